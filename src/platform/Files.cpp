@@ -1,0 +1,221 @@
+#include "platform/Files.h"
+
+#include "platform/Random.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+
+namespace {
+
+std::mutex gTempMutex;
+fs::path gTempFolder;
+
+bool IsPrivateFolderOfOurs(const fs::path& folder)
+{
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+fs::path SystemTempRoot()
+{
+    const char* env = std::getenv("TMPDIR");
+    if (env && *env && fs::is_directory(env))
+        return env;
+    return "/tmp";
+}
+
+fs::path MakePrivateTempFolder()
+{
+    const fs::path root = SystemTempRoot();
+    const fs::path preferred = root / ("velmoria-" + std::to_string(geteuid()));
+    if (mkdir(preferred.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (IsPrivateFolderOfOurs(preferred))
+            return preferred;
+    }
+    // The usual name is taken by someone else or has loose permissions: never use it.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fs::path candidate = root / ("velmoria-" + std::to_string(geteuid()) + "-" + RandomName(10));
+        if (mkdir(candidate.c_str(), 0700) == 0)
+            return candidate;
+    }
+    throw std::system_error(errno, std::generic_category(), "cannot create a private temp folder");
+}
+
+} // namespace
+
+const fs::path& PrivateTempFolder()
+{
+    std::lock_guard lock(gTempMutex);
+    if (gTempFolder.empty() || !IsPrivateFolderOfOurs(gTempFolder))
+        gTempFolder = MakePrivateTempFolder();
+    return gTempFolder;
+}
+
+void SetPrivateTempFolderForTesting(const fs::path& folder)
+{
+    std::lock_guard lock(gTempMutex);
+    gTempFolder = folder;
+    if (!folder.empty()) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+}
+
+fs::path CreateUniqueFile(std::string_view prefix, std::string_view suffix, const fs::path& folder)
+{
+    const fs::path dir = folder.empty() ? PrivateTempFolder() : folder;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        fs::path candidate = dir / (std::string(prefix) + RandomName(12) + std::string(suffix));
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            throw std::system_error(errno, std::generic_category(), "cannot create " + candidate.string());
+    }
+    throw std::system_error(EEXIST, std::generic_category(), "no free temp file name");
+}
+
+bool ReadFileBytes(const fs::path& file, std::string& out, std::error_code& ec)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        ec = std::error_code(errno ? errno : ENOENT, std::generic_category());
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        ec = std::make_error_code(std::errc::io_error);
+        return false;
+    }
+    ec.clear();
+    return true;
+}
+
+std::string ReadFileBytes(const fs::path& file)
+{
+    std::string out;
+    std::error_code ec;
+    if (!ReadFileBytes(file, out, ec))
+        throw std::system_error(ec, "cannot read " + file.string());
+    return out;
+}
+
+TAtomicFileWriter::TAtomicFileWriter(fs::path target) : target_(std::move(target))
+{
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const std::string stem = "." + target_.filename().string() + ".";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        fs::path candidate = folder / (stem + RandomName(8) + ".tmp");
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            tempPath_ = candidate;
+            break;
+        }
+        if (errno != EEXIST) {
+            error_ = std::error_code(errno, std::generic_category());
+            return;
+        }
+    }
+    if (fd_ < 0 && !error_)
+        error_ = std::make_error_code(std::errc::file_exists);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    Abandon();
+}
+
+bool TAtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (error_ || fd_ < 0)
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = std::error_code(errno, std::generic_category());
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool TAtomicFileWriter::Commit()
+{
+    if (error_ || fd_ < 0)
+        return false;
+    // Keep the permissions of the file we replace; a new file gets the usual 0666 & ~umask.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target_.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+        error_ = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    if (::close(fd_) != 0) {
+        fd_ = -1;
+        error_ = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    fd_ = -1;
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        error_ = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    tempPath_.clear();
+    // Make the rename itself durable.
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void TAtomicFileWriter::Abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+bool WriteFileAtomic(const fs::path& target, std::span<const uint8_t> bytes, std::error_code& ec)
+{
+    TAtomicFileWriter writer(target);
+    if (writer.Write(bytes.data(), bytes.size()) && writer.Commit()) {
+        ec.clear();
+        return true;
+    }
+    ec = writer.Error();
+    return false;
+}
+
+} // namespace vel

@@ -1,0 +1,65 @@
+// File-system primitives the rest of the program stands on: the private temp folder, unpredictable
+// temp files, and the atomic write that never destroys the previous file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vel {
+
+namespace fs = std::filesystem;
+
+// The per-user private temp folder: $TMPDIR (or /tmp) / "velmoria-<uid>", mode 0700, owned by us.
+// Created on first use. A folder of that name owned by someone else, or open to others, is not
+// used: a fresh private folder with a random suffix is made instead.
+const fs::path& PrivateTempFolder();
+// Tests point the temp folder elsewhere (an empty path goes back to the default).
+void SetPrivateTempFolderForTesting(const fs::path& folder);
+
+// Makes a new empty file with an unpredictable name `<prefix><random><suffix>` in `folder`
+// (the private temp folder when empty), created with O_EXCL and mode 0600. Throws on failure.
+fs::path CreateUniqueFile(std::string_view prefix, std::string_view suffix, const fs::path& folder = {});
+
+// Reads a whole file; false (with the error) when it cannot be read.
+bool ReadFileBytes(const fs::path& file, std::string& out, std::error_code& ec);
+std::string ReadFileBytes(const fs::path& file); // throws std::system_error
+
+// Writes a file so that readers see either the old content or the new, never a mix, and a failure
+// leaves the old file byte-identical: a temp file in the same folder is written, flushed and
+// renamed over the target. The permissions of an existing target are kept.
+class TAtomicFileWriter {
+public:
+    explicit TAtomicFileWriter(fs::path target);
+    ~TAtomicFileWriter(); // abandons the temp file unless Commit succeeded
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+    // False once any write has failed; the error stays in Error().
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    // Flushes, syncs and renames. False (target untouched) when anything failed.
+    bool Commit();
+    void Abandon();
+
+    const std::error_code& Error() const { return error_; }
+    const fs::path& TempPath() const { return tempPath_; }
+
+private:
+    fs::path target_;
+    fs::path tempPath_;
+    int fd_ = -1;
+    std::error_code error_;
+};
+
+// One-shot form of TAtomicFileWriter; returns false and sets ec on failure.
+bool WriteFileAtomic(const fs::path& target, std::span<const uint8_t> bytes, std::error_code& ec);
+inline bool WriteFileAtomic(const fs::path& target, std::string_view text, std::error_code& ec)
+{
+    return WriteFileAtomic(target, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, ec);
+}
+
+} // namespace vel
