@@ -1,5 +1,5 @@
 // Velmoria's start-up: checks that there is a display to show windows on, then opens the main window.
-#include "core/Engine.h"
+#include "services/Engine.h"
 
 #include <QApplication>
 #include <QLabel>

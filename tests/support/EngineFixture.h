@@ -1,7 +1,7 @@
 // Test fixtures shared by every test program.
 #pragma once
 
-#include "core/Engine.h"
+#include "services/Engine.h"
 #include "services/MessageBox.h"
 
 #include <deque>
