@@ -1,0 +1,116 @@
+#include "formats/import/rtf/RtfKeywords.h"
+#include "formats/import/rtf/RtfScanner.h"
+#include "platform/Hex.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace vel {
+namespace {
+
+TEST(RtfKeywords, EveryNameFindsItsOwnIndex)
+{
+    for (int i = 0; i < kRtfKeywordCount; ++i)
+        ASSERT_EQ(LookupRtfKeyword(RtfKeywordName(i)), i) << RtfKeywordName(i);
+    EXPECT_EQ(rk_cell, 74);
+    EXPECT_EQ(rk_par, 289);
+    EXPECT_EQ(rk_row, 335);
+    EXPECT_EQ(RtfKeywordName(rk_zoomtofitpage), "zoomtofitpage");
+}
+
+TEST(RtfKeywords, UnknownNamesAndPrefixesAreNotFound)
+{
+    for (const char* name : {"brd", "brdrbx", "zz", "q", "x", "parx", "", "Par", "a1"})
+        EXPECT_EQ(LookupRtfKeyword(std::string_view(name)), -1) << name;
+}
+
+struct ScanCase {
+    const char* name;
+    std::string input;   // text after the backslash
+    std::string word;    // folded name
+    size_t length;       // token length
+    int32_t parsed;      // ParseControlWordParam
+    int32_t got;         // GetControlWordParam
+};
+
+class RtfScanTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(RtfScanTest, CutsNameParameterAndOneSpace)
+{
+    const ScanCase& c = GetParam();
+    const std::string original = c.input;
+    TRtfToken token;
+    ScanControlWord(c.input.data(), c.input.data() + c.input.size(), token);
+    EXPECT_EQ(std::string(token.Name()), c.word);
+    EXPECT_EQ(token.length, c.length);
+    EXPECT_EQ(ParseControlWordParam(token), c.parsed);
+    EXPECT_EQ(GetControlWordParam(token), c.got);
+    EXPECT_EQ(c.input, original) << "the scanner must not write into the input";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RtfScanTest,
+    ::testing::Values(ScanCase {"Capitals", "PAR text", "par", 4, 0, 1},
+        ScanCase {"MixedCase", "Par\\b", "par", 3, 0, 1},
+        ScanCase {"BareOnOffBySpace", "b bold", "b", 2, 0, 1},
+        ScanCase {"BareOnOffByBackslash", "b\\i", "b", 1, 0, 1},
+        ScanCase {"ExplicitZero", "b0 x", "b", 3, 0, 0},
+        ScanCase {"Negative", "li-360\\fi", "li", 6, -360, -360},
+        ScanCase {"BareMinus", "fi-\\par", "fi", 3, 0, 0},
+        ScanCase {"OneSpaceConsumed", "fs48  Text", "fs", 5, 48, 48},
+        ScanCase {"Overflow", "fs4294967297 ", "fs", 13, 1, 1},
+        ScanCase {"EndOfInput", "ul", "ul", 2, 0, 1},
+        ScanCase {"Unicode", "u8364?", "u", 5, 8364, 8364}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfScanner, LookupOfScannedToken)
+{
+    const std::string input = "ROW}";
+    TRtfToken token;
+    ScanControlWord(input.data(), input.data() + input.size(), token);
+    EXPECT_EQ(LookupRtfKeyword(token), rk_row);
+    const std::string longName(40, 'a');
+    ScanControlWord(longName.data(), longName.data() + longName.size(), token);
+    EXPECT_EQ(token.length, 40u);
+    EXPECT_EQ(LookupRtfKeyword(token), -1);
+}
+
+TEST(RtfScanner, GroupAndWordTests)
+{
+    const std::string s = "{\\*\\x";
+    EXPECT_TRUE(IsStarredGroup(s.data(), s.data() + s.size()));
+    EXPECT_FALSE(IsStarredGroup(s.data(), s.data() + 2)) << "must not read past the end";
+    EXPECT_TRUE(IsControlWordAt(s.data() + 3, s.data() + s.size()));
+    EXPECT_FALSE(IsControlWordAt(s.data() + 1, s.data() + s.size())); // "\*"
+}
+
+TEST(RtfScanner, HexEscapesDecodeInPlace)
+{
+    std::string s = "\\'e9\\'E8\\'zz\\'41";
+    size_t consumed = 0;
+    auto* out = reinterpret_cast<uint8_t*>(s.data());
+    const size_t n = DecodeHexEscapes(s.data(), s.size() / 4 * 4, out, consumed);
+    ASSERT_EQ(n, 2u);
+    EXPECT_EQ(out[0], 0xE9);
+    EXPECT_EQ(out[1], 0xE8);
+    EXPECT_EQ(consumed, 8u);
+}
+
+TEST(Hex, PairsStopAtTheFirstNonDigit)
+{
+    const std::string s = "0aFFzz";
+    const char* p = s.data();
+    uint8_t out[3] = {};
+    EXPECT_EQ(HexToBytes(p, s.data() + s.size(), out, 3), 2u);
+    EXPECT_EQ(out[0], 0x0A);
+    EXPECT_EQ(out[1], 0xFF);
+    EXPECT_EQ(p, s.data() + 4);
+    char hex[4];
+    BytesToHex(out, hex, 2);
+    EXPECT_EQ(std::string(hex, 4), "0aff");
+    const std::string odd = "abc";
+    p = odd.data();
+    EXPECT_EQ(HexToBytes(p, odd.data() + odd.size(), out, 3), 1u) << "a lone digit at the end is no pair";
+}
+
+} // namespace
+} // namespace vel
