@@ -17,6 +17,7 @@ enum class TEngineUnitOrder : int {
     Utilities = 1400,
     FontManager = 1500,
     ColorManager = 1510,
+    ModelPools = 1515,
     TabManager = 1520,
     CharFormatTable = 1530,
     StyleManager = 1540,
