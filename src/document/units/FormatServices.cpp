@@ -1,0 +1,62 @@
+#include "document/units/FormatServices.h"
+
+#include "document/model/CharFormat.h"
+#include "document/units/MeasureUnits.h"
+
+namespace vel {
+
+namespace {
+
+    IFormatServices gNeutral;
+    IFormatServices* gInstalled = nullptr;
+
+} // namespace
+
+std::u16string IFormatServices::FontFaceName(TFontHandle) const { return {}; }
+
+bool IFormatServices::IsSymbolFontName(const std::u16string&) const { return false; }
+
+std::string IFormatServices::ColorName(int32_t color) const
+{
+    if (color == kAutoColor)
+        return "Auto";
+    const auto c = uint32_t(color);
+    return "RGB(" + std::to_string(c & 0xFF) + "," + std::to_string((c >> 8) & 0xFF) + ","
+        + std::to_string((c >> 16) & 0xFF) + ")";
+}
+
+std::vector<TTabStopInfo> IFormatServices::TabStops(int32_t) const { return {}; }
+
+TListShape IFormatServices::ListShape(TListHandle) const { return TListShape::None; }
+
+bool IFormatServices::IsSingleLevelList(TListHandle) const { return true; }
+
+bool IFormatServices::ListLevelIndents(TListHandle, int, int32_t&, int32_t&) const { return false; }
+
+bool IFormatServices::BorderSides(int32_t, std::array<TBorderSideInfo, kBorderSideCount>&) const { return false; }
+
+std::string IFormatServices::HotKeyToText(uint32_t hotKey) const { return "#" + std::to_string(hotKey); }
+
+bool IFormatServices::AltKeyHeld() const { return false; }
+
+IFormatServices& FormatServices() { return gInstalled ? *gInstalled : gNeutral; }
+
+void SetFormatServices(IFormatServices* services) { gInstalled = services; }
+
+std::string BorderWidthToText(int32_t widthTwips)
+{
+    if (widthTwips % 5 != 0)
+        return FormatHundredths(widthTwips * 5);
+    const int32_t points = widthTwips / 20;
+    const int32_t rest = widthTwips % 20;
+    std::string text = points != 0 || rest == 0 ? std::to_string(points) : std::string();
+    static const char* const kQuarters[] = {"", "1/4", "1/2", "3/4"};
+    if (rest > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += kQuarters[rest / 5];
+    }
+    return text;
+}
+
+} // namespace vel
