@@ -9,6 +9,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
 #include "platform/Memory.h"
+#include "services/content/ContentCodes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,7 +32,8 @@ enum TParCode : uint8_t {
     pcMarkEnd = 29,       // value: the same TMarkHandle
 };
 
-inline constexpr size_t kCodeEntrySize = 9;
+inline constexpr size_t kCodeEntrySize = kContentCodeSize;
+static_assert(kCodeEntrySize == 9);
 
 // The special characters of paragraph text, as GetText and GetChar answer them.
 enum TSpecialChar : char16_t {
@@ -51,8 +53,8 @@ enum TSpecialChar : char16_t {
 };
 
 // The units that end a paragraph of a transport buffer and start its format record.
-inline constexpr char16_t kTransportParEnd = 29;
-inline constexpr char16_t kTransportParFormat = 30;
+inline constexpr char16_t kTransportParEnd = kParContentEnd;
+inline constexpr char16_t kTransportParFormat = kParFormatStart;
 
 inline constexpr bool IsAttributeCode(uint8_t code) { return code <= pcLastAttribute; }
 inline constexpr bool IsCharacterCode(uint8_t code) { return code >= pcSpecialChar && code <= pcShape; }
@@ -112,10 +114,8 @@ inline TCodeEntry ReadCodeEntry(const uint8_t* entry)
 // whole unit's end).
 size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset);
 
-// Encoders of paragraph content and transport buffers.
-void AppendContentCode(TMemory& buffer, uint8_t code, uint32_t value);
-// Inserts one code entry at a byte offset of the buffer.
-void InsertContentCode(TMemory& buffer, size_t offset, uint8_t code, uint32_t value);
+// Encoders of paragraph content and transport buffers: AppendContentCode and InsertContentCode come
+// from services/content/ContentCodes.h; these take the model's records.
 // One attribute entry for each set slot of the format that differs from the base's (when given).
 void AppendCharFormatCodes(TMemory& buffer, const TCharFormat& format, const TCharFormat* base);
 // The units 29 and 30 and the 40-byte format: the end of a paragraph of a transport buffer.
