@@ -105,4 +105,19 @@ struct TFontDesc {
     }
 };
 
+// A length in design units at an em size in pixels, rounded to whole pixels (halves to even).
+int32_t DesignToPixels(double units, double emPixels, int32_t unitsPerEm);
+
+// Pixel metrics of a font description as a canvas draws it: the character cell of the face's
+// platform (win) ascent and descent at the em size.
+struct TFontPixelMetrics {
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    int32_t internalLeading = 0; // cell height less the em size
+    int32_t averageWidth = 0;
+};
+TFontPixelMetrics FontPixelMetrics(const TFontDesc& font);
+// The advance of a character (0 when there is no face).
+int32_t FontCharAdvance(const TFontDesc& font, char32_t ch);
+
 } // namespace vel

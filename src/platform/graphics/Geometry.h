@@ -7,9 +7,8 @@
 namespace vel {
 
 // A colour as the document stores it: 0x00BBGGRR (red in the low byte). The top byte is not a
-// channel: 0xFF000000 marks the automatic colour in documents and palettes.
+// channel (documents and palettes use 0xFF000000 for the automatic colour); drawing ignores it.
 using TColor = uint32_t;
-inline constexpr TColor kAutoColor = 0xFF000000u;
 
 constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b)
 {

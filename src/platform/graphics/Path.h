@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Region.h"
 
 #include <vector>
 
@@ -44,5 +45,8 @@ private:
     TPointF figureStart_ {};
     bool hasCurrent_ = false;
 };
+
+// The pixels whose centres lie inside the path (already in device coordinates) under the fill rule.
+TRegion PathToRegion(const TPath& devicePath, bool winding);
 
 } // namespace vel

@@ -1,0 +1,802 @@
+#include "platform/graphics/CairoCanvas.h"
+
+#include "platform/graphics/RasterOps.h"
+
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cmath>
+#include <numbers>
+
+namespace vel {
+
+namespace {
+
+    // Dash patterns of cosmetic pens, in device pixels.
+    std::vector<double> DashesOf(const TPen& pen, double unit)
+    {
+        std::vector<double> d;
+        switch (pen.style) {
+        case TPenStyle::Dash: d = {18, 6}; break;
+        case TPenStyle::Dot: d = {3, 3}; break;
+        case TPenStyle::DashDot: d = {9, 6, 3, 6}; break;
+        case TPenStyle::DashDotDot: d = {9, 3, 3, 3, 3, 3}; break;
+        case TPenStyle::Alternate: d = {1, 1}; break;
+        case TPenStyle::UserStyle: d = pen.dashes; break;
+        default: break;
+        }
+        for (double& v : d)
+            v *= unit;
+        return d;
+    }
+
+    // Is the path made of horizontal and vertical lines only (no curves)?
+    bool IsAxisAlignedPolyline(const TPath& p)
+    {
+        TPointF cur {}, start {};
+        for (const auto& e : p.Elements()) {
+            switch (e.verb) {
+            case TPath::TVerb::Move: cur = start = e.p[0]; break;
+            case TPath::TVerb::Line:
+                if (e.p[0].x != cur.x && e.p[0].y != cur.y)
+                    return false;
+                cur = e.p[0];
+                break;
+            case TPath::TVerb::Curve: return false;
+            case TPath::TVerb::Close:
+                if (start.x != cur.x && start.y != cur.y)
+                    return false;
+                cur = start;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // The pixels a one-pixel line from a to b covers, the end pixel left out as the platform does.
+    TRect SegmentPixels(TPointF a, TPointF b)
+    {
+        const int32_t ax = int32_t(std::floor(a.x)), ay = int32_t(std::floor(a.y));
+        const int32_t bx = int32_t(std::floor(b.x)), by = int32_t(std::floor(b.y));
+        if (ay == by)
+            return ax <= bx ? TRect {ax, ay, bx, ay + 1} : TRect {bx + 1, ay, ax + 1, ay + 1};
+        return ay <= by ? TRect {ax, ay, ax + 1, by} : TRect {ax, by + 1, ax + 1, ay + 1};
+    }
+
+    TPath PolyPath(std::span<const TPoint> pts, bool close)
+    {
+        TPath p;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (i == 0)
+                p.MoveTo({double(pts[i].x), double(pts[i].y)});
+            else
+                p.LineTo({double(pts[i].x), double(pts[i].y)});
+        }
+        if (close && !pts.empty())
+            p.Close();
+        return p;
+    }
+
+} // namespace
+
+TCairoCanvas::TCairoCanvas(TBitmap& bitmap)
+    : TStatefulCanvas(bitmap.Width(), bitmap.Height(), 96)
+    , surface_(cairo_surface_reference(bitmap.Surface()))
+    , bitmap_(&bitmap)
+    , kind_(TCanvasKind::Raster)
+{
+    cr_ = cairo_create(surface_);
+}
+
+TCairoCanvas::TCairoCanvas(cairo_surface_t* surface, TCanvasKind kind, int32_t width, int32_t height, int32_t dpi)
+    : TStatefulCanvas(width, height, dpi)
+    , surface_(surface)
+    , kind_(kind)
+{
+    cr_ = cairo_create(surface_);
+}
+
+std::unique_ptr<TCairoCanvas> TCairoCanvas::CreatePdf(
+    const std::filesystem::path& file, int32_t width, int32_t height, int32_t dpi, TCanvasKind kind)
+{
+    if (dpi <= 0 || width <= 0 || height <= 0)
+        return nullptr;
+    const double scale = 72.0 / dpi;
+    cairo_surface_t* s = cairo_pdf_surface_create(file.c_str(), width * scale, height * scale);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    std::unique_ptr<TCairoCanvas> c(new TCairoCanvas(s, kind, width, height, dpi));
+    c->baseScale_ = scale;
+    return c;
+}
+
+std::unique_ptr<TCairoCanvas> TCairoCanvas::CreateRecording(int32_t width, int32_t height, int32_t dpi)
+{
+    cairo_rectangle_t extents {0, 0, double(std::max(width, 1)), double(std::max(height, 1))};
+    cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(s, TCanvasKind::Vector, width, height, dpi));
+}
+
+TCairoCanvas::~TCairoCanvas()
+{
+    if (!finished_)
+        Finish();
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+void TCairoCanvas::NewPage(int32_t width, int32_t height)
+{
+    if (finished_)
+        return;
+    cairo_show_page(cr_);
+    if (width > 0 && height > 0 && cairo_surface_get_type(surface_) == CAIRO_SURFACE_TYPE_PDF) {
+        width_ = width;
+        height_ = height;
+        cairo_pdf_surface_set_size(surface_, width * baseScale_, height * baseScale_);
+    }
+}
+
+bool TCairoCanvas::Finish()
+{
+    if (finished_)
+        return true;
+    finished_ = true;
+    cairo_surface_flush(surface_);
+    if (!bitmap_)
+        cairo_surface_finish(surface_);
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+}
+
+void TCairoCanvas::ReplayTo(TBitmap& bitmap, double scale) const
+{
+    if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_RECORDING)
+        return;
+    cairo_t* cr = cairo_create(bitmap.Surface());
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+// ---- device space helpers
+
+void TCairoCanvas::BeginDevice() const
+{
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_scale(cr_, baseScale_, baseScale_);
+    cairo_new_path(cr_);
+    if (st_.clip) {
+        for (const TRect& r : st_.clip->Rects())
+            cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+        cairo_clip(cr_);
+    }
+    cairo_set_antialias(cr_, IsRaster() ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+}
+
+void TCairoCanvas::EndDevice() const { cairo_restore(cr_); }
+
+void TCairoCanvas::SetSourceColor(TColor c) const
+{
+    cairo_set_source_rgb(cr_, ColorRed(c) / 255.0, ColorGreen(c) / 255.0, ColorBlue(c) / 255.0);
+}
+
+void TCairoCanvas::SetSourceBrush(const TBrush& brush) const
+{
+    if (brush.style == TBrushStyle::Hatched) {
+        // An 8 x 8 tile of the hatch, on the background colour when the background mode is opaque.
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* t = cairo_create(tile);
+        if (st_.bkMode == TBkMode::Opaque) {
+            const TColor b = st_.bkColor;
+            cairo_set_source_rgb(t, ColorRed(b) / 255.0, ColorGreen(b) / 255.0, ColorBlue(b) / 255.0);
+            cairo_paint(t);
+        }
+        const TColor c = brush.color;
+        cairo_set_source_rgb(t, ColorRed(c) / 255.0, ColorGreen(c) / 255.0, ColorBlue(c) / 255.0);
+        const THatchStyle h = brush.hatch;
+        if (h == THatchStyle::Horizontal || h == THatchStyle::Cross)
+            cairo_rectangle(t, 0, 4, 8, 1);
+        if (h == THatchStyle::Vertical || h == THatchStyle::Cross)
+            cairo_rectangle(t, 4, 0, 1, 8);
+        for (int i = 0; i < 8; ++i) {
+            if (h == THatchStyle::FDiagonal || h == THatchStyle::DiagCross)
+                cairo_rectangle(t, i, i, 1, 1);
+            if (h == THatchStyle::BDiagonal || h == THatchStyle::DiagCross)
+                cairo_rectangle(t, 7 - i, i, 1, 1);
+        }
+        cairo_fill(t);
+        cairo_destroy(t);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, pat);
+        cairo_pattern_destroy(pat);
+        cairo_surface_destroy(tile);
+        return;
+    }
+    if (brush.style == TBrushStyle::Pattern && brush.pattern && brush.pattern->Width() > 0) {
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(brush.pattern->Surface());
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr_, pat);
+        cairo_pattern_destroy(pat);
+        return;
+    }
+    SetSourceColor(brush.color);
+}
+
+void TCairoCanvas::AppendPath(const TPath& p) const
+{
+    for (const auto& e : p.Elements()) {
+        switch (e.verb) {
+        case TPath::TVerb::Move: cairo_move_to(cr_, e.p[0].x, e.p[0].y); break;
+        case TPath::TVerb::Line: cairo_line_to(cr_, e.p[0].x, e.p[0].y); break;
+        case TPath::TVerb::Curve: cairo_curve_to(cr_, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y); break;
+        case TPath::TVerb::Close: cairo_close_path(cr_); break;
+        }
+    }
+}
+
+double TCairoCanvas::PenDeviceWidth(const TPen& pen) const
+{
+    // Cosmetic pens are one pixel whatever the transform; geometric ones scale with it.
+    if (pen.cosmetic)
+        return 1.0;
+    const TMatrix& m = st_.transform;
+    return std::max(1.0, pen.width * std::sqrt(std::fabs(m.m11 * m.m22 - m.m12 * m.m21)));
+}
+
+void TCairoCanvas::FillDevicePath(const TPath& devicePath, const TBrush& brush, bool winding)
+{
+    if (brush.style == TBrushStyle::Null || devicePath.IsEmpty())
+        return;
+    BeginDevice();
+    AppendPath(devicePath);
+    cairo_set_fill_rule(cr_, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    SetSourceBrush(brush);
+    cairo_fill(cr_);
+    EndDevice();
+}
+
+void TCairoCanvas::StrokeDevicePath(const TPath& devicePath, const TPen& pen)
+{
+    if (pen.style == TPenStyle::Null || devicePath.IsEmpty())
+        return;
+    const double width = PenDeviceWidth(pen);
+    const bool solid = pen.style == TPenStyle::Solid || pen.style == TPenStyle::InsideFrame;
+    // One-pixel straight lines are filled pixel runs, exactly the pixels the platform sets.
+    if (IsRaster() && solid && width == 1 && IsAxisAlignedPolyline(devicePath)) {
+        BeginDevice();
+        SetSourceColor(pen.color);
+        TPointF cur {}, start {};
+        for (const auto& e : devicePath.Elements()) {
+            TPointF to = e.p[0];
+            if (e.verb == TPath::TVerb::Move) {
+                cur = start = to;
+                continue;
+            }
+            if (e.verb == TPath::TVerb::Close)
+                to = start;
+            const TRect r = SegmentPixels(cur, to);
+            cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+            cur = to;
+        }
+        cairo_fill(cr_);
+        EndDevice();
+        return;
+    }
+    BeginDevice();
+    // Odd widths on a raster are centred on pixel centres, as the platform draws them.
+    const bool offset = IsRaster() && int(std::lround(width)) % 2 == 1;
+    if (offset)
+        cairo_translate(cr_, 0.5, 0.5);
+    AppendPath(devicePath);
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_cap(cr_, pen.cosmetic ? CAIRO_LINE_CAP_BUTT
+            : pen.cap == TLineCap::Round ? CAIRO_LINE_CAP_ROUND
+            : pen.cap == TLineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                          : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_, pen.join == TLineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+            : pen.join == TLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                           : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr_, pen.miterLimit);
+    const auto dashes = DashesOf(pen, pen.cosmetic ? 1.0 : width);
+    if (!dashes.empty()) {
+        // The gaps of a styled line show the background colour when the background mode is opaque.
+        if (st_.bkMode == TBkMode::Opaque) {
+            SetSourceColor(st_.bkColor);
+            cairo_stroke_preserve(cr_);
+        }
+        cairo_set_dash(cr_, dashes.data(), int(dashes.size()), 0);
+    }
+    SetSourceColor(pen.color);
+    cairo_stroke(cr_);
+    EndDevice();
+}
+
+bool TCairoCanvas::NeedsRop2Mask() const { return IsRaster() && st_.rop2 != TRop2::CopyPen; }
+
+template <typename Fn>
+void TCairoCanvas::WithRop2Mask(Fn&& drawMask)
+{
+    // The shape is drawn in white on a black copy-sized mask; every pixel it covers is then combined
+    // with the destination by the binary raster operation. `drawMask` answers the colour it drew with.
+    TBitmap mask(width_, height_);
+    TBitmap* keep = bitmap_;
+    cairo_t* keepCr = cr_;
+    cairo_surface_t* keepSurface = surface_;
+    bitmap_ = &mask;
+    surface_ = mask.Surface();
+    cr_ = cairo_create(surface_);
+    const TColor color = drawMask();
+    cairo_destroy(cr_);
+    cr_ = keepCr;
+    surface_ = keepSurface;
+    bitmap_ = keep;
+    mask.BeginDirectAccess();
+    bitmap_->BeginDirectAccess();
+    const uint32_t pen = ColorToPixel(color);
+    const uint8_t code = uint8_t(st_.rop2);
+    for (int32_t y = 0; y < height_; ++y) {
+        const uint32_t* m = mask.Row(y);
+        uint32_t* d = bitmap_->Row(y);
+        for (int32_t x = 0; x < width_; ++x)
+            if (m[x] & 0x00FFFFFF)
+                d[x] = ApplyRop2(code, pen, d[x]);
+    }
+    bitmap_->EndDirectAccess();
+}
+
+void TCairoCanvas::DrawShape(const TPath& logical, bool fill, bool stroke)
+{
+    const TPath device = ToDevice(logical);
+    const bool winding = st_.fillMode == TFillMode::Winding;
+    if (!NeedsRop2Mask()) {
+        if (fill)
+            FillDevicePath(device, st_.brush, winding);
+        if (stroke)
+            StrokeDevicePath(device, st_.pen);
+        return;
+    }
+    if (fill && st_.brush.style != TBrushStyle::Null) {
+        WithRop2Mask([&] {
+            FillDevicePath(device, TBrush::Solid(0xFFFFFF), winding);
+            return st_.brush.color;
+        });
+    }
+    if (stroke && st_.pen.style != TPenStyle::Null) {
+        WithRop2Mask([&] {
+            TPen white = st_.pen;
+            white.color = 0xFFFFFF;
+            const TBkMode keepMode = st_.bkMode;
+            st_.bkMode = TBkMode::Transparent;
+            StrokeDevicePath(device, white);
+            st_.bkMode = keepMode;
+            return st_.pen.color;
+        });
+    }
+}
+
+// ---- rectangles
+
+void TCairoCanvas::FillRect(const TRect& rect, TColor color) { FillRect(rect, TBrush::Solid(color)); }
+
+void TCairoCanvas::FillRect(const TRect& rect, const TBrush& brush)
+{
+    if (rect.IsEmpty() || brush.style == TBrushStyle::Null)
+        return;
+    TPath p;
+    p.AddRect(rect.left, rect.top, rect.right, rect.bottom);
+    FillDevicePath(ToDevice(p), brush, false);
+}
+
+void TCairoCanvas::FrameRect(const TRect& rect, const TBrush& brush)
+{
+    if (rect.IsEmpty())
+        return;
+    FillRect({rect.left, rect.top, rect.right, rect.top + 1}, brush);
+    FillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, brush);
+    FillRect({rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, brush);
+    FillRect({rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}, brush);
+}
+
+void TCairoCanvas::CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t, uint32_t), uint32_t arg)
+{
+    const TRegion clipped = [&] {
+        TRegion r = area;
+        r.IntersectRect({0, 0, width_, height_});
+        if (st_.clip)
+            r.Intersect(*st_.clip);
+        return r;
+    }();
+    if (clipped.IsEmpty())
+        return;
+    bitmap_->BeginDirectAccess();
+    for (const TRect& r : clipped.Rects())
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = bitmap_->Row(y);
+            for (int32_t x = r.left; x < r.right; ++x)
+                row[x] = op(row[x], arg);
+        }
+    bitmap_->EndDirectAccess();
+}
+
+void TCairoCanvas::InvertRect(const TRect& rect) { InvertRegion(TRegion(ToDeviceRect(rect))); }
+
+void TCairoCanvas::InvertRegion(const TRegion& region)
+{
+    if (region.IsEmpty())
+        return;
+    if (IsRaster()) {
+        CombinePixels(region, [](uint32_t d, uint32_t) { return d ^ 0x00FFFFFFu; }, 0);
+        return;
+    }
+    // Vector surfaces cannot invert; the difference with white is the same for opaque content.
+    BeginDevice();
+    for (const TRect& r : region.Rects())
+        cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_fill(cr_);
+    EndDevice();
+}
+
+void TCairoCanvas::DrawFocusRect(const TRect& rect)
+{
+    const TRect r = ToDeviceRect(rect);
+    if (r.IsEmpty())
+        return;
+    // Every other pixel of the outline, inverted, so drawing it twice removes it.
+    TRegion dots;
+    std::vector<TRect> cells;
+    for (int32_t x = r.left; x < r.right; x += 2) {
+        cells.push_back({x, r.top, x + 1, r.top + 1});
+        if (r.bottom - 1 > r.top)
+            cells.push_back({x, r.bottom - 1, x + 1, r.bottom});
+    }
+    for (int32_t y = r.top + 2; y < r.bottom - 1; y += 2) {
+        cells.push_back({r.left, y, r.left + 1, y + 1});
+        if (r.right - 1 > r.left)
+            cells.push_back({r.right - 1, y, r.right, y + 1});
+    }
+    InvertRegion(TRegion::FromRects(cells));
+}
+
+void TCairoCanvas::FillRegion(const TRegion& region, const TBrush& brush)
+{
+    if (region.IsEmpty() || brush.style == TBrushStyle::Null)
+        return;
+    BeginDevice();
+    for (const TRect& r : region.Rects())
+        cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    SetSourceBrush(brush);
+    cairo_fill(cr_);
+    EndDevice();
+}
+
+void TCairoCanvas::PatBlt(const TRect& rect, TRop rop)
+{
+    switch (rop) {
+    case TRop::PatCopy: FillRect(rect, st_.brush); return;
+    case TRop::Blackness: FillRect(rect, TColor(0)); return;
+    case TRop::Whiteness: FillRect(rect, TColor(0xFFFFFF)); return;
+    case TRop::DstInvert: InvertRect(rect); return;
+    default: break;
+    }
+    if (IsRaster()) {
+        RasterRop3(ToDeviceRect(rect), nullptr, nullptr, rop);
+        return;
+    }
+    if (rop == TRop::PatInvert) {
+        BeginDevice();
+        const TRect r = ToDeviceRect(rect);
+        cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
+        SetSourceBrush(st_.brush);
+        cairo_fill(cr_);
+        EndDevice();
+    }
+}
+
+void TCairoCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, bool vertical)
+{
+    const TRect r = ToDeviceRect(rect);
+    if (r.IsEmpty())
+        return;
+    BeginDevice();
+    cairo_pattern_t* g = vertical ? cairo_pattern_create_linear(0, r.top, 0, r.bottom)
+                                  : cairo_pattern_create_linear(r.left, 0, r.right, 0);
+    cairo_pattern_add_color_stop_rgb(g, 0, ColorRed(from) / 255.0, ColorGreen(from) / 255.0, ColorBlue(from) / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, ColorRed(to) / 255.0, ColorGreen(to) / 255.0, ColorBlue(to) / 255.0);
+    cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
+    cairo_set_source(cr_, g);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(g);
+    EndDevice();
+}
+
+// ---- lines and figures
+
+void TCairoCanvas::LineTo(TPoint p)
+{
+    TPath path;
+    path.MoveTo({double(st_.position.x), double(st_.position.y)});
+    path.LineTo({double(p.x), double(p.y)});
+    DrawShape(path, false, true);
+    st_.position = p;
+}
+
+void TCairoCanvas::Polyline(std::span<const TPoint> points)
+{
+    if (points.size() >= 2)
+        DrawShape(PolyPath(points, false), false, true);
+}
+
+void TCairoCanvas::Polygon(std::span<const TPoint> points)
+{
+    if (points.size() >= 2)
+        DrawShape(PolyPath(points, true), true, true);
+}
+
+void TCairoCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int32_t> counts)
+{
+    TPath path;
+    size_t at = 0;
+    for (int32_t n : counts) {
+        if (n < 0 || size_t(n) > points.size() - at)
+            break; // a count beyond the points given ends the figure list
+        const TPath one = PolyPath(points.subspan(at, size_t(n)), true);
+        for (const auto& e : one.Elements()) {
+            if (e.verb == TPath::TVerb::Move)
+                path.MoveTo(e.p[0]);
+            else if (e.verb == TPath::TVerb::Line)
+                path.LineTo(e.p[0]);
+            else if (e.verb == TPath::TVerb::Close)
+                path.Close();
+        }
+        at += size_t(n);
+    }
+    DrawShape(path, true, true);
+}
+
+void TCairoCanvas::PolyBezier(std::span<const TPoint> points)
+{
+    if (points.size() < 4)
+        return;
+    TPath path;
+    path.MoveTo({double(points[0].x), double(points[0].y)});
+    for (size_t i = 1; i + 2 < points.size(); i += 3)
+        path.CurveTo({double(points[i].x), double(points[i].y)}, {double(points[i + 1].x), double(points[i + 1].y)},
+            {double(points[i + 2].x), double(points[i + 2].y)});
+    DrawShape(path, false, true);
+}
+
+void TCairoCanvas::Rectangle(const TRect& rect)
+{
+    // The outline runs through the outer pixels: right and bottom edges are the last pixel inside.
+    TPath path;
+    path.MoveTo({double(rect.left), double(rect.top)});
+    path.LineTo({double(rect.right - 1), double(rect.top)});
+    path.LineTo({double(rect.right - 1), double(rect.bottom - 1)});
+    path.LineTo({double(rect.left), double(rect.bottom - 1)});
+    path.Close();
+    if (st_.brush.style != TBrushStyle::Null) {
+        TPath inside;
+        inside.AddRect(rect.left, rect.top, rect.right - (st_.pen.style == TPenStyle::Null ? 1 : 0),
+            rect.bottom - (st_.pen.style == TPenStyle::Null ? 1 : 0));
+        DrawShape(inside, true, false);
+    }
+    DrawShape(path, false, true);
+}
+
+void TCairoCanvas::RoundRect(const TRect& rect, int32_t cw, int32_t ch)
+{
+    const double l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+    const double rx = std::min(std::abs(cw) / 2.0, (r - l) / 2), ry = std::min(std::abs(ch) / 2.0, (b - t) / 2);
+    TPath p;
+    p.AddArc(r - 2 * rx, t, r, t + 2 * ry, 0, 90, false);
+    p.AddArc(l, t, l + 2 * rx, t + 2 * ry, 90, 90, true);
+    p.AddArc(l, b - 2 * ry, l + 2 * rx, b, 180, 90, true);
+    p.AddArc(r - 2 * rx, b - 2 * ry, r, b, 270, 90, true);
+    p.Close();
+    DrawShape(p, true, true);
+}
+
+void TCairoCanvas::Ellipse(const TRect& rect)
+{
+    TPath p;
+    p.AddEllipse(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+    DrawShape(p, true, true);
+}
+
+void TCairoCanvas::ArcPath(TPath& path, const TRect& box, TPoint start, TPoint end, int kind) const
+{
+    const double l = box.left, t = box.top, r = box.right - 1, b = box.bottom - 1;
+    const double cx = (l + r) / 2, cy = (t + b) / 2;
+    // Angles of the rays through the given points, counter-clockwise with y growing downwards.
+    const double a0 = std::atan2(-(start.y - cy), start.x - cx) * 180 / std::numbers::pi;
+    const double a1 = std::atan2(-(end.y - cy), end.x - cx) * 180 / std::numbers::pi;
+    double sweep = a1 - a0;
+    while (sweep <= 0)
+        sweep += 360;
+    if (kind == 2) {
+        path.MoveTo({cx, cy});
+        path.AddArc(l, t, r, b, a0, sweep, true);
+        path.Close();
+        return;
+    }
+    path.AddArc(l, t, r, b, a0, sweep, false);
+    if (kind == 1)
+        path.Close();
+}
+
+void TCairoCanvas::Arc(const TRect& box, TPoint start, TPoint end)
+{
+    TPath p;
+    ArcPath(p, box, start, end, 0);
+    DrawShape(p, false, true);
+}
+
+void TCairoCanvas::Chord(const TRect& box, TPoint start, TPoint end)
+{
+    TPath p;
+    ArcPath(p, box, start, end, 1);
+    DrawShape(p, true, true);
+}
+
+void TCairoCanvas::Pie(const TRect& box, TPoint start, TPoint end)
+{
+    TPath p;
+    ArcPath(p, box, start, end, 2);
+    DrawShape(p, true, true);
+}
+
+void TCairoCanvas::SetPixel(TPoint p, TColor color)
+{
+    const TPointF d = st_.transform.Apply({double(p.x), double(p.y)});
+    const TPoint dp {int32_t(std::floor(d.x)), int32_t(std::floor(d.y))};
+    if (IsRaster()) {
+        if (dp.x < 0 || dp.y < 0 || dp.x >= width_ || dp.y >= height_ || (st_.clip && !st_.clip->Contains(dp)))
+            return;
+        bitmap_->SetPixel(dp.x, dp.y, ColorToPixel(color));
+        return;
+    }
+    TPath px;
+    px.AddRect(dp.x, dp.y, dp.x + 1, dp.y + 1);
+    FillDevicePath(px, TBrush::Solid(color), false);
+}
+
+void TCairoCanvas::FillPath(const TPath& path) { DrawShape(path, true, false); }
+void TCairoCanvas::StrokePath(const TPath& path) { DrawShape(path, false, true); }
+void TCairoCanvas::StrokeAndFillPath(const TPath& path) { DrawShape(path, true, true); }
+
+// ---- pictures
+
+void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect* srcRect, TRop rop)
+{
+    // The source is first brought to the destination's size, then every pixel of the destination
+    // (inside the clip) is combined from pattern, source and destination by the operation's truth table.
+    std::unique_ptr<TBitmap> scaled;
+    if (src && srcRect) {
+        scaled = std::make_unique<TBitmap>(std::abs(dst.Width()), std::abs(dst.Height()));
+        cairo_t* cr = cairo_create(scaled->Surface());
+        cairo_scale(cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
+        cairo_set_source_surface(cr, src->Surface(), -srcRect->left, -srcRect->top);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+            st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(scaled->Surface());
+    }
+    TRect d {std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+        std::max(dst.top, dst.bottom)};
+    TRegion area = ClipOr(d);
+    area.IntersectRect({0, 0, width_, height_});
+    const uint32_t pat = ColorToPixel(st_.brush.color);
+    const uint8_t code = RopIndex(rop);
+    bitmap_->BeginDirectAccess();
+    for (const TRect& r : area.Rects())
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = bitmap_->Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const uint32_t s = scaled ? scaled->Row(y - d.top)[x - d.left] : 0;
+                row[x] = ApplyRop3(code, pat, s, row[x]);
+            }
+        }
+    bitmap_->EndDirectAccess();
+}
+
+void TCairoCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop)
+{
+    if (src.Width() == 0 || src.Height() == 0 || dst.Width() == 0 || dst.Height() == 0)
+        return;
+    if (rop != TRop::SrcCopy && IsRaster() && st_.transform.IsAxisAligned()) {
+        RasterRop3(ToDeviceRect(dst), &bitmap, &src, rop);
+        return;
+    }
+    BeginDevice();
+    if (!st_.transform.IsIdentity()) {
+        const TMatrix& m = st_.transform;
+        cairo_matrix_t cm {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+        cairo_transform(cr_, &cm);
+    }
+    cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
+        std::abs(dst.Height()));
+    cairo_clip(cr_);
+    cairo_translate(cr_, dst.left, dst.top);
+    cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
+    cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_pattern_set_filter(
+        cairo_get_source(cr_), st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    switch (rop) {
+    case TRop::SrcInvert:
+    case TRop::SrcPaint:
+        cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
+        break;
+    case TRop::SrcAnd: cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY); break;
+    default: break;
+    }
+    cairo_paint(cr_);
+    EndDevice();
+}
+
+void TCairoCanvas::AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha)
+{
+    if (src.Width() <= 0 || src.Height() <= 0 || dst.Width() == 0 || dst.Height() == 0)
+        return;
+    BeginDevice();
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+    if (!st_.transform.IsIdentity()) {
+        const TMatrix& m = st_.transform;
+        cairo_matrix_t cm {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+        cairo_transform(cr_, &cm);
+    }
+    cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
+        std::abs(dst.Height()));
+    cairo_clip(cr_);
+    cairo_translate(cr_, dst.left, dst.top);
+    cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
+    cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_paint_with_alpha(cr_, constantAlpha / 255.0);
+    EndDevice();
+}
+
+void TCairoCanvas::CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop) const
+{
+    if (!bitmap_)
+        return;
+    cairo_surface_flush(surface_);
+    target.DrawBitmap(*bitmap_, srcDevice, TRect::FromBox(dstLogical.x, dstLogical.y, srcDevice.Width(), srcDevice.Height()), rop);
+}
+
+// ---- pixels
+
+bool TCairoCanvas::LockPixels(TPixelBuffer& out)
+{
+    if (!IsRaster())
+        return false;
+    cairo_surface_flush(surface_);
+    out.pixels = bitmap_->Row(0);
+    out.width = width_;
+    out.height = height_;
+    out.strideWords = bitmap_->Stride() / 4;
+    return true;
+}
+
+void TCairoCanvas::UnlockPixels(const TRect& changed)
+{
+    if (!IsRaster())
+        return;
+    if (changed.IsEmpty())
+        cairo_surface_mark_dirty(surface_);
+    else
+        cairo_surface_mark_dirty_rectangle(surface_, changed.left, changed.top, changed.Width(), changed.Height());
+}
+
+void TCairoCanvas::Flush() { cairo_surface_flush(surface_); }
+
+} // namespace vel
