@@ -22,6 +22,8 @@ enum class TEngineUnitOrder : int {
     CharFormatTable = 1530,
     StyleManager = 1540,
     DocumentEngine = 1800,
+    BorderTable = 1805,
+    DocumentRegistries = 1810,
     DocumentConstants = 2000,
     Xml = 2300,
     RtfKeywords = 2400,

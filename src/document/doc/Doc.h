@@ -1,0 +1,389 @@
+// TDoc: one open document: its paragraphs in four stories, its sections, marks, lists and table rows,
+// its selection and caret, its view state, the mode flags with their save stack, and the small
+// whole-document queries. Working documents (reading and converting files, previews, samples) are
+// TDoc objects without a window.
+//
+// The document's methods are spread over files by topic: this file's source holds creation, stories,
+// flags and names; the table queries live in document/tables/TableQueries.cpp.
+#pragma once
+
+#include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
+#include "document/model/CharFormat.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/Par.h"
+#include "document/model/ParDocument.h"
+#include "document/model/TextPos.h"
+#include "document/sections/Section.h"
+#include "document/services/DocWindow.h"
+#include "document/tables/TableRow.h"
+#include "platform/graphics/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TCanvas;
+class IPdfOutput;
+
+// The stories of the paragraph list.
+enum : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3, kStoryCount = 4 };
+
+inline constexpr int kModeFlagCount = 172;
+// Mode flags with a meaning of the document object itself (other subsystems number their own).
+enum TModeFlag : int {
+    mfReadOnly = 1,
+    mfRenderingForOutput = 3,
+    mfCaretFollowsView = 11,
+    mfHoldScreenUpdates = 13,
+    mfNoRepaintAfterZoom = 16,
+    mfBuilding = 21,
+    mfSectionRangesStale = 29,
+    mfColumnGeometryStale = 30,
+    mfNoScrollToCaret = 39,
+    mfNoFileYet = 51,
+    mfHasWindow = 67,
+    mfTempFileInUse = 73,
+    mfFormatsAsStored = 89,
+    mfLoadingDefaultTableFormat = 106,
+    mfCommandRunning = 112,
+    mfRepaintsDeferred = 121,
+    mfDestroyWindowWithDoc = 129,
+    mfKeepPanelItems = 137,
+};
+
+// What to do after an editing command changed the document.
+class TPostActions {
+public:
+    TPostActions();
+    // No repagination, no caret point, no selection, one empty range in NewFragment.
+    void Clear();
+
+    int32_t RepaginateFrom = kUnset32;
+    TTextRange NewSelection {};
+    TTextPos NewCaret {};
+    TFragmentPtr NewFragment;
+    int32_t CaretX = kUnset32;
+    int32_t CaretY = kUnset32;
+    TTextPos CaretAnchor {};
+};
+
+// Objects of higher layers that a document owns (pages, undo operations, panel data): the document
+// frees them through this base.
+class TDocOwned {
+public:
+    virtual ~TDocOwned() = default;
+};
+
+struct TDocProperties {
+    std::u16string Author;
+    std::u16string LastSavedBy;
+    std::u16string Title;
+    std::u16string Subject;
+    std::u16string Keywords;
+    std::u16string Comments;
+    double CreationTime = 0; // days since 1899-12-30
+    double RevisionTime = 0;
+};
+
+// A cached table: its range and its rows in order.
+struct TTableCacheEntry {
+    TTextRange Range {};
+    std::vector<TTableRow*> Rows;
+};
+// A cached row or cell: its first and last paragraph (and, for the cell index cache, its index).
+struct TParSpanCacheEntry {
+    int32_t First = 0;
+    int32_t Last = 0;
+    int32_t CellIndex = 0;
+};
+
+class TDoc final : public IParDocument {
+public:
+    // A document with a window when withWindow (made by the installed window factory, or headless),
+    // else a working document.
+    explicit TDoc(bool withWindow);
+    ~TDoc() override;
+    TDoc(const TDoc&) = delete;
+    TDoc& operator=(const TDoc&) = delete;
+
+    // Prepares a new empty document: properties, a sized paragraph end, the caret at the start.
+    void InitNewDocument();
+
+    // --- Whole-document queries ---
+    bool IsActive() const;
+    bool IsTemplate() const;
+    bool IsReadOnly() const;
+    // As IsReadOnly; when true, tells the user why the command cannot run.
+    bool CheckReadOnly();
+    void SetModified(bool modified);
+    bool NeedsSaving() const;
+    std::filesystem::path GetFileName() const { return FileName; }
+    // "Doc01.rtf" ... in the folder for new documents: the first such name whose file does not exist.
+    std::filesystem::path DefaultDocName();
+    // A file name proposed when saving: the first sentence of the text, else the default name.
+    std::filesystem::path SuggestFileName(const std::filesystem::path& defaultName, bool plain) const;
+    void ForgetPanelItems();
+    void SetBookmarkPanelItem(TField* item);
+    void SetIndexPanelItem(TField* item);
+    // Fills a rectangle on the output: into the PDF page while an export runs, else on the canvas.
+    void FillOutputRect(TCanvas* canvas, const TRect& rect, int32_t colour);
+    // The default tab width as layout uses it: a width read from a file that is not above 0 falls
+    // back to 720 twips.
+    int32_t UsableDefaultTabWidth() const;
+
+    // --- Stories ---
+    int32_t ParCount() const override { return int32_t(Pars.size()); }
+    TPar* ParAt(int32_t index) const override;
+    // 0-3, or 4 for an index past the last paragraph (and for a negative index).
+    int StoryOfPar(int32_t index) const;
+    bool IsNotePar(int32_t index) const;
+    int32_t FirstParOfStory(int story) const;
+    int32_t LastParOfStory(int story) const;
+    // Appends a paragraph at the end of a story (used by builders: readers, tests).
+    TPar* AppendPar(int story, std::unique_ptr<TPar> par);
+    // A new empty paragraph of this document with the default paragraph format.
+    std::unique_ptr<TPar> NewPar();
+
+    // --- Mode flags and their stack ---
+    bool Flag(int index) const { return Flags[size_t(index)] != 0; }
+    void SetFlag(int index, bool value) { Flags[size_t(index)] = value ? 1 : 0; }
+    int PushFlagSet(int index);
+    int PushFlagClear(int index);
+    void PushTwoFlagsSet(int a, int b);
+    // Saves the flag and sets it when the condition holds; the saved entry is the same either way.
+    void PushFlagSetIf(int index, bool condition);
+    void PopFlag();
+    void PopFlags(int count);
+    int32_t FlagStackCapacity() const { return int32_t(flagStack_.size() * 2); }
+    int32_t FlagStackUsed() const { return flagStackUsed_ * 2; }
+
+    // --- Guarded work ---
+    void BeginGuardedWork();
+    void EndGuardedWork();
+
+    // --- Objects the document owns ---
+    TTableRow* AddRow(std::unique_ptr<TTableRow> row);
+    // Takes a row out of the list without freeing it (an undo step keeps it).
+    std::unique_ptr<TTableRow> DetachRow(TTableRow* row);
+    TField* AddMark(std::unique_ptr<TField> mark);
+    std::unique_ptr<TField> DetachMark(TField* mark);
+    TAutoList* AddList(std::unique_ptr<TAutoList> list);
+    TSection* AddSection(std::unique_ptr<TSection> section);
+
+    // --- IParDocument ---
+    int32_t SerialNumber() const override { return serialNumber_; }
+    TMarkInfo GetMarkInfo(THandle mark) const override;
+    bool IsHorizontalRule(THandle shape) const override;
+    void SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark) override;
+    bool IsNumberedListLevel(THandle list, int32_t level) const override;
+    int32_t ListLevelFollow(THandle list, int32_t level) const override;
+    void RenumberListsIfStale() override;
+    THandle FindFontForChar(char32_t ch, THandle font) override;
+
+    // --- Table structure (document/tables/TableQueries.cpp) ---
+    bool IsParInTable(int32_t par) const;
+    bool IsRowEndPar(int32_t par) const;
+    bool IsCellEndPar(int32_t par) const;
+    void GetRowRange(int32_t par, TTextRange& out);
+    int32_t FirstParOfRow(int32_t par);
+    int32_t LastParOfRow(int32_t par);
+    TTableRow* GetRowOfPar(int32_t par);
+    std::vector<TTableRow*> GetRowsOfSelection();
+    std::vector<TTableRow*> GetSelectedRows();
+    void GetCellRange(int32_t par, TTextRange& out);
+    int32_t FirstParOfCell(int32_t par);
+    int32_t LastParOfCell(int32_t par);
+    bool InSameCell(int32_t a, int32_t b);
+    int32_t CellIndexOfPar(int32_t par);
+    void GetNthCellRange(int32_t par, int32_t count, TTextRange& out);
+    // Left and right edge of the paragraph's cell; both kNoCellEdge for the row-end paragraph.
+    void GetCellBounds(int32_t par, int32_t& left, int32_t& right);
+    bool IsInMergedCell(int32_t par);
+    int32_t MergedCellStartPar(int32_t par);
+    std::vector<int32_t> ContinuationCellsBelow(int32_t par);
+    void GetTableRange(int32_t par, TTextRange& out);
+    void GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& out);
+    void GetSelTableRows(std::vector<TTableRow*>& rows, TTextRange& out);
+    int32_t FirstParOfTable(int32_t par);
+    int32_t LastParOfTable(int32_t par);
+    bool InSameTable(int32_t a, int32_t b);
+    std::vector<int32_t> GetTableColumnEdges(int32_t par, bool merge);
+    std::vector<int32_t> GetTableColumnEdges(const std::vector<TTableRow*>& rows, bool merge);
+    void ResetTableCaches();
+    TFragmentPtr SplitFragmentAtRows(const TCompoundFragment& ranges);
+    void ExpandFragmentToCells(TCompoundFragment& ranges);
+    TFragmentPtr CellsInColumnBand(const TTextRange& range, int32_t firstRow, int32_t lastRow, int32_t bandLeft,
+                                   int32_t bandRight);
+    std::vector<int32_t> SelectedCellStarts();
+    int TableSelectionType();
+    // Whether every range of the selection lies in one table (and the caret, without a selection).
+    bool IsSelectionInOneTable();
+    // Number of entries of each cache (for tests and diagnostics).
+    size_t TableCacheSize() const { return tableCache_.size(); }
+    size_t RowCacheSize() const { return rowCache_.size(); }
+    size_t CellCacheSize() const { return cellCache_.size(); }
+
+    // --- Fields ---
+    std::array<uint8_t, kModeFlagCount> Flags {};
+    std::filesystem::path TempFileName;
+    int TempFileHandle = -1;
+    uint8_t Modified = 0;
+    std::vector<std::unique_ptr<TPar>> Pars;
+    std::array<int32_t, kStoryCount> StoryCounts {};
+    std::vector<std::unique_ptr<TDocOwned>> Pages;
+    int32_t Zoom = 100;
+    uint8_t SavedViewMode = 0;
+    uint8_t PrintPreview = 0;
+    uint8_t ViewMode = 0; // 0 Print Layout, 1 Draft, 2 Draft wrap to window
+    uint8_t Spotlight = 0;
+    std::filesystem::path FileName;
+    int32_t FormatCode = 0;
+    int32_t TextEncoding = 1;
+    uint8_t ZoomMode = 0;
+    std::unique_ptr<IDocWindow> Form; // null for a working document
+    TDocProperties Properties;
+    int32_t AppliedZoom = 100;
+    int32_t PixelsPerInchY = 96;
+    int32_t PixelsPerInchX = 96;
+    uint8_t AutoHyphenation = 0;
+    uint8_t HyphenateCapitals = 1;
+    int32_t HyphenationZone = 360;
+    int32_t ConsecutiveHyphenLimit = 0;
+    std::array<int32_t, 2> ScrollPos {};
+    std::array<int32_t, 8> MaxPageMetrics {};
+    TTextPos Caret {};
+    TFragmentPtr Selection;
+    std::array<TFragmentPtr, 4> WorkFragments;
+    std::vector<THandle> SelectedShapes;
+    std::vector<std::unique_ptr<TDocOwned>> UndoList;
+    int32_t UndoPos = -1;
+    int32_t RedoPos = -1;
+    TPostActions PostActions;
+    TPostActions PostActions2;
+    int32_t DefaultTabWidth = 720;
+    std::vector<std::unique_ptr<TSection>> Sections;
+    std::vector<TSection*> SectionsByIndex;
+    TCharFormat FootnoteRefFormat {};
+    TCharFormat EndnoteRefFormat {};
+    TField* EditedHeaderFooter = nullptr;
+    int32_t EditedHeaderFooterPage = -1;
+    TTextPos SavedCaret {};
+    TCharFormat NormalCharFormat {}; // slot 0 is -1 until computed
+    int32_t SavedZoom = 100;
+    int32_t SplitRatio = 5000;
+    std::unique_ptr<TDocOwned> SplitPaneData;
+    std::array<std::unique_ptr<TDocOwned>, 3> RevealedFormatting;
+    // Marks, lists and table rows in the document; owned.
+    std::vector<std::unique_ptr<TField>> Marks;
+    std::vector<std::unique_ptr<TAutoList>> Lists;
+    std::vector<std::unique_ptr<TTableRow>> Rows;
+    // Side-panel items.
+    TField* BookmarkPanelItem = nullptr;
+    TField* IndexPanelItem = nullptr;
+    int32_t BookmarkPanelTop = 0;
+    int32_t IndexPanelTop = 0;
+    std::u16string PanelWorkText;
+    // The PDF writer while an export of the document runs.
+    IPdfOutput* PdfOutput = nullptr;
+
+private:
+    void PushFlagEntry(int index);
+    void CloseTempFile();
+    bool EndsWithCellOrRowEnd(int32_t par) const;
+    bool SameStoryInTable(int32_t par, int story) const;
+    int32_t ScanCellFirst(int32_t par) const;
+    int32_t ScanCellLast(int32_t par) const;
+    int32_t ScanRowFirst(int32_t par) const;
+    int32_t ScanRowLast(int32_t par) const;
+    int32_t TableLastPar(int32_t par) const;
+    int32_t RowFirstParForMerge(int32_t par);
+    void ExtendOverContinuationCells(TTextRange& range);
+
+    int32_t serialNumber_ = 0;
+    std::vector<uint16_t> flagStack_;
+    int32_t flagStackUsed_ = 0; // entries
+    std::vector<TTableCacheEntry> tableCache_;
+    std::vector<TParSpanCacheEntry> rowCache_;
+    std::vector<TParSpanCacheEntry> cellCache_;
+    std::vector<TParSpanCacheEntry> cellIndexCache_;
+};
+
+// The left and right cell edges reported for a row-end paragraph.
+inline constexpr int32_t kNoCellEdge = 0x3FFFFFFF;
+// Rows and cells longer than this many paragraphs are cached.
+inline constexpr int32_t kTableCacheThreshold = 64;
+
+std::unique_ptr<TDoc> NewDocWithForm();
+std::unique_ptr<TDoc> NewDocWithoutForm();
+
+// A document a routine works with: one it borrows from the dispatcher's open documents, or a working
+// document it owns. Going out of scope frees a working document (FreeDocUnlessOpen).
+class TWorkDoc {
+public:
+    TWorkDoc() = default;
+    explicit TWorkDoc(std::unique_ptr<TDoc> working);
+    static TWorkDoc Borrow(TDoc* open);
+    ~TWorkDoc();
+    TWorkDoc(TWorkDoc&& other) noexcept;
+    TWorkDoc& operator=(TWorkDoc&& other) noexcept;
+    TDoc* Get() const { return doc_; }
+    TDoc* operator->() const { return doc_; }
+    explicit operator bool() const { return doc_ != nullptr; }
+    bool IsOwned() const { return owned_ != nullptr; }
+
+private:
+    friend void FreeDocUnlessOpen(TWorkDoc& doc);
+    TDoc* doc_ = nullptr;
+    std::unique_ptr<TDoc> owned_;
+};
+
+// Frees a working document unless the dispatcher lists it among the open documents (then the
+// dispatcher owns it); a borrowed document is only let go. The reference is empty afterwards.
+void FreeDocUnlessOpen(TWorkDoc& doc);
+
+// The document under guarded work and the depth of the bracket. When an exception escapes, the depth
+// stays raised and names the document the error handler offers to save.
+TDoc* GuardedWorkDoc();
+int32_t GuardedWorkDepth();
+// Brackets guarded work for a scope.
+class TGuardedWork {
+public:
+    explicit TGuardedWork(TDoc& doc) : doc_(doc) { doc_.BeginGuardedWork(); }
+    ~TGuardedWork() { doc_.EndGuardedWork(); }
+    TGuardedWork(const TGuardedWork&) = delete;
+    TGuardedWork& operator=(const TGuardedWork&) = delete;
+
+private:
+    TDoc& doc_;
+};
+
+// Every character below 32 becomes a blank, and unless controlOnly also every path delimiter; then
+// leading and trailing blanks are trimmed.
+std::u16string SanitizeFileName(const std::u16string& name, bool controlOnly);
+
+// Sort comparisons (negative, 0, positive).
+int CompareSectionsByFirstPar(const TSection* a, const TSection* b);
+int CompareMarksByStart(const TField* a, const TField* b);
+// Index-entry texts segment by segment (segments separated by ":"), each pair by the locale's sort.
+int CompareIndexTexts(const std::u16string& a, const std::u16string& b);
+
+// Work that belongs to higher layers and that the document calls at fixed points. The layers above
+// install them; when one is missing the step is skipped (working documents and model tests).
+struct TDocEngineHooks {
+    void (*ResetPageLayout)(TDoc& doc) = nullptr;
+    void (*EnsureBuiltInStyles)(TDoc& doc) = nullptr;
+    void (*SetZoom)(TDoc& doc, int32_t zoom) = nullptr;
+    void (*RenumberLists)(TDoc& doc) = nullptr;
+    bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
+    void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
+    THandle (*FindFontForChar)(char32_t ch, THandle font) = nullptr;
+};
+TDocEngineHooks& DocEngineHooks();
+
+} // namespace vel

@@ -1,0 +1,176 @@
+#include "document/fields/Field.h"
+
+#include "document/fields/FieldResultText.h"
+#include "document/sections/Section.h"
+#include "document/services/DateFormats.h"
+#include "platform/TextConv.h"
+#include "services/Engine.h"
+
+namespace vel {
+
+namespace {
+
+THandleRegistry<TField>& Registry()
+{
+    static THandleRegistry<TField> registry;
+    return registry;
+}
+
+void ClearRegistry()
+{
+    Registry().Clear();
+}
+
+struct TFieldTypeName {
+    uint8_t type;
+    int textId; // the numbered interface text that names the type
+    const char* name;
+};
+
+// Field types with a display name. The names are the interface texts 1088-1113.
+const TFieldTypeName kFieldTypeNames[] = {
+    {ftStyleRef, 1088, "Style Reference"},
+    {ftToc, 1089, "TOC"},
+    {ftTitle, 1090, "Document Title"},
+    {ftSubject, 1091, "Document Subject"},
+    {ftAuthor, 1092, "Document Author"},
+    {ftKeywords, 1093, "Document Keywords"},
+    {ftComments, 1094, "Document Comments"},
+    {ftLastSavedBy, 1095, "Last Saved By"},
+    {ftCreateDate, 1096, "Creation Date"},
+    {ftSaveDate, 1097, "Last Save Date"},
+    {ftPrintDate, 1098, "Print Date"},
+    {ftNumPages, 1099, "Page Count"},
+    {ftNumWords, 1100, "Word Count"},
+    {ftNumChars, 1101, "Character Count"},
+    {ftFileName, 1102, "Document Filename"},
+    {ftDate, 1103, "Current Date"},
+    {ftTime, 1104, "Current Time"},
+    {ftPage, 1105, "Current Page Number"},
+    {ftPageRef, 1106, "Page Reference"},
+    {ftSymbol, 1107, "Symbol"},
+    {ftSection, 1108, "Number of Current Section"},
+    {ftSectionPages, 1109, "Section Page Count"},
+    {ftFileSize, 1110, "Document File Size"},
+    {ftNoteRef, 1111, "Note Reference"},
+    {ftHyperlink, 1112, "Hyperlink"},
+    {ftListNum, 1113, "List Element"},
+};
+
+} // namespace
+
+TField::TField(uint8_t kind)
+    : Kind(kind)
+    , handle_(Registry().Register(this))
+{
+}
+
+TField::~TField()
+{
+    Registry().Unregister(handle_);
+}
+
+std::string FieldTypeDisplayName(uint8_t fieldType)
+{
+    for (const TFieldTypeName& entry : kFieldTypeNames) {
+        if (entry.type == fieldType)
+            return entry.name;
+    }
+    return {};
+}
+
+std::string TField::GetTypeName() const
+{
+    std::string name = FieldTypeDisplayName(FieldType);
+    if (!name.empty())
+        return name;
+    const size_t blank = Text.find(u' ');
+    const std::u16string word = Text.substr(0, blank);
+    return Utf16ToUtf8(word.empty() ? Text : word);
+}
+
+std::u16string TField::ApplyCaseSwitch(const std::u16string& text) const
+{
+    static const char16_t* const words[4] = {u"Upper", u"Lower", u"FirstCap", u"Caps"};
+    for (int i = 0; i < 4; ++i) {
+        if (Text.find(words[i]) != std::u16string::npos)
+            return fieldtext::ApplyCase(text, i + 1);
+    }
+    return text;
+}
+
+std::u16string TField::FormatNumberResult(int64_t number, int defaultStyle) const
+{
+    const int style = fieldtext::NumberStyleOfInstruction(Text, defaultStyle);
+    return ApplyCaseSwitch(fieldtext::NumberInResultStyle(number, style));
+}
+
+std::u16string TField::FormatDateResult(int32_t language, double date) const
+{
+    if (date == 0)
+        return {};
+    IDateFormatService* service = DateFormatService();
+    if (!service)
+        return {};
+    std::u16string pattern = fieldtext::DatePictureOfInstruction(Text);
+    if (pattern.empty()) {
+        const auto patterns = FieldType == ftTime ? service->TimeFormats(language) : service->DateFormats(language);
+        if (!patterns.empty())
+            pattern = patterns.front();
+    }
+    return ApplyCaseSwitch(service->FormatDate(pattern, language, date));
+}
+
+bool TField::HasHyperlinkSwitch() const
+{
+    if (FieldType != ftPageRef && FieldType != ftNoteRef)
+        return false;
+    // A switch is an argument of its own: \h followed by a blank or the end.
+    for (size_t at = Text.find(u"\\h"); at != std::u16string::npos; at = Text.find(u"\\h", at + 1)) {
+        const bool startsArgument = at == 0 || Text[at - 1] == u' ';
+        const bool endsArgument = at + 2 == Text.size() || Text[at + 2] == u' ';
+        if (startsArgument && endsArgument)
+            return true;
+    }
+    return false;
+}
+
+bool TField::SetNoteNumber(const TSection& section, int32_t number)
+{
+    NoteNumber = number;
+    const bool endnote = Partner && Partner->NoteFlags == 1;
+    const int32_t code = endnote ? section.EndnoteOptions.NumberFormat : section.FootnoteOptions.NumberFormat;
+    std::u16string text = fieldtext::NumberInNoteStyle(number, code);
+    if (text == NoteNumberText)
+        return false;
+    NoteNumberText = std::move(text);
+    return true;
+}
+
+TField* MarkOfHandle(TMarkHandle handle)
+{
+    return Registry().Get(handle);
+}
+
+std::unique_ptr<TField> NewMark(uint8_t kind)
+{
+    return std::make_unique<TField>(kind);
+}
+
+std::unique_ptr<TField> NewField(uint8_t fieldType)
+{
+    auto field = std::make_unique<TField>(uint8_t(mkField));
+    field->FieldType = fieldType;
+    return field;
+}
+
+std::unique_ptr<TField> NewBookmark(const std::u16string& name)
+{
+    auto mark = std::make_unique<TField>(uint8_t(mkBookmark));
+    mark->Text = name;
+    return mark;
+}
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentRegistries, "mark registry", nullptr, ClearRegistry);
+
+} // namespace vel

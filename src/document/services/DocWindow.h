@@ -1,0 +1,83 @@
+// The document window as the model sees it. The document reaches its window only through this
+// interface: the size of its document area, the zoom and scroll position it shows, the system caret,
+// repaint requests, the rulers and status messages. The program implements it with the real window;
+// THeadlessDocWindow keeps the state in memory for tests and for documents shown nowhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+
+class IDocWindow {
+public:
+    virtual ~IDocWindow() = default;
+    // The document area in pixels.
+    virtual int32_t ClientWidth() const = 0;
+    virtual int32_t ClientHeight() const = 0;
+    // The zoom the window shows the document at changed.
+    virtual void ZoomChanged(int32_t zoom) = 0;
+    // The view's scroll position in pixels.
+    virtual void SetScrollPosition(int32_t x, int32_t y) = 0;
+    virtual void GetScrollPosition(int32_t& x, int32_t& y) const = 0;
+    // Places the system caret again at the document's caret.
+    virtual void UpdateCaret() = 0;
+    virtual void HideCaret() = 0;
+    virtual void ShowCaret() = 0;
+    // Asks for the document area to be painted again.
+    virtual void Invalidate() = 0;
+    virtual void RepaintRulers() = 0;
+    virtual void ShowStatusMessage(const std::string& text) = 0;
+    // The document lets go of the window: the window forgets its document and closes.
+    virtual void DetachAndClose() = 0;
+};
+
+// A window that shows nothing and records what it was asked.
+class THeadlessDocWindow final : public IDocWindow {
+public:
+    int32_t ClientWidth() const override { return width; }
+    int32_t ClientHeight() const override { return height; }
+    void ZoomChanged(int32_t zoom) override { shownZoom = zoom; }
+    void SetScrollPosition(int32_t x, int32_t y) override
+    {
+        scrollX = x;
+        scrollY = y;
+    }
+    void GetScrollPosition(int32_t& x, int32_t& y) const override
+    {
+        x = scrollX;
+        y = scrollY;
+    }
+    void UpdateCaret() override { ++caretUpdates; }
+    void HideCaret() override { caretShown = false; }
+    void ShowCaret() override { caretShown = true; }
+    void Invalidate() override { ++invalidations; }
+    void RepaintRulers() override { ++rulerRepaints; }
+    void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
+    void DetachAndClose() override { closed = true; }
+
+    int32_t width = 800;
+    int32_t height = 600;
+    int32_t shownZoom = 100;
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+    bool caretShown = false;
+    int caretUpdates = 0;
+    int invalidations = 0;
+    int rulerRepaints = 0;
+    std::vector<std::string> statusMessages;
+    bool closed = false;
+};
+
+// Makes the window of a new document that is to be shown.
+class IDocWindowFactory {
+public:
+    virtual ~IDocWindowFactory() = default;
+    virtual std::unique_ptr<IDocWindow> CreateDocWindow(TDoc& doc) = 0;
+};
+
+} // namespace vel

@@ -1,0 +1,42 @@
+// What the model needs of document import: the load method and its options record.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace vel {
+
+class TDoc;
+class TMemory;
+
+// Document format codes.
+enum : int32_t {
+    dfRtf = 0,
+    dfDoc = 1,
+    dfDocx = 2,
+    dfOdt = 3,
+    dfProtected = 4,
+    dfWri = 5,
+    dfText = 6,
+    dfClipboardHtml = 0xF000,
+};
+
+// The default file extension of a format code (".rtf" ... ".txt"); ".rtf" for other codes.
+const char* DefaultExtensionOfFormat(int32_t formatCode);
+
+struct TDocOpeningOptions {
+    int32_t Source = 0;         // 0 a file, 1 a memory block
+    int32_t Format = -1;        // 0-6 read as given, above 6 detected; set to the format read (-1 abandoned)
+    std::filesystem::path FileName;
+    const TMemory* Block = nullptr;
+    int32_t ParCount = 0;       // main-text paragraphs read
+};
+
+class IDocLoader {
+public:
+    virtual ~IDocLoader() = default;
+    // Reads a document as the options say; true on success.
+    virtual bool Load(TDoc& doc, TDocOpeningOptions& options) = 0;
+};
+
+} // namespace vel

@@ -1,0 +1,45 @@
+// What the model needs of the application shell (the document dispatcher and its list of open
+// documents, the main window's bars) and of the settings.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace vel {
+
+class TDoc;
+
+class IDocShell {
+public:
+    virtual ~IDocShell() = default;
+    // Whether the document is in the dispatcher's list of open documents.
+    virtual bool IsDocOpen(const TDoc& doc) const = 0;
+    // The document of the active document window, or null.
+    virtual TDoc* ActiveDoc() const = 0;
+    // The active document is closing: the dispatcher forgets it as such.
+    virtual void ForgetActiveDoc(const TDoc& doc) = 0;
+    // The open document of that file, or null.
+    virtual TDoc* FindOpenDoc(const std::filesystem::path& fileName) const = 0;
+    virtual bool IsInTemplatesFolder(const std::filesystem::path& path) const = 0;
+    // Marks the toolbars, command bars and status bar out of date.
+    virtual void RequestUpdateBars() = 0;
+    // Sets a byte of the program-wide state markers that the idle handler reads.
+    virtual void SetStateMarker(int marker) = 0;
+    // True once the main loop has received the quit message.
+    virtual bool ProgramEnding() const = 0;
+};
+
+class IDocSettings {
+public:
+    virtual ~IDocSettings() = default;
+    // The encoding for new plain-text documents (negative: UTF-8).
+    virtual int32_t NewTextEncoding() const = 0;
+    virtual std::u16string UserName() const = 0;
+    // The folder in which new documents are proposed.
+    virtual std::filesystem::path NewDocumentsFolder() const = 0;
+    // The setting that turns the read-only refusal of editing commands off.
+    virtual bool ReadOnlyRefusalOff() const = 0;
+};
+
+} // namespace vel

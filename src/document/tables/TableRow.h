@@ -1,0 +1,122 @@
+// The table row record. A table is a run of in-table paragraphs; everything that describes a row as
+// a whole and each of its cells lives in one TTableRow, which the row's closing paragraph carries
+// (as a handle) in its text. TRowFormat is the row's value: copied, compared and undone as one block.
+#pragma once
+
+#include "document/borders/BorderSet.h"
+#include "document/model/HandleRegistry.h"
+#include "document/model/TextPos.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+// A row holds at most 63 cells; the 64th slot is scratch for readers.
+inline constexpr int32_t kMaxCellsPerRow = 63;
+inline constexpr int32_t kCellSlots = 64;
+// 100 % of a preferred table width, in fiftieths of a percent.
+inline constexpr int32_t kFullWidthPct = 5000;
+inline constexpr int32_t kRowLengthLimit = 31680;
+
+struct TCellFormat {
+    int32_t Right;      // right edge in twips; kUnset32 = not set yet (equal share at the next fitting)
+    int32_t Padding[4]; // left, top, right, bottom; kUnset32 = the row's margins apply
+    uint8_t RelWidth;
+    uint8_t VAlign;     // 0 top, 1 centred, 2 bottom
+    uint8_t MergeFirst; // top cell of a vertically merged group
+    uint8_t Merged;     // belongs to a vertically merged group
+    int32_t BackColor;  // 0xFF000000 = none
+    int32_t PatternColor;
+    int16_t ShadingPct; // hundredths of a percent
+    int16_t Reserved;
+    TBorderSide Borders[4]; // left, top, right, bottom
+    uint32_t Aux[2];        // working words; a row in a document never relies on them
+};
+static_assert(sizeof(TCellFormat) == 156);
+static_assert(offsetof(TCellFormat, RelWidth) == 20);
+static_assert(offsetof(TCellFormat, BackColor) == 24);
+static_assert(offsetof(TCellFormat, ShadingPct) == 32);
+static_assert(offsetof(TCellFormat, Borders) == 36);
+static_assert(offsetof(TCellFormat, Aux) == 148);
+
+struct TRowFormat {
+    int32_t Align;      // 0 left, 1 centred, 2 right
+    int32_t Left;       // left edge of the first cell, from the text column's left edge
+    int32_t BaseIndent;
+    int32_t Height;     // 0 automatic, > 0 at least, < 0 exactly
+    int32_t WidthPct;   // preferred width in fiftieths of a percent; 0 = none
+    int32_t Margins[4]; // default cell margins: left, top, right, bottom
+    int32_t BackColor;
+    int32_t PatternColor;
+    int32_t ShadingPct;
+    int32_t CellCount;
+    int32_t LayoutWidth; // the width that 100 % stood for at the last geometry update
+    int32_t ScaledWidth; // the width the edges were last scaled to for the preferred width
+    int32_t PrevRowLink;
+    int32_t NextRowLink;
+    uint8_t CantSplit;
+    uint8_t HeaderRow;
+    uint8_t GeometryDirty;
+    uint8_t Reserved;
+    TCellFormat Cells[kCellSlots];
+    uint8_t ReservedTail[16];
+};
+static_assert(sizeof(TRowFormat) == 10072);
+static_assert(offsetof(TRowFormat, Margins) == 20);
+static_assert(offsetof(TRowFormat, CellCount) == 48);
+static_assert(offsetof(TRowFormat, CantSplit) == 68);
+static_assert(offsetof(TRowFormat, Cells) == 72);
+static_assert(offsetof(TRowFormat, ReservedTail) == 72 + 64 * 156);
+
+// Row values compare byte for byte, spare slots and reserved bytes included.
+bool RowFormatsEqual(const TRowFormat& a, const TRowFormat& b);
+
+// The number of cells a row really has: a count read from a file outside 0..63 is brought into that
+// range so that no loop runs past the cell slots.
+int32_t UsableCellCount(const TRowFormat& format);
+
+// Left edge of cell k: the row's Left for cell 0, else the Right of the cell before.
+int32_t CellLeftEdge(const TRowFormat& format, int32_t cell);
+
+// The value of a new row when no default table format is at hand: every byte zero, 100 % preferred
+// width, 108-twip left and right margins, no background, and `columns` cells (1..63) with unset edges
+// and padding and a thin single border on all four sides.
+void InitNewRowFormat(TRowFormat& format, int32_t columns);
+
+// Copies the four border sides of a cell.
+void CopyCellBorders(const TCellFormat& source, TCellFormat& target);
+// Copies the first border side onto the other three.
+void SpreadFirstCellBorder(TCellFormat& cell);
+
+// A table row as the document holds it. The object is registered under a 32-bit handle for as long as
+// it lives, because paragraph text refers to it by that handle.
+class TTableRow {
+public:
+    TTableRow();
+    ~TTableRow();
+    TTableRow(const TTableRow&) = delete;
+    TTableRow& operator=(const TTableRow&) = delete;
+
+    TTableRowHandle Handle() const { return handle_; }
+
+    int32_t RowNo = 0;
+    TTextRange Range {};
+    TTextRange WorkRange {};
+    TRowFormat Format {};
+    int32_t SortKey = 0;
+
+private:
+    TTableRowHandle handle_ = kNilHandle;
+};
+
+// The row of a handle; nullptr for nil, stale or unknown handles.
+TTableRow* TableRowOfHandle(TTableRowHandle handle);
+
+// Gives every row in which a cell has no right edge equal cells over `width`; then, unless the rows
+// are to be kept as they are, scales the rows to the first row's preferred width; finally records
+// the width as the rows' layout width and clears their geometry flags.
+void FitTableRowsToWidth(const std::vector<TTableRow*>& rows, int32_t width, bool keepAsTheyAre);
+
+} // namespace vel
