@@ -366,7 +366,9 @@ void WriteChunk(TMemory& stream, const char* type, const std::vector<uint8_t>& d
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    // zlib answers 0 for a null buffer, so an empty chunk must not be passed in.
+    if (!data.empty())
+        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
     WriteBE32(out, static_cast<uint32_t>(crc));
     stream.Write(out.data(), out.size());
 }
