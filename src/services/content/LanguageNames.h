@@ -1,0 +1,29 @@
+// Display names of language ids (the 16-bit language ids that documents store with their text) and
+// the 8-bit code page that goes with a language.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// The language id of text that is not to be checked: "<none>".
+inline constexpr int32_t kLanguageNone = 1024;
+
+// "<none>" for 0x80000000 (not set) and 1024; the language's display name ("German (Germany)") in
+// the interface's language (a locale name such as "en" or "de"); "<Unknown language (%d)>" with
+// the id when the id names no language.
+std::string GetLanguageName(int32_t id, std::string_view displayLocale = "en");
+
+// The locale name of a language id ("de_DE" for 1031), empty when the id names no language.
+std::string LanguageIdToLocaleName(int32_t id);
+
+// The default 8-bit (ANSI) code page of a language's script: 1250 Central European, 1251 Cyrillic,
+// 1253 Greek, 1254 Turkish, 1255 Hebrew, 1256 Arabic, 1257 Baltic, 1258 Vietnamese, 874 Thai,
+// 932/936/949/950 East Asian; 1252 for every other language, including unknown ones.
+int GetLanguageCodePage(int32_t id);
+// The code page of the language of the current keyboard layout (the caller knows the layout).
+inline int GetKeyboardCodePage(int32_t keyboardLanguageId) { return GetLanguageCodePage(keyboardLanguageId); }
+
+} // namespace vel
