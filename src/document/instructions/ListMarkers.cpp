@@ -26,9 +26,7 @@ namespace {
 
 } // namespace
 
-bool IsBulletFormat(int format) { return format >= lnfBullet && format != lnfNone; }
-
-bool IsNotBulletFormat(int format) { return !IsBulletFormat(format); }
+bool IsNotBulletFormat(int32_t format) { return !IsBulletFormat(format); }
 
 std::string BuildLevelNumbers(std::u16string_view levelText)
 {
@@ -67,11 +65,11 @@ bool ParseListNumberMarker(std::u16string_view text, std::u16string& numberText,
         for (char16_t c : part)
             n = std::min<int64_t>(n * 10 + (c - u'0'), INT32_MAX);
         if (part.size() == 2 && part[0] == u'0') {
-            add(lnfDecimalZero, n);
+            add(nfDecimalZero, n);
         } else {
-            add(lnfDecimal, n);
+            add(nfDecimal, n);
             if (part.size() > 1)
-                add(lnfDecimalZero, n);
+                add(nfDecimalZero, n);
         }
     } else {
         if (AllOf(part, IsRomanLetter)) {
@@ -80,12 +78,12 @@ bool ParseListNumberMarker(std::u16string_view text, std::u16string& numberText,
                 upper += char(IsLower(c) ? c - 32 : c);
             const int64_t value = RomanToInt(upper, -1);
             if (value > 0)
-                add(AllOf(part, IsLower) ? lnfLowerRoman : lnfUpperRoman, value);
+                add(AllOf(part, IsLower) ? nfLowerRoman : nfUpperRoman, value);
         }
         if (IsAsciiLetter(part[0]) && std::all_of(part.begin(), part.end(), [&](char16_t c) { return c == part[0]; })) {
             const bool lower = IsLower(part[0]);
             const int64_t place = part[0] - (lower ? u'a' : u'A') + 1;
-            add(lower ? lnfLowerLetter : lnfUpperLetter, place + 26 * (int64_t(part.size()) - 1));
+            add(lower ? nfLowerLetter : nfUpperLetter, place + 26 * (int64_t(part.size()) - 1));
         }
     }
     if (!found)

@@ -2,6 +2,8 @@
 // and the recognition of a number marker typed at the start of a paragraph ("1.", "(iv)", "b)").
 #pragma once
 
+#include "document/lists/AutoList.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,20 +11,8 @@
 
 namespace vel {
 
-// List number format codes used here (the RTF level number types).
-enum TListNumberFormat : int {
-    lnfDecimal = 0,
-    lnfUpperRoman = 1,
-    lnfLowerRoman = 2,
-    lnfUpperLetter = 3,
-    lnfLowerLetter = 4,
-    lnfDecimalZero = 22,
-    lnfBullet = 23,
-    lnfNone = 255,
-};
-
-bool IsBulletFormat(int format);
-bool IsNotBulletFormat(int format);
+// IsBulletFormat (codes 23 and above, other than 255) lives with the list definitions.
+bool IsNotBulletFormat(int32_t format);
 
 // For levels 0 to 8, when the level's placeholder (the character with the level's code) occurs in
 // the number text, the character whose code is its 1-based position: the RTF level-numbers form.

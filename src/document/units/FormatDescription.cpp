@@ -1,6 +1,9 @@
 #include "document/units/FormatDescription.h"
 
+#include "document/borders/BorderSet.h"
+#include "document/lists/AutoList.h"
 #include "document/model/ModelFontServices.h"
+#include "document/model/TabStops.h"
 #include "document/units/FormatServices.h"
 #include "document/units/MeasureUnits.h"
 #include "document/units/ModelTexts.h"
@@ -209,19 +212,21 @@ namespace {
 
     void DescribeTabs(TDescriber& d, int32_t tabIndex)
     {
-        if (tabIndex == 0) {
+        if (tabIndex < 1) {
             if (d.flags() & dfNameOffStates)
                 d.Add(1332);
             return;
         }
         static const int kAlignTexts[] = {0, 1333, 1334, 1335, 1336};
         std::string stops;
-        for (const auto& stop : FormatServices().TabStops(tabIndex)) {
-            if (!stops.empty())
-                stops += ", ";
-            const std::string pos = d.Keep(FormatMeasure(stop.position));
-            const int a = stop.alignment;
-            stops += a >= 1 && a <= 4 ? FillTemplate(ModelText(kAlignTexts[a]), {pos}) : pos;
+        if (const TTabTable* table = TabManager().Table(tabIndex)) {
+            for (const uint32_t packed : table->Stops) {
+                if (!stops.empty())
+                    stops += ", ";
+                const std::string pos = d.Keep(FormatMeasure(TabStopPosition(packed)));
+                const int a = TabStopAlignment(packed);
+                stops += a >= 1 && a <= 4 ? FillTemplate(ModelText(kAlignTexts[a]), {pos}) : pos;
+            }
         }
         d.AddRaw(FillTemplate(ModelText(1331), {stops}));
     }
@@ -232,16 +237,14 @@ namespace {
             d.Add(1340);
             return;
         }
-        std::array<TBorderSideInfo, kBorderSideCount> sides;
-        if (!FormatServices().BorderSides(index, sides))
-            return;
-        std::string text[kBorderSideCount];
-        for (int i = 0; i < kBorderSideCount; ++i) {
-            if ((sides[size_t(i)].width & 0xFF) == 255)
+        const TBorderSet& set = GetBorderSet(index);
+        std::string text[5];
+        for (int i = 0; i < 5; ++i) {
+            const TBorderSide& side = set.Sides[i];
+            if (side.Style == kNoBorderStyle)
                 text[i] = ModelText(1343);
             else
-                text[i] = FillTemplate(ModelText(1342),
-                    {d.Keep(BorderWidthToText(sides[size_t(i)].width)), d.Color(sides[size_t(i)].color)});
+                text[i] = FillTemplate(ModelText(1342), {d.Keep(BorderWidthToText(side.Width)), d.Color(side.Colour)});
         }
         d.AddRaw(FillTemplate(ModelText(1341), {text[0], text[1], text[2], text[3], text[4]}));
     }
@@ -304,20 +307,14 @@ namespace {
         if (const int32_t v = p.Get(ppTabs); v != kUnset32)
             DescribeTabs(d, v);
         if (const int32_t v = p.Get(ppList); v != kUnset32 && v != 0) {
-            switch (FormatServices().ListShape(TListHandle(v))) {
-            case TListShape::SingleLevelBulleted:
-                d.Add(1337);
-                break;
-            case TListShape::SingleLevelNumbered:
-                d.Add(1338);
-                break;
-            case TListShape::MultiLevel: {
-                const int32_t level = p.Get(ppListLevel);
-                d.AddRaw(FillTemplate(ModelText(1339), {std::to_string(level == kUnset32 ? 1 : level + 1)}));
-                break;
-            }
-            case TListShape::None:
-                break;
+            if (const TAutoList* list = ListOfHandle(TListHandle(v))) {
+                const int kind = list->GetKind();
+                if (kind == lkMultiLevel) {
+                    const int32_t level = p.Get(ppListLevel);
+                    d.AddRaw(FillTemplate(ModelText(1339), {std::to_string(level == kUnset32 ? 1 : level + 1)}));
+                } else {
+                    d.Add(kind == lkBulleted ? 1337 : 1338);
+                }
             }
         }
         if (const int32_t v = p.Get(ppBorders); v != kUnset32)

@@ -25,16 +25,6 @@ std::string IFormatServices::ColorName(int32_t color) const
         + std::to_string((c >> 16) & 0xFF) + ")";
 }
 
-std::vector<TTabStopInfo> IFormatServices::TabStops(int32_t) const { return {}; }
-
-TListShape IFormatServices::ListShape(TListHandle) const { return TListShape::None; }
-
-bool IFormatServices::IsSingleLevelList(TListHandle) const { return true; }
-
-bool IFormatServices::ListLevelIndents(TListHandle, int, int32_t&, int32_t&) const { return false; }
-
-bool IFormatServices::BorderSides(int32_t, std::array<TBorderSideInfo, kBorderSideCount>&) const { return false; }
-
 std::string IFormatServices::HotKeyToText(uint32_t hotKey) const { return "#" + std::to_string(hotKey); }
 
 bool IFormatServices::AltKeyHeld() const { return false; }

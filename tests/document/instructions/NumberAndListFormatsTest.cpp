@@ -68,11 +68,11 @@ TEST(NumberFormats, HugeSymbolNumbersFallBackToDigits)
 
 TEST(ListFormats, BulletFormatsStartAt23)
 {
-    EXPECT_FALSE(IsBulletFormat(lnfDecimalZero));
-    EXPECT_TRUE(IsBulletFormat(lnfBullet));
+    EXPECT_FALSE(IsBulletFormat(nfDecimalZero));
+    EXPECT_TRUE(IsBulletFormat(nfBullet));
     EXPECT_TRUE(IsBulletFormat(60));
-    EXPECT_FALSE(IsBulletFormat(lnfNone));
-    EXPECT_TRUE(IsNotBulletFormat(lnfNone));
+    EXPECT_FALSE(IsBulletFormat(nfNone));
+    EXPECT_TRUE(IsNotBulletFormat(nfNone));
 }
 
 TEST(ListFormats, LevelNumbersGivePlaceholderPositions)

@@ -1,5 +1,9 @@
+#include "document/borders/BorderSet.h"
+#include "document/lists/AutoList.h"
+#include "document/model/TabStops.h"
 #include "document/units/FormatDescription.h"
 #include "document/units/UnitsTestSupport.h"
+#include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +14,8 @@ using test::TFakeFormatServices;
 using test::TFormatServicesScope;
 using test::TUnitGuard;
 
-class FormatDescriptionTest : public ::testing::Test {
+// Descriptions read the program-wide tab pool, list registry and border table, so the engine runs.
+class FormatDescriptionTest : public test::EngineTest {
 protected:
     FormatDescriptionTest()
         : units(TMeasureUnit::Inch)
@@ -19,15 +24,44 @@ protected:
         ClearCharFormat(chr);
         ClearParFormat(par);
         services.fonts[7] = u"Times New Roman";
-        services.tabs[3] = {{720, 0}, {1440, 1}, {2160, 4}};
-        services.lists[11] = TListShape::SingleLevelBulleted;
-        services.lists[12] = TListShape::SingleLevelNumbered;
-        services.lists[13] = TListShape::MultiLevel;
-        std::array<TBorderSideInfo, kBorderSideCount> sides;
-        sides[0] = {30, 0x0000FF};
-        sides[1] = {255, 0};
-        sides[2] = {15, int32_t(0xFF000000u)};
-        services.borders[2] = sides;
+    }
+
+    void SetUp() override
+    {
+        test::EngineTest::SetUp();
+        TTabTable tabs;
+        AddTabStop(tabs, 720, taLeft, tlNone);
+        AddTabStop(tabs, 1440, taCenter, tlDots);
+        AddTabStop(tabs, 2160, taBar, tlNone);
+        tabIndex = TabManager().InternTable(tabs);
+        bulleted = MakeList(true, nfBullet);
+        numbered = MakeList(true, nfLowerRoman);
+        outline = MakeList(false, nfDecimal);
+        TBorderSet set;
+        InitBorderSet(set);
+        set.Sides[bsLeft].Style = 1;
+        set.Sides[bsLeft].Width = 30;
+        set.Sides[bsLeft].Colour = 0x0000FF;
+        set.Sides[bsRight].Style = 1;
+        set.Sides[bsRight].Width = 15;
+        borderIndex = InternBorderSet(set);
+    }
+
+    void TearDown() override
+    {
+        lists.clear();
+        test::EngineTest::TearDown();
+    }
+
+    int32_t MakeList(bool singleLevel, int32_t format)
+    {
+        auto list = NewAutoList();
+        list->ListKind = singleLevel ? 1 : 0;
+        for (auto& level : list->Levels)
+            level.NumberFormat = format;
+        const int32_t handle = int32_t(list->Handle());
+        lists.push_back(std::move(list));
+        return handle;
     }
 
     std::string Char(unsigned flags = 0) { return DescribeFormat(&chr, nullptr, "; ", flags); }
@@ -38,6 +72,8 @@ protected:
     TFormatServicesScope scope;
     TCharFormat chr;
     TParFormat par;
+    std::vector<std::unique_ptr<TAutoList>> lists;
+    int32_t tabIndex = 0, bulleted = 0, numbered = 0, outline = 0, borderIndex = 0;
 };
 
 struct CharItemCase {
@@ -116,6 +152,9 @@ TEST_F(FormatDescriptionTest, ColourBoxesAndKeepingItemsTogether)
     EXPECT_EQ(Char(dfKeepTogether), "font: Times\xC2\xA0New\xC2\xA0Roman; font color: red; highlight color: (None)");
 }
 
+constexpr int32_t kTabsHere = -1001, kBulletedHere = -1002, kNumberedHere = -1003, kOutlineHere = -1004,
+                  kBordersHere = -1005;
+
 struct ParCase {
     const char* name;
     std::vector<std::pair<int, int32_t>> props;
@@ -126,8 +165,20 @@ class ParItemTest : public FormatDescriptionTest, public ::testing::WithParamInt
 
 TEST_P(ParItemTest, DescribesTheProperties)
 {
-    for (const auto& [prop, value] : GetParam().props)
+    // Negative placeholders stand for the tables and lists the fixture made.
+    for (auto [prop, value] : GetParam().props) {
+        if (value == kTabsHere)
+            value = tabIndex;
+        else if (value == kBulletedHere)
+            value = bulleted;
+        else if (value == kNumberedHere)
+            value = numbered;
+        else if (value == kOutlineHere)
+            value = outline;
+        else if (value == kBordersHere)
+            value = borderIndex;
         par.Set(prop, value);
+    }
     EXPECT_EQ(Par(), GetParam().text);
 }
 
@@ -152,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ParItemTest,
             "spacing before: Auto; spacing after: 6 pt"},
         ParCase {"BodyText", {{ppOutlineLevel, 9}}, "outline level: body text"},
         ParCase {"OutlineLevel", {{ppOutlineLevel, 0}}, "outline level: 1"},
-        ParCase {"Tabs", {{ppTabs, 3}}, "tab stops: 0.5\", 1\" centered, 1.5\" bar"},
+        ParCase {"Tabs", {{ppTabs, kTabsHere}}, "tab stops: 0.5\", 1\" centered, 1.5\" bar"},
         ParCase {"NoTabsUnnamed", {{ppTabs, 0}}, ""},
-        ParCase {"Bulleted", {{ppList, 11}}, "simple bulleted list"},
-        ParCase {"Numbered", {{ppList, 12}}, "simple numbered list"},
-        ParCase {"Outline", {{ppList, 13}, {ppListLevel, 2}}, "outline list (level 3)"},
+        ParCase {"Bulleted", {{ppList, kBulletedHere}}, "simple bulleted list"},
+        ParCase {"Numbered", {{ppList, kNumberedHere}}, "simple numbered list"},
+        ParCase {"Outline", {{ppList, kOutlineHere}, {ppListLevel, 2}}, "outline list (level 3)"},
         ParCase {"NoBorders", {{ppBorders, 0}}, "no paragraph borders"},
-        ParCase {"Borders", {{ppBorders, 2}},
+        ParCase {"Borders", {{ppBorders, kBordersHere}},
             "paragraph borders: left - 1 1/2 pt red, top - no border, right - 3/4 pt auto, bottom - no border, "
             "inside - no border"},
         ParCase {"NoShading", {{ppShading, -1}}, "no paragraph shading"},

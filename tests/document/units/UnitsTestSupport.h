@@ -1,6 +1,6 @@
 // Helpers shared by the tests of units, descriptions, instructions and styles: a guard that restores
-// the measurement unit and decimal separator, and fake format services with a few fonts, colours,
-// tab tables, lists and border sets.
+// the measurement unit and decimal separator, and fake format services with a few fonts and colour
+// names.
 #pragma once
 
 #include "document/units/FormatServices.h"
@@ -44,41 +44,11 @@ public:
         const auto it = colors.find(color);
         return it == colors.end() ? IFormatServices::ColorName(color) : it->second;
     }
-    std::vector<TTabStopInfo> TabStops(int32_t index) const override
-    {
-        const auto it = tabs.find(index);
-        return it == tabs.end() ? std::vector<TTabStopInfo> {} : it->second;
-    }
-    TListShape ListShape(TListHandle list) const override
-    {
-        const auto it = lists.find(list);
-        return it == lists.end() ? TListShape::None : it->second;
-    }
-    bool IsSingleLevelList(TListHandle list) const override { return ListShape(list) != TListShape::MultiLevel; }
-    bool ListLevelIndents(TListHandle list, int level, int32_t& first, int32_t& left) const override
-    {
-        if (lists.find(list) == lists.end())
-            return false;
-        first = -360;
-        left = 720 * (level + 1);
-        return true;
-    }
-    bool BorderSides(int32_t index, std::array<TBorderSideInfo, kBorderSideCount>& sides) const override
-    {
-        const auto it = borders.find(index);
-        if (it == borders.end())
-            return false;
-        sides = it->second;
-        return true;
-    }
     std::string HotKeyToText(uint32_t hotKey) const override { return hotKey == 0x31 ? "Ctrl+1" : "?"; }
     bool AltKeyHeld() const override { return altHeld; }
 
     std::map<TFontHandle, std::u16string> fonts;
     std::map<int32_t, std::string> colors {{0x0000FF, "Red"}, {int32_t(0xFF000000u), "Auto"}};
-    std::map<int32_t, std::vector<TTabStopInfo>> tabs;
-    std::map<TListHandle, TListShape> lists;
-    std::map<int32_t, std::array<TBorderSideInfo, kBorderSideCount>> borders;
     bool altHeld = false;
 };
 
