@@ -26,8 +26,10 @@ TTextBuffers& Buffers()
     return buffers;
 }
 
-// The initial room of the cache buffer: 512 bytes.
+// The initial room of the cache buffer and of each stack buffer: 512 bytes, enough for most paragraphs
+// without growing.
 constexpr size_t kInitialCacheUnits = 256;
+constexpr size_t kInitialBufferUnits = 256;
 
 void SetUpTextBuffers()
 {
@@ -158,8 +160,10 @@ const char16_t* TPar::GetText() const
         ++b.depth;
         return b.cache.c_str();
     }
-    if (size_t(b.depth) >= b.stack.size())
+    if (size_t(b.depth) >= b.stack.size()) {
         b.stack.push_back(std::make_unique<std::u16string>());
+        b.stack.back()->reserve(kInitialBufferUnits);
+    }
     std::u16string& buffer = *b.stack[size_t(b.depth)];
     FillParText(*this, buffer);
     ++b.depth;
@@ -222,7 +226,7 @@ char16_t TPar::GetChar(int32_t n) const
 char16_t TPar::GetLastChar() const
 {
     const uint8_t* data = Content.Data();
-    size_t end = Content.Size() & ~size_t(1);
+    size_t end = Content.Size();
     while (end >= 2) {
         if (CodeEntryEndsAt(data, end)) {
             const TCodeEntry e = ReadCodeEntry(data + end - kCodeEntrySize);
@@ -294,7 +298,7 @@ TCharFormat TPar::CharFormatAt(int32_t n) const
 THandle TPar::GetSectionBreak() const
 {
     const uint8_t* data = Content.Data();
-    size_t end = Content.Size() & ~size_t(1);
+    size_t end = Content.Size();
     while (CodeEntryEndsAt(data, end)) {
         const TCodeEntry e = ReadCodeEntry(data + end - kCodeEntrySize);
         if (e.Code == pcSectionBreak)
