@@ -14,6 +14,7 @@ enum class TEngineUnitOrder : int {
     OoxmlConstants = 200,
     Graphics = 900,
     Settings = 1300,
+    UiTexts = 1310,
     Utilities = 1400,
     FontManager = 1500,
     ColorManager = 1510,

@@ -1,0 +1,370 @@
+#include "services/settings/ConfigMan.h"
+
+#include "platform/TextConv.h"
+#include "services/Engine.h"
+#include "services/MessageBox.h"
+#include "services/settings/SettingsErrors.h"
+#include "services/texts/LanguagePack.h"
+#include "services/texts/UiTexts.h"
+
+namespace vel {
+
+namespace {
+
+std::unique_ptr<TConfigMan> gConfigMan;
+std::unique_ptr<TSettingsStorage> gStorage;
+TSettingsSwitches gSwitches;
+// Set once the interface language has been chosen at start-up: LoadAll then keeps that choice
+// (a "uilp" switch or a failed download may have changed it) instead of the stored name.
+std::optional<std::string> gChosenLanguage;
+
+template <typename T>
+void CopyRecord(const std::shared_ptr<T>& from, std::shared_ptr<T>& to)
+{
+    if (!from)
+        return;
+    if (!to || to == from)
+        to = std::make_shared<T>(*from);
+    else
+        *to = *from;
+}
+
+bool DefaultBackup(const fs::path& file, const fs::path& folder)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+void SetUpSettings()
+{
+    gStorage = std::make_unique<TSettingsStorage>();
+    gConfigMan = std::make_unique<TConfigMan>();
+}
+
+void TearDownSettings()
+{
+    gConfigMan.reset();
+    gStorage.reset();
+    gSwitches = TSettingsSwitches {};
+    gChosenLanguage.reset();
+}
+
+} // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::Settings, "settings", SetUpSettings, TearDownSettings);
+
+void CopyGlobalDynamicOptions(const TGlobalDynamicOptions& from, TGlobalDynamicOptions& to)
+{
+    if (&from == &to)
+        return;
+    CopyRecord(from.general, to.general);
+    to.defDocTemplates = from.defDocTemplates;
+    to.maximizeNewDocs = from.maximizeNewDocs;
+    to.newDocIndex = from.newDocIndex;
+    to.viewMode = from.viewMode;
+    to.viewModeTxt = from.viewModeTxt;
+    CopyRecord(from.view, to.view);
+    CopyRecord(from.edit, to.edit);
+    CopyRecord(from.loadSave, to.loadSave);
+}
+
+TConfigMan::TConfigMan()
+    : topLevelDomains_ {"au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk"}
+    , backup_(DefaultBackup)
+{
+    live_.general = std::make_shared<TGeneralOptions>();
+    live_.view = std::make_shared<TViewOptions>();
+    live_.edit = std::make_shared<TEditOptions>();
+    live_.loadSave = std::make_shared<TLoadSaveOptions>();
+    live_.general->fontSizes = DefaultFontSizes();
+    context = TSettingsContext::FromSystem(UserDataFolder());
+}
+
+void TConfigMan::SetHook(TSettingsHook hook, TSettingsHookFn fn)
+{
+    hooks_[size_t(hook)] = std::move(fn);
+}
+
+void TConfigMan::SetListGalleryProvider(std::function<std::optional<std::string>()> provider)
+{
+    listGallery_ = std::move(provider);
+}
+
+void TConfigMan::AddApplyHook(std::function<void()> fn)
+{
+    applyHooks_.push_back(std::move(fn));
+}
+
+void TConfigMan::SetBackupFunction(std::function<bool(const fs::path&, const fs::path&)> fn)
+{
+    backup_ = fn ? std::move(fn) : DefaultBackup;
+}
+
+void TConfigMan::SetSplitViewSource(std::function<std::optional<bool>()> source)
+{
+    splitView_ = std::move(source);
+}
+
+void TConfigMan::RunHook(TSettingsHook hook, TSettingsStorage& store, int flags)
+{
+    if (const auto& fn = hooks_[size_t(hook)])
+        fn(store, flags);
+}
+
+void TConfigMan::LoadAll()
+{
+    TSettingsStorage& s = SettingsStorage();
+    context.userDataFolder = UserDataFolder();
+    const fs::path& data = context.userDataFolder;
+    favoritesFolder = data / fs::path(Utf8ToUtf16(UiText(kTextFavoritesFolder)));
+
+    TGeneralOptions& g = General();
+    LoadGeneral(s, g, context);
+    if (gChosenLanguage)
+        g.uiLang = *gChosenLanguage;
+    loadedRunCount_ = g.runCount;
+    LoadDefDocTemplates(s, live_.defDocTemplates);
+    LoadEnvelopes(s, envelopes, context);
+    LoadMainWnd(s, mainWnd, context);
+    {
+        TNewDocParams n;
+        LoadNewDocParams(s, n, g.flags);
+        live_.maximizeNewDocs = n.maximize ? 1 : 0;
+        live_.newDocIndex = n.newDocIndex;
+        live_.viewMode = n.viewMode;
+        live_.viewModeTxt = n.viewModeTxt;
+    }
+    {
+        TPreviewOptions p;
+        LoadPreview(s, p);
+        previewZoom = p.zoom;
+        previewZoomKind = uint8_t(p.zoomKind);
+        std::copy(p.ctrls.begin(), p.ctrls.end(), toolStatePreview.begin());
+        previewMouseMode = uint8_t(p.mouseMode);
+        toolStatePreview[4] = previewMouseMode;
+    }
+    LoadFindReplace(s, findReplace);
+    LoadView(s, View(), context, g.runCount);
+    std::copy(View().ctrls.begin(), View().ctrls.end(), toolStateNormal.begin());
+    toolStateNormal[4] = 0;
+    LoadEdit(s, Edit());
+    // Without spelling as you type, the underline option of bit 12 is parked in bit 13.
+    if (!(g.scFlags & (1 << 7)) && (Edit().flags & (1 << 12))) {
+        Edit().flags &= ~(1 << 12);
+        Edit().flags |= 1 << 13;
+    }
+    LoadLoadSave(s, LoadSave(), context);
+    if (!data.empty() && LoadSave().backupFolder.is_absolute()) {
+        std::error_code ec;
+        fs::create_directories(LoadSave().backupFolder, ec);
+    }
+    RunHook(TSettingsHook::FileListsLoad, s, 0);
+    LoadPrint(s, print);
+    LoadColorScheme(s, colorScheme, context);
+    LoadAutocorrect(s, autocorrect);
+    LoadSaveAsWeb(s, saveAsWeb);
+    LoadClipLib(s, clipLib, context);
+    LoadDateTime(s, dateTime);
+    LoadOverusedWords(s, overusedWords);
+    LoadWebServer(s, webServer);
+
+    if (!(g.flagsDOn & kDOnAdjustTextColors))
+        textContrastMode = 0;
+    else
+        textContrastMode = (g.flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1;
+    for (const auto& fn : applyHooks_)
+        fn();
+}
+
+void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o)
+{
+    TGeneralOptions g = o.general ? *o.general : TGeneralOptions {};
+    if ((g.flags & kGfListGalleryInSettings) && listGallery_) {
+        if (std::optional<std::string> rtf = listGallery_())
+            g.listGallery = std::move(*rtf);
+    }
+    SaveGeneral(s, g, loadedRunCount_);
+    RunHook(TSettingsHook::GeneralExtra, s, 0);
+    s.WriteStrIfNotEmpty("Toolbars", g.toolbars);
+    s.WriteStrIfNotEmpty("ToolbarsClassic", g.toolbarsClassic);
+
+    SaveDefDocTemplates(s, o.defDocTemplates);
+    SaveEnvelopes(s, envelopes);
+    SaveMainWnd(s, mainWnd, context);
+    SaveNewDocParams(s, TNewDocParams {o.maximizeNewDocs != 0, o.newDocIndex, o.viewMode, o.viewModeTxt});
+    {
+        TPreviewOptions p;
+        p.zoom = previewZoom;
+        p.zoomKind = previewZoomKind;
+        std::copy(toolStatePreview.begin(), toolStatePreview.begin() + 4, p.ctrls.begin());
+        p.mouseMode = previewMouseMode;
+        SavePreview(s, p);
+    }
+    SaveFindReplace(s, findReplace, !(g.flagsDOff & kDOffClearSearchHistories));
+    const TViewOptions view = o.view ? *o.view : TViewOptions {};
+    SaveView(s, view, context);
+    SaveEdit(s, o.edit ? *o.edit : TEditOptions {});
+    SaveLoadSave(s, o.loadSave ? *o.loadSave : TLoadSaveOptions {}, context, !saveContext.startedToPrint);
+    int lists = 0;
+    if (!(g.flagsDOff & kDOffClearFolderHistories))
+        lists |= kWriteFolderHistories;
+    if (!(g.flagsDOff & kDOffClearFileHistories))
+        lists |= kWriteFileHistories;
+    RunHook(TSettingsHook::FileListsSave, s, lists);
+    SavePrint(s, print);
+    RunHook(TSettingsHook::AfterPrint, s, 0);
+    SaveColorScheme(s, colorScheme);
+    SaveAutocorrect(s, autocorrect);
+    RunHook(TSettingsHook::AfterAutocorrect, s, 0);
+    SaveSaveAsWeb(s, saveAsWeb);
+    SaveClipLib(s, clipLib);
+    SaveDateTime(s, dateTime);
+    RunHook(TSettingsHook::AfterDateTime, s, 0);
+    RunHook(TSettingsHook::Sounds, s, 0);
+    SaveOverusedWords(s, overusedWords);
+    SaveWebServer(s, webServer);
+}
+
+std::string TConfigMan::SaveAllToBytes(const TGlobalDynamicOptions& options)
+{
+    TIniFile ini(fs::path {}, true);
+    SaveAllInto(ini, options);
+    return ini.FileBytes(); // a store without a file name never touches the disk
+}
+
+bool TConfigMan::SaveAll(const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ecOut)
+{
+    TIniFile ini(fileName, true);
+    SaveAllInto(ini, options);
+    std::error_code ec;
+    const bool ok = ini.Commit(ec);
+    if (!ok) {
+        if (ecOut)
+            *ecOut = ec;
+        else
+            ReportSettingsWriteError(fileName, ec);
+    }
+    return ok;
+}
+
+bool TConfigMan::SaveToFile(bool makeBackup)
+{
+    if (gSwitches.noSave)
+        return true;
+    const fs::path name = gSwitches.settingsFile && !gSwitches.settingsFileName.empty()
+        ? fs::path(gSwitches.settingsFileName)
+        : fs::path(kSettingsFileName);
+    const fs::path file = GetSettingsFileName(name);
+    std::error_code ec;
+    if (makeBackup && (LoadSave().flags & kLsfMakeBackups) && fs::exists(file, ec) && backup_)
+        backup_(file, LoadSave().backupFolder);
+    if (splitView_) {
+        if (const std::optional<bool> sideBySide = splitView_()) {
+            if (*sideBySide)
+                View().flags |= 1 << 12;
+            else
+                View().flags &= ~(1 << 12);
+        }
+    }
+    if (!file.parent_path().empty())
+        fs::create_directories(file.parent_path(), ec);
+    return SaveAll(live_, file);
+}
+
+void TConfigMan::ApplySettings()
+{
+    for (const auto& fn : applyHooks_)
+        fn();
+}
+
+TConfigMan& GetConfigMan()
+{
+    if (!gConfigMan)
+        gConfigMan = std::make_unique<TConfigMan>();
+    return *gConfigMan;
+}
+
+TSettingsStorage& SettingsStorage()
+{
+    if (!gStorage)
+        gStorage = std::make_unique<TSettingsStorage>();
+    return *gStorage;
+}
+
+void SetSettingsStorage(std::unique_ptr<TSettingsStorage> store)
+{
+    gStorage = store ? std::move(store) : std::make_unique<TSettingsStorage>();
+}
+
+const TSettingsSwitches& SettingsSwitches()
+{
+    return gSwitches;
+}
+
+void SetSettingsSwitches(const TSettingsSwitches& switches)
+{
+    gSwitches = switches;
+}
+
+void LoadEarlySettings()
+{
+    std::unique_ptr<TSettingsStorage> store;
+    if (!gSwitches.noLoad) {
+        fs::path file;
+        if (gSwitches.settingsFile) {
+            file = GetSettingsFileName(fs::path(gSwitches.settingsFileName));
+            std::error_code ec;
+            if (gSwitches.settingsFileName.empty() || !fs::is_regular_file(file, ec)) {
+                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), mkError, mbOK);
+                file.clear();
+            }
+        } else {
+            file = GetSettingsFileName(kSettingsFileName);
+        }
+        std::error_code ec;
+        if (!file.empty() && fs::is_regular_file(file, ec)) {
+            try {
+                store = std::make_unique<TIniFile>(file, false);
+            } catch (const std::exception&) {
+                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), mkError, mbOK);
+            }
+        }
+    }
+    SetSettingsStorage(std::move(store));
+
+    TSettingsStorage& s = SettingsStorage();
+    TGeneralOptions& g = GetConfigMan().General();
+    s.OpenSection("General");
+    g.flagsDOff = s.ReadIntOrZero("FlagsDOff");
+    g.uiLang = s.ReadStr("UI_Lang");
+    g.lastRunVer = s.ReadIntOrZero("LastRunVer");
+    if (g.lastRunVer == 0)
+        g.lastRunVer = kRunningVersion;
+    g.hotKeyOverridesEx = s.ReadHexBinary("HotKeyOverridesEx");
+    for (int i = 0; i < 4; ++i)
+        g.complexCmdHotKeys[size_t(i)] = s.ReadList("ComplexCmdHotKeys" + std::to_string(i));
+    g.symbolHotKeys = s.ReadList("SymbolHotKeys");
+}
+
+void LoadInterfaceLanguage()
+{
+    TConfigMan& cm = GetConfigMan();
+    TGeneralOptions& g = cm.General();
+    TWebServerOptions web;
+    LoadWebServer(SettingsStorage(), web);
+    TLanguagePackRequest request;
+    request.settingLanguage = g.uiLang;
+    if (gSwitches.uiLangPack)
+        request.switchLanguage = gSwitches.uiLangPackName;
+    request.fetchAgain = (g.flagsDOff & kDOffFetchLanguagePack) != 0;
+    request.userDataFolder = UserDataFolder();
+    request.packUrlTemplate = web.Url(web.langPackPath);
+    const TLanguagePackResult result = LoadLanguagePack(request);
+    gSwitches.uiLangPack = false;
+    g.flagsDOff &= ~kDOffFetchLanguagePack;
+    g.uiLang = result.language;
+    gChosenLanguage = result.language;
+}
+
+} // namespace vel
