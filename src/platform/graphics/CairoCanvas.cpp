@@ -686,6 +686,8 @@ void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect*
         cairo_t* cr = cairo_create(scaled->Surface());
         cairo_scale(cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
         cairo_set_source_surface(cr, src->Surface(), -srcRect->left, -srcRect->top);
+        // Edge pixels repeat outwards so smoothing does not fade the picture's border.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr),
             st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_paint(cr);
@@ -730,6 +732,7 @@ void TCairoCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRe
     cairo_translate(cr_, dst.left, dst.top);
     cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
     cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(
         cairo_get_source(cr_), st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     switch (rop) {
@@ -761,6 +764,7 @@ void TCairoCanvas::AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, con
     cairo_translate(cr_, dst.left, dst.top);
     cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
     cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr_, constantAlpha / 255.0);
     EndDevice();
 }
