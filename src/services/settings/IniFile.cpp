@@ -223,6 +223,9 @@ void TIniFile::WriteBool(std::string_view key, bool value)
 std::string TIniFile::FileBytes() const
 {
     std::string_view body(out_);
+    // A last section that received no key leaves no header behind either.
+    if (pendingHeader_ != std::string::npos)
+        body = body.substr(0, pendingHeader_);
     while (!body.empty() && (body.back() == '\r' || body.back() == '\n'))
         body.remove_suffix(1);
     const bool high = std::any_of(body.begin(), body.end(), [](char c) { return uint8_t(c) >= 0x80; });
