@@ -90,7 +90,12 @@ VEL_ENGINE_UNIT(TEngineUnitOrder::ModelPools, "paragraph text buffers", SetUpTex
 
 void SetLineDestroyer(void (*destroy)(TLine* line)) { gLineDestroyer = destroy; }
 
-TPar::TPar(IParDocument* doc) : Doc(doc) { std::memset(Format.Bytes, 0, sizeof Format.Bytes); }
+TPar::TPar(IParDocument* doc) : Doc(doc)
+{
+    std::memset(Format.Bytes, 0, sizeof Format.Bytes);
+    // The buffers are created before the first paragraph, so they outlive paragraphs freed at exit.
+    Buffers();
+}
 
 TPar::~TPar()
 {

@@ -45,6 +45,8 @@ inline bool IsNoteMarkKind(int32_t kind)
     return kind == mkNoteText || kind == mkNoteReference || kind == mkNoteNumber;
 }
 
+// Only the paragraph list is required; the other answers default to "nothing known" (no marks, no
+// shapes, no lists, fonts through the installed font services).
 class IParDocument {
 public:
     virtual ~IParDocument() = default;
@@ -53,24 +55,24 @@ public:
     virtual int32_t ParCount() const = 0;
     virtual TPar* ParAt(int32_t index) const = 0;
     // The document's serial number (recorded with the fonts it uses that are not installed).
-    virtual int32_t SerialNumber() const = 0;
+    virtual int32_t SerialNumber() const { return 0; }
 
     // Marks and shapes named by code entries.
-    virtual TMarkInfo GetMarkInfo(THandle mark) const = 0;
-    virtual bool IsHorizontalRule(THandle shape) const = 0;
+    virtual TMarkInfo GetMarkInfo(THandle mark) const;
+    virtual bool IsHorizontalRule(THandle shape) const;
     // Records where a shape is anchored: an inline shape at its character (mark kNilHandle), a floating
     // shape at its anchor mark.
-    virtual void SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark) = 0;
+    virtual void SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark);
 
     // Lists: whether a level of the list is numbered, its follow setting (0 tab, 1 space, 2 nothing),
     // and renumbering the document's lists when they are marked stale.
-    virtual bool IsNumberedListLevel(THandle list, int32_t level) const = 0;
-    virtual int32_t ListLevelFollow(THandle list, int32_t level) const = 0;
-    virtual void RenumberListsIfStale() = 0;
+    virtual bool IsNumberedListLevel(THandle list, int32_t level) const;
+    virtual int32_t ListLevelFollow(THandle list, int32_t level) const;
+    virtual void RenumberListsIfStale();
 
     // The font that draws a character that `font` lacks, without searching the fonts in use; nil when
-    // none has it. The document answers through the font manager.
-    virtual THandle FindFontForChar(char32_t ch, THandle font) = 0;
+    // none has it. By default the installed font services answer.
+    virtual THandle FindFontForChar(char32_t ch, THandle font);
 };
 
 } // namespace vel
