@@ -57,7 +57,10 @@ std::string RelationshipSourceFolder(std::string_view relationshipsPartName)
     const size_t rels = name.rfind("_rels/");
     if (rels == std::string::npos)
         return {};
-    return name.substr(0, rels);
+    name.erase(rels);
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
 }
 
 std::optional<std::string> ResolvePackageTarget(std::string_view sourceFolder, std::string_view target)
