@@ -1,0 +1,575 @@
+#include "document/fonts/FontManager.h"
+
+#include "document/fonts/FontSource.h"
+#include "platform/Rounding.h"
+#include "platform/TextConv.h"
+#include "platform/graphics/FixedMetricsFace.h"
+#include "platform/graphics/ServiceBitmap.h"
+#include "services/Engine.h"
+#include "services/MessageBox.h"
+#include "services/settings/SettingsLocation.h"
+#include "services/texts/UiTexts.h"
+
+#include <algorithm>
+#include <set>
+#include <unicode/unistr.h>
+
+namespace vel {
+
+namespace {
+
+    std::unique_ptr<TFontManager>& Instance()
+    {
+        static std::unique_ptr<TFontManager> instance;
+        return instance;
+    }
+
+    constexpr int kTextFontUnavailable = 577;
+
+    // Suffixes of the character-set variants that older systems listed as faces of their own.
+    constexpr std::u16string_view kCharSetSuffixes[] = {u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic"};
+
+    bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            char16_t x = a[i], y = b[i];
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
+
+    // The name without a listed character-set suffix, or empty when it has none. The suffix must be
+    // the name's last word, of printable ASCII, after a space.
+    std::u16string_view StripCharSetSuffix(std::u16string_view name)
+    {
+        const size_t space = name.rfind(u' ');
+        if (space == std::u16string_view::npos || space + 1 >= name.size())
+            return {};
+        for (size_t i = space + 1; i < name.size(); ++i)
+            if (name[i] <= 0x20 || name[i] >= 0x7F)
+                return {};
+        const std::u16string_view tail = name.substr(space);
+        for (std::u16string_view suffix : kCharSetSuffixes)
+            if (EqualsIgnoringAsciiCase(tail, suffix))
+                return name.substr(0, space);
+        return {};
+    }
+
+    int StyleIndex(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
+
+    // The face used when the system has no font at all: plain metrics, so layout still works.
+    TFontFacePtr LastResortFace()
+    {
+        TFixedMetricsSpec spec;
+        spec.family = "Velmoria Fallback";
+        spec.ascent = 905;
+        spec.descent = 212;
+        spec.lineGap = 33;
+        spec.defaultAdvance = 556;
+        spec.advances[U' '] = 278;
+        return MakeFixedMetricsFace(spec);
+    }
+
+    // The service bitmap is made with the graphics unit at the size of a common screen; the window
+    // makes it again at the real screen's size. Its pixels come when the window first needs them.
+    void SetUpGraphics() { SetServiceBitmap(std::make_unique<TServiceBitmap>(1920, 1080)); }
+    void TearDownGraphics() { SetServiceBitmap(nullptr); }
+
+    void SetUpFontManager()
+    {
+        TFontManagerOptions options;
+        options.portable = SettingsPlaces().portable;
+        if (options.portable)
+            options.programFolder = ProgramFolder();
+        SetFontManager(std::make_unique<TFontManager>(options));
+        if (TServiceBitmap* sb = ServiceBitmap(); sb && sb->HasPixels())
+            FontManager()->SetMeasuringCanvas(&sb->Canvas());
+    }
+    void TearDownFontManager() { SetFontManager(nullptr); }
+
+} // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::Graphics, "graphics", SetUpGraphics, TearDownGraphics);
+VEL_ENGINE_UNIT(TEngineUnitOrder::FontManager, "fonts", SetUpFontManager, TearDownFontManager);
+
+TFontManager* FontManager() { return Instance().get(); }
+
+void SetFontManager(std::unique_ptr<TFontManager> manager)
+{
+    if (Instance())
+        SetModelFontServices(nullptr);
+    Instance() = std::move(manager);
+    if (Instance())
+        SetModelFontServices(Instance().get());
+}
+
+TFontManager::TFontManager(const TFontManagerOptions& options)
+    : enumerate_(options.enumerateSystemFonts)
+    , lastResort_(LastResortFace())
+{
+    if (options.portable && !options.programFolder.empty())
+        AddPrivateFonts(options.programFolder);
+    if (enumerate_)
+        EnumerateFonts();
+    for (std::u16string_view name : {std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman"),
+             std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings")})
+        FindOrAddFont(name, kDefaultCharSet);
+    defaultFont_ = FindFont(kDefaultFontName)->Handle;
+}
+
+TFontManager::~TFontManager()
+{
+    cache_.clear();
+    if (!PrivateFontFiles.empty())
+        ClearProcessFonts();
+}
+
+void TFontManager::AddPrivateFonts(const std::filesystem::path& programFolder)
+{
+    std::error_code ec;
+    const auto folder = programFolder / "Fonts";
+    if (!std::filesystem::is_directory(folder, ec))
+        return;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if ((ext == ".otf" || ext == ".ttc" || ext == ".ttf") && AddProcessFontFile(it->path()))
+            PrivateFontFiles.push_back(it->path());
+    }
+    // The fonts are there for everyone who lists fonts from now on.
+    if (!PrivateFontFiles.empty())
+        for (auto& listener : listeners_)
+            listener();
+}
+
+std::u16string TFontManager::FoldName(std::u16string_view name)
+{
+    icu::UnicodeString s(false, reinterpret_cast<const UChar*>(name.data()), int32_t(name.size()));
+    icu::UnicodeString folded(s);
+    folded.foldCase();
+    return std::u16string(reinterpret_cast<const char16_t*>(folded.getBuffer()), size_t(folded.length()));
+}
+
+TRegFont* TFontManager::FindFont(std::u16string_view name) const
+{
+    auto it = byName_.find(FoldName(name));
+    return it != byName_.end() ? it->second.get() : nullptr;
+}
+
+TRegFont& TFontManager::AddEntry(std::u16string_view name)
+{
+    auto entry = std::make_unique<TRegFont>();
+    entry->Name = std::u16string(name);
+    entry->Handle = handles_.Register(entry.get());
+    TRegFont& ref = *entry;
+    byName_.emplace(FoldName(name), std::move(entry));
+    return ref;
+}
+
+void TFontManager::EnumerateFonts()
+{
+    std::set<TRegFont*> seenThisPass;
+    for (const TEnumeratedFace& face : EnumerateSystemFaces()) {
+        TRegFont* entry = FindFont(face.family);
+        if (!entry)
+            entry = &AddEntry(face.family);
+        if (!seenThisPass.insert(entry).second)
+            continue; // the first character set seen wins
+        entry->CharSet = face.charSet;
+        entry->PitchAndFamily = face.pitchAndFamily;
+        entry->Installed = 1;
+        entry->DirectWriteAvailable = 1;
+        entry->IsSymbol = face.charSet == kSymbolCharSet;
+    }
+    for (auto& [key, entry] : byName_) {
+        if (entry->Given[0])
+            entry->Installed = 1;
+        // Faces listed by DirectWrite: none here, the table stays empty.
+        if (!entry->DirectWriteAvailable
+            && std::find(DirectWriteFaces.begin(), DirectWriteFaces.end(), entry->Name) != DirectWriteFaces.end())
+            entry->DirectWriteAvailable = 1;
+    }
+}
+
+TRegFont& TFontManager::FindOrAddFont(std::u16string_view name, int32_t charSet)
+{
+    if (TRegFont* entry = FindFont(name))
+        return *entry;
+    if (std::u16string_view base = StripCharSetSuffix(name); !base.empty())
+        if (TRegFont* entry = FindFont(base))
+            return *entry;
+    TRegFont& entry = AddEntry(name);
+    entry.CharSet = charSet;
+    entry.IsSymbol = charSet == kSymbolCharSet;
+    entry.DirectWriteAvailable
+        = std::find(DirectWriteFaces.begin(), DirectWriteFaces.end(), entry.Name) != DirectWriteFaces.end();
+    entry.Installed = 0;
+    // A face this system lacks but that it maps to a metric-compatible face by its own rules ("Arial"
+    // to its look-alike) draws and measures the same, so documents using it are not missing a font.
+    if (enumerate_ && !name.empty()) {
+        static const std::optional<TMatchedFace> fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+        const auto match = MatchSystemFace(entry.Name, false, false);
+        if (match && (!fallback || match->file != fallback->file || EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), name))) {
+            entry.Installed = 1;
+            entry.UsedFamily = match->family;
+        }
+    }
+    return entry;
+}
+
+TRegFont& TFontManager::RegisterFaces(
+    std::u16string_view name, TFontFacePtr regular, TFontFacePtr bold, TFontFacePtr italic, TFontFacePtr boldItalic)
+{
+    TRegFont& entry = FindOrAddFont(name, kDefaultCharSet);
+    entry.Given = {regular, bold, italic, boldItalic};
+    entry.ResolvedDone = {};
+    entry.Installed = 1;
+    entry.IsSymbol = regular && regular->DesignMetrics().isSymbol;
+    entry.CharSet = entry.IsSymbol ? kSymbolCharSet : kAnsiCharSet;
+    entry.UsedFamily = regular ? regular->Family() : std::string();
+    return entry;
+}
+
+void TFontManager::SetFavouriteFonts(std::vector<std::u16string> names)
+{
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return FoldName(a) < FoldName(b); });
+    names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return FoldName(a) == FoldName(b); }),
+        names.end());
+    FavouriteFonts = std::move(names);
+}
+
+std::vector<std::pair<std::u16string, TRegFont*>> TFontManager::GetFontNames(bool favouritesOnly) const
+{
+    std::vector<std::pair<std::u16string, TRegFont*>> out;
+    std::set<const TRegFont*> favourites;
+    for (const auto& name : FavouriteFonts)
+        if (TRegFont* entry = FindFont(name)) {
+            out.emplace_back(entry->Name, entry);
+            favourites.insert(entry);
+        }
+    if (favouritesOnly)
+        return out;
+    for (const auto& [key, entry] : byName_)
+        if (entry->Installed && !favourites.count(entry.get()))
+            out.emplace_back(entry->Name, entry.get());
+    return out;
+}
+
+bool TFontManager::CheckFontName(int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus)
+{
+    if (typedName.empty()) {
+        if (entry == kUnset32)
+            return true; // the field stays mixed
+        ShowInfoBox("This value cannot be blank.");
+        if (focus)
+            focus();
+        return false;
+    }
+    if (!FindFont(typedName)) {
+        if (focus)
+            focus();
+        const std::string text = FormatText(UiText(kTextFontUnavailable), Utf16ToUtf8(typedName));
+        if (ShowOptionalMessageBox(text, mkConfirm, 0, mbYesNo) == mrNo)
+            return false;
+    }
+    entry = int32_t(FindOrAddFont(typedName, 0).Handle);
+    return true;
+}
+
+// ---- faces and shared fonts
+
+const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold, bool italic)
+{
+    const int idx = StyleIndex(bold, italic);
+    TRegFont::TResolved& r = entry.Resolved[size_t(idx)];
+    if (entry.ResolvedDone[size_t(idx)])
+        return r;
+    entry.ResolvedDone[size_t(idx)] = true;
+    r = {};
+    if (entry.Given[0]) {
+        if (entry.Given[size_t(idx)]) {
+            r.face = entry.Given[size_t(idx)];
+        } else {
+            // The nearest given style, made bold or slanted as needed.
+            const TFontFacePtr& b = entry.Given[1];
+            const TFontFacePtr& i = entry.Given[2];
+            if (bold && italic && b)
+                r = {b, false, true};
+            else if (bold && italic && i)
+                r = {i, true, false};
+            else
+                r = {entry.Given[0], bold, italic};
+        }
+        return r;
+    }
+    if (enumerate_) {
+        if (auto match = MatchSystemFace(entry.Name, bold, italic)) {
+            r.face = LoadFontFace(match->file, match->index);
+            r.syntheticBold = bold && !match->bold;
+            r.syntheticItalic = italic && !match->italic;
+            if (idx == 0 && r.face)
+                entry.UsedFamily = match->family;
+        }
+    }
+    if (!r.face)
+        r = {lastResort_, bold, italic};
+    return r;
+}
+
+std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TCharFormat& record, int32_t height)
+{
+    auto font = std::make_unique<TSharedFont>();
+    font->Key = FontKeyOf(record, height);
+    TRegFont* entry = Font(TFontHandle(record[csFont]));
+    if (!entry)
+        entry = Font(defaultFont_);
+    const bool bold = record[csBold] == 1;
+    const bool italic = (record[csItalic] & 0xFF) != 0;
+    const TRegFont::TResolved& face = ResolveFace(*entry, bold, italic);
+    const TFaceDesignMetrics& dm = face.face->DesignMetrics();
+    const int32_t upem = dm.unitsPerEm;
+    const int32_t cell = std::max(1, dm.winAscent + dm.winDescent);
+    // A positive height is the character cell (ascent + descent); a negative one the em size.
+    const int32_t h = height > 0 ? height : height < 0 ? MulDiv(-height, cell, upem) : 1;
+
+    TFontDesc& desc = font->Handle;
+    desc.face = face.face;
+    desc.emPixels = double(h) * upem / cell;
+    desc.syntheticBold = face.syntheticBold;
+    desc.syntheticItalic = face.syntheticItalic;
+    desc.quality = Quality;
+    // No part of the font feeds key material: encryption takes its randomness from the system.
+
+    TTextMetric& m = font->Metrics;
+    auto px = [&](double units) { return DesignToPixels(units, desc.emPixels, upem); };
+    m.Height = h;
+    m.Ascent = std::min(h, px(dm.winAscent));
+    m.Descent = h - m.Ascent;
+    m.InternalLeading = std::max(0, h - RoundHalfEven(desc.emPixels));
+    m.ExternalLeading = std::max(0, px(dm.macLineGap - (dm.winAscent + dm.winDescent - (dm.macAscent - dm.macDescent))));
+    m.AveCharWidth = px(dm.avgCharWidth);
+    m.MaxCharWidth = px(dm.maxAdvance);
+    m.Weight = bold ? 700 : 400;
+    m.Italic = italic ? 1 : 0;
+    m.FirstChar = dm.firstChar;
+    m.LastChar = dm.lastChar;
+    m.DefaultChar = dm.defaultChar;
+    m.BreakChar = dm.breakChar;
+    m.CharSet = uint8_t(entry->CharSet);
+    m.PitchAndFamily = uint8_t(entry->PitchAndFamily);
+    m.Overhang = face.syntheticBold ? 1 : 0;
+
+    // A character scale other than 100 % makes the font again at a width of the average character
+    // width times the scale.
+    const int32_t scale = record[csScale];
+    if (scale != 100 && scale != kUnset32 && scale > 0 && dm.avgCharWidth > 0) {
+        const int32_t width = std::max(1, MulDiv(m.AveCharWidth, scale, 100));
+        desc.scaleX = width / (double(dm.avgCharWidth) * desc.emPixels / upem);
+        m.AveCharWidth = width;
+        m.MaxCharWidth = DesignToPixels(dm.maxAdvance, desc.emPixels * desc.scaleX, upem);
+    }
+
+    // The line gap is split between ascent and descent, so that lines of one font stack at the
+    // font's own line spacing.
+    const int32_t macAscent = px(dm.macAscent);
+    const int32_t macDescent = px(dm.macDescent); // negative
+    const int32_t lineGap = px(dm.macLineGap);
+    const int32_t half = lineGap / 2;
+    const int32_t ascent = macAscent + half;
+    const int32_t descent = lineGap - half - macDescent;
+    font->ExtraAscent = ascent - m.Ascent;
+    m.Ascent = ascent;
+    m.Descent = descent;
+    font->Descent = descent;
+    font->LineHeight = ascent + descent;
+    font->Widths.fill(kUnmeasuredWidth);
+    return font;
+}
+
+TFontDesc TFontManager::MakeFontDesc(const TCharFormat& record, int32_t height)
+{
+    const TCharFormat key = FontKeyOf(record, height);
+    if (current_ && SameFontKey(current_->Key, key))
+        return current_->Handle;
+    for (const auto& f : cache_)
+        if (SameFontKey(f->Key, key))
+            return f->Handle;
+    return CreateSharedFont(record, height)->Handle;
+}
+
+TSharedFont& TFontManager::SelectSharedFont(const TCharFormat& record, int32_t height, bool select, TCanvas* canvas)
+{
+    const TCharFormat key = FontKeyOf(record, height);
+    if (current_ && SameFontKey(current_->Key, key)) {
+        if (select && canvas && selectedIn_ != canvas) {
+            canvas->SelectFont(current_->Handle);
+            selectedIn_ = canvas;
+        }
+    } else {
+        TSharedFont* found = nullptr;
+        for (const auto& f : cache_)
+            if (SameFontKey(f->Key, key)) {
+                found = f.get();
+                break;
+            }
+        if (found) {
+            current_ = found;
+            selectedIn_ = nullptr;
+            if (select && canvas) {
+                canvas->SelectFont(found->Handle);
+                selectedIn_ = canvas;
+            }
+        } else {
+            cache_.insert(cache_.begin(), CreateSharedFont(record, height));
+            current_ = cache_.front().get();
+            // Making a font leaves it selected where it was made.
+            if (canvas)
+                canvas->SelectFont(current_->Handle);
+            selectedIn_ = canvas;
+        }
+    }
+    ++current_->UseCount;
+    return *current_;
+}
+
+int32_t TFontManager::GetCharWidth(char32_t code)
+{
+    if (!current_)
+        return 0;
+    if (selectedIn_ != measuring_) {
+        if (measuring_)
+            measuring_->SelectFont(current_->Handle);
+        selectedIn_ = measuring_;
+    }
+    return current_->GetCharWidth(code);
+}
+
+void TFontManager::ForgetCanvas(TCanvas* canvas)
+{
+    if (selectedIn_ == canvas)
+        selectedIn_ = nullptr;
+    if (measuring_ == canvas)
+        measuring_ = nullptr;
+}
+
+void TFontManager::TrimCache()
+{
+    std::stable_sort(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) { return a->UseCount > b->UseCount; });
+    if (cache_.size() <= kMaxSharedFonts)
+        return;
+    std::vector<std::unique_ptr<TSharedFont>> kept;
+    for (size_t i = 0; i < cache_.size(); ++i)
+        if (i < kMaxSharedFonts || cache_[i].get() == current_)
+            kept.push_back(std::move(cache_[i]));
+    cache_ = std::move(kept);
+}
+
+TKerningPairs& TFontManager::SelectKerningPairs(const TCharFormat& record, int32_t height, TCanvas* /*canvas*/)
+{
+    const TCharFormat key = FontKeyOf(record, height);
+    if (currentKerning_ && SameFontKey(currentKerning_->Key, key))
+        return *currentKerning_;
+    for (auto it = kerningTables_.rbegin(); it != kerningTables_.rend(); ++it)
+        if (SameFontKey((*it)->Key, key)) {
+            currentKerning_ = it->get();
+            return *currentKerning_;
+        }
+    auto table = std::make_unique<TKerningPairs>();
+    table->Key = key;
+    const TFontDesc desc = MakeFontDesc(record, height);
+    if (desc.face) {
+        const int32_t upem = desc.face->DesignMetrics().unitsPerEm;
+        for (const TDesignKernPair& p : desc.face->KerningPairs()) {
+            const int32_t amount = DesignToPixels(p.amount, desc.emPixels * desc.scaleX, upem);
+            if (amount != 0)
+                table->Pairs.push_back({p.first, p.second, amount});
+        }
+    }
+    kerningTables_.push_back(std::move(table));
+    currentKerning_ = kerningTables_.back().get();
+    return *currentKerning_;
+}
+
+void TFontManager::FontsChanged()
+{
+    for (auto& [key, entry] : byName_) {
+        entry->Installed = 0;
+        entry->DirectWriteAvailable = 0;
+        for (auto& a : entry->Attached)
+            a.reset();
+        entry->ResolvedDone = {};
+        entry->Resolved = {};
+    }
+    cache_.clear();
+    current_ = nullptr;
+    selectedIn_ = nullptr;
+    kerningTables_.clear();
+    currentKerning_ = nullptr;
+    TrimFontFaceCache();
+    if (enumerate_) {
+        RescanSystemFonts();
+        EnumerateFonts();
+        // Names the system maps to look-alike faces count as installed again when they still map.
+        for (auto& [key, entry] : byName_) {
+            if (entry->Installed || entry->Given[0])
+                continue;
+            static const std::optional<TMatchedFace> fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+            const auto match = MatchSystemFace(entry->Name, false, false);
+            if (match && (!fallback || match->file != fallback->file))
+                entry->Installed = 1;
+        }
+    } else {
+        EnumerateFonts();
+    }
+    for (auto& listener : listeners_)
+        listener();
+}
+
+// ---- model services
+
+bool TFontManager::IsSymbolFont(TFontHandle font) const
+{
+    const TRegFont* entry = Font(font);
+    return entry && entry->IsSymbol;
+}
+
+bool TFontManager::IsInstalledFont(TFontHandle font) const
+{
+    const TRegFont* entry = Font(font);
+    return !entry || entry->Installed;
+}
+
+void TFontManager::AddFontUser(TFontHandle font, int32_t docSerial)
+{
+    auto& users = missingUsers_[font];
+    if (std::find(users.begin(), users.end(), docSerial) == users.end())
+        users.push_back(docSerial);
+}
+
+TFontHandle TFontManager::FindFontForChar(char32_t ch, TFontHandle font)
+{
+    TRegFont* entry = Font(font);
+    if (entry) {
+        const TRegFont::TResolved& r = ResolveFace(*entry, false, false);
+        if (r.face && r.face->HasChar(ch))
+            return font;
+    }
+    if (!enumerate_)
+        return kNilHandle;
+    const std::u16string family = SystemFamilyForChar(ch, entry ? entry->Name : std::u16string());
+    if (family.empty())
+        return kNilHandle;
+    return FindOrAddFont(family, kDefaultCharSet).Handle;
+}
+
+} // namespace vel

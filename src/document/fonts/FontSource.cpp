@@ -1,0 +1,151 @@
+#include "document/fonts/FontSource.h"
+
+#include "platform/TextConv.h"
+
+#include <fontconfig/fontconfig.h>
+#include <set>
+
+namespace vel {
+
+namespace {
+
+    FcConfig* Config()
+    {
+        static bool ok = FcInit();
+        return ok ? FcConfigGetCurrent() : nullptr;
+    }
+
+    std::string FcString(FcPattern* p, const char* object)
+    {
+        FcChar8* s = nullptr;
+        return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? reinterpret_cast<const char*>(s) : "";
+    }
+
+} // namespace
+
+std::vector<TEnumeratedFace> EnumerateSystemFaces()
+{
+    std::vector<TEnumeratedFace> out;
+    FcConfig* config = Config();
+    if (!config)
+        return out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_CHARSET, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, objects);
+    std::set<std::u16string> seen;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            const std::u16string family = Utf8ToUtf16(FcString(font, FC_FAMILY));
+            if (family.empty() || family[0] == u'@' || !seen.insert(family).second)
+                continue;
+            TEnumeratedFace face;
+            face.family = family;
+            FcCharSet* cs = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
+                // Symbol-encoded fonts map their glyphs into the private use area at U+F020-U+F0FF.
+                if (FcCharSetHasChar(cs, 'A'))
+                    face.charSet = 0;
+                else if (FcCharSetHasChar(cs, 0xF041) || FcCharSetHasChar(cs, 0xF020))
+                    face.charSet = 2;
+                else
+                    face.charSet = 1;
+            }
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+            // Pitch in the low bits (1 fixed, 2 variable); fixed-pitch faces belong to the modern family.
+            face.pitchAndFamily = spacing >= FC_MONO ? (0x30 | 1) : 2;
+            out.push_back(std::move(face));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool bold, bool italic)
+{
+    FcConfig* config = Config();
+    if (!config)
+        return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name = Utf16ToUtf8(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return std::nullopt;
+    TMatchedFace m;
+    m.file = FcString(match, FC_FILE);
+    FcPatternGetInteger(match, FC_INDEX, 0, &m.index);
+    m.family = FcString(match, FC_FAMILY);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    m.bold = weight >= FC_WEIGHT_DEMIBOLD;
+    m.italic = slant != FC_SLANT_ROMAN;
+    FcPatternDestroy(match);
+    if (m.file.empty())
+        return std::nullopt;
+    return m;
+}
+
+std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
+{
+    FcConfig* config = Config();
+    if (!config)
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name = Utf16ToUtf8(preferred);
+    if (!name.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcCharSet* cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, FcChar32(ch));
+    FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+    FcCharSetDestroy(cs);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    std::u16string found;
+    if (sorted) {
+        for (int i = 0; i < sorted->nfont && found.empty(); ++i) {
+            FcCharSet* fcs = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &fcs) == FcResultMatch && fcs
+                && FcCharSetHasChar(fcs, FcChar32(ch)))
+                found = Utf8ToUtf16(FcString(sorted->fonts[i], FC_FAMILY));
+        }
+        FcFontSetDestroy(sorted);
+    }
+    return found;
+}
+
+bool AddProcessFontFile(const std::filesystem::path& file)
+{
+    FcConfig* config = Config();
+    return config && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+}
+
+void ClearProcessFonts()
+{
+    if (FcConfig* config = Config())
+        FcConfigAppFontClear(config);
+}
+
+void RescanSystemFonts()
+{
+    if (Config())
+        FcInitBringUptoDate();
+}
+
+} // namespace vel

@@ -1,0 +1,43 @@
+// The system's fonts through fontconfig: enumeration of the installed families, matching a face
+// name and style to a font file (with the system's aliases, so "Arial" finds its metric-compatible
+// face), finding a font for a character, and fonts added for this process only.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+struct TEnumeratedFace {
+    std::u16string family;
+    int32_t charSet = 0; // 0 ANSI (covers Latin), 2 symbol, 1 default (neither)
+    int32_t pitchAndFamily = 0;
+};
+
+// Every scalable (outline) family the system knows, each family name once, in the order fontconfig
+// lists them. Names starting with "@" (vertical variants) and empty names are left out.
+std::vector<TEnumeratedFace> EnumerateSystemFaces();
+
+struct TMatchedFace {
+    std::filesystem::path file;
+    int32_t index = 0;
+    std::string family;
+    bool bold = false; // the face itself is bold
+    bool italic = false; // the face itself is italic or oblique
+};
+// The font file that draws the name in the style; none when the system has no fonts at all.
+std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool bold, bool italic);
+
+// The family of an installed font that has a glyph for the character, preferring fonts like
+// `preferred`; empty when none has.
+std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred);
+
+// Fonts private to this process (a portable copy's own fonts). False when the file was refused.
+bool AddProcessFontFile(const std::filesystem::path& file);
+void ClearProcessFonts();
+// Re-reads the system's font folders when they changed.
+void RescanSystemFonts();
+
+} // namespace vel
