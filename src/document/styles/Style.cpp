@@ -101,8 +101,11 @@ void TStyle::GetEffectiveFormat(TCharFormat* charOut, TParFormat* parOut, unsign
     if (!startUnset) {
         if (par.IsUnset(ppOutlineLevel))
             par.Set(ppOutlineLevel, 9);
-        if (!hasList)
+        if (!hasList) {
+            // A complete record says "no list" rather than leaving the slot unset.
+            par.Set(ppList, 0);
             par.Set(ppListLevel, 0);
+        }
     } else if (!hasList) {
         par.Set(ppListLevel, kUnset32);
     }

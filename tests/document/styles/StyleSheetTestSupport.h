@@ -1,0 +1,29 @@
+// Building small style sheets for the style tests.
+#pragma once
+
+#include "document/styles/StyleList.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace vel::test {
+
+struct TStyleSpec {
+    const char16_t* name;
+    int32_t basedOn = -1;
+    int32_t next = -2; // -2: the style's own index
+};
+
+// Appends one style per spec, with the display name equal to the name.
+inline void BuildSheet(TStyleList& list, std::initializer_list<TStyleSpec> specs)
+{
+    for (const auto& spec : specs) {
+        TStyle& s = list.AddStyle();
+        s.Name = spec.name;
+        s.DisplayName = spec.name;
+        s.BasedOn = spec.basedOn;
+        s.NextStyle = spec.next == -2 ? list.Count() - 1 : spec.next;
+    }
+}
+
+} // namespace vel::test
