@@ -719,7 +719,12 @@ int CompareIndexTexts(const std::u16string& a, const std::u16string& b)
     UErrorCode status = U_ZERO_ERROR;
     static thread_local std::unique_ptr<icu::Collator> collator;
     if (!collator) {
-        collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C and POSIX locales sort by code unit; the index wants a language's order, so they get
+        // the root order instead.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string(locale.getVariant()) == "POSIX" || std::string(locale.getLanguage()).empty())
+            locale = icu::Locale::getRoot();
+        collator.reset(icu::Collator::createInstance(locale, status));
         if (collator)
             collator->setStrength(icu::Collator::SECONDARY); // ignore case
     }

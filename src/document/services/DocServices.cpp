@@ -29,7 +29,8 @@ const char* DefaultExtensionOfFormat(int32_t formatCode)
     return extensions[formatCode];
 }
 
-// Installed services belong to the run (or the test) that installed them; none outlives it.
-VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentEngine, "document services", ResetServices, ResetServices);
+// Installed services belong to the run (or the test) that installed them; none outlives it. Set-up
+// leaves them alone, because a test installs its fakes before the engine comes up.
+VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentEngine, "document services", nullptr, ResetServices);
 
 } // namespace vel
