@@ -115,6 +115,13 @@ std::vector<int32_t> NormalizeFontSizes(std::vector<int32_t> sizes)
     return out.empty() ? DefaultFontSizes() : out;
 }
 
+int MeasurementUnit(const TGeneralOptions& g, bool metricSystem)
+{
+    if (g.measurements >= 0 && g.measurements <= 4)
+        return g.measurements;
+    return metricSystem ? 0 : 1;
+}
+
 int FormatCodeOfName(std::string_view name)
 {
     for (int i = 0; i < 7; ++i) {
@@ -179,9 +186,8 @@ void LoadGeneral(TSettingsStorage& s, TGeneralOptions& g, const TSettingsContext
     g.savedSearches = s.ReadStr("SavedSearches");
     g.bfr = s.ReadWideList("BFR");
     std::sort(g.bfr.begin(), g.bfr.end());
+    // -1 stays in the record: the unit then follows the locale, also after it changes.
     g.measurements = s.ReadInt("Measurements", 0, 4, -1);
-    if (g.measurements == -1)
-        g.measurements = c.metric ? 0 : 1;
     g.histories = s.ReadInt("Histories", 0, 30, 10);
     {
         const std::vector<uint8_t> bytes = s.ReadHexBinary("FontSizes");

@@ -37,10 +37,15 @@ TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         if (arg.empty())
             continue;
-        if (arg[0] == '-' || arg[0] == '/') {
+        std::string name = arg.substr(1);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        // "/" also starts a switch, but on this system it starts absolute paths too: only a known
+        // switch name makes it one.
+        static constexpr const char* kSwitchNames[] = {"p", "pt", "npd", "n", "r", "m", "dls", "dss", "fs", "ui",
+            "sfn", "uilp"};
+        const bool known = std::find(std::begin(kSwitchNames), std::end(kSwitchNames), name) != std::end(kSwitchNames);
+        if (arg[0] == '-' || (arg[0] == '/' && known)) {
             pending = kNone;
-            std::string name = arg.substr(1);
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             if (name == "dls") {
                 result.noLoad = true;
             } else if (name == "dss") {

@@ -73,7 +73,7 @@ struct TGeneralOptions {
     std::u16string dropCapFont;
     std::string savedSearches;
     std::vector<std::u16string> bfr;
-    int32_t measurements = 1;
+    int32_t measurements = -1; // -1: from the locale (MeasurementUnit)
     int32_t histories = 10;
     std::vector<int32_t> fontSizes;
     std::u16string usrName;
@@ -105,6 +105,9 @@ const std::vector<int32_t>& DefaultFontSizes();
 // FontSizes as stored: sorted, sizes outside 2..2000 and repeats dropped, an empty result gives the
 // default list.
 std::vector<int32_t> NormalizeFontSizes(std::vector<int32_t> sizes);
+// The measurement unit in force: 0 centimetres, 1 inches, 2 points, 3 picas, 4 millimetres; the stored
+// -1 gives centimetres on a metric system and inches elsewhere.
+int MeasurementUnit(const TGeneralOptions& g, bool metricSystem);
 // The document format code of a format name ("RTF" 0, "DOC" 1, "DOCX" 2, "ODT" 3, "COD" 4, "WRI" 5,
 // "TXT" 6); any other name gives 0.
 int FormatCodeOfName(std::string_view name);
