@@ -28,6 +28,10 @@ public:
     {
         par_.Flags &= uint16_t(~kAnalyzedFlags);
         par_.ShapeAnchors.clear();
+        // Content from a damaged transport buffer could otherwise be read one way forward and another
+        // way backward, and moving its markers would scramble it.
+        if (RepairContent(par_.Content))
+            par_.RecountChars();
         WalkItems();
         OrderMarkers();
         TrimTrailingAttributes();
@@ -243,16 +247,22 @@ private:
         const TMarkInfo pInfo = MarkInfo(p.Value);
         const bool mStart = m.entry.Code == pcMarkStart;
         const bool pStart = p.Code == pcMarkStart;
-        // Note marks enclose the other marks that open or close at their place.
-        if (mStart && IsNoteMarkKind(m.info.Kind) && pStart && pInfo.Kind != m.info.Kind)
+        // Note marks enclose the other marks that open or close at their place. Two note marks at one
+        // place (a note text and the note's own number) keep their order, so a second analysis
+        // leaves the content as the first one did.
+        if (mStart && IsNoteMarkKind(m.info.Kind) && pStart && !IsNoteMarkKind(pInfo.Kind))
             return true;
         if (mStart && m.info.Kind == mkNoteText && !pStart
             && (pInfo.Kind == mkBookmark || (pInfo.Kind == mkField && pInfo.FieldType == kFieldIndexEntry)))
             return true;
         if (!mStart && !IsNoteMarkKind(m.info.Kind) && !pStart && IsNoteMarkKind(pInfo.Kind))
             return true;
-        // An index entry's end comes first among the markers at its place.
-        if (!mStart && m.info.Kind == mkField && m.info.FieldType == kFieldIndexEntry && p.Value != m.entry.Value)
+        // An index entry's end comes first among the markers at its place, except that a note text
+        // opening there stays before it (the rule above). Several index entries ending at one place
+        // keep their order, for the same reason as above.
+        const auto isIndexEntry = [](const TMarkInfo& i) { return i.Kind == mkField && i.FieldType == kFieldIndexEntry; };
+        if (!mStart && isIndexEntry(m.info) && p.Value != m.entry.Value && !(!pStart && isIndexEntry(pInfo))
+            && !(pStart && pInfo.Kind == mkNoteText))
             return true;
         return false;
     }

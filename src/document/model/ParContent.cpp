@@ -1,5 +1,7 @@
 #include "document/model/ParContent.h"
 
+#include <vector>
+
 namespace vel {
 
 size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset)
@@ -7,6 +9,58 @@ size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset)
     while (offset + 2 <= size && ReadUnit(data + offset) != 0)
         offset += 2;
     return offset;
+}
+
+namespace {
+
+bool IsCompleteEntryAt(const uint8_t* data, size_t size, size_t offset)
+{
+    return IsCodeEntryAt(data, size, offset) && ReadUnit(data + offset + kCodeEntrySize - 2) == 1;
+}
+
+} // namespace
+
+bool IsWellFormedContent(const uint8_t* data, size_t size)
+{
+    size_t offset = 0;
+    while (offset + 2 <= size) {
+        const uint16_t unit = ReadUnit(data + offset);
+        if (unit == 1)
+            return false;
+        if (unit != 0) {
+            offset += 2;
+            continue;
+        }
+        if (!IsCompleteEntryAt(data, size, offset))
+            return false;
+        offset += kCodeEntrySize;
+    }
+    return offset == size;
+}
+
+bool RepairContent(TMemory& content)
+{
+    if (IsWellFormedContent(content.Data(), content.Size()))
+        return false;
+    const uint8_t* data = content.Data();
+    const size_t size = content.Size();
+    std::vector<uint8_t> kept;
+    kept.reserve(size);
+    size_t offset = 0;
+    while (offset + 2 <= size) {
+        const uint16_t unit = ReadUnit(data + offset);
+        if (unit == 0 && IsCompleteEntryAt(data, size, offset)) {
+            kept.insert(kept.end(), data + offset, data + offset + kCodeEntrySize);
+            offset += kCodeEntrySize;
+        } else {
+            if (unit > 1)
+                kept.insert(kept.end(), data + offset, data + offset + 2);
+            offset += 2;
+        }
+    }
+    content.Clear();
+    content.Append(kept.data(), kept.size());
+    return true;
 }
 
 void AppendCharFormatCodes(TMemory& buffer, const TCharFormat& format, const TCharFormat* base)

@@ -114,6 +114,13 @@ inline TCodeEntry ReadCodeEntry(const uint8_t* entry)
 // whole unit's end).
 size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset);
 
+// True when the buffer holds only whole text units (never 0 or 1) and complete code entries (ending
+// in the unit 1).
+bool IsWellFormedContent(const uint8_t* data, size_t size);
+// Makes damaged content well formed, dropping what cannot be read as either item: a 0 unit that does
+// not start a complete entry, a unit 1, a lone last byte. Answers whether anything was dropped.
+bool RepairContent(TMemory& content);
+
 // Encoders of paragraph content and transport buffers: AppendContentCode and InsertContentCode come
 // from services/content/ContentCodes.h; these take the model's records.
 // One attribute entry for each set slot of the format that differs from the base's (when given).

@@ -134,12 +134,21 @@ protected:
         doc.marks[51] = TMarkInfo {mkNoteReference, 0, 0};
         doc.marks[52] = TMarkInfo {mkField, kFieldIndexEntry, 0};
         doc.marks[53] = TMarkInfo {mkNoteText, 0, 0};
+        doc.marks[54] = TMarkInfo {mkNoteNumber, 0, 0};
+        doc.marks[55] = TMarkInfo {mkField, kFieldIndexEntry, 0};
     }
 };
 
 TEST_P(ParAnalyzeContent, NormalisesTheContent)
 {
-    EXPECT_EQ(Analyzed(GetParam().in), GetParam().out);
+    TPar par(&doc);
+    Build(par, GetParam().in);
+    par.Analyze();
+    EXPECT_EQ(Dump(par), GetParam().out);
+    // A second analysis finds nothing more to change.
+    par.ContentChanged();
+    par.Analyze();
+    EXPECT_EQ(Dump(par), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Par, ParAnalyzeContent,
@@ -154,7 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Par, ParAnalyzeContent,
             "a{28:51}{28:50}b{29:50}{29:51}{23:2}"},
         TAnalyzeCase {"IndexEntryEndComesFirst", "a{29:50}{29:52}{23:2}", "a{29:52}{29:50}{23:2}"},
         TAnalyzeCase {"NoteTextStartBeforeBookmarkEnd", "a{29:50}{28:53}b{29:53}{23:2}", "a{28:53}{29:50}b{29:53}{23:2}"},
-        TAnalyzeCase {"MarkersNeverCrossText", "a{28:51}b{23:2}", "a{28:51}b{23:2}"}),
+        TAnalyzeCase {"MarkersNeverCrossText", "a{28:51}b{23:2}", "a{28:51}b{23:2}"},
+        TAnalyzeCase {"NoteTextStartStaysBeforeIndexEntryEnd", "a{29:52}{28:53}b{29:53}{23:2}",
+            "a{28:53}{29:52}b{29:53}{23:2}"},
+        TAnalyzeCase {"TwoNoteMarksKeepTheirOrder", "a{28:53}{28:54}b{29:54}{29:53}{23:2}",
+            "a{28:53}{28:54}b{29:54}{29:53}{23:2}"},
+        TAnalyzeCase {"TwoIndexEntryEndsKeepTheirOrder", "a{29:52}{29:55}{23:2}", "a{29:52}{29:55}{23:2}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ParAnalyze = ParFixture;
@@ -326,7 +340,7 @@ TEST_F(ParText, BreakQueries)
     EXPECT_EQ(plain.GetSectionBreak(), kNilHandle);
 }
 
-TEST_F(ParText, DamagedContentIsReadSafely)
+TEST_F(ParText, DamagedContentIsReadSafelyAndRepairedByAnalysis)
 {
     TPar par(&doc);
     Build(par, "ab");
@@ -335,10 +349,32 @@ TEST_F(ParText, DamagedContentIsReadSafely)
     par.RecountChars();
     EXPECT_EQ(par.CharCount, 2);
     EXPECT_EQ(par.GetChar(2), 0);
-    TParText t(par);
-    EXPECT_EQ(std::u16string(t.Data()), u"ab");
+    {
+        TParText t(par);
+        EXPECT_EQ(std::u16string(t.Data()), u"ab");
+    }
+    // Analysis keeps what it cannot read as an entry as text rather than dropping it.
     par.ContentChanged();
     par.Analyze();
+    EXPECT_TRUE(IsWellFormedContent(par.Content.Data(), par.Content.Size()));
+    EXPECT_EQ(par.CharCount, 3);
+    EXPECT_EQ(par.GetChar(2), char16_t(0x0217));
+
+    // An entry whose last unit is not 1 reads differently forward and backward; analysis drops its
+    // 0 unit and keeps the rest as text, so both directions agree again.
+    TPar bad(&doc);
+    Build(bad, "a");
+    const uint8_t entry[] = {0, 0, 23, 'x', 0, 0, 0, 'y', 0};
+    bad.Content.Append(entry, sizeof entry);
+    Build(bad, "{23:2}");
+    bad.RecountChars();
+    bad.ContentChanged();
+    bad.Analyze();
+    EXPECT_TRUE(IsWellFormedContent(bad.Content.Data(), bad.Content.Size()));
+    const int32_t count = bad.CharCount;
+    bad.RecountChars();
+    EXPECT_EQ(bad.CharCount, count);
+    EXPECT_EQ(bad.GetLastChar(), scParEnd);
 }
 
 TEST_F(ParText, IndexAndListLabel)
