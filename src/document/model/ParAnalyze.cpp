@@ -14,6 +14,13 @@ constexpr size_t kNone = SIZE_MAX;
 // The fallback-font table is allocated in multiples of 64 bytes.
 constexpr size_t kFontTableGrain = 64 / sizeof(THandle);
 
+constexpr size_t kFontCacheSize = 256;
+
+struct TFontCacheSlot {
+    char32_t ch = 0; // 0 is never a text unit: an empty slot
+    THandle font = kNilHandle;
+};
+
 struct TMarker {
     size_t offset;
     TCodeEntry entry;
@@ -96,37 +103,40 @@ private:
         Commit();
         const size_t end = TextRunEnd(Data(), Size(), offset);
         const THandle font = inEffect_.Font();
-        // Consecutive units mostly share a font answer, so the last answer is reused for the same
-        // character.
-        char32_t lastChar = 0;
-        THandle lastFont = font;
+        if (font != cacheFont_) {
+            fontCache_.fill(TFontCacheSlot {});
+            cacheFont_ = font;
+        }
         for (size_t at = offset; at < end; at += 2) {
-            char32_t ch = ReadUnit(Data() + at);
+            const char32_t ch = ReadUnit(Data() + at);
             // A surrogate pair is looked up as the one character it encodes; both units take its font.
             if (ch >= 0xD800 && ch <= 0xDBFF && at + 2 < end) {
                 const char32_t low = ReadUnit(Data() + at + 2);
                 if (low >= 0xDC00 && low <= 0xDFFF) {
-                    const char32_t full = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
-                    const THandle f = Lookup(full, font, lastChar, lastFont);
+                    const THandle f = Lookup(0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00), font);
                     StoreFont(position_++, f);
                     StoreFont(position_++, f);
                     at += 2;
                     continue;
                 }
             }
-            StoreFont(position_++, Lookup(ch, font, lastChar, lastFont));
+            StoreFont(position_++, Lookup(ch, font));
         }
         offset = end;
     }
 
-    THandle Lookup(char32_t ch, THandle font, char32_t& lastChar, THandle& lastFont) const
+    // The font for a character in the run's font. Text repeats its characters, so the answers are
+    // kept in a small direct-mapped cache for the current font (the look-up does not change during
+    // one analysis).
+    THandle Lookup(char32_t ch, THandle font)
     {
-        if (ch == lastChar && lastChar != 0)
-            return lastFont;
+        TFontCacheSlot& slot = fontCache_[ch & (kFontCacheSize - 1)];
+        if (slot.ch == ch)
+            return slot.font;
         const THandle found = FindFont(ch, font);
-        lastChar = ch;
-        lastFont = found != kNilHandle ? found : font;
-        return lastFont;
+        slot.ch = ch;
+        slot.font = found != kNilHandle ? found : font;
+        return slot.font;
     }
 
     // Handles one attribute entry; answers false when the entry at `offset` was deleted (the walk
@@ -326,6 +336,8 @@ private:
     std::vector<THandle> fontTable_;
     bool fontsNeeded_ = false;
     int32_t position_ = 0;
+    std::array<TFontCacheSlot, kFontCacheSize> fontCache_ {};
+    THandle cacheFont_ = kNilHandle;
 };
 
 } // namespace
