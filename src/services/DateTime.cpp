@@ -17,7 +17,7 @@ bool ValidParts(const TDateTimeParts& p)
     using namespace std::chrono;
     if (p.year < 1 || p.year > 9999)
         return false;
-    const year_month_day ymd {year(p.year), month(unsigned(p.month)), day(unsigned(p.day))};
+    const year_month_day ymd { year(p.year), month(unsigned(p.month)), day(unsigned(p.day)) };
     return ymd.ok() && p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0
         && p.second < 60 && p.millisecond >= 0 && p.millisecond < 1000;
 }
@@ -25,7 +25,7 @@ bool ValidParts(const TDateTimeParts& p)
 int64_t DaysFromCivil(int y, int m, int d)
 {
     using namespace std::chrono;
-    const sys_days days {year(y) / month(unsigned(m)) / day(unsigned(d))};
+    const sys_days days { year(y) / month(unsigned(m)) / day(unsigned(d)) };
     return int64_t(days.time_since_epoch().count()) + kUnixEpochDays;
 }
 
@@ -55,7 +55,7 @@ TDateTimeParts DecodeDateTime(TDateTime value)
         ms -= int64_t(kMsPerDay);
         days += value >= 0 ? 1 : -1;
     }
-    const year_month_day ymd {sys_days {std::chrono::days {days - kUnixEpochDays}}};
+    const year_month_day ymd { sys_days { std::chrono::days { days - kUnixEpochDays } } };
     parts.year = int(ymd.year());
     parts.month = int(unsigned(ymd.month()));
     parts.day = int(unsigned(ymd.day()));
@@ -72,8 +72,8 @@ TDateTime ToLocalDateTime(std::chrono::system_clock::time_point time)
     const time_t seconds = time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
     std::tm local {};
     localtime_r(&seconds, &local);
-    TDateTimeParts parts {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-        local.tm_sec < 60 ? local.tm_sec : 59, int(ms - int64_t(seconds) * 1000)};
+    TDateTimeParts parts { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+        local.tm_sec < 60 ? local.tm_sec : 59, int(ms - int64_t(seconds) * 1000) };
     TDateTime value = 0;
     EncodeDateTime(parts, value);
     return value;
@@ -131,8 +131,9 @@ bool ParseIsoDateTime(std::string_view text, TDateTime& value)
     };
     if (date.size() != 8 || time.size() != 6 || !allDigits(date) || !allDigits(time))
         return false;
-    TDateTimeParts parts {std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2)),
-        std::stoi(time.substr(0, 2)), std::stoi(time.substr(2, 2)), std::stoi(time.substr(4, 2)), 0};
+    TDateTimeParts parts { std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)),
+        std::stoi(date.substr(6, 2)), std::stoi(time.substr(0, 2)), std::stoi(time.substr(2, 2)),
+        std::stoi(time.substr(4, 2)), 0 };
     TDateTime parsed = 0;
     if (!EncodeDateTime(parts, parsed))
         return false;

@@ -11,7 +11,7 @@ namespace {
 TDateTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     TDateTime value = 0;
-    EXPECT_TRUE(EncodeDateTime({y, mo, d, h, mi, s, ms}, value));
+    EXPECT_TRUE(EncodeDateTime({ y, mo, d, h, mi, s, ms }, value));
     return value;
 }
 
@@ -31,11 +31,11 @@ TEST(DateTime, DaysCountFromTheEndOf1899)
 TEST(DateTime, EncodeRefusesDatesThatDoNotExist)
 {
     TDateTime value = 7;
-    EXPECT_FALSE(EncodeDateTime({2023, 2, 29, 0, 0, 0, 0}, value));
-    EXPECT_FALSE(EncodeDateTime({2024, 13, 1, 0, 0, 0, 0}, value));
-    EXPECT_FALSE(EncodeDateTime({2024, 1, 1, 24, 0, 0, 0}, value));
+    EXPECT_FALSE(EncodeDateTime({ 2023, 2, 29, 0, 0, 0, 0 }, value));
+    EXPECT_FALSE(EncodeDateTime({ 2024, 13, 1, 0, 0, 0, 0 }, value));
+    EXPECT_FALSE(EncodeDateTime({ 2024, 1, 1, 24, 0, 0, 0 }, value));
     EXPECT_EQ(value, 7);
-    EXPECT_TRUE(EncodeDateTime({2024, 2, 29, 23, 59, 59, 999}, value));
+    EXPECT_TRUE(EncodeDateTime({ 2024, 2, 29, 23, 59, 59, 999 }, value));
     const TDateTimeParts p = DecodeDateTime(value);
     EXPECT_EQ(p.millisecond, 999);
     EXPECT_EQ(p.second, 59);
@@ -62,7 +62,7 @@ struct TIsoCase {
     bool ok;
 };
 
-class ParseIsoDateTimeTest : public ::testing::TestWithParam<TIsoCase> {};
+class ParseIsoDateTimeTest : public ::testing::TestWithParam<TIsoCase> { };
 
 TEST_P(ParseIsoDateTimeTest, AcceptsTheWrittenForms)
 {
@@ -75,12 +75,12 @@ TEST_P(ParseIsoDateTimeTest, AcceptsTheWrittenForms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseIsoDateTimeTest,
-    ::testing::Values(TIsoCase {"2024-03-05T07:08:09Z", true}, TIsoCase {"2024-03-05T07:08:09", true},
-        TIsoCase {"20240305T070809", true}, TIsoCase {"20240305T070809Z", true},
-        TIsoCase {"2024-03-05T07:08:09.123Z", true}, TIsoCase {"2024-03-05 07:08:09", false},
-        TIsoCase {"2024-3-05T07:08:09", false}, TIsoCase {"2024-03-05T07:08", false},
-        TIsoCase {"2024-02-30T07:08:09", false}, TIsoCase {"abcd-ef-ghT07:08:09", false}, TIsoCase {"", false},
-        TIsoCase {"T", false}));
+    ::testing::Values(TIsoCase { "2024-03-05T07:08:09Z", true }, TIsoCase { "2024-03-05T07:08:09", true },
+        TIsoCase { "20240305T070809", true }, TIsoCase { "20240305T070809Z", true },
+        TIsoCase { "2024-03-05T07:08:09.123Z", true }, TIsoCase { "2024-03-05 07:08:09", false },
+        TIsoCase { "2024-3-05T07:08:09", false }, TIsoCase { "2024-03-05T07:08", false },
+        TIsoCase { "2024-02-30T07:08:09", false }, TIsoCase { "abcd-ef-ghT07:08:09", false },
+        TIsoCase { "", false }, TIsoCase { "T", false }));
 
 TEST(IsoDateTime, ZeroValueIsNotAnAnswer)
 {

@@ -10,6 +10,9 @@ namespace vel {
 // 3 (1252 Western), 8 (1257 Baltic), 1 (1250 Central European), 5 (1254 Turkish), 4 (1253 Greek),
 // 2 (1251 Cyrillic), 6 (1255 Hebrew), 7 (1256 Arabic); 0 when none does.
 int CodePageClassOfChar(char16_t c);
-inline int CodePageOfClass(int codePageClass) { return codePageClass == 0 ? 0 : 1249 + codePageClass; }
+inline int CodePageOfClass(int codePageClass)
+{
+    return codePageClass == 0 ? 0 : 1249 + codePageClass;
+}
 
 } // namespace vel

@@ -11,7 +11,8 @@ namespace {
 std::array<uint8_t, kContentCodeSize> EncodeContentCode(uint8_t code, uint32_t value)
 {
     // Little-endian like the rest of the paragraph content (UTF-16LE units).
-    return {0, 0, code, uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24), 1, 0};
+    return { 0, 0, code, uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24), 1,
+        0 };
 }
 
 } // namespace
@@ -46,7 +47,7 @@ void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlots slots, TCharFormatS
 
 void AppendParagraphEnd(TMemory& buffer, TParFormatBytes record)
 {
-    const uint8_t marks[4] = {uint8_t(kParContentEnd), 0, uint8_t(kParFormatStart), 0};
+    const uint8_t marks[4] = { uint8_t(kParContentEnd), 0, uint8_t(kParFormatStart), 0 };
     buffer.Append(marks, sizeof marks);
     buffer.Append(record.data(), record.size());
 }

@@ -42,7 +42,8 @@ inline void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlotsSigned slots)
 {
     AppendCharFormatCodes(buffer, AsSlots(slots));
 }
-inline void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlotsSigned slots, TCharFormatSlotsSigned previous)
+inline void AppendCharFormatCodes(
+    TMemory& buffer, TCharFormatSlotsSigned slots, TCharFormatSlotsSigned previous)
 {
     AppendCharFormatCodes(buffer, AsSlots(slots), AsSlots(previous));
 }
@@ -51,7 +52,10 @@ void AppendParagraphEnd(TMemory& buffer, TParFormatBytes record);
 
 // Sets every 32-bit value to 0x80000000 (not set).
 void FillUndefined(std::span<uint32_t> values);
-inline void FillUndefined(uint32_t* values, size_t count) { FillUndefined(std::span<uint32_t>(values, count)); }
+inline void FillUndefined(uint32_t* values, size_t count)
+{
+    FillUndefined(std::span<uint32_t>(values, count));
+}
 inline void FillUndefined(int32_t* values, size_t count)
 {
     FillUndefined(std::span<uint32_t>(reinterpret_cast<uint32_t*>(values), count));

@@ -22,7 +22,10 @@ struct TCopiedParFormat {
 
 // Keeps a copy of the character format.
 void StoreCopiedCharFormat(TCharFormatSlots slots);
-inline void StoreCopiedCharFormat(TCharFormatSlotsSigned slots) { StoreCopiedCharFormat(AsSlots(slots)); }
+inline void StoreCopiedCharFormat(TCharFormatSlotsSigned slots)
+{
+    StoreCopiedCharFormat(AsSlots(slots));
+}
 // Keeps a copy of the paragraph format with its style, outline level, list, list level, in-table and
 // collapsed properties unset (they belong to where the paragraph stands, not to its look), stores
 // the style name and empties the tab list.
@@ -41,13 +44,13 @@ struct TParPropSlot {
     uint8_t offset;
     uint8_t width;
 };
-inline constexpr std::array<TParPropSlot, 6> kCopyUnsetParProps = {{
-    {15, 22, 2}, // style
-    {16, 24, 1}, // outline level
-    {18, 27, 4}, // list
-    {19, 31, 1}, // list level
-    {20, 32, 1}, // in table
-    {21, 33, 1}, // collapsed heading
-}};
+inline constexpr std::array<TParPropSlot, 6> kCopyUnsetParProps = { {
+    { 15, 22, 2 }, // style
+    { 16, 24, 1 }, // outline level
+    { 18, 27, 4 }, // list
+    { 19, 31, 1 }, // list level
+    { 20, 32, 1 }, // in table
+    { 21, 33, 1 }, // collapsed heading
+} };
 
 } // namespace vel

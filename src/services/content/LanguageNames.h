@@ -24,6 +24,9 @@ std::string LanguageIdToLocaleName(int32_t id);
 // 932/936/949/950 East Asian; 1252 for every other language, including unknown ones.
 int GetLanguageCodePage(int32_t id);
 // The code page of the language of the current keyboard layout (the caller knows the layout).
-inline int GetKeyboardCodePage(int32_t keyboardLanguageId) { return GetLanguageCodePage(keyboardLanguageId); }
+inline int GetKeyboardCodePage(int32_t keyboardLanguageId)
+{
+    return GetLanguageCodePage(keyboardLanguageId);
+}
 
 } // namespace vel

@@ -96,7 +96,7 @@ int64_t FileSizeOf(const fs::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    struct stat st {};
+    struct stat st { };
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return ok ? int64_t(st.st_size) : 0;
@@ -166,20 +166,20 @@ fs::path ResolveShellPath(const fs::path& path)
 
 TDateTime GetFileCreatedTime(const fs::path& path)
 {
-    struct statx sx {};
+    struct statx sx { };
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0)
         return Now();
-    struct timespec time {};
+    struct timespec time { };
     if (sx.stx_mask & STATX_BTIME)
-        time = {sx.stx_btime.tv_sec, long(sx.stx_btime.tv_nsec)};
+        time = { sx.stx_btime.tv_sec, long(sx.stx_btime.tv_nsec) };
     else
-        time = {sx.stx_mtime.tv_sec, long(sx.stx_mtime.tv_nsec)};
+        time = { sx.stx_mtime.tv_sec, long(sx.stx_mtime.tv_nsec) };
     return ToFileDateTime(time);
 }
 
 TDateTime GetFileModifiedTime(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         return Now();
     return ToFileDateTime(st.st_mtim);
@@ -211,8 +211,8 @@ bool RewindFile(int fd)
     return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
-std::string ShortenPathToWidth(const fs::path& path, const TTextWidthFn& textWidth, int width, bool full,
-    bool showFullPaths)
+std::string ShortenPathToWidth(
+    const fs::path& path, const TTextWidthFn& textWidth, int width, bool full, bool showFullPaths)
 {
     const std::string whole = path.string();
     const bool isFolder = EndsWithSeparator(path);
@@ -237,7 +237,8 @@ std::string ShortenPathToWidth(const fs::path& path, const TTextWidthFn& textWid
     std::vector<std::u16string> parts;
     for (size_t start = 0;;) {
         const size_t slash = rest.find('/', start);
-        parts.push_back(Utf8ToUtf16(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start)));
+        parts.push_back(
+            Utf8ToUtf16(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start)));
         if (slash == std::string::npos)
             break;
         start = slash + 1;

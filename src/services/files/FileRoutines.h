@@ -61,7 +61,7 @@ using TTextWidthFn = std::function<int(std::string_view utf8)>;
 // `showFullPaths` (the user's option) or when the path is a folder (ends with "/"), else the file
 // name; folders in the middle are replaced by "..." and an overlong file name loses characters from
 // its middle until the text fits.
-std::string ShortenPathToWidth(const fs::path& path, const TTextWidthFn& textWidth, int width, bool full,
-    bool showFullPaths = false);
+std::string ShortenPathToWidth(
+    const fs::path& path, const TTextWidthFn& textWidth, int width, bool full, bool showFullPaths = false);
 
 } // namespace vel

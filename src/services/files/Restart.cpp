@@ -43,7 +43,7 @@ bool IsProcessElevated()
 void ScheduleRestart(const fs::path& executable, std::vector<std::string> arguments)
 {
     std::lock_guard lock(gMutex);
-    gScheduled = TScheduledProgram {executable, std::move(arguments)};
+    gScheduled = TScheduledProgram { executable, std::move(arguments) };
 }
 
 void ScheduleRestart(std::vector<std::string> arguments)
@@ -92,8 +92,8 @@ pid_t RunScheduledProgram()
     return error == 0 ? pid : -1;
 }
 
-bool ConfirmRestart(bool mainWindowUp, const std::function<bool()>& otherInstancesRunning,
-    std::vector<std::string> arguments)
+bool ConfirmRestart(
+    bool mainWindowUp, const std::function<bool()>& otherInstancesRunning, std::vector<std::string> arguments)
 {
     if (mainWindowUp && ShowMessageBox(kRestartNeededText, mkConfirm, mbOK | mbCancel) != mrOk)
         return false;

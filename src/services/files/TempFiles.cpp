@@ -16,13 +16,13 @@ namespace {
 
 bool PrivateFolderOk(const fs::path& folder)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 bool OwnedByUs(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
@@ -31,10 +31,14 @@ bool OwnedByUs(const fs::path& path)
 std::string_view TempKindExtension(int kind)
 {
     switch (kind) {
-    case tkSafeCopy: return ".vad";
-    case tkRtf: return ".rtf";
-    case tkBmp: return ".bmp";
-    default: return ".tmp";
+    case tkSafeCopy:
+        return ".vad";
+    case tkRtf:
+        return ".rtf";
+    case tkBmp:
+        return ".bmp";
+    default:
+        return ".tmp";
     }
 }
 

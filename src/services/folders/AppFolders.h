@@ -17,12 +17,12 @@ namespace vel {
 namespace fs = std::filesystem;
 
 enum TAppFolderKind : int {
-    afCommonData = 0,   // <prefix>/share/velmoria (portable: program folder)
+    afCommonData = 0, // <prefix>/share/velmoria (portable: program folder)
     afCommonHidden = 1, // kind 0 + "Hidden"
     afCommonPublic = 2, // kind 0 + "Public"
-    afUserAppData = 3,  // $XDG_CONFIG_HOME/velmoria (portable: program folder)
-    afUserData = 4,     // the chosen data folder, else $XDG_DATA_HOME/velmoria (portable: program folder)
-    afSpellcheck = 5,   // kind 4 + "Spellcheck"
+    afUserAppData = 3, // $XDG_CONFIG_HOME/velmoria (portable: program folder)
+    afUserData = 4, // the chosen data folder, else $XDG_DATA_HOME/velmoria (portable: program folder)
+    afSpellcheck = 5, // kind 4 + "Spellcheck"
 };
 inline constexpr int kAppFolderKinds = 6;
 
@@ -32,10 +32,10 @@ inline constexpr std::string_view kAppFolderName = "velmoria";
 // the portable flag and recorded data folder it has found; tests fill it with their own folders.
 struct TFolderSetup {
     bool portable = false;
-    fs::path programFolder;      // the folder of the executable
-    fs::path installPrefix;      // the prefix whose share/velmoria holds the shared data
-    fs::path configHome;         // $XDG_CONFIG_HOME, or ~/.config
-    fs::path dataHome;           // $XDG_DATA_HOME, or ~/.local/share
+    fs::path programFolder; // the folder of the executable
+    fs::path installPrefix; // the prefix whose share/velmoria holds the shared data
+    fs::path configHome; // $XDG_CONFIG_HOME, or ~/.config
+    fs::path dataHome; // $XDG_DATA_HOME, or ~/.local/share
     fs::path recordedDataFolder; // the data folder the user chose (system data file); empty for none
 };
 

@@ -56,7 +56,8 @@ bool IsRealFolder(const fs::directory_entry& entry)
     return entry.is_directory(ec) && !entry.is_symlink(ec);
 }
 
-bool ListInto(const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags, int depth)
+bool ListInto(
+    const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags, int depth)
 {
     const size_t before = list.size();
     const auto entries = SortedEntries(folder);
@@ -171,7 +172,7 @@ bool DeleteOutright(const fs::path& path)
 
 int64_t GetClusterSize(const fs::path& folder)
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (::statvfs(folder.c_str(), &st) != 0 || st.f_frsize == 0)
         return 4096;
     return int64_t(st.f_frsize);
@@ -194,7 +195,8 @@ int64_t GetFolderSize(const fs::path& folder)
     return total;
 }
 
-void ListFilesRecursive(const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags)
+void ListFilesRecursive(
+    const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags)
 {
     ListInto(folder, mask, list, flags, 0);
 }
@@ -208,7 +210,7 @@ bool ShredFile(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             static const std::array<char, 65536> kZeros {};
             off_t left = st.st_size;
@@ -298,7 +300,8 @@ bool CopyFolderTree(const fs::path& from, const fs::path& to, bool overwrite, bo
             }
             if (!copyError)
                 break;
-            if (ShowMessageBoxFmtW(kCannotCreateFileText, Utf8ToUtf16(target.string()), mkError, mbCancelRetry)
+            if (ShowMessageBoxFmtW(
+                    kCannotCreateFileText, Utf8ToUtf16(target.string()), mkError, mbCancelRetry)
                 != mrRetry)
                 return false;
         }

@@ -18,13 +18,14 @@ int64_t GetFolderSize(const fs::path& folder);
 
 enum TListFilesFlags : unsigned {
     lfEmptySubfolders = 1, // also list a subfolder that yielded no entry (as its path with a trailing "/")
-    lfHidden = 2,          // include hidden entries (names beginning with ".")
+    lfHidden = 2, // include hidden entries (names beginning with ".")
 };
 // Files of the tree whose names end with the mask (".*" or empty: every file; the comparison
 // ignores ASCII case), the entries of each subfolder before the folder's own files, names in order.
 // Trees deeper than kMaxTreeDepth are not descended further.
 inline constexpr int kMaxTreeDepth = 64;
-void ListFilesRecursive(const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags = 0);
+void ListFilesRecursive(
+    const fs::path& folder, std::string_view mask, std::vector<fs::path>& list, unsigned flags = 0);
 
 // Removes the subfolders of the tree that hold no files (after their own empty subfolders went).
 void RemoveEmptySubfolders(const fs::path& folder);

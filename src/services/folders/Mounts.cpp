@@ -58,7 +58,8 @@ fs::path BlockDeviceFolder(const TMountEntry& mount, const fs::path& sysfsRoot)
     if (mount.major == 0)
         return {};
     std::error_code ec;
-    const fs::path link = sysfsRoot / "dev" / "block" / (std::to_string(mount.major) + ":" + std::to_string(mount.minor));
+    const fs::path link
+        = sysfsRoot / "dev" / "block" / (std::to_string(mount.major) + ":" + std::to_string(mount.minor));
     fs::path folder = fs::canonical(link, ec);
     return ec ? fs::path() : folder;
 }
@@ -66,7 +67,7 @@ fs::path BlockDeviceFolder(const TMountEntry& mount, const fs::path& sysfsRoot)
 // The "removable" attribute of the device, or of the disk a partition belongs to.
 bool HasRemovableAttribute(const fs::path& deviceFolder)
 {
-    for (const fs::path& folder : {deviceFolder, deviceFolder.parent_path()}) {
+    for (const fs::path& folder : { deviceFolder, deviceFolder.parent_path() }) {
         const std::string value = ReadSmallFile(folder / "removable");
         if (!value.empty())
             return value[0] == '1';
@@ -179,8 +180,9 @@ fs::path MountRootOf(const fs::path& path)
 TDriveType DriveTypeOfMount(const TMountEntry& mount, const fs::path& sysfsRoot)
 {
     const std::string& type = mount.fsType;
-    if (type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs" || type == "fuse.sshfs"
-        || type == "9p" || type == "afs" || type == "ceph" || type == "fuse.rclone" || type == "davfs")
+    if (type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" || type == "smbfs"
+        || type == "fuse.sshfs" || type == "9p" || type == "afs" || type == "ceph" || type == "fuse.rclone"
+        || type == "davfs")
         return TDriveType::Remote;
     if (type == "iso9660" || type == "udf")
         return TDriveType::CdRom;
@@ -204,12 +206,14 @@ TDriveType GetDriveTypeOf(const fs::path& path)
 bool IsRemovableMount(const TMountEntry& mount, const fs::path& sysfsRoot)
 {
     switch (DriveTypeOfMount(mount, sysfsRoot)) {
-    case TDriveType::Removable: return true;
+    case TDriveType::Removable:
+        return true;
     case TDriveType::Fixed: {
         const fs::path device = BlockDeviceFolder(mount, sysfsRoot);
         return !device.empty() && OnCarriedBus(device);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -31,7 +31,15 @@ const TMountEntry* FindMountEntry(const std::vector<TMountEntry>& mounts, const 
 // The mount point of the path's file system, "/" when unknown.
 fs::path MountRootOf(const fs::path& path);
 
-enum class TDriveType : uint8_t { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+enum class TDriveType : uint8_t {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
+};
 
 // The kind of medium from the file-system type and the block device's "removable" attribute
 // under `sysfsRoot` ("/sys" normally).

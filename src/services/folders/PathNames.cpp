@@ -84,8 +84,10 @@ std::string RemoveInvalidFileNameChars(std::string_view text)
         case '>':
         case '?':
         case '\\':
-        case '|': break;
-        default: out += c;
+        case '|':
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -10,7 +10,7 @@ namespace vel {
 
 namespace {
 
-std::atomic<bool> gNoProgramRelative {false};
+std::atomic<bool> gNoProgramRelative { false };
 
 // The part of `path` after the components of `prefix` (which must be a prefix of it).
 fs::path RestAfter(const fs::path& path, const fs::path& prefix)

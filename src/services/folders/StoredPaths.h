@@ -16,8 +16,8 @@ namespace vel {
 namespace fs = std::filesystem;
 
 struct TStoredPathContext {
-    fs::path userDataFolder;        // GetAppFolder(afUserData)
-    fs::path programMountRoot;      // the mount point of the program's medium
+    fs::path userDataFolder; // GetAppFolder(afUserData)
+    fs::path programMountRoot; // the mount point of the program's medium
     bool programOnRemovable = false;
     bool noProgramRelativeForm = false; // set while the installer writes an installed copy's settings
     bool portable = false;

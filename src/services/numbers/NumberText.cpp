@@ -36,14 +36,22 @@ int HexDigit(char c)
 int RomanLetterValue(char c)
 {
     switch (c) {
-    case 'I': return 1;
-    case 'V': return 5;
-    case 'X': return 10;
-    case 'L': return 50;
-    case 'C': return 100;
-    case 'D': return 500;
-    case 'M': return 1000;
-    default: return 0;
+    case 'I':
+        return 1;
+    case 'V':
+        return 5;
+    case 'X':
+        return 10;
+    case 'L':
+        return 50;
+    case 'C':
+        return 100;
+    case 'D':
+        return 500;
+    case 'M':
+        return 1000;
+    default:
+        return 0;
     }
 }
 
@@ -72,11 +80,16 @@ const char* OrdinalSuffix(int64_t n, int language)
     case plCatalan:
         // 1r, 2n, 3r, 4t, then 5è, 6è ... for every other number.
         switch (n) {
-        case 1: return "r";
-        case 2: return "n";
-        case 3: return "r";
-        case 4: return "t";
-        default: return "è";
+        case 1:
+            return "r";
+        case 2:
+            return "n";
+        case 3:
+            return "r";
+        case 4:
+            return "t";
+        default:
+            return "è";
         }
     case plCzech:
     case plGerman:
@@ -85,17 +98,24 @@ const char* OrdinalSuffix(int64_t n, int language)
         return ".";
     case plDanish:
         switch (mod100) {
-        case 0: return "ende";
-        case 1: return "ste";
-        case 2: return "den";
-        case 3: return "dje";
-        case 4: return "de";
+        case 0:
+            return "ende";
+        case 1:
+            return "ste";
+        case 2:
+            return "den";
+        case 3:
+            return "dje";
+        case 4:
+            return "de";
         case 5:
         case 6:
         case 11:
         case 12:
-        case 30: return "te";
-        default: return "nde";
+        case 30:
+            return "te";
+        default:
+            return "nde";
         }
     case plSpanish:
     case plItalian:
@@ -251,7 +271,8 @@ std::string LocaleDecimalSeparator()
     icu::DecimalFormatSymbols symbols(icu::Locale::getDefault(), status);
     if (U_FAILURE(status))
         return ".";
-    std::string sep = UnicodeStringToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    std::string sep
+        = UnicodeStringToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
     return sep.empty() ? "." : sep;
 }
 

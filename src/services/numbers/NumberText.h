@@ -61,7 +61,10 @@ int64_t RomanToInt(std::string_view text, int64_t defaultValue);
 // The decimal digits of n followed by the language's ordinal suffix ("112th", "22:a", "12te").
 // `language` is a language id; its primary language chooses the suffix (English for unknown ones).
 std::string FormatOrdinal(int64_t n, int language);
-inline std::string NumberToOrdinal(int64_t n, int language) { return FormatOrdinal(n, language); }
+inline std::string NumberToOrdinal(int64_t n, int language)
+{
+    return FormatOrdinal(n, language);
+}
 
 // 2 x count lower-case hexadecimal digits, high nibble first.
 std::string BytesToHexText(std::span<const uint8_t> data);

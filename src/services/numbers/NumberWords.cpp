@@ -13,10 +13,11 @@ using Words20 = std::array<const char*, 20>;
 
 // ---- English ----
 
-constexpr Words20 kEnglishOnes = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
-    "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr Words20 kEnglishOnes
+    = { "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+          "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen" };
 constexpr std::array<const char*, 10> kEnglishTens
-    = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    = { "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety" };
 
 void AppendWord(std::string& out, std::string_view word, char separator = ' ')
 {
@@ -70,23 +71,23 @@ std::string EnglishOrdinal(uint64_t n)
     const size_t cut = cardinal.find_last_of(" -");
     const size_t start = cut == std::string::npos ? 0 : cut + 1;
     const std::string_view last = std::string_view(cardinal).substr(start);
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kIrregular = {{
-        {"one", "first"},
-        {"two", "second"},
-        {"three", "third"},
-        {"five", "fifth"},
-        {"eight", "eighth"},
-        {"nine", "ninth"},
-        {"twelve", "twelfth"},
-        {"twenty", "twentieth"},
-        {"thirty", "thirtieth"},
-        {"forty", "fortieth"},
-        {"fifty", "fiftieth"},
-        {"sixty", "sixtieth"},
-        {"seventy", "seventieth"},
-        {"eighty", "eightieth"},
-        {"ninety", "ninetieth"},
-    }};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kIrregular = { {
+        { "one", "first" },
+        { "two", "second" },
+        { "three", "third" },
+        { "five", "fifth" },
+        { "eight", "eighth" },
+        { "nine", "ninth" },
+        { "twelve", "twelfth" },
+        { "twenty", "twentieth" },
+        { "thirty", "thirtieth" },
+        { "forty", "fortieth" },
+        { "fifty", "fiftieth" },
+        { "sixty", "sixtieth" },
+        { "seventy", "seventieth" },
+        { "eighty", "eightieth" },
+        { "ninety", "ninetieth" },
+    } };
     for (const auto& [word, ordinal] : kIrregular) {
         if (last == word)
             return cardinal.substr(0, start) + std::string(ordinal);
@@ -96,10 +97,11 @@ std::string EnglishOrdinal(uint64_t n)
 
 // ---- German ----
 
-constexpr Words20 kGermanOnes = {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun",
-    "zehn", "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
+constexpr Words20 kGermanOnes
+    = { "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn", "elf",
+          "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn" };
 constexpr std::array<const char*, 10> kGermanTens
-    = {"", "", "zwanzig", "dreißig", "vierzig", "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
+    = { "", "", "zwanzig", "dreißig", "vierzig", "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig" };
 
 // 1-99. A one that is counted by something after it ("einundzwanzig", "eintausend") is "ein";
 // only a number that ends in one says "eins".
@@ -152,15 +154,15 @@ bool EndsWith(std::string_view text, std::string_view end)
 std::string GermanOrdinal(uint64_t n)
 {
     std::string cardinal = GermanWords(n);
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEndings = {{
-        {"null", "nullte"},
-        {"eins", "erste"},
-        {"drei", "dritte"},
-        {"acht", "achte"},
-        {"ig", "igste"},
-        {"hundert", "hundertste"},
-        {"tausend", "tausendste"},
-    }};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kEndings = { {
+        { "null", "nullte" },
+        { "eins", "erste" },
+        { "drei", "dritte" },
+        { "acht", "achte" },
+        { "ig", "igste" },
+        { "hundert", "hundertste" },
+        { "tausend", "tausendste" },
+    } };
     for (const auto& [end, replacement] : kEndings) {
         if (EndsWith(cardinal, end))
             return cardinal.substr(0, cardinal.size() - end.size()) + std::string(replacement);
@@ -170,14 +172,14 @@ std::string GermanOrdinal(uint64_t n)
 
 // ---- Spanish ----
 
-constexpr std::array<const char*, 30> kSpanishOnes = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis",
-    "siete", "ocho", "nueve", "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete",
-    "dieciocho", "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro", "veinticinco",
-    "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
+constexpr std::array<const char*, 30> kSpanishOnes = { "cero", "uno", "dos", "tres", "cuatro", "cinco",
+    "seis", "siete", "ocho", "nueve", "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis",
+    "diecisiete", "dieciocho", "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro",
+    "veinticinco", "veintiséis", "veintisiete", "veintiocho", "veintinueve" };
 constexpr std::array<const char*, 10> kSpanishTens
-    = {"", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
-constexpr std::array<const char*, 10> kSpanishHundreds = {"", "ciento", "doscientos", "trescientos",
-    "cuatrocientos", "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
+    = { "", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa" };
+constexpr std::array<const char*, 10> kSpanishHundreds = { "", "ciento", "doscientos", "trescientos",
+    "cuatrocientos", "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos" };
 
 // 1-99; before "mil" the one is shortened ("un mil" is never said, but "veintiún mil" is).
 std::string SpanishBelow100(uint64_t n, bool beforeThousand)
@@ -222,9 +224,10 @@ std::string SpanishWords(uint64_t n)
 
 // ---- French ----
 
-constexpr Words20 kFrenchOnes = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
-    "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
-constexpr std::array<const char*, 6> kFrenchTens = {"", "", "vingt", "trente", "quarante", "cinquante"};
+constexpr Words20 kFrenchOnes
+    = { "zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix", "onze",
+          "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf" };
+constexpr std::array<const char*, 6> kFrenchTens = { "", "", "vingt", "trente", "quarante", "cinquante" };
 
 // 1-99. `endsNumber` is false before "mille", where "quatre-vingts" loses its plural s.
 std::string FrenchBelow100(uint64_t n, bool endsNumber)
@@ -294,10 +297,17 @@ std::string FrenchOrdinal(uint64_t n)
     if (EndsWith(word, "vingts") || EndsWith(word, "cents"))
         word.pop_back();
     switch (word.back()) {
-    case 'e': word.pop_back(); break;
-    case 'f': word.back() = 'v'; break;
-    case 'q': word += 'u'; break;
-    default: break;
+    case 'e':
+        word.pop_back();
+        break;
+    case 'f':
+        word.back() = 'v';
+        break;
+    case 'q':
+        word += 'u';
+        break;
+    default:
+        break;
     }
     return word + "ième";
 }
@@ -325,9 +335,12 @@ std::string NumberToWords(int64_t n, int language)
     if (value > uint64_t(kMaxWordsNumber))
         return std::to_string(value);
     switch (primary) {
-    case plGerman: return CapitalizeFirst(GermanWords(value));
-    case plSpanish: return CapitalizeFirst(SpanishWords(value));
-    default: return CapitalizeFirst(FrenchWords(value));
+    case plGerman:
+        return CapitalizeFirst(GermanWords(value));
+    case plSpanish:
+        return CapitalizeFirst(SpanishWords(value));
+    default:
+        return CapitalizeFirst(FrenchWords(value));
     }
 }
 
@@ -340,9 +353,12 @@ std::string NumberToOrdinalWords(int64_t n, int language)
     if (value > uint64_t(kMaxWordsNumber))
         return FormatOrdinal(int64_t(value), language);
     switch (primary) {
-    case plGerman: return CapitalizeFirst(GermanOrdinal(value));
-    case plSpanish: return CapitalizeFirst(SpanishWords(value));
-    default: return CapitalizeFirst(FrenchOrdinal(value));
+    case plGerman:
+        return CapitalizeFirst(GermanOrdinal(value));
+    case plSpanish:
+        return CapitalizeFirst(SpanishWords(value));
+    default:
+        return CapitalizeFirst(FrenchOrdinal(value));
     }
 }
 

@@ -16,7 +16,13 @@ inline constexpr int64_t kMaxWordsNumber = 999999;
 std::string NumberToWords(int64_t n, int language);
 std::string NumberToOrdinalWords(int64_t n, int language);
 
-inline std::string NumberToCardinalText(int64_t n, int language) { return NumberToWords(n, language); }
-inline std::string NumberToOrdinalText(int64_t n, int language) { return NumberToOrdinalWords(n, language); }
+inline std::string NumberToCardinalText(int64_t n, int language)
+{
+    return NumberToWords(n, language);
+}
+inline std::string NumberToOrdinalText(int64_t n, int language)
+{
+    return NumberToOrdinalWords(n, language);
+}
 
 } // namespace vel

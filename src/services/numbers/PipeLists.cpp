@@ -4,8 +4,7 @@ namespace vel {
 
 namespace {
 
-template <typename Char>
-std::basic_string<Char> PipesToLinesT(std::basic_string_view<Char> text)
+template <typename Char> std::basic_string<Char> PipesToLinesT(std::basic_string_view<Char> text)
 {
     std::basic_string<Char> out;
     out.reserve(text.size());
@@ -21,8 +20,7 @@ std::basic_string<Char> PipesToLinesT(std::basic_string_view<Char> text)
     return out;
 }
 
-template <typename Char>
-std::basic_string<Char> LinesToPipesT(std::basic_string_view<Char> text)
+template <typename Char> std::basic_string<Char> LinesToPipesT(std::basic_string_view<Char> text)
 {
     std::basic_string<Char> out;
     out.reserve(text.size());
@@ -41,9 +39,21 @@ std::basic_string<Char> LinesToPipesT(std::basic_string_view<Char> text)
 
 } // namespace
 
-std::string PipesToLines(std::string_view text) { return PipesToLinesT(text); }
-std::u16string PipesToLinesW(std::u16string_view text) { return PipesToLinesT(text); }
-std::string LinesToPipes(std::string_view text) { return LinesToPipesT(text); }
-std::u16string LinesToPipesW(std::u16string_view text) { return LinesToPipesT(text); }
+std::string PipesToLines(std::string_view text)
+{
+    return PipesToLinesT(text);
+}
+std::u16string PipesToLinesW(std::u16string_view text)
+{
+    return PipesToLinesT(text);
+}
+std::string LinesToPipes(std::string_view text)
+{
+    return LinesToPipesT(text);
+}
+std::u16string LinesToPipesW(std::u16string_view text)
+{
+    return LinesToPipesT(text);
+}
 
 } // namespace vel

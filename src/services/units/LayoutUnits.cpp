@@ -24,8 +24,7 @@ int32_t Clamp32(int64_t v)
 }
 
 // Applies the scaling f to a non-negative value, and 1 - f(1 - v) to a negative one.
-template <typename F>
-int32_t Mirrored(int32_t v, F f)
+template <typename F> int32_t Mirrored(int32_t v, F f)
 {
     if (v >= 0)
         return Clamp32(f(int64_t(v)));

@@ -13,9 +13,9 @@ namespace vel {
 // The part of a document these conversions need. The document hands one out; no document (a
 // default-constructed scale) means 1/16 units.
 struct TLayoutScale {
-    int32_t zoomPercent = 100;  // the zoom in use
-    int32_t appliedZoom = 100;  // the copy made when the zoom was last set
-    bool layoutAtZoom = false;  // the document is laid out at its zoom
+    int32_t zoomPercent = 100; // the zoom in use
+    int32_t appliedZoom = 100; // the copy made when the zoom was last set
+    bool layoutAtZoom = false; // the document is laid out at its zoom
 };
 
 int32_t TwipsToLayout(int32_t v, const TLayoutScale& scale = {});
@@ -24,7 +24,10 @@ int32_t LayoutToTwips(int32_t v, const TLayoutScale& scale = {});
 int32_t LayoutToTwipsAtAppliedZoom(int32_t v, const TLayoutScale& scale = {});
 
 // Other names the layout code calls the scale-up step by.
-inline int32_t ScaleToLayout(int32_t v, const TLayoutScale& scale = {}) { return TwipsToLayout(v, scale); }
+inline int32_t ScaleToLayout(int32_t v, const TLayoutScale& scale = {})
+{
+    return TwipsToLayout(v, scale);
+}
 inline int32_t ScaleToLayoutAtAppliedZoom(int32_t v, const TLayoutScale& scale = {})
 {
     return TwipsToLayoutAtAppliedZoom(v, scale);

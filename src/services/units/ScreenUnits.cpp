@@ -8,8 +8,8 @@ namespace vel {
 
 namespace {
 
-std::atomic<int32_t> gScreenDpi {kDefaultScreenDpi};
-std::atomic<int32_t> gUiFontHeight {kDefaultUiFontHeight};
+std::atomic<int32_t> gScreenDpi { kDefaultScreenDpi };
+std::atomic<int32_t> gUiFontHeight { kDefaultUiFontHeight };
 
 } // namespace
 

@@ -1,6 +1,6 @@
+#include "services/files/FileRoutines.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
-#include "services/files/FileRoutines.h"
 #include "support/EngineFixture.h"
 
 #include <fcntl.h>
@@ -20,7 +20,7 @@ struct TSizeCase {
     const char* text;
 };
 
-class FormatFileSizeTest : public ::testing::TestWithParam<TSizeCase> {};
+class FormatFileSizeTest : public ::testing::TestWithParam<TSizeCase> { };
 
 TEST_P(FormatFileSizeTest, ChoosesTheUnit)
 {
@@ -28,11 +28,12 @@ TEST_P(FormatFileSizeTest, ChoosesTheUnit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatFileSizeTest,
-    ::testing::Values(TSizeCase {0, "0 bytes"}, TSizeCase {1023, "1 023 bytes"}, TSizeCase {65534, "65 534 bytes"},
-        TSizeCase {65535, "64 KB"}, TSizeCase {100000, "98 KB"}, TSizeCase {1048576, "1 MB"},
-        TSizeCase {3 * 1048576, "3 MB"}, TSizeCase {3 * 1048576 + 1, "3 072 KB"},
-        TSizeCase {16777214, "16 384 KB"}, TSizeCase {16777215, "16.00 MB"}, TSizeCase {20000000, "19.07 MB"},
-        TSizeCase {int64_t(5) << 40, "5 242 880.00 MB"}));
+    ::testing::Values(TSizeCase { 0, "0 bytes" }, TSizeCase { 1023, "1 023 bytes" },
+        TSizeCase { 65534, "65 534 bytes" }, TSizeCase { 65535, "64 KB" }, TSizeCase { 100000, "98 KB" },
+        TSizeCase { 1048576, "1 MB" }, TSizeCase { 3 * 1048576, "3 MB" },
+        TSizeCase { 3 * 1048576 + 1, "3 072 KB" }, TSizeCase { 16777214, "16 384 KB" },
+        TSizeCase { 16777215, "16.00 MB" }, TSizeCase { 20000000, "19.07 MB" },
+        TSizeCase { int64_t(5) << 40, "5 242 880.00 MB" }));
 
 TEST(FormatFileSize, UsesTheGivenDecimalSeparator)
 {
@@ -102,7 +103,7 @@ TEST_F(FileRoutinesTest, CurrentFolderStack)
 TEST_F(FileRoutinesTest, FileTimesHaveTwoSecondResolutionAndNowForMissingFiles)
 {
     const auto file = Write("t", "x");
-    struct tm local {};
+    struct tm local { };
     local.tm_year = 2021 - 1900;
     local.tm_mon = 5;
     local.tm_mday = 7;
@@ -111,7 +112,9 @@ TEST_F(FileRoutinesTest, FileTimesHaveTwoSecondResolutionAndNowForMissingFiles)
     local.tm_sec = 31;
     local.tm_isdst = -1;
     const time_t when = mktime(&local);
-    const struct utimbuf times {when, when};
+    const struct utimbuf times {
+        when, when
+    };
     ASSERT_EQ(::utime(file.c_str(), &times), 0);
     const TDateTimeParts p = DecodeDateTime(GetFileModifiedTime(file));
     EXPECT_EQ(p.year, 2021);
@@ -168,7 +171,7 @@ struct TShortenCase {
     const char* shown;
 };
 
-class ShortenPathTest : public ::testing::TestWithParam<TShortenCase> {};
+class ShortenPathTest : public ::testing::TestWithParam<TShortenCase> { };
 
 TEST_P(ShortenPathTest, Fits)
 {
@@ -177,23 +180,23 @@ TEST_P(ShortenPathTest, Fits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortenPathTest,
-    ::testing::Values(TShortenCase {"FitsAlready", "/home/ann/a.rtf", 100, true, "/home/ann/a.rtf"},
-        TShortenCase {"NameOnlyUnlessFull", "/home/ann/a.rtf", 100, false, "a.rtf"},
-        TShortenCase {"FolderIsAlwaysWhole", "/home/ann/docs/", 100, false, "/home/ann/docs/"},
-        TShortenCase {"MiddleFoldersGo", "/home/ann/Documents/Letters/2024/letter.rtf", 30, true,
-            "/home/ann/.../2024/letter.rtf"},
-        TShortenCase {"AllFoldersGo", "/home/ann/Documents/Letters/2024/letter.rtf", 20, true,
-            "/home/.../letter.rtf"},
+    ::testing::Values(TShortenCase { "FitsAlready", "/home/ann/a.rtf", 100, true, "/home/ann/a.rtf" },
+        TShortenCase { "NameOnlyUnlessFull", "/home/ann/a.rtf", 100, false, "a.rtf" },
+        TShortenCase { "FolderIsAlwaysWhole", "/home/ann/docs/", 100, false, "/home/ann/docs/" },
+        TShortenCase { "MiddleFoldersGo", "/home/ann/Documents/Letters/2024/letter.rtf", 30, true,
+            "/home/ann/.../2024/letter.rtf" },
+        TShortenCase {
+            "AllFoldersGo", "/home/ann/Documents/Letters/2024/letter.rtf", 20, true, "/home/.../letter.rtf" },
         // The name keeps at least ten characters even when the text stays too wide.
-        TShortenCase {"LongNameLosesItsMiddle", "/home/ann/a-very-long-file-name.rtf", 20, true,
-            "/home/.../a-ver...e.rtf"},
-        TShortenCase {"NameAloneShortened", "/x/a-very-long-file-name.rtf", 15, false, "a-very...me.rtf"}),
+        TShortenCase { "LongNameLosesItsMiddle", "/home/ann/a-very-long-file-name.rtf", 20, true,
+            "/home/.../a-ver...e.rtf" },
+        TShortenCase { "NameAloneShortened", "/x/a-very-long-file-name.rtf", 15, false, "a-very...me.rtf" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortenPath, NeverCutsACharacterInHalf)
 {
     const std::string shown = ShortenPathToWidth("/x/äöüäöüäöüäöüäöü.rtf", Width, 20, false);
-    EXPECT_TRUE(IsValidUtf8({reinterpret_cast<const uint8_t*>(shown.data()), shown.size()})) << shown;
+    EXPECT_TRUE(IsValidUtf8({ reinterpret_cast<const uint8_t*>(shown.data()), shown.size() })) << shown;
     EXPECT_LE(Width(shown), 20);
 }
 

@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "services/files/Restart.h"
+#include "platform/Files.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST_F(RestartTest, RunsTheScheduledProgramWithItsArgumentsVerbatim)
 {
     // Arguments reach the program as they are: no shell sees them.
     const fs::path target = temp.Path() / "made by restart; rm -rf $HOME";
-    ScheduleRestart("/usr/bin/touch", {target.string()});
+    ScheduleRestart("/usr/bin/touch", { target.string() });
     EXPECT_TRUE(IsRestartScheduled());
     const pid_t pid = RunScheduledProgram();
     ASSERT_GT(pid, 0);
@@ -52,8 +52,8 @@ TEST_F(RestartTest, NothingScheduledOrMissingProgram)
 
 TEST_F(RestartTest, ConfirmAsksThenSchedulesTheRunningProgram)
 {
-    messages.script = {{mrOk, false}};
-    EXPECT_TRUE(ConfirmRestart(true, [] { return false; }, {"-dls"}));
+    messages.script = { { mrOk, false } };
+    EXPECT_TRUE(ConfirmRestart(true, [] { return false; }, { "-dls" }));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
         "Velmoria needs to be restarted in order for the configuration changes to take effect.");
@@ -64,14 +64,14 @@ TEST_F(RestartTest, ConfirmAsksThenSchedulesTheRunningProgram)
 
 TEST_F(RestartTest, ConfirmCancelledOrWaitingForOtherInstances)
 {
-    messages.script = {{mrCancel, false}};
+    messages.script = { { mrCancel, false } };
     EXPECT_FALSE(ConfirmRestart(true, [] { return false; }, {}));
     EXPECT_FALSE(IsRestartScheduled());
 
     // Before the main window is up nobody is asked the first question; other instances are waited for.
     messages.shown.clear();
     int checks = 0;
-    messages.script = {{mrOk, false}, {mrOk, false}};
+    messages.script = { { mrOk, false }, { mrOk, false } };
     EXPECT_TRUE(ConfirmRestart(false, [&] { return ++checks <= 2; }, {}));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "Please close other running instances of Velmoria.");
@@ -79,7 +79,7 @@ TEST_F(RestartTest, ConfirmCancelledOrWaitingForOtherInstances)
 
     CancelScheduledRestart();
     messages.shown.clear();
-    messages.script = {{mrOk, false}, {mrCancel, false}};
+    messages.script = { { mrOk, false }, { mrCancel, false } };
     EXPECT_FALSE(ConfirmRestart(true, [] { return true; }, {}));
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_FALSE(IsRestartScheduled());

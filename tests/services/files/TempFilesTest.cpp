@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "services/files/TempFiles.h"
+#include "platform/Files.h"
 #include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
 
@@ -33,7 +33,7 @@ TEST_F(TempFilesTest, NamesAreUnpredictableExclusiveAndPrivate)
         EXPECT_EQ(name.filename().string().rfind("~Vel", 0), 0u);
         EXPECT_EQ(name.extension(), ".tmp");
         EXPECT_TRUE(fs::exists(name)); // created, so nobody else can take the name
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(name.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         names.insert(name);
@@ -55,7 +55,7 @@ TEST_F(TempFilesTest, TempFoldersArePrivate)
     const fs::path folder = NewTempFolder();
     EXPECT_EQ(folder.string().back(), '/');
     EXPECT_EQ(fs::path(folder.string().substr(0, folder.string().size() - 1)).parent_path(), Private());
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_NE(NewTempFolder(), folder);

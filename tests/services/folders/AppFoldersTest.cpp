@@ -42,10 +42,11 @@ TEST_F(AppFoldersTest, InstalledCopyFollowsTheXdgFolders)
     EXPECT_EQ(Text(afUserAppData), home + "/.config/velmoria/");
     EXPECT_EQ(Text(afUserData), home + "/.local/share/velmoria/");
     EXPECT_EQ(Text(afSpellcheck), home + "/.local/share/velmoria/Spellcheck/");
-    EXPECT_EQ(GetDataFilePath("Velmoria.ini"), std::filesystem::path(home + "/.local/share/velmoria/Velmoria.ini"));
+    EXPECT_EQ(
+        GetDataFilePath("Velmoria.ini"), std::filesystem::path(home + "/.local/share/velmoria/Velmoria.ini"));
 
     // The user's folders are made, private; the shared data folder is the installation's business.
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat((setup.configHome / "velmoria").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(std::filesystem::is_directory(setup.dataHome / "velmoria" / "Spellcheck"));
@@ -57,7 +58,7 @@ TEST_F(AppFoldersTest, PortableCopyKeepsEverythingBesideTheProgram)
     setup.portable = true;
     SetFolderSetup(setup);
     const std::string program = setup.programFolder.string() + "/";
-    for (int kind : {afCommonData, afUserAppData, afUserData})
+    for (int kind : { afCommonData, afUserAppData, afUserData })
         EXPECT_EQ(Text(kind), program) << kind;
     EXPECT_EQ(Text(afSpellcheck), program + "Spellcheck/");
     EXPECT_EQ(Text(afCommonHidden), program + "Hidden/");
@@ -109,8 +110,8 @@ TEST(PathNames, TrailingSeparatorsMasksAndComponents)
     EXPECT_FALSE(EndsWithSeparator(""));
     EXPECT_EQ(MakeFileMask("/docs", ".rtf"), "/docs/*.rtf");
     EXPECT_EQ(MakeFileMask("/docs/", ".*"), "/docs/*.*");
-    EXPECT_EQ(SplitPathComponents("/a/b/c.txt"), (std::vector<std::string> {"/", "a", "b", "c.txt"}));
-    EXPECT_EQ(SplitPathComponents("a/b/"), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(SplitPathComponents("/a/b/c.txt"), (std::vector<std::string> { "/", "a", "b", "c.txt" }));
+    EXPECT_EQ(SplitPathComponents("a/b/"), (std::vector<std::string> { "a", "b" }));
     EXPECT_EQ(RemoveInvalidFileNameChars("a\"b*c/d:e<f>g?h\\i|j.rtf"), "abcdefghij.rtf");
 }
 

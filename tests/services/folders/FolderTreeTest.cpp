@@ -1,6 +1,6 @@
-#include "services/folders/AppFolders.h"
 #include "services/folders/FolderTree.h"
 #include "platform/Files.h"
+#include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
 
 #include <fstream>
@@ -59,16 +59,17 @@ TEST_F(FolderTreeTest, ListsSubfoldersBeforeTheFolderAndHonoursMaskAndFlags)
 
     std::vector<fs::path> all;
     ListFilesRecursive(tree, ".*", all);
-    EXPECT_EQ(Relative(all), (std::vector<std::string> {"sub/deeper/d.rtf", "sub/c.rtf", "a.TXT", "b.rtf"}));
+    EXPECT_EQ(
+        Relative(all), (std::vector<std::string> { "sub/deeper/d.rtf", "sub/c.rtf", "a.TXT", "b.rtf" }));
 
     std::vector<fs::path> rtf;
     ListFilesRecursive(tree, ".rtf", rtf, lfHidden);
     EXPECT_EQ(Relative(rtf),
-        (std::vector<std::string> {".hidden/e.rtf", "sub/deeper/d.rtf", "sub/c.rtf", ".f.rtf", "b.rtf"}));
+        (std::vector<std::string> { ".hidden/e.rtf", "sub/deeper/d.rtf", "sub/c.rtf", ".f.rtf", "b.rtf" }));
 
     std::vector<fs::path> txt;
     ListFilesRecursive(tree, ".txt", txt, lfEmptySubfolders);
-    EXPECT_EQ(Relative(txt), (std::vector<std::string> {"empty/", "sub/deeper/", "a.TXT"}));
+    EXPECT_EQ(Relative(txt), (std::vector<std::string> { "empty/", "sub/deeper/", "a.TXT" }));
 }
 
 TEST_F(FolderTreeTest, LinkedFoldersAreNotEntered)
@@ -80,7 +81,7 @@ TEST_F(FolderTreeTest, LinkedFoldersAreNotEntered)
     fs::create_directory_symlink(tree, tree / "loop");
     std::vector<fs::path> list;
     ListFilesRecursive(tree, ".rtf", list);
-    EXPECT_EQ(Relative(list), (std::vector<std::string> {"a.rtf"}));
+    EXPECT_EQ(Relative(list), (std::vector<std::string> { "a.rtf" }));
 }
 
 TEST_F(FolderTreeTest, FolderSizeCountsWholeClusters)
@@ -185,7 +186,7 @@ TEST_F(FolderTreeTest, CopyFailureAsksRetryOrCancelAndKeepsTheSource)
     const fs::path to = tree / "to";
     Write(from / "a.txt", "a");
     fs::create_directories(to / "a.txt"); // a folder where the file must go
-    messages.script = {{mrRetry, false}, {mrCancel, false}};
+    messages.script = { { mrRetry, false }, { mrCancel, false } };
     EXPECT_FALSE(CopyFolderTree(from, to, true, true));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + (to / "a.txt").string() + "\".");

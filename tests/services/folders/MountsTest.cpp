@@ -32,13 +32,13 @@ TEST(Mounts, FindsTheLongestWholeComponentPrefix)
 {
     const auto mounts = ParseMountInfo(kMountInfo);
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"/home/ann/letter.rtf", "/"},
-        {"/tmp/x", "/tmp"},
-        {"/tmpfoo/x", "/"},
-        {"/media/ann/MY STICK/Docs/a.rtf", "/media/ann/MY STICK"},
-        {"/media/ann/MY STICK", "/media/ann/MY STICK"},
-        {"/media/ann/my stick/a.rtf", "/"}, // case matters
-        {"/srv/share/../share/a", "/srv/share"},
+        { "/home/ann/letter.rtf", "/" },
+        { "/tmp/x", "/tmp" },
+        { "/tmpfoo/x", "/" },
+        { "/media/ann/MY STICK/Docs/a.rtf", "/media/ann/MY STICK" },
+        { "/media/ann/MY STICK", "/media/ann/MY STICK" },
+        { "/media/ann/my stick/a.rtf", "/" }, // case matters
+        { "/srv/share/../share/a", "/srv/share" },
     };
     for (const auto& [path, root] : cases) {
         const TMountEntry* entry = FindMountEntry(mounts, path);
@@ -93,13 +93,12 @@ TEST_F(FakeSysfs, DriveTypesAndRemovableMedia)
         bool removable;
     };
     const std::vector<TCase> cases = {
-        {0, TDriveType::Fixed, false},    // internal disk
-        {1, TDriveType::RamDisk, false},  // tmpfs
-        {2, TDriveType::Removable, true}, // USB stick
-        {3, TDriveType::Remote, false},   // NFS
-        {4, TDriveType::CdRom, false},
-        {5, TDriveType::Fixed, true},     // USB hard disk: fixed, but carried
-        {6, TDriveType::Fixed, true},     // memory card
+        { 0, TDriveType::Fixed, false }, // internal disk
+        { 1, TDriveType::RamDisk, false }, // tmpfs
+        { 2, TDriveType::Removable, true }, // USB stick
+        { 3, TDriveType::Remote, false }, // NFS
+        { 4, TDriveType::CdRom, false }, { 5, TDriveType::Fixed, true }, // USB hard disk: fixed, but carried
+        { 6, TDriveType::Fixed, true }, // memory card
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DriveTypeOfMount(mounts[c.index], root), c.type) << mounts[c.index].mountPoint;

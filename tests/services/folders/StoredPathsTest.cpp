@@ -1,5 +1,5 @@
-#include "services/folders/AppFolders.h"
 #include "services/folders/StoredPaths.h"
+#include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
 
 #include <fstream>
@@ -26,7 +26,7 @@ struct TEncodeCase {
     const char* stored;
 };
 
-class EncodeStoredPathTest : public ::testing::TestWithParam<TEncodeCase> {};
+class EncodeStoredPathTest : public ::testing::TestWithParam<TEncodeCase> { };
 
 TEST_P(EncodeStoredPathTest, ChoosesTheForm)
 {
@@ -37,21 +37,20 @@ TEST_P(EncodeStoredPathTest, ChoosesTheForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeStoredPathTest,
-    ::testing::Values(
-        TEncodeCase {"InDataFolder", "/home/ann/.local/share/velmoria/Templates/Normal.rtf", true, false,
-            "%Templates/Normal.rtf"},
-        TEncodeCase {"DataFolderItself", "/home/ann/.local/share/velmoria", false, false, "%"},
-        TEncodeCase {"SiblingOfDataFolder", "/home/ann/.local/share/velmoria2/x.rtf", false, false,
-            "/home/ann/.local/share/velmoria2/x.rtf"},
-        TEncodeCase {"CaseMatters", "/home/ann/.local/share/Velmoria/x.rtf", false, false,
-            "/home/ann/.local/share/Velmoria/x.rtf"},
-        TEncodeCase {"OnTheStick", "/media/ann/STICK/Docs/a.rtf", true, false, "%%/Docs/a.rtf"},
-        TEncodeCase {"OnTheStickInstalledCopy", "/media/ann/STICK/Docs/a.rtf", true, true,
-            "/media/ann/STICK/Docs/a.rtf"},
-        TEncodeCase {"ProgramOnFixedDisk", "/media/ann/STICK/Docs/a.rtf", false, false,
-            "/media/ann/STICK/Docs/a.rtf"},
-        TEncodeCase {"OtherMount", "/media/ann/STICK2/a.rtf", true, false, "/media/ann/STICK2/a.rtf"},
-        TEncodeCase {"Relative", "a.rtf", true, false, "a.rtf"}),
+    ::testing::Values(TEncodeCase { "InDataFolder", "/home/ann/.local/share/velmoria/Templates/Normal.rtf",
+                          true, false, "%Templates/Normal.rtf" },
+        TEncodeCase { "DataFolderItself", "/home/ann/.local/share/velmoria", false, false, "%" },
+        TEncodeCase { "SiblingOfDataFolder", "/home/ann/.local/share/velmoria2/x.rtf", false, false,
+            "/home/ann/.local/share/velmoria2/x.rtf" },
+        TEncodeCase { "CaseMatters", "/home/ann/.local/share/Velmoria/x.rtf", false, false,
+            "/home/ann/.local/share/Velmoria/x.rtf" },
+        TEncodeCase { "OnTheStick", "/media/ann/STICK/Docs/a.rtf", true, false, "%%/Docs/a.rtf" },
+        TEncodeCase { "OnTheStickInstalledCopy", "/media/ann/STICK/Docs/a.rtf", true, true,
+            "/media/ann/STICK/Docs/a.rtf" },
+        TEncodeCase { "ProgramOnFixedDisk", "/media/ann/STICK/Docs/a.rtf", false, false,
+            "/media/ann/STICK/Docs/a.rtf" },
+        TEncodeCase { "OtherMount", "/media/ann/STICK2/a.rtf", true, false, "/media/ann/STICK2/a.rtf" },
+        TEncodeCase { "Relative", "a.rtf", true, false, "a.rtf" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredPaths, AStickMountedElsewhereFindsItsFiles)
@@ -73,7 +72,7 @@ TEST(StoredPaths, DataFolderPathsSurviveAMoveOfTheDataFolder)
     EXPECT_EQ(DecodeStoredPath("%%Docs/a.rtf", c), "/media/ann/STICK/Docs/a.rtf");
 }
 
-class RemapPortableDriveTest : public vel::test::EngineTest {};
+class RemapPortableDriveTest : public vel::test::EngineTest { };
 
 TEST_F(RemapPortableDriveTest, MovesMissingFilesToTheProgramsMount)
 {
@@ -101,7 +100,7 @@ TEST_F(RemapPortableDriveTest, LeavesExistingFilesAlone)
 {
     const auto newMount = temp.Path() / "media" / "NEW";
     const auto oldMount = temp.Path() / "media" / "OLD";
-    for (const auto& m : {newMount, oldMount}) {
+    for (const auto& m : { newMount, oldMount }) {
         std::filesystem::create_directories(m);
         std::ofstream(m / "a.rtf") << "x";
     }

@@ -1,5 +1,5 @@
-#include "services/numbers/Base64.h"
 #include "services/numbers/NumberText.h"
+#include "services/numbers/Base64.h"
 #include "services/numbers/PipeLists.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct THexCase {
     int32_t value;
 };
 
-class HexToIntTest : public ::testing::TestWithParam<THexCase> {};
+class HexToIntTest : public ::testing::TestWithParam<THexCase> { };
 
 TEST_P(HexToIntTest, Reads)
 {
@@ -40,10 +40,10 @@ TEST_P(HexToIntTest, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexToIntTest,
-    ::testing::Values(THexCase {"1A", 26}, THexCase {"1a", 26}, THexCase {"ff", 255}, THexCase {"G1", 1},
-        THexCase {"12x34", 0x34}, THexCase {"7FFFFFFF", 0x7FFFFFFF}, THexCase {"80000000", kHexInvalid},
-        THexCase {"FFFFFFFF", kHexInvalid}, THexCase {"123456789", kHexInvalid}, THexCase {"", kHexInvalid},
-        THexCase {"xyz", 0}));
+    ::testing::Values(THexCase { "1A", 26 }, THexCase { "1a", 26 }, THexCase { "ff", 255 },
+        THexCase { "G1", 1 }, THexCase { "12x34", 0x34 }, THexCase { "7FFFFFFF", 0x7FFFFFFF },
+        THexCase { "80000000", kHexInvalid }, THexCase { "FFFFFFFF", kHexInvalid },
+        THexCase { "123456789", kHexInvalid }, THexCase { "", kHexInvalid }, THexCase { "xyz", 0 }));
 
 TEST(NumberToLetters, RepeatsTheLetterPerRoundOfTheAlphabet)
 {
@@ -67,7 +67,7 @@ struct TRomanCase {
     const char* roman;
 };
 
-class RomanTest : public ::testing::TestWithParam<TRomanCase> {};
+class RomanTest : public ::testing::TestWithParam<TRomanCase> { };
 
 TEST_P(RomanTest, WritesAndReadsBack)
 {
@@ -76,10 +76,10 @@ TEST_P(RomanTest, WritesAndReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RomanTest,
-    ::testing::Values(TRomanCase {1, "I"}, TRomanCase {4, "IV"}, TRomanCase {9, "IX"}, TRomanCase {14, "XIV"},
-        TRomanCase {40, "XL"}, TRomanCase {90, "XC"}, TRomanCase {400, "CD"}, TRomanCase {900, "CM"},
-        TRomanCase {1994, "MCMXCIV"}, TRomanCase {2024, "MMXXIV"}, TRomanCase {3888, "MMMDCCCLXXXVIII"},
-        TRomanCase {5000, "MMMMM"}));
+    ::testing::Values(TRomanCase { 1, "I" }, TRomanCase { 4, "IV" }, TRomanCase { 9, "IX" },
+        TRomanCase { 14, "XIV" }, TRomanCase { 40, "XL" }, TRomanCase { 90, "XC" }, TRomanCase { 400, "CD" },
+        TRomanCase { 900, "CM" }, TRomanCase { 1994, "MCMXCIV" }, TRomanCase { 2024, "MMXXIV" },
+        TRomanCase { 3888, "MMMDCCCLXXXVIII" }, TRomanCase { 5000, "MMMMM" }));
 
 TEST(RomanToInt, AcceptsLooseFormsAndRefusesOtherLetters)
 {
@@ -97,7 +97,7 @@ struct TOrdinalCase {
     const char* text;
 };
 
-class FormatOrdinalTest : public ::testing::TestWithParam<TOrdinalCase> {};
+class FormatOrdinalTest : public ::testing::TestWithParam<TOrdinalCase> { };
 
 TEST_P(FormatOrdinalTest, AppendsTheLanguageSuffix)
 {
@@ -105,21 +105,22 @@ TEST_P(FormatOrdinalTest, AppendsTheLanguageSuffix)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatOrdinalTest,
-    ::testing::Values(TOrdinalCase {1, 9, "1st"}, TOrdinalCase {2, 9, "2nd"}, TOrdinalCase {3, 9, "3rd"},
-        TOrdinalCase {4, 9, "4th"}, TOrdinalCase {11, 9, "11th"}, TOrdinalCase {12, 9, "12th"},
-        TOrdinalCase {13, 9, "13th"}, TOrdinalCase {21, 9, "21st"}, TOrdinalCase {112, 9, "112th"},
-        TOrdinalCase {101, 1033, "101st"}, TOrdinalCase {7, 1031, "7."}, TOrdinalCase {7, 5, "7."},
-        TOrdinalCase {22, 29, "22:a"}, TOrdinalCase {21, 29, "21:a"}, TOrdinalCase {12, 29, "12:e"},
-        TOrdinalCase {5, 29, "5:e"}, TOrdinalCase {12, 6, "12te"}, TOrdinalCase {1, 6, "1ste"},
-        TOrdinalCase {2, 6, "2den"}, TOrdinalCase {3, 6, "3dje"}, TOrdinalCase {4, 6, "4de"},
-        TOrdinalCase {30, 6, "30te"}, TOrdinalCase {7, 6, "7nde"}, TOrdinalCase {100, 6, "100ende"},
-        TOrdinalCase {1, 12, "1er"}, TOrdinalCase {2, 12, "2e"}, TOrdinalCase {3, 10, "3º"},
-        TOrdinalCase {3, 19, "3e"}, TOrdinalCase {1, 3, "1r"}, TOrdinalCase {2, 3, "2n"}, TOrdinalCase {4, 3, "4t"},
-        TOrdinalCase {14, 3, "14è"}, TOrdinalCase {5, 3, "5è"}));
+    ::testing::Values(TOrdinalCase { 1, 9, "1st" }, TOrdinalCase { 2, 9, "2nd" },
+        TOrdinalCase { 3, 9, "3rd" }, TOrdinalCase { 4, 9, "4th" }, TOrdinalCase { 11, 9, "11th" },
+        TOrdinalCase { 12, 9, "12th" }, TOrdinalCase { 13, 9, "13th" }, TOrdinalCase { 21, 9, "21st" },
+        TOrdinalCase { 112, 9, "112th" }, TOrdinalCase { 101, 1033, "101st" }, TOrdinalCase { 7, 1031, "7." },
+        TOrdinalCase { 7, 5, "7." }, TOrdinalCase { 22, 29, "22:a" }, TOrdinalCase { 21, 29, "21:a" },
+        TOrdinalCase { 12, 29, "12:e" }, TOrdinalCase { 5, 29, "5:e" }, TOrdinalCase { 12, 6, "12te" },
+        TOrdinalCase { 1, 6, "1ste" }, TOrdinalCase { 2, 6, "2den" }, TOrdinalCase { 3, 6, "3dje" },
+        TOrdinalCase { 4, 6, "4de" }, TOrdinalCase { 30, 6, "30te" }, TOrdinalCase { 7, 6, "7nde" },
+        TOrdinalCase { 100, 6, "100ende" }, TOrdinalCase { 1, 12, "1er" }, TOrdinalCase { 2, 12, "2e" },
+        TOrdinalCase { 3, 10, "3º" }, TOrdinalCase { 3, 19, "3e" }, TOrdinalCase { 1, 3, "1r" },
+        TOrdinalCase { 2, 3, "2n" }, TOrdinalCase { 4, 3, "4t" }, TOrdinalCase { 14, 3, "14è" },
+        TOrdinalCase { 5, 3, "5è" }));
 
 TEST(BytesToHexText, WritesLowerCaseHighNibbleFirst)
 {
-    const uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+    const uint8_t bytes[] = { 0x00, 0x0f, 0xa5, 0xff };
     EXPECT_EQ(BytesToHexText(bytes), "000fa5ff");
     EXPECT_EQ(BytesToHexText({}), "");
 }
@@ -148,7 +149,7 @@ struct TBase64Case {
     std::string bytes;
 };
 
-class DecodeBase64Test : public ::testing::TestWithParam<TBase64Case> {};
+class DecodeBase64Test : public ::testing::TestWithParam<TBase64Case> { };
 
 TEST_P(DecodeBase64Test, Decodes)
 {
@@ -157,12 +158,12 @@ TEST_P(DecodeBase64Test, Decodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeBase64Test,
-    ::testing::Values(TBase64Case {"Empty", "", ""}, TBase64Case {"Full", "TWFu", "Man"},
-        TBase64Case {"OneFill", "TWE=", "Ma"}, TBase64Case {"TwoFill", "TQ==", "M"},
-        TBase64Case {"Longer", "aGVsbG8gd29ybGQ=", "hello world"},
-        TBase64Case {"AllSymbols", "+/+/", std::string("\xfb\xff\xbf", 3)},
-        TBase64Case {"FiveCharacters", "TWFuT", ""}, TBase64Case {"ForeignCharacter", "TW*u", ""},
-        TBase64Case {"Blank", "TW u", ""}, TBase64Case {"DataAfterFill", "TQ=u", ""}),
+    ::testing::Values(TBase64Case { "Empty", "", "" }, TBase64Case { "Full", "TWFu", "Man" },
+        TBase64Case { "OneFill", "TWE=", "Ma" }, TBase64Case { "TwoFill", "TQ==", "M" },
+        TBase64Case { "Longer", "aGVsbG8gd29ybGQ=", "hello world" },
+        TBase64Case { "AllSymbols", "+/+/", std::string("\xfb\xff\xbf", 3) },
+        TBase64Case { "FiveCharacters", "TWFuT", "" }, TBase64Case { "ForeignCharacter", "TW*u", "" },
+        TBase64Case { "Blank", "TW u", "" }, TBase64Case { "DataAfterFill", "TQ=u", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -21,7 +21,7 @@ struct TDpiCase {
     int32_t pixels;
 };
 
-class TwipsToScreenPixelsTest : public ScreenUnitsTest, public ::testing::WithParamInterface<TDpiCase> {};
+class TwipsToScreenPixelsTest : public ScreenUnitsTest, public ::testing::WithParamInterface<TDpiCase> { };
 
 TEST_P(TwipsToScreenPixelsTest, RoundsUpFromHalfAPixel)
 {
@@ -30,9 +30,9 @@ TEST_P(TwipsToScreenPixelsTest, RoundsUpFromHalfAPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwipsToScreenPixelsTest,
-    ::testing::Values(TDpiCase {96, 1440, 96}, TDpiCase {96, 15, 1}, TDpiCase {96, 7, 0}, TDpiCase {96, 8, 1},
-        TDpiCase {96, 0, 0}, TDpiCase {120, 1440, 120}, TDpiCase {120, 6, 1}, TDpiCase {144, 5, 1},
-        TDpiCase {96, -15, -1}));
+    ::testing::Values(TDpiCase { 96, 1440, 96 }, TDpiCase { 96, 15, 1 }, TDpiCase { 96, 7, 0 },
+        TDpiCase { 96, 8, 1 }, TDpiCase { 96, 0, 0 }, TDpiCase { 120, 1440, 120 }, TDpiCase { 120, 6, 1 },
+        TDpiCase { 144, 5, 1 }, TDpiCase { 96, -15, -1 }));
 
 TEST_F(ScreenUnitsTest, PixelsToTwipsUsesTheRoundingMultiplyDivide)
 {
@@ -62,8 +62,8 @@ TEST_F(ScreenUnitsTest, FontHeightIsNegativeAndRoundsItsMagnitude)
     EXPECT_EQ(HalfPointsToFontHeight(24), -16); // 12 pt at 96 DPI
     EXPECT_EQ(HalfPointsToFontHeight(21), -14); // 10.5 pt: 2016 / 144 = 14
     EXPECT_EQ(HalfPointsToFontHeight(22), -15); // 11 pt: 2112 / 144 = 14 r 96 -> 15
-    EXPECT_EQ(HalfPointsToFontHeight(3), -2);   // 288 / 144 = 2
-    EXPECT_EQ(HalfPointsToFontHeight(1), -1);   // 96 / 144 = 0 r 96 -> 1
+    EXPECT_EQ(HalfPointsToFontHeight(3), -2); // 288 / 144 = 2
+    EXPECT_EQ(HalfPointsToFontHeight(1), -1); // 96 / 144 = 0 r 96 -> 1
 }
 
 TEST_F(ScreenUnitsTest, ScalingByTheUiFontAndByPercent)
