@@ -122,8 +122,9 @@ std::u16string EscapeFieldArgument(std::u16string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
+    // Curly quotes end a quoted argument as well, so they are escaped like the straight one.
     for (char16_t c : text) {
-        if (c == u'"' || c == u'\\')
+        if (IsQuote(c) || c == u'\\')
             out += u'\\';
         out += c;
     }

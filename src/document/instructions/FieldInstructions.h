@@ -48,7 +48,8 @@ struct TIndexOptions {
 // of two characters starting with a backslash ("\h").
 std::vector<std::u16string> SplitFieldInstruction(std::u16string_view instruction);
 
-// The text with a backslash before every double quote and backslash, ready to be quoted.
+// The text with a backslash before every double quote (straight or curly) and backslash, ready to be
+// quoted.
 std::u16string EscapeFieldArgument(std::u16string_view text);
 
 // True for a switch argument such as "\l" (compared case-sensitively by the parsers).

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTest,
 
 TEST(FieldArguments, EscapedTextSurvivesQuotingAndSplitting)
 {
-    for (const std::u16string text : {u"a\"b\\c", u"\\", u"x \\\" y", u"plain"}) {
+    for (const std::u16string text : {u"a\"b\\c", u"\\", u"x \\\" y", u"plain", u"\u201Ccurly\u201D"}) {
         const std::u16string instruction = u"XE \"" + EscapeFieldArgument(text) + u"\"";
         EXPECT_EQ(SplitFieldInstruction(instruction), Args {text});
     }
