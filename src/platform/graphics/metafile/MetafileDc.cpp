@@ -592,50 +592,65 @@ void TMetafileDc::PolyDraw(std::span<const TPoint> points, std::span<const uint8
             figure.Close();
         st_.current = points[i];
     }
-    if (inPath_) {
-        for (const auto& e : figure.Elements()) {
-            switch (e.verb) {
-            case TPath::TVerb::Move:
-                path_.MoveTo(e.p[0]);
-                break;
-            case TPath::TVerb::Line:
-                path_.LineTo(e.p[0]);
-                break;
-            case TPath::TVerb::Curve:
-                path_.CurveTo(e.p[0], e.p[1], e.p[2]);
-                break;
-            case TPath::TVerb::Close:
-                path_.Close();
-                break;
-            }
+    Figure(figure, false);
+}
+
+void TMetafileDc::Figure(const TPath& figure, bool fill)
+{
+    if (!inPath_) {
+        if (fill)
+            canvas_.StrokeAndFillPath(figure);
+        else
+            canvas_.StrokePath(figure);
+        return;
+    }
+    for (const auto& e : figure.Elements()) {
+        switch (e.verb) {
+        case TPath::TVerb::Move:
+            path_.MoveTo(e.p[0]);
+            break;
+        case TPath::TVerb::Line:
+            path_.LineTo(e.p[0]);
+            break;
+        case TPath::TVerb::Curve:
+            path_.CurveTo(e.p[0], e.p[1], e.p[2]);
+            break;
+        case TPath::TVerb::Close:
+            path_.Close();
+            break;
         }
-    } else {
-        canvas_.StrokePath(figure);
     }
 }
 
 void TMetafileDc::Rectangle(const TRect& r)
 {
-    if (inPath_)
-        path_.AddRect(r.left, r.top, r.right, r.bottom);
-    else
-        canvas_.Rectangle(r);
+    TPath figure;
+    figure.AddRect(r.left, r.top, r.right, r.bottom);
+    Figure(figure, true);
 }
 
 void TMetafileDc::RoundRect(const TRect& r, int32_t w, int32_t h)
 {
-    if (inPath_)
-        path_.AddRect(r.left, r.top, r.right, r.bottom);
-    else
-        canvas_.RoundRect(r, w, h);
+    const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
+    const double rx = std::min(std::abs(w) / 2.0, (rr - l) / 2), ry = std::min(std::abs(h) / 2.0, (b - t) / 2);
+    TPath figure;
+    if (rx <= 0 || ry <= 0) {
+        figure.AddRect(l, t, rr, b);
+    } else {
+        figure.AddArc(rr - 2 * rx, t, rr, t + 2 * ry, 0, 90, false);
+        figure.AddArc(l, t, l + 2 * rx, t + 2 * ry, 90, 90, true);
+        figure.AddArc(l, b - 2 * ry, l + 2 * rx, b, 180, 90, true);
+        figure.AddArc(rr - 2 * rx, b - 2 * ry, rr, b, 270, 90, true);
+        figure.Close();
+    }
+    Figure(figure, true);
 }
 
 void TMetafileDc::Ellipse(const TRect& r)
 {
-    if (inPath_)
-        path_.AddEllipse(r.left, r.top, r.right, r.bottom);
-    else
-        canvas_.Ellipse(r);
+    TPath figure;
+    figure.AddEllipse(r.left, r.top, r.right, r.bottom);
+    Figure(figure, true);
 }
 
 void TMetafileDc::Arc(TArcKind kind, const TRect& box, TPoint start, TPoint end)
@@ -644,50 +659,27 @@ void TMetafileDc::Arc(TArcKind kind, const TRect& box, TPoint start, TPoint end)
     double sweep = st_.clockwise ? -std::fmod(a0 - a1 + 720, 360.0) : std::fmod(a1 - a0 + 720, 360.0);
     if (sweep == 0)
         sweep = st_.clockwise ? -360 : 360;
-    if (kind == TArcKind::ArcTo || inPath_) {
-        TPath figure;
-        if (kind == TArcKind::ArcTo) {
-            figure.MoveTo(F(st_.current));
-            figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
-            st_.current = PointOnEllipse(box, a0 + sweep);
-        } else if (kind == TArcKind::Pie) {
-            figure.MoveTo({(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0});
-            figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
-            figure.Close();
-        } else {
-            figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, false);
-            if (kind == TArcKind::Chord)
-                figure.Close();
-        }
-        if (inPath_) {
-            for (const auto& e : figure.Elements()) {
-                if (e.verb == TPath::TVerb::Move)
-                    path_.MoveTo(e.p[0]);
-                else if (e.verb == TPath::TVerb::Line)
-                    path_.LineTo(e.p[0]);
-                else if (e.verb == TPath::TVerb::Curve)
-                    path_.CurveTo(e.p[0], e.p[1], e.p[2]);
-                else
-                    path_.Close();
-            }
-        } else {
-            canvas_.StrokePath(figure);
-        }
-        return;
-    }
-    // The canvas draws counter-clockwise; a clockwise arc is the same curve from the other end.
-    const TPoint from = st_.clockwise ? end : start, to = st_.clockwise ? start : end;
+    TPath figure;
     switch (kind) {
-    case TArcKind::Arc:
-        canvas_.Arc(box, from, to);
+    case TArcKind::ArcTo:
+        figure.MoveTo(F(st_.current));
+        figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
+        st_.current = PointOnEllipse(box, a0 + sweep);
+        break;
+    case TArcKind::Pie:
+        figure.MoveTo({(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0});
+        figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
+        figure.Close();
         break;
     case TArcKind::Chord:
-        canvas_.Chord(box, from, to);
+        figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, false);
+        figure.Close();
         break;
-    default:
-        canvas_.Pie(box, from, to);
+    case TArcKind::Arc:
+        figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, false);
         break;
     }
+    Figure(figure, kind == TArcKind::Pie || kind == TArcKind::Chord);
 }
 
 void TMetafileDc::AngleArc(TPoint center, double radius, double startDeg, double sweepDeg)
@@ -701,18 +693,7 @@ void TMetafileDc::AngleArc(TPoint center, double radius, double startDeg, double
     figure.MoveTo(F(st_.current));
     figure.AddArc(box.left, box.top, box.right, box.bottom, startDeg, sweepDeg, true);
     st_.current = PointOnEllipse(box, startDeg + sweepDeg);
-    if (inPath_) {
-        for (const auto& e : figure.Elements()) {
-            if (e.verb == TPath::TVerb::Move)
-                path_.LineTo(e.p[0]);
-            else if (e.verb == TPath::TVerb::Line)
-                path_.LineTo(e.p[0]);
-            else if (e.verb == TPath::TVerb::Curve)
-                path_.CurveTo(e.p[0], e.p[1], e.p[2]);
-        }
-    } else {
-        canvas_.StrokePath(figure);
-    }
+    Figure(figure, false);
 }
 
 void TMetafileDc::SetPixel(TPoint p, TColor color)

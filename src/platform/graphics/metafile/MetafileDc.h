@@ -160,6 +160,8 @@ private:
     void SetStockObject(uint32_t index);
     bool PathOpen() const { return inPath_; }
     void PathPoints(std::span<const TPoint> points, bool startFigure, bool close);
+    // Draws a figure (filled when `fill`), or adds it to the open path.
+    void Figure(const TPath& figure, bool fill);
     void ClipTo(const TRegion& deviceRegion, int mode);
     double DeviceScaleX() const;
     double DeviceScaleY() const;

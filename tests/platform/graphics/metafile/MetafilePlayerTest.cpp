@@ -1,0 +1,386 @@
+// The EMF and WMF player: mapping, objects, states, clipping, text, pictures and damaged input,
+// checked on rendered pixels (Cairo canvas) and on the recording canvas's call list.
+#include "platform/graphics/CairoCanvas.h"
+#include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/metafile/Dib.h"
+#include "platform/graphics/metafile/Metafile.h"
+#include "platform/graphics/metafile/MetafileBuilder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace vel {
+namespace {
+
+using test::TEmfBuilder;
+using test::TWmfBuilder;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int32_t kBlackBrush = int32_t(0x80000004u), kNullPen = int32_t(0x80000008u);
+
+// Plays into a white 100 x 50 bitmap (the builders' frame is 100 x 50 mm).
+std::unique_ptr<TBitmap> Render(const Bytes& mf, TMetafilePlayStats* stats = nullptr, int w = 100, int h = 50)
+{
+    auto bmp = std::make_unique<TBitmap>(w, h);
+    bmp->Fill(0xFFFFFF);
+    TCairoCanvas canvas(*bmp);
+    EXPECT_TRUE(PlayMetafile(canvas, mf, {0, 0, w, h}, stats));
+    canvas.Flush();
+    return bmp;
+}
+
+bool IsBlack(const TBitmap& b, int x, int y) { return (b.Pixel(x, y) & 0xFFFFFF) == 0; }
+bool IsWhite(const TBitmap& b, int x, int y) { return (b.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+// Each mapping mode fills the top-left quadrant of the picture with black.
+struct TMapCase {
+    const char* name;
+    std::vector<std::pair<uint32_t, std::vector<int32_t>>> setup;
+    std::vector<int32_t> rect;
+};
+
+class MetafileMapping : public ::testing::TestWithParam<TMapCase> {};
+
+TEST_P(MetafileMapping, FillsTheTopLeftQuadrant)
+{
+    TEmfBuilder emf;
+    for (const auto& [type, params] : GetParam().setup) {
+        switch (params.size()) {
+        case 1:
+            emf.Rec(type, {params[0]});
+            break;
+        case 2:
+            emf.Rec(type, {params[0], params[1]});
+            break;
+        }
+    }
+    emf.Rec(37, {kBlackBrush}).Rec(37, {kNullPen});
+    const auto& r = GetParam().rect;
+    emf.Rec(43, {r[0], r[1], r[2], r[3]});
+    const auto bmp = Render(emf.Finish());
+    EXPECT_TRUE(IsBlack(*bmp, 10, 10));
+    EXPECT_TRUE(IsBlack(*bmp, 45, 22));
+    EXPECT_TRUE(IsWhite(*bmp, 55, 10));
+    EXPECT_TRUE(IsWhite(*bmp, 10, 30));
+    EXPECT_TRUE(IsWhite(*bmp, 75, 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MetafileMapping,
+    ::testing::Values(
+        // Device pixels of the reference device (10 per mm): 500 x 250 is a quarter of the frame.
+        TMapCase {"Text", {}, {0, 0, 500, 250}},
+        // 0.01 mm, y up from the origin.
+        TMapCase {"HiMetric", {{17, {3}}}, {0, 0, 5000, -2500}},
+        TMapCase {"LoMetric", {{17, {2}}}, {0, 0, 500, -250}},
+        // 1440 twips = 254 device pixels.
+        TMapCase {"Twips", {{17, {6}}}, {0, 0, 2835, -1417}},
+        TMapCase {"Anisotropic", {{17, {8}}, {9, {2, 2}}, {11, {1000, 500}}}, {0, 0, 1, 1}},
+        // Isotropic keeps both axes at the smaller scale: 2 x 1 units are the quarter.
+        TMapCase {"Isotropic", {{17, {7}}, {9, {2, 2}}, {11, {1000, 500}}}, {0, 0, 2, 1}},
+        TMapCase {"WindowOrigin", {{17, {8}}, {9, {1000, 500}}, {11, {1000, 500}}, {10, {-100, -100}}},
+                  {-100, -100, 400, 150}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MetafilePlayer, WorldTransformScalesDrawing)
+{
+    TEmfBuilder emf;
+    // SETWORLDTRANSFORM with floats 2, 0, 0, 2, 0, 0.
+    Bytes xf;
+    for (float f : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f}) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        TEmfBuilder::Append32(xf, v);
+    }
+    emf.Raw(35, xf).Rec(37, {kBlackBrush}).Rec(37, {kNullPen}).Rec(43, {0, 0, 250, 125});
+    const auto bmp = Render(emf.Finish());
+    EXPECT_TRUE(IsBlack(*bmp, 45, 22));
+    EXPECT_TRUE(IsWhite(*bmp, 55, 30));
+}
+
+TEST(MetafilePlayer, ObjectsStatesAndStockObjects)
+{
+    TEmfBuilder emf;
+    emf.Rec(39, {1, 0, 0x0000FF, 0}) // brush 1: solid red
+        .Rec(37, {1})
+        .Rec(37, {kNullPen})
+        .Rec(33, {}) // save: red brush
+        .Rec(37, {kBlackBrush})
+        .Rec(43, {0, 0, 500, 500}) // black left half
+        .Rec(34, {-1}) // restore: red again
+        .Rec(43, {500, 0, 1000, 500}) // red right half
+        .Rec(40, {1}) // deleting the selected brush keeps what is drawn
+        .Rec(37, {1})
+        .Rec(43, {900, 400, 1000, 500});
+    const auto bmp = Render(emf.Finish());
+    EXPECT_TRUE(IsBlack(*bmp, 20, 25));
+    EXPECT_EQ(bmp->Pixel(70, 25) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(bmp->Pixel(95, 45) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(MetafilePlayer, ClippingRecordsAndThePictureRectangleLimitDrawing)
+{
+    TEmfBuilder emf;
+    emf.Rec(37, {kBlackBrush})
+        .Rec(37, {kNullPen})
+        .Rec(30, {0, 0, 500, 500}) // intersect: left half
+        .Rec(29, {0, 0, 200, 200}) // exclude a corner
+        .Rec(43, {-5000, -5000, 5000, 5000}); // far beyond the picture
+    auto bmp = std::make_unique<TBitmap>(200, 50);
+    bmp->Fill(0xFFFFFF);
+    {
+        TCairoCanvas canvas(*bmp);
+        ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), {0, 0, 100, 50}));
+        canvas.Flush();
+    }
+    EXPECT_TRUE(IsBlack(*bmp, 40, 40));
+    EXPECT_TRUE(IsWhite(*bmp, 10, 10)) << "excluded";
+    EXPECT_TRUE(IsWhite(*bmp, 70, 40)) << "outside the intersected rectangle";
+    EXPECT_TRUE(IsWhite(*bmp, 150, 25)) << "outside the picture";
+}
+
+TEST(MetafilePlayer, ClipRegionRecordReplacesTheClip)
+{
+    Bytes rgn;
+    for (uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 500u, 250u}) // RGNDATAHEADER
+        TEmfBuilder::Append32(rgn, v);
+    for (uint32_t v : {0u, 0u, 500u, 250u})
+        TEmfBuilder::Append32(rgn, v);
+    Bytes body;
+    TEmfBuilder::Append32(body, uint32_t(rgn.size()));
+    TEmfBuilder::Append32(body, 5); // RGN_COPY
+    body.insert(body.end(), rgn.begin(), rgn.end());
+    TEmfBuilder emf;
+    emf.Raw(75, body).Rec(37, {kBlackBrush}).Rec(37, {kNullPen}).Rec(43, {0, 0, 1000, 500});
+    const auto bmp = Render(emf.Finish());
+    EXPECT_TRUE(IsBlack(*bmp, 10, 10));
+    EXPECT_TRUE(IsWhite(*bmp, 75, 40));
+}
+
+TEST(MetafilePlayer, PathBracketFillsItsFigure)
+{
+    TEmfBuilder emf;
+    emf.Rec(37, {kBlackBrush})
+        .Rec(59, {})
+        .Rec(27, {0, 0})
+        .Rec(54, {500, 0})
+        .Rec(54, {500, 250})
+        .Rec(54, {0, 250})
+        .Rec(61, {})
+        .Rec(60, {})
+        .Rec(62, {0, 0, 0, 0});
+    const auto bmp = Render(emf.Finish());
+    EXPECT_TRUE(IsBlack(*bmp, 25, 12));
+    EXPECT_TRUE(IsWhite(*bmp, 75, 40));
+}
+
+TEST(MetafilePlayer, StretchDibitsKeepsBottomUpRowsTheRightWayUp)
+{
+    // A 2 x 2, 24-bit bottom-up DIB: bottom row blue, red; top row green, white.
+    Bytes info;
+    for (uint32_t v : {40u, 2u, 2u})
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, 24);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(info, 0);
+    const Bytes bits = {255, 0, 0, 0, 0, 255, 0, 0, /* top */ 0, 255, 0, 255, 255, 255, 0, 0};
+    Bytes body;
+    for (int32_t v : {0, 0, 999, 499, /*xDest*/ 0, 0, /*xSrc*/ 0, 0, /*cx,cy src*/ 2, 2, /*offBmi*/ 80, 40,
+                      /*offBits*/ 120, 16, /*usage*/ 0, int32_t(0x00CC0020), /*cxDest*/ 1000, 500})
+        TEmfBuilder::Append32(body, uint32_t(v));
+    body.insert(body.end(), info.begin(), info.end());
+    body.insert(body.end(), bits.begin(), bits.end());
+    TEmfBuilder emf;
+    emf.Raw(81, body);
+    const auto bmp = Render(emf.Finish());
+    EXPECT_EQ(bmp->Pixel(20, 10) & 0xFFFFFF, 0x00FF00u) << "top left green";
+    EXPECT_EQ(bmp->Pixel(80, 10) & 0xFFFFFF, 0xFFFFFFu) << "top right white";
+    EXPECT_EQ(bmp->Pixel(20, 40) & 0xFFFFFF, 0x0000FFu) << "bottom left blue";
+    EXPECT_EQ(bmp->Pixel(80, 40) & 0xFFFFFF, 0xFF0000u) << "bottom right red";
+}
+
+TEST(MetafilePlayer, TextRecordsReachTheCanvasWithTheirFont)
+{
+    Bytes font;
+    TEmfBuilder::Append32(font, 1); // object index
+    for (int32_t v : {-200, 0, 0, 0, 700})
+        TEmfBuilder::Append32(font, uint32_t(v));
+    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    const std::u16string face = u"Liberation Serif";
+    for (size_t i = 0; i < 32; ++i)
+        TEmfBuilder::Append16(font, i < face.size() ? uint16_t(face[i]) : 0);
+    TEmfBuilder emf;
+    emf.Raw(82, font).Rec(37, {1}).Raw(84, test::EmfTextBody(100, 200, u"Привет"));
+    TRecordingCanvas canvas(100, 50);
+    TMetafilePlayStats stats;
+    ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), {0, 0, 100, 50}, &stats));
+    EXPECT_EQ(stats.skipped, 0);
+    const std::string text = canvas.Text();
+    EXPECT_NE(text.find("TextOut 0,0 \"Привет\""), std::string::npos) << text;
+    // 200 logical units of em height at 0.1 device pixels each.
+    EXPECT_NE(text.find("SelectFont Liberation Serif 20"), std::string::npos) << text;
+}
+
+TEST(MetafilePlayer, UnknownRecordsAreSkippedAndDamageStopsQuietly)
+{
+    TEmfBuilder emf;
+    emf.Rec(0x7777, {1, 2, 3}).Rec(37, {kBlackBrush}).Rec(43, {0, 0, 500, 250});
+    Bytes bytes = emf.Finish();
+    TMetafilePlayStats stats;
+    Render(bytes, &stats);
+    EXPECT_EQ(stats.skipped, 1);
+    EXPECT_FALSE(stats.truncated);
+
+    // A record claiming more bytes than remain ends playback.
+    Bytes cut = bytes;
+    cut.resize(cut.size() - 30);
+    Render(cut, &stats);
+    EXPECT_TRUE(stats.truncated);
+
+    // Records with absurd counts are refused without reading past them.
+    TEmfBuilder bad;
+    bad.Rec(3, {0, 0, 10, 10, 0x7FFFFFFF, 1, 2}) // polygon with 2^31 points
+        .Rec(8, {0, 0, 10, 10, 2, 3, 1, 2}) // polypolygon whose counts do not add up
+        .Rec(81, {0, 0, 10, 10, 0, 0, 0, 0, 5, 5, 80, 40, 120, 1000000, 0, 0, 10, 10});
+    Render(bad.Finish(), &stats);
+    EXPECT_EQ(stats.skipped, 3);
+}
+
+TEST(MetafilePlayer, NotAMetafileIsRefused)
+{
+    TRecordingCanvas canvas;
+    EXPECT_FALSE(PlayMetafile(canvas, Bytes {1, 2, 3}, {0, 0, 10, 10}));
+    EXPECT_FALSE(PlayMetafile(canvas, Bytes(200, 0), {0, 0, 10, 10}));
+    TMetafileInfo info;
+    EXPECT_FALSE(ReadMetafileInfo(Bytes {0xD7, 0xCD, 0xC6}, info));
+}
+
+TEST(MetafilePlayer, WmfWindowFillsThePicture)
+{
+    // 2880 x 1440 twips placeable picture; its window is mapped onto the destination.
+    TWmfBuilder wmf(2880, 1440);
+    wmf.Rec(0x020B, {0, 0})
+        .Rec(0x020C, {1440, 2880})
+        .Rec(0x02FC, {0, 0x00FF, 0x0000, 0}) // brush: red
+        .Rec(0x012D, {0})
+        .Rec(0x02FA, {5, 0, 0, 0, 0}) // null pen
+        .Rec(0x012D, {1})
+        .Rec(0x041B, {720, 1440, 0, 0}) // rectangle: bottom, right, top, left
+        .Rec(0x0324, {3, 1440, 720, 2880, 720, 2880, 1440}); // polygon: triangle in the bottom right
+    const Bytes bytes = wmf.Finish();
+    TMetafileInfo info;
+    ASSERT_TRUE(ReadMetafileInfo(bytes, info));
+    EXPECT_EQ(info.kind, TMetafileKind::Wmf);
+    EXPECT_EQ(info.widthPixels, 192);
+    EXPECT_EQ(info.heightPixels, 96);
+    const auto bmp = Render(bytes);
+    EXPECT_EQ(bmp->Pixel(20, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_TRUE(IsWhite(*bmp, 75, 10));
+    EXPECT_EQ(bmp->Pixel(95, 45) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST(MetafilePlayer, WmfTextAndObjectSlots)
+{
+    TWmfBuilder wmf(1000, 1000, 1000);
+    wmf.Rec(0x02FC, {0, 0, 0, 0}) // slot 0
+        .Rec(0x02FC, {0, 0, 0, 0}) // slot 1
+        .Rec(0x01F0, {0}) // free slot 0
+        .Rec(0x02FA, {0, 3, 0, 0x00FF, 0}) // the pen takes slot 0 again
+        .Rec(0x012D, {0})
+        .Rec(0x0213, {500, 500})
+        .Rec(0x0521, {2, 'h' | ('i' << 8), 10, 20}); // TEXTOUT "hi" at (20, 10)
+    TRecordingCanvas canvas(100, 100);
+    ASSERT_TRUE(PlayMetafile(canvas, wmf.Finish(), {0, 0, 100, 100}));
+    const std::string text = canvas.Text();
+    EXPECT_NE(text.find("LineTo 500,500"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"hi\""), std::string::npos) << text;
+    EXPECT_NE(text.find("SelectPen"), std::string::npos);
+}
+
+Bytes ReadData(const char* name)
+{
+    std::ifstream in(std::string(VEL_SOURCE_DIR) + "/tests/platform/graphics/metafile/data/" + name, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Metafiles taken from real documents play without skipped records and draw their text.
+struct TFixture {
+    const char* file;
+    TMetafileKind kind;
+    int width, height;
+    const char* text;
+};
+
+class MetafileFixtures : public ::testing::TestWithParam<TFixture> {};
+
+TEST_P(MetafileFixtures, PlayCompletely)
+{
+    const TFixture& f = GetParam();
+    const Bytes bytes = ReadData(f.file);
+    ASSERT_FALSE(bytes.empty());
+    TMetafileInfo info;
+    ASSERT_TRUE(ReadMetafileInfo(bytes, info));
+    EXPECT_EQ(info.kind, f.kind);
+    EXPECT_EQ(info.widthPixels, f.width);
+    EXPECT_EQ(info.heightPixels, f.height);
+    TRecordingCanvas canvas(info.widthPixels, info.heightPixels);
+    TMetafilePlayStats stats;
+    ASSERT_TRUE(PlayMetafile(canvas, bytes, {0, 0, info.widthPixels, info.heightPixels}, &stats));
+    EXPECT_EQ(stats.skipped, 0);
+    EXPECT_FALSE(stats.truncated);
+    EXPECT_NE(canvas.Text().find(f.text), std::string::npos) << canvas.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, MetafileFixtures,
+    ::testing::Values(TFixture {"banner-text.emf", TMetafileKind::Emf, 624, 55, "\"Дубль документа\""},
+                      TFixture {"table.emf", TMetafileKind::Emf, 497, 189, "\"Привет!\""},
+                      TFixture {"icon-caption.emf", TMetafileKind::Emf, 115, 74, "AlphaBlendBitmap 32x32"},
+                      TFixture {"placeable.wmf", TMetafileKind::Wmf, 91, 51, "\"CorelDRAW.csl\""}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(Dib, RefusesHeadersThatDoNotFitOrAreTooLarge)
+{
+    Bytes info;
+    for (uint32_t v : {40u, 100000u, 100000u})
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, 24);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(info, 0);
+    EXPECT_EQ(DecodeDib(info, Bytes(16, 0)), nullptr);
+    Bytes shortHeader(info.begin(), info.begin() + 20);
+    EXPECT_EQ(DecodeDib(shortHeader, Bytes(16, 0)), nullptr);
+}
+
+TEST(Dib, DecodesRle8)
+{
+    Bytes info;
+    for (uint32_t v : {40u, 4u, 2u})
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, 8);
+    TEmfBuilder::Append32(info, 1); // BI_RLE8
+    for (int i = 0; i < 5; ++i)
+        TEmfBuilder::Append32(info, 0);
+    for (uint32_t c : {0x000000u, 0xFF0000u})
+        TEmfBuilder::Append32(info, c);
+    // Bottom row: 4 x index 1; end of line; top row: 2 x index 0, 2 x index 1; end of bitmap.
+    const Bytes bits = {4, 1, 0, 0, 2, 0, 2, 1, 0, 1};
+    const auto bmp = DecodeDib(info, bits);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->Pixel(0, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(bmp->Pixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(bmp->Pixel(3, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+} // namespace
+} // namespace vel
