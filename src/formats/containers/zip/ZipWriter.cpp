@@ -6,6 +6,7 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/texts/UiTexts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -358,7 +359,7 @@ bool TZipFile::AddFile(const fs::path& source, std::string_view entryName)
             ::close(fd);
         store = false;
         error_ = true;
-        ShowMessageBoxFmtW("Cannot open file \"%s\".", Utf8ToUtf16(source.string()), mkError, mbOK);
+        ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), Utf8ToUtf16(source.string()), mkError, mbOK);
         return false;
     }
     uint32_t attributes = kDosArchiveAttribute;
