@@ -79,6 +79,7 @@ TSettingsContext TSettingsContext::FromSystem(const fs::path& userDataFolder)
     c.systemDark = info.IsSystemDarkTheme();
     c.systemUserName = info.UserName();
     c.userDataFolder = userDataFolder;
+    c.picturesFolder = info.PicturesFolder();
     return c;
 }
 
@@ -484,11 +485,22 @@ void SaveLoadSave(TSettingsStorage& s, const TLoadSaveOptions& l, const TSetting
         if (!l.docWndPlacement.empty())
             s.WriteList("DocWndPlacement", l.docWndPlacement);
     }
-    if (std::any_of(l.paths.begin(), l.paths.end(), [](const std::u16string& p) { return !p.empty(); })) {
+    {
+        // A folder equal to its purpose's default is written as an empty line, so it follows the
+        // default when that moves.
         std::vector<std::string> lines;
-        for (const std::u16string& p : l.paths)
-            lines.push_back(p.empty() ? std::string() : Utf16ToUtf8(StoredPathCodec().Encode(fs::path(p))));
-        s.WriteList("Paths", lines);
+        bool any = false;
+        for (size_t i = 0; i < l.paths.size(); ++i) {
+            const std::u16string& p = l.paths[i];
+            if (p.empty() || fs::path(p) == DefaultFolderOfPurpose(int(i), c)) {
+                lines.emplace_back();
+                continue;
+            }
+            lines.push_back(Utf16ToUtf8(StoredPathCodec().Encode(fs::path(p))));
+            any = true;
+        }
+        if (any)
+            s.WriteList("Paths", lines);
     }
     if (l.backupFolder != LocalisedSubfolder(c.userDataFolder, kTextBackupFolder))
         s.WritePath("BackupFolder", l.backupFolder);
@@ -509,6 +521,15 @@ void SaveLoadSave(TSettingsStorage& s, const TLoadSaveOptions& l, const TSetting
     s.WriteIntIfNotDefault("TxtEncoding", l.txtEncoding, -1);
     s.WriteIntIfNotDefault("TxtLineEnd", l.txtLineEnd, 0);
     s.WriteIntIfNotDefault("PDF", l.pdf, 0x3E);
+}
+
+fs::path DefaultFolderOfPurpose(int index, const TSettingsContext& c)
+{
+    if (index == 0)
+        return c.userDataFolder;
+    if (index == 5)
+        return c.picturesFolder;
+    return LocalisedSubfolder(c.userDataFolder, kTextDocumentsFolder);
 }
 
 // ---- Print ----

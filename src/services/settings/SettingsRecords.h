@@ -328,10 +328,15 @@ struct TSettingsContext {
     bool systemDark = false;
     std::u16string systemUserName;
     fs::path userDataFolder;
+    fs::path picturesFolder;
     bool forceMaximized = false; // start-up switch for a maximised window
     bool forceNormal = false;    // start-up switch for a normal window
     static TSettingsContext FromSystem(const fs::path& userDataFolder);
 };
+
+// The default folder of a file-dialog purpose: 0 the user data folder, 5 the pictures folder, any
+// other the "Documents" subfolder of the user data folder.
+fs::path DefaultFolderOfPurpose(int index, const TSettingsContext& context);
 
 // The screen-size suffix of the main window's keys: "_<width>x<height>".
 std::string GetScreenSizeSuffix(const TSettingsContext& context);

@@ -43,6 +43,17 @@ std::vector<TScreenRect> TLinuxSystemInfo::Monitors() const
     return {TScreenRect {0, 0, 1920, 1080}};
 }
 
+std::filesystem::path TLinuxSystemInfo::PicturesFolder() const
+{
+    if (const char* dir = std::getenv("XDG_PICTURES_DIR"); dir && *dir && dir[0] == '/')
+        return dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / "Pictures";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return std::filesystem::path(pw->pw_dir) / "Pictures";
+    return {};
+}
+
 bool LocaleUsesInches(const std::string& locale)
 {
     // The territory follows the "_" of the locale name.

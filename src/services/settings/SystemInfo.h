@@ -4,6 +4,7 @@
 // answers once it runs), tests install a fake.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     virtual bool IsMetricSystem() const = 0;
     // Pixels per inch of the primary screen.
     virtual int ScreenDpi() const = 0;
+    // The user's pictures folder.
+    virtual std::filesystem::path PicturesFolder() const = 0;
 };
 
 // The Linux answers without a window system: the login name (full name from the password database
@@ -47,6 +50,8 @@ public:
     bool IsSystemDarkTheme() const override { return false; }
     bool IsMetricSystem() const override;
     int ScreenDpi() const override { return 96; }
+    // $XDG_PICTURES_DIR, else ~/Pictures.
+    std::filesystem::path PicturesFolder() const override;
 };
 
 const ISystemInfo& SystemInfo();

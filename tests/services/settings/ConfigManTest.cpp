@@ -18,6 +18,7 @@ public:
     bool IsSystemDarkTheme() const override { return dark; }
     bool IsMetricSystem() const override { return metric; }
     int ScreenDpi() const override { return 96; }
+    fs::path PicturesFolder() const override { return "/pictures"; }
 
     std::u16string userName = u"Ada";
     std::vector<TScreenRect> monitors {{0, 0, 1600, 1200}};
@@ -168,7 +169,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     cm.LoadSave().docsToReload = u"%a.rtf;%b.rtf!r";
     cm.LoadSave().reloadDocToActivate = temp.Path() / "data" / "a.rtf";
     cm.LoadSave().docWndPlacement = {"a.rtf", "1", "2", "3", "4"};
-    cm.LoadSave().paths = {u"", (temp.Path() / "elsewhere").u16string()};
+    cm.LoadSave().paths = {u"", (temp.Path() / "elsewhere").u16string(), u"", u"", u"", u"/pictures"};
     cm.LoadSave().backupMaxFiles = 9;
     cm.LoadSave().ebookMarg[2] = "1.25";
     cm.LoadSave().kindlegenCmdline = "convert %1";
@@ -232,6 +233,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     EXPECT_EQ(again.Edit().caretFlags, (std::array<uint8_t, 4> {3, 20, 1, 9}));
     EXPECT_EQ(again.LoadSave().docWndPlacement.size(), 5u);
     EXPECT_EQ(again.LoadSave().paths[1], (temp.Path() / "elsewhere").u16string());
+    EXPECT_EQ(again.LoadSave().paths[5], u"") << "a folder equal to its default is stored as an empty line";
     EXPECT_EQ(again.LoadSave().ebookMarg[2], "1.25");
     EXPECT_EQ(again.print.bookletSize, 16);
     EXPECT_EQ(again.colorScheme.palette, (std::vector<uint32_t> {0x0000FF, 0x00FF00}));
