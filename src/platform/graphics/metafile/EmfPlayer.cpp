@@ -742,8 +742,10 @@ bool PlayEmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
     }
     dc.SetReferenceDevice(ppmX, ppmY);
     // The frame (0.01 mm) in reference-device pixels is what fills the destination.
-    double fl = info.frame.left * ppmX / 100, ft = info.frame.top * ppmY / 100;
-    double fr = info.frame.right * ppmX / 100, fb = info.frame.bottom * ppmY / 100;
+    // Device coordinates are whole pixels: a frame that is 39.99 pixels wide after the 0.01 mm
+    // rounding of its writer is the 40-pixel picture it was made from.
+    double fl = std::round(info.frame.left * ppmX / 100), ft = std::round(info.frame.top * ppmY / 100);
+    double fr = std::round(info.frame.right * ppmX / 100), fb = std::round(info.frame.bottom * ppmY / 100);
     if (!(fr - fl > 0) || !(fb - ft > 0)) {
         fl = header.I32(8);
         ft = header.I32(12);
