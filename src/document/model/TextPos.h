@@ -80,11 +80,16 @@ inline bool PositionsEqual(const TTextPos& a, const TTextPos& b)
     return a.Par == b.Par && a.Offset == b.Offset;
 }
 
+// Equality looks at the place only, like every comparison of positions: the layout hints are ignored.
+inline bool operator==(const TTextPos& a, const TTextPos& b) { return PositionsEqual(a, b); }
+
 inline bool IsRangeEmpty(const TTextRange& range) { return PositionsEqual(range.Start, range.End); }
 inline bool RangesEqual(const TTextRange& a, const TTextRange& b)
 {
     return PositionsEqual(a.Start, b.Start) && PositionsEqual(a.End, b.End);
 }
+inline bool operator==(const TTextRange& a, const TTextRange& b) { return RangesEqual(a, b); }
+
 // Start <= pos < End.
 inline bool RangeContainsPos(const TTextPos& pos, const TTextRange& range)
 {
