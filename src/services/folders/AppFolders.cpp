@@ -137,6 +137,11 @@ fs::path GetDataFilePath(std::string_view name)
     return GetAppFolder(afUserData) / fs::path(name);
 }
 
+fs::path GetDefaultTableFileName()
+{
+    return GetDataFilePath("Default Table.rtf");
+}
+
 fs::path GetDefaultDataFolder(const fs::path& given)
 {
     if (!given.empty())

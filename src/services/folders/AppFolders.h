@@ -52,6 +52,9 @@ bool IsPortableCopy();
 fs::path GetAppFolder(int kind);
 // User data folder + name.
 fs::path GetDataFilePath(std::string_view name);
+// The document the table commands take their default table format from: user data folder +
+// "Default Table.rtf".
+fs::path GetDefaultTableFileName();
 // The given folder, or when empty the default data folder ($XDG_DATA_HOME/velmoria).
 fs::path GetDefaultDataFolder(const fs::path& given = {});
 
