@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
+#include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
 
@@ -514,6 +515,49 @@ TEST_F(ConfigManTest, SystemLookUpsComeThroughTheInterface)
     EXPECT_FALSE(LocaleUsesInches("de_DE.UTF-8"));
     EXPECT_FALSE(LocaleUsesInches("C"));
     EXPECT_FALSE(TLinuxSystemInfo().UserName().empty());
+}
+
+TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
+{
+    const fs::path unpacked = temp.Path() / "unpacked";
+    fs::create_directories(unpacked);
+    fs::create_directories(temp.Path() / "data" / "Lang");
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(unpacked / "General.txt", std::string_view("1152\tTitre 1\n"), ec));
+    ASSERT_TRUE(WriteFileAtomic(temp.Path() / "data" / "Lang" / "fr.zip", std::string_view("zip"), ec));
+    SetLanguagePackOpener([&](const fs::path&) { return std::make_unique<TFolderPackSource>(unpacked); });
+    ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr\nFlagsDOff=131072"), ec));
+
+    // The stored name, with the fetch-again flag: there is no server, so the pack cannot be fetched.
+    TConfigMan& fetch = Restart();
+    LoadInterfaceLanguage();
+    EXPECT_EQ(fetch.General().uiLang, "");
+    EXPECT_EQ(fetch.General().flagsDOff & kDOffFetchLanguagePack, 0);
+    EXPECT_FALSE(fs::exists(temp.Path() / "data" / "Lang" / "fr.zip")) << "fetching again deletes the old pack";
+
+    ASSERT_TRUE(WriteFileAtomic(temp.Path() / "data" / "Lang" / "fr.zip", std::string_view("zip"), ec));
+    ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr"), ec));
+    EngineTearDown();
+    EngineSetUp();
+    SetSettingsSwitches(ParseSettingsSwitches({"velmoria"}));
+    LoadEarlySettings();
+    LoadInterfaceLanguage();
+    GetConfigMan().LoadAll();
+    EXPECT_EQ(GetConfigMan().General().uiLang, "fr");
+    EXPECT_STREQ(UiText(1152), "Titre 1");
+    EXPECT_EQ(KeysOf(GetConfigMan().SaveAllToBytes(GetConfigMan().Live())).at("General").at("UI_Lang"), "fr");
+
+    // "-uilp en" asks for English for this run and is what the next save keeps.
+    EngineTearDown();
+    EngineSetUp();
+    SetSettingsSwitches(ParseSettingsSwitches({"velmoria", "-uilp", "en"}));
+    LoadEarlySettings();
+    LoadInterfaceLanguage();
+    GetConfigMan().LoadAll();
+    EXPECT_EQ(GetConfigMan().General().uiLang, "");
+    EXPECT_STREQ(UiText(1152), "Heading 1");
+    EXPECT_EQ(KeysOf(GetConfigMan().SaveAllToBytes(GetConfigMan().Live())).at("General").count("UI_Lang"), 0u);
+    SetLanguagePackOpener(nullptr);
 }
 
 TEST(SettingsPlacesTest, ConfigFolderPortableCopyAndNames)
