@@ -2,15 +2,17 @@
 
 #include "document/units/ModelTexts.h"
 #include "platform/Rounding.h"
+#include "services/numbers/NumberText.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace vel {
 
 namespace {
 
     TMeasureUnit gUnit = TMeasureUnit::Centimeter;
-    char gDecimalSeparator = '.';
+    std::optional<std::string> gDecimalSeparator;
 
     // Hundredths of the unit per twip as a fraction: twips * num / den = hundredths.
     struct TUnitRatio {
@@ -42,9 +44,14 @@ void SetCurrentMeasureUnit(TMeasureUnit unit)
         gUnit = unit;
 }
 
-char DecimalSeparator() { return gDecimalSeparator; }
+const std::string& DecimalSeparator()
+{
+    if (!gDecimalSeparator)
+        gDecimalSeparator = LocaleDecimalSeparator();
+    return *gDecimalSeparator;
+}
 
-void SetDecimalSeparator(char separator) { gDecimalSeparator = separator; }
+void SetDecimalSeparator(std::string separator) { gDecimalSeparator = std::move(separator); }
 
 int32_t TwipsToCentimeters(int32_t twips) { return MulDiv(twips, 127, 720); }
 int32_t TwipsToInches(int32_t twips) { return MulDiv(twips, 5, 72); }

@@ -14,9 +14,10 @@ inline constexpr int kMeasureUnitCount = 5;
 TMeasureUnit CurrentMeasureUnit();
 void SetCurrentMeasureUnit(TMeasureUnit unit);
 
-// The decimal separator of the system's number notation, used when a length is written as text.
-char DecimalSeparator();
-void SetDecimalSeparator(char separator);
+// The decimal separator of the system's number notation (the user's locale until set), used when a
+// length is written as text. UTF-8.
+const std::string& DecimalSeparator();
+void SetDecimalSeparator(std::string separator);
 
 // Twips -> hundredths of a unit and back, rounded to the nearest integer with halves away from zero.
 int32_t TwipsToCentimeters(int32_t twips);

@@ -231,6 +231,7 @@ TEST(NoBreakSpaces, ReplaceOnlyBlanksBeforeThePunctuation)
 
 TEST(BorderWidthText, WritesQuartersOfPoints)
 {
+    TUnitGuard guard(TMeasureUnit::Point);
     EXPECT_EQ(BorderWidthToText(20), "1");
     EXPECT_EQ(BorderWidthToText(30), "1 1/2");
     EXPECT_EQ(BorderWidthToText(45), "2 1/4");

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatMeasureTest,
 TEST(FormatMeasure, UsesTheSystemDecimalSeparator)
 {
     TUnitGuard guard(TMeasureUnit::Centimeter);
-    SetDecimalSeparator(',');
+    SetDecimalSeparator(",");
     EXPECT_EQ(FormatMeasure(1440), "2,54 cm");
     EXPECT_EQ(FormatHundredths(-5), "-0,05");
 }

@@ -1,5 +1,5 @@
-// Helpers shared by the tests of units, descriptions, instructions and styles: a guard that restores
-// the measurement unit and decimal separator, and fake format services with a few fonts and colour
+// Helpers shared by the tests of units, descriptions, instructions and styles: a guard that sets the
+// measurement unit and a "." decimal separator and restores both, and fake format services with a few fonts and colour
 // names.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "document/units/MeasureUnits.h"
 
 #include <map>
+#include <string>
 
 namespace vel::test {
 
@@ -17,6 +18,7 @@ public:
         , savedSeparator_(DecimalSeparator())
     {
         SetCurrentMeasureUnit(unit);
+        SetDecimalSeparator(".");
     }
     ~TUnitGuard()
     {
@@ -28,7 +30,7 @@ public:
 
 private:
     TMeasureUnit savedUnit_;
-    char savedSeparator_;
+    std::string savedSeparator_;
 };
 
 class TFakeFormatServices : public IFormatServices {
