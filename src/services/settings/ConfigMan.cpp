@@ -18,8 +18,7 @@ TSettingsSwitches gSwitches;
 // (a "uilp" switch or a failed download may have changed it) instead of the stored name.
 std::optional<std::string> gChosenLanguage;
 
-template <typename T>
-void CopyRecord(const std::shared_ptr<T>& from, std::shared_ptr<T>& to)
+template <typename T> void CopyRecord(const std::shared_ptr<T>& from, std::shared_ptr<T>& to)
 {
     if (!from)
         return;
@@ -70,7 +69,7 @@ void CopyGlobalDynamicOptions(const TGlobalDynamicOptions& from, TGlobalDynamicO
 }
 
 TConfigMan::TConfigMan()
-    : topLevelDomains_ {"au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk"}
+    : topLevelDomains_ { "au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk" }
     , backup_(DefaultBackup)
 {
     live_.general = std::make_shared<TGeneralOptions>();
@@ -192,7 +191,7 @@ void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o
     SaveDefDocTemplates(s, o.defDocTemplates);
     SaveEnvelopes(s, envelopes);
     SaveMainWnd(s, mainWnd, context);
-    SaveNewDocParams(s, TNewDocParams {o.maximizeNewDocs != 0, o.newDocIndex, o.viewMode, o.viewModeTxt});
+    SaveNewDocParams(s, TNewDocParams { o.maximizeNewDocs != 0, o.newDocIndex, o.viewMode, o.viewModeTxt });
     {
         TPreviewOptions p;
         p.zoom = previewZoom;
@@ -233,7 +232,8 @@ std::string TConfigMan::SaveAllToBytes(const TGlobalDynamicOptions& options)
     return ini.FileBytes(); // a store without a file name never touches the disk
 }
 
-bool TConfigMan::SaveAll(const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ecOut)
+bool TConfigMan::SaveAll(
+    const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ecOut)
 {
     TIniFile ini(fileName, true);
     SaveAllInto(ini, options);

@@ -37,13 +37,13 @@ void CopyGlobalDynamicOptions(const TGlobalDynamicOptions& from, TGlobalDynamicO
 
 // Where save-all hands over to other parts of the program.
 enum class TSettingsHook : uint8_t {
-    GeneralExtra,    // in section General after its keys (the format palette)
-    FileListsLoad,   // after section LoadSave is read (DocPaths, PicPaths, RecentDocs, InsertDocs, InsertPics)
-    FileListsSave,   // after section LoadSave is written; the argument tells which lists to write
-    AfterPrint,      // the language manager
+    GeneralExtra, // in section General after its keys (the format palette)
+    FileListsLoad, // after section LoadSave is read (DocPaths, PicPaths, RecentDocs, InsertDocs, InsertPics)
+    FileListsSave, // after section LoadSave is written; the argument tells which lists to write
+    AfterPrint, // the language manager
     AfterAutocorrect, // the AutoCorrect manager
-    AfterDateTime,   // the hyphenation manager
-    Sounds,          // the sound settings
+    AfterDateTime, // the hyphenation manager
+    Sounds, // the sound settings
     Count,
 };
 
@@ -87,8 +87,8 @@ public:
     int32_t previewZoom = 100;
     uint8_t previewZoomKind = 4;
     // Tool states: four state bytes and the mouse tool (command 700 + (byte 4 & 0x7F)).
-    std::array<uint8_t, 5> toolStateNormal {0, 0, 3, 1, 0};
-    std::array<uint8_t, 5> toolStatePreview {0, 0, 2, 1, 3};
+    std::array<uint8_t, 5> toolStateNormal { 0, 0, 3, 1, 0 };
+    std::array<uint8_t, 5> toolStatePreview { 0, 0, 2, 1, 3 };
     uint8_t previewMouseMode = 3;
 
     fs::path favoritesFolder;
@@ -108,7 +108,8 @@ public:
     bool SaveToFile(bool makeBackup);
     // Writes the whole file from the options record. False when it could not be written; the error
     // is reported in a message box unless `ec` is given.
-    bool SaveAll(const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ec = nullptr);
+    bool SaveAll(
+        const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ec = nullptr);
     // The bytes save-all writes (for the export action and tests).
     std::string SaveAllToBytes(const TGlobalDynamicOptions& options);
     // Pushes changed settings into the running program (the registered apply hooks).

@@ -10,9 +10,9 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kFormatNames[] = {"RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"};
+constexpr const char* kFormatNames[] = { "RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT" };
 constexpr const char* kDefaultHrProps = "{\\sp{\\sn fillColor}{\\sv 8421504}}{\\sp{\\sn alignHR}{\\sv 1}}";
-constexpr uint8_t kDropCapDefault[8] = {1, 3, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t kDropCapDefault[8] = { 1, 3, 0, 0, 0, 0, 0, 0 };
 
 std::u16string DefaultTocInstruction()
 {
@@ -67,37 +67,41 @@ void WriteBytes(TSettingsStorage& s, std::string_view key, const std::array<uint
 } // namespace
 
 // The packed-bytes helpers are shared with the other sections.
-void ReadPacked2(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 2>& out, std::array<uint8_t, 2> min,
-    std::array<uint8_t, 2> max, std::array<uint8_t, 2> def)
+void ReadPacked2(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 2>& out,
+    std::array<uint8_t, 2> min, std::array<uint8_t, 2> max, std::array<uint8_t, 2> def)
 {
     ReadBytes(s, key, out, min, max, def);
 }
-void ReadPacked3(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 3>& out, std::array<uint8_t, 3> min,
-    std::array<uint8_t, 3> max, std::array<uint8_t, 3> def)
+void ReadPacked3(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 3>& out,
+    std::array<uint8_t, 3> min, std::array<uint8_t, 3> max, std::array<uint8_t, 3> def)
 {
     ReadBytes(s, key, out, min, max, def);
 }
-void ReadPacked4(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 4>& out, std::array<uint8_t, 4> min,
-    std::array<uint8_t, 4> max, std::array<uint8_t, 4> def)
+void ReadPacked4(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 4>& out,
+    std::array<uint8_t, 4> min, std::array<uint8_t, 4> max, std::array<uint8_t, 4> def)
 {
     ReadBytes(s, key, out, min, max, def);
 }
-void WritePacked2(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 2>& in, std::array<uint8_t, 2> def)
+void WritePacked2(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 2>& in, std::array<uint8_t, 2> def)
 {
     WriteBytes(s, key, in, def);
 }
-void WritePacked3(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 3>& in, std::array<uint8_t, 3> def)
+void WritePacked3(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 3>& in, std::array<uint8_t, 3> def)
 {
     WriteBytes(s, key, in, def);
 }
-void WritePacked4(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 4>& in, std::array<uint8_t, 4> def)
+void WritePacked4(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 4>& in, std::array<uint8_t, 4> def)
 {
     WriteBytes(s, key, in, def);
 }
 
 const std::vector<int32_t>& DefaultFontSizes()
 {
-    static const std::vector<int32_t> sizes {16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 52, 56, 72, 96, 144};
+    static const std::vector<int32_t> sizes { 16, 18, 20, 22, 24, 28, 32, 36, 40, 44, 48, 52, 56, 72, 96,
+        144 };
     return sizes;
 }
 
@@ -147,14 +151,14 @@ void LoadGeneral(TSettingsStorage& s, TGeneralOptions& g, const TSettingsContext
     g.flags = s.ReadIntDef("Flags", kGeneralFlagsDefault);
     g.flagsDOn = s.ReadIntDef("FlagsDOn", kFlagsDOnDefault);
     g.flagsDOff = s.ReadIntOrZero("FlagsDOff");
-    ReadBytes(s, "ODlgData", g.oDlgData, {0, 0, 0, 0}, {3, 3, 95, 95}, {1, 2, 75, 75});
+    ReadBytes(s, "ODlgData", g.oDlgData, { 0, 0, 0, 0 }, { 3, 3, 95, 95 }, { 1, 2, 75, 75 });
     g.favSubfolder = s.ReadWideStr("FavSubfolder");
     g.saveSelAsFmt = s.ReadStr("SaveSelAsFmt");
-    ReadBytes(s, "OSDlgData", g.osDlgData, {1, 1, 1, 1}, {9, 9, 7, 10}, {8, 8, 1, 3});
+    ReadBytes(s, "OSDlgData", g.osDlgData, { 1, 1, 1, 1 }, { 9, 9, 7, 10 }, { 8, 8, 1, 3 });
     g.savePicTmplt = s.ReadString("SavePicTmplt", UiText(kTextSavePictureTemplate));
     g.docTemplate = s.ReadWideStr("DocTemplate");
     g.importStylesFile = s.ReadPath("ImportStylesFile");
-    ReadBytes(s, "CBCats", g.cbCats, {0, 0}, {0xFF, 0xFF}, {0xFF, 0xFF});
+    ReadBytes(s, "CBCats", g.cbCats, { 0, 0 }, { 0xFF, 0xFF }, { 0xFF, 0xFF });
     g.insSymbolFont = s.ReadWideStrDef("InsSymbol_Font", u"Symbol");
     g.insSymbolChar = s.ReadInt("InsSymbol_Char", 32, 65535, 32);
     g.fntScale = s.ReadInt("FntScale", 1, 1000, 200);
@@ -171,7 +175,7 @@ void LoadGeneral(TSettingsStorage& s, TGeneralOptions& g, const TSettingsContext
     g.sideBySideZoom = s.ReadInt("SideBySide_Zoom", 10, 500, 100);
     g.sideBySideZoomKind = s.ReadInt("SideBySide_ZoomKind", 0, 4, 2);
     g.navObjType = s.ReadInt("NavObjType", 0, 12, 4);
-    ReadBytes(s, "TblData", g.tblData, {1, 1, 1}, {0x3F, 0x3F, 0x3F}, {5, 2, 1});
+    ReadBytes(s, "TblData", g.tblData, { 1, 1, 1 }, { 0x3F, 0x3F, 0x3F }, { 5, 2, 1 });
     g.insTableRows = s.ReadInt("InsTableRows", 1, 16384, 5);
     g.tableToTextCellSep = s.ReadInt("TableToText_CellSep", 0, 65535, 2);
     g.writingTarget = s.ReadInt("WritingTarget", 10, 1000000, 500);
@@ -193,15 +197,15 @@ void LoadGeneral(TSettingsStorage& s, TGeneralOptions& g, const TSettingsContext
         const std::vector<uint8_t> bytes = s.ReadHexBinary("FontSizes");
         std::vector<int32_t> sizes;
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-            sizes.push_back(int32_t(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16
-                | uint32_t(bytes[i + 3]) << 24));
+            sizes.push_back(int32_t(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8
+                | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24));
         }
         g.fontSizes = NormalizeFontSizes(std::move(sizes));
     }
     g.usrName = s.ReadWideStrDef("UsrName", c.systemUserName);
     g.scFlags = s.ReadInt("SCFlags", 0, 65535, 0x1F0) | (1 << 5);
     g.scul = s.ReadInt("SCUL", 0x020000FF, 0x04FFFFFF, 0x020000FF);
-    ReadBytes(s, "InsPgNum", g.insPgNum, {0, 0, 0}, {1, 4, 1}, {1, 2, 1});
+    ReadBytes(s, "InsPgNum", g.insPgNum, { 0, 0, 0 }, { 1, 4, 1 }, { 1, 2, 1 });
     g.txtRender = s.ReadInt("TxtRender", 0, 4, 4);
     g.kAccels = s.ReadInt("KAccels", 0, 2, 0);
     g.toc = s.ReadWideStrDef("TOC", DefaultTocInstruction());
@@ -235,14 +239,14 @@ void SaveGeneral(TSettingsStorage& s, const TGeneralOptions& g, int32_t loadedRu
     s.WriteInt("Flags", g.flags);
     s.WriteIntIfNotDefault("FlagsDOn", g.flagsDOn, kFlagsDOnDefault);
     s.WriteIntIfNonZero("FlagsDOff", g.flagsDOff);
-    WriteBytes(s, "ODlgData", g.oDlgData, {1, 2, 75, 75});
+    WriteBytes(s, "ODlgData", g.oDlgData, { 1, 2, 75, 75 });
     s.WriteWideStrIfNotEmpty("FavSubfolder", g.favSubfolder);
     s.WriteStrIfNotEmpty("SaveSelAsFmt", g.saveSelAsFmt);
-    WriteBytes(s, "OSDlgData", g.osDlgData, {8, 8, 1, 3});
+    WriteBytes(s, "OSDlgData", g.osDlgData, { 8, 8, 1, 3 });
     s.WriteStrIfNotDefault("SavePicTmplt", g.savePicTmplt, UiText(kTextSavePictureTemplate));
     s.WriteWideStrIfNotEmpty("DocTemplate", g.docTemplate);
     s.WritePath("ImportStylesFile", g.importStylesFile);
-    WriteBytes(s, "CBCats", g.cbCats, {0xFF, 0xFF});
+    WriteBytes(s, "CBCats", g.cbCats, { 0xFF, 0xFF });
     s.WriteWideStrIfNotDefault("InsSymbol_Font", g.insSymbolFont, u"Symbol");
     s.WriteIntIfNotDefault("InsSymbol_Char", g.insSymbolChar, 32);
     s.WriteIntIfNotDefault("FntScale", g.fntScale, 200);
@@ -259,7 +263,7 @@ void SaveGeneral(TSettingsStorage& s, const TGeneralOptions& g, int32_t loadedRu
     s.WriteIntIfNotDefault("SideBySide_Zoom", g.sideBySideZoom, 100);
     s.WriteIntIfNotDefault("SideBySide_ZoomKind", g.sideBySideZoomKind, 2);
     s.WriteIntIfNotDefault("NavObjType", g.navObjType, 4);
-    WriteBytes(s, "TblData", g.tblData, {5, 2, 1});
+    WriteBytes(s, "TblData", g.tblData, { 5, 2, 1 });
     s.WriteIntIfNotDefault("InsTableRows", g.insTableRows, 5);
     s.WriteIntIfNotDefault("TableToText_CellSep", g.tableToTextCellSep, 2);
     s.WriteIntIfNotDefault("WritingTarget", g.writingTarget, 500);
@@ -278,7 +282,7 @@ void SaveGeneral(TSettingsStorage& s, const TGeneralOptions& g, int32_t loadedRu
     s.WriteWideStr("UsrName", g.usrName);
     s.WriteIntIfNotDefault("SCFlags", g.scFlags, 0x1F0);
     s.WriteIntIfNotDefault("SCUL", g.scul, 0x020000FF);
-    WriteBytes(s, "InsPgNum", g.insPgNum, {1, 2, 1});
+    WriteBytes(s, "InsPgNum", g.insPgNum, { 1, 2, 1 });
     s.WriteIntIfNotDefault("TxtRender", g.txtRender, 4);
     s.WriteIntIfNotDefault("KAccels", g.kAccels, 0);
     s.WriteWideStrIfNotDefault("TOC", g.toc, DefaultTocInstruction());

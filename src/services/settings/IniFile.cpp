@@ -26,10 +26,11 @@ size_t CountCodePoints(std::string_view s)
 // that are not valid UTF-8 are taken as Windows-1252 (the code page of files brought from Windows).
 std::string ToUtf8(std::string_view bytes)
 {
-    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
+    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB
+        && uint8_t(bytes[2]) == 0xBF)
         return std::string(bytes.substr(3));
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
-    if (ascii || IsValidUtf8({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}))
+    if (ascii || IsValidUtf8({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() }))
         return std::string(bytes);
     return Utf16ToUtf8(CodePageToUtf16(bytes, 1252));
 }
@@ -87,7 +88,9 @@ bool ParseIniInt(std::string_view text, int32_t& value)
     return true;
 }
 
-TIniFile::TIniFile(fs::path fileName, bool writing) : fileName_(std::move(fileName)), writing_(writing)
+TIniFile::TIniFile(fs::path fileName, bool writing)
+    : fileName_(std::move(fileName))
+    , writing_(writing)
 {
     if (!writing_)
         Parse(ReadFileBytes(fileName_));

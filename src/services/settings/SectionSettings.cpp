@@ -9,15 +9,18 @@
 namespace vel {
 
 // Shared with GeneralSettings.cpp.
-void ReadPacked2(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 2>& out, std::array<uint8_t, 2> min,
-    std::array<uint8_t, 2> max, std::array<uint8_t, 2> def);
-void ReadPacked3(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 3>& out, std::array<uint8_t, 3> min,
-    std::array<uint8_t, 3> max, std::array<uint8_t, 3> def);
-void ReadPacked4(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 4>& out, std::array<uint8_t, 4> min,
-    std::array<uint8_t, 4> max, std::array<uint8_t, 4> def);
-void WritePacked2(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 2>& in, std::array<uint8_t, 2> def);
-void WritePacked3(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 3>& in, std::array<uint8_t, 3> def);
-void WritePacked4(TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 4>& in, std::array<uint8_t, 4> def);
+void ReadPacked2(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 2>& out,
+    std::array<uint8_t, 2> min, std::array<uint8_t, 2> max, std::array<uint8_t, 2> def);
+void ReadPacked3(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 3>& out,
+    std::array<uint8_t, 3> min, std::array<uint8_t, 3> max, std::array<uint8_t, 3> def);
+void ReadPacked4(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 4>& out,
+    std::array<uint8_t, 4> min, std::array<uint8_t, 4> max, std::array<uint8_t, 4> def);
+void WritePacked2(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 2>& in, std::array<uint8_t, 2> def);
+void WritePacked3(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 3>& in, std::array<uint8_t, 3> def);
+void WritePacked4(
+    TSettingsStorage& s, std::string_view key, const std::array<uint8_t, 4>& in, std::array<uint8_t, 4> def);
 
 namespace {
 
@@ -26,7 +29,7 @@ fs::path LocalisedSubfolder(const fs::path& userData, int textId)
     return userData / fs::path(Utf8ToUtf16(UiText(textId)));
 }
 
-constexpr int kPanelCodes[11] = {0, 1, 7, 2, 3, 4, 9, 8, 10, 5, 6};
+constexpr int kPanelCodes[11] = { 0, 1, 7, 2, 3, 4, 9, 8, 10, 5, 6 };
 
 int32_t PanelMaskToCodes(int32_t indexMask)
 {
@@ -118,7 +121,7 @@ void LoadEnvelopes(TSettingsStorage& s, TEnvelopeOptions& e, const TSettingsCont
     e.lastAddr = s.ReadWideStr("LastAddr");
     e.csvNames = s.ReadWideList("CSVNames");
     e.csvTemplate = s.ReadStr("CSVTemplate");
-    ReadPacked3(s, "Flags", e.flags, {0, 0, 0}, {1, 5, 1}, {0, 5, 0});
+    ReadPacked3(s, "Flags", e.flags, { 0, 0, 0 }, { 1, 5, 1 }, { 0, 5, 0 });
     e.retAddr = s.ReadWideStr("RetAddr");
     e.width = s.ReadInt("Width", 1440, 31680, 9360);
     e.height = s.ReadInt("Height", 1440, 31680, 5220);
@@ -137,7 +140,7 @@ void SaveEnvelopes(TSettingsStorage& s, const TEnvelopeOptions& e)
     if (!e.csvNames.empty())
         s.WriteWideList("CSVNames", e.csvNames);
     s.WriteStrIfNotEmpty("CSVTemplate", e.csvTemplate);
-    WritePacked3(s, "Flags", e.flags, {0, 5, 0});
+    WritePacked3(s, "Flags", e.flags, { 0, 5, 0 });
     s.WriteWideStrIfNotEmpty("RetAddr", e.retAddr);
     s.WriteIntIfNotDefault("Width", e.width, 9360);
     s.WriteIntIfNotDefault("Height", e.height, 5220);
@@ -163,14 +166,14 @@ void LoadMainWnd(TSettingsStorage& s, TMainWndOptions& m, const TSettingsContext
         m.state = 2;
     else if (c.forceNormal)
         m.state = 0;
-    const TScreenRect def {w / 6, h / 6, w / 6 + 4 * (w / 6), h / 6 + 4 * (h / 6)};
+    const TScreenRect def { w / 6, h / 6, w / 6 + 4 * (w / 6), h / 6 + 4 * (h / 6) };
     const int x = s.ReadIntDef("x" + sfx, def.left);
     const int y = s.ReadIntDef("y" + sfx, def.top);
     const int cx = s.ReadInt("cx" + sfx, 370, std::max(370, w), 4 * (w / 6));
     const int cy = s.ReadInt("cy" + sfx, 370, std::max(370, h), 4 * (h / 6));
-    TScreenRect r {x, y, x + cx, y + cy};
+    TScreenRect r { x, y, x + cx, y + cy };
     // The rectangle, shrunk by 100 pixels on each side, must still meet a monitor.
-    const TScreenRect inner {r.left + 100, r.top + 100, r.right - 100, r.bottom - 100};
+    const TScreenRect inner { r.left + 100, r.top + 100, r.right - 100, r.bottom - 100 };
     bool visible = false;
     for (const TScreenRect& mon : c.monitors) {
         if (inner.Intersects(mon))
@@ -218,7 +221,7 @@ void LoadPreview(TSettingsStorage& s, TPreviewOptions& p)
     s.OpenSection("Preview");
     p.zoom = s.ReadInt("Zoom", 10, 500, 100);
     p.zoomKind = s.ReadInt("ZoomKind", 0, 4, 4);
-    ReadPacked4(s, "Ctrls", p.ctrls, {0, 0, 0, 0}, {1, 1, 3, 1}, {0, 0, 2, 1});
+    ReadPacked4(s, "Ctrls", p.ctrls, { 0, 0, 0, 0 }, { 1, 1, 3, 1 }, { 0, 0, 2, 1 });
     p.mouseMode = s.ReadInt("MouseMode", 0, 6, 3);
 }
 
@@ -227,7 +230,7 @@ void SavePreview(TSettingsStorage& s, const TPreviewOptions& p)
     s.OpenSection("Preview");
     s.WriteIntIfNotDefault("Zoom", p.zoom, 100);
     s.WriteIntIfNotDefault("ZoomKind", p.zoomKind, 4);
-    WritePacked4(s, "Ctrls", p.ctrls, {0, 0, 2, 1});
+    WritePacked4(s, "Ctrls", p.ctrls, { 0, 0, 2, 1 });
     s.WriteIntIfNotDefault("MouseMode", p.mouseMode, 3);
 }
 
@@ -342,12 +345,12 @@ void LoadView(TSettingsStorage& s, TViewOptions& v, const TSettingsContext& c, i
     if (runCount == 0 && c.screenHeight > 0 && c.screenWidth * 10 / c.screenHeight > 14)
         v.flags |= 1 << 12;
     v.fldShading = s.ReadInt("FldShading", 0, 2, 2);
-    ReadPacked3(s, "Toolbars", v.toolbars, {0, 0, 0}, {2, 1, 2}, {1, 0, 0});
-    ReadPacked3(s, "DocBar", v.docBar, {0, 0, 1}, {1, 4, 5}, {1, 2, 1});
+    ReadPacked3(s, "Toolbars", v.toolbars, { 0, 0, 0 }, { 2, 1, 2 }, { 1, 0, 0 });
+    ReadPacked3(s, "DocBar", v.docBar, { 0, 0, 1 }, { 1, 4, 5 }, { 1, 2, 1 });
     const int m = ScaledDocBarMinimum(c);
     v.docBarWidth = s.ReadInt("DocBarWidth", m, std::max(m, c.screenWidth / 3), 2 * m);
     v.sBarPanels3 = s.ReadIntDef("SBarPanels3", 0x1FC075) | (1 << 20);
-    ReadPacked2(s, "ControlBoard", v.controlBoard, {0, 0}, {1, 2}, {1, 0});
+    ReadPacked2(s, "ControlBoard", v.controlBoard, { 0, 0 }, { 1, 2 }, { 1, 0 });
     v.cbCx = s.ReadIntOrZero("CB_cx");
     const int32_t cbTab = s.ReadIntOrZero("CBTab");
     v.cbShownPanel = PanelIndexOfCode(cbTab & 0xFFFF);
@@ -366,7 +369,7 @@ void LoadView(TSettingsStorage& s, TViewOptions& v, const TSettingsContext& c, i
     v.spotlightH = std::min(s.ReadIntDef("SpotlightH", spotDef), c.screenHeight);
     if (v.spotlightH >= 1 && v.spotlightH <= 15)
         v.spotlightH = 0;
-    ReadPacked4(s, "Ctrls", v.ctrls, {0, 0, 0, 0}, {1, 1, 3, 1}, {0, 0, 3, 1});
+    ReadPacked4(s, "Ctrls", v.ctrls, { 0, 0, 0, 0 }, { 1, 1, 3, 1 }, { 0, 0, 3, 1 });
 }
 
 void SaveView(TSettingsStorage& s, const TViewOptions& v, const TSettingsContext& c)
@@ -374,13 +377,15 @@ void SaveView(TSettingsStorage& s, const TViewOptions& v, const TSettingsContext
     s.OpenSection("View");
     s.WriteInt("Flags", v.flags);
     s.WriteIntIfNotDefault("FldShading", v.fldShading, 2);
-    WritePacked3(s, "Toolbars", v.toolbars, {1, 0, 0});
-    WritePacked3(s, "DocBar", v.docBar, {1, 2, 1});
+    WritePacked3(s, "Toolbars", v.toolbars, { 1, 0, 0 });
+    WritePacked3(s, "DocBar", v.docBar, { 1, 2, 1 });
     s.WriteIntIfNotDefault("DocBarWidth", v.docBarWidth, 2 * ScaledDocBarMinimum(c));
     s.WriteInt("SBarPanels3", v.sBarPanels3);
-    WritePacked2(s, "ControlBoard", v.controlBoard, {1, 0});
+    WritePacked2(s, "ControlBoard", v.controlBoard, { 1, 0 });
     s.WriteIntIfNonZero("CB_cx", v.cbCx);
-    s.WriteInt("CBTab", int32_t(uint32_t(PanelCodeOfIndex(v.cbShownPanel)) | uint32_t(PanelCodeOfIndex(v.cbSecondPanel)) << 16));
+    s.WriteInt("CBTab",
+        int32_t(
+            uint32_t(PanelCodeOfIndex(v.cbShownPanel)) | uint32_t(PanelCodeOfIndex(v.cbSecondPanel)) << 16));
     s.WriteInt("DisCBTabs", PanelMaskToCodes(v.disabledPanels));
     s.WriteInt("CBTabs2", PanelMaskToCodes(v.secondPanePanels));
     s.WriteIntIfNotDefault("DocMapLvls", v.docMapLvls, 8);
@@ -389,7 +394,7 @@ void SaveView(TSettingsStorage& s, const TViewOptions& v, const TSettingsContext
     s.WriteIntIfNonZero("DefZoom", v.defZoom);
     s.WriteIntIfNotDefault("Spotlight", v.spotlight, 201);
     s.WriteIntIfNotDefault("SpotlightH", v.spotlightH, DefaultSpotlightHeight(c));
-    WritePacked4(s, "Ctrls", v.ctrls, {0, 0, 3, 1});
+    WritePacked4(s, "Ctrls", v.ctrls, { 0, 0, 3, 1 });
 }
 
 // ---- Edit ----
@@ -405,7 +410,7 @@ void LoadEdit(TSettingsStorage& s, TEditOptions& e)
     if ((e.clipFmts & 15) == 15)
         e.clipFmts = 0;
     e.margBellArea = s.ReadInt("MargBellArea", 0, 15840, 720);
-    ReadPacked4(s, "CaretFlags", e.caretFlags, {0, 0, 0, 0}, {255, 20, 20, 9}, {2, 0, 5, 1});
+    ReadPacked4(s, "CaretFlags", e.caretFlags, { 0, 0, 0, 0 }, { 255, 20, 20, 9 }, { 2, 0, 5, 1 });
     e.caretCol = s.ReadIntOrZero("CaretCol");
     e.caretOvrCol = s.ReadIntDef("CaretOvrCol", 0xFF);
     e.caretIndCol = s.ReadIntDef("CaretIndCol", 0xFF00);
@@ -422,7 +427,7 @@ void SaveEdit(TSettingsStorage& s, const TEditOptions& e)
     s.WriteIntIfNonZero("ColH", e.colH);
     s.WriteIntIfNonZero("ClipFmts", e.clipFmts);
     s.WriteIntIfNotDefault("MargBellArea", e.margBellArea, 720);
-    WritePacked4(s, "CaretFlags", e.caretFlags, {2, 0, 5, 1});
+    WritePacked4(s, "CaretFlags", e.caretFlags, { 2, 0, 5, 1 });
     s.WriteIntIfNonZero("CaretCol", e.caretCol);
     s.WriteIntIfNotDefault("CaretOvrCol", e.caretOvrCol, 0xFF);
     s.WriteIntIfNotDefault("CaretIndCol", e.caretIndCol, 0xFF00);
@@ -460,7 +465,7 @@ void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsConte
     l.autoSave = s.ReadInt("AutoSave", 0, 120, 3);
     l.reuseEncPass = s.ReadInt("ReuseEncPass", 0, 3, 0);
     l.ebookMargUnit = s.ReadInt("EbookMargUnit", 0, 5, 2);
-    static constexpr const char* kMargKeys[4] = {"EbookMargL", "EbookMargR", "EbookMargT", "EbookMargB"};
+    static constexpr const char* kMargKeys[4] = { "EbookMargL", "EbookMargR", "EbookMargT", "EbookMargB" };
     for (size_t i = 0; i < 4; ++i)
         l.ebookMarg[i] = s.ReadString(kMargKeys[i], "0.5");
     l.ebookFntSave = s.ReadInt("EbookFntSave", 0, 2, 1);
@@ -475,7 +480,8 @@ void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsConte
     l.pdf = s.ReadIntDef("PDF", 0x3E);
 }
 
-void SaveLoadSave(TSettingsStorage& s, const TLoadSaveOptions& l, const TSettingsContext& c, bool writeReloadList)
+void SaveLoadSave(
+    TSettingsStorage& s, const TLoadSaveOptions& l, const TSettingsContext& c, bool writeReloadList)
 {
     s.OpenSection("LoadSave");
     s.WriteInt("Flags", l.flags);
@@ -510,7 +516,7 @@ void SaveLoadSave(TSettingsStorage& s, const TLoadSaveOptions& l, const TSetting
     s.WriteIntIfNotDefault("AutoSave", l.autoSave, 3);
     s.WriteIntIfNonZero("ReuseEncPass", l.reuseEncPass);
     s.WriteIntIfNotDefault("EbookMargUnit", l.ebookMargUnit, 2);
-    static constexpr const char* kMargKeys[4] = {"EbookMargL", "EbookMargR", "EbookMargT", "EbookMargB"};
+    static constexpr const char* kMargKeys[4] = { "EbookMargL", "EbookMargR", "EbookMargT", "EbookMargB" };
     for (size_t i = 0; i < 4; ++i)
         s.WriteStrIfNotDefault(kMargKeys[i], l.ebookMarg[i], "0.5");
     s.WriteIntIfNotDefault("EbookFntSave", l.ebookFntSave, 1);
@@ -556,27 +562,27 @@ void SavePrint(TSettingsStorage& s, const TPrintOptions& p)
 
 const std::vector<uint32_t>& DefaultColorPalette()
 {
-    static const std::vector<uint32_t> palette {0x000000, 0x4F4F2F, 0x908070, 0x696969, 0x808080, 0xA9A9A9,
+    static const std::vector<uint32_t> palette { 0x000000, 0x4F4F2F, 0x908070, 0x696969, 0x808080, 0xA9A9A9,
         0xC0C0C0, 0xD3D3D3, 0x006400, 0x008000, 0x808000, 0x008080, 0xAAB220, 0xAACD66, 0x32CD9A, 0x00FF00,
         0x800000, 0xFF0000, 0xEE687B, 0xFFBF00, 0xE6D8AD, 0xFFFF00, 0xD4FF7F, 0xFFFFE0, 0x82004B, 0x800080,
         0xCC3299, 0xD355BA, 0xFF00FF, 0xEE82EE, 0xDDA0DD, 0xFAE6E6, 0x8515C7, 0x9314FF, 0xB469FF, 0xCBC0FF,
         0x507FFF, 0x4763FF, 0x008CFF, 0x00A5FF, 0x00008B, 0x2222B2, 0x3C14DC, 0x0000FF, 0x7A96E9, 0x7280FA,
         0x8080F0, 0x7AA0FF, 0x000080, 0x8F8FBC, 0x2A2AA5, 0x1E69D2, 0x60A4F4, 0xB3DEF5, 0xC4E4FF, 0xDCF8FF,
         0x6BB7BD, 0x00D7FF, 0x00FFFF, 0x8CE6F0, 0xB9DAFF, 0xB5E4FF, 0xD2FAFA, 0xE0FFFF, 0xE1E4FF, 0xF5F0FF,
-        0xE6F0FA, 0xF0FFFF, 0xDCF5F5, 0xFFF8F0, 0xFFFFF0, 0xFFFFFF};
+        0xE6F0FA, 0xF0FFFF, 0xDCF5F5, 0xFFF8F0, 0xFFFFF0, 0xFFFFFF };
     return palette;
 }
 
 void LoadColorScheme(TSettingsStorage& s, TColorSchemeOptions& cs, const TSettingsContext& c)
 {
-    static constexpr int32_t kUiDefaults[3] = {0xFFFFFF, 0x202020, 0xFFCDA0};
+    static constexpr int32_t kUiDefaults[3] = { 0xFFFFFF, 0x202020, 0xFFCDA0 };
     s.OpenSection("ColorScheme");
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         cs.modeUi[size_t(i)] = s.ReadIntDef("Mode" + n + "UI", kUiDefaults[i]);
         cs.modeCs[size_t(i)] = s.ReadStr("Mode" + n + "CS");
     }
-    ReadPacked2(s, "ColorMode", cs.colorMode, {0, 0}, {2, 1}, {0, 1});
+    ReadPacked2(s, "ColorMode", cs.colorMode, { 0, 0 }, { 2, 1 }, { 0, 1 });
     cs.currentMode = cs.colorMode[1] ? (c.systemDark ? 1 : 0) : cs.colorMode[0];
     const std::string pal = s.ReadStr("ColPal");
     if (pal == "?") {
@@ -588,8 +594,8 @@ void LoadColorScheme(TSettingsStorage& s, TColorSchemeOptions& cs, const TSettin
         bytes.resize(HexDecodeInto(pal, bytes) / 4 * 4);
         cs.palette.clear();
         for (size_t i = 0; i < bytes.size(); i += 4) {
-            cs.palette.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16
-                | uint32_t(bytes[i + 3]) << 24);
+            cs.palette.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8
+                | uint32_t(bytes[i + 2]) << 16 | uint32_t(bytes[i + 3]) << 24);
         }
     }
     cs.moreCols = s.ReadIntOrZero("MoreCols");
@@ -601,14 +607,14 @@ void LoadColorScheme(TSettingsStorage& s, TColorSchemeOptions& cs, const TSettin
 
 void SaveColorScheme(TSettingsStorage& s, const TColorSchemeOptions& cs)
 {
-    static constexpr int32_t kUiDefaults[3] = {0xFFFFFF, 0x202020, 0xFFCDA0};
+    static constexpr int32_t kUiDefaults[3] = { 0xFFFFFF, 0x202020, 0xFFCDA0 };
     s.OpenSection("ColorScheme");
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         s.WriteIntIfNotDefault("Mode" + n + "UI", cs.modeUi[size_t(i)], kUiDefaults[i]);
         s.WriteStrIfNotEmpty("Mode" + n + "CS", cs.modeCs[size_t(i)]);
     }
-    WritePacked2(s, "ColorMode", cs.colorMode, {0, 1});
+    WritePacked2(s, "ColorMode", cs.colorMode, { 0, 1 });
     if (cs.palette.empty()) {
         s.WriteString("ColPal", "?");
     } else if (cs.palette != DefaultColorPalette()) {
@@ -631,10 +637,10 @@ void SaveColorScheme(TSettingsStorage& s, const TColorSchemeOptions& cs)
 
 const std::vector<std::u16string>& DefaultAutocorrectFileExts()
 {
-    static const std::vector<std::u16string> exts {u"avi", u"bmp", u"cod", u"css", u"dat", u"dll", u"doc", u"docx",
-        u"emf", u"exe", u"gif", u"htm", u"html", u"ini", u"jpeg", u"jpg", u"js", u"lnk", u"log", u"mp3", u"mpeg",
-        u"mpg", u"pdf", u"php", u"png", u"rtf", u"tmp", u"txt", u"wav", u"wmf", u"wmv", u"wri", u"xls", u"xml",
-        u"zip"};
+    static const std::vector<std::u16string> exts { u"avi", u"bmp", u"cod", u"css", u"dat", u"dll", u"doc",
+        u"docx", u"emf", u"exe", u"gif", u"htm", u"html", u"ini", u"jpeg", u"jpg", u"js", u"lnk", u"log",
+        u"mp3", u"mpeg", u"mpg", u"pdf", u"php", u"png", u"rtf", u"tmp", u"txt", u"wav", u"wmf", u"wmv",
+        u"wri", u"xls", u"xml", u"zip" };
     return exts;
 }
 
@@ -714,7 +720,7 @@ void SaveClipLib(TSettingsStorage& s, const TClipLibraryOptions& cl)
 void LoadDateTime(TSettingsStorage& s, TDateTimeOptions& d)
 {
     s.OpenSection("DateTime");
-    ReadPacked2(s, "Flags", d.flags, {0, 0}, {4, 1}, {0, 0});
+    ReadPacked2(s, "Flags", d.flags, { 0, 0 }, { 4, 1 }, { 0, 0 });
     // Each subsection is one language; a count beyond what the file can hold is cut to a sane size.
     const int count = s.ReadInt("Count", 0, 1000, 0);
     d.languages.clear();
@@ -732,7 +738,7 @@ void LoadDateTime(TSettingsStorage& s, TDateTimeOptions& d)
 void SaveDateTime(TSettingsStorage& s, const TDateTimeOptions& d)
 {
     s.OpenSection("DateTime");
-    WritePacked2(s, "Flags", d.flags, {0, 0});
+    WritePacked2(s, "Flags", d.flags, { 0, 0 });
     if (!d.languages.empty())
         s.WriteInt("Count", int32_t(d.languages.size()));
     for (size_t i = 0; i < d.languages.size(); ++i) {

@@ -38,12 +38,14 @@ TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args)
         if (arg.empty())
             continue;
         std::string name = arg.substr(1);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(
+            name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         // "/" also starts a switch, but on this system it starts absolute paths too: only a known
         // switch name makes it one.
-        static constexpr const char* kSwitchNames[] = {"p", "pt", "npd", "n", "r", "m", "dls", "dss", "fs", "ui",
-            "sfn", "uilp"};
-        const bool known = std::find(std::begin(kSwitchNames), std::end(kSwitchNames), name) != std::end(kSwitchNames);
+        static constexpr const char* kSwitchNames[]
+            = { "p", "pt", "npd", "n", "r", "m", "dls", "dss", "fs", "ui", "sfn", "uilp" };
+        const bool known
+            = std::find(std::begin(kSwitchNames), std::end(kSwitchNames), name) != std::end(kSwitchNames);
         if (arg[0] == '-' || (arg[0] == '/' && known)) {
             pending = kNone;
             if (name == "dls") {
@@ -88,7 +90,8 @@ TSettingsPlaces FindSettingsPlaces(const fs::path& programFolder)
     }
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     // The XDG rules ignore a relative value.
-    const fs::path base = (xdg && *xdg && fs::path(xdg).is_absolute()) ? fs::path(xdg) : HomeFolder() / ".config";
+    const fs::path base
+        = (xdg && *xdg && fs::path(xdg).is_absolute()) ? fs::path(xdg) : HomeFolder() / ".config";
     places.userDataFolder = base / "velmoria";
     return places;
 }

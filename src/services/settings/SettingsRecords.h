@@ -39,14 +39,14 @@ struct TGeneralOptions {
     int32_t flags = kGeneralFlagsDefault;
     int32_t flagsDOn = kFlagsDOnDefault;
     int32_t flagsDOff = 0;
-    std::array<uint8_t, 4> oDlgData {1, 2, 75, 75};
+    std::array<uint8_t, 4> oDlgData { 1, 2, 75, 75 };
     std::u16string favSubfolder;
     std::string saveSelAsFmt; // kept as read; SaveSelAsFormat() gives the code
-    std::array<uint8_t, 4> osDlgData {8, 8, 1, 3};
+    std::array<uint8_t, 4> osDlgData { 8, 8, 1, 3 };
     std::string savePicTmplt;
     std::u16string docTemplate;
     fs::path importStylesFile;
-    std::array<uint8_t, 2> cbCats {0xFF, 0xFF};
+    std::array<uint8_t, 2> cbCats { 0xFF, 0xFF };
     std::u16string insSymbolFont;
     int32_t insSymbolChar = 32;
     int32_t fntScale = 200;
@@ -63,13 +63,13 @@ struct TGeneralOptions {
     int32_t sideBySideZoom = 100;
     int32_t sideBySideZoomKind = 2;
     int32_t navObjType = 4;
-    std::array<uint8_t, 3> tblData {5, 2, 1};
+    std::array<uint8_t, 3> tblData { 5, 2, 1 };
     int32_t insTableRows = 5;
     int32_t tableToTextCellSep = 2;
     int32_t writingTarget = 500;
     int32_t writingTargetType = 2;
     std::string hrProps;
-    std::array<uint8_t, 8> dropCapProps {1, 3, 0, 0, 0, 0, 0, 0};
+    std::array<uint8_t, 8> dropCapProps { 1, 3, 0, 0, 0, 0, 0, 0 };
     std::u16string dropCapFont;
     std::string savedSearches;
     std::vector<std::u16string> bfr;
@@ -79,7 +79,7 @@ struct TGeneralOptions {
     std::u16string usrName;
     int32_t scFlags = 0x1F0;
     int32_t scul = 0x020000FF;
-    std::array<uint8_t, 3> insPgNum {1, 2, 1};
+    std::array<uint8_t, 3> insPgNum { 1, 2, 1 };
     int32_t txtRender = 4;
     int32_t kAccels = 0;
     std::u16string toc;
@@ -91,10 +91,10 @@ struct TGeneralOptions {
     std::vector<uint8_t> hotKeyOverridesEx;
     std::array<std::vector<std::string>, 4> complexCmdHotKeys;
     std::vector<std::string> symbolHotKeys;
-    std::string ebookMeta;   // hexadecimal record lists, kept as stored
+    std::string ebookMeta; // hexadecimal record lists, kept as stored
     std::string writingData;
     std::string listGallery; // RTF
-    std::string toolbars;    // hexadecimal records of the toolbar layouts, empty = built-in
+    std::string toolbars; // hexadecimal records of the toolbar layouts, empty = built-in
     std::string toolbarsClassic;
     // The keys read with the file that are not written back by this record but by their owners
     // during save-all (the format palette's keys).
@@ -128,7 +128,7 @@ struct TEnvelopeOptions {
     std::u16string lastAddr;
     std::vector<std::u16string> csvNames;
     std::string csvTemplate;
-    std::array<uint8_t, 3> flags {0, 5, 0};
+    std::array<uint8_t, 3> flags { 0, 5, 0 };
     std::u16string retAddr;
     int32_t width = 9360;
     int32_t height = 5220;
@@ -154,7 +154,7 @@ struct TNewDocParams {
 struct TPreviewOptions {
     int32_t zoom = 100;
     int32_t zoomKind = 4;
-    std::array<uint8_t, 4> ctrls {0, 0, 2, 1};
+    std::array<uint8_t, 4> ctrls { 0, 0, 2, 1 };
     int32_t mouseMode = 3;
 };
 
@@ -168,23 +168,23 @@ struct TFindReplaceOptions {
 struct TViewOptions {
     int32_t flags = 0xA326;
     int32_t fldShading = 2;
-    std::array<uint8_t, 3> toolbars {1, 0, 0};
-    std::array<uint8_t, 3> docBar {1, 2, 1};
+    std::array<uint8_t, 3> toolbars { 1, 0, 0 };
+    std::array<uint8_t, 3> docBar { 1, 2, 1 };
     int32_t docBarWidth = 120;
     int32_t sBarPanels3 = 0x1FC075;
-    std::array<uint8_t, 2> controlBoard {1, 0};
+    std::array<uint8_t, 2> controlBoard { 1, 0 };
     int32_t cbCx = 0;
-    int32_t cbShownPanel = 0;       // panel index 0..10
-    int32_t cbSecondPanel = 0;      // panel index of the second pane
-    int32_t disabledPanels = 0;     // bit set over panel indexes
-    int32_t secondPanePanels = 0;   // bit set over panel indexes
+    int32_t cbShownPanel = 0; // panel index 0..10
+    int32_t cbSecondPanel = 0; // panel index of the second pane
+    int32_t disabledPanels = 0; // bit set over panel indexes
+    int32_t secondPanePanels = 0; // bit set over panel indexes
     int32_t docMapLvls = 8;
     int32_t lstManType = 3;
     int32_t fsGui = 128;
     int32_t defZoom = 0;
     int32_t spotlight = 201;
     int32_t spotlightH = 72;
-    std::array<uint8_t, 4> ctrls {0, 0, 3, 1};
+    std::array<uint8_t, 4> ctrls { 0, 0, 3, 1 };
 };
 
 // Control Board panels: the program counts them 0..10, the settings file holds codes.
@@ -201,7 +201,7 @@ struct TEditOptions {
     int32_t colH = 0;
     int32_t clipFmts = 0;
     int32_t margBellArea = 720;
-    std::array<uint8_t, 4> caretFlags {2, 0, 5, 1};
+    std::array<uint8_t, 4> caretFlags { 2, 0, 5, 1 };
     int32_t caretCol = 0;
     int32_t caretOvrCol = 0xFF;
     int32_t caretIndCol = 0xFF00;
@@ -226,7 +226,7 @@ struct TLoadSaveOptions {
     int32_t autoSave = 3;
     int32_t reuseEncPass = 0;
     int32_t ebookMargUnit = 2;
-    std::array<std::string, 4> ebookMarg {"0.5", "0.5", "0.5", "0.5"};
+    std::array<std::string, 4> ebookMarg { "0.5", "0.5", "0.5", "0.5" };
     int32_t ebookFntSave = 1;
     std::u16string ebookFntEmbedEx;
     std::string kindlegenCmdline = "\"%1\"";
@@ -247,9 +247,9 @@ struct TPrintOptions {
 const std::vector<uint32_t>& DefaultColorPalette();
 
 struct TColorSchemeOptions {
-    std::array<int32_t, 3> modeUi {0xFFFFFF, 0x202020, 0xFFCDA0};
+    std::array<int32_t, 3> modeUi { 0xFFFFFF, 0x202020, 0xFFCDA0 };
     std::array<std::string, 3> modeCs; // document colours of each mode; empty = the mode's defaults
-    std::array<uint8_t, 2> colorMode {0, 1};
+    std::array<uint8_t, 2> colorMode { 0, 1 };
     int32_t currentMode = 0; // the mode in force after the system's scheme is followed
     std::vector<uint32_t> palette; // swatches without the automatic entry
     int32_t moreCols = 0;
@@ -291,7 +291,7 @@ struct TDateTimeLanguage {
 };
 
 struct TDateTimeOptions {
-    std::array<uint8_t, 2> flags {0, 0};
+    std::array<uint8_t, 2> flags { 0, 0 };
     std::vector<TDateTimeLanguage> languages;
 };
 
@@ -330,7 +330,7 @@ struct TSettingsContext {
     fs::path userDataFolder;
     fs::path picturesFolder;
     bool forceMaximized = false; // start-up switch for a maximised window
-    bool forceNormal = false;    // start-up switch for a normal window
+    bool forceNormal = false; // start-up switch for a normal window
     static TSettingsContext FromSystem(const fs::path& userDataFolder);
 };
 
@@ -364,7 +364,8 @@ void SaveView(TSettingsStorage& s, const TViewOptions& v, const TSettingsContext
 void LoadEdit(TSettingsStorage& s, TEditOptions& e);
 void SaveEdit(TSettingsStorage& s, const TEditOptions& e);
 void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsContext& c);
-void SaveLoadSave(TSettingsStorage& s, const TLoadSaveOptions& l, const TSettingsContext& c, bool writeReloadList);
+void SaveLoadSave(
+    TSettingsStorage& s, const TLoadSaveOptions& l, const TSettingsContext& c, bool writeReloadList);
 void LoadPrint(TSettingsStorage& s, TPrintOptions& p);
 void SavePrint(TSettingsStorage& s, const TPrintOptions& p);
 void LoadColorScheme(TSettingsStorage& s, TColorSchemeOptions& cs, const TSettingsContext& c);

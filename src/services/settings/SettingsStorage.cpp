@@ -43,7 +43,7 @@ const IStoredPathCodec* gCodec = nullptr;
 
 // Returned by ReadString when the key is absent; no stored value can hold these bytes (the parser
 // stops at a NUL).
-constexpr std::string_view kAbsentMarker {"\0\1absent\2", 9};
+constexpr std::string_view kAbsentMarker { "\0\1absent\2", 9 };
 
 int HexDigit(char c)
 {
@@ -73,7 +73,7 @@ void SetStoredPathUserFolder(const fs::path& folder)
     DefaultCodec().userFolder_ = folder;
 }
 
-void TSettingsStorage::OpenSection(std::string_view) {}
+void TSettingsStorage::OpenSection(std::string_view) { }
 
 bool TSettingsStorage::ReadBool(std::string_view, bool def)
 {
@@ -90,9 +90,9 @@ std::string TSettingsStorage::ReadString(std::string_view, std::string_view def)
     return std::string(def);
 }
 
-void TSettingsStorage::WriteBool(std::string_view, bool) {}
-void TSettingsStorage::WriteInt(std::string_view, int32_t) {}
-void TSettingsStorage::WriteString(std::string_view, std::string_view) {}
+void TSettingsStorage::WriteBool(std::string_view, bool) { }
+void TSettingsStorage::WriteInt(std::string_view, int32_t) { }
+void TSettingsStorage::WriteString(std::string_view, std::string_view) { }
 
 void TSettingsStorage::PushSectionPrefix(std::string_view text)
 {
@@ -113,11 +113,11 @@ int32_t TSettingsStorage::ReadIntDef(std::string_view key, int32_t def)
     return ReadInt(key, INT32_MIN, INT32_MAX, def);
 }
 
-void TSettingsStorage::ReadPackedBytes(std::string_view key, uint8_t* d0, uint8_t* d1, uint8_t* d2, uint8_t* d3,
-    uint32_t min, uint32_t max, uint32_t def)
+void TSettingsStorage::ReadPackedBytes(std::string_view key, uint8_t* d0, uint8_t* d1, uint8_t* d2,
+    uint8_t* d3, uint32_t min, uint32_t max, uint32_t def)
 {
     const uint32_t value = uint32_t(ReadIntDef(key, int32_t(def)));
-    uint8_t* dests[4] = {d0, d1, d2, d3};
+    uint8_t* dests[4] = { d0, d1, d2, d3 };
     for (int i = 0; i < 4 && dests[i]; ++i) {
         const int shift = 8 * i;
         const uint8_t b = uint8_t(value >> shift);
@@ -151,7 +151,8 @@ std::vector<uint8_t> TSettingsStorage::ReadHexBinary(std::string_view key)
     return block;
 }
 
-void TSettingsStorage::ReadHexBinaryInto(std::string_view key, std::span<uint8_t> dest, std::span<const uint8_t> def)
+void TSettingsStorage::ReadHexBinaryInto(
+    std::string_view key, std::span<uint8_t> dest, std::span<const uint8_t> def)
 {
     const std::string text = ReadStr(key);
     if (text.size() == 2 * dest.size()) {
@@ -179,7 +180,7 @@ std::vector<std::u16string> TSettingsStorage::ReadWideList(std::string_view key)
 void TSettingsStorage::WritePackedBytes(std::string_view key, const uint8_t* s0, const uint8_t* s1,
     const uint8_t* s2, const uint8_t* s3, uint32_t def)
 {
-    const uint8_t* srcs[4] = {s0, s1, s2, s3};
+    const uint8_t* srcs[4] = { s0, s1, s2, s3 };
     uint32_t value = 0;
     for (int i = 0; i < 4 && srcs[i]; ++i)
         value |= uint32_t(*srcs[i]) << (8 * i);

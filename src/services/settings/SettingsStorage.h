@@ -58,8 +58,8 @@ public:
     // Reads one integer and spreads its bytes (byte 0 lowest) over the destinations; a byte below
     // the same byte of min or above the same byte of max takes the default's byte instead. Null
     // destinations end the list.
-    void ReadPackedBytes(std::string_view key, uint8_t* d0, uint8_t* d1, uint8_t* d2, uint8_t* d3, uint32_t min,
-        uint32_t max, uint32_t def);
+    void ReadPackedBytes(std::string_view key, uint8_t* d0, uint8_t* d1, uint8_t* d2, uint8_t* d3,
+        uint32_t min, uint32_t max, uint32_t def);
     std::string ReadStr(std::string_view key) { return ReadString(key, {}); }
     // A present but empty value gives the empty string; only an absent key gives the default.
     std::u16string ReadWideStrDef(std::string_view key, std::u16string_view def);

@@ -40,7 +40,7 @@ std::u16string TLinuxSystemInfo::UserName() const
 
 std::vector<TScreenRect> TLinuxSystemInfo::Monitors() const
 {
-    return {TScreenRect {0, 0, 1920, 1080}};
+    return { TScreenRect { 0, 0, 1920, 1080 } };
 }
 
 std::filesystem::path TLinuxSystemInfo::PicturesFolder() const
@@ -66,7 +66,7 @@ bool LocaleUsesInches(const std::string& locale)
 
 bool TLinuxSystemInfo::IsMetricSystem() const
 {
-    for (const char* name : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
+    for (const char* name : { "LC_ALL", "LC_MEASUREMENT", "LANG" }) {
         if (const char* value = std::getenv(name); value && *value)
             return !LocaleUsesInches(value);
     }

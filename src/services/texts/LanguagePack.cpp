@@ -17,7 +17,7 @@ namespace {
 
 struct TOpenPack {
     std::unique_ptr<ILanguagePackSource> source;
-    fs::path testFolder;       // set in test mode
+    fs::path testFolder; // set in test mode
     fs::path extractionFolder; // made on the first extraction
     std::string language;
     int version = 0;
@@ -60,11 +60,12 @@ struct TEscape {
     const char* name;
     uint8_t code;
 };
-constexpr TEscape kEscapes[] = {{";", 59}, {"[", 91}, {"a", 1}, {"acmdend", 3}, {"acmdprm", 58},
-    {"acmdstart", 2}, {"adblclk", 5}, {"afnprt", 4}, {"b", 12}, {"backcolor", 16}, {"bigindent", 21},
-    {"br", 13}, {"center", 22}, {"checked", 9}, {"collapse", 6}, {"collapseexpandstub", 11}, {"colorbox", 19},
-    {"expand", 7}, {"graytext", 15}, {"hr", 17}, {"img", 18}, {"indent", 20}, {"ralign", 23}, {"tab", 9},
-    {"textcolor", 14}, {"unchecked", 8}};
+constexpr TEscape kEscapes[]
+    = { { ";", 59 }, { "[", 91 }, { "a", 1 }, { "acmdend", 3 }, { "acmdprm", 58 }, { "acmdstart", 2 },
+          { "adblclk", 5 }, { "afnprt", 4 }, { "b", 12 }, { "backcolor", 16 }, { "bigindent", 21 },
+          { "br", 13 }, { "center", 22 }, { "checked", 9 }, { "collapse", 6 }, { "collapseexpandstub", 11 },
+          { "colorbox", 19 }, { "expand", 7 }, { "graytext", 15 }, { "hr", 17 }, { "img", 18 },
+          { "indent", 20 }, { "ralign", 23 }, { "tab", 9 }, { "textcolor", 14 }, { "unchecked", 8 } };
 
 int FindEscape(std::string_view name)
 {
@@ -118,7 +119,10 @@ std::string NormalizePackEntryName(std::string_view name)
     return out;
 }
 
-TFolderPackSource::TFolderPackSource(fs::path root) : root_(std::move(root)) {}
+TFolderPackSource::TFolderPackSource(fs::path root)
+    : root_(std::move(root))
+{
+}
 
 fs::path TFolderPackSource::EntryPath(std::string_view name) const
 {
@@ -176,7 +180,8 @@ bool IsValidLanguageName(std::string_view name)
     if (name.empty() || name.size() > 32)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_';
     });
 }
 

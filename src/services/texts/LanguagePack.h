@@ -57,9 +57,9 @@ void SetLanguagePackDownloader(TLanguagePackDownloader downloader);
 
 // What start-up knows when the pack is loaded.
 struct TLanguagePackRequest {
-    std::string settingLanguage;               // UI_Lang from the settings
+    std::string settingLanguage; // UI_Lang from the settings
     std::optional<std::string> switchLanguage; // the "uilp" switch, when given
-    bool fetchAgain = false;                   // FlagsDOff bit 17: fetch the pack again
+    bool fetchAgain = false; // FlagsDOff bit 17: fetch the pack again
     fs::path userDataFolder;
     std::string packUrlTemplate; // full URL with one "%s" for the language; empty = no download
 };
@@ -67,7 +67,7 @@ struct TLanguagePackRequest {
 struct TLanguagePackResult {
     std::string language; // the interface language in force ("" = built-in English)
     bool testMode = false;
-    int version = 0;      // from "Version.txt"
+    int version = 0; // from "Version.txt"
     bool french = false;
     int textsReplaced = 0;
 };

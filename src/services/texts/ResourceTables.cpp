@@ -21,7 +21,7 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-constexpr const char* kOverrideFiles[3] = {"Commands.txt", "CommandHints.txt", "Events.txt"};
+constexpr const char* kOverrideFiles[3] = { "Commands.txt", "CommandHints.txt", "Events.txt" };
 
 std::array<std::unique_ptr<TOverrideTable>, 3>& Overrides()
 {
@@ -31,7 +31,8 @@ std::array<std::unique_ptr<TOverrideTable>, 3>& Overrides()
 
 } // namespace
 
-TResourceTable::TResourceTable(std::span<const uint8_t> bytes) : bytes_(bytes)
+TResourceTable::TResourceTable(std::span<const uint8_t> bytes)
+    : bytes_(bytes)
 {
     if (bytes_.size() < 4)
         return;
@@ -60,7 +61,7 @@ std::string_view TResourceTable::RawTextAt(size_t index) const
     const size_t length = desc & 1023;
     if (offset > bytes_.size() || length > bytes_.size() - offset)
         return {};
-    return {reinterpret_cast<const char*>(bytes_.data()) + offset, length};
+    return { reinterpret_cast<const char*>(bytes_.data()) + offset, length };
 }
 
 long TResourceTable::Find(uint32_t id) const
@@ -83,19 +84,19 @@ long TResourceTable::Find(uint32_t id) const
 
 const TResourceTable& CommandsTable()
 {
-    static const TResourceTable table({res::kCommandsTable, res::kCommandsTableSize});
+    static const TResourceTable table({ res::kCommandsTable, res::kCommandsTableSize });
     return table;
 }
 
 const TResourceTable& CommandHintsTable()
 {
-    static const TResourceTable table({res::kCommandHintsTable, res::kCommandHintsTableSize});
+    static const TResourceTable table({ res::kCommandHintsTable, res::kCommandHintsTableSize });
     return table;
 }
 
 const TResourceTable& EventsTable()
 {
-    static const TResourceTable table({res::kEventsTable, res::kEventsTableSize});
+    static const TResourceTable table({ res::kEventsTable, res::kEventsTableSize });
     return table;
 }
 
@@ -110,7 +111,8 @@ const std::string* TOverrideTable::Find(uint32_t id) const
 
 TOverrideTable ParseOverrideFile(std::string_view bytes)
 {
-    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB && uint8_t(bytes[2]) == 0xBF)
+    if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB
+        && uint8_t(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
     TOverrideTable table;
     size_t pos = 0;
@@ -171,8 +173,8 @@ std::string GetResourceText(const TResourceTable& table, uint32_t id, int overri
     return Utf16ToUtf8(CodePageToUtf16(table.RawTextAt(size_t(index)), 1252));
 }
 
-std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(const TResourceTable& table,
-    int overrideIndex)
+std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(
+    const TResourceTable& table, int overrideIndex)
 {
     std::vector<std::pair<uint32_t, std::string>> list;
     list.reserve(table.Count());

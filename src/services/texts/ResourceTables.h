@@ -61,7 +61,7 @@ void ResetOverrideTables();
 // table's text, else "".
 std::string GetResourceText(const TResourceTable& table, uint32_t id, int overrideIndex);
 // Every entry of the table in id order as (id, text), overridden where the override table has the id.
-std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(const TResourceTable& table,
-    int overrideIndex);
+std::vector<std::pair<uint32_t, std::string>> FillListFromResourceTable(
+    const TResourceTable& table, int overrideIndex);
 
 } // namespace vel

@@ -1,6 +1,6 @@
+#include "services/settings/ConfigMan.h"
 #include "platform/Files.h"
 #include "services/MessageBox.h"
-#include "services/settings/ConfigMan.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
@@ -22,7 +22,7 @@ public:
     fs::path PicturesFolder() const override { return "/pictures"; }
 
     std::u16string userName = u"Ada";
-    std::vector<TScreenRect> monitors {{0, 0, 1600, 1200}};
+    std::vector<TScreenRect> monitors { { 0, 0, 1600, 1200 } };
     bool dark = false;
     bool metric = true;
 };
@@ -48,7 +48,7 @@ protected:
     {
         test::EngineTest::SetUp();
         SetSystemInfo(&system);
-        SetSettingsPlaces({temp.Path() / "data", false});
+        SetSettingsPlaces({ temp.Path() / "data", false });
         fs::create_directories(temp.Path() / "data");
         Restart();
     }
@@ -59,7 +59,7 @@ protected:
         test::EngineTest::TearDown();
     }
     // A new run of the program: a fresh manager that reads the settings file as start-up does.
-    TConfigMan& Restart(const std::vector<std::string>& args = {"velmoria"})
+    TConfigMan& Restart(const std::vector<std::string>& args = { "velmoria" })
     {
         EngineTearDown();
         EngineSetUp();
@@ -85,19 +85,21 @@ TEST_F(ConfigManTest, AFreshSaveHoldsOnlyTheKeysThatAreAlwaysWritten)
     TConfigMan& cm = GetConfigMan();
     const TKeys keys = KeysOf(cm.SaveAllToBytes(cm.Live()));
     const TKeys expected {
-        {"General",
-            {{"LastRunVer", "50000010"}, {"RunCount", "1"}, {"Flags", std::to_string(0x250139F0)}, {"UsrName", "Ada"},
-                {"HotKeyOverridesEx", ""}}},
-        {"MainWnd", {{"x_1600x1200", "266"}, {"y_1600x1200", "200"}, {"cx_1600x1200", "1064"}, {"cy_1600x1200", "800"}}},
-        {"NewDocParams", {{"NewDoc_Index", "1"}}},
-        {"View",
-            {{"Flags", std::to_string(0xA326)}, {"SBarPanels3", std::to_string(0x1FC075 | 0x100000)},
-                {"CBTab", "0"}, {"DisCBTabs", "0"}, {"CBTabs2", "0"}}},
-        {"Edit", {{"Flags", std::to_string(0x2095BF)}}},
-        {"LoadSave", {{"Flags", std::to_string(0x5AB3)}, {"kindlegen_cmdline", "\"%1\""}}},
-        {"Print", {{"Flags", "5"}}},
-        {"ClipLib", {{"Flags", "3"}}},
-        {"OverusedWords", {{"Flags", std::to_string(0x5B)}}},
+        { "General",
+            { { "LastRunVer", "50000010" }, { "RunCount", "1" }, { "Flags", std::to_string(0x250139F0) },
+                { "UsrName", "Ada" }, { "HotKeyOverridesEx", "" } } },
+        { "MainWnd",
+            { { "x_1600x1200", "266" }, { "y_1600x1200", "200" }, { "cx_1600x1200", "1064" },
+                { "cy_1600x1200", "800" } } },
+        { "NewDocParams", { { "NewDoc_Index", "1" } } },
+        { "View",
+            { { "Flags", std::to_string(0xA326) }, { "SBarPanels3", std::to_string(0x1FC075 | 0x100000) },
+                { "CBTab", "0" }, { "DisCBTabs", "0" }, { "CBTabs2", "0" } } },
+        { "Edit", { { "Flags", std::to_string(0x2095BF) } } },
+        { "LoadSave", { { "Flags", std::to_string(0x5AB3) }, { "kindlegen_cmdline", "\"%1\"" } } },
+        { "Print", { { "Flags", "5" } } },
+        { "ClipLib", { { "Flags", "3" } } },
+        { "OverusedWords", { { "Flags", std::to_string(0x5B) } } },
     };
     EXPECT_EQ(keys, expected);
 }
@@ -110,7 +112,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     g.flags = 0x16345678;
     g.flagsDOn = 0x7FFFFFF0;
     g.flagsDOff = int32_t(kDOffClearEbookMeta | (1 << 3));
-    g.oDlgData = {0, 3, 50, 60};
+    g.oDlgData = { 0, 3, 50, 60 };
     g.favSubfolder = u"Projekte";
     g.saveSelAsFmt = "DOCX";
     g.savePicTmplt = "Bild%s%s";
@@ -120,57 +122,57 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     g.hiliteCol = 0x00FF00;
     g.defNumList = 3;
     g.noteKind = 2;
-    g.tblData = {7, 3, 2};
+    g.tblData = { 7, 3, 2 };
     g.hrProps = "{\\sp{\\sn fillColor}{\\sv 255}}";
-    g.dropCapProps = {2, 4, 0, 0, 0, 0, 0, 9};
-    g.bfr = {u"alpha", u"\u00fcber"};
+    g.dropCapProps = { 2, 4, 0, 0, 0, 0, 0, 9 };
+    g.bfr = { u"alpha", u"\u00fcber" };
     g.measurements = 4;
-    g.fontSizes = {20, 24, 60};
+    g.fontSizes = { 20, 24, 60 };
     g.usrName = u"Zo\u00eb";
     g.scFlags = 0x1F0 | (1 << 5) | (1 << 6);
-    g.insPgNum = {0, 4, 0};
+    g.insPgNum = { 0, 4, 0 };
     g.toc = u"TOC \\o \"1-5\"";
-    g.notif1 = {"n1", "n2"};
-    g.favFonts = {"Arial", "Georgia"};
-    g.favSymbols = {"\xE2\x82\xAC\t8364"};
-    g.hotKeyOverridesEx = {1, 2, 3};
-    g.complexCmdHotKeys[2] = {"a", "b"};
-    g.symbolHotKeys = {"s"};
+    g.notif1 = { "n1", "n2" };
+    g.favFonts = { "Arial", "Georgia" };
+    g.favSymbols = { "\xE2\x82\xAC\t8364" };
+    g.hotKeyOverridesEx = { 1, 2, 3 };
+    g.complexCmdHotKeys[2] = { "a", "b" };
+    g.symbolHotKeys = { "s" };
     g.ebookMeta = "0102"; // not written: FlagsDOff bit 16 clears it
     g.writingData = "0c00";
     g.toolbars = "abcd";
     cm.Live().defDocTemplates.defDocFmt = 2;
     cm.Live().defDocTemplates.templateTxt = u"Mine.rtf";
-    cm.envelopes.flags = {1, 2, 1};
+    cm.envelopes.flags = { 1, 2, 1 };
     cm.envelopes.width = 10000;
-    cm.envelopes.csvNames = {u"Name", u"Street"};
+    cm.envelopes.csvNames = { u"Name", u"Street" };
     cm.mainWnd.state = 0;
-    cm.mainWnd.bounds = {100, 50, 900, 650};
+    cm.mainWnd.bounds = { 100, 50, 900, 650 };
     cm.Live().maximizeNewDocs = 0;
     cm.Live().newDocIndex = 7;
     cm.Live().viewModeTxt = 1;
     cm.previewZoom = 75;
-    cm.toolStatePreview = {1, 1, 0, 0, 5};
+    cm.toolStatePreview = { 1, 1, 0, 0, 5 };
     cm.previewMouseMode = 5;
     cm.findReplace.findTextFlags = 9;
-    cm.findReplace.findHistory = {u"needle", u"hay stack"};
-    cm.findReplace.replaceHistory = {u"pin"};
-    cm.View().docBar = {0, 4, 3};
-    cm.View().controlBoard = {1, 2};
+    cm.findReplace.findHistory = { u"needle", u"hay stack" };
+    cm.findReplace.replaceHistory = { u"pin" };
+    cm.View().docBar = { 0, 4, 3 };
+    cm.View().controlBoard = { 1, 2 };
     cm.View().cbShownPanel = 2;
     cm.View().cbSecondPanel = 6;
     cm.View().secondPanePanels = (1 << 6) | (1 << 9);
     cm.View().disabledPanels = 1 << 10;
     cm.View().defZoom = -3;
-    cm.View().ctrls = {1, 1, 0, 0};
+    cm.View().ctrls = { 1, 1, 0, 0 };
     cm.Edit().flags = 0x1;
-    cm.Edit().caretFlags = {3, 20, 1, 9};
+    cm.Edit().caretFlags = { 3, 20, 1, 9 };
     cm.Edit().hLinkColor = 0x123456;
     cm.LoadSave().flags = 0x5AB3 | kLsfReloadDocs;
     cm.LoadSave().docsToReload = u"%a.rtf;%b.rtf!r";
     cm.LoadSave().reloadDocToActivate = temp.Path() / "data" / "a.rtf";
-    cm.LoadSave().docWndPlacement = {"a.rtf", "1", "2", "3", "4"};
-    cm.LoadSave().paths = {u"", (temp.Path() / "elsewhere").u16string(), u"", u"", u"", u"/pictures"};
+    cm.LoadSave().docWndPlacement = { "a.rtf", "1", "2", "3", "4" };
+    cm.LoadSave().paths = { u"", (temp.Path() / "elsewhere").u16string(), u"", u"", u"", u"/pictures" };
     cm.LoadSave().backupMaxFiles = 9;
     cm.LoadSave().ebookMarg[2] = "1.25";
     cm.LoadSave().kindlegenCmdline = "convert %1";
@@ -179,18 +181,18 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     cm.print.prnDuplexInfoEx = "dx";
     cm.colorScheme.modeUi[1] = 0x111111;
     cm.colorScheme.modeCs[2] = "custom colours";
-    cm.colorScheme.colorMode = {2, 0};
-    cm.colorScheme.palette = {0x0000FF, 0x00FF00};
+    cm.colorScheme.colorMode = { 2, 0 };
+    cm.colorScheme.palette = { 0x0000FF, 0x00FF00 };
     cm.colorScheme.custCols[0] = 0x10;
     cm.colorScheme.custCols[5] = 0x20;
     cm.autocorrect.flags = 0x1;
-    cm.autocorrect.fileExts = {u"abc", u"xyz"};
+    cm.autocorrect.fileExts = { u"abc", u"xyz" };
     cm.saveAsWeb.sepFldr = false;
     cm.saveAsWeb.bkClr = 0xABCDEF;
     cm.clipLib.flags = 0;
     cm.clipLib.addGraphicClipRecentFolder = u"Bilder";
-    cm.dateTime.flags = {3, 1};
-    cm.dateTime.languages = {{1031, 2, -1, {u"dd.MM.yyyy", u"d. MMMM yyyy"}}, {1036, -1, 1, {}}};
+    cm.dateTime.flags = { 3, 1 };
+    cm.dateTime.languages = { { 1031, 2, -1, { u"dd.MM.yyyy", u"d. MMMM yyyy" } }, { 1036, -1, 1, {} } };
     cm.overusedWords.minDistance = 40;
     cm.overusedWords.customData = "00ff";
     cm.webServer.baseUrl = "https://downloads.example.test/";
@@ -206,48 +208,49 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     const TGeneralOptions& h = again.General();
     EXPECT_EQ(h.uiLang, "de");
     EXPECT_EQ(h.flags, 0x16345678);
-    EXPECT_EQ(h.oDlgData, (std::array<uint8_t, 4> {0, 3, 50, 60}));
+    EXPECT_EQ(h.oDlgData, (std::array<uint8_t, 4> { 0, 3, 50, 60 }));
     EXPECT_EQ(h.importStylesFile, temp.Path() / "data" / "styles.rtf");
     EXPECT_EQ(h.noteKind, 2);
-    EXPECT_EQ(h.dropCapProps, (std::array<uint8_t, 8> {2, 4, 0, 0, 0, 0, 0, 9}));
-    EXPECT_EQ(h.bfr, (std::vector<std::u16string> {u"alpha", u"\u00fcber"}));
-    EXPECT_EQ(h.fontSizes, (std::vector<int32_t> {20, 24, 60}));
+    EXPECT_EQ(h.dropCapProps, (std::array<uint8_t, 8> { 2, 4, 0, 0, 0, 0, 0, 9 }));
+    EXPECT_EQ(h.bfr, (std::vector<std::u16string> { u"alpha", u"\u00fcber" }));
+    EXPECT_EQ(h.fontSizes, (std::vector<int32_t> { 20, 24, 60 }));
     EXPECT_EQ(h.usrName, u"Zo\u00eb");
-    EXPECT_EQ(h.complexCmdHotKeys[2], (std::vector<std::string> {"a", "b"}));
-    EXPECT_EQ(h.hotKeyOverridesEx, (std::vector<uint8_t> {1, 2, 3}));
+    EXPECT_EQ(h.complexCmdHotKeys[2], (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(h.hotKeyOverridesEx, (std::vector<uint8_t> { 1, 2, 3 }));
     EXPECT_EQ(h.ebookMeta, "");
     EXPECT_EQ(h.writingData, "0c00");
     EXPECT_EQ(h.toolbars, "abcd");
     EXPECT_EQ(again.Live().defDocTemplates.defDocFmt, 2);
-    EXPECT_EQ(again.envelopes.csvNames, (std::vector<std::u16string> {u"Name", u"Street"}));
+    EXPECT_EQ(again.envelopes.csvNames, (std::vector<std::u16string> { u"Name", u"Street" }));
     EXPECT_EQ(again.mainWnd.bounds.left, 100);
     EXPECT_EQ(again.mainWnd.bounds.Height(), 600);
     EXPECT_EQ(again.Live().maximizeNewDocs, 0);
     EXPECT_EQ(again.Live().newDocIndex, 7);
     EXPECT_EQ(again.previewMouseMode, 5);
-    EXPECT_EQ(again.findReplace.findHistory, (std::vector<std::u16string> {u"needle", u"hay stack"}));
+    EXPECT_EQ(again.findReplace.findHistory, (std::vector<std::u16string> { u"needle", u"hay stack" }));
     EXPECT_EQ(again.View().cbShownPanel, 2);
     EXPECT_EQ(again.View().cbSecondPanel, 6);
     EXPECT_EQ(again.View().secondPanePanels, (1 << 6) | (1 << 9));
     EXPECT_EQ(again.View().defZoom, -3);
-    EXPECT_EQ(again.toolStateNormal, (std::array<uint8_t, 5> {1, 1, 0, 0, 0}));
-    EXPECT_EQ(again.Edit().caretFlags, (std::array<uint8_t, 4> {3, 20, 1, 9}));
+    EXPECT_EQ(again.toolStateNormal, (std::array<uint8_t, 5> { 1, 1, 0, 0, 0 }));
+    EXPECT_EQ(again.Edit().caretFlags, (std::array<uint8_t, 4> { 3, 20, 1, 9 }));
     EXPECT_EQ(again.LoadSave().docWndPlacement.size(), 5u);
     EXPECT_EQ(again.LoadSave().paths[1], (temp.Path() / "elsewhere").u16string());
     EXPECT_EQ(again.LoadSave().paths[5], u"") << "a folder equal to its default is stored as an empty line";
     EXPECT_EQ(again.LoadSave().ebookMarg[2], "1.25");
     EXPECT_EQ(again.print.bookletSize, 16);
-    EXPECT_EQ(again.colorScheme.palette, (std::vector<uint32_t> {0x0000FF, 0x00FF00}));
+    EXPECT_EQ(again.colorScheme.palette, (std::vector<uint32_t> { 0x0000FF, 0x00FF00 }));
     EXPECT_EQ(again.colorScheme.custCols[5], 0x20);
     EXPECT_EQ(again.colorScheme.custCols[6], 0xFF);
     EXPECT_EQ(again.colorScheme.currentMode, 2);
-    EXPECT_EQ(again.autocorrect.fileExts, (std::vector<std::u16string> {u"abc", u"xyz"}));
+    EXPECT_EQ(again.autocorrect.fileExts, (std::vector<std::u16string> { u"abc", u"xyz" }));
     EXPECT_EQ(again.saveAsWeb.bkClr, 0xABCDEF);
     ASSERT_EQ(again.dateTime.languages.size(), 2u);
     EXPECT_EQ(again.dateTime.languages[0].overrides[1], u"d. MMMM yyyy");
     EXPECT_EQ(again.dateTime.languages[1].defTimeFmt, 1);
     EXPECT_EQ(again.overusedWords.customData, "00ff");
-    EXPECT_EQ(again.webServer.Url(again.webServer.langPackPath), "https://downloads.example.test/lang/%s.zip");
+    EXPECT_EQ(
+        again.webServer.Url(again.webServer.langPackPath), "https://downloads.example.test/lang/%s.zip");
     EXPECT_EQ(MessageBoxes().Answers()[3], 0x86);
     EXPECT_EQ(MessageBoxes().Answers()[100], 0x81);
 
@@ -266,7 +269,7 @@ struct TKeyCase {
     std::function<void(TConfigMan&)> check;
 };
 
-class ConfigManKeys : public ConfigManTest, public ::testing::WithParamInterface<TKeyCase> {};
+class ConfigManKeys : public ConfigManTest, public ::testing::WithParamInterface<TKeyCase> { };
 
 TEST_P(ConfigManKeys, ReadRules)
 {
@@ -275,105 +278,118 @@ TEST_P(ConfigManKeys, ReadRules)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigManKeys,
     ::testing::Values(
-        TKeyCase {"FontSizesSingle", "[General]\nFontSizes=10000000",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.General().fontSizes, std::vector<int32_t> {16}); }},
-        TKeyCase {"FontSizesInvalidGivesDefault", "[General]\nFontSizes=ffffffff",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.General().fontSizes, DefaultFontSizes()); }},
-        TKeyCase {"FontSizesSortedUnique", "[General]\nFontSizes=1800000010000000180000000100000000",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.General().fontSizes, (std::vector<int32_t> {16, 24})); }},
-        TKeyCase {"MeasurementsMinusOneIsAbsent", "[General]\nMeasurements=-1",
+        TKeyCase { "FontSizesSingle", "[General]\nFontSizes=10000000",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.General().fontSizes, std::vector<int32_t> { 16 }); } },
+        TKeyCase { "FontSizesInvalidGivesDefault", "[General]\nFontSizes=ffffffff",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.General().fontSizes, DefaultFontSizes()); } },
+        TKeyCase { "FontSizesSortedUnique", "[General]\nFontSizes=1800000010000000180000000100000000",
+            [](TConfigMan& cm) {
+                EXPECT_EQ(cm.General().fontSizes, (std::vector<int32_t> { 16, 24 }));
+            } },
+        TKeyCase { "MeasurementsMinusOneIsAbsent", "[General]\nMeasurements=-1",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.General().measurements, -1);
                 EXPECT_EQ(MeasurementUnit(cm.General(), true), 0);
                 EXPECT_EQ(MeasurementUnit(cm.General(), false), 1);
-            }},
-        TKeyCase {"OptMsgOddLengthIgnored", "[General]\nOptMsg=038601",
-            [](TConfigMan&) { EXPECT_EQ(MessageBoxes().Answers()[3], 0); }},
-        TKeyCase {"OptMsgPairs", "[General]\nOptMsg=03860a81",
+            } },
+        TKeyCase { "OptMsgOddLengthIgnored", "[General]\nOptMsg=038601",
+            [](TConfigMan&) { EXPECT_EQ(MessageBoxes().Answers()[3], 0); } },
+        TKeyCase { "OptMsgPairs", "[General]\nOptMsg=03860a81",
             [](TConfigMan&) {
                 EXPECT_FALSE(MessageBoxes().IsOptionalMessageEnabled(3));
                 EXPECT_EQ(MessageBoxes().RememberedAnswer(10), mrNo);
-            }},
-        TKeyCase {"SaveSelAsUnknownIsRtf", "[General]\nSaveSelAsFmt=XYZ",
-            [](TConfigMan& cm) { EXPECT_EQ(FormatCodeOfName(cm.General().saveSelAsFmt), 0); }},
-        TKeyCase {"FlagWordsDefault", "[General]\nOther=1",
+            } },
+        TKeyCase { "SaveSelAsUnknownIsRtf", "[General]\nSaveSelAsFmt=XYZ",
+            [](TConfigMan& cm) { EXPECT_EQ(FormatCodeOfName(cm.General().saveSelAsFmt), 0); } },
+        TKeyCase { "FlagWordsDefault", "[General]\nOther=1",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.General().flags, 0x250139F0);
                 EXPECT_EQ(cm.General().flagsDOn, 0x7FFFFFFF);
                 EXPECT_EQ(cm.General().flagsDOff, 0);
                 EXPECT_EQ(cm.textContrastMode, 1);
-            }},
-        TKeyCase {"BlackOrWhiteText", "[General]\nFlagsDOff=524288",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.textContrastMode, 2); }},
-        TKeyCase {"TextColorsUnchanged", "[General]\nFlagsDOn=1048575\nFlagsDOff=524288",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.textContrastMode, 0); }},
-        TKeyCase {"LastRunVerAbsent", "[General]\nRunCount=4",
+            } },
+        TKeyCase { "BlackOrWhiteText", "[General]\nFlagsDOff=524288",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.textContrastMode, 2); } },
+        TKeyCase { "TextColorsUnchanged", "[General]\nFlagsDOn=1048575\nFlagsDOff=524288",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.textContrastMode, 0); } },
+        TKeyCase { "LastRunVerAbsent", "[General]\nRunCount=4",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.General().lastRunVer, 50000010);
                 EXPECT_EQ(cm.LoadedRunCount(), 4);
-            }},
-        TKeyCase {"SpellFlagsAndParkedUnderline", "[General]\nSCFlags=0\n[Edit]\nFlags=4096",
+            } },
+        TKeyCase { "SpellFlagsAndParkedUnderline", "[General]\nSCFlags=0\n[Edit]\nFlags=4096",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.General().scFlags, 1 << 5);
                 EXPECT_EQ(cm.Edit().flags, 1 << 13);
-            }},
-        TKeyCase {"SpellUnderlineClampedAsOneNumber", "[General]\nSCUL=100",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.General().scul, 0x020000FF); }},
-        TKeyCase {"DropCapWrongLength", "[General]\nDropCapProps=0102",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.General().dropCapProps, (std::array<uint8_t, 8> {1, 3})); }},
-        TKeyCase {"DefZoomSmallIsZero", "[View]\nDefZoom=5",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.View().defZoom, 0); }},
-        TKeyCase {"DefZoomNegativeKept", "[View]\nDefZoom=-4",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.View().defZoom, -4); }},
-        TKeyCase {"BookletAbove64", "[Print]\nBookletSize=70", [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 64); }},
-        TKeyCase {"BookletMultipleOfFour", "[Print]\nBookletSize=10", [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 8); }},
-        TKeyCase {"BookletClampedFirst", "[Print]\nBookletSize=3", [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 4); }},
-        TKeyCase {"ClipFormatsAllRefusedIsNone", "[Edit]\nClipFmts=15", [](TConfigMan& cm) { EXPECT_EQ(cm.Edit().clipFmts, 0); }},
-        TKeyCase {"FileExtsPresentButEmpty", "[Autocorrect]\nFileExts=",
-            [](TConfigMan& cm) { EXPECT_TRUE(cm.autocorrect.fileExts.empty()); }},
-        TKeyCase {"FileExtsAbsent", "[Autocorrect]\nFlags=1",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.autocorrect.fileExts.size(), 35u); }},
-        TKeyCase {"ColPalTwelveDigits", "[ColorScheme]\nColPal=0000ff00ff00",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.colorScheme.palette, DefaultColorPalette()); }},
-        TKeyCase {"ColPalEmptyPalette", "[ColorScheme]\nColPal=?",
-            [](TConfigMan& cm) { EXPECT_TRUE(cm.colorScheme.palette.empty()); }},
-        TKeyCase {"CustomColoursTooLongIgnored",
-            "[ColorScheme]\nColDlg_CustCols=000000000000000000000000000000000000000000000000000000000000000000000000"
+            } },
+        TKeyCase { "SpellUnderlineClampedAsOneNumber", "[General]\nSCUL=100",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.General().scul, 0x020000FF); } },
+        TKeyCase { "DropCapWrongLength", "[General]\nDropCapProps=0102",
+            [](TConfigMan& cm) {
+                EXPECT_EQ(cm.General().dropCapProps, (std::array<uint8_t, 8> { 1, 3 }));
+            } },
+        TKeyCase { "DefZoomSmallIsZero", "[View]\nDefZoom=5",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.View().defZoom, 0); } },
+        TKeyCase { "DefZoomNegativeKept", "[View]\nDefZoom=-4",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.View().defZoom, -4); } },
+        TKeyCase { "BookletAbove64", "[Print]\nBookletSize=70",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 64); } },
+        TKeyCase { "BookletMultipleOfFour", "[Print]\nBookletSize=10",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 8); } },
+        TKeyCase { "BookletClampedFirst", "[Print]\nBookletSize=3",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.print.bookletSize, 4); } },
+        TKeyCase { "ClipFormatsAllRefusedIsNone", "[Edit]\nClipFmts=15",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.Edit().clipFmts, 0); } },
+        TKeyCase { "FileExtsPresentButEmpty", "[Autocorrect]\nFileExts=",
+            [](TConfigMan& cm) { EXPECT_TRUE(cm.autocorrect.fileExts.empty()); } },
+        TKeyCase { "FileExtsAbsent", "[Autocorrect]\nFlags=1",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.autocorrect.fileExts.size(), 35u); } },
+        TKeyCase { "ColPalTwelveDigits", "[ColorScheme]\nColPal=0000ff00ff00",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.colorScheme.palette, DefaultColorPalette()); } },
+        TKeyCase { "ColPalEmptyPalette", "[ColorScheme]\nColPal=?",
+            [](TConfigMan& cm) { EXPECT_TRUE(cm.colorScheme.palette.empty()); } },
+        TKeyCase { "CustomColoursTooLongIgnored",
+            "[ColorScheme]\nColDlg_CustCols="
+            "000000000000000000000000000000000000000000000000000000000000000000000000"
             "0000000000000000000000000000000000000000000000000000000000000000",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.colorScheme.custCols[0], 0xFF); }},
-        TKeyCase {"TwoPaneWithEverySecondPanelDisabled", "[View]\nControlBoard=513\nCBTab=458752\nCBTabs2=128\nDisCBTabs=128",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.colorScheme.custCols[0], 0xFF); } },
+        TKeyCase { "TwoPaneWithEverySecondPanelDisabled",
+            "[View]\nControlBoard=513\nCBTab=458752\nCBTabs2=128\nDisCBTabs=128",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.View().controlBoard[1], 0);
                 EXPECT_EQ(cm.View().secondPanePanels, 0);
-            }},
-        TKeyCase {"AllPanelsDisabled", "[View]\nDisCBTabs=2047\nCBTab=7",
+            } },
+        TKeyCase { "AllPanelsDisabled", "[View]\nDisCBTabs=2047\nCBTab=7",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.View().disabledPanels, 2047 & ~1);
                 EXPECT_EQ(cm.View().cbShownPanel, 0);
-            }},
-        TKeyCase {"ShownPanelDisabledTakesTheHighestEnabled", "[View]\nCBTab=6\nDisCBTabs=1088",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.View().cbShownPanel, 9); }},
-        TKeyCase {"UnknownPanelCode", "[View]\nCBTab=11", [](TConfigMan& cm) { EXPECT_EQ(cm.View().cbShownPanel, 0); }},
-        TKeyCase {"MainWndOnAMissingMonitor", "[MainWnd]\nState=1\nx_1600x1200=5000\ny_1600x1200=5000",
+            } },
+        TKeyCase { "ShownPanelDisabledTakesTheHighestEnabled", "[View]\nCBTab=6\nDisCBTabs=1088",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.View().cbShownPanel, 9); } },
+        TKeyCase { "UnknownPanelCode", "[View]\nCBTab=11",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.View().cbShownPanel, 0); } },
+        TKeyCase { "MainWndOnAMissingMonitor", "[MainWnd]\nState=1\nx_1600x1200=5000\ny_1600x1200=5000",
             [](TConfigMan& cm) {
                 EXPECT_EQ(cm.mainWnd.state, 0) << "a minimised window comes back as a normal one";
                 EXPECT_EQ(cm.mainWnd.bounds.left, 266);
                 EXPECT_EQ(cm.mainWnd.bounds.Width(), 1064);
-            }},
-        TKeyCase {"MainWndOtherScreenSizeIgnored", "[MainWnd]\nx_800x600=10\ncx_800x600=500",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.mainWnd.bounds.left, 266); }},
-        TKeyCase {"NewDocIndexOnlyWhenContinuing", "[General]\nFlags=0\n[NewDocParams]\nNewDoc_Index=12",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.Live().newDocIndex, 1); }},
-        TKeyCase {"NewDocIndexContinued", "[NewDocParams]\nNewDoc_Index=12",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.Live().newDocIndex, 12); }},
-        TKeyCase {"ReloadListOnlyWithItsFlag", "[LoadSave]\nFlags=0\nDocsToReload=a.rtf",
-            [](TConfigMan& cm) { EXPECT_TRUE(cm.LoadSave().docsToReload.empty()); }},
-        TKeyCase {"EmptyConverterCommand", "[LoadSave]\nkindlegen_cmdline=",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.LoadSave().kindlegenCmdline, "\"%1\""); }},
-        TKeyCase {"FindHistorySkipsEmptyEntries", "[FindReplace]\nFindCount=3\nF0=a\nF1=\nF2=c",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.findReplace.findHistory, (std::vector<std::u16string> {u"a", u"c"})); }},
-        TKeyCase {"WebServerOnlyWebAddresses", "[WebServer]\nBaseUrl=file:///etc/",
-            [](TConfigMan& cm) { EXPECT_EQ(cm.webServer.Url("x"), ""); }}),
+            } },
+        TKeyCase { "MainWndOtherScreenSizeIgnored", "[MainWnd]\nx_800x600=10\ncx_800x600=500",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.mainWnd.bounds.left, 266); } },
+        TKeyCase { "NewDocIndexOnlyWhenContinuing", "[General]\nFlags=0\n[NewDocParams]\nNewDoc_Index=12",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.Live().newDocIndex, 1); } },
+        TKeyCase { "NewDocIndexContinued", "[NewDocParams]\nNewDoc_Index=12",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.Live().newDocIndex, 12); } },
+        TKeyCase { "ReloadListOnlyWithItsFlag", "[LoadSave]\nFlags=0\nDocsToReload=a.rtf",
+            [](TConfigMan& cm) { EXPECT_TRUE(cm.LoadSave().docsToReload.empty()); } },
+        TKeyCase { "EmptyConverterCommand", "[LoadSave]\nkindlegen_cmdline=",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.LoadSave().kindlegenCmdline, "\"%1\""); } },
+        TKeyCase { "FindHistorySkipsEmptyEntries", "[FindReplace]\nFindCount=3\nF0=a\nF1=\nF2=c",
+            [](TConfigMan& cm) {
+                EXPECT_EQ(cm.findReplace.findHistory, (std::vector<std::u16string> { u"a", u"c" }));
+            } },
+        TKeyCase { "WebServerOnlyWebAddresses", "[WebServer]\nBaseUrl=file:///etc/",
+            [](TConfigMan& cm) { EXPECT_EQ(cm.webServer.Url("x"), ""); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigManTest, WritingRulesOfSpecialKeys)
@@ -382,7 +398,7 @@ TEST_F(ConfigManTest, WritingRulesOfSpecialKeys)
     cm.General().flagsDOff = kDOffClearSearchHistories | kDOffClearFileHistories;
     cm.General().flags |= kGfListGalleryInSettings;
     cm.General().noteKind = 1;
-    cm.findReplace.findHistory = {u"secret search"};
+    cm.findReplace.findHistory = { u"secret search" };
     cm.SetListGalleryProvider([] { return std::optional<std::string>("{\\rtf1\\par }"); });
     int listsFlags = -1;
     cm.SetHook(TSettingsHook::FileListsSave, [&](TSettingsStorage& s, int flags) {
@@ -408,10 +424,10 @@ TEST_F(ConfigManTest, SwitchesSteerLoadingAndSaving)
     TConfigMan& loaded = Restart();
     EXPECT_EQ(loaded.General().fntScale, 300);
 
-    TConfigMan& defaults = Restart({"velmoria", "-DLS"});
+    TConfigMan& defaults = Restart({ "velmoria", "-DLS" });
     EXPECT_EQ(defaults.General().fntScale, 200) << "-dls gives every default although the file exists";
 
-    TConfigMan& noSave = Restart({"velmoria", "/dss"});
+    TConfigMan& noSave = Restart({ "velmoria", "/dss" });
     noSave.General().fntScale = 500;
     EXPECT_TRUE(noSave.SaveToFile(true));
     EXPECT_EQ(ReadFileBytes(IniPath()), "[General]\nRunCount=41\nFntScale=300");
@@ -430,7 +446,7 @@ TEST_F(ConfigManTest, ANamedSettingsFile)
     fs::create_directories(other.parent_path());
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(other, std::string_view("[General]\nFntScale=123"), ec));
-    TConfigMan& cm = Restart({"velmoria", "-sfn", other.string()});
+    TConfigMan& cm = Restart({ "velmoria", "-sfn", other.string() });
     EXPECT_EQ(cm.General().fntScale, 123);
     cm.General().fntScale = 124;
     ASSERT_TRUE(cm.SaveToFile(false));
@@ -438,17 +454,19 @@ TEST_F(ConfigManTest, ANamedSettingsFile)
     EXPECT_FALSE(fs::exists(IniPath()));
 
     // A bare name is a file in the user data folder; a missing one is reported and defaults are used.
-    TConfigMan& missing = Restart({"velmoria", "-sfn", "absent.ini"});
+    TConfigMan& missing = Restart({ "velmoria", "-sfn", "absent.ini" });
     EXPECT_EQ(missing.General().fntScale, 200);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("absent.ini"), std::string::npos);
     EXPECT_NE(messages.shown[0].text.find((temp.Path() / "data").string()), std::string::npos);
 
-    const TSettingsSwitches noValue = ParseSettingsSwitches({"velmoria", "-sfn", "-dls", "file.rtf"});
+    const TSettingsSwitches noValue = ParseSettingsSwitches({ "velmoria", "-sfn", "-dls", "file.rtf" });
     EXPECT_TRUE(noValue.settingsFile);
-    EXPECT_TRUE(noValue.settingsFileName.empty()) << "a value switch directly followed by a switch keeps no value";
+    EXPECT_TRUE(noValue.settingsFileName.empty())
+        << "a value switch directly followed by a switch keeps no value";
     EXPECT_TRUE(noValue.noLoad);
-    const TSettingsSwitches slash = ParseSettingsSwitches({"velmoria", "/DSS", "/uilp", "de", "/home/ada/a.rtf"});
+    const TSettingsSwitches slash
+        = ParseSettingsSwitches({ "velmoria", "/DSS", "/uilp", "de", "/home/ada/a.rtf" });
     EXPECT_TRUE(slash.noSave);
     EXPECT_EQ(slash.uiLangPackName, "de") << "an absolute path is not a switch";
 }
@@ -533,13 +551,14 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     LoadInterfaceLanguage();
     EXPECT_EQ(fetch.General().uiLang, "");
     EXPECT_EQ(fetch.General().flagsDOff & kDOffFetchLanguagePack, 0);
-    EXPECT_FALSE(fs::exists(temp.Path() / "data" / "Lang" / "fr.zip")) << "fetching again deletes the old pack";
+    EXPECT_FALSE(fs::exists(temp.Path() / "data" / "Lang" / "fr.zip"))
+        << "fetching again deletes the old pack";
 
     ASSERT_TRUE(WriteFileAtomic(temp.Path() / "data" / "Lang" / "fr.zip", std::string_view("zip"), ec));
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr"), ec));
     EngineTearDown();
     EngineSetUp();
-    SetSettingsSwitches(ParseSettingsSwitches({"velmoria"}));
+    SetSettingsSwitches(ParseSettingsSwitches({ "velmoria" }));
     LoadEarlySettings();
     LoadInterfaceLanguage();
     GetConfigMan().LoadAll();
@@ -550,13 +569,14 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     // "-uilp en" asks for English for this run and is what the next save keeps.
     EngineTearDown();
     EngineSetUp();
-    SetSettingsSwitches(ParseSettingsSwitches({"velmoria", "-uilp", "en"}));
+    SetSettingsSwitches(ParseSettingsSwitches({ "velmoria", "-uilp", "en" }));
     LoadEarlySettings();
     LoadInterfaceLanguage();
     GetConfigMan().LoadAll();
     EXPECT_EQ(GetConfigMan().General().uiLang, "");
     EXPECT_STREQ(UiText(1152), "Heading 1");
-    EXPECT_EQ(KeysOf(GetConfigMan().SaveAllToBytes(GetConfigMan().Live())).at("General").count("UI_Lang"), 0u);
+    EXPECT_EQ(
+        KeysOf(GetConfigMan().SaveAllToBytes(GetConfigMan().Live())).at("General").count("UI_Lang"), 0u);
     SetLanguagePackOpener(nullptr);
 }
 
@@ -583,7 +603,7 @@ TEST(SettingsPlacesTest, ConfigFolderPortableCopyAndNames)
     else
         unsetenv("XDG_CONFIG_HOME");
 
-    SetSettingsPlaces({dir.Path() / "data", false});
+    SetSettingsPlaces({ dir.Path() / "data", false });
     EXPECT_EQ(GetSettingsFileName("x.ini"), dir.Path() / "data" / "x.ini");
     EXPECT_EQ(GetSettingsFileName("/abs/x.ini"), fs::path("/abs/x.ini"));
     TIniFile out({}, true);

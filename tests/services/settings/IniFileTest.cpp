@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "services/settings/IniFile.h"
+#include "platform/Files.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ std::unique_ptr<TIniFile> Parse(std::string_view text)
 
 TEST(IniFileRead, KeysAndValuesKeepEveryCharacter)
 {
-    auto ini = Parse("[General]\r\nKey=a=b\r\n Spaced = 5\r\nTrail=5 \r\nHex=$1F\r\nab=\r\nx=\r\n[View] \r\nZ=1\r\n");
+    auto ini = Parse(
+        "[General]\r\nKey=a=b\r\n Spaced = 5\r\nTrail=5 \r\nHex=$1F\r\nab=\r\nx=\r\n[View] \r\nZ=1\r\n");
     ini->OpenSection("General");
     EXPECT_EQ(ini->ReadStr("Key"), "a=b");
     EXPECT_EQ(ini->ReadStr(" Spaced "), " 5");
@@ -33,16 +34,17 @@ TEST(IniFileRead, KeysAndValuesKeepEveryCharacter)
 
 TEST(IniFileRead, SectionsMergeNamesAreCaseSensitiveAndFirstKeyWins)
 {
-    auto ini = Parse("top=1\n[Edit]\nA=1\nA=2\n[View]\nB=2\n[Edit]\nC=3\n[edit]\nD=4\nremark without equals\n");
+    auto ini
+        = Parse("top=1\n[Edit]\nA=1\nA=2\n[View]\nB=2\n[Edit]\nC=3\n[edit]\nD=4\nremark without equals\n");
     ini->OpenSection("Edit");
     EXPECT_EQ(ini->ReadIntDef("A", 0), 1);
     EXPECT_EQ(ini->ReadIntDef("C", 0), 3);
     EXPECT_EQ(ini->ReadIntDef("D", 0), 0);
     EXPECT_EQ(ini->ReadIntDef("a", 0), 0);
-    EXPECT_EQ(ini->KeyNames("edit"), std::vector<std::string> {"D"}) << "a line without = is dropped";
+    EXPECT_EQ(ini->KeyNames("edit"), std::vector<std::string> { "D" }) << "a line without = is dropped";
     ini->OpenSection("Nowhere");
     EXPECT_EQ(ini->ReadIntDef("A", 9), 9);
-    EXPECT_EQ(ini->SectionNames(), (std::vector<std::string> {"Edit", "View", "edit"}));
+    EXPECT_EQ(ini->SectionNames(), (std::vector<std::string> { "Edit", "View", "edit" }));
 }
 
 TEST(IniFileRead, LineEndsOfEveryKindAndNulEndsText)
@@ -75,7 +77,7 @@ struct TIntCase {
     int32_t min, max, def, expected;
 };
 
-class IniFileReadInt : public ::testing::TestWithParam<TIntCase> {};
+class IniFileReadInt : public ::testing::TestWithParam<TIntCase> { };
 
 TEST_P(IniFileReadInt, ParsesClampsAndKeepsTheDefault)
 {
@@ -86,15 +88,17 @@ TEST_P(IniFileReadInt, ParsesClampsAndKeepsTheDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniFileReadInt,
-    ::testing::Values(TIntCase {"Plain", "42", 0, 100, 7, 42}, TIntCase {"Negative", "-5", -10, 10, 0, -5},
-        TIntCase {"Plus", "+5", 0, 10, 0, 5}, TIntCase {"ClampedHigh", "9", 0, 4, -1, 4},
-        TIntCase {"ClampedLow", "-9", 0, 4, 2, 0}, TIntCase {"OutOfRangeDefaultKept", "-1", 0, 4, -1, -1},
-        TIntCase {"HexUpper", "$FF", 0, 1000, 0, 255}, TIntCase {"HexAllBits", "$FFFFFFFF", INT32_MIN, INT32_MAX, 0, -1},
-        TIntCase {"HexTooLong", "$123456789", INT32_MIN, INT32_MAX, 3, 3},
-        TIntCase {"Overflow", "2147483648", INT32_MIN, INT32_MAX, 3, 3},
-        TIntCase {"MinimumInt", "-2147483648", INT32_MIN, INT32_MAX, 3, INT32_MIN},
-        TIntCase {"Letters", "12a", 0, 100, 3, 3}, TIntCase {"SignOnly", "-", 0, 100, 3, 3},
-        TIntCase {"BoolTwo", "2", 0, 1, 0, 1}),
+    ::testing::Values(TIntCase { "Plain", "42", 0, 100, 7, 42 },
+        TIntCase { "Negative", "-5", -10, 10, 0, -5 }, TIntCase { "Plus", "+5", 0, 10, 0, 5 },
+        TIntCase { "ClampedHigh", "9", 0, 4, -1, 4 }, TIntCase { "ClampedLow", "-9", 0, 4, 2, 0 },
+        TIntCase { "OutOfRangeDefaultKept", "-1", 0, 4, -1, -1 },
+        TIntCase { "HexUpper", "$FF", 0, 1000, 0, 255 },
+        TIntCase { "HexAllBits", "$FFFFFFFF", INT32_MIN, INT32_MAX, 0, -1 },
+        TIntCase { "HexTooLong", "$123456789", INT32_MIN, INT32_MAX, 3, 3 },
+        TIntCase { "Overflow", "2147483648", INT32_MIN, INT32_MAX, 3, 3 },
+        TIntCase { "MinimumInt", "-2147483648", INT32_MIN, INT32_MAX, 3, INT32_MIN },
+        TIntCase { "Letters", "12a", 0, 100, 3, 3 }, TIntCase { "SignOnly", "-", 0, 100, 3, 3 },
+        TIntCase { "BoolTwo", "2", 0, 1, 0, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniFileRead, BoolsAreClampedIntegers)
@@ -116,7 +120,7 @@ TEST(IniFileTyped, PackedBytesTakeTheDefaultByteWhenOutOfRange)
     EXPECT_EQ(b[1], 2);
     EXPECT_EQ(b[2], 0x4B);
     EXPECT_EQ(b[3], 0x4B);
-    uint8_t two[2] = {9, 9};
+    uint8_t two[2] = { 9, 9 };
     ini->ReadPackedBytes("Absent", &two[0], &two[1], nullptr, &b[3], 0, 0xFFFF, 0x0302);
     EXPECT_EQ(two[0], 2);
     EXPECT_EQ(two[1], 3);
@@ -126,20 +130,20 @@ TEST(IniFileTyped, HexBlocks)
 {
     auto ini = Parse("[S]\nFull=0aFf10\nOdd=0a1\nShort=01020\nStop=01zz03\n");
     ini->OpenSection("S");
-    EXPECT_EQ(ini->ReadHexBinary("Full"), (std::vector<uint8_t> {0x0A, 0xFF, 0x10}));
-    EXPECT_EQ(ini->ReadHexBinary("Odd"), (std::vector<uint8_t> {0x0A}));
+    EXPECT_EQ(ini->ReadHexBinary("Full"), (std::vector<uint8_t> { 0x0A, 0xFF, 0x10 }));
+    EXPECT_EQ(ini->ReadHexBinary("Odd"), (std::vector<uint8_t> { 0x0A }));
     EXPECT_TRUE(ini->ReadHexBinary("Absent").empty());
     const std::vector<uint8_t> stop = ini->ReadHexBinary("Stop");
     ASSERT_EQ(stop.size(), 3u);
     EXPECT_EQ(stop[0], 1);
     EXPECT_EQ(stop[1], 0) << "decoding stops at a bad pair; the rest is zero";
 
-    const uint8_t def[3] = {7, 8, 9};
+    const uint8_t def[3] = { 7, 8, 9 };
     uint8_t dest[3] = {};
     ini->ReadHexBinaryInto("Short", dest, def);
-    EXPECT_EQ(std::vector<uint8_t>(dest, dest + 3), (std::vector<uint8_t> {7, 8, 9}));
+    EXPECT_EQ(std::vector<uint8_t>(dest, dest + 3), (std::vector<uint8_t> { 7, 8, 9 }));
     ini->ReadHexBinaryInto("Full", dest, def);
-    EXPECT_EQ(std::vector<uint8_t>(dest, dest + 3), (std::vector<uint8_t> {0x0A, 0xFF, 0x10}));
+    EXPECT_EQ(std::vector<uint8_t>(dest, dest + 3), (std::vector<uint8_t> { 0x0A, 0xFF, 0x10 }));
 }
 
 TEST(IniFileTyped, NullStoreReadsDefaultsAndWritesNothing)
@@ -197,13 +201,14 @@ TEST(IniFileWrite, PrefixesNestAndTypedWritersFollowTheirRules)
     const uint8_t a = 1, b = 2;
     ini.WritePackedBytes("Packed", &a, &b, nullptr, nullptr, 0x0201);
     ini.WritePackedBytes("Packed2", &b, &a, nullptr, nullptr, 0x0201);
-    const uint8_t block[] = {0x00, 0xAB, 0x7F};
+    const uint8_t block[] = { 0x00, 0xAB, 0x7F };
     ini.WriteHexBinary("Hex", block);
-    ini.WriteList("List", {"a", "b c"});
+    ini.WriteList("List", { "a", "b c" });
     ini.OpenSection("Other");
     ini.WriteInt("K", 1);
     EXPECT_EQ(ini.FileBytes(),
-        "[Sounds\\Scheme\\Events]\r\nDiff=6\r\nPacked2=258\r\nHex=00ab7f\r\nList=a||b c\r\n\r\n[Sounds\\Other]\r\nK=1");
+        "[Sounds\\Scheme\\Events]\r\nDiff=6\r\nPacked2=258\r\nHex=00ab7f\r\nList=a||b "
+        "c\r\n\r\n[Sounds\\Other]\r\nK=1");
 }
 
 TEST(IniFileWrite, RoundTripThroughTheDisk)
@@ -215,7 +220,7 @@ TEST(IniFileWrite, RoundTripThroughTheDisk)
         out.OpenSection("General");
         out.WriteWideStr("Name", u"Z\u00fcrich \u4e2d");
         out.WriteInt("Min", INT32_MIN);
-        out.WriteList("L", {"one", "", "three"});
+        out.WriteList("L", { "one", "", "three" });
         std::error_code ec;
         ASSERT_TRUE(out.Commit(ec)) << ec.message();
     }
@@ -223,11 +228,11 @@ TEST(IniFileWrite, RoundTripThroughTheDisk)
     in.OpenSection("General");
     EXPECT_EQ(in.ReadWideStr("Name"), u"Z\u00fcrich \u4e2d");
     EXPECT_EQ(in.ReadIntDef("Min", 0), INT32_MIN);
-    EXPECT_EQ(in.ReadList("L"), (std::vector<std::string> {"one", "", "three"}));
+    EXPECT_EQ(in.ReadList("L"), (std::vector<std::string> { "one", "", "three" }));
     EXPECT_THROW(TIniFile(dir / "missing.ini", false), std::system_error);
 }
 
-class IniFileFailure : public test::EngineTest {};
+class IniFileFailure : public test::EngineTest { };
 
 TEST_F(IniFileFailure, AFailedWriteIsReportedAndWhatStoodThereSurvives)
 {

@@ -1,5 +1,5 @@
-#include "platform/Files.h"
 #include "services/texts/LanguagePack.h"
+#include "platform/Files.h"
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
@@ -44,22 +44,24 @@ TEST(UiTexts, BuiltInEnglishTextsAreThere)
 
 TEST(GeneralTxt, EntriesEscapesCommentsAndContinuations)
 {
-    const TGeneralTexts t = ParseGeneralTxt(
-        "\xEF\xBB\xBF; a translator's remark\r\n"
-        "652\tLien [b]pr\xC3\xA9\x63\xC3\xA9\x64\x65nt[d] [unknown] [;] [[] [br]fin\r\n"
-        "\r\n"
-        "1152 ; comment after the id\r\n"
-        "; and a comment line before the text\r\n"
-        "Titre 1\r\n"
-        "first line\n"
-        "\n"
-        "1798\tPart one\n"
-        "1799\tcontinued\n"
-        "; end\n"
-        "99\tunknown id\n\n"
-        "2505\tlast");
+    const TGeneralTexts t
+        = ParseGeneralTxt("\xEF\xBB\xBF; a translator's remark\r\n"
+                          "652\tLien [b]pr\xC3\xA9\x63\xC3\xA9\x64\x65nt[d] [unknown] [;] [[] [br]fin\r\n"
+                          "\r\n"
+                          "1152 ; comment after the id\r\n"
+                          "; and a comment line before the text\r\n"
+                          "Titre 1\r\n"
+                          "first line\n"
+                          "\n"
+                          "1798\tPart one\n"
+                          "1799\tcontinued\n"
+                          "; end\n"
+                          "99\tunknown id\n\n"
+                          "2505\tlast");
     ASSERT_NE(TextOf(t, 652), nullptr);
-    EXPECT_STREQ(TextOf(t, 652), "Lien \x0cpr\xC3\xA9\x63\xC3\xA9\x64\x65nt[d] [unknown] ; [ \x0d" "fin");
+    EXPECT_STREQ(TextOf(t, 652),
+        "Lien \x0cpr\xC3\xA9\x63\xC3\xA9\x64\x65nt[d] [unknown] ; [ \x0d"
+        "fin");
     ASSERT_NE(TextOf(t, 1152), nullptr);
     EXPECT_STREQ(TextOf(t, 1152), "Titre 1first line") << "a line that follows directly continues the text";
     ASSERT_NE(TextOf(t, 1798), nullptr);
@@ -79,7 +81,8 @@ TEST(GeneralTxt, ParsingStopsAtTheFirstLineWithoutAnId)
     EXPECT_EQ(TextOf(t, 1152), nullptr);
     const TGeneralTexts empty = ParseGeneralTxt("652\n\n");
     EXPECT_STREQ(TextOf(empty, 652), "");
-    const TGeneralTexts endMark = ParseGeneralTxt("652\tbefore\xFF" "after\n");
+    const TGeneralTexts endMark = ParseGeneralTxt("652\tbefore\xFF"
+                                                  "after\n");
     EXPECT_STREQ(TextOf(endMark, 652), "before");
 }
 
@@ -87,7 +90,8 @@ TEST(PackEntryNames, StayInsideThePack)
 {
     EXPECT_EQ(NormalizePackEntryName("General.txt"), "General.txt");
     EXPECT_EQ(NormalizePackEntryName("Menus\\File.txt"), "Menus/File.txt");
-    for (const char* bad : {"", "/etc/passwd", "\\x", "../x", "Menus/../../x", "a//b", "./a", "C:evil", "a\nb"})
+    for (const char* bad :
+        { "", "/etc/passwd", "\\x", "../x", "Menus/../../x", "a//b", "./a", "C:evil", "a\nb" })
         EXPECT_EQ(NormalizePackEntryName(bad), "") << bad;
 }
 
@@ -114,10 +118,10 @@ TEST(ResourceTables, BuiltInTablesAreSortedAndSearchable)
 
 TEST(ResourceTables, MalformedTablesReadAsEmptyNeverOutOfBounds)
 {
-    const uint8_t tooShort[] = {5, 0, 0, 0, 1, 0, 0, 0};
+    const uint8_t tooShort[] = { 5, 0, 0, 0, 1, 0, 0, 0 };
     EXPECT_EQ(TResourceTable(tooShort).Count(), 0u);
     // One entry whose descriptor points past the end.
-    const uint8_t badDesc[] = {1, 0, 0, 0, 7, 0, 0, 0, 0x05, 0xFC, 0xFF, 0x00};
+    const uint8_t badDesc[] = { 1, 0, 0, 0, 7, 0, 0, 0, 0x05, 0xFC, 0xFF, 0x00 };
     const TResourceTable t(badDesc);
     ASSERT_EQ(t.Count(), 1u);
     EXPECT_EQ(t.RawTextAt(0), "");
@@ -130,7 +134,7 @@ struct TOverrideCase {
     const char* expected3340; // nullptr: the file is discarded
 };
 
-class OverrideFiles : public ::testing::TestWithParam<TOverrideCase> {};
+class OverrideFiles : public ::testing::TestWithParam<TOverrideCase> { };
 
 TEST_P(OverrideFiles, LinesAreParsedOrTheFileIsDiscarded)
 {
@@ -146,12 +150,13 @@ TEST_P(OverrideFiles, LinesAreParsedOrTheFileIsDiscarded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverrideFiles,
-    ::testing::Values(TOverrideCase {"Trimmed", "; commands\r\n  3340 ~  Copier le texte  \r\n", "Copier le texte"},
-        TOverrideCase {"CommentCutsTheText", "3340 ~ Copier; le reste\n", "Copier"},
-        TOverrideCase {"HeadingLinesSkipped", "== Edit menu ==\n3340~Copier\n", "Copier"},
-        TOverrideCase {"FirstLineWins", "3340~Un\n3340~Deux\n", "Un"},
-        TOverrideCase {"BadIdDiscards", "3340~Copier\nabc~Coller\n", nullptr},
-        TOverrideCase {"EmptyTextDiscards", "3340~Copier\n3341 ~ ; nothing\n", nullptr}),
+    ::testing::Values(
+        TOverrideCase { "Trimmed", "; commands\r\n  3340 ~  Copier le texte  \r\n", "Copier le texte" },
+        TOverrideCase { "CommentCutsTheText", "3340 ~ Copier; le reste\n", "Copier" },
+        TOverrideCase { "HeadingLinesSkipped", "== Edit menu ==\n3340~Copier\n", "Copier" },
+        TOverrideCase { "FirstLineWins", "3340~Un\n3340~Deux\n", "Un" },
+        TOverrideCase { "BadIdDiscards", "3340~Copier\nabc~Coller\n", nullptr },
+        TOverrideCase { "EmptyTextDiscards", "3340~Copier\n3341 ~ ; nothing\n", nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LanguagePacks : public test::EngineTest {
@@ -162,7 +167,8 @@ protected:
 
 TEST_F(LanguagePacks, ATestFolderReplacesTextsCommandNamesAndEventNames)
 {
-    WriteFile(TestFolder() / "General.txt", "652\tLien pr\xC3\xA9\x63\xC3\xA9\x64\x65nt\n\n1798\tTable des mati\xC3\xA8res\n");
+    WriteFile(TestFolder() / "General.txt",
+        "652\tLien pr\xC3\xA9\x63\xC3\xA9\x64\x65nt\n\n1798\tTable des mati\xC3\xA8res\n");
     WriteFile(TestFolder() / "Commands.txt", "; noms\n140 ~ Fermer le document actif\n");
     WriteFile(TestFolder() / "Events.txt", "200 ~ D\xC3\xA9marrage\n");
     WriteFile(TestFolder() / "Version.txt", "7\n");
@@ -185,7 +191,7 @@ TEST_F(LanguagePacks, ATestFolderReplacesTextsCommandNamesAndEventNames)
     EXPECT_EQ(GetResourceText(EventsTable(), 200, roEvents), "D\xC3\xA9marrage");
     const auto events = FillListFromResourceTable(EventsTable(), roEvents);
     ASSERT_EQ(events.size(), 68u);
-    EXPECT_EQ(events.front(), (std::pair<uint32_t, std::string> {200, "D\xC3\xA9marrage"}));
+    EXPECT_EQ(events.front(), (std::pair<uint32_t, std::string> { 200, "D\xC3\xA9marrage" }));
 
     fs::path menu;
     ASSERT_TRUE(FindLanguagePackFile("Menus\\File.txt", menu));
@@ -244,11 +250,11 @@ TEST_F(LanguagePacks, EnglishMissingPacksAndUnsafeNamesFallBackWithoutDownloads)
         int expectedDownloads;
     };
     const TCase cases[] = {
-        {"en", std::nullopt, true, 0},           // English: nothing read, nothing fetched
-        {"de", std::nullopt, false, 0},          // no pack file: English, no fetch without being asked
-        {"de", std::string("en"), false, 0},     // the switch asks for English
-        {"../../x", std::nullopt, true, 0},      // a name that is not a plain name never reaches the disk
-        {"", std::string("de"), false, 1},       // the switch fetches a missing pack; the fetch fails
+        { "en", std::nullopt, true, 0 }, // English: nothing read, nothing fetched
+        { "de", std::nullopt, false, 0 }, // no pack file: English, no fetch without being asked
+        { "de", std::string("en"), false, 0 }, // the switch asks for English
+        { "../../x", std::nullopt, true, 0 }, // a name that is not a plain name never reaches the disk
+        { "", std::string("de"), false, 1 }, // the switch fetches a missing pack; the fetch fails
     };
     for (const TCase& c : cases) {
         downloads = 0;
@@ -279,7 +285,7 @@ TEST_F(LanguagePacks, FolderSourceDoesNotFollowLinksOutOfThePack)
     EXPECT_TRUE(source.ReadEntry("General.txt", bytes));
     EXPECT_FALSE(source.ReadEntry("Leak.txt", bytes));
     EXPECT_FALSE(source.ReadEntry("../outside.txt", bytes));
-    EXPECT_EQ(source.ListEntries(), std::vector<std::string> {"General.txt"});
+    EXPECT_EQ(source.ListEntries(), std::vector<std::string> { "General.txt" });
 }
 
 } // namespace
