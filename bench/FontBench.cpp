@@ -27,7 +27,8 @@ TFontBenchSetup& Setup()
     return setup;
 }
 
-const std::u16string kLatin = u"The quick brown fox jumps over the lazy dog, 0123456789 times; Ärger über Öl.";
+const std::u16string kLatin
+    = u"The quick brown fox jumps over the lazy dog, 0123456789 times; Ärger über Öl.";
 const std::u16string kWide = u"Съешь же ещё этих мягких французских булок — “quoted” ‘text’ … 一二三四五";
 
 void CharWidths(benchmark::State& state, const std::u16string& text)
@@ -46,11 +47,17 @@ void CharWidths(benchmark::State& state, const std::u16string& text)
 }
 
 // Codes below 256: one table read each.
-void BM_CharWidthLatin(benchmark::State& state) { CharWidths(state, kLatin); }
+void BM_CharWidthLatin(benchmark::State& state)
+{
+    CharWidths(state, kLatin);
+}
 BENCHMARK(BM_CharWidthLatin);
 
 // Codes of 256 and above: a binary search of the measured wide characters.
-void BM_CharWidthWide(benchmark::State& state) { CharWidths(state, kWide); }
+void BM_CharWidthWide(benchmark::State& state)
+{
+    CharWidths(state, kWide);
+}
 BENCHMARK(BM_CharWidthWide);
 
 // The reference: the same loop reading a plain table, in the same process.

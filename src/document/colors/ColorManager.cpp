@@ -12,43 +12,52 @@ namespace vel {
 
 namespace {
 
-    constexpr int kTextAutoColor = 856;
-    constexpr int kTextRgbColor = 857;
-    constexpr uint32_t kSysWindow = 5;
-    constexpr uint32_t kSysWindowText = 8;
+constexpr int kTextAutoColor = 856;
+constexpr int kTextRgbColor = 857;
+constexpr uint32_t kSysWindow = 5;
+constexpr uint32_t kSysWindowText = 8;
 
-    TColor gWindow = 0xFFFFFF;
-    TColor gWindowText = 0x000000;
+TColor gWindow = 0xFFFFFF;
+TColor gWindowText = 0x000000;
 
-    // Built-in defaults: a word with a non-zero top byte holds the colour in its low 24 bits, other
-    // words name a system colour (5 window, 8 window text) read when the scheme is loaded. Entry 14
-    // (page margin) has no default of its own: it takes entry 3.
-    constexpr uint32_t kDefaults[kSchemeEntryCount] = {kSysWindowText, 0xFFF7DFC8, kSysWindowText, kSysWindow,
-        0xFFB0B0B0, 0xFFF8F8F8, 0xFFA0A0A0, 0xFFF0F0F0, 0xFFC0C0C0, kSysWindow, kSysWindowText, kSysWindowText,
-        0xFFA0A0A0, 0xFF0000FF, kSysWindow};
+// Built-in defaults: a word with a non-zero top byte holds the colour in its low 24 bits, other
+// words name a system colour (5 window, 8 window text) read when the scheme is loaded. Entry 14
+// (page margin) has no default of its own: it takes entry 3.
+constexpr uint32_t kDefaults[kSchemeEntryCount] = { kSysWindowText, 0xFFF7DFC8, kSysWindowText, kSysWindow,
+    0xFFB0B0B0, 0xFFF8F8F8, 0xFFA0A0A0, 0xFFF0F0F0, 0xFFC0C0C0, kSysWindow, kSysWindowText, kSysWindowText,
+    0xFFA0A0A0, 0xFF0000FF, kSysWindow };
 
-    TColor DefaultColor(int index)
-    {
-        const uint32_t word = kDefaults[index];
-        if (word >> 24)
-            return word & 0x00FFFFFF;
-        return word == kSysWindow ? gWindow : gWindowText;
-    }
+TColor DefaultColor(int index)
+{
+    const uint32_t word = kDefaults[index];
+    if (word >> 24)
+        return word & 0x00FFFFFF;
+    return word == kSysWindow ? gWindow : gWindowText;
+}
 
-    std::unique_ptr<TColorManager>& Instance()
-    {
-        static std::unique_ptr<TColorManager> instance;
-        return instance;
-    }
+std::unique_ptr<TColorManager>& Instance()
+{
+    static std::unique_ptr<TColorManager> instance;
+    return instance;
+}
 
-    void SetUpColorManager() { Instance() = std::make_unique<TColorManager>(); }
-    void TearDownColorManager() { Instance().reset(); }
+void SetUpColorManager()
+{
+    Instance() = std::make_unique<TColorManager>();
+}
+void TearDownColorManager()
+{
+    Instance().reset();
+}
 
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::ColorManager, "colours", SetUpColorManager, TearDownColorManager);
 
-TColorManager* ColorManager() { return Instance().get(); }
+TColorManager* ColorManager()
+{
+    return Instance().get();
+}
 
 void SetSystemColors(TColor window, TColor windowText)
 {
@@ -73,8 +82,8 @@ const TColorScheme& StandardColorScheme()
     static const TColorScheme scheme = [] {
         TColorScheme s;
         // Entry 1 keeps the top byte 0xFF of its stored word: the palette holds that word as it is.
-        const int32_t values[kSchemeEntryCount] = {0x000000, int32_t(0xFFF1CDA8u), 0x000000, 0xFFFFFF, 0xB0B0B0,
-            0x808080, 0x000000, -1, -1, -1, -1, -1, -1, -1, 0x000000};
+        const int32_t values[kSchemeEntryCount] = { 0x000000, int32_t(0xFFF1CDA8u), 0x000000, 0xFFFFFF,
+            0xB0B0B0, 0x808080, 0x000000, -1, -1, -1, -1, -1, -1, -1, 0x000000 };
         std::copy(std::begin(values), std::end(values), s.Colors.begin());
         return s;
     }();
@@ -172,7 +181,7 @@ std::string TColorManager::GetColorName(TColor color) const
         return it->name;
     // Red first, taken from the low byte.
     std::string text = UiText(kTextRgbColor);
-    const int channels[3] = {ColorRed(color), ColorGreen(color), ColorBlue(color)};
+    const int channels[3] = { ColorRed(color), ColorGreen(color), ColorBlue(color) };
     for (int c : channels) {
         const size_t at = text.find("%d");
         if (at == std::string::npos)
@@ -209,49 +218,49 @@ TStandardPaletteScope::~TStandardPaletteScope()
 
 namespace contrast {
 
-    double RelativeLuminance(TColor color)
-    {
-        auto lin = [](uint8_t c) {
-            const double v = c / 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lin(ColorRed(color)) + 0.7152 * lin(ColorGreen(color)) + 0.0722 * lin(ColorBlue(color));
-    }
+double RelativeLuminance(TColor color)
+{
+    auto lin = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(ColorRed(color)) + 0.7152 * lin(ColorGreen(color)) + 0.0722 * lin(ColorBlue(color));
+}
 
-    int32_t ContrastRatio(TColor a, TColor b)
-    {
-        const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-        const double hi = std::max(la, lb), lo = std::min(la, lb);
-        return int32_t(std::trunc(100 * (hi + 0.05) / (lo + 0.05) + 1e-9));
-    }
+int32_t ContrastRatio(TColor a, TColor b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    const double hi = std::max(la, lb), lo = std::min(la, lb);
+    return int32_t(std::trunc(100 * (hi + 0.05) / (lo + 0.05) + 1e-9));
+}
 
-    TColor EnsureContrastColor(TColor color, TColor background, int32_t step)
-    {
-        int32_t best = ContrastRatio(color, background);
-        if (best >= 350)
-            return color;
-        color &= 0x00FFFFFF;
-        TColor result = color, dark = color, light = color;
-        auto shift = [step](TColor c, int sign) {
-            auto ch = [&](uint8_t v) { return uint8_t(std::clamp(int(v) + sign * step, 0, 255)); };
-            return RGBColor(ch(ColorRed(c)), ch(ColorGreen(c)), ch(ColorBlue(c)));
-        };
-        for (int i = 0; i < 6; ++i) {
-            dark = shift(dark, -1);
-            light = shift(light, +1);
-            const int32_t rd = ContrastRatio(dark, background), rl = ContrastRatio(light, background);
-            if (rl > best && rl > rd) {
-                best = rl;
-                result = light;
-            } else if (rd > best) {
-                best = rd;
-                result = dark;
-            }
-            if (best > 500 || (dark == 0 && light == 0xFFFFFF))
-                break;
+TColor EnsureContrastColor(TColor color, TColor background, int32_t step)
+{
+    int32_t best = ContrastRatio(color, background);
+    if (best >= 350)
+        return color;
+    color &= 0x00FFFFFF;
+    TColor result = color, dark = color, light = color;
+    auto shift = [step](TColor c, int sign) {
+        auto ch = [&](uint8_t v) { return uint8_t(std::clamp(int(v) + sign * step, 0, 255)); };
+        return RGBColor(ch(ColorRed(c)), ch(ColorGreen(c)), ch(ColorBlue(c)));
+    };
+    for (int i = 0; i < 6; ++i) {
+        dark = shift(dark, -1);
+        light = shift(light, +1);
+        const int32_t rd = ContrastRatio(dark, background), rl = ContrastRatio(light, background);
+        if (rl > best && rl > rd) {
+            best = rl;
+            result = light;
+        } else if (rd > best) {
+            best = rd;
+            result = dark;
         }
-        return result;
+        if (best > 500 || (dark == 0 && light == 0xFFFFFF))
+            break;
     }
+    return result;
+}
 
 } // namespace contrast
 

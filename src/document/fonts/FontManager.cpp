@@ -3,6 +3,7 @@
 #include "document/fonts/FontSource.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
+#include "platform/graphics/Direct2D.h"
 #include "platform/graphics/FixedMetricsFace.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/Engine.h"
@@ -18,88 +19,105 @@ namespace vel {
 
 namespace {
 
-    std::unique_ptr<TFontManager>& Instance()
-    {
-        static std::unique_ptr<TFontManager> instance;
-        return instance;
-    }
+std::unique_ptr<TFontManager>& Instance()
+{
+    static std::unique_ptr<TFontManager> instance;
+    return instance;
+}
 
-    constexpr int kTextFontUnavailable = 577;
+constexpr int kTextFontUnavailable = 577;
 
-    // Suffixes of the character-set variants that older systems listed as faces of their own.
-    constexpr std::u16string_view kCharSetSuffixes[] = {u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic"};
+// Suffixes of the character-set variants that older systems listed as faces of their own.
+constexpr std::u16string_view kCharSetSuffixes[] = { u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic" };
 
-    bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-    {
-        if (a.size() != b.size())
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
             return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            char16_t x = a[i], y = b[i];
-            if (x >= u'A' && x <= u'Z')
-                x = char16_t(x + 32);
-            if (y >= u'A' && y <= u'Z')
-                y = char16_t(y + 32);
-            if (x != y)
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    // The name without a listed character-set suffix, or empty when it has none. The suffix must be
-    // the name's last word, of printable ASCII, after a space.
-    std::u16string_view StripCharSetSuffix(std::u16string_view name)
-    {
-        const size_t space = name.rfind(u' ');
-        if (space == std::u16string_view::npos || space + 1 >= name.size())
-            return {};
-        for (size_t i = space + 1; i < name.size(); ++i)
-            if (name[i] <= 0x20 || name[i] >= 0x7F)
-                return {};
-        const std::u16string_view tail = name.substr(space);
-        for (std::u16string_view suffix : kCharSetSuffixes)
-            if (EqualsIgnoringAsciiCase(tail, suffix))
-                return name.substr(0, space);
+// The name without a listed character-set suffix, or empty when it has none. The suffix must be
+// the name's last word, of printable ASCII, after a space.
+std::u16string_view StripCharSetSuffix(std::u16string_view name)
+{
+    const size_t space = name.rfind(u' ');
+    if (space == std::u16string_view::npos || space + 1 >= name.size())
         return {};
-    }
+    for (size_t i = space + 1; i < name.size(); ++i)
+        if (name[i] <= 0x20 || name[i] >= 0x7F)
+            return {};
+    const std::u16string_view tail = name.substr(space);
+    for (std::u16string_view suffix : kCharSetSuffixes)
+        if (EqualsIgnoringAsciiCase(tail, suffix))
+            return name.substr(0, space);
+    return {};
+}
 
-    int StyleIndex(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
+int StyleIndex(bool bold, bool italic)
+{
+    return (bold ? 1 : 0) | (italic ? 2 : 0);
+}
 
-    // The face used when the system has no font at all: plain metrics, so layout still works.
-    TFontFacePtr LastResortFace()
-    {
-        TFixedMetricsSpec spec;
-        spec.family = "Velmoria Fallback";
-        spec.ascent = 905;
-        spec.descent = 212;
-        spec.lineGap = 33;
-        spec.defaultAdvance = 556;
-        spec.advances[U' '] = 278;
-        return MakeFixedMetricsFace(spec);
-    }
+// The face used when the system has no font at all: plain metrics, so layout still works.
+TFontFacePtr LastResortFace()
+{
+    TFixedMetricsSpec spec;
+    spec.family = "Velmoria Fallback";
+    spec.ascent = 905;
+    spec.descent = 212;
+    spec.lineGap = 33;
+    spec.defaultAdvance = 556;
+    spec.advances[U' '] = 278;
+    return MakeFixedMetricsFace(spec);
+}
 
-    // The service bitmap is made with the graphics unit at the size of a common screen; the window
-    // makes it again at the real screen's size. Its pixels come when the window first needs them.
-    void SetUpGraphics() { SetServiceBitmap(std::make_unique<TServiceBitmap>(1920, 1080)); }
-    void TearDownGraphics() { SetServiceBitmap(nullptr); }
+// The service bitmap is made with the graphics unit at the size of a common screen; the window
+// makes it again at the real screen's size. Its pixels come when the window first needs them.
+void SetUpGraphics()
+{
+    SetServiceBitmap(std::make_unique<TServiceBitmap>(1920, 1080));
+    InitDirect2D();
+}
+void TearDownGraphics()
+{
+    DoneDirect2D();
+    SetServiceBitmap(nullptr);
+}
 
-    void SetUpFontManager()
-    {
-        TFontManagerOptions options;
-        options.portable = SettingsPlaces().portable;
-        if (options.portable)
-            options.programFolder = ProgramFolder();
-        SetFontManager(std::make_unique<TFontManager>(options));
-        if (TServiceBitmap* sb = ServiceBitmap(); sb && sb->HasPixels())
-            FontManager()->SetMeasuringCanvas(&sb->Canvas());
-    }
-    void TearDownFontManager() { SetFontManager(nullptr); }
+void SetUpFontManager()
+{
+    TFontManagerOptions options;
+    options.portable = SettingsPlaces().portable;
+    if (options.portable)
+        options.programFolder = ProgramFolder();
+    SetFontManager(std::make_unique<TFontManager>(options));
+    if (TServiceBitmap* sb = ServiceBitmap(); sb && sb->HasPixels())
+        FontManager()->SetMeasuringCanvas(&sb->Canvas());
+}
+void TearDownFontManager()
+{
+    SetFontManager(nullptr);
+}
 
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::Graphics, "graphics", SetUpGraphics, TearDownGraphics);
 VEL_ENGINE_UNIT(TEngineUnitOrder::FontManager, "fonts", SetUpFontManager, TearDownFontManager);
 
-TFontManager* FontManager() { return Instance().get(); }
+TFontManager* FontManager()
+{
+    return Instance().get();
+}
 
 void SetFontManager(std::unique_ptr<TFontManager> manager)
 {
@@ -118,8 +136,9 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
         AddPrivateFonts(options.programFolder);
     if (enumerate_)
         EnumerateFonts();
-    for (std::u16string_view name : {std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman"),
-             std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings")})
+    for (std::u16string_view name :
+        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman"),
+            std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
         FindOrAddFont(name, kDefaultCharSet);
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
 }
@@ -142,7 +161,8 @@ void TFontManager::AddPrivateFonts(const std::filesystem::path& programFolder)
         if (!it->is_regular_file(ec))
             continue;
         std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(
+            ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         if ((ext == ".otf" || ext == ".ttc" || ext == ".ttf") && AddProcessFontFile(it->path()))
             PrivateFontFiles.push_back(it->path());
     }
@@ -196,7 +216,8 @@ void TFontManager::EnumerateFonts()
             entry->Installed = 1;
         // Faces listed by DirectWrite: none here, the table stays empty.
         if (!entry->DirectWriteAvailable
-            && std::find(DirectWriteFaces.begin(), DirectWriteFaces.end(), entry->Name) != DirectWriteFaces.end())
+            && std::find(DirectWriteFaces.begin(), DirectWriteFaces.end(), entry->Name)
+                != DirectWriteFaces.end())
             entry->DirectWriteAvailable = 1;
     }
 }
@@ -217,9 +238,12 @@ TRegFont& TFontManager::FindOrAddFont(std::u16string_view name, int32_t charSet)
     // A face this system lacks but that it maps to a metric-compatible face by its own rules ("Arial"
     // to its look-alike) draws and measures the same, so documents using it are not missing a font.
     if (enumerate_ && !name.empty()) {
-        static const std::optional<TMatchedFace> fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+        static const std::optional<TMatchedFace> fallback
+            = MatchSystemFace(u"velmoria-no-such-family", false, false);
         const auto match = MatchSystemFace(entry.Name, false, false);
-        if (match && (!fallback || match->file != fallback->file || EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), name))) {
+        if (match
+            && (!fallback || match->file != fallback->file
+                || EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), name))) {
             entry.Installed = 1;
             entry.UsedFamily = match->family;
         }
@@ -227,11 +251,11 @@ TRegFont& TFontManager::FindOrAddFont(std::u16string_view name, int32_t charSet)
     return entry;
 }
 
-TRegFont& TFontManager::RegisterFaces(
-    std::u16string_view name, TFontFacePtr regular, TFontFacePtr bold, TFontFacePtr italic, TFontFacePtr boldItalic)
+TRegFont& TFontManager::RegisterFaces(std::u16string_view name, TFontFacePtr regular, TFontFacePtr bold,
+    TFontFacePtr italic, TFontFacePtr boldItalic)
 {
     TRegFont& entry = FindOrAddFont(name, kDefaultCharSet);
-    entry.Given = {regular, bold, italic, boldItalic};
+    entry.Given = { regular, bold, italic, boldItalic };
     entry.ResolvedDone = {};
     entry.Installed = 1;
     entry.IsSymbol = regular && regular->DesignMetrics().isSymbol;
@@ -242,8 +266,10 @@ TRegFont& TFontManager::RegisterFaces(
 
 void TFontManager::SetFavouriteFonts(std::vector<std::u16string> names)
 {
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return FoldName(a) < FoldName(b); });
-    names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return FoldName(a) == FoldName(b); }),
+    std::sort(
+        names.begin(), names.end(), [](const auto& a, const auto& b) { return FoldName(a) < FoldName(b); });
+    names.erase(std::unique(names.begin(), names.end(),
+                    [](const auto& a, const auto& b) { return FoldName(a) == FoldName(b); }),
         names.end());
     FavouriteFonts = std::move(names);
 }
@@ -265,7 +291,8 @@ std::vector<std::pair<std::u16string, TRegFont*>> TFontManager::GetFontNames(boo
     return out;
 }
 
-bool TFontManager::CheckFontName(int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus)
+bool TFontManager::CheckFontName(
+    int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus)
 {
     if (typedName.empty()) {
         if (entry == kUnset32)
@@ -304,11 +331,11 @@ const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold,
             const TFontFacePtr& b = entry.Given[1];
             const TFontFacePtr& i = entry.Given[2];
             if (bold && italic && b)
-                r = {b, false, true};
+                r = { b, false, true };
             else if (bold && italic && i)
-                r = {i, true, false};
+                r = { i, true, false };
             else
-                r = {entry.Given[0], bold, italic};
+                r = { entry.Given[0], bold, italic };
         }
         return r;
     }
@@ -322,7 +349,7 @@ const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold,
         }
     }
     if (!r.face)
-        r = {lastResort_, bold, italic};
+        r = { lastResort_, bold, italic };
     return r;
 }
 
@@ -356,7 +383,8 @@ std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TCharFormat& r
     m.Ascent = std::min(h, px(dm.winAscent));
     m.Descent = h - m.Ascent;
     m.InternalLeading = std::max(0, h - RoundHalfEven(desc.emPixels));
-    m.ExternalLeading = std::max(0, px(dm.macLineGap - (dm.winAscent + dm.winDescent - (dm.macAscent - dm.macDescent))));
+    m.ExternalLeading
+        = std::max(0, px(dm.macLineGap - (dm.winAscent + dm.winDescent - (dm.macAscent - dm.macDescent))));
     m.AveCharWidth = px(dm.avgCharWidth);
     m.MaxCharWidth = px(dm.maxAdvance);
     m.Weight = bold ? 700 : 400;
@@ -407,7 +435,8 @@ TFontDesc TFontManager::MakeFontDesc(const TCharFormat& record, int32_t height)
     return CreateSharedFont(record, height)->Handle;
 }
 
-TSharedFont& TFontManager::SelectSharedFont(const TCharFormat& record, int32_t height, bool select, TCanvas* canvas)
+TSharedFont& TFontManager::SelectSharedFont(
+    const TCharFormat& record, int32_t height, bool select, TCanvas* canvas)
 {
     const TCharFormat key = FontKeyOf(record, height);
     if (current_ && SameFontKey(current_->Key, key)) {
@@ -464,7 +493,8 @@ void TFontManager::ForgetCanvas(TCanvas* canvas)
 
 void TFontManager::TrimCache()
 {
-    std::stable_sort(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) { return a->UseCount > b->UseCount; });
+    std::stable_sort(
+        cache_.begin(), cache_.end(), [](const auto& a, const auto& b) { return a->UseCount > b->UseCount; });
     if (cache_.size() <= kMaxSharedFonts)
         return;
     std::vector<std::unique_ptr<TSharedFont>> kept;
@@ -474,7 +504,8 @@ void TFontManager::TrimCache()
     cache_ = std::move(kept);
 }
 
-TKerningPairs& TFontManager::SelectKerningPairs(const TCharFormat& record, int32_t height, TCanvas* /*canvas*/)
+TKerningPairs& TFontManager::SelectKerningPairs(
+    const TCharFormat& record, int32_t height, TCanvas* /*canvas*/)
 {
     const TCharFormat key = FontKeyOf(record, height);
     if (currentKerning_ && SameFontKey(currentKerning_->Key, key))
@@ -492,7 +523,7 @@ TKerningPairs& TFontManager::SelectKerningPairs(const TCharFormat& record, int32
         for (const TDesignKernPair& p : desc.face->KerningPairs()) {
             const int32_t amount = DesignToPixels(p.amount, desc.emPixels * desc.scaleX, upem);
             if (amount != 0)
-                table->Pairs.push_back({p.first, p.second, amount});
+                table->Pairs.push_back({ p.first, p.second, amount });
         }
     }
     kerningTables_.push_back(std::move(table));
@@ -523,7 +554,8 @@ void TFontManager::FontsChanged()
         for (auto& [key, entry] : byName_) {
             if (entry->Installed || entry->Given[0])
                 continue;
-            static const std::optional<TMatchedFace> fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+            static const std::optional<TMatchedFace> fallback
+                = MatchSystemFace(u"velmoria-no-such-family", false, false);
             const auto match = MatchSystemFace(entry->Name, false, false);
             if (match && (!fallback || match->file != fallback->file))
                 entry->Installed = 1;

@@ -50,7 +50,8 @@ public:
     // this font anyway?" (optional question 0), No answers false; an empty name is accepted only while
     // the value is mixed (`entry` = kUnset32), else "This value cannot be blank." is reported. On
     // success `entry` is the name's handle. `focus`, when given, puts the focus on the edit first.
-    bool CheckFontName(int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus = {});
+    bool CheckFontName(
+        int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus = {});
 
     // Faces given directly for an entry (tests, fonts held in memory): regular, bold, italic and bold
     // italic; missing styles use the regular face, emboldened or slanted. The entry counts as installed.
@@ -92,7 +93,10 @@ public:
     // entries' attachments, and tell the listeners (missing-font notifications, document reformatting,
     // the symbol window).
     void FontsChanged();
-    void AddFontsChangedListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    void AddFontsChangedListener(std::function<void()> listener)
+    {
+        listeners_.push_back(std::move(listener));
+    }
     // The font-smoothing setting: 0 default, 1 not anti-aliased, 2 sub-pixel. Applies to new fonts.
     uint8_t Quality = 0;
 

@@ -9,17 +9,17 @@ namespace vel {
 
 namespace {
 
-    FcConfig* Config()
-    {
-        static bool ok = FcInit();
-        return ok ? FcConfigGetCurrent() : nullptr;
-    }
+FcConfig* Config()
+{
+    static bool ok = FcInit();
+    return ok ? FcConfigGetCurrent() : nullptr;
+}
 
-    std::string FcString(FcPattern* p, const char* object)
-    {
-        FcChar8* s = nullptr;
-        return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? reinterpret_cast<const char*>(s) : "";
-    }
+std::string FcString(FcPattern* p, const char* object)
+{
+    FcChar8* s = nullptr;
+    return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? reinterpret_cast<const char*>(s) : "";
+}
 
 } // namespace
 

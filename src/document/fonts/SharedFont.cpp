@@ -31,10 +31,18 @@ int32_t TSharedFont::GetCharWidth(char32_t code)
         return WideWidths[at];
     int32_t w;
     switch (c) {
-    case 0x2002: w = MulDiv(EmSize(), 50, 100); break; // en space
-    case 0x2005: w = MulDiv(EmSize(), 25, 100); break; // four-per-em space
-    case 0x2003: w = EmSize(); break; // em space
-    default: w = Measure(code); break;
+    case 0x2002:
+        w = MulDiv(EmSize(), 50, 100);
+        break; // en space
+    case 0x2005:
+        w = MulDiv(EmSize(), 25, 100);
+        break; // four-per-em space
+    case 0x2003:
+        w = EmSize();
+        break; // em space
+    default:
+        w = Measure(code);
+        break;
     }
     WideCodes.insert(it, c);
     WideWidths.insert(WideWidths.begin() + std::ptrdiff_t(at), w);
@@ -46,9 +54,10 @@ int32_t GetKernAmount(const TKerningPairs* table, char16_t first, char16_t secon
     if (!table)
         return 0;
     const auto& p = table->Pairs;
-    auto it = std::lower_bound(p.begin(), p.end(), std::make_pair(first, second), [](const TKernPair& k, auto key) {
-        return k.first != key.first ? k.first < key.first : k.second < key.second;
-    });
+    auto it = std::lower_bound(
+        p.begin(), p.end(), std::make_pair(first, second), [](const TKernPair& k, auto key) {
+            return k.first != key.first ? k.first < key.first : k.second < key.second;
+        });
     return it != p.end() && it->first == first && it->second == second ? it->amount : 0;
 }
 

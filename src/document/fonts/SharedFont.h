@@ -64,8 +64,8 @@ private:
 // True when two requests denote the same shared font: font entry, height, bold, italic and scale.
 inline bool SameFontKey(const TCharFormat& a, const TCharFormat& b)
 {
-    return a[csFont] == b[csFont] && a[csSize] == b[csSize] && a[csBold] == b[csBold] && a[csItalic] == b[csItalic]
-        && a[csScale] == b[csScale];
+    return a[csFont] == b[csFont] && a[csSize] == b[csSize] && a[csBold] == b[csBold]
+        && a[csItalic] == b[csItalic] && a[csScale] == b[csScale];
 }
 // `record` with slot 1 replaced by the height.
 inline TCharFormat FontKeyOf(const TCharFormat& record, int32_t height)

@@ -29,7 +29,8 @@ struct TThumbnailMetrics {
 // cleared with the canvas's brush colour, then copied in one block. Only the background is drawn
 // when the page size or a margin is unset. With mirrored margins two facing pages are shown unless
 // `singlePage` is set. Colours come from the colour manager's screen palette.
-void DrawPageThumbnail(TCanvas& canvas, const TRect& rect, const TPageParams& page, const TSectionFormat& columns,
-    const TThumbHeaderFooter& headerFooter, bool singlePage, const TThumbnailMetrics& metrics = {});
+void DrawPageThumbnail(TCanvas& canvas, const TRect& rect, const TPageParams& page,
+    const TSectionFormat& columns, const TThumbHeaderFooter& headerFooter, bool singlePage,
+    const TThumbnailMetrics& metrics = {});
 
 } // namespace vel

@@ -10,7 +10,8 @@ TBitmap::TBitmap(int32_t width, int32_t height, bool hasAlpha)
     , height_(height > 0 ? height : 0)
     , hasAlpha_(hasAlpha)
 {
-    surface_ = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_, height_);
+    surface_
+        = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
         throw std::bad_alloc();
@@ -20,7 +21,10 @@ TBitmap::TBitmap(int32_t width, int32_t height, bool hasAlpha)
     // Cairo clears new image surfaces to zero: black, or transparent with alpha.
 }
 
-TBitmap::~TBitmap() { cairo_surface_destroy(surface_); }
+TBitmap::~TBitmap()
+{
+    cairo_surface_destroy(surface_);
+}
 
 uint32_t TBitmap::Pixel(int32_t x, int32_t y) const
 {
@@ -76,7 +80,8 @@ std::unique_ptr<TBitmap> TBitmap::ReadPng(const std::filesystem::path& file)
         return nullptr;
     }
     const bool alpha = cairo_image_surface_get_format(png) == CAIRO_FORMAT_ARGB32;
-    auto bmp = std::make_unique<TBitmap>(cairo_image_surface_get_width(png), cairo_image_surface_get_height(png), alpha);
+    auto bmp = std::make_unique<TBitmap>(
+        cairo_image_surface_get_width(png), cairo_image_surface_get_height(png), alpha);
     cairo_t* cr = cairo_create(bmp->surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, png, 0, 0);
@@ -87,8 +92,14 @@ std::unique_ptr<TBitmap> TBitmap::ReadPng(const std::filesystem::path& file)
     return bmp;
 }
 
-void TBitmap::BeginDirectAccess() const { cairo_surface_flush(surface_); }
+void TBitmap::BeginDirectAccess() const
+{
+    cairo_surface_flush(surface_);
+}
 
-void TBitmap::EndDirectAccess() const { cairo_surface_mark_dirty(surface_); }
+void TBitmap::EndDirectAccess() const
+{
+    cairo_surface_mark_dirty(surface_);
+}
 
 } // namespace vel

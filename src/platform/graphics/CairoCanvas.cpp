@@ -12,70 +12,86 @@ namespace vel {
 
 namespace {
 
-    // Dash patterns of cosmetic pens, in device pixels.
-    std::vector<double> DashesOf(const TPen& pen, double unit)
-    {
-        std::vector<double> d;
-        switch (pen.style) {
-        case TPenStyle::Dash: d = {18, 6}; break;
-        case TPenStyle::Dot: d = {3, 3}; break;
-        case TPenStyle::DashDot: d = {9, 6, 3, 6}; break;
-        case TPenStyle::DashDotDot: d = {9, 3, 3, 3, 3, 3}; break;
-        case TPenStyle::Alternate: d = {1, 1}; break;
-        case TPenStyle::UserStyle: d = pen.dashes; break;
-        default: break;
-        }
-        for (double& v : d)
-            v *= unit;
-        return d;
+// Dash patterns of cosmetic pens, in device pixels.
+std::vector<double> DashesOf(const TPen& pen, double unit)
+{
+    std::vector<double> d;
+    switch (pen.style) {
+    case TPenStyle::Dash:
+        d = { 18, 6 };
+        break;
+    case TPenStyle::Dot:
+        d = { 3, 3 };
+        break;
+    case TPenStyle::DashDot:
+        d = { 9, 6, 3, 6 };
+        break;
+    case TPenStyle::DashDotDot:
+        d = { 9, 3, 3, 3, 3, 3 };
+        break;
+    case TPenStyle::Alternate:
+        d = { 1, 1 };
+        break;
+    case TPenStyle::UserStyle:
+        d = pen.dashes;
+        break;
+    default:
+        break;
     }
+    for (double& v : d)
+        v *= unit;
+    return d;
+}
 
-    // Is the path made of horizontal and vertical lines only (no curves)?
-    bool IsAxisAlignedPolyline(const TPath& p)
-    {
-        TPointF cur {}, start {};
-        for (const auto& e : p.Elements()) {
-            switch (e.verb) {
-            case TPath::TVerb::Move: cur = start = e.p[0]; break;
-            case TPath::TVerb::Line:
-                if (e.p[0].x != cur.x && e.p[0].y != cur.y)
-                    return false;
-                cur = e.p[0];
-                break;
-            case TPath::TVerb::Curve: return false;
-            case TPath::TVerb::Close:
-                if (start.x != cur.x && start.y != cur.y)
-                    return false;
-                cur = start;
-                break;
-            }
+// Is the path made of horizontal and vertical lines only (no curves)?
+bool IsAxisAlignedPolyline(const TPath& p)
+{
+    TPointF cur {}, start {};
+    for (const auto& e : p.Elements()) {
+        switch (e.verb) {
+        case TPath::TVerb::Move:
+            cur = start = e.p[0];
+            break;
+        case TPath::TVerb::Line:
+            if (e.p[0].x != cur.x && e.p[0].y != cur.y)
+                return false;
+            cur = e.p[0];
+            break;
+        case TPath::TVerb::Curve:
+            return false;
+        case TPath::TVerb::Close:
+            if (start.x != cur.x && start.y != cur.y)
+                return false;
+            cur = start;
+            break;
         }
-        return true;
     }
+    return true;
+}
 
-    // The pixels a one-pixel line from a to b covers, the end pixel left out as the platform does.
-    TRect SegmentPixels(TPointF a, TPointF b)
-    {
-        const int32_t ax = int32_t(std::floor(a.x)), ay = int32_t(std::floor(a.y));
-        const int32_t bx = int32_t(std::floor(b.x)), by = int32_t(std::floor(b.y));
-        if (ay == by)
-            return ax <= bx ? TRect {ax, ay, bx, ay + 1} : TRect {bx + 1, ay, ax + 1, ay + 1};
-        return ay <= by ? TRect {ax, ay, ax + 1, by} : TRect {ax, by + 1, ax + 1, ay + 1};
-    }
+// The pixels a one-pixel line from a to b covers, the end pixel left out as the platform does.
+TRect SegmentPixels(TPointF a, TPointF b)
+{
+    const int32_t ax = int32_t(std::floor(a.x)), ay = int32_t(std::floor(a.y));
+    const int32_t bx = int32_t(std::floor(b.x)), by = int32_t(std::floor(b.y));
+    if (ay == by)
+        return ax <= bx ? TRect { ax, ay, bx, ay + 1 } : TRect { bx + 1, ay, ax + 1, ay + 1 };
+    return ay <= by ? TRect { ax, ay, ax + 1, by } : TRect { ax, by + 1, ax + 1, ay + 1 };
+}
 
-    TPath PolyPath(std::span<const TPoint> pts, bool close)
-    {
-        TPath p;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            if (i == 0)
-                p.MoveTo({double(pts[i].x), double(pts[i].y)});
-            else
-                p.LineTo({double(pts[i].x), double(pts[i].y)});
-        }
-        if (close && !pts.empty())
-            p.Close();
-        return p;
+TPath PolyPath(std::span<const TPoint> pts, bool close)
+{
+    TPath p;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i == 0)
+            p.MoveTo({ double(pts[i].x), double(pts[i].y) });
+        else
+            p.LineTo({ double(pts[i].x), double(pts[i].y) });
     }
+    if (close && !pts.empty())
+        p.Close();
+    return p;
+}
 
 } // namespace
 
@@ -88,7 +104,8 @@ TCairoCanvas::TCairoCanvas(TBitmap& bitmap)
     cr_ = cairo_create(surface_);
 }
 
-TCairoCanvas::TCairoCanvas(cairo_surface_t* surface, TCanvasKind kind, int32_t width, int32_t height, int32_t dpi)
+TCairoCanvas::TCairoCanvas(
+    cairo_surface_t* surface, TCanvasKind kind, int32_t width, int32_t height, int32_t dpi)
     : TStatefulCanvas(width, height, dpi)
     , surface_(surface)
     , kind_(kind)
@@ -114,7 +131,7 @@ std::unique_ptr<TCairoCanvas> TCairoCanvas::CreatePdf(
 
 std::unique_ptr<TCairoCanvas> TCairoCanvas::CreateRecording(int32_t width, int32_t height, int32_t dpi)
 {
-    cairo_rectangle_t extents {0, 0, double(std::max(width, 1)), double(std::max(height, 1))};
+    cairo_rectangle_t extents { 0, 0, double(std::max(width, 1)), double(std::max(height, 1)) };
     cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     return std::unique_ptr<TCairoCanvas>(new TCairoCanvas(s, TCanvasKind::Vector, width, height, dpi));
 }
@@ -147,7 +164,8 @@ bool TCairoCanvas::Finish()
     cairo_surface_flush(surface_);
     if (!bitmap_)
         cairo_surface_finish(surface_);
-    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS
+        && cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
 }
 
 void TCairoCanvas::ReplayTo(TBitmap& bitmap, double scale) const
@@ -177,7 +195,10 @@ void TCairoCanvas::BeginDevice() const
     cairo_set_antialias(cr_, IsRaster() ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
 }
 
-void TCairoCanvas::EndDevice() const { cairo_restore(cr_); }
+void TCairoCanvas::EndDevice() const
+{
+    cairo_restore(cr_);
+}
 
 void TCairoCanvas::SetSourceColor(TColor c) const
 {
@@ -233,10 +254,18 @@ void TCairoCanvas::AppendPath(const TPath& p) const
 {
     for (const auto& e : p.Elements()) {
         switch (e.verb) {
-        case TPath::TVerb::Move: cairo_move_to(cr_, e.p[0].x, e.p[0].y); break;
-        case TPath::TVerb::Line: cairo_line_to(cr_, e.p[0].x, e.p[0].y); break;
-        case TPath::TVerb::Curve: cairo_curve_to(cr_, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y); break;
-        case TPath::TVerb::Close: cairo_close_path(cr_); break;
+        case TPath::TVerb::Move:
+            cairo_move_to(cr_, e.p[0].x, e.p[0].y);
+            break;
+        case TPath::TVerb::Line:
+            cairo_line_to(cr_, e.p[0].x, e.p[0].y);
+            break;
+        case TPath::TVerb::Curve:
+            cairo_curve_to(cr_, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
+            break;
+        case TPath::TVerb::Close:
+            cairo_close_path(cr_);
+            break;
         }
     }
 }
@@ -296,11 +325,13 @@ void TCairoCanvas::StrokeDevicePath(const TPath& devicePath, const TPen& pen)
         cairo_translate(cr_, 0.5, 0.5);
     AppendPath(devicePath);
     cairo_set_line_width(cr_, width);
-    cairo_set_line_cap(cr_, pen.cosmetic ? CAIRO_LINE_CAP_BUTT
-            : pen.cap == TLineCap::Round ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr_,
+        pen.cosmetic                      ? CAIRO_LINE_CAP_BUTT
+            : pen.cap == TLineCap::Round  ? CAIRO_LINE_CAP_ROUND
             : pen.cap == TLineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                           : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr_, pen.join == TLineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr_,
+        pen.join == TLineJoin::Round       ? CAIRO_LINE_JOIN_ROUND
             : pen.join == TLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                            : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, pen.miterLimit);
@@ -318,10 +349,12 @@ void TCairoCanvas::StrokeDevicePath(const TPath& devicePath, const TPen& pen)
     EndDevice();
 }
 
-bool TCairoCanvas::NeedsRop2Mask() const { return IsRaster() && st_.rop2 != TRop2::CopyPen; }
+bool TCairoCanvas::NeedsRop2Mask() const
+{
+    return IsRaster() && st_.rop2 != TRop2::CopyPen;
+}
 
-template <typename Fn>
-void TCairoCanvas::WithRop2Mask(Fn&& drawMask)
+template <typename Fn> void TCairoCanvas::WithRop2Mask(Fn&& drawMask)
 {
     // The shape is drawn in white on a black copy-sized mask; every pixel it covers is then combined
     // with the destination by the binary raster operation. `drawMask` answers the colour it drew with.
@@ -383,7 +416,10 @@ void TCairoCanvas::DrawShape(const TPath& logical, bool fill, bool stroke)
 
 // ---- rectangles
 
-void TCairoCanvas::FillRect(const TRect& rect, TColor color) { FillRect(rect, TBrush::Solid(color)); }
+void TCairoCanvas::FillRect(const TRect& rect, TColor color)
+{
+    FillRect(rect, TBrush::Solid(color));
+}
 
 void TCairoCanvas::FillRect(const TRect& rect, const TBrush& brush)
 {
@@ -398,17 +434,17 @@ void TCairoCanvas::FrameRect(const TRect& rect, const TBrush& brush)
 {
     if (rect.IsEmpty())
         return;
-    FillRect({rect.left, rect.top, rect.right, rect.top + 1}, brush);
-    FillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, brush);
-    FillRect({rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, brush);
-    FillRect({rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}, brush);
+    FillRect({ rect.left, rect.top, rect.right, rect.top + 1 }, brush);
+    FillRect({ rect.left, rect.bottom - 1, rect.right, rect.bottom }, brush);
+    FillRect({ rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1 }, brush);
+    FillRect({ rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1 }, brush);
 }
 
 void TCairoCanvas::CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t, uint32_t), uint32_t arg)
 {
     const TRegion clipped = [&] {
         TRegion r = area;
-        r.IntersectRect({0, 0, width_, height_});
+        r.IntersectRect({ 0, 0, width_, height_ });
         if (st_.clip)
             r.Intersect(*st_.clip);
         return r;
@@ -425,14 +461,18 @@ void TCairoCanvas::CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t, u
     bitmap_->EndDirectAccess();
 }
 
-void TCairoCanvas::InvertRect(const TRect& rect) { InvertRegion(TRegion(ToDeviceRect(rect))); }
+void TCairoCanvas::InvertRect(const TRect& rect)
+{
+    InvertRegion(TRegion(ToDeviceRect(rect)));
+}
 
 void TCairoCanvas::InvertRegion(const TRegion& region)
 {
     if (region.IsEmpty())
         return;
     if (IsRaster()) {
-        CombinePixels(region, [](uint32_t d, uint32_t) { return d ^ 0x00FFFFFFu; }, 0);
+        CombinePixels(
+            region, [](uint32_t d, uint32_t) { return d ^ 0x00FFFFFFu; }, 0);
         return;
     }
     // Vector surfaces cannot invert; the difference with white is the same for opaque content.
@@ -454,14 +494,14 @@ void TCairoCanvas::DrawFocusRect(const TRect& rect)
     TRegion dots;
     std::vector<TRect> cells;
     for (int32_t x = r.left; x < r.right; x += 2) {
-        cells.push_back({x, r.top, x + 1, r.top + 1});
+        cells.push_back({ x, r.top, x + 1, r.top + 1 });
         if (r.bottom - 1 > r.top)
-            cells.push_back({x, r.bottom - 1, x + 1, r.bottom});
+            cells.push_back({ x, r.bottom - 1, x + 1, r.bottom });
     }
     for (int32_t y = r.top + 2; y < r.bottom - 1; y += 2) {
-        cells.push_back({r.left, y, r.left + 1, y + 1});
+        cells.push_back({ r.left, y, r.left + 1, y + 1 });
         if (r.right - 1 > r.left)
-            cells.push_back({r.right - 1, y, r.right, y + 1});
+            cells.push_back({ r.right - 1, y, r.right, y + 1 });
     }
     InvertRegion(TRegion::FromRects(cells));
 }
@@ -481,11 +521,20 @@ void TCairoCanvas::FillRegion(const TRegion& region, const TBrush& brush)
 void TCairoCanvas::PatBlt(const TRect& rect, TRop rop)
 {
     switch (rop) {
-    case TRop::PatCopy: FillRect(rect, st_.brush); return;
-    case TRop::Blackness: FillRect(rect, TColor(0)); return;
-    case TRop::Whiteness: FillRect(rect, TColor(0xFFFFFF)); return;
-    case TRop::DstInvert: InvertRect(rect); return;
-    default: break;
+    case TRop::PatCopy:
+        FillRect(rect, st_.brush);
+        return;
+    case TRop::Blackness:
+        FillRect(rect, TColor(0));
+        return;
+    case TRop::Whiteness:
+        FillRect(rect, TColor(0xFFFFFF));
+        return;
+    case TRop::DstInvert:
+        InvertRect(rect);
+        return;
+    default:
+        break;
     }
     if (IsRaster()) {
         RasterRop3(ToDeviceRect(rect), nullptr, nullptr, rop);
@@ -510,8 +559,10 @@ void TCairoCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, b
     BeginDevice();
     cairo_pattern_t* g = vertical ? cairo_pattern_create_linear(0, r.top, 0, r.bottom)
                                   : cairo_pattern_create_linear(r.left, 0, r.right, 0);
-    cairo_pattern_add_color_stop_rgb(g, 0, ColorRed(from) / 255.0, ColorGreen(from) / 255.0, ColorBlue(from) / 255.0);
-    cairo_pattern_add_color_stop_rgb(g, 1, ColorRed(to) / 255.0, ColorGreen(to) / 255.0, ColorBlue(to) / 255.0);
+    cairo_pattern_add_color_stop_rgb(
+        g, 0, ColorRed(from) / 255.0, ColorGreen(from) / 255.0, ColorBlue(from) / 255.0);
+    cairo_pattern_add_color_stop_rgb(
+        g, 1, ColorRed(to) / 255.0, ColorGreen(to) / 255.0, ColorBlue(to) / 255.0);
     cairo_rectangle(cr_, r.left, r.top, r.Width(), r.Height());
     cairo_set_source(cr_, g);
     cairo_fill(cr_);
@@ -524,8 +575,8 @@ void TCairoCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, b
 void TCairoCanvas::LineTo(TPoint p)
 {
     TPath path;
-    path.MoveTo({double(st_.position.x), double(st_.position.y)});
-    path.LineTo({double(p.x), double(p.y)});
+    path.MoveTo({ double(st_.position.x), double(st_.position.y) });
+    path.LineTo({ double(p.x), double(p.y) });
     DrawShape(path, false, true);
     st_.position = p;
 }
@@ -568,10 +619,11 @@ void TCairoCanvas::PolyBezier(std::span<const TPoint> points)
     if (points.size() < 4)
         return;
     TPath path;
-    path.MoveTo({double(points[0].x), double(points[0].y)});
+    path.MoveTo({ double(points[0].x), double(points[0].y) });
     for (size_t i = 1; i + 2 < points.size(); i += 3)
-        path.CurveTo({double(points[i].x), double(points[i].y)}, {double(points[i + 1].x), double(points[i + 1].y)},
-            {double(points[i + 2].x), double(points[i + 2].y)});
+        path.CurveTo({ double(points[i].x), double(points[i].y) },
+            { double(points[i + 1].x), double(points[i + 1].y) },
+            { double(points[i + 2].x), double(points[i + 2].y) });
     DrawShape(path, false, true);
 }
 
@@ -579,10 +631,10 @@ void TCairoCanvas::Rectangle(const TRect& rect)
 {
     // The outline runs through the outer pixels: right and bottom edges are the last pixel inside.
     TPath path;
-    path.MoveTo({double(rect.left), double(rect.top)});
-    path.LineTo({double(rect.right - 1), double(rect.top)});
-    path.LineTo({double(rect.right - 1), double(rect.bottom - 1)});
-    path.LineTo({double(rect.left), double(rect.bottom - 1)});
+    path.MoveTo({ double(rect.left), double(rect.top) });
+    path.LineTo({ double(rect.right - 1), double(rect.top) });
+    path.LineTo({ double(rect.right - 1), double(rect.bottom - 1) });
+    path.LineTo({ double(rect.left), double(rect.bottom - 1) });
     path.Close();
     if (st_.brush.style != TBrushStyle::Null) {
         TPath inside;
@@ -596,7 +648,8 @@ void TCairoCanvas::Rectangle(const TRect& rect)
 void TCairoCanvas::RoundRect(const TRect& rect, int32_t cw, int32_t ch)
 {
     const double l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
-    const double rx = std::min(std::abs(cw) / 2.0, (r - l) / 2), ry = std::min(std::abs(ch) / 2.0, (b - t) / 2);
+    const double rx = std::min(std::abs(cw) / 2.0, (r - l) / 2),
+                 ry = std::min(std::abs(ch) / 2.0, (b - t) / 2);
     TPath p;
     p.AddArc(r - 2 * rx, t, r, t + 2 * ry, 0, 90, false);
     p.AddArc(l, t, l + 2 * rx, t + 2 * ry, 90, 90, true);
@@ -624,7 +677,7 @@ void TCairoCanvas::ArcPath(TPath& path, const TRect& box, TPoint start, TPoint e
     while (sweep <= 0)
         sweep += 360;
     if (kind == 2) {
-        path.MoveTo({cx, cy});
+        path.MoveTo({ cx, cy });
         path.AddArc(l, t, r, b, a0, sweep, true);
         path.Close();
         return;
@@ -657,10 +710,11 @@ void TCairoCanvas::Pie(const TRect& box, TPoint start, TPoint end)
 
 void TCairoCanvas::SetPixel(TPoint p, TColor color)
 {
-    const TPointF d = st_.transform.Apply({double(p.x), double(p.y)});
-    const TPoint dp {int32_t(std::floor(d.x)), int32_t(std::floor(d.y))};
+    const TPointF d = st_.transform.Apply({ double(p.x), double(p.y) });
+    const TPoint dp { int32_t(std::floor(d.x)), int32_t(std::floor(d.y)) };
     if (IsRaster()) {
-        if (dp.x < 0 || dp.y < 0 || dp.x >= width_ || dp.y >= height_ || (st_.clip && !st_.clip->Contains(dp)))
+        if (dp.x < 0 || dp.y < 0 || dp.x >= width_ || dp.y >= height_
+            || (st_.clip && !st_.clip->Contains(dp)))
             return;
         bitmap_->SetPixel(dp.x, dp.y, ColorToPixel(color));
         return;
@@ -670,9 +724,18 @@ void TCairoCanvas::SetPixel(TPoint p, TColor color)
     FillDevicePath(px, TBrush::Solid(color), false);
 }
 
-void TCairoCanvas::FillPath(const TPath& path) { DrawShape(path, true, false); }
-void TCairoCanvas::StrokePath(const TPath& path) { DrawShape(path, false, true); }
-void TCairoCanvas::StrokeAndFillPath(const TPath& path) { DrawShape(path, true, true); }
+void TCairoCanvas::FillPath(const TPath& path)
+{
+    DrawShape(path, true, false);
+}
+void TCairoCanvas::StrokePath(const TPath& path)
+{
+    DrawShape(path, false, true);
+}
+void TCairoCanvas::StrokeAndFillPath(const TPath& path)
+{
+    DrawShape(path, true, true);
+}
 
 // ---- pictures
 
@@ -684,7 +747,8 @@ void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect*
     if (src && srcRect) {
         scaled = std::make_unique<TBitmap>(std::abs(dst.Width()), std::abs(dst.Height()));
         cairo_t* cr = cairo_create(scaled->Surface());
-        cairo_scale(cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
+        cairo_scale(
+            cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
         cairo_set_source_surface(cr, src->Surface(), -srcRect->left, -srcRect->top);
         // Edge pixels repeat outwards so smoothing does not fade the picture's border.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -694,10 +758,10 @@ void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect*
         cairo_destroy(cr);
         cairo_surface_flush(scaled->Surface());
     }
-    TRect d {std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
-        std::max(dst.top, dst.bottom)};
+    TRect d { std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+        std::max(dst.top, dst.bottom) };
     TRegion area = ClipOr(d);
-    area.IntersectRect({0, 0, width_, height_});
+    area.IntersectRect({ 0, 0, width_, height_ });
     const uint32_t pat = ColorToPixel(st_.brush.color);
     const uint8_t code = RopIndex(rop);
     bitmap_->BeginDirectAccess();
@@ -723,7 +787,7 @@ void TCairoCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRe
     BeginDevice();
     if (!st_.transform.IsIdentity()) {
         const TMatrix& m = st_.transform;
-        cairo_matrix_t cm {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+        cairo_matrix_t cm { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
         cairo_transform(cr_, &cm);
     }
     cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
@@ -733,21 +797,25 @@ void TCairoCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRe
     cairo_scale(cr_, double(dst.Width()) / src.Width(), double(dst.Height()) / src.Height());
     cairo_set_source_surface(cr_, bitmap.Surface(), -src.left, -src.top);
     cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(
-        cairo_get_source(cr_), st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr_),
+        st_.stretchMode == TStretchMode::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     switch (rop) {
     case TRop::SrcInvert:
     case TRop::SrcPaint:
         cairo_set_operator(cr_, CAIRO_OPERATOR_DIFFERENCE);
         break;
-    case TRop::SrcAnd: cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY); break;
-    default: break;
+    case TRop::SrcAnd:
+        cairo_set_operator(cr_, CAIRO_OPERATOR_MULTIPLY);
+        break;
+    default:
+        break;
     }
     cairo_paint(cr_);
     EndDevice();
 }
 
-void TCairoCanvas::AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha)
+void TCairoCanvas::AlphaBlendBitmap(
+    const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha)
 {
     if (src.Width() <= 0 || src.Height() <= 0 || dst.Width() == 0 || dst.Height() == 0)
         return;
@@ -755,7 +823,7 @@ void TCairoCanvas::AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, con
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
     if (!st_.transform.IsIdentity()) {
         const TMatrix& m = st_.transform;
-        cairo_matrix_t cm {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+        cairo_matrix_t cm { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
         cairo_transform(cr_, &cm);
     }
     cairo_rectangle(cr_, std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::abs(dst.Width()),
@@ -774,7 +842,8 @@ void TCairoCanvas::CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLog
     if (!bitmap_)
         return;
     cairo_surface_flush(surface_);
-    target.DrawBitmap(*bitmap_, srcDevice, TRect::FromBox(dstLogical.x, dstLogical.y, srcDevice.Width(), srcDevice.Height()), rop);
+    target.DrawBitmap(*bitmap_, srcDevice,
+        TRect::FromBox(dstLogical.x, dstLogical.y, srcDevice.Width(), srcDevice.Height()), rop);
 }
 
 // ---- pixels
@@ -798,9 +867,13 @@ void TCairoCanvas::UnlockPixels(const TRect& changed)
     if (changed.IsEmpty())
         cairo_surface_mark_dirty(surface_);
     else
-        cairo_surface_mark_dirty_rectangle(surface_, changed.left, changed.top, changed.Width(), changed.Height());
+        cairo_surface_mark_dirty_rectangle(
+            surface_, changed.left, changed.top, changed.Width(), changed.Height());
 }
 
-void TCairoCanvas::Flush() { cairo_surface_flush(surface_); }
+void TCairoCanvas::Flush()
+{
+    cairo_surface_flush(surface_);
+}
 
 } // namespace vel

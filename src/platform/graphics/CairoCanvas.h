@@ -18,8 +18,8 @@ public:
     // Draws on the bitmap, which must outlive the canvas.
     explicit TCairoCanvas(TBitmap& bitmap);
     // A PDF file whose pages are `width` x `height` device units of `dpi` per inch.
-    static std::unique_ptr<TCairoCanvas> CreatePdf(
-        const std::filesystem::path& file, int32_t width, int32_t height, int32_t dpi, TCanvasKind kind = TCanvasKind::Vector);
+    static std::unique_ptr<TCairoCanvas> CreatePdf(const std::filesystem::path& file, int32_t width,
+        int32_t height, int32_t dpi, TCanvasKind kind = TCanvasKind::Vector);
     // A recording surface (unbounded vector drawing that can be replayed onto a bitmap).
     static std::unique_ptr<TCairoCanvas> CreateRecording(int32_t width, int32_t height, int32_t dpi = 96);
     ~TCairoCanvas() override;
@@ -65,9 +65,12 @@ public:
     void TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {},
         uint32_t options = 0, const TRect* rect = nullptr) override;
 
-    void DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy) override;
-    void AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha) override;
-    void CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const override;
+    void DrawBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy) override;
+    void AlphaBlendBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha) override;
+    void CopyTo(
+        TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const override;
     const TBitmap* TargetBitmap() const override { return bitmap_; }
 
     bool LockPixels(TPixelBuffer& out) override;
@@ -90,8 +93,7 @@ private:
     double PenDeviceWidth(const TPen& pen) const;
     // Raster ROP2 drawing: the shape goes into a mask first, then each covered pixel is combined.
     bool NeedsRop2Mask() const;
-    template <typename Fn>
-    void WithRop2Mask(Fn&& drawMask);
+    template <typename Fn> void WithRop2Mask(Fn&& drawMask);
     void CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t dst, uint32_t arg), uint32_t arg);
     void RasterRop3(const TRect& deviceDst, const TBitmap* src, const TRect* srcRect, TRop rop);
     void ArcPath(TPath& path, const TRect& box, TPoint start, TPoint end, int kind) const;

@@ -10,41 +10,43 @@ namespace vel {
 
 namespace {
 
-    struct TPlacedText {
-        std::vector<cairo_glyph_t> glyphs; // x relative to the run's start, y 0
-        int32_t total = 0;
-    };
+struct TPlacedText {
+    std::vector<cairo_glyph_t> glyphs; // x relative to the run's start, y 0
+    int32_t total = 0;
+};
 
-    // One glyph per code point; a surrogate pair takes the advances of both of its units.
-    TPlacedText PlaceGlyphs(const TFontDesc& font, std::u16string_view text, std::span<const int32_t> advances, int32_t extra)
-    {
-        TPlacedText out;
-        out.glyphs.reserve(text.size());
-        int32_t x = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char32_t cp = text[i];
-            size_t units = 1;
-            if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                units = 2;
-            }
-            out.glyphs.push_back({font.face->GlyphOf(cp), double(x), 0});
-            for (size_t u = 0; u < units; ++u) {
-                if (i + u < advances.size())
-                    x += advances[i + u];
-                else if (u == 0)
-                    x += FontCharAdvance(font, cp) + extra;
-            }
-            i += units - 1;
+// One glyph per code point; a surrogate pair takes the advances of both of its units.
+TPlacedText PlaceGlyphs(
+    const TFontDesc& font, std::u16string_view text, std::span<const int32_t> advances, int32_t extra)
+{
+    TPlacedText out;
+    out.glyphs.reserve(text.size());
+    int32_t x = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        size_t units = 1;
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            units = 2;
         }
-        out.total = x;
-        return out;
+        out.glyphs.push_back({ font.face->GlyphOf(cp), double(x), 0 });
+        for (size_t u = 0; u < units; ++u) {
+            if (i + u < advances.size())
+                x += advances[i + u];
+            else if (u == 0)
+                x += FontCharAdvance(font, cp) + extra;
+        }
+        i += units - 1;
     }
+    out.total = x;
+    return out;
+}
 
 } // namespace
 
-void TCairoCanvas::TextOut(
-    int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances, uint32_t options, const TRect* rect)
+void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances,
+    uint32_t options, const TRect* rect)
 {
     if ((options & etoOpaque) && rect)
         FillRect(*rect, st_.bkColor);
@@ -60,15 +62,25 @@ void TCairoCanvas::TextOut(
     }
     int32_t left = x;
     switch (st_.textAlign & kTextAlignHorzMask) {
-    case taRight: left = x - placed.total; break;
-    case taCenter: left = x - placed.total / 2; break;
-    default: break;
+    case taRight:
+        left = x - placed.total;
+        break;
+    case taCenter:
+        left = x - placed.total / 2;
+        break;
+    default:
+        break;
     }
     int32_t baseline = y + px.ascent;
     switch (st_.textAlign & kTextAlignVertMask) {
-    case taBaseline: baseline = y; break;
-    case taBottom: baseline = y - px.descent; break;
-    default: break;
+    case taBaseline:
+        baseline = y;
+        break;
+    case taBottom:
+        baseline = y - px.descent;
+        break;
+    default:
+        break;
     }
     if (st_.textAlign & taUpdateCP) {
         if ((st_.textAlign & kTextAlignHorzMask) == taLeft)
@@ -78,12 +90,12 @@ void TCairoCanvas::TextOut(
     }
 
     if (st_.bkMode == TBkMode::Opaque && !(options & etoOpaque) && font.escapement == 0)
-        FillRect({left, baseline - px.ascent, left + placed.total, baseline + px.descent}, st_.bkColor);
+        FillRect({ left, baseline - px.ascent, left + placed.total, baseline + px.descent }, st_.bkColor);
 
     BeginDevice();
     if (!st_.transform.IsIdentity()) {
         const TMatrix& m = st_.transform;
-        cairo_matrix_t cm {m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+        cairo_matrix_t cm { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
         cairo_transform(cr_, &cm);
     }
     if ((options & etoClipped) && rect) {
@@ -103,9 +115,10 @@ void TCairoCanvas::TextOut(
     cairo_set_font_matrix(cr_, &fm);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(fo, font.quality == 1 ? CAIRO_ANTIALIAS_NONE
-            : font.quality == 2 && IsRaster()                ? CAIRO_ANTIALIAS_SUBPIXEL
-                                                            : CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_antialias(fo,
+        font.quality == 1                     ? CAIRO_ANTIALIAS_NONE
+            : font.quality == 2 && IsRaster() ? CAIRO_ANTIALIAS_SUBPIXEL
+                                              : CAIRO_ANTIALIAS_GRAY);
     cairo_set_font_options(cr_, fo);
     cairo_font_options_destroy(fo);
     cairo_set_antialias(cr_, font.quality == 1 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);

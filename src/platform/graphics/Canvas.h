@@ -66,7 +66,14 @@ struct TPen {
 
 enum class TBrushStyle : uint8_t { Solid = 0, Null = 1, Hatched = 2, Pattern = 3 };
 // Hatch styles of metafile brushes.
-enum class THatchStyle : uint8_t { Horizontal = 0, Vertical = 1, FDiagonal = 2, BDiagonal = 3, Cross = 4, DiagCross = 5 };
+enum class THatchStyle : uint8_t {
+    Horizontal = 0,
+    Vertical = 1,
+    FDiagonal = 2,
+    BDiagonal = 3,
+    Cross = 4,
+    DiagCross = 5
+};
 
 struct TBrush {
     TBrushStyle style = TBrushStyle::Solid;
@@ -109,7 +116,10 @@ enum class TRop : uint32_t {
     Blackness = 0x00000042,
     Whiteness = 0x00FF0062,
 };
-constexpr uint8_t RopIndex(TRop rop) { return uint8_t(uint32_t(rop) >> 16); }
+constexpr uint8_t RopIndex(TRop rop)
+{
+    return uint8_t(uint32_t(rop) >> 16);
+}
 
 // Binary raster operations of pens and brushes (the platform's values 1-16).
 enum class TRop2 : uint8_t {
@@ -287,8 +297,8 @@ public:
     // given, holds one advance per UTF-16 unit (the second unit of a surrogate pair gets 0 or its
     // share); otherwise the font's own advances (plus the character extra) are used. `rect` is the
     // opaque or clip rectangle of the options.
-    virtual void TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {},
-        uint32_t options = 0, const TRect* rect = nullptr)
+    virtual void TextOut(int32_t x, int32_t y, std::u16string_view text,
+        std::span<const int32_t> advances = {}, uint32_t options = 0, const TRect* rect = nullptr)
         = 0;
     // Advances of the text in the selected font, one per UTF-16 unit, in logical units.
     virtual void MeasureText(std::u16string_view text, std::vector<int32_t>& advances) const = 0;
@@ -296,11 +306,16 @@ public:
 
     // --- pictures. `src` is a rectangle of the bitmap, `dst` one of the canvas (logical); sizes that
     // differ stretch (negative sizes mirror).
-    virtual void DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy) = 0;
+    virtual void DrawBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy)
+        = 0;
     // Blends a bitmap: each pixel's own alpha when the bitmap has alpha, times `constantAlpha` (0-255).
-    virtual void AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha) = 0;
+    virtual void AlphaBlendBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha)
+        = 0;
     // Copies a rectangle of this raster canvas onto another canvas (the service bitmap to a window).
-    virtual void CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const = 0;
+    virtual void CopyTo(
+        TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const = 0;
     // The bitmap a raster canvas draws on (nullptr for other canvases).
     virtual const TBitmap* TargetBitmap() const { return nullptr; }
 
@@ -317,7 +332,11 @@ public:
 // Locks the pixels of a canvas for the scope.
 class TPixelLock {
 public:
-    explicit TPixelLock(TCanvas& canvas) : canvas_(canvas) { locked_ = canvas.LockPixels(buffer_); }
+    explicit TPixelLock(TCanvas& canvas)
+        : canvas_(canvas)
+    {
+        locked_ = canvas.LockPixels(buffer_);
+    }
     ~TPixelLock()
     {
         if (locked_)

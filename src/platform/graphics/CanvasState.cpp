@@ -25,7 +25,7 @@ bool TStatefulCanvas::Restore(int level)
 
 TRegion TStatefulCanvas::CurrentClipOrAll() const
 {
-    return st_.clip ? *st_.clip : TRegion(TRect {0, 0, width_, height_});
+    return st_.clip ? *st_.clip : TRegion(TRect { 0, 0, width_, height_ });
 }
 
 TRegion TStatefulCanvas::ClipOr(const TRect& deviceRect) const
@@ -67,11 +67,21 @@ void TStatefulCanvas::ClipToPath(const TPath& path, TClipMode mode)
     const TRegion area = PathToRegion(ToDevice(path), st_.fillMode == TFillMode::Winding);
     TRegion cur = CurrentClipOrAll();
     switch (mode) {
-    case TClipMode::And: cur.Intersect(area); break;
-    case TClipMode::Or: cur.Union(area); break;
-    case TClipMode::Xor: cur.Xor(area); break;
-    case TClipMode::Diff: cur.Subtract(area); break;
-    case TClipMode::Copy: cur = area; break;
+    case TClipMode::And:
+        cur.Intersect(area);
+        break;
+    case TClipMode::Or:
+        cur.Union(area);
+        break;
+    case TClipMode::Xor:
+        cur.Xor(area);
+        break;
+    case TClipMode::Diff:
+        cur.Subtract(area);
+        break;
+    case TClipMode::Copy:
+        cur = area;
+        break;
     }
     st_.clip = std::move(cur);
 }
@@ -84,7 +94,7 @@ bool TStatefulCanvas::GetClipRegion(TRegion& out) const
 
 TRect TStatefulCanvas::ClipBox() const
 {
-    const TRect all {0, 0, width_, height_};
+    const TRect all { 0, 0, width_, height_ };
     return st_.clip ? st_.clip->Bounds().Intersect(all) : all;
 }
 
@@ -97,10 +107,10 @@ TRect TStatefulCanvas::ToDeviceRect(const TRect& r) const
 {
     if (st_.transform.IsIdentity())
         return r;
-    const TPointF a = st_.transform.Apply({double(r.left), double(r.top)});
-    const TPointF b = st_.transform.Apply({double(r.right), double(r.bottom)});
-    return {RoundHalfEven(std::min(a.x, b.x)), RoundHalfEven(std::min(a.y, b.y)), RoundHalfEven(std::max(a.x, b.x)),
-        RoundHalfEven(std::max(a.y, b.y))};
+    const TPointF a = st_.transform.Apply({ double(r.left), double(r.top) });
+    const TPointF b = st_.transform.Apply({ double(r.right), double(r.bottom) });
+    return { RoundHalfEven(std::min(a.x, b.x)), RoundHalfEven(std::min(a.y, b.y)),
+        RoundHalfEven(std::max(a.x, b.x)), RoundHalfEven(std::max(a.y, b.y)) };
 }
 
 void TStatefulCanvas::MeasureText(std::u16string_view text, std::vector<int32_t>& advances) const
@@ -110,7 +120,8 @@ void TStatefulCanvas::MeasureText(std::u16string_view text, std::vector<int32_t>
         return;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             advances[i] = FontCharAdvance(st_.font, cp) + st_.charExtra;
             ++i;
@@ -123,7 +134,7 @@ void TStatefulCanvas::MeasureText(std::u16string_view text, std::vector<int32_t>
 TCanvasTextMetrics TStatefulCanvas::TextMetrics() const
 {
     const TFontPixelMetrics px = FontPixelMetrics(st_.font);
-    return {px.ascent, px.descent, px.ascent + px.descent, px.internalLeading, px.averageWidth};
+    return { px.ascent, px.descent, px.ascent + px.descent, px.internalLeading, px.averageWidth };
 }
 
 } // namespace vel

@@ -19,228 +19,232 @@ namespace vel {
 
 namespace {
 
-    FT_Library FreeTypeLibrary()
+FT_Library FreeTypeLibrary()
+{
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0)
+            lib = nullptr;
+        return lib;
+    }();
+    return library;
+}
+
+const cairo_user_data_key_t kFtFaceKey {};
+
+// The characters whose pairs are asked of a face: what the kerning pairs of the platform cover for
+// Western text (ASCII, Latin-1 and Latin Extended-A). Pairs with other characters are not kerned.
+bool IsKerningCandidate(char32_t c)
+{
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x180);
+}
+
+// A face read from a font file through FreeType; drawn by Cairo, shaped by HarfBuzz for kerning.
+class TFreeTypeFace final : public TFontFace {
+public:
+    TFreeTypeFace(FT_Face face, std::filesystem::path file, int32_t index)
+        : ft_(face)
+        , file_(std::move(file))
+        , index_(index)
     {
-        static FT_Library library = [] {
-            FT_Library lib = nullptr;
-            if (FT_Init_FreeType(&lib) != 0)
-                lib = nullptr;
-            return lib;
-        }();
-        return library;
+        family_ = face->family_name ? face->family_name : "";
+        style_ = face->style_name ? face->style_name : "";
+        ReadMetrics();
+        // Cairo owns the FreeType face from here on: it may keep the face in its own caches after
+        // we let go of it, so the face is released when Cairo's last reference goes.
+        cairo_ = cairo_ft_font_face_create_for_ft_face(face, 0);
+        cairo_font_face_set_user_data(cairo_, &kFtFaceKey, face, [](void* f) { FT_Done_Face(FT_Face(f)); });
+        advances_.assign(size_t(std::max<FT_Long>(face->num_glyphs, 0)), kUnknown);
+    }
+    ~TFreeTypeFace() override { cairo_font_face_destroy(cairo_); }
+
+    const std::string& Family() const override { return family_; }
+    const std::string& Style() const override { return style_; }
+    const std::filesystem::path& File() const override { return file_; }
+    int32_t FaceIndex() const override { return index_; }
+    const TFaceDesignMetrics& DesignMetrics() const override { return metrics_; }
+    cairo_font_face_t* CairoFace() const override { return cairo_; }
+
+    uint32_t GlyphOf(char32_t ch) const override
+    {
+        if (metrics_.isSymbol) {
+            // Symbol fonts place their glyphs at U+F020-U+F0FF; text asks for them by the low byte.
+            const char32_t code = ch < 0x100 ? 0xF000 + ch : ch;
+            return FT_Get_Char_Index(ft_, code);
+        }
+        return FT_Get_Char_Index(ft_, ch);
     }
 
-    const cairo_user_data_key_t kFtFaceKey {};
-
-    // The characters whose pairs are asked of a face: what the kerning pairs of the platform cover for
-    // Western text (ASCII, Latin-1 and Latin Extended-A). Pairs with other characters are not kerned.
-    bool IsKerningCandidate(char32_t c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x180); }
-
-    // A face read from a font file through FreeType; drawn by Cairo, shaped by HarfBuzz for kerning.
-    class TFreeTypeFace final : public TFontFace {
-    public:
-        TFreeTypeFace(FT_Face face, std::filesystem::path file, int32_t index)
-            : ft_(face)
-            , file_(std::move(file))
-            , index_(index)
-        {
-            family_ = face->family_name ? face->family_name : "";
-            style_ = face->style_name ? face->style_name : "";
-            ReadMetrics();
-            // Cairo owns the FreeType face from here on: it may keep the face in its own caches after
-            // we let go of it, so the face is released when Cairo's last reference goes.
-            cairo_ = cairo_ft_font_face_create_for_ft_face(face, 0);
-            cairo_font_face_set_user_data(cairo_, &kFtFaceKey, face, [](void* f) { FT_Done_Face(FT_Face(f)); });
-            advances_.assign(size_t(std::max<FT_Long>(face->num_glyphs, 0)), kUnknown);
-        }
-        ~TFreeTypeFace() override { cairo_font_face_destroy(cairo_); }
-
-        const std::string& Family() const override { return family_; }
-        const std::string& Style() const override { return style_; }
-        const std::filesystem::path& File() const override { return file_; }
-        int32_t FaceIndex() const override { return index_; }
-        const TFaceDesignMetrics& DesignMetrics() const override { return metrics_; }
-        cairo_font_face_t* CairoFace() const override { return cairo_; }
-
-        uint32_t GlyphOf(char32_t ch) const override
-        {
-            if (metrics_.isSymbol) {
-                // Symbol fonts place their glyphs at U+F020-U+F0FF; text asks for them by the low byte.
-                const char32_t code = ch < 0x100 ? 0xF000 + ch : ch;
-                return FT_Get_Char_Index(ft_, code);
-            }
-            return FT_Get_Char_Index(ft_, ch);
-        }
-
-        int32_t GlyphAdvance(uint32_t glyph) const override
-        {
-            if (glyph >= advances_.size())
-                return 0;
-            int32_t& slot = advances_[glyph];
-            if (slot == kUnknown) {
-                FT_Fixed adv = 0;
-                slot = FT_Get_Advance(ft_, glyph, FT_LOAD_NO_SCALE, &adv) == 0 ? int32_t(adv) : 0;
-            }
-            return slot;
-        }
-
-        const std::vector<TDesignKernPair>& KerningPairs() const override
-        {
-            std::call_once(kerningOnce_, [this] { ComputeKerningPairs(); });
-            return kerning_;
-        }
-
-    private:
-        static constexpr int32_t kUnknown = INT32_MIN;
-
-        void ReadMetrics()
-        {
-            TFaceDesignMetrics& m = metrics_;
-            m.unitsPerEm = ft_->units_per_EM ? ft_->units_per_EM : 1000;
-            m.macAscent = ft_->ascender;
-            m.macDescent = ft_->descender;
-            m.macLineGap = std::max(0, ft_->height - (ft_->ascender - ft_->descender));
-            m.maxAdvance = ft_->max_advance_width;
-            m.underlinePosition = ft_->underline_position;
-            m.underlineThickness = ft_->underline_thickness;
-            m.fixedPitch = FT_IS_FIXED_WIDTH(ft_);
-            m.italic = (ft_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-            m.weight = (ft_->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
-            if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft_, FT_SFNT_HHEA))) {
-                m.macAscent = hhea->Ascender;
-                m.macDescent = hhea->Descender;
-                m.macLineGap = hhea->Line_Gap;
-                m.maxAdvance = hhea->advance_Width_Max;
-            }
-            m.winAscent = m.macAscent;
-            m.winDescent = -m.macDescent;
-            m.strikeoutSize = m.underlineThickness;
-            m.strikeoutPosition = m.macAscent / 3;
-            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft_, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
-                m.winAscent = os2->usWinAscent;
-                m.winDescent = os2->usWinDescent;
-                m.typoLineGap = os2->sTypoLineGap;
-                m.avgCharWidth = os2->xAvgCharWidth;
-                m.weight = os2->usWeightClass;
-                m.italic = (os2->fsSelection & 1) != 0;
-                m.strikeoutSize = os2->yStrikeoutSize;
-                m.strikeoutPosition = os2->yStrikeoutPosition;
-                m.firstChar = os2->usFirstCharIndex;
-                m.lastChar = os2->usLastCharIndex;
-                if (os2->version >= 2) {
-                    m.defaultChar = os2->usDefaultChar;
-                    m.breakChar = os2->usBreakChar;
-                }
-            }
-            if (m.winAscent + m.winDescent <= 0) {
-                m.winAscent = m.unitsPerEm * 4 / 5;
-                m.winDescent = m.unitsPerEm / 5;
-            }
-            // The symbol encoding: a (3, 0) cmap and no Unicode one.
-            bool symbol = false, unicode = false;
-            for (FT_Int i = 0; i < ft_->num_charmaps; ++i) {
-                const FT_CharMap cm = ft_->charmaps[i];
-                if (cm->encoding == FT_ENCODING_MS_SYMBOL)
-                    symbol = true;
-                if (cm->encoding == FT_ENCODING_UNICODE)
-                    unicode = true;
-            }
-            if (symbol && !unicode) {
-                m.isSymbol = true;
-                FT_Select_Charmap(ft_, FT_ENCODING_MS_SYMBOL);
-            }
-            if (m.avgCharWidth <= 0) {
-                // Old fonts without an OS/2 average: the platform falls back to the width of "x".
-                const uint32_t x = GlyphOf(U'x');
-                m.avgCharWidth = x ? GlyphAdvance(x) : m.unitsPerEm / 2;
-            }
-        }
-
-        void ComputeKerningPairs() const
-        {
-            hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
-            if (!blob)
-                return;
-            hb_face_t* face = hb_face_create(blob, unsigned(index_));
-            hb_blob_destroy(blob);
-            hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
-            const bool hasKerning = hb_ot_layout_has_positioning(face) || hb_blob_get_length(kern) > 0;
-            hb_blob_destroy(kern);
-            if (hasKerning)
-                ShapePairs(face);
-            hb_face_destroy(face);
-            std::sort(kerning_.begin(), kerning_.end(), [](const TDesignKernPair& a, const TDesignKernPair& b) {
-                return a.first != b.first ? a.first < b.first : a.second < b.second;
-            });
-        }
-
-        // For every first character one run "f s1 f s2 f s3 ..." is shaped with kerning as the only
-        // feature; the difference between f's shaped and nominal advance before each s is the pair's
-        // amount. One shaping call per first character instead of one per pair.
-        void ShapePairs(hb_face_t* face) const
-        {
-            hb_font_t* font = hb_font_create(face);
-            std::vector<std::pair<char32_t, uint32_t>> chars;
-            for (char32_t c = 0x20; c < 0x180; ++c)
-                if (IsKerningCandidate(c))
-                    if (uint32_t g = GlyphOf(c))
-                        chars.emplace_back(c, g);
-            static const hb_feature_t features[] = {
-                {HB_TAG('k', 'e', 'r', 'n'), 1, 0, ~0u},
-                {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
-                {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u},
-                {HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u},
-                {HB_TAG('r', 'l', 'i', 'g'), 0, 0, ~0u},
-                {HB_TAG('c', 'c', 'm', 'p'), 0, 0, ~0u},
-                {HB_TAG('l', 'o', 'c', 'l'), 0, 0, ~0u},
-                {HB_TAG('m', 'a', 'r', 'k'), 0, 0, ~0u},
-                {HB_TAG('m', 'k', 'm', 'k'), 0, 0, ~0u},
-            };
-            hb_buffer_t* buf = hb_buffer_create();
-            std::vector<uint32_t> text;
-            for (const auto& [first, firstGlyph] : chars) {
-                text.clear();
-                for (const auto& [second, g2] : chars) {
-                    text.push_back(uint32_t(first));
-                    text.push_back(uint32_t(second));
-                }
-                hb_buffer_clear_contents(buf);
-                hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-                hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-                hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
-                hb_buffer_set_language(buf, hb_language_from_string("en", -1));
-                hb_shape(font, buf, features, sizeof features / sizeof features[0]);
-                unsigned n = 0;
-                const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-                if (n != text.size())
-                    continue; // something merged glyphs; this face's pairs for `first` are left out
-                const int32_t nominal = GlyphAdvance(firstGlyph);
-                for (size_t i = 0; i < chars.size(); ++i) {
-                    const int32_t amount = pos[2 * i].x_advance - nominal + pos[2 * i + 1].x_offset;
-                    if (amount != 0)
-                        kerning_.push_back({char16_t(first), char16_t(chars[i].first), amount});
-                }
-            }
-            hb_buffer_destroy(buf);
-            hb_font_destroy(font);
-        }
-
-        FT_Face ft_;
-        cairo_font_face_t* cairo_ = nullptr;
-        std::filesystem::path file_;
-        int32_t index_;
-        std::string family_, style_;
-        TFaceDesignMetrics metrics_;
-        mutable std::vector<int32_t> advances_;
-        mutable std::once_flag kerningOnce_;
-        mutable std::vector<TDesignKernPair> kerning_;
-    };
-
-    std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceCache()
+    int32_t GlyphAdvance(uint32_t glyph) const override
     {
-        static std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>> cache;
-        return cache;
+        if (glyph >= advances_.size())
+            return 0;
+        int32_t& slot = advances_[glyph];
+        if (slot == kUnknown) {
+            FT_Fixed adv = 0;
+            slot = FT_Get_Advance(ft_, glyph, FT_LOAD_NO_SCALE, &adv) == 0 ? int32_t(adv) : 0;
+        }
+        return slot;
     }
+
+    const std::vector<TDesignKernPair>& KerningPairs() const override
+    {
+        std::call_once(kerningOnce_, [this] { ComputeKerningPairs(); });
+        return kerning_;
+    }
+
+private:
+    static constexpr int32_t kUnknown = INT32_MIN;
+
+    void ReadMetrics()
+    {
+        TFaceDesignMetrics& m = metrics_;
+        m.unitsPerEm = ft_->units_per_EM ? ft_->units_per_EM : 1000;
+        m.macAscent = ft_->ascender;
+        m.macDescent = ft_->descender;
+        m.macLineGap = std::max(0, ft_->height - (ft_->ascender - ft_->descender));
+        m.maxAdvance = ft_->max_advance_width;
+        m.underlinePosition = ft_->underline_position;
+        m.underlineThickness = ft_->underline_thickness;
+        m.fixedPitch = FT_IS_FIXED_WIDTH(ft_);
+        m.italic = (ft_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        m.weight = (ft_->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
+        if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft_, FT_SFNT_HHEA))) {
+            m.macAscent = hhea->Ascender;
+            m.macDescent = hhea->Descender;
+            m.macLineGap = hhea->Line_Gap;
+            m.maxAdvance = hhea->advance_Width_Max;
+        }
+        m.winAscent = m.macAscent;
+        m.winDescent = -m.macDescent;
+        m.strikeoutSize = m.underlineThickness;
+        m.strikeoutPosition = m.macAscent / 3;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft_, FT_SFNT_OS2));
+            os2 && os2->version != 0xFFFF) {
+            m.winAscent = os2->usWinAscent;
+            m.winDescent = os2->usWinDescent;
+            m.typoLineGap = os2->sTypoLineGap;
+            m.avgCharWidth = os2->xAvgCharWidth;
+            m.weight = os2->usWeightClass;
+            m.italic = (os2->fsSelection & 1) != 0;
+            m.strikeoutSize = os2->yStrikeoutSize;
+            m.strikeoutPosition = os2->yStrikeoutPosition;
+            m.firstChar = os2->usFirstCharIndex;
+            m.lastChar = os2->usLastCharIndex;
+            if (os2->version >= 2) {
+                m.defaultChar = os2->usDefaultChar;
+                m.breakChar = os2->usBreakChar;
+            }
+        }
+        if (m.winAscent + m.winDescent <= 0) {
+            m.winAscent = m.unitsPerEm * 4 / 5;
+            m.winDescent = m.unitsPerEm / 5;
+        }
+        // The symbol encoding: a (3, 0) cmap and no Unicode one.
+        bool symbol = false, unicode = false;
+        for (FT_Int i = 0; i < ft_->num_charmaps; ++i) {
+            const FT_CharMap cm = ft_->charmaps[i];
+            if (cm->encoding == FT_ENCODING_MS_SYMBOL)
+                symbol = true;
+            if (cm->encoding == FT_ENCODING_UNICODE)
+                unicode = true;
+        }
+        if (symbol && !unicode) {
+            m.isSymbol = true;
+            FT_Select_Charmap(ft_, FT_ENCODING_MS_SYMBOL);
+        }
+        if (m.avgCharWidth <= 0) {
+            // Old fonts without an OS/2 average: the platform falls back to the width of "x".
+            const uint32_t x = GlyphOf(U'x');
+            m.avgCharWidth = x ? GlyphAdvance(x) : m.unitsPerEm / 2;
+        }
+    }
+
+    void ComputeKerningPairs() const
+    {
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.c_str());
+        if (!blob)
+            return;
+        hb_face_t* face = hb_face_create(blob, unsigned(index_));
+        hb_blob_destroy(blob);
+        hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+        const bool hasKerning = hb_ot_layout_has_positioning(face) || hb_blob_get_length(kern) > 0;
+        hb_blob_destroy(kern);
+        if (hasKerning)
+            ShapePairs(face);
+        hb_face_destroy(face);
+        std::sort(kerning_.begin(), kerning_.end(), [](const TDesignKernPair& a, const TDesignKernPair& b) {
+            return a.first != b.first ? a.first < b.first : a.second < b.second;
+        });
+    }
+
+    // For every first character one run "f s1 f s2 f s3 ..." is shaped with kerning as the only
+    // feature; the difference between f's shaped and nominal advance before each s is the pair's
+    // amount. One shaping call per first character instead of one per pair.
+    void ShapePairs(hb_face_t* face) const
+    {
+        hb_font_t* font = hb_font_create(face);
+        std::vector<std::pair<char32_t, uint32_t>> chars;
+        for (char32_t c = 0x20; c < 0x180; ++c)
+            if (IsKerningCandidate(c))
+                if (uint32_t g = GlyphOf(c))
+                    chars.emplace_back(c, g);
+        static const hb_feature_t features[] = {
+            { HB_TAG('k', 'e', 'r', 'n'), 1, 0, ~0u },
+            { HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u },
+            { HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u },
+            { HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u },
+            { HB_TAG('r', 'l', 'i', 'g'), 0, 0, ~0u },
+            { HB_TAG('c', 'c', 'm', 'p'), 0, 0, ~0u },
+            { HB_TAG('l', 'o', 'c', 'l'), 0, 0, ~0u },
+            { HB_TAG('m', 'a', 'r', 'k'), 0, 0, ~0u },
+            { HB_TAG('m', 'k', 'm', 'k'), 0, 0, ~0u },
+        };
+        hb_buffer_t* buf = hb_buffer_create();
+        std::vector<uint32_t> text;
+        for (const auto& [first, firstGlyph] : chars) {
+            text.clear();
+            for (const auto& [second, g2] : chars) {
+                text.push_back(uint32_t(first));
+                text.push_back(uint32_t(second));
+            }
+            hb_buffer_clear_contents(buf);
+            hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
+            hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+            hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+            hb_buffer_set_language(buf, hb_language_from_string("en", -1));
+            hb_shape(font, buf, features, sizeof features / sizeof features[0]);
+            unsigned n = 0;
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+            if (n != text.size())
+                continue; // something merged glyphs; this face's pairs for `first` are left out
+            const int32_t nominal = GlyphAdvance(firstGlyph);
+            for (size_t i = 0; i < chars.size(); ++i) {
+                const int32_t amount = pos[2 * i].x_advance - nominal + pos[2 * i + 1].x_offset;
+                if (amount != 0)
+                    kerning_.push_back({ char16_t(first), char16_t(chars[i].first), amount });
+            }
+        }
+        hb_buffer_destroy(buf);
+        hb_font_destroy(font);
+    }
+
+    FT_Face ft_;
+    cairo_font_face_t* cairo_ = nullptr;
+    std::filesystem::path file_;
+    int32_t index_;
+    std::string family_, style_;
+    TFaceDesignMetrics metrics_;
+    mutable std::vector<int32_t> advances_;
+    mutable std::once_flag kerningOnce_;
+    mutable std::vector<TDesignKernPair> kerning_;
+};
+
+std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceCache()
+{
+    static std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>> cache;
+    return cache;
+}
 
 } // namespace
 
@@ -289,7 +293,8 @@ int32_t FontCharAdvance(const TFontDesc& font, char32_t ch)
     if (!font.face)
         return 0;
     const TFontFace& f = *font.face;
-    return DesignToPixels(f.GlyphAdvance(f.GlyphOf(ch)), font.emPixels * font.scaleX, f.DesignMetrics().unitsPerEm);
+    return DesignToPixels(
+        f.GlyphAdvance(f.GlyphOf(ch)), font.emPixels * font.scaleX, f.DesignMetrics().unitsPerEm);
 }
 
 void TrimFontFaceCache()

@@ -99,9 +99,10 @@ struct TFontDesc {
 
     bool operator==(const TFontDesc& o) const
     {
-        return face == o.face && emPixels == o.emPixels && scaleX == o.scaleX && syntheticBold == o.syntheticBold
-            && syntheticItalic == o.syntheticItalic && escapement == o.escapement && underline == o.underline
-            && strikeOut == o.strikeOut && quality == o.quality;
+        return face == o.face && emPixels == o.emPixels && scaleX == o.scaleX
+            && syntheticBold == o.syntheticBold && syntheticItalic == o.syntheticItalic
+            && escapement == o.escapement && underline == o.underline && strikeOut == o.strikeOut
+            && quality == o.quality;
     }
 };
 

@@ -14,9 +14,18 @@ constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b)
 {
     return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }
-constexpr uint8_t ColorRed(TColor c) { return uint8_t(c & 0xFF); }
-constexpr uint8_t ColorGreen(TColor c) { return uint8_t((c >> 8) & 0xFF); }
-constexpr uint8_t ColorBlue(TColor c) { return uint8_t((c >> 16) & 0xFF); }
+constexpr uint8_t ColorRed(TColor c)
+{
+    return uint8_t(c & 0xFF);
+}
+constexpr uint8_t ColorGreen(TColor c)
+{
+    return uint8_t((c >> 8) & 0xFF);
+}
+constexpr uint8_t ColorBlue(TColor c)
+{
+    return uint8_t((c >> 16) & 0xFF);
+}
 // Pixels of 32-bit surfaces are 0x00RRGGBB words: the red and blue bytes swap.
 constexpr uint32_t ColorToPixel(TColor c)
 {
@@ -46,17 +55,30 @@ struct TRect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    static constexpr TRect FromBox(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
+    static constexpr TRect FromBox(int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        return { x, y, x + w, y + h };
+    }
     constexpr int32_t Width() const { return right - left; }
     constexpr int32_t Height() const { return bottom - top; }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
-    constexpr bool Contains(TPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    constexpr TRect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    constexpr TRect Inflate(int32_t dx, int32_t dy) const { return {left - dx, top - dy, right + dx, bottom + dy}; }
+    constexpr bool Contains(TPoint p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
+    constexpr TRect Offset(int32_t dx, int32_t dy) const
+    {
+        return { left + dx, top + dy, right + dx, bottom + dy };
+    }
+    constexpr TRect Inflate(int32_t dx, int32_t dy) const
+    {
+        return { left - dx, top - dy, right + dx, bottom + dy };
+    }
     // The common part; an empty rectangle (all zero) when there is none.
     constexpr TRect Intersect(const TRect& o) const
     {
-        TRect r {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+        TRect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom) };
         return r.IsEmpty() ? TRect {} : r;
     }
     constexpr bool Intersects(const TRect& o) const { return !Intersect(o).IsEmpty(); }
@@ -67,7 +89,8 @@ struct TRect {
             return o;
         if (o.IsEmpty())
             return *this;
-        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+        return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom) };
     }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
@@ -78,17 +101,23 @@ struct TMatrix {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 
     static constexpr TMatrix Identity() { return {}; }
-    static constexpr TMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
-    static constexpr TMatrix Scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
-    constexpr bool IsIdentity() const { return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0; }
+    static constexpr TMatrix Translation(double x, double y) { return { 1, 0, 0, 1, x, y }; }
+    static constexpr TMatrix Scaling(double sx, double sy) { return { sx, 0, 0, sy, 0, 0 }; }
+    constexpr bool IsIdentity() const
+    {
+        return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0;
+    }
     // True when the transform keeps rectangles axis-aligned.
     constexpr bool IsAxisAligned() const { return m12 == 0 && m21 == 0; }
-    constexpr TPointF Apply(TPointF p) const { return {p.x * m11 + p.y * m21 + dx, p.x * m12 + p.y * m22 + dy}; }
+    constexpr TPointF Apply(TPointF p) const
+    {
+        return { p.x * m11 + p.y * m21 + dx, p.x * m12 + p.y * m22 + dy };
+    }
     // this first, then `then` (the order of the platform's "right multiply").
     constexpr TMatrix Then(const TMatrix& t) const
     {
-        return {m11 * t.m11 + m12 * t.m21, m11 * t.m12 + m12 * t.m22, m21 * t.m11 + m22 * t.m21,
-            m21 * t.m12 + m22 * t.m22, dx * t.m11 + dy * t.m21 + t.dx, dx * t.m12 + dy * t.m22 + t.dy};
+        return { m11 * t.m11 + m12 * t.m21, m11 * t.m12 + m12 * t.m22, m21 * t.m11 + m22 * t.m21,
+            m21 * t.m12 + m22 * t.m22, dx * t.m11 + dy * t.m21 + t.dx, dx * t.m12 + dy * t.m22 + t.dy };
     }
     friend bool operator==(const TMatrix&, const TMatrix&) = default;
 };

@@ -8,7 +8,7 @@ namespace vel {
 
 void TPath::MoveTo(TPointF p)
 {
-    elements_.push_back({TVerb::Move, {p, {}, {}}});
+    elements_.push_back({ TVerb::Move, { p, {}, {} } });
     current_ = figureStart_ = p;
     hasCurrent_ = true;
 }
@@ -17,7 +17,7 @@ void TPath::LineTo(TPointF p)
 {
     if (!hasCurrent_)
         MoveTo(p);
-    elements_.push_back({TVerb::Line, {p, {}, {}}});
+    elements_.push_back({ TVerb::Line, { p, {}, {} } });
     current_ = p;
 }
 
@@ -25,7 +25,7 @@ void TPath::CurveTo(TPointF c1, TPointF c2, TPointF end)
 {
     if (!hasCurrent_)
         MoveTo(c1);
-    elements_.push_back({TVerb::Curve, {c1, c2, end}});
+    elements_.push_back({ TVerb::Curve, { c1, c2, end } });
     current_ = end;
 }
 
@@ -33,7 +33,7 @@ void TPath::Close()
 {
     if (!hasCurrent_ || elements_.empty() || elements_.back().verb == TVerb::Close)
         return;
-    elements_.push_back({TVerb::Close, {}});
+    elements_.push_back({ TVerb::Close, {} });
     current_ = figureStart_;
 }
 
@@ -43,12 +43,13 @@ void TPath::AddEllipse(double left, double top, double right, double bottom)
     Close();
 }
 
-void TPath::AddArc(double left, double top, double right, double bottom, double startDeg, double sweepDeg, bool connect)
+void TPath::AddArc(
+    double left, double top, double right, double bottom, double startDeg, double sweepDeg, bool connect)
 {
     const double cx = (left + right) / 2, cy = (top + bottom) / 2;
     const double rx = (right - left) / 2, ry = (bottom - top) / 2;
     // Angles run counter-clockwise on the screen, where y grows downwards.
-    auto at = [&](double rad) { return TPointF {cx + rx * std::cos(rad), cy - ry * std::sin(rad)}; };
+    auto at = [&](double rad) { return TPointF { cx + rx * std::cos(rad), cy - ry * std::sin(rad) }; };
     double a = startDeg * std::numbers::pi / 180;
     const double total = sweepDeg * std::numbers::pi / 180;
     const TPointF start = at(a);
@@ -63,8 +64,8 @@ void TPath::AddArc(double left, double top, double right, double bottom, double 
     for (int i = 0; i < segments; ++i) {
         const double b = a + step;
         const TPointF p0 = at(a), p3 = at(b);
-        const TPointF c1 {p0.x - k * rx * std::sin(a), p0.y - k * ry * std::cos(a)};
-        const TPointF c2 {p3.x + k * rx * std::sin(b), p3.y + k * ry * std::cos(b)};
+        const TPointF c1 { p0.x - k * rx * std::sin(a), p0.y - k * ry * std::cos(a) };
+        const TPointF c2 { p3.x + k * rx * std::sin(b), p3.y + k * ry * std::cos(b) };
         CurveTo(c1, c2, p3);
         a = b;
     }
@@ -72,10 +73,10 @@ void TPath::AddArc(double left, double top, double right, double bottom, double 
 
 void TPath::AddRect(double left, double top, double right, double bottom)
 {
-    MoveTo({left, top});
-    LineTo({right, top});
-    LineTo({right, bottom});
-    LineTo({left, bottom});
+    MoveTo({ left, top });
+    LineTo({ right, top });
+    LineTo({ right, bottom });
+    LineTo({ left, bottom });
     Close();
 }
 
@@ -107,27 +108,28 @@ std::vector<std::vector<TPointF>> TPath::Flatten(double tolerance) const
     for (const TElement& e : elements_) {
         switch (e.verb) {
         case TVerb::Move:
-            figures.push_back({e.p[0]});
+            figures.push_back({ e.p[0] });
             cur = e.p[0];
             break;
         case TVerb::Line:
             if (figures.empty())
-                figures.push_back({cur});
+                figures.push_back({ cur });
             figures.back().push_back(e.p[0]);
             cur = e.p[0];
             break;
         case TVerb::Curve: {
             if (figures.empty())
-                figures.push_back({cur});
+                figures.push_back({ cur });
             // Enough segments that the chord error stays under the tolerance.
             const double len = std::hypot(e.p[0].x - cur.x, e.p[0].y - cur.y)
-                + std::hypot(e.p[1].x - e.p[0].x, e.p[1].y - e.p[0].y) + std::hypot(e.p[2].x - e.p[1].x, e.p[2].y - e.p[1].y);
+                + std::hypot(e.p[1].x - e.p[0].x, e.p[1].y - e.p[0].y)
+                + std::hypot(e.p[2].x - e.p[1].x, e.p[2].y - e.p[1].y);
             const int n = std::clamp(int(std::sqrt(len / std::max(tolerance, 0.01))), 2, 256);
             for (int i = 1; i <= n; ++i) {
                 const double t = double(i) / n, u = 1 - t;
                 const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                figures.back().push_back({w0 * cur.x + w1 * e.p[0].x + w2 * e.p[1].x + w3 * e.p[2].x,
-                    w0 * cur.y + w1 * e.p[0].y + w2 * e.p[1].y + w3 * e.p[2].y});
+                figures.back().push_back({ w0 * cur.x + w1 * e.p[0].x + w2 * e.p[1].x + w3 * e.p[2].x,
+                    w0 * cur.y + w1 * e.p[0].y + w2 * e.p[1].y + w3 * e.p[2].y });
             }
             cur = e.p[2];
             break;
@@ -155,7 +157,7 @@ TRegion PathToRegion(const TPath& devicePath, bool winding)
             const TPointF a = fig[i], b = fig[(i + 1) % fig.size()];
             if (a.y == b.y)
                 continue;
-            edges.push_back(a.y < b.y ? TEdge {a, b, 1} : TEdge {b, a, -1});
+            edges.push_back(a.y < b.y ? TEdge { a, b, 1 } : TEdge { b, a, -1 });
             minY = std::min(minY, std::min(a.y, b.y));
             maxY = std::max(maxY, std::max(a.y, b.y));
         }
@@ -179,9 +181,10 @@ TRegion PathToRegion(const TPath& devicePath, bool winding)
             const bool inside = winding ? count != 0 : (count & 1) != 0;
             if (!inside)
                 continue;
-            const int32_t l = int32_t(std::ceil(xs[i].first - 0.5)), r = int32_t(std::ceil(xs[i + 1].first - 0.5));
+            const int32_t l = int32_t(std::ceil(xs[i].first - 0.5)),
+                          r = int32_t(std::ceil(xs[i + 1].first - 0.5));
             if (r > l)
-                rows.push_back({l, y, r, y + 1});
+                rows.push_back({ l, y, r, y + 1 });
         }
     }
     return TRegion::FromRects(rows);

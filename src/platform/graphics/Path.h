@@ -24,8 +24,8 @@ public:
     void AddEllipse(double left, double top, double right, double bottom);
     // Part of the ellipse inscribed in the box, counter-clockwise in device terms (y down) from
     // `startDeg` for `sweepDeg` degrees; starts a new figure unless `connect` is set and one is open.
-    void AddArc(double left, double top, double right, double bottom, double startDeg, double sweepDeg,
-        bool connect);
+    void AddArc(
+        double left, double top, double right, double bottom, double startDeg, double sweepDeg, bool connect);
     void AddRect(double left, double top, double right, double bottom);
     void AddPolygon(const std::vector<TPointF>& points);
 

@@ -8,68 +8,78 @@ namespace vel {
 
 namespace {
 
-    std::string Pt(TPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string Pt(TPoint p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 
-    std::string Points(std::span<const TPoint> pts)
-    {
-        std::string s;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            if (i)
-                s += ' ';
-            s += Pt(pts[i]);
+std::string Points(std::span<const TPoint> pts)
+{
+    std::string s;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i)
+            s += ' ';
+        s += Pt(pts[i]);
+    }
+    return s;
+}
+
+std::string Num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string PathText(const TPath& path)
+{
+    std::string s;
+    for (const auto& e : path.Elements()) {
+        if (!s.empty())
+            s += ' ';
+        switch (e.verb) {
+        case TPath::TVerb::Move:
+            s += "M" + Num(e.p[0].x) + "," + Num(e.p[0].y);
+            break;
+        case TPath::TVerb::Line:
+            s += "L" + Num(e.p[0].x) + "," + Num(e.p[0].y);
+            break;
+        case TPath::TVerb::Curve:
+            s += "C" + Num(e.p[0].x) + "," + Num(e.p[0].y) + " " + Num(e.p[1].x) + "," + Num(e.p[1].y) + " "
+                + Num(e.p[2].x) + "," + Num(e.p[2].y);
+            break;
+        case TPath::TVerb::Close:
+            s += "Z";
+            break;
         }
-        return s;
     }
+    return s;
+}
 
-    std::string Num(double v)
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", v);
-        return buf;
-    }
+const char* PenStyleName(TPenStyle s)
+{
+    static const char* names[]
+        = { "solid", "dash", "dot", "dashdot", "dashdotdot", "null", "insideframe", "user", "alternate" };
+    return unsigned(s) < 9 ? names[unsigned(s)] : "?";
+}
 
-    std::string PathText(const TPath& path)
-    {
-        std::string s;
-        for (const auto& e : path.Elements()) {
-            if (!s.empty())
-                s += ' ';
-            switch (e.verb) {
-            case TPath::TVerb::Move: s += "M" + Num(e.p[0].x) + "," + Num(e.p[0].y); break;
-            case TPath::TVerb::Line: s += "L" + Num(e.p[0].x) + "," + Num(e.p[0].y); break;
-            case TPath::TVerb::Curve:
-                s += "C" + Num(e.p[0].x) + "," + Num(e.p[0].y) + " " + Num(e.p[1].x) + "," + Num(e.p[1].y) + " "
-                    + Num(e.p[2].x) + "," + Num(e.p[2].y);
-                break;
-            case TPath::TVerb::Close: s += "Z"; break;
-            }
-        }
-        return s;
+std::string RegionText(const TRegion& r)
+{
+    std::string s;
+    for (const TRect& rc : r.Rects()) {
+        if (!s.empty())
+            s += ' ';
+        s += TRecordingCanvas::RectText(rc);
     }
+    return s.empty() ? "empty" : s;
+}
 
-    const char* PenStyleName(TPenStyle s)
-    {
-        static const char* names[] = {"solid", "dash", "dot", "dashdot", "dashdotdot", "null", "insideframe", "user", "alternate"};
-        return unsigned(s) < 9 ? names[unsigned(s)] : "?";
-    }
-
-    std::string RegionText(const TRegion& r)
-    {
-        std::string s;
-        for (const TRect& rc : r.Rects()) {
-            if (!s.empty())
-                s += ' ';
-            s += TRecordingCanvas::RectText(rc);
-        }
-        return s.empty() ? "empty" : s;
-    }
-
-    std::string RopText(TRop rop)
-    {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%08X", unsigned(rop));
-        return buf;
-    }
+std::string RopText(TRop rop)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", unsigned(rop));
+    return buf;
+}
 
 } // namespace
 
@@ -104,7 +114,10 @@ std::string TRecordingCanvas::Text() const
     return s;
 }
 
-void TRecordingCanvas::Add(std::string line) { lines_.push_back(std::move(line)); }
+void TRecordingCanvas::Add(std::string line)
+{
+    lines_.push_back(std::move(line));
+}
 
 void TRecordingCanvas::AddState(std::string line)
 {
@@ -132,8 +145,8 @@ bool TRecordingCanvas::Restore(int level)
 void TRecordingCanvas::SetTransform(const TMatrix& m)
 {
     TStatefulCanvas::SetTransform(m);
-    AddState("SetTransform " + Num(m.m11) + " " + Num(m.m12) + " " + Num(m.m21) + " " + Num(m.m22) + " " + Num(m.dx)
-        + " " + Num(m.dy));
+    AddState("SetTransform " + Num(m.m11) + " " + Num(m.m12) + " " + Num(m.m21) + " " + Num(m.m22) + " "
+        + Num(m.dx) + " " + Num(m.dy));
     if (target_)
         target_->SetTransform(m);
 }
@@ -152,10 +165,18 @@ void TRecordingCanvas::SelectBrush(const TBrush& brush)
     TStatefulCanvas::SelectBrush(brush);
     std::string s = "SelectBrush ";
     switch (brush.style) {
-    case TBrushStyle::Solid: s += "solid " + ColorText(brush.color); break;
-    case TBrushStyle::Null: s += "null"; break;
-    case TBrushStyle::Hatched: s += "hatch" + std::to_string(int(brush.hatch)) + " " + ColorText(brush.color); break;
-    case TBrushStyle::Pattern: s += "pattern"; break;
+    case TBrushStyle::Solid:
+        s += "solid " + ColorText(brush.color);
+        break;
+    case TBrushStyle::Null:
+        s += "null";
+        break;
+    case TBrushStyle::Hatched:
+        s += "hatch" + std::to_string(int(brush.hatch)) + " " + ColorText(brush.color);
+        break;
+    case TBrushStyle::Pattern:
+        s += "pattern";
+        break;
     }
     AddState(s);
     if (target_)
@@ -165,7 +186,8 @@ void TRecordingCanvas::SelectBrush(const TBrush& brush)
 void TRecordingCanvas::SelectFont(const TFontDesc& font)
 {
     TStatefulCanvas::SelectFont(font);
-    std::string s = "SelectFont " + (font.face ? font.face->Family() : std::string("none")) + " " + Num(font.emPixels);
+    std::string s
+        = "SelectFont " + (font.face ? font.face->Family() : std::string("none")) + " " + Num(font.emPixels);
     if (font.scaleX != 1)
         s += " x" + Num(font.scaleX);
     if (font.syntheticBold)
@@ -345,7 +367,8 @@ void TRecordingCanvas::PatBlt(const TRect& rect, TRop rop)
 
 void TRecordingCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, bool vertical)
 {
-    Add("GradientFillRect " + RectText(rect) + " " + ColorText(from) + " " + ColorText(to) + (vertical ? " v" : " h"));
+    Add("GradientFillRect " + RectText(rect) + " " + ColorText(from) + " " + ColorText(to)
+        + (vertical ? " v" : " h"));
     if (target_)
         target_->GradientFillRect(rect, from, to, vertical);
 }
@@ -472,10 +495,11 @@ void TRecordingCanvas::StrokeAndFillPath(const TPath& path)
         target_->StrokeAndFillPath(path);
 }
 
-void TRecordingCanvas::TextOut(
-    int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances, uint32_t options, const TRect* rect)
+void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text,
+    std::span<const int32_t> advances, uint32_t options, const TRect* rect)
 {
-    std::string s = "TextOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + Utf16ToUtf8(text) + "\"";
+    std::string s
+        = "TextOut " + std::to_string(x) + "," + std::to_string(y) + " \"" + Utf16ToUtf8(text) + "\"";
     if (!advances.empty()) {
         s += " adv";
         for (size_t i = 0; i < advances.size(); ++i)
@@ -503,13 +527,14 @@ void TRecordingCanvas::TextOut(
 
 void TRecordingCanvas::DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop)
 {
-    Add("DrawBitmap " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " " + RectText(src)
-        + " -> " + RectText(dst) + " " + RopText(rop));
+    Add("DrawBitmap " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " "
+        + RectText(src) + " -> " + RectText(dst) + " " + RopText(rop));
     if (target_)
         target_->DrawBitmap(bitmap, src, dst, rop);
 }
 
-void TRecordingCanvas::AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t alpha)
+void TRecordingCanvas::AlphaBlendBitmap(
+    const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t alpha)
 {
     Add("AlphaBlendBitmap " + std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height()) + " "
         + RectText(src) + " -> " + RectText(dst) + " " + std::to_string(alpha));

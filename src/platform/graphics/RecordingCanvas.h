@@ -14,7 +14,8 @@ namespace vel {
 class TRecordingCanvas final : public TStatefulCanvas {
 public:
     // `target`, when given, receives every call too (and answers pixel locks).
-    explicit TRecordingCanvas(int32_t width = 1000, int32_t height = 1000, int32_t dpi = 96, TCanvas* target = nullptr);
+    explicit TRecordingCanvas(
+        int32_t width = 1000, int32_t height = 1000, int32_t dpi = 96, TCanvas* target = nullptr);
 
     // The lines recorded so far. Drawing calls are always recorded; state changes (pen, brush, font,
     // colours, modes, clip, transform, save and restore) only while RecordState is on (default on).
@@ -74,9 +75,12 @@ public:
     void StrokeAndFillPath(const TPath& path) override;
     void TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {},
         uint32_t options = 0, const TRect* rect = nullptr) override;
-    void DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy) override;
-    void AlphaBlendBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha) override;
-    void CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const override;
+    void DrawBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy) override;
+    void AlphaBlendBitmap(
+        const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha) override;
+    void CopyTo(
+        TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop = TRop::SrcCopy) const override;
     const TBitmap* TargetBitmap() const override { return target_ ? target_->TargetBitmap() : nullptr; }
     bool LockPixels(TPixelBuffer& out) override;
     void UnlockPixels(const TRect& changed) override;

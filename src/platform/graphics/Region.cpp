@@ -6,35 +6,35 @@ namespace vel {
 
 namespace {
 
-    using TSpans = std::vector<std::pair<int32_t, int32_t>>; // [left, right) intervals, sorted, disjoint
+using TSpans = std::vector<std::pair<int32_t, int32_t>>; // [left, right) intervals, sorted, disjoint
 
-    // The x-spans of the rectangles of `rects` that cover the band starting at y (bands never cut a
-    // rectangle, so covering means top <= y < bottom).
-    void SpansAt(const std::vector<TRect>& rects, int32_t y, TSpans& out)
-    {
-        out.clear();
-        for (const TRect& r : rects)
-            if (r.top <= y && y < r.bottom)
-                out.emplace_back(r.left, r.right);
-        std::sort(out.begin(), out.end());
-        // Merge touching and overlapping spans so the result is canonical.
-        TSpans merged;
-        for (const auto& s : out) {
-            if (!merged.empty() && s.first <= merged.back().second)
-                merged.back().second = std::max(merged.back().second, s.second);
-            else
-                merged.push_back(s);
-        }
-        out.swap(merged);
+// The x-spans of the rectangles of `rects` that cover the band starting at y (bands never cut a
+// rectangle, so covering means top <= y < bottom).
+void SpansAt(const std::vector<TRect>& rects, int32_t y, TSpans& out)
+{
+    out.clear();
+    for (const TRect& r : rects)
+        if (r.top <= y && y < r.bottom)
+            out.emplace_back(r.left, r.right);
+    std::sort(out.begin(), out.end());
+    // Merge touching and overlapping spans so the result is canonical.
+    TSpans merged;
+    for (const auto& s : out) {
+        if (!merged.empty() && s.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, s.second);
+        else
+            merged.push_back(s);
     }
+    out.swap(merged);
+}
 
-    bool Inside(const TSpans& spans, int32_t x)
-    {
-        for (const auto& s : spans)
-            if (s.first <= x && x < s.second)
-                return true;
-        return false;
-    }
+bool Inside(const TSpans& spans, int32_t x)
+{
+    for (const auto& s : spans)
+        if (s.first <= x && x < s.second)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -125,10 +125,18 @@ void TRegion::Combine(const TRegion& other, TOp op)
             const bool ia = Inside(a, xs[k]), ib = Inside(b, xs[k]);
             bool in = false;
             switch (op) {
-            case TOp::Union: in = ia || ib; break;
-            case TOp::Intersect: in = ia && ib; break;
-            case TOp::Subtract: in = ia && !ib; break;
-            case TOp::Xor: in = ia != ib; break;
+            case TOp::Union:
+                in = ia || ib;
+                break;
+            case TOp::Intersect:
+                in = ia && ib;
+                break;
+            case TOp::Subtract:
+                in = ia && !ib;
+                break;
+            case TOp::Xor:
+                in = ia != ib;
+                break;
             }
             if (!in)
                 continue;
@@ -148,7 +156,7 @@ void TRegion::Combine(const TRegion& other, TOp op)
         } else {
             prevStart = result.size();
             for (const auto& s : spans)
-                result.push_back({s.first, top, s.second, bottom});
+                result.push_back({ s.first, top, s.second, bottom });
             prevSpans = spans;
         }
         prevBottom = bottom;

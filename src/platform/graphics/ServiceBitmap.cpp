@@ -9,22 +9,29 @@ namespace vel {
 
 namespace {
 
-    std::unique_ptr<TServiceBitmap>& Instance()
-    {
-        static std::unique_ptr<TServiceBitmap> instance;
-        return instance;
-    }
+std::unique_ptr<TServiceBitmap>& Instance()
+{
+    static std::unique_ptr<TServiceBitmap> instance;
+    return instance;
+}
 
 } // namespace
 
-TServiceBitmap* ServiceBitmap() { return Instance().get(); }
-void SetServiceBitmap(std::unique_ptr<TServiceBitmap> bitmap) { Instance() = std::move(bitmap); }
+TServiceBitmap* ServiceBitmap()
+{
+    return Instance().get();
+}
+void SetServiceBitmap(std::unique_ptr<TServiceBitmap> bitmap)
+{
+    Instance() = std::move(bitmap);
+}
 
 TLinePattern LinePattern(int pattern)
 {
     // Cells: 0 on,off; 1 on,off,off; 2 on and four off; 3 on,off,off,on and four off;
     // 4 on,on,off,on,on and three off.
-    static const TLinePattern patterns[] = {{2, 0b1}, {3, 0b1}, {5, 0b1}, {8, 0b1001}, {8, 0b11011}};
+    static const TLinePattern patterns[]
+        = { { 2, 0b1 }, { 3, 0b1 }, { 5, 0b1 }, { 8, 0b1001 }, { 8, 0b11011 } };
     return patterns[std::clamp(pattern, 0, 4)];
 }
 
@@ -45,13 +52,17 @@ void TServiceBitmap::RecreateDib()
     ResetClip();
 }
 
-TRect TServiceBitmap::Limit() const { return Clip.Intersect({0, 0, width_, height_}); }
+TRect TServiceBitmap::Limit() const
+{
+    return Clip.Intersect({ 0, 0, width_, height_ });
+}
 
 void TServiceBitmap::Note(const char* op, const TRect& r, TColor color, int pattern)
 {
     if (!recorder_)
         return;
-    std::string s = std::string("SB.") + op + " " + TRecordingCanvas::RectText(r) + " " + TRecordingCanvas::ColorText(color);
+    std::string s = std::string("SB.") + op + " " + TRecordingCanvas::RectText(r) + " "
+        + TRecordingCanvas::ColorText(color);
     if (pattern >= 0)
         s += " p" + std::to_string(pattern);
     recorder_->Note(s);
@@ -59,10 +70,10 @@ void TServiceBitmap::Note(const char* op, const TRect& r, TColor color, int patt
 
 void TServiceBitmap::FillBounds(int32_t left, int32_t top, TColor color, int32_t bottom, int32_t right)
 {
-    Note("Fill", {left, top, right, bottom}, color);
+    Note("Fill", { left, top, right, bottom }, color);
     if (!bitmap_)
         return;
-    const TRect r = TRect {left, top, right, bottom}.Intersect(Limit());
+    const TRect r = TRect { left, top, right, bottom }.Intersect(Limit());
     if (r.IsEmpty())
         return;
     TPixelLock lock(*canvas_);
@@ -88,17 +99,17 @@ void TServiceBitmap::FrameRect(const TRect& r, TColor color)
 
 void TServiceBitmap::SetPixel(int32_t x, int32_t y, TColor color)
 {
-    Note("SetPixel", {x, y, x + 1, y + 1}, color);
+    Note("SetPixel", { x, y, x + 1, y + 1 }, color);
     if (!bitmap_ || x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
     TPixelLock lock(*canvas_);
     lock.Buffer().Row(y)[x] = ColorToPixel(color);
-    lock.MarkChanged({x, y, x + 1, y + 1});
+    lock.MarkChanged({ x, y, x + 1, y + 1 });
 }
 
 void TServiceBitmap::PatternLineH(int32_t x1, int32_t x2, int pattern, TColor color, int32_t y)
 {
-    Note("PatternLineH", {x1, y, x2 + 1, y + kFrameWidth}, color, pattern);
+    Note("PatternLineH", { x1, y, x2 + 1, y + kFrameWidth }, color, pattern);
     const TRect clip = Limit();
     if (!bitmap_ || x1 >= clip.right || x2 < clip.left)
         return;
@@ -116,12 +127,12 @@ void TServiceBitmap::PatternLineH(int32_t x1, int32_t x2, int pattern, TColor co
             for (int32_t row = top; row < bottom; ++row)
                 lock.Buffer().Row(row)[x] = px;
     }
-    lock.MarkChanged({std::max(x1, clip.left), top, x2 + 1, bottom});
+    lock.MarkChanged({ std::max(x1, clip.left), top, x2 + 1, bottom });
 }
 
 void TServiceBitmap::PatternLineV(int32_t x, int32_t y1, int pattern, TColor color, int32_t y2)
 {
-    Note("PatternLineV", {x, y1, x + kFrameWidth, y2 + 1}, color, pattern);
+    Note("PatternLineV", { x, y1, x + kFrameWidth, y2 + 1 }, color, pattern);
     const TRect clip = Limit();
     if (!bitmap_ || y1 >= clip.bottom || y2 < clip.top)
         return;
@@ -138,7 +149,7 @@ void TServiceBitmap::PatternLineV(int32_t x, int32_t y1, int pattern, TColor col
             for (int32_t col = left; col < right; ++col)
                 lock.Buffer().Row(y)[col] = px;
     }
-    lock.MarkChanged({left, std::max(y1, clip.top), right, y2 + 1});
+    lock.MarkChanged({ left, std::max(y1, clip.top), right, y2 + 1 });
 }
 
 } // namespace vel

@@ -38,7 +38,7 @@ public:
     int32_t OriginX = 0;
     int32_t OriginY = 0;
 
-    void ResetClip() { Clip = {0, 0, width_, height_}; }
+    void ResetClip() { Clip = { 0, 0, width_, height_ }; }
 
     // Solid fills of the pixels, clipped; nothing when the clipped area is empty. Colours are document
     // colours (0x00BBGGRR).

@@ -11,368 +11,376 @@
 namespace vel {
 namespace {
 
-    // A manager without the system's fonts, with one test face of chosen metrics.
-    class FixedFontTest : public test::EngineTest {
-    protected:
-        void SetUp() override
-        {
-            test::EngineTest::SetUp();
-            TFontManagerOptions options;
-            options.enumerateSystemFonts = false;
-            fm = std::make_unique<TFontManager>(options);
-            TFixedMetricsSpec spec;
-            spec.family = "Test Face";
-            spec.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
-            spec.descent = 250;
-            spec.advances[U'i'] = 250;
-            spec.kerning = {{u'V', u'A', -50}, {u'A', u'V', -100}, {u'T', u'o', -25}};
-            face = MakeFixedMetricsFace(spec);
-            entry = &fm->RegisterFaces(u"Test Face", face);
-            GetDefaultCharFormat(record);
-            record.SetFont(entry->Handle);
-        }
-        std::unique_ptr<TFontManager> fm;
-        TFontFacePtr face;
-        TRegFont* entry = nullptr;
-        TCharFormat record {};
-    };
-
-    TEST_F(FixedFontTest, SameKeySharesOneFontAndCountsUses)
+// A manager without the system's fonts, with one test face of chosen metrics.
+class FixedFontTest : public test::EngineTest {
+protected:
+    void SetUp() override
     {
-        TSharedFont& a = fm->SelectSharedFont(record, 20, false, nullptr);
-        TCharFormat other = record;
-        other[csColor] = 0x0000FF;
-        other[csUnderline] = 1;
-        TSharedFont& b = fm->SelectSharedFont(other, 20, false, nullptr);
-        EXPECT_EQ(&a, &b);
-        EXPECT_EQ(a.UseCount, 2);
-        EXPECT_EQ(fm->SharedFontCount(), 1u);
-        // Bold, italic, scale, the face or the height make another font.
-        for (int slot : {csBold, csItalic, csScale}) {
-            TCharFormat changed = record;
-            changed[slot] = slot == csScale ? 50 : 1;
-            EXPECT_NE(&fm->SelectSharedFont(changed, 20, false, nullptr), &a) << slot;
-        }
-        EXPECT_NE(&fm->SelectSharedFont(record, 21, false, nullptr), &a);
-        EXPECT_EQ(fm->SharedFontCount(), 5u);
-        // Back to the first key: found in the cache.
-        EXPECT_EQ(&fm->SelectSharedFont(record, 20, false, nullptr), &a);
-        EXPECT_EQ(a.UseCount, 3);
-    }
-
-    TEST_F(FixedFontTest, SpecialSpacesComeFromTheEmSize)
-    {
-        fm->SelectSharedFont(record, 20, false, nullptr);
-        const TSharedFont& f = *fm->CurrentFont();
-        EXPECT_EQ(f.Metrics.InternalLeading, 4);
-        EXPECT_EQ(fm->GetCharWidth(0x2003), 16); // em space
-        EXPECT_EQ(fm->GetCharWidth(0x2002), 8); // en space
-        EXPECT_EQ(fm->GetCharWidth(0x2005), 4); // four-per-em space
-        EXPECT_EQ(fm->GetCharWidth(U'i'), 4); // 250 units of a 16-pixel em
-        EXPECT_EQ(fm->GetCharWidth(U'x'), 8);
-        EXPECT_EQ(fm->GetCharWidth(0x4E00), 8);
-        // Wide characters are kept sorted with their widths.
-        EXPECT_EQ(f.WideCodes, (std::vector<char16_t> {0x2002, 0x2003, 0x2005, 0x4E00}));
-        EXPECT_EQ(f.Widths[U'i'], 4);
-        EXPECT_EQ(f.Widths[U'j'], kUnmeasuredWidth);
-    }
-
-    TEST_F(FixedFontTest, CharacterScaleNarrowsTheFont)
-    {
-        TCharFormat half = record;
-        half[csScale] = 50;
-        const TSharedFont& f = fm->SelectSharedFont(half, 20, false, nullptr);
-        EXPECT_EQ(f.Metrics.AveCharWidth, 4); // half of 8
-        EXPECT_EQ(fm->GetCharWidth(U'x'), 4);
-        EXPECT_EQ(f.Metrics.Height, 20); // the height stays
-    }
-
-    struct TGapCase {
-        const char* name;
-        int32_t macAscent, macDescent, lineGap; // design units of a 1000-unit em, drawn at 10 pixels
-        int32_t ascent, descent, extraAscent;
-    };
-    class LineGapTest : public test::EngineTest, public ::testing::WithParamInterface<TGapCase> {};
-
-    TEST_P(LineGapTest, TheLineGapIsSplitBetweenAscentAndDescent)
-    {
-        const TGapCase& c = GetParam();
+        test::EngineTest::SetUp();
         TFontManagerOptions options;
         options.enumerateSystemFonts = false;
-        TFontManager fm(options);
+        fm = std::make_unique<TFontManager>(options);
         TFixedMetricsSpec spec;
-        spec.ascent = c.macAscent;
-        spec.descent = -c.macDescent;
-        spec.lineGap = c.lineGap;
-        TCharFormat record;
+        spec.family = "Test Face";
+        spec.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
+        spec.descent = 250;
+        spec.advances[U'i'] = 250;
+        spec.kerning = { { u'V', u'A', -50 }, { u'A', u'V', -100 }, { u'T', u'o', -25 } };
+        face = MakeFixedMetricsFace(spec);
+        entry = &fm->RegisterFaces(u"Test Face", face);
         GetDefaultCharFormat(record);
-        record.SetFont(fm.RegisterFaces(u"Gap", MakeFixedMetricsFace(spec)).Handle);
-        const TSharedFont& f = fm.SelectSharedFont(record, 10, false, nullptr);
-        EXPECT_EQ(f.Metrics.Ascent, c.ascent);
-        EXPECT_EQ(f.Descent, c.descent);
-        EXPECT_EQ(f.LineHeight, c.ascent + c.descent);
-        EXPECT_EQ(f.ExtraAscent, c.extraAscent);
+        record.SetFont(entry->Handle);
     }
+    std::unique_ptr<TFontManager> fm;
+    TFontFacePtr face;
+    TRegFont* entry = nullptr;
+    TCharFormat record {};
+};
 
-    INSTANTIATE_TEST_SUITE_P(Gaps, LineGapTest,
-        ::testing::Values(TGapCase {"no_gap", 800, -200, 0, 8, 2, 0},
-            // A 3-pixel gap: 1 above (halved toward zero), 2 below.
-            TGapCase {"odd_gap", 800, -200, 300, 9, 4, 1}, TGapCase {"even_gap", 800, -200, 400, 10, 4, 2}),
-        [](const auto& info) { return std::string(info.param.name); });
-
-    TEST_F(FixedFontTest, KerningTablesFollowTheFontKey)
-    {
-        TKerningPairs& t = fm->SelectKerningPairs(record, 20, nullptr);
-        EXPECT_EQ(GetKernAmount(&t, u'A', u'V'), -2); // -100 units of a 16-pixel em
-        EXPECT_EQ(GetKernAmount(&t, u'V', u'A'), -1);
-        EXPECT_EQ(GetKernAmount(&t, u'A', u'A'), 0);
-        EXPECT_EQ(GetKernAmount(nullptr, u'A', u'V'), 0);
-        // Pairs that round to nothing at this size are left out.
-        EXPECT_EQ(t.Pairs.size(), 2u);
-        TCharFormat coloured = record;
-        coloured[csColor] = 0xFF;
-        EXPECT_EQ(&fm->SelectKerningPairs(coloured, 20, nullptr), &t);
-        TKerningPairs& big = fm->SelectKerningPairs(record, 200, nullptr);
-        EXPECT_EQ(GetKernAmount(&big, u'A', u'V'), -16);
-        EXPECT_EQ(&fm->SelectKerningPairs(record, 20, nullptr), &t);
-        EXPECT_EQ(fm->KerningTableCount(), 2u);
+TEST_F(FixedFontTest, SameKeySharesOneFontAndCountsUses)
+{
+    TSharedFont& a = fm->SelectSharedFont(record, 20, false, nullptr);
+    TCharFormat other = record;
+    other[csColor] = 0x0000FF;
+    other[csUnderline] = 1;
+    TSharedFont& b = fm->SelectSharedFont(other, 20, false, nullptr);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(a.UseCount, 2);
+    EXPECT_EQ(fm->SharedFontCount(), 1u);
+    // Bold, italic, scale, the face or the height make another font.
+    for (int slot : { csBold, csItalic, csScale }) {
+        TCharFormat changed = record;
+        changed[slot] = slot == csScale ? 50 : 1;
+        EXPECT_NE(&fm->SelectSharedFont(changed, 20, false, nullptr), &a) << slot;
     }
+    EXPECT_NE(&fm->SelectSharedFont(record, 21, false, nullptr), &a);
+    EXPECT_EQ(fm->SharedFontCount(), 5u);
+    // Back to the first key: found in the cache.
+    EXPECT_EQ(&fm->SelectSharedFont(record, 20, false, nullptr), &a);
+    EXPECT_EQ(a.UseCount, 3);
+}
 
-    TEST_F(FixedFontTest, SelectingIntoCanvasesRemembersWhereTheFontIs)
-    {
-        TRecordingCanvas screen, printer;
-        fm->SelectSharedFont(record, 20, true, &screen);
-        fm->SelectSharedFont(record, 20, true, &screen); // already there: not selected again
-        EXPECT_EQ(screen.Lines().size(), 1u);
-        fm->SelectSharedFont(record, 20, true, &printer);
-        EXPECT_EQ(printer.Lines().size(), 1u);
-        EXPECT_EQ(printer.Lines()[0], "SelectFont Test Face 16");
-        // Measuring moves the font to the measuring canvas; the next selection on the screen selects again.
-        TRecordingCanvas measuring;
-        fm->SetMeasuringCanvas(&measuring);
-        fm->GetCharWidth(U'a');
-        EXPECT_EQ(measuring.Lines().size(), 1u);
-        fm->SelectSharedFont(record, 20, true, &screen);
-        EXPECT_EQ(screen.Lines().size(), 2u);
-        fm->ForgetCanvas(&measuring);
-        fm->GetCharWidth(U'a');
-        EXPECT_EQ(measuring.Lines().size(), 1u);
-    }
+TEST_F(FixedFontTest, SpecialSpacesComeFromTheEmSize)
+{
+    fm->SelectSharedFont(record, 20, false, nullptr);
+    const TSharedFont& f = *fm->CurrentFont();
+    EXPECT_EQ(f.Metrics.InternalLeading, 4);
+    EXPECT_EQ(fm->GetCharWidth(0x2003), 16); // em space
+    EXPECT_EQ(fm->GetCharWidth(0x2002), 8); // en space
+    EXPECT_EQ(fm->GetCharWidth(0x2005), 4); // four-per-em space
+    EXPECT_EQ(fm->GetCharWidth(U'i'), 4); // 250 units of a 16-pixel em
+    EXPECT_EQ(fm->GetCharWidth(U'x'), 8);
+    EXPECT_EQ(fm->GetCharWidth(0x4E00), 8);
+    // Wide characters are kept sorted with their widths.
+    EXPECT_EQ(f.WideCodes, (std::vector<char16_t> { 0x2002, 0x2003, 0x2005, 0x4E00 }));
+    EXPECT_EQ(f.Widths[U'i'], 4);
+    EXPECT_EQ(f.Widths[U'j'], kUnmeasuredWidth);
+}
 
-    TEST_F(FixedFontTest, TrimKeepsTheMostUsedFontsAndTheCurrentOne)
-    {
-        TSharedFont& favourite = fm->SelectSharedFont(record, 5, false, nullptr);
+TEST_F(FixedFontTest, CharacterScaleNarrowsTheFont)
+{
+    TCharFormat half = record;
+    half[csScale] = 50;
+    const TSharedFont& f = fm->SelectSharedFont(half, 20, false, nullptr);
+    EXPECT_EQ(f.Metrics.AveCharWidth, 4); // half of 8
+    EXPECT_EQ(fm->GetCharWidth(U'x'), 4);
+    EXPECT_EQ(f.Metrics.Height, 20); // the height stays
+}
+
+struct TGapCase {
+    const char* name;
+    int32_t macAscent, macDescent, lineGap; // design units of a 1000-unit em, drawn at 10 pixels
+    int32_t ascent, descent, extraAscent;
+};
+class LineGapTest : public test::EngineTest, public ::testing::WithParamInterface<TGapCase> { };
+
+TEST_P(LineGapTest, TheLineGapIsSplitBetweenAscentAndDescent)
+{
+    const TGapCase& c = GetParam();
+    TFontManagerOptions options;
+    options.enumerateSystemFonts = false;
+    TFontManager fm(options);
+    TFixedMetricsSpec spec;
+    spec.ascent = c.macAscent;
+    spec.descent = -c.macDescent;
+    spec.lineGap = c.lineGap;
+    TCharFormat record;
+    GetDefaultCharFormat(record);
+    record.SetFont(fm.RegisterFaces(u"Gap", MakeFixedMetricsFace(spec)).Handle);
+    const TSharedFont& f = fm.SelectSharedFont(record, 10, false, nullptr);
+    EXPECT_EQ(f.Metrics.Ascent, c.ascent);
+    EXPECT_EQ(f.Descent, c.descent);
+    EXPECT_EQ(f.LineHeight, c.ascent + c.descent);
+    EXPECT_EQ(f.ExtraAscent, c.extraAscent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, LineGapTest,
+    ::testing::Values(TGapCase { "no_gap", 800, -200, 0, 8, 2, 0 },
+        // A 3-pixel gap: 1 above (halved toward zero), 2 below.
+        TGapCase { "odd_gap", 800, -200, 300, 9, 4, 1 }, TGapCase { "even_gap", 800, -200, 400, 10, 4, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FixedFontTest, KerningTablesFollowTheFontKey)
+{
+    TKerningPairs& t = fm->SelectKerningPairs(record, 20, nullptr);
+    EXPECT_EQ(GetKernAmount(&t, u'A', u'V'), -2); // -100 units of a 16-pixel em
+    EXPECT_EQ(GetKernAmount(&t, u'V', u'A'), -1);
+    EXPECT_EQ(GetKernAmount(&t, u'A', u'A'), 0);
+    EXPECT_EQ(GetKernAmount(nullptr, u'A', u'V'), 0);
+    // Pairs that round to nothing at this size are left out.
+    EXPECT_EQ(t.Pairs.size(), 2u);
+    TCharFormat coloured = record;
+    coloured[csColor] = 0xFF;
+    EXPECT_EQ(&fm->SelectKerningPairs(coloured, 20, nullptr), &t);
+    TKerningPairs& big = fm->SelectKerningPairs(record, 200, nullptr);
+    EXPECT_EQ(GetKernAmount(&big, u'A', u'V'), -16);
+    EXPECT_EQ(&fm->SelectKerningPairs(record, 20, nullptr), &t);
+    EXPECT_EQ(fm->KerningTableCount(), 2u);
+}
+
+TEST_F(FixedFontTest, SelectingIntoCanvasesRemembersWhereTheFontIs)
+{
+    TRecordingCanvas screen, printer;
+    fm->SelectSharedFont(record, 20, true, &screen);
+    fm->SelectSharedFont(record, 20, true, &screen); // already there: not selected again
+    EXPECT_EQ(screen.Lines().size(), 1u);
+    fm->SelectSharedFont(record, 20, true, &printer);
+    EXPECT_EQ(printer.Lines().size(), 1u);
+    EXPECT_EQ(printer.Lines()[0], "SelectFont Test Face 16");
+    // Measuring moves the font to the measuring canvas; the next selection on the screen selects again.
+    TRecordingCanvas measuring;
+    fm->SetMeasuringCanvas(&measuring);
+    fm->GetCharWidth(U'a');
+    EXPECT_EQ(measuring.Lines().size(), 1u);
+    fm->SelectSharedFont(record, 20, true, &screen);
+    EXPECT_EQ(screen.Lines().size(), 2u);
+    fm->ForgetCanvas(&measuring);
+    fm->GetCharWidth(U'a');
+    EXPECT_EQ(measuring.Lines().size(), 1u);
+}
+
+TEST_F(FixedFontTest, TrimKeepsTheMostUsedFontsAndTheCurrentOne)
+{
+    TSharedFont& favourite = fm->SelectSharedFont(record, 5, false, nullptr);
+    for (int i = 0; i < 2; ++i)
+        fm->SelectSharedFont(record, 5, false, nullptr);
+    for (int h = 6; h < 6 + 140; ++h)
         for (int i = 0; i < 2; ++i)
-            fm->SelectSharedFont(record, 5, false, nullptr);
-        for (int h = 6; h < 6 + 140; ++h)
-            for (int i = 0; i < 2; ++i)
-                fm->SelectSharedFont(record, h, false, nullptr);
-        // The current font is the least used of all.
-        TSharedFont& current = fm->SelectSharedFont(record, 300, false, nullptr);
-        EXPECT_EQ(fm->SharedFontCount(), 142u);
-        fm->TrimCache();
-        EXPECT_EQ(fm->SharedFontCount(), 129u);
-        EXPECT_EQ(fm->CurrentFont(), &current);
-        const size_t before = fm->SharedFontCount();
-        EXPECT_EQ(&fm->SelectSharedFont(record, 5, false, nullptr), &favourite);
-        EXPECT_EQ(fm->SharedFontCount(), before); // still cached
-        fm->SelectSharedFont(record, 6, false, nullptr); // among the oldest of equal use: freed
-        EXPECT_EQ(fm->SharedFontCount(), before + 1);
+            fm->SelectSharedFont(record, h, false, nullptr);
+    // The current font is the least used of all.
+    TSharedFont& current = fm->SelectSharedFont(record, 300, false, nullptr);
+    EXPECT_EQ(fm->SharedFontCount(), 142u);
+    fm->TrimCache();
+    EXPECT_EQ(fm->SharedFontCount(), 129u);
+    EXPECT_EQ(fm->CurrentFont(), &current);
+    const size_t before = fm->SharedFontCount();
+    EXPECT_EQ(&fm->SelectSharedFont(record, 5, false, nullptr), &favourite);
+    EXPECT_EQ(fm->SharedFontCount(), before); // still cached
+    fm->SelectSharedFont(record, 6, false, nullptr); // among the oldest of equal use: freed
+    EXPECT_EQ(fm->SharedFontCount(), before + 1);
+}
+
+struct TSuffixCase {
+    const char* name;
+    std::u16string typed;
+    bool sameEntry; // resolves to the "Test Face" entry
+};
+class SuffixTest : public FixedFontTest, public ::testing::WithParamInterface<TSuffixCase> { };
+
+TEST_P(SuffixTest, CharacterSetSuffixesResolveToTheBaseFace)
+{
+    const size_t before = fm->FontCount();
+    TRegFont& found = fm->FindOrAddFont(GetParam().typed, 1);
+    EXPECT_EQ(&found == entry, GetParam().sameEntry);
+    EXPECT_EQ(fm->FontCount(), before + (GetParam().sameEntry ? 0 : 1));
+    if (!GetParam().sameEntry) {
+        EXPECT_EQ(found.Name, GetParam().typed);
+        EXPECT_EQ(found.Installed, 0);
+        EXPECT_NE(found.Handle, kNilHandle);
+        EXPECT_EQ(fm->Font(found.Handle), &found);
     }
+}
 
-    struct TSuffixCase {
-        const char* name;
-        std::u16string typed;
-        bool sameEntry; // resolves to the "Test Face" entry
-    };
-    class SuffixTest : public FixedFontTest, public ::testing::WithParamInterface<TSuffixCase> {};
+INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixTest,
+    ::testing::Values(TSuffixCase { "exact", u"Test Face", true }, TSuffixCase { "case", u"TEST face", true },
+        TSuffixCase { "ce", u"Test Face CE", true }, TSuffixCase { "cyr_lower", u"Test Face cyr", true },
+        TSuffixCase { "greek", u"Test Face Greek", true }, TSuffixCase { "tur", u"Test Face Tur", true },
+        TSuffixCase { "baltic", u"Test Face Baltic", true },
+        TSuffixCase { "other_word", u"Test Face Bold", false },
+        TSuffixCase { "unregistered_base", u"Nobody Has CE", false },
+        TSuffixCase { "two_words", u"Nobody Has", false },
+        TSuffixCase { "trailing_space", u"Test Face ", false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-    TEST_P(SuffixTest, CharacterSetSuffixesResolveToTheBaseFace)
+TEST_F(FixedFontTest, SymbolCharacterSetIsRemembered)
+{
+    TRegFont& sym = fm->FindOrAddFont(u"Some Symbols", 2);
+    EXPECT_TRUE(sym.IsSymbol);
+    EXPECT_TRUE(fm->IsSymbolFont(sym.Handle));
+    EXPECT_FALSE(fm->IsInstalledFont(sym.Handle));
+    EXPECT_TRUE(fm->IsInstalledFont(entry->Handle));
+}
+
+TEST_F(FixedFontTest, CheckFontNameAsksAboutUnknownNames)
+{
+    int32_t value = int32_t(entry->Handle);
+    messages.script.push_back({ mrNo, false });
+    EXPECT_FALSE(fm->CheckFontName(value, u"Imaginary Face"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+        "The \"Imaginary Face\" font is unavailable on this system. Use this font anyway?");
+    EXPECT_EQ(value, int32_t(entry->Handle));
+
+    messages.script.push_back({ mrYes, false });
+    EXPECT_TRUE(fm->CheckFontName(value, u"Imaginary Face"));
+    EXPECT_EQ(value, int32_t(fm->FindFont(u"Imaginary Face")->Handle));
+
+    EXPECT_TRUE(fm->CheckFontName(value, u"test face")); // known: no question
+    EXPECT_EQ(value, int32_t(entry->Handle));
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+TEST_F(FixedFontTest, BlankNamesAreAcceptedOnlyForMixedValues)
+{
+    int32_t mixed = kUnset32;
+    EXPECT_TRUE(fm->CheckFontName(mixed, u""));
+    EXPECT_EQ(mixed, kUnset32);
+    EXPECT_TRUE(messages.shown.empty());
+    int32_t value = int32_t(entry->Handle);
+    bool focused = false;
+    EXPECT_FALSE(fm->CheckFontName(value, u"", [&] { focused = true; }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "This value cannot be blank.");
+    EXPECT_TRUE(focused);
+}
+
+TEST_F(FixedFontTest, FontNamesListFavouritesFirst)
+{
+    fm->RegisterFaces(u"Another", face);
+    fm->FindOrAddFont(u"Not Installed", 1);
+    fm->SetFavouriteFonts({ u"Another", u"Unknown Favourite" });
+    auto names = fm->GetFontNames(false);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0].first, u"Another");
+    for (size_t i = 1; i < names.size(); ++i) {
+        EXPECT_NE(names[i].first, u"Another");
+        EXPECT_TRUE(names[i].second->Installed);
+    }
+    EXPECT_EQ(fm->GetFontNames(true).size(), 1u);
+}
+
+struct TNote : TRegFontAttachment {
+    explicit TNote(int& alive)
+        : alive(alive)
     {
-        const size_t before = fm->FontCount();
-        TRegFont& found = fm->FindOrAddFont(GetParam().typed, 1);
-        EXPECT_EQ(&found == entry, GetParam().sameEntry);
-        EXPECT_EQ(fm->FontCount(), before + (GetParam().sameEntry ? 0 : 1));
-        if (!GetParam().sameEntry) {
-            EXPECT_EQ(found.Name, GetParam().typed);
-            EXPECT_EQ(found.Installed, 0);
-            EXPECT_NE(found.Handle, kNilHandle);
-            EXPECT_EQ(fm->Font(found.Handle), &found);
-        }
+        ++alive;
     }
+    ~TNote() override { --alive; }
+    int& alive;
+};
 
-    INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixTest,
-        ::testing::Values(TSuffixCase {"exact", u"Test Face", true}, TSuffixCase {"case", u"TEST face", true},
-            TSuffixCase {"ce", u"Test Face CE", true}, TSuffixCase {"cyr_lower", u"Test Face cyr", true},
-            TSuffixCase {"greek", u"Test Face Greek", true}, TSuffixCase {"tur", u"Test Face Tur", true},
-            TSuffixCase {"baltic", u"Test Face Baltic", true},
-            TSuffixCase {"other_word", u"Test Face Bold", false},
-            TSuffixCase {"unregistered_base", u"Nobody Has CE", false},
-            TSuffixCase {"two_words", u"Nobody Has", false}, TSuffixCase {"trailing_space", u"Test Face ", false}),
-        [](const auto& info) { return std::string(info.param.name); });
+TEST_F(FixedFontTest, FontsChangedDropsCachesAndAttachments)
+{
+    int alive = 0;
+    entry->Attached[0] = std::make_unique<TNote>(alive);
+    fm->SelectSharedFont(record, 20, false, nullptr);
+    fm->SelectKerningPairs(record, 20, nullptr);
+    int told = 0;
+    fm->AddFontsChangedListener([&] { ++told; });
+    fm->FontsChanged();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(fm->SharedFontCount(), 0u);
+    EXPECT_EQ(fm->CurrentFont(), nullptr);
+    EXPECT_EQ(fm->CurrentKerningPairs(), nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(entry->Installed); // its faces are still given
+    EXPECT_EQ(fm->Font(entry->Handle), entry); // handles stay valid
+}
 
-    TEST_F(FixedFontTest, SymbolCharacterSetIsRemembered)
+// ---- with the system's fonts (fonts-liberation2 and fonts-dejavu-core)
+
+class SystemFontTest : public test::EngineTest { };
+
+TEST_F(SystemFontTest, CommonFaceNamesResolveToMetricCompatibleFaces)
+{
+    TFontManager& fm = *FontManager();
+    TRegFont* arial = fm.FindFont(u"arial");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_EQ(arial->Name, u"Arial");
+    EXPECT_TRUE(arial->Installed);
+    EXPECT_EQ(ModelFontServices().DefaultFont(), arial->Handle);
+    const auto& r = fm.ResolveFace(*arial, false, false);
+    ASSERT_TRUE(r.face);
+    EXPECT_EQ(arial->UsedFamily, "Liberation Sans");
+    EXPECT_EQ(
+        fm.ResolveFace(*fm.FindFont(u"Times New Roman"), false, false).face->Family(), "Liberation Serif");
+    // Bold comes from the bold face, not from emboldening.
+    const auto& bold = fm.ResolveFace(*arial, true, false);
+    EXPECT_FALSE(bold.syntheticBold);
+    EXPECT_NE(bold.face, r.face);
+    EXPECT_TRUE(fm.FindFont(u"Liberation Sans")->Installed);
+    EXPECT_TRUE(fm.FindFont(u"DejaVu Sans")->Installed);
+}
+
+TEST_F(SystemFontTest, MetricsOfTheDefaultFontMatchItsDesign)
+{
+    TFontManager& fm = *FontManager();
+    TCharFormat record;
+    GetDefaultCharFormatWithFont(record);
+    // 2288 units of cell at 1 pixel per 128 units: a cell of 17.875 pixels rounds to 18.
+    const TSharedFont& f = fm.SelectSharedFont(record, 18, false, nullptr);
+    EXPECT_NEAR(f.Handle.emPixels, 18.0 * 2048 / 2288, 1e-9);
+    EXPECT_EQ(f.Metrics.Height, 18);
+    EXPECT_EQ(f.Metrics.InternalLeading, 2);
+    EXPECT_EQ(f.LineHeight, f.Metrics.Ascent + f.Descent);
+    EXPECT_EQ(fm.GetCharWidth(U'W'), 15); // 1933 units of a 16.1-pixel em
+    EXPECT_EQ(fm.GetCharWidth(U' '), 4); // 569 units
+    TKerningPairs& kern = fm.SelectKerningPairs(record, 180, nullptr);
+    EXPECT_LT(GetKernAmount(&kern, u'A', u'V'), 0);
+}
+
+TEST_F(SystemFontTest, CharactersTheFontLacksFindAnotherFont)
+{
+    TFontManager& fm = *FontManager();
+    const TFontHandle arial = fm.DefaultFont();
+    EXPECT_EQ(fm.FindFontForChar(U'A', arial), arial);
+    // The snowman is in DejaVu Sans but not in the sans look-alike.
+    const TFontHandle other = fm.FindFontForChar(0x2603, arial);
+    ASSERT_NE(other, kNilHandle);
+    EXPECT_NE(other, arial);
+    EXPECT_TRUE(fm.Font(other)->Installed);
+    EXPECT_EQ(fm.FindFontForChar(0x10FFFD, arial), kNilHandle);
+}
+
+TEST_F(SystemFontTest, PortableCopiesAddTheirOwnFonts)
+{
+    const auto folder = temp.Path() / "program";
+    std::filesystem::create_directories(folder / "Fonts" / "more");
+    std::filesystem::copy_file(
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "Fonts" / "more" / "Own.TTF");
+    std::ofstream(folder / "Fonts" / "readme.txt") << "not a font";
+    TFontManagerOptions options;
+    options.portable = true;
+    options.programFolder = folder;
     {
-        TRegFont& sym = fm->FindOrAddFont(u"Some Symbols", 2);
-        EXPECT_TRUE(sym.IsSymbol);
-        EXPECT_TRUE(fm->IsSymbolFont(sym.Handle));
-        EXPECT_FALSE(fm->IsInstalledFont(sym.Handle));
-        EXPECT_TRUE(fm->IsInstalledFont(entry->Handle));
+        TFontManager fm(options);
+        ASSERT_EQ(fm.PrivateFontFiles.size(), 1u);
+        EXPECT_EQ(fm.PrivateFontFiles[0].filename(), "Own.TTF");
     }
+    TFontManagerOptions installed;
+    installed.programFolder = folder;
+    EXPECT_TRUE(TFontManager(installed).PrivateFontFiles.empty());
+}
 
-    TEST_F(FixedFontTest, CheckFontNameAsksAboutUnknownNames)
-    {
-        int32_t value = int32_t(entry->Handle);
-        messages.script.push_back({mrNo, false});
-        EXPECT_FALSE(fm->CheckFontName(value, u"Imaginary Face"));
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "The \"Imaginary Face\" font is unavailable on this system. Use this font anyway?");
-        EXPECT_EQ(value, int32_t(entry->Handle));
-
-        messages.script.push_back({mrYes, false});
-        EXPECT_TRUE(fm->CheckFontName(value, u"Imaginary Face"));
-        EXPECT_EQ(value, int32_t(fm->FindFont(u"Imaginary Face")->Handle));
-
-        EXPECT_TRUE(fm->CheckFontName(value, u"test face")); // known: no question
-        EXPECT_EQ(value, int32_t(entry->Handle));
-        EXPECT_EQ(messages.shown.size(), 2u);
-    }
-
-    TEST_F(FixedFontTest, BlankNamesAreAcceptedOnlyForMixedValues)
-    {
-        int32_t mixed = kUnset32;
-        EXPECT_TRUE(fm->CheckFontName(mixed, u""));
-        EXPECT_EQ(mixed, kUnset32);
-        EXPECT_TRUE(messages.shown.empty());
-        int32_t value = int32_t(entry->Handle);
-        bool focused = false;
-        EXPECT_FALSE(fm->CheckFontName(value, u"", [&] { focused = true; }));
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "This value cannot be blank.");
-        EXPECT_TRUE(focused);
-    }
-
-    TEST_F(FixedFontTest, FontNamesListFavouritesFirst)
-    {
-        fm->RegisterFaces(u"Another", face);
-        fm->FindOrAddFont(u"Not Installed", 1);
-        fm->SetFavouriteFonts({u"Another", u"Unknown Favourite"});
-        auto names = fm->GetFontNames(false);
-        ASSERT_GE(names.size(), 2u);
-        EXPECT_EQ(names[0].first, u"Another");
-        for (size_t i = 1; i < names.size(); ++i) {
-            EXPECT_NE(names[i].first, u"Another");
-            EXPECT_TRUE(names[i].second->Installed);
-        }
-        EXPECT_EQ(fm->GetFontNames(true).size(), 1u);
-    }
-
-    struct TNote : TRegFontAttachment {
-        explicit TNote(int& alive) : alive(alive) { ++alive; }
-        ~TNote() override { --alive; }
-        int& alive;
-    };
-
-    TEST_F(FixedFontTest, FontsChangedDropsCachesAndAttachments)
-    {
-        int alive = 0;
-        entry->Attached[0] = std::make_unique<TNote>(alive);
-        fm->SelectSharedFont(record, 20, false, nullptr);
-        fm->SelectKerningPairs(record, 20, nullptr);
-        int told = 0;
-        fm->AddFontsChangedListener([&] { ++told; });
-        fm->FontsChanged();
-        EXPECT_EQ(alive, 0);
-        EXPECT_EQ(fm->SharedFontCount(), 0u);
-        EXPECT_EQ(fm->CurrentFont(), nullptr);
-        EXPECT_EQ(fm->CurrentKerningPairs(), nullptr);
-        EXPECT_EQ(told, 1);
-        EXPECT_TRUE(entry->Installed); // its faces are still given
-        EXPECT_EQ(fm->Font(entry->Handle), entry); // handles stay valid
-    }
-
-    // ---- with the system's fonts (fonts-liberation2 and fonts-dejavu-core)
-
-    class SystemFontTest : public test::EngineTest {};
-
-    TEST_F(SystemFontTest, CommonFaceNamesResolveToMetricCompatibleFaces)
-    {
-        TFontManager& fm = *FontManager();
-        TRegFont* arial = fm.FindFont(u"arial");
-        ASSERT_NE(arial, nullptr);
-        EXPECT_EQ(arial->Name, u"Arial");
-        EXPECT_TRUE(arial->Installed);
-        EXPECT_EQ(ModelFontServices().DefaultFont(), arial->Handle);
-        const auto& r = fm.ResolveFace(*arial, false, false);
-        ASSERT_TRUE(r.face);
-        EXPECT_EQ(arial->UsedFamily, "Liberation Sans");
-        EXPECT_EQ(fm.ResolveFace(*fm.FindFont(u"Times New Roman"), false, false).face->Family(), "Liberation Serif");
-        // Bold comes from the bold face, not from emboldening.
-        const auto& bold = fm.ResolveFace(*arial, true, false);
-        EXPECT_FALSE(bold.syntheticBold);
-        EXPECT_NE(bold.face, r.face);
-        EXPECT_TRUE(fm.FindFont(u"Liberation Sans")->Installed);
-        EXPECT_TRUE(fm.FindFont(u"DejaVu Sans")->Installed);
-    }
-
-    TEST_F(SystemFontTest, MetricsOfTheDefaultFontMatchItsDesign)
-    {
-        TFontManager& fm = *FontManager();
-        TCharFormat record;
-        GetDefaultCharFormatWithFont(record);
-        // 2288 units of cell at 1 pixel per 128 units: a cell of 17.875 pixels rounds to 18.
-        const TSharedFont& f = fm.SelectSharedFont(record, 18, false, nullptr);
-        EXPECT_NEAR(f.Handle.emPixels, 18.0 * 2048 / 2288, 1e-9);
-        EXPECT_EQ(f.Metrics.Height, 18);
-        EXPECT_EQ(f.Metrics.InternalLeading, 2);
-        EXPECT_EQ(f.LineHeight, f.Metrics.Ascent + f.Descent);
-        EXPECT_EQ(fm.GetCharWidth(U'W'), 15); // 1933 units of a 16.1-pixel em
-        EXPECT_EQ(fm.GetCharWidth(U' '), 4); // 569 units
-        TKerningPairs& kern = fm.SelectKerningPairs(record, 180, nullptr);
-        EXPECT_LT(GetKernAmount(&kern, u'A', u'V'), 0);
-    }
-
-    TEST_F(SystemFontTest, CharactersTheFontLacksFindAnotherFont)
-    {
-        TFontManager& fm = *FontManager();
-        const TFontHandle arial = fm.DefaultFont();
-        EXPECT_EQ(fm.FindFontForChar(U'A', arial), arial);
-        // The snowman is in DejaVu Sans but not in the sans look-alike.
-        const TFontHandle other = fm.FindFontForChar(0x2603, arial);
-        ASSERT_NE(other, kNilHandle);
-        EXPECT_NE(other, arial);
-        EXPECT_TRUE(fm.Font(other)->Installed);
-        EXPECT_EQ(fm.FindFontForChar(0x10FFFD, arial), kNilHandle);
-    }
-
-    TEST_F(SystemFontTest, PortableCopiesAddTheirOwnFonts)
-    {
-        const auto folder = temp.Path() / "program";
-        std::filesystem::create_directories(folder / "Fonts" / "more");
-        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", folder / "Fonts" / "more" / "Own.TTF");
-        std::ofstream(folder / "Fonts" / "readme.txt") << "not a font";
-        TFontManagerOptions options;
-        options.portable = true;
-        options.programFolder = folder;
-        {
-            TFontManager fm(options);
-            ASSERT_EQ(fm.PrivateFontFiles.size(), 1u);
-            EXPECT_EQ(fm.PrivateFontFiles[0].filename(), "Own.TTF");
-        }
-        TFontManagerOptions installed;
-        installed.programFolder = folder;
-        EXPECT_TRUE(TFontManager(installed).PrivateFontFiles.empty());
-    }
-
-    TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
-    {
-        TFontManager& fm = *FontManager();
-        const TFontHandle missing = fm.FindOrAddFont(u"Missing Face For Test", 1).Handle;
-        fm.AddFontUser(missing, 7);
-        fm.AddFontUser(missing, 7);
-        fm.AddFontUser(missing, 9);
-        EXPECT_EQ(fm.MissingFontUsers().at(missing), (std::vector<int32_t> {7, 9}));
-    }
+TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
+{
+    TFontManager& fm = *FontManager();
+    const TFontHandle missing = fm.FindOrAddFont(u"Missing Face For Test", 1).Handle;
+    fm.AddFontUser(missing, 7);
+    fm.AddFontUser(missing, 7);
+    fm.AddFontUser(missing, 9);
+    EXPECT_EQ(fm.MissingFontUsers().at(missing), (std::vector<int32_t> { 7, 9 }));
+}
 
 } // namespace
 } // namespace vel
