@@ -216,6 +216,10 @@ public:
     std::vector<int32_t> GetTableColumnEdges(int32_t par, bool merge);
     std::vector<int32_t> GetTableColumnEdges(const std::vector<TTableRow*>& rows, bool merge);
     void ResetTableCaches();
+    // Sorts and merges a range list the way selections keep it: a whole last-cell paragraph widens to
+    // its cell, and ranges that meet at a paragraph boundary merge unless a table cell or row border
+    // lies between them.
+    void NormalizeFragment(TCompoundFragment& ranges);
     TFragmentPtr SplitFragmentAtRows(const TCompoundFragment& ranges);
     void ExpandFragmentToCells(TCompoundFragment& ranges);
     TFragmentPtr CellsInColumnBand(const TTextRange& range, int32_t firstRow, int32_t lastRow, int32_t bandLeft,

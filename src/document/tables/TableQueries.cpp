@@ -511,10 +511,65 @@ void TDoc::ResetTableCaches()
 // ---------------------------------------------------------------------------------------------------
 // Selections and tables
 
+void TDoc::NormalizeFragment(TCompoundFragment& ranges)
+{
+    auto parLength = [this](int32_t par) { return ParAt(par) ? ParAt(par)->CharCount : 0; };
+    for (int32_t i = 0; i < ranges.Count(); ++i) {
+        TTextRange& range = ranges[i];
+        const int32_t par = range.End.Par;
+        if (range.Start.Par == par && range.End.Offset == parLength(par) && IsCellEndPar(par))
+            MakePos(FirstParOfCell(par), 0, range.Start);
+    }
+    ranges.Normalize();
+
+    const bool hasTables = !Rows.empty();
+    auto atCellStart = [&](const TTextPos& pos) { return pos.Offset == 0 && FirstParOfCell(pos.Par) == pos.Par; };
+    auto atCellEnd = [&](const TTextPos& pos) {
+        return pos.Offset == parLength(pos.Par) && LastParOfCell(pos.Par) == pos.Par;
+    };
+    auto tableRuleAllows = [&](int pass, const TTextRange& p, const TTextRange& r) {
+        if (pass == 0) {
+            if (!IsParInTable(p.End.Par) || !IsParInTable(r.Start.Par))
+                return false;
+            if (InSameCell(p.Start.Par, r.Start.Par) && InSameCell(p.End.Par, r.End.Par))
+                return true;
+            return IsParInTable(p.Start.Par) && IsParInTable(r.End.Par)
+                && FirstParOfRow(p.Start.Par) == FirstParOfRow(r.End.Par) && atCellStart(p.Start) && atCellEnd(r.End);
+        }
+        if (IsParInTable(p.End.Par)) {
+            TTextRange row;
+            GetRowRange(p.End.Par, row);
+            if (!PositionsEqual(p.End, row.End) || ComparePositions(p.Start, row.Start) > 0)
+                return false;
+        }
+        if (!IsParInTable(r.Start.Par))
+            return true;
+        TTextRange row;
+        GetRowRange(r.Start.Par, row);
+        return PositionsEqual(r.Start, row.Start) && ComparePositions(r.End, row.End) >= 0;
+    };
+    const int passes = hasTables ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int32_t i = ranges.Count() - 1; i >= 1; --i) {
+            TTextRange& p = ranges[i - 1];
+            const TTextRange& r = ranges[i];
+            if (p.End.Offset != parLength(p.End.Par) || r.Start.Offset != 0 || r.Start.Par != p.End.Par + 1
+                || StoryOfPar(p.End.Par) != StoryOfPar(r.Start.Par))
+                continue;
+            const bool allowed = !hasTables || (!IsParInTable(p.End.Par) && !IsParInTable(r.Start.Par))
+                || tableRuleAllows(pass, p, r);
+            if (!allowed)
+                continue;
+            p.End = r.End;
+            ranges.DeleteRange(i);
+        }
+    }
+}
+
 TFragmentPtr TDoc::SplitFragmentAtRows(const TCompoundFragment& ranges)
 {
     TFragmentPtr result = CloneFragment(ranges);
-    result->Normalize();
+    NormalizeFragment(*result);
     for (int32_t i = result->Count() - 1; i >= 0; --i) {
         TTextRange range = (*result)[i];
         if (IsRangeEmpty(range))
@@ -560,7 +615,7 @@ TFragmentPtr TDoc::SplitFragmentAtRows(const TCompoundFragment& ranges)
         for (const TTextRange& piece : pieces)
             result->InsertRange(i + 1, piece);
     }
-    result->Normalize();
+    NormalizeFragment(*result);
     return result;
 }
 
@@ -767,7 +822,7 @@ int TDoc::TableSelectionType()
         anyColumn = true;
     }
     if (anyColumn) {
-        columns->Normalize();
+        NormalizeFragment(*columns);
         if (columns->Equals(*split))
             return 1;
     }

@@ -59,7 +59,7 @@ TEST_F(BorderSetTest, SidesWithoutBorderMatchWhateverTheirOtherFields)
 {
     TBorderSet a;
     InitBorderSet(a);
-    a.Sides[bsLeft] = {15, 1, 0, 80, 0, 0, 0};
+    a.Sides[bsLeft] = TBorderSide {15, 1, 0, 80, 0, 0, 0};
     TBorderSet b = a;
     b.Sides[bsRight].Spacing = 400;
     b.Sides[bsRight].Width = 99;
@@ -101,8 +101,14 @@ TEST_P(CompareBorderSidesTest, PicksTheWinner)
     const int result = CompareBorderSides(c.aNull ? nullptr : &c.a, &c.b, c.priorityA < 0 ? nullptr : &pa,
                                           c.priorityB < 0 ? nullptr : &pb);
     EXPECT_EQ(result, c.want);
-    if (!c.aNull && c.priorityA < 0)
+    if (!c.aNull && c.priorityA < 0) {
         EXPECT_EQ(CompareBorderSides(&c.b, &c.a), -c.want) << "the comparison is antisymmetric";
+    }
+}
+
+constexpr TBorderSide Side(int32_t width, int32_t style, int32_t colour)
+{
+    return TBorderSide {width, style, colour, 0, 0, 0, 0};
 }
 
 constexpr int32_t kBlack = 0x000000;
@@ -111,19 +117,19 @@ constexpr int32_t kRed = 0x0000FF;
 constexpr int32_t kGreen = 0x00FF00;
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompareBorderSidesTest,
-    ::testing::Values(TCompareCase {"WiderWins", {30, 1, kBlack, 0}, {15, 1, kBlack, 0}, false, -1, -1, 1},
-        TCompareCase {"NarrowerLoses", {15, 1, kBlack, 0}, {30, 1, kBlack, 0}, false, -1, -1, -1},
-        TCompareCase {"BothNone", {15, 255, kBlack, 0}, {30, 255, kRed, 0}, false, -1, -1, 0},
-        TCompareCase {"EqualEverything", {15, 1, kRed, 0}, {15, 1, kRed, 0}, false, -1, -1, 0},
-        TCompareCase {"BrighterColourWins", {15, 1, kGreen, 0}, {15, 1, kRed, 0}, false, -1, -1, 1},
-        TCompareCase {"AutomaticCountsAsDark", {15, 1, kAutoColor, 0}, {15, 1, kWhite, 0}, false, -1, -1, -1},
-        TCompareCase {"SingleStyleWinsOverOther", {15, 1, kBlack, 0}, {60, 3, kBlack, 0}, false, -1, -1, 1},
-        TCompareCase {"OtherStyleLosesToSingle", {60, 3, kBlack, 0}, {15, 1, kBlack, 0}, false, -1, -1, -1},
-        TCompareCase {"MissingSideLoses", {}, {15, 1, kBlack, 0}, true, -1, -1, -1},
-        TCompareCase {"UnsetStyleLoses", {15, kUnset32, kBlack, 0}, {15, 1, kBlack, 0}, false, -1, -1, -1},
-        TCompareCase {"PriorityCellLoses", {15, 1, kGreen, 0}, {15, 1, kRed, 0}, false, 1, 0, -1},
-        TCompareCase {"OtherPriorityCellLoses", {15, 1, kRed, 0}, {15, 1, kGreen, 0}, false, 0, 1, 1},
-        TCompareCase {"WidthBeatsPriority", {30, 1, kRed, 0}, {15, 1, kRed, 0}, false, 1, 0, 1}),
+    ::testing::Values(TCompareCase {"WiderWins", Side(30, 1, kBlack), Side(15, 1, kBlack), false, -1, -1, 1},
+        TCompareCase {"NarrowerLoses", Side(15, 1, kBlack), Side(30, 1, kBlack), false, -1, -1, -1},
+        TCompareCase {"BothNone", Side(15, 255, kBlack), Side(30, 255, kRed), false, -1, -1, 0},
+        TCompareCase {"EqualEverything", Side(15, 1, kRed), Side(15, 1, kRed), false, -1, -1, 0},
+        TCompareCase {"BrighterColourWins", Side(15, 1, kGreen), Side(15, 1, kRed), false, -1, -1, 1},
+        TCompareCase {"AutomaticCountsAsDark", Side(15, 1, kAutoColor), Side(15, 1, kWhite), false, -1, -1, -1},
+        TCompareCase {"SingleStyleWinsOverOther", Side(15, 1, kBlack), Side(60, 3, kBlack), false, -1, -1, 1},
+        TCompareCase {"OtherStyleLosesToSingle", Side(60, 3, kBlack), Side(15, 1, kBlack), false, -1, -1, -1},
+        TCompareCase {"MissingSideLoses", Side(0, 0, 0), Side(15, 1, kBlack), true, -1, -1, -1},
+        TCompareCase {"UnsetStyleLoses", Side(15, kUnset32, kBlack), Side(15, 1, kBlack), false, -1, -1, -1},
+        TCompareCase {"PriorityCellLoses", Side(15, 1, kGreen), Side(15, 1, kRed), false, 1, 0, -1},
+        TCompareCase {"OtherPriorityCellLoses", Side(15, 1, kRed), Side(15, 1, kGreen), false, 0, 1, 1},
+        TCompareCase {"WidthBeatsPriority", Side(30, 1, kRed), Side(15, 1, kRed), false, 1, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableEdges, NearlyEqualLengthsAreOneEdge)
