@@ -101,8 +101,8 @@ std::string FormatIsoDateTime(TDateTime value)
 {
     const TDateTimeParts p = DecodeDateTime(value);
     char text[40];
-    std::snprintf(text, sizeof text, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", p.year, p.month, p.day, p.hour, p.minute,
-        p.second);
+    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2dZ", p.year, p.month, p.day, p.hour,
+        p.minute, p.second);
     return text;
 }
 

@@ -35,7 +35,7 @@ double DateTimeToSeconds(TDateTime value);
 // year x 365 + month x 31 + day: a count that orders dates, not a calendar day number.
 int DateToDayCount(TDateTime value);
 
-// "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ".
+// "%.4d-%.2d-%.2dT%.2d:%.2d:%.2dZ" (four-digit years, so early years read back).
 std::string FormatIsoDateTime(TDateTime value);
 // Accepts "YYYY-MM-DDTHH:MM:SS" with or without the "-" and ":" separators, with or without a
 // trailing "Z" and with a fraction of a second (dropped). True when the text was read and its value

@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseIsoDateTimeTest,
         TIsoCase { "2024-02-30T07:08:09", false }, TIsoCase { "abcd-ef-ghT07:08:09", false },
         TIsoCase { "", false }, TIsoCase { "T", false }));
 
+TEST(IsoDateTime, EarlyYearsKeepFourDigitsSoTheyReadBack)
+{
+    const TDateTime early = Make(24, 1, 5, 7, 8, 19);
+    EXPECT_EQ(FormatIsoDateTime(early), "0024-01-05T07:08:19Z");
+    TDateTime parsed = 0;
+    ASSERT_TRUE(ParseIsoDateTime(FormatIsoDateTime(early), parsed));
+    EXPECT_DOUBLE_EQ(parsed, early);
+}
+
 TEST(IsoDateTime, ZeroValueIsNotAnAnswer)
 {
     TDateTime value = 5;
