@@ -17,6 +17,7 @@ TSettingsSwitches gSwitches;
 // Set once the interface language has been chosen at start-up: LoadAll then keeps that choice
 // (a "uilp" switch or a failed download may have changed it) instead of the stored name.
 std::optional<std::string> gChosenLanguage;
+std::function<void()> gAutoSaveFlush;
 
 template <typename T> void CopyRecord(const std::shared_ptr<T>& from, std::shared_ptr<T>& to)
 {
@@ -77,7 +78,9 @@ TConfigMan::TConfigMan()
     live_.edit = std::make_shared<TEditOptions>();
     live_.loadSave = std::make_shared<TLoadSaveOptions>();
     live_.general->fontSizes = DefaultFontSizes();
-    context = TSettingsContext::FromSystem(UserDataFolder());
+    // The folders are looked up (and made) by LoadAll, not here: a manager that only holds defaults
+    // touches no disk.
+    context = TSettingsContext::FromSystem({});
 }
 
 void TConfigMan::SetHook(TSettingsHook hook, TSettingsHookFn fn)
@@ -365,6 +368,31 @@ void LoadInterfaceLanguage()
     g.flagsDOff &= ~kDOffFetchLanguagePack;
     g.uiLang = result.language;
     gChosenLanguage = result.language;
+}
+
+} // namespace vel
+
+namespace vel {
+
+void SetAutoSaveFlushHook(std::function<void()> fn)
+{
+    gAutoSaveFlush = std::move(fn);
+}
+
+bool AutoSaveSettings()
+{
+    TConfigMan& cm = GetConfigMan();
+    if (cm.LoadSave().autoSave <= 0)
+        return true;
+    const bool ok = cm.SaveToFile(false);
+    if (gAutoSaveFlush)
+        gAutoSaveFlush();
+    return ok;
+}
+
+const std::array<uint8_t, 5>& DocToolState(const TConfigMan& cm, bool printPreview)
+{
+    return printPreview ? cm.toolStatePreview : cm.toolStateNormal;
 }
 
 } // namespace vel

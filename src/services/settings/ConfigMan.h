@@ -160,4 +160,17 @@ void LoadEarlySettings();
 // Loads the interface language pack named by the settings or the "uilp" switch.
 void LoadInterfaceLanguage();
 
+// Saves the settings without a backup when the auto-save interval (LoadSave AutoSave) is above 0, then
+// runs the flush hook (the spelling user dictionaries). False when the file could not be written.
+bool AutoSaveSettings();
+void SetAutoSaveFlushHook(std::function<void()> fn);
+
+// The tool state a document gets: the preview block for documents in print preview, the ordinary one
+// otherwise; the mouse tool is the command 700 + (byte 4 & 0x7F).
+const std::array<uint8_t, 5>& DocToolState(const TConfigMan& cm, bool printPreview);
+inline int MouseToolCommand(const std::array<uint8_t, 5>& state)
+{
+    return 700 + (state[4] & 0x7F);
+}
+
 } // namespace vel

@@ -1,5 +1,6 @@
 // The sections of the settings file other than General.
 #include "platform/TextConv.h"
+#include "services/folders/StoredPaths.h"
 #include "services/settings/SettingsRecords.h"
 #include "services/texts/UiTexts.h"
 
@@ -453,7 +454,7 @@ void LoadLoadSave(TSettingsStorage& s, TLoadSaveOptions& l, const TSettingsConte
     l.paths.clear();
     for (const std::string& line : s.ReadList("Paths")) {
         const std::u16string wide = Utf8ToUtf16(line);
-        l.paths.push_back(wide.empty() ? wide : StoredPathCodec().Decode(wide).u16string());
+        l.paths.push_back(wide.empty() ? wide : DecodeStoredPath(line).u16string());
     }
     const fs::path defBackup = LocalisedSubfolder(c.userDataFolder, kTextBackupFolder);
     l.backupFolder = s.ReadPath("BackupFolder");
@@ -502,7 +503,7 @@ void SaveLoadSave(
                 lines.emplace_back();
                 continue;
             }
-            lines.push_back(Utf16ToUtf8(StoredPathCodec().Encode(fs::path(p))));
+            lines.push_back(EncodeStoredPath(fs::path(p)));
             any = true;
         }
         if (any)

@@ -1,33 +1,11 @@
 #include "services/settings/SettingsLocation.h"
 
 #include "platform/TextConv.h"
-#include "services/settings/SettingsStorage.h"
+#include "services/folders/AppFolders.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace vel {
-
-namespace {
-
-TSettingsPlaces& Places()
-{
-    static TSettingsPlaces places;
-    return places;
-}
-
-fs::path HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/tmp";
-}
-
-} // namespace
 
 TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args)
 {
@@ -72,45 +50,25 @@ TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args)
     return result;
 }
 
-fs::path ProgramFolder()
+TSettingsPlaces SettingsPlaces()
 {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
+    return { UserDataFolder(), IsPortableCopy() };
 }
 
-TSettingsPlaces FindSettingsPlaces(const fs::path& programFolder)
+fs::path SettingsFolder()
 {
-    TSettingsPlaces places;
-    std::error_code ec;
-    if (!programFolder.empty() && fs::is_regular_file(programFolder / kSettingsFileName, ec)) {
-        places.portable = true;
-        places.userDataFolder = programFolder;
-        return places;
-    }
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
-    const fs::path base
-        = (xdg && *xdg && fs::path(xdg).is_absolute()) ? fs::path(xdg) : HomeFolder() / ".config";
-    places.userDataFolder = base / "velmoria";
-    return places;
+    return WithoutTrailingSeparator(GetAppFolder(afUserAppData));
 }
 
-const TSettingsPlaces& SettingsPlaces()
+fs::path UserDataFolder()
 {
-    return Places();
-}
-
-void SetSettingsPlaces(const TSettingsPlaces& places)
-{
-    Places() = places;
-    SetStoredPathUserFolder(places.userDataFolder);
+    return WithoutTrailingSeparator(GetAppFolder(afUserData));
 }
 
 fs::path GetSettingsFileName(const fs::path& name)
 {
     if (!name.has_parent_path())
-        return UserDataFolder() / name;
+        return SettingsFolder() / name;
     return name;
 }
 

@@ -1,8 +1,7 @@
 // Where the settings file lives and the start-up switches that steer it.
 //
-// The file is "Velmoria.ini" in the user data folder: $XDG_CONFIG_HOME/velmoria (~/.config/velmoria
-// when the variable is unset). A portable copy keeps its settings beside the program: when the
-// program's folder holds "Velmoria.ini", that folder is the user data folder. The "-sfn" switch names
+// The file is "Velmoria.ini" in the user's config folder, $XDG_CONFIG_HOME/velmoria (~/.config/velmoria
+// when the variable is unset); a portable copy keeps it beside the program. The "-sfn" switch names
 // another file.
 #pragma once
 
@@ -30,24 +29,20 @@ struct TSettingsSwitches {
 };
 TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args);
 
-// The folder of the running program (from /proc/self/exe).
-fs::path ProgramFolder();
-
 struct TSettingsPlaces {
     fs::path userDataFolder;
     bool portable = false;
 };
-// Works the folders out from the environment and the program's folder.
-TSettingsPlaces FindSettingsPlaces(const fs::path& programFolder);
-// The folders in force (set at start-up; tests set their own).
-const TSettingsPlaces& SettingsPlaces();
-void SetSettingsPlaces(const TSettingsPlaces& places);
-inline const fs::path& UserDataFolder()
-{
-    return SettingsPlaces().userDataFolder;
-}
+// The user data folder and whether this is a portable copy (from services/folders).
+TSettingsPlaces SettingsPlaces();
 
-// A name without a folder part is a file in the user data folder; a name with one is kept.
+// The folder of the settings file: $XDG_CONFIG_HOME/velmoria, or the program's folder in a portable
+// copy (services/folders decides which).
+fs::path SettingsFolder();
+// The user data folder (backups, favourites, clips, language packs), without a trailing separator.
+fs::path UserDataFolder();
+
+// A name without a folder part is a file in the settings folder; a name with one is kept.
 fs::path GetSettingsFileName(const fs::path& name);
 
 } // namespace vel

@@ -1,6 +1,7 @@
 #include "services/settings/SettingsStorage.h"
 
 #include "platform/TextConv.h"
+#include "services/folders/StoredPaths.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,38 +9,6 @@
 namespace vel {
 
 namespace {
-
-// Knows only "%" = the user data folder; the folders unit replaces it with the full codec.
-class TDefaultStoredPathCodec final : public IStoredPathCodec {
-public:
-    std::u16string Encode(const fs::path& path) const override
-    {
-        const std::u16string text = path.u16string();
-        if (!userFolder_.empty()) {
-            std::u16string base = userFolder_.u16string();
-            if (!base.empty() && base.back() != u'/')
-                base += u'/';
-            if (text.size() > base.size() && text.compare(0, base.size(), base) == 0)
-                return u"%" + text.substr(base.size());
-        }
-        return text;
-    }
-    fs::path Decode(std::u16string_view stored) const override
-    {
-        if (stored.size() >= 1 && stored[0] == u'%' && (stored.size() < 2 || stored[1] != u'%'))
-            return userFolder_ / fs::path(std::u16string(stored.substr(1)));
-        return fs::path(std::u16string(stored));
-    }
-    fs::path userFolder_;
-};
-
-TDefaultStoredPathCodec& DefaultCodec()
-{
-    static TDefaultStoredPathCodec codec;
-    return codec;
-}
-
-const IStoredPathCodec* gCodec = nullptr;
 
 // Returned by ReadString when the key is absent; no stored value can hold these bytes (the parser
 // stops at a NUL).
@@ -57,21 +26,6 @@ int HexDigit(char c)
 }
 
 } // namespace
-
-const IStoredPathCodec& StoredPathCodec()
-{
-    return gCodec ? *gCodec : DefaultCodec();
-}
-
-void SetStoredPathCodec(const IStoredPathCodec* codec)
-{
-    gCodec = codec;
-}
-
-void SetStoredPathUserFolder(const fs::path& folder)
-{
-    DefaultCodec().userFolder_ = folder;
-}
 
 void TSettingsStorage::OpenSection(std::string_view) { }
 
@@ -137,10 +91,10 @@ std::u16string TSettingsStorage::ReadWideStrDef(std::string_view key, std::u16st
 
 fs::path TSettingsStorage::ReadPath(std::string_view key)
 {
-    const std::u16string stored = ReadWideStr(key);
+    const std::string stored = ReadStr(key);
     if (stored.empty())
         return {};
-    return StoredPathCodec().Decode(stored);
+    return DecodeStoredPath(stored);
 }
 
 std::vector<uint8_t> TSettingsStorage::ReadHexBinary(std::string_view key)
@@ -197,7 +151,7 @@ void TSettingsStorage::WritePath(std::string_view key, const fs::path& path)
 {
     if (path.empty())
         return;
-    WriteWideStrIfNotEmpty(key, StoredPathCodec().Encode(path));
+    WriteStrIfNotEmpty(key, EncodeStoredPath(path));
 }
 
 void TSettingsStorage::WriteHexBinary(std::string_view key, std::span<const uint8_t> bytes)

@@ -15,22 +15,6 @@ namespace vel {
 
 namespace fs = std::filesystem;
 
-// Turns paths into the relocatable form stored in settings ("%" + a path relative to the user data
-// folder, "%%" + a path below the program's root) and back. The folders unit installs the real one;
-// until then the default codec knows only the user data folder.
-class IStoredPathCodec {
-public:
-    virtual ~IStoredPathCodec() = default;
-    virtual std::u16string Encode(const fs::path& path) const = 0;
-    virtual fs::path Decode(std::u16string_view stored) const = 0;
-};
-
-// The codec in force; SetStoredPathCodec(nullptr) goes back to the default one.
-const IStoredPathCodec& StoredPathCodec();
-void SetStoredPathCodec(const IStoredPathCodec* codec);
-// The folder the default codec resolves "%" against.
-void SetStoredPathUserFolder(const fs::path& folder);
-
 class TSettingsStorage {
 public:
     TSettingsStorage() = default;
@@ -64,6 +48,7 @@ public:
     // A present but empty value gives the empty string; only an absent key gives the default.
     std::u16string ReadWideStrDef(std::string_view key, std::u16string_view def);
     std::u16string ReadWideStr(std::string_view key) { return ReadWideStrDef(key, {}); }
+    // Stored paths: "%" + a path in the user data folder, "%%" + a path on the program's medium.
     fs::path ReadPath(std::string_view key);
     // Absent or empty gives an empty block; an odd last digit is ignored.
     std::vector<uint8_t> ReadHexBinary(std::string_view key);

@@ -1,6 +1,7 @@
 #include "services/settings/ConfigMan.h"
 #include "platform/Files.h"
 #include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
@@ -48,14 +49,19 @@ protected:
     {
         test::EngineTest::SetUp();
         SetSystemInfo(&system);
-        SetSettingsPlaces({ temp.Path() / "data", false });
-        fs::create_directories(temp.Path() / "data");
+        TFolderSetup setup;
+        setup.programFolder = temp.Path() / "prog";
+        setup.installPrefix = temp.Path() / "prog";
+        setup.configHome = temp.Path() / "cfg";
+        setup.dataHome = temp.Path() / "share";
+        SetFolderSetup(setup);
+        data = temp.Path() / "share" / "velmoria";
         Restart();
     }
     void TearDown() override
     {
         SetSystemInfo(nullptr);
-        SetSettingsPlaces({});
+        SetFolderSetup(DefaultFolderSetup());
         test::EngineTest::TearDown();
     }
     // A new run of the program: a fresh manager that reads the settings file as start-up does.
@@ -75,9 +81,10 @@ protected:
         EXPECT_TRUE(WriteFileAtomic(IniPath(), ini, ec));
         return Restart();
     }
-    fs::path IniPath() const { return temp.Path() / "data" / "Velmoria.ini"; }
+    fs::path IniPath() const { return temp.Path() / "cfg" / "velmoria" / "Velmoria.ini"; }
 
     TFakeSystem system;
+    fs::path data; // the user data folder
 };
 
 TEST_F(ConfigManTest, AFreshSaveHoldsOnlyTheKeysThatAreAlwaysWritten)
@@ -116,7 +123,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     g.favSubfolder = u"Projekte";
     g.saveSelAsFmt = "DOCX";
     g.savePicTmplt = "Bild%s%s";
-    g.importStylesFile = temp.Path() / "data" / "styles.rtf";
+    g.importStylesFile = data / "styles.rtf";
     g.insSymbolFont = u"Wingdings";
     g.insSymbolChar = 0x263A;
     g.hiliteCol = 0x00FF00;
@@ -170,7 +177,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     cm.Edit().hLinkColor = 0x123456;
     cm.LoadSave().flags = 0x5AB3 | kLsfReloadDocs;
     cm.LoadSave().docsToReload = u"%a.rtf;%b.rtf!r";
-    cm.LoadSave().reloadDocToActivate = temp.Path() / "data" / "a.rtf";
+    cm.LoadSave().reloadDocToActivate = data / "a.rtf";
     cm.LoadSave().docWndPlacement = { "a.rtf", "1", "2", "3", "4" };
     cm.LoadSave().paths = { u"", (temp.Path() / "elsewhere").u16string(), u"", u"", u"", u"/pictures" };
     cm.LoadSave().backupMaxFiles = 9;
@@ -209,7 +216,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     EXPECT_EQ(h.uiLang, "de");
     EXPECT_EQ(h.flags, 0x16345678);
     EXPECT_EQ(h.oDlgData, (std::array<uint8_t, 4> { 0, 3, 50, 60 }));
-    EXPECT_EQ(h.importStylesFile, temp.Path() / "data" / "styles.rtf");
+    EXPECT_EQ(h.importStylesFile, data / "styles.rtf");
     EXPECT_EQ(h.noteKind, 2);
     EXPECT_EQ(h.dropCapProps, (std::array<uint8_t, 8> { 2, 4, 0, 0, 0, 0, 0, 9 }));
     EXPECT_EQ(h.bfr, (std::vector<std::u16string> { u"alpha", u"\u00fcber" }));
@@ -458,7 +465,7 @@ TEST_F(ConfigManTest, ANamedSettingsFile)
     EXPECT_EQ(missing.General().fntScale, 200);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("absent.ini"), std::string::npos);
-    EXPECT_NE(messages.shown[0].text.find((temp.Path() / "data").string()), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find((temp.Path() / "cfg" / "velmoria").string()), std::string::npos);
 
     const TSettingsSwitches noValue = ParseSettingsSwitches({ "velmoria", "-sfn", "-dls", "file.rtf" });
     EXPECT_TRUE(noValue.settingsFile);
@@ -477,7 +484,7 @@ TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nFntScale=300"), ec));
     TConfigMan& cm = Restart();
     const fs::path backup = cm.LoadSave().backupFolder / "Velmoria.ini";
-    EXPECT_EQ(cm.LoadSave().backupFolder, temp.Path() / "data" / "Backup");
+    EXPECT_EQ(cm.LoadSave().backupFolder, data / "Backup");
     EXPECT_TRUE(fs::is_directory(cm.LoadSave().backupFolder)) << "the backup folder is made at load";
 
     cm.LoadSave().flags &= ~kLsfMakeBackups;
@@ -488,6 +495,26 @@ TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)
     const std::string before = ReadFileBytes(IniPath());
     ASSERT_TRUE(cm.SaveToFile(true));
     EXPECT_EQ(ReadFileBytes(backup), before);
+}
+
+TEST_F(ConfigManTest, AutoSaveOnlyWithAnInterval)
+{
+    TConfigMan& cm = GetConfigMan();
+    int flushes = 0;
+    SetAutoSaveFlushHook([&] { ++flushes; });
+    cm.LoadSave().autoSave = 0;
+    EXPECT_TRUE(AutoSaveSettings());
+    EXPECT_FALSE(fs::exists(IniPath()));
+    EXPECT_EQ(flushes, 0);
+    cm.LoadSave().autoSave = 5;
+    EXPECT_TRUE(AutoSaveSettings());
+    EXPECT_TRUE(fs::exists(IniPath()));
+    EXPECT_FALSE(fs::exists(cm.LoadSave().backupFolder / "Velmoria.ini")) << "auto-saves make no backup";
+    EXPECT_EQ(flushes, 1);
+    SetAutoSaveFlushHook(nullptr);
+    EXPECT_EQ(GetDefaultTableFileName(), data / "Default Table.rtf");
+    EXPECT_EQ(MouseToolCommand(DocToolState(cm, true)), 703);
+    EXPECT_EQ(MouseToolCommand(DocToolState(cm, false)), 700);
 }
 
 TEST_F(ConfigManTest, AnUnwritableSettingsFileIsReportedAndKept)
@@ -539,10 +566,10 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
 {
     const fs::path unpacked = temp.Path() / "unpacked";
     fs::create_directories(unpacked);
-    fs::create_directories(temp.Path() / "data" / "Lang");
+    fs::create_directories(data / "Lang");
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(unpacked / "General.txt", std::string_view("1152\tTitre 1\n"), ec));
-    ASSERT_TRUE(WriteFileAtomic(temp.Path() / "data" / "Lang" / "fr.zip", std::string_view("zip"), ec));
+    ASSERT_TRUE(WriteFileAtomic(data / "Lang" / "fr.zip", std::string_view("zip"), ec));
     SetLanguagePackOpener([&](const fs::path&) { return std::make_unique<TFolderPackSource>(unpacked); });
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr\nFlagsDOff=131072"), ec));
 
@@ -551,10 +578,9 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     LoadInterfaceLanguage();
     EXPECT_EQ(fetch.General().uiLang, "");
     EXPECT_EQ(fetch.General().flagsDOff & kDOffFetchLanguagePack, 0);
-    EXPECT_FALSE(fs::exists(temp.Path() / "data" / "Lang" / "fr.zip"))
-        << "fetching again deletes the old pack";
+    EXPECT_FALSE(fs::exists(data / "Lang" / "fr.zip")) << "fetching again deletes the old pack";
 
-    ASSERT_TRUE(WriteFileAtomic(temp.Path() / "data" / "Lang" / "fr.zip", std::string_view("zip"), ec));
+    ASSERT_TRUE(WriteFileAtomic(data / "Lang" / "fr.zip", std::string_view("zip"), ec));
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr"), ec));
     EngineTearDown();
     EngineSetUp();
@@ -580,42 +606,29 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     SetLanguagePackOpener(nullptr);
 }
 
-TEST(SettingsPlacesTest, ConfigFolderPortableCopyAndNames)
+TEST_F(ConfigManTest, SettingsFileNamesAndStoredPaths)
 {
-    test::TTempDir dir;
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", (dir.Path() / "cfg").c_str(), 1);
-    TSettingsPlaces places = FindSettingsPlaces(dir.Path() / "prog");
-    EXPECT_FALSE(places.portable);
-    EXPECT_EQ(places.userDataFolder, dir.Path() / "cfg" / "velmoria");
-    setenv("XDG_CONFIG_HOME", "relative/path", 1);
-    EXPECT_NE(FindSettingsPlaces({}).userDataFolder, fs::path("relative/path/velmoria"));
-
-    fs::create_directories(dir.Path() / "prog");
-    std::error_code ec;
-    ASSERT_TRUE(WriteFileAtomic(dir.Path() / "prog" / "Velmoria.ini", std::string_view("[General]"), ec));
-    places = FindSettingsPlaces(dir.Path() / "prog");
-    EXPECT_TRUE(places.portable);
-    EXPECT_EQ(places.userDataFolder, dir.Path() / "prog");
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-
-    SetSettingsPlaces({ dir.Path() / "data", false });
-    EXPECT_EQ(GetSettingsFileName("x.ini"), dir.Path() / "data" / "x.ini");
+    EXPECT_EQ(GetSettingsFileName("x.ini"), temp.Path() / "cfg" / "velmoria" / "x.ini");
     EXPECT_EQ(GetSettingsFileName("/abs/x.ini"), fs::path("/abs/x.ini"));
+    EXPECT_FALSE(SettingsPlaces().portable);
+    EXPECT_EQ(SettingsPlaces().userDataFolder, data);
+
     TIniFile out({}, true);
     out.OpenSection("S");
-    out.WritePath("Inside", dir.Path() / "data" / "sub" / "f.rtf");
+    out.WritePath("Inside", data / "sub" / "f.rtf");
     out.WritePath("Outside", "/srv/f.rtf");
     auto in = TIniFile::FromBytes(out.FileBytes());
     in->OpenSection("S");
     EXPECT_EQ(in->ReadStr("Inside"), "%sub/f.rtf");
-    EXPECT_EQ(in->ReadPath("Inside"), dir.Path() / "data" / "sub" / "f.rtf");
+    EXPECT_EQ(in->ReadPath("Inside"), data / "sub" / "f.rtf");
     EXPECT_EQ(in->ReadPath("Outside"), fs::path("/srv/f.rtf"));
-    SetSettingsPlaces({});
+
+    // A portable copy keeps its settings beside the program.
+    TFolderSetup portable = FolderSetup();
+    portable.portable = true;
+    SetFolderSetup(portable);
+    EXPECT_EQ(GetSettingsFileName(kSettingsFileName), temp.Path() / "prog" / "Velmoria.ini");
+    EXPECT_TRUE(SettingsPlaces().portable);
 }
 
 } // namespace
