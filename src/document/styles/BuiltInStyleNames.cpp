@@ -200,6 +200,25 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
     return FoldCase(a) == FoldCase(b);
 }
 
+bool EqualsFolded(std::u16string_view text, std::u16string_view folded)
+{
+    bool ascii = text.size() == folded.size();
+    for (size_t i = 0; ascii && i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        if (c != folded[i])
+            return false;
+    }
+    if (ascii)
+        return true;
+    return FoldCase(text) == folded;
+}
+
 const std::u16string& CanonicalStyleName(int builtInId)
 {
     if (builtInId < 0 || builtInId >= kBuiltInStyleCount)

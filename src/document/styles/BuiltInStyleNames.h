@@ -47,5 +47,7 @@ int FindCanonicalStyleId(std::u16string_view name);
 // Case-insensitive comparison of document texts (full Unicode case folding, so "É" matches "é").
 bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
 std::u16string FoldCase(std::u16string_view text);
+// The text compared with an already folded one; plain ASCII texts are compared without folding them.
+bool EqualsFolded(std::u16string_view text, std::u16string_view folded);
 
 } // namespace vel

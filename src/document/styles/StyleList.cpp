@@ -186,7 +186,7 @@ int32_t TStyleList::FindByName(std::u16string_view name) const
 {
     const std::u16string folded = FoldCase(name);
     for (int32_t i = Count() - 1; i >= 0; --i)
-        if (FoldCase(styles_[size_t(i)]->Name) == folded)
+        if (EqualsFolded(styles_[size_t(i)]->Name, folded))
             return i;
     return -1;
 }
@@ -195,7 +195,7 @@ int32_t TStyleList::FindByDisplayName(std::u16string_view name) const
 {
     const std::u16string folded = FoldCase(name);
     for (int32_t i = Count() - 1; i >= 0; --i)
-        if (FoldCase(styles_[size_t(i)]->DisplayName) == folded)
+        if (EqualsFolded(styles_[size_t(i)]->DisplayName, folded))
             return i;
     return -1;
 }
@@ -337,10 +337,26 @@ bool TStyleList::ParseTocStyles(std::u16string_view text, std::vector<int32_t>& 
 
 std::u16string TStyleList::MakeUniqueName() const
 {
-    for (int n = 1;; ++n) {
-        const std::u16string name = Utf8ToUtf16(FillTemplate(ModelText(txt::kStyleNumbered), {std::to_string(n)}));
-        if (FindStyle(name) < 0)
+    std::unordered_set<std::u16string> taken;
+    int next = 1;
+    return MakeUniqueName(taken, next);
+}
+
+std::u16string TStyleList::MakeUniqueName(std::unordered_set<std::u16string>& taken, int& next) const
+{
+    // Every name and display name of the list is taken; the set is filled once, so renaming many
+    // styles of a damaged sheet costs one pass per style instead of one look-up per candidate.
+    if (taken.empty())
+        for (const auto& style : styles_) {
+            taken.insert(FoldCase(style->Name));
+            taken.insert(FoldCase(style->DisplayName));
+        }
+    for (;; ++next) {
+        std::u16string name = Utf8ToUtf16(FillTemplate(ModelText(txt::kStyleNumbered), {std::to_string(next)}));
+        if (taken.insert(FoldCase(name)).second) {
+            ++next;
             return name;
+        }
     }
 }
 
@@ -348,10 +364,12 @@ void TStyleList::FixNamesAndHotKeys()
 {
     std::unordered_set<std::u16string> seenNames;
     std::unordered_set<uint32_t> seenKeys;
+    std::unordered_set<std::u16string> taken;
+    int next = 1;
     for (auto& style : styles_) {
         const std::u16string folded = FoldCase(style->Name);
         if (style->Name.empty() || seenNames.count(folded)) {
-            style->Name = MakeUniqueName();
+            style->Name = MakeUniqueName(taken, next);
             style->DisplayName = style->Name;
             // A renamed style is no longer the built-in style it was named after.
             style->BuiltInId = -1;

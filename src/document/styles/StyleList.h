@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,8 @@ public:
     TDoc* Doc = nullptr;
 
 private:
+    std::u16string MakeUniqueName(std::unordered_set<std::u16string>& taken, int& next) const;
+
     std::vector<std::unique_ptr<TStyle>> styles_;
 };
 

@@ -5,6 +5,7 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vel {
 namespace {
@@ -99,6 +100,11 @@ TEST_F(StyleListTest, LookUpsIgnoreCaseAndPreferTheHighestIndex)
     EXPECT_EQ(list.FindByHotKey(7), 0);
     EXPECT_EQ(list.FindByListLevel(40, 3), 2);
     EXPECT_EQ(list.FindByListLevel(40, 2), -1);
+
+    BuildSheet(list, {{u"Été"}, {u"Straße"}});
+    EXPECT_EQ(list.FindByName(u"ÉTÉ"), 3);
+    EXPECT_EQ(list.FindByName(u"STRASSE"), 4);
+    EXPECT_EQ(list.FindByName(u"Ete"), -1);
 }
 
 TEST_F(StyleListTest, ChainsAndDerivedStyles)
@@ -169,6 +175,23 @@ TEST_F(StyleListTest, DuplicateNamesAndHotKeysAreFixedLaterInTheList)
     EXPECT_EQ(list[1].HotKey, 5u);
     EXPECT_EQ(list[4].HotKey, 0u);
     EXPECT_EQ(list[5].HotKey, 6u);
+}
+
+TEST_F(StyleListTest, ManyUnnamedStylesAllGetDistinctNames)
+{
+    for (int i = 0; i < 2000; ++i)
+        list.AddStyle();
+    list[7].Name = u"Style 3";
+    list.FixNamesAndHotKeys();
+    std::set<std::u16string> names;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        EXPECT_FALSE(list[i].Name.empty());
+        names.insert(list[i].Name);
+    }
+    EXPECT_EQ(names.size(), size_t(list.Count()));
+    EXPECT_EQ(list[7].Name, u"Style 3");
+    EXPECT_EQ(list[0].Name, u"Style 1");
+    EXPECT_EQ(list[2].Name, u"Style 4");
 }
 
 TEST_F(StyleListTest, EnsureBuiltInStylesAddsNormalOnlyWhenMissing)
