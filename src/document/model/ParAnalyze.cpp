@@ -2,6 +2,7 @@
 // fonts, run lazily after the content has changed.
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
+#include "services/Engine.h"
 
 #include <array>
 
@@ -17,9 +18,45 @@ constexpr size_t kFontTableGrain = 64 / sizeof(THandle);
 constexpr size_t kFontCacheSize = 256;
 
 struct TFontCacheSlot {
-    char32_t ch = 0; // 0 is never a text unit: an empty slot
+    char32_t ch = 0;
     THandle font = kNilHandle;
+    uint32_t generation = 0; // the slot is valid for the run of this generation only
 };
+
+// The cache is program-wide scratch (analysis runs on the user-interface thread only, and is not
+// re-entered); a new generation per run of text empties it without clearing its memory.
+struct TFontCache {
+    std::array<TFontCacheSlot, kFontCacheSize> slots {};
+    uint32_t generation = 0;
+
+    void Invalidate()
+    {
+        if (++generation == 0) {
+            slots.fill(TFontCacheSlot {});
+            generation = 1;
+        }
+    }
+};
+
+TFontCache& FontCache()
+{
+    static TFontCache cache;
+    return cache;
+}
+
+// The fallback-font table of the paragraph being analysed: program-wide scratch, so analysing does not
+// allocate once it has grown to the longest paragraph.
+std::vector<THandle>& FontScratch()
+{
+    static std::vector<THandle> scratch;
+    return scratch;
+}
+
+void ReleaseAnalysisScratch()
+{
+    std::vector<THandle>().swap(FontScratch());
+    FontCache().Invalidate();
+}
 
 struct TMarker {
     size_t offset;
@@ -29,7 +66,7 @@ struct TMarker {
 
 class TAnalyzer {
 public:
-    explicit TAnalyzer(TPar& par) : par_(par), fonts_(ModelFontServices()) {}
+    explicit TAnalyzer(TPar& par) : par_(par), fonts_(ModelFontServices()), fontTable_(FontScratch()) {}
 
     void Run()
     {
@@ -103,9 +140,10 @@ private:
         Commit();
         const size_t end = TextRunEnd(Data(), Size(), offset);
         const THandle font = inEffect_.Font();
-        if (font != cacheFont_) {
-            fontCache_.fill(TFontCacheSlot {});
+        if (font != cacheFont_ || !cacheValid_) {
+            FontCache().Invalidate();
             cacheFont_ = font;
+            cacheValid_ = true;
         }
         for (size_t at = offset; at < end; at += 2) {
             const char32_t ch = ReadUnit(Data() + at);
@@ -126,16 +164,17 @@ private:
     }
 
     // The font for a character in the run's font. Text repeats its characters, so the answers are
-    // kept in a small direct-mapped cache for the current font (the look-up does not change during
-    // one analysis).
+    // kept in a small direct-mapped cache for the current font during one analysis.
     THandle Lookup(char32_t ch, THandle font)
     {
-        TFontCacheSlot& slot = fontCache_[ch & (kFontCacheSize - 1)];
-        if (slot.ch == ch)
+        TFontCache& cache = FontCache();
+        TFontCacheSlot& slot = cache.slots[ch & (kFontCacheSize - 1)];
+        if (slot.generation == cache.generation && slot.ch == ch)
             return slot.font;
         const THandle found = FindFont(ch, font);
         slot.ch = ch;
         slot.font = found != kNilHandle ? found : font;
+        slot.generation = cache.generation;
         return slot.font;
     }
 
@@ -333,14 +372,16 @@ private:
     TCharFormat inEffect_ {};
     TCharFormat committed_ {};
     std::array<size_t, kCharSlotCount> pending_ {};
-    std::vector<THandle> fontTable_;
+    std::vector<THandle>& fontTable_;
     bool fontsNeeded_ = false;
     int32_t position_ = 0;
-    std::array<TFontCacheSlot, kFontCacheSize> fontCache_ {};
     THandle cacheFont_ = kNilHandle;
+    bool cacheValid_ = false; // the shared cache holds nothing of this analysis yet
 };
 
 } // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::ModelPools, "paragraph analysis scratch", nullptr, ReleaseAnalysisScratch);
 
 void TPar::Analyze()
 {
