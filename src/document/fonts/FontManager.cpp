@@ -8,7 +8,7 @@
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
-#include "services/settings/SettingsLocation.h"
+#include "services/folders/AppFolders.h"
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
@@ -97,15 +97,27 @@ void TearDownGraphics()
 void SetUpFontManager()
 {
     TFontManagerOptions options;
-    options.portable = SettingsPlaces().portable;
-    if (options.portable)
-        options.programFolder = ProgramFolder();
+    options.portable = IsPortableCopy();
+    options.programFolder = FolderSetup().programFolder;
     SetFontManager(std::make_unique<TFontManager>(options));
-    if (TServiceBitmap* sb = ServiceBitmap(); sb && sb->HasPixels())
-        FontManager()->SetMeasuringCanvas(&sb->Canvas());
+    // Widths are measured against the service bitmap's canvas, which the window makes again when
+    // the screen changes; the manager must never keep the old one.
+    if (TServiceBitmap* sb = ServiceBitmap()) {
+        if (sb->HasPixels())
+            FontManager()->SetMeasuringCanvas(&sb->Canvas());
+        sb->OnCanvasReplaced = [](TCanvas* old, TCanvas* now) {
+            if (TFontManager* fm = FontManager()) {
+                if (old)
+                    fm->ForgetCanvas(old);
+                fm->SetMeasuringCanvas(now);
+            }
+        };
+    }
 }
 void TearDownFontManager()
 {
+    if (TServiceBitmap* sb = ServiceBitmap())
+        sb->OnCanvasReplaced = nullptr;
     SetFontManager(nullptr);
 }
 
@@ -471,7 +483,7 @@ TSharedFont& TFontManager::SelectSharedFont(
     return *current_;
 }
 
-int32_t TFontManager::GetCharWidth(char32_t code)
+int32_t TFontManager::GetCharWidthSlow(char32_t code)
 {
     if (!current_)
         return 0;

@@ -70,7 +70,14 @@ public:
     TSharedFont& SelectSharedFont(const TCharFormat& record, int32_t height, bool select, TCanvas* canvas);
     TSharedFont* CurrentFont() const { return current_; }
     // The width of a character in the current font (0 when there is none).
-    int32_t GetCharWidth(char32_t code);
+    int32_t GetCharWidth(char32_t code)
+    {
+        // The hot path of line breaking: a measured code below 256 of a font already at the
+        // measuring canvas is one table read.
+        if (current_ && selectedIn_ == measuring_ && code < 256 && current_->Widths[code] != kUnmeasuredWidth)
+            return current_->Widths[code];
+        return GetCharWidthSlow(code);
+    }
     // The canvas widths are measured with (the service bitmap's canvas); the current font is
     // remembered as selected there after measuring.
     void SetMeasuringCanvas(TCanvas* canvas) { measuring_ = canvas; }
@@ -113,6 +120,7 @@ public:
     const TRegFont::TResolved& ResolveFace(TRegFont& entry, bool bold, bool italic);
 
 private:
+    int32_t GetCharWidthSlow(char32_t code);
     std::unique_ptr<TSharedFont> CreateSharedFont(const TCharFormat& record, int32_t height);
     static std::u16string FoldName(std::u16string_view name);
     TRegFont& AddEntry(std::u16string_view name);

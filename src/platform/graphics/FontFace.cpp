@@ -240,6 +240,12 @@ private:
     mutable std::vector<TDesignKernPair> kerning_;
 };
 
+std::mutex& FaceCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceCache()
 {
     static std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>> cache;
@@ -251,6 +257,8 @@ std::map<std::pair<std::string, int32_t>, std::weak_ptr<const TFontFace>>& FaceC
 TFontFacePtr LoadFontFace(const std::filesystem::path& file, int32_t faceIndex)
 {
     const auto key = std::make_pair(file.string(), faceIndex);
+    // Faces may be asked for by a picture decoder running beside the document thread.
+    std::lock_guard lock(FaceCacheMutex());
     auto& cache = FaceCache();
     if (auto it = cache.find(key); it != cache.end())
         if (auto face = it->second.lock())
@@ -299,6 +307,7 @@ int32_t FontCharAdvance(const TFontDesc& font, char32_t ch)
 
 void TrimFontFaceCache()
 {
+    std::lock_guard lock(FaceCacheMutex());
     auto& cache = FaceCache();
     for (auto it = cache.begin(); it != cache.end();)
         it = it->second.expired() ? cache.erase(it) : std::next(it);

@@ -44,12 +44,15 @@ TServiceBitmap::TServiceBitmap(int32_t screenWidth, int32_t screenHeight)
 
 void TServiceBitmap::RecreateDib()
 {
-    canvas_.reset();
+    std::unique_ptr<TCairoCanvas> oldCanvas = std::move(canvas_);
+    std::unique_ptr<TBitmap> oldBitmap = std::move(bitmap_);
     bitmap_ = std::make_unique<TBitmap>(width_, height_);
     canvas_ = std::make_unique<TCairoCanvas>(*bitmap_);
     // Text and patterns are drawn over what is there, as in a memory context in transparent mode.
     canvas_->SetBkMode(TBkMode::Transparent);
     ResetClip();
+    if (OnCanvasReplaced)
+        OnCanvasReplaced(oldCanvas.get(), canvas_.get());
 }
 
 TRect TServiceBitmap::Limit() const

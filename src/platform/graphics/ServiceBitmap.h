@@ -6,6 +6,7 @@
 
 #include "platform/graphics/CairoCanvas.h"
 
+#include <functional>
 #include <memory>
 
 namespace vel {
@@ -63,6 +64,9 @@ public:
     // outside the clip are skipped but still advance the pattern.
     void PatternLineH(int32_t x1, int32_t x2, int pattern, TColor color, int32_t y);
     void PatternLineV(int32_t x, int32_t y1, int pattern, TColor color, int32_t y2);
+
+    // Told when RecreateDib replaces the canvas (old may be null), so nobody keeps the old one.
+    std::function<void(TCanvas* old, TCanvas* now)> OnCanvasReplaced;
 
     // Tests of painters: every pixel operation is also noted on this recording canvas ("SB...").
     void SetRecorder(TRecordingCanvas* recorder) { recorder_ = recorder; }

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/FixedMetricsFace.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/ServiceBitmap.h"
 #include "support/EngineFixture.h"
 
 #include <filesystem>
@@ -380,6 +381,29 @@ TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
     fm.AddFontUser(missing, 7);
     fm.AddFontUser(missing, 9);
     EXPECT_EQ(fm.MissingFontUsers().at(missing), (std::vector<int32_t> { 7, 9 }));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+TEST_F(SystemFontTest, MeasuringFollowsTheServiceBitmapWhenItIsMadeAgain)
+{
+    TFontManager& fm = *FontManager();
+    TServiceBitmap& sb = *ServiceBitmap();
+    sb.RecreateDib();
+    TCharFormat record;
+    GetDefaultCharFormatWithFont(record);
+    fm.SelectSharedFont(record, 20, false, nullptr);
+    fm.GetCharWidth(U'a');
+    EXPECT_EQ(sb.Canvas().Font().face, fm.CurrentFont()->Handle.face);
+    // The old canvas goes away; the next measurement selects the font into the new one.
+    sb.RecreateDib();
+    EXPECT_EQ(sb.Canvas().Font().face, nullptr);
+    EXPECT_EQ(fm.GetCharWidth(U'b'), fm.CurrentFont()->Widths[U'b']);
+    EXPECT_EQ(sb.Canvas().Font().face, fm.CurrentFont()->Handle.face);
 }
 
 } // namespace
