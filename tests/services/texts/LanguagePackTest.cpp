@@ -3,6 +3,7 @@
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
+#include "velres/ResourceData.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ TEST(UiTexts, BuiltInEnglishTextsAreThere)
     EXPECT_FALSE(IsTextId(2456));
     EXPECT_EQ(TextIds().size(), size_t(kTextIdCount));
     EXPECT_GT(EnglishTextCount(), 250);
+    // Every built-in text belongs to an id that a language pack can translate.
+    for (size_t i = 0; i < res::kEnglishTextCount; ++i)
+        EXPECT_TRUE(IsTextId(res::kEnglishTexts[i].id)) << res::kEnglishTexts[i].id;
+    EXPECT_STREQ(UiText(1831), "%s_files\\");
 }
 
 TEST(GeneralTxt, EntriesEscapesCommentsAndContinuations)
