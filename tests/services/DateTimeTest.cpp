@@ -2,8 +2,10 @@
 #include "services/Identity.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <regex>
 #include <set>
+#include <unistd.h>
 
 namespace vel {
 namespace {
@@ -114,7 +116,8 @@ TEST(Identity, GuidsAreRandomAndInRegistryForm)
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 50u);
-    EXPECT_FALSE(GetUserNameText().empty());
+    const passwd* pw = ::getpwuid(::geteuid());
+    EXPECT_EQ(GetUserNameText(), pw ? pw->pw_name : "");
 }
 
 } // namespace
