@@ -1,5 +1,6 @@
 #include "document/fonts/FontManager.h"
 
+#include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/FixedMetricsFace.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/ServiceBitmap.h"
@@ -404,6 +405,59 @@ TEST_F(SystemFontTest, MeasuringFollowsTheServiceBitmapWhenItIsMadeAgain)
     EXPECT_EQ(sb.Canvas().Font().face, nullptr);
     EXPECT_EQ(fm.GetCharWidth(U'b'), fm.CurrentFont()->Widths[U'b']);
     EXPECT_EQ(sb.Canvas().Font().face, fm.CurrentFont()->Handle.face);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The whole road of a line of text: the layout's widths and kerning from the manager, the glyphs
+// from the canvas, kept as a picture for a person to look at.
+TEST_F(SystemFontTest, TextDrawnAtTheMeasuredAdvancesStaysInItsBox)
+{
+    TFontManager& fm = *FontManager();
+    TBitmap bmp(420, 60);
+    bmp.Fill(0xFFFFFF);
+    TCairoCanvas canvas(bmp);
+    canvas.SetBkMode(TBkMode::Transparent);
+    TCharFormat record;
+    GetDefaultCharFormatWithFont(record);
+    const std::u16string text = u"AVAST! Typography, Wave & Tomorrow";
+    int32_t y = 4;
+    for (int bold = 0; bold < 2; ++bold) {
+        record[csBold] = bold;
+        const TSharedFont& f = fm.SelectSharedFont(record, 24, true, &canvas);
+        const TKerningPairs& kern = fm.SelectKerningPairs(record, 24, &canvas);
+        std::vector<int32_t> adv;
+        int32_t total = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            int32_t w = fm.GetCharWidth(text[i]);
+            if (i + 1 < text.size())
+                w += GetKernAmount(&kern, text[i], text[i + 1]);
+            adv.push_back(w);
+            total += w;
+        }
+        EXPECT_LT(adv[0], fm.GetCharWidth(u'A')); // "AV" is kerned
+        canvas.SetTextColor(0x000000);
+        canvas.TextOut(10, y, text, adv);
+        // Ink only inside the cell of the line, from x 10 to 10 + total.
+        int inside = 0, outside = 0;
+        for (int32_t py = y; py < y + f.Metrics.Height; ++py)
+            for (int32_t px = 0; px < bmp.Width(); ++px) {
+                const bool ink = (bmp.Pixel(px, py) & 0xFF) < 0x80;
+                (px >= 8 && px < 10 + total + 2 ? inside : outside) += ink;
+            }
+        EXPECT_GT(inside, 200);
+        EXPECT_EQ(outside, 0);
+        y += 28;
+    }
+    ASSERT_TRUE(bmp.WritePng(temp / "text.png"));
+    std::error_code ec;
+    std::filesystem::create_directories("/tmp/velmoria-look", ec);
+    std::filesystem::copy_file(temp / "text.png", "/tmp/velmoria-look/text-sample.png",
+        std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 } // namespace
