@@ -10,61 +10,70 @@ namespace vel {
 
 namespace {
 
-    bool IsQuote(char16_t c) { return c == u'"' || c == u'\u201C' || c == u'\u201D'; }
+bool IsQuote(char16_t c)
+{
+    return c == u'"' || c == u'\u201C' || c == u'\u201D';
+}
 
-    bool IsBlank(char16_t c) { return c == u' '; }
+bool IsBlank(char16_t c)
+{
+    return c == u' ';
+}
 
-    // Blanks and control characters at both ends are removed, as users type them around names.
-    std::u16string Trim(std::u16string_view text)
+// Blanks and control characters at both ends are removed, as users type them around names.
+std::u16string Trim(std::u16string_view text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && text[b] <= u' ')
+        ++b;
+    while (e > b && text[e - 1] <= u' ')
+        --e;
+    return std::u16string(text.substr(b, e - b));
+}
+
+std::u16string Quoted(std::u16string_view value)
+{
+    return u"\"" + EscapeFieldArgument(value) + u"\"";
+}
+
+// A decimal number at the start of the text, or `fallback` when it has no digit; huge values stop
+// growing rather than overflow.
+int32_t LeadingNumber(std::u16string_view text, int32_t fallback)
+{
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        i = 1;
+    if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
+        return fallback;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX);
+    return int32_t(negative ? -value : value);
+}
+
+// A walk over the arguments that hands out the argument after a switch.
+class TArgs {
+public:
+    explicit TArgs(std::u16string_view instruction)
+        : args_(SplitFieldInstruction(instruction))
     {
-        size_t b = 0;
-        size_t e = text.size();
-        while (b < e && text[b] <= u' ')
-            ++b;
-        while (e > b && text[e - 1] <= u' ')
-            --e;
-        return std::u16string(text.substr(b, e - b));
+    }
+    bool More() const { return i_ < args_.size(); }
+    const std::u16string& Next() { return args_[i_++]; }
+    // The argument following the current switch (consumed), or empty when the text ends.
+    std::u16string TakeValue() { return More() ? Next() : std::u16string(); }
+    void Skip()
+    {
+        if (More())
+            ++i_;
     }
 
-    std::u16string Quoted(std::u16string_view value) { return u"\"" + EscapeFieldArgument(value) + u"\""; }
-
-    // A decimal number at the start of the text, or `fallback` when it has no digit; huge values stop
-    // growing rather than overflow.
-    int32_t LeadingNumber(std::u16string_view text, int32_t fallback)
-    {
-        size_t i = 0;
-        const bool negative = !text.empty() && text[0] == u'-';
-        if (negative)
-            i = 1;
-        if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
-            return fallback;
-        int64_t value = 0;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-            value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX);
-        return int32_t(negative ? -value : value);
-    }
-
-    // A walk over the arguments that hands out the argument after a switch.
-    class TArgs {
-    public:
-        explicit TArgs(std::u16string_view instruction)
-            : args_(SplitFieldInstruction(instruction))
-        {
-        }
-        bool More() const { return i_ < args_.size(); }
-        const std::u16string& Next() { return args_[i_++]; }
-        // The argument following the current switch (consumed), or empty when the text ends.
-        std::u16string TakeValue() { return More() ? Next() : std::u16string(); }
-        void Skip()
-        {
-            if (More())
-                ++i_;
-        }
-
-    private:
-        std::vector<std::u16string> args_;
-        size_t i_ = 0;
-    };
+private:
+    std::vector<std::u16string> args_;
+    size_t i_ = 0;
+};
 
 } // namespace
 
@@ -131,10 +140,13 @@ std::u16string EscapeFieldArgument(std::u16string_view text)
     return out;
 }
 
-bool IsFieldSwitch(std::u16string_view argument) { return argument.size() == 2 && argument[0] == u'\\'; }
+bool IsFieldSwitch(std::u16string_view argument)
+{
+    return argument.size() == 2 && argument[0] == u'\\';
+}
 
-void ParseHyperlinkInstruction(
-    std::u16string_view instruction, std::u16string& address, std::u16string& location, std::u16string* screenTip)
+void ParseHyperlinkInstruction(std::u16string_view instruction, std::u16string& address,
+    std::u16string& location, std::u16string* screenTip)
 {
     address.clear();
     location.clear();
@@ -314,7 +326,7 @@ void ParseIndexInstruction(std::u16string_view instruction, TIndexOptions& o)
 
 int GetNumberSwitch(std::u16string_view instruction, int defaultStyle)
 {
-    static const char16_t* const kWords[] = {u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN"};
+    static const char16_t* const kWords[] = { u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN" };
     for (int style = 0; style < 5; ++style)
         if (instruction.find(kWords[style]) != std::u16string_view::npos)
             return style;
@@ -338,7 +350,8 @@ int32_t ParseSymbolInstruction(std::u16string_view instruction, std::u16string& 
     if (blank == std::u16string_view::npos)
         return 63;
     int64_t code = 0;
-    for (size_t i = blank + 1; i < instruction.size() && instruction[i] >= u'0' && instruction[i] <= u'9'; ++i)
+    for (size_t i = blank + 1; i < instruction.size() && instruction[i] >= u'0' && instruction[i] <= u'9';
+         ++i)
         code = std::min<int64_t>(code * 10 + (instruction[i] - u'0'), INT32_MAX);
     const size_t f = instruction.find(u"\\f ");
     if (f != std::u16string_view::npos) {
@@ -359,7 +372,8 @@ int32_t ParseSymbolInstruction(std::u16string_view instruction, std::u16string& 
 
 std::u16string BuildSymbolInstruction(int32_t code, std::u16string_view fontName)
 {
-    std::u16string text = u"SYMBOL " + Utf8ToUtf16(std::to_string(code)) + u" \\f \"" + std::u16string(fontName) + u"\"";
+    std::u16string text
+        = u"SYMBOL " + Utf8ToUtf16(std::to_string(code)) + u" \\f \"" + std::u16string(fontName) + u"\"";
     if (code >= 128)
         text += u" \\u";
     return text;
@@ -367,32 +381,33 @@ std::u16string BuildSymbolInstruction(int32_t code, std::u16string_view fontName
 
 namespace {
 
-    void ParseReference(std::u16string_view instruction, std::u16string_view flagA, bool& a,
-        std::u16string_view flagB, bool& b, std::u16string& name)
-    {
-        a = false;
-        b = false;
-        name.clear();
-        bool haveName = false;
-        TArgs args(instruction);
-        while (args.More()) {
-            const std::u16string& arg = args.Next();
-            if (arg == flagA)
-                a = true;
-            else if (arg == flagB)
-                b = true;
-            else if (arg == u"\\*")
-                args.Skip();
-            else if (!IsFieldSwitch(arg) && !haveName) {
-                name = arg;
-                haveName = true;
-            }
+void ParseReference(std::u16string_view instruction, std::u16string_view flagA, bool& a,
+    std::u16string_view flagB, bool& b, std::u16string& name)
+{
+    a = false;
+    b = false;
+    name.clear();
+    bool haveName = false;
+    TArgs args(instruction);
+    while (args.More()) {
+        const std::u16string& arg = args.Next();
+        if (arg == flagA)
+            a = true;
+        else if (arg == flagB)
+            b = true;
+        else if (arg == u"\\*")
+            args.Skip();
+        else if (!IsFieldSwitch(arg) && !haveName) {
+            name = arg;
+            haveName = true;
         }
     }
+}
 
 } // namespace
 
-void ParsePageRefInstruction(std::u16string_view instruction, bool& hyperlink, bool& relative, std::u16string& bookmark)
+void ParsePageRefInstruction(
+    std::u16string_view instruction, bool& hyperlink, bool& relative, std::u16string& bookmark)
 {
     ParseReference(instruction, u"\\h", hyperlink, u"\\p", relative, bookmark);
 }

@@ -11,7 +11,7 @@
 namespace vel {
 
 struct TTOC_Options {
-    std::u16string Styles;  // \t: "name,level,name,level..."
+    std::u16string Styles; // \t: "name,level,name,level..."
     uint8_t Levels = 3;
     uint8_t UseOutline = 1;
     uint8_t PageNumbers = 1;
@@ -19,29 +19,29 @@ struct TTOC_Options {
     uint8_t RightAlignKind = 0; // 0..3
     uint8_t ShowTitle = 0;
     uint8_t UpdateExisting = 0;
-    std::u16string Bookmark;    // \b
-    std::u16string Title;       // \e
+    std::u16string Bookmark; // \b
+    std::u16string Title; // \e
     std::u16string FormatsFrom;
 };
 
 struct TXEOptions {
     std::u16string Entry;
-    std::u16string SeeText;   // \t
-    std::u16string Bookmark;  // \r
-    uint8_t Bold = 0;         // \b
-    uint8_t Italic = 0;       // \i
+    std::u16string SeeText; // \t
+    std::u16string Bookmark; // \r
+    uint8_t Bold = 0; // \b
+    uint8_t Italic = 0; // \i
     std::u16string EntryType; // \f
 };
 
 struct TIndexOptions {
     int32_t Columns = 0;
-    uint8_t RunIn = 0;        // \r
+    uint8_t RunIn = 0; // \r
     uint8_t TabSeparator = 0; // \e with a tab or an empty argument
-    uint8_t TabLeader = 1;    // from the digit of \y1..\y9, less 1
-    uint8_t Headings = 0;     // \h
-    int32_t Language = 0;     // \z, else the default language
+    uint8_t TabLeader = 1; // from the digit of \y1..\y9, less 1
+    uint8_t Headings = 0; // \h
+    int32_t Language = 0; // \z, else the default language
     std::u16string EntryType; // \f
-    std::u16string Bookmark;  // \b
+    std::u16string Bookmark; // \b
 };
 
 // The arguments after the keyword, with quotes removed and escapes resolved. Switches are arguments
@@ -55,8 +55,8 @@ std::u16string EscapeFieldArgument(std::u16string_view text);
 // True for a switch argument such as "\l" (compared case-sensitively by the parsers).
 bool IsFieldSwitch(std::u16string_view argument);
 
-void ParseHyperlinkInstruction(std::u16string_view instruction, std::u16string& address, std::u16string& location,
-    std::u16string* screenTip);
+void ParseHyperlinkInstruction(std::u16string_view instruction, std::u16string& address,
+    std::u16string& location, std::u16string* screenTip);
 std::u16string BuildHyperlinkInstruction(
     std::u16string_view address, std::u16string_view location, std::u16string_view screenTip);
 // address + "#" + location when there is a location.

@@ -8,25 +8,40 @@ namespace vel {
 
 namespace {
 
-    bool AllOf(std::u16string_view s, bool (*pred)(char16_t))
-    {
-        return !s.empty() && std::all_of(s.begin(), s.end(), pred);
-    }
+bool AllOf(std::u16string_view s, bool (*pred)(char16_t))
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), pred);
+}
 
-    bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-    bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-    bool IsRomanLetter(char16_t c)
-    {
-        const char16_t u = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-        return u == u'I' || u == u'V' || u == u'X' || u == u'L' || u == u'C' || u == u'D' || u == u'M';
-    }
-    bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool IsRomanLetter(char16_t c)
+{
+    const char16_t u = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return u == u'I' || u == u'V' || u == u'X' || u == u'L' || u == u'C' || u == u'D' || u == u'M';
+}
+bool IsLower(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
 
-    int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, INT32_MAX)); }
+int32_t Clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, 0, INT32_MAX));
+}
 
 } // namespace
 
-bool IsNotBulletFormat(int32_t format) { return !IsBulletFormat(format); }
+bool IsNotBulletFormat(int32_t format)
+{
+    return !IsBulletFormat(format);
+}
 
 std::string BuildLevelNumbers(std::u16string_view levelText)
 {
@@ -80,7 +95,8 @@ bool ParseListNumberMarker(std::u16string_view text, std::u16string& numberText,
             if (value > 0)
                 add(AllOf(part, IsLower) ? nfLowerRoman : nfUpperRoman, value);
         }
-        if (IsAsciiLetter(part[0]) && std::all_of(part.begin(), part.end(), [&](char16_t c) { return c == part[0]; })) {
+        if (IsAsciiLetter(part[0])
+            && std::all_of(part.begin(), part.end(), [&](char16_t c) { return c == part[0]; })) {
             const bool lower = IsLower(part[0]);
             const int64_t place = part[0] - (lower ? u'a' : u'A') + 1;
             add(lower ? nfLowerLetter : nfUpperLetter, place + 26 * (int64_t(part.size()) - 1));

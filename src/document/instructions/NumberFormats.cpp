@@ -11,53 +11,56 @@ namespace vel {
 
 namespace {
 
-    std::u16string CaseMap(std::u16string_view text, bool upper)
-    {
-        if (text.empty())
-            return {};
-        std::u16string out(text.size() * 3 + 4, u'\0');
-        UErrorCode status = U_ZERO_ERROR;
-        auto* dst = reinterpret_cast<UChar*>(out.data());
-        const auto* src = reinterpret_cast<const UChar*>(text.data());
-        const int32_t n = upper ? u_strToUpper(dst, int32_t(out.size()), src, int32_t(text.size()), "", &status)
-                                : u_strToLower(dst, int32_t(out.size()), src, int32_t(text.size()), "", &status);
-        if (U_FAILURE(status))
-            return std::u16string(text);
-        out.resize(size_t(n));
-        return out;
-    }
+std::u16string CaseMap(std::u16string_view text, bool upper)
+{
+    if (text.empty())
+        return {};
+    std::u16string out(text.size() * 3 + 4, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    auto* dst = reinterpret_cast<UChar*>(out.data());
+    const auto* src = reinterpret_cast<const UChar*>(text.data());
+    const int32_t n = upper ? u_strToUpper(dst, int32_t(out.size()), src, int32_t(text.size()), "", &status)
+                            : u_strToLower(dst, int32_t(out.size()), src, int32_t(text.size()), "", &status);
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    out.resize(size_t(n));
+    return out;
+}
 
-    // Replaces the code point at i (one or two units) with its title-case form, when that has the same
-    // number of units (always true outside a few historic scripts).
-    void CapitaliseAt(std::u16string& text, size_t i)
-    {
-        int32_t pos = int32_t(i);
-        UChar32 c;
-        U16_NEXT(text.data(), pos, int32_t(text.size()), c);
-        const UChar32 t = u_totitle(c);
-        if (t == c || U16_LENGTH(t) != pos - int32_t(i))
-            return;
-        if (U16_LENGTH(t) == 1) {
-            text[i] = char16_t(t);
-        } else {
-            text[i] = char16_t(U16_LEAD(t));
-            text[i + 1] = char16_t(U16_TRAIL(t));
-        }
+// Replaces the code point at i (one or two units) with its title-case form, when that has the same
+// number of units (always true outside a few historic scripts).
+void CapitaliseAt(std::u16string& text, size_t i)
+{
+    int32_t pos = int32_t(i);
+    UChar32 c;
+    U16_NEXT(text.data(), pos, int32_t(text.size()), c);
+    const UChar32 t = u_totitle(c);
+    if (t == c || U16_LENGTH(t) != pos - int32_t(i))
+        return;
+    if (U16_LENGTH(t) == 1) {
+        text[i] = char16_t(t);
+    } else {
+        text[i] = char16_t(U16_LEAD(t));
+        text[i + 1] = char16_t(U16_TRAIL(t));
     }
+}
 
-    std::u16string Letters(int64_t number, bool upper)
-    {
-        const std::u16string text = Utf8ToUtf16(NumberToLetters(number));
-        return upper ? text : CaseMap(text, false);
-    }
+std::u16string Letters(int64_t number, bool upper)
+{
+    const std::u16string text = Utf8ToUtf16(NumberToLetters(number));
+    return upper ? text : CaseMap(text, false);
+}
 
-    std::u16string Roman(int64_t number, bool upper)
-    {
-        const std::u16string text = Utf8ToUtf16(NumberToRoman(number));
-        return upper ? text : CaseMap(text, false);
-    }
+std::u16string Roman(int64_t number, bool upper)
+{
+    const std::u16string text = Utf8ToUtf16(NumberToRoman(number));
+    return upper ? text : CaseMap(text, false);
+}
 
-    std::u16string Decimal(int64_t number) { return Utf8ToUtf16(std::to_string(number)); }
+std::u16string Decimal(int64_t number)
+{
+    return Utf8ToUtf16(std::to_string(number));
+}
 
 } // namespace
 
@@ -127,7 +130,7 @@ std::u16string FormatNumberInStyle(int64_t number, int code)
         // A note number read from a file could be huge; past the letter limit digits are written.
         if (repeat > kMaxLetterRepeat)
             return Decimal(number);
-        static constexpr char16_t kSymbols[] = {u'*', u'\u2020', u'\u2021', u'\u00A7'};
+        static constexpr char16_t kSymbols[] = { u'*', u'\u2020', u'\u2021', u'\u00A7' };
         return std::u16string(size_t(repeat), kSymbols[(number - 1) % 4]);
     }
     default:

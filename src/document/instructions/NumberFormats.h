@@ -9,10 +9,22 @@
 namespace vel {
 
 // Number styles of field results (the \* switch words).
-enum TNumberStyle : int { nsArabic = 0, nsLowerLetter = 1, nsUpperLetter = 2, nsLowerRoman = 3, nsUpperRoman = 4 };
+enum TNumberStyle : int {
+    nsArabic = 0,
+    nsLowerLetter = 1,
+    nsUpperLetter = 2,
+    nsLowerRoman = 3,
+    nsUpperRoman = 4
+};
 
 // Numbering codes of sections and notes.
-enum TNumberingCode : int { ncArabic = 0, ncUpperRoman = 1, ncLowerRoman = 2, ncUpperLetter = 3, ncSymbols = 9 };
+enum TNumberingCode : int {
+    ncArabic = 0,
+    ncUpperRoman = 1,
+    ncLowerRoman = 2,
+    ncUpperLetter = 3,
+    ncSymbols = 9
+};
 
 // 1 upper case; 2 lower case; 3 lower case with the first character capitalised; 4 lower case with
 // the first letter or digit of every run of letters and digits capitalised. Other cases change nothing.

@@ -11,15 +11,16 @@ namespace vel {
 
 namespace {
 
-    // Snap distance below which a target edge beats the grid.
-    constexpr int64_t kTargetReach = 96;
+// Snap distance below which a target edge beats the grid.
+constexpr int64_t kTargetReach = 96;
 
-    // Half a ruler division in hundredths of each unit: cm 1 in 4 divisions, inch 1 in 8, points 36 in
-    // 6, picas 6 in 6, mm 20 in 10.
-    constexpr double kStepHundredths[kMeasureUnitCount] = {12.5, 6.25, 300.0, 50.0, 100.0};
+// Half a ruler division in hundredths of each unit: cm 1 in 4 divisions, inch 1 in 8, points 36 in
+// 6, picas 6 in 6, mm 20 in 10.
+constexpr double kStepHundredths[kMeasureUnitCount] = { 12.5, 6.25, 300.0, 50.0, 100.0 };
 
-    // Twips per hundredth of each unit (the inverse of the unit converters' ratios).
-    constexpr double kTwipsPerHundredth[kMeasureUnitCount] = {720.0 / 127, 72.0 / 5, 1.0 / 5, 12.0 / 5, 72.0 / 127};
+// Twips per hundredth of each unit (the inverse of the unit converters' ratios).
+constexpr double kTwipsPerHundredth[kMeasureUnitCount]
+    = { 720.0 / 127, 72.0 / 5, 1.0 / 5, 12.0 / 5, 72.0 / 127 };
 
 } // namespace
 
@@ -30,7 +31,8 @@ double RulerGridStep(int unit)
     return kStepHundredths[unit] * kTwipsPerHundredth[unit];
 }
 
-int32_t SnapToRulerGrid(int32_t position, int32_t extraTarget, const std::vector<int32_t>& targets, bool altAllowed)
+int32_t SnapToRulerGrid(
+    int32_t position, int32_t extraTarget, const std::vector<int32_t>& targets, bool altAllowed)
 {
     if (altAllowed && FormatServices().AltKeyHeld())
         return position;

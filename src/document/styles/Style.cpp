@@ -51,7 +51,7 @@ void TStyle::GetEffectiveFormat(TCharFormat* charOut, TParFormat* parOut, unsign
 {
     // The chain from this style up to its root. Sheets read from files can link in circles or point
     // outside the list; the walk ends at the first style seen twice or at a bad index.
-    std::vector<const TStyle*> chain {this};
+    std::vector<const TStyle*> chain { this };
     if (Owner) {
         std::unordered_set<const TStyle*> seen; // only filled for long chains
         auto alreadyInChain = [&](const TStyle* s) {
@@ -92,7 +92,8 @@ void TStyle::GetEffectiveFormat(TCharFormat* charOut, TParFormat* parOut, unsign
     if ((flags & efListIndents) && hasList) {
         if (const TAutoList* list = ListOfHandle(ParFormat.List())) {
             const int32_t levelProp = ParFormat.Get(ppListLevel);
-            const int level = list->IsSingleLevel() || levelProp == kUnset32 ? 0 : std::clamp(levelProp, 0, 8);
+            const int level
+                = list->IsSingleLevel() || levelProp == kUnset32 ? 0 : std::clamp(levelProp, 0, 8);
             const TListLevel& lv = list->LevelFor(level);
             CopyParAttr(par, ppFirstIndent, lv.ParFormat);
             CopyParAttr(par, ppLeftIndent, lv.ParFormat);
@@ -134,7 +135,7 @@ std::string TStyle::Describe(bool withBasedOnName) const
     if (HotKey != 0) {
         if (!text.empty())
             text += "\r\n";
-        text += FillTemplate(ModelText(txt::kStyleHotKey), {FormatServices().HotKeyToText(HotKey)});
+        text += FillTemplate(ModelText(txt::kStyleHotKey), { FormatServices().HotKeyToText(HotKey) });
     }
     return text;
 }

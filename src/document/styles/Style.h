@@ -14,9 +14,9 @@ class TStyleList;
 
 // Flags of TStyle::GetEffectiveFormat.
 enum TEffectiveFormatFlags : unsigned {
-    efStartUnset = 1,     // start from all-unset records instead of the default ones
-    efKeepLanguage = 2,   // keep the language slot
-    efListIndents = 4,    // take the indents from the style's list level when it carries a list
+    efStartUnset = 1, // start from all-unset records instead of the default ones
+    efKeepLanguage = 2, // keep the language slot
+    efListIndents = 4, // take the indents from the style's list level when it carries a list
 };
 
 class TStyle {

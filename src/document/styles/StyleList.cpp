@@ -14,107 +14,108 @@ namespace vel {
 
 namespace {
 
-    std::u16string Trim(std::u16string_view text)
+std::u16string Trim(std::u16string_view text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && text[b] <= u' ')
+        ++b;
+    while (e > b && text[e - 1] <= u' ')
+        --e;
+    return std::u16string(text.substr(b, e - b));
+}
+
+// Dependencies of an import (parents of parents...) are followed at most this deep; a sheet from a
+// file cannot exhaust the stack with an absurd chain.
+constexpr int kMaxImportDepth = 256;
+
+// The state of one ImportStyles run.
+class TStyleImporter {
+public:
+    TStyleImporter(TStyleList& dest, TImportStylesInfo& info, bool ask)
+        : dest_(dest)
+        , info_(info)
+        , asking_(ask)
     {
-        size_t b = 0;
-        size_t e = text.size();
-        while (b < e && text[b] <= u' ')
-            ++b;
-        while (e > b && text[e - 1] <= u' ')
-            --e;
-        return std::u16string(text.substr(b, e - b));
     }
 
-    // Dependencies of an import (parents of parents...) are followed at most this deep; a sheet from a
-    // file cannot exhaust the stack with an absurd chain.
-    constexpr int kMaxImportDepth = 256;
+    bool Cancelled() const { return cancelled_; }
 
-    // The state of one ImportStyles run.
-    class TStyleImporter {
-    public:
-        TStyleImporter(TStyleList& dest, TImportStylesInfo& info, bool ask)
-            : dest_(dest)
-            , info_(info)
-            , asking_(ask)
-        {
-        }
-
-        bool Cancelled() const { return cancelled_; }
-
-        // The destination index that stands for source style `s`, or -1 for a bad source index.
-        int32_t Import(int32_t s, bool topLevel, int depth)
-        {
-            const TStyleList& source = *info_.Source;
-            if (!source.IsValidIndex(s) || depth > kMaxImportDepth)
-                return -1;
-            const TStyle& src = source[s];
-            int32_t d = dest_.FindByName(src.Name);
-            if (d < 0) {
-                dest_.Append(dest_.NewStyle(&src));
-                d = dest_.Count() - 1;
-                handled_.insert(d);
-                info_.Imported.push_back(d);
-                MapLinks(d, src, depth);
-                return d;
-            }
-            const bool mayOverwrite = (info_.Flags & kImportOverwrite) && !handled_.count(d) && !noToAll_ && topLevel;
-            if (!mayOverwrite)
-                return d;
+    // The destination index that stands for source style `s`, or -1 for a bad source index.
+    int32_t Import(int32_t s, bool topLevel, int depth)
+    {
+        const TStyleList& source = *info_.Source;
+        if (!source.IsValidIndex(s) || depth > kMaxImportDepth)
+            return -1;
+        const TStyle& src = source[s];
+        int32_t d = dest_.FindByName(src.Name);
+        if (d < 0) {
+            dest_.Append(dest_.NewStyle(&src));
+            d = dest_.Count() - 1;
             handled_.insert(d);
-            if (asking_) {
-                MessageBoxes().SetNextLastButton(uint8_t(ButtonIndexOfResult(mrCancel)));
-                const int answer = ShowMessageBoxFmtW(ModelText(txt::kStyleReplace), src.DisplayName, mkConfirm,
-                    mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
-                switch (answer) {
-                case mrYes:
-                    break;
-                case mrYesToAll:
-                    asking_ = false;
-                    break;
-                case mrNoToAll:
-                    noToAll_ = true;
-                    asking_ = false;
-                    return d;
-                case mrNo:
-                    return d;
-                default:
-                    cancelled_ = true;
-                    return d;
-                }
-            }
-            TStyle& target = dest_[d];
-            target.Assign(src);
-            target.ParFormat.Set(ppStyle, d);
             info_.Imported.push_back(d);
             MapLinks(d, src, depth);
             return d;
         }
-
-    private:
-        // The copied definition still holds the source's indices; they become destination indices.
-        // Styles are only ever appended during an import, so index d stays this style's index.
-        void MapLinks(int32_t d, const TStyle& src, int depth)
-        {
-            if (src.BasedOn != -1) {
-                const int32_t parent = Import(src.BasedOn, false, depth + 1);
-                // A style based on itself in the source is given no parent rather than a loop.
-                dest_[d].BasedOn = parent == d ? -1 : parent;
-            }
-            if (cancelled_)
-                return;
-            if (src.NextStyle != -1) {
-                const int32_t next = Import(src.NextStyle, false, depth + 1);
-                dest_[d].NextStyle = next < 0 ? d : next;
+        const bool mayOverwrite
+            = (info_.Flags & kImportOverwrite) && !handled_.count(d) && !noToAll_ && topLevel;
+        if (!mayOverwrite)
+            return d;
+        handled_.insert(d);
+        if (asking_) {
+            MessageBoxes().SetNextLastButton(uint8_t(ButtonIndexOfResult(mrCancel)));
+            const int answer = ShowMessageBoxFmtW(ModelText(txt::kStyleReplace), src.DisplayName, mkConfirm,
+                mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
+            switch (answer) {
+            case mrYes:
+                break;
+            case mrYesToAll:
+                asking_ = false;
+                break;
+            case mrNoToAll:
+                noToAll_ = true;
+                asking_ = false;
+                return d;
+            case mrNo:
+                return d;
+            default:
+                cancelled_ = true;
+                return d;
             }
         }
+        TStyle& target = dest_[d];
+        target.Assign(src);
+        target.ParFormat.Set(ppStyle, d);
+        info_.Imported.push_back(d);
+        MapLinks(d, src, depth);
+        return d;
+    }
 
-        TStyleList& dest_;
-        TImportStylesInfo& info_;
-        bool asking_;
-        bool noToAll_ = false;
-        bool cancelled_ = false;
-        std::unordered_set<int32_t> handled_;
-    };
+private:
+    // The copied definition still holds the source's indices; they become destination indices.
+    // Styles are only ever appended during an import, so index d stays this style's index.
+    void MapLinks(int32_t d, const TStyle& src, int depth)
+    {
+        if (src.BasedOn != -1) {
+            const int32_t parent = Import(src.BasedOn, false, depth + 1);
+            // A style based on itself in the source is given no parent rather than a loop.
+            dest_[d].BasedOn = parent == d ? -1 : parent;
+        }
+        if (cancelled_)
+            return;
+        if (src.NextStyle != -1) {
+            const int32_t next = Import(src.NextStyle, false, depth + 1);
+            dest_[d].NextStyle = next < 0 ? d : next;
+        }
+    }
+
+    TStyleList& dest_;
+    TImportStylesInfo& info_;
+    bool asking_;
+    bool noToAll_ = false;
+    bool cancelled_ = false;
+    std::unordered_set<int32_t> handled_;
+};
 
 } // namespace
 
@@ -142,7 +143,10 @@ TStyle& TStyleList::Append(std::unique_ptr<TStyle> style)
     return *styles_.back();
 }
 
-TStyle& TStyleList::AddStyle(const TStyle* source) { return Append(NewStyle(source)); }
+TStyle& TStyleList::AddStyle(const TStyle* source)
+{
+    return Append(NewStyle(source));
+}
 
 void TStyleList::Assign(const TStyleList& other)
 {
@@ -267,7 +271,8 @@ void TStyleList::GetDerivedStyles(int32_t index, std::vector<int32_t>& list, boo
         return;
     }
     std::vector<int32_t> stack;
-    auto pushReversed = [&](const std::vector<int32_t>& v) { stack.insert(stack.end(), v.rbegin(), v.rend()); };
+    auto pushReversed
+        = [&](const std::vector<int32_t>& v) { stack.insert(stack.end(), v.rbegin(), v.rend()); };
     pushReversed(children(index));
     while (!stack.empty()) {
         const int32_t i = stack.back();
@@ -309,8 +314,8 @@ bool TStyleList::ParseTocStyles(std::u16string_view text, std::vector<int32_t>& 
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(u',', start);
-        items.push_back(Trim(text.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos
-                                                                                    : comma - start)));
+        items.push_back(Trim(text.substr(
+            start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start)));
         if (comma == std::u16string_view::npos)
             break;
         start = comma + 1;
@@ -352,7 +357,8 @@ std::u16string TStyleList::MakeUniqueName(std::unordered_set<std::u16string>& ta
             taken.insert(FoldCase(style->DisplayName));
         }
     for (;; ++next) {
-        std::u16string name = Utf8ToUtf16(FillTemplate(ModelText(txt::kStyleNumbered), {std::to_string(next)}));
+        std::u16string name
+            = Utf8ToUtf16(FillTemplate(ModelText(txt::kStyleNumbered), { std::to_string(next) }));
         if (taken.insert(FoldCase(name)).second) {
             ++next;
             return name;

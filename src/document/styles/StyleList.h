@@ -34,7 +34,7 @@ public:
     uint8_t Flags = 0; // bit 0: styles of the same name in the destination may be overwritten
     const TStyleList* Source = nullptr;
     std::vector<int32_t> Requested; // source indices still to import
-    std::vector<int32_t> Imported;  // destination indices that received a style, in order
+    std::vector<int32_t> Imported; // destination indices that received a style, in order
 };
 inline constexpr uint8_t kImportOverwrite = 1;
 
@@ -50,7 +50,10 @@ public:
     const TStyle& operator[](int32_t index) const { return *styles_[size_t(index)]; }
     // The style at an index, or null outside the list.
     TStyle* At(int32_t index) { return IsValidIndex(index) ? styles_[size_t(index)].get() : nullptr; }
-    const TStyle* At(int32_t index) const { return IsValidIndex(index) ? styles_[size_t(index)].get() : nullptr; }
+    const TStyle* At(int32_t index) const
+    {
+        return IsValidIndex(index) ? styles_[size_t(index)].get() : nullptr;
+    }
 
     // A style owned by this list but not added: a copy of the source, or an empty style that will
     // follow itself once appended.

@@ -10,18 +10,30 @@ namespace vel {
 
 namespace {
 
-    std::unique_ptr<TStyleManager> gManager;
+std::unique_ptr<TStyleManager> gManager;
 
-    void SetUpStyleManager() { gManager = std::make_unique<TStyleManager>(); }
-    void TearDownStyleManager() { gManager.reset(); }
+void SetUpStyleManager()
+{
+    gManager = std::make_unique<TStyleManager>();
+}
+void TearDownStyleManager()
+{
+    gManager.reset();
+}
 
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::StyleManager, "style manager", SetUpStyleManager, TearDownStyleManager);
 
-TStyleManager& StyleManager() { return *gManager; }
+TStyleManager& StyleManager()
+{
+    return *gManager;
+}
 
-bool HasStyleManager() { return gManager != nullptr; }
+bool HasStyleManager()
+{
+    return gManager != nullptr;
+}
 
 TStyleManager::TStyleManager()
 {
@@ -39,7 +51,7 @@ TStyleManager::TStyleManager()
 int32_t TStyleManager::FindBuiltInId(std::u16string_view name) const
 {
     const std::u16string folded = FoldCase(name);
-    for (const auto* table : {&localized_, &canonical_, &french_}) {
+    for (const auto* table : { &localized_, &canonical_, &french_ }) {
         const auto it = table->find(folded);
         if (it != table->end())
             return it->second;

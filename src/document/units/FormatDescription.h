@@ -12,14 +12,14 @@ namespace vel {
 
 enum TDescribeFlags : unsigned {
     dfDefaultFontAndSize = 1, // an unset font or size counts as the program's default
-    dfNameOffStates = 2,      // also name strike-through switched off and an empty tab list
-    dfColorBoxes = 4,         // colour items carry the reveal panel's colour-box marker
-    dfKeepTogether = 8,       // blanks inside values (and before ! : ?) become no-break spaces
+    dfNameOffStates = 2, // also name strike-through switched off and an empty tab list
+    dfColorBoxes = 4, // colour items carry the reveal panel's colour-box marker
+    dfKeepTogether = 8, // blanks inside values (and before ! : ?) become no-break spaces
 };
 
 // The items set in either record (either may be null), joined with the separator. UTF-8.
-std::string DescribeFormat(const TCharFormat* charFormat, const TParFormat* parFormat, std::string_view separator,
-    unsigned flags);
+std::string DescribeFormat(
+    const TCharFormat* charFormat, const TParFormat* parFormat, std::string_view separator, unsigned flags);
 
 // Every blank right before "!", ":" or "?" becomes a no-break space (U+00A0). UTF-8 in and out.
 std::string NoBreakSpacesBeforePunctuation(std::string_view text);

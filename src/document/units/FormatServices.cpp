@@ -7,14 +7,20 @@ namespace vel {
 
 namespace {
 
-    IFormatServices gNeutral;
-    IFormatServices* gInstalled = nullptr;
+IFormatServices gNeutral;
+IFormatServices* gInstalled = nullptr;
 
 } // namespace
 
-std::u16string IFormatServices::FontFaceName(TFontHandle) const { return {}; }
+std::u16string IFormatServices::FontFaceName(TFontHandle) const
+{
+    return {};
+}
 
-bool IFormatServices::IsSymbolFontName(const std::u16string&) const { return false; }
+bool IFormatServices::IsSymbolFontName(const std::u16string&) const
+{
+    return false;
+}
 
 std::string IFormatServices::ColorName(int32_t color) const
 {
@@ -25,13 +31,25 @@ std::string IFormatServices::ColorName(int32_t color) const
         + std::to_string((c >> 16) & 0xFF) + ")";
 }
 
-std::string IFormatServices::HotKeyToText(uint32_t hotKey) const { return "#" + std::to_string(hotKey); }
+std::string IFormatServices::HotKeyToText(uint32_t hotKey) const
+{
+    return "#" + std::to_string(hotKey);
+}
 
-bool IFormatServices::AltKeyHeld() const { return false; }
+bool IFormatServices::AltKeyHeld() const
+{
+    return false;
+}
 
-IFormatServices& FormatServices() { return gInstalled ? *gInstalled : gNeutral; }
+IFormatServices& FormatServices()
+{
+    return gInstalled ? *gInstalled : gNeutral;
+}
 
-void SetFormatServices(IFormatServices* services) { gInstalled = services; }
+void SetFormatServices(IFormatServices* services)
+{
+    gInstalled = services;
+}
 
 std::string BorderWidthToText(int32_t widthTwips)
 {
@@ -40,7 +58,7 @@ std::string BorderWidthToText(int32_t widthTwips)
     const int32_t points = widthTwips / 20;
     const int32_t rest = widthTwips % 20;
     std::string text = points != 0 || rest == 0 ? std::to_string(points) : std::string();
-    static const char* const kQuarters[] = {"", "1/4", "1/2", "3/4"};
+    static const char* const kQuarters[] = { "", "1/4", "1/2", "3/4" };
     if (rest > 0) {
         if (!text.empty())
             text += ' ';

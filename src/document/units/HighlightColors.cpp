@@ -7,32 +7,32 @@ namespace vel {
 
 namespace {
 
-    constexpr uint32_t kHighlightColors[kHighlightColorCount] = {
-        0x000000, // black
-        0xFF0000, // blue
-        0xFFFF00, // cyan
-        0x00FF00, // green
-        0xFF00FF, // magenta
-        0x0000FF, // red
-        0x00FFFF, // yellow
-        0xFFFFFF, // white
-        0x800000, // dark blue
-        0x808000, // teal
-        0x008000, // dark green
-        0x800080, // violet
-        0x000080, // dark red
-        0x008080, // dark yellow
-        0x808080, // grey 50 %
-        0xC0C0C0, // grey 25 %
-    };
+constexpr uint32_t kHighlightColors[kHighlightColorCount] = {
+    0x000000, // black
+    0xFF0000, // blue
+    0xFFFF00, // cyan
+    0x00FF00, // green
+    0xFF00FF, // magenta
+    0x0000FF, // red
+    0x00FFFF, // yellow
+    0xFFFFFF, // white
+    0x800000, // dark blue
+    0x808000, // teal
+    0x008000, // dark green
+    0x800080, // violet
+    0x000080, // dark red
+    0x008080, // dark yellow
+    0x808080, // grey 50 %
+    0xC0C0C0, // grey 25 %
+};
 
-    int ColorDistance(uint32_t a, uint32_t b)
-    {
-        int sum = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-        return sum;
-    }
+int ColorDistance(uint32_t a, uint32_t b)
+{
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+    return sum;
+}
 
 } // namespace
 

@@ -11,32 +11,35 @@ namespace vel {
 
 namespace {
 
-    TMeasureUnit gUnit = TMeasureUnit::Centimeter;
-    std::optional<std::string> gDecimalSeparator;
+TMeasureUnit gUnit = TMeasureUnit::Centimeter;
+std::optional<std::string> gDecimalSeparator;
 
-    // Hundredths of the unit per twip as a fraction: twips * num / den = hundredths.
-    struct TUnitRatio {
-        int32_t num;
-        int32_t den;
-    };
+// Hundredths of the unit per twip as a fraction: twips * num / den = hundredths.
+struct TUnitRatio {
+    int32_t num;
+    int32_t den;
+};
 
-    constexpr TUnitRatio kRatios[kMeasureUnitCount] = {
-        {127, 720}, // 1 cm = 567 twips (1440 / 2.54)
-        {5, 72},    // 1 in = 1440 twips
-        {5, 1},     // 1 pt = 20 twips
-        {5, 12},    // 1 pi = 240 twips
-        {127, 72},  // 1 mm = 56.7 twips
-    };
+constexpr TUnitRatio kRatios[kMeasureUnitCount] = {
+    { 127, 720 }, // 1 cm = 567 twips (1440 / 2.54)
+    { 5, 72 }, // 1 in = 1440 twips
+    { 5, 1 }, // 1 pt = 20 twips
+    { 5, 12 }, // 1 pi = 240 twips
+    { 127, 72 }, // 1 mm = 56.7 twips
+};
 
-    const TUnitRatio& Ratio(TMeasureUnit unit)
-    {
-        const auto i = size_t(unit);
-        return kRatios[i < size_t(kMeasureUnitCount) ? i : 0];
-    }
+const TUnitRatio& Ratio(TMeasureUnit unit)
+{
+    const auto i = size_t(unit);
+    return kRatios[i < size_t(kMeasureUnitCount) ? i : 0];
+}
 
 } // namespace
 
-TMeasureUnit CurrentMeasureUnit() { return gUnit; }
+TMeasureUnit CurrentMeasureUnit()
+{
+    return gUnit;
+}
 
 void SetCurrentMeasureUnit(TMeasureUnit unit)
 {
@@ -51,18 +54,51 @@ const std::string& DecimalSeparator()
     return *gDecimalSeparator;
 }
 
-void SetDecimalSeparator(std::string separator) { gDecimalSeparator = std::move(separator); }
+void SetDecimalSeparator(std::string separator)
+{
+    gDecimalSeparator = std::move(separator);
+}
 
-int32_t TwipsToCentimeters(int32_t twips) { return MulDiv(twips, 127, 720); }
-int32_t TwipsToInches(int32_t twips) { return MulDiv(twips, 5, 72); }
-int32_t TwipsToPoints(int32_t twips) { return twips * 5; }
-int32_t TwipsToPicas(int32_t twips) { return MulDiv(twips, 5, 12); }
-int32_t TwipsToMillimeters(int32_t twips) { return MulDiv(twips, 127, 72); }
-int32_t CentimetersToTwips(int32_t hundredths) { return MulDiv(hundredths, 720, 127); }
-int32_t InchesToTwips(int32_t hundredths) { return MulDiv(hundredths, 72, 5); }
-int32_t PointsToTwips(int32_t hundredths) { return MulDiv(hundredths, 1, 5); }
-int32_t PicasToTwips(int32_t hundredths) { return MulDiv(hundredths, 12, 5); }
-int32_t MillimetersToTwips(int32_t hundredths) { return MulDiv(hundredths, 72, 127); }
+int32_t TwipsToCentimeters(int32_t twips)
+{
+    return MulDiv(twips, 127, 720);
+}
+int32_t TwipsToInches(int32_t twips)
+{
+    return MulDiv(twips, 5, 72);
+}
+int32_t TwipsToPoints(int32_t twips)
+{
+    return twips * 5;
+}
+int32_t TwipsToPicas(int32_t twips)
+{
+    return MulDiv(twips, 5, 12);
+}
+int32_t TwipsToMillimeters(int32_t twips)
+{
+    return MulDiv(twips, 127, 72);
+}
+int32_t CentimetersToTwips(int32_t hundredths)
+{
+    return MulDiv(hundredths, 720, 127);
+}
+int32_t InchesToTwips(int32_t hundredths)
+{
+    return MulDiv(hundredths, 72, 5);
+}
+int32_t PointsToTwips(int32_t hundredths)
+{
+    return MulDiv(hundredths, 1, 5);
+}
+int32_t PicasToTwips(int32_t hundredths)
+{
+    return MulDiv(hundredths, 12, 5);
+}
+int32_t MillimetersToTwips(int32_t hundredths)
+{
+    return MulDiv(hundredths, 72, 127);
+}
 
 int32_t TwipsToUnits(int32_t twips, TMeasureUnit unit)
 {
@@ -78,8 +114,14 @@ int32_t UnitsToTwips(int32_t hundredths, TMeasureUnit unit)
     return MulDiv(hundredths, r.den, r.num);
 }
 
-int32_t TwipsToUnits(int32_t twips) { return TwipsToUnits(twips, gUnit); }
-int32_t UnitsToTwips(int32_t hundredths) { return UnitsToTwips(hundredths, gUnit); }
+int32_t TwipsToUnits(int32_t twips)
+{
+    return TwipsToUnits(twips, gUnit);
+}
+int32_t UnitsToTwips(int32_t hundredths)
+{
+    return UnitsToTwips(hundredths, gUnit);
+}
 
 const std::string& GetUnitName(TMeasureUnit unit)
 {
@@ -87,7 +129,10 @@ const std::string& GetUnitName(TMeasureUnit unit)
     return ModelText(txt::kUnitCm + i);
 }
 
-const std::string& GetUnitName() { return GetUnitName(gUnit); }
+const std::string& GetUnitName()
+{
+    return GetUnitName(gUnit);
+}
 
 std::string FormatHundredths(int32_t hundredths)
 {
@@ -115,6 +160,9 @@ std::string FormatMeasure(int32_t twips, TMeasureUnit unit)
     return number + GetUnitName(unit);
 }
 
-std::string FormatMeasure(int32_t twips) { return FormatMeasure(twips, gUnit); }
+std::string FormatMeasure(int32_t twips)
+{
+    return FormatMeasure(twips, gUnit);
+}
 
 } // namespace vel

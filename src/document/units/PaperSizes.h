@@ -7,10 +7,10 @@
 namespace vel {
 
 struct TPaperSize {
-    int32_t width;  // twips, portrait
+    int32_t width; // twips, portrait
     int32_t height; // twips, portrait
     int16_t paperId; // the printer paper identifier, 0 when printers have none
-    int16_t textId;  // the display name; its two dimensions stand between "^" marks
+    int16_t textId; // the display name; its two dimensions stand between "^" marks
 };
 
 // 0..35 standard sizes (14..35 envelopes), then kCustomPaperSize.

@@ -6,12 +6,15 @@ namespace vel {
 
 namespace {
 
-    constexpr int kUnderlineCodes[kUnderlineStyleCount]
-        = {0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 20, 23, 25, 26, 27, 39, 43, 55};
+constexpr int kUnderlineCodes[kUnderlineStyleCount]
+    = { 0, 1, 2, 3, 4, 6, 7, 9, 10, 11, 20, 23, 25, 26, 27, 39, 43, 55 };
 
 } // namespace
 
-int UnderlineCode(int index) { return index >= 0 && index < kUnderlineStyleCount ? kUnderlineCodes[index] : -1; }
+int UnderlineCode(int index)
+{
+    return index >= 0 && index < kUnderlineStyleCount ? kUnderlineCodes[index] : -1;
+}
 
 int UnderlineIndex(uint32_t code)
 {

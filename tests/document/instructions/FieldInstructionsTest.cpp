@@ -15,7 +15,7 @@ struct SplitCase {
     Args args;
 };
 
-class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitTest : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitTest, SplitsIntoArguments)
 {
@@ -23,27 +23,25 @@ TEST_P(SplitTest, SplitsIntoArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitTest,
-    ::testing::Values(
-        SplitCase {"QuotedLocationWithBlank", uR"(HYPERLINK "http://x.org/a" \l "my place")",
-            {u"http://x.org/a", u"\\l", u"my place"}},
-        SplitCase {"EscapedQuote", uR"(XE "say \"hi\" now")", {u"say \"hi\" now"}},
-        SplitCase {"EscapedBackslash", uR"(X a\\b)", {u"a\\b"}},
-        SplitCase {"OtherBackslashKept", uR"(X a\zb \h)", {u"a\\zb", u"\\h"}},
-        SplitCase {"CurlyQuotes", u"X \u201Cone two\u201D", {u"one two"}},
-        SplitCase {"QuoteAfterTextStartsNextArgument", uR"(X abc"d e")", {u"abc", u"d e"}},
-        SplitCase {"EmptyQuotedInTheMiddleDropped", uR"(X "" \h)", {u"\\h"}},
-        SplitCase {"EmptyQuotedAtTheEndKept", uR"(INDEX \e "")", {u"\\e", u""}},
-        SplitCase {"ExtraBlanks", uR"(   TOC    \o   "1-3"   )", {u"\\o", u"1-3"}},
-        SplitCase {"Unterminated", uR"(X "abc d)", {u"abc d"}},
-        SplitCase {"KeywordOnly", u"PAGE", {}},
-        SplitCase {"Empty", u"", {}}),
+    ::testing::Values(SplitCase { "QuotedLocationWithBlank", uR"(HYPERLINK "http://x.org/a" \l "my place")",
+                          { u"http://x.org/a", u"\\l", u"my place" } },
+        SplitCase { "EscapedQuote", uR"(XE "say \"hi\" now")", { u"say \"hi\" now" } },
+        SplitCase { "EscapedBackslash", uR"(X a\\b)", { u"a\\b" } },
+        SplitCase { "OtherBackslashKept", uR"(X a\zb \h)", { u"a\\zb", u"\\h" } },
+        SplitCase { "CurlyQuotes", u"X \u201Cone two\u201D", { u"one two" } },
+        SplitCase { "QuoteAfterTextStartsNextArgument", uR"(X abc"d e")", { u"abc", u"d e" } },
+        SplitCase { "EmptyQuotedInTheMiddleDropped", uR"(X "" \h)", { u"\\h" } },
+        SplitCase { "EmptyQuotedAtTheEndKept", uR"(INDEX \e "")", { u"\\e", u"" } },
+        SplitCase { "ExtraBlanks", uR"(   TOC    \o   "1-3"   )", { u"\\o", u"1-3" } },
+        SplitCase { "Unterminated", uR"(X "abc d)", { u"abc d" } }, SplitCase { "KeywordOnly", u"PAGE", {} },
+        SplitCase { "Empty", u"", {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldArguments, EscapedTextSurvivesQuotingAndSplitting)
 {
-    for (const std::u16string text : {u"a\"b\\c", u"\\", u"x \\\" y", u"plain", u"\u201Ccurly\u201D"}) {
+    for (const std::u16string text : { u"a\"b\\c", u"\\", u"x \\\" y", u"plain", u"\u201Ccurly\u201D" }) {
         const std::u16string instruction = u"XE \"" + EscapeFieldArgument(text) + u"\"";
-        EXPECT_EQ(SplitFieldInstruction(instruction), Args {text});
+        EXPECT_EQ(SplitFieldInstruction(instruction), Args { text });
     }
     EXPECT_EQ(EscapeFieldArgument(u"a\"b\\c"), u"a\\\"b\\\\c");
 }
@@ -56,7 +54,7 @@ struct HyperlinkCase {
     const char16_t* tip;
 };
 
-class ParseHyperlinkTest : public ::testing::TestWithParam<HyperlinkCase> {};
+class ParseHyperlinkTest : public ::testing::TestWithParam<HyperlinkCase> { };
 
 TEST_P(ParseHyperlinkTest, FindsAddressLocationAndTip)
 {
@@ -68,13 +66,14 @@ TEST_P(ParseHyperlinkTest, FindsAddressLocationAndTip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseHyperlinkTest,
-    ::testing::Values(
-        HyperlinkCase {"All", uR"(HYPERLINK "http://a.b/c" \l "sec 1" \o "A tip")", u"http://a.b/c", u"sec 1", u"A tip"},
-        HyperlinkCase {"HashAddressBecomesLocation", uR"(HYPERLINK "#chapter2")", u"", u"chapter2", u""},
-        HyperlinkCase {"HashKeptWhenLocationGiven", uR"(HYPERLINK "#a" \l "b")", u"#a", u"b", u""},
-        HyperlinkCase {"LocationOnly", uR"(HYPERLINK \l "x")", u"", u"x", u""},
-        HyperlinkCase {"FirstAddressWins", uR"(HYPERLINK "a" "b")", u"a", u"", u""},
-        HyperlinkCase {"OtherSwitchesAreNoAddress", uR"(HYPERLINK \t "_blank" \m "http://x")", u"http://x", u"", u""}),
+    ::testing::Values(HyperlinkCase { "All", uR"(HYPERLINK "http://a.b/c" \l "sec 1" \o "A tip")",
+                          u"http://a.b/c", u"sec 1", u"A tip" },
+        HyperlinkCase { "HashAddressBecomesLocation", uR"(HYPERLINK "#chapter2")", u"", u"chapter2", u"" },
+        HyperlinkCase { "HashKeptWhenLocationGiven", uR"(HYPERLINK "#a" \l "b")", u"#a", u"b", u"" },
+        HyperlinkCase { "LocationOnly", uR"(HYPERLINK \l "x")", u"", u"x", u"" },
+        HyperlinkCase { "FirstAddressWins", uR"(HYPERLINK "a" "b")", u"a", u"", u"" },
+        HyperlinkCase {
+            "OtherSwitchesAreNoAddress", uR"(HYPERLINK \t "_blank" \m "http://x")", u"http://x", u"", u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hyperlink, ScreenTipIsSkippedWhenNotAskedFor)
@@ -90,7 +89,7 @@ struct BuildLinkCase {
     const char16_t *address, *location, *tip, *text;
 };
 
-class BuildHyperlinkTest : public ::testing::TestWithParam<BuildLinkCase> {};
+class BuildHyperlinkTest : public ::testing::TestWithParam<BuildLinkCase> { };
 
 TEST_P(BuildHyperlinkTest, BuildsAndParsesBack)
 {
@@ -104,13 +103,13 @@ TEST_P(BuildHyperlinkTest, BuildsAndParsesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BuildHyperlinkTest,
-    ::testing::Values(BuildLinkCase {"Plain", u"http://x", u"", u"", uR"(HYPERLINK "http://x")"},
-        BuildLinkCase {"MailGetsScheme", u"me@x.org", u"", u"", uR"(HYPERLINK "mailto:me@x.org")"},
-        BuildLinkCase {"MailSchemeKept", u"mailto:me@x.org", u"", u"", uR"(HYPERLINK "mailto:me@x.org")"},
-        BuildLinkCase {"AtInWebAddress", u"http://u@host/", u"", u"", uR"(HYPERLINK "http://u@host/")"},
-        BuildLinkCase {"LocationAndTip", u"http://x", u"part 2", u"Say \"hi\"",
-            uR"(HYPERLINK "http://x" \l "part 2" \o "Say \"hi\"")"},
-        BuildLinkCase {"LocationOnly", u"", u"bm", u"", uR"(HYPERLINK \l "bm")"}),
+    ::testing::Values(BuildLinkCase { "Plain", u"http://x", u"", u"", uR"(HYPERLINK "http://x")" },
+        BuildLinkCase { "MailGetsScheme", u"me@x.org", u"", u"", uR"(HYPERLINK "mailto:me@x.org")" },
+        BuildLinkCase { "MailSchemeKept", u"mailto:me@x.org", u"", u"", uR"(HYPERLINK "mailto:me@x.org")" },
+        BuildLinkCase { "AtInWebAddress", u"http://u@host/", u"", u"", uR"(HYPERLINK "http://u@host/")" },
+        BuildLinkCase { "LocationAndTip", u"http://x", u"part 2", u"Say \"hi\"",
+            uR"(HYPERLINK "http://x" \l "part 2" \o "Say \"hi\"")" },
+        BuildLinkCase { "LocationOnly", u"", u"bm", u"", uR"(HYPERLINK \l "bm")" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hyperlink, AppendLinkLocationOnlyWithALocation)
@@ -129,7 +128,7 @@ struct TocCase {
     const char16_t *styles, *bookmark, *title;
 };
 
-class ParseTocTest : public ::testing::TestWithParam<TocCase> {};
+class ParseTocTest : public ::testing::TestWithParam<TocCase> { };
 
 TEST_P(ParseTocTest, ReadsTheSwitches)
 {
@@ -150,16 +149,16 @@ TEST_P(ParseTocTest, ReadsTheSwitches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseTocTest,
-    ::testing::Values(TocCase {"Defaults", u"TOC \\h", 3, 1, 1, 0, 0, 0, u"", u"", u""},
-        TocCase {"Range", uR"(TOC \o "1-5" \h)", 5, 1, 1, 0, 0, 0, u"", u"", u""},
-        TocCase {"OnlyTheLastDigitCounts", uR"(TOC \o "1-12")", 2, 1, 1, 0, 0, 0, u"", u"", u""},
-        TocCase {"RangeNotFromOneIgnored", uR"(TOC \o "2-5")", 3, 1, 1, 0, 0, 0, u"", u"", u""},
-        TocCase {"NoPageNumbers", uR"(TOC \n \o "1-1")", 1, 1, 0, 0, 0, 0, u"", u"", u""},
-        TocCase {"RightAlign", uR"(TOC \r3)", 3, 1, 1, 1, 2, 0, u"", u"", u""},
-        TocCase {"RightAlignClampedHigh", uR"(TOC \r9)", 3, 1, 1, 1, 3, 0, u"", u"", u""},
-        TocCase {"RightAlignClampedLow", uR"(TOC \r0)", 3, 1, 1, 1, 0, 0, u"", u"", u""},
-        TocCase {"StylesBookmarkTitle", uR"(TOC \t "Heading 1,1,Mine,2" \b "part" \e ":" \p " ")", 3, 1, 1, 0, 0, 1,
-            u"Heading 1,1,Mine,2", u"part", u":"}),
+    ::testing::Values(TocCase { "Defaults", u"TOC \\h", 3, 1, 1, 0, 0, 0, u"", u"", u"" },
+        TocCase { "Range", uR"(TOC \o "1-5" \h)", 5, 1, 1, 0, 0, 0, u"", u"", u"" },
+        TocCase { "OnlyTheLastDigitCounts", uR"(TOC \o "1-12")", 2, 1, 1, 0, 0, 0, u"", u"", u"" },
+        TocCase { "RangeNotFromOneIgnored", uR"(TOC \o "2-5")", 3, 1, 1, 0, 0, 0, u"", u"", u"" },
+        TocCase { "NoPageNumbers", uR"(TOC \n \o "1-1")", 1, 1, 0, 0, 0, 0, u"", u"", u"" },
+        TocCase { "RightAlign", uR"(TOC \r3)", 3, 1, 1, 1, 2, 0, u"", u"", u"" },
+        TocCase { "RightAlignClampedHigh", uR"(TOC \r9)", 3, 1, 1, 1, 3, 0, u"", u"", u"" },
+        TocCase { "RightAlignClampedLow", uR"(TOC \r0)", 3, 1, 1, 1, 0, 0, u"", u"", u"" },
+        TocCase { "StylesBookmarkTitle", uR"(TOC \t "Heading 1,1,Mine,2" \b "part" \e ":" \p " ")", 3, 1, 1,
+            0, 0, 1, u"Heading 1,1,Mine,2", u"part", u":" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Toc, BuildsTheInstructionAndReadsItBack)
@@ -210,7 +209,8 @@ TEST(IndexEntry, ReadsEntryAndSwitches)
 TEST(Index, ReadsColumnsSeparatorLeaderAndLanguage)
 {
     TIndexOptions o;
-    ParseIndexInstruction(u"INDEX \\c \"2\" \\e \"\t\" \\h \"A\" \\r \\b \"bm\" \\f \"t\" \\y3 \\z \"1036\"", o);
+    ParseIndexInstruction(
+        u"INDEX \\c \"2\" \\e \"\t\" \\h \"A\" \\r \\b \"bm\" \\f \"t\" \\y3 \\z \"1036\"", o);
     EXPECT_EQ(o.Columns, 2);
     EXPECT_EQ(o.TabSeparator, 1);
     EXPECT_EQ(o.Headings, 1);
@@ -253,7 +253,8 @@ TEST(Symbol, ParsesCodeAndFont)
     std::u16string font;
     EXPECT_EQ(ParseSymbolInstruction(uR"(SYMBOL 183 \f "Symbol" \s 10)", font), 183);
     EXPECT_EQ(font, u"Symbol");
-    EXPECT_EQ(ParseSymbolInstruction(uR"(SYMBOL 61623 \f " Wingdings ")", font), 183); // private-use area lowered
+    EXPECT_EQ(
+        ParseSymbolInstruction(uR"(SYMBOL 61623 \f " Wingdings ")", font), 183); // private-use area lowered
     EXPECT_EQ(font, u"Wingdings");
     EXPECT_EQ(ParseSymbolInstruction(uR"(SYMBOL 61623 \f "Arial")", font), 61623);
     EXPECT_EQ(ParseSymbolInstruction(u"SYMBOL", font), 63);

@@ -15,7 +15,7 @@ struct CaseFormatCase {
     const char16_t* expected;
 };
 
-class CaseFormatTest : public ::testing::TestWithParam<CaseFormatCase> {};
+class CaseFormatTest : public ::testing::TestWithParam<CaseFormatCase> { };
 
 TEST_P(CaseFormatTest, ChangesTheCase)
 {
@@ -23,11 +23,11 @@ TEST_P(CaseFormatTest, ChangesTheCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaseFormatTest,
-    ::testing::Values(CaseFormatCase {u"hello wORLD", 1, u"HELLO WORLD"},
-        CaseFormatCase {u"Straße", 1, u"STRASSE"}, CaseFormatCase {u"HELLO World", 2, u"hello world"},
-        CaseFormatCase {u"hELLO WORLD", 3, u"Hello world"}, CaseFormatCase {u"éTÉ", 3, u"Été"},
-        CaseFormatCase {u"hello wORLD, 3rd-PARTY x", 4, u"Hello World, 3rd-Party X"},
-        CaseFormatCase {u"", 4, u""}, CaseFormatCase {u"MiXed", 0, u"MiXed"}));
+    ::testing::Values(CaseFormatCase { u"hello wORLD", 1, u"HELLO WORLD" },
+        CaseFormatCase { u"Straße", 1, u"STRASSE" }, CaseFormatCase { u"HELLO World", 2, u"hello world" },
+        CaseFormatCase { u"hELLO WORLD", 3, u"Hello world" }, CaseFormatCase { u"éTÉ", 3, u"Été" },
+        CaseFormatCase { u"hello wORLD, 3rd-PARTY x", 4, u"Hello World, 3rd-Party X" },
+        CaseFormatCase { u"", 4, u"" }, CaseFormatCase { u"MiXed", 0, u"MiXed" }));
 
 struct NumberCase {
     int64_t number;
@@ -35,7 +35,7 @@ struct NumberCase {
     const char16_t* expected;
 };
 
-class FormatNumberAsTest : public ::testing::TestWithParam<NumberCase> {};
+class FormatNumberAsTest : public ::testing::TestWithParam<NumberCase> { };
 
 TEST_P(FormatNumberAsTest, WritesTheNumberInTheStyle)
 {
@@ -43,11 +43,11 @@ TEST_P(FormatNumberAsTest, WritesTheNumberInTheStyle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatNumberAsTest,
-    ::testing::Values(NumberCase {12, nsArabic, u"12"}, NumberCase {4, nsLowerRoman, u"iv"},
-        NumberCase {1994, nsUpperRoman, u"MCMXCIV"}, NumberCase {28, nsLowerLetter, u"bb"},
-        NumberCase {26, nsUpperLetter, u"Z"}, NumberCase {3, 77, u"3"}));
+    ::testing::Values(NumberCase { 12, nsArabic, u"12" }, NumberCase { 4, nsLowerRoman, u"iv" },
+        NumberCase { 1994, nsUpperRoman, u"MCMXCIV" }, NumberCase { 28, nsLowerLetter, u"bb" },
+        NumberCase { 26, nsUpperLetter, u"Z" }, NumberCase { 3, 77, u"3" }));
 
-class FormatNumberInStyleTest : public ::testing::TestWithParam<NumberCase> {};
+class FormatNumberInStyleTest : public ::testing::TestWithParam<NumberCase> { };
 
 TEST_P(FormatNumberInStyleTest, WritesTheNumberForTheCode)
 {
@@ -55,11 +55,11 @@ TEST_P(FormatNumberInStyleTest, WritesTheNumberForTheCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatNumberInStyleTest,
-    ::testing::Values(NumberCase {3, ncArabic, u"3"}, NumberCase {3, ncUpperRoman, u"III"},
-        NumberCase {3, ncLowerRoman, u"iii"}, NumberCase {3, ncUpperLetter, u"C"}, NumberCase {3, 7, u"c"},
-        NumberCase {1, ncSymbols, u"*"}, NumberCase {4, ncSymbols, u"\u00A7"},
-        NumberCase {5, ncSymbols, u"**"}, NumberCase {6, ncSymbols, u"\u2020\u2020"},
-        NumberCase {11, ncSymbols, u"\u2021\u2021\u2021"}, NumberCase {0, ncSymbols, u""}));
+    ::testing::Values(NumberCase { 3, ncArabic, u"3" }, NumberCase { 3, ncUpperRoman, u"III" },
+        NumberCase { 3, ncLowerRoman, u"iii" }, NumberCase { 3, ncUpperLetter, u"C" },
+        NumberCase { 3, 7, u"c" }, NumberCase { 1, ncSymbols, u"*" }, NumberCase { 4, ncSymbols, u"\u00A7" },
+        NumberCase { 5, ncSymbols, u"**" }, NumberCase { 6, ncSymbols, u"\u2020\u2020" },
+        NumberCase { 11, ncSymbols, u"\u2021\u2021\u2021" }, NumberCase { 0, ncSymbols, u"" }));
 
 TEST(NumberFormats, HugeSymbolNumbersFallBackToDigits)
 {
@@ -91,7 +91,7 @@ struct MarkerCase {
     std::u16string numberText;
 };
 
-class ListMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
+class ListMarkerTest : public ::testing::TestWithParam<MarkerCase> { };
 
 TEST_P(ListMarkerTest, RecognisesTypedMarkers)
 {
@@ -110,19 +110,19 @@ TEST_P(ListMarkerTest, RecognisesTypedMarkers)
 const std::u16string kZero(1, u'\0');
 
 INSTANTIATE_TEST_SUITE_P(Table, ListMarkerTest,
-    ::testing::Values(MarkerCase {"RomanOrLetters", u"ii.", true, {2, 4}, {2, 35}, kZero + u"."},
-        MarkerCase {"ParenthesisedRoman", u"(iv)", true, {2}, {4}, u"(" + kZero + u")"},
-        MarkerCase {"UpperRomanAndLetter", u"C.", true, {1, 3}, {100, 3}, kZero + u"."},
-        MarkerCase {"UpperLetter", u"B)", true, {3}, {2}, kZero + u")"},
-        MarkerCase {"Decimal", u"1.", true, {0}, {1}, kZero + u"."},
-        MarkerCase {"TwoDigits", u"12)", true, {0, 22}, {12, 12}, kZero + u")"},
-        MarkerCase {"LeadingZero", u"01.", true, {22}, {1}, kZero + u"."},
-        MarkerCase {"LetterRepeatedThrice", u"aaa.", true, {4}, {53}, kZero + u"."},
-        MarkerCase {"MixedLetters", u"ab.", false, {}, {}, u""},
-        MarkerCase {"NoEnding", u"1", false, {}, {}, u""},
-        MarkerCase {"OpenedButEndsWithDot", u"(a.", false, {}, {}, u""},
-        MarkerCase {"EmptyNumber", u"()", false, {}, {}, u""},
-        MarkerCase {"TooShort", u".", false, {}, {}, u""}),
+    ::testing::Values(MarkerCase { "RomanOrLetters", u"ii.", true, { 2, 4 }, { 2, 35 }, kZero + u"." },
+        MarkerCase { "ParenthesisedRoman", u"(iv)", true, { 2 }, { 4 }, u"(" + kZero + u")" },
+        MarkerCase { "UpperRomanAndLetter", u"C.", true, { 1, 3 }, { 100, 3 }, kZero + u"." },
+        MarkerCase { "UpperLetter", u"B)", true, { 3 }, { 2 }, kZero + u")" },
+        MarkerCase { "Decimal", u"1.", true, { 0 }, { 1 }, kZero + u"." },
+        MarkerCase { "TwoDigits", u"12)", true, { 0, 22 }, { 12, 12 }, kZero + u")" },
+        MarkerCase { "LeadingZero", u"01.", true, { 22 }, { 1 }, kZero + u"." },
+        MarkerCase { "LetterRepeatedThrice", u"aaa.", true, { 4 }, { 53 }, kZero + u"." },
+        MarkerCase { "MixedLetters", u"ab.", false, {}, {}, u"" },
+        MarkerCase { "NoEnding", u"1", false, {}, {}, u"" },
+        MarkerCase { "OpenedButEndsWithDot", u"(a.", false, {}, {}, u"" },
+        MarkerCase { "EmptyNumber", u"()", false, {}, {}, u"" },
+        MarkerCase { "TooShort", u".", false, {}, {}, u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SnapCase {
@@ -134,7 +134,7 @@ struct SnapCase {
     int32_t expected;
 };
 
-class RulerSnapTest : public ::testing::TestWithParam<SnapCase> {};
+class RulerSnapTest : public ::testing::TestWithParam<SnapCase> { };
 
 TEST_P(RulerSnapTest, SnapsToGridOrNearbyTarget)
 {
@@ -144,19 +144,19 @@ TEST_P(RulerSnapTest, SnapsToGridOrNearbyTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RulerSnapTest,
-    ::testing::Values(SnapCase {"InchSixteenths", TMeasureUnit::Inch, 100, kUnset32, {}, 90},
-        SnapCase {"InchUp", TMeasureUnit::Inch, 140, kUnset32, {}, 180},
-        SnapCase {"InchFar", TMeasureUnit::Inch, 1440 * 3 + 50, kUnset32, {}, 1440 * 3 + 90},
-        SnapCase {"CentimetreEighths", TMeasureUnit::Centimeter, 100, kUnset32, {}, 71},
-        SnapCase {"CentimetreTwoSteps", TMeasureUnit::Centimeter, 130, kUnset32, {}, 142},
-        SnapCase {"Points", TMeasureUnit::Point, 50, kUnset32, {}, 60},
-        SnapCase {"Picas", TMeasureUnit::Pica, 170, kUnset32, {}, 120},
-        SnapCase {"Millimetres", TMeasureUnit::Millimeter, 100, kUnset32, {}, 113},
-        SnapCase {"Negative", TMeasureUnit::Inch, -100, kUnset32, {}, -90},
-        SnapCase {"NearTargetWins", TMeasureUnit::Inch, 100, kUnset32, {150}, 150},
-        SnapCase {"FarTargetLoses", TMeasureUnit::Inch, 100, kUnset32, {250}, 90},
-        SnapCase {"ExtraTarget", TMeasureUnit::Inch, 100, 110, {150}, 110},
-        SnapCase {"NearestOfSeveral", TMeasureUnit::Inch, 100, kUnset32, {30, 120, kUnset32}, 120}),
+    ::testing::Values(SnapCase { "InchSixteenths", TMeasureUnit::Inch, 100, kUnset32, {}, 90 },
+        SnapCase { "InchUp", TMeasureUnit::Inch, 140, kUnset32, {}, 180 },
+        SnapCase { "InchFar", TMeasureUnit::Inch, 1440 * 3 + 50, kUnset32, {}, 1440 * 3 + 90 },
+        SnapCase { "CentimetreEighths", TMeasureUnit::Centimeter, 100, kUnset32, {}, 71 },
+        SnapCase { "CentimetreTwoSteps", TMeasureUnit::Centimeter, 130, kUnset32, {}, 142 },
+        SnapCase { "Points", TMeasureUnit::Point, 50, kUnset32, {}, 60 },
+        SnapCase { "Picas", TMeasureUnit::Pica, 170, kUnset32, {}, 120 },
+        SnapCase { "Millimetres", TMeasureUnit::Millimeter, 100, kUnset32, {}, 113 },
+        SnapCase { "Negative", TMeasureUnit::Inch, -100, kUnset32, {}, -90 },
+        SnapCase { "NearTargetWins", TMeasureUnit::Inch, 100, kUnset32, { 150 }, 150 },
+        SnapCase { "FarTargetLoses", TMeasureUnit::Inch, 100, kUnset32, { 250 }, 90 },
+        SnapCase { "ExtraTarget", TMeasureUnit::Inch, 100, 110, { 150 }, 110 },
+        SnapCase { "NearestOfSeveral", TMeasureUnit::Inch, 100, kUnset32, { 30, 120, kUnset32 }, 120 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RulerSnap, AltKeepsThePositionOnlyWhenAllowed)

@@ -1,6 +1,6 @@
+#include "document/styles/StyleManager.h"
 #include "document/model/ModelFontServices.h"
 #include "document/styles/BuiltInStyleNames.h"
-#include "document/styles/StyleManager.h"
 #include "document/styles/StyleSheetTestSupport.h"
 #include "support/EngineFixture.h"
 
@@ -9,14 +9,14 @@
 namespace vel {
 namespace {
 
-class StyleManagerTest : public test::EngineTest {};
+class StyleManagerTest : public test::EngineTest { };
 
 TEST_F(StyleManagerTest, DefaultSheetHoldsThe34Styles)
 {
     const TStyleList& sheet = StyleManager().DefaultSheet;
     ASSERT_EQ(sheet.Count(), 34);
-    const int ids[34] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 32, 91, 19, 20, 21, 22, 23, 24, 25, 26, 27, 10, 11, 12, 13,
-        14, 15, 16, 17, 18, 33, 29, 43};
+    const int ids[34] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 32, 91, 19, 20, 21, 22, 23, 24, 25, 26, 27, 10,
+        11, 12, 13, 14, 15, 16, 17, 18, 33, 29, 43 };
     for (int32_t i = 0; i < 34; ++i) {
         const TStyle& s = sheet[i];
         EXPECT_EQ(s.BuiltInId, ids[i]) << i;
@@ -53,12 +53,12 @@ struct RecognizeCase {
     const char16_t* canonical;
 };
 
-class RecognizeTest : public StyleManagerTest, public ::testing::WithParamInterface<RecognizeCase> {};
+class RecognizeTest : public StyleManagerTest, public ::testing::WithParamInterface<RecognizeCase> { };
 
 TEST_P(RecognizeTest, NamesBecomeBuiltInStyles)
 {
     TStyleList list;
-    test::BuildSheet(list, {{GetParam().name}});
+    test::BuildSheet(list, { { GetParam().name } });
     list[0].BuiltInId = 55; // stale
     StyleManager().RecognizeBuiltInStyles(list);
     EXPECT_EQ(list[0].BuiltInId, GetParam().id);
@@ -67,15 +67,16 @@ TEST_P(RecognizeTest, NamesBecomeBuiltInStyles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecognizeTest,
-    ::testing::Values(RecognizeCase {u"Heading 1", 1, u"Heading 1"}, RecognizeCase {u"hEADING 1", 1, u"Heading 1"},
-        RecognizeCase {u"toc title", 91, u"TOC Title"}, RecognizeCase {u"Titre 4", 4, u"Heading 4"},
-        RecognizeCase {u"EN-TÊTE", 31, u"Header"}, RecognizeCase {u"Liste à puces 2", 53, u"List Bullet 2"},
-        RecognizeCase {u"My Own", -1, u"My Own"}, RecognizeCase {u"Heading 10", -1, u"Heading 10"}));
+    ::testing::Values(RecognizeCase { u"Heading 1", 1, u"Heading 1" },
+        RecognizeCase { u"hEADING 1", 1, u"Heading 1" }, RecognizeCase { u"toc title", 91, u"TOC Title" },
+        RecognizeCase { u"Titre 4", 4, u"Heading 4" }, RecognizeCase { u"EN-TÊTE", 31, u"Header" },
+        RecognizeCase { u"Liste à puces 2", 53, u"List Bullet 2" },
+        RecognizeCase { u"My Own", -1, u"My Own" }, RecognizeCase { u"Heading 10", -1, u"Heading 10" }));
 
 TEST_F(StyleManagerTest, HeadingsGetTheirOutlineLevelAndSuspensionStopsRecognition)
 {
     TStyleList list;
-    test::BuildSheet(list, {{u"heading 3"}, {u"Plain"}});
+    test::BuildSheet(list, { { u"heading 3" }, { u"Plain" } });
     StyleManager().SuspendRecognition = 1;
     StyleManager().RecognizeBuiltInStyles(list);
     EXPECT_EQ(list[0].Name, u"heading 3");

@@ -21,7 +21,7 @@ struct MergeCase {
     int32_t first, left;
 };
 
-class MergeParFormatTest : public ::testing::TestWithParam<MergeCase> {};
+class MergeParFormatTest : public ::testing::TestWithParam<MergeCase> { };
 
 TEST_P(MergeParFormatTest, KeepsTheLeftmostEdgeWhereTheSourceWantsIt)
 {
@@ -38,16 +38,16 @@ TEST_P(MergeParFormatTest, KeepsTheLeftmostEdgeWhereTheSourceWantsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MergeParFormatTest,
-    ::testing::Values(MergeCase {"SourceSetsBoth", -360, 720, -200, 500, -200, 500},
-        MergeCase {"TargetHasNeither", U, U, -100, U, -100, U},
-        MergeCase {"FirstOnlyOverHanging", -360, 720, -240, U, -240, 600},
-        MergeCase {"PositiveFirstOverHanging", -360, 720, 200, U, 200, 360},
-        MergeCase {"HangingFirstOverPlain", 0, 720, -240, U, -240, 960},
-        MergeCase {"HangingFirstOverLeftOnly", U, 720, -240, U, -240, 960},
-        MergeCase {"FirstOnlyOverFirstOnly", -360, U, -240, U, -240, U},
-        MergeCase {"LeftOnlyKeepsHangingAmount", -360, 720, U, 1000, -360, 1360},
-        MergeCase {"LeftOnlyOverIndentedFirst", 200, 720, U, 1000, 200, 1000},
-        MergeCase {"NeitherLeavesTarget", -360, 720, U, U, -360, 720}),
+    ::testing::Values(MergeCase { "SourceSetsBoth", -360, 720, -200, 500, -200, 500 },
+        MergeCase { "TargetHasNeither", U, U, -100, U, -100, U },
+        MergeCase { "FirstOnlyOverHanging", -360, 720, -240, U, -240, 600 },
+        MergeCase { "PositiveFirstOverHanging", -360, 720, 200, U, 200, 360 },
+        MergeCase { "HangingFirstOverPlain", 0, 720, -240, U, -240, 960 },
+        MergeCase { "HangingFirstOverLeftOnly", U, 720, -240, U, -240, 960 },
+        MergeCase { "FirstOnlyOverFirstOnly", -360, U, -240, U, -240, U },
+        MergeCase { "LeftOnlyKeepsHangingAmount", -360, 720, U, 1000, -360, 1360 },
+        MergeCase { "LeftOnlyOverIndentedFirst", 200, 720, U, 1000, 200, 1000 },
+        MergeCase { "NeitherLeavesTarget", -360, 720, U, U, -360, 720 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeParFormat, OtherPropertiesAreCopiedWhenSet)
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(EffectiveFormatTest, StyleWithoutParentGetsDefaultsPlusItsOwnSlots)
 {
-    BuildSheet(list, {{u"Solo"}});
+    BuildSheet(list, { { u"Solo" } });
     list[0].CharFormat[csBold] = 1;
     list[0].CharFormat[csLanguage] = 1036;
     list[0].ParFormat.Set(ppAlignment, 1);
@@ -96,7 +96,7 @@ TEST_F(EffectiveFormatTest, StyleWithoutParentGetsDefaultsPlusItsOwnSlots)
 
 TEST_F(EffectiveFormatTest, InheritsAlongTheChainButNotOutlineOrList)
 {
-    BuildSheet(list, {{u"Base"}, {u"Middle", 0}, {u"Leaf", 1}});
+    BuildSheet(list, { { u"Base" }, { u"Middle", 0 }, { u"Leaf", 1 } });
     list[0].CharFormat[csSize] = 28;
     list[0].ParFormat.Set(ppFirstIndent, -360);
     list[0].ParFormat.Set(ppLeftIndent, 720);
@@ -125,7 +125,7 @@ TEST_F(EffectiveFormatTest, InheritsAlongTheChainButNotOutlineOrList)
 
 TEST_F(EffectiveFormatTest, StartingUnsetGivesOnlyWhatTheChainSets)
 {
-    BuildSheet(list, {{u"Base"}, {u"Leaf", 0}});
+    BuildSheet(list, { { u"Base" }, { u"Leaf", 0 } });
     list[0].CharFormat[csSize] = 28;
     list[1].ParFormat.Set(ppAlignment, 3);
     TCharFormat chr;
@@ -151,7 +151,7 @@ TEST_F(EffectiveFormatTest, ListIndentsComeFromTheLevelInUse)
     single->Levels[0].ParFormat.Set(ppFirstIndent, -200);
     single->Levels[0].ParFormat.Set(ppLeftIndent, 400);
 
-    BuildSheet(list, {{u"Multi"}, {u"Single"}});
+    BuildSheet(list, { { u"Multi" }, { u"Single" } });
     list[0].ParFormat.SetList(multi->Handle());
     list[0].ParFormat.Set(ppListLevel, 2);
     list[0].ParFormat.Set(ppLeftIndent, 99);
@@ -175,13 +175,13 @@ struct BadChainCase {
     int32_t basedOn0, basedOn1, basedOn2;
 };
 
-class BadChainTest : public EffectiveFormatTest, public ::testing::WithParamInterface<BadChainCase> {};
+class BadChainTest : public EffectiveFormatTest, public ::testing::WithParamInterface<BadChainCase> { };
 
 // Links from files can point in circles or outside the sheet: every walk ends and still resolves.
 TEST_P(BadChainTest, WalksEndAndResolve)
 {
     const auto& c = GetParam();
-    BuildSheet(list, {{u"A", c.basedOn0}, {u"B", c.basedOn1}, {u"C", c.basedOn2}});
+    BuildSheet(list, { { u"A", c.basedOn0 }, { u"B", c.basedOn1 }, { u"C", c.basedOn2 } });
     list[0].CharFormat[csBold] = 1;
     list[1].CharFormat[csItalic] = 1;
     list[2].CharFormat[csShadow] = 1;
@@ -199,14 +199,14 @@ TEST_P(BadChainTest, WalksEndAndResolve)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadChainTest,
-    ::testing::Values(BadChainCase {"TwoCycle", 1, 0, -1}, BadChainCase {"ThreeCycle", 1, 2, 0},
-        BadChainCase {"SelfBased", 0, 1, 2}, BadChainCase {"OutOfRange", 99, -7, 3},
-        BadChainCase {"CycleBelowAChild", 1, 0, 0}),
+    ::testing::Values(BadChainCase { "TwoCycle", 1, 0, -1 }, BadChainCase { "ThreeCycle", 1, 2, 0 },
+        BadChainCase { "SelfBased", 0, 1, 2 }, BadChainCase { "OutOfRange", 99, -7, 3 },
+        BadChainCase { "CycleBelowAChild", 1, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectiveFormatTest, CycleInheritsFromEveryStyleOnItOnce)
 {
-    BuildSheet(list, {{u"A", 1}, {u"B", 0}});
+    BuildSheet(list, { { u"A", 1 }, { u"B", 0 } });
     list[0].CharFormat[csBold] = 1;
     list[1].CharFormat[csItalic] = 1;
     list[1].CharFormat[csBold] = 0;
@@ -231,7 +231,7 @@ protected:
 
 TEST_F(DescribeStyleTest, NamesTheParentAndTheHotKey)
 {
-    BuildSheet(list, {{u"Normal"}, {u"Strong", 0}, {u"Plain", 0}});
+    BuildSheet(list, { { u"Normal" }, { u"Strong", 0 }, { u"Plain", 0 } });
     list[0].CharFormat[csSize] = 22;
     list[1].CharFormat[csBold] = 1;
     list[1].ParFormat.Set(ppSpaceBefore, 120);
@@ -245,7 +245,7 @@ TEST_F(DescribeStyleTest, NamesTheParentAndTheHotKey)
 
 TEST_F(DescribeStyleTest, RootStyleShowsDefaultFontAndSizeWhenTheyAreUnset)
 {
-    BuildSheet(list, {{u"Root"}});
+    BuildSheet(list, { { u"Root" } });
     const std::string text = list[0].Describe(true);
     EXPECT_EQ(text.rfind("font: ", 0), 0u) << text;
     EXPECT_NE(text.find("font size: "), std::string::npos) << text;
@@ -255,9 +255,10 @@ TEST_F(DescribeStyleTest, RootStyleShowsDefaultFontAndSizeWhenTheyAreUnset)
 TEST(StylePredicates, HeadingsListsAndLowerCaseNames)
 {
     TStyle s;
-    for (const auto& [id, heading, lower] : std::initializer_list<std::tuple<int, bool, bool>> {
-             {-1, false, false}, {0, false, false}, {1, true, true}, {9, true, true}, {10, false, true},
-             {28, false, false}, {45, false, false}, {46, false, true}, {47, false, false}, {91, false, false}}) {
+    for (const auto& [id, heading, lower] :
+        std::initializer_list<std::tuple<int, bool, bool>> { { -1, false, false }, { 0, false, false },
+            { 1, true, true }, { 9, true, true }, { 10, false, true }, { 28, false, false },
+            { 45, false, false }, { 46, false, true }, { 47, false, false }, { 91, false, false } }) {
         s.BuiltInId = id;
         EXPECT_EQ(s.IsHeading(), heading) << id;
         EXPECT_EQ(s.IsLowerCaseBuiltIn(), lower) << id;
@@ -272,7 +273,7 @@ TEST(StylePredicates, HeadingsListsAndLowerCaseNames)
 TEST(StyleAssign, CopiesTheDefinitionOnly)
 {
     TStyleList list;
-    BuildSheet(list, {{u"Src", -1, 0}});
+    BuildSheet(list, { { u"Src", -1, 0 } });
     TStyle& src = list[0];
     src.BuiltInId = 62;
     src.HotKey = 9;

@@ -15,7 +15,7 @@ struct HighlightCase {
     int expected;
 };
 
-class NearestHighlightTest : public ::testing::TestWithParam<HighlightCase> {};
+class NearestHighlightTest : public ::testing::TestWithParam<HighlightCase> { };
 
 TEST_P(NearestHighlightTest, PicksTheClosestStandardColour)
 {
@@ -24,12 +24,12 @@ TEST_P(NearestHighlightTest, PicksTheClosestStandardColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NearestHighlightTest,
-    ::testing::Values(HighlightCase {"NearRed", 0x0000FE, 0xFF000000u, 6},
-        HighlightCase {"Automatic", 0xFF000000u, 0xFF000000u, 0},
-        HighlightCase {"TieGoesToTheFirst", 0x404040, 0xFF000000u, 1}, // black and grey 50 % both 192 away
-        HighlightCase {"ExcludedIsPassedOver", 0x0000FE, 0x0000FF, 13},
-        HighlightCase {"ExcludedButExact", 0x0000FF, 0x0000FF, 6},
-        HighlightCase {"LightGrey", 0xC8C8C8, 0xFF000000u, 16}),
+    ::testing::Values(HighlightCase { "NearRed", 0x0000FE, 0xFF000000u, 6 },
+        HighlightCase { "Automatic", 0xFF000000u, 0xFF000000u, 0 },
+        HighlightCase { "TieGoesToTheFirst", 0x404040, 0xFF000000u, 1 }, // black and grey 50 % both 192 away
+        HighlightCase { "ExcludedIsPassedOver", 0x0000FE, 0x0000FF, 13 },
+        HighlightCase { "ExcludedButExact", 0x0000FF, 0x0000FF, 6 },
+        HighlightCase { "LightGrey", 0xC8C8C8, 0xFF000000u, 16 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HighlightColors, EveryStandardColourMapsToItself)
@@ -81,7 +81,7 @@ struct FrenchCase {
     const char16_t* canonical;
 };
 
-class FrenchStyleNameTest : public ::testing::TestWithParam<FrenchCase> {};
+class FrenchStyleNameTest : public ::testing::TestWithParam<FrenchCase> { };
 
 TEST_P(FrenchStyleNameTest, MapsToTheCanonicalName)
 {
@@ -89,11 +89,12 @@ TEST_P(FrenchStyleNameTest, MapsToTheCanonicalName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrenchStyleNameTest,
-    ::testing::Values(FrenchCase {u"Titre 1", u"Heading 1"}, FrenchCase {u"titre 9", u"Heading 9"},
-        FrenchCase {u"Titre", u"Title"}, FrenchCase {u"EN-TÊTE", u"Header"}, FrenchCase {u"TM 3", u"TOC 3"},
-        FrenchCase {u"Liste à puces 3", u"List Bullet 3"}, FrenchCase {u"Liste continue 5", u"List Continue 5"},
-        FrenchCase {u"Titre TM", u"TOC Title"}, FrenchCase {u"Texte brut", u"Plain Text"},
-        FrenchCase {u"Normal", u""}, FrenchCase {u"Heading 1", u""}, FrenchCase {u"", u""}));
+    ::testing::Values(FrenchCase { u"Titre 1", u"Heading 1" }, FrenchCase { u"titre 9", u"Heading 9" },
+        FrenchCase { u"Titre", u"Title" }, FrenchCase { u"EN-TÊTE", u"Header" },
+        FrenchCase { u"TM 3", u"TOC 3" }, FrenchCase { u"Liste à puces 3", u"List Bullet 3" },
+        FrenchCase { u"Liste continue 5", u"List Continue 5" }, FrenchCase { u"Titre TM", u"TOC Title" },
+        FrenchCase { u"Texte brut", u"Plain Text" }, FrenchCase { u"Normal", u"" },
+        FrenchCase { u"Heading 1", u"" }, FrenchCase { u"", u"" }));
 
 } // namespace
 } // namespace vel

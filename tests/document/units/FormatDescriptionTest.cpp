@@ -1,7 +1,7 @@
+#include "document/units/FormatDescription.h"
 #include "document/borders/BorderSet.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
-#include "document/units/FormatDescription.h"
 #include "document/units/UnitsTestSupport.h"
 #include "support/EngineFixture.h"
 
@@ -83,7 +83,7 @@ struct CharItemCase {
     const char* text;
 };
 
-class CharItemTest : public FormatDescriptionTest, public ::testing::WithParamInterface<CharItemCase> {};
+class CharItemTest : public FormatDescriptionTest, public ::testing::WithParamInterface<CharItemCase> { };
 
 TEST_P(CharItemTest, DescribesOneSlot)
 {
@@ -92,29 +92,30 @@ TEST_P(CharItemTest, DescribesOneSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CharItemTest,
-    ::testing::Values(CharItemCase {"Font", csFont, 7, "font: Times New Roman"},
-        CharItemCase {"HalfPointSize", csSize, 21, "font size: 10.5 pt"},
-        CharItemCase {"Bold", csBold, 1, "bold"}, CharItemCase {"NotItalic", csItalic, 0, "not italic"},
-        CharItemCase {"Strike", csStrike, 1, "strike"}, CharItemCase {"DoubleStrike", csDoubleStrike, 1, "double strike"},
-        CharItemCase {"Underline", csUnderline, 3, "double underline"},
-        CharItemCase {"UnknownUnderlineIsSkipped", csUnderline, 8, ""},
-        CharItemCase {"UnderlineColour", csUnderlineColor, 0x0000FF, "underline color: red"},
-        CharItemCase {"NoSmallCaps", csSmallCaps, 0, "no small caps"},
-        CharItemCase {"Engrave", csEngrave, 1, "engrave"},
-        CharItemCase {"RgbColourName", csColor, 0x030201, "font color: rgb(1,2,3)"},
-        CharItemCase {"HighlightAny", csHighlight, kAnyColor, "highlight color: (Any)"},
-        CharItemCase {"HighlightNone", csHighlight, kAutoColor, "highlight color: (None)"},
-        CharItemCase {"Superscript", csVertPos, 1, "superscript"},
-        CharItemCase {"NoScripts", csVertPos, 0, "no scripts"},
-        CharItemCase {"NoScaling", csScale, 100, "no character scaling"},
-        CharItemCase {"Scale", csScale, 150, "character scale: 150%"},
-        CharItemCase {"Spacing", csSpacing, 30, "character spacing: 1.5 pt"},
-        CharItemCase {"NormalSpacing", csSpacing, 0, "normal character spacing"},
-        CharItemCase {"OffsetDown", csVertOffset, -6, "vertical offset down: 6 pt"},
-        CharItemCase {"OffsetUp", csVertOffset, 4, "vertical offset up: 4 pt"},
-        CharItemCase {"Kerning", csKerning, 24, "kerning: 12 pt and greater"},
-        CharItemCase {"NoKerning", csKerning, 0, "no kerning"},
-        CharItemCase {"StyleAndLanguageAreNotDescribed", csLanguage, 1033, ""}),
+    ::testing::Values(CharItemCase { "Font", csFont, 7, "font: Times New Roman" },
+        CharItemCase { "HalfPointSize", csSize, 21, "font size: 10.5 pt" },
+        CharItemCase { "Bold", csBold, 1, "bold" }, CharItemCase { "NotItalic", csItalic, 0, "not italic" },
+        CharItemCase { "Strike", csStrike, 1, "strike" },
+        CharItemCase { "DoubleStrike", csDoubleStrike, 1, "double strike" },
+        CharItemCase { "Underline", csUnderline, 3, "double underline" },
+        CharItemCase { "UnknownUnderlineIsSkipped", csUnderline, 8, "" },
+        CharItemCase { "UnderlineColour", csUnderlineColor, 0x0000FF, "underline color: red" },
+        CharItemCase { "NoSmallCaps", csSmallCaps, 0, "no small caps" },
+        CharItemCase { "Engrave", csEngrave, 1, "engrave" },
+        CharItemCase { "RgbColourName", csColor, 0x030201, "font color: rgb(1,2,3)" },
+        CharItemCase { "HighlightAny", csHighlight, kAnyColor, "highlight color: (Any)" },
+        CharItemCase { "HighlightNone", csHighlight, kAutoColor, "highlight color: (None)" },
+        CharItemCase { "Superscript", csVertPos, 1, "superscript" },
+        CharItemCase { "NoScripts", csVertPos, 0, "no scripts" },
+        CharItemCase { "NoScaling", csScale, 100, "no character scaling" },
+        CharItemCase { "Scale", csScale, 150, "character scale: 150%" },
+        CharItemCase { "Spacing", csSpacing, 30, "character spacing: 1.5 pt" },
+        CharItemCase { "NormalSpacing", csSpacing, 0, "normal character spacing" },
+        CharItemCase { "OffsetDown", csVertOffset, -6, "vertical offset down: 6 pt" },
+        CharItemCase { "OffsetUp", csVertOffset, 4, "vertical offset up: 4 pt" },
+        CharItemCase { "Kerning", csKerning, 24, "kerning: 12 pt and greater" },
+        CharItemCase { "NoKerning", csKerning, 0, "no kerning" },
+        CharItemCase { "StyleAndLanguageAreNotDescribed", csLanguage, 1033, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatDescriptionTest, StrikeThroughOffIsNamedOnlyWhenItMeansSomething)
@@ -148,8 +149,11 @@ TEST_F(FormatDescriptionTest, ColourBoxesAndKeepingItemsTogether)
     chr[csFont] = 7;
     chr[csColor] = 0x0000FF;
     chr[csHighlight] = kAutoColor;
-    EXPECT_EQ(Char(dfColorBoxes), "font: Times New Roman; font color: \x13" "255\x13 red; highlight color: (None)");
-    EXPECT_EQ(Char(dfKeepTogether), "font: Times\xC2\xA0New\xC2\xA0Roman; font color: red; highlight color: (None)");
+    EXPECT_EQ(Char(dfColorBoxes),
+        "font: Times New Roman; font color: \x13"
+        "255\x13 red; highlight color: (None)");
+    EXPECT_EQ(Char(dfKeepTogether),
+        "font: Times\xC2\xA0New\xC2\xA0Roman; font color: red; highlight color: (None)");
 }
 
 constexpr int32_t kTabsHere = -1001, kBulletedHere = -1002, kNumberedHere = -1003, kOutlineHere = -1004,
@@ -161,7 +165,7 @@ struct ParCase {
     const char* text;
 };
 
-class ParItemTest : public FormatDescriptionTest, public ::testing::WithParamInterface<ParCase> {};
+class ParItemTest : public FormatDescriptionTest, public ::testing::WithParamInterface<ParCase> { };
 
 TEST_P(ParItemTest, DescribesTheProperties)
 {
@@ -185,36 +189,40 @@ TEST_P(ParItemTest, DescribesTheProperties)
 INSTANTIATE_TEST_SUITE_P(Table, ParItemTest,
     ::testing::Values(
         // The left indent is described at the leftmost edge: the body indent less the hanging amount.
-        ParCase {"HangingIndent", {{ppFirstIndent, -360}, {ppLeftIndent, 720}},
-            "first line outdent: 0.25\"; left indent: 0.25\""},
-        ParCase {"FirstLineIndent", {{ppFirstIndent, 720}, {ppLeftIndent, 720}},
-            "first line indent: 0.5\"; left indent: 0.5\""},
-        ParCase {"NoFirstLineIndent", {{ppFirstIndent, 0}}, "no first line indent/outdent"},
-        ParCase {"SingleSpacing", {{ppLineSpacing, 240}, {ppLineRule, 1}}, "single line spacing"},
-        ParCase {"OneAndHalf", {{ppLineSpacing, 360}, {ppLineRule, 1}}, "1.5 lines spacing"},
-        ParCase {"Multiple", {{ppLineSpacing, 300}, {ppLineRule, 1}}, "single line spacing multiple: 1.25"},
-        ParCase {"Exactly", {{ppLineSpacing, -240}, {ppLineRule, 0}}, "line spacing exactly: 12 pt"},
-        ParCase {"AtLeast", {{ppLineSpacing, 250}, {ppLineRule, 0}}, "line spacing at least: 12.5 pt"},
-        ParCase {"SpacingNeedsBothHalves", {{ppLineSpacing, 240}}, ""},
-        ParCase {"Alignment", {{ppAlignment, 3}, {ppRightIndent, 1440}}, "right indent: 1\"; justified alignment"},
-        ParCase {"Toggles", {{ppKeepWithNext, 1}, {ppWidowControl, 0}, {ppNoHyphenation, 0}},
-            "keep with next paragraph; no widow/orphan control; \"do not hyphenate\" turned off"},
-        ParCase {"AutoSpacing", {{ppSpaceBefore, kAutoSpace}, {ppSpaceAfter, 120}},
-            "spacing before: Auto; spacing after: 6 pt"},
-        ParCase {"BodyText", {{ppOutlineLevel, 9}}, "outline level: body text"},
-        ParCase {"OutlineLevel", {{ppOutlineLevel, 0}}, "outline level: 1"},
-        ParCase {"Tabs", {{ppTabs, kTabsHere}}, "tab stops: 0.5\", 1\" centered, 1.5\" bar"},
-        ParCase {"NoTabsUnnamed", {{ppTabs, 0}}, ""},
-        ParCase {"Bulleted", {{ppList, kBulletedHere}}, "simple bulleted list"},
-        ParCase {"Numbered", {{ppList, kNumberedHere}}, "simple numbered list"},
-        ParCase {"Outline", {{ppList, kOutlineHere}, {ppListLevel, 2}}, "outline list (level 3)"},
-        ParCase {"NoBorders", {{ppBorders, 0}}, "no paragraph borders"},
-        ParCase {"Borders", {{ppBorders, kBordersHere}},
-            "paragraph borders: left - 1 1/2 pt red, top - no border, right - 3/4 pt auto, bottom - no border, "
-            "inside - no border"},
-        ParCase {"NoShading", {{ppShading, -1}}, "no paragraph shading"},
-        ParCase {"Shading", {{ppShading, 0x0000FF}}, "paragraph shading: red"},
-        ParCase {"StyleNotDescribed", {{ppStyle, 4}, {ppInTable, 1}}, ""}),
+        ParCase { "HangingIndent", { { ppFirstIndent, -360 }, { ppLeftIndent, 720 } },
+            "first line outdent: 0.25\"; left indent: 0.25\"" },
+        ParCase { "FirstLineIndent", { { ppFirstIndent, 720 }, { ppLeftIndent, 720 } },
+            "first line indent: 0.5\"; left indent: 0.5\"" },
+        ParCase { "NoFirstLineIndent", { { ppFirstIndent, 0 } }, "no first line indent/outdent" },
+        ParCase { "SingleSpacing", { { ppLineSpacing, 240 }, { ppLineRule, 1 } }, "single line spacing" },
+        ParCase { "OneAndHalf", { { ppLineSpacing, 360 }, { ppLineRule, 1 } }, "1.5 lines spacing" },
+        ParCase {
+            "Multiple", { { ppLineSpacing, 300 }, { ppLineRule, 1 } }, "single line spacing multiple: 1.25" },
+        ParCase { "Exactly", { { ppLineSpacing, -240 }, { ppLineRule, 0 } }, "line spacing exactly: 12 pt" },
+        ParCase {
+            "AtLeast", { { ppLineSpacing, 250 }, { ppLineRule, 0 } }, "line spacing at least: 12.5 pt" },
+        ParCase { "SpacingNeedsBothHalves", { { ppLineSpacing, 240 } }, "" },
+        ParCase { "Alignment", { { ppAlignment, 3 }, { ppRightIndent, 1440 } },
+            "right indent: 1\"; justified alignment" },
+        ParCase { "Toggles", { { ppKeepWithNext, 1 }, { ppWidowControl, 0 }, { ppNoHyphenation, 0 } },
+            "keep with next paragraph; no widow/orphan control; \"do not hyphenate\" turned off" },
+        ParCase { "AutoSpacing", { { ppSpaceBefore, kAutoSpace }, { ppSpaceAfter, 120 } },
+            "spacing before: Auto; spacing after: 6 pt" },
+        ParCase { "BodyText", { { ppOutlineLevel, 9 } }, "outline level: body text" },
+        ParCase { "OutlineLevel", { { ppOutlineLevel, 0 } }, "outline level: 1" },
+        ParCase { "Tabs", { { ppTabs, kTabsHere } }, "tab stops: 0.5\", 1\" centered, 1.5\" bar" },
+        ParCase { "NoTabsUnnamed", { { ppTabs, 0 } }, "" },
+        ParCase { "Bulleted", { { ppList, kBulletedHere } }, "simple bulleted list" },
+        ParCase { "Numbered", { { ppList, kNumberedHere } }, "simple numbered list" },
+        ParCase { "Outline", { { ppList, kOutlineHere }, { ppListLevel, 2 } }, "outline list (level 3)" },
+        ParCase { "NoBorders", { { ppBorders, 0 } }, "no paragraph borders" },
+        ParCase { "Borders", { { ppBorders, kBordersHere } },
+            "paragraph borders: left - 1 1/2 pt red, top - no border, right - 3/4 pt auto, bottom - no "
+            "border, "
+            "inside - no border" },
+        ParCase { "NoShading", { { ppShading, -1 } }, "no paragraph shading" },
+        ParCase { "Shading", { { ppShading, 0x0000FF } }, "paragraph shading: red" },
+        ParCase { "StyleNotDescribed", { { ppStyle, 4 }, { ppInTable, 1 } }, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatDescriptionTest, EmptyTabListIsNamedOnRequest)
@@ -242,9 +250,9 @@ TEST(BorderWidthText, WritesQuartersOfPoints)
 
 TEST(FillTemplate, TakesArgumentsInTurn)
 {
-    EXPECT_EQ(FillTemplate("%s pt %s", {"1", "red"}), "1 pt red");
-    EXPECT_EQ(FillTemplate("scale: %d%%", {"50"}), "scale: 50%");
-    EXPECT_EQ(FillTemplate("%s and %s", {"a"}), "a and ");
+    EXPECT_EQ(FillTemplate("%s pt %s", { "1", "red" }), "1 pt red");
+    EXPECT_EQ(FillTemplate("scale: %d%%", { "50" }), "scale: 50%");
+    EXPECT_EQ(FillTemplate("%s and %s", { "a" }), "a and ");
 }
 
 } // namespace

@@ -12,11 +12,11 @@ struct ConvertCase {
     const char* name;
     TMeasureUnit unit;
     int32_t twips;
-    int32_t hundredths;     // twips -> hundredths
-    int32_t backToTwips;    // hundredths -> twips
+    int32_t hundredths; // twips -> hundredths
+    int32_t backToTwips; // hundredths -> twips
 };
 
-class UnitConversionTest : public ::testing::TestWithParam<ConvertCase> {};
+class UnitConversionTest : public ::testing::TestWithParam<ConvertCase> { };
 
 TEST_P(UnitConversionTest, ConvertsBothWaysWithHalvesAwayFromZero)
 {
@@ -26,15 +26,15 @@ TEST_P(UnitConversionTest, ConvertsBothWaysWithHalvesAwayFromZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnitConversionTest,
-    ::testing::Values(ConvertCase {"InchInCm", TMeasureUnit::Centimeter, 1440, 254, 1440},
-        ConvertCase {"CmExact", TMeasureUnit::Centimeter, 567, 100, 567},
-        ConvertCase {"HalfInchHundredth", TMeasureUnit::Inch, 36, 3, 43},     // 2.5 -> 3
-        ConvertCase {"NegativeHalf", TMeasureUnit::Inch, -36, -3, -43},       // -2.5 -> -3
-        ConvertCase {"PointsExact", TMeasureUnit::Point, 7, 35, 7},           // no rounding to points
-        ConvertCase {"PointsFromOddHundredths", TMeasureUnit::Point, 1, 5, 1},
-        ConvertCase {"Pica", TMeasureUnit::Pica, 1440, 600, 1440},
-        ConvertCase {"Millimetre", TMeasureUnit::Millimeter, 1440, 2540, 1440},
-        ConvertCase {"MillimetreRounded", TMeasureUnit::Millimeter, 57, 101, 57}),
+    ::testing::Values(ConvertCase { "InchInCm", TMeasureUnit::Centimeter, 1440, 254, 1440 },
+        ConvertCase { "CmExact", TMeasureUnit::Centimeter, 567, 100, 567 },
+        ConvertCase { "HalfInchHundredth", TMeasureUnit::Inch, 36, 3, 43 }, // 2.5 -> 3
+        ConvertCase { "NegativeHalf", TMeasureUnit::Inch, -36, -3, -43 }, // -2.5 -> -3
+        ConvertCase { "PointsExact", TMeasureUnit::Point, 7, 35, 7 }, // no rounding to points
+        ConvertCase { "PointsFromOddHundredths", TMeasureUnit::Point, 1, 5, 1 },
+        ConvertCase { "Pica", TMeasureUnit::Pica, 1440, 600, 1440 },
+        ConvertCase { "Millimetre", TMeasureUnit::Millimeter, 1440, 2540, 1440 },
+        ConvertCase { "MillimetreRounded", TMeasureUnit::Millimeter, 57, 101, 57 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnitConversion, NamedConvertersMatchTheUnitTable)
@@ -69,7 +69,7 @@ struct MeasureCase {
     const char* text;
 };
 
-class FormatMeasureTest : public ::testing::TestWithParam<MeasureCase> {};
+class FormatMeasureTest : public ::testing::TestWithParam<MeasureCase> { };
 
 TEST_P(FormatMeasureTest, WritesTheShortestFormWithTheUnitName)
 {
@@ -79,16 +79,16 @@ TEST_P(FormatMeasureTest, WritesTheShortestFormWithTheUnitName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatMeasureTest,
-    ::testing::Values(MeasureCase {"InchInCentimetres", TMeasureUnit::Centimeter, 1440, "2.54 cm"},
-        MeasureCase {"InchInInches", TMeasureUnit::Inch, 1440, "1\""},
-        MeasureCase {"InchInPoints", TMeasureUnit::Point, 1440, "72 pt"},
-        MeasureCase {"InchInPicas", TMeasureUnit::Pica, 1440, "6 pi"},
-        MeasureCase {"InchInMillimetres", TMeasureUnit::Millimeter, 1440, "25 mm"},
-        MeasureCase {"TrailingZeroDropped", TMeasureUnit::Inch, 720, "0.5\""},
-        MeasureCase {"Negative", TMeasureUnit::Centimeter, -360, "-0.64 cm"},
-        MeasureCase {"Zero", TMeasureUnit::Centimeter, 0, "0 cm"},
-        MeasureCase {"FractionalPoint", TMeasureUnit::Point, 30, "2 pt"},      // 1.5 -> 2 (half to even)
-        MeasureCase {"HalfMillimetreToEven", TMeasureUnit::Millimeter, 142, "2 mm"}), // 2.50 -> 2
+    ::testing::Values(MeasureCase { "InchInCentimetres", TMeasureUnit::Centimeter, 1440, "2.54 cm" },
+        MeasureCase { "InchInInches", TMeasureUnit::Inch, 1440, "1\"" },
+        MeasureCase { "InchInPoints", TMeasureUnit::Point, 1440, "72 pt" },
+        MeasureCase { "InchInPicas", TMeasureUnit::Pica, 1440, "6 pi" },
+        MeasureCase { "InchInMillimetres", TMeasureUnit::Millimeter, 1440, "25 mm" },
+        MeasureCase { "TrailingZeroDropped", TMeasureUnit::Inch, 720, "0.5\"" },
+        MeasureCase { "Negative", TMeasureUnit::Centimeter, -360, "-0.64 cm" },
+        MeasureCase { "Zero", TMeasureUnit::Centimeter, 0, "0 cm" },
+        MeasureCase { "FractionalPoint", TMeasureUnit::Point, 30, "2 pt" }, // 1.5 -> 2 (half to even)
+        MeasureCase { "HalfMillimetreToEven", TMeasureUnit::Millimeter, 142, "2 mm" }), // 2.50 -> 2
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatMeasure, UsesTheSystemDecimalSeparator)

@@ -1,5 +1,5 @@
-#include "document/units/ModelTexts.h"
 #include "document/units/PaperSizes.h"
+#include "document/units/ModelTexts.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -16,7 +16,7 @@ struct FindCase {
     int paperId;
 };
 
-class FindPaperSizeTest : public ::testing::TestWithParam<FindCase> {};
+class FindPaperSizeTest : public ::testing::TestWithParam<FindCase> { };
 
 TEST_P(FindPaperSizeTest, MatchesWithinToleranceInEitherOrientation)
 {
@@ -27,16 +27,16 @@ TEST_P(FindPaperSizeTest, MatchesWithinToleranceInEitherOrientation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FindPaperSizeTest,
-    ::testing::Values(FindCase {"LetterLandscape", 15840, 12240, 0, -1, 1},
-        FindCase {"A4WithinTolerance", 11906, 16839, 9, -1, 9},
-        FindCase {"A4AtTheTolerance", 11905 + 20, 16838 - 20, 9, -1, 9},
-        FindCase {"A4JustOutside", 11905 + 21, 16838, kCustomPaperSize, -1, 0},
-        FindCase {"Unknown", 1000, 1000, kCustomPaperSize, -1, 0},
+    ::testing::Values(FindCase { "LetterLandscape", 15840, 12240, 0, -1, 1 },
+        FindCase { "A4WithinTolerance", 11906, 16839, 9, -1, 9 },
+        FindCase { "A4AtTheTolerance", 11905 + 20, 16838 - 20, 9, -1, 9 },
+        FindCase { "A4JustOutside", 11905 + 21, 16838, kCustomPaperSize, -1, 0 },
+        FindCase { "Unknown", 1000, 1000, kCustomPaperSize, -1, 0 },
         // ISO B4 (250 x 353 mm) is found as paper before the B4 envelope of the same size.
-        FindCase {"IsoB4", 14173, 20013, kPaperIsoB4, 26, 42},
-        FindCase {"JisB4", 14573, 20635, kPaperJisB4, -1, 12},
-        FindCase {"DlEnvelope", 12472, 6236, 32, 32, 27},
-        FindCase {"E4EnvelopeWithoutPrinterId", 12472, 17575, 29, 29, 0}),
+        FindCase { "IsoB4", 14173, 20013, kPaperIsoB4, 26, 42 },
+        FindCase { "JisB4", 14573, 20635, kPaperJisB4, -1, 12 },
+        FindCase { "DlEnvelope", 12472, 6236, 32, 32, 27 },
+        FindCase { "E4EnvelopeWithoutPrinterId", 12472, 17575, 29, 29, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaperSizes, IsoAndJisB4AreDistinctSizesWithDistinctIds)
@@ -56,8 +56,9 @@ double DimensionToTwips(const std::string& text, bool millimetres)
     double value = 0;
     while (in >> token) {
         const auto slash = token.find('/');
-        value += slash == std::string::npos ? std::stod(token)
-                                            : std::stod(token.substr(0, slash)) / std::stod(token.substr(slash + 1));
+        value += slash == std::string::npos
+            ? std::stod(token)
+            : std::stod(token.substr(0, slash)) / std::stod(token.substr(slash + 1));
     }
     return millimetres ? value * 1440 / 25.4 : value * 1440;
 }

@@ -1,6 +1,6 @@
 // Helpers shared by the tests of units, descriptions, instructions and styles: a guard that sets the
-// measurement unit and a "." decimal separator and restores both, and fake format services with a few fonts and colour
-// names.
+// measurement unit and a "." decimal separator and restores both, and fake format services with a few fonts
+// and colour names.
 #pragma once
 
 #include "document/units/FormatServices.h"
@@ -50,7 +50,7 @@ public:
     bool AltKeyHeld() const override { return altHeld; }
 
     std::map<TFontHandle, std::u16string> fonts;
-    std::map<int32_t, std::string> colors {{0x0000FF, "Red"}, {int32_t(0xFF000000u), "Auto"}};
+    std::map<int32_t, std::string> colors { { 0x0000FF, "Red" }, { int32_t(0xFF000000u), "Auto" } };
     bool altHeld = false;
 };
 
