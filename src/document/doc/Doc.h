@@ -387,6 +387,8 @@ struct TDocEngineHooks {
     bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
     void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
     THandle (*FindFontForChar)(char32_t ch, THandle font) = nullptr;
+    // Brings the marks' ranges up to date with their codes in the text.
+    void (*RefreshMarks)(TDoc& doc) = nullptr;
 };
 TDocEngineHooks& DocEngineHooks();
 

@@ -1,5 +1,6 @@
 #include "document/fields/Field.h"
 
+#include "document/doc/Doc.h"
 #include "document/fields/FieldResultText.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
@@ -133,6 +134,71 @@ bool TField::HasHyperlinkSwitch() const
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The first argument of an instruction after its keyword that is not a switch; quotes are removed.
+std::u16string FirstPlainArgument(const std::u16string& instruction)
+{
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < instruction.size() && instruction[i] == u' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < instruction.size() && instruction[i] != u' ')
+        ++i; // the keyword
+    while (true) {
+        skipBlanks();
+        if (i >= instruction.size())
+            return {};
+        std::u16string argument;
+        if (instruction[i] == u'"') {
+            for (++i; i < instruction.size() && instruction[i] != u'"'; ++i)
+                argument += instruction[i];
+            ++i;
+            return argument;
+        }
+        while (i < instruction.size() && instruction[i] != u' ')
+            argument += instruction[i++];
+        if (argument.empty() || argument[0] != u'\\')
+            return argument;
+    }
+}
+
+} // namespace
+
+TField* TField::FindReferencedNote(TDoc& doc) const
+{
+    if (const auto refresh = DocEngineHooks().RefreshMarks)
+        refresh(doc);
+    const std::u16string name = FirstPlainArgument(Text);
+    if (name.empty())
+        return nullptr;
+    const TField* bookmark = nullptr;
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend() && !bookmark; ++it) {
+        if ((*it)->Kind == mkBookmark && (*it)->Text == name)
+            bookmark = it->get();
+    }
+    if (!bookmark)
+        return nullptr;
+    const TTextRange range = bookmark->Range;
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
+        if ((*it)->Kind == mkNoteReference && RangesEqual((*it)->Range, range))
+            return it->get();
+    }
+    if (IsRangeEmpty(range) || range.End.Offset == 0)
+        return nullptr;
+    TTextRange lastChar;
+    MakeRange(range.End.Par, range.End.Offset - 1, range.End.Par, range.End.Offset, lastChar);
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
+        const TTextRange& r = (*it)->Range;
+        if ((*it)->Kind == mkNoteReference && ComparePositions(r.Start, lastChar.Start) <= 0
+            && ComparePositions(r.End, lastChar.End) >= 0)
+            return it->get();
+    }
+    return nullptr;
 }
 
 bool TField::SetNoteNumber(const TSection& section, int32_t number)

@@ -88,6 +88,9 @@ public:
     std::u16string ApplyCaseSwitch(const std::u16string& text) const;
     // PAGEREF and NOTEREF fields: whether the instruction carries \h.
     bool HasHyperlinkSwitch() const;
+    // A NOTEREF field: the note reference mark its bookmark names: the reference covering exactly the
+    // bookmark's range, else the one covering the character before the range's end; null when none.
+    TField* FindReferencedNote(TDoc& doc) const;
     // Stores the note number and its text in the section's note number format (the endnote format
     // when the partner is an endnote); true when the text changed.
     bool SetNoteNumber(const TSection& section, int32_t number);

@@ -34,7 +34,7 @@ TFakeDocServices::~TFakeDocServices()
 bool TFakeDocServices::Load(TDoc& doc, TDocOpeningOptions& options)
 {
     loads.push_back(&doc);
-    if (!loadSucceeds) {
+    if (!loadSucceeds || (loadContent && !loadContent(doc, options))) {
         options.Format = -1;
         return false;
     }

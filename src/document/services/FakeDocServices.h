@@ -6,6 +6,7 @@
 #include "document/services/DateFormats.h"
 #include "document/services/DocServices.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ public:
     std::u16string UserName() const override { return userName; }
     std::filesystem::path NewDocumentsFolder() const override { return newDocumentsFolder; }
     bool ReadOnlyRefusalOff() const override { return readOnlyRefusalOff; }
+    std::filesystem::path DefaultTableFileName() const override { return defaultTableFileName; }
     // Windows: headless windows that this object keeps.
     std::unique_ptr<IDocWindow> CreateDocWindow(TDoc& doc) override;
     // Commands.
@@ -79,6 +81,9 @@ public:
     std::filesystem::path newDocumentsFolder;
     std::filesystem::path templatesFolder;
     bool readOnlyRefusalOff = false;
+    std::filesystem::path defaultTableFileName;
+    // Fills a document being loaded (after the call is recorded); null leaves it as it is.
+    std::function<bool(TDoc&, TDocOpeningOptions&)> loadContent;
     std::vector<std::pair<int, int>> commandStates; // (command id, state)
     bool loadSucceeds = true;
     int saveResult = 0;

@@ -38,6 +38,8 @@ public:
     virtual std::u16string UserName() const = 0;
     // The folder in which new documents are proposed.
     virtual std::filesystem::path NewDocumentsFolder() const = 0;
+    // The default table format document ("Default Table.rtf" in the user data folder).
+    virtual std::filesystem::path DefaultTableFileName() const = 0;
     // The setting that turns the read-only refusal of editing commands off.
     virtual bool ReadOnlyRefusalOff() const = 0;
 };

@@ -1,3 +1,4 @@
+#include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldResultText.h"
 #include "document/sections/Section.h"
@@ -161,6 +162,33 @@ TEST_F(FieldTest, NoteNumbersFollowTheSectionFormat)
     reference->SetNoteNumber(section, 6);
     EXPECT_EQ(reference->NoteNumberText, u"\u2020\u2020");
     EXPECT_EQ(reference->NoteNumber, 6);
+}
+
+TEST_F(FieldTest, NoteReferencesFindTheirNote)
+{
+    TDoc doc(false);
+    TField* note = doc.AddMark(NewMark(uint8_t(mkNoteReference)));
+    MakeRange(3, 4, 3, 5, note->Range);
+    TField* other = doc.AddMark(NewMark(uint8_t(mkNoteReference)));
+    MakeRange(3, 8, 3, 9, other->Range);
+    TField* exact = doc.AddMark(NewBookmark(u"n1"));
+    exact->Range = note->Range;
+    TField* wider = doc.AddMark(NewBookmark(u"n2"));
+    MakeRange(3, 6, 3, 9, wider->Range);
+    TField* atStart = doc.AddMark(NewBookmark(u"n3"));
+    MakeRange(3, 0, 4, 0, atStart->Range);
+
+    auto ref = NewField(ftNoteRef);
+    ref->Text = u"NOTEREF n1 \\h";
+    EXPECT_EQ(ref->FindReferencedNote(doc), note);
+    ref->Text = u"NOTEREF \\f \"n2\"";
+    EXPECT_EQ(ref->FindReferencedNote(doc), other) << "the reference before the bookmark's end";
+    ref->Text = u"NOTEREF n3";
+    EXPECT_EQ(ref->FindReferencedNote(doc), nullptr) << "a bookmark ending at offset 0 names no character";
+    ref->Text = u"NOTEREF missing";
+    EXPECT_EQ(ref->FindReferencedNote(doc), nullptr);
+    ref->Text = u"NOTEREF";
+    EXPECT_EQ(ref->FindReferencedNote(doc), nullptr);
 }
 
 TEST(FieldResultText, SymbolNumbersStayShort)
