@@ -544,6 +544,7 @@ void TRecordingCanvas::AlphaBlendBitmap(
 
 void TRecordingCanvas::CopyTo(TCanvas& target, const TRect& srcDevice, TPoint dstLogical, TRop rop) const
 {
+    lines_.push_back("CopyTo " + RectText(srcDevice) + " -> " + Pt(dstLogical) + " " + RopText(rop));
     if (target_)
         target_->CopyTo(target, srcDevice, dstLogical, rop);
 }

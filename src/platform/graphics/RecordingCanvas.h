@@ -95,7 +95,7 @@ private:
     void AddState(std::string line);
 
     TCanvas* target_;
-    std::vector<std::string> lines_;
+    mutable std::vector<std::string> lines_; // CopyTo, a const call, is listed too
     bool recordState_ = true;
 };
 

@@ -7,6 +7,10 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace vel {
 namespace {
