@@ -1,0 +1,402 @@
+#include "document/pictures/DocGraphic.h"
+
+#include "document/doc/Doc.h"
+#include "document/pictures/Shape.h"
+#include "formats/containers/pictures/GifImage.h"
+#include "formats/containers/pictures/PictureFormat.h"
+#include "platform/graphics/CairoCanvas.h"
+#include "platform/graphics/metafile/Metafile.h"
+#include "services/files/TempFiles.h"
+#include "services/folders/FolderTree.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+
+namespace {
+
+std::atomic<int64_t> gPictureMemory {0};
+
+// Picture files larger than this are not read at all: no document holds such pictures, and reading
+// one would only exhaust memory.
+constexpr int64_t kMaxPictureFileBytes = 512ll * 1024 * 1024;
+
+} // namespace
+
+int64_t PictureMemoryTotal() { return gPictureMemory.load(); }
+bool IsPictureMemoryHigh() { return gPictureMemory.load() > kPictureMemoryLimit; }
+
+TDocGraphic::TDocGraphic(TShape* shape) : Shape(shape) {}
+
+TDocGraphic::~TDocGraphic()
+{
+    SetUnloaded(true);
+    if (fd_ >= 0)
+        ::close(fd_);
+    // Only data files the program made are removed; a picture used in place is the user's own file.
+    if (ownsFile_ && !FileName.empty()) {
+        const bool shred = Shape && Shape->Doc && Shape->Doc->FormatCode == 4;
+        if (shred) {
+            ShredFile(FileName);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(FileName, ec);
+        }
+    }
+}
+
+bool TDocGraphic::SetDataFile(const std::filesystem::path* file, std::span<const uint8_t> bytes, bool inPlace,
+                              std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    SetUnloaded(true);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (ownsFile_ && !FileName.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(FileName, ec);
+    }
+    ownsFile_ = false;
+    FileName.clear();
+    ColorCount = 0;
+    pngData_.reset();
+
+    if (file && inPlace) {
+        FileName = *file;
+    } else {
+        std::filesystem::path temp;
+        try {
+            temp = NewTempFileNameExt(".tmp");
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        FileName = temp;
+        ownsFile_ = true;
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (file) {
+            std::ifstream in(*file, std::ios::binary);
+            if (!in)
+                return fail("cannot read " + file->string());
+            out << in.rdbuf();
+        } else {
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        out.flush();
+        if (!out)
+            return fail("cannot write " + temp.string());
+    }
+    fd_ = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return fail("cannot open " + FileName.string());
+    return true;
+}
+
+bool TDocGraphic::ReadData(std::vector<uint8_t>& out)
+{
+    const int fd = fd_ >= 0 ? fd_ : ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        loadError_ = "the picture file cannot be opened";
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
+    if (ok && st.st_size > kMaxPictureFileBytes) {
+        loadError_ = "the picture file is too large";
+        ok = false;
+    }
+    if (ok) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, off_t(done));
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        out.resize(done);
+    }
+    if (fd != fd_)
+        ::close(fd);
+    return ok;
+}
+
+void TDocGraphic::DropDecoded()
+{
+    metafile_.clear();
+    metafile_.shrink_to_fit();
+    png_.reset();
+    jpeg_.reset();
+    svg_.reset();
+    pngData_.reset();
+    cache_.reset();
+}
+
+void TDocGraphic::SetUnloaded(bool unloaded)
+{
+    if (bool(Unloaded) == unloaded)
+        return;
+    if (unloaded) {
+        DropDecoded();
+        gPictureMemory -= DecodedSize;
+        DecodedSize = 0;
+        Unloaded = 1;
+        return;
+    }
+    loadError_.clear();
+    std::vector<uint8_t> bytes;
+    if (FileName.empty()) {
+        loadError_ = "the picture has no data";
+        return;
+    }
+    if (!ReadData(bytes))
+        return;
+    // The content decides how the picture is read: documents label pictures wrongly often enough.
+    int64_t size = 0;
+    try {
+        switch (DetectPictureFormat(bytes)) {
+        case TPictureFormat::Png: {
+            auto png = std::make_unique<TPNGImage>();
+            png->LoadFromBytes(bytes);
+            size = int64_t(png->Width()) * png->Height() * 3;
+            png_ = std::move(png);
+            PictureKind = pkPng;
+            break;
+        }
+        case TPictureFormat::Gif: {
+            TGIFImage gif;
+            gif.LoadFromBytes(bytes);
+            if (gif.Empty() || gif.Width() == 0)
+                throw EPictureError("GIF: no frame");
+            png_ = std::make_unique<TPNGImage>(gif.CurrentBitmap());
+            size = int64_t(png_->Width()) * png_->Height() * 3;
+            PictureKind = pkPng;
+            break;
+        }
+        case TPictureFormat::Jpeg: {
+            auto jpeg = std::make_unique<TJPEGImage>();
+            jpeg->LoadFromBytes(bytes);
+            size = int64_t(jpeg->Width()) * jpeg->Height() * 3;
+            jpeg_ = std::move(jpeg);
+            PictureKind = pkJpeg;
+            break;
+        }
+        case TPictureFormat::Svg: {
+            auto svg = std::make_unique<TSVGImage>();
+            svg->LoadFromBytes(bytes);
+            size = int64_t(svg->Width()) * svg->Height() * 3;
+            svg_ = std::move(svg);
+            PictureKind = pkSvg;
+            break;
+        }
+        case TPictureFormat::Emf:
+        case TPictureFormat::Wmf: {
+            TMetafileInfo info;
+            if (!ReadMetafileInfo(bytes, info))
+                throw EPictureError("the metafile header cannot be read");
+            WasWmf = info.kind == TMetafileKind::Wmf;
+            size = int64_t(bytes.size());
+            metafile_ = std::move(bytes);
+            PictureKind = pkMetafile;
+            break;
+        }
+        default:
+            throw EPictureError("the picture's format is not known");
+        }
+    } catch (const std::exception& e) {
+        // An undecodable picture stays unloaded; painting shows its placeholder.
+        DropDecoded();
+        loadError_ = e.what();
+        return;
+    }
+    DecodedSize = int32_t(std::min<int64_t>(size, INT32_MAX));
+    gPictureMemory += DecodedSize;
+    Unloaded = 0;
+}
+
+const TRaster* TDocGraphic::GetRasterGraphic()
+{
+    SetUnloaded(false);
+    try {
+        if (png_)
+            return png_.get();
+        if (jpeg_)
+            return &jpeg_->Bitmap();
+        if (svg_)
+            return &svg_->PNGFallback();
+    } catch (const EPictureError& e) {
+        loadError_ = e.what();
+    }
+    return nullptr;
+}
+
+void TDocGraphic::GetNaturalPixelSize(int32_t& width, int32_t& height)
+{
+    width = height = 0;
+    if (Shape) {
+        Shape->GetNaturalPixelSize(width, height);
+        if (width > 0 && height > 0)
+            return;
+    }
+    SetUnloaded(false);
+    if (!metafile_.empty()) {
+        TMetafileInfo info;
+        if (ReadMetafileInfo(metafile_, info)) {
+            width = info.widthPixels;
+            height = info.heightPixels;
+        }
+    } else if (png_) {
+        width = png_->Width(), height = png_->Height();
+    } else if (jpeg_) {
+        width = jpeg_->Width(), height = jpeg_->Height();
+    } else if (svg_) {
+        width = svg_->Width(), height = svg_->Height();
+    }
+}
+
+TRaster TDocGraphic::CreateBitmap()
+{
+    if (const TRaster* raster = GetRasterGraphic()) {
+        TRaster copy = *raster;
+        copy.ConvertToRgb24();
+        return copy;
+    }
+    TRaster out;
+    if (metafile_.empty())
+        return out;
+    int32_t w, h;
+    GetNaturalPixelSize(w, h);
+    if (w <= 0 || h <= 0)
+        return out;
+    TBitmap surface(w, h);
+    surface.Fill(0xFFFFFF);
+    {
+        TCairoCanvas canvas(surface);
+        PlayMetafile(canvas, metafile_, {0, 0, w, h});
+        canvas.Flush();
+    }
+    return FromSurfaceBitmap(surface);
+}
+
+const TMemory* TDocGraphic::EnsurePngData()
+{
+    if (!pngData_) {
+        SetUnloaded(false);
+        if (metafile_.empty())
+            return nullptr;
+        TRaster raster = CreateBitmap();
+        if (raster.Empty())
+            return nullptr;
+        TPNGImage png(raster);
+        auto data = std::make_unique<TMemory>();
+        png.SaveToStream(*data);
+        pngData_ = std::move(data);
+    }
+    return pngData_.get();
+}
+
+int TDocGraphic::GetColorCount()
+{
+    if (ColorCount == 0) {
+        const TRaster bitmap = CreateBitmap();
+        ColorCount = bitmap.CountColors(256);
+        if (IsPictureMemoryHigh())
+            SetUnloaded(true);
+    }
+    return ColorCount;
+}
+
+void TDocGraphic::DrawPlaceholder(TCanvas& canvas, const TRect& rect, bool selected)
+{
+    // A selected shape gets its handles instead of the frame.
+    if (!selected)
+        canvas.FrameRect(rect, TBrush::Solid(RGBColor(0x80, 0x80, 0x80)));
+    const std::u16string text = Shape && !Shape->Props.ShapeName.empty() ? Shape->Props.ShapeName : u"Picture";
+    TFontDesc font;
+    font.face = ResolveMetafileFont("sans-serif", 400, false);
+    if (!font.face)
+        return;
+    font.emPixels = 8.0 * canvas.DpiY() / 72; // the default font at 16 half-points
+    const int level = canvas.Save();
+    canvas.IntersectClipRect(rect);
+    canvas.SelectFont(font);
+    canvas.SetBkMode(TBkMode::Transparent);
+    canvas.SetTextColor(0);
+    canvas.SetTextAlign(taCenter | taTop);
+    const TCanvasTextMetrics m = canvas.TextMetrics();
+    canvas.TextOut((rect.left + rect.right) / 2, (rect.top + rect.bottom - m.height) / 2, text);
+    canvas.Restore(level);
+}
+
+void TDocGraphic::Paint(const TPicturePaint& request)
+{
+    if (!request.canvas || request.rect.IsEmpty())
+        return;
+    TCanvas& canvas = *request.canvas;
+    const TRect& rect = request.rect;
+    SetUnloaded(false);
+    const bool selected = request.flags & 1;
+    if (Unloaded) {
+        DrawPlaceholder(canvas, rect, selected);
+        return;
+    }
+    const bool pale = request.flags & 2;
+    auto drawRaster = [&](const TRaster& raster) {
+        const auto surface = ToSurfaceBitmap(raster);
+        canvas.DrawBitmap(*surface, {0, 0, raster.Width(), raster.Height()}, rect);
+    };
+    if (pale) {
+        // Pale painting draws from a lightened copy at the target size, kept until the size changes.
+        if (!cache_ || cacheRect_.Width() != rect.Width() || cacheRect_.Height() != rect.Height()) {
+            auto cache = std::make_unique<TBitmap>(rect.Width(), rect.Height());
+            cache->Fill(0xFFFFFF);
+            {
+                TCairoCanvas inner(*cache);
+                TPicturePaint plain {&inner, {0, 0, rect.Width(), rect.Height()}, 0, request.color};
+                Paint(plain);
+                inner.Flush();
+            }
+            cache->BeginDirectAccess();
+            for (int32_t y = 0; y < cache->Height(); ++y) {
+                uint32_t* row = cache->Row(y);
+                for (int32_t x = 0; x < cache->Width(); ++x) {
+                    const uint32_t c = row[x];
+                    auto lighten = [](uint32_t v) { return v + (255 - v) * 7 / 10; };
+                    row[x] = (lighten((c >> 16) & 0xFF) << 16) | (lighten((c >> 8) & 0xFF) << 8) | lighten(c & 0xFF);
+                }
+            }
+            cache->EndDirectAccess();
+            cache_ = std::move(cache);
+            cacheRect_ = rect;
+        }
+        canvas.DrawBitmap(*cache_, {0, 0, cache_->Width(), cache_->Height()}, rect);
+    } else if (!metafile_.empty()) {
+        PlayMetafile(canvas, metafile_, rect);
+    } else if (svg_) {
+        try {
+            drawRaster(svg_->RenderAt(rect.Width(), rect.Height()));
+        } catch (const EPictureError& e) {
+            loadError_ = e.what();
+            DrawPlaceholder(canvas, rect, selected);
+        }
+    } else if (const TRaster* raster = GetRasterGraphic()) {
+        drawRaster(*raster);
+    } else {
+        DrawPlaceholder(canvas, rect, selected);
+    }
+    ++PaintCount;
+    // Decoded pictures are let go again while picture memory is high.
+    if (IsPictureMemoryHigh())
+        SetUnloaded(true);
+}
+
+} // namespace vel

@@ -1,0 +1,244 @@
+// Shapes and their pictures: property pairs, data files (own and in place), lazy decoding and memory
+// accounting, undecodable pictures, geometry of handles, resizing and wrapping.
+#include "document/pictures/Shape.h"
+#include "formats/containers/pictures/JpegImage.h"
+#include "formats/containers/pictures/SavePicture.h"
+#include "platform/Files.h"
+#include "platform/graphics/RecordingCanvas.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes PngBytes(int w, int h, uint32_t argb)
+{
+    TPNGImage png;
+    png.Allocate(w, h, TPixelFormat::Rgb24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            png.Row32(y)[x] = argb;
+    TMemory stream;
+    png.SaveToStream(stream);
+    return Bytes(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+TEST(ShapeProps, DefaultsAreStoredAsAbsentExceptTwoFlags)
+{
+    TShapeProps p;
+    p.SetProp(spPosRelH, 2); // its default
+    EXPECT_FALSE(p.HasProp(spPosRelH));
+    EXPECT_EQ(p.GetProp(spPosRelH), 2);
+    p.SetProp(spLayoutInCell, 1); // its default, kept
+    EXPECT_TRUE(p.HasProp(spLayoutInCell));
+    p.SetProp(spLockAspectRatio, 0);
+    EXPECT_TRUE(p.HasProp(spLockAspectRatio));
+    p.SetProp(spPosH, 3);
+    p.SetProp(spShapeType, 75);
+    p.SetProp(spFillColor, 0xFF);
+    p.SetProp(spPosH, 1); // overwritten in place
+    std::vector<int32_t> ids;
+    for (const auto& [id, value] : p.Pairs())
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int32_t> {1, 120, 385, 911, 944}));
+    EXPECT_EQ(p.GetProp(spPosH), 1);
+    p.SetProp(spPosH, kPropAbsent);
+    EXPECT_FALSE(p.HasProp(spPosH));
+    EXPECT_EQ(p.GetProp(12345), kPropAbsent);
+}
+
+TEST(ShapeProps, RtfTextHoldsOnlyNamedPropertiesInOrder)
+{
+    TShapeProps p;
+    p.SetProp(spShapeType, 75);
+    p.SetProp(777, 5); // no RTF name
+    p.SetProp(spBehindDocument, 1);
+    EXPECT_EQ(p.SaveToRtfText(), "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}");
+}
+
+TEST(ShapeProps, WrapPolygonOfItsOwn)
+{
+    TShapeProps p;
+    EXPECT_FALSE(p.HasWrapPolygon());
+    p.WrapPolygon = DefaultWrapPolygon();
+    EXPECT_FALSE(p.HasWrapPolygon());
+    p.WrapPolygon = {{0, 0}, {21600, 0}, {10800, 21600}};
+    EXPECT_TRUE(p.HasWrapPolygon());
+    TShapeProps q;
+    q.Assign(p);
+    EXPECT_TRUE(q.Equals(p));
+    q.WrapPolygon.pop_back();
+    EXPECT_FALSE(q.Equals(p));
+}
+
+class DocPictures : public test::EngineTest {};
+
+TEST_F(DocPictures, OwnDataFileGoesWithThePictureButAFileUsedInPlaceStays)
+{
+    const auto userFile = temp / "user.png";
+    const Bytes png = PngBytes(3, 2, MakeArgb(255, 1, 2, 3));
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(userFile, png, ec));
+    std::filesystem::path ownCopy;
+    {
+        TShape inPlace(nullptr);
+        ASSERT_TRUE(inPlace.Graphic->SetDataFile(&userFile, {}, true));
+        EXPECT_EQ(inPlace.Graphic->FileName, userFile);
+        EXPECT_FALSE(inPlace.Graphic->OwnsDataFile());
+        // Replacing the picture's data must not touch the user's file either.
+        ASSERT_TRUE(inPlace.SetSolidColorPicture());
+        EXPECT_NE(inPlace.Graphic->FileName, userFile);
+
+        TShape copied(nullptr);
+        ASSERT_TRUE(copied.Graphic->SetDataFile(&userFile, {}, false));
+        ownCopy = copied.Graphic->FileName;
+        EXPECT_NE(ownCopy, userFile);
+        EXPECT_TRUE(copied.Graphic->OwnsDataFile());
+        EXPECT_EQ(ReadFileBytes(ownCopy), ReadFileBytes(userFile));
+    }
+    EXPECT_TRUE(std::filesystem::exists(userFile));
+    EXPECT_EQ(ReadFileBytes(userFile), std::string(png.begin(), png.end()));
+    EXPECT_FALSE(std::filesystem::exists(ownCopy));
+}
+
+TEST_F(DocPictures, DecodesOnDemandAndAccountsForDecodedMemory)
+{
+    const int64_t before = PictureMemoryTotal();
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, PngBytes(20, 10, MakeArgb(255, 9, 8, 7)), false));
+    EXPECT_TRUE(shape.Graphic->IsUnloaded());
+    const TRaster* raster = shape.Graphic->GetRasterGraphic();
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->ColorAt(5, 5), MakeArgb(255, 9, 8, 7));
+    EXPECT_EQ(shape.Graphic->DecodedSize, 20 * 10 * 3);
+    EXPECT_EQ(PictureMemoryTotal(), before + 600);
+    shape.Graphic->SetUnloaded(true);
+    EXPECT_EQ(PictureMemoryTotal(), before);
+    EXPECT_FALSE(IsPictureMemoryHigh());
+}
+
+TEST_F(DocPictures, ContentDecidesTheKindOfAMislabelledPicture)
+{
+    TRaster r;
+    r.Allocate(8, 8, TPixelFormat::Rgb24);
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, EncodeJpeg(r), false));
+    shape.Graphic->SetPictureKind(pkPng);
+    ASSERT_NE(shape.Graphic->GetRasterGraphic(), nullptr);
+    EXPECT_EQ(shape.Graphic->PictureKind, pkJpeg);
+}
+
+TEST_F(DocPictures, UndecodablePictureIsReportedAndPaintedAsPlaceholder)
+{
+    TShape shape(nullptr);
+    const Bytes garbage = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3};
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, garbage, false));
+    EXPECT_EQ(shape.Graphic->GetRasterGraphic(), nullptr);
+    EXPECT_TRUE(shape.Graphic->IsUnloaded());
+    EXPECT_FALSE(shape.Graphic->LoadError().empty());
+    TRecordingCanvas canvas(200, 200);
+    shape.Paint({&canvas, {10, 10, 110, 60}, 0, 0});
+    EXPECT_NE(canvas.Text().find("FrameRect 10,10,110,60"), std::string::npos) << canvas.Text();
+    EXPECT_NE(canvas.Text().find("\"Picture\""), std::string::npos) << canvas.Text();
+}
+
+TEST_F(DocPictures, MetafilePictureRendersAtItsNaturalSize)
+{
+    TRaster r;
+    r.Allocate(30, 20, TPixelFormat::Rgb24);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            r.Row32(y)[x] = x < 15 ? MakeArgb(255, 255, 0, 0) : MakeArgb(255, 0, 0, 255);
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, EncodeBitmapAsEmf(r), false));
+    EXPECT_EQ(shape.Graphic->GetRasterGraphic(), nullptr) << "metafiles have no raster";
+    EXPECT_EQ(shape.Graphic->PictureKind, pkMetafile);
+    const TRaster bitmap = shape.Graphic->CreateBitmap();
+    EXPECT_TRUE(bitmap.SamePixels(r));
+    EXPECT_EQ(shape.Graphic->GetColorCount(), 2);
+    const TMemory* png = shape.Graphic->EnsurePngData();
+    ASSERT_NE(png, nullptr);
+    TPNGImage back;
+    back.LoadFromBytes(png->Bytes());
+    EXPECT_TRUE(back.SamePixels(r));
+}
+
+TEST(Shape, ShrinkToFitNeverEnlarges)
+{
+    TShape shape(nullptr);
+    shape.Props.NaturalWidth = 2000;
+    shape.Props.NaturalHeight = 1000;
+    shape.ShrinkToFit(4000, 4000, true, false);
+    EXPECT_EQ(shape.Props.ScaleX, 100);
+    shape.ShrinkToFit(1000, 4000, false, false);
+    EXPECT_EQ(shape.Props.ScaleX, 100) << "neither forced nor asked for";
+    shape.ShrinkToFit(1000, 4000, false, true);
+    EXPECT_EQ(shape.Props.ScaleX, 50);
+    EXPECT_EQ(shape.Props.ScaleY, 50);
+}
+
+TEST(Shape, CornerDragWithLockedAspectKeepsTheOppositeCorner)
+{
+    TShape shape(nullptr);
+    shape.Rect = {1000, 1000, 2000, 1500};
+    shape.Props.SetProp(spLockAspectRatio, 1);
+    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect {0, 500, 2000, 1500}));
+    shape.Props.SetProp(spLockAspectRatio, 0);
+    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect {0, 1000, 2000, 1500}));
+    // Never below 72 twips.
+    EXPECT_EQ(shape.ResizeByHandle(8, 10, 10), (TRect {1000, 1000, 1072, 1072}));
+}
+
+TEST(Shape, HandlesOfSmallShapesAreOnlyTheCorners)
+{
+    TShape shape(nullptr);
+    std::array<TRect, 8> rects;
+    EXPECT_EQ(shape.GetHandleRects({0, 0, 20, 20}, rects), 0b10100101u);
+    EXPECT_EQ(shape.GetHandleRects({0, 0, 24, 30}, rects), 0xFFu);
+    EXPECT_EQ(rects[7], (TRect {16, 22, 24, 30}));
+}
+
+TEST(Shape, WrapRectangleFollowsKindAndSide)
+{
+    TShape shape(nullptr);
+    const TRect r {1000, 1000, 2000, 2000};
+    shape.Props.WrapKind = wkSquare;
+    shape.Props.WrapSide = wsLargest;
+    // Default distances: 180 twips left and right, none above and below.
+    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect {500, 1000, 2180, 2000})) << "the smaller left side is blocked";
+    shape.Props.WrapKind = wkTopBottom;
+    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect {500, 1000, 6000, 2000}));
+}
+
+TEST(Shape, DefaultPolygonWrapsTheWholeRectangleAndOwnPolygonsNarrowIt)
+{
+    TShape shape(nullptr);
+    shape.Rect = {0, 0, 800, 800};
+    EXPECT_EQ(shape.GetWrapRegion(), (std::vector<TRect> {{0, 0, 100, 100}}));
+    shape.Props.WrapPolygon = {{10800, 0}, {21600, 21600}, {0, 21600}};
+    shape.Props.WrapKind = wkTight;
+    shape.InvalidateWrapRegion();
+    const auto& region = shape.GetWrapRegion();
+    ASSERT_FALSE(region.empty());
+    EXPECT_LT(region.front().Width(), 20) << "the triangle's tip is narrow";
+    EXPECT_TRUE(shape.IsRegionWrapped());
+}
+
+TEST(Shape, HorizontalRuleIsABarInItsFillColour)
+{
+    TShape shape(nullptr);
+    shape.Props.SetProp(spHeightHR, 30);
+    shape.Props.SetProp(spFillColor, 0x0000FF);
+    shape.Props.NaturalHeight = 130;
+    EXPECT_TRUE(shape.IsHorizontalRule());
+    TRecordingCanvas canvas(500, 100);
+    shape.Paint({&canvas, {0, 0, 400, 20}, 0, 0});
+    // 50 twips = 3 pixels down, 30 twips = 2 pixels high at 96 per inch.
+    EXPECT_NE(canvas.Text().find("FillRect 0,3,400,5 #FF0000"), std::string::npos) << canvas.Text();
+}
+
+} // namespace
+} // namespace vel
