@@ -8,14 +8,8 @@ namespace {
 
 using TSpans = std::vector<std::pair<int32_t, int32_t>>; // [left, right) intervals, sorted, disjoint
 
-// The x-spans of the rectangles of `rects` that cover the band starting at y (bands never cut a
-// rectangle, so covering means top <= y < bottom).
-void SpansAt(const std::vector<TRect>& rects, int32_t y, TSpans& out)
+void Canonicalise(TSpans& out)
 {
-    out.clear();
-    for (const TRect& r : rects)
-        if (r.top <= y && y < r.bottom)
-            out.emplace_back(r.left, r.right);
     std::sort(out.begin(), out.end());
     // Merge touching and overlapping spans so the result is canonical.
     TSpans merged;
@@ -27,6 +21,44 @@ void SpansAt(const std::vector<TRect>& rects, int32_t y, TSpans& out)
     }
     out.swap(merged);
 }
+
+// Walks the rectangles of one operand band by band as the sweep moves down. A region's own
+// rectangles are banded (disjoint bands, sorted), so the bands above the sweep can be skipped for
+// good; a raw list of rectangles is only sorted by top and scanned up to the sweep.
+class TSpanCursor {
+public:
+    TSpanCursor(const std::vector<TRect>& rects, bool banded)
+        : rects_(rects)
+        , banded_(banded)
+    {
+    }
+
+    // The x-spans of the rectangles that cover the band starting at y (bands never cut a rectangle,
+    // so covering means top <= y < bottom).
+    void SpansAt(int32_t y, TSpans& out)
+    {
+        out.clear();
+        if (banded_) {
+            while (at_ < rects_.size() && rects_[at_].bottom <= y)
+                ++at_;
+            for (size_t i = at_; i < rects_.size() && rects_[i].top <= y; ++i)
+                out.emplace_back(rects_[i].left, rects_[i].right);
+            return;
+        }
+        for (const TRect& r : rects_) {
+            if (r.top > y)
+                break;
+            if (y < r.bottom)
+                out.emplace_back(r.left, r.right);
+        }
+        Canonicalise(out);
+    }
+
+private:
+    const std::vector<TRect>& rects_;
+    bool banded_;
+    size_t at_ = 0;
+};
 
 bool Inside(const TSpans& spans, int32_t x)
 {
@@ -51,7 +83,9 @@ TRegion TRegion::FromRects(std::span<const TRect> rects)
         if (!r.IsEmpty())
             all.rects_.push_back(r);
     // Combining with an empty region normalises overlapping input into bands.
-    all.Combine(TRegion(), TOp::Union);
+    std::stable_sort(
+        all.rects_.begin(), all.rects_.end(), [](const TRect& a, const TRect& b) { return a.top < b.top; });
+    all.Combine(TRegion(), TOp::Union, false);
     return all;
 }
 
@@ -85,7 +119,7 @@ void TRegion::Offset(int32_t dx, int32_t dy)
         r = r.Offset(dx, dy);
 }
 
-void TRegion::Combine(const TRegion& other, TOp op)
+void TRegion::Combine(const TRegion& other, TOp op, bool banded)
 {
     // Sweep the bands between all horizontal edges of both operands; within a band each operand is a
     // set of x-spans, and the result's spans follow from the operation at every span edge.
@@ -102,13 +136,14 @@ void TRegion::Combine(const TRegion& other, TOp op)
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
     std::vector<TRect> result;
+    TSpanCursor mine(rects_, banded), theirs(other.rects_, true);
     TSpans a, b, prevSpans;
     int32_t prevBottom = 0;
     size_t prevStart = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         const int32_t top = ys[i], bottom = ys[i + 1];
-        SpansAt(rects_, top, a);
-        SpansAt(other.rects_, top, b);
+        mine.SpansAt(top, a);
+        theirs.SpansAt(top, b);
         std::vector<int32_t> xs;
         for (const auto& s : a) {
             xs.push_back(s.first);

@@ -39,7 +39,8 @@ public:
 
 private:
     enum class TOp { Union, Intersect, Subtract, Xor };
-    void Combine(const TRegion& other, TOp op);
+    // `banded` is false only while a raw list of rectangles is made canonical.
+    void Combine(const TRegion& other, TOp op, bool banded = true);
 
     std::vector<TRect> rects_;
 };

@@ -85,3 +85,83 @@ TEST(RegionTest, PathToRegionUsesPixelCentresAndTheFillRule)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+// Random unions, subtractions, intersections and exclusive-ors checked pixel by pixel against a
+// plain grid, with the banding kept: the rectangles never overlap and equal areas compare equal.
+TEST(RegionTest, AgreesWithAPixelGridUnderRandomOperations)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 16) % uint32_t(n));
+    };
+    constexpr int32_t N = 48;
+    bool grid[N][N] = {};
+    TRegion region;
+    for (int step = 0; step < 300; ++step) {
+        const int32_t l = next(N), t = next(N);
+        const TRect r = TRect { l, t, l + 1 + next(N / 2), t + 1 + next(N / 2) }.Intersect({ 0, 0, N, N });
+        const int op = step < 20 ? 0 : next(4);
+        TRegion other(r);
+        switch (op) {
+        case 0:
+            region.Union(other);
+            break;
+        case 1:
+            region.Subtract(other);
+            break;
+        case 2:
+            region.Xor(other);
+            break;
+        case 3:
+            region.Intersect(TRegion(r.Inflate(10, 10)));
+            break;
+        }
+        for (int32_t y = 0; y < N; ++y)
+            for (int32_t x = 0; x < N; ++x) {
+                const bool in = r.Contains({ x, y });
+                const bool inBig = r.Inflate(10, 10).Contains({ x, y });
+                switch (op) {
+                case 0:
+                    grid[y][x] = grid[y][x] || in;
+                    break;
+                case 1:
+                    grid[y][x] = grid[y][x] && !in;
+                    break;
+                case 2:
+                    grid[y][x] = grid[y][x] != in;
+                    break;
+                case 3:
+                    grid[y][x] = grid[y][x] && inBig;
+                    break;
+                }
+            }
+        int64_t area = 0;
+        for (const TRect& a : region.Rects()) {
+            area += int64_t(a.Width()) * a.Height();
+            for (const TRect& b : region.Rects())
+                ASSERT_TRUE(&a == &b || !a.Intersects(b)) << step;
+        }
+        int64_t expected = 0;
+        for (int32_t y = 0; y < N; ++y)
+            for (int32_t x = 0; x < N; ++x) {
+                expected += grid[y][x];
+                ASSERT_EQ(region.Contains({ x, y }), grid[y][x])
+                    << "step " << step << " at " << x << "," << y;
+            }
+        ASSERT_EQ(area, expected) << step;
+    }
+    // The same pixels as a raw list of one-pixel rectangles give the same region.
+    std::vector<TRect> pixels;
+    for (int32_t y = 0; y < N; ++y)
+        for (int32_t x = 0; x < N; ++x)
+            if (grid[y][x])
+                pixels.push_back({ x, y, x + 1, y + 1 });
+    EXPECT_EQ(TRegion::FromRects(pixels), region);
+}
+
+} // namespace
+} // namespace vel
