@@ -1,6 +1,7 @@
 #include "document/doc/Doc.h"
 
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/services/DocServices.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
@@ -137,6 +138,8 @@ TDoc::TDoc(bool withWindow)
         fragment = AcquireFragment();
     flagStack_.assign(kInitialFlagStackEntries, 0);
     Properties.CreationTime = NowAsDateTime();
+    Styles = std::make_unique<TStyleList>();
+    Styles->Doc = this;
 
     Pars.push_back(NewPar());
     StoryCounts = {1, 0, 0, 0};
@@ -191,10 +194,12 @@ TDoc::~TDoc()
     Pages.clear();
     ResetTableCaches();
     Marks.clear();
+    Shapes.clear();
     SectionsByIndex.clear();
     Sections.clear();
     Rows.clear();
     Lists.clear();
+    Styles.reset();
 }
 
 void TDoc::CloseTempFile()

@@ -16,6 +16,7 @@
 #include "document/model/TextPos.h"
 #include "document/sections/Section.h"
 #include "document/services/DocWindow.h"
+#include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "platform/graphics/Geometry.h"
 
@@ -30,6 +31,7 @@ namespace vel {
 
 class TCanvas;
 class IPdfOutput;
+class TShape;
 
 // The stories of the paragraph list.
 enum : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3, kStoryCount = 4 };
@@ -252,6 +254,8 @@ public:
     uint8_t ZoomMode = 0;
     std::unique_ptr<IDocWindow> Form; // null for a working document
     TDocProperties Properties;
+    // The style sheet; its document link is this document.
+    std::unique_ptr<TStyleList> Styles;
     int32_t AppliedZoom = 100;
     int32_t PixelsPerInchY = 96;
     int32_t PixelsPerInchX = 96;
@@ -283,6 +287,8 @@ public:
     int32_t SplitRatio = 5000;
     std::unique_ptr<TDocOwned> SplitPaneData;
     std::array<std::unique_ptr<TDocOwned>, 3> RevealedFormatting;
+    // Shapes and pictures of the document; owned.
+    std::vector<std::unique_ptr<TShape>> Shapes;
     // Marks, lists and table rows in the document; owned.
     std::vector<std::unique_ptr<TField>> Marks;
     std::vector<std::unique_ptr<TAutoList>> Lists;

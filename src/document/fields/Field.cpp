@@ -1,7 +1,8 @@
 #include "document/fields/Field.h"
 
 #include "document/doc/Doc.h"
-#include "document/fields/FieldResultText.h"
+#include "document/instructions/FieldInstructions.h"
+#include "document/instructions/NumberFormats.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
 #include "platform/TextConv.h"
@@ -95,15 +96,14 @@ std::u16string TField::ApplyCaseSwitch(const std::u16string& text) const
     static const char16_t* const words[4] = {u"Upper", u"Lower", u"FirstCap", u"Caps"};
     for (int i = 0; i < 4; ++i) {
         if (Text.find(words[i]) != std::u16string::npos)
-            return fieldtext::ApplyCase(text, i + 1);
+            return ApplyCaseFormat(text, i + 1);
     }
     return text;
 }
 
 std::u16string TField::FormatNumberResult(int64_t number, int defaultStyle) const
 {
-    const int style = fieldtext::NumberStyleOfInstruction(Text, defaultStyle);
-    return ApplyCaseSwitch(fieldtext::NumberInResultStyle(number, style));
+    return ApplyCaseSwitch(FormatNumberAs(number, GetNumberSwitch(Text, defaultStyle)));
 }
 
 std::u16string TField::FormatDateResult(int32_t language, double date) const
@@ -113,7 +113,7 @@ std::u16string TField::FormatDateResult(int32_t language, double date) const
     IDateFormatService* service = DateFormatService();
     if (!service)
         return {};
-    std::u16string pattern = fieldtext::DatePictureOfInstruction(Text);
+    std::u16string pattern = GetDateFormatSwitch(Text);
     if (pattern.empty()) {
         const auto patterns = FieldType == ftTime ? service->TimeFormats(language) : service->DateFormats(language);
         if (!patterns.empty())
@@ -124,56 +124,24 @@ std::u16string TField::FormatDateResult(int32_t language, double date) const
 
 bool TField::HasHyperlinkSwitch() const
 {
-    if (FieldType != ftPageRef && FieldType != ftNoteRef)
-        return false;
-    // A switch is an argument of its own: \h followed by a blank or the end.
-    for (size_t at = Text.find(u"\\h"); at != std::u16string::npos; at = Text.find(u"\\h", at + 1)) {
-        const bool startsArgument = at == 0 || Text[at - 1] == u' ';
-        const bool endsArgument = at + 2 == Text.size() || Text[at + 2] == u' ';
-        if (startsArgument && endsArgument)
-            return true;
-    }
-    return false;
+    bool hyperlink = false;
+    bool other = false;
+    std::u16string name;
+    if (FieldType == ftPageRef)
+        ParsePageRefInstruction(Text, hyperlink, other, name);
+    else if (FieldType == ftNoteRef)
+        ParseNoteRefInstruction(Text, hyperlink, other, name);
+    return hyperlink;
 }
-
-namespace {
-
-// The first argument of an instruction after its keyword that is not a switch; quotes are removed.
-std::u16string FirstPlainArgument(const std::u16string& instruction)
-{
-    size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < instruction.size() && instruction[i] == u' ')
-            ++i;
-    };
-    skipBlanks();
-    while (i < instruction.size() && instruction[i] != u' ')
-        ++i; // the keyword
-    while (true) {
-        skipBlanks();
-        if (i >= instruction.size())
-            return {};
-        std::u16string argument;
-        if (instruction[i] == u'"') {
-            for (++i; i < instruction.size() && instruction[i] != u'"'; ++i)
-                argument += instruction[i];
-            ++i;
-            return argument;
-        }
-        while (i < instruction.size() && instruction[i] != u' ')
-            argument += instruction[i++];
-        if (argument.empty() || argument[0] != u'\\')
-            return argument;
-    }
-}
-
-} // namespace
 
 TField* TField::FindReferencedNote(TDoc& doc) const
 {
     if (const auto refresh = DocEngineHooks().RefreshMarks)
         refresh(doc);
-    const std::u16string name = FirstPlainArgument(Text);
+    bool hyperlink = false;
+    bool noteFormat = false;
+    std::u16string name;
+    ParseNoteRefInstruction(Text, hyperlink, noteFormat, name);
     if (name.empty())
         return nullptr;
     const TField* bookmark = nullptr;
@@ -206,7 +174,7 @@ bool TField::SetNoteNumber(const TSection& section, int32_t number)
     NoteNumber = number;
     const bool endnote = Partner && Partner->NoteFlags == 1;
     const int32_t code = endnote ? section.EndnoteOptions.NumberFormat : section.FootnoteOptions.NumberFormat;
-    std::u16string text = fieldtext::NumberInNoteStyle(number, code);
+    std::u16string text = FormatNumberInStyle(number, code);
     if (text == NoteNumberText)
         return false;
     NoteNumberText = std::move(text);

@@ -70,6 +70,9 @@ TEST_F(DocTest, NewWorkingDocument)
     EXPECT_EQ(doc->FlagStackCapacity(), 32);
     EXPECT_EQ(doc->TextEncoding, 1) << "a negative setting gives UTF-8";
     EXPECT_TRUE(IsFragmentEmpty(doc->Selection.get()));
+    ASSERT_NE(doc->Styles, nullptr);
+    EXPECT_EQ(doc->Styles->Doc, doc.get());
+    EXPECT_EQ(doc->Styles->Count(), 0);
 }
 
 TEST_F(DocTest, DocumentWithWindow)

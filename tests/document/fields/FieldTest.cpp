@@ -1,6 +1,5 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/fields/FieldResultText.h"
 #include "document/sections/Section.h"
 #include "document/services/FakeDocServices.h"
 
@@ -189,17 +188,6 @@ TEST_F(FieldTest, NoteReferencesFindTheirNote)
     EXPECT_EQ(ref->FindReferencedNote(doc), nullptr);
     ref->Text = u"NOTEREF";
     EXPECT_EQ(ref->FindReferencedNote(doc), nullptr);
-}
-
-TEST(FieldResultText, SymbolNumbersStayShort)
-{
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(1, 9), u"*");
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(8, 9), u"\u00A7\u00A7");
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(4 * fieldtext::kMaxSymbolRepeat, 9).size(),
-              size_t(fieldtext::kMaxSymbolRepeat));
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(2000000000, 9), u"2000000000");
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(28, 4), u"bb");
-    EXPECT_EQ(fieldtext::NumberInNoteStyle(28, 3), u"BB");
 }
 
 } // namespace
