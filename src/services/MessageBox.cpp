@@ -104,18 +104,22 @@ int TMessageBoxService::ShowOptional(std::string_view text, TMsgKind kind, int o
     return Present(std::move(request), optionalMessage);
 }
 
-std::string FormatText(std::string_view templ, std::string_view arg)
+namespace {
+
+// Puts `arg` in place of every placeholder whose letter is in `letters`; "%%" gives "%".
+std::string Substitute(std::string_view templ, std::string_view arg, std::string_view letters)
 {
     std::string out;
     out.reserve(templ.size() + arg.size());
     for (size_t i = 0; i < templ.size(); ++i) {
         if (templ[i] == '%' && i + 1 < templ.size()) {
-            if (templ[i + 1] == 's') {
+            const char next = templ[i + 1];
+            if (letters.find(next) != std::string_view::npos) {
                 out += arg;
                 ++i;
                 continue;
             }
-            if (templ[i + 1] == '%') {
+            if (next == '%') {
                 out += '%';
                 ++i;
                 continue;
@@ -126,26 +130,16 @@ std::string FormatText(std::string_view templ, std::string_view arg)
     return out;
 }
 
+} // namespace
+
+std::string FormatText(std::string_view templ, std::string_view arg)
+{
+    return Substitute(templ, arg, "s");
+}
+
 std::string FormatTextInt(std::string_view templ, long long value)
 {
-    std::string out;
-    const std::string digits = std::to_string(value);
-    for (size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] == '%' && i + 1 < templ.size()) {
-            if (templ[i + 1] == 'd' || templ[i + 1] == 's') {
-                out += digits;
-                ++i;
-                continue;
-            }
-            if (templ[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-        }
-        out += templ[i];
-    }
-    return out;
+    return Substitute(templ, std::to_string(value), "ds");
 }
 
 int ShowMessageBox(std::string_view text, TMsgKind kind, uint16_t buttons)
