@@ -443,6 +443,42 @@ TEST_F(DocTest, MarksAndListsAnswerTheirParagraphs)
     EXPECT_FALSE(doc->IsNumberedListLevel(kNilHandle, 0));
 }
 
+TEST_F(DocTest, PostActionsClear)
+{
+    auto doc = NewDocWithoutForm();
+    TPostActions& actions = doc->PostActions;
+    actions.RepaginateFrom = 3;
+    actions.CaretX = 100;
+    MakeRange(1, 0, 2, 0, actions.NewSelection);
+    actions.NewFragment->SetRange(TTextRange {{1, 1}, {1, 4}});
+    actions.NewFragment->AppendRange(TTextRange {{2, 1}, {2, 4}});
+    actions.Clear();
+    EXPECT_EQ(actions.RepaginateFrom, kUnset32);
+    EXPECT_EQ(actions.CaretX, kUnset32);
+    EXPECT_TRUE(IsRangeEmpty(actions.NewSelection));
+    EXPECT_TRUE(IsFragmentEmpty(actions.NewFragment.get()));
+}
+
+TEST_F(DocTest, OutputRectanglesGoToThePdfWhileItExports)
+{
+    struct TRecordingPdf : IPdfOutput {
+        void FillRect(const TRect& rect, int32_t colour) override
+        {
+            rects.push_back(rect);
+            colours.push_back(colour);
+        }
+        std::vector<TRect> rects;
+        std::vector<int32_t> colours;
+    } pdf;
+    auto doc = NewDocWithoutForm();
+    doc->FillOutputRect(nullptr, TRect {1, 2, 3, 4}, 0x00FF00); // no canvas, no export: nothing to do
+    doc->PdfOutput = &pdf;
+    doc->FillOutputRect(nullptr, TRect {1, 2, 3, 4}, 0x00FF00);
+    ASSERT_EQ(pdf.rects.size(), 1u);
+    EXPECT_EQ(pdf.rects[0].right, 3);
+    EXPECT_EQ(pdf.colours[0], 0x00FF00);
+}
+
 TEST_F(DocTest, IndexTextsCompareSegmentBySegment)
 {
     EXPECT_LT(CompareIndexTexts(u"Apple:core", u"Apple:peel"), 0);

@@ -1,3 +1,4 @@
+#include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
 
 #include "support/EngineFixture.h"
@@ -92,6 +93,23 @@ TEST_F(AutoListTest, PictureBulletsCompareByTheirPictures)
     EXPECT_FALSE(a->Equals(*b));
     SetPictureBulletHooks({[](TShapeHandle x, TShapeHandle y) { return x + 1 == y || y + 1 == x; }, nullptr});
     EXPECT_TRUE(a->Equals(*b));
+}
+
+TEST_F(AutoListTest, AssigningIntoAnotherDocumentCopiesPictureBullets)
+{
+    auto target = NewDocWithoutForm();
+    SetPictureBulletHooks({nullptr, [](TShapeHandle shape, TDoc&) { return shape + 100; }});
+    auto source = NewAutoList();
+    source->Levels[0].PictureBullet = 5;
+    source->Levels[4].PictureBullet = 6;
+    auto copy = NewAutoList();
+    copy->AssignWithPictures(*source, *target);
+    EXPECT_EQ(copy->Levels[0].PictureBullet, 105u);
+    EXPECT_EQ(copy->Levels[4].PictureBullet, 106u);
+    source->ListKind = 1; // single level: only level 0 is in use
+    copy->AssignWithPictures(*source, *target);
+    EXPECT_EQ(copy->Levels[0].PictureBullet, 105u);
+    EXPECT_EQ(copy->Levels[4].PictureBullet, 6u);
 }
 
 TEST_F(AutoListTest, KindsAndBullets)

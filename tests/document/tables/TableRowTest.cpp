@@ -1,3 +1,4 @@
+#include "document/doc/Doc.h"
 #include "document/tables/TableQueries.h"
 #include "document/tables/TableRow.h"
 
@@ -67,6 +68,38 @@ TEST_F(TableRowTest, RowsAreReachedThroughTheirHandles)
     row.reset();
     EXPECT_EQ(TableRowOfHandle(handle), nullptr);
     EXPECT_EQ(TableRowOfHandle(kNilHandle), nullptr);
+}
+
+TEST_F(TableRowTest, CellBordersCopyAsFourSides)
+{
+    TCellFormat source {};
+    for (int side = 0; side < 4; ++side)
+        source.Borders[side] = TBorderSide {10 * (side + 1), 1, side, 20, 0, 0, 0};
+    source.BackColor = 0x123456;
+    TCellFormat target {};
+    CopyCellBorders(source, target);
+    EXPECT_EQ(target.Borders[3].Width, 40);
+    EXPECT_EQ(target.Borders[2].Colour, 2);
+    EXPECT_EQ(target.BackColor, 0) << "only the borders";
+    SpreadFirstCellBorder(target);
+    for (const TBorderSide& side : target.Borders)
+        EXPECT_EQ(side.Width, 10);
+}
+
+TEST_F(TableRowTest, ADetachedRowComesBackAsTheSameObject)
+{
+    // Deleting table content takes its rows out of the document without freeing them, so that undo
+    // puts the very same rows (and handles in the text) back.
+    auto doc = NewDocWithoutForm();
+    TTableRow* row = doc->AddRow(std::make_unique<TTableRow>());
+    const TTableRowHandle handle = row->Handle();
+    std::unique_ptr<TTableRow> kept = doc->DetachRow(row);
+    ASSERT_EQ(kept.get(), row);
+    EXPECT_TRUE(doc->Rows.empty());
+    EXPECT_EQ(TableRowOfHandle(handle), row);
+    doc->AddRow(std::move(kept));
+    EXPECT_EQ(doc->Rows.back().get(), row);
+    EXPECT_EQ(doc->DetachRow(nullptr), nullptr);
 }
 
 TEST_F(TableRowTest, CellCountsFromFilesAreBounded)
