@@ -1,5 +1,8 @@
 #include "document/units/FormatServices.h"
 
+#include "document/colors/ColorManager.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
 #include "document/model/CharFormat.h"
 #include "document/units/MeasureUnits.h"
 
@@ -12,18 +15,25 @@ IFormatServices* gInstalled = nullptr;
 
 } // namespace
 
-std::u16string IFormatServices::FontFaceName(TFontHandle) const
+std::u16string IFormatServices::FontFaceName(TFontHandle font) const
 {
-    return {};
+    const TFontManager* fonts = FontManager();
+    const TRegFont* entry = fonts ? fonts->Font(font) : nullptr;
+    return entry ? entry->Name : std::u16string();
 }
 
-bool IFormatServices::IsSymbolFontName(const std::u16string&) const
+bool IFormatServices::IsSymbolFontName(const std::u16string& faceName) const
 {
-    return false;
+    const TFontManager* fonts = FontManager();
+    const TRegFont* entry = fonts ? fonts->FindFont(faceName) : nullptr;
+    return entry && entry->IsSymbol;
 }
 
 std::string IFormatServices::ColorName(int32_t color) const
 {
+    if (const TColorManager* colors = ColorManager())
+        return colors->GetColorName(TColor(uint32_t(color)));
+    // Without the colour manager (tools that run without the engine) the value itself names it.
     if (color == kAutoColor)
         return "Auto";
     const auto c = uint32_t(color);

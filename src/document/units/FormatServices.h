@@ -1,7 +1,7 @@
 // IFormatServices: what the format descriptions, the style texts and the field instructions need to
-// know about fonts, colour names, hot keys and the keyboard, without depending on the managers that own
-// them. The font and colour managers and the command layer install their implementation at set-up;
-// until then (and in tests) a neutral one answers.
+// know about fonts, colour names, hot keys and the keyboard. The base answers from the font and colour
+// managers; hot-key texts and the keyboard belong to the command and window layers above, which install
+// a derived implementation at set-up (tests install fakes).
 #pragma once
 
 #include "document/model/HandleRegistry.h"
@@ -15,15 +15,15 @@ class IFormatServices {
 public:
     virtual ~IFormatServices() = default;
 
-    // The face name of a registered font; empty when the handle names none.
+    // The face name of a registered font; empty when the handle names none or there is no font manager.
     virtual std::u16string FontFaceName(TFontHandle font) const;
     // True when the face name is that of a symbol font the font registry knows.
     virtual bool IsSymbolFontName(const std::u16string& faceName) const;
     // The display name of a colour ("Auto", a named colour, else "RGB(r,g,b)").
     virtual std::string ColorName(int32_t color) const;
-    // The text of a hot-key code ("Ctrl+Shift+1").
+    // The text of a hot-key code ("Ctrl+Shift+1"); the base writes the code in digits.
     virtual std::string HotKeyToText(uint32_t hotKey) const;
-    // True while the user holds the Alt key (ruler dragging without the grid).
+    // True while the user holds the Alt key (ruler dragging without the grid); the base says no.
     virtual bool AltKeyHeld() const;
 };
 
