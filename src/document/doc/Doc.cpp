@@ -1,5 +1,6 @@
 #include "document/doc/Doc.h"
 
+#include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/services/DocServices.h"
@@ -237,8 +238,7 @@ void TDoc::InitNewDocument()
     }
     if (DocEngineHooks().ResetPageLayout)
         DocEngineHooks().ResetPageLayout(*this);
-    if (DocEngineHooks().EnsureBuiltInStyles)
-        DocEngineHooks().EnsureBuiltInStyles(*this);
+    Styles->EnsureBuiltInStyles();
     Caret = TTextPos {};
     PopFlags(int(std::size(held)));
 
@@ -702,8 +702,7 @@ void TDoc::RenumberListsIfStale()
 
 THandle TDoc::FindFontForChar(char32_t ch, THandle font)
 {
-    const auto hook = DocEngineHooks().FindFontForChar;
-    return hook ? hook(ch, font) : kNilHandle;
+    return ModelFontServices().FindFontForChar(ch, font);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -387,12 +387,10 @@ int CompareIndexTexts(const std::u16string& a, const std::u16string& b);
 // install them; when one is missing the step is skipped (working documents and model tests).
 struct TDocEngineHooks {
     void (*ResetPageLayout)(TDoc& doc) = nullptr;
-    void (*EnsureBuiltInStyles)(TDoc& doc) = nullptr;
     void (*SetZoom)(TDoc& doc, int32_t zoom) = nullptr;
     void (*RenumberLists)(TDoc& doc) = nullptr;
     bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
     void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
-    THandle (*FindFontForChar)(char32_t ch, THandle font) = nullptr;
     // Brings the marks' ranges up to date with their codes in the text.
     void (*RefreshMarks)(TDoc& doc) = nullptr;
 };

@@ -392,6 +392,8 @@ TEST_F(DocTest, InitNewDocument)
     for (int flag : {13, 14, 16, 21})
         EXPECT_FALSE(doc->Flag(flag)) << flag;
     EXPECT_EQ(doc->FlagStackUsed(), 0);
+    ASSERT_GT(doc->Styles->Count(), 0) << "the built-in styles are made usable";
+    EXPECT_EQ((*doc->Styles)[0].Name, u"Normal");
 }
 
 TEST_F(DocTest, PanelItems)
