@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The first byte picks the reader's options; the rest is the document.
     const uint8_t mode = size ? data[0] : 0;
-    const std::span<const uint8_t> bytes = size ? std::span<const uint8_t>(data + 1, size - 1) : std::span<const uint8_t>();
+    const std::span<const uint8_t> bytes
+        = size ? std::span<const uint8_t>(data + 1, size - 1) : std::span<const uint8_t>();
     vel::XMLTrimText = mode & 1;
     vel::XMLOdtWhitespace = mode & 2;
     vel::XMLMixedContent = mode & 4;

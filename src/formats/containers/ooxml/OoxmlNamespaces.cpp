@@ -21,67 +21,68 @@ constexpr std::string_view kWml = "/wordprocessingml/2006/main";
 constexpr std::string_view kWne = "http://schemas.microsoft.com/office/word/2006/wordml";
 constexpr std::string_view kW15 = "http://schemas.microsoft.com/office/word/2012/wordml";
 
-constexpr std::array<TXmlNamespace, 12> kWmlPart = {{
-    {"xmlns:mc", kMc},
-    {"xmlns:o", kVmlOffice},
-    {"xmlns:r", kRelationships},
-    {"xmlns:m", kMath},
-    {"xmlns:v", kVml},
-    {"xmlns:wp14", kWp14},
-    {"xmlns:wp", kWp},
-    {"xmlns:w10", kVmlWord},
-    {"xmlns:w", kWml},
-    {"xmlns:wne", kWne},
-    {"xmlns:w15", kW15},
-    {"mc:Ignorable", "w15"},
-}};
+constexpr std::array<TXmlNamespace, 12> kWmlPart = { {
+    { "xmlns:mc", kMc },
+    { "xmlns:o", kVmlOffice },
+    { "xmlns:r", kRelationships },
+    { "xmlns:m", kMath },
+    { "xmlns:v", kVml },
+    { "xmlns:wp14", kWp14 },
+    { "xmlns:wp", kWp },
+    { "xmlns:w10", kVmlWord },
+    { "xmlns:w", kWml },
+    { "xmlns:wne", kWne },
+    { "xmlns:w15", kW15 },
+    { "mc:Ignorable", "w15" },
+} };
 
-constexpr std::array<TXmlNamespace, 5> kCoreProperties = {{
-    {"xmlns:cp", "/package/2006/metadata/core-properties"},
-    {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
-    {"xmlns:dcterms", "http://purl.org/dc/terms/"},
-    {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
-    {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
-}};
+constexpr std::array<TXmlNamespace, 5> kCoreProperties = { {
+    { "xmlns:cp", "/package/2006/metadata/core-properties" },
+    { "xmlns:dc", "http://purl.org/dc/elements/1.1/" },
+    { "xmlns:dcterms", "http://purl.org/dc/terms/" },
+    { "xmlns:dcmitype", "http://purl.org/dc/dcmitype/" },
+    { "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance" },
+} };
 
-constexpr std::array<TXmlNamespace, 2> kExtendedProperties = {{
-    {"xmlns", "/officeDocument/2006/extended-properties"},
-    {"xmlns:vt", "/officeDocument/2006/docPropsVTypes"},
-}};
+constexpr std::array<TXmlNamespace, 2> kExtendedProperties = { {
+    { "xmlns", "/officeDocument/2006/extended-properties" },
+    { "xmlns:vt", "/officeDocument/2006/docPropsVTypes" },
+} };
 
-constexpr std::array<TXmlNamespace, 7> kSettings = {{
-    {"xmlns:o", kVmlOffice},
-    {"xmlns:r", kRelationships},
-    {"xmlns:m", kMath},
-    {"xmlns:v", kVml},
-    {"xmlns:w10", kVmlWord},
-    {"xmlns:w", kWml},
-    {"xmlns:sl", "/schemaLibrary/2006/main"},
-}};
+constexpr std::array<TXmlNamespace, 7> kSettings = { {
+    { "xmlns:o", kVmlOffice },
+    { "xmlns:r", kRelationships },
+    { "xmlns:m", kMath },
+    { "xmlns:v", kVml },
+    { "xmlns:w10", kVmlWord },
+    { "xmlns:w", kWml },
+    { "xmlns:sl", "/schemaLibrary/2006/main" },
+} };
 
-constexpr std::array<TXmlNamespace, 9> kNumbering = {{
-    {"xmlns:ve", kMc},
-    {"xmlns:o", kVmlOffice},
-    {"xmlns:r", kRelationships},
-    {"xmlns:m", kMath},
-    {"xmlns:v", kVml},
-    {"xmlns:wp", kWp},
-    {"xmlns:w10", kVmlWord},
-    {"xmlns:w", kWml},
-    {"xmlns:wne", kWne},
-}};
+constexpr std::array<TXmlNamespace, 9> kNumbering = { {
+    { "xmlns:ve", kMc },
+    { "xmlns:o", kVmlOffice },
+    { "xmlns:r", kRelationships },
+    { "xmlns:m", kMath },
+    { "xmlns:v", kVml },
+    { "xmlns:wp", kWp },
+    { "xmlns:w10", kVmlWord },
+    { "xmlns:w", kWml },
+    { "xmlns:wne", kWne },
+} };
 
-constexpr std::array<TXmlNamespace, 2> kStyles = {{
-    {"xmlns:r", kRelationships},
-    {"xmlns:w", kWml},
-}};
+constexpr std::array<TXmlNamespace, 2> kStyles = { {
+    { "xmlns:r", kRelationships },
+    { "xmlns:w", kWml },
+} };
 
-constexpr std::array<TXmlNamespace, 1> kRelationshipsPart = {{{"xmlns", "/package/2006/relationships"}}};
-constexpr std::array<TXmlNamespace, 1> kContentTypes = {{{"xmlns", "/package/2006/content-types"}}};
-constexpr std::array<TXmlNamespace, 2> kDrawingPicture = {{
-    {"xmlns:a", "/drawingml/2006/main"},
-    {"xmlns:pic", "/drawingml/2006/picture"},
-}};
+constexpr std::array<TXmlNamespace, 1> kRelationshipsPart
+    = { { { "xmlns", "/package/2006/relationships" } } };
+constexpr std::array<TXmlNamespace, 1> kContentTypes = { { { "xmlns", "/package/2006/content-types" } } };
+constexpr std::array<TXmlNamespace, 2> kDrawingPicture = { {
+    { "xmlns:a", "/drawingml/2006/main" },
+    { "xmlns:pic", "/drawingml/2006/picture" },
+} };
 
 } // namespace
 

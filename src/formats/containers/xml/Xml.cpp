@@ -297,13 +297,14 @@ TXML* TXML::FindEitherChild(std::string_view name1, std::string_view name2) cons
     return found->Exists() ? found : FindChild(name2);
 }
 
-TXML* TXML::FindChildByAttr(std::string_view childName, std::string_view attrName, std::string_view value) const
+TXML* TXML::FindChildByAttr(
+    std::string_view childName, std::string_view attrName, std::string_view value) const
 {
     return FindChildByAttrW(childName, attrName, AnsiToXmlText(value));
 }
 
-TXML* TXML::FindChildByAttrW(std::string_view childName, std::string_view attrName,
-                             std::u16string_view value) const
+TXML* TXML::FindChildByAttrW(
+    std::string_view childName, std::string_view attrName, std::u16string_view value) const
 {
     for (TXML* child : children_) {
         if (!child->HasAttrs() || child->name != childName)

@@ -21,7 +21,7 @@ inline constexpr int kXmlAnsiCodePage = 1252;
 
 // Flags of TXML::SaveDocument.
 enum TXmlSaveFlags : unsigned {
-    xsfToZip = 1,    // hand the bytes to the next TZipFile::AddFile of the root's file
+    xsfToZip = 1, // hand the bytes to the next TZipFile::AddFile of the root's file
     xsfToMemory = 2, // return the bytes to the caller
 };
 
@@ -32,7 +32,7 @@ public:
     TXML(const TXML&) = delete;
     TXML& operator=(const TXML&) = delete;
 
-    std::string name;  // exactly as written, prefix included ("w:body")
+    std::string name; // exactly as written, prefix included ("w:body")
     std::u16string text;
     int32_t firstAttr = -1; // -1: no attributes
     int32_t lastAttr = -1;
@@ -51,8 +51,10 @@ public:
     // Lookups: every miss gives the placeholder, never null, so lookups can be chained.
     TXML* FindChild(std::string_view childName) const;
     TXML* FindEitherChild(std::string_view name1, std::string_view name2) const;
-    TXML* FindChildByAttr(std::string_view childName, std::string_view attrName, std::string_view value) const;
-    TXML* FindChildByAttrW(std::string_view childName, std::string_view attrName, std::u16string_view value) const;
+    TXML* FindChildByAttr(
+        std::string_view childName, std::string_view attrName, std::string_view value) const;
+    TXML* FindChildByAttrW(
+        std::string_view childName, std::string_view attrName, std::u16string_view value) const;
     TXML* FindChildByTag(uint32_t wantedTag) const;
 
     // Attribute readers. GetAttr/GetAttrW leave the output alone when the attribute is missing;
@@ -88,8 +90,8 @@ public:
 
     // Serialises the tree (see TXmlSaveFlags). Returns the bytes only with xsfToMemory. Throws
     // std::system_error when the output file cannot be written (the old file is then untouched).
-    static std::unique_ptr<TMemory> SaveDocument(TXML* root, std::string_view header, size_t capacity,
-                                                 unsigned flags);
+    static std::unique_ptr<TMemory> SaveDocument(
+        TXML* root, std::string_view header, size_t capacity, unsigned flags);
 
 private:
     friend struct TXmlNodePool;

@@ -64,8 +64,8 @@ bool ParseNumber(std::string_view digits, int base, uint32_t& value)
 
 bool IsNoTrimOdtElement(std::string_view name)
 {
-    static constexpr std::string_view kKeep[] = {"text:a", "text:h", "text:p", "text:span", "text:bookmark",
-                                                 "text:bookmark-start", "text:bookmark-end", "number:text"};
+    static constexpr std::string_view kKeep[] = { "text:a", "text:h", "text:p", "text:span", "text:bookmark",
+        "text:bookmark-start", "text:bookmark-end", "number:text" };
     return std::find(std::begin(kKeep), std::end(kKeep), name) != std::end(kKeep);
 }
 
@@ -83,7 +83,11 @@ void TrimSpaces(std::u16string& text)
 
 class TXmlParser {
 public:
-    TXmlParser(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+    TXmlParser(const uint8_t* begin, const uint8_t* end)
+        : p_(begin)
+        , end_(end)
+    {
+    }
 
     TXML* ReadDocument()
     {
@@ -298,7 +302,7 @@ private:
         } else {
             // Older files kept these values in the ANSI code page.
             const std::string utf8 = Utf16ToUtf8(CodePageToUtf16(value, kXmlAnsiCodePage));
-            AppendDecodedXmlText({reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()}, child->text);
+            AppendDecodedXmlText({ reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size() }, child->text);
         }
     }
 
@@ -343,7 +347,8 @@ private:
     {
         scratch_.clear();
         DecodeText('<', scratch_);
-        const bool trim = XMLOdtWhitespace ? !IsNoTrimOdtElement(node->name) : (XMLTrimText && node->space == 0);
+        const bool trim
+            = XMLOdtWhitespace ? !IsNoTrimOdtElement(node->name) : (XMLTrimText && node->space == 0);
         TXML* receiver = node;
         if (XMLMixedContent) {
             if (trim)
@@ -444,7 +449,7 @@ TXML* ParseXML(const char* zeroTerminated)
 {
     if (!zeroTerminated)
         return nullptr;
-    return ParseXML({reinterpret_cast<const uint8_t*>(zeroTerminated), std::strlen(zeroTerminated)});
+    return ParseXML({ reinterpret_cast<const uint8_t*>(zeroTerminated), std::strlen(zeroTerminated) });
 }
 
 } // namespace vel

@@ -51,7 +51,11 @@ bool HasAttr(const TXML& node, std::string_view attrName)
 
 class TXmlWriter {
 public:
-    TXmlWriter(std::string& out, bool markSpace) : out_(out), markSpace_(markSpace) {}
+    TXmlWriter(std::string& out, bool markSpace)
+        : out_(out)
+        , markSpace_(markSpace)
+    {
+    }
 
     void WriteNode(const TXML& node)
     {
@@ -112,8 +116,8 @@ private:
 void ThrowIfFailed(bool ok, const std::error_code& ec, const std::filesystem::path& file)
 {
     if (!ok)
-        throw std::system_error(ec ? ec : std::make_error_code(std::errc::io_error),
-                                "cannot write " + file.string());
+        throw std::system_error(
+            ec ? ec : std::make_error_code(std::errc::io_error), "cannot write " + file.string());
 }
 
 } // namespace
@@ -186,7 +190,8 @@ void AppendXmlEscaped(std::string& out, std::u16string_view text, TXmlEscapeMode
     }
 }
 
-std::unique_ptr<TMemory> TXML::SaveDocument(TXML* root, std::string_view header, size_t capacity, unsigned flags)
+std::unique_ptr<TMemory> TXML::SaveDocument(
+    TXML* root, std::string_view header, size_t capacity, unsigned flags)
 {
     std::string out;
     out.reserve(std::max(header.size(), capacity));

@@ -28,7 +28,7 @@ void SetUpCrc()
     (void)get_crc_table();
 }
 
-void TearDownCrc() {}
+void TearDownCrc() { }
 
 } // namespace
 

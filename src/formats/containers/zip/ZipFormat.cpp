@@ -22,7 +22,7 @@ TDosDateTime ToDosDateTime(std::time_t when)
 {
     std::tm local {};
     if (!localtime_r(&when, &local) || local.tm_year < 80)
-        return {uint16_t((0 << 9) | (1 << 5) | 1), 0};
+        return { uint16_t((0 << 9) | (1 << 5) | 1), 0 };
     const int year = std::min(local.tm_year - 80, 127);
     TDosDateTime result;
     result.date = uint16_t((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
@@ -32,7 +32,7 @@ TDosDateTime ToDosDateTime(std::time_t when)
 
 std::string EncodeZipEntryName(std::string_view name, bool& utf8Flag)
 {
-    utf8Flag = !IsAscii({reinterpret_cast<const uint8_t*>(name.data()), name.size()});
+    utf8Flag = !IsAscii({ reinterpret_cast<const uint8_t*>(name.data()), name.size() });
     return std::string(name);
 }
 
@@ -41,7 +41,7 @@ std::string DecodeZipEntryName(std::span<const uint8_t> bytes, bool utf8Flag)
     if (IsAscii(bytes))
         return std::string(bytes.begin(), bytes.end());
     if (utf8Flag)
-        return Utf16ToUtf8(Utf8ToUtf16({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+        return Utf16ToUtf8(Utf8ToUtf16({ reinterpret_cast<const char*>(bytes.data()), bytes.size() }));
     return Utf16ToUtf8(CodePageToUtf16(bytes, kZipOemCodePage));
 }
 

@@ -8,7 +8,10 @@ namespace vel {
 
 class TZipPackSource final : public ILanguagePackSource {
 public:
-    explicit TZipPackSource(std::unique_ptr<TUnpackedZip> zip) : zip_(std::move(zip)) {}
+    explicit TZipPackSource(std::unique_ptr<TUnpackedZip> zip)
+        : zip_(std::move(zip))
+    {
+    }
     // Names are compared exactly first, then without regard to ASCII case, as packs made on other
     // systems may differ in case.
     bool ReadEntry(std::string_view name, std::string& bytes) override;

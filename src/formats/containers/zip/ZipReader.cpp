@@ -77,7 +77,7 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
     struct TEnd {
         z_stream* s;
         ~TEnd() { inflateEnd(s); }
-    } endStream {&stream};
+    } endStream { &stream };
     stream.next_in = const_cast<Bytef*>(entry.data);
     stream.avail_in = entry.compressedSize;
     std::vector<uint8_t> chunk(kInflateChunk);
@@ -117,9 +117,10 @@ bool InflateEntry(const TZipEntry& entry, const TSink& sink, std::string& error)
 
 } // namespace
 
-TUnpackedZip::TUnpackedZip(int fd, fs::path prefix) : prefix_(std::move(prefix))
+TUnpackedZip::TUnpackedZip(int fd, fs::path prefix)
+    : prefix_(std::move(prefix))
 {
-    struct stat st {};
+    struct stat st { };
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
         return;
     void* view = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -127,10 +128,11 @@ TUnpackedZip::TUnpackedZip(int fd, fs::path prefix) : prefix_(std::move(prefix))
         return;
     mapping_ = view;
     mappingSize_ = size_t(st.st_size);
-    List({static_cast<const uint8_t*>(mapping_), mappingSize_});
+    List({ static_cast<const uint8_t*>(mapping_), mappingSize_ });
 }
 
-TUnpackedZip::TUnpackedZip(std::span<const uint8_t> bytes, fs::path prefix) : prefix_(std::move(prefix))
+TUnpackedZip::TUnpackedZip(std::span<const uint8_t> bytes, fs::path prefix)
+    : prefix_(std::move(prefix))
 {
     List(bytes);
 }
@@ -205,7 +207,7 @@ void TUnpackedZip::List(std::span<const uint8_t> bytes)
         entry.deflated = method == kZipMethodDeflated;
         pos = next;
         const std::string decoded = DecodeZipEntryName(
-            {local + kZipLocalHeaderSize, nameLength}, (flags & kZipFlagUtf8Name) != 0);
+            { local + kZipLocalHeaderSize, nameLength }, (flags & kZipFlagUtf8Name) != 0);
         std::optional<std::string> name = SafeZipEntryName(decoded);
         if (!name) {
             ++refused_;
@@ -217,14 +219,14 @@ void TUnpackedZip::List(std::span<const uint8_t> bytes)
         std::string key = KeyOf(entry.name);
         entries_.emplace_back(std::move(key), std::move(entry));
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const TZipEntry* TUnpackedZip::Find(std::string_view key) const
 {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                     [](const auto& item, std::string_view k) { return item.first < k; });
+        [](const auto& item, std::string_view k) { return item.first < k; });
     if (it == entries_.end() || it->first != key)
         return nullptr;
     return &it->second;
@@ -263,7 +265,8 @@ bool TUnpackedZip::ExtractToFile(std::string_view key, const fs::path& target)
         return false;
     }
     const bool ok = InflateEntry(
-        *entry, [&writer](const uint8_t* data, size_t count) { return writer.Write(data, count); }, lastError_);
+        *entry, [&writer](const uint8_t* data, size_t count) { return writer.Write(data, count); },
+        lastError_);
     if (!ok)
         return false;
     if (!writer.Commit()) {

@@ -34,7 +34,8 @@ public:
     TUnpackedZip(std::span<const uint8_t> bytes, std::filesystem::path prefix);
     // Opens and maps a file itself (the descriptor is closed with the object); null when the file
     // cannot be opened.
-    static std::unique_ptr<TUnpackedZip> OpenFile(const std::filesystem::path& file, std::filesystem::path prefix);
+    static std::unique_ptr<TUnpackedZip> OpenFile(
+        const std::filesystem::path& file, std::filesystem::path prefix);
     ~TUnpackedZip();
     TUnpackedZip(const TUnpackedZip&) = delete;
     TUnpackedZip& operator=(const TUnpackedZip&) = delete;

@@ -140,13 +140,14 @@ bool TZipFile::WriteBuffer(const void* data, size_t count)
 
 bool TZipFile::WriteLong(uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
     return WriteBuffer(bytes, 4);
 }
 
 bool TZipFile::WriteWord(uint16_t value)
 {
-    const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    const uint8_t bytes[2] = { uint8_t(value), uint8_t(value >> 8) };
     return WriteBuffer(bytes, 2);
 }
 
@@ -290,8 +291,8 @@ bool TZipFile::EndEntry()
     return true;
 }
 
-bool TZipFile::WriteEntry(std::string_view entryName, std::time_t modified, uint32_t attributes, uint64_t sizeHint,
-                          const std::string& progressCaption, const TChunkReader& read)
+bool TZipFile::WriteEntry(std::string_view entryName, std::time_t modified, uint32_t attributes,
+    uint64_t sizeHint, const std::string& progressCaption, const TChunkReader& read)
 {
     const bool deflate = !store;
     store = false;
@@ -334,12 +335,12 @@ bool TZipFile::AddData(std::string_view entryName, std::span<const uint8_t> data
 {
     size_t at = 0;
     return WriteEntry(entryName, modified, kDosArchiveAttribute, data.size(), {},
-                      [&](uint8_t* buffer, size_t capacity) -> long long {
-                          const size_t n = std::min(capacity, data.size() - at);
-                          std::copy_n(data.data() + at, n, buffer);
-                          at += n;
-                          return (long long)n;
-                      });
+        [&](uint8_t* buffer, size_t capacity) -> long long {
+            const size_t n = std::min(capacity, data.size() - at);
+            std::copy_n(data.data() + at, n, buffer);
+            at += n;
+            return (long long)n;
+        });
 }
 
 bool TZipFile::AddFile(const fs::path& source, std::string_view entryName)
@@ -348,12 +349,12 @@ bool TZipFile::AddFile(const fs::path& source, std::string_view entryName)
         // The XML writer left this part in memory and only an empty placeholder on disk.
         std::unique_ptr<TMemory> data = std::move(ZipPendingXmlData);
         ZipPendingXmlName.clear();
-        struct stat st {};
+        struct stat st { };
         const std::time_t modified = ::stat(source.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
         return AddData(entryName, data->Bytes(), modified);
     }
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
@@ -367,14 +368,14 @@ bool TZipFile::AddFile(const fs::path& source, std::string_view entryName)
         attributes |= kDosReadOnlyAttribute;
     const std::string caption = FormatText("Zipping file \"%s\" ...", source.string());
     const bool ok = WriteEntry(entryName, st.st_mtime, attributes, uint64_t(st.st_size), caption,
-                               [fd](uint8_t* buffer, size_t capacity) -> long long {
-                                   for (;;) {
-                                       const ssize_t n = ::read(fd, buffer, capacity);
-                                       if (n < 0 && errno == EINTR)
-                                           continue;
-                                       return (long long)n;
-                                   }
-                               });
+        [fd](uint8_t* buffer, size_t capacity) -> long long {
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, capacity);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                return (long long)n;
+            }
+        });
     ::close(fd);
     return ok;
 }
@@ -390,8 +391,8 @@ bool TZipFile::Finish()
     const uint64_t directorySize = offset_ - directoryOffset;
     ok = ok && directoryOffset <= 0xFFFFFFFFull && directorySize <= 0xFFFFFFFFull;
     ok = ok && WriteLong(kZipEndRecordSignature) && WriteWord(0) && WriteWord(0)
-        && WriteWord(uint16_t(entryCount_)) && WriteWord(uint16_t(entryCount_)) && WriteLong(uint32_t(directorySize))
-        && WriteLong(uint32_t(directoryOffset)) && WriteWord(0);
+        && WriteWord(uint16_t(entryCount_)) && WriteWord(uint16_t(entryCount_))
+        && WriteLong(uint32_t(directorySize)) && WriteLong(uint32_t(directoryOffset)) && WriteWord(0);
     if (patchFd_ >= 0) {
         ::close(patchFd_);
         patchFd_ = -1;
@@ -409,8 +410,9 @@ bool ZipFolder(const fs::path& folder, const fs::path& archive)
         return false;
     if (!ZipMimetype.empty()) {
         zip.store = true;
-        if (!zip.AddData("mimetype", {reinterpret_cast<const uint8_t*>(ZipMimetype.data()), ZipMimetype.size()},
-                         std::time(nullptr)))
+        if (!zip.AddData("mimetype",
+                { reinterpret_cast<const uint8_t*>(ZipMimetype.data()), ZipMimetype.size() },
+                std::time(nullptr)))
             return false;
     }
     // Every regular file below the folder, hidden ones included. Links are not followed, and the
@@ -433,7 +435,7 @@ bool ZipFolder(const fs::path& folder, const fs::path& archive)
             continue;
         std::string entryName = path.lexically_relative(folder).generic_string();
         std::string sortKey = LowerAscii(entryName);
-        files.push_back({std::move(sortKey), std::move(entryName), path});
+        files.push_back({ std::move(sortKey), std::move(entryName), path });
     }
     if (ec)
         return false;

@@ -69,7 +69,7 @@ private:
     struct TEntryState;
 
     bool WriteEntry(std::string_view entryName, std::time_t modified, uint32_t attributes, uint64_t sizeHint,
-                    const std::string& progressCaption, const TChunkReader& read);
+        const std::string& progressCaption, const TChunkReader& read);
     bool BeginEntry(const std::string& name, std::time_t modified, uint32_t attributes, bool deflate);
     bool WriteEntryData(const uint8_t* data, size_t count);
     bool EndEntry();

@@ -33,10 +33,10 @@ TEST_F(OoxmlNames, LookupMisses)
     EXPECT_EQ(LookupWmlElement("w:p"), 61);
     EXPECT_EQ(LookupWmlElement("w:pPr"), wmlPPr);
     EXPECT_EQ(LookupWmlElement("w:pageBreakBefore"), 65); // capitals sort first: pBdr, pPr, pStyle, page...
-    for (const char* miss : {"w:tblPr", "w:body", "wp:inline", "a:blip", "vlm:hotKey", "p", "w:", "w:P", "w:g",
-                             "w:quux", "w:x", "w:yy", "w:pp", "w:zoomz", "w:1"})
+    for (const char* miss : { "w:tblPr", "w:body", "wp:inline", "a:blip", "vlm:hotKey", "p", "w:", "w:P",
+             "w:g", "w:quux", "w:x", "w:yy", "w:pp", "w:zoomz", "w:1" })
         EXPECT_EQ(LookupWmlElement(miss), 0) << miss;
-    for (const char* miss : {"Left", "1", "", "gap", "zzz", "lefty", "bar "})
+    for (const char* miss : { "Left", "1", "", "gap", "zzz", "lefty", "bar " })
         EXPECT_EQ(LookupWmlValue(miss), 0) << miss;
     const TOoxmlNameIndex& index = WmlElementIndex();
     EXPECT_EQ(index.first['g' - 'a'], 255);
@@ -47,11 +47,11 @@ TEST_F(OoxmlNames, LookupMisses)
 TEST_F(OoxmlNames, UriContentTypeAndRelationshipBuilders)
 {
     EXPECT_EQ(FormatOpenXmlSchemaUri("/wordprocessingml/2006/main"),
-              "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+        "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     EXPECT_EQ(FormatWmlContentType("document.main"),
-              "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
     EXPECT_EQ(FormatOfficeRelationshipType("styles"),
-              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
 }
 
 TEST_F(OoxmlNames, ValueTables)
@@ -80,7 +80,7 @@ struct TTargetCase {
     const char* resolved; // null: refused
 };
 
-class PackageTargets : public ::testing::TestWithParam<TTargetCase> {};
+class PackageTargets : public ::testing::TestWithParam<TTargetCase> { };
 
 TEST_P(PackageTargets, ResolveInsideThePackageOnly)
 {
@@ -94,25 +94,23 @@ TEST_P(PackageTargets, ResolveInsideThePackageOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PackageTargets,
-    ::testing::Values(TTargetCase {"Relative", "word", "media/image1.png", "word/media/image1.png"},
-                      TTargetCase {"UpOneLevel", "word", "../customXml/item1.xml", "customXml/item1.xml"},
-                      TTargetCase {"Absolute", "word", "/word/styles.xml", "word/styles.xml"},
-                      TTargetCase {"FromRoot", "", "word/document.xml", "word/document.xml"},
-                      TTargetCase {"Escapes", "word", "media/image%201.png", "word/media/image 1.png"},
-                      TTargetCase {"Backslashes", "word", "media\\a.png", "word/media/a.png"},
-                      TTargetCase {"Fragment", "word", "document.xml#part", "word/document.xml"},
-                      TTargetCase {"ClimbsOut", "word", "../../etc/passwd", nullptr},
-                      TTargetCase {"ClimbsOutFromRoot", "", "../x.xml", nullptr},
-                      TTargetCase {"EscapedClimb", "word", "%2E%2E/%2e%2e/x", nullptr},
-                      TTargetCase {"AbsoluteClimb", "word", "/../x", nullptr},
-                      TTargetCase {"External", "word", "http://example.com/a.png", nullptr},
-                      TTargetCase {"FileUri", "word", "file:///etc/passwd", nullptr},
-                      TTargetCase {"DriveLetter", "word", "C:\\Windows\\x.png", nullptr},
-                      TTargetCase {"EncodedZero", "word", "a%00.png", nullptr},
-                      TTargetCase {"BadEscape", "word", "a%2", nullptr},
-                      TTargetCase {"Empty", "word", "", nullptr}),
+INSTANTIATE_TEST_SUITE_P(Cases, PackageTargets,
+    ::testing::Values(TTargetCase { "Relative", "word", "media/image1.png", "word/media/image1.png" },
+        TTargetCase { "UpOneLevel", "word", "../customXml/item1.xml", "customXml/item1.xml" },
+        TTargetCase { "Absolute", "word", "/word/styles.xml", "word/styles.xml" },
+        TTargetCase { "FromRoot", "", "word/document.xml", "word/document.xml" },
+        TTargetCase { "Escapes", "word", "media/image%201.png", "word/media/image 1.png" },
+        TTargetCase { "Backslashes", "word", "media\\a.png", "word/media/a.png" },
+        TTargetCase { "Fragment", "word", "document.xml#part", "word/document.xml" },
+        TTargetCase { "ClimbsOut", "word", "../../etc/passwd", nullptr },
+        TTargetCase { "ClimbsOutFromRoot", "", "../x.xml", nullptr },
+        TTargetCase { "EscapedClimb", "word", "%2E%2E/%2e%2e/x", nullptr },
+        TTargetCase { "AbsoluteClimb", "word", "/../x", nullptr },
+        TTargetCase { "External", "word", "http://example.com/a.png", nullptr },
+        TTargetCase { "FileUri", "word", "file:///etc/passwd", nullptr },
+        TTargetCase { "DriveLetter", "word", "C:\\Windows\\x.png", nullptr },
+        TTargetCase { "EncodedZero", "word", "a%00.png", nullptr },
+        TTargetCase { "BadEscape", "word", "a%2", nullptr }, TTargetCase { "Empty", "word", "", nullptr }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PackagePath, RelationshipSourceFolder)

@@ -70,7 +70,13 @@ TEST_F(XmlTest, AttributeReadersAndComparisons)
 TEST_F(XmlTest, TextAsInt)
 {
     const std::pair<std::u16string, int> cases[] = {
-        {u"42", 42}, {u"-17", -17}, {u"+5", 5}, {u"", -1}, {u"12abc", -1}, {u"abc", -1}, {u"99999999999", -1},
+        { u"42", 42 },
+        { u"-17", -17 },
+        { u"+5", 5 },
+        { u"", -1 },
+        { u"12abc", -1 },
+        { u"abc", -1 },
+        { u"99999999999", -1 },
     };
     TXML* node = NewXMLNode();
     for (const auto& [text, expected] : cases) {
@@ -110,8 +116,8 @@ TEST_F(XmlTest, BuildersKeepEachNodesAttributesContiguous)
 TEST_F(XmlTest, SchemaAttributesExpandPaths)
 {
     TXmlTree root(NewXMLNode());
-    const char* const names[] = {"xmlns:w", "xmlns:v"};
-    const char* const values[] = {"/wordprocessingml/2006/main", "urn:schemas-microsoft-com:vml"};
+    const char* const names[] = { "xmlns:w", "xmlns:v" };
+    const char* const values[] = { "/wordprocessingml/2006/main", "urn:schemas-microsoft-com:vml" };
     root->AddSchemaAttrs(names, values, 2);
     EXPECT_EQ(Attr(root.get(), "xmlns:w"), u"http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     EXPECT_EQ(Attr(root.get(), "xmlns:v"), u"urn:schemas-microsoft-com:vml");

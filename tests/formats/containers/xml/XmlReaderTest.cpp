@@ -13,7 +13,7 @@ struct TTextCase {
     std::u16string text;
 };
 
-class XmlTextDecoding : public XmlTest, public ::testing::WithParamInterface<TTextCase> {};
+class XmlTextDecoding : public XmlTest, public ::testing::WithParamInterface<TTextCase> { };
 
 TEST_P(XmlTextDecoding, DecodesElementText)
 {
@@ -23,20 +23,19 @@ TEST_P(XmlTextDecoding, DecodesElementText)
     EXPECT_EQ(root->text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlTextDecoding,
-    ::testing::Values(TTextCase {"References", "<a>&#65;&#x42;&lt;&gt;&amp;&apos;&quot;</a>", u"AB<>&'\""},
-                      TTextCase {"UnknownEntityDropped", "<a>x&nbsp;y</a>", u"xy"},
-                      TTextCase {"LineBreaksDropped", "<a>one\r\ntwo</a>", u"onetwo"},
-                      TTextCase {"TabKept", "<a>one\ttwo</a>", u"one\ttwo"},
-                      TTextCase {"FourByteUtf8", "<a>\xF0\x9F\x98\x80</a>", u"\xD83D\xDE00"},
-                      TTextCase {"ReferenceAboveBmp", "<a>&#x1F600;&#128512;</a>", u"\xD83D\xDE00\xD83D\xDE00"},
-                      TTextCase {"ZeroAndBadReferencesDropped", "<a>x&#0;&#x;&#xZZ;&#1114112;&#xD800;y</a>", u"xy"},
-                      TTextCase {"StrayAmpersandKept", "<a>AT&T &amp; co</a>", u"AT&T & co"},
-                      TTextCase {"BrokenSequence", "<a>\xC3(\xE2\x82</a>", u"\uFFFD(\uFFFD\uFFFD"},
-                      TTextCase {"CutOffAtEnd", std::string("<a>x\xE2\x82", 6), u"x\uFFFD"},
-                      TTextCase {"RunsAroundChildJoined", "<a>one<b/>two</a>", u"onetwo"},
-                      TTextCase {"EmbeddedZeroEndsInput", std::string("<a>ab\0cd</a>", 12), u"ab"}),
+INSTANTIATE_TEST_SUITE_P(Cases, XmlTextDecoding,
+    ::testing::Values(TTextCase { "References", "<a>&#65;&#x42;&lt;&gt;&amp;&apos;&quot;</a>", u"AB<>&'\"" },
+        TTextCase { "UnknownEntityDropped", "<a>x&nbsp;y</a>", u"xy" },
+        TTextCase { "LineBreaksDropped", "<a>one\r\ntwo</a>", u"onetwo" },
+        TTextCase { "TabKept", "<a>one\ttwo</a>", u"one\ttwo" },
+        TTextCase { "FourByteUtf8", "<a>\xF0\x9F\x98\x80</a>", u"\xD83D\xDE00" },
+        TTextCase { "ReferenceAboveBmp", "<a>&#x1F600;&#128512;</a>", u"\xD83D\xDE00\xD83D\xDE00" },
+        TTextCase { "ZeroAndBadReferencesDropped", "<a>x&#0;&#x;&#xZZ;&#1114112;&#xD800;y</a>", u"xy" },
+        TTextCase { "StrayAmpersandKept", "<a>AT&T &amp; co</a>", u"AT&T & co" },
+        TTextCase { "BrokenSequence", "<a>\xC3(\xE2\x82</a>", u"\uFFFD(\uFFFD\uFFFD" },
+        TTextCase { "CutOffAtEnd", std::string("<a>x\xE2\x82", 6), u"x\uFFFD" },
+        TTextCase { "RunsAroundChildJoined", "<a>one<b/>two</a>", u"onetwo" },
+        TTextCase { "EmbeddedZeroEndsInput", std::string("<a>ab\0cd</a>", 12), u"ab" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(XmlTest, AttributesInBothQuoteStylesAreRead)
@@ -133,8 +132,9 @@ TEST_F(XmlTest, TrimmingFollowsXmlSpace)
 TEST_F(XmlTest, OpenDocumentWhitespaceRule)
 {
     XMLOdtWhitespace = true;
-    TXmlTree root = Parse("<office:text xml:space=\"preserve\">  <text:p> a <text:span> b </text:span></text:p>"
-                          "<text:list-item> c </text:list-item></office:text>");
+    TXmlTree root
+        = Parse("<office:text xml:space=\"preserve\">  <text:p> a <text:span> b </text:span></text:p>"
+                "<text:list-item> c </text:list-item></office:text>");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->text, u"");
     TXML* p = root->FindChild("text:p");

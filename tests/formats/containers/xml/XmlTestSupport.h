@@ -27,7 +27,7 @@ protected:
 
     static TXmlTree Parse(std::string_view xml)
     {
-        return TXmlTree(ParseXML({reinterpret_cast<const uint8_t*>(xml.data()), xml.size()}));
+        return TXmlTree(ParseXML({ reinterpret_cast<const uint8_t*>(xml.data()), xml.size() }));
     }
 
     static std::string Write(TXML* root, std::string_view header = {})

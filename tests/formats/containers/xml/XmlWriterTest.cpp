@@ -1,5 +1,5 @@
-#include "formats/containers/xml/XmlTestSupport.h"
 #include "formats/containers/ooxml/OoxmlNamespaces.h"
+#include "formats/containers/xml/XmlTestSupport.h"
 #include "formats/containers/zip/RunTool.h"
 #include "formats/containers/zip/ZipWriter.h"
 #include "platform/Files.h"
@@ -27,9 +27,14 @@ TEST_F(XmlTest, NeverWritesCharactersXmlForbids)
     TXmlTree root(NewXMLNode());
     root->name = "a";
     root->AddAttrW("v", std::u16string(u"x\x01y\x1F") + u"\uFFFE");
-    root->text = std::u16string(u"1\x0B" u"2\x0C" u"3\x08\uFFFF") + u"\xD800" + u"4\tok";
+    root->text = std::u16string(u"1\x0B"
+                                u"2\x0C"
+                                u"3\x08\uFFFF")
+        + u"\xD800" + u"4\tok";
     const std::string out = Write(root.get());
-    EXPECT_EQ(out, "<a v=\"xy\">123\xEF\xBF\xBD" "4\tok</a>");
+    EXPECT_EQ(out,
+        "<a v=\"xy\">123\xEF\xBF\xBD"
+        "4\tok</a>");
     // And it reads back as it was meant.
     TXmlTree back = Parse(out);
     EXPECT_EQ(back->text, u"123\uFFFD4\tok");
@@ -45,7 +50,7 @@ TEST_F(XmlTest, SupplementaryCharactersRoundTrip)
 
 TEST_F(XmlTest, XmlSpaceMarkersFollowTheRootFlag)
 {
-    for (const uint8_t flag : {uint8_t(0), uint8_t(1)}) {
+    for (const uint8_t flag : { uint8_t(0), uint8_t(1) }) {
         TXmlTree root(NewXMLNode());
         root->name = "w:r";
         root->space = flag;
@@ -88,8 +93,9 @@ TEST_F(XmlTest, IndentRawTextAndEmptyElements)
     root->AddChild("empty");
     root->AddChildText("raw", std::u16string(1, u'\0') + u"<b>kept</b>");
     root->AddChildText("rawlf", std::u16string(1, u'\0') + u"<i/>\n");
-    EXPECT_EQ(Write(root.get(), "<?xml?>"), "<?xml?>\r\n<package>\r\n<empty/>\r\n<raw><b>kept</b>\r\n</raw>"
-                                            "\r\n<rawlf><i/>\n</rawlf>\r\n</package>");
+    EXPECT_EQ(Write(root.get(), "<?xml?>"),
+        "<?xml?>\r\n<package>\r\n<empty/>\r\n<raw><b>kept</b>\r\n</raw>"
+        "\r\n<rawlf><i/>\n</rawlf>\r\n</package>");
 }
 
 TEST_F(XmlTest, SaveDocumentToFileMemoryAndZip)
@@ -141,7 +147,7 @@ TEST_F(XmlTest, InteropXmllintAcceptsWrittenDocuments)
     data->tag = 1;
     root->fileName = temp / "document.xml";
     TXML::SaveDocument(root.get(), kDeclaration, 0, 0);
-    const auto result = test::RunTool({"xmllint", "--noout", root->fileName.string()});
+    const auto result = test::RunTool({ "xmllint", "--noout", root->fileName.string() });
     EXPECT_EQ(result.exitCode, 0) << result.output << ReadFileBytes(root->fileName);
     TXmlTree back(ParseXML(ReadFileBytes(root->fileName).c_str()));
     ASSERT_TRUE(back);

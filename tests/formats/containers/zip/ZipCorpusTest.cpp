@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 bool IsPackage(const fs::path& file)
 {
-    static const std::string kExtensions[] = {".docx", ".docm", ".dotx", ".odt", ".epub"};
+    static const std::string kExtensions[] = { ".docx", ".docm", ".dotx", ".odt", ".epub" };
     return std::find(std::begin(kExtensions), std::end(kExtensions), file.extension().string())
         != std::end(kExtensions);
 }
@@ -24,7 +24,7 @@ bool IsPackage(const fs::path& file)
 bool IsKnownBroken(const fs::path& file)
 {
     const std::string name = file.filename().string();
-    for (const char* marker : {"clusterfuzz", "crash", "Fuzzed", "truncated", "password"})
+    for (const char* marker : { "clusterfuzz", "crash", "Fuzzed", "truncated", "password" })
         if (name.find(marker) != std::string::npos)
             return true;
     return false;
@@ -32,13 +32,13 @@ bool IsKnownBroken(const fs::path& file)
 
 bool IsXmlPart(std::string_view name)
 {
-    for (const char* ext : {".xml", ".rels", ".opf", ".ncx", ".xhtml"})
+    for (const char* ext : { ".xml", ".rels", ".opf", ".ncx", ".xhtml" })
         if (name.ends_with(ext))
             return true;
     return false;
 }
 
-class ZipCorpus : public test::EngineTest {};
+class ZipCorpus : public test::EngineTest { };
 
 TEST_F(ZipCorpus, PackagesOpenAndTheirXmlPartsParse)
 {

@@ -8,20 +8,21 @@
 namespace vel {
 namespace {
 
-class ZipPackSourceTest : public test::EngineTest {};
+class ZipPackSourceTest : public test::EngineTest { };
 
 TEST_F(ZipPackSourceTest, ReadsEntriesByNormalisedName)
 {
     std::error_code ec;
     const auto file = temp / "German.zip";
     ASSERT_TRUE(WriteFileAtomic(file,
-                                test::BuildRawZip({{.name = "Version.txt", .data = "3"},
-                                                   {.name = "Dialogs\\Font.txt", .data = "font dialog"},
-                                                   {.name = "Broken.txt", .data = "x", .declaredCrc = 5}}),
-                                ec));
+        test::BuildRawZip(
+            { { .name = "Version.txt", .data = "3" }, { .name = "Dialogs\\Font.txt", .data = "font dialog" },
+                { .name = "Broken.txt", .data = "x", .declaredCrc = 5 } }),
+        ec));
     auto pack = OpenZipLanguagePack(file);
     ASSERT_TRUE(pack);
-    EXPECT_EQ(pack->ListEntries(), (std::vector<std::string> {"Broken.txt", "Dialogs/Font.txt", "Version.txt"}));
+    EXPECT_EQ(
+        pack->ListEntries(), (std::vector<std::string> { "Broken.txt", "Dialogs/Font.txt", "Version.txt" }));
     std::string bytes;
     EXPECT_TRUE(pack->ReadEntry("Dialogs\\Font.txt", bytes));
     EXPECT_EQ(bytes, "font dialog");

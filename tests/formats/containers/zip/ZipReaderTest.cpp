@@ -1,6 +1,6 @@
+#include "formats/containers/zip/ZipReader.h"
 #include "formats/containers/xml/Xml.h"
 #include "formats/containers/zip/ZipFormat.h"
-#include "formats/containers/zip/ZipReader.h"
 #include "formats/containers/zip/ZipTestSupport.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
@@ -36,16 +36,16 @@ protected:
 TEST_F(ZipReaderTest, ListsSortedKeysAndReadsStoredAndDeflatedEntries)
 {
     const std::string archive = BuildRawZip({
-        {.name = "word/document.xml", .data = std::string(5000, 'x')},
-        {.name = "[Content_Types].xml", .data = "<Types/>", .deflate = false},
-        {.name = "word\\media\\image1.png", .data = "PNG"},
-        {.name = "word/", .data = ""},
-        {.name = "empty.txt", .data = ""},
+        { .name = "word/document.xml", .data = std::string(5000, 'x') },
+        { .name = "[Content_Types].xml", .data = "<Types/>", .deflate = false },
+        { .name = "word\\media\\image1.png", .data = "PNG" },
+        { .name = "word/", .data = "" },
+        { .name = "empty.txt", .data = "" },
     });
     TUnpackedZip zip(AsBytes(archive), "/tmp/x");
     EXPECT_EQ(Names(zip),
-              (std::vector<std::string> {"[Content_Types].xml", "empty.txt", "word/document.xml",
-                                         "word/media/image1.png"}));
+        (std::vector<std::string> {
+            "[Content_Types].xml", "empty.txt", "word/document.xml", "word/media/image1.png" }));
     EXPECT_EQ(zip.Key(0), "/tmp/x/[Content_Types].xml");
     EXPECT_EQ(Read(zip, "/tmp/x/word/document.xml"), std::string(5000, 'x'));
     EXPECT_EQ(Read(zip, "/tmp/x/[Content_Types].xml"), "<Types/>");
@@ -56,7 +56,8 @@ TEST_F(ZipReaderTest, ListsSortedKeysAndReadsStoredAndDeflatedEntries)
 
 TEST_F(ZipReaderTest, ArchivesWithACommentAreRead)
 {
-    const std::string archive = BuildRawZip({{.name = "a.txt", .data = "hello"}}, "a comment PK\x05\x06 inside");
+    const std::string archive
+        = BuildRawZip({ { .name = "a.txt", .data = "hello" } }, "a comment PK\x05\x06 inside");
     TUnpackedZip zip(AsBytes(archive), {});
     ASSERT_EQ(zip.Count(), 1);
     EXPECT_EQ(Read(zip, "a.txt"), "hello");
@@ -67,11 +68,11 @@ struct TStopCase {
     TRawZipEntry first;
 };
 
-class ZipListingStops : public ZipReaderTest, public ::testing::WithParamInterface<TStopCase> {};
+class ZipListingStops : public ZipReaderTest, public ::testing::WithParamInterface<TStopCase> { };
 
 TEST_P(ZipListingStops, AtAnEntryItCannotRead)
 {
-    const std::string archive = BuildRawZip({GetParam().first, {.name = "b.txt", .data = "b"}});
+    const std::string archive = BuildRawZip({ GetParam().first, { .name = "b.txt", .data = "b" } });
     TUnpackedZip zip(AsBytes(archive), {});
     EXPECT_EQ(zip.Count(), 0);
     // Not a zip at all, or an empty file, lists nothing either.
@@ -82,23 +83,23 @@ TEST_P(ZipListingStops, AtAnEntryItCannotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZipListingStops,
-                         ::testing::Values(TStopCase {"Encrypted", {.name = "a.txt", .data = "a", .flags = 1}},
-                                           TStopCase {"OtherMethod", {.name = "a.txt", .data = "a", .method = 12}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+    ::testing::Values(TStopCase { "Encrypted", { .name = "a.txt", .data = "a", .flags = 1 } },
+        TStopCase { "OtherMethod", { .name = "a.txt", .data = "a", .method = 12 } }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipReaderTest, NamesThatLeaveTheFolderAreRefused)
 {
-    const char* unsafe[] = {"../evil.txt", "/etc/evil", "\\evil", "C:/evil", "c:evil", "a/../../evil",
-                            "a\\..\\..\\evil", "..", "ok/.."};
+    const char* unsafe[] = { "../evil.txt", "/etc/evil", "\\evil", "C:/evil", "c:evil", "a/../../evil",
+        "a\\..\\..\\evil", "..", "ok/.." };
     std::vector<TRawZipEntry> entries;
     for (const char* name : unsafe)
-        entries.push_back({.name = name, .data = "evil"});
-    entries.push_back({.name = "a/..b/fine..txt", .data = "fine"});
+        entries.push_back({ .name = name, .data = "evil" });
+    entries.push_back({ .name = "a/..b/fine..txt", .data = "fine" });
     const std::string archive = BuildRawZip(entries);
     const auto folder = temp / "unpack";
     TUnpackedZip zip(AsBytes(archive), folder);
     EXPECT_EQ(zip.RefusedCount(), int(std::size(unsafe)));
-    ASSERT_EQ(Names(zip), std::vector<std::string> {"a/..b/fine..txt"});
+    ASSERT_EQ(Names(zip), std::vector<std::string> { "a/..b/fine..txt" });
     EXPECT_TRUE(zip.ExtractToFile(zip.Key(0)));
     EXPECT_EQ(ReadFileBytes(folder / "a" / "..b" / "fine..txt"), "fine");
     // Nothing was written outside the folder.
@@ -111,11 +112,11 @@ struct TDamageCase {
     TRawZipEntry entry;
 };
 
-class ZipDamagedEntry : public ZipReaderTest, public ::testing::WithParamInterface<TDamageCase> {};
+class ZipDamagedEntry : public ZipReaderTest, public ::testing::WithParamInterface<TDamageCase> { };
 
 TEST_P(ZipDamagedEntry, IsReportedAndLeavesNoFile)
 {
-    const std::string archive = BuildRawZip({GetParam().entry});
+    const std::string archive = BuildRawZip({ GetParam().entry });
     TUnpackedZip zip(AsBytes(archive), temp / "unpack");
     ASSERT_EQ(zip.Count(), 1);
     EXPECT_EQ(Read(zip, zip.Key(0)), "<failed>");
@@ -132,22 +133,25 @@ TEST_P(ZipDamagedEntry, IsReportedAndLeavesNoFile)
 
 const std::string kText(20000, 'q');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZipDamagedEntry,
+INSTANTIATE_TEST_SUITE_P(Cases, ZipDamagedEntry,
     ::testing::Values(
-        TDamageCase {"InflatesPastDeclaredSize", {.name = "a", .data = kText, .declaredSize = 100}},
-        TDamageCase {"ShorterThanDeclared", {.name = "a", .data = kText, .declaredSize = 30000}},
-        TDamageCase {"DeclaredPastTheCap", {.name = "a", .data = "x", .declaredSize = kZipMaxEntrySize + 1}},
-        TDamageCase {"WrongCrc", {.name = "a", .data = kText, .declaredCrc = 1234}},
-        TDamageCase {"CutOffStream", {.name = "a", .data = "some text that compresses", .truncateCompressed = 4}},
-        TDamageCase {"StoredSizesDisagree", {.name = "a", .data = "abc", .deflate = false, .declaredSize = 2}},
-        TDamageCase {"NotDeflateData", {.name = "a", .data = "\xFF\xFF\xFF\xFF", .deflate = false, .method = 8}}),
+        TDamageCase { "InflatesPastDeclaredSize", { .name = "a", .data = kText, .declaredSize = 100 } },
+        TDamageCase { "ShorterThanDeclared", { .name = "a", .data = kText, .declaredSize = 30000 } },
+        TDamageCase {
+            "DeclaredPastTheCap", { .name = "a", .data = "x", .declaredSize = kZipMaxEntrySize + 1 } },
+        TDamageCase { "WrongCrc", { .name = "a", .data = kText, .declaredCrc = 1234 } },
+        TDamageCase {
+            "CutOffStream", { .name = "a", .data = "some text that compresses", .truncateCompressed = 4 } },
+        TDamageCase {
+            "StoredSizesDisagree", { .name = "a", .data = "abc", .deflate = false, .declaredSize = 2 } },
+        TDamageCase {
+            "NotDeflateData", { .name = "a", .data = "\xFF\xFF\xFF\xFF", .deflate = false, .method = 8 } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ZipReaderTest, ExtractsOnceToTheKeyPathAndOnRequestElsewhere)
 {
-    const std::string archive
-        = BuildRawZip({{.name = "word/document.xml", .data = "<w:document/>"}, {.name = "e", .data = ""}});
+    const std::string archive = BuildRawZip(
+        { { .name = "word/document.xml", .data = "<w:document/>" }, { .name = "e", .data = "" } });
     const auto folder = temp / "unpack";
     TUnpackedZip zip(AsBytes(archive), folder);
     const std::string key = zip.KeyOf("word/document.xml");
@@ -168,7 +172,7 @@ TEST_F(ZipReaderTest, OpensFilesThroughAMapping)
 {
     std::error_code ec;
     const auto file = temp / "a.zip";
-    ASSERT_TRUE(WriteFileAtomic(file, BuildRawZip({{.name = "x.txt", .data = "mapped"}}), ec));
+    ASSERT_TRUE(WriteFileAtomic(file, BuildRawZip({ { .name = "x.txt", .data = "mapped" } }), ec));
     auto zip = TUnpackedZip::OpenFile(file, {});
     ASSERT_TRUE(zip);
     EXPECT_EQ(Read(*zip, "x.txt"), "mapped");
@@ -180,10 +184,10 @@ TEST_F(ZipReaderTest, OpensFilesThroughAMapping)
 TEST_F(ZipReaderTest, LoadZipXmlEntryParsesIntoTheList)
 {
     OpenXMLPools();
-    const std::string archive = BuildRawZip({{.name = "word/document.xml", .data = "<w:document><w:body/></w:document>"},
-                                             {.name = "bad.xml", .data = "<a/>", .declaredCrc = 7},
-                                             {.name = "text.xml", .data = "no element"},
-                                             {.name = "empty.xml", .data = ""}});
+    const std::string archive
+        = BuildRawZip({ { .name = "word/document.xml", .data = "<w:document><w:body/></w:document>" },
+            { .name = "bad.xml", .data = "<a/>", .declaredCrc = 7 },
+            { .name = "text.xml", .data = "no element" }, { .name = "empty.xml", .data = "" } });
     TUnpackedZip zip(AsBytes(archive), "pkg");
     TXmlTree documents(NewXMLNode());
     TXML* root = LoadZipXmlEntry(zip, "pkg/word/document.xml", documents.get());
@@ -192,7 +196,7 @@ TEST_F(ZipReaderTest, LoadZipXmlEntryParsesIntoTheList)
     EXPECT_EQ(root->fileName, "pkg/word/document.xml");
     EXPECT_TRUE(root->FindChild("w:body")->Exists());
     ASSERT_EQ(documents->Count(), 1);
-    for (const char* key : {"pkg/bad.xml", "pkg/text.xml", "pkg/empty.xml", "pkg/missing.xml"})
+    for (const char* key : { "pkg/bad.xml", "pkg/text.xml", "pkg/empty.xml", "pkg/missing.xml" })
         EXPECT_FALSE(LoadZipXmlEntry(zip, key, documents.get())->Exists()) << key;
     EXPECT_EQ(documents->Count(), 1);
     std::vector<TXML*> list;

@@ -17,10 +17,10 @@ struct TRawZipEntry {
     std::string data;
     bool deflate = true;
     uint16_t flags = 0;
-    std::optional<uint16_t> method {};      // overrides the method
+    std::optional<uint16_t> method {}; // overrides the method
     std::optional<uint32_t> declaredSize {}; // overrides the uncompressed size
-    std::optional<uint32_t> declaredCrc {};  // overrides the CRC
-    size_t truncateCompressed = 0;         // drops this many bytes from the end of the data
+    std::optional<uint32_t> declaredCrc {}; // overrides the CRC
+    size_t truncateCompressed = 0; // drops this many bytes from the end of the data
 };
 
 inline std::string RawDeflate(const std::string& data)
@@ -105,7 +105,7 @@ inline std::string BuildRawZip(const std::vector<TRawZipEntry>& entries, const s
 
 inline std::span<const uint8_t> AsBytes(const std::string& s)
 {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+    return { reinterpret_cast<const uint8_t*>(s.data()), s.size() };
 }
 
 } // namespace vel::test

@@ -1,8 +1,8 @@
+#include "formats/containers/zip/ZipWriter.h"
 #include "formats/containers/xml/Xml.h"
 #include "formats/containers/zip/RunTool.h"
 #include "formats/containers/zip/ZipFormat.h"
 #include "formats/containers/zip/ZipReader.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "support/EngineFixture.h"
@@ -54,7 +54,7 @@ protected:
     {
         const std::string bytes = ReadFileBytes(archive);
         const auto* base = reinterpret_cast<const uint8_t*>(bytes.data());
-        TUnpackedZip zip({base, bytes.size()}, {});
+        TUnpackedZip zip({ base, bytes.size() }, {});
         std::vector<TListed> out;
         const uint8_t* end = base + bytes.size() - kZipEndRecordSize;
         size_t pos = ZipReadU32(end + 16);
@@ -68,8 +68,8 @@ protected:
             item.localExtra = ZipReadU16(local + 28);
             // The local header was patched with the same CRC and sizes as the directory.
             EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(local + 14), 12),
-                      std::string_view(reinterpret_cast<const char*>(record + 16), 12));
-            item.name = DecodeZipEntryName({record + 46, nameLength}, item.flags & kZipFlagUtf8Name);
+                std::string_view(reinterpret_cast<const char*>(record + 16), 12));
+            item.name = DecodeZipEntryName({ record + 46, nameLength }, item.flags & kZipFlagUtf8Name);
             if (const TZipEntry* entry = zip.Find(item.name)) {
                 std::vector<uint8_t> data;
                 EXPECT_TRUE(zip.ReadEntry(*entry, data)) << zip.LastError();
@@ -119,15 +119,16 @@ TEST_F(ZipWriterTest, RepeatedNamesAreMadeUnique)
     const auto file = MakeFile(temp / "report.txt", "r");
     TZipFile zip;
     ASSERT_TRUE(zip.CreateArchive(temp / "out.zip"));
-    for (const char* name : {"report.txt", "report.txt", "Report.TXT", "dir.v2/readme", "dir.v2/readme", ".rels",
-                             ".rels"})
+    for (const char* name :
+        { "report.txt", "report.txt", "Report.TXT", "dir.v2/readme", "dir.v2/readme", ".rels", ".rels" })
         EXPECT_TRUE(zip.AddFile(file, name));
     ASSERT_TRUE(zip.Finish());
     std::vector<std::string> names;
     for (const auto& item : Listing(temp / "out.zip"))
         names.push_back(item.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"report.txt", "report (2).txt", "Report (3).TXT", "dir.v2/readme",
-                                                "dir.v2/readme (2)", ".rels", ".rels (2)"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "report.txt", "report (2).txt", "Report (3).TXT", "dir.v2/readme",
+            "dir.v2/readme (2)", ".rels", ".rels (2)" }));
 }
 
 TEST_F(ZipWriterTest, MissingSourceFailsTheArchiveAndKeepsTheOldOne)
@@ -168,9 +169,9 @@ TEST_F(ZipWriterTest, FolderWithMimetypeSubstitutesAndStoredPictures)
     std::vector<std::string> names;
     for (const auto& item : listed)
         names.push_back(item.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"mimetype", ".hidden", "META-INF/container.xml",
-                                                "OEBPS/content.opf", "OEBPS/Images/cover.JPG",
-                                                "OEBPS/Images/pic.png"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "mimetype", ".hidden", "META-INF/container.xml", "OEBPS/content.opf",
+            "OEBPS/Images/cover.JPG", "OEBPS/Images/pic.png" }));
     EXPECT_EQ(listed[0].method, kZipMethodStored);
     EXPECT_EQ(listed[0].localExtra, 0);
     EXPECT_EQ(ReadFileBytes(folder / "book.epub").substr(30, 28), "mimetypeapplication/epub+zip");
@@ -219,7 +220,7 @@ TEST_F(ZipWriterTest, InteropUnzipTestsWrittenArchives)
     MakeFile(folder / "Ünïcödé name.txt", "u");
     ZipStoreImagesUncompressed = true;
     ASSERT_TRUE(ZipFolder(folder, temp / "out.zip"));
-    const auto result = test::RunTool({"unzip", "-t", (temp / "out.zip").string()});
+    const auto result = test::RunTool({ "unzip", "-t", (temp / "out.zip").string() });
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("No errors detected"), std::string::npos) << result.output;
 }
