@@ -625,8 +625,11 @@ void TDoc::ExpandFragmentToCells(TCompoundFragment& ranges)
     int32_t previousCell = -1;
     for (int32_t i = 0; i < ranges.Count(); ++i) {
         const TTextRange& range = ranges[i];
-        if (!IsParInTable(range.Start.Par))
+        if (!IsParInTable(range.Start.Par)) {
+            cells.push_back(range); // text outside tables has no cells to widen to
+            previousCell = -1;
             continue;
+        }
         const int32_t startCell = FirstParOfCell(range.Start.Par);
         if (startCell == previousCell)
             continue;

@@ -296,6 +296,11 @@ TEST_F(TableQueriesTest, ExpandingToCells)
     doc->ExpandFragmentToCells(*doc->Selection);
     EXPECT_EQ(Ranges(*doc->Selection), Qs({CellRange(2, 3), CellRange(4, 4), CellRange(8, 8)}))
         << "the second range starts in the cell the first ended in and is merged into it";
+
+    Select({R(0, 1, 0, 3), R(12, 0, 13, 1)});
+    doc->ExpandFragmentToCells(*doc->Selection);
+    EXPECT_EQ(Ranges(*doc->Selection), Qs({R(0, 1, 0, 3), CellRange(12, 12), CellRange(13, 13)}))
+        << "text outside the table stays as it was; a range over two cells becomes both";
 }
 
 TEST_F(TableQueriesTest, CellsOfAColumnBand)
