@@ -110,7 +110,7 @@ private:
     std::vector<std::string> items_;
 };
 
-const std::string& PointUnit()
+std::string PointUnit()
 {
     return ModelText(920);
 }

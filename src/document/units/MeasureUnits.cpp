@@ -123,13 +123,13 @@ int32_t UnitsToTwips(int32_t hundredths)
     return UnitsToTwips(hundredths, gUnit);
 }
 
-const std::string& GetUnitName(TMeasureUnit unit)
+std::string GetUnitName(TMeasureUnit unit)
 {
     const int i = int(unit) < kMeasureUnitCount ? int(unit) : 0;
     return ModelText(txt::kUnitCm + i);
 }
 
-const std::string& GetUnitName()
+std::string GetUnitName()
 {
     return GetUnitName(gUnit);
 }

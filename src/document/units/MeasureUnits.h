@@ -38,8 +38,8 @@ int32_t TwipsToUnits(int32_t twips);
 int32_t UnitsToTwips(int32_t hundredths);
 
 // The unit's name as it follows a number (" cm", the inch mark, " pt", " pi", " mm").
-const std::string& GetUnitName(TMeasureUnit unit);
-const std::string& GetUnitName();
+std::string GetUnitName(TMeasureUnit unit);
+std::string GetUnitName();
 
 // Hundredths written in the shortest decimal form with at most two decimals ("2.54", "1.5", "3").
 std::string FormatHundredths(int32_t hundredths);

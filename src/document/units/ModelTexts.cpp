@@ -1,6 +1,7 @@
 #include "document/units/ModelTexts.h"
 
 #include "document/styles/BuiltInStyleNames.h"
+#include "services/texts/UiTexts.h"
 
 #include <unordered_map>
 #include <utility>
@@ -180,12 +181,22 @@ std::unordered_map<int, std::string> BuildTable()
 
 } // namespace
 
-const std::string& ModelText(int id)
+const std::string& ModelFallbackText(int id)
 {
     static const std::unordered_map<int, std::string> table = BuildTable();
     static const std::string empty;
     const auto it = table.find(id);
     return it == table.end() ? empty : it->second;
+}
+
+std::string ModelText(int id)
+{
+    if (id != txt::kPaperJisB4) {
+        const char* text = UiText(id);
+        if (text && *text)
+            return text;
+    }
+    return ModelFallbackText(id);
 }
 
 } // namespace vel

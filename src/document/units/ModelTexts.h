@@ -1,15 +1,16 @@
-// The English interface texts of the style sheet, the field instructions, the measurement units and
-// the format descriptions, keyed by their text numbers. They are kept here, in one table, until the
-// numbered-text store serves them; every caller reads a text through ModelText so that the switch to
-// the store (and to language packs) touches this one file.
+// The interface texts of the style sheet, the field instructions, the measurement units and the
+// format descriptions, by their text numbers. They are read from the numbered-text store (so language
+// packs apply); the English texts kept here answer for the numbers the store has no text for.
 #pragma once
 
 #include <string>
 
 namespace vel {
 
-// The text with the given number, or an empty text for a number this table does not hold.
-const std::string& ModelText(int id);
+// The current text of a number: the store's text, else the English one kept here, else empty.
+std::string ModelText(int id);
+// The English text kept here for a number (empty when none).
+const std::string& ModelFallbackText(int id);
 
 // Text numbers used by name in the code.
 namespace txt {
@@ -22,6 +23,8 @@ inline constexpr int kAuto = 688; // "Auto"
 inline constexpr int kUnitCm = 918; // first of the five unit names 918-922
 inline constexpr int kPaperFirst = 942; // paper names 942-976, then 977 custom
 inline constexpr int kPaperCustom = 977;
+// The JIS B4 paper name has its own number, which the text store uses for another text; the name
+// is therefore always the English one kept here.
 inline constexpr int kPaperJisB4 = 2496;
 inline constexpr int kStyleNameFirst = 1151; // localised built-in style names 1151-1242
 inline constexpr int kUnderlineFirst = 1253; // underline descriptions 1253-1270

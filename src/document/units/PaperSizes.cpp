@@ -74,7 +74,7 @@ const TPaperSize& GetPaperSize(int index)
 
 std::string GetPaperSizeName(int index, bool landscape)
 {
-    const std::string& name = ModelText(GetPaperSize(index).textId);
+    const std::string name = ModelText(GetPaperSize(index).textId);
     std::string text = name;
     if (landscape) {
         // "Name, ^a^ x ^b^ unit": the marks split the text into 5 parts; parts 1 and 3 change places.

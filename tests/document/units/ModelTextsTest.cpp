@@ -1,0 +1,63 @@
+#include "document/units/ModelTexts.h"
+#include "document/styles/BuiltInStyleNames.h"
+#include "document/styles/StyleManager.h"
+#include "document/units/PaperSizes.h"
+#include "services/texts/UiTexts.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+// The English texts kept beside the code must say what the text store says wherever both have one.
+TEST(ModelTexts, FallbackTextsAgreeWithTheTextStore)
+{
+    int compared = 0;
+    for (int id = kFirstTextId; id <= kLastTextId; ++id) {
+        const std::string& mine = ModelFallbackText(id);
+        const std::string store = EnglishUiText(id);
+        if (mine.empty() || store.empty() || id == txt::kPaperJisB4)
+            continue;
+        EXPECT_EQ(mine, store) << id;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(GetPaperSizeName(kPaperJisB4, false), "B4 (JIS), 257 x 364 mm");
+}
+
+class LanguagePackTextsTest : public test::EngineTest {
+protected:
+    void TearDown() override
+    {
+        ResetUiTexts();
+        test::EngineTest::TearDown();
+    }
+};
+
+TEST_F(LanguagePackTextsTest, ReplacedTextsReachUnitsAndStyleNames)
+{
+    std::string block;
+    std::vector<std::pair<int, size_t>> entries;
+    for (const auto& [id, text] : { std::pair { txt::kUnitCm + 2, " Pkt." },
+             std::pair { txt::kStyleNameFirst + 1, "Überschrift 1" } }) {
+        entries.emplace_back(id, block.size());
+        block += text;
+        block += '\0';
+    }
+    ReplaceUiTexts(std::move(block), entries);
+    EXPECT_EQ(ModelText(txt::kUnitCm + 2), " Pkt.");
+    EXPECT_EQ(LocalizedStyleName(1), u"Überschrift 1");
+
+    // The manager builds its name lists when created, after the language pack is in.
+    TStyleManager manager;
+    TStyleList list;
+    list.AddStyle().Name = u"überschrift 1";
+    manager.RecognizeBuiltInStyles(list);
+    EXPECT_EQ(list[0].BuiltInId, 1);
+    EXPECT_EQ(list[0].Name, u"Heading 1");
+    EXPECT_EQ(list[0].DisplayName, u"Überschrift 1");
+}
+
+} // namespace
+} // namespace vel
