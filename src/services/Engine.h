@@ -26,6 +26,7 @@ enum class TEngineUnitOrder : int {
     BorderTable = 1805,
     DocumentRegistries = 1810,
     DocumentConstants = 2000,
+    LinePool = 2100,
     Xml = 2300,
     RtfKeywords = 2400,
 };

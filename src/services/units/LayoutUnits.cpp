@@ -73,7 +73,7 @@ int32_t LayoutToTwipsAtAppliedZoom(int32_t v, const TLayoutScale& scale)
 
 int32_t DivideBy16(int32_t v)
 {
-    return v / 16;
+    return Mirrored(v, [](int64_t x) { return DivRoundUpAt(x, 16, 8); });
 }
 
 } // namespace vel

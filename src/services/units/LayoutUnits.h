@@ -33,8 +33,8 @@ inline int32_t ScaleToLayoutAtAppliedZoom(int32_t v, const TLayoutScale& scale =
     return TwipsToLayoutAtAppliedZoom(v, scale);
 }
 
-// v div 16 with the remainder dropped, for v >= 0 (widths of laid-out lines). Negative values are
-// divided the same way (towards zero).
+// v / 16 with a remainder of 8 or more rounding up (a label's width brought from 1/16 units to whole
+// ones); a negative v gives 1 - f(1 - v), like the layout scale down.
 int32_t DivideBy16(int32_t v);
 
 } // namespace vel

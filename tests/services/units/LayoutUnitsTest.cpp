@@ -89,13 +89,19 @@ TEST(LayoutUnits, LargeValuesDoNotOverflow)
     EXPECT_EQ(TwipsToLayout(31680 * 40, TLayoutScale { 500, 500, true }), 31680 * 200);
 }
 
-TEST(DivideBy16, DropsTheRemainder)
+TEST(DivideBy16, RoundsUpFromARemainderOfEight)
 {
     EXPECT_EQ(DivideBy16(0), 0);
-    EXPECT_EQ(DivideBy16(15), 0);
-    EXPECT_EQ(DivideBy16(16), 1);
-    EXPECT_EQ(DivideBy16(31), 1);
+    EXPECT_EQ(DivideBy16(7), 0);
+    EXPECT_EQ(DivideBy16(8), 1);
+    EXPECT_EQ(DivideBy16(23), 1);
+    EXPECT_EQ(DivideBy16(24), 2);
     EXPECT_EQ(DivideBy16(1600), 100);
+    // Negative values mirror the rule as the layout scale down does.
+    EXPECT_EQ(DivideBy16(-8), 0);
+    EXPECT_EQ(DivideBy16(-24), -1);
+    EXPECT_EQ(DivideBy16(-25), -1);
+    EXPECT_EQ(DivideBy16(-40), -2);
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+// Layout boxes: the rectangular boxes laid-out lines are placed in. A page is the root of a tree of
+// bands, columns, story areas, line boxes, table boxes and cell boxes. Boxes come from program-wide
+// free lists per kind and go back there when released; a released box keeps its allocations.
+#pragma once
+
+#include "document/doc/Doc.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/TextPos.h"
+#include "platform/Memory.h"
+#include "platform/graphics/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vel {
+
+class TLine;
+class TSection;
+class TShape;
+class TTableRow;
+struct TCellFormat;
+
+enum TBoxFlag : uint32_t {
+    bfBand = 0x1,
+    bfColumn = 0x2,
+    bfArea = 0x4,
+    bfLineBox = 0x8,
+    bfTable = 0x10,
+    bfCell = 0x20,
+    bfCellNoCounterpart = 0x40,
+    bfCellComplete = 0x80,
+    bfFirstRowCell = 0x100,
+    bfRowEnd = 0x200,
+    bfMergedPiece = 0x400,
+    bfTableStart = 0x800,
+    bfTableEnd = 0x1000,
+    bfRestoring = 0x2000,
+    bfFooter = 0x4000,
+    bfRepeatsHeading = 0x8000,
+    bfDropCap = 0x10000,
+};
+
+enum TBoxKind : uint8_t { bkPlain = 0, bkCell = 1, bkTable = 2, bkPage = 3 };
+
+inline constexpr uint8_t kNoStory = 255;
+inline constexpr uint8_t kNoColumn = 255;
+inline constexpr int32_t kUnlimitedHeight = 0x7FFFFFFF;
+
+// A set of story numbers 0-7, one bit each; 0 filters nothing where a walk says so.
+using TStorySet = uint8_t;
+constexpr TStorySet StoryBit(int story) { return TStorySet(1u << story); }
+
+class TBox : public TDocOwned {
+public:
+    explicit TBox(TBox* parent, TBoxKind kind = bkPlain);
+    ~TBox() override;
+    TBox(const TBox&) = delete;
+    TBox& operator=(const TBox&) = delete;
+
+    // The child boxes in top-to-bottom order as placed.
+    std::vector<TBox*> Children;
+    TDoc* Doc = nullptr;
+    uint32_t Flags = 0;
+    uint8_t Kind = bkPlain;
+    uint8_t Story = kNoStory;
+    uint8_t HitDepth = 0;
+    uint8_t Column = kNoColumn;
+    TBox* Parent = nullptr;
+    TBox* Root = nullptr;
+    // Lines placed directly in the box; a slot is null once its line was destroyed.
+    std::vector<TLine*> Lines;
+    TRect Rect {};
+    TRect PixelRect {};
+    int32_t MaxHeight = kUnlimitedHeight;
+    TRect Inset {};
+    TRect PixelInset {};
+    int16_t SeparatorHeight = 0;
+    int16_t BottomExtra = 0;
+    int32_t FillY = 0;
+    int32_t HitDX = 0;
+    int32_t HitDY = 0;
+
+    int32_t Width() const { return Rect.right - Rect.left; }
+    int32_t Height() const { return Rect.bottom - Rect.top; }
+    int32_t InnerWidth() const { return Width() - Inset.left - Inset.right; }
+    int32_t InnerHeight() const { return Height() - Inset.top - Inset.bottom; }
+    bool HoldsLines() const { return !Lines.empty(); }
+    bool Has(uint32_t flags) const { return (Flags & flags) != 0; }
+    class TPage* Page() const;
+
+    // Appends a child (its parent and root must be this box's).
+    void AddChild(TBox* child);
+    void InsertChild(size_t index, TBox* child);
+    // Appends a line and points it back to this box.
+    void AddLine(TLine* line);
+    // Number of non-null line slots.
+    int32_t LiveLineCount() const;
+
+    bool IsEmptyTree() const;
+    TLine* FirstLine(TStorySet stories = 0) const;
+    TLine* LastLine(TStorySet stories = 0) const;
+    std::vector<TLine*> CollectLines(TStorySet stories) const;
+    int32_t CountLines(TStorySet stories) const;
+    bool IsDescendantOf(const TBox* ancestor) const;
+    bool IsInFooterArea() const;
+    int32_t IndexInParent() const;
+
+    // Reinitialises a recycled box for a new parent.
+    virtual void Reset(TBox* parent);
+};
+
+class TCellBox final : public TBox {
+public:
+    explicit TCellBox(TBox* parent) : TBox(parent, bkCell) {}
+    int32_t CellIndex = 0; // -1 for the row-end box
+    TTextRange CellRange {};
+    TCellFormat* CellRecord = nullptr;
+    int32_t MergeRow = -1;
+    TTableRow* Row = nullptr;
+    TTextRange RowRange {};
+    void Reset(TBox* parent) override;
+};
+
+class TTableBox final : public TBox {
+public:
+    explicit TTableBox(TBox* parent) : TBox(parent, bkTable) {}
+    int32_t FirstPar = -1;
+    TRect TableRect {};
+    TRect TablePixelRect {};
+    TRect MoveHandle {};
+    TRect SizeHandle {};
+    int32_t HeadingRows = 0;
+    int32_t HeadingHeight = 0;
+    int32_t HeadingEnd = -1;
+    void Reset(TBox* parent) override;
+};
+
+// A placed floating shape's box record: the box it was positioned in until its rectangle was turned
+// into page coordinates.
+struct TPlacedShape {
+    TShape* Shape = nullptr;
+    TBox* Box = nullptr; // null once the rectangle is in page coordinates
+};
+
+class TPage final : public TBox {
+public:
+    explicit TPage(TDoc* doc);
+    ~TPage() override;
+
+    int32_t PageIndex = 0;
+    TSection* Section = nullptr;
+    TField* HeaderMark = nullptr;
+    TField* FooterMark = nullptr;
+    TBox* HeaderArea = nullptr;
+    TBox* FooterArea = nullptr;
+    int32_t NextFootnoteNumber = 1;
+    int32_t NextEndnoteNumber = 1;
+    TCompoundFragment PendingFootnotes;
+    TCompoundFragment PendingEndnotes;
+    std::vector<TMemory*> SavedStates;
+    std::vector<TPlacedShape> Shapes;
+    std::vector<TShape*> PlacedShapes;
+    int32_t ViewOffset = 0;
+    std::vector<TRect> ShapeRects;
+
+    void Reset(TBox* parent) override;
+    // The larger of the section's top margin and the header area's bottom.
+    int32_t BodyTop() const;
+    // The larger of the section's bottom margin and the distance from the footer area's top to the
+    // page bottom.
+    int32_t BodyBottomReserve() const;
+    bool HasShape(const TShape* shape) const;
+};
+
+// Pools. A box from AllocBox is not yet added to its parent.
+TBox* AllocBox(TBox* parent, TBoxKind kind);
+TPage* AllocPage(TDoc& doc);
+inline TCellBox* AllocCellBox(TBox* parent) { return static_cast<TCellBox*>(AllocBox(parent, bkCell)); }
+inline TTableBox* AllocTableBox(TBox* parent) { return static_cast<TTableBox*>(AllocBox(parent, bkTable)); }
+// Detaches every line of the tree and returns every box to its pool. The box must already be out of
+// its parent's child list (ReleaseChildren and RemoveAndRelease do that).
+void ReleaseBox(TBox* box);
+void ReleaseChildren(TBox* box);
+// Takes the box out of its parent and releases it.
+void RemoveAndRelease(TBox* box);
+// Boxes waiting in a pool (for tests).
+size_t FreeBoxCount(TBoxKind kind);
+
+// Detaches a line from its box: the line's slot in the box is cleared.
+void DetachLineFromBox(TLine& line);
+
+// The document's page list.
+int32_t PageCount(const TDoc& doc);
+TPage* PageAt(const TDoc& doc, int32_t index);
+void AppendPage(TDoc& doc, TPage* page);
+// Releases the pages from `first` on and truncates the list.
+void TruncatePages(TDoc& doc, int32_t first);
+
+// The number of lines before the line in tree order, counting only boxes of the same kind (header and
+// footer boxes when the line's box is one, other boxes otherwise).
+int32_t LineNumberInBox(const TPage& page, const TLine& line);
+// The smallest line index of the paragraph's lines on the page, 0x7FFFFFFF when none.
+int32_t MinLineIndexOfPar(const TPage& page, const TPar& par);
+// The section of the paragraph of the page's first line in stories 0-2.
+TSection* GetSection(const TPage& page);
+
+// Vertical stacking of a box's children.
+void StackFromTop(TBox& box);
+void StackBodyAndHeaders(TBox& box);
+void StackCentred(TBox& box);
+void StackFromBottom(TBox& box, bool moveShapes);
+void AlignCellContent(TCellBox& cell);
+
+} // namespace vel

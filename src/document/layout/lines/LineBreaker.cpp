@@ -1,0 +1,883 @@
+#include "document/layout/lines/LineBreaker.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fonts/FontManager.h"
+#include "document/instructions/FieldInstructions.h"
+#include "document/layout/lines/BreakClasses.h"
+#include "document/layout/lines/LineGeometry.h"
+#include "document/layout/lines/MeasureState.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/model/CharClasses.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+
+namespace vel {
+
+namespace {
+
+// Break flags of the line being built.
+enum : uint16_t {
+    bfWsOverflow = 0x4,
+    bfForced = 0x8,
+    bfRetry = 0x10,
+    bfPageObject = 0x20,
+    bfSymbolWaits = 0x80,
+    bfMetricsChanged = 0x100,
+    bfPieceMoved = 0x400,
+    bfRetryStarted = 0x800,
+    bfFormatSaved = 0x2,
+};
+
+// Glyph kinds AddGlyph distinguishes.
+enum : uint32_t { gkPageObject = 1, gkRule = 2 };
+
+enum TGlyphResult { grAccepted, grLineDone, grRestart };
+
+bool IsClosePunctuation(char16_t c)
+{
+    return c == u'!' || c == u',' || c == u'.' || c == u':' || c == u';' || c == u'?';
+}
+
+int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+struct TPendingTab {
+    bool active = false;
+    int32_t index = 0; // the tab's character index on the line
+    int32_t distance = 0;
+    uint8_t align = 0;
+};
+
+// The state of the line at a break opportunity.
+struct TOpportunity {
+    int32_t chars = 0;
+    int32_t contentLength = 0;
+    bool whitespace = false;
+    bool hyphenPoint = false;
+    TField* footnote = nullptr;
+    TField* endnote = nullptr;
+    int32_t ascent = 0, spacingAscent = 0, descent = 0;
+    TPendingTab tab;
+};
+
+class TBreaker {
+public:
+    TBreaker(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap)
+        : L(line), C(cursor), T(text), W(wrap), M(Measure()), D(*M.Doc), P(*M.Par)
+    {
+    }
+
+    void Run();
+
+private:
+    TLine& L;
+    TContentCursor& C;
+    const char16_t* T;
+    TWrapContext* W;
+    TMeasureState& M;
+    TDoc& D;
+    TPar& P;
+    const uint8_t* data_ = nullptr;
+    uint16_t bf_ = 0;
+    int32_t kern_ = 0;
+    char16_t prev_ = 0;
+    bool haveOpp_ = false;
+    TOpportunity opp_;
+    TOpportunity start_;
+    TCharFormat oppFormat_ {};
+    TCharFormat startFormat_ {};
+    TPendingTab tab_;
+    std::vector<int32_t> hyphPoints_;
+    int32_t hyphWordStart_ = 0;
+    size_t itemStart_ = 0, itemEnd_ = 0;
+    int32_t formatFont_ = 0;
+    int32_t fontBeforeSymbol_ = 0;
+    bool reduced_ = false;
+    int32_t emptyAscent_ = -1, emptyDescent_ = 0;
+
+    int32_t Pos() const { return L.FirstChar + L.CharCount; }
+    char16_t CharAt(int32_t pos) const { return pos >= 0 && pos < P.CharCount ? T[pos] : 0; }
+    void EnsureFont(bool reduced)
+    {
+        if (M.FontDirty || reduced != reduced_) {
+            M.SelectFont(reduced);
+            reduced_ = reduced;
+        }
+    }
+    int32_t HyphenWidth()
+    {
+        EnsureFont(false);
+        return M.CharWidth(u'-');
+    }
+    bool ExactSpacing() const { return P.Format.Get(ppLineRule) != 1 && P.Format.Get(ppLineSpacing) < 0
+            && P.Format.Get(ppLineSpacing) != kUnset32; }
+
+    bool Text(char16_t unit);
+    bool Code(const TCodeEntry& e);
+    bool Special(char16_t ch, uint8_t code);
+    bool Tab();
+    bool Object(THandle shape);
+    TGlyphResult AddGlyph(char16_t ch, int32_t width, int32_t ascent, int32_t spacingAscent, int32_t descent,
+        uint32_t kind = 0);
+    TGlyphResult EndBefore();
+    TGlyphResult CutBack();
+    void Restore(const TOpportunity& o, bool toStart);
+    TOpportunity Snapshot() const;
+    bool TryHyphenation(int32_t pos);
+    bool HyphenateWord(int32_t start, int32_t end);
+    void ApplyPendingTab();
+    void AddTrailingHyphen();
+    void AppendMark(int32_t width);
+    void CloseLine();
+    bool FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent);
+    bool ForcedEndReached() const { return false; }
+};
+
+TOpportunity TBreaker::Snapshot() const
+{
+    TOpportunity o;
+    o.chars = L.CharCount;
+    o.contentLength = int32_t(itemEnd_ - size_t(L.ContentOffset));
+    o.footnote = L.FootnoteRef;
+    o.endnote = L.EndnoteRef;
+    o.ascent = L.Ascent;
+    o.spacingAscent = L.SpacingAscent;
+    o.descent = L.Descent;
+    o.tab = tab_;
+    return o;
+}
+
+void TBreaker::Run()
+{
+    data_ = P.Content.Data();
+    L.CharCount = 0;
+    L.ContentLength = 0;
+    L.ReservePositions(P.CharCount - L.FirstChar);
+    L.Positions.assign(1, LineStartX(L, W));
+    const bool continuesRow = W && !(L.Flags & lfFirstPiece) && L.Index > 0;
+    if (continuesRow) {
+        const TLine& prev = *P.Lines[size_t(L.Index - 1)];
+        L.Ascent = prev.Ascent;
+        L.SpacingAscent = prev.SpacingAscent;
+        L.Descent = prev.Descent;
+    } else {
+        L.Ascent = L.SpacingAscent = L.Descent = 0;
+    }
+    if (M.Cur[csHighlight] != kAutoColor && M.Cur[csHighlight] != kUnset32)
+        L.Flags |= lfHighlight;
+    formatFont_ = M.Cur[csFont];
+    startFormat_ = M.Cur;
+    itemEnd_ = size_t(L.ContentOffset);
+    start_ = Snapshot();
+    start_.contentLength = 0;
+
+    for (;;) {
+        if (C.Offset + 2 > C.End) {
+            ApplyPendingTab();
+            AddTrailingHyphen();
+            L.ContentLength = int32_t(C.End - size_t(L.ContentOffset));
+            C.Offset = C.End;
+            CloseLine();
+            return;
+        }
+        itemStart_ = C.Offset;
+        const bool isCode = ReadUnit(data_ + C.Offset) == 0;
+        if (isCode && C.Offset + kCodeEntrySize > C.End) {
+            C.End = C.Offset; // a damaged tail: the line ends here
+            continue;
+        }
+        itemEnd_ = itemStart_ + (isCode ? kCodeEntrySize : 2);
+        C.Offset = itemEnd_;
+        const bool done = isCode ? Code(ReadCodeEntry(data_ + itemStart_)) : Text(char16_t(ReadUnit(data_ + itemStart_)));
+        if (done)
+            return;
+    }
+}
+
+bool TBreaker::Text(char16_t unit)
+{
+    const int32_t pos = Pos();
+    // A character the format's font lacks is measured in its fallback font.
+    int32_t font = formatFont_;
+    if (THandle fallback = P.CharFont(pos); fallback != kNilHandle)
+        font = int32_t(fallback);
+    if (M.Cur[csFont] != font) {
+        M.Cur[csFont] = font;
+        M.FontDirty = true;
+    }
+    char16_t ch = unit;
+    const bool smallCaps = M.Cur[csSmallCaps] == 1;
+    bool reduced = false;
+    if (smallCaps || M.Cur[csAllCaps] == 1) {
+        reduced = smallCaps && u_islower(ch);
+        ch = char16_t(u_toupper(ch));
+    }
+    EnsureFont(reduced);
+    int32_t kern = 0;
+    if (M.Cur[csKerning] > 0 && M.Cur[csSize] >= M.Cur[csKerning] && L.CharCount > 0 && prev_
+        && !(bf_ & bfRetryStarted))
+        if (TFontManager* fm = FontManager())
+            kern = GetKernAmount(fm->CurrentKerningPairs(), prev_, ch);
+    bf_ &= uint16_t(~bfRetryStarted);
+    int32_t width = M.CharWidth(ch);
+    if (M.Cur[csSpacing] != 0 && M.Cur[csSpacing] != kUnset32)
+        width += M.ToLayout(M.Cur[csSpacing]);
+    kern_ = kern;
+    const TGlyphResult r = AddGlyph(unit, width, M.FontAscent, M.FontAscent, M.FontDescent);
+    if (bf_ & bfSymbolWaits) {
+        bf_ &= uint16_t(~bfSymbolWaits);
+        formatFont_ = fontBeforeSymbol_;
+    }
+    if (r == grAccepted) {
+        prev_ = ch;
+        return false;
+    }
+    if (r == grRestart) {
+        prev_ = 0;
+        return false;
+    }
+    ApplyPendingTab();
+    CloseLine();
+    return true;
+}
+
+bool TBreaker::Code(const TCodeEntry& e)
+{
+    if (IsAttributeCode(e.Code)) {
+        if (haveOpp_ && !(bf_ & bfFormatSaved)) {
+            oppFormat_ = M.Cur;
+            oppFormat_[csFont] = formatFont_;
+            bf_ |= bfFormatSaved;
+        }
+        int32_t v = int32_t(e.Value);
+        if (e.Code == csSize || (e.Code == csKerning && v > 0))
+            v = M.ScaleSize(v);
+        if (e.Code == csFont) {
+            if (bf_ & bfSymbolWaits)
+                fontBeforeSymbol_ = v;
+            else
+                formatFont_ = v;
+            return false;
+        }
+        M.Cur[e.Code] = v;
+        if (e.Code == csHighlight && v != kAutoColor)
+            L.Flags |= lfHighlight;
+        if (e.Code != csColor && e.Code != csCharStyle && e.Code != csLanguage)
+            M.FontDirty = true;
+        return false;
+    }
+    if (e.Code == pcShape)
+        return Object(THandle(e.Value));
+    if (IsCharacterCode(e.Code))
+        return Special(CharOfCode(e.Code, e.Value), e.Code);
+    if (e.Code == pcMarkStart) {
+        const TField* mark = MarkOfHandle(TMarkHandle(e.Value));
+        if (mark && mark->Kind == mkField && mark->FieldType == kFieldSymbol) {
+            std::u16string fontName;
+            ParseSymbolInstruction(mark->Text, fontName);
+            if (!fontName.empty())
+                if (TFontManager* fm = FontManager()) {
+                    fontBeforeSymbol_ = formatFont_;
+                    formatFont_ = int32_t(fm->FindOrAddFont(fontName, kSymbolCharSet).Handle);
+                    bf_ |= bfSymbolWaits;
+                }
+        }
+        return false;
+    }
+    if (e.Code == pcMarkEnd) {
+        TField* mark = MarkOfHandle(TMarkHandle(e.Value));
+        if (mark && mark->Kind == mkNoteReference) {
+            const bool endnote = mark->Partner && (mark->Partner->NoteFlags & 1);
+            (endnote ? L.EndnoteRef : L.FootnoteRef) = mark;
+        }
+    }
+    return false;
+}
+
+void TBreaker::AppendMark(int32_t width)
+{
+    L.Positions.push_back(L.EndX() + std::max(width, 0));
+    ++L.CharCount;
+}
+
+bool TBreaker::Special(char16_t ch, uint8_t code)
+{
+    EnsureFont(false);
+    switch (ch) {
+    case scParEnd:
+    case scCellEnd:
+    case scRowEnd: {
+        ApplyPendingTab();
+        // The mark's glyph is its display symbol; it never moves the line's metrics.
+        const auto symbols = MarkSymbolCharSet();
+        const auto glyphs = MarkSymbolGlyphs();
+        char16_t glyph = 0xB6;
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (symbols[i] == ch)
+                glyph = glyphs[i];
+        AppendMark(M.CharWidth(glyph));
+        emptyAscent_ = M.FontAscent;
+        emptyDescent_ = M.FontDescent;
+        return false;
+    }
+    case scSectionBreak:
+    case scColumnBreak:
+    case scLineBreak:
+    case scPageBreak: {
+        ApplyPendingTab();
+        AddTrailingHyphen();
+        if (code == pcSectionBreak)
+            L.Flags |= lfSectionMark;
+        const int32_t pos = Pos();
+        const bool printLayout = D.ViewMode == 0;
+        if (ch == scPageBreak && pos == P.CharCount - 2 && printLayout) {
+            const int32_t index = P.GetIndex();
+            if (index >= 0 && index < D.LastParOfStory(D.StoryOfPar(index))) {
+                L.Flags |= lfPageBreakAtEnd;
+                AppendMark(M.ToLayout(150));
+                return false;
+            }
+        }
+        int32_t width = 0;
+        if (printLayout || L.CharCount == 0 || ch == scLineBreak) {
+            if (ch == scLineBreak)
+                width = M.ToLayout(LayoutOptions().LineBreakMarkWidth);
+            else {
+                const int32_t align = P.Format.Get(ppAlignment);
+                if (align == 0 || align == 3 || align == kUnset32)
+                    width = M.ToLayout(L.RightLimit) - L.EndX();
+                width = std::max(width, M.ToLayout(150));
+            }
+        }
+        AppendMark(width);
+        // Markers that end marks right after the break go with it.
+        while (itemEnd_ + kCodeEntrySize <= C.End && ReadUnit(data_ + itemEnd_) == 0
+            && data_[itemEnd_ + 2] == pcMarkEnd) {
+            Code(ReadCodeEntry(data_ + itemEnd_));
+            itemEnd_ += kCodeEntrySize;
+        }
+        C.Offset = itemEnd_;
+        L.ContentLength = int32_t(itemEnd_ - size_t(L.ContentOffset));
+        CloseLine();
+        if (W && FitLineInBand(nullptr, L.Ascent, L.Descent))
+            W->X = W->Right;
+        return true;
+    }
+    case scTab:
+        return Tab();
+    default:
+        break;
+    }
+    int32_t width = 0;
+    if (ch == scNoBreakSpace)
+        width = M.CharWidth(u' ');
+    else if (ch == scNoBreakHyphen || ch == scOptionalHyphen)
+        width = M.CharWidth(u'-');
+    else if (ch == scAutoNoteNumber) {
+        // The number of the note reference that follows, or a question mark.
+        std::u16string number;
+        for (size_t o = itemEnd_; o + kCodeEntrySize <= C.End && number.empty(); o += 2) {
+            if (ReadUnit(data_ + o) != 0)
+                continue;
+            const TCodeEntry next = ReadCodeEntry(data_ + o);
+            if (next.Code == pcMarkStart)
+                if (const TField* mark = MarkOfHandle(TMarkHandle(next.Value)); mark && mark->Kind == mkNoteReference)
+                    number = mark->NoteNumberText;
+            o += kCodeEntrySize - 2;
+        }
+        if (number.empty())
+            width = M.CharWidth(u'?');
+        else
+            for (char16_t c : number)
+                width += M.CharWidth(c);
+    } else
+        width = M.CharWidth(ch);
+    const TGlyphResult r = AddGlyph(ch, width, M.FontAscent, M.FontAscent, M.FontDescent);
+    if (r == grLineDone) {
+        ApplyPendingTab();
+        CloseLine();
+        return true;
+    }
+    return false;
+}
+
+bool TBreaker::Tab()
+{
+    ApplyPendingTab();
+    const int32_t x = L.EndX();
+    const int32_t xTwips = M.ToTwips(x + 1);
+    const int32_t left = P.Format.Get(ppLeftIndent) == kUnset32 ? 0 : P.Format.Get(ppLeftIndent);
+    const int32_t first = P.Format.Get(ppFirstIndent) == kUnset32 ? 0 : P.Format.Get(ppFirstIndent);
+    TResolvedTab stop = ResolveTab(M, xTwips, L.Index == 0, left, first);
+    if (P.Flags & pfGenerated)
+        stop.Alignment = kTabLeft;
+    // The painter reads the resolved alignment and leader back from the entry.
+    P.Content.Data()[itemStart_ + 4] = uint8_t(stop.Alignment + 16 * stop.Leader);
+    const bool noStop = stop.Position >= 0xFFFFFF;
+    const int32_t stopX = noStop ? x : M.ToLayout(stop.Position);
+    const int32_t width = stop.Alignment == kTabLeft ? std::max(stopX - x, 0) : 0;
+    const TGlyphResult r = AddGlyph(scTab, width, M.FontAscent, M.FontAscent, M.FontDescent);
+    if (r == grLineDone) {
+        ApplyPendingTab();
+        CloseLine();
+        return true;
+    }
+    if (r == grAccepted && stop.Alignment != kTabLeft && !noStop) {
+        tab_.active = true;
+        tab_.index = L.CharCount - 1;
+        tab_.distance = stopX - x;
+        tab_.align = stop.Alignment;
+    }
+    return false;
+}
+
+bool TBreaker::Object(THandle shape)
+{
+    EnsureFont(false);
+    TInlineObjectInfo info;
+    if (TInlineObjectMeasurer measurer = InlineObjectMeasurer())
+        info = measurer(D, shape);
+    int32_t w = info.Width, h = info.Height;
+    uint32_t kind = 0;
+    if (info.IsRule) {
+        kind |= gkRule;
+        if (!M.MeasuringPass()) {
+            const int32_t free = std::max(L.RightLimit - M.ToTwips(L.Positions[0]), 0);
+            if (info.RuleWidthPermille >= 10 && info.RuleWidthPermille <= 1000)
+                w = int32_t(int64_t(free) * info.RuleWidthPermille / 1000);
+            else {
+                w = info.RuleWidth;
+                if (int64_t(w) * 100 < free)
+                    w = free;
+                w = std::min(w, free);
+            }
+            h = (info.RuleHeight >= 2 && info.RuleHeight <= 31680 ? info.RuleHeight : 30) + 100;
+        }
+    } else if (info.PageSized && w > 0 && h > 0) {
+        kind |= gkPageObject;
+        int32_t available = 0;
+        if (const TSection* s = SectionOfPar(D, P.GetIndex())) {
+            const TPageParams& pp = s->PageSetup;
+            available = pp.PageHeight - pp.TopMargin - pp.BottomMargin;
+        }
+        const int64_t sx = int64_t(L.RightLimit) * 100 / w;
+        const int64_t sy = int64_t(available) * 100 / h;
+        const int64_t scale = std::max<int64_t>(0, std::min(sx, sy));
+        w = int32_t(w * scale / 100);
+        h = int32_t(h * scale / 100);
+        L.Flags |= lfPageSizedObject;
+    }
+    const int32_t height = std::min(M.ToLayout(h), 32767);
+    const int32_t spacing = info.IsRule ? height : M.FontAscent;
+    const TGlyphResult r = AddGlyph(scObject, M.ToLayout(w), height, spacing, 0, kind);
+    if (r == grAccepted && info.IsRule)
+        L.Flags |= lfRule;
+    if (r == grLineDone) {
+        ApplyPendingTab();
+        CloseLine();
+        return true;
+    }
+    return false;
+}
+
+TGlyphResult TBreaker::AddGlyph(
+    char16_t ch, int32_t width, int32_t ascent, int32_t spacingAscent, int32_t descent, uint32_t kind)
+{
+    const int32_t pos = Pos();
+    const int32_t x = L.EndX();
+    bool hyphenPoint = false;
+    int32_t reserve = 0;
+    if ((bf_ & bfRetry) && ch != scOptionalHyphen) {
+        int32_t k = pos + 1 - hyphWordStart_;
+        for (int32_t i = hyphWordStart_; i <= pos; ++i)
+            if (CharAt(i) == scOptionalHyphen)
+                --k;
+        if (std::find(hyphPoints_.begin(), hyphPoints_.end(), k) != hyphPoints_.end()) {
+            const int32_t zone = D.HyphenationZone;
+            const int32_t left = L.RightLimit - M.ToTwips(x + width);
+            if (zone <= 0 || zone < left) {
+                hyphenPoint = true;
+                reserve = HyphenWidth();
+            }
+        }
+    }
+    const bool whitespace = IsWhitespaceChar(ch);
+    const bool breaking = whitespace && !IsNoBreakSpaceChar(ch);
+    if (whitespace)
+        ascent = spacingAscent = descent = 0;
+    const int32_t raise = M.Cur[csVertOffset];
+    if (raise != 0 && raise != kUnset32 && !(L.Flags & lfDropCap) && !ExactSpacing() && !whitespace) {
+        const int32_t shift = M.ToLayout(raise * 20);
+        ascent = std::max(ascent + shift, 0);
+        descent = std::max(descent - shift, 0);
+    }
+    const int32_t before = L.CharCount;
+    if (before > 0 && ((L.Flags & lfRule) || (kind & gkRule) || ForcedEndReached()))
+        return EndBefore();
+    bool fits = M.MeasuringPass();
+    if (!fits) {
+        const int32_t end = x + kern_ + std::max(width, 0) + reserve;
+        fits = M.ToTwips(end) <= L.RightLimit;
+        if (fits && W)
+            fits = FitLineInBand(&end, std::max<int32_t>(L.Ascent, ascent), std::max<int32_t>(L.Descent, descent));
+    }
+    if (fits) {
+        if (((kind & gkPageObject) && before > 0) || (bf_ & bfPageObject))
+            return EndBefore();
+    } else if (ch == scTab) {
+        if (bf_ & bfWsOverflow)
+            return EndBefore();
+        bf_ |= bfWsOverflow;
+    } else if (breaking) {
+        bf_ |= bfWsOverflow;
+    } else if (before == 0 && !W) {
+        bf_ |= bfForced;
+    } else if (bf_ & bfPieceMoved) {
+        return haveOpp_ ? CutBack() : (Restore(start_, true), C.Offset = size_t(L.ContentOffset), grLineDone);
+    } else if ((bf_ & (bfWsOverflow | bfForced)) || !haveOpp_) {
+        if (!haveOpp_ && !(L.Flags & lfRule) && TryHyphenation(pos)) {
+            Restore(start_, true);
+            return grRestart;
+        }
+        return EndBefore();
+    } else {
+        if (TryHyphenation(pos)) {
+            Restore(opp_, false);
+            return grRestart;
+        }
+        return CutBack();
+    }
+    // Accepted.
+    if (kind & gkPageObject)
+        bf_ |= bfPageObject;
+    if (kern_ != 0 && before > 0)
+        L.Positions.back() += kern_;
+    kern_ = 0;
+    const int32_t advance = (width < 0 || ch == scOptionalHyphen) ? 0 : width;
+    L.Positions.push_back(L.EndX() + advance);
+    ++L.CharCount;
+    const int32_t oldAscent = L.Ascent, oldDescent = L.Descent;
+    if (before == 0 && !(W && !(L.Flags & lfFirstPiece))) {
+        L.Ascent = Clamp16(ascent);
+        L.SpacingAscent = Clamp16(spacingAscent);
+        L.Descent = Clamp16(descent);
+    } else {
+        L.Ascent = Clamp16(std::max<int32_t>(L.Ascent, ascent));
+        L.SpacingAscent = Clamp16(std::max<int32_t>(L.SpacingAscent, spacingAscent));
+        L.Descent = Clamp16(std::max<int32_t>(L.Descent, descent));
+    }
+    if (L.Ascent != oldAscent || L.Descent != oldDescent)
+        bf_ |= bfMetricsChanged;
+    // Break opportunities after the glyph.
+    bool opportunity = hyphenPoint || breaking;
+    if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
+        const bool afterSpace = haveOpp_ && opp_.chars == before && opp_.whitespace;
+        opportunity = !IsClosePunctuation(CharAt(pos + 1)) && !afterSpace;
+    }
+    if (!opportunity && ch >= 0x2E80 && IsCjkIdeograph(ch))
+        opportunity = true;
+    if (opportunity) {
+        opp_ = Snapshot();
+        opp_.whitespace = breaking;
+        opp_.hyphenPoint = hyphenPoint;
+        haveOpp_ = true;
+        bf_ &= uint16_t(~bfFormatSaved);
+    }
+    return grAccepted;
+}
+
+TGlyphResult TBreaker::EndBefore()
+{
+    L.ContentLength = int32_t(itemStart_ - size_t(L.ContentOffset));
+    C.Offset = itemStart_;
+    kern_ = 0;
+    return grLineDone;
+}
+
+void TBreaker::Restore(const TOpportunity& o, bool toStart)
+{
+    L.CharCount = o.chars;
+    L.Positions.resize(size_t(o.chars) + 1);
+    L.ContentLength = o.contentLength;
+    L.FootnoteRef = o.footnote;
+    L.EndnoteRef = o.endnote;
+    L.Ascent = Clamp16(o.ascent);
+    L.SpacingAscent = Clamp16(o.spacingAscent);
+    L.Descent = Clamp16(o.descent);
+    tab_ = o.tab;
+    kern_ = 0;
+    if (toStart) {
+        M.Cur = startFormat_;
+        formatFont_ = startFormat_[csFont];
+        M.FontDirty = true;
+        haveOpp_ = false;
+    } else if (bf_ & bfFormatSaved) {
+        M.Cur = oppFormat_;
+        formatFont_ = oppFormat_[csFont];
+        M.FontDirty = true;
+    }
+    bf_ &= uint16_t(~(bfFormatSaved | bfWsOverflow));
+    C.Offset = size_t(L.ContentOffset) + size_t(o.contentLength);
+}
+
+TGlyphResult TBreaker::CutBack()
+{
+    Restore(opp_, false);
+    if (opp_.hyphenPoint)
+        L.Flags |= lfHyphenated;
+    AddTrailingHyphen();
+    return grLineDone;
+}
+
+void TBreaker::AddTrailingHyphen()
+{
+    if (L.CharCount > 0 && CharAt(L.FirstChar + L.CharCount - 1) == scOptionalHyphen
+        && L.Positions.back() == L.Positions[L.Positions.size() - 2])
+        L.Positions.back() += HyphenWidth();
+}
+
+bool TBreaker::TryHyphenation(int32_t pos)
+{
+    if (bf_ & bfRetry)
+        return false;
+    if (P.Format.Get(ppNoHyphenation) == 1 || !D.AutoHyphenation || !Hyphenator())
+        return false;
+    if (D.ConsecutiveHyphenLimit > 0) {
+        int32_t run = 0;
+        for (int32_t i = L.Index - 1; i >= 0 && (P.Lines[size_t(i)]->Flags & lfHyphenated); --i)
+            ++run;
+        if (run >= D.ConsecutiveHyphenLimit)
+            return false;
+    }
+    const int32_t lineStart = haveOpp_ ? L.FirstChar + opp_.chars : L.FirstChar;
+    const int32_t lang = M.Cur[csLanguage] & 0x3FF;
+    const bool apostropheSeparates = lang == 0x0C || lang == 0x10;
+    auto isWordChar = [&](char16_t c) {
+        if (c < 32 && c != scOptionalHyphen)
+            return false;
+        if (apostropheSeparates && (c == u'\'' || c == 0x2019))
+            return false;
+        return c == scOptionalHyphen || !IsDelimiterChar(c) || c == u'\'' || c == 0x2019;
+    };
+    int32_t start = pos;
+    while (start > lineStart && isWordChar(CharAt(start - 1)))
+        --start;
+    int32_t end = pos;
+    while (end < P.CharCount && isWordChar(CharAt(end)))
+        ++end;
+    if (HyphenateWord(start, end))
+        return true;
+    // Delimiters before the word (after the last opportunity) are skipped and the word before tried.
+    int32_t s = start;
+    while (s > lineStart && !isWordChar(CharAt(s - 1)) && CharAt(s - 1) >= 32)
+        --s;
+    if (s == start || s <= lineStart)
+        return false;
+    int32_t e = s;
+    while (s > lineStart && isWordChar(CharAt(s - 1)))
+        --s;
+    return s < e && HyphenateWord(s, e);
+}
+
+bool TBreaker::HyphenateWord(int32_t start, int32_t end)
+{
+    std::u16string word;
+    bool hasOptional = false;
+    for (int32_t i = start; i < end; ++i) {
+        const char16_t c = CharAt(i);
+        if (c == scOptionalHyphen)
+            hasOptional = true;
+        else
+            word += c;
+    }
+    // A word with an optional hyphen of its own is left to it.
+    if (hasOptional || word.empty())
+        return false;
+    const int32_t language = M.Cur[csLanguage];
+    if (language == 1024 || word.size() > 48)
+        return false;
+    if ((language & 0x3FF) == 9 && word.size() >= 2) {
+        auto isQuote = [](char16_t c) { return QuoteCharSet().Contains(c); };
+        const char16_t last = word.back();
+        const char16_t beforeLast = word[word.size() - 2];
+        if (isQuote(beforeLast) && (last == u's' || last == u'S'))
+            word.resize(word.size() - 2);
+        else if (isQuote(last) && (beforeLast == u'n' || beforeLast == u'N'))
+            word.back() = u'g';
+        else if (isQuote(last))
+            word.pop_back();
+    }
+    if (!D.HyphenateCapitals) {
+        bool allCaps = true;
+        for (char16_t c : word)
+            if (u_islower(c))
+                allCaps = false;
+        if (allCaps)
+            return false;
+    }
+    IHyphenator* h = Hyphenator();
+    if (!h->HasData(language))
+        return false;
+    std::vector<int32_t> points = h->Hyphenate(word, language);
+    if (points.empty())
+        return false;
+    hyphPoints_ = std::move(points);
+    hyphWordStart_ = start;
+    bf_ |= bfRetry | bfRetryStarted;
+    return true;
+}
+
+void TBreaker::ApplyPendingTab()
+{
+    if (!tab_.active)
+        return;
+    tab_.active = false;
+    const size_t after = size_t(tab_.index) + 1;
+    if (after >= L.Positions.size())
+        return;
+    const int32_t w = L.EndX() - L.Positions[after];
+    int32_t shift = 0;
+    switch (tab_.align) {
+    case kTabCenter:
+        if (w < 2 * tab_.distance)
+            shift = (2 * tab_.distance - w) / 2;
+        break;
+    case kTabDecimal: {
+        const char16_t dec = LayoutOptions().DecimalChar;
+        bool found = false;
+        for (int32_t k = tab_.index + 1; k < L.CharCount; ++k)
+            if (CharAt(L.FirstChar + k) == dec) {
+                shift = tab_.distance - (L.Positions[size_t(k)] - L.Positions[after]);
+                found = true;
+                break;
+            }
+        if (found)
+            break;
+        [[fallthrough]];
+    }
+    default:
+        if (w < tab_.distance)
+            shift = tab_.distance - w;
+        break;
+    }
+    if (shift > 0)
+        for (size_t k = after; k < L.Positions.size(); ++k)
+            L.Positions[k] += shift;
+}
+
+void TBreaker::CloseLine()
+{
+    if (L.Ascent == 0 && L.Descent == 0) {
+        EnsureFont(false);
+        L.Ascent = Clamp16(emptyAscent_ >= 0 ? emptyAscent_ : M.FontAscent);
+        L.SpacingAscent = L.Ascent;
+        L.Descent = Clamp16(emptyAscent_ >= 0 ? emptyDescent_ : M.FontDescent);
+    } else if (W && L.CharCount > 0 && !FitLineInBand(nullptr, L.Ascent, L.Descent)) {
+        // The row no longer fits where it stands: the pieces are tried again lower down.
+        W->X = W->Right;
+    }
+}
+
+bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
+{
+    TWrapContext& w = *W;
+    bf_ &= uint16_t(~bfPieceMoved);
+    if (w.Pieces.empty())
+        return true;
+    const int32_t e = x ? M.ToTwips(*x) : w.Right;
+    w.MinWidth = e - w.Pieces.back().left;
+    if (e > w.Right && w.RowHeight > 0) {
+        w.X = w.Right;
+        return false;
+    }
+    if ((bf_ & bfMetricsChanged) || w.RowHeight == 0 || !x) {
+        int32_t h = M.ToTwips(ascent + descent) + LineTopSpace(L);
+        if (L.EndChar() >= P.CharCount)
+            h += BottomBorderSpace(P);
+        w.RowHeight = std::max(w.RowHeight, h);
+        bf_ &= uint16_t(~bfMetricsChanged);
+    }
+    const std::vector<TRect> saved = w.Pieces;
+    TRect& last = w.Pieces.back();
+    last.right = std::max(last.right, std::min(e, w.Right));
+    if (last.right == last.left)
+        ++last.right;
+    for (TRect& p : w.Pieces)
+        p.bottom = p.top + w.RowHeight;
+    auto meets = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (size_t i = 0; i + 1 < w.Pieces.size(); ++i)
+        for (const TRect& o : w.Obstacles)
+            if (meets(w.Pieces[i], o)) {
+                w.Pieces = saved;
+                w.X = 0x7FFFFFFF;
+                return false;
+            }
+    for (const TRect& o : w.Obstacles)
+        if (meets(w.Pieces.back(), o)) {
+            w.Pieces = saved;
+            w.X = o.right;
+            bf_ |= bfPieceMoved;
+            // Move a one-twip probe of the row's height right past every obstacle it meets.
+            for (bool moved = true; moved;) {
+                moved = false;
+                const TRect probe { w.X, w.Y, w.X + 1, w.Y + std::max(w.RowHeight, 1) };
+                for (const TRect& q : w.Obstacles)
+                    if (meets(probe, q)) {
+                        w.X = q.right;
+                        moved = true;
+                    }
+            }
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+void BreakLine(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap)
+{
+    TBreaker(line, cursor, text, wrap).Run();
+}
+
+int32_t CountTextUnits(const uint8_t* buffer, size_t bytes)
+{
+    int32_t n = 0;
+    for (size_t o = 0; o + 2 <= bytes && ReadUnit(buffer + o) != 0; o += 2)
+        ++n;
+    return n;
+}
+
+bool LineEndsWithBreak(const TLine& line)
+{
+    if (!line.Par || line.CharCount == 0)
+        return false;
+    const TPar& p = *line.Par;
+    const char16_t last = p.GetChar(line.EndChar() - 1);
+    return last == scColumnBreak || last == scLineBreak || last == scPageBreak
+        || (line.CharCount > 1 && p.GetChar(line.EndChar() - 2) == scPageBreak);
+}
+
+bool LineEndsWithPageOrColumnBreak(const TLine& line)
+{
+    if (!line.Par || line.CharCount == 0)
+        return false;
+    const TPar& p = *line.Par;
+    const char16_t last = p.GetChar(line.EndChar() - 1);
+    if (last == scColumnBreak || last == scPageBreak)
+        return true;
+    if (line.CharCount > 1 && p.GetChar(line.EndChar() - 2) == scPageBreak)
+        return true;
+    if (last == scSectionBreak)
+        if (const TSection* s = SectionOfHandle(p.GetSectionBreak()))
+            return s->SectionFormat.BreakKind >= 1 && s->SectionFormat.BreakKind <= 3;
+    return false;
+}
+
+bool IsLoneBreakLine(const TLine& line) { return line.CharCount == 1 && LineEndsWithPageOrColumnBreak(line); }
+
+} // namespace vel
