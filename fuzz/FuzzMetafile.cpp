@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <span>
 
+// Fontconfig builds its configuration once per process; doing it before the first input keeps that
+// one-time allocation out of the per-input leak check.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::ResolveMetafileFont("sans-serif", 400, false);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);

@@ -65,6 +65,9 @@ public:
     const TMemory* EnsurePngData();
     // Distinct colours (counting stops above 256), counted once.
     int GetColorCount();
+    // The outline of the picture's content, traced from outside, as vertices 0..21600 across the
+    // picture; the default square for pictures without content or without data.
+    std::vector<std::pair<int32_t, int32_t>> ComputeWrapPolygon();
 
     // Draws the picture into the rectangle, or the placeholder when it cannot be decoded.
     void Paint(const TPicturePaint& request);

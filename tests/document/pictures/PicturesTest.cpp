@@ -242,3 +242,41 @@ TEST(Shape, HorizontalRuleIsABarInItsFillColour)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+class WrapPolygonTrace : public test::EngineTest {};
+
+TEST_F(WrapPolygonTrace, AllWhitePictureGivesTheDefaultSquare)
+{
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, PngBytes(40, 30, MakeArgb(255, 255, 255, 255)), false));
+    EXPECT_EQ(shape.Graphic->ComputeWrapPolygon(), DefaultWrapPolygon());
+}
+
+TEST_F(WrapPolygonTrace, OutlineHugsADarkBlock)
+{
+    // A black square in the middle third of a white 120 x 120 picture.
+    TPNGImage png;
+    png.Allocate(120, 120, TPixelFormat::Rgb24);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            png.Row32(y)[x] = (x >= 40 && x < 80 && y >= 40 && y < 80) ? MakeArgb(255, 0, 0, 0) : MakeArgb(255, 255, 255, 255);
+    TMemory stream;
+    png.SaveToStream(stream);
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, stream.Bytes(), false));
+    const auto polygon = shape.Graphic->ComputeWrapPolygon();
+    ASSERT_GE(polygon.size(), 4u) << ::testing::PrintToString(polygon);
+    for (const auto& [x, y] : polygon) {
+        // Within a cell or two (plus the sampling window) of the block's edges at 7200 and 14400.
+        EXPECT_GT(x, 5400) << x;
+        EXPECT_LT(x, 16200) << x;
+        EXPECT_GT(y, 5400) << y;
+        EXPECT_LT(y, 16200) << y;
+    }
+}
+
+} // namespace
+} // namespace vel

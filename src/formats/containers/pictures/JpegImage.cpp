@@ -49,7 +49,13 @@ public:
         jpeg_create_decompress(&info_);
         progress_.progress_monitor = CheckProgress;
         info_.progress = &progress_;
-        jpeg_mem_src(&info_, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        try {
+            // Empty input makes libjpeg raise already here; the destructor would not run then.
+            jpeg_mem_src(&info_, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        } catch (...) {
+            jpeg_destroy_decompress(&info_);
+            throw;
+        }
     }
     ~TDecompressor() { jpeg_destroy_decompress(&info_); }
     TDecompressor(const TDecompressor&) = delete;
