@@ -3,8 +3,10 @@
 #include "formats/containers/zip/RunTool.h"
 #include "formats/containers/zip/ZipFormat.h"
 #include "formats/containers/zip/ZipReader.h"
+#include "formats/containers/zip/ZipTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "services/Progress.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,37 @@ TEST_F(ZipWriterTest, XmlPartHandedOverInMemory)
     EXPECT_EQ(listed[0].data, "<?xml version=\"1.0\"?><w:document/>");
     EXPECT_TRUE(ZipPendingXmlName.empty());
     EXPECT_FALSE(ZipPendingXmlData);
+}
+
+class TRecordingProgress final : public IProgress {
+public:
+    void Begin(std::string_view text, int64_t total) override
+    {
+        calls.push_back("begin " + std::string(text) + " " + std::to_string(total));
+    }
+    void Step(int64_t done) override { calls.push_back("step " + std::to_string(done)); }
+    void End() override { calls.push_back("end"); }
+    bool Cancelled() const override { return false; }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ZipWriterTest, ProgressShowsEachFileInChunks)
+{
+    const auto file = MakeFile(temp / "data.bin", std::string(40000, 'd'));
+    TRecordingProgress progress;
+    SetProgress(&progress);
+    ZipShowProgress = true;
+    TZipFile zip;
+    ASSERT_TRUE(zip.CreateArchive(temp / "out.zip"));
+    EXPECT_TRUE(zip.AddFile(file, "data.bin"));
+    EXPECT_TRUE(zip.AddData("memory.txt", test::AsBytes(std::string("m")), 0));
+    ZipShowProgress = false;
+    EXPECT_TRUE(zip.AddFile(file, "quiet.bin"));
+    EXPECT_TRUE(zip.Finish());
+    SetProgress(nullptr);
+    EXPECT_EQ(progress.calls,
+        (std::vector<std::string> { "begin Zipping file \"" + file.string() + "\" ... 40000", "step 16384",
+            "step 32768", "step 40000", "end" }));
 }
 
 TEST_F(ZipWriterTest, InteropUnzipTestsWrittenArchives)
