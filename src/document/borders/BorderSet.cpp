@@ -34,7 +34,8 @@ bool SidesMatch(const TBorderSide& stored, const TBorderSide& candidate, int32_t
 bool SetsMatch(const TBorderSet& stored, const TBorderSet& candidate)
 {
     for (int side = 0; side < 5; ++side) {
-        const int32_t spacing = side == bsBetween ? candidate.Sides[bsTop].Spacing : candidate.Sides[side].Spacing;
+        const int32_t spacing
+            = side == bsBetween ? candidate.Sides[bsTop].Spacing : candidate.Sides[side].Spacing;
         if (!SidesMatch(stored.Sides[side], candidate.Sides[side], spacing))
             return false;
     }
@@ -101,8 +102,8 @@ int32_t ColourBrightness(int32_t colour)
     return r * 299 + g * 587 + b * 114;
 }
 
-int CompareBorderSides(const TBorderSide* a, const TBorderSide* b, const uint8_t* priorityA,
-                       const uint8_t* priorityB)
+int CompareBorderSides(
+    const TBorderSide* a, const TBorderSide* b, const uint8_t* priorityA, const uint8_t* priorityB)
 {
     const bool aUnset = !a || a->Style == kUnset32;
     const bool bUnset = !b || b->Style == kUnset32;

@@ -16,9 +16,9 @@ inline constexpr int32_t kDefaultBorderSpacing = 80;
 inline constexpr int32_t kMaxBorderSpacing = 620;
 
 struct TBorderSide {
-    int32_t Width;   // twips
-    int32_t Style;   // kNoBorderStyle = no border
-    int32_t Colour;  // colour value; kAutoColor automatic
+    int32_t Width; // twips
+    int32_t Style; // kNoBorderStyle = no border
+    int32_t Colour; // colour value; kAutoColor automatic
     int32_t Spacing; // twips between border and text, 0..620
     // Filled by the table layout; interning neither compares nor changes them.
     int32_t EdgeWidth;
@@ -54,7 +54,7 @@ size_t BorderSetCount();
 // bytes (or null) are those of the two cells the borders belong to; at equal width the cell whose
 // byte is set loses.
 int CompareBorderSides(const TBorderSide* a, const TBorderSide* b, const uint8_t* priorityA = nullptr,
-                       const uint8_t* priorityB = nullptr);
+    const uint8_t* priorityB = nullptr);
 
 // The brightness by which two equally wide borders of different colours are ranked; automatic
 // counts as 0.

@@ -48,8 +48,8 @@ constexpr const char* kReadOnlyReason = "the active document was opened as read-
 // Characters that cannot stand in a file name.
 bool IsPathDelimiter(char16_t c)
 {
-    return c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-        || c == u'|';
+    return c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
+        || c == u'>' || c == u'|';
 }
 
 // Now as a date value: days since 1899-12-30 with the time of day as the fraction.
@@ -143,7 +143,7 @@ TDoc::TDoc(bool withWindow)
     Styles->Doc = this;
 
     Pars.push_back(NewPar());
-    StoryCounts = {1, 0, 0, 0};
+    StoryCounts = { 1, 0, 0, 0 };
 
     auto section = std::make_unique<TSection>(this);
     section->SetDefaults();
@@ -156,7 +156,7 @@ TDoc::TDoc(bool withWindow)
     NormalCharFormat = UnsetCharFormat();
     NormalCharFormat[csFont] = -1;
 
-    for (int flag : {int(mfBuilding), int(mfSectionRangesStale), int(mfColumnGeometryStale), 90, 127})
+    for (int flag : { int(mfBuilding), int(mfSectionRangesStale), int(mfColumnGeometryStale), 90, 127 })
         SetFlag(flag, true);
 
     if (DocEngineHooks().SetZoom)
@@ -228,7 +228,7 @@ void TDoc::InitNewDocument()
     SetFlag(mfCaretFollowsView, false);
     SetFlag(24, false);
 
-    const int held[] = {mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, mfBuilding, mfNoScrollToCaret};
+    const int held[] = { mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, mfBuilding, mfNoScrollToCaret };
     for (int flag : held)
         PushFlagSet(flag);
     TPar& first = *Pars.front();
@@ -242,9 +242,9 @@ void TDoc::InitNewDocument()
     Caret = TTextPos {};
     PopFlags(int(std::size(held)));
 
-    for (int flag : {6, 8, int(mfCaretFollowsView), 37, int(mfNoFileYet), 52})
+    for (int flag : { 6, 8, int(mfCaretFollowsView), 37, int(mfNoFileYet), 52 })
         SetFlag(flag, true);
-    for (int flag : {int(mfHoldScreenUpdates), 14, int(mfNoRepaintAfterZoom), int(mfBuilding)})
+    for (int flag : { int(mfHoldScreenUpdates), 14, int(mfNoRepaintAfterZoom), int(mfBuilding) })
         SetFlag(flag, false);
 }
 
@@ -740,7 +740,8 @@ int CompareIndexTexts(const std::u16string& a, const std::u16string& b)
         int result = 0;
         if (collator && U_SUCCESS(status)) {
             status = U_ZERO_ERROR;
-            result = collator->compare(a.data() + ia, int32_t(ea - ia), b.data() + ib, int32_t(eb - ib), status);
+            result
+                = collator->compare(a.data() + ia, int32_t(ea - ia), b.data() + ib, int32_t(eb - ib), status);
         } else {
             result = a.compare(ia, ea - ia, b, ib, eb - ib);
             result = result < 0 ? -1 : (result > 0 ? 1 : 0);
@@ -756,7 +757,7 @@ int CompareIndexTexts(const std::u16string& a, const std::u16string& b)
     }
 }
 
-VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentEngine, "document object", ResetDocumentEngineState,
-                ResetDocumentEngineState);
+VEL_ENGINE_UNIT(
+    TEngineUnitOrder::DocumentEngine, "document object", ResetDocumentEngineState, ResetDocumentEngineState);
 
 } // namespace vel

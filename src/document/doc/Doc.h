@@ -224,8 +224,8 @@ public:
     void NormalizeFragment(TCompoundFragment& ranges);
     TFragmentPtr SplitFragmentAtRows(const TCompoundFragment& ranges);
     void ExpandFragmentToCells(TCompoundFragment& ranges);
-    TFragmentPtr CellsInColumnBand(const TTextRange& range, int32_t firstRow, int32_t lastRow, int32_t bandLeft,
-                                   int32_t bandRight);
+    TFragmentPtr CellsInColumnBand(
+        const TTextRange& range, int32_t firstRow, int32_t lastRow, int32_t bandLeft, int32_t bandRight);
     std::vector<int32_t> SelectedCellStarts();
     int TableSelectionType();
     // Whether every range of the selection lies in one table (and the caret, without a selection).
@@ -364,7 +364,11 @@ int32_t GuardedWorkDepth();
 // Brackets guarded work for a scope.
 class TGuardedWork {
 public:
-    explicit TGuardedWork(TDoc& doc) : doc_(doc) { doc_.BeginGuardedWork(); }
+    explicit TGuardedWork(TDoc& doc)
+        : doc_(doc)
+    {
+        doc_.BeginGuardedWork();
+    }
     ~TGuardedWork() { doc_.EndGuardedWork(); }
     TGuardedWork(const TGuardedWork&) = delete;
     TGuardedWork& operator=(const TGuardedWork&) = delete;

@@ -31,32 +31,32 @@ struct TFieldTypeName {
 
 // Field types with a display name. The names are the interface texts 1088-1113.
 const TFieldTypeName kFieldTypeNames[] = {
-    {ftStyleRef, 1088, "Style Reference"},
-    {ftToc, 1089, "TOC"},
-    {ftTitle, 1090, "Document Title"},
-    {ftSubject, 1091, "Document Subject"},
-    {ftAuthor, 1092, "Document Author"},
-    {ftKeywords, 1093, "Document Keywords"},
-    {ftComments, 1094, "Document Comments"},
-    {ftLastSavedBy, 1095, "Last Saved By"},
-    {ftCreateDate, 1096, "Creation Date"},
-    {ftSaveDate, 1097, "Last Save Date"},
-    {ftPrintDate, 1098, "Print Date"},
-    {ftNumPages, 1099, "Page Count"},
-    {ftNumWords, 1100, "Word Count"},
-    {ftNumChars, 1101, "Character Count"},
-    {ftFileName, 1102, "Document Filename"},
-    {ftDate, 1103, "Current Date"},
-    {ftTime, 1104, "Current Time"},
-    {ftPage, 1105, "Current Page Number"},
-    {ftPageRef, 1106, "Page Reference"},
-    {ftSymbol, 1107, "Symbol"},
-    {ftSection, 1108, "Number of Current Section"},
-    {ftSectionPages, 1109, "Section Page Count"},
-    {ftFileSize, 1110, "Document File Size"},
-    {ftNoteRef, 1111, "Note Reference"},
-    {ftHyperlink, 1112, "Hyperlink"},
-    {ftListNum, 1113, "List Element"},
+    { ftStyleRef, 1088, "Style Reference" },
+    { ftToc, 1089, "TOC" },
+    { ftTitle, 1090, "Document Title" },
+    { ftSubject, 1091, "Document Subject" },
+    { ftAuthor, 1092, "Document Author" },
+    { ftKeywords, 1093, "Document Keywords" },
+    { ftComments, 1094, "Document Comments" },
+    { ftLastSavedBy, 1095, "Last Saved By" },
+    { ftCreateDate, 1096, "Creation Date" },
+    { ftSaveDate, 1097, "Last Save Date" },
+    { ftPrintDate, 1098, "Print Date" },
+    { ftNumPages, 1099, "Page Count" },
+    { ftNumWords, 1100, "Word Count" },
+    { ftNumChars, 1101, "Character Count" },
+    { ftFileName, 1102, "Document Filename" },
+    { ftDate, 1103, "Current Date" },
+    { ftTime, 1104, "Current Time" },
+    { ftPage, 1105, "Current Page Number" },
+    { ftPageRef, 1106, "Page Reference" },
+    { ftSymbol, 1107, "Symbol" },
+    { ftSection, 1108, "Number of Current Section" },
+    { ftSectionPages, 1109, "Section Page Count" },
+    { ftFileSize, 1110, "Document File Size" },
+    { ftNoteRef, 1111, "Note Reference" },
+    { ftHyperlink, 1112, "Hyperlink" },
+    { ftListNum, 1113, "List Element" },
 };
 
 } // namespace
@@ -93,7 +93,7 @@ std::string TField::GetTypeName() const
 
 std::u16string TField::ApplyCaseSwitch(const std::u16string& text) const
 {
-    static const char16_t* const words[4] = {u"Upper", u"Lower", u"FirstCap", u"Caps"};
+    static const char16_t* const words[4] = { u"Upper", u"Lower", u"FirstCap", u"Caps" };
     for (int i = 0; i < 4; ++i) {
         if (Text.find(words[i]) != std::u16string::npos)
             return ApplyCaseFormat(text, i + 1);
@@ -115,7 +115,8 @@ std::u16string TField::FormatDateResult(int32_t language, double date) const
         return {};
     std::u16string pattern = GetDateFormatSwitch(Text);
     if (pattern.empty()) {
-        const auto patterns = FieldType == ftTime ? service->TimeFormats(language) : service->DateFormats(language);
+        const auto patterns
+            = FieldType == ftTime ? service->TimeFormats(language) : service->DateFormats(language);
         if (!patterns.empty())
             pattern = patterns.front();
     }

@@ -52,10 +52,10 @@ enum : uint8_t {
 
 // MarkFlags bits.
 enum : uint8_t {
-    mfAutoNumbered = 1,      // note reference numbered automatically
-    mfHiddenBookmark = 2,    // left out of bookmark lists and never written
-    mfOvertypeHolder = 4,    // placeholder bookmark of multi-range overtyping
-    mfFastNavigation = 8,    // fast-navigation bookmark
+    mfAutoNumbered = 1, // note reference numbered automatically
+    mfHiddenBookmark = 2, // left out of bookmark lists and never written
+    mfOvertypeHolder = 4, // placeholder bookmark of multi-range overtyping
+    mfFastNavigation = 8, // fast-navigation bookmark
 };
 
 // Data a mark owns (the settings of a drop cap); freed with the mark.
@@ -103,8 +103,8 @@ public:
     TField* StartParent = nullptr;
     TField* EndParent = nullptr;
     int32_t WorkNumber = 0;
-    std::u16string Text;       // the instruction of a field, the name of a bookmark
-    uint32_t DataValue = 0;    // shape anchor: the shape's handle; index entry: the page while indexing
+    std::u16string Text; // the instruction of a field, the name of a bookmark
+    uint32_t DataValue = 0; // shape anchor: the shape's handle; index entry: the page while indexing
     std::unique_ptr<TMarkData> OwnedData; // drop cap: its settings
     TField* Partner = nullptr; // a note reference and its note text point to each other
     int32_t NoteNumber = 0;

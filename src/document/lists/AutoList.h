@@ -48,7 +48,7 @@ struct TListLevel {
     TCharFormat CharFormat = UnsetCharFormat();
     TParFormat ParFormat = UnsetParFormat();
     uint8_t Alignment = 0; // 0 left, 1 centred, 2 right
-    uint8_t Follow = 0;    // 0 tab, 1 space, 2 nothing
+    uint8_t Follow = 0; // 0 tab, 1 space, 2 nothing
     uint8_t NoRestart = 0;
     uint8_t Legal = 0;
     // The label; a character 0-8 stands for the current number of level 0-8.

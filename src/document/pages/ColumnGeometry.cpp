@@ -9,8 +9,8 @@ namespace vel {
 namespace {
 
 // The gap and width every evenly spaced column gets.
-void EvenColumn(const TSectionFormat& format, const TPageParams& page, int32_t count, int32_t& gap,
-                int32_t& width)
+void EvenColumn(
+    const TSectionFormat& format, const TPageParams& page, int32_t count, int32_t& gap, int32_t& width)
 {
     gap = 0;
     if (count > 1)
@@ -20,8 +20,8 @@ void EvenColumn(const TSectionFormat& format, const TPageParams& page, int32_t c
 
 } // namespace
 
-void GetColumnGeometry(const TSectionFormat& format, const TPageParams& page, int32_t index,
-                       TColumnGeometry& out)
+void GetColumnGeometry(
+    const TSectionFormat& format, const TPageParams& page, int32_t index, TColumnGeometry& out)
 {
     const int32_t count = UsableColumnCount(format);
     index = std::clamp(index, 0, count - 1);

@@ -22,8 +22,8 @@ static_assert(sizeof(TColumnGeometry) == 20);
 
 // The geometry of column `index` (brought into the column range) of a section with two or more
 // columns; a single column spans the whole text width.
-void GetColumnGeometry(const TSectionFormat& format, const TPageParams& page, int32_t index,
-                       TColumnGeometry& out);
+void GetColumnGeometry(
+    const TSectionFormat& format, const TPageParams& page, int32_t index, TColumnGeometry& out);
 
 // Scales individually sized columns so that their widths and the spaces between them fill the text
 // width exactly. Evenly spaced and single columns are left alone.

@@ -25,16 +25,16 @@ void DefaultPageSetup(TPageParams& params)
 void ClearPageParams(TPageParams& params)
 {
     std::memset(&params, 0, sizeof(params));
-    for (int32_t* field : {&params.PageWidth, &params.PageHeight, &params.TextHeightPx, &params.LeftMargin,
+    for (int32_t* field : { &params.PageWidth, &params.PageHeight, &params.TextHeightPx, &params.LeftMargin,
              &params.RightMargin, &params.TopMargin, &params.BottomMargin, &params.HeaderDistance,
              &params.FooterDistance, &params.PageWidthPx, &params.PageHeightPx, &params.LeftMarginPx,
              &params.RightMarginPx, &params.TopMarginPx, &params.BottomMarginPx, &params.PageWidthZoomPx,
              &params.PageHeightZoomPx, &params.LeftMarginAppliedPx, &params.RightMarginAppliedPx,
              &params.TopMarginZoomPx, &params.BottomMarginZoomPx, &params.TextWidth, &params.Extra1,
-             &params.Extra2, &params.Extra3})
+             &params.Extra2, &params.Extra3 })
         *field = kUnset32;
-    for (uint8_t* flag :
-        {&params.PageFlag, &params.MirrorMargins, &params.FacingPages, &params.PageFlag2, &params.PageFlag3})
+    for (uint8_t* flag : { &params.PageFlag, &params.MirrorMargins, &params.FacingPages, &params.PageFlag2,
+             &params.PageFlag3 })
         *flag = kUnsetByte;
 }
 
@@ -44,9 +44,11 @@ void ClampPageSetup(TPageParams& params)
     params.PageHeight = std::clamp(params.PageHeight, kMinPageSide, kMaxPageSide);
     // Both sides are at least 1440 now, so every upper limit below is positive.
     params.LeftMargin = std::clamp(params.LeftMargin, 0, params.PageWidth - kMinTextExtent);
-    params.RightMargin = std::clamp(params.RightMargin, 0, params.PageWidth - kMinTextExtent - params.LeftMargin);
+    params.RightMargin
+        = std::clamp(params.RightMargin, 0, params.PageWidth - kMinTextExtent - params.LeftMargin);
     params.TopMargin = std::clamp(params.TopMargin, 0, params.PageHeight - kMinTextExtent);
-    params.BottomMargin = std::clamp(params.BottomMargin, 0, params.PageHeight - kMinTextExtent - params.TopMargin);
+    params.BottomMargin
+        = std::clamp(params.BottomMargin, 0, params.PageHeight - kMinTextExtent - params.TopMargin);
     const int32_t maxDistance = MulDiv(params.PageHeight, 40, 100);
     params.HeaderDistance = std::clamp(params.HeaderDistance, 0, maxDistance);
     params.FooterDistance = std::clamp(params.FooterDistance, 0, maxDistance);

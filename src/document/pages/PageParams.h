@@ -32,8 +32,8 @@ struct TPageParams {
     int32_t BottomMargin;
     int32_t HeaderDistance; // from the page top to the header
     int32_t FooterDistance; // from the page bottom to the footer
-    uint8_t MirrorMargins;  // facing pages with mirrored margins
-    uint8_t FacingPages;    // different headers and footers on odd and even pages
+    uint8_t MirrorMargins; // facing pages with mirrored margins
+    uint8_t FacingPages; // different headers and footers on odd and even pages
     uint8_t PageFlag2;
     uint8_t PageFlag3;
     // Pixel forms, derived whenever the zoom or the page setup changes.

@@ -30,8 +30,8 @@ struct TSectionFormat {
     uint8_t Reserved[3];
     int32_t ColumnCount;
     int32_t EvenlySpaced; // non-zero: all columns alike
-    int32_t Spacing;      // gap between evenly spaced columns, twips
-    int32_t LineBetween;  // 1: a separator line between columns
+    int32_t Spacing; // gap between evenly spaced columns, twips
+    int32_t LineBetween; // 1: a separator line between columns
     TColumnRecord Columns[kMaxColumns];
 };
 static_assert(sizeof(TSectionFormat) == 20 + 64 * 20);

@@ -39,8 +39,8 @@ void TSection::SetDefaults()
     DefaultPageSetup(PageSetup);
     PageNumberFormat = pnDecimal;
     PageNumberStart = -1;
-    FootnoteOptions = TNoteOptions {1, 0, 1, 0};
-    EndnoteOptions = TNoteOptions {3, 2, 1, 0};
+    FootnoteOptions = TNoteOptions { 1, 0, 1, 0 };
+    EndnoteOptions = TNoteOptions { 3, 2, 1, 0 };
 }
 
 void TSection::Assign(const TSection& other)

@@ -23,10 +23,11 @@ inline constexpr int32_t kMaxPageNumberStart = 32767;
 
 // Footnote and endnote settings.
 struct TNoteOptions {
-    int32_t Position;     // footnotes: 1 bottom of page, 2 beneath text; endnotes: 0 end of section, 3 end of document
+    int32_t Position; // footnotes: 1 bottom of page, 2 beneath text; endnotes: 0 end of section, 3 end of
+                      // document
     int32_t NumberFormat; // 0 arabic, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter, 9 symbols
     int32_t StartNumber;
-    int32_t Restart;      // low byte: 0 continuous, 1 each section, 2 each page (footnotes only)
+    int32_t Restart; // low byte: 0 continuous, 1 each section, 2 each page (footnotes only)
 };
 static_assert(sizeof(TNoteOptions) == 16);
 

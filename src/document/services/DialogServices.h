@@ -22,8 +22,9 @@ class IDialogService {
 public:
     virtual ~IDialogService() = default;
     // The Bullets & Numbering dialog; true on OK with the chosen list (null for none) and level.
-    virtual bool ShowListForm(TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption,
-                              int mode) = 0;
+    virtual bool ShowListForm(
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode)
+        = 0;
     // With two or more columns, writes each column's width and space after as for equal columns.
     virtual void FillColumnWidths(TSectionFormat& format, const TPageParams& page) = 0;
     virtual TPageNumberChoice PageNumberChoice() = 0;

@@ -23,7 +23,7 @@ TDocServices& DocServices()
 
 const char* DefaultExtensionOfFormat(int32_t formatCode)
 {
-    static const char* const extensions[7] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
+    static const char* const extensions[7] = { ".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt" };
     if (formatCode < 0 || formatCode > 6)
         return extensions[0];
     return extensions[formatCode];

@@ -17,7 +17,7 @@ struct TDocSavingOptions {
     int32_t Destination = 0; // 1 = the memory block given
     uint8_t Flags = 0;
     TTextRange Range {};
-    int32_t Format = 0;      // 0 RTF, 6 plain text
+    int32_t Format = 0; // 0 RTF, 6 plain text
     int32_t TextEncoding = 0;
     TMemory* Output = nullptr;
     std::filesystem::path FileName;

@@ -64,7 +64,8 @@ public:
     void CancelSameWordHighlight(TDoc& doc) override { sameWordCancels.push_back(&doc); }
     bool MakeValidBookmarkName(std::u16string& text) override;
     // Dialogs.
-    bool ShowListForm(TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override;
+    bool ShowListForm(
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override;
     void FillColumnWidths(TSectionFormat& format, const TPageParams& page) override;
     TPageNumberChoice PageNumberChoice() override { return pageNumberChoice; }
     // Dates: one pattern per kind; FormatDate answers "<pattern>|<date>".
@@ -89,8 +90,8 @@ public:
     int saveResult = 0;
     bool listFormAnswer = false;
     TPageNumberChoice pageNumberChoice;
-    std::vector<std::u16string> dateFormats {u"dd.MM.yyyy"};
-    std::vector<std::u16string> timeFormats {u"HH:mm"};
+    std::vector<std::u16string> dateFormats { u"dd.MM.yyyy" };
+    std::vector<std::u16string> timeFormats { u"HH:mm" };
 
     // Records.
     std::vector<TDoc*> loads;

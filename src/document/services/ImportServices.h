@@ -25,11 +25,11 @@ enum : int32_t {
 const char* DefaultExtensionOfFormat(int32_t formatCode);
 
 struct TDocOpeningOptions {
-    int32_t Source = 0;         // 0 a file, 1 a memory block
-    int32_t Format = -1;        // 0-6 read as given, above 6 detected; set to the format read (-1 abandoned)
+    int32_t Source = 0; // 0 a file, 1 a memory block
+    int32_t Format = -1; // 0-6 read as given, above 6 detected; set to the format read (-1 abandoned)
     std::filesystem::path FileName;
     const TMemory* Block = nullptr;
-    int32_t ParCount = 0;       // main-text paragraphs read
+    int32_t ParCount = 0; // main-text paragraphs read
 };
 
 class IDocLoader {

@@ -65,7 +65,7 @@ std::vector<TRowFormat> LoadDefaultTableFormat(std::vector<TCellStartFormats>* c
             for (int32_t k = 0; k < count && cellFirst < rowEnd; ++k) {
                 const TPar& par = *doc->Pars[size_t(cellFirst)];
                 const size_t offset = cells->size() * sizeof(TCellStartFormats);
-                cells->push_back(TCellStartFormats {par.Format, par.CharFormatAt(0)});
+                cells->push_back(TCellStartFormats { par.Format, par.CharFormatAt(0) });
                 copy.Cells[k].Aux[0] = uint32_t(offset);
                 copy.Cells[k].Aux[1] = uint32_t(offset + offsetof(TCellStartFormats, CharFormat));
                 cellFirst = doc->LastParOfCell(cellFirst) + 1;

@@ -26,8 +26,7 @@ TTableRowHandle RowHandleOfPar(const TPar& par)
     return kNilHandle;
 }
 
-template <typename Entry>
-const Entry* FindSpan(const std::vector<Entry>& cache, int32_t par)
+template <typename Entry> const Entry* FindSpan(const std::vector<Entry>& cache, int32_t par)
 {
     for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
         if (it->First <= par && par <= it->Last)
@@ -59,10 +58,11 @@ bool IsEmptyCellRange(const TTextRange& range)
     return range.Start.Par == range.End.Par && range.End.Offset == 1;
 }
 
-bool SameEdgeSpan(const TRowFormat& a, int32_t firstA, int32_t lastA, const TRowFormat& b, int32_t firstB,
-                  int32_t lastB)
+bool SameEdgeSpan(
+    const TRowFormat& a, int32_t firstA, int32_t lastA, const TRowFormat& b, int32_t firstB, int32_t lastB)
 {
-    if (lastA - firstA != lastB - firstB || firstA < 0 || firstB < 0 || lastA >= kCellSlots || lastB >= kCellSlots)
+    if (lastA - firstA != lastB - firstB || firstA < 0 || firstB < 0 || lastA >= kCellSlots
+        || lastB >= kCellSlots)
         return false;
     for (int32_t ia = lastA, ib = lastB; ia >= firstA; --ia, --ib) {
         if (a.Cells[ia].Right != b.Cells[ib].Right)
@@ -169,7 +169,7 @@ void TDoc::GetRowRange(int32_t par, TTextRange& out)
         first = ScanRowFirst(par);
         last = ScanRowLast(par);
         if (last - first > kTableCacheThreshold)
-            rowCache_.push_back({first, last, 0});
+            rowCache_.push_back({ first, last, 0 });
     }
     // A row without its row-end paragraph ends with its last paragraph.
     const int32_t endOffset = IsRowEndPar(last) ? 1 : (ParAt(last) ? ParAt(last)->CharCount : 0);
@@ -252,8 +252,8 @@ void TDoc::GetCellRange(int32_t par, TTextRange& out)
         first = ScanCellFirst(par);
         last = ScanCellLast(par);
         if (last - first + 1 > kTableCacheThreshold) {
-            cellCache_.push_back({first, last, 0});
-            cellIndexCache_.push_back({first, last, CellIndexOfPar(first)});
+            cellCache_.push_back({ first, last, 0 });
+            cellIndexCache_.push_back({ first, last, CellIndexOfPar(first) });
         }
     }
     const TPar* lastPar = ParAt(last);
@@ -482,8 +482,8 @@ std::vector<int32_t> TDoc::GetTableColumnEdges(const std::vector<TTableRow*>& ro
         for (size_t i = edges.size() - 1; i >= 1;) {
             if (LengthsNearlyEqual(edges[i].first, edges[i - 1].first)) {
                 const size_t drop = edges[i].second < edges[i - 1].second ? i
-                    : edges[i - 1].second < edges[i].second                ? i - 1
-                                                                           : i;
+                    : edges[i - 1].second < edges[i].second               ? i - 1
+                                                                          : i;
                 edges.erase(edges.begin() + std::ptrdiff_t(drop));
                 if (i < 2)
                     break;
@@ -523,7 +523,8 @@ void TDoc::NormalizeFragment(TCompoundFragment& ranges)
     ranges.Normalize();
 
     const bool hasTables = !Rows.empty();
-    auto atCellStart = [&](const TTextPos& pos) { return pos.Offset == 0 && FirstParOfCell(pos.Par) == pos.Par; };
+    auto atCellStart
+        = [&](const TTextPos& pos) { return pos.Offset == 0 && FirstParOfCell(pos.Par) == pos.Par; };
     auto atCellEnd = [&](const TTextPos& pos) {
         return pos.Offset == parLength(pos.Par) && LastParOfCell(pos.Par) == pos.Par;
     };
@@ -534,7 +535,8 @@ void TDoc::NormalizeFragment(TCompoundFragment& ranges)
             if (InSameCell(p.Start.Par, r.Start.Par) && InSameCell(p.End.Par, r.End.Par))
                 return true;
             return IsParInTable(p.Start.Par) && IsParInTable(r.End.Par)
-                && FirstParOfRow(p.Start.Par) == FirstParOfRow(r.End.Par) && atCellStart(p.Start) && atCellEnd(r.End);
+                && FirstParOfRow(p.Start.Par) == FirstParOfRow(r.End.Par) && atCellStart(p.Start)
+                && atCellEnd(r.End);
         }
         if (IsParInTable(p.End.Par)) {
             TTextRange row;
@@ -651,8 +653,8 @@ void TDoc::ExpandFragmentToCells(TCompoundFragment& ranges)
         ranges.AppendRange(cells[i]);
 }
 
-TFragmentPtr TDoc::CellsInColumnBand(const TTextRange& range, int32_t firstRow, int32_t lastRow,
-                                     int32_t bandLeft, int32_t bandRight)
+TFragmentPtr TDoc::CellsInColumnBand(
+    const TTextRange& range, int32_t firstRow, int32_t lastRow, int32_t bandLeft, int32_t bandRight)
 {
     TFragmentPtr result = AcquireFragment();
     bool any = false;
@@ -674,9 +676,12 @@ TFragmentPtr TDoc::CellsInColumnBand(const TTextRange& range, int32_t firstRow, 
                 int32_t left;
                 int32_t right;
                 GetCellBounds(c, left, right);
-                const bool leftIn = SignificantDifference(left, bandLeft) >= 0 && SignificantDifference(left, bandRight) < 0;
-                const bool rightIn = SignificantDifference(right, bandLeft) > 0 && SignificantDifference(right, bandRight) <= 0;
-                const bool covers = SignificantDifference(left, bandLeft) < 0 && SignificantDifference(right, bandRight) > 0;
+                const bool leftIn = SignificantDifference(left, bandLeft) >= 0
+                    && SignificantDifference(left, bandRight) < 0;
+                const bool rightIn = SignificantDifference(right, bandLeft) > 0
+                    && SignificantDifference(right, bandRight) <= 0;
+                const bool covers = SignificantDifference(left, bandLeft) < 0
+                    && SignificantDifference(right, bandRight) > 0;
                 const bool rowEnds = bandLeft == kNoCellEdge && left == kNoCellEdge;
                 if (leftIn || rightIn || covers || rowEnds) {
                     if (any)
@@ -786,7 +791,8 @@ int TDoc::TableSelectionType()
         GetRowRange(range.Start.Par, row);
         TTextRange withoutEnd;
         const int32_t beforeEnd = row.End.Par - 1;
-        MakeRange(row.Start.Par, 0, beforeEnd, beforeEnd >= 0 ? Pars[size_t(beforeEnd)]->CharCount : 0, withoutEnd);
+        MakeRange(
+            row.Start.Par, 0, beforeEnd, beforeEnd >= 0 ? Pars[size_t(beforeEnd)]->CharCount : 0, withoutEnd);
         wholeRows = RangesEqual(range, withoutEnd);
         if (std::find(rowsSeen.begin(), rowsSeen.end(), row.Start.Par) == rowsSeen.end())
             rowsSeen.push_back(row.Start.Par);

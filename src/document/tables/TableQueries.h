@@ -14,7 +14,7 @@ bool IsEmptyCellRange(const TTextRange& range);
 
 // True when the spans of cell indexes [firstA, lastA] and [firstB, lastB] have the same number of
 // cells and exactly equal edges, from the last cell of each span down to the left edge of its first.
-bool SameEdgeSpan(const TRowFormat& a, int32_t firstA, int32_t lastA, const TRowFormat& b, int32_t firstB,
-                  int32_t lastB);
+bool SameEdgeSpan(
+    const TRowFormat& a, int32_t firstA, int32_t lastA, const TRowFormat& b, int32_t firstB, int32_t lastB);
 
 } // namespace vel

@@ -21,18 +21,18 @@ inline constexpr int32_t kFullWidthPct = 5000;
 inline constexpr int32_t kRowLengthLimit = 31680;
 
 struct TCellFormat {
-    int32_t Right;      // right edge in twips; kUnset32 = not set yet (equal share at the next fitting)
+    int32_t Right; // right edge in twips; kUnset32 = not set yet (equal share at the next fitting)
     int32_t Padding[4]; // left, top, right, bottom; kUnset32 = the row's margins apply
     uint8_t RelWidth;
-    uint8_t VAlign;     // 0 top, 1 centred, 2 bottom
+    uint8_t VAlign; // 0 top, 1 centred, 2 bottom
     uint8_t MergeFirst; // top cell of a vertically merged group
-    uint8_t Merged;     // belongs to a vertically merged group
-    int32_t BackColor;  // 0xFF000000 = none
+    uint8_t Merged; // belongs to a vertically merged group
+    int32_t BackColor; // 0xFF000000 = none
     int32_t PatternColor;
     int16_t ShadingPct; // hundredths of a percent
     int16_t Reserved;
     TBorderSide Borders[4]; // left, top, right, bottom
-    uint32_t Aux[2];        // working words; a row in a document never relies on them
+    uint32_t Aux[2]; // working words; a row in a document never relies on them
 };
 static_assert(sizeof(TCellFormat) == 156);
 static_assert(offsetof(TCellFormat, RelWidth) == 20);
@@ -42,11 +42,11 @@ static_assert(offsetof(TCellFormat, Borders) == 36);
 static_assert(offsetof(TCellFormat, Aux) == 148);
 
 struct TRowFormat {
-    int32_t Align;      // 0 left, 1 centred, 2 right
-    int32_t Left;       // left edge of the first cell, from the text column's left edge
+    int32_t Align; // 0 left, 1 centred, 2 right
+    int32_t Left; // left edge of the first cell, from the text column's left edge
     int32_t BaseIndent;
-    int32_t Height;     // 0 automatic, > 0 at least, < 0 exactly
-    int32_t WidthPct;   // preferred width in fiftieths of a percent; 0 = none
+    int32_t Height; // 0 automatic, > 0 at least, < 0 exactly
+    int32_t WidthPct; // preferred width in fiftieths of a percent; 0 = none
     int32_t Margins[4]; // default cell margins: left, top, right, bottom
     int32_t BackColor;
     int32_t PatternColor;

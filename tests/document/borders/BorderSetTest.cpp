@@ -7,7 +7,7 @@
 namespace vel {
 namespace {
 
-class BorderSetTest : public test::EngineTest {};
+class BorderSetTest : public test::EngineTest { };
 
 TBorderSet SingleBorders(int32_t width, int32_t spacing)
 {
@@ -59,7 +59,7 @@ TEST_F(BorderSetTest, SidesWithoutBorderMatchWhateverTheirOtherFields)
 {
     TBorderSet a;
     InitBorderSet(a);
-    a.Sides[bsLeft] = TBorderSide {15, 1, 0, 80, 0, 0, 0};
+    a.Sides[bsLeft] = TBorderSide { 15, 1, 0, 80, 0, 0, 0 };
     TBorderSet b = a;
     b.Sides[bsRight].Spacing = 400;
     b.Sides[bsRight].Width = 99;
@@ -69,7 +69,7 @@ TEST_F(BorderSetTest, SidesWithoutBorderMatchWhateverTheirOtherFields)
 TEST_F(BorderSetTest, IndexesOutsideTheTableResolveToNoBorder)
 {
     InternBorderSet(SingleBorders(15, 80));
-    for (int32_t index : {-1, 2, 0x7FFF, 0x8000, int32_t(0x80000000)}) {
+    for (int32_t index : { -1, 2, 0x7FFF, 0x8000, int32_t(0x80000000) }) {
         const TBorderSet& set = GetBorderSet(index);
         EXPECT_EQ(&set, &GetBorderSet(0)) << index;
     }
@@ -91,15 +91,15 @@ struct TCompareCase {
     int want;
 };
 
-class CompareBorderSidesTest : public ::testing::TestWithParam<TCompareCase> {};
+class CompareBorderSidesTest : public ::testing::TestWithParam<TCompareCase> { };
 
 TEST_P(CompareBorderSidesTest, PicksTheWinner)
 {
     const TCompareCase& c = GetParam();
     const uint8_t pa = uint8_t(c.priorityA);
     const uint8_t pb = uint8_t(c.priorityB);
-    const int result = CompareBorderSides(c.aNull ? nullptr : &c.a, &c.b, c.priorityA < 0 ? nullptr : &pa,
-                                          c.priorityB < 0 ? nullptr : &pb);
+    const int result = CompareBorderSides(
+        c.aNull ? nullptr : &c.a, &c.b, c.priorityA < 0 ? nullptr : &pa, c.priorityB < 0 ? nullptr : &pb);
     EXPECT_EQ(result, c.want);
     if (!c.aNull && c.priorityA < 0) {
         EXPECT_EQ(CompareBorderSides(&c.b, &c.a), -c.want) << "the comparison is antisymmetric";
@@ -108,7 +108,7 @@ TEST_P(CompareBorderSidesTest, PicksTheWinner)
 
 constexpr TBorderSide Side(int32_t width, int32_t style, int32_t colour)
 {
-    return TBorderSide {width, style, colour, 0, 0, 0, 0};
+    return TBorderSide { width, style, colour, 0, 0, 0, 0 };
 }
 
 constexpr int32_t kBlack = 0x000000;
@@ -117,19 +117,24 @@ constexpr int32_t kRed = 0x0000FF;
 constexpr int32_t kGreen = 0x00FF00;
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompareBorderSidesTest,
-    ::testing::Values(TCompareCase {"WiderWins", Side(30, 1, kBlack), Side(15, 1, kBlack), false, -1, -1, 1},
-        TCompareCase {"NarrowerLoses", Side(15, 1, kBlack), Side(30, 1, kBlack), false, -1, -1, -1},
-        TCompareCase {"BothNone", Side(15, 255, kBlack), Side(30, 255, kRed), false, -1, -1, 0},
-        TCompareCase {"EqualEverything", Side(15, 1, kRed), Side(15, 1, kRed), false, -1, -1, 0},
-        TCompareCase {"BrighterColourWins", Side(15, 1, kGreen), Side(15, 1, kRed), false, -1, -1, 1},
-        TCompareCase {"AutomaticCountsAsDark", Side(15, 1, kAutoColor), Side(15, 1, kWhite), false, -1, -1, -1},
-        TCompareCase {"SingleStyleWinsOverOther", Side(15, 1, kBlack), Side(60, 3, kBlack), false, -1, -1, 1},
-        TCompareCase {"OtherStyleLosesToSingle", Side(60, 3, kBlack), Side(15, 1, kBlack), false, -1, -1, -1},
-        TCompareCase {"MissingSideLoses", Side(0, 0, 0), Side(15, 1, kBlack), true, -1, -1, -1},
-        TCompareCase {"UnsetStyleLoses", Side(15, kUnset32, kBlack), Side(15, 1, kBlack), false, -1, -1, -1},
-        TCompareCase {"PriorityCellLoses", Side(15, 1, kGreen), Side(15, 1, kRed), false, 1, 0, -1},
-        TCompareCase {"OtherPriorityCellLoses", Side(15, 1, kRed), Side(15, 1, kGreen), false, 0, 1, 1},
-        TCompareCase {"WidthBeatsPriority", Side(30, 1, kRed), Side(15, 1, kRed), false, 1, 0, 1}),
+    ::testing::Values(
+        TCompareCase { "WiderWins", Side(30, 1, kBlack), Side(15, 1, kBlack), false, -1, -1, 1 },
+        TCompareCase { "NarrowerLoses", Side(15, 1, kBlack), Side(30, 1, kBlack), false, -1, -1, -1 },
+        TCompareCase { "BothNone", Side(15, 255, kBlack), Side(30, 255, kRed), false, -1, -1, 0 },
+        TCompareCase { "EqualEverything", Side(15, 1, kRed), Side(15, 1, kRed), false, -1, -1, 0 },
+        TCompareCase { "BrighterColourWins", Side(15, 1, kGreen), Side(15, 1, kRed), false, -1, -1, 1 },
+        TCompareCase {
+            "AutomaticCountsAsDark", Side(15, 1, kAutoColor), Side(15, 1, kWhite), false, -1, -1, -1 },
+        TCompareCase {
+            "SingleStyleWinsOverOther", Side(15, 1, kBlack), Side(60, 3, kBlack), false, -1, -1, 1 },
+        TCompareCase {
+            "OtherStyleLosesToSingle", Side(60, 3, kBlack), Side(15, 1, kBlack), false, -1, -1, -1 },
+        TCompareCase { "MissingSideLoses", Side(0, 0, 0), Side(15, 1, kBlack), true, -1, -1, -1 },
+        TCompareCase {
+            "UnsetStyleLoses", Side(15, kUnset32, kBlack), Side(15, 1, kBlack), false, -1, -1, -1 },
+        TCompareCase { "PriorityCellLoses", Side(15, 1, kGreen), Side(15, 1, kRed), false, 1, 0, -1 },
+        TCompareCase { "OtherPriorityCellLoses", Side(15, 1, kRed), Side(15, 1, kGreen), false, 0, 1, 1 },
+        TCompareCase { "WidthBeatsPriority", Side(30, 1, kRed), Side(15, 1, kRed), false, 1, 0, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableEdges, NearlyEqualLengthsAreOneEdge)
@@ -140,9 +145,9 @@ TEST(TableEdges, NearlyEqualLengthsAreOneEdge)
     EXPECT_TRUE(LengthsNearlyEqual(1440, 1443));
     EXPECT_FALSE(LengthsNearlyEqual(1440, 1444));
     EXPECT_FALSE(LengthsNearlyEqual(INT32_MIN, INT32_MAX)) << "no overflow at the extremes";
-    EXPECT_EQ(SnapToNearValue(1443, {1440, 2880}), 1440);
-    EXPECT_EQ(SnapToNearValue(1445, {1440}), 1445);
-    EXPECT_EQ(SnapToNearValue(1441, {1440, 1442}), 1442) << "searched from the end";
+    EXPECT_EQ(SnapToNearValue(1443, { 1440, 2880 }), 1440);
+    EXPECT_EQ(SnapToNearValue(1445, { 1440 }), 1445);
+    EXPECT_EQ(SnapToNearValue(1441, { 1440, 1442 }), 1442) << "searched from the end";
 }
 
 } // namespace

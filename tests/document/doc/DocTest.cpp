@@ -26,19 +26,22 @@ struct TWindowProbe {
 
 class TProbeWindow final : public IDocWindow {
 public:
-    explicit TProbeWindow(TWindowProbe& probe) : probe_(probe) {}
+    explicit TProbeWindow(TWindowProbe& probe)
+        : probe_(probe)
+    {
+    }
     ~TProbeWindow() override { probe_.destroyed = true; }
     int32_t ClientWidth() const override { return 0; }
     int32_t ClientHeight() const override { return 0; }
-    void ZoomChanged(int32_t) override {}
-    void SetScrollPosition(int32_t, int32_t) override {}
+    void ZoomChanged(int32_t) override { }
+    void SetScrollPosition(int32_t, int32_t) override { }
     void GetScrollPosition(int32_t& x, int32_t& y) const override { x = y = 0; }
-    void UpdateCaret() override {}
-    void HideCaret() override {}
-    void ShowCaret() override {}
-    void Invalidate() override {}
-    void RepaintRulers() override {}
-    void ShowStatusMessage(const std::string&) override {}
+    void UpdateCaret() override { }
+    void HideCaret() override { }
+    void ShowCaret() override { }
+    void Invalidate() override { }
+    void RepaintRulers() override { }
+    void ShowStatusMessage(const std::string&) override { }
     void DetachAndClose() override { probe_.detached = true; }
 
 private:
@@ -51,7 +54,7 @@ TEST_F(DocTest, NewWorkingDocument)
     EXPECT_EQ(doc->Form, nullptr);
     EXPECT_TRUE(doc->Flag(mfBuilding)) << "a working document is never shown";
     EXPECT_FALSE(doc->Flag(mfHasWindow));
-    for (int flag : {29, 30, 90, 127})
+    for (int flag : { 29, 30, 90, 127 })
         EXPECT_TRUE(doc->Flag(flag)) << flag;
     EXPECT_EQ(doc->ParCount(), 1);
     EXPECT_EQ(doc->StoryCounts[0], 1);
@@ -146,7 +149,8 @@ TEST_F(DocTest, DestroyingAWorkingDocumentFreesItsContent)
     EXPECT_EQ(TableRowOfHandle(rowHandle), nullptr);
     EXPECT_EQ(MarkOfHandle(markHandle), nullptr);
     EXPECT_EQ(SectionOfHandle(sectionHandle), nullptr);
-    EXPECT_GE(PooledFragmentCount(), pooled + 7) << "selection, four working fragments, two post-action records";
+    EXPECT_GE(PooledFragmentCount(), pooled + 7)
+        << "selection, four working fragments, two post-action records";
 }
 
 TEST_F(DocTest, FreeDocUnlessOpen)
@@ -284,7 +288,7 @@ TEST_F(DocTest, ReadOnlyRefusal)
     EXPECT_TRUE(doc->CheckReadOnly());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
-              "This command is currently unavailable because the active document was opened as read-only.");
+        "This command is currently unavailable because the active document was opened as read-only.");
     EXPECT_EQ(messages.shown[0].kind, mkInformation);
     ASSERT_EQ(services.reasons.size(), 1u);
     EXPECT_EQ(services.reasons[0], 110);
@@ -387,9 +391,9 @@ TEST_F(DocTest, InitNewDocument)
     EXPECT_EQ(first.CharCount, 1);
     EXPECT_EQ(first.GetLastChar(), scParEnd);
     EXPECT_EQ(first.CharFormatAt(0)[csSize], 20);
-    for (int flag : {6, 8, 11, 37, 51, 52})
+    for (int flag : { 6, 8, 11, 37, 51, 52 })
         EXPECT_TRUE(doc->Flag(flag)) << flag;
-    for (int flag : {13, 14, 16, 21})
+    for (int flag : { 13, 14, 16, 21 })
         EXPECT_FALSE(doc->Flag(flag)) << flag;
     EXPECT_EQ(doc->FlagStackUsed(), 0);
     ASSERT_GT(doc->Styles->Count(), 0) << "the built-in styles are made usable";
@@ -421,7 +425,7 @@ TEST_F(DocTest, PanelItems)
 TEST_F(DocTest, DefaultTabWidthFromFilesStaysPositive)
 {
     auto doc = NewDocWithoutForm();
-    for (auto [stored, used] : {std::pair {720, 720}, {1, 1}, {0, 720}, {-360, 720}}) {
+    for (auto [stored, used] : { std::pair { 720, 720 }, { 1, 1 }, { 0, 720 }, { -360, 720 } }) {
         doc->DefaultTabWidth = stored;
         EXPECT_EQ(doc->UsableDefaultTabWidth(), used) << stored;
     }
@@ -452,8 +456,8 @@ TEST_F(DocTest, PostActionsClear)
     actions.RepaginateFrom = 3;
     actions.CaretX = 100;
     MakeRange(1, 0, 2, 0, actions.NewSelection);
-    actions.NewFragment->SetRange(TTextRange {{1, 1}, {1, 4}});
-    actions.NewFragment->AppendRange(TTextRange {{2, 1}, {2, 4}});
+    actions.NewFragment->SetRange(TTextRange { { 1, 1 }, { 1, 4 } });
+    actions.NewFragment->AppendRange(TTextRange { { 2, 1 }, { 2, 4 } });
     actions.Clear();
     EXPECT_EQ(actions.RepaginateFrom, kUnset32);
     EXPECT_EQ(actions.CaretX, kUnset32);
@@ -473,9 +477,9 @@ TEST_F(DocTest, OutputRectanglesGoToThePdfWhileItExports)
         std::vector<int32_t> colours;
     } pdf;
     auto doc = NewDocWithoutForm();
-    doc->FillOutputRect(nullptr, TRect {1, 2, 3, 4}, 0x00FF00); // no canvas, no export: nothing to do
+    doc->FillOutputRect(nullptr, TRect { 1, 2, 3, 4 }, 0x00FF00); // no canvas, no export: nothing to do
     doc->PdfOutput = &pdf;
-    doc->FillOutputRect(nullptr, TRect {1, 2, 3, 4}, 0x00FF00);
+    doc->FillOutputRect(nullptr, TRect { 1, 2, 3, 4 }, 0x00FF00);
     ASSERT_EQ(pdf.rects.size(), 1u);
     EXPECT_EQ(pdf.rects[0].right, 3);
     EXPECT_EQ(pdf.colours[0], 0x00FF00);

@@ -15,16 +15,17 @@ enum class TParEnd { Paragraph, CellEnd, RowEnd, SectionBreak, None };
 class TDocBuilder {
 public:
     // Starts from an empty paragraph list.
-    explicit TDocBuilder(TDoc& doc) : doc_(doc)
+    explicit TDocBuilder(TDoc& doc)
+        : doc_(doc)
     {
         doc_.Pars.clear();
-        doc_.StoryCounts = {0, 0, 0, 0};
+        doc_.StoryCounts = { 0, 0, 0, 0 };
         doc_.ResetTableCaches();
     }
 
     // A paragraph with the text and the ending; `value` is the row or section handle of those endings.
     TPar* Add(const std::u16string& text, TParEnd end = TParEnd::Paragraph, bool inTable = false,
-              uint32_t value = 0, int story = stMain)
+        uint32_t value = 0, int story = stMain)
     {
         auto par = doc_.NewPar();
         if (inTable)

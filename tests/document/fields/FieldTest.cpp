@@ -1,5 +1,5 @@
-#include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/doc/Doc.h"
 #include "document/sections/Section.h"
 #include "document/services/FakeDocServices.h"
 
@@ -10,7 +10,7 @@
 namespace vel {
 namespace {
 
-class FieldTest : public test::EngineTest {};
+class FieldTest : public test::EngineTest { };
 
 TEST_F(FieldTest, FactoriesAndHandles)
 {
@@ -31,7 +31,10 @@ TEST_F(FieldTest, FactoriesAndHandles)
 TEST_F(FieldTest, DropCapDataIsFreedWithTheMark)
 {
     struct TProbe : TMarkData {
-        explicit TProbe(bool& freed) : freed_(freed) {}
+        explicit TProbe(bool& freed)
+            : freed_(freed)
+        {
+        }
         ~TProbe() override { freed_ = true; }
         bool& freed_;
     };
@@ -49,7 +52,7 @@ struct TTypeNameCase {
     std::string want;
 };
 
-class FieldTypeNameTest : public test::EngineTest, public ::testing::WithParamInterface<TTypeNameCase> {};
+class FieldTypeNameTest : public test::EngineTest, public ::testing::WithParamInterface<TTypeNameCase> { };
 
 TEST_P(FieldTypeNameTest, NamesTheField)
 {
@@ -59,12 +62,12 @@ TEST_P(FieldTypeNameTest, NamesTheField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldTypeNameTest,
-    ::testing::Values(TTypeNameCase {"Page", ftPage, u"PAGE", "Current Page Number"},
-        TTypeNameCase {"Hyperlink", ftHyperlink, u"HYPERLINK \"x\"", "Hyperlink"},
-        TTypeNameCase {"ListNum", ftListNum, u"", "List Element"},
-        TTypeNameCase {"SeqByFirstWord", 12, u"SEQ Figure \\* ARABIC", "SEQ"},
-        TTypeNameCase {"IndexEntryHasNoName", ftIndexEntry, u"XE \"term\"", "XE"},
-        TTypeNameCase {"LeadingBlankGivesWholeText", 12, u" odd", " odd"}),
+    ::testing::Values(TTypeNameCase { "Page", ftPage, u"PAGE", "Current Page Number" },
+        TTypeNameCase { "Hyperlink", ftHyperlink, u"HYPERLINK \"x\"", "Hyperlink" },
+        TTypeNameCase { "ListNum", ftListNum, u"", "List Element" },
+        TTypeNameCase { "SeqByFirstWord", 12, u"SEQ Figure \\* ARABIC", "SEQ" },
+        TTypeNameCase { "IndexEntryHasNoName", ftIndexEntry, u"XE \"term\"", "XE" },
+        TTypeNameCase { "LeadingBlankGivesWholeText", 12, u" odd", " odd" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TNumberCase {
@@ -75,7 +78,7 @@ struct TNumberCase {
     std::u16string want;
 };
 
-class FieldNumberResultTest : public test::EngineTest, public ::testing::WithParamInterface<TNumberCase> {};
+class FieldNumberResultTest : public test::EngineTest, public ::testing::WithParamInterface<TNumberCase> { };
 
 TEST_P(FieldNumberResultTest, FormatsTheNumber)
 {
@@ -85,14 +88,14 @@ TEST_P(FieldNumberResultTest, FormatsTheNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldNumberResultTest,
-    ::testing::Values(TNumberCase {"Plain", u"PAGE", 12, 0, u"12"},
-        TNumberCase {"DefaultStyleApplies", u"PAGE", 4, 4, u"IV"},
-        TNumberCase {"UnsetDefaultIsArabic", u"PAGE", 4, 255, u"4"},
-        TNumberCase {"LowerRoman", u"PAGE \\* roman", 14, 0, u"xiv"},
-        TNumberCase {"UpperLetters", u"PAGE \\* ALPHABETIC", 28, 0, u"BB"},
-        TNumberCase {"LowerLettersWithUpperCase", u"PAGE \\* alphabetic \\* Upper", 3, 0, u"C"},
-        TNumberCase {"UpperWinsOverLower", u"PAGE \\* roman \\* Lower \\* Upper", 6, 0, u"VI"},
-        TNumberCase {"ArabicBeforeRoman", u"PAGE \\* Arabic \\* ROMAN", 6, 0, u"6"}),
+    ::testing::Values(TNumberCase { "Plain", u"PAGE", 12, 0, u"12" },
+        TNumberCase { "DefaultStyleApplies", u"PAGE", 4, 4, u"IV" },
+        TNumberCase { "UnsetDefaultIsArabic", u"PAGE", 4, 255, u"4" },
+        TNumberCase { "LowerRoman", u"PAGE \\* roman", 14, 0, u"xiv" },
+        TNumberCase { "UpperLetters", u"PAGE \\* ALPHABETIC", 28, 0, u"BB" },
+        TNumberCase { "LowerLettersWithUpperCase", u"PAGE \\* alphabetic \\* Upper", 3, 0, u"C" },
+        TNumberCase { "UpperWinsOverLower", u"PAGE \\* roman \\* Lower \\* Upper", 6, 0, u"VI" },
+        TNumberCase { "ArabicBeforeRoman", u"PAGE \\* Arabic \\* ROMAN", 6, 0, u"6" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FieldTest, CaseWords)

@@ -1,5 +1,5 @@
-#include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
+#include "document/doc/Doc.h"
 
 #include "support/EngineFixture.h"
 
@@ -8,7 +8,7 @@
 namespace vel {
 namespace {
 
-class AutoListTest : public test::EngineTest {};
+class AutoListTest : public test::EngineTest { };
 
 TEST_F(AutoListTest, NewListHasNineUnsetLevelsStartingAtOne)
 {
@@ -59,7 +59,7 @@ struct TEqualsCase {
     bool wantEqual;
 };
 
-class AutoListEqualsTest : public test::EngineTest, public ::testing::WithParamInterface<TEqualsCase> {};
+class AutoListEqualsTest : public test::EngineTest, public ::testing::WithParamInterface<TEqualsCase> { };
 
 TEST_P(AutoListEqualsTest, ComparesWhatTheFlagsAskFor)
 {
@@ -70,18 +70,20 @@ TEST_P(AutoListEqualsTest, ComparesWhatTheFlagsAskFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoListEqualsTest,
-    ::testing::Values(TEqualsCase {"StartDiffers", [](TListLevel& l) { l.StartAt = 5; }, 0, false},
-        TEqualsCase {"StartIgnored", [](TListLevel& l) { l.StartAt = 5; }, leIgnoreStartNumbers, true},
-        TEqualsCase {"FormatDiffers", [](TListLevel& l) { l.NumberFormat = nfBullet; }, leNumberFormatsOnly, false},
-        TEqualsCase {"TextIgnoredForFormatsOnly", [](TListLevel& l) { l.NumberText = u"x"; }, leNumberFormatsOnly,
-            true},
-        TEqualsCase {"TextDiffers", [](TListLevel& l) { l.NumberText = u"x"; }, 0, false},
-        TEqualsCase {"ParFormatDiffers", [](TListLevel& l) { l.ParFormat.Set(ppLeftIndent, 720); }, 0, false},
-        TEqualsCase {"CharFormatDiffers", [](TListLevel& l) { l.CharFormat[csBold] = 1; }, 0, false},
-        TEqualsCase {"FollowDiffers", [](TListLevel& l) { l.Follow = 1; }, 0, false},
-        TEqualsCase {"LegalDiffers", [](TListLevel& l) { l.Legal = 1; }, 0, false},
-        TEqualsCase {"PictureBulletDiffers", [](TListLevel& l) { l.PictureBullet = 42; }, 0, false},
-        TEqualsCase {"ReaderFieldsDoNotCount", [](TListLevel& l) { l.NumberPrefix = "("; }, 0, true}),
+    ::testing::Values(TEqualsCase { "StartDiffers", [](TListLevel& l) { l.StartAt = 5; }, 0, false },
+        TEqualsCase { "StartIgnored", [](TListLevel& l) { l.StartAt = 5; }, leIgnoreStartNumbers, true },
+        TEqualsCase {
+            "FormatDiffers", [](TListLevel& l) { l.NumberFormat = nfBullet; }, leNumberFormatsOnly, false },
+        TEqualsCase { "TextIgnoredForFormatsOnly", [](TListLevel& l) { l.NumberText = u"x"; },
+            leNumberFormatsOnly, true },
+        TEqualsCase { "TextDiffers", [](TListLevel& l) { l.NumberText = u"x"; }, 0, false },
+        TEqualsCase {
+            "ParFormatDiffers", [](TListLevel& l) { l.ParFormat.Set(ppLeftIndent, 720); }, 0, false },
+        TEqualsCase { "CharFormatDiffers", [](TListLevel& l) { l.CharFormat[csBold] = 1; }, 0, false },
+        TEqualsCase { "FollowDiffers", [](TListLevel& l) { l.Follow = 1; }, 0, false },
+        TEqualsCase { "LegalDiffers", [](TListLevel& l) { l.Legal = 1; }, 0, false },
+        TEqualsCase { "PictureBulletDiffers", [](TListLevel& l) { l.PictureBullet = 42; }, 0, false },
+        TEqualsCase { "ReaderFieldsDoNotCount", [](TListLevel& l) { l.NumberPrefix = "("; }, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoListTest, PictureBulletsCompareByTheirPictures)
@@ -91,14 +93,15 @@ TEST_F(AutoListTest, PictureBulletsCompareByTheirPictures)
     a->Levels[0].PictureBullet = 10;
     b->Levels[0].PictureBullet = 11;
     EXPECT_FALSE(a->Equals(*b));
-    SetPictureBulletHooks({[](TShapeHandle x, TShapeHandle y) { return x + 1 == y || y + 1 == x; }, nullptr});
+    SetPictureBulletHooks(
+        { [](TShapeHandle x, TShapeHandle y) { return x + 1 == y || y + 1 == x; }, nullptr });
     EXPECT_TRUE(a->Equals(*b));
 }
 
 TEST_F(AutoListTest, AssigningIntoAnotherDocumentCopiesPictureBullets)
 {
     auto target = NewDocWithoutForm();
-    SetPictureBulletHooks({nullptr, [](TShapeHandle shape, TDoc&) { return shape + 100; }});
+    SetPictureBulletHooks({ nullptr, [](TShapeHandle shape, TDoc&) { return shape + 100; } });
     auto source = NewAutoList();
     source->Levels[0].PictureBullet = 5;
     source->Levels[4].PictureBullet = 6;

@@ -1,5 +1,5 @@
-#include "document/pages/ColumnGeometry.h"
 #include "document/pages/PageParams.h"
+#include "document/pages/ColumnGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ struct TClampCase {
     int32_t wantWidth, wantHeight, wantLeft, wantRight, wantTop, wantBottom, wantHeader;
 };
 
-class ClampPageSetupTest : public ::testing::TestWithParam<TClampCase> {};
+class ClampPageSetupTest : public ::testing::TestWithParam<TClampCase> { };
 
 TEST_P(ClampPageSetupTest, KeepsTheSetupUsable)
 {
@@ -73,17 +73,17 @@ TEST_P(ClampPageSetupTest, KeepsTheSetupUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClampPageSetupTest,
-    ::testing::Values(
-        TClampCase {"Untouched", 12240, 15840, 1440, 1440, 1440, 1440, 720, 12240, 15840, 1440, 1440, 1440, 1440, 720},
-        TClampCase {"NarrowPage", 1000, 15840, 0, 0, 0, 0, 0, 1440, 15840, 0, 0, 0, 0, 0},
-        TClampCase {"HugePage", 40000, 40000, 0, 0, 0, 0, 0, 31680, 31680, 0, 0, 0, 0, 0},
-        TClampCase {"LeftMarginEatsThePage", 12240, 15840, 12200, 1440, 1440, 1440, 720, 12240, 15840, 12060, 0,
-            1440, 1440, 720},
-        TClampCase {"NegativeMargins", 12240, 15840, -5, -5, -5, -5, -5, 12240, 15840, 0, 0, 0, 0, 0},
-        TClampCase {"TopAndBottomOverlap", 12240, 15840, 1440, 1440, 15000, 15000, 720, 12240, 15840, 1440, 1440,
-            15000, 660, 720},
-        TClampCase {"HeaderBeyondFortyPercent", 12240, 15840, 1440, 1440, 1440, 1440, 9000, 12240, 15840, 1440,
-            1440, 1440, 1440, 6336}),
+    ::testing::Values(TClampCase { "Untouched", 12240, 15840, 1440, 1440, 1440, 1440, 720, 12240, 15840, 1440,
+                          1440, 1440, 1440, 720 },
+        TClampCase { "NarrowPage", 1000, 15840, 0, 0, 0, 0, 0, 1440, 15840, 0, 0, 0, 0, 0 },
+        TClampCase { "HugePage", 40000, 40000, 0, 0, 0, 0, 0, 31680, 31680, 0, 0, 0, 0, 0 },
+        TClampCase { "LeftMarginEatsThePage", 12240, 15840, 12200, 1440, 1440, 1440, 720, 12240, 15840, 12060,
+            0, 1440, 1440, 720 },
+        TClampCase { "NegativeMargins", 12240, 15840, -5, -5, -5, -5, -5, 12240, 15840, 0, 0, 0, 0, 0 },
+        TClampCase { "TopAndBottomOverlap", 12240, 15840, 1440, 1440, 15000, 15000, 720, 12240, 15840, 1440,
+            1440, 15000, 660, 720 },
+        TClampCase { "HeaderBeyondFortyPercent", 12240, 15840, 1440, 1440, 1440, 1440, 9000, 12240, 15840,
+            1440, 1440, 1440, 1440, 6336 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TColumnCase {
@@ -94,7 +94,7 @@ struct TColumnCase {
     int32_t wantX, wantWidth, wantGap, wantLeft, wantRight;
 };
 
-class EvenColumnGeometryTest : public ::testing::TestWithParam<TColumnCase> {};
+class EvenColumnGeometryTest : public ::testing::TestWithParam<TColumnCase> { };
 
 TEST_P(EvenColumnGeometryTest, DividesTheTextWidth)
 {
@@ -115,15 +115,15 @@ TEST_P(EvenColumnGeometryTest, DividesTheTextWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EvenColumnGeometryTest,
-    ::testing::Values(TColumnCase {"ThreeFirst", 3, 720, 0, 0, 2640, 720, 0, 3000},
-        TColumnCase {"ThreeMiddle", 3, 720, 1, 3360, 2640, 720, 3000, 6360},
-        TColumnCase {"ThreeLast", 3, 720, 2, 6720, 2640, 720, 6360, 9360},
-        TColumnCase {"GapLimitedToSevenTenths", 2, 8000, 0, 0, 1404, 6552, 0, 4680},
+    ::testing::Values(TColumnCase { "ThreeFirst", 3, 720, 0, 0, 2640, 720, 0, 3000 },
+        TColumnCase { "ThreeMiddle", 3, 720, 1, 3360, 2640, 720, 3000, 6360 },
+        TColumnCase { "ThreeLast", 3, 720, 2, 6720, 2640, 720, 6360, 9360 },
+        TColumnCase { "GapLimitedToSevenTenths", 2, 8000, 0, 0, 1404, 6552, 0, 4680 },
         // Counts read from a file are brought into 1..64, so nothing divides by zero.
-        TColumnCase {"ZeroColumnsIsOne", 0, 720, 0, 0, 9360, 0, 0, 9360},
-        TColumnCase {"NegativeColumnsIsOne", -7, 720, 3, 0, 9360, 0, 0, 9360},
-        TColumnCase {"IndexBeyondCountIsLastColumn", 2, 720, 9, 5040, 4320, 720, 4680, 9360},
-        TColumnCase {"TooManyColumnsIsSixtyFour", 1000, 0, 63, 63 * 146, 146, 0, 63 * 146, 63 * 146 + 146}),
+        TColumnCase { "ZeroColumnsIsOne", 0, 720, 0, 0, 9360, 0, 0, 9360 },
+        TColumnCase { "NegativeColumnsIsOne", -7, 720, 3, 0, 9360, 0, 0, 9360 },
+        TColumnCase { "IndexBeyondCountIsLastColumn", 2, 720, 9, 5040, 4320, 720, 4680, 9360 },
+        TColumnCase { "TooManyColumnsIsSixtyFour", 1000, 0, 63, 63 * 146, 146, 0, 63 * 146, 63 * 146 + 146 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnGeometry, IndividualColumnsUseTheirOwnWidths)
@@ -134,8 +134,8 @@ TEST(ColumnGeometry, IndividualColumnsUseTheirOwnWidths)
     DefaultSectionFormat(format);
     format.ColumnCount = 2;
     format.EvenlySpaced = 0;
-    format.Columns[0] = {0, 3000, 361, 0, 0};
-    format.Columns[1] = {0, 5999, 0, 0, 0};
+    format.Columns[0] = { 0, 3000, 361, 0, 0 };
+    format.Columns[1] = { 0, 5999, 0, 0, 0 };
     TColumnGeometry g;
     GetColumnGeometry(format, page, 1, g);
     EXPECT_EQ(g.X, 3361);
@@ -152,8 +152,8 @@ TEST(ColumnGeometry, FittingScalesOnlyWhenTheWidthsDoNotFill)
     DefaultSectionFormat(format);
     format.ColumnCount = 2;
     format.EvenlySpaced = 0;
-    format.Columns[0] = {0, 4000, 360, 0, 0};
-    format.Columns[1] = {0, 5000, 999, 0, 0}; // the last column's space does not count
+    format.Columns[0] = { 0, 4000, 360, 0, 0 };
+    format.Columns[1] = { 0, 5000, 999, 0, 0 }; // the last column's space does not count
     FitColumnWidths(format, page);
     EXPECT_EQ(format.Columns[0].Width, 4000);
     EXPECT_EQ(format.Columns[1].Width, 5000);

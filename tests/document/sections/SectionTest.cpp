@@ -1,5 +1,5 @@
-#include "document/doc/Doc.h"
 #include "document/sections/Section.h"
+#include "document/doc/Doc.h"
 
 #include "support/EngineFixture.h"
 
@@ -8,7 +8,7 @@
 namespace vel {
 namespace {
 
-class SectionTest : public test::EngineTest {};
+class SectionTest : public test::EngineTest { };
 
 TEST_F(SectionTest, DefaultsOfANewSection)
 {
@@ -40,7 +40,7 @@ TEST_F(SectionTest, AssignCopiesSettingsButNotPlaceOrHeaders)
     a.EndnoteOptions.StartNumber = 9;
     a.FirstPar = 10;
     a.Index = 2;
-    TField header {uint8_t(mkHeaderFooter)};
+    TField header { uint8_t(mkHeaderFooter) };
     a.Header = &header;
     TSection b(nullptr);
     b.SetDefaults();

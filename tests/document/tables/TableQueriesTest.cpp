@@ -1,5 +1,5 @@
-#include "document/doc/Doc.h"
 #include "document/tables/TableQueries.h"
+#include "document/doc/Doc.h"
 
 #include "document/doc/TestDocBuilder.h"
 #include "support/EngineFixture.h"
@@ -16,7 +16,7 @@ using test::TParEnd;
 using TQuad = std::array<int32_t, 4>;
 TQuad Q(const TTextRange& r)
 {
-    return {r.Start.Par, r.Start.Offset, r.End.Par, r.End.Offset};
+    return { r.Start.Par, r.Start.Offset, r.End.Par, r.End.Offset };
 }
 std::vector<TQuad> Qs(std::initializer_list<TTextRange> ranges)
 {
@@ -141,7 +141,6 @@ protected:
     TAutoList* list = nullptr;
 };
 
-
 TEST_F(TableQueriesTest, ParagraphTests)
 {
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
@@ -182,8 +181,8 @@ TEST_F(TableQueriesTest, Cells)
     EXPECT_TRUE(doc->InSameCell(2, 3));
     EXPECT_FALSE(doc->InSameCell(3, 4));
 
-    const std::pair<int32_t, int32_t> indexes[] = {{2, 0}, {3, 0}, {4, 1}, {5, 2}, {6, 3}, {7, 0}, {9, 2},
-        {10, 3}, {12, 1}, {14, 3}};
+    const std::pair<int32_t, int32_t> indexes[] = { { 2, 0 }, { 3, 0 }, { 4, 1 }, { 5, 2 }, { 6, 3 },
+        { 7, 0 }, { 9, 2 }, { 10, 3 }, { 12, 1 }, { 14, 3 } };
     for (auto [par, index] : indexes)
         EXPECT_EQ(doc->CellIndexOfPar(par), index) << par;
 
@@ -219,7 +218,7 @@ TEST_F(TableQueriesTest, VerticalMerges)
     EXPECT_FALSE(doc->IsInMergedCell(11));
     EXPECT_EQ(doc->MergedCellStartPar(12), 8);
     EXPECT_EQ(doc->MergedCellStartPar(11), 11);
-    EXPECT_EQ(doc->ContinuationCellsBelow(8), std::vector<int32_t> {1});
+    EXPECT_EQ(doc->ContinuationCellsBelow(8), std::vector<int32_t> { 1 });
     EXPECT_TRUE(doc->ContinuationCellsBelow(7).empty());
     EXPECT_TRUE(doc->ContinuationCellsBelow(12).empty());
 
@@ -236,7 +235,7 @@ TEST_F(TableQueriesTest, Tables)
     EXPECT_EQ(Q(range), Q(R(2, 0, 14, 1)));
     std::vector<TTableRow*> tableRows;
     doc->GetTableRows(14, tableRows, range);
-    EXPECT_EQ(tableRows, (std::vector<TTableRow*> {rows[0], rows[1], rows[2]}));
+    EXPECT_EQ(tableRows, (std::vector<TTableRow*> { rows[0], rows[1], rows[2] }));
     EXPECT_EQ(doc->FirstParOfTable(14), 2);
     EXPECT_EQ(doc->LastParOfTable(2), 14);
     EXPECT_TRUE(doc->InSameTable(2, 14));
@@ -248,8 +247,8 @@ TEST_F(TableQueriesTest, Tables)
     doc->GetSelTableRows(tableRows, range);
     EXPECT_EQ(tableRows.size(), 3u);
 
-    EXPECT_EQ(doc->GetTableColumnEdges(3, false), (std::vector<int32_t> {0, 1000, 2000, 2002, 3000}));
-    EXPECT_EQ(doc->GetTableColumnEdges(3, true), (std::vector<int32_t> {0, 1000, 2000, 3000}))
+    EXPECT_EQ(doc->GetTableColumnEdges(3, false), (std::vector<int32_t> { 0, 1000, 2000, 2002, 3000 }));
+    EXPECT_EQ(doc->GetTableColumnEdges(3, true), (std::vector<int32_t> { 0, 1000, 2000, 3000 }))
         << "2002 is used once, 2000 twice";
 }
 
@@ -262,44 +261,44 @@ TEST_F(TableQueriesTest, RowsOfTheSelection)
     EXPECT_EQ(Q(rows[2]->Range), Q(R(11, 0, 14, 1)));
 
     rows[0]->Format.HeaderRow = 1;
-    EXPECT_EQ(doc->GetSelectedRows(), (std::vector<TTableRow*> {rows[1], rows[2]}))
+    EXPECT_EQ(doc->GetSelectedRows(), (std::vector<TTableRow*> { rows[1], rows[2] }))
         << "without a selection: the caret's table without its header rows";
 
-    Select({R(3, 1, 8, 0), R(12, 0, 12, 0), R(13, 0, 13, 1)});
-    EXPECT_EQ(doc->GetRowsOfSelection(), (std::vector<TTableRow*> {rows[0], rows[1], rows[2]}));
+    Select({ R(3, 1, 8, 0), R(12, 0, 12, 0), R(13, 0, 13, 1) });
+    EXPECT_EQ(doc->GetRowsOfSelection(), (std::vector<TTableRow*> { rows[0], rows[1], rows[2] }));
     EXPECT_EQ(Q(rows[1]->Range), Q(R(7, 0, 10, 1)));
-    EXPECT_EQ(doc->GetSelectedRows(), (std::vector<TTableRow*> {rows[1], rows[2]}));
+    EXPECT_EQ(doc->GetSelectedRows(), (std::vector<TTableRow*> { rows[1], rows[2] }));
 }
 
 TEST_F(TableQueriesTest, SplittingASelectionAtRows)
 {
     TFragmentPtr whole = FragmentFromRange(R(2, 0, 14, 1));
     auto split = doc->SplitFragmentAtRows(*whole);
-    EXPECT_EQ(Ranges(*split), Qs({CellRange(2, 5), CellRange(7, 9), CellRange(11, 13)}));
+    EXPECT_EQ(Ranges(*split), Qs({ CellRange(2, 5), CellRange(7, 9), CellRange(11, 13) }));
 
     TFragmentPtr across = FragmentFromRange(R(4, 1, 8, 1));
     split = doc->SplitFragmentAtRows(*across);
-    EXPECT_EQ(Ranges(*split), Qs({R(4, 1, 5, 2), R(7, 0, 8, 1)}));
+    EXPECT_EQ(Ranges(*split), Qs({ R(4, 1, 5, 2), R(7, 0, 8, 1) }));
 
     TFragmentPtr outOfTable = FragmentFromRange(R(12, 0, 16, 2));
     split = doc->SplitFragmentAtRows(*outOfTable);
-    EXPECT_EQ(Ranges(*split), Qs({R(12, 0, 13, 2), R(15, 0, 16, 2)}));
+    EXPECT_EQ(Ranges(*split), Qs({ R(12, 0, 13, 2), R(15, 0, 16, 2) }));
 
     TFragmentPtr plain = FragmentFromRange(R(0, 1, 1, 2));
     split = doc->SplitFragmentAtRows(*plain);
-    EXPECT_EQ(Ranges(*split), Qs({R(0, 1, 1, 2)}));
+    EXPECT_EQ(Ranges(*split), Qs({ R(0, 1, 1, 2) }));
 }
 
 TEST_F(TableQueriesTest, ExpandingToCells)
 {
-    Select({R(3, 1, 4, 0), R(4, 0, 4, 1), R(8, 0, 8, 1)});
+    Select({ R(3, 1, 4, 0), R(4, 0, 4, 1), R(8, 0, 8, 1) });
     doc->ExpandFragmentToCells(*doc->Selection);
-    EXPECT_EQ(Ranges(*doc->Selection), Qs({CellRange(2, 3), CellRange(4, 4), CellRange(8, 8)}))
+    EXPECT_EQ(Ranges(*doc->Selection), Qs({ CellRange(2, 3), CellRange(4, 4), CellRange(8, 8) }))
         << "the second range starts in the cell the first ended in and is merged into it";
 
-    Select({R(0, 1, 0, 3), R(12, 0, 13, 1)});
+    Select({ R(0, 1, 0, 3), R(12, 0, 13, 1) });
     doc->ExpandFragmentToCells(*doc->Selection);
-    EXPECT_EQ(Ranges(*doc->Selection), Qs({R(0, 1, 0, 3), CellRange(12, 12), CellRange(13, 13)}))
+    EXPECT_EQ(Ranges(*doc->Selection), Qs({ R(0, 1, 0, 3), CellRange(12, 12), CellRange(13, 13) }))
         << "text outside the table stays as it was; a range over two cells becomes both";
 }
 
@@ -308,12 +307,11 @@ TEST_F(TableQueriesTest, CellsOfAColumnBand)
     TTextRange table;
     doc->GetTableRange(2, table);
     auto cells = doc->CellsInColumnBand(table, kUnset32, kUnset32, 1000, 2000);
-    EXPECT_EQ(Ranges(*cells), Qs({CellRange(4, 4), CellRange(8, 8), CellRange(12, 12)}));
+    EXPECT_EQ(Ranges(*cells), Qs({ CellRange(4, 4), CellRange(8, 8), CellRange(12, 12) }));
     cells = doc->CellsInColumnBand(table, 1, 2, 1500, 2500);
-    EXPECT_EQ(Ranges(*cells), Qs({CellRange(8, 8), CellRange(9, 9), CellRange(12, 12),
-                                  CellRange(13, 13)}));
+    EXPECT_EQ(Ranges(*cells), Qs({ CellRange(8, 8), CellRange(9, 9), CellRange(12, 12), CellRange(13, 13) }));
     cells = doc->CellsInColumnBand(table, kUnset32, kUnset32, kNoCellEdge, kNoCellEdge);
-    EXPECT_EQ(Ranges(*cells), Qs({R(6, 0, 6, 1), R(10, 0, 10, 1), R(14, 0, 14, 1)}));
+    EXPECT_EQ(Ranges(*cells), Qs({ R(6, 0, 6, 1), R(10, 0, 10, 1), R(14, 0, 14, 1) }));
     cells = doc->CellsInColumnBand(table, kUnset32, kUnset32, 5000, 6000);
     EXPECT_TRUE(IsFragmentEmpty(cells.get()));
 }
@@ -321,9 +319,9 @@ TEST_F(TableQueriesTest, CellsOfAColumnBand)
 TEST_F(TableQueriesTest, SelectedCellStarts)
 {
     doc->Caret.Par = 3;
-    EXPECT_EQ(doc->SelectedCellStarts(), std::vector<int32_t> {2});
-    Select({R(3, 0, 8, 1), R(13, 0, 13, 1)});
-    EXPECT_EQ(doc->SelectedCellStarts(), (std::vector<int32_t> {2, 4, 5, 7, 8, 13}));
+    EXPECT_EQ(doc->SelectedCellStarts(), std::vector<int32_t> { 2 });
+    Select({ R(3, 0, 8, 1), R(13, 0, 13, 1) });
+    EXPECT_EQ(doc->SelectedCellStarts(), (std::vector<int32_t> { 2, 4, 5, 7, 8, 13 }));
 }
 
 struct TSelectionCase {
@@ -332,7 +330,8 @@ struct TSelectionCase {
     int want;
 };
 
-class TableSelectionTypeTest : public TableQueriesTest, public ::testing::WithParamInterface<TSelectionCase> {};
+class TableSelectionTypeTest : public TableQueriesTest,
+                               public ::testing::WithParamInterface<TSelectionCase> { };
 
 TEST_P(TableSelectionTypeTest, Classifies)
 {
@@ -350,21 +349,22 @@ TEST_P(TableSelectionTypeTest, Classifies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableSelectionTypeTest,
-    ::testing::Values(TSelectionCase {"CaretInAThreeCellRow", {}, 0},
-        TSelectionCase {"TextInOneCell", {{2, 0, 2, 1}}, 0},
-        TSelectionCase {"OneWholeRow", {{2, 0, 5, 2}}, 2},
-        TSelectionCase {"OneRowWithItsEnd", {{2, 0, 6, 1}}, 2},
-        TSelectionCase {"TwoWholeRows", {{2, 0, 10, 1}}, 2},
-        TSelectionCase {"WholeTable", {{2, 0, 14, 1}}, 3},
-        TSelectionCase {"FirstTwoColumns", {{2, 0, 4, 2}, {7, 0, 8, 2}, {11, 0, 12, 1}}, 1},
-        TSelectionCase {"FirstTwoColumnsCellByCell", {{2, 0, 3, 3}, {4, 0, 4, 2}, {7, 0, 7, 2}, {8, 0, 8, 2},
-                                                         {11, 0, 11, 2}, {12, 0, 12, 1}},
-            1},
-        TSelectionCase {"MergedColumn", {{4, 0, 4, 2}, {8, 0, 8, 2}, {12, 0, 12, 1}}, 1},
-        TSelectionCase {"TwoColumns", {{4, 0, 5, 2}, {8, 0, 9, 2}, {12, 0, 13, 2}}, 1},
-        TSelectionCase {"PartOfAColumn", {{2, 0, 3, 3}, {7, 0, 7, 2}}, 0},
-        TSelectionCase {"OutsideTheTable", {{15, 0, 15, 3}}, 0},
-        TSelectionCase {"LeavingTheTable", {{13, 0, 15, 2}}, 0}),
+    ::testing::Values(TSelectionCase { "CaretInAThreeCellRow", {}, 0 },
+        TSelectionCase { "TextInOneCell", { { 2, 0, 2, 1 } }, 0 },
+        TSelectionCase { "OneWholeRow", { { 2, 0, 5, 2 } }, 2 },
+        TSelectionCase { "OneRowWithItsEnd", { { 2, 0, 6, 1 } }, 2 },
+        TSelectionCase { "TwoWholeRows", { { 2, 0, 10, 1 } }, 2 },
+        TSelectionCase { "WholeTable", { { 2, 0, 14, 1 } }, 3 },
+        TSelectionCase { "FirstTwoColumns", { { 2, 0, 4, 2 }, { 7, 0, 8, 2 }, { 11, 0, 12, 1 } }, 1 },
+        TSelectionCase { "FirstTwoColumnsCellByCell",
+            { { 2, 0, 3, 3 }, { 4, 0, 4, 2 }, { 7, 0, 7, 2 }, { 8, 0, 8, 2 }, { 11, 0, 11, 2 },
+                { 12, 0, 12, 1 } },
+            1 },
+        TSelectionCase { "MergedColumn", { { 4, 0, 4, 2 }, { 8, 0, 8, 2 }, { 12, 0, 12, 1 } }, 1 },
+        TSelectionCase { "TwoColumns", { { 4, 0, 5, 2 }, { 8, 0, 9, 2 }, { 12, 0, 13, 2 } }, 1 },
+        TSelectionCase { "PartOfAColumn", { { 2, 0, 3, 3 }, { 7, 0, 7, 2 } }, 0 },
+        TSelectionCase { "OutsideTheTable", { { 15, 0, 15, 3 } }, 0 },
+        TSelectionCase { "LeavingTheTable", { { 13, 0, 15, 2 } }, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableQueriesTest, TheBookmarkAndTheListDoNotDisturbTheTable)
@@ -419,7 +419,7 @@ TEST_F(TableEdgeTest, CellsOfMoreThanSixtyFourParagraphsAreCached)
     doc->Pars[64]->Format.Set(ppInTable, 1);
 
     doc->GetRowRange(3, range);
-    EXPECT_EQ(Q(range), Q((TTextRange {{0, 0}, {129, 1}})));
+    EXPECT_EQ(Q(range), Q((TTextRange { { 0, 0 }, { 129, 1 } })));
     EXPECT_EQ(doc->RowCacheSize(), 1u);
 }
 
@@ -434,15 +434,17 @@ TEST_F(TableEdgeTest, ATableAtTheStartOfAStoryAndTwoTablesApart)
     build.RowEnd(1, 1000, stFootnotes);
     TTextRange range;
     doc->GetCellRange(1, range);
-    EXPECT_EQ(range, (TTextRange {{1, 0}, {1, 2}})) << "the backward scan stops at the story's first paragraph";
+    EXPECT_EQ(range, (TTextRange { { 1, 0 }, { 1, 2 } }))
+        << "the backward scan stops at the story's first paragraph";
     doc->GetTableRange(1, range);
-    EXPECT_EQ(Q(range), Q((TTextRange {{1, 0}, {2, 1}})));
+    EXPECT_EQ(Q(range), Q((TTextRange { { 1, 0 }, { 2, 1 } })));
     EXPECT_EQ(doc->FirstParOfRow(2), 1);
     EXPECT_EQ(doc->CellIndexOfPar(1), 0);
     EXPECT_FALSE(doc->InSameTable(1, 4)) << "one ordinary paragraph separates two tables";
     EXPECT_TRUE(doc->InSameTable(4, 5));
     doc->GetTableRange(0, range);
-    EXPECT_EQ(range, (TTextRange {{0, 0}, {0, 5}})) << "the forward scan stops at the story's last paragraph";
+    EXPECT_EQ(range, (TTextRange { { 0, 0 }, { 0, 5 } }))
+        << "the forward scan stops at the story's last paragraph";
 
     doc->Caret.Par = 4;
     EXPECT_EQ(doc->TableSelectionType(), 3) << "the caret in the only cell of a one-row table";
@@ -457,7 +459,7 @@ TEST_F(TableEdgeTest, CaretInAOneCellRowOfALongerTable)
     build.RowEnd(1);
     doc->Caret.Par = 2;
     EXPECT_EQ(doc->TableSelectionType(), 2);
-    doc->Selection->SetRange(TTextRange {{2, 0}, {2, 2}});
+    doc->Selection->SetRange(TTextRange { { 2, 0 }, { 2, 2 } });
     EXPECT_EQ(doc->TableSelectionType(), 2) << "the whole only cell of a row is the row";
 }
 
@@ -471,9 +473,9 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
     build.Add(u"", TParEnd::RowEnd, false, 0);
     TTextRange range;
     doc->GetRowRange(0, range);
-    EXPECT_EQ(Q(range), Q((TTextRange {{0, 0}, {1, 3}})));
+    EXPECT_EQ(Q(range), Q((TTextRange { { 0, 0 }, { 1, 3 } })));
     doc->GetCellRange(1, range);
-    EXPECT_EQ(Q(range), Q((TTextRange {{1, 0}, {1, 3}})));
+    EXPECT_EQ(Q(range), Q((TTextRange { { 1, 0 }, { 1, 3 } })));
     EXPECT_EQ(doc->GetRowOfPar(0), nullptr);
     int32_t left;
     int32_t right;
@@ -492,7 +494,7 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
     again.Add(u"a");
     again.Add(u"b", TParEnd::Paragraph, true);
     doc->GetRowRange(1, range);
-    EXPECT_EQ(Q(range), Q((TTextRange {{1, 0}, {1, 2}})));
+    EXPECT_EQ(Q(range), Q((TTextRange { { 1, 0 }, { 1, 2 } })));
     EXPECT_EQ(doc->LastParOfCell(1), 1);
 }
 

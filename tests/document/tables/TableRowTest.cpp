@@ -1,6 +1,6 @@
+#include "document/tables/TableRow.h"
 #include "document/doc/Doc.h"
 #include "document/tables/TableQueries.h"
-#include "document/tables/TableRow.h"
 
 #include "support/EngineFixture.h"
 
@@ -12,7 +12,7 @@
 namespace vel {
 namespace {
 
-class TableRowTest : public test::EngineTest {};
+class TableRowTest : public test::EngineTest { };
 
 TEST_F(TableRowTest, NewRowDefaults)
 {
@@ -74,7 +74,7 @@ TEST_F(TableRowTest, CellBordersCopyAsFourSides)
 {
     TCellFormat source {};
     for (int side = 0; side < 4; ++side)
-        source.Borders[side] = TBorderSide {10 * (side + 1), 1, side, 20, 0, 0, 0};
+        source.Borders[side] = TBorderSide { 10 * (side + 1), 1, side, 20, 0, 0, 0 };
     source.BackColor = 0x123456;
     TCellFormat target {};
     CopyCellBorders(source, target);
@@ -105,7 +105,8 @@ TEST_F(TableRowTest, ADetachedRowComesBackAsTheSameObject)
 TEST_F(TableRowTest, CellCountsFromFilesAreBounded)
 {
     TRowFormat format {};
-    for (auto [count, want] : {std::pair {-4, 0}, {0, 0}, {5, 5}, {63, 63}, {64, 63}, {100000, 63}}) {
+    for (auto [count, want] :
+        { std::pair { -4, 0 }, { 0, 0 }, { 5, 5 }, { 63, 63 }, { 64, 63 }, { 100000, 63 } }) {
         format.CellCount = count;
         EXPECT_EQ(UsableCellCount(format), want) << count;
     }
