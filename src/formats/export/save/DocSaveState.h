@@ -1,0 +1,133 @@
+// The state of one save, shared by the save method and every writer: the buffered output, the tables
+// the pre-save pass collects (colours, fonts with the character sets they are used with, lists) and
+// the note presence flags.
+#pragma once
+
+#include "document/model/CharFormat.h"
+#include "document/model/HandleRegistry.h"
+#include "document/services/ExportServices.h"
+#include "formats/export/save/DocSave.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class TAtomicFileWriter;
+class TAutoList;
+
+// Thrown by the output when the user cancels after a write error, or stops a long save; writers let
+// it pass to the save method, which reports the failure.
+class ESaveAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "save stopped"; }
+};
+// Thrown by the output when the user asks to try a failed write again: the save starts over.
+class ESaveRetry : public std::exception {
+public:
+    const char* what() const noexcept override { return "save retried"; }
+};
+
+// The character sets of the RTF font table by index (CodePageClassOfChar numbers them alike).
+inline constexpr int kRtfCharsetCount = 9;
+inline constexpr std::array<int32_t, kRtfCharsetCount> kRtfCharsets = {2, 238, 204, 0, 161, 162, 177, 178, 186};
+inline constexpr int kWesternCharsetIndex = 3;
+
+// How a font is used in the saved range.
+struct TFontUse {
+    uint32_t CharsetMask = 0;                       // bit i: used with character set index i
+    std::array<int32_t, kRtfCharsetCount> Entry {}; // font-table entry number per character set index
+    bool Symbol = false;
+    std::u16string Name;
+};
+
+class TDocSaveState {
+public:
+    TDocSaveState(TDoc& doc, const TDocSavingOptions& options, const TSaveSettings& settings);
+    ~TDocSaveState();
+    TDocSaveState(const TDocSaveState&) = delete;
+    TDocSaveState& operator=(const TDocSaveState&) = delete;
+
+    TDoc& Doc;
+    TDocSavingOptions Options;
+    TSaveSettings Settings;
+
+    bool ToFile() const { return Options.Destination == 0; }
+    bool HasFlag(uint8_t flag) const { return (Options.Flags & flag) != 0; }
+
+    // --- output
+    void PutByte(uint8_t b)
+    {
+        if (size_ == buffer_.size())
+            FlushOutput();
+        buffer_[size_++] = b;
+    }
+    void PutWord(uint16_t w)
+    {
+        PutByte(uint8_t(w & 0xFF));
+        PutByte(uint8_t(w >> 8));
+    }
+    void WriteBytes(const void* data, size_t count)
+    {
+        if (count > buffer_.size() - size_) {
+            FlushOutput();
+            if (count > buffer_.size())
+                buffer_.resize(count);
+        }
+        std::memcpy(buffer_.data() + size_, data, count);
+        size_ += count;
+    }
+    void WriteText(std::string_view text) { WriteBytes(text.data(), text.size()); }
+    // Room for `count` more bytes straight in the buffer (flushing first when needed); the caller
+    // fills them and calls Commit.
+    uint8_t* Reserve(size_t count);
+    void Commit(size_t count) { size_ += count; }
+    // Writes the buffered bytes to the destination. A failed file write asks Retry or Cancel.
+    void FlushOutput();
+    // Bytes handed on to the destination so far.
+    uint64_t BytesWritten() const { return written_; }
+    // Connects the output to the file writer of this attempt (null for memory output).
+    void AttachFile(TAtomicFileWriter* file) { file_ = file; }
+    // Starts the output over (a retried save): nothing buffered, nothing written.
+    void ResetOutput();
+
+    // One paragraph done: counts it and lets the user stop a long save.
+    void EmitProgressStep();
+    int32_t ParCounter = 0;
+
+    // --- tables of the pre-save pass
+    bool HasFootnotes = false;
+    bool HasEndnotes = false;
+    std::vector<int32_t> Colors; // sorted; entry 0 the automatic colour
+    std::map<TFontHandle, TFontUse> Fonts;
+    std::map<const TAutoList*, int32_t> ListNumbers; // used lists and their save numbers, 1...
+    std::vector<const TAutoList*> UsedLists;          // in number order
+
+    // The colour table index of a colour (0 for automatic and unknown colours).
+    int32_t ColorIndex(int32_t colour) const;
+    void AddColor(int32_t colour);
+    // The font a format slot names: nil stands for the program's default font.
+    TFontHandle ResolveFont(int32_t slot) const;
+    TFontUse& UseFont(TFontHandle font);
+    void MarkListUsed(const TAutoList* list);
+
+private:
+    std::vector<uint8_t> buffer_;
+    size_t size_ = 0;
+    uint64_t written_ = 0;
+    TAtomicFileWriter* file_ = nullptr;
+};
+
+// The pre-save pass for the formats below plain text: colours, used fonts and their character sets,
+// used lists and their numbers.
+void CollectSaveTables(TDocSaveState& state);
+
+} // namespace vel
