@@ -202,20 +202,22 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
 
 bool EqualsFolded(std::u16string_view text, std::u16string_view folded)
 {
-    bool ascii = text.size() == folded.size();
-    for (size_t i = 0; ascii && i < text.size(); ++i) {
+    // Folding keeps an ASCII prefix in place, so it is compared directly; only a text with other
+    // characters is folded in full.
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
         char16_t c = text[i];
-        if (c >= 0x80) {
-            ascii = false;
+        if (c >= 0x80)
             break;
-        }
+        if (i >= folded.size())
+            return false;
         if (c >= u'A' && c <= u'Z')
             c = char16_t(c + 32);
         if (c != folded[i])
             return false;
     }
-    if (ascii)
-        return true;
+    if (i == text.size())
+        return folded.size() == text.size();
     return FoldCase(text) == folded;
 }
 

@@ -76,6 +76,21 @@ TEST(BuiltInStyleNames, CanonicalNamesAreCompleteAndDistinct)
     EXPECT_TRUE(CanonicalStyleName(-1).empty());
 }
 
+TEST(BuiltInStyleNames, FoldedComparisonMatchesFullFolding)
+{
+    struct Case {
+        const char16_t *text, *other;
+        bool same;
+    };
+    for (const Case& c : { Case { u"Heading", u"heading", true }, Case { u"Head", u"heading", false },
+             Case { u"Headings", u"heading", false }, Case { u"STRASSE", u"Straße", true },
+             Case { u"Straße", u"STRASSE", true }, Case { u"Été", u"été", true },
+             Case { u"Ete", u"été", false }, Case { u"", u"", true }, Case { u"a", u"", false } }) {
+        EXPECT_EQ(EqualsFolded(c.text, FoldCase(c.other)), c.same) << int(c.same);
+        EXPECT_EQ(SameTextIgnoringCase(c.text, c.other), c.same);
+    }
+}
+
 struct FrenchCase {
     const char16_t* french;
     const char16_t* canonical;
