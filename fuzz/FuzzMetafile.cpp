@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     vel::TBitmap bitmap(64, 48);
     vel::TCairoCanvas canvas(bitmap);
-    vel::PlayMetafile(canvas, bytes, {0, 0, 64, 48});
+    vel::PlayMetafile(canvas, bytes, { 0, 0, 64, 48 });
     canvas.Flush();
     vel::TRecordingCanvas recording(200, 200);
-    vel::PlayMetafile(recording, bytes, {10, 10, 190, 150});
+    vel::PlayMetafile(recording, bytes, { 10, 10, 190, 150 });
     return 0;
 }

@@ -19,7 +19,7 @@ namespace vel {
 
 namespace {
 
-std::atomic<int64_t> gPictureMemory {0};
+std::atomic<int64_t> gPictureMemory { 0 };
 
 // Picture files larger than this are not read at all: no document holds such pictures, and reading
 // one would only exhaust memory.
@@ -27,10 +27,19 @@ constexpr int64_t kMaxPictureFileBytes = 512ll * 1024 * 1024;
 
 } // namespace
 
-int64_t PictureMemoryTotal() { return gPictureMemory.load(); }
-bool IsPictureMemoryHigh() { return gPictureMemory.load() > kPictureMemoryLimit; }
+int64_t PictureMemoryTotal()
+{
+    return gPictureMemory.load();
+}
+bool IsPictureMemoryHigh()
+{
+    return gPictureMemory.load() > kPictureMemoryLimit;
+}
 
-TDocGraphic::TDocGraphic(TShape* shape) : Shape(shape) {}
+TDocGraphic::TDocGraphic(TShape* shape)
+    : Shape(shape)
+{
+}
 
 TDocGraphic::~TDocGraphic()
 {
@@ -49,8 +58,8 @@ TDocGraphic::~TDocGraphic()
     }
 }
 
-bool TDocGraphic::SetDataFile(const std::filesystem::path* file, std::span<const uint8_t> bytes, bool inPlace,
-                              std::string* error)
+bool TDocGraphic::SetDataFile(
+    const std::filesystem::path* file, std::span<const uint8_t> bytes, bool inPlace, std::string* error)
 {
     auto fail = [&](const std::string& why) {
         if (error)
@@ -108,7 +117,7 @@ bool TDocGraphic::ReadData(std::vector<uint8_t>& out)
         loadError_ = "the picture file cannot be opened";
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
     if (ok && st.st_size > kMaxPictureFileBytes) {
         loadError_ = "the picture file is too large";
@@ -281,7 +290,7 @@ TRaster TDocGraphic::CreateBitmap()
     surface.Fill(0xFFFFFF);
     {
         TCairoCanvas canvas(surface);
-        PlayMetafile(canvas, metafile_, {0, 0, w, h});
+        PlayMetafile(canvas, metafile_, { 0, 0, w, h });
         canvas.Flush();
     }
     return FromSurfaceBitmap(surface);
@@ -320,7 +329,8 @@ void TDocGraphic::DrawPlaceholder(TCanvas& canvas, const TRect& rect, bool selec
     // A selected shape gets its handles instead of the frame.
     if (!selected)
         canvas.FrameRect(rect, TBrush::Solid(RGBColor(0x80, 0x80, 0x80)));
-    const std::u16string text = Shape && !Shape->Props.ShapeName.empty() ? Shape->Props.ShapeName : u"Picture";
+    const std::u16string text
+        = Shape && !Shape->Props.ShapeName.empty() ? Shape->Props.ShapeName : u"Picture";
     TFontDesc font;
     font.face = ResolveMetafileFont("sans-serif", 400, false);
     if (!font.face)
@@ -352,7 +362,7 @@ void TDocGraphic::Paint(const TPicturePaint& request)
     const bool pale = request.flags & 2;
     auto drawRaster = [&](const TRaster& raster) {
         const auto surface = ToSurfaceBitmap(raster);
-        canvas.DrawBitmap(*surface, {0, 0, raster.Width(), raster.Height()}, rect);
+        canvas.DrawBitmap(*surface, { 0, 0, raster.Width(), raster.Height() }, rect);
     };
     if (pale) {
         // Pale painting draws from a lightened copy at the target size, kept until the size changes.
@@ -361,7 +371,7 @@ void TDocGraphic::Paint(const TPicturePaint& request)
             cache->Fill(0xFFFFFF);
             {
                 TCairoCanvas inner(*cache);
-                TPicturePaint plain {&inner, {0, 0, rect.Width(), rect.Height()}, 0, request.color};
+                TPicturePaint plain { &inner, { 0, 0, rect.Width(), rect.Height() }, 0, request.color };
                 Paint(plain);
                 inner.Flush();
             }
@@ -371,14 +381,15 @@ void TDocGraphic::Paint(const TPicturePaint& request)
                 for (int32_t x = 0; x < cache->Width(); ++x) {
                     const uint32_t c = row[x];
                     auto lighten = [](uint32_t v) { return v + (255 - v) * 7 / 10; };
-                    row[x] = (lighten((c >> 16) & 0xFF) << 16) | (lighten((c >> 8) & 0xFF) << 8) | lighten(c & 0xFF);
+                    row[x] = (lighten((c >> 16) & 0xFF) << 16) | (lighten((c >> 8) & 0xFF) << 8)
+                        | lighten(c & 0xFF);
                 }
             }
             cache->EndDirectAccess();
             cache_ = std::move(cache);
             cacheRect_ = rect;
         }
-        canvas.DrawBitmap(*cache_, {0, 0, cache_->Width(), cache_->Height()}, rect);
+        canvas.DrawBitmap(*cache_, { 0, 0, cache_->Width(), cache_->Height() }, rect);
     } else if (!metafile_.empty()) {
         PlayMetafile(canvas, metafile_, rect);
     } else if (svg_) {

@@ -3,10 +3,10 @@
 // when picture memory runs high.
 #pragma once
 
+#include "document/model/CharFormat.h"
 #include "formats/containers/pictures/JpegImage.h"
 #include "formats/containers/pictures/PngImage.h"
 #include "formats/containers/pictures/SvgImage.h"
-#include "document/model/CharFormat.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Canvas.h"
 
@@ -31,8 +31,8 @@ bool IsPictureMemoryHigh();
 // A paint request: where and how to draw.
 struct TPicturePaint {
     TCanvas* canvas = nullptr;
-    TRect rect;               // logical coordinates of the canvas
-    uint32_t flags = 0;       // bit 0 selected, bit 1 pale
+    TRect rect; // logical coordinates of the canvas
+    uint32_t flags = 0; // bit 0 selected, bit 1 pale
     TColor color = TColor(kAutoColor);
 };
 
@@ -47,7 +47,7 @@ public:
     // or overwritten by the program; otherwise a new private temporary file receives a copy of the file
     // or the bytes. Answers false (with the reason) when the data file cannot be made or opened.
     bool SetDataFile(const std::filesystem::path* file, std::span<const uint8_t> bytes, bool inPlace,
-                     std::string* error = nullptr);
+        std::string* error = nullptr);
     void SetPictureKind(TPictureKind kind) { PictureKind = kind; }
 
     // Loads (decodes) or unloads the picture. Loading a picture that cannot be decoded leaves it

@@ -9,7 +9,9 @@
 
 namespace vel {
 
-TShape::TShape(TDoc* doc) : Doc(doc), Graphic(std::make_unique<TDocGraphic>(this))
+TShape::TShape(TDoc* doc)
+    : Doc(doc)
+    , Graphic(std::make_unique<TDocGraphic>(this))
 {
     Props.SetProp(spShapeType, kShapeTypePictureFrame);
 }
@@ -47,7 +49,7 @@ void TShape::ShrinkToFit(int32_t availableWidth, int32_t availableHeight, bool f
         return;
     const int64_t sx = int64_t(availableWidth) * 100 / Props.NaturalWidth;
     const int64_t sy = int64_t(availableHeight) * 100 / Props.NaturalHeight;
-    const int32_t s = int32_t(std::max<int64_t>(1, std::min<int64_t>({100, sx, sy})));
+    const int32_t s = int32_t(std::max<int64_t>(1, std::min<int64_t>({ 100, sx, sy })));
     if (s < Props.ScaleX)
         Props.ScaleX = Props.ScaleY = s;
 }
@@ -95,8 +97,8 @@ uint32_t TShape::GetHandleRects(const TRect& r, std::array<TRect, 8>& rects) con
     const int32_t s = kHandleSize;
     const int32_t cx = (r.left + r.right) / 2 - s / 2, cy = (r.top + r.bottom) / 2 - s / 2;
     const int32_t left = r.left, top = r.top, right = r.right - s, bottom = r.bottom - s;
-    const TPoint at[8] = {{left, top}, {cx, top}, {right, top}, {left, cy}, {right, cy}, {left, bottom}, {cx, bottom},
-                          {right, bottom}};
+    const TPoint at[8] = { { left, top }, { cx, top }, { right, top }, { left, cy }, { right, cy },
+        { left, bottom }, { cx, bottom }, { right, bottom } };
     for (int i = 0; i < 8; ++i)
         rects[i] = TRect::FromBox(at[i].x, at[i].y, s, s);
     uint32_t shown = 1u | (1u << 2) | (1u << 5) | (1u << 7);
@@ -177,7 +179,7 @@ const std::vector<TRect>& TShape::GetWrapRegion()
     const double w = Rect.Width() / 8.0, h = Rect.Height() / 8.0;
     std::vector<TPointF> points;
     for (const auto& [x, y] : polygon)
-        points.push_back({x * w / 21600, y * h / 21600});
+        points.push_back({ x * w / 21600, y * h / 21600 });
     TPath path;
     path.AddPolygon(points);
     std::vector<TRect> rects = PathToRegion(path, true).Rects();
@@ -188,7 +190,8 @@ const std::vector<TRect>& TShape::GetWrapRegion()
             TRect& a = rects[size_t(i)];
             const TRect& b = rects[j];
             const bool same = b.left == a.left && b.right == a.right;
-            const bool near = std::abs(b.left - a.left) <= 4 && std::abs(b.right - a.right) <= 4 && a.Height() <= 4;
+            const bool near
+                = std::abs(b.left - a.left) <= 4 && std::abs(b.right - a.right) <= 4 && a.Height() <= 4;
             if (same || near) {
                 a.bottom = b.bottom;
                 rects.erase(rects.begin() + long(j));
@@ -206,7 +209,7 @@ const std::vector<TRect>& TShape::GetWrapRegion()
                 const TRect& rb = rects[b];
                 const int32_t top = std::max(ra.top, rb.top), bottom = std::min(ra.bottom, rb.bottom);
                 if (ra.right < rb.left && top < bottom)
-                    rects.push_back({ra.right, top, rb.left, bottom});
+                    rects.push_back({ ra.right, top, rb.left, bottom });
             }
     }
     wrapRegion_ = std::move(rects);
@@ -237,8 +240,8 @@ void TShape::Paint(const TPicturePaint& request)
             color = 0x808080; // white on the white page would not show
         if (request.flags & 2)
             color = RGBColor(uint8_t(ColorRed(color) + (255 - ColorRed(color)) * 7 / 10),
-                             uint8_t(ColorGreen(color) + (255 - ColorGreen(color)) * 7 / 10),
-                             uint8_t(ColorBlue(color) + (255 - ColorBlue(color)) * 7 / 10));
+                uint8_t(ColorGreen(color) + (255 - ColorGreen(color)) * 7 / 10),
+                uint8_t(ColorBlue(color) + (255 - ColorBlue(color)) * 7 / 10));
         canvas.FillRect(bar, color);
     } else {
         Graphic->Paint(request);

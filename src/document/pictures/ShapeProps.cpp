@@ -8,7 +8,7 @@ namespace vel {
 
 const std::vector<TPolygonPoint>& DefaultWrapPolygon()
 {
-    static const std::vector<TPolygonPoint> square {{21600, 0}, {21600, 21600}, {0, 21600}, {0, 0}};
+    static const std::vector<TPolygonPoint> square { { 21600, 0 }, { 21600, 21600 }, { 0, 21600 }, { 0, 0 } };
     return square;
 }
 
@@ -16,7 +16,8 @@ namespace {
 
 auto Find(const std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t id)
 {
-    return std::lower_bound(pairs.begin(), pairs.end(), id, [](const auto& p, int32_t key) { return p.first < key; });
+    return std::lower_bound(
+        pairs.begin(), pairs.end(), id, [](const auto& p, int32_t key) { return p.first < key; });
 }
 
 } // namespace
@@ -37,24 +38,25 @@ int32_t TShapeProps::GetProp(int32_t id) const
 
 void TShapeProps::SetProp(int32_t id, int32_t value)
 {
-    if (value != kPropAbsent && value == DefaultShapePropValue(id) && id != spLockAspectRatio && id != spLayoutInCell)
+    if (value != kPropAbsent && value == DefaultShapePropValue(id) && id != spLockAspectRatio
+        && id != spLayoutInCell)
         value = kPropAbsent;
     if (value == kPropAbsent) {
         RemoveProp(id);
         return;
     }
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), id,
-                               [](const auto& p, int32_t key) { return p.first < key; });
+    auto it = std::lower_bound(
+        pairs_.begin(), pairs_.end(), id, [](const auto& p, int32_t key) { return p.first < key; });
     if (it != pairs_.end() && it->first == id)
         it->second = value;
     else
-        pairs_.insert(it, {id, value});
+        pairs_.insert(it, { id, value });
 }
 
 void TShapeProps::RemoveProp(int32_t id)
 {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), id,
-                               [](const auto& p, int32_t key) { return p.first < key; });
+    auto it = std::lower_bound(
+        pairs_.begin(), pairs_.end(), id, [](const auto& p, int32_t key) { return p.first < key; });
     if (it != pairs_.end() && it->first == id)
         pairs_.erase(it);
 }
@@ -62,9 +64,10 @@ void TShapeProps::RemoveProp(int32_t id)
 bool TShapeProps::Equals(const TShapeProps& o) const
 {
     return pairs_ == o.pairs_ && ShapeName == o.ShapeName && NaturalWidth == o.NaturalWidth
-        && NaturalHeight == o.NaturalHeight && ScaleX == o.ScaleX && ScaleY == o.ScaleY && FitToPage == o.FitToPage
-        && FitScale == o.FitScale && WrapKind == o.WrapKind && WrapSide == o.WrapSide && WrapPolygon == o.WrapPolygon
-        && ZOrder == o.ZOrder && PositionRect == o.PositionRect;
+        && NaturalHeight == o.NaturalHeight && ScaleX == o.ScaleX && ScaleY == o.ScaleY
+        && FitToPage == o.FitToPage && FitScale == o.FitScale && WrapKind == o.WrapKind
+        && WrapSide == o.WrapSide && WrapPolygon == o.WrapPolygon && ZOrder == o.ZOrder
+        && PositionRect == o.PositionRect;
 }
 
 bool TShapeProps::HasWrapPolygon() const

@@ -43,7 +43,14 @@ enum TShapePropId : int32_t {
 };
 
 // Wrap kinds and sides.
-enum TWrapKind : int32_t { wkInline = 0, wkTopBottom = 1, wkSquare = 2, wkNone = 3, wkTight = 4, wkThrough = 5 };
+enum TWrapKind : int32_t {
+    wkInline = 0,
+    wkTopBottom = 1,
+    wkSquare = 2,
+    wkNone = 3,
+    wkTight = 4,
+    wkThrough = 5
+};
 enum TWrapSide : int32_t { wsBoth = 0, wsLeft = 1, wsRight = 2, wsLargest = 3 };
 
 using TPolygonPoint = std::pair<int32_t, int32_t>;
@@ -77,7 +84,7 @@ public:
     int32_t WrapSide = wsBoth;
     std::vector<TPolygonPoint> WrapPolygon;
     int32_t ZOrder = 0;
-    TRect PositionRect {kPropAbsent, kPropAbsent, kPropAbsent, kPropAbsent};
+    TRect PositionRect { kPropAbsent, kPropAbsent, kPropAbsent, kPropAbsent };
 
 private:
     std::vector<std::pair<int32_t, int32_t>> pairs_;

@@ -57,8 +57,8 @@ double SegmentDistance(const TVertex& p, const TVertex& a, const TVertex& b)
     return std::hypot(p.first - (a.first + t * dx), p.second - (a.second + t * dy));
 }
 
-void DouglasPeucker(const std::vector<TVertex>& pts, size_t first, size_t last, double tolerance,
-                    std::vector<bool>& keep)
+void DouglasPeucker(
+    const std::vector<TVertex>& pts, size_t first, size_t last, double tolerance, std::vector<bool>& keep)
 {
     if (last <= first + 1)
         return;
@@ -150,13 +150,13 @@ std::vector<std::pair<int32_t, int32_t>> TDocGraphic::ComputeWrapPolygon()
             if (!inside(x, y))
                 continue;
             if (!inside(x, y - 1))
-                edges.emplace(TVertex {x, y}, TVertex {x + 1, y});
+                edges.emplace(TVertex { x, y }, TVertex { x + 1, y });
             if (!inside(x + 1, y))
-                edges.emplace(TVertex {x + 1, y}, TVertex {x + 1, y + 1});
+                edges.emplace(TVertex { x + 1, y }, TVertex { x + 1, y + 1 });
             if (!inside(x, y + 1))
-                edges.emplace(TVertex {x + 1, y + 1}, TVertex {x, y + 1});
+                edges.emplace(TVertex { x + 1, y + 1 }, TVertex { x, y + 1 });
             if (!inside(x - 1, y))
-                edges.emplace(TVertex {x, y + 1}, TVertex {x, y});
+                edges.emplace(TVertex { x, y + 1 }, TVertex { x, y });
         }
     if (edges.empty()) {
         if (IsPictureMemoryHigh())
@@ -208,7 +208,7 @@ std::vector<std::pair<int32_t, int32_t>> TDocGraphic::ComputeWrapPolygon()
         result.clear();
         for (const auto& [x, y] : poly)
             result.emplace_back(std::clamp(int32_t(int64_t(x) * 21600 / W), 0, 21600),
-                                std::clamp(int32_t(int64_t(y) * 21600 / H), 0, 21600));
+                std::clamp(int32_t(int64_t(y) * 21600 / H), 0, 21600));
     }
     if (IsPictureMemoryHigh())
         SetUnloaded(true);

@@ -43,7 +43,7 @@ TEST(ShapeProps, DefaultsAreStoredAsAbsentExceptTwoFlags)
     std::vector<int32_t> ids;
     for (const auto& [id, value] : p.Pairs())
         ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int32_t> {1, 120, 385, 911, 944}));
+    EXPECT_EQ(ids, (std::vector<int32_t> { 1, 120, 385, 911, 944 }));
     EXPECT_EQ(p.GetProp(spPosH), 1);
     p.SetProp(spPosH, kPropAbsent);
     EXPECT_FALSE(p.HasProp(spPosH));
@@ -65,7 +65,7 @@ TEST(ShapeProps, WrapPolygonOfItsOwn)
     EXPECT_FALSE(p.HasWrapPolygon());
     p.WrapPolygon = DefaultWrapPolygon();
     EXPECT_FALSE(p.HasWrapPolygon());
-    p.WrapPolygon = {{0, 0}, {21600, 0}, {10800, 21600}};
+    p.WrapPolygon = { { 0, 0 }, { 21600, 0 }, { 10800, 21600 } };
     EXPECT_TRUE(p.HasWrapPolygon());
     TShapeProps q;
     q.Assign(p);
@@ -74,7 +74,7 @@ TEST(ShapeProps, WrapPolygonOfItsOwn)
     EXPECT_FALSE(q.Equals(p));
 }
 
-class DocPictures : public test::EngineTest {};
+class DocPictures : public test::EngineTest { };
 
 TEST_F(DocPictures, OwnDataFileGoesWithThePictureButAFileUsedInPlaceStays)
 {
@@ -134,13 +134,13 @@ TEST_F(DocPictures, ContentDecidesTheKindOfAMislabelledPicture)
 TEST_F(DocPictures, UndecodablePictureIsReportedAndPaintedAsPlaceholder)
 {
     TShape shape(nullptr);
-    const Bytes garbage = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3};
+    const Bytes garbage = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3 };
     ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, garbage, false));
     EXPECT_EQ(shape.Graphic->GetRasterGraphic(), nullptr);
     EXPECT_TRUE(shape.Graphic->IsUnloaded());
     EXPECT_FALSE(shape.Graphic->LoadError().empty());
     TRecordingCanvas canvas(200, 200);
-    shape.Paint({&canvas, {10, 10, 110, 60}, 0, 0});
+    shape.Paint({ &canvas, { 10, 10, 110, 60 }, 0, 0 });
     EXPECT_NE(canvas.Text().find("FrameRect 10,10,110,60"), std::string::npos) << canvas.Text();
     EXPECT_NE(canvas.Text().find("\"Picture\""), std::string::npos) << canvas.Text();
 }
@@ -183,42 +183,43 @@ TEST(Shape, ShrinkToFitNeverEnlarges)
 TEST(Shape, CornerDragWithLockedAspectKeepsTheOppositeCorner)
 {
     TShape shape(nullptr);
-    shape.Rect = {1000, 1000, 2000, 1500};
+    shape.Rect = { 1000, 1000, 2000, 1500 };
     shape.Props.SetProp(spLockAspectRatio, 1);
-    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect {0, 500, 2000, 1500}));
+    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect { 0, 500, 2000, 1500 }));
     shape.Props.SetProp(spLockAspectRatio, 0);
-    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect {0, 1000, 2000, 1500}));
+    EXPECT_EQ(shape.ResizeByHandle(1, 2000, 500), (TRect { 0, 1000, 2000, 1500 }));
     // Never below 72 twips.
-    EXPECT_EQ(shape.ResizeByHandle(8, 10, 10), (TRect {1000, 1000, 1072, 1072}));
+    EXPECT_EQ(shape.ResizeByHandle(8, 10, 10), (TRect { 1000, 1000, 1072, 1072 }));
 }
 
 TEST(Shape, HandlesOfSmallShapesAreOnlyTheCorners)
 {
     TShape shape(nullptr);
     std::array<TRect, 8> rects;
-    EXPECT_EQ(shape.GetHandleRects({0, 0, 20, 20}, rects), 0b10100101u);
-    EXPECT_EQ(shape.GetHandleRects({0, 0, 24, 30}, rects), 0xFFu);
-    EXPECT_EQ(rects[7], (TRect {16, 22, 24, 30}));
+    EXPECT_EQ(shape.GetHandleRects({ 0, 0, 20, 20 }, rects), 0b10100101u);
+    EXPECT_EQ(shape.GetHandleRects({ 0, 0, 24, 30 }, rects), 0xFFu);
+    EXPECT_EQ(rects[7], (TRect { 16, 22, 24, 30 }));
 }
 
 TEST(Shape, WrapRectangleFollowsKindAndSide)
 {
     TShape shape(nullptr);
-    const TRect r {1000, 1000, 2000, 2000};
+    const TRect r { 1000, 1000, 2000, 2000 };
     shape.Props.WrapKind = wkSquare;
     shape.Props.WrapSide = wsLargest;
     // Default distances: 180 twips left and right, none above and below.
-    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect {500, 1000, 2180, 2000})) << "the smaller left side is blocked";
+    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect { 500, 1000, 2180, 2000 }))
+        << "the smaller left side is blocked";
     shape.Props.WrapKind = wkTopBottom;
-    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect {500, 1000, 6000, 2000}));
+    EXPECT_EQ(shape.GetWrapRect(r, 500, 6000), (TRect { 500, 1000, 6000, 2000 }));
 }
 
 TEST(Shape, DefaultPolygonWrapsTheWholeRectangleAndOwnPolygonsNarrowIt)
 {
     TShape shape(nullptr);
-    shape.Rect = {0, 0, 800, 800};
-    EXPECT_EQ(shape.GetWrapRegion(), (std::vector<TRect> {{0, 0, 100, 100}}));
-    shape.Props.WrapPolygon = {{10800, 0}, {21600, 21600}, {0, 21600}};
+    shape.Rect = { 0, 0, 800, 800 };
+    EXPECT_EQ(shape.GetWrapRegion(), (std::vector<TRect> { { 0, 0, 100, 100 } }));
+    shape.Props.WrapPolygon = { { 10800, 0 }, { 21600, 21600 }, { 0, 21600 } };
     shape.Props.WrapKind = wkTight;
     shape.InvalidateWrapRegion();
     const auto& region = shape.GetWrapRegion();
@@ -235,7 +236,7 @@ TEST(Shape, HorizontalRuleIsABarInItsFillColour)
     shape.Props.NaturalHeight = 130;
     EXPECT_TRUE(shape.IsHorizontalRule());
     TRecordingCanvas canvas(500, 100);
-    shape.Paint({&canvas, {0, 0, 400, 20}, 0, 0});
+    shape.Paint({ &canvas, { 0, 0, 400, 20 }, 0, 0 });
     // 50 twips = 3 pixels down, 30 twips = 2 pixels high at 96 per inch.
     EXPECT_NE(canvas.Text().find("FillRect 0,3,400,5 #FF0000"), std::string::npos) << canvas.Text();
 }
@@ -246,7 +247,7 @@ TEST(Shape, HorizontalRuleIsABarInItsFillColour)
 namespace vel {
 namespace {
 
-class WrapPolygonTrace : public test::EngineTest {};
+class WrapPolygonTrace : public test::EngineTest { };
 
 TEST_F(WrapPolygonTrace, AllWhitePictureGivesTheDefaultSquare)
 {
@@ -262,7 +263,8 @@ TEST_F(WrapPolygonTrace, OutlineHugsADarkBlock)
     png.Allocate(120, 120, TPixelFormat::Rgb24);
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            png.Row32(y)[x] = (x >= 40 && x < 80 && y >= 40 && y < 80) ? MakeArgb(255, 0, 0, 0) : MakeArgb(255, 255, 255, 255);
+            png.Row32(y)[x] = (x >= 40 && x < 80 && y >= 40 && y < 80) ? MakeArgb(255, 0, 0, 0)
+                                                                       : MakeArgb(255, 255, 255, 255);
     TMemory stream;
     png.SaveToStream(stream);
     TShape shape(nullptr);

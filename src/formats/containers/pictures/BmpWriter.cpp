@@ -41,7 +41,7 @@ std::vector<uint8_t> EncodePackedDib(const TRaster& bitmap)
     Put32(out, 0);
     for (uint32_t i = 0; i < colors; ++i) {
         const TRgb c = i < bitmap.Palette().size() ? bitmap.Palette()[i] : TRgb {};
-        out.insert(out.end(), {c.b, c.g, c.r, 0});
+        out.insert(out.end(), { c.b, c.g, c.r, 0 });
     }
     std::vector<uint8_t> row(rowBytes);
     for (int32_t y = bitmap.Height() - 1; y >= 0; --y) {
@@ -84,7 +84,7 @@ std::vector<uint8_t> EncodeBmpFile(const TRaster& bitmap)
     }
     std::vector<uint8_t> out;
     const uint32_t colorCount = dib[32] | (dib[33] << 8) | (dib[34] << 16) | (uint32_t(dib[35]) << 24);
-    out.insert(out.end(), {'B', 'M'});
+    out.insert(out.end(), { 'B', 'M' });
     Put32(out, uint32_t(14 + dib.size()));
     Put32(out, 0);
     Put32(out, 14 + 40 + colorCount * 4);

@@ -11,11 +11,14 @@ namespace vel {
 namespace {
 
 // Reading past the end of the file stops the load; the frames read so far stay.
-struct TGifEnd {};
+struct TGifEnd { };
 
 class TCursor {
 public:
-    explicit TCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit TCursor(std::span<const uint8_t> bytes)
+        : bytes_(bytes)
+    {
+    }
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     size_t Left() const { return bytes_.size() - pos_; }
     uint8_t Byte()
@@ -48,7 +51,10 @@ private:
     size_t pos_ = 0;
 };
 
-uint16_t LE16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t LE16(std::span<const uint8_t> b, size_t at)
+{
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 int BitsForCount(int count)
 {
@@ -61,7 +67,10 @@ int BitsForCount(int count)
 // The LZW decoder of one frame: codes least significant bit first across the data sub-blocks.
 class TLzwReader {
 public:
-    explicit TLzwReader(const std::vector<uint8_t>& data) : data_(data) {}
+    explicit TLzwReader(const std::vector<uint8_t>& data)
+        : data_(data)
+    {
+    }
 
     // The next code of `size` bits; false at the end of the sub-blocks.
     bool Next(int size, int& code)
@@ -114,7 +123,7 @@ void DecodeLzw(const TGIFItem& item, bool interlaced, TRaster& bitmap)
     std::vector<int> rows;
     rows.reserve(height);
     if (interlaced) {
-        static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+        static constexpr int kStart[4] = { 0, 4, 2, 1 }, kStep[4] = { 8, 8, 4, 2 };
         for (int pass = 0; pass < 4; ++pass)
             for (int y = kStart[pass]; y < height; y += kStep[pass])
                 rows.push_back(y);
@@ -196,7 +205,9 @@ void DecodeLzw(const TGIFItem& item, bool interlaced, TRaster& bitmap)
 // The LZW encoder: a greedy string table looked up through a hash of (prefix code, pixel).
 class TLzwWriter {
 public:
-    explicit TLzwWriter(std::vector<uint8_t>& out, int minSize) : out_(out), minSize_(minSize)
+    explicit TLzwWriter(std::vector<uint8_t>& out, int minSize)
+        : out_(out)
+        , minSize_(minSize)
     {
         out_.push_back(uint8_t(minSize));
         clear_ = 1 << minSize;
@@ -299,7 +310,11 @@ bool HasGifSignature(std::span<const uint8_t> bytes)
     return bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0;
 }
 
-TGIFFrame::TGIFFrame(TGIFImage* owner) : item(std::make_shared<TGIFItem>()), owner_(owner) {}
+TGIFFrame::TGIFFrame(TGIFImage* owner)
+    : item(std::make_shared<TGIFItem>())
+    , owner_(owner)
+{
+}
 
 void TGIFFrame::Assign(const TGIFFrame& other)
 {
@@ -340,14 +355,17 @@ const TRaster& TGIFFrame::Bitmap()
         // Entries beyond the frame's table are grey.
         const int entries = 1 << static_cast<int>(format);
         for (int i = 0; i < entries; ++i)
-            bitmap->Palette().push_back(i < item->count ? item->colors[i] : TRgb {0x80, 0x80, 0x80});
+            bitmap->Palette().push_back(i < item->count ? item->colors[i] : TRgb { 0x80, 0x80, 0x80 });
         DecodeLzw(*item, interlaced, *bitmap);
     }
     bitmap_ = std::move(bitmap);
     return *bitmap_;
 }
 
-TGIFImage::TGIFImage() : data_(std::make_shared<TGIFData>()) {}
+TGIFImage::TGIFImage()
+    : data_(std::make_shared<TGIFData>())
+{
+}
 
 void TGIFImage::Reset()
 {
@@ -382,7 +400,7 @@ void TGIFImage::LoadFromBytes(std::span<const uint8_t> bytes)
             data_->count = 1 << globalBits;
             const auto table = in.Take(size_t(data_->count) * 3);
             for (int i = 0; i < data_->count; ++i)
-                data_->colors[i] = {table[i * 3], table[i * 3 + 1], table[i * 3 + 2]};
+                data_->colors[i] = { table[i * 3], table[i * 3 + 1], table[i * 3 + 2] };
         }
         uint8_t b = in.Byte();
         std::vector<TGIFExtension> extensions;
@@ -435,7 +453,7 @@ void TGIFImage::LoadFromBytes(std::span<const uint8_t> bytes)
                 item.count = 1 << item.bitsPerPixel;
                 const auto table = in.Take(size_t(item.count) * 3);
                 for (int i = 0; i < item.count; ++i)
-                    item.colors[i] = {table[i * 3], table[i * 3 + 1], table[i * 3 + 2]};
+                    item.colors[i] = { table[i * 3], table[i * 3 + 1], table[i * 3 + 2] };
             } else {
                 item.count = data_->count;
                 item.colors = data_->colors;
@@ -466,8 +484,9 @@ void TGIFImage::LoadFromBytes(std::span<const uint8_t> bytes)
                 item.height = logicalHeight_;
             // Transparency: pictures have no transparent pixels, so the transparent entry shows white.
             for (const TGIFExtension& ext : f.extensions) {
-                if (ext.kind == 0 && ext.fixed.size() >= 6 && (ext.fixed[1] & 1) && ext.fixed[4] < item.count) {
-                    item.colors[ext.fixed[4]] = {255, 255, 255};
+                if (ext.kind == 0 && ext.fixed.size() >= 6 && (ext.fixed[1] & 1)
+                    && ext.fixed[4] < item.count) {
+                    item.colors[ext.fixed[4]] = { 255, 255, 255 };
                     break;
                 }
             }
@@ -560,7 +579,7 @@ void TGIFImage::EncodeFrame(TGIFFrame& frame)
         highest = std::max<int>(highest, v);
     const int needed = std::max(indexed.CountColors(256), highest + 1);
     int tableSize = 256;
-    for (int size : {2, 4, 8, 16, 32, 64, 128, 256}) {
+    for (int size : { 2, 4, 8, 16, 32, 64, 128, 256 }) {
         if (size >= needed) {
             tableSize = size;
             break;
@@ -611,9 +630,9 @@ void TGIFImage::SaveToStream(TMemory& stream)
     };
     auto putTable = [&](const std::array<TRgb, 256>& colors, int count) {
         for (int i = 0; i < count; ++i)
-            out.insert(out.end(), {colors[i].r, colors[i].g, colors[i].b});
+            out.insert(out.end(), { colors[i].r, colors[i].g, colors[i].b });
     };
-    out.insert(out.end(), {'G', 'I', 'F', '8', '7', 'a'});
+    out.insert(out.end(), { 'G', 'I', 'F', '8', '7', 'a' });
     put16(width);
     put16(height);
     if (data_->count > 0) {

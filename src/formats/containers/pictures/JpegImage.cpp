@@ -27,7 +27,7 @@ struct TJpegError {
     throw EPictureError(std::string("JPEG: ") + err->message);
 }
 
-void SilentOutput(j_common_ptr) {}
+void SilentOutput(j_common_ptr) { }
 
 // A progressive file may hold thousands of tiny scans that each cost a pass over the whole image;
 // real pictures have a dozen or so.
@@ -94,13 +94,13 @@ TRaster DecodeJpeg(std::span<const uint8_t> bytes)
     d->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(d.Get());
     TRaster bitmap;
-    bitmap.Allocate(static_cast<int32_t>(d->output_width), static_cast<int32_t>(d->output_height),
-                    TPixelFormat::Rgb24);
+    bitmap.Allocate(
+        static_cast<int32_t>(d->output_width), static_cast<int32_t>(d->output_height), TPixelFormat::Rgb24);
     const int comps = d->output_components;
     std::vector<JSAMPLE> row(size_t(d->output_width) * comps);
     while (d->output_scanline < d->output_height) {
         const int32_t y = static_cast<int32_t>(d->output_scanline);
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = { row.data() };
         if (jpeg_read_scanlines(d.Get(), rows, 1) != 1)
             break;
         uint32_t* dst = bitmap.Row32(y);
@@ -109,7 +109,8 @@ TRaster DecodeJpeg(std::span<const uint8_t> bytes)
             if (cmyk) {
                 // Adobe writes inverted CMYK; the product with K gives the visible colour.
                 const int k = p[3];
-                dst[x] = MakeArgb(255, uint8_t(p[0] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[2] * k / 255));
+                dst[x] = MakeArgb(
+                    255, uint8_t(p[0] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[2] * k / 255));
             } else {
                 dst[x] = MakeArgb(255, p[0], p[1], p[2]);
             }
@@ -140,7 +141,7 @@ std::vector<uint8_t> EncodeJpeg(const TRaster& source, int quality, bool graysca
             jpeg_destroy_compress(info);
             std::free(*buffer);
         }
-    } cleanup {&info, &buffer};
+    } cleanup { &info, &buffer };
 
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(source.Width());
@@ -156,7 +157,8 @@ std::vector<uint8_t> EncodeJpeg(const TRaster& source, int quality, bool graysca
         for (int32_t x = 0; x < source.Width(); ++x) {
             uint32_t c = source.ColorAt(x, y);
             const uint8_t a = ArgbA(c);
-            uint8_t r = BlendOntoWhite(ArgbR(c), a), g = BlendOntoWhite(ArgbG(c), a), b = BlendOntoWhite(ArgbB(c), a);
+            uint8_t r = BlendOntoWhite(ArgbR(c), a), g = BlendOntoWhite(ArgbG(c), a),
+                    b = BlendOntoWhite(ArgbB(c), a);
             if (grayscale) {
                 row[x] = uint8_t((r * 299 + g * 587 + b * 114 + 500) / 1000);
             } else {
@@ -165,7 +167,7 @@ std::vector<uint8_t> EncodeJpeg(const TRaster& source, int quality, bool graysca
                 row[size_t(x) * 3 + 2] = b;
             }
         }
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = { row.data() };
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -192,7 +194,10 @@ void TJPEGImage::LoadFromStream(TMemory& stream)
     LoadFromBytes(bytes);
 }
 
-void TJPEGImage::SaveToStream(TMemory& stream) const { stream.Write(data_.data(), data_.size()); }
+void TJPEGImage::SaveToStream(TMemory& stream) const
+{
+    stream.Write(data_.data(), data_.size());
+}
 
 const TRaster& TJPEGImage::Bitmap()
 {

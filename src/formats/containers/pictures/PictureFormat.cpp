@@ -53,7 +53,7 @@ TPictureFormat DetectPictureFormat(std::span<const uint8_t> bytes)
 
 const char* PictureFormatName(TPictureFormat format)
 {
-    static constexpr const char* kNames[] = {"unknown", "PNG", "JPEG", "GIF", "SVG", "EMF", "WMF", "BMP"};
+    static constexpr const char* kNames[] = { "unknown", "PNG", "JPEG", "GIF", "SVG", "EMF", "WMF", "BMP" };
     return kNames[static_cast<int>(format)];
 }
 

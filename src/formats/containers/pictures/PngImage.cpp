@@ -14,14 +14,17 @@ namespace vel {
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
 uint32_t ReadBE32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-[[noreturn]] void Fail(const char* why) { throw EPictureError(std::string("PNG: ") + why); }
+[[noreturn]] void Fail(const char* why)
+{
+    throw EPictureError(std::string("PNG: ") + why);
+}
 
 // The chunks the decoder looks at. A repeated chunk appends to its slot, so several IDAT chunks
 // join into one stream.
@@ -215,7 +218,10 @@ bool HasPngSignature(std::span<const uint8_t> bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
 }
 
-std::unique_ptr<TPNGImage> CreatePNGImage() { return std::make_unique<TPNGImage>(); }
+std::unique_ptr<TPNGImage> CreatePNGImage()
+{
+    return std::make_unique<TPNGImage>();
+}
 
 void TPNGImage::LoadFromStream(TMemory& stream)
 {
@@ -242,7 +248,8 @@ void TPNGImage::LoadFromBytes(std::span<const uint8_t> bytes)
             if (g != 0) {
                 const double exponent = 45454.545455 / g;
                 for (int q = 0; q < 256; ++q)
-                    gamma[q] = uint8_t(std::clamp(RoundHalfEven(255.0 * std::pow(q / 255.0, exponent)), 0, 255));
+                    gamma[q]
+                        = uint8_t(std::clamp(RoundHalfEven(255.0 * std::pow(q / 255.0, exponent)), 0, 255));
             }
         }
 
@@ -260,17 +267,18 @@ void TPNGImage::LoadFromBytes(std::span<const uint8_t> bytes)
             const int entries = h.depth >= 8 ? 256 : (1 << h.depth);
             for (int i = 0; i < entries; ++i) {
                 const uint8_t v = gamma[i * 255 / (entries - 1)];
-                palette.push_back({v, v, v});
+                palette.push_back({ v, v, v });
             }
         } else if (h.colorType == 3) {
             if (!chunks.hasPlte || chunks.plte.size() % 3 != 0)
                 Fail("palette missing or malformed");
             const size_t count = std::min<size_t>(chunks.plte.size() / 3, 256);
             for (size_t i = 0; i < count; ++i) {
-                TRgb c {gamma[chunks.plte[i * 3]], gamma[chunks.plte[i * 3 + 1]], gamma[chunks.plte[i * 3 + 2]]};
+                TRgb c { gamma[chunks.plte[i * 3]], gamma[chunks.plte[i * 3 + 1]],
+                    gamma[chunks.plte[i * 3 + 2]] };
                 if (i < chunks.trns.size()) {
                     const uint8_t a = chunks.trns[i];
-                    c = {BlendOntoWhite(c.r, a), BlendOntoWhite(c.g, a), BlendOntoWhite(c.b, a)};
+                    c = { BlendOntoWhite(c.r, a), BlendOntoWhite(c.g, a), BlendOntoWhite(c.b, a) };
                 }
                 palette.push_back(c);
             }
@@ -335,10 +343,10 @@ void TPNGImage::LoadFromBytes(std::span<const uint8_t> bytes)
         };
 
         if (h.interlace == 1) {
-            static constexpr int kStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
-            static constexpr int kStartCol[7] = {0, 4, 0, 2, 0, 1, 0};
-            static constexpr int kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
-            static constexpr int kColStep[7] = {8, 8, 4, 4, 2, 2, 1};
+            static constexpr int kStartRow[7] = { 0, 0, 4, 0, 2, 0, 1 };
+            static constexpr int kStartCol[7] = { 0, 4, 0, 2, 0, 1, 0 };
+            static constexpr int kRowStep[7] = { 8, 8, 8, 4, 4, 2, 2 };
+            static constexpr int kColStep[7] = { 8, 8, 4, 4, 2, 2, 1 };
             for (int pass = 0; pass < 7; ++pass)
                 readPass(kStartRow[pass], kStartCol[pass], kRowStep[pass], kColStep[pass]);
         } else {
@@ -354,7 +362,7 @@ namespace {
 
 void WriteBE32(std::vector<uint8_t>& out, uint32_t v)
 {
-    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    const uint8_t b[4] = { uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
     out.insert(out.end(), b, b + 4);
 }
 
@@ -386,7 +394,7 @@ int RunScore(const std::vector<uint8_t>& row)
 
 // The candidate filters in order of preference on ties: None, Sub, Average, Paeth (Up is not used).
 void FilterRow(int filter, const std::vector<uint8_t>& raw, const std::vector<uint8_t>& prev, size_t bpp,
-               std::vector<uint8_t>& out)
+    std::vector<uint8_t>& out)
 {
     out.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -438,7 +446,7 @@ void TPNGImage::SaveToStream(TMemory& stream)
         std::vector<uint8_t> plte;
         for (size_t i = 0; i < entries; ++i) {
             const TRgb c = i < Palette().size() ? Palette()[i] : TRgb {};
-            plte.insert(plte.end(), {c.r, c.g, c.b});
+            plte.insert(plte.end(), { c.r, c.g, c.b });
         }
         WriteChunk(stream, "PLTE", plte);
     }
@@ -482,7 +490,7 @@ void TPNGImage::SaveToStream(TMemory& stream)
             }
         }
         int bestFilter = 0, bestScore = -1;
-        for (int filter : {0, 1, 3, 4}) {
+        for (int filter : { 0, 1, 3, 4 }) {
             FilterRow(filter, raw, prev, bpp, candidate);
             const int score = RunScore(candidate);
             if (score > bestScore) {

@@ -14,7 +14,10 @@ class TMemory;
 class TPNGImage : public TRaster {
 public:
     TPNGImage() = default;
-    explicit TPNGImage(const TRaster& bitmap) : TRaster(bitmap) {}
+    explicit TPNGImage(const TRaster& bitmap)
+        : TRaster(bitmap)
+    {
+    }
 
     // Replaces the content with the image decoded from the bytes. Throws EPictureError when they
     // cannot be decoded; the bitmap is then left empty.

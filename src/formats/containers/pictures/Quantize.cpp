@@ -20,8 +20,8 @@ public:
             if (node->leaf)
                 break;
             const int shift = 7 - level;
-            const int index
-                = (((ArgbR(c) >> shift) & 1) << 2) | (((ArgbG(c) >> shift) & 1) << 1) | ((ArgbB(c) >> shift) & 1);
+            const int index = (((ArgbR(c) >> shift) & 1) << 2) | (((ArgbG(c) >> shift) & 1) << 1)
+                | ((ArgbB(c) >> shift) & 1);
             if (!node->children[index]) {
                 node->children[index] = std::make_unique<TNode>();
                 node->children[index]->level = level + 1;
@@ -48,8 +48,8 @@ public:
             std::vector<std::pair<uint64_t, TNode*>> order;
             for (TNode* n : nodes)
                 order.emplace_back(Population(n), n);
-            std::stable_sort(order.begin(), order.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(
+                order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (auto& [pop, n] : order) {
                 if (leaves_ <= maxLeaves)
                     break;
@@ -77,8 +77,8 @@ public:
         const TNode* node = &root_;
         for (int level = 0; level < 8 && !node->leaf; ++level) {
             const int shift = 7 - level;
-            const int index
-                = (((ArgbR(c) >> shift) & 1) << 2) | (((ArgbG(c) >> shift) & 1) << 1) | ((ArgbB(c) >> shift) & 1);
+            const int index = (((ArgbR(c) >> shift) & 1) << 2) | (((ArgbG(c) >> shift) & 1) << 1)
+                | ((ArgbB(c) >> shift) & 1);
             if (!node->children[index])
                 break;
             node = node->children[index].get();
@@ -120,7 +120,7 @@ private:
         if (n->leaf || n->count) {
             n->paletteIndex = uint8_t(palette.size());
             const uint64_t count = std::max<uint64_t>(n->count, 1);
-            palette.push_back({uint8_t(n->r / count), uint8_t(n->g / count), uint8_t(n->b / count)});
+            palette.push_back({ uint8_t(n->r / count), uint8_t(n->g / count), uint8_t(n->b / count) });
         }
         for (auto& child : n->children) {
             if (!child)
@@ -161,7 +161,7 @@ TRaster ReduceToPalette(const TRaster& source, int maxColors)
             }
             const uint8_t index = uint8_t(exact.size());
             exact.emplace(c, index);
-            out.Palette().push_back({ArgbR(c), ArgbG(c), ArgbB(c)});
+            out.Palette().push_back({ ArgbR(c), ArgbG(c), ArgbB(c) });
         }
     }
     if (fits) {

@@ -9,7 +9,10 @@ namespace vel {
 
 namespace {
 
-size_t BytesPerPixel(TPixelFormat format) { return format <= TPixelFormat::Indexed8 ? 1 : 4; }
+size_t BytesPerPixel(TPixelFormat format)
+{
+    return format <= TPixelFormat::Indexed8 ? 1 : 4;
+}
 
 } // namespace
 
@@ -25,8 +28,8 @@ bool IsPictureSizeAllowed(int64_t width, int64_t height, TPixelFormat format)
 void TRaster::Allocate(int32_t width, int32_t height, TPixelFormat format)
 {
     if (!IsPictureSizeAllowed(width, height, format))
-        throw EPictureError("picture size out of bounds: " + std::to_string(width) + " x "
-                            + std::to_string(height));
+        throw EPictureError(
+            "picture size out of bounds: " + std::to_string(width) + " x " + std::to_string(height));
     width_ = width;
     height_ = height;
     format_ = format;
@@ -76,7 +79,7 @@ void TRaster::ConvertToRgb24()
             const uint8_t a = ArgbA(c);
             dst[x] = a == 255 ? c
                               : MakeArgb(255, BlendOntoWhite(ArgbR(c), a), BlendOntoWhite(ArgbG(c), a),
-                                         BlendOntoWhite(ArgbB(c), a));
+                                  BlendOntoWhite(ArgbB(c), a));
         }
     }
     *this = std::move(out);
@@ -129,8 +132,8 @@ std::unique_ptr<TBitmap> ToSurfaceBitmap(const TRaster& raster)
                 continue;
             }
             const uint32_t a = ArgbA(c);
-            dst[x] = MakeArgb(uint8_t(a), uint8_t((ArgbR(c) * a + 127) / 255), uint8_t((ArgbG(c) * a + 127) / 255),
-                              uint8_t((ArgbB(c) * a + 127) / 255));
+            dst[x] = MakeArgb(uint8_t(a), uint8_t((ArgbR(c) * a + 127) / 255),
+                uint8_t((ArgbG(c) * a + 127) / 255), uint8_t((ArgbB(c) * a + 127) / 255));
         }
     }
     bitmap->EndDirectAccess();
@@ -142,7 +145,8 @@ TRaster FromSurfaceBitmap(const TBitmap& bitmap)
     TRaster raster;
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
         return raster;
-    raster.Allocate(bitmap.Width(), bitmap.Height(), bitmap.HasAlpha() ? TPixelFormat::Argb32 : TPixelFormat::Rgb24);
+    raster.Allocate(
+        bitmap.Width(), bitmap.Height(), bitmap.HasAlpha() ? TPixelFormat::Argb32 : TPixelFormat::Rgb24);
     bitmap.BeginDirectAccess();
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
         const uint32_t* src = bitmap.Row(y);
@@ -158,7 +162,8 @@ TRaster FromSurfaceBitmap(const TBitmap& bitmap)
                 dst[x] = 0;
                 continue;
             }
-            auto straight = [a](uint32_t v) { return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
+            auto straight
+                = [a](uint32_t v) { return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
             dst[x] = MakeArgb(uint8_t(a), straight(ArgbR(c)), straight(ArgbG(c)), straight(ArgbB(c)));
         }
     }

@@ -98,13 +98,28 @@ inline uint32_t MakeArgb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
 {
     return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
 }
-inline uint8_t ArgbA(uint32_t c) { return uint8_t(c >> 24); }
-inline uint8_t ArgbR(uint32_t c) { return uint8_t(c >> 16); }
-inline uint8_t ArgbG(uint32_t c) { return uint8_t(c >> 8); }
-inline uint8_t ArgbB(uint32_t c) { return uint8_t(c); }
+inline uint8_t ArgbA(uint32_t c)
+{
+    return uint8_t(c >> 24);
+}
+inline uint8_t ArgbR(uint32_t c)
+{
+    return uint8_t(c >> 16);
+}
+inline uint8_t ArgbG(uint32_t c)
+{
+    return uint8_t(c >> 8);
+}
+inline uint8_t ArgbB(uint32_t c)
+{
+    return uint8_t(c);
+}
 
 // c' = (a * c + (255 - a) * 255) / 255: a colour with coverage a laid over white.
-inline uint8_t BlendOntoWhite(uint8_t c, uint8_t a) { return uint8_t((a * c + (255 - a) * 255) / 255); }
+inline uint8_t BlendOntoWhite(uint8_t c, uint8_t a)
+{
+    return uint8_t((a * c + (255 - a) * 255) / 255);
+}
 
 class TBitmap;
 

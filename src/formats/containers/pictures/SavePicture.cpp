@@ -52,9 +52,9 @@ std::vector<uint8_t> EncodeBitmapAsEmf(const TRaster& bitmap)
     // EMR_HEADER
     Put32(out, 1);
     Put32(out, 88);
-    for (uint32_t v : {0u, 0u, w - 1, h - 1})
+    for (uint32_t v : { 0u, 0u, w - 1, h - 1 })
         Put32(out, v);
-    for (uint32_t v : {0u, 0u, w * 2540 / 96, h * 2540 / 96})
+    for (uint32_t v : { 0u, 0u, w * 2540 / 96, h * 2540 / 96 })
         Put32(out, v);
     Put32(out, 0x464D4520);
     Put32(out, 0x10000);
@@ -75,21 +75,21 @@ std::vector<uint8_t> EncodeBitmapAsEmf(const TRaster& bitmap)
     const uint32_t recordSize = fixed + uint32_t(dib.size());
     Put32(out, 81);
     Put32(out, recordSize);
-    for (uint32_t v : {0u, 0u, w - 1, h - 1})
+    for (uint32_t v : { 0u, 0u, w - 1, h - 1 })
         Put32(out, v);
-    for (uint32_t v : {0u, 0u, 0u, 0u, w, h})
+    for (uint32_t v : { 0u, 0u, 0u, 0u, w, h })
         Put32(out, v); // xDest, yDest, xSrc, ySrc, cxSrc, cySrc
     Put32(out, fixed);
     Put32(out, headerBytes);
     Put32(out, fixed + headerBytes);
     Put32(out, uint32_t(dib.size()) - headerBytes);
-    Put32(out, 0);          // DIB_RGB_COLORS
+    Put32(out, 0); // DIB_RGB_COLORS
     Put32(out, 0x00CC0020); // SRCCOPY
     Put32(out, w);
     Put32(out, h);
     out.insert(out.end(), dib.begin(), dib.end());
     // EMR_EOF
-    for (uint32_t v : {14u, 20u, 0u, 16u, 20u})
+    for (uint32_t v : { 14u, 20u, 0u, 16u, 20u })
         Put32(out, v);
     Set32(out, totalAt, uint32_t(out.size()));
     return out;
@@ -103,7 +103,7 @@ std::vector<uint8_t> EncodeBitmapAsWmf(const TRaster& bitmap)
     const uint16_t w = uint16_t(bitmap.Width()), h = uint16_t(bitmap.Height());
     std::vector<uint8_t> out;
     // The placeable header gives the picture its size: 96 units per inch.
-    const uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, w, h, 96, 0, 0};
+    const uint16_t placeable[10] = { 0xCDD7, 0x9AC6, 0, 0, 0, w, h, 96, 0, 0 };
     uint16_t checksum = 0;
     for (uint16_t word : placeable)
         checksum ^= word;
@@ -121,29 +121,30 @@ std::vector<uint8_t> EncodeBitmapAsWmf(const TRaster& bitmap)
     Put32(out, 0);
     Put16(out, 0);
     uint32_t maxRecord = 0;
-    auto record = [&](uint16_t function, std::initializer_list<uint16_t> params, const std::vector<uint8_t>& tail) {
-        const uint32_t words = 3 + uint32_t(params.size()) + uint32_t(tail.size() / 2);
-        maxRecord = std::max(maxRecord, words);
-        Put32(out, words);
-        Put16(out, function);
-        for (uint16_t p : params)
-            Put16(out, p);
-        out.insert(out.end(), tail.begin(), tail.end());
-    };
-    record(0x0103, {8}, {});         // SETMAPMODE anisotropic
-    record(0x020B, {0, 0}, {});      // SETWINDOWORG y, x
-    record(0x020C, {h, w}, {});      // SETWINDOWEXT y, x
+    auto record
+        = [&](uint16_t function, std::initializer_list<uint16_t> params, const std::vector<uint8_t>& tail) {
+              const uint32_t words = 3 + uint32_t(params.size()) + uint32_t(tail.size() / 2);
+              maxRecord = std::max(maxRecord, words);
+              Put32(out, words);
+              Put16(out, function);
+              for (uint16_t p : params)
+                  Put16(out, p);
+              out.insert(out.end(), tail.begin(), tail.end());
+          };
+    record(0x0103, { 8 }, {}); // SETMAPMODE anisotropic
+    record(0x020B, { 0, 0 }, {}); // SETWINDOWORG y, x
+    record(0x020C, { h, w }, {}); // SETWINDOWEXT y, x
     std::vector<uint8_t> tail = dib; // packed DIBs are 4-byte aligned, so the word count is exact
     // META_STRETCHDIB: raster operation, colour usage, source and destination rectangles (y before x).
-    record(0x0F43, {0x0020, 0x00CC, 0, h, w, 0, 0, h, w, 0, 0}, tail);
+    record(0x0F43, { 0x0020, 0x00CC, 0, h, w, 0, 0, h, w, 0, 0 }, tail);
     record(0x0000, {}, {});
     Set32(out, sizeAt, uint32_t((out.size() - start) / 2));
     Set32(out, maxAt, maxRecord);
     return out;
 }
 
-bool SavePictureToFile(const TPictureSource& picture, const std::filesystem::path& file, TPictureFileKind kind,
-                       std::string& error)
+bool SavePictureToFile(const TPictureSource& picture, const std::filesystem::path& file,
+    TPictureFileKind kind, std::string& error)
 {
     std::vector<uint8_t> bytes;
     try {

@@ -81,7 +81,10 @@ void DrawPlaceholder(cairo_t* cr, double x, double y, double width, double heigh
 } // namespace
 
 TSVGImage::TSVGImage() = default;
-TSVGImage::~TSVGImage() { DropParsed(); }
+TSVGImage::~TSVGImage()
+{
+    DropParsed();
+}
 
 void TSVGImage::DropParsed()
 {
@@ -115,7 +118,10 @@ void TSVGImage::LoadFromStream(TMemory& stream)
     LoadFromBytes(bytes);
 }
 
-void TSVGImage::Assign(const TSVGImage& other) { LoadFromBytes(other.bytes_); }
+void TSVGImage::Assign(const TSVGImage& other)
+{
+    LoadFromBytes(other.bytes_);
+}
 
 void TSVGImage::Parse()
 {
@@ -173,7 +179,7 @@ void TSVGImage::Draw(cairo_t* cr, double x, double y, double width, double heigh
         cairo_clip(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, width / width_, height / height_);
-        const RsvgRectangle viewport {0, 0, double(width_), double(height_)};
+        const RsvgRectangle viewport { 0, 0, double(width_), double(height_) };
         GError* error = nullptr;
         if (!rsvg_handle_render_document(handle_, cr, &viewport, &error) && error)
             g_error_free(error);

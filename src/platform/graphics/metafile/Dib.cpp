@@ -13,7 +13,10 @@ uint32_t U32(std::span<const uint8_t> b, size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
 }
-uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t U16(std::span<const uint8_t> b, size_t at)
+{
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 struct TDibHeader {
     int64_t width = 0, height = 0;
@@ -23,7 +26,7 @@ struct TDibHeader {
     uint32_t colorsUsed = 0;
     size_t headerSize = 0;
     bool core = false;
-    uint32_t masks[4] = {0, 0, 0, 0};
+    uint32_t masks[4] = { 0, 0, 0, 0 };
 };
 
 bool ParseHeader(std::span<const uint8_t> info, TDibHeader& h)
@@ -89,7 +92,8 @@ uint8_t MaskChannel(uint32_t value, uint32_t mask)
 }
 
 // Expands RLE8/RLE4 data into 8-bit indexes, bottom-up rows. Runs that leave the picture are cut.
-bool DecodeRle(std::span<const uint8_t> data, bool four, int64_t width, int64_t height, std::vector<uint8_t>& out)
+bool DecodeRle(
+    std::span<const uint8_t> data, bool four, int64_t width, int64_t height, std::vector<uint8_t>& out)
 {
     out.assign(size_t(width * height), 0);
     int64_t x = 0, y = 0;
@@ -134,13 +138,14 @@ bool DecodeRle(std::span<const uint8_t> data, bool four, int64_t width, int64_t 
 
 } // namespace
 
-std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits, bool paletteIndexes,
-                                   bool withAlpha)
+std::shared_ptr<TBitmap> DecodeDib(
+    std::span<const uint8_t> info, std::span<const uint8_t> bits, bool paletteIndexes, bool withAlpha)
 {
     TDibHeader h;
     if (!ParseHeader(info, h))
         return nullptr;
-    const bool rle = !h.core && ((h.compression == 1 && h.bitCount == 8) || (h.compression == 2 && h.bitCount == 4));
+    const bool rle
+        = !h.core && ((h.compression == 1 && h.bitCount == 8) || (h.compression == 2 && h.bitCount == 4));
     const bool bitfields = !h.core && (h.compression == 3 || h.compression == 6);
     if (!h.core && h.compression != 0 && !rle && !bitfields)
         return nullptr; // embedded JPEG or PNG, or an unknown compression
@@ -150,7 +155,8 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
     // Colour table.
     std::array<uint32_t, 256> palette {};
     if (h.bitCount <= 8) {
-        const size_t entries = h.colorsUsed && h.colorsUsed < (1u << h.bitCount) ? h.colorsUsed : (1u << h.bitCount);
+        const size_t entries
+            = h.colorsUsed && h.colorsUsed < (1u << h.bitCount) ? h.colorsUsed : (1u << h.bitCount);
         const size_t entrySize = paletteIndexes ? 2 : (h.core ? 3 : 4);
         size_t at = h.headerSize + (bitfields ? 12 : 0);
         for (size_t i = 0; i < entries; ++i, at += entrySize) {
@@ -182,7 +188,7 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
         h.height = std::min<int64_t>(h.height, available);
     }
 
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    uint32_t masks[3] = { 0x7C00, 0x03E0, 0x001F };
     if (h.bitCount == 32)
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     if (bitfields) {
@@ -193,7 +199,8 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
         }
     }
 
-    auto bitmap = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
+    auto bitmap
+        = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
     bitmap->BeginDirectAccess();
     for (int64_t row = 0; row < h.height; ++row) {
         const uint8_t* src = rows.data() + size_t(row) * stride;
@@ -224,8 +231,8 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
                 const uint32_t v = uint32_t(src[x * 4]) | (uint32_t(src[x * 4 + 1]) << 8)
                     | (uint32_t(src[x * 4 + 2]) << 16) | (uint32_t(src[x * 4 + 3]) << 24);
                 if (bitfields)
-                    px = (uint32_t(MaskChannel(v, masks[0])) << 16) | (uint32_t(MaskChannel(v, masks[1])) << 8)
-                        | MaskChannel(v, masks[2]);
+                    px = (uint32_t(MaskChannel(v, masks[0])) << 16)
+                        | (uint32_t(MaskChannel(v, masks[1])) << 8) | MaskChannel(v, masks[2]);
                 else
                     px = v & 0xFFFFFF;
                 if (bitmap->HasAlpha()) {

@@ -17,7 +17,7 @@ inline constexpr int64_t kMaxDibPixels = 64 * 1024 * 1024;
 // indexes, shown as greys. Answers nullptr for anything malformed, unsupported or too large; never reads
 // outside the spans. `withAlpha` keeps the alpha byte of 32-bit pixels (for alpha blending).
 std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits,
-                                   bool paletteIndexes = false, bool withAlpha = false);
+    bool paletteIndexes = false, bool withAlpha = false);
 // A packed DIB: header, colour table and bits in one block.
 std::shared_ptr<TBitmap> DecodePackedDib(std::span<const uint8_t> dib, bool paletteIndexes = false);
 

@@ -19,31 +19,105 @@ constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
 
 // EMF record types.
 enum : uint32_t {
-    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
-    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
-    EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_SETBRUSHORGEX = 13,
-    EMR_EOF = 14, EMR_SETPIXELV = 15, EMR_SETMAPPERFLAGS = 16, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18,
-    EMR_SETPOLYFILLMODE = 19, EMR_SETROP2 = 20, EMR_SETSTRETCHBLTMODE = 21, EMR_SETTEXTALIGN = 22,
-    EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_OFFSETCLIPRGN = 26, EMR_MOVETOEX = 27,
-    EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31,
-    EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35,
-    EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39,
-    EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
-    EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_SELECTPALETTE = 48, EMR_CREATEPALETTE = 49,
-    EMR_LINETO = 54, EMR_ARCTO = 55, EMR_POLYDRAW = 56, EMR_SETARCDIRECTION = 57, EMR_SETMITERLIMIT = 58,
-    EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63,
-    EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
-    EMR_GDICOMMENT = 70, EMR_FILLRGN = 71, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77,
-    EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83,
-    EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87,
-    EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
-    EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
-    EMR_POLYTEXTOUTA = 96, EMR_POLYTEXTOUTW = 97, EMR_SETICMMODE = 98, EMR_REALIZEPALETTE = 52,
-    EMR_SMALLTEXTOUT = 108, EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115, EMR_TRANSPARENTBLT = 116,
-    EMR_GRADIENTFILL = 118, EMR_SETTEXTJUSTIFICATION = 120,
+    EMR_HEADER = 1,
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_SETBRUSHORGEX = 13,
+    EMR_EOF = 14,
+    EMR_SETPIXELV = 15,
+    EMR_SETMAPPERFLAGS = 16,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETROP2 = 20,
+    EMR_SETSTRETCHBLTMODE = 21,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_OFFSETCLIPRGN = 26,
+    EMR_MOVETOEX = 27,
+    EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SCALEVIEWPORTEXTEX = 31,
+    EMR_SCALEWINDOWEXTEX = 32,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SETWORLDTRANSFORM = 35,
+    EMR_MODIFYWORLDTRANSFORM = 36,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ANGLEARC = 41,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_ARC = 45,
+    EMR_CHORD = 46,
+    EMR_PIE = 47,
+    EMR_SELECTPALETTE = 48,
+    EMR_CREATEPALETTE = 49,
+    EMR_LINETO = 54,
+    EMR_ARCTO = 55,
+    EMR_POLYDRAW = 56,
+    EMR_SETARCDIRECTION = 57,
+    EMR_SETMITERLIMIT = 58,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_FLATTENPATH = 65,
+    EMR_WIDENPATH = 66,
+    EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68,
+    EMR_GDICOMMENT = 70,
+    EMR_FILLRGN = 71,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77,
+    EMR_SETDIBITSTODEVICE = 80,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_POLYDRAW16 = 92,
+    EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94,
+    EMR_EXTCREATEPEN = 95,
+    EMR_POLYTEXTOUTA = 96,
+    EMR_POLYTEXTOUTW = 97,
+    EMR_SETICMMODE = 98,
+    EMR_REALIZEPALETTE = 52,
+    EMR_SMALLTEXTOUT = 108,
+    EMR_ALPHABLEND = 114,
+    EMR_SETLAYOUT = 115,
+    EMR_TRANSPARENTBLT = 116,
+    EMR_GRADIENTFILL = 118,
+    EMR_SETTEXTJUSTIFICATION = 120,
 };
 
-TColor ColorRef(uint32_t v) { return v & 0xFFFFFF; }
+TColor ColorRef(uint32_t v)
+{
+    return v & 0xFFFFFF;
+}
 
 TPen PenFromStyle(uint32_t style, int32_t width, TColor color)
 {
@@ -110,10 +184,9 @@ std::u16string ReadUtf16(const TRecordReader& r, size_t at, uint32_t count)
 // 8-bit text of metafile records: Windows-1252 for the printable range, which covers what documents hold.
 std::u16string ReadAnsi(const TRecordReader& r, size_t at, uint32_t count)
 {
-    static constexpr char16_t k1252[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                           0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    static constexpr char16_t k1252[32] = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D,
+        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178 };
     std::u16string s;
     if (!r.Has(at, count))
         return s;
@@ -147,7 +220,11 @@ std::string Utf16ToUtf8Name(const std::u16string& name)
 
 class TEmfPlayer {
 public:
-    TEmfPlayer(TMetafileDc& dc, TMetafilePlayStats& stats) : dc_(dc), stats_(stats) {}
+    TEmfPlayer(TMetafileDc& dc, TMetafilePlayStats& stats)
+        : dc_(dc)
+        , stats_(stats)
+    {
+    }
 
     // Plays one record; false at EMR_EOF.
     bool Play(uint32_t type, const TRecordReader& r);
@@ -169,7 +246,7 @@ void TEmfPlayer::Text(const TRecordReader& r, size_t at, bool wide)
         Skip();
         return;
     }
-    const TPoint ref {r.I32(at), r.I32(at + 4)};
+    const TPoint ref { r.I32(at), r.I32(at + 4) };
     const uint32_t count = r.U32(at + 8), offString = r.U32(at + 12), options = r.U32(at + 16);
     const TRect rect = NormalizedRect(r.I32(at + 20), r.I32(at + 24), r.I32(at + 28), r.I32(at + 32));
     const uint32_t offDx = r.U32(at + 36);
@@ -245,7 +322,7 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
             cySrc = r.I32(104);
         }
     }
-    const TRect dst {xDest, yDest, xDest + cxDest, yDest + cyDest};
+    const TRect dst { xDest, yDest, xDest + cxDest, yDest + cyDest };
     if (cbBmi == 0 || offBmi == 0) {
         if (type == EMR_BITBLT || type == EMR_STRETCHBLT)
             dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
@@ -269,7 +346,7 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
     const int32_t infoHeight = int32_t(TRecordReader(info).U32(8));
     if (dibCoordinates && infoHeight > 0 && TRecordReader(info).U32(0) >= 40)
         top = bitmap->Height() - ySrc - cySrc;
-    const TRect src {xSrc, top, xSrc + cxSrc, top + cySrc};
+    const TRect src { xSrc, top, xSrc + cxSrc, top + cySrc };
     if (type == EMR_ALPHABLEND) {
         const uint8_t constant = uint8_t(rop >> 16);
         dc_.AlphaBlend(*bitmap, src, dst, constant);
@@ -294,8 +371,9 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
 
 bool TEmfPlayer::Play(uint32_t type, const TRecordReader& r)
 {
-    auto rect = [&](size_t at) { return NormalizedRect(r.I32(at), r.I32(at + 4), r.I32(at + 8), r.I32(at + 12)); };
-    auto point = [&](size_t at) { return TPoint {r.I32(at), r.I32(at + 4)}; };
+    auto rect
+        = [&](size_t at) { return NormalizedRect(r.I32(at), r.I32(at + 4), r.I32(at + 8), r.I32(at + 12)); };
+    auto point = [&](size_t at) { return TPoint { r.I32(at), r.I32(at + 4) }; };
     switch (type) {
     case EMR_EOF:
         return false;
@@ -450,11 +528,11 @@ bool TEmfPlayer::Play(uint32_t type, const TRecordReader& r)
         dc_.RestoreDc(r.I32(8));
         break;
     case EMR_SETWORLDTRANSFORM:
-        dc_.SetWorldTransform({r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)});
+        dc_.SetWorldTransform({ r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28) });
         break;
     case EMR_MODIFYWORLDTRANSFORM:
-        dc_.ModifyWorldTransform({r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28)},
-                                 int(r.U32(32)));
+        dc_.ModifyWorldTransform(
+            { r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28) }, int(r.U32(32)));
         break;
     case EMR_SELECTOBJECT:
         dc_.SelectObject(r.U32(8));
@@ -550,9 +628,9 @@ bool TEmfPlayer::Play(uint32_t type, const TRecordReader& r)
     case EMR_PIE:
     case EMR_ARCTO: {
         const auto kind = type == EMR_ARC ? TMetafileDc::TArcKind::Arc
-            : type == EMR_CHORD          ? TMetafileDc::TArcKind::Chord
-            : type == EMR_PIE            ? TMetafileDc::TArcKind::Pie
-                                         : TMetafileDc::TArcKind::ArcTo;
+            : type == EMR_CHORD           ? TMetafileDc::TArcKind::Chord
+            : type == EMR_PIE             ? TMetafileDc::TArcKind::Pie
+                                          : TMetafileDc::TArcKind::ArcTo;
         dc_.Arc(kind, rect(8), point(24), point(32));
         break;
     }
@@ -656,8 +734,9 @@ bool TEmfPlayer::Play(uint32_t type, const TRecordReader& r)
             if (i >= vertices)
                 return false;
             const size_t at = 36 + size_t(i) * 16;
-            p = {r.I32(at), r.I32(at + 4)};
-            c = RGBColor(uint8_t(r.U16(at + 8) >> 8), uint8_t(r.U16(at + 10) >> 8), uint8_t(r.U16(at + 12) >> 8));
+            p = { r.I32(at), r.I32(at + 4) };
+            c = RGBColor(
+                uint8_t(r.U16(at + 8) >> 8), uint8_t(r.U16(at + 10) >> 8), uint8_t(r.U16(at + 12) >> 8));
             return true;
         };
         const size_t at = 36 + size_t(vertices) * 16;
@@ -697,7 +776,10 @@ TMetafileKind DetectMetafile(std::span<const uint8_t> bytes)
 
 namespace {
 
-int32_t ClampSide(double pixels) { return int32_t(std::clamp(std::lround(pixels), 1L, 4000L)); }
+int32_t ClampSide(double pixels)
+{
+    return int32_t(std::clamp(std::lround(pixels), 1L, 4000L));
+}
 
 bool ReadEmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
 {
@@ -706,7 +788,7 @@ bool ReadEmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
         return false;
     info = {};
     info.kind = TMetafileKind::Emf;
-    info.frame = {r.I32(24), r.I32(28), r.I32(32), r.I32(36)};
+    info.frame = { r.I32(24), r.I32(28), r.I32(32), r.I32(36) };
     info.deviceWidth = r.I32(72);
     info.deviceHeight = r.I32(76);
     info.deviceWidthMm = r.I32(80);
@@ -730,9 +812,12 @@ bool PlayEmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
         return false;
     TRecordReader header(bytes);
     TMetafileDc dc(canvas, dst, false);
-    double ppmX = info.deviceWidthMm > 0 && info.deviceWidth > 0 ? double(info.deviceWidth) / info.deviceWidthMm : 96 / 25.4;
-    double ppmY = info.deviceHeightMm > 0 && info.deviceHeight > 0 ? double(info.deviceHeight) / info.deviceHeightMm
-                                                                   : 96 / 25.4;
+    double ppmX = info.deviceWidthMm > 0 && info.deviceWidth > 0
+        ? double(info.deviceWidth) / info.deviceWidthMm
+        : 96 / 25.4;
+    double ppmY = info.deviceHeightMm > 0 && info.deviceHeight > 0
+        ? double(info.deviceHeight) / info.deviceHeightMm
+        : 96 / 25.4;
     // Newer headers give the device size in micrometres, which is more exact.
     const uint32_t headerSize = header.U32(4);
     if (headerSize >= 108 && header.Has(100, 8) && header.I32(100) > 0 && header.I32(104) > 0
@@ -755,7 +840,7 @@ bool PlayEmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
     if (!(fr - fl > 0) || !(fb - ft > 0))
         return false;
     const double sx = dst.Width() / (fr - fl), sy = dst.Height() / (fb - ft);
-    dc.SetPlayback({sx, 0, 0, sy, dst.left - fl * sx, dst.top - ft * sy});
+    dc.SetPlayback({ sx, 0, 0, sy, dst.left - fl * sx, dst.top - ft * sy });
     dc.ResizeObjectTable(header.U16(56));
 
     TEmfPlayer player(dc, stats);
@@ -788,7 +873,8 @@ bool ReadMetafileInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
     }
 }
 
-bool PlayMetafile(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats* stats)
+bool PlayMetafile(
+    TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats* stats)
 {
     TMetafilePlayStats local;
     TMetafilePlayStats& s = stats ? *stats : local;

@@ -41,7 +41,8 @@ struct TMetafilePlayStats {
 // Draws the metafile so that its frame fills `dst` (logical coordinates of the canvas). Drawing is
 // clipped to `dst`, and the canvas's state is as before afterwards. False when the header cannot be
 // read; broken records further on are skipped.
-bool PlayMetafile(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats* stats = nullptr);
+bool PlayMetafile(
+    TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats* stats = nullptr);
 
 // Finds the face a metafile's font asks for (family name, weight 100-900, italic). The default looks
 // the family up through fontconfig, which answers the nearest installed face.

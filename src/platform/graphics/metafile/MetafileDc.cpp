@@ -10,7 +10,10 @@ namespace {
 
 constexpr size_t kMaxObjects = 65536;
 
-TPointF F(TPoint p) { return {double(p.x), double(p.y)}; }
+TPointF F(TPoint p)
+{
+    return { double(p.x), double(p.y) };
+}
 
 // Counter-clockwise angle (degrees, y down on the device) of the ray from the box's centre through p.
 double RayAngle(const TRect& box, TPoint p)
@@ -26,18 +29,20 @@ TPoint PointOnEllipse(const TRect& box, double deg)
 {
     const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
     const double a = deg * std::numbers::pi / 180;
-    return {int32_t(std::lround(cx + std::cos(a) * box.Width() / 2.0)),
-            int32_t(std::lround(cy - std::sin(a) * box.Height() / 2.0))};
+    return { int32_t(std::lround(cx + std::cos(a) * box.Width() / 2.0)),
+        int32_t(std::lround(cy - std::sin(a) * box.Height() / 2.0)) };
 }
 
 TRect MapRect(const TMatrix& m, const TRect& r)
 {
-    const TPointF a = m.Apply({double(r.left), double(r.top)}), b = m.Apply({double(r.right), double(r.bottom)});
-    const TPointF c = m.Apply({double(r.left), double(r.bottom)}), d = m.Apply({double(r.right), double(r.top)});
-    const double l = std::min({a.x, b.x, c.x, d.x}), rr = std::max({a.x, b.x, c.x, d.x});
-    const double t = std::min({a.y, b.y, c.y, d.y}), bb = std::max({a.y, b.y, c.y, d.y});
+    const TPointF a = m.Apply({ double(r.left), double(r.top) }),
+                  b = m.Apply({ double(r.right), double(r.bottom) });
+    const TPointF c = m.Apply({ double(r.left), double(r.bottom) }),
+                  d = m.Apply({ double(r.right), double(r.top) });
+    const double l = std::min({ a.x, b.x, c.x, d.x }), rr = std::max({ a.x, b.x, c.x, d.x });
+    const double t = std::min({ a.y, b.y, c.y, d.y }), bb = std::max({ a.y, b.y, c.y, d.y });
     auto clampI = [](double v) { return int32_t(std::clamp(std::lround(v), -(1L << 30), 1L << 30)); };
-    return {clampI(l), clampI(t), clampI(rr), clampI(bb)};
+    return { clampI(l), clampI(t), clampI(rr), clampI(bb) };
 }
 
 TRegion MapRegion(const TMatrix& m, const TRegion& region)
@@ -53,16 +58,19 @@ TRegion MapRegion(const TMatrix& m, const TRegion& region)
 
 TRect NormalizedRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    return { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) };
 }
 
-TMetafileDc::TMetafileDc(TCanvas& canvas, const TRect& dst, bool wmf) : canvas_(canvas), dst_(dst), wmf_(wmf)
+TMetafileDc::TMetafileDc(TCanvas& canvas, const TRect& dst, bool wmf)
+    : canvas_(canvas)
+    , dst_(dst)
+    , wmf_(wmf)
 {
     baseLevel_ = canvas_.Save();
     initial_ = canvas_.Transform();
     canvas_.IntersectClipRect(dst);
     if (!canvas_.GetClipRegion(baseClip_))
-        baseClip_ = TRegion(TRect {0, 0, canvas_.Width(), canvas_.Height()});
+        baseClip_ = TRegion(TRect { 0, 0, canvas_.Width(), canvas_.Height() });
     st_.pen = TPen::Solid(0, 0);
     st_.brush = TBrush::Solid(0xFFFFFF);
     canvas_.SelectBrush(st_.brush);
@@ -77,7 +85,10 @@ TMetafileDc::TMetafileDc(TCanvas& canvas, const TRect& dst, bool wmf) : canvas_(
     ApplyPen();
 }
 
-TMetafileDc::~TMetafileDc() { canvas_.Restore(baseLevel_); }
+TMetafileDc::~TMetafileDc()
+{
+    canvas_.Restore(baseLevel_);
+}
 
 // ---------------------------------------------------------------- mapping
 
@@ -135,8 +146,14 @@ void TMetafileDc::SetViewportExt(double x, double y)
     ApplyTransform();
 }
 
-void TMetafileDc::OffsetWindowOrg(double dx, double dy) { SetWindowOrg(st_.winOrgX + dx, st_.winOrgY + dy); }
-void TMetafileDc::OffsetViewportOrg(double dx, double dy) { SetViewportOrg(st_.vpOrgX + dx, st_.vpOrgY + dy); }
+void TMetafileDc::OffsetWindowOrg(double dx, double dy)
+{
+    SetWindowOrg(st_.winOrgX + dx, st_.winOrgY + dy);
+}
+void TMetafileDc::OffsetViewportOrg(double dx, double dy)
+{
+    SetViewportOrg(st_.vpOrgX + dx, st_.vpOrgY + dy);
+}
 
 void TMetafileDc::ScaleWindowExt(double xNum, double xDen, double yNum, double yDen)
 {
@@ -184,11 +201,11 @@ TMatrix TMetafileDc::LogicalToDevice() const
     if (wmf_) {
         // The window is mapped onto the destination rectangle.
         const double sx = dst_.Width() / st_.winExtX, sy = dst_.Height() / st_.winExtY;
-        const TMatrix page {sx, 0, 0, sy, dst_.left - st_.winOrgX * sx, dst_.top - st_.winOrgY * sy};
+        const TMatrix page { sx, 0, 0, sy, dst_.left - st_.winOrgX * sx, dst_.top - st_.winOrgY * sy };
         return page.Then(initial_);
     }
     double sx = 1, sy = 1;
-    static constexpr double kUnitMm[7] = {0, 0, 0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
+    static constexpr double kUnitMm[7] = { 0, 0, 0.1, 0.01, 0.254, 0.0254, 25.4 / 1440 };
     switch (st_.mapMode) {
     case 1:
         break;
@@ -213,11 +230,14 @@ TMatrix TMetafileDc::LogicalToDevice() const
         sy = st_.vpExtY / st_.winExtY;
         break;
     }
-    const TMatrix page {sx, 0, 0, sy, st_.vpOrgX - st_.winOrgX * sx, st_.vpOrgY - st_.winOrgY * sy};
+    const TMatrix page { sx, 0, 0, sy, st_.vpOrgX - st_.winOrgX * sx, st_.vpOrgY - st_.winOrgY * sy };
     return st_.world.Then(page).Then(playback_).Then(initial_);
 }
 
-TMatrix TMetafileDc::ReferenceToDevice() const { return wmf_ ? LogicalToDevice() : playback_.Then(initial_); }
+TMatrix TMetafileDc::ReferenceToDevice() const
+{
+    return wmf_ ? LogicalToDevice() : playback_.Then(initial_);
+}
 
 double TMetafileDc::DeviceScaleX() const
 {
@@ -239,7 +259,10 @@ void TMetafileDc::ApplyTransform()
 
 // ---------------------------------------------------------------- objects
 
-void TMetafileDc::ResizeObjectTable(size_t count) { objects_.resize(std::min(count, kMaxObjects)); }
+void TMetafileDc::ResizeObjectTable(size_t count)
+{
+    objects_.resize(std::min(count, kMaxObjects));
+}
 
 void TMetafileDc::CreateObject(int64_t index, TMetafileObject object)
 {
@@ -263,7 +286,7 @@ void TMetafileDc::CreateObject(int64_t index, TMetafileObject object)
 
 void TMetafileDc::SetStockObject(uint32_t index)
 {
-    static constexpr TColor kBrushGrey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+    static constexpr TColor kBrushGrey[5] = { 0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0 };
     switch (index) {
     case 0:
     case 1:
@@ -500,7 +523,7 @@ void TMetafileDc::PolylineTo(std::span<const TPoint> points)
             path_.MoveTo(F(st_.current));
         PathPoints(points, false, false);
     } else {
-        std::vector<TPoint> all {st_.current};
+        std::vector<TPoint> all { st_.current };
         all.insert(all.end(), points.begin(), points.end());
         canvas_.Polyline(all);
     }
@@ -566,7 +589,7 @@ void TMetafileDc::PolyBezierTo(std::span<const TPoint> points)
         for (size_t i = 0; i + 2 < points.size(); i += 3)
             path_.CurveTo(F(points[i]), F(points[i + 1]), F(points[i + 2]));
     } else {
-        std::vector<TPoint> all {st_.current};
+        std::vector<TPoint> all { st_.current };
         all.insert(all.end(), points.begin(), points.end());
         canvas_.PolyBezier(all);
     }
@@ -632,7 +655,8 @@ void TMetafileDc::Rectangle(const TRect& r)
 void TMetafileDc::RoundRect(const TRect& r, int32_t w, int32_t h)
 {
     const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
-    const double rx = std::min(std::abs(w) / 2.0, (rr - l) / 2), ry = std::min(std::abs(h) / 2.0, (b - t) / 2);
+    const double rx = std::min(std::abs(w) / 2.0, (rr - l) / 2),
+                 ry = std::min(std::abs(h) / 2.0, (b - t) / 2);
     TPath figure;
     if (rx <= 0 || ry <= 0) {
         figure.AddRect(l, t, rr, b);
@@ -667,7 +691,7 @@ void TMetafileDc::Arc(TArcKind kind, const TRect& box, TPoint start, TPoint end)
         st_.current = PointOnEllipse(box, a0 + sweep);
         break;
     case TArcKind::Pie:
-        figure.MoveTo({(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0});
+        figure.MoveTo({ (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0 });
         figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
         figure.Close();
         break;
@@ -686,8 +710,8 @@ void TMetafileDc::AngleArc(TPoint center, double radius, double startDeg, double
 {
     if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg) || radius > (1 << 28))
         return;
-    const TRect box {int32_t(center.x - radius), int32_t(center.y - radius), int32_t(center.x + radius),
-                     int32_t(center.y + radius)};
+    const TRect box { int32_t(center.x - radius), int32_t(center.y - radius), int32_t(center.x + radius),
+        int32_t(center.y + radius) };
     sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
     TPath figure;
     figure.MoveTo(F(st_.current));
@@ -707,16 +731,19 @@ void TMetafileDc::FillRegion(const TRegion& logical, uint32_t brushIndex)
     TBrush brush = st_.brush;
     if (brushIndex & 0x80000000u) {
         const uint32_t stock = brushIndex & 0x7FFFFFFF;
-        static constexpr TColor kGrey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+        static constexpr TColor kGrey[5] = { 0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0 };
         brush = stock < 5 ? TBrush::Solid(kGrey[stock]) : TBrush::Null();
     } else if (brushIndex < objects_.size() && objects_[brushIndex]
-               && objects_[brushIndex]->kind == TMetafileObject::TKind::Brush) {
+        && objects_[brushIndex]->kind == TMetafileObject::TKind::Brush) {
         brush = objects_[brushIndex]->brush;
     }
     canvas_.FillRegion(MapRegion(LogicalToDevice(), logical), brush);
 }
 
-void TMetafileDc::PatBlt(const TRect& r, uint32_t rop) { canvas_.PatBlt(r, TRop(rop)); }
+void TMetafileDc::PatBlt(const TRect& r, uint32_t rop)
+{
+    canvas_.PatBlt(r, TRop(rop));
+}
 
 void TMetafileDc::GradientRect(const TRect& r, TColor from, TColor to, bool vertical)
 {
@@ -777,8 +804,14 @@ void TMetafileDc::SelectClipPath(int mode)
 
 // ---------------------------------------------------------------- clipping
 
-void TMetafileDc::IntersectClipRect(const TRect& r) { canvas_.IntersectClipRect(r); }
-void TMetafileDc::ExcludeClipRect(const TRect& r) { canvas_.ExcludeClipRect(r); }
+void TMetafileDc::IntersectClipRect(const TRect& r)
+{
+    canvas_.IntersectClipRect(r);
+}
+void TMetafileDc::ExcludeClipRect(const TRect& r)
+{
+    canvas_.ExcludeClipRect(r);
+}
 
 void TMetafileDc::ClipTo(const TRegion& device, int mode)
 {
@@ -835,7 +868,7 @@ void TMetafileDc::OffsetClip(int32_t dx, int32_t dy)
 // ---------------------------------------------------------------- text
 
 void TMetafileDc::TextOut(TPoint reference, std::u16string_view text, std::span<const int32_t> advances,
-                          uint32_t options, const TRect* rect)
+    uint32_t options, const TRect* rect)
 {
     if (inPath_)
         return;

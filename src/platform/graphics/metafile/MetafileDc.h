@@ -126,8 +126,8 @@ public:
     void OffsetClip(int32_t dx, int32_t dy);
 
     // --- text: `advances` in logical units (may be empty). Options are ETO_* values.
-    void TextOut(TPoint reference, std::u16string_view text, std::span<const int32_t> advances, uint32_t options,
-                 const TRect* rect);
+    void TextOut(TPoint reference, std::u16string_view text, std::span<const int32_t> advances,
+        uint32_t options, const TRect* rect);
 
     // --- pictures: `src` in the bitmap's top-down pixels, `dst` logical.
     void DrawBitmap(const TBitmap& bitmap, const TRect& src, const TRect& dst, uint32_t rop);

@@ -28,7 +28,7 @@ TFontFacePtr FontconfigFace(const std::string& family, int weight, bool italic)
     TFontFacePtr face;
     if (FcPattern* pattern = FcPatternCreate()) {
         FcPatternAddString(pattern, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+            reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -51,7 +51,10 @@ TFontFacePtr FontconfigFace(const std::string& family, int weight, bool italic)
 
 } // namespace
 
-void SetMetafileFontResolver(TMetafileFontResolver resolver) { Resolver() = std::move(resolver); }
+void SetMetafileFontResolver(TMetafileFontResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
 
 TFontFacePtr ResolveMetafileFont(const std::string& family, int weight, bool italic)
 {

@@ -12,7 +12,10 @@ namespace vel {
 
 class TRecordReader {
 public:
-    explicit TRecordReader(std::span<const uint8_t> bytes) : b_(bytes) {}
+    explicit TRecordReader(std::span<const uint8_t> bytes)
+        : b_(bytes)
+    {
+    }
 
     size_t Size() const { return b_.size(); }
     bool Has(size_t offset, size_t count) const { return offset <= b_.size() && count <= b_.size() - offset; }
@@ -45,7 +48,7 @@ public:
             return false;
         out.resize(size_t(count));
         for (size_t i = 0; i < count; ++i)
-            out[i] = {I32(at + i * 8), I32(at + i * 8 + 4)};
+            out[i] = { I32(at + i * 8), I32(at + i * 8 + 4) };
         return true;
     }
     bool Points16(size_t at, uint64_t count, std::vector<TPoint>& out) const
@@ -54,7 +57,7 @@ public:
             return false;
         out.resize(size_t(count));
         for (size_t i = 0; i < count; ++i)
-            out[i] = {I16(at + i * 4), I16(at + i * 4 + 2)};
+            out[i] = { I16(at + i * 4), I16(at + i * 4 + 2) };
         return true;
     }
 

@@ -12,28 +12,77 @@ namespace vel {
 namespace {
 
 enum : uint16_t {
-    META_EOF = 0x0000, META_SAVEDC = 0x001E, META_REALIZEPALETTE = 0x0035, META_SETPALENTRIES = 0x0037,
-    META_CREATEPALETTE = 0x00F7, META_SETBKMODE = 0x0102, META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104,
-    META_SETRELABS = 0x0105, META_SETPOLYFILLMODE = 0x0106, META_SETSTRETCHBLTMODE = 0x0107,
-    META_SETTEXTCHAREXTRA = 0x0108, META_RESTOREDC = 0x0127, META_SELECTCLIPREGION = 0x012C,
-    META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E, META_DIBCREATEPATTERNBRUSH = 0x0142,
-    META_DELETEOBJECT = 0x01F0, META_CREATEPATTERNBRUSH = 0x01F9, META_SETBKCOLOR = 0x0201,
-    META_SETTEXTCOLOR = 0x0209, META_SETTEXTJUSTIFICATION = 0x020A, META_SETWINDOWORG = 0x020B,
-    META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D, META_SETVIEWPORTEXT = 0x020E,
-    META_OFFSETWINDOWORG = 0x020F, META_OFFSETVIEWPORTORG = 0x0211, META_LINETO = 0x0213, META_MOVETO = 0x0214,
-    META_OFFSETCLIPRGN = 0x0220, META_FILLREGION = 0x0228, META_SETMAPPERFLAGS = 0x0231,
-    META_SELECTPALETTE = 0x0234, META_CREATEPENINDIRECT = 0x02FA, META_CREATEFONTINDIRECT = 0x02FB,
-    META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324, META_POLYLINE = 0x0325,
-    META_SCALEWINDOWEXT = 0x0410, META_SCALEVIEWPORTEXT = 0x0412, META_EXCLUDECLIPRECT = 0x0415,
-    META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_FLOODFILL = 0x0419, META_RECTANGLE = 0x041B,
-    META_SETPIXEL = 0x041F, META_FRAMEREGION = 0x0429, META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538,
-    META_EXTFLOODFILL = 0x0548, META_ROUNDRECT = 0x061C, META_PATBLT = 0x061D, META_ESCAPE = 0x0626,
-    META_CREATEREGION = 0x06FF, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
-    META_BITBLT = 0x0922, META_DIBBITBLT = 0x0940, META_EXTTEXTOUT = 0x0A32, META_STRETCHBLT = 0x0B23,
-    META_DIBSTRETCHBLT = 0x0B41, META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43,
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_REALIZEPALETTE = 0x0035,
+    META_SETPALENTRIES = 0x0037,
+    META_CREATEPALETTE = 0x00F7,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETROP2 = 0x0104,
+    META_SETRELABS = 0x0105,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_SETSTRETCHBLTMODE = 0x0107,
+    META_SETTEXTCHAREXTRA = 0x0108,
+    META_RESTOREDC = 0x0127,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETTEXTJUSTIFICATION = 0x020A,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_OFFSETVIEWPORTORG = 0x0211,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_OFFSETCLIPRGN = 0x0220,
+    META_FILLREGION = 0x0228,
+    META_SETMAPPERFLAGS = 0x0231,
+    META_SELECTPALETTE = 0x0234,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_SCALEVIEWPORTEXT = 0x0412,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_FLOODFILL = 0x0419,
+    META_RECTANGLE = 0x041B,
+    META_SETPIXEL = 0x041F,
+    META_FRAMEREGION = 0x0429,
+    META_TEXTOUT = 0x0521,
+    META_POLYPOLYGON = 0x0538,
+    META_EXTFLOODFILL = 0x0548,
+    META_ROUNDRECT = 0x061C,
+    META_PATBLT = 0x061D,
+    META_ESCAPE = 0x0626,
+    META_CREATEREGION = 0x06FF,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_BITBLT = 0x0922,
+    META_DIBBITBLT = 0x0940,
+    META_EXTTEXTOUT = 0x0A32,
+    META_STRETCHBLT = 0x0B23,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_SETDIBTODEV = 0x0D33,
+    META_STRETCHDIB = 0x0F43,
 };
 
-TColor ColorRef(uint32_t v) { return v & 0xFFFFFF; }
+TColor ColorRef(uint32_t v)
+{
+    return v & 0xFFFFFF;
+}
 
 struct TWmfLayout {
     size_t headerAt = 0; // the standard header after the placeable one
@@ -78,11 +127,14 @@ bool FindWindow(std::span<const uint8_t> bytes, size_t pos, TRect& window)
     }
     if (!hasExt)
         return false;
-    window = {ox, oy, ox + ex, oy + ey};
+    window = { ox, oy, ox + ex, oy + ey };
     return true;
 }
 
-int32_t ClampSide(double pixels) { return int32_t(std::clamp(std::lround(pixels), 1L, 4000L)); }
+int32_t ClampSide(double pixels)
+{
+    return int32_t(std::clamp(std::lround(pixels), 1L, 4000L));
+}
 
 std::u16string Ansi(const TRecordReader& r, size_t at, size_t count)
 {
@@ -97,7 +149,11 @@ std::u16string Ansi(const TRecordReader& r, size_t at, size_t count)
 
 class TWmfPlayer {
 public:
-    TWmfPlayer(TMetafileDc& dc, TMetafilePlayStats& stats) : dc_(dc), stats_(stats) {}
+    TWmfPlayer(TMetafileDc& dc, TMetafilePlayStats& stats)
+        : dc_(dc)
+        , stats_(stats)
+    {
+    }
     bool Play(uint16_t function, const TRecordReader& r);
 
 private:
@@ -145,7 +201,7 @@ void TWmfPlayer::Blt(uint16_t function, const TRecordReader& r)
         srcH = dstH, srcW = dstW;
         dibAt = 6 + (k + 6) * 2;
     }
-    const TRect dst {xDst, yDst, xDst + dstW, yDst + dstH};
+    const TRect dst { xDst, yDst, xDst + dstW, yDst + dstH };
     if (!hasDib) {
         dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
         return;
@@ -159,7 +215,7 @@ void TWmfPlayer::Blt(uint16_t function, const TRecordReader& r)
     int32_t top = ySrc;
     if (function == META_STRETCHDIB && int32_t(r.U32(dibAt + 8)) > 0 && r.U32(dibAt) >= 40)
         top = bitmap->Height() - ySrc - srcH;
-    dc_.DrawBitmap(*bitmap, {xSrc, top, xSrc + srcW, top + srcH}, dst, rop);
+    dc_.DrawBitmap(*bitmap, { xSrc, top, xSrc + srcW, top + srcH }, dst, rop);
 }
 
 bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
@@ -218,10 +274,10 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         dc_.ScaleWindowExt(W(r, 3), W(r, 2), W(r, 1), W(r, 0));
         break;
     case META_LINETO:
-        dc_.LineTo({W(r, 1), W(r, 0)});
+        dc_.LineTo({ W(r, 1), W(r, 0) });
         break;
     case META_MOVETO:
-        dc_.MoveTo({W(r, 1), W(r, 0)});
+        dc_.MoveTo({ W(r, 1), W(r, 0) });
         break;
     case META_EXCLUDECLIPRECT:
         dc_.ExcludeClipRect(RectLTRB(r, 0));
@@ -247,11 +303,11 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         const auto kind = function == META_ARC ? TMetafileDc::TArcKind::Arc
             : function == META_PIE             ? TMetafileDc::TArcKind::Pie
                                                : TMetafileDc::TArcKind::Chord;
-        dc_.Arc(kind, RectLTRB(r, 4), {W(r, 3), W(r, 2)}, {W(r, 1), W(r, 0)});
+        dc_.Arc(kind, RectLTRB(r, 4), { W(r, 3), W(r, 2) }, { W(r, 1), W(r, 0) });
         break;
     }
     case META_SETPIXEL:
-        dc_.SetPixel({W(r, 3), W(r, 2)}, ColorRef(r.U32(6)));
+        dc_.SetPixel({ W(r, 3), W(r, 2) }, ColorRef(r.U32(6)));
         break;
     case META_POLYGON:
     case META_POLYLINE: {
@@ -292,11 +348,11 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
             break;
         }
         const int16_t y = r.I16(8 + padded), x = r.I16(10 + padded);
-        dc_.TextOut({x, y}, text, {}, 0, nullptr);
+        dc_.TextOut({ x, y }, text, {}, 0, nullptr);
         break;
     }
     case META_EXTTEXTOUT: {
-        const TPoint ref {W(r, 1), W(r, 0)};
+        const TPoint ref { W(r, 1), W(r, 0) };
         const uint16_t count = UW(r, 2), options = UW(r, 3);
         size_t at = 14;
         TRect rect;
@@ -338,7 +394,9 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         obj.pen.color = ColorRef(r.U32(6 + 4 * 2));
         const uint16_t cap = style & 0x0F00, join = style & 0xF000;
         obj.pen.cap = cap == 0x100 ? TLineCap::Square : cap == 0x200 ? TLineCap::Flat : TLineCap::Round;
-        obj.pen.join = join == 0x1000 ? TLineJoin::Bevel : join == 0x2000 ? TLineJoin::Miter : TLineJoin::Round;
+        obj.pen.join = join == 0x1000 ? TLineJoin::Bevel
+            : join == 0x2000          ? TLineJoin::Miter
+                                      : TLineJoin::Round;
         if (obj.pen.style == TPenStyle::UserStyle)
             obj.pen.style = TPenStyle::Solid;
         dc_.CreateObject(-1, std::move(obj));
@@ -464,10 +522,10 @@ bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
         info.logical = layout.bounds;
         info.unitsPerInch = layout.inch;
     } else if (FindWindow(bytes, layout.headerAt + size_t(TRecordReader(bytes).U16(layout.headerAt + 2)) * 2,
-                          window)) {
+                   window)) {
         info.logical = NormalizedRect(window.left, window.top, window.right, window.bottom);
     } else {
-        info.logical = {0, 0, 1000, 1000};
+        info.logical = { 0, 0, 1000, 1000 };
     }
     const double perInch = info.unitsPerInch > 0 ? info.unitsPerInch : 1440;
     info.widthPixels = ClampSide(info.logical.Width() * 96 / perInch);
@@ -488,7 +546,7 @@ bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
     if (layout.placeable && !layout.bounds.IsEmpty())
         window = layout.bounds;
     else if (!FindWindow(bytes, start, window))
-        window = {0, 0, dst.Width(), dst.Height()};
+        window = { 0, 0, dst.Width(), dst.Height() };
     dc.SetWindowOrg(window.left, window.top);
     dc.SetWindowExt(window.Width(), window.Height());
 

@@ -76,13 +76,13 @@ TOutcome DecodeMetafile(const Bytes& bytes)
 {
     TMetafileInfo info;
     if (!ReadMetafileInfo(bytes, info))
-        return {false, "not a metafile"};
+        return { false, "not a metafile" };
     TBitmap bitmap(info.widthPixels, info.heightPixels);
     TCairoCanvas canvas(bitmap);
     TMetafilePlayStats stats;
-    if (!PlayMetafile(canvas, bytes, {0, 0, info.widthPixels, info.heightPixels}, &stats))
-        return {false, "playback refused"};
-    return {true, {}};
+    if (!PlayMetafile(canvas, bytes, { 0, 0, info.widthPixels, info.heightPixels }, &stats))
+        return { false, "playback refused" };
+    return { true, {} };
 }
 
 // Decodes by content: documents label pictures wrongly often enough (JPEG data in a PNG blip) that
@@ -115,30 +115,30 @@ TOutcome Decode(const std::string& label, const Bytes& bytes)
         if (kind == "png") {
             TPNGImage png;
             png.LoadFromBytes(bytes);
-            return {!png.Empty(), "empty"};
+            return { !png.Empty(), "empty" };
         }
         if (kind == "jpg" || kind == "jpeg") {
             TJPEGImage jpeg;
             jpeg.LoadFromBytes(bytes);
-            return {!jpeg.Bitmap().Empty(), "empty"};
+            return { !jpeg.Bitmap().Empty(), "empty" };
         }
         if (kind == "gif") {
             TGIFImage gif;
             gif.LoadFromBytes(bytes);
-            return {gif.Width() > 0, "no frame"};
+            return { gif.Width() > 0, "no frame" };
         }
         if (kind == "svg") {
             TSVGImage svg;
             svg.LoadFromBytes(bytes);
             svg.PNGFallback();
-            return {svg.IsValid(), "does not parse"};
+            return { svg.IsValid(), "does not parse" };
         }
         if (kind == "emf" || kind == "wmf")
             return DecodeMetafile(bytes);
     } catch (const EPictureError& e) {
-        return {false, e.what()};
+        return { false, e.what() };
     }
-    return {false, "unknown kind"};
+    return { false, "unknown kind" };
 }
 
 // A picture passes when it decodes, or when its bytes are of no picture format at all and the decoder
@@ -167,12 +167,12 @@ std::vector<std::filesystem::path> CorpusFiles(std::initializer_list<const char*
 TEST(CorpusPictures, EveryImageInsideDocumentPackagesDecodes)
 {
     Bytes version;
-    ASSERT_TRUE(RunCapture({"unzip", "-v"}, version)) << "this test needs unzip";
+    ASSERT_TRUE(RunCapture({ "unzip", "-v" }, version)) << "this test needs unzip";
     int pictures = 0;
     std::vector<std::string> failures;
-    for (const auto& file : CorpusFiles({".docx", ".docm", ".dotx", ".odt", ".epub"})) {
+    for (const auto& file : CorpusFiles({ ".docx", ".docm", ".dotx", ".odt", ".epub" })) {
         Bytes listing;
-        if (!RunCapture({"unzip", "-Z1", file.string()}, listing))
+        if (!RunCapture({ "unzip", "-Z1", file.string() }, listing))
             continue; // damaged packages belong to the package reader's tests
         std::string names(listing.begin(), listing.end());
         size_t start = 0;
@@ -182,11 +182,11 @@ TEST(CorpusPictures, EveryImageInsideDocumentPackagesDecodes)
             if (dot == std::string::npos)
                 continue;
             const std::string kind = Lower(name.substr(dot + 1));
-            if (kind != "png" && kind != "jpg" && kind != "jpeg" && kind != "gif" && kind != "svg" && kind != "emf"
-                && kind != "wmf")
+            if (kind != "png" && kind != "jpg" && kind != "jpeg" && kind != "gif" && kind != "svg"
+                && kind != "emf" && kind != "wmf")
                 continue;
             Bytes bytes;
-            if (!RunCapture({"unzip", "-p", file.string(), name}, bytes))
+            if (!RunCapture({ "unzip", "-p", file.string(), name }, bytes))
                 continue; // a name unzip reads as a pattern; the reader of the package covers those
             ++pictures;
             const TOutcome outcome = Decode(kind, bytes);
@@ -235,7 +235,8 @@ std::vector<std::pair<std::string, Bytes>> RtfPictures(const std::string& rtf)
                 }
                 i = j - 1;
             } else if (depth == 1 && std::isxdigit(static_cast<unsigned char>(c))) {
-                const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
+                const int v
+                    = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
                 if (nibble < 0) {
                     nibble = v;
                 } else {
@@ -254,7 +255,7 @@ TEST(CorpusPictures, EveryPictureInRtfFilesDecodes)
 {
     int pictures = 0, decoded = 0;
     std::vector<std::string> failures;
-    for (const auto& file : CorpusFiles({".rtf"})) {
+    for (const auto& file : CorpusFiles({ ".rtf" })) {
         std::ifstream in(file, std::ios::binary);
         const std::string rtf((std::istreambuf_iterator<char>(in)), {});
         for (const auto& [kind, bytes] : RtfPictures(rtf)) {

@@ -22,7 +22,7 @@ void LE16(Bytes& out, int v)
 // Packs codes LSB first into sub-blocks, the way a GIF encoder does, with a fixed code size.
 Bytes PackCodes(int minSize, const std::vector<int>& codes, int codeSize)
 {
-    Bytes data {uint8_t(minSize)};
+    Bytes data { uint8_t(minSize) };
     Bytes block;
     uint32_t bits = 0;
     int count = 0;
@@ -58,7 +58,7 @@ Bytes EncodeSimple(const std::vector<int>& pixels)
 
 Bytes Header(int w, int h, int tableBits)
 {
-    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    Bytes out = { 'G', 'I', 'F', '8', '9', 'a' };
     LE16(out, w);
     LE16(out, h);
     out.push_back(uint8_t(0x80 | (tableBits - 1)));
@@ -66,7 +66,7 @@ Bytes Header(int w, int h, int tableBits)
     out.push_back(0);
     const int n = 1 << tableBits;
     for (int i = 0; i < n; ++i)
-        out.insert(out.end(), {uint8_t(i * 40), uint8_t(100), uint8_t(255 - i * 40)});
+        out.insert(out.end(), { uint8_t(i * 40), uint8_t(100), uint8_t(255 - i * 40) });
     return out;
 }
 
@@ -85,9 +85,9 @@ void Frame(Bytes& out, int left, int top, int w, int h, const std::vector<int>& 
 TEST(GifImage, AnimatedGifLoadsAllFramesAndReportsFrameZero)
 {
     Bytes gif = Header(4, 4, 2);
-    Frame(gif, 0, 0, 2, 2, {0, 1, 2, 3});
-    gif.insert(gif.end(), {'!', 0xF9, 4, 0, 10, 0, 0, 0}); // graphic control between frames
-    Frame(gif, 1, 1, 3, 1, {3, 3, 3});
+    Frame(gif, 0, 0, 2, 2, { 0, 1, 2, 3 });
+    gif.insert(gif.end(), { '!', 0xF9, 4, 0, 10, 0, 0, 0 }); // graphic control between frames
+    Frame(gif, 1, 1, 3, 1, { 3, 3, 3 });
     gif.push_back(';');
     TGIFImage image;
     image.LoadFromBytes(gif);
@@ -105,8 +105,8 @@ TEST(GifImage, AnimatedGifLoadsAllFramesAndReportsFrameZero)
 TEST(GifImage, TransparentIndexShowsWhite)
 {
     Bytes gif = Header(2, 1, 2);
-    gif.insert(gif.end(), {'!', 0xF9, 4, 1, 0, 0, 3, 0});
-    Frame(gif, 0, 0, 2, 1, {3, 1});
+    gif.insert(gif.end(), { '!', 0xF9, 4, 1, 0, 0, 3, 0 });
+    Frame(gif, 0, 0, 2, 1, { 3, 1 });
     gif.push_back(';');
     TGIFImage image;
     image.LoadFromBytes(gif);
@@ -117,7 +117,7 @@ TEST(GifImage, TransparentIndexShowsWhite)
 TEST(GifImage, ZeroFrameSizeTakesTheLogicalScreenSize)
 {
     Bytes gif = Header(3, 2, 1);
-    Frame(gif, 0, 0, 0, 0, {1, 0, 1, 0, 1, 0});
+    Frame(gif, 0, 0, 0, 0, { 1, 0, 1, 0, 1, 0 });
     gif.push_back(';');
     TGIFImage image;
     image.LoadFromBytes(gif);
@@ -136,13 +136,13 @@ TEST(GifImage, InterlacedRowsGoToTheirPasses)
     LE16(gif, 5);
     gif.push_back(0x40);
     // File order of rows: 0, 4 (pass 1: 0, 8...; pass 2: 4, 12...; pass 3: 2; pass 4: 1, 3).
-    const Bytes data = EncodeSimple({0, 1, 2, 3, 1});
+    const Bytes data = EncodeSimple({ 0, 1, 2, 3, 1 });
     gif.insert(gif.end(), data.begin(), data.end());
     gif.push_back(';');
     TGIFImage image;
     image.LoadFromBytes(gif);
     const TRaster& b = image.CurrentBitmap();
-    const int expected[5] = {0, 3, 2, 1, 1};
+    const int expected[5] = { 0, 3, 2, 1, 1 };
     for (int y = 0; y < 5; ++y)
         EXPECT_EQ(b.Row(y)[0], expected[y]) << "row " << y;
 }
@@ -150,14 +150,14 @@ TEST(GifImage, InterlacedRowsGoToTheirPasses)
 TEST(GifImage, CutInsideSubBlocksKeepsEarlierFramesAndAnEmptyCutFrame)
 {
     Bytes gif = Header(2, 2, 2);
-    Frame(gif, 0, 0, 2, 2, {0, 1, 2, 3});
+    Frame(gif, 0, 0, 2, 2, { 0, 1, 2, 3 });
     gif.push_back(',');
     LE16(gif, 0);
     LE16(gif, 0);
     LE16(gif, 2);
     LE16(gif, 2);
     gif.push_back(0);
-    gif.insert(gif.end(), {2, 3, 0x44, 0x01}); // a block of 3 bytes but the file has 1
+    gif.insert(gif.end(), { 2, 3, 0x44, 0x01 }); // a block of 3 bytes but the file has 1
     TGIFImage image;
     image.LoadFromBytes(gif);
     ASSERT_EQ(image.FrameCount(), 2);
@@ -165,13 +165,13 @@ TEST(GifImage, CutInsideSubBlocksKeepsEarlierFramesAndAnEmptyCutFrame)
     TGIFFrame& cut = image.Frame(1);
     EXPECT_EQ(cut.item->width, 0);
     EXPECT_EQ(cut.item->height, 0);
-    EXPECT_EQ(cut.item->data, (Bytes {2, 3}));
+    EXPECT_EQ(cut.item->data, (Bytes { 2, 3 }));
 }
 
 TEST(GifImage, NotAGifLoadsNothing)
 {
     TGIFImage image;
-    const Bytes png = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes png = { 0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     image.LoadFromBytes(png);
     EXPECT_TRUE(image.Empty());
     EXPECT_EQ(image.Width(), 0);
@@ -187,7 +187,7 @@ TEST(GifImage, DamagedLzwDataDecodesPartlyWithoutError)
     LE16(gif, 4);
     LE16(gif, 1);
     gif.push_back(0);
-    const Bytes data = PackCodes(2, {4, 2, 7, 7, 7, 5}, 3);
+    const Bytes data = PackCodes(2, { 4, 2, 7, 7, 7, 5 }, 3);
     gif.insert(gif.end(), data.begin(), data.end());
     gif.push_back(';');
     TGIFImage image;
@@ -267,7 +267,7 @@ TEST(GifImage, SavingAOneBitBitmapWritesMinimumCodeSizeTwo)
 {
     TRaster b;
     b.Allocate(9, 3, TPixelFormat::Indexed1);
-    b.Palette() = {{0, 0, 0}, {255, 255, 255}};
+    b.Palette() = { { 0, 0, 0 }, { 255, 255, 255 } };
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 9; ++x)
             b.Row(y)[x] = uint8_t((x + y) & 1);
@@ -289,7 +289,7 @@ TEST(GifImage, LargeImagesRoundTripThroughTableRestarts)
     TRaster b;
     b.Allocate(300, 200, TPixelFormat::Indexed8);
     for (int i = 0; i < 256; ++i)
-        b.Palette().push_back({uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i)});
+        b.Palette().push_back({ uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i) });
     uint32_t seed = 12345;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -318,7 +318,7 @@ TEST(GifImage, SecondFrameGetsALocalTableAndLogicalSizeCoversBoth)
     image.AddFrame(Photo(10, 10));
     TRaster small;
     small.Allocate(30, 5, TPixelFormat::Indexed8);
-    small.Palette() = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    small.Palette() = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };
     small.Row(4)[29] = 2; // three colours: a table of four
     small.Row(0)[0] = 1;
     image.AddFrame(small);
@@ -342,8 +342,8 @@ TEST(GifImage, SparsePaletteIndexesKeepTheirColours)
     TRaster b;
     b.Allocate(3, 1, TPixelFormat::Indexed8);
     b.Palette().resize(256);
-    b.Palette()[200] = {10, 20, 30};
-    b.Palette()[201] = {40, 50, 60};
+    b.Palette()[200] = { 10, 20, 30 };
+    b.Palette()[201] = { 40, 50, 60 };
     b.Row(0)[0] = 200;
     b.Row(0)[1] = 201;
     b.Row(0)[2] = 200;

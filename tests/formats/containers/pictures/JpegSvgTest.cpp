@@ -39,7 +39,7 @@ TEST(JpegImage, EncodedPictureDecodesToTheSameColoursAndSize)
     EXPECT_EQ(image.Height(), 48);
     EXPECT_FALSE(image.IsGrayscale());
     const TRaster& decoded = image.Bitmap();
-    for (auto [x, y] : {std::pair {8, 8}, {56, 8}, {8, 40}, {56, 40}})
+    for (auto [x, y] : { std::pair { 8, 8 }, { 56, 8 }, { 8, 40 }, { 56, 40 } })
         EXPECT_TRUE(Near(decoded.ColorAt(x, y), source.ColorAt(x, y), 12)) << x << "," << y;
     EXPECT_EQ(image.Data(), jpeg) << "the file's bytes are kept as they are";
 }
@@ -71,7 +71,7 @@ TEST(JpegImage, TruncatedDataKeepsItsHeaderAndDecodesWhatIsThere)
 TEST(JpegImage, GarbageAndHugeHeadersAreRefused)
 {
     TJPEGImage image;
-    EXPECT_THROW(image.LoadFromBytes(Bytes {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3}), EPictureError);
+    EXPECT_THROW(image.LoadFromBytes(Bytes { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3 }), EPictureError);
     EXPECT_THROW(image.LoadFromBytes(Bytes {}), EPictureError);
     // A frame header claiming 60000 x 60000 pixels: refused before decoding.
     Bytes jpeg = EncodeJpeg(Quadrants(8, 8), 90);
@@ -87,7 +87,10 @@ TEST(JpegImage, GarbageAndHugeHeadersAreRefused)
     EXPECT_TRUE(image.Empty());
 }
 
-Bytes Svg(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Svg(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 struct TSvgSizeCase {
     const char* name;
@@ -95,7 +98,7 @@ struct TSvgSizeCase {
     int width, height;
 };
 
-class SvgImageSize : public ::testing::TestWithParam<TSvgSizeCase> {};
+class SvgImageSize : public ::testing::TestWithParam<TSvgSizeCase> { };
 
 TEST_P(SvgImageSize, ComesFromTheRootElement)
 {
@@ -105,17 +108,19 @@ TEST_P(SvgImageSize, ComesFromTheRootElement)
     EXPECT_EQ(svg.Height(), GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SvgImageSize,
-    ::testing::Values(
-        TSvgSizeCase {"WidthAndHeight", "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='150'/>", 300, 150},
-        TSvgSizeCase {"NoAttributes", "<svg xmlns='http://www.w3.org/2000/svg'/>", 100, 100},
-        TSvgSizeCase {"FractionTruncated", "<svg xmlns='http://www.w3.org/2000/svg' width='300.8' height='20.2'/>", 300, 20},
-        TSvgSizeCase {"Percent", "<svg xmlns='http://www.w3.org/2000/svg' width='50%' height='40'/>", 100, 40},
-        TSvgSizeCase {"Inches", "<svg xmlns='http://www.w3.org/2000/svg' width='1in' height='0.5in'/>", 96, 48},
-        TSvgSizeCase {"Zero", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='10'/>", 100, 10},
-        TSvgSizeCase {"NotSvg", "this is not an svg file", 200, 200},
-        TSvgSizeCase {"Empty", "", 200, 200}),
+INSTANTIATE_TEST_SUITE_P(Cases, SvgImageSize,
+    ::testing::Values(TSvgSizeCase { "WidthAndHeight",
+                          "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='150'/>", 300, 150 },
+        TSvgSizeCase { "NoAttributes", "<svg xmlns='http://www.w3.org/2000/svg'/>", 100, 100 },
+        TSvgSizeCase { "FractionTruncated",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='300.8' height='20.2'/>", 300, 20 },
+        TSvgSizeCase {
+            "Percent", "<svg xmlns='http://www.w3.org/2000/svg' width='50%' height='40'/>", 100, 40 },
+        TSvgSizeCase {
+            "Inches", "<svg xmlns='http://www.w3.org/2000/svg' width='1in' height='0.5in'/>", 96, 48 },
+        TSvgSizeCase { "Zero", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='10'/>", 100, 10 },
+        TSvgSizeCase { "NotSvg", "this is not an svg file", 200, 200 },
+        TSvgSizeCase { "Empty", "", 200, 200 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 const char* kRedBlue = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
@@ -181,8 +186,9 @@ TEST(SvgImage, ExternalFilesAreNotLoaded)
 {
     // A picture made from memory has no base folder: references to files on the disk stay unresolved.
     TSVGImage svg;
-    svg.LoadFromBytes(Svg("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                          "width='10' height='10'><image width='10' height='10' xlink:href='file:///etc/passwd'/></svg>"));
+    svg.LoadFromBytes(
+        Svg("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+            "width='10' height='10'><image width='10' height='10' xlink:href='file:///etc/passwd'/></svg>"));
     const TRaster b = svg.RenderToBitmap(10, 10);
     EXPECT_EQ(b.ColorAt(5, 5), MakeArgb(255, 255, 255, 255));
 }

@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 void BE32(Bytes& out, uint32_t v)
 {
-    for (int shift : {24, 16, 8, 0})
+    for (int shift : { 24, 16, 8, 0 })
         out.push_back(uint8_t(v >> shift));
 }
 
@@ -50,16 +50,16 @@ struct TPngSpec {
 
 Bytes MakePng(const TPngSpec& s)
 {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     Bytes ihdr;
     BE32(ihdr, s.width);
     BE32(ihdr, s.height);
-    ihdr.insert(ihdr.end(), {s.depth, s.colorType, 0, 0, s.interlace});
+    ihdr.insert(ihdr.end(), { s.depth, s.colorType, 0, 0, s.interlace });
     Chunk(out, "IHDR", ihdr, s.goodCrc);
     if (s.extraChunks) {
         const std::string text = "Comment\0made by a test";
         Chunk(out, "tEXt", Bytes(text.begin(), text.end()));
-        Chunk(out, "pHYs", Bytes {0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1});
+        Chunk(out, "pHYs", Bytes { 0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4, 1 });
     }
     if (!s.gama.empty())
         Chunk(out, "gAMA", s.gama);
@@ -83,7 +83,10 @@ TPNGImage Load(const Bytes& bytes)
     return png;
 }
 
-uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return MakeArgb(255, r, g, b); }
+uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return MakeArgb(255, r, g, b);
+}
 
 TEST(PngImage, RgbWithAllFiveFiltersDecodes)
 {
@@ -92,14 +95,14 @@ TEST(PngImage, RgbWithAllFiveFiltersDecodes)
     TPngSpec s;
     s.width = 2;
     s.height = 5;
-    const Bytes row = {10, 20, 30, 40, 50, 60};
-    s.scanlines = {0, 10, 20, 30, 40, 50, 60};                 // None
-    s.scanlines.insert(s.scanlines.end(), {1, 10, 20, 30, 30, 30, 30}); // Sub
-    s.scanlines.insert(s.scanlines.end(), {2, 0, 0, 0, 0, 0, 0});       // Up
+    const Bytes row = { 10, 20, 30, 40, 50, 60 };
+    s.scanlines = { 0, 10, 20, 30, 40, 50, 60 }; // None
+    s.scanlines.insert(s.scanlines.end(), { 1, 10, 20, 30, 30, 30, 30 }); // Sub
+    s.scanlines.insert(s.scanlines.end(), { 2, 0, 0, 0, 0, 0, 0 }); // Up
     // Average: predictor (left + up) / 2.
-    s.scanlines.insert(s.scanlines.end(), {3, 5, 10, 15, 15, 15, 15});
+    s.scanlines.insert(s.scanlines.end(), { 3, 5, 10, 15, 15, 15, 15 });
     // Paeth with up == row and left == pixel 0: predictor picks up for both pixels -> all zero.
-    s.scanlines.insert(s.scanlines.end(), {4, 0, 0, 0, 0, 0, 0});
+    s.scanlines.insert(s.scanlines.end(), { 4, 0, 0, 0, 0, 0, 0 });
     const TPNGImage png = Load(MakePng(s));
     ASSERT_EQ(png.Width(), 2);
     ASSERT_EQ(png.Height(), 5);
@@ -112,7 +115,7 @@ TEST(PngImage, RgbWithAllFiveFiltersDecodes)
 TEST(PngImage, ExtraChunksAndWrongCrcAreIgnored)
 {
     TPngSpec s;
-    s.scanlines = {0, 1, 2, 3};
+    s.scanlines = { 0, 1, 2, 3 };
     s.extraChunks = true;
     s.goodCrc = false;
     const TPNGImage png = Load(MakePng(s));
@@ -123,7 +126,7 @@ TEST(PngImage, RgbaIsBlendedOntoWhite)
 {
     TPngSpec s;
     s.colorType = 6;
-    s.scanlines = {0, 255, 0, 0, 128};
+    s.scanlines = { 0, 255, 0, 0, 128 };
     const TPNGImage png = Load(MakePng(s));
     EXPECT_EQ(png.Format(), TPixelFormat::Rgb24);
     EXPECT_EQ(png.ColorAt(0, 0), Rgb(255, 127, 127));
@@ -134,9 +137,9 @@ TEST(PngImage, PaletteTransparencyIsBlendedOntoWhite)
     TPngSpec s;
     s.colorType = 3;
     s.width = 2;
-    s.plte = {0, 0, 0, 0, 0, 255};
-    s.trns = {0};
-    s.scanlines = {0, 0, 1};
+    s.plte = { 0, 0, 0, 0, 0, 255 };
+    s.trns = { 0 };
+    s.scanlines = { 0, 0, 1 };
     const TPNGImage png = Load(MakePng(s));
     EXPECT_EQ(png.ColorAt(0, 0), Rgb(255, 255, 255));
     EXPECT_EQ(png.ColorAt(1, 0), Rgb(0, 0, 255)); // no alpha value for index 1: opaque
@@ -148,8 +151,8 @@ TEST(PngImage, TwoBitPaletteIsWidenedToFourBitIndexes)
     s.colorType = 3;
     s.depth = 2;
     s.width = 4;
-    s.plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
-    s.scanlines = {0, 0b00011011}; // indexes 0 1 2 3
+    s.plte = { 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9 };
+    s.scanlines = { 0, 0b00011011 }; // indexes 0 1 2 3
     const TPNGImage png = Load(MakePng(s));
     EXPECT_EQ(png.Format(), TPixelFormat::Indexed4);
     EXPECT_EQ(png.Palette().size(), 16u);
@@ -167,7 +170,7 @@ TEST(PngImage, SixteenBitGreyKeepsHighBytes)
     s.colorType = 0;
     s.depth = 16;
     s.width = 2;
-    s.scanlines = {0, 0x12, 0xFF, 0xAB, 0x01};
+    s.scanlines = { 0, 0x12, 0xFF, 0xAB, 0x01 };
     const TPNGImage png = Load(MakePng(s));
     EXPECT_EQ(png.Format(), TPixelFormat::Indexed8);
     EXPECT_EQ(png.Row(0)[0], 0x12);
@@ -179,17 +182,17 @@ TEST(PngImage, GreyWithAlphaDropsAlpha)
 {
     TPngSpec s;
     s.colorType = 4;
-    s.scanlines = {0, 0x40, 0x00};
+    s.scanlines = { 0, 0x40, 0x00 };
     EXPECT_EQ(Load(MakePng(s)).ColorAt(0, 0), Rgb(0x40, 0x40, 0x40));
 }
 
 TEST(PngImage, GammaOfOneOverTwoPointTwoLeavesSamplesAndOtherGammaChangesThem)
 {
     TPngSpec s;
-    s.scanlines = {0, 0, 128, 255};
-    s.gama = {0, 0, 0xB1, 0x8F}; // 45455
+    s.scanlines = { 0, 0, 128, 255 };
+    s.gama = { 0, 0, 0xB1, 0x8F }; // 45455
     EXPECT_EQ(Load(MakePng(s)).ColorAt(0, 0), Rgb(0, 128, 255));
-    s.gama = {0, 1, 0x86, 0xA0}; // 100000: exponent 0.4545
+    s.gama = { 0, 1, 0x86, 0xA0 }; // 100000: exponent 0.4545
     const uint32_t c = Load(MakePng(s)).ColorAt(0, 0);
     EXPECT_EQ(ArgbR(c), 0);
     EXPECT_EQ(ArgbG(c), 186); // round(255 * (128/255)^0.454545)
@@ -205,7 +208,7 @@ TEST(PngImage, InterlacedImageDecodesLikeItsPlainTwin)
     plain.colorType = 3;
     plain.width = w;
     plain.height = h;
-    plain.plte = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255};
+    plain.plte = { 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 255, 255 };
     for (int y = 0; y < h; ++y) {
         plain.scanlines.push_back(0);
         for (int x = 0; x < w; ++x)
@@ -214,8 +217,8 @@ TEST(PngImage, InterlacedImageDecodesLikeItsPlainTwin)
     TPngSpec laced = plain;
     laced.interlace = 1;
     laced.scanlines.clear();
-    const int sr[7] = {0, 0, 4, 0, 2, 0, 1}, sc[7] = {0, 4, 0, 2, 0, 1, 0};
-    const int rs[7] = {8, 8, 8, 4, 4, 2, 2}, cs[7] = {8, 8, 4, 4, 2, 2, 1};
+    const int sr[7] = { 0, 0, 4, 0, 2, 0, 1 }, sc[7] = { 0, 4, 0, 2, 0, 1, 0 };
+    const int rs[7] = { 8, 8, 8, 4, 4, 2, 2 }, cs[7] = { 8, 8, 4, 4, 2, 2, 1 };
     for (int p = 0; p < 7; ++p) {
         if (sc[p] >= w || sr[p] >= h)
             continue;
@@ -235,7 +238,7 @@ struct TBadPng {
     Bytes bytes;
 };
 
-class PngImageRejects : public ::testing::TestWithParam<TBadPng> {};
+class PngImageRejects : public ::testing::TestWithParam<TBadPng> { };
 
 TEST_P(PngImageRejects, WithPictureError)
 {
@@ -247,7 +250,7 @@ TEST_P(PngImageRejects, WithPictureError)
 TPngSpec Rgb1x1()
 {
     TPngSpec s;
-    s.scanlines = {0, 1, 2, 3};
+    s.scanlines = { 0, 1, 2, 3 };
     return s;
 }
 
@@ -270,40 +273,41 @@ Bytes WithoutChunk(const Bytes& png, const char* type)
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PngImageRejects,
-    ::testing::Values(
-        TBadPng {"NoSignature", Bytes {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}},
-        TBadPng {"Empty", Bytes {}},
-        TBadPng {"NoIdat", WithoutChunk(MakePng(Rgb1x1()), "IDAT")},
-        TBadPng {"NoIhdr", WithoutChunk(MakePng(Rgb1x1()), "IHDR")},
-        TBadPng {"ColourType5", Patched(Rgb1x1(), [](TPngSpec& s) { s.colorType = 5; })},
-        TBadPng {"FilterByte5", Patched(Rgb1x1(), [](TPngSpec& s) { s.scanlines[0] = 5; })},
-        TBadPng {"PaletteWithoutPlte",
-                 Patched(Rgb1x1(), [](TPngSpec& s) {
-                     s.colorType = 3;
-                     s.scanlines = {0, 0};
-                 })},
-        TBadPng {"PlteNotMultipleOf3",
-                 Patched(Rgb1x1(), [](TPngSpec& s) {
-                     s.colorType = 3;
-                     s.plte = {1, 2, 3, 4};
-                     s.scanlines = {0, 0};
-                 })},
+INSTANTIATE_TEST_SUITE_P(Cases, PngImageRejects,
+    ::testing::Values(TBadPng { "NoSignature", Bytes { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0 } },
+        TBadPng { "Empty", Bytes {} }, TBadPng { "NoIdat", WithoutChunk(MakePng(Rgb1x1()), "IDAT") },
+        TBadPng { "NoIhdr", WithoutChunk(MakePng(Rgb1x1()), "IHDR") },
+        TBadPng { "ColourType5", Patched(Rgb1x1(), [](TPngSpec& s) { s.colorType = 5; }) },
+        TBadPng { "FilterByte5", Patched(Rgb1x1(), [](TPngSpec& s) { s.scanlines[0] = 5; }) },
+        TBadPng { "PaletteWithoutPlte",
+            Patched(Rgb1x1(),
+                [](TPngSpec& s) {
+                    s.colorType = 3;
+                    s.scanlines = { 0, 0 };
+                }) },
+        TBadPng { "PlteNotMultipleOf3",
+            Patched(Rgb1x1(),
+                [](TPngSpec& s) {
+                    s.colorType = 3;
+                    s.plte = { 1, 2, 3, 4 };
+                    s.scanlines = { 0, 0 };
+                }) },
         // A header asking for 60000 x 60000 RGB pixels is refused before anything is allocated.
-        TBadPng {"HugeSize",
-                 Patched(Rgb1x1(), [](TPngSpec& s) {
-                     s.width = 60000;
-                     s.height = 60000;
-                 })},
-        TBadPng {"WidthOver2To31", Patched(Rgb1x1(), [](TPngSpec& s) { s.width = 0x80000001u; })},
-        TBadPng {"ZeroHeight", Patched(Rgb1x1(), [](TPngSpec& s) { s.height = 0; })},
-        TBadPng {"GarbageImageData", [] {
-                     Bytes png = MakePng(Rgb1x1());
-                     Bytes out(png.begin(), png.begin() + 33);
-                     Chunk(out, "IDAT", Bytes {0xFF, 0xFF, 0xFF, 0xFF});
-                     return out;
-                 }()}),
+        TBadPng { "HugeSize",
+            Patched(Rgb1x1(),
+                [](TPngSpec& s) {
+                    s.width = 60000;
+                    s.height = 60000;
+                }) },
+        TBadPng { "WidthOver2To31", Patched(Rgb1x1(), [](TPngSpec& s) { s.width = 0x80000001u; }) },
+        TBadPng { "ZeroHeight", Patched(Rgb1x1(), [](TPngSpec& s) { s.height = 0; }) },
+        TBadPng { "GarbageImageData",
+            [] {
+                Bytes png = MakePng(Rgb1x1());
+                Bytes out(png.begin(), png.begin() + 33);
+                Chunk(out, "IDAT", Bytes { 0xFF, 0xFF, 0xFF, 0xFF });
+                return out;
+            }() }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngImage, DataThatEndsEarlyKeepsTheRowsThatCame)
@@ -311,7 +315,7 @@ TEST(PngImage, DataThatEndsEarlyKeepsTheRowsThatCame)
     TPngSpec s;
     s.width = 1;
     s.height = 2;
-    s.scanlines = {0, 7, 8, 9};
+    s.scanlines = { 0, 7, 8, 9 };
     Bytes png = MakePng(s); // the second row is missing from the stream
     const TPNGImage image = Load(png);
     EXPECT_EQ(image.ColorAt(0, 0), Rgb(7, 8, 9));
@@ -324,7 +328,7 @@ std::vector<uint32_t> CairoDecode(const TMemory& png, int& w, int& h)
     struct TReader {
         const TMemory* m;
         size_t pos = 0;
-    } reader {&png};
+    } reader { &png };
     auto read = [](void* closure, unsigned char* data, unsigned int length) -> cairo_status_t {
         auto* r = static_cast<TReader*>(closure);
         if (r->pos + length > r->m->Size())
@@ -396,7 +400,7 @@ struct TIndexedCase {
     size_t expectedPlteEntries;
 };
 
-class PngImageIndexedSave : public ::testing::TestWithParam<TIndexedCase> {};
+class PngImageIndexedSave : public ::testing::TestWithParam<TIndexedCase> { };
 
 TEST_P(PngImageIndexedSave, WritesPaletteAndPacksPixels)
 {
@@ -404,7 +408,7 @@ TEST_P(PngImageIndexedSave, WritesPaletteAndPacksPixels)
     TPNGImage png;
     png.Allocate(13, 3, c.format);
     for (int i = 0; i < c.paletteSize; ++i)
-        png.Palette().push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)});
+        png.Palette().push_back({ uint8_t(i), uint8_t(255 - i), uint8_t(i * 3) });
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 13; ++x)
             png.Row(y)[x] = uint8_t((x + y * 13) % (c.highestIndex + 1));
@@ -426,10 +430,10 @@ TEST_P(PngImageIndexedSave, WritesPaletteAndPacksPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PngImageIndexedSave,
-                         ::testing::Values(TIndexedCase {"OneBit", TPixelFormat::Indexed1, 2, 1, 2},
-                                           TIndexedCase {"FourBit", TPixelFormat::Indexed4, 16, 15, 16},
-                                           TIndexedCase {"EightBitUpTo37", TPixelFormat::Indexed8, 256, 37, 38}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TIndexedCase { "OneBit", TPixelFormat::Indexed1, 2, 1, 2 },
+        TIndexedCase { "FourBit", TPixelFormat::Indexed4, 16, 15, 16 },
+        TIndexedCase { "EightBitUpTo37", TPixelFormat::Indexed8, 256, 37, 38 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngImage, FilterChoiceBreaksTiesInOrderAndNeverUsesUp)
 {
@@ -448,7 +452,8 @@ TEST(PngImage, FilterChoiceBreaksTiesInOrderAndNeverUsesUp)
     size_t pos = 8;
     Bytes idat;
     while (pos + 12 <= bytes.size()) {
-        const uint32_t len = (bytes[pos] << 24) | (bytes[pos + 1] << 16) | (bytes[pos + 2] << 8) | bytes[pos + 3];
+        const uint32_t len
+            = (bytes[pos] << 24) | (bytes[pos + 1] << 16) | (bytes[pos + 2] << 8) | bytes[pos + 3];
         if (std::memcmp(&bytes[pos + 4], "IDAT", 4) == 0)
             idat.assign(bytes.begin() + pos + 8, bytes.begin() + pos + 8 + len);
         pos += 12 + len;

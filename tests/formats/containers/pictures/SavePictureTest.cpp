@@ -1,8 +1,8 @@
 // Writing pictures to files: every form is read back by an independent reader (gdk-pixbuf for BMP,
 // our metafile player for EMF and WMF), and failures are reported, never passed off as success.
+#include "formats/containers/pictures/SavePicture.h"
 #include "formats/containers/pictures/JpegImage.h"
 #include "formats/containers/pictures/PngImage.h"
-#include "formats/containers/pictures/SavePicture.h"
 #include "platform/Files.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
@@ -66,7 +66,7 @@ TRaster PlayBack(const Bytes& mf, int w, int h)
     bmp.Fill(0xFFFFFF);
     {
         TCairoCanvas canvas(bmp);
-        EXPECT_TRUE(PlayMetafile(canvas, mf, {0, 0, w, h}));
+        EXPECT_TRUE(PlayMetafile(canvas, mf, { 0, 0, w, h }));
         canvas.Flush();
     }
     return FromSurfaceBitmap(bmp);
@@ -78,7 +78,7 @@ Bytes FileBytes(const std::filesystem::path& file)
     return Bytes(s.begin(), s.end());
 }
 
-class SavePicture : public test::EngineTest {};
+class SavePicture : public test::EngineTest { };
 
 TEST_F(SavePicture, BmpOfFewColoursIsAPaletteBitmapAndReadsBack)
 {
@@ -137,7 +137,7 @@ TEST_F(SavePicture, PngFileDecodes)
 }
 
 // A raster written as a metafile shows the same picture when the metafile is played back.
-class SavePictureMetafile : public SavePicture, public ::testing::WithParamInterface<TPictureFileKind> {};
+class SavePictureMetafile : public SavePicture, public ::testing::WithParamInterface<TPictureFileKind> { };
 
 TEST_P(SavePictureMetafile, RasterPlaysBackPixelForPixel)
 {
@@ -156,8 +156,9 @@ TEST_P(SavePictureMetafile, RasterPlaysBackPixelForPixel)
     EXPECT_TRUE(PlayBack(bytes, 40, 30).SamePixels(raster));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SavePictureMetafile, ::testing::Values(TPictureFileKind::Emf, TPictureFileKind::Wmf),
-                         [](const auto& info) { return info.param == TPictureFileKind::Emf ? "Emf" : "Wmf"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, SavePictureMetafile,
+    ::testing::Values(TPictureFileKind::Emf, TPictureFileKind::Wmf),
+    [](const auto& info) { return info.param == TPictureFileKind::Emf ? "Emf" : "Wmf"; });
 
 TEST_F(SavePicture, MetafileOfTheAskedKindIsCopiedAndOtherFormsAreDrawn)
 {
@@ -199,7 +200,8 @@ TEST_F(SavePicture, FailuresAreReportedAndLeaveTheOldFile)
     const TRaster raster = Photo();
     source.raster = &raster;
     error.clear();
-    EXPECT_FALSE(SavePictureToFile(source, temp / "no" / "such" / "folder.png", TPictureFileKind::Png, error));
+    EXPECT_FALSE(
+        SavePictureToFile(source, temp / "no" / "such" / "folder.png", TPictureFileKind::Png, error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -17,9 +17,9 @@ public:
     {
         Put32(1);
         Put32(88);
-        for (int32_t v : {0, 0, frameRight / 10 - 1, frameBottom / 10 - 1})
+        for (int32_t v : { 0, 0, frameRight / 10 - 1, frameBottom / 10 - 1 })
             Put32(uint32_t(v));
-        for (int32_t v : {0, 0, frameRight, frameBottom})
+        for (int32_t v : { 0, 0, frameRight, frameBottom })
             Put32(uint32_t(v));
         Put32(0x464D4520);
         Put32(0x10000);
@@ -28,7 +28,7 @@ public:
         Put32(16); // handles, reserved
         for (int i = 0; i < 3; ++i)
             Put32(0);
-        for (uint32_t v : {1000u, 1000u, 100u, 100u})
+        for (uint32_t v : { 1000u, 1000u, 100u, 100u })
             Put32(v);
         records_ = 1;
     }
@@ -57,7 +57,7 @@ public:
 
     std::vector<uint8_t> Finish()
     {
-        Rec(14, {0, 16, 20});
+        Rec(14, { 0, 16, 20 });
         Set32(48, uint32_t(out_.size()));
         Set32(52, records_);
         return out_;
@@ -86,10 +86,11 @@ private:
 };
 
 // EMR_EXTTEXTOUTW with the string and no advances.
-inline std::vector<uint8_t> EmfTextBody(int32_t x, int32_t y, const std::u16string& text, uint32_t options = 0)
+inline std::vector<uint8_t> EmfTextBody(
+    int32_t x, int32_t y, const std::u16string& text, uint32_t options = 0)
 {
     std::vector<uint8_t> b;
-    for (int32_t v : {0, 0, -1, -1}) // bounds
+    for (int32_t v : { 0, 0, -1, -1 }) // bounds
         TEmfBuilder::Append32(b, uint32_t(v));
     TEmfBuilder::Append32(b, 1); // graphics mode
     TEmfBuilder::Append32(b, 0);
@@ -111,7 +112,12 @@ inline std::vector<uint8_t> EmfTextBody(int32_t x, int32_t y, const std::u16stri
 // A Windows metafile with a placeable header (units per inch given) and records of 16-bit words.
 class TWmfBuilder {
 public:
-    TWmfBuilder(int16_t right, int16_t bottom, uint16_t inch = 1440) : right_(right), bottom_(bottom), inch_(inch) {}
+    TWmfBuilder(int16_t right, int16_t bottom, uint16_t inch = 1440)
+        : right_(right)
+        , bottom_(bottom)
+        , inch_(inch)
+    {
+    }
 
     TWmfBuilder& Rec(uint16_t function, std::initializer_list<int32_t> words)
     {
@@ -126,14 +132,15 @@ public:
     {
         Rec(0, {});
         std::vector<uint8_t> out;
-        const uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(right_), uint16_t(bottom_), inch_, 0, 0};
+        const uint16_t placeable[10]
+            = { 0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(right_), uint16_t(bottom_), inch_, 0, 0 };
         uint16_t sum = 0;
         for (uint16_t w : placeable) {
             TEmfBuilder::Append16(out, w);
             sum ^= w;
         }
         TEmfBuilder::Append16(out, sum);
-        for (uint16_t w : {uint16_t(1), uint16_t(9), uint16_t(0x300)})
+        for (uint16_t w : { uint16_t(1), uint16_t(9), uint16_t(0x300) })
             TEmfBuilder::Append16(out, w);
         TEmfBuilder::Append32(out, uint32_t(9 + body_.size() / 2));
         TEmfBuilder::Append16(out, 8);

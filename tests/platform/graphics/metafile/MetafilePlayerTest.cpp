@@ -25,13 +25,19 @@ std::unique_ptr<TBitmap> Render(const Bytes& mf, TMetafilePlayStats* stats = nul
     auto bmp = std::make_unique<TBitmap>(w, h);
     bmp->Fill(0xFFFFFF);
     TCairoCanvas canvas(*bmp);
-    EXPECT_TRUE(PlayMetafile(canvas, mf, {0, 0, w, h}, stats));
+    EXPECT_TRUE(PlayMetafile(canvas, mf, { 0, 0, w, h }, stats));
     canvas.Flush();
     return bmp;
 }
 
-bool IsBlack(const TBitmap& b, int x, int y) { return (b.Pixel(x, y) & 0xFFFFFF) == 0; }
-bool IsWhite(const TBitmap& b, int x, int y) { return (b.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+bool IsBlack(const TBitmap& b, int x, int y)
+{
+    return (b.Pixel(x, y) & 0xFFFFFF) == 0;
+}
+bool IsWhite(const TBitmap& b, int x, int y)
+{
+    return (b.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+}
 
 // Each mapping mode fills the top-left quadrant of the picture with black.
 struct TMapCase {
@@ -40,7 +46,7 @@ struct TMapCase {
     std::vector<int32_t> rect;
 };
 
-class MetafileMapping : public ::testing::TestWithParam<TMapCase> {};
+class MetafileMapping : public ::testing::TestWithParam<TMapCase> { };
 
 TEST_P(MetafileMapping, FillsTheTopLeftQuadrant)
 {
@@ -48,16 +54,16 @@ TEST_P(MetafileMapping, FillsTheTopLeftQuadrant)
     for (const auto& [type, params] : GetParam().setup) {
         switch (params.size()) {
         case 1:
-            emf.Rec(type, {params[0]});
+            emf.Rec(type, { params[0] });
             break;
         case 2:
-            emf.Rec(type, {params[0], params[1]});
+            emf.Rec(type, { params[0], params[1] });
             break;
         }
     }
-    emf.Rec(37, {kBlackBrush}).Rec(37, {kNullPen});
+    emf.Rec(37, { kBlackBrush }).Rec(37, { kNullPen });
     const auto& r = GetParam().rect;
-    emf.Rec(43, {r[0], r[1], r[2], r[3]});
+    emf.Rec(43, { r[0], r[1], r[2], r[3] });
     const auto bmp = Render(emf.Finish());
     EXPECT_TRUE(IsBlack(*bmp, 10, 10));
     EXPECT_TRUE(IsBlack(*bmp, 45, 22));
@@ -66,21 +72,21 @@ TEST_P(MetafileMapping, FillsTheTopLeftQuadrant)
     EXPECT_TRUE(IsWhite(*bmp, 75, 40));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MetafileMapping,
+INSTANTIATE_TEST_SUITE_P(Modes, MetafileMapping,
     ::testing::Values(
         // Device pixels of the reference device (10 per mm): 500 x 250 is a quarter of the frame.
-        TMapCase {"Text", {}, {0, 0, 500, 250}},
+        TMapCase { "Text", {}, { 0, 0, 500, 250 } },
         // 0.01 mm, y up from the origin.
-        TMapCase {"HiMetric", {{17, {3}}}, {0, 0, 5000, -2500}},
-        TMapCase {"LoMetric", {{17, {2}}}, {0, 0, 500, -250}},
+        TMapCase { "HiMetric", { { 17, { 3 } } }, { 0, 0, 5000, -2500 } },
+        TMapCase { "LoMetric", { { 17, { 2 } } }, { 0, 0, 500, -250 } },
         // 1440 twips = 254 device pixels.
-        TMapCase {"Twips", {{17, {6}}}, {0, 0, 2835, -1417}},
-        TMapCase {"Anisotropic", {{17, {8}}, {9, {2, 2}}, {11, {1000, 500}}}, {0, 0, 1, 1}},
+        TMapCase { "Twips", { { 17, { 6 } } }, { 0, 0, 2835, -1417 } },
+        TMapCase { "Anisotropic", { { 17, { 8 } }, { 9, { 2, 2 } }, { 11, { 1000, 500 } } }, { 0, 0, 1, 1 } },
         // Isotropic keeps both axes at the smaller scale: 2 x 1 units are the quarter.
-        TMapCase {"Isotropic", {{17, {7}}, {9, {2, 2}}, {11, {1000, 500}}}, {0, 0, 2, 1}},
-        TMapCase {"WindowOrigin", {{17, {8}}, {9, {1000, 500}}, {11, {1000, 500}}, {10, {-100, -100}}},
-                  {-100, -100, 400, 150}}),
+        TMapCase { "Isotropic", { { 17, { 7 } }, { 9, { 2, 2 } }, { 11, { 1000, 500 } } }, { 0, 0, 2, 1 } },
+        TMapCase { "WindowOrigin",
+            { { 17, { 8 } }, { 9, { 1000, 500 } }, { 11, { 1000, 500 } }, { 10, { -100, -100 } } },
+            { -100, -100, 400, 150 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MetafilePlayer, WorldTransformScalesDrawing)
@@ -88,12 +94,12 @@ TEST(MetafilePlayer, WorldTransformScalesDrawing)
     TEmfBuilder emf;
     // SETWORLDTRANSFORM with floats 2, 0, 0, 2, 0, 0.
     Bytes xf;
-    for (float f : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f}) {
+    for (float f : { 2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f }) {
         uint32_t v;
         std::memcpy(&v, &f, 4);
         TEmfBuilder::Append32(xf, v);
     }
-    emf.Raw(35, xf).Rec(37, {kBlackBrush}).Rec(37, {kNullPen}).Rec(43, {0, 0, 250, 125});
+    emf.Raw(35, xf).Rec(37, { kBlackBrush }).Rec(37, { kNullPen }).Rec(43, { 0, 0, 250, 125 });
     const auto bmp = Render(emf.Finish());
     EXPECT_TRUE(IsBlack(*bmp, 45, 22));
     EXPECT_TRUE(IsWhite(*bmp, 55, 30));
@@ -102,17 +108,17 @@ TEST(MetafilePlayer, WorldTransformScalesDrawing)
 TEST(MetafilePlayer, ObjectsStatesAndStockObjects)
 {
     TEmfBuilder emf;
-    emf.Rec(39, {1, 0, 0x0000FF, 0}) // brush 1: solid red
-        .Rec(37, {1})
-        .Rec(37, {kNullPen})
+    emf.Rec(39, { 1, 0, 0x0000FF, 0 }) // brush 1: solid red
+        .Rec(37, { 1 })
+        .Rec(37, { kNullPen })
         .Rec(33, {}) // save: red brush
-        .Rec(37, {kBlackBrush})
-        .Rec(43, {0, 0, 500, 500}) // black left half
-        .Rec(34, {-1}) // restore: red again
-        .Rec(43, {500, 0, 1000, 500}) // red right half
-        .Rec(40, {1}) // deleting the selected brush keeps what is drawn
-        .Rec(37, {1})
-        .Rec(43, {900, 400, 1000, 500});
+        .Rec(37, { kBlackBrush })
+        .Rec(43, { 0, 0, 500, 500 }) // black left half
+        .Rec(34, { -1 }) // restore: red again
+        .Rec(43, { 500, 0, 1000, 500 }) // red right half
+        .Rec(40, { 1 }) // deleting the selected brush keeps what is drawn
+        .Rec(37, { 1 })
+        .Rec(43, { 900, 400, 1000, 500 });
     const auto bmp = Render(emf.Finish());
     EXPECT_TRUE(IsBlack(*bmp, 20, 25));
     EXPECT_EQ(bmp->Pixel(70, 25) & 0xFFFFFF, 0xFF0000u);
@@ -122,16 +128,16 @@ TEST(MetafilePlayer, ObjectsStatesAndStockObjects)
 TEST(MetafilePlayer, ClippingRecordsAndThePictureRectangleLimitDrawing)
 {
     TEmfBuilder emf;
-    emf.Rec(37, {kBlackBrush})
-        .Rec(37, {kNullPen})
-        .Rec(30, {0, 0, 500, 500}) // intersect: left half
-        .Rec(29, {0, 0, 200, 200}) // exclude a corner
-        .Rec(43, {-5000, -5000, 5000, 5000}); // far beyond the picture
+    emf.Rec(37, { kBlackBrush })
+        .Rec(37, { kNullPen })
+        .Rec(30, { 0, 0, 500, 500 }) // intersect: left half
+        .Rec(29, { 0, 0, 200, 200 }) // exclude a corner
+        .Rec(43, { -5000, -5000, 5000, 5000 }); // far beyond the picture
     auto bmp = std::make_unique<TBitmap>(200, 50);
     bmp->Fill(0xFFFFFF);
     {
         TCairoCanvas canvas(*bmp);
-        ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), {0, 0, 100, 50}));
+        ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), { 0, 0, 100, 50 }));
         canvas.Flush();
     }
     EXPECT_TRUE(IsBlack(*bmp, 40, 40));
@@ -143,16 +149,16 @@ TEST(MetafilePlayer, ClippingRecordsAndThePictureRectangleLimitDrawing)
 TEST(MetafilePlayer, ClipRegionRecordReplacesTheClip)
 {
     Bytes rgn;
-    for (uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 500u, 250u}) // RGNDATAHEADER
+    for (uint32_t v : { 32u, 1u, 1u, 16u, 0u, 0u, 500u, 250u }) // RGNDATAHEADER
         TEmfBuilder::Append32(rgn, v);
-    for (uint32_t v : {0u, 0u, 500u, 250u})
+    for (uint32_t v : { 0u, 0u, 500u, 250u })
         TEmfBuilder::Append32(rgn, v);
     Bytes body;
     TEmfBuilder::Append32(body, uint32_t(rgn.size()));
     TEmfBuilder::Append32(body, 5); // RGN_COPY
     body.insert(body.end(), rgn.begin(), rgn.end());
     TEmfBuilder emf;
-    emf.Raw(75, body).Rec(37, {kBlackBrush}).Rec(37, {kNullPen}).Rec(43, {0, 0, 1000, 500});
+    emf.Raw(75, body).Rec(37, { kBlackBrush }).Rec(37, { kNullPen }).Rec(43, { 0, 0, 1000, 500 });
     const auto bmp = Render(emf.Finish());
     EXPECT_TRUE(IsBlack(*bmp, 10, 10));
     EXPECT_TRUE(IsWhite(*bmp, 75, 40));
@@ -161,15 +167,15 @@ TEST(MetafilePlayer, ClipRegionRecordReplacesTheClip)
 TEST(MetafilePlayer, PathBracketFillsItsFigure)
 {
     TEmfBuilder emf;
-    emf.Rec(37, {kBlackBrush})
+    emf.Rec(37, { kBlackBrush })
         .Rec(59, {})
-        .Rec(27, {0, 0})
-        .Rec(54, {500, 0})
-        .Rec(54, {500, 250})
-        .Rec(54, {0, 250})
+        .Rec(27, { 0, 0 })
+        .Rec(54, { 500, 0 })
+        .Rec(54, { 500, 250 })
+        .Rec(54, { 0, 250 })
         .Rec(61, {})
         .Rec(60, {})
-        .Rec(62, {0, 0, 0, 0});
+        .Rec(62, { 0, 0, 0, 0 });
     const auto bmp = Render(emf.Finish());
     EXPECT_TRUE(IsBlack(*bmp, 25, 12));
     EXPECT_TRUE(IsWhite(*bmp, 75, 40));
@@ -179,16 +185,16 @@ TEST(MetafilePlayer, StretchDibitsKeepsBottomUpRowsTheRightWayUp)
 {
     // A 2 x 2, 24-bit bottom-up DIB: bottom row blue, red; top row green, white.
     Bytes info;
-    for (uint32_t v : {40u, 2u, 2u})
+    for (uint32_t v : { 40u, 2u, 2u })
         TEmfBuilder::Append32(info, v);
     TEmfBuilder::Append16(info, 1);
     TEmfBuilder::Append16(info, 24);
     for (int i = 0; i < 6; ++i)
         TEmfBuilder::Append32(info, 0);
-    const Bytes bits = {255, 0, 0, 0, 0, 255, 0, 0, /* top */ 0, 255, 0, 255, 255, 255, 0, 0};
+    const Bytes bits = { 255, 0, 0, 0, 0, 255, 0, 0, /* top */ 0, 255, 0, 255, 255, 255, 0, 0 };
     Bytes body;
-    for (int32_t v : {0, 0, 999, 499, /*xDest*/ 0, 0, /*xSrc*/ 0, 0, /*cx,cy src*/ 2, 2, /*offBmi*/ 80, 40,
-                      /*offBits*/ 120, 16, /*usage*/ 0, int32_t(0x00CC0020), /*cxDest*/ 1000, 500})
+    for (int32_t v : { 0, 0, 999, 499, /*xDest*/ 0, 0, /*xSrc*/ 0, 0, /*cx,cy src*/ 2, 2, /*offBmi*/ 80, 40,
+             /*offBits*/ 120, 16, /*usage*/ 0, int32_t(0x00CC0020), /*cxDest*/ 1000, 500 })
         TEmfBuilder::Append32(body, uint32_t(v));
     body.insert(body.end(), info.begin(), info.end());
     body.insert(body.end(), bits.begin(), bits.end());
@@ -205,17 +211,17 @@ TEST(MetafilePlayer, TextRecordsReachTheCanvasWithTheirFont)
 {
     Bytes font;
     TEmfBuilder::Append32(font, 1); // object index
-    for (int32_t v : {-200, 0, 0, 0, 700})
+    for (int32_t v : { -200, 0, 0, 0, 700 })
         TEmfBuilder::Append32(font, uint32_t(v));
-    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    font.insert(font.end(), { 0, 0, 0, 0, 0, 0, 0, 0 });
     const std::u16string face = u"Liberation Serif";
     for (size_t i = 0; i < 32; ++i)
         TEmfBuilder::Append16(font, i < face.size() ? uint16_t(face[i]) : 0);
     TEmfBuilder emf;
-    emf.Raw(82, font).Rec(37, {1}).Raw(84, test::EmfTextBody(100, 200, u"Привет"));
+    emf.Raw(82, font).Rec(37, { 1 }).Raw(84, test::EmfTextBody(100, 200, u"Привет"));
     TRecordingCanvas canvas(100, 50);
     TMetafilePlayStats stats;
-    ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), {0, 0, 100, 50}, &stats));
+    ASSERT_TRUE(PlayMetafile(canvas, emf.Finish(), { 0, 0, 100, 50 }, &stats));
     EXPECT_EQ(stats.skipped, 0);
     const std::string text = canvas.Text();
     EXPECT_NE(text.find("TextOut 0,0 \"Привет\""), std::string::npos) << text;
@@ -226,7 +232,7 @@ TEST(MetafilePlayer, TextRecordsReachTheCanvasWithTheirFont)
 TEST(MetafilePlayer, UnknownRecordsAreSkippedAndDamageStopsQuietly)
 {
     TEmfBuilder emf;
-    emf.Rec(0x7777, {1, 2, 3}).Rec(37, {kBlackBrush}).Rec(43, {0, 0, 500, 250});
+    emf.Rec(0x7777, { 1, 2, 3 }).Rec(37, { kBlackBrush }).Rec(43, { 0, 0, 500, 250 });
     Bytes bytes = emf.Finish();
     TMetafilePlayStats stats;
     Render(bytes, &stats);
@@ -241,9 +247,9 @@ TEST(MetafilePlayer, UnknownRecordsAreSkippedAndDamageStopsQuietly)
 
     // Records with absurd counts are refused without reading past them.
     TEmfBuilder bad;
-    bad.Rec(3, {0, 0, 10, 10, 0x7FFFFFFF, 1, 2}) // polygon with 2^31 points
-        .Rec(8, {0, 0, 10, 10, 2, 3, 1, 2}) // polypolygon whose counts do not add up
-        .Rec(81, {0, 0, 10, 10, 0, 0, 0, 0, 5, 5, 80, 40, 120, 1000000, 0, 0, 10, 10});
+    bad.Rec(3, { 0, 0, 10, 10, 0x7FFFFFFF, 1, 2 }) // polygon with 2^31 points
+        .Rec(8, { 0, 0, 10, 10, 2, 3, 1, 2 }) // polypolygon whose counts do not add up
+        .Rec(81, { 0, 0, 10, 10, 0, 0, 0, 0, 5, 5, 80, 40, 120, 1000000, 0, 0, 10, 10 });
     Render(bad.Finish(), &stats);
     EXPECT_EQ(stats.skipped, 3);
 }
@@ -251,24 +257,24 @@ TEST(MetafilePlayer, UnknownRecordsAreSkippedAndDamageStopsQuietly)
 TEST(MetafilePlayer, NotAMetafileIsRefused)
 {
     TRecordingCanvas canvas;
-    EXPECT_FALSE(PlayMetafile(canvas, Bytes {1, 2, 3}, {0, 0, 10, 10}));
-    EXPECT_FALSE(PlayMetafile(canvas, Bytes(200, 0), {0, 0, 10, 10}));
+    EXPECT_FALSE(PlayMetafile(canvas, Bytes { 1, 2, 3 }, { 0, 0, 10, 10 }));
+    EXPECT_FALSE(PlayMetafile(canvas, Bytes(200, 0), { 0, 0, 10, 10 }));
     TMetafileInfo info;
-    EXPECT_FALSE(ReadMetafileInfo(Bytes {0xD7, 0xCD, 0xC6}, info));
+    EXPECT_FALSE(ReadMetafileInfo(Bytes { 0xD7, 0xCD, 0xC6 }, info));
 }
 
 TEST(MetafilePlayer, WmfWindowFillsThePicture)
 {
     // 2880 x 1440 twips placeable picture; its window is mapped onto the destination.
     TWmfBuilder wmf(2880, 1440);
-    wmf.Rec(0x020B, {0, 0})
-        .Rec(0x020C, {1440, 2880})
-        .Rec(0x02FC, {0, 0x00FF, 0x0000, 0}) // brush: red
-        .Rec(0x012D, {0})
-        .Rec(0x02FA, {5, 0, 0, 0, 0}) // null pen
-        .Rec(0x012D, {1})
-        .Rec(0x041B, {720, 1440, 0, 0}) // rectangle: bottom, right, top, left
-        .Rec(0x0324, {3, 1440, 720, 2880, 720, 2880, 1440}); // polygon: triangle in the bottom right
+    wmf.Rec(0x020B, { 0, 0 })
+        .Rec(0x020C, { 1440, 2880 })
+        .Rec(0x02FC, { 0, 0x00FF, 0x0000, 0 }) // brush: red
+        .Rec(0x012D, { 0 })
+        .Rec(0x02FA, { 5, 0, 0, 0, 0 }) // null pen
+        .Rec(0x012D, { 1 })
+        .Rec(0x041B, { 720, 1440, 0, 0 }) // rectangle: bottom, right, top, left
+        .Rec(0x0324, { 3, 1440, 720, 2880, 720, 2880, 1440 }); // polygon: triangle in the bottom right
     const Bytes bytes = wmf.Finish();
     TMetafileInfo info;
     ASSERT_TRUE(ReadMetafileInfo(bytes, info));
@@ -284,15 +290,15 @@ TEST(MetafilePlayer, WmfWindowFillsThePicture)
 TEST(MetafilePlayer, WmfTextAndObjectSlots)
 {
     TWmfBuilder wmf(1000, 1000, 1000);
-    wmf.Rec(0x02FC, {0, 0, 0, 0}) // slot 0
-        .Rec(0x02FC, {0, 0, 0, 0}) // slot 1
-        .Rec(0x01F0, {0}) // free slot 0
-        .Rec(0x02FA, {0, 3, 0, 0x00FF, 0}) // the pen takes slot 0 again
-        .Rec(0x012D, {0})
-        .Rec(0x0213, {500, 500})
-        .Rec(0x0521, {2, 'h' | ('i' << 8), 10, 20}); // TEXTOUT "hi" at (20, 10)
+    wmf.Rec(0x02FC, { 0, 0, 0, 0 }) // slot 0
+        .Rec(0x02FC, { 0, 0, 0, 0 }) // slot 1
+        .Rec(0x01F0, { 0 }) // free slot 0
+        .Rec(0x02FA, { 0, 3, 0, 0x00FF, 0 }) // the pen takes slot 0 again
+        .Rec(0x012D, { 0 })
+        .Rec(0x0213, { 500, 500 })
+        .Rec(0x0521, { 2, 'h' | ('i' << 8), 10, 20 }); // TEXTOUT "hi" at (20, 10)
     TRecordingCanvas canvas(100, 100);
-    ASSERT_TRUE(PlayMetafile(canvas, wmf.Finish(), {0, 0, 100, 100}));
+    ASSERT_TRUE(PlayMetafile(canvas, wmf.Finish(), { 0, 0, 100, 100 }));
     const std::string text = canvas.Text();
     EXPECT_NE(text.find("LineTo 500,500"), std::string::npos) << text;
     EXPECT_NE(text.find("\"hi\""), std::string::npos) << text;
@@ -301,7 +307,8 @@ TEST(MetafilePlayer, WmfTextAndObjectSlots)
 
 Bytes ReadData(const char* name)
 {
-    std::ifstream in(std::string(VEL_SOURCE_DIR) + "/tests/platform/graphics/metafile/data/" + name, std::ios::binary);
+    std::ifstream in(
+        std::string(VEL_SOURCE_DIR) + "/tests/platform/graphics/metafile/data/" + name, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -313,7 +320,7 @@ struct TFixture {
     const char* text;
 };
 
-class MetafileFixtures : public ::testing::TestWithParam<TFixture> {};
+class MetafileFixtures : public ::testing::TestWithParam<TFixture> { };
 
 TEST_P(MetafileFixtures, PlayCompletely)
 {
@@ -327,18 +334,17 @@ TEST_P(MetafileFixtures, PlayCompletely)
     EXPECT_EQ(info.heightPixels, f.height);
     TRecordingCanvas canvas(info.widthPixels, info.heightPixels);
     TMetafilePlayStats stats;
-    ASSERT_TRUE(PlayMetafile(canvas, bytes, {0, 0, info.widthPixels, info.heightPixels}, &stats));
+    ASSERT_TRUE(PlayMetafile(canvas, bytes, { 0, 0, info.widthPixels, info.heightPixels }, &stats));
     EXPECT_EQ(stats.skipped, 0);
     EXPECT_FALSE(stats.truncated);
     EXPECT_NE(canvas.Text().find(f.text), std::string::npos) << canvas.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documents, MetafileFixtures,
-    ::testing::Values(TFixture {"banner-text.emf", TMetafileKind::Emf, 624, 55, "\"Дубль документа\""},
-                      TFixture {"table.emf", TMetafileKind::Emf, 497, 189, "\"Привет!\""},
-                      TFixture {"icon-caption.emf", TMetafileKind::Emf, 115, 74, "AlphaBlendBitmap 32x32"},
-                      TFixture {"placeable.wmf", TMetafileKind::Wmf, 91, 51, "\"CorelDRAW.csl\""}),
+INSTANTIATE_TEST_SUITE_P(Documents, MetafileFixtures,
+    ::testing::Values(TFixture { "banner-text.emf", TMetafileKind::Emf, 624, 55, "\"Дубль документа\"" },
+        TFixture { "table.emf", TMetafileKind::Emf, 497, 189, "\"Привет!\"" },
+        TFixture { "icon-caption.emf", TMetafileKind::Emf, 115, 74, "AlphaBlendBitmap 32x32" },
+        TFixture { "placeable.wmf", TMetafileKind::Wmf, 91, 51, "\"CorelDRAW.csl\"" }),
     [](const auto& info) {
         std::string name = info.param.file;
         for (char& c : name)
@@ -350,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Dib, RefusesHeadersThatDoNotFitOrAreTooLarge)
 {
     Bytes info;
-    for (uint32_t v : {40u, 100000u, 100000u})
+    for (uint32_t v : { 40u, 100000u, 100000u })
         TEmfBuilder::Append32(info, v);
     TEmfBuilder::Append16(info, 1);
     TEmfBuilder::Append16(info, 24);
@@ -364,17 +370,17 @@ TEST(Dib, RefusesHeadersThatDoNotFitOrAreTooLarge)
 TEST(Dib, DecodesRle8)
 {
     Bytes info;
-    for (uint32_t v : {40u, 4u, 2u})
+    for (uint32_t v : { 40u, 4u, 2u })
         TEmfBuilder::Append32(info, v);
     TEmfBuilder::Append16(info, 1);
     TEmfBuilder::Append16(info, 8);
     TEmfBuilder::Append32(info, 1); // BI_RLE8
     for (int i = 0; i < 5; ++i)
         TEmfBuilder::Append32(info, 0);
-    for (uint32_t c : {0x000000u, 0xFF0000u})
+    for (uint32_t c : { 0x000000u, 0xFF0000u })
         TEmfBuilder::Append32(info, c);
     // Bottom row: 4 x index 1; end of line; top row: 2 x index 0, 2 x index 1; end of bitmap.
-    const Bytes bits = {4, 1, 0, 0, 2, 0, 2, 1, 0, 1};
+    const Bytes bits = { 4, 1, 0, 0, 2, 0, 2, 1, 0, 1 };
     const auto bmp = DecodeDib(info, bits);
     ASSERT_NE(bmp, nullptr);
     EXPECT_EQ(bmp->Pixel(0, 1) & 0xFFFFFF, 0xFF0000u);
