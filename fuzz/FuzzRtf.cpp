@@ -1,0 +1,30 @@
+// The RTF reader on outside bytes: groups, destinations, escapes, code pages and binary data.
+#include "document/doc/Doc.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
+#include "services/Engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool up = [] {
+        vel::EngineSetUp();
+        return true;
+    }();
+    (void)up;
+    vel::TMemory block(std::span<const uint8_t>(data, size));
+    auto doc = vel::NewDocWithoutForm();
+    vel::TDocOpeningOptions options;
+    options.Source = 1;
+    options.Format = 0;
+    options.Block = &block;
+    vel::TLoadFlags flags;
+    flags.CompleteDocument = size > 0 && (data[0] & 1);
+    vel::LoadDocument(*doc, options, flags);
+    for (const auto& par : doc->Pars)
+        par->Analyze();
+    return 0;
+}

@@ -1,0 +1,341 @@
+#include "formats/import/load/DocLoad.h"
+
+#include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
+#include "document/services/DocServices.h"
+#include "formats/containers/zip/ZipReader.h"
+#include "formats/import/load/DocLoadInfo.h"
+#include "formats/import/load/FormatDetection.h"
+#include "formats/import/load/ImportTexts.h"
+#include "formats/import/load/LoadEnvironment.h"
+#include "formats/import/load/SourceFile.h"
+#include "formats/import/rtf/RtfReader.h"
+#include "formats/import/text/PlainTextReader.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "services/MessageBox.h"
+#include "services/Progress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+
+TLoadFlags DefaultLoadFlags(const TDoc& doc)
+{
+    TLoadFlags flags;
+    flags.CompleteDocument = doc.Form != nullptr;
+    return flags;
+}
+
+TDocLoadState::TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags)
+    : Doc(doc), Options(options), Flags(flags)
+{
+    DefaultChar = DefaultCharFormat();
+    DefaultPar = DefaultParFormat();
+}
+
+TDocLoadState::~TDocLoadState()
+{
+    Package.reset();
+    if (Fd >= 0)
+        ::close(Fd);
+    if (DeleteTempCopy && !TempCopy.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(TempCopy, ec);
+    }
+}
+
+namespace {
+
+std::u16string WideName(const std::filesystem::path& file)
+{
+    return file.u16string();
+}
+
+// A reader for a format this build cannot read yet: the user learns the format, not a page of noise.
+bool ReportNotSupported(TDocLoadState& state, bool& errorReported)
+{
+    const std::string name = state.FromFile ? state.Options.FileName.string() : std::string();
+    std::string format = FormatDisplayName(state.Doc.FormatCode);
+    if (format.empty())
+        format = "HTML";
+    ShowMessageBox(FormatText2(ImportText(txt::kFormatNotSupported), name, format), mkError, mbOK);
+    errorReported = true;
+    return false;
+}
+
+bool RunReader(TDocLoadState& state, bool& errorReported)
+{
+    try {
+        switch (state.Doc.FormatCode) {
+        case dfRtf:
+            return ReadRtf(state, errorReported);
+        case dfDoc:
+        case dfDocx:
+        case dfOdt:
+        case dfProtected:
+        case dfWri:
+        case dfClipboardHtml:
+            return ReportNotSupported(state, errorReported);
+        default:
+            return ReadPlainText(state, errorReported);
+        }
+    } catch (const ELoadAbort&) {
+        errorReported = true;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The code entry of the paragraph's last position, or npos when the last item is no code entry.
+size_t LastCodeOffset(const TPar& par)
+{
+    if (par.CharCount == 0)
+        return std::string::npos;
+    const size_t offset = par.CharByteOffset(par.CharCount - 1);
+    if (!IsCodeEntryAt(par.Content.Data(), par.Content.Size(), offset))
+        return std::string::npos;
+    return offset;
+}
+
+void RemoveLastCharCode(TPar& par)
+{
+    const size_t offset = LastCodeOffset(par);
+    if (offset == std::string::npos)
+        return;
+    par.Content.Erase(offset, kCodeEntrySize);
+    par.RecountChars();
+    par.ContentChanged();
+}
+
+void RemovePar(TDoc& doc, int32_t index)
+{
+    doc.Pars.erase(doc.Pars.begin() + index);
+    --doc.StoryCounts[stMain];
+    for (size_t i = size_t(index); i < doc.Pars.size(); ++i)
+        doc.Pars[i]->Index = int32_t(i);
+    doc.ResetTableCaches();
+}
+
+// Steps that make every document read alike, whatever the reader: sections, the trailing empty
+// paragraph, the closing paragraph mark and the stories.
+void CompleteDocument(TDocLoadState& state)
+{
+    TDoc& doc = state.Doc;
+    if (!doc.Sections.empty()) {
+        const TPageParams& first = doc.Sections.front()->PageSetup;
+        for (auto& section : doc.Sections) {
+            TPageParams& page = section->PageSetup;
+            page.MirrorMargins = first.MirrorMargins;
+            page.FacingPages = first.FacingPages;
+            for (int32_t* margin : {&page.LeftMargin, &page.RightMargin, &page.TopMargin, &page.BottomMargin})
+                *margin = std::max(*margin, 0);
+        }
+    }
+
+    // A reader leaves an empty paragraph after the last paragraph mark: its codes join the paragraph
+    // before it.
+    const int32_t cur = state.CurPar->GetIndex();
+    if (state.CurPar->CharCount == 0 && doc.StoryCounts[stMain] >= 2 && cur > 0) {
+        TPar& previous = *doc.Pars[size_t(cur - 1)];
+        if (previous.GetLastChar() != scSectionBreak) {
+            previous.Content.Append(state.CurPar->Content.Data(), state.CurPar->Content.Size());
+            previous.ContentChanged();
+            RemovePar(doc, cur);
+            state.CurPar = &previous;
+        }
+    }
+
+    int32_t parsRead = doc.StoryCounts[stMain];
+    const char16_t last = state.CurPar->GetLastChar();
+    const bool closed = last == scParEnd || last == scRowEnd || (last == scCellEnd && state.Flags.Fragment);
+    if (!closed) {
+        if (state.Flags.CompleteDocument) {
+            if (last == scSectionBreak)
+                RemoveLastCharCode(*state.CurPar);
+            state.CurPar->AppendCode(pcSpecialChar, scParEnd);
+            state.CurPar->Format.Set(ppInTable, 0);
+        } else if (last != scSectionBreak) {
+            --parsRead;
+        }
+    }
+    const uint16_t openFlags = LoadEnvironment().OpenFlags;
+    if ((openFlags & ofFragment) && !(openFlags & ofTemplate) && doc.FormatCode < dfText
+        && state.CurPar->GetLastChar() == scParEnd) {
+        RemoveLastCharCode(*state.CurPar);
+        --parsRead;
+    }
+    state.Options.ParCount = std::max(parsRead, 0);
+
+    for (int story = stFootnotes; story <= stHeadersFooters; ++story) {
+        for (auto& par : state.StoryPars[size_t(story)])
+            doc.AppendPar(story, std::move(par));
+        state.StoryPars[size_t(story)].clear();
+    }
+}
+
+void PlaceCaret(TDocLoadState& state)
+{
+    TDoc& doc = state.Doc;
+    TTextPos caret {};
+    if (LoadEnvironment().Settings.RestoreCaret) {
+        const int32_t lastPar = std::max(doc.LastParOfStory(stMain), 0);
+        caret.Par = std::clamp(state.CaretPar, 0, lastPar);
+        const int32_t length = doc.Pars[size_t(caret.Par)]->CharCount;
+        caret.Offset = std::clamp(state.CaretOffset, 0, std::max(length - 1, 0));
+    }
+    const TDocEngineHooks& hooks = DocEngineHooks();
+    if (doc.Form) {
+        if (hooks.RenumberLists) {
+            doc.PushTwoFlagsSet(99, 33);
+            hooks.RenumberLists(doc);
+            doc.PopFlags(2);
+        }
+    }
+    if (hooks.ResetPageLayout)
+        hooks.ResetPageLayout(doc);
+    if (hooks.SetZoom)
+        hooks.SetZoom(doc, doc.Zoom);
+    doc.Caret = caret;
+}
+
+double FileTimeAsDate(const struct stat& st)
+{
+    constexpr double kUnixEpochAsDate = 25569.0; // 1970-01-01 as days since 1899-12-30
+    return kUnixEpochAsDate + double(st.st_mtime) / 86400.0;
+}
+
+// Cleanup A: nothing was read; the question or the error box was the message.
+bool Abandon(TDocLoadState& state, bool progress)
+{
+    if (progress)
+        Progress().End();
+    state.Package.reset();
+    return false;
+}
+
+} // namespace
+
+bool LoadDocument(TDoc& doc, TDocOpeningOptions& options)
+{
+    return LoadDocument(doc, options, DefaultLoadFlags(doc));
+}
+
+bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags)
+{
+    if (options.Format == -1)
+        return false;
+    TLoadEnvironment& env = LoadEnvironment();
+    TDocLoadState state(doc, options, flags);
+    TDocLoadInfo& info = DocLoadInfo(doc);
+    bool progress = false;
+    int64_t fileSize = 0;
+    struct stat st {};
+
+    if (options.Source != 0) {
+        const TMemory* block = options.Block;
+        state.In.InitMemory(block ? block->Data() : nullptr, block ? block->Size() : 0);
+        doc.FormatCode = options.Format;
+    } else {
+        state.FromFile = true;
+        if (!OpenSourceFile(state))
+            return false;
+        if (::fstat(state.Fd, &st) == 0)
+            fileSize = st.st_size;
+        state.In.InitFile(state.Fd, fileSize, state.OpenedName);
+        if (env.QuietWorkCounter == 0 && !flags.Preview) {
+            Progress().Begin(FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
+            progress = true;
+        }
+        try {
+            state.Detecting = true;
+            state.In.Refill();
+            state.Detecting = false;
+        } catch (const ELoadAbort&) {
+            return Abandon(state, progress);
+        }
+        int32_t format = options.Format;
+        if (format < 0 || format > dfText) {
+            format = DetectFormat(state);
+        } else if (!CheckFormat(state, format)) {
+            if (flags.Preview) {
+                format = -1;
+            } else {
+                const std::string question = FormatText2(
+                    ImportText(txt::kNotValidFormat), options.FileName.string(), FormatDisplayName(format));
+                format = ShowMessageBox(question, mkConfirm, mbYesNo) == mrYes ? DetectFormat(state) : -1;
+            }
+        }
+        if (format == kUnreadableContainer) {
+            if (!flags.Preview)
+                ShowMessageBoxFmtW(ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
+            format = -1;
+        }
+        if (format == -1) {
+            options.Format = -1;
+            return Abandon(state, progress);
+        }
+        doc.FormatCode = format;
+        options.Format = format;
+    }
+
+    state.CurPar = doc.Pars.front().get();
+    state.CaretPar = 0;
+    state.CaretOffset = 0;
+
+    bool errorReported = false;
+    const bool ok = RunReader(state, errorReported);
+    state.Package.reset();
+    if (progress)
+        Progress().End();
+
+    if (!ok) {
+        if (!errorReported) {
+            const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
+            ShowMessageBoxFmtW(ImportText(txt::kErrorOpeningDocument), WideName(name), mkError, mbOK);
+        }
+        return false;
+    }
+
+    options.Format = doc.FormatCode;
+    info.LineBreakStyle = state.LineBreakStyle;
+    if (state.FromFile) {
+        if (!flags.RecoveryCopy)
+            doc.FileName = options.FileName;
+        info.FileSize = fileSize;
+        const bool fromCopy = doc.Flag(0);
+        if (info.FileHandle >= 0)
+            ::close(info.FileHandle);
+        info.FileHandle = -1;
+        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview) {
+            info.FileHandle = state.Fd; // keeps the lock while the document is edited
+            state.Fd = -1;
+        }
+        if (fromCopy || flags.RecoveryCopy)
+            info.FileSize = 0;
+        if (doc.Properties.CreationTime == 0)
+            doc.Properties.CreationTime = FileTimeAsDate(st);
+    }
+
+    CompleteDocument(state);
+    info.HasTables = !doc.Rows.empty();
+    PlaceCaret(state);
+
+    if (state.DamagedNesting && !flags.Preview) {
+        const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
+        ShowMessageBoxFmtW(ImportText(txt::kNestedTooDeeply), WideName(name), mkWarning, mbOK);
+    }
+    return true;
+}
+
+void InstallDocLoader()
+{
+    static TDocLoader loader;
+    DocServices().Loader = &loader;
+}
+
+} // namespace vel

@@ -1,0 +1,27 @@
+// What a load leaves with a document beyond its content: the line-break style of a text file, the
+// file size, whether tables were read, and the open file that keeps other programs from changing the
+// document's file while it is edited. Kept beside the document, keyed by it, until the document's
+// file is closed (ForgetDocLoadInfo) or another load replaces it.
+#pragma once
+
+#include <cstdint>
+
+namespace vel {
+
+class TDoc;
+
+struct TDocLoadInfo {
+    int32_t LineBreakStyle = 0; // 0 CR LF, 1 CR, 2 LF, 3 LF CR
+    int64_t FileSize = 0;
+    bool HasTables = false;
+    int FileHandle = -1; // open and locked while the document is edited; -1 when not kept
+};
+
+// The record of a document (a fresh one when there is none yet).
+TDocLoadInfo& DocLoadInfo(const TDoc& doc);
+// Closes the kept file (its lock goes with it) and drops the record.
+void ForgetDocLoadInfo(const TDoc& doc);
+// Closes the kept file only (around a save, or when the document becomes read-only).
+void CloseDocFileHandle(const TDoc& doc);
+
+} // namespace vel

@@ -1,0 +1,85 @@
+// The state of one load, shared by the load method, format detection and every reader.
+#pragma once
+
+#include "document/model/CharFormat.h"
+#include "document/model/ParFormat.h"
+#include "document/services/ImportServices.h"
+#include "formats/import/load/LoadInput.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class TPar;
+class TField;
+class TUnpackedZip;
+
+// What the caller tells about the document being loaded (beyond the options record).
+struct TLoadFlags {
+    bool Preview = false;          // a file preview: no format question, nothing asked
+    bool WorkDocument = false;     // no user interaction: no question when the file is in use
+    bool CompleteDocument = false; // must end with a paragraph mark
+    bool Fragment = false;         // may end with a cell end
+    bool RecoveryCopy = false;     // restoring a safeguard copy
+    bool Utf16Block = false;       // the memory block holds UTF-16 text (a Unicode paste)
+    bool NoText = false;           // a preview that shows no text
+};
+
+// The flags of a document: documents with a window must end with a paragraph mark.
+TLoadFlags DefaultLoadFlags(const TDoc& doc);
+
+enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc };
+
+struct TDocLoadState {
+    TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags);
+    ~TDocLoadState();
+    TDocLoadState(const TDocLoadState&) = delete;
+    TDocLoadState& operator=(const TDocLoadState&) = delete;
+
+    TDoc& Doc;
+    TDocOpeningOptions& Options;
+    TLoadFlags Flags;
+
+    TLoadInput In;
+    bool Detecting = false;
+    bool FromFile = false;
+
+    // The opened file: the source or its temporary copy.
+    int Fd = -1;
+    std::filesystem::path OpenedName;
+    std::filesystem::path TempCopy;
+    bool DeleteTempCopy = false;
+
+    // Detection.
+    TCompoundTest Compound = TCompoundTest::NotTested;
+    std::vector<uint8_t> DocHeader; // the first 1536 bytes of the "WordDocument" stream
+    std::unique_ptr<TUnpackedZip> Package;
+    bool PackageTried = false;
+    std::vector<uint8_t> MappedSource; // a memory source's bytes kept for the package
+
+    TCharFormat DefaultChar {};
+    TParFormat DefaultPar {};
+
+    TPar* CurPar = nullptr;
+    int32_t CaretPar = 0;
+    int32_t CaretOffset = 0;
+    // Paragraphs of stories 1 (footnotes), 2 (endnotes) and 3 (headers and footers), appended after
+    // the main text when reading is done.
+    std::array<std::vector<std::unique_ptr<TPar>>, 4> StoryPars;
+    std::vector<TField*> OpenMarks;
+    std::vector<TField*> MarksToDelete;
+    int32_t RestoreFormat = kUnset32;
+    bool ListsRead = false;
+
+    // Set by a reader that dropped parts of the input as damaged (shown once after reading).
+    bool DamagedNesting = false;
+    int32_t LineBreakStyle = 0;
+};
+
+} // namespace vel

@@ -1,0 +1,187 @@
+#include "formats/import/load/FormatDetection.h"
+
+#include "document/services/ImportServices.h"
+#include "formats/containers/ooxml/OoxmlNames.h"
+#include "formats/containers/zip/ZipReader.h"
+#include "formats/import/load/DocLoadState.h"
+
+#include <gsf/gsf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace vel {
+
+namespace {
+
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::string_view kProtectedTag = "987D Pzqvw";
+constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.text";
+
+int64_t SourceSize(const TDocLoadState& state)
+{
+    return state.In.SourceSize();
+}
+
+bool StartsWith(const TDocLoadState& state, const void* bytes, size_t n)
+{
+    return state.In.Available() >= n && std::memcmp(state.In.pos, bytes, n) == 0;
+}
+
+uint16_t WordAt(const TDocLoadState& state, size_t offset)
+{
+    if (state.In.Available() < offset + 2)
+        return 0;
+    return uint16_t(state.In.pos[offset] | state.In.pos[offset + 1] << 8);
+}
+
+bool IsRtf(const TDocLoadState& state)
+{
+    return SourceSize(state) >= 6 && StartsWith(state, "{\\rtf", 5);
+}
+
+bool IsProtected(const TDocLoadState& state)
+{
+    return SourceSize(state) >= 59 && StartsWith(state, kProtectedTag.data(), kProtectedTag.size());
+}
+
+bool IsWri(const TDocLoadState& state)
+{
+    const int64_t size = SourceSize(state);
+    if (size <= 0 || size % 128 != 0)
+        return false;
+    const uint16_t magic = WordAt(state, 0);
+    return (magic == 0xBE31 || magic == 0xBE32) && WordAt(state, 4) == 0xAB00 && WordAt(state, 96) != 0;
+}
+
+// Reads the start of the "WordDocument" stream through libgsf.
+bool ReadWordDocumentHeader(TDocLoadState& state)
+{
+    GError* error = nullptr;
+    GsfInput* input = nullptr;
+    if (state.FromFile) {
+        input = gsf_input_stdio_new(state.OpenedName.c_str(), &error);
+    } else {
+        input = gsf_input_memory_new(state.In.pos, gsf_off_t(state.In.Available()), FALSE);
+    }
+    if (error)
+        g_error_free(error);
+    if (!input)
+        return false;
+    error = nullptr;
+    GsfInfile* storage = gsf_infile_msole_new(input, &error);
+    g_object_unref(input);
+    if (error)
+        g_error_free(error);
+    if (!storage)
+        return false;
+    bool ok = false;
+    if (GsfInput* stream = gsf_infile_child_by_name(storage, "WordDocument")) {
+        const gsf_off_t size = gsf_input_size(stream);
+        const size_t n = size_t(std::min<gsf_off_t>(size, 1536));
+        state.DocHeader.assign(n, 0);
+        ok = n >= 4 && gsf_input_read(stream, n, state.DocHeader.data()) != nullptr;
+        g_object_unref(stream);
+    }
+    g_object_unref(storage);
+    return ok;
+}
+
+bool PackageEntryText(TDocLoadState& state, std::string_view name, std::string& text)
+{
+    if (!state.Package)
+        return false;
+    const TZipEntry* entry = state.Package->Find(state.Package->KeyOf(name));
+    if (!entry || entry->size > (8u << 20))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!state.Package->ReadEntry(*entry, bytes))
+        return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+} // namespace
+
+bool IsCompoundFile(TDocLoadState& state)
+{
+    if (state.Compound == TCompoundTest::NotTested) {
+        state.Compound = TCompoundTest::NotDoc;
+        if (StartsWith(state, kCompoundSignature, sizeof kCompoundSignature) && ReadWordDocumentHeader(state)) {
+            const uint16_t ident = uint16_t(state.DocHeader[0] | state.DocHeader[1] << 8);
+            const uint16_t version = uint16_t(state.DocHeader[2] | state.DocHeader[3] << 8);
+            if ((ident == 0xA5DC || ident == 0xA5EC) && version > 100)
+                state.Compound = TCompoundTest::IsDoc;
+        }
+    }
+    return state.Compound == TCompoundTest::IsDoc;
+}
+
+bool OpenZipPackage(TDocLoadState& state)
+{
+    if (!state.Package && !state.PackageTried) {
+        state.PackageTried = true;
+        static constexpr uint8_t kLocalHeader[4] = {0x50, 0x4B, 0x03, 0x04};
+        if (StartsWith(state, kLocalHeader, 4)) {
+            if (state.FromFile)
+                state.Package = std::make_unique<TUnpackedZip>(state.Fd, std::filesystem::path());
+            else
+                state.Package = std::make_unique<TUnpackedZip>(
+                    std::span<const uint8_t>(state.In.pos, state.In.Available()), std::filesystem::path());
+            if (state.Package->Count() == 0)
+                state.Package.reset();
+        }
+    }
+    return state.Package != nullptr;
+}
+
+bool IsDocxPackage(TDocLoadState& state)
+{
+    std::string types;
+    if (!OpenZipPackage(state) || !PackageEntryText(state, "[Content_Types].xml", types))
+        return false;
+    return types.find(FormatWmlContentType("document.main")) != std::string::npos
+        || types.find(FormatWmlContentType("template.main")) != std::string::npos;
+}
+
+bool IsOdtPackage(TDocLoadState& state)
+{
+    std::string mime;
+    return OpenZipPackage(state) && PackageEntryText(state, "mimetype", mime) && mime == kOdtMimeType;
+}
+
+bool CheckFormat(TDocLoadState& state, int32_t code)
+{
+    switch (code) {
+    case dfRtf:
+        return IsRtf(state);
+    case dfDoc:
+        return IsCompoundFile(state);
+    case dfDocx:
+        return IsDocxPackage(state);
+    case dfOdt:
+        return IsOdtPackage(state);
+    case dfProtected:
+        return IsProtected(state);
+    case dfWri:
+        return IsWri(state);
+    default:
+        return true;
+    }
+}
+
+int32_t DetectFormat(TDocLoadState& state)
+{
+    for (int32_t code : {dfRtf, dfDocx, dfProtected, dfDoc, dfOdt, dfWri}) {
+        if (CheckFormat(state, code))
+            return code;
+    }
+    static constexpr uint8_t kLocalHeader[4] = {0x50, 0x4B, 0x03, 0x04};
+    if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
+        || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))
+        return kUnreadableContainer;
+    return dfText;
+}
+
+} // namespace vel

@@ -1,0 +1,26 @@
+// Finding out which format a source really has, from its first buffer of bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace vel {
+
+struct TDocLoadState;
+
+// Whether the source can be taken as the format of the code (6 and above: always).
+bool CheckFormat(TDocLoadState& state, int32_t code);
+// Tries RTF, DOCX, the password-protected format, DOC, ODT and WRI in this order; plain text (6)
+// when none fits, or kUnreadableContainer for a zip archive or compound file that holds no
+// document format the program reads (shown as text it would be nothing but noise).
+inline constexpr int32_t kUnreadableContainer = -2;
+int32_t DetectFormat(TDocLoadState& state);
+
+// A Word 97-2003 or Word 6/95 document in an OLE compound file; the first 1536 bytes of its
+// "WordDocument" stream are kept in the state. Tested once per load.
+bool IsCompoundFile(TDocLoadState& state);
+// Opens the source as a zip archive when its first bytes are a local file header; true when open.
+bool OpenZipPackage(TDocLoadState& state);
+bool IsDocxPackage(TDocLoadState& state);
+bool IsOdtPackage(TDocLoadState& state);
+
+} // namespace vel

@@ -1,0 +1,33 @@
+// The interface texts of opening documents. They are read from the numbered text store, so a
+// language pack replaces them; until the store carries an English text for a number, the English
+// text kept here is shown.
+#pragma once
+
+#include <string>
+
+namespace vel {
+
+namespace txt {
+inline constexpr int kFormatNameFirst = 689; // "Rich Text Format" ... "Plain Text", format codes 0-6
+inline constexpr int kCannotOpenFile = 2501; // "Cannot open file "%s"."
+inline constexpr int kFileInUseMakeCopy = 2504;
+inline constexpr int kErrorMakingCopy = 2505;
+inline constexpr int kErrorReadingFile = 2499;
+inline constexpr int kNotValidFormat = 2500;
+inline constexpr int kErrorOpeningDocument = 2495;
+inline constexpr int kLoadingDocument = 2489;
+inline constexpr int kFormatNotSupported = 2488;
+inline constexpr int kUnknownContainer = 2487;
+inline constexpr int kNestedTooDeeply = 2486;
+} // namespace txt
+
+// The text of a number: the store's text, else the English text kept here, else "".
+std::string ImportText(int id);
+
+// The display name of a document format code ("Rich Text Format" ...); "" for other codes.
+std::string FormatDisplayName(int32_t format);
+
+// Replaces the first "%s" of the template with `first` and the second with `second`.
+std::string FormatText2(const std::string& templ, const std::string& first, const std::string& second);
+
+} // namespace vel

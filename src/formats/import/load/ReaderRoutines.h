@@ -1,0 +1,31 @@
+// Routines every reader shares: appending characters and special characters to the paragraph being
+// read, starting a new paragraph, and closing the marks still open at the end of the input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+struct TDocLoadState;
+class TPar;
+
+// Appends text units (the caller has kept control characters out) to the current paragraph.
+void LoadAppendText(TDocLoadState& state, std::u16string_view text);
+void LoadAppendChar(TDocLoadState& state, char16_t c);
+// Appends special character n (code 23).
+void LoadAppendSpecialChar(TDocLoadState& state, uint8_t n);
+// Appends text, turning each unit that has a special meaning (tab, no-break space, soft hyphen ...)
+// into its special character and dropping other control characters.
+void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text);
+// A new paragraph with the given format at the end of the main story; it becomes current.
+TPar* LoadStartParagraph(TDocLoadState& state);
+// Appends a mark-end code for every mark still open, last to first, and empties the list.
+void CloseOpenMarks(TDocLoadState& state);
+// 0 becomes the default language, 1-255 become 1024 + n, 1024 and above stay, others become 1024.
+int32_t NormalizeLanguageId(int32_t n);
+// Every "/" becomes a backslash, then every doubled backslash a single one.
+std::u16string NormalizeRelativePath(std::u16string path);
+
+} // namespace vel

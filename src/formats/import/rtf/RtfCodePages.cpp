@@ -1,0 +1,99 @@
+#include "formats/import/rtf/RtfCodePages.h"
+
+#include "platform/TextConv.h"
+
+#include <span>
+
+namespace vel {
+
+int CodePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return 1252;
+    case 2:
+        return 42; // symbol
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    default:
+        return 0;
+    }
+}
+
+bool IsMultiByteCodePage(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+int TextCodePageOfCharset(int charset)
+{
+    const int codePage = CodePageOfCharset(charset);
+    if (codePage == 874 || IsMultiByteCodePage(codePage))
+        return IsCodePageSupported(codePage) ? codePage : 1252;
+    if (codePage == 10000)
+        return IsCodePageSupported(codePage) ? codePage : 1252;
+    return codePage >= 1250 ? codePage : 1252;
+}
+
+const std::array<char16_t, 256>& TRtfTextConverter::Table(int codePage)
+{
+    auto it = tables_.find(codePage);
+    if (it != tables_.end())
+        return it->second;
+    std::array<char16_t, 256> table {};
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = uint8_t(b);
+        const std::u16string s = CodePageToUtf16(std::span<const uint8_t>(&byte, 1), codePage);
+        table[size_t(b)] = s.size() == 1 ? s[0] : u'\uFFFD';
+    }
+    return tables_.emplace(codePage, table).first->second;
+}
+
+void TRtfTextConverter::Convert(const uint8_t* bytes, size_t count, int codePage, std::u16string& out)
+{
+    if (count == 0)
+        return;
+    if (IsMultiByteCodePage(codePage)) {
+        out += CodePageToUtf16(std::span<const uint8_t>(bytes, count), codePage);
+        return;
+    }
+    const auto& table = Table(codePage);
+    const size_t at = out.size();
+    out.resize(at + count);
+    for (size_t i = 0; i < count; ++i)
+        out[at + i] = table[bytes[i]];
+}
+
+} // namespace vel

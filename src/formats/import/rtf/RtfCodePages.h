@@ -1,0 +1,34 @@
+// Code pages of RTF text: which code page a font's character set stands for, and a converter that
+// keeps a table per single-byte code page so that runs of text convert without a call into ICU.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace vel {
+
+// The Windows code page of a font character set (\fcharset), or 0 when the set names none.
+int CodePageOfCharset(int charset);
+
+// The code page that decodes document text in a font of the character set. Symbol fonts are read
+// as 1252 (the document keeps their 8-bit codes); the Far-East and Thai sets use their own multi-byte
+// or Thai code pages; OEM and unknown sets fall back to 1252.
+int TextCodePageOfCharset(int charset);
+
+// Whether the code page has lead bytes (a character may take two bytes).
+bool IsMultiByteCodePage(int codePage);
+
+class TRtfTextConverter {
+public:
+    // Appends the UTF-16 text of the bytes in the code page to `out`.
+    void Convert(const uint8_t* bytes, size_t count, int codePage, std::u16string& out);
+
+private:
+    const std::array<char16_t, 256>& Table(int codePage);
+    std::map<int, std::array<char16_t, 256>> tables_;
+};
+
+} // namespace vel

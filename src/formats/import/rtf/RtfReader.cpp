@@ -1,0 +1,763 @@
+#include "formats/import/rtf/RtfReader.h"
+
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/ParContent.h"
+#include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/ReaderRoutines.h"
+#include "formats/import/rtf/RtfCodePages.h"
+#include "formats/import/rtf/RtfKeywords.h"
+#include "formats/import/rtf/RtfScanner.h"
+#include "platform/TextConv.h"
+#include "document/services/ImportServices.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+// Reader flags.
+enum : uint16_t {
+    rfMacCharset = 0x0001,
+    rfInStyleSheet = 0x0002,
+    rfInFieldInstruction = 0x0080,
+    rfKeepParagraph = 0x4000,
+    rfDestinationText = 0x8000,
+};
+
+// The keywords that open a destination when they stand first in a group, in keyword order.
+constexpr int16_t kDestinations[] = {rk_aftncn, rk_aftnsep, rk_aftnsepc, rk_annotation, rk_atnauthor, rk_atnicn,
+    rk_atnid, rk_atnref, rk_atntime, rk_atrfend, rk_atrfstart, rk_author, rk_autosavedorigfmt, rk_autosavedorigname,
+    rk_bkmkend, rk_bkmkstart, rk_buptim, rk_category, rk_colortbl, rk_comment, rk_company, rk_creatim, rk_datafield,
+    rk_do, rk_doccomm, rk_dptxbxtext, rk_falt, rk_field, rk_file, rk_filetbl, rk_fldinst, rk_fldrslt, rk_fnetwork,
+    rk_fontemb, rk_fontfile, rk_fonttbl, rk_footer, rk_footerf, rk_footerl, rk_footerr, rk_footnote, rk_ftncn,
+    rk_ftnsep, rk_ftnsepc, rk_generator, rk_header, rk_headerf, rk_headerl, rk_headerr, rk_info, rk_jpegdata,
+    rk_keywords, rk_levelnumbers, rk_leveltext, rk_lfolevel, rk_list, rk_listlevel, rk_listoverride,
+    rk_listoverridetable, rk_listpicture, rk_listtable, rk_listtext, rk_manager, rk_nextfile, rk_nonshppict,
+    rk_objalias, rk_objclass, rk_objdata, rk_object, rk_objname, rk_objsect, rk_objtime, rk_operator, rk_picprop,
+    rk_pict, rk_pn, rk_pnseclvl, rk_pntext, rk_pntxta, rk_pntxtb, rk_printim, rk_private1, rk_result, rk_revtbl,
+    rk_revtim, rk_rxe, rk_shp, rk_shpinst, rk_shppict, rk_shprslt, rk_shptxt, rk_sn, rk_sp, rk_stylesheet,
+    rk_subject, rk_sv, rk_svgdata, rk_tc, rk_template, rk_title, rk_txe, rk_ud, rk_upr, rk_xe};
+
+bool IsDestination(int keyword)
+{
+    return keyword >= 0 && std::binary_search(std::begin(kDestinations), std::end(kDestinations), int16_t(keyword));
+}
+
+bool IsLetter(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The state each group saves and restores.
+struct TGroupState {
+    TCharFormat Char;
+    int32_t FontCharset;
+    TParFormat Par;
+    int32_t UnicodeSkip;
+    bool SkipText;
+};
+
+struct TFontEntry {
+    TFontHandle Handle = kNilHandle;
+    int32_t Charset = 0;
+};
+
+class TRtfReader {
+public:
+    explicit TRtfReader(TDocLoadState& state) : state_(state), in_(state.In)
+    {
+        char_ = state.DefaultChar;
+    }
+
+    void Run()
+    {
+        if (state_.Doc.FormatCode == dfProtected)
+            in_.Skip(42);
+        in_.RefillIfNeeded();
+        while (in_.pos < in_.end && *in_.pos != '{' && *in_.pos <= ' ')
+            ++in_.pos;
+        if (in_.pos < in_.end && *in_.pos == '{')
+            ++in_.pos;
+        ReadContent(false);
+        FlushText();
+        CloseOpenMarks(state_);
+    }
+
+private:
+    // --- text
+
+    int CurrentCodePage() const
+    {
+        if (flags_ & rfDestinationText)
+            return docCodePage_;
+        if (flags_ & rfMacCharset)
+            return TextCodePageOfCharset(77);
+        if (fontCharset_ == 2)
+            return 1252;
+        return TextCodePageOfCharset(fontCharset_);
+    }
+
+    // Converts the 8-bit text gathered since the last other event. Plain text and hexadecimal escapes
+    // are gathered together, so a double-byte character split between an escape and a plain byte
+    // (or between two buffers) still converts as one character.
+    void FlushText()
+    {
+        if (pending_.empty())
+            return;
+        wide_.clear();
+        converter_.Convert(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), CurrentCodePage(), wide_);
+        pending_.clear();
+        LoadAppendMappedText(state_, wide_);
+    }
+
+    void AppendSpecial(uint8_t n)
+    {
+        FlushText();
+        LoadAppendSpecialChar(state_, n);
+    }
+
+    void AppendUnit(char16_t unit)
+    {
+        FlushText();
+        LoadAppendMappedText(state_, std::u16string_view(&unit, 1));
+    }
+
+    // --- character formatting
+
+    void SetCharSlot(int slot, int32_t value, bool onlyWhenChanged)
+    {
+        if (onlyWhenChanged && char_[slot] == value)
+            return;
+        FlushText();
+        char_[slot] = value;
+        state_.CurPar->AppendCode(uint8_t(slot), uint32_t(value));
+    }
+
+    void SetPlain()
+    {
+        const TCharFormat& base = state_.DefaultChar;
+        for (int slot = kCharSlotCount - 1; slot >= 0; --slot)
+            SetCharSlot(slot, base[slot], true);
+        fontCharset_ = 0;
+    }
+
+    void SelectFont(int32_t number)
+    {
+        const auto it = fonts_.find(number);
+        if (it == fonts_.end()) {
+            SetCharSlot(csFont, state_.DefaultChar[csFont], false);
+            fontCharset_ = 0;
+            return;
+        }
+        FlushText();
+        fontCharset_ = it->second.Charset;
+        SetCharSlot(csFont, int32_t(it->second.Handle), false);
+    }
+
+    // --- groups
+
+    void PushGroup()
+    {
+        FlushText();
+        stack_.push_back({char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_});
+    }
+
+    void PopGroup()
+    {
+        FlushText();
+        if (stack_.empty())
+            return;
+        const TGroupState saved = stack_.back();
+        stack_.pop_back();
+        for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
+            if (saved.Char[slot] != char_[slot])
+                SetCharSlot(slot, saved.Char[slot], false);
+        }
+        fontCharset_ = saved.FontCharset;
+        state_.CurPar->Format = saved.Par;
+        unicodeSkip_ = saved.UnicodeSkip;
+        skipText_ = saved.SkipText;
+    }
+
+    // Counts the nesting of groups read by recursion, so hostile input cannot exhaust the stack.
+    struct TNesting {
+        explicit TNesting(int& depth) : depth_(depth) { ++depth_; }
+        ~TNesting() { --depth_; }
+        int& depth_;
+    };
+
+    // Skips a group: from its opening brace, or from inside it. Binary data ("bin") is stepped over
+    // whole, so braces inside it do not end the skip early.
+    void SkipGroup(bool inside)
+    {
+        int depth = inside ? 1 : 0;
+        for (;;) {
+            in_.RefillIfNeeded();
+            if (in_.pos >= in_.end)
+                return;
+            const uint8_t c = *in_.pos;
+            if (c == '\\') {
+                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
+                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
+                        reinterpret_cast<const char*>(in_.end), token_);
+                    in_.pos += 1 + token_.length;
+                    if (token_.Name() == "bin")
+                        SkipBinary(ParseControlWordParam(token_));
+                } else {
+                    in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
+                }
+                continue;
+            }
+            ++in_.pos;
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth <= 0)
+                    return;
+            }
+        }
+    }
+
+    void SkipBinary(int32_t length)
+    {
+        if (length > 0)
+            in_.Skip(uint64_t(length));
+    }
+
+    // The read position is on "{".
+    void OpenGroup()
+    {
+        FlushText();
+        if (nesting_ >= kMaxRtfGroupNesting) {
+            state_.DamagedNesting = true;
+            SkipGroup(false);
+            return;
+        }
+        TNesting nesting(nesting_);
+        const auto* end = reinterpret_cast<const char*>(in_.end);
+        if (IsStarredGroup(reinterpret_cast<const char*>(in_.pos), end)) {
+            in_.pos += 3;
+            while (in_.pos < in_.end && (*in_.pos == ' ' || *in_.pos == '\r' || *in_.pos == '\n'))
+                ++in_.pos;
+            if (in_.end - in_.pos >= 2 && in_.pos[0] == '\\' && IsLetter(in_.pos[1])) {
+                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, end, token_);
+                in_.pos += 1 + token_.length;
+                const int keyword = LookupRtfKeyword(token_);
+                HandleDestination(IsDestination(keyword) ? keyword : -1);
+            } else {
+                SkipGroup(true);
+            }
+            return;
+        }
+        if (in_.end - in_.pos >= 3 && in_.pos[1] == '\\' && IsLetter(in_.pos[2])) {
+            ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 2, end, token_);
+            const int keyword = LookupRtfKeyword(token_);
+            if (IsDestination(keyword)) {
+                in_.pos += 2 + token_.length;
+                HandleDestination(keyword);
+                return;
+            }
+            PushGroup();
+            in_.pos += 2 + token_.length;
+            HandleControlWord(keyword);
+            ReadContent(true);
+            return;
+        }
+        PushGroup();
+        ++in_.pos;
+        ReadContent(true);
+    }
+
+    // Reads to the end of the current group and consumes its closing brace; restores the state saved
+    // on entry when `pushed`.
+    void ReadContent(bool pushed)
+    {
+        for (;;) {
+            in_.RefillIfNeeded();
+            if (in_.pos >= in_.end)
+                break;
+            const uint8_t c = *in_.pos;
+            switch (c) {
+            case '}':
+                ++in_.pos;
+                if (pushed)
+                    PopGroup();
+                else
+                    FlushText();
+                return;
+            case '{':
+                OpenGroup();
+                break;
+            case '\\':
+                ControlAt();
+                break;
+            case '\t':
+                ++in_.pos;
+                if (!skipText_)
+                    AppendSpecial(scTab);
+                break;
+            default:
+                if (c < 0x20) {
+                    ++in_.pos; // line breaks and other control bytes are no text in RTF
+                    break;
+                }
+                const uint8_t* p = in_.pos;
+                while (p < in_.end && *p >= 0x20 && *p != '\\' && *p != '{' && *p != '}')
+                    ++p;
+                if (!skipText_)
+                    pending_.append(reinterpret_cast<const char*>(in_.pos), size_t(p - in_.pos));
+                in_.pos = p;
+                break;
+            }
+        }
+        if (pushed)
+            PopGroup();
+        else
+            FlushText();
+    }
+
+    // The read position is on a backslash.
+    void ControlAt()
+    {
+        if (in_.end - in_.pos < 2) {
+            ++in_.pos;
+            return;
+        }
+        const uint8_t next = in_.pos[1];
+        if (IsLetter(next)) {
+            ScanControlWord(
+                reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end), token_);
+            in_.pos += 1 + token_.length;
+            HandleControlWord(LookupRtfKeyword(token_));
+            return;
+        }
+        if (next == '\'') {
+            ReadHexEscapes();
+            return;
+        }
+        in_.pos += 2;
+        switch (next) {
+        case '\r':
+        case '\n':
+            ParagraphEnd(scParEnd);
+            break;
+        case '-':
+            if (!skipText_)
+                AppendSpecial(scOptionalHyphen);
+            break;
+        case '_':
+            if (!skipText_)
+                AppendSpecial(scNoBreakHyphen);
+            break;
+        case '~':
+            if (!skipText_)
+                AppendSpecial(scNoBreakSpace);
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            if (!skipText_)
+                pending_ += char(next);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A run of "\'hh" escapes becomes 8-bit text like plain bytes.
+    void ReadHexEscapes()
+    {
+        uint8_t decoded[64];
+        while (in_.end - in_.pos >= 4) {
+            size_t consumed = 0;
+            const size_t n = DecodeHexEscapes(reinterpret_cast<const char*>(in_.pos),
+                std::min<size_t>(size_t(in_.end - in_.pos), sizeof decoded * 4), decoded, consumed);
+            if (consumed == 0)
+                break;
+            if (!skipText_)
+                pending_.append(reinterpret_cast<const char*>(decoded), n);
+            in_.pos += consumed;
+            in_.RefillIfNeeded();
+            if (in_.end - in_.pos < 2 || in_.pos[0] != '\\' || in_.pos[1] != '\'')
+                return;
+        }
+        // A broken escape: the backslash and apostrophe are passed over, what follows is read as text.
+        in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
+    }
+
+    // "u": one UTF-16 unit, then the fallback characters that stand for it are passed over.
+    void UnicodeEscape(int32_t value)
+    {
+        if (!skipText_) {
+            char16_t unit = char16_t(uint32_t(value) & 0xFFFF);
+            if (fontCharset_ == 2 && unit > 0xF000)
+                unit = char16_t(unit - 0xF000);
+            AppendUnit(unit);
+        }
+        SkipFallback(unicodeSkip_);
+    }
+
+    void SkipFallback(int32_t count)
+    {
+        while (count > 0) {
+            in_.RefillIfNeeded();
+            if (in_.pos >= in_.end)
+                return;
+            const uint8_t c = *in_.pos;
+            if (c == '}')
+                return;
+            if (c == '{') {
+                SkipGroup(false);
+                continue;
+            }
+            if (c < 0x20) {
+                ++in_.pos;
+                continue;
+            }
+            if (c == '\\' && in_.end - in_.pos >= 2) {
+                if (IsLetter(in_.pos[1])) {
+                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
+                        reinterpret_cast<const char*>(in_.end), token_);
+                    in_.pos += 1 + token_.length;
+                    if (token_.Name() == "bin")
+                        SkipBinary(ParseControlWordParam(token_));
+                    continue;
+                }
+                in_.pos += in_.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in_.end - in_.pos) : 2;
+                --count;
+                continue;
+            }
+            ++in_.pos;
+            --count;
+        }
+    }
+
+    // --- paragraphs
+
+    void ParagraphEnd(uint8_t mark)
+    {
+        if (skipText_ || (flags_ & rfInFieldInstruction))
+            return;
+        FlushText();
+        state_.CurPar->AppendCode(pcSpecialChar, mark);
+        if (flags_ & rfKeepParagraph) {
+            flags_ &= uint16_t(~rfKeepParagraph);
+            return;
+        }
+        TPar* next = LoadStartParagraph(state_);
+        for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
+            if (char_[slot] != state_.DefaultChar[slot])
+                next->AppendCode(uint8_t(slot), uint32_t(char_[slot]));
+        }
+    }
+
+    // --- control words
+
+    void HandleControlWord(int keyword)
+    {
+        switch (keyword) {
+        case rk_par:
+            ParagraphEnd(scParEnd);
+            break;
+        case rk_sect:
+        case rk_cell:
+            // Sections and table cells get their structure from the section and table readers;
+            // until then the text after them starts a paragraph of its own.
+            ParagraphEnd(scParEnd);
+            break;
+        case rk_line:
+            if (!skipText_)
+                AppendSpecial(scLineBreak);
+            break;
+        case rk_tab:
+            if (flags_ & rfInFieldInstruction)
+                pending_ += '\t';
+            else if (!skipText_)
+                AppendSpecial(scTab);
+            break;
+        case rk_page:
+            if (!skipText_ && !(flags_ & rfInFieldInstruction))
+                AppendSpecial(state_.CurPar->Format.Get(ppInTable) == 1 ? scLineBreak : scPageBreak);
+            break;
+        case rk_column:
+            if (!skipText_ && !(flags_ & rfInFieldInstruction))
+                AppendSpecial(state_.CurPar->Format.Get(ppInTable) == 1 ? scLineBreak : scColumnBreak);
+            break;
+        case rk_bullet:
+            Typographic(u'\u2022');
+            break;
+        case rk_emdash:
+            Typographic(u'\u2014');
+            break;
+        case rk_endash:
+            Typographic(u'\u2013');
+            break;
+        case rk_lquote:
+            Typographic(u'\u2018');
+            break;
+        case rk_rquote:
+            Typographic(u'\u2019');
+            break;
+        case rk_ldblquote:
+            Typographic(u'\u201C');
+            break;
+        case rk_rdblquote:
+            Typographic(u'\u201D');
+            break;
+        case rk_u:
+            UnicodeEscape(ParseControlWordParam(token_));
+            break;
+        case rk_uc:
+            FlushText();
+            unicodeSkip_ = std::max(ParseControlWordParam(token_), 0);
+            break;
+        case rk_bin:
+            FlushText();
+            SkipBinary(ParseControlWordParam(token_));
+            break;
+        case rk_ansicpg: {
+            FlushText();
+            const int32_t page = ParseControlWordParam(token_);
+            if (page > 0 && IsCodePageSupported(page))
+                docCodePage_ = page;
+            break;
+        }
+        case rk_mac:
+            FlushText();
+            flags_ |= rfMacCharset;
+            break;
+        case rk_deleted:
+            FlushText();
+            skipText_ = GetControlWordParam(token_) != 0;
+            break;
+        case rk_b:
+            SetCharSlot(csBold, GetControlWordParam(token_) != 0 ? 1 : 0, true);
+            break;
+        case rk_i:
+            SetCharSlot(csItalic, GetControlWordParam(token_) != 0 ? 1 : 0, true);
+            break;
+        case rk_ul:
+            SetCharSlot(csUnderline, GetControlWordParam(token_) != 0 ? 1 : 0, true);
+            break;
+        case rk_ulnone:
+            SetCharSlot(csUnderline, 0, true);
+            break;
+        case rk_fs: {
+            const int32_t size = ParseControlWordParam(token_);
+            if (size > 0 && size <= 3276)
+                SetCharSlot(csSize, size, false);
+            break;
+        }
+        case rk_f:
+            SelectFont(ParseControlWordParam(token_));
+            break;
+        case rk_plain:
+            SetPlain();
+            break;
+        case rk_pard:
+            FlushText();
+            state_.CurPar->Format = state_.DefaultPar;
+            break;
+        default:
+            // Properties, tables, fields, notes and pictures are read by their own handlers; a word
+            // without one changes nothing.
+            break;
+        }
+    }
+
+    void Typographic(char16_t c)
+    {
+        if (!skipText_)
+            AppendUnit(c);
+    }
+
+    // --- destinations
+
+    // The read position is just past the destination's control word.
+    void HandleDestination(int keyword)
+    {
+        switch (keyword) {
+        case rk_fonttbl:
+            ReadFontTable();
+            break;
+        case rk_field:
+        case rk_fldrslt:
+        case rk_ud:
+            PushGroup();
+            ReadContent(true);
+            break;
+        case rk_upr:
+            ReadUpr();
+            break;
+        case rk_info:
+        case rk_listoverridetable:
+        case rk_picprop:
+        case rk_result:
+        case rk_shpinst:
+        case rk_shppict:
+        case rk_sp:
+            ReadContent(false);
+            break;
+        default:
+            SkipGroup(true);
+            break;
+        }
+    }
+
+    // "upr" holds an 8-bit form and, in a "ud" group, the Unicode form of the same text: only the
+    // Unicode form is read.
+    void ReadUpr()
+    {
+        SkipBlanks();
+        if (in_.pos < in_.end && *in_.pos == '{')
+            SkipGroup(false);
+        SkipBlanks();
+        if (in_.pos < in_.end && *in_.pos == '{')
+            OpenGroup();
+        SkipGroup(true);
+    }
+
+    void SkipBlanks()
+    {
+        for (;;) {
+            in_.RefillIfNeeded();
+            if (in_.pos >= in_.end || *in_.pos > ' ')
+                return;
+            ++in_.pos;
+        }
+    }
+
+    // The font table: for each font its number, character set and name. Fonts are registered with
+    // the font manager so that the font slot holds the registry's handle.
+    void ReadFontTable()
+    {
+        FlushText();
+        flags_ |= rfDestinationText;
+        ReadFontEntries(0);
+        flags_ &= uint16_t(~rfDestinationText);
+    }
+
+    void ReadFontEntries(int level)
+    {
+        TNesting nesting(nesting_);
+        int32_t number = -1;
+        int32_t charset = 0;
+        std::string name;
+        auto commit = [&] {
+            if (number >= 0)
+                AddFont(number, charset, name);
+            number = -1;
+            charset = 0;
+            name.clear();
+        };
+        for (;;) {
+            in_.RefillIfNeeded();
+            if (in_.pos >= in_.end)
+                break;
+            const uint8_t c = *in_.pos;
+            if (c == '}') {
+                ++in_.pos;
+                break;
+            }
+            if (c == '{') {
+                const auto* end = reinterpret_cast<const char*>(in_.end);
+                if (nesting_ >= kMaxRtfGroupNesting || IsStarredGroup(reinterpret_cast<const char*>(in_.pos), end)) {
+                    SkipGroup(false);
+                } else {
+                    ++in_.pos;
+                    ReadFontEntries(level + 1);
+                }
+                continue;
+            }
+            if (c == '\\') {
+                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
+                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end),
+                        token_);
+                    in_.pos += 1 + token_.length;
+                    const int keyword = LookupRtfKeyword(token_);
+                    if (keyword == rk_f)
+                        number = ParseControlWordParam(token_);
+                    else if (keyword == rk_fcharset)
+                        charset = ParseControlWordParam(token_);
+                    else if (keyword == rk_bin)
+                        SkipBinary(ParseControlWordParam(token_));
+                } else if (in_.end - in_.pos >= 4 && in_.pos[1] == '\'') {
+                    uint8_t byte = 0;
+                    size_t consumed = 0;
+                    if (DecodeHexEscapes(reinterpret_cast<const char*>(in_.pos), 4, &byte, consumed) == 1)
+                        name += char(byte);
+                    in_.pos += consumed ? consumed : 2;
+                } else {
+                    in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
+                }
+                continue;
+            }
+            ++in_.pos;
+            if (c == ';')
+                commit();
+            else if (c >= 0x20 && name.size() < 256)
+                name += char(c);
+        }
+        if (level > 0 || !name.empty())
+            commit();
+    }
+
+    void AddFont(int32_t number, int32_t charset, const std::string& bytes)
+    {
+        std::u16string name;
+        converter_.Convert(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), docCodePage_, name);
+        while (!name.empty() && name.back() == u' ')
+            name.pop_back();
+        while (!name.empty() && name.front() == u' ')
+            name.erase(name.begin());
+        TFontEntry entry;
+        entry.Charset = charset;
+        entry.Handle = state_.DefaultChar.Font();
+        if (!name.empty()) {
+            if (TFontManager* fonts = FontManager())
+                entry.Handle = fonts->FindOrAddFont(name, charset).Handle;
+        }
+        fonts_[number] = entry;
+    }
+
+    TDocLoadState& state_;
+    TLoadInput& in_;
+    TCharFormat char_ {};
+    uint16_t flags_ = 0;
+    int docCodePage_ = 1252;
+    int32_t fontCharset_ = 0;
+    int32_t unicodeSkip_ = 1;
+    bool skipText_ = false;
+    int nesting_ = 0;
+    std::vector<TGroupState> stack_;
+    std::unordered_map<int32_t, TFontEntry> fonts_;
+    TRtfToken token_;
+    TRtfTextConverter converter_;
+    std::string pending_;
+    std::u16string wide_;
+};
+
+} // namespace
+
+bool ReadRtf(TDocLoadState& state, bool& errorReported)
+{
+    BuildRtfKeywordIndex();
+    TRtfReader reader(state);
+    try {
+        reader.Run();
+    } catch (const ELoadAbort&) {
+        errorReported = true;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace vel

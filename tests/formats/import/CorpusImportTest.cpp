@@ -1,0 +1,277 @@
+// The import of real documents written by other programs: every RTF and text file of the shared
+// corpus loads, and the text read from the RTF files matches what other programs read from them.
+#include "ImportTestSupport.h"
+
+#include "platform/TextConv.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    const fs::path root = test::CorpusDir();
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".rtf" || ext == ".txt" || ext == ".native" || ext == ".md"))
+            files.push_back(fs::relative(it->path(), root).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Blanks collapsed and trimmed, so line wrapping and spacing do not decide a match.
+std::string Normalize(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+            c = ' ';
+            ++i;
+        }
+        if (c <= ' ') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += char(c);
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::set<std::string> DocParagraphs(const TDoc& doc)
+{
+    std::set<std::string> texts;
+    for (const auto& par : doc.Pars)
+        texts.insert(Normalize(test::PlainParText(*par)));
+    return texts;
+}
+
+// The paragraph texts of the other converter's reading (its tree notation): the words (Str "...")
+// and blanks of every Para, Plain and Header block, notes and table cells as blocks of their own.
+std::vector<std::string> NativeParagraphs(const std::string& native)
+{
+    struct Block {
+        int listDepth;
+        std::string text;
+    };
+    std::vector<std::string> done;
+    std::vector<Block> open;
+    int depth = 0;
+    int parens = 0;
+    bool pending = false;
+    int pendingParens = 0;
+    bool takeString = false;
+    size_t i = 0;
+    auto readString = [&](std::string& out) {
+        ++i; // opening quote
+        while (i < native.size() && native[i] != '"') {
+            if (native[i] == '\\' && i + 1 < native.size()) {
+                ++i;
+                if (std::isdigit(static_cast<unsigned char>(native[i]))) {
+                    char32_t code = 0;
+                    while (i < native.size() && std::isdigit(static_cast<unsigned char>(native[i])))
+                        code = code * 10 + char32_t(native[i++] - '0');
+                    std::u16string unit;
+                    if (code >= 0x10000) {
+                        code -= 0x10000;
+                        unit = {char16_t(0xD800 + (code >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
+                    } else {
+                        unit = {char16_t(code)};
+                    }
+                    out += Utf16ToUtf8(unit);
+                    continue;
+                }
+                const char e = native[i++];
+                if (e == 'n' || e == 't')
+                    out += ' ';
+                else if (e != '&')
+                    out += e;
+                continue;
+            }
+            out += native[i++];
+        }
+        ++i;
+    };
+    while (i < native.size()) {
+        const char c = native[i];
+        if (c == '"') {
+            std::string s;
+            readString(s);
+            if (takeString && !open.empty())
+                open.back().text += s;
+            takeString = false;
+            continue;
+        }
+        if (c == '[') {
+            ++depth;
+            if (pending && parens == pendingParens) {
+                open.push_back({depth, ""});
+                pending = false;
+            }
+        } else if (c == ']') {
+            if (!open.empty() && open.back().listDepth == depth) {
+                done.push_back(Normalize(open.back().text));
+                open.pop_back();
+            }
+            --depth;
+        } else if (c == '(') {
+            ++parens;
+        } else if (c == ')') {
+            --parens;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            size_t j = i;
+            while (j < native.size() && std::isalnum(static_cast<unsigned char>(native[j])))
+                ++j;
+            const std::string word = native.substr(i, j - i);
+            i = j;
+            if (word == "Para" || word == "Plain" || word == "Header") {
+                pending = true;
+                pendingParens = parens;
+            } else if (word == "Str") {
+                takeString = true;
+            } else if ((word == "Space" || word == "SoftBreak" || word == "LineBreak") && !open.empty()) {
+                open.back().text += ' ';
+            }
+            continue;
+        }
+        ++i;
+    }
+    done.erase(std::remove(done.begin(), done.end(), std::string()), done.end());
+    return done;
+}
+
+class CorpusLoad : public test::ImportTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CorpusLoad, LoadsWithoutCrashing)
+{
+    const fs::path file = test::CorpusDir() / GetParam();
+    messages.defaultAnswer = {mrNo, false};
+    auto loaded = test::LoadFile(file);
+    EXPECT_TRUE(loaded.ok) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_GE(loaded.doc->ParCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLoad, ::testing::ValuesIn(CorpusFiles()), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+});
+
+// Counts the reference paragraphs found among the document's paragraphs.
+struct Match {
+    size_t found = 0;
+    size_t total = 0;
+    std::vector<std::string> missing;
+};
+
+Match Compare(const std::set<std::string>& ours, const std::vector<std::string>& reference)
+{
+    Match m;
+    for (const std::string& text : reference) {
+        ++m.total;
+        if (ours.count(text))
+            ++m.found;
+        else
+            m.missing.push_back(text);
+    }
+    return m;
+}
+
+class CorpusText : public test::ImportTest {};
+
+// Documents whose every paragraph the reader must find (no tables or notes, which come with the
+// table and note readers).
+const std::set<std::string> kFullyReadable = {"accent", "bookmark", "formatting", "heading", "image", "link",
+    "list_simple", "list_legacy", "list_complex", "unicode"};
+
+TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
+{
+    const fs::path folder = test::CorpusDir() / "pandoc" / "rtf";
+    size_t files = 0, matchingFiles = 0, found = 0, total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rtf")
+            continue;
+        const fs::path native = fs::path(entry.path()).replace_extension(".native");
+        if (!fs::exists(native))
+            continue;
+        auto loaded = test::LoadFile(entry.path());
+        ASSERT_TRUE(loaded.ok) << entry.path();
+        const Match m = Compare(DocParagraphs(*loaded.doc), NativeParagraphs(ReadAll(native)));
+        ++files;
+        matchingFiles += m.found == m.total;
+        found += m.found;
+        total += m.total;
+        const std::string stem = entry.path().stem().string();
+        std::cout << "[ corpus ] " << stem << ": " << m.found << " of " << m.total << " paragraphs\n";
+        if (kFullyReadable.count(stem)) {
+            EXPECT_EQ(m.found, m.total) << stem << ": first missing \"" << (m.missing.empty() ? "" : m.missing[0])
+                                        << "\"";
+        }
+    }
+    std::cout << "[ corpus ] pandoc rtf: " << matchingFiles << " of " << files << " files match whole, " << found
+              << " of " << total << " paragraphs\n";
+    EXPECT_GT(files, 10u);
+}
+
+TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
+{
+    const fs::path folder = test::CorpusDir() / "libreoffice";
+    size_t files = 0, matchingFiles = 0, found = 0, total = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "rtf")) {
+        const fs::path txt = folder / "txt" / fs::path(entry.path().filename()).replace_extension(".txt");
+        if (entry.path().extension() != ".rtf" || !fs::exists(txt))
+            continue;
+        auto loaded = test::LoadFile(entry.path());
+        ASSERT_TRUE(loaded.ok) << entry.path();
+        std::string text = ReadAll(txt);
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            line = Normalize(line);
+            if (!line.empty())
+                lines.push_back(line);
+        }
+        const Match m = Compare(DocParagraphs(*loaded.doc), lines);
+        ++files;
+        matchingFiles += m.found == m.total;
+        found += m.found;
+        total += m.total;
+    }
+    std::cout << "[ corpus ] libreoffice rtf: " << matchingFiles << " of " << files << " files match whole, "
+              << found << " of " << total << " lines\n";
+    EXPECT_GT(files, 50u);
+    EXPECT_GE(found * 10, total * 8); // lists, tables and notes come with later readers
+}
+
+} // namespace
+} // namespace vel

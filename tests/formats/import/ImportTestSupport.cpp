@@ -1,0 +1,98 @@
+#include "ImportTestSupport.h"
+
+#include "document/model/ParContent.h"
+#include "formats/import/load/DocLoadInfo.h"
+#include "platform/TextConv.h"
+
+#include <fstream>
+
+namespace vel::test {
+
+std::string ParText(const TPar& par)
+{
+    std::string out;
+    TParText chars(par);
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+        const char16_t c = chars[size_t(i)];
+        if (c < 0x20)
+            out += "<" + std::to_string(int(c)) + ">";
+        else
+            out += Utf16ToUtf8(std::u16string_view(&c, 1));
+    }
+    return out;
+}
+
+std::vector<std::string> ParTexts(const TDoc& doc)
+{
+    std::vector<std::string> texts;
+    for (const auto& par : doc.Pars)
+        texts.push_back(ParText(*par));
+    return texts;
+}
+
+std::string PlainParText(const TPar& par)
+{
+    std::u16string out;
+    TParText chars(par);
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+        const char16_t c = chars[size_t(i)];
+        if (c == scTab || c == scLineBreak || c == scNoBreakSpace)
+            out += u' ';
+        else if (c >= 0x20)
+            out += c;
+    }
+    return Utf16ToUtf8(out);
+}
+
+TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete)
+{
+    TLoaded loaded;
+    loaded.doc = NewDocWithoutForm();
+    TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    loaded.options.Source = 1;
+    loaded.options.Format = format;
+    loaded.options.Block = &block;
+    TLoadFlags flags = DefaultLoadFlags(*loaded.doc);
+    flags.CompleteDocument = complete;
+    loaded.ok = LoadDocument(*loaded.doc, loaded.options, flags);
+    loaded.options.Block = nullptr;
+    return loaded;
+}
+
+TLoaded LoadFile(const std::filesystem::path& file, int32_t format, bool complete)
+{
+    TLoaded loaded;
+    loaded.doc = NewDocWithoutForm();
+    loaded.options.Source = 0;
+    loaded.options.Format = format;
+    loaded.options.FileName = file;
+    TLoadFlags flags = DefaultLoadFlags(*loaded.doc);
+    flags.CompleteDocument = complete;
+    loaded.ok = LoadDocument(*loaded.doc, loaded.options, flags);
+    return loaded;
+}
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void TFileClosingSaver::CloseFileHandle(TDoc& doc)
+{
+    ForgetDocLoadInfo(doc);
+}
+
+void ImportTest::SetUp()
+{
+    EngineTest::SetUp();
+    DocServices().Saver = &saver;
+}
+
+void ImportTest::TearDown()
+{
+    DocServices().Saver = nullptr;
+    EngineTest::TearDown();
+}
+
+} // namespace vel::test

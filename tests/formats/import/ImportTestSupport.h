@@ -1,0 +1,53 @@
+// Helpers of the import tests: loading bytes from memory or from a file, and paragraph texts with
+// their special characters spelled out.
+#pragma once
+
+#include "document/doc/Doc.h"
+#include "formats/import/load/DocLoad.h"
+#include "document/services/DocServices.h"
+#include "platform/Memory.h"
+#include "support/EngineFixture.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::test {
+
+// The text of a paragraph: characters in UTF-8, special characters as "<n>" (paragraph end "<2>",
+// tab "<9>" ...).
+std::string ParText(const TPar& par);
+std::vector<std::string> ParTexts(const TDoc& doc);
+// Plain text of a paragraph for comparing with other programs' readings: specials dropped or blanked.
+std::string PlainParText(const TPar& par);
+
+struct TLoaded {
+    std::unique_ptr<TDoc> doc;
+    TDocOpeningOptions options;
+    bool ok = false;
+};
+
+TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete = false);
+TLoaded LoadFile(const std::filesystem::path& file, int32_t format = 7, bool complete = true);
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+
+// The export side owns a document's open file: when a document goes, the saver service closes the
+// file it kept (and its lock). This stand-in does only that.
+class TFileClosingSaver final : public IDocSaver {
+public:
+    int Save(TDoc&, TDocSavingOptions&) override { return 1; }
+    void CloseFileHandle(TDoc& doc) override;
+    void ActivateWindow(TDoc&) override {}
+};
+
+// The engine fixture with the file-closing saver installed.
+class ImportTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TFileClosingSaver saver;
+};
+
+} // namespace vel::test

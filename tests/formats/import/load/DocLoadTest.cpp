@@ -1,0 +1,287 @@
+#include "../ImportTestSupport.h"
+
+#include "document/model/ParContent.h"
+#include "formats/containers/zip/ZipWriter.h"
+#include "formats/import/load/DocLoadInfo.h"
+#include "formats/import/load/LoadEnvironment.h"
+#include "formats/import/load/SourceFile.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+namespace {
+
+using test::LoadFile;
+using test::LoadMemory;
+using test::ParTexts;
+using test::WriteBytes;
+
+std::string Zip(const std::filesystem::path& file, std::vector<std::pair<std::string, std::string>> entries)
+{
+    TZipFile zip;
+    EXPECT_TRUE(zip.CreateArchive(file));
+    for (const auto& [name, data] : entries) {
+        zip.store = true;
+        zip.AddData(name,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
+    }
+    EXPECT_TRUE(zip.Finish());
+    return file.string();
+}
+
+class DocLoad : public test::ImportTest {
+protected:
+    std::filesystem::path File(const std::string& name, std::string_view bytes)
+    {
+        const auto path = temp.Path() / name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+    bool Shown(const std::string& needle) const
+    {
+        for (const auto& request : messages.shown) {
+            if (request.text.find(needle) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+
+// What detection makes of a file: the format code read, or -1 with the message that says why.
+struct DetectCase {
+    const char* name;
+    std::string bytes;
+    int32_t format;      // expected options.Format on return
+    const char* message; // a part of the message shown, or "" for none
+};
+
+class DetectFormatTest : public DocLoad, public ::testing::WithParamInterface<DetectCase> {};
+
+std::string Padded(std::string head, size_t size)
+{
+    head.resize(size, 'x');
+    return head;
+}
+
+std::string WriFile(bool multipleOf128)
+{
+    std::string bytes(multipleOf128 ? 256 : 250, '\0');
+    bytes[0] = char(0x31);
+    bytes[1] = char(0xBE);
+    bytes[4] = char(0x00);
+    bytes[5] = char(0xAB);
+    bytes[96] = 1;
+    return bytes;
+}
+
+TEST_P(DetectFormatTest, FindsTheRealFormat)
+{
+    const DetectCase& c = GetParam();
+    auto loaded = LoadFile(File("sample", c.bytes));
+    EXPECT_EQ(loaded.options.Format, c.format);
+    EXPECT_EQ(loaded.ok, c.format == 0 || c.format == 6) << loaded.options.Format;
+    if (*c.message)
+        EXPECT_TRUE(Shown(c.message)) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    else
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
+    ::testing::Values(DetectCase {"Rtf", "{\\rtf1 x}", 0, ""},
+        DetectCase {"FiveBytesOfRtfAreText", "{\\rtf", 6, ""},
+        DetectCase {"ProtectedTag", Padded("987D Pzqvw", 59), 4, "Encrypted Document"},
+        DetectCase {"ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, ""},
+        DetectCase {"Wri", WriFile(true), 5, "Windows Write"},
+        DetectCase {"WriSizeNotMultipleOf128IsText", WriFile(false), 6, ""},
+        DetectCase {"CompoundFileThatIsNoDocument",
+            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1, "container"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
+{
+    const auto docx = temp.Path() / "a.docx";
+    Zip(docx, {{"[Content_Types].xml",
+                   "<Types><Override ContentType=\"application/vnd.openxmlformats-officedocument."
+                   "wordprocessingml.document.main+xml\"/></Types>"}});
+    auto loaded = LoadFile(docx);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(Shown("MS Word DOCX"));
+
+    messages.shown.clear();
+    const auto odt = temp.Path() / "a.odt";
+    Zip(odt, {{"mimetype", "application/vnd.oasis.opendocument.text"}});
+    loaded = LoadFile(odt);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(Shown("OpenDocument ODF"));
+
+    // An archive of something else is reported, never shown as a page of noise.
+    messages.shown.clear();
+    const auto other = temp.Path() / "pictures.zip";
+    Zip(other, {{"readme.txt", "hello"}});
+    loaded = LoadFile(other);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, -1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("archive"), std::string::npos);
+}
+
+TEST_F(DocLoad, MismatchedFormatAsksWhetherToDetect)
+{
+    const auto file = File("notes.rtf", "just text");
+    messages.script.push_back({mrYes, false});
+    auto loaded = LoadFile(file, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("is not a valid file in format \"Rich Text Format\""), std::string::npos);
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, 6);
+    EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({"just text<2>"}));
+
+    messages.shown.clear();
+    messages.script.push_back({mrNo, false});
+    loaded.doc.reset(); // lets go of the file
+    loaded = LoadFile(file, 0);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, -1);
+    EXPECT_EQ(messages.shown.size(), 1u); // the question only
+}
+
+TEST_F(DocLoad, PreviewWithWrongFormatLoadsNothingAndAsksNothing)
+{
+    const auto file = File("notes.rtf", "just text");
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Format = 0;
+    options.FileName = file;
+    TLoadFlags flags;
+    flags.Preview = true;
+    EXPECT_FALSE(LoadDocument(*doc, options, flags));
+    EXPECT_EQ(options.Format, -1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocLoad, MissingFileOffersRetryAndCancelLoadsNothing)
+{
+    messages.script.push_back({mrRetry, false});
+    messages.script.push_back({mrCancel, false});
+    auto loaded = LoadFile(temp.Path() / "nowhere.rtf");
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[1].text.find("Cannot open file"), std::string::npos);
+    EXPECT_EQ(messages.shown[1].buttons, mbCancelRetry);
+}
+
+TEST_F(DocLoad, WritableDocumentKeepsItsFileLockedAndAFileInUseOpensFromACopy)
+{
+    const auto file = File("shared.txt", "shared text");
+    auto first = LoadFile(file);
+    ASSERT_TRUE(first.ok);
+    const TDocLoadInfo& info = DocLoadInfo(*first.doc);
+    EXPECT_GE(info.FileHandle, 0);
+    EXPECT_EQ(info.FileSize, 11);
+
+    // A second open meets the lock: with the copy accepted it reads the copy, keeps no lock and has
+    // no file size of its own; the copy is gone afterwards.
+    messages.script.push_back({mrYes, false});
+    auto second = LoadFile(file);
+    ASSERT_TRUE(second.ok);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("is used by another program"), std::string::npos);
+    EXPECT_TRUE(second.doc->Flag(0));
+    EXPECT_EQ(DocLoadInfo(*second.doc).FileHandle, -1);
+    EXPECT_EQ(DocLoadInfo(*second.doc).FileSize, 0);
+    EXPECT_EQ(second.doc->FileName, file);
+    EXPECT_EQ(ParTexts(*second.doc), std::vector<std::string>({"shared text<2>"}));
+
+    messages.shown.clear();
+    messages.script.push_back({mrNo, false});
+    EXPECT_FALSE(LoadFile(file).ok);
+    EXPECT_EQ(messages.shown.size(), 1u);
+
+    ForgetDocLoadInfo(*first.doc);
+    messages.shown.clear();
+    EXPECT_TRUE(LoadFile(file).ok);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocLoad, ReadOnlyOpenKeepsNoLock)
+{
+    const auto file = File("ro.txt", "text");
+    LoadEnvironment().OpenFlags = ofReadOnly;
+    auto loaded = LoadFile(file);
+    LoadEnvironment().OpenFlags = 0;
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_TRUE(loaded.doc->Flag(1));
+    EXPECT_TRUE(loaded.doc->Flag(2));
+    EXPECT_EQ(DocLoadInfo(*loaded.doc).FileHandle, -1);
+}
+
+TEST_F(DocLoad, FileWithoutWriteRightsOpensReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const auto file = File("locked.txt", "text");
+    ::chmod(file.c_str(), 0444);
+    auto loaded = LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_TRUE(loaded.doc->Flag(1));
+    EXPECT_FALSE(loaded.doc->Flag(2));
+}
+
+// How the last paragraph is closed and counted.
+struct CloseCase {
+    const char* name;
+    std::string bytes;
+    int32_t format;
+    bool complete;
+    std::vector<std::string> pars;
+    int32_t parsRead;
+};
+
+class CloseLastParagraph : public DocLoad, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseLastParagraph, ClosesAndCounts)
+{
+    const CloseCase& c = GetParam();
+    auto loaded = LoadMemory(c.bytes, c.format, c.complete);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(ParTexts(*loaded.doc), c.pars);
+    EXPECT_EQ(loaded.options.ParCount, c.parsRead);
+    EXPECT_EQ(loaded.options.Format, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseLastParagraph,
+    ::testing::Values(CloseCase {"RtfWithoutFinalMark", "{\\rtf1 a\\par b}", 0, false, {"a<2>", "b"}, 1},
+        CloseCase {"RtfWithoutFinalMarkComplete", "{\\rtf1 a\\par b}", 0, true, {"a<2>", "b<2>"}, 2},
+        CloseCase {"RtfEndingWithMark", "{\\rtf1 a\\par}", 0, false, {"a<2>"}, 1},
+        CloseCase {"EmptyText", "", 6, false, {""}, 0},
+        CloseCase {"EmptyTextComplete", "", 6, true, {"<2>"}, 1},
+        CloseCase {"TextLines", "x\r\ny", 6, false, {"x<2>", "y"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocLoad, LoadingKeepsTheCallersMemoryBlockUnchanged)
+{
+    const std::string rtf = "{\\RTF1\\ANSI {\\B Bold\\'E4}\\PAR \\u8364?}";
+    TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+    const TMemory before = block;
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Source = 1;
+    options.Format = 0;
+    options.Block = &block;
+    ASSERT_TRUE(LoadDocument(*doc, options));
+    EXPECT_TRUE(block == before);
+    EXPECT_EQ(test::PlainParText(*doc->Pars[0]), "Boldä");
+}
+
+TEST_F(DocLoad, FormatMinusOneLoadsNothing)
+{
+    auto loaded = LoadMemory("text", -1);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace
+} // namespace vel

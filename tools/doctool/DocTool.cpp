@@ -1,0 +1,142 @@
+// doctool: a development utility that reads documents through the program's own load method.
+//
+//   doctool dump FILE   prints each paragraph's text, one per line, then a summary line with the
+//                       counts of paragraphs, sections, tables, notes, fields, bookmarks and pictures.
+//
+// A load failure prints the program's message and exits with status 1.
+#include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "services/Engine.h"
+#include "services/MessageBox.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace vel;
+
+// Messages go to standard error; questions are answered the way a user who wants to see the
+// document would answer them (Yes to making a copy of a file in use, Cancel to retrying).
+class TConsoleMessages final : public IMessageBoxPresenter {
+public:
+    TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        if (request.kind == mkError)
+            failed = true;
+        if (request.buttons & mbYes)
+            return {mrYes, false};
+        if (request.buttons & mbOK)
+            return {mrOk, false};
+        return {mrCancel, false};
+    }
+    bool failed = false;
+};
+
+std::string ParagraphText(const TPar& par)
+{
+    std::u16string text;
+    TParText chars(par);
+    for (int32_t i = 0; i < par.CharCount; ++i) {
+        const char16_t c = chars[size_t(i)];
+        switch (c) {
+        case scParEnd:
+        case scCellEnd:
+        case scRowEnd:
+        case scSectionBreak:
+            break;
+        case scTab:
+            text += u'\t';
+            break;
+        case scLineBreak:
+        case scColumnBreak:
+        case scPageBreak:
+            text += u' ';
+            break;
+        case scNoBreakSpace:
+            text += u'\u00A0';
+            break;
+        case scNoBreakHyphen:
+            text += u'\u2011';
+            break;
+        case scOptionalHyphen:
+            text += u'\u00AD';
+            break;
+        case scObject:
+            text += u'\uFFFC';
+            break;
+        default:
+            if (c >= 0x20)
+                text += c;
+            break;
+        }
+    }
+    return Utf16ToUtf8(text);
+}
+
+int CountCodes(const TDoc& doc, uint8_t code)
+{
+    int count = 0;
+    for (const auto& par : doc.Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            count += item.IsCode && item.Entry.Code == code;
+    }
+    return count;
+}
+
+int Dump(const char* file)
+{
+    TConsoleMessages messages;
+    MessageBoxes().SetPresenter(&messages);
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Source = 0;
+    options.Format = 7; // detect
+    options.FileName = file;
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.CompleteDocument = true;
+    flags.WorkDocument = true;
+    if (!LoadDocument(*doc, options, flags)) {
+        MessageBoxes().SetPresenter(nullptr);
+        return 1;
+    }
+    for (const auto& par : doc->Pars)
+        std::printf("%s\n", ParagraphText(*par).c_str());
+    int tables = 0;
+    for (int32_t p = 0; p < doc->ParCount(); ++p) {
+        if (doc->IsParInTable(p) && (p == 0 || !doc->IsParInTable(p - 1)))
+            ++tables;
+    }
+    int notes = 0, fields = 0, bookmarks = 0;
+    for (const auto& mark : doc->Marks) {
+        if (!mark)
+            continue;
+        notes += mark->Kind == mkNoteReference;
+        fields += mark->Kind == mkField;
+        bookmarks += mark->Kind == mkBookmark;
+    }
+    std::printf("paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
+        doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks, CountCodes(*doc, pcShape));
+    MessageBoxes().SetPresenter(nullptr);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "dump") != 0) {
+        std::fprintf(stderr, "usage: doctool dump FILE\n");
+        return 2;
+    }
+    EngineSetUp();
+    const int status = Dump(argv[2]);
+    EngineTearDown();
+    return status;
+}
