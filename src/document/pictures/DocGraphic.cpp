@@ -324,6 +324,32 @@ int TDocGraphic::GetColorCount()
     return ColorCount;
 }
 
+bool TDocGraphic::SaveToFile(const std::filesystem::path& file, TPictureFileKind kind, std::string& error)
+{
+    SetUnloaded(false);
+    if (Unloaded) {
+        error = loadError_.empty() ? "the picture cannot be read" : loadError_;
+        return false;
+    }
+    TPictureSource source;
+    if (jpeg_) {
+        source.jpeg = jpeg_->Data();
+    } else if (!metafile_.empty()) {
+        source.metafile = metafile_;
+        source.metafileIsWmf = WasWmf != 0;
+    } else if (const TRaster* raster = GetRasterGraphic()) {
+        source.raster = raster;
+    }
+    source.rasterize = [this] { return CreateBitmap(); };
+    return SavePictureToFile(source, file, kind, error);
+}
+
+bool SavePictureToFile(
+    TDoc*, TDocGraphic& picture, const std::filesystem::path& file, TPictureFileKind kind, std::string& error)
+{
+    return picture.SaveToFile(file, kind, error);
+}
+
 void TDocGraphic::DrawPlaceholder(TCanvas& canvas, const TRect& rect, bool selected)
 {
     // A selected shape gets its handles instead of the frame.

@@ -6,6 +6,7 @@
 #include "document/model/CharFormat.h"
 #include "formats/containers/pictures/JpegImage.h"
 #include "formats/containers/pictures/PngImage.h"
+#include "formats/containers/pictures/SavePicture.h"
 #include "formats/containers/pictures/SvgImage.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Canvas.h"
@@ -69,6 +70,11 @@ public:
     // picture; the default square for pictures without content or without data.
     std::vector<std::pair<int32_t, int32_t>> ComputeWrapPolygon();
 
+    // Writes the picture to a file in one of the picture forms: a JPEG's own bytes and a metafile of
+    // the asked kind are copied, everything else is encoded (metafiles drawn at their natural size).
+    // False with the reason when the picture cannot be read or the file cannot be written.
+    bool SaveToFile(const std::filesystem::path& file, TPictureFileKind kind, std::string& error);
+
     // Draws the picture into the rectangle, or the placeholder when it cannot be decoded.
     void Paint(const TPicturePaint& request);
 
@@ -107,5 +113,10 @@ private:
     std::unique_ptr<TBitmap> cache_;
     TRect cacheRect_;
 };
+
+class TDoc;
+// The document's picture-saving service: `picture` written as `kind` (see TDocGraphic::SaveToFile).
+bool SavePictureToFile(TDoc* doc, TDocGraphic& picture, const std::filesystem::path& file,
+    TPictureFileKind kind, std::string& error);
 
 } // namespace vel

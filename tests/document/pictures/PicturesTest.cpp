@@ -282,3 +282,30 @@ TEST_F(WrapPolygonTrace, OutlineHugsADarkBlock)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+class DocPictureFiles : public test::EngineTest { };
+
+TEST_F(DocPictureFiles, SavingReportsUnreadablePicturesAndWritesReadableOnes)
+{
+    TShape broken(nullptr);
+    ASSERT_TRUE(broken.Graphic->SetDataFile(nullptr, Bytes { 1, 2, 3, 4 }, false));
+    std::string error;
+    EXPECT_FALSE(SavePictureToFile(nullptr, *broken.Graphic, temp / "x.png", TPictureFileKind::Png, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(temp / "x.png"));
+
+    TShape good(nullptr);
+    ASSERT_TRUE(good.Graphic->SetDataFile(nullptr, PngBytes(4, 3, MakeArgb(255, 0, 128, 0)), false));
+    ASSERT_TRUE(SavePictureToFile(nullptr, *good.Graphic, temp / "y.jpg", TPictureFileKind::Jpeg, error))
+        << error;
+    const std::string written = ReadFileBytes(temp / "y.jpg");
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(Bytes(written.begin(), written.end()));
+    EXPECT_EQ(jpeg.Width(), 4);
+}
+
+} // namespace
+} // namespace vel
