@@ -216,13 +216,8 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
         firstLine = 0;
     } else if (size_t(firstLine) < count) {
         const TLine& line = *par.Lines[size_t(firstLine)];
-        if (doc->Flag(kFlagLayoutAtZoom)) {
-            static TDoc* zoomDoc;
-            zoomDoc = doc;
-            RestoreCharFormat(line.StartFormat, start,
-                [](int32_t v) { return LayoutToTwips(v, { zoomDoc->Zoom, zoomDoc->AppliedZoom, true }); });
-        } else
-            RestoreCharFormat(line.StartFormat, start);
+        // Start formats are interned with sizes at the plain layout scale.
+        RestoreCharFormat(line.StartFormat, start);
         cursor.Offset = size_t(line.ContentOffset);
     } else {
         const TLine& last = *par.Lines.back();

@@ -16,12 +16,6 @@ namespace vel {
 
 namespace {
 
-TDoc* gZoomDoc = nullptr;
-int32_t ZoomedToTwips(int32_t v)
-{
-    return LayoutToTwips(v, { gZoomDoc->Zoom, gZoomDoc->AppliedZoom, true });
-}
-
 // The zoom key of a paragraph's width table: the zoom in the low 16 bits, the applied zoom above.
 int32_t ZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.AppliedZoom << 16); }
 
@@ -68,8 +62,7 @@ void BuildLines(TLine& line)
         doc->PushFlagSet(kFlagLayoutAtZoom);
         doc->PushFlagSet(kFlagMeasuringPass);
         TCharFormat start;
-        gZoomDoc = doc;
-        RestoreCharFormat(line.StartFormat, start, &ZoomedToTwips);
+        RestoreCharFormat(line.StartFormat, start);
         BeginParMeasuring(*doc, par, start);
         TParText text(par);
         TContentCursor cursor { size_t(line.ContentOffset), size_t(line.ContentOffset + line.ContentLength) };

@@ -1,0 +1,90 @@
+#include "document/layout/flow/LineQueries.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/model/ParContent.h"
+
+namespace vel {
+
+TTextRange GetLineRange(const TLine& line)
+{
+    TTextRange r;
+    const int32_t par = line.Par ? line.Par->GetIndex() : -1;
+    MakeParRange(par, line.FirstChar, line.EndChar(), r);
+    return r;
+}
+
+TLine* FirstOfRow(TLine& line)
+{
+    TLine* cur = &line;
+    if (!line.Par)
+        return cur;
+    const auto& lines = line.Par->Lines;
+    for (int32_t i = line.Index - 1; i >= 0 && size_t(i) < lines.size(); --i) {
+        if (lines[size_t(i)]->Top != line.Top)
+            break;
+        cur = lines[size_t(i)];
+    }
+    return cur;
+}
+
+TLine* LastOfRow(TLine& line)
+{
+    TLine* cur = &line;
+    if (!line.Par)
+        return cur;
+    const auto& lines = line.Par->Lines;
+    for (size_t i = size_t(line.Index) + 1; i < lines.size(); ++i) {
+        if (lines[i]->Top != line.Top)
+            break;
+        cur = lines[i];
+    }
+    return cur;
+}
+
+void CollectNoteRanges(const TLine& line, int kind, TCompoundFragment& fragment)
+{
+    if (!line.Par)
+        return;
+    const TMemory& content = line.Par->Content;
+    size_t from = size_t(line.ContentOffset);
+    if (line.Index == 0)
+        from = 0;
+    const size_t to = std::min(content.Size(), size_t(line.ContentOffset + line.ContentLength));
+    TContentReader reader(content.Data(), to, from);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode || item.Entry.Code != pcMarkEnd)
+            continue;
+        const TField* ref = MarkOfHandle(TMarkHandle(item.Entry.Value));
+        if (!ref || ref->Kind != mkNoteReference || !ref->Partner)
+            continue;
+        const TField* text = ref->Partner;
+        if ((text->NoteFlags & 1) != (kind == 1 ? 1 : 0))
+            continue;
+        const TTextRange& r = text->Range;
+        if (fragment.Count() > 0 && PositionsEqual(fragment.Last().End, r.Start))
+            fragment.Last().End = r.End;
+        else if (fragment.Count() > 0 && fragment.Last().End.Par + 1 == r.Start.Par && r.Start.Offset == 0
+                 && line.Par->Doc && fragment.Last().End.Offset >= line.Par->Doc->ParAt(fragment.Last().End.Par)->CharCount)
+            fragment.Last().End = r.End;
+        else
+            fragment.AppendRange(r);
+    }
+}
+
+bool IsBlankBodyLine(const TLine& line, TBox& box)
+{
+    if (!(line.Flags & lfPageSizedObject) || !line.Par || !box.Doc)
+        return false;
+    const int32_t index = line.Par->GetIndex();
+    if (box.Doc->StoryOfPar(index) != stMain || box.Doc->IsParInTable(index))
+        return false;
+    const TBox* column = GetColumnBox(&box);
+    return column && column->Column == kNoColumn;
+}
+
+} // namespace vel

@@ -1,0 +1,70 @@
+// The page view: how the laid-out pages are arranged in the document window (rows of pages, gaps,
+// centring, book layout, hidden white space between pages, the draft strip), the scroll extent,
+// which pages are visible, and the page-size maxima the zoom modes need.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+
+// The user's options the arrangement follows.
+struct TPageViewOptions {
+    int32_t PageGap = 12;            // pixels between pages and around them
+    int32_t DraftMarginBase = 24;    // the shared width the draft side margin derives from, pixels
+    int32_t VerticalRulerWidth = 0;  // pixels
+    bool OnePagePerRow = false;
+    bool FirstPageOnRight = false;   // book layout in two-pages mode
+    bool CentrePages = true;
+    bool CentreDraft = false;
+    bool ShowWhiteSpace = true;      // white space between pages (page tops and bottoms, headers)
+    bool KeepWrapCache = false;
+    int PreferredCaretPosition = 0;  // 0 none, 1 top, 2 centre, 3 bottom
+};
+TPageViewOptions& PageViewOptions();
+
+// Zoom modes.
+enum : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
+
+// The layout state a document keeps beside its pages.
+struct TDocLayoutState {
+    int32_t Serial = 0;
+    int32_t ViewWidth = 0;
+    int32_t ViewHeight = 0;
+    int32_t PagesPerRow = 1;
+    bool BookLayout = false;
+    std::vector<int32_t> RowTops;
+    std::vector<TRect> SlotRects; // pixel rectangles of slots without a built page, by page index
+    int32_t LastSlot = -1;
+    bool DraftWidthsValid = false;
+    bool DraftWidthsChanged = false;
+    int32_t DraftContentWidth = 0;
+    int32_t DraftTextWidth = 0;
+    int32_t CompletedPageCount = 0;
+    bool BuiltBeyondFirst = false;
+    bool ViewWidthChanged = false;
+    int32_t ScrollPageX = 0; // scroll-bar pages
+    int32_t ScrollPageY = 0;
+};
+TDocLayoutState& DocLayout(const TDoc& doc);
+void ForgetDocLayout(const TDoc& doc);
+
+void ArrangePages(TDoc& doc);
+TRect GetViewRect(const TDoc& doc);
+void DropPages(TDoc& doc);
+void ResetPageLayout(TDoc& doc);
+void ComputeMaxPageSizes(TDoc& doc);
+void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth);
+void ClearDraftWidths(TDoc& doc);
+int32_t DraftSideMargin(const TDoc& doc);
+
+int32_t GetFirstVisiblePage(const TDoc& doc);
+int32_t GetLastVisiblePage(const TDoc& doc);
+int32_t GetMostVisiblePage(const TDoc& doc);
+TRect GetPageViewRect(const TDoc& doc, int32_t index);
+
+} // namespace vel

@@ -1,0 +1,36 @@
+// A document measured with the fixed-metrics test face: at 12 points every character is 128 layout
+// units (120 twips) wide except the narrow ones (space, hyphen, "i", full stop: 64 units, 60 twips),
+// and a line of text is 240 twips high.
+#pragma once
+
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/layout/lines/LineBreaker.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/model/Par.h"
+#include "platform/graphics/FixedMetricsFace.h"
+#include "support/EngineFixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel::test {
+
+class LayoutTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces the first paragraph's content: text at 12 points, where "\t", "\n" (line break), "~"
+    // (non-breaking hyphen) and "_" (optional hyphen) stand for their codes; a paragraph end follows.
+    TPar& SetText(const std::u16string& text, int32_t par = 0);
+    TPar& AddPar(const std::u16string& text);
+    // Formats the paragraph at the width and answers the character count of each line.
+    std::vector<int32_t> Breaks(TPar& par, int32_t width);
+
+    std::unique_ptr<TDoc> doc;
+    TRegFont* face = nullptr;
+};
+
+} // namespace vel::test
