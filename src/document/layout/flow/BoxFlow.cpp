@@ -41,8 +41,6 @@ int BoxStory(const TBox& box)
     return stMain;
 }
 
-bool EndsWithChar(const TPar& par, char16_t c) { return par.CharCount > 0 && par.GetLastChar() == c; }
-
 // A paragraph holding only a section-break end mark.
 bool IsLoneSectionMark(const TPar& par) { return par.CharCount == 1 && par.GetChar(0) == scSectionBreak; }
 

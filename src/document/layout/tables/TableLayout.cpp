@@ -4,6 +4,7 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/BoxFlow.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -143,10 +144,8 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
                 piece.Borders[bsTop].DrawnWidth = piece.Borders[bsBottom].DrawnWidth = 0;
                 lastPiece = &piece;
             }
-            if (lastPiece) {
+            if (lastPiece)
                 lastPiece->Borders[bsBottom].DrawnWidth = top.Borders[bsBottom].DrawnWidth;
-                f.Cells[k].Borders[bsBottom].DrawnWidth = 0;
-            }
         }
     }
     // Vertical edges.
@@ -469,7 +468,7 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
                 }
             }
             TCellBox* cb = AllocCellBox(tb);
-            cb->Flags = bfCell | bfArea | (firstInBox ? bfFirstRowCell : 0);
+            cb->Flags = uint32_t(bfCell | bfArea) | (firstInBox ? uint32_t(bfFirstRowCell) : 0u);
             cb->Story = tb->Story;
             cb->CellIndex = k;
             cb->CellRange = cellRange;
@@ -653,9 +652,12 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
                 if (ctx.ChainAtPageTop() || ctx.ShapeRestart)
                     ctx.DropChain();
                 else {
+                    const int32_t chainStart = ctx.ChainFirstPar();
                     ctx.RollBackChain();
-                    if (!ctx.HasRestorePoint(rpTable))
+                    if (!ctx.HasRestorePoint(rpTable)) {
+                        range.Start = TTextPos { chainStart, 0, 0, 0 };
                         return frNothing;
+                    }
                 }
             } else if (spans[lastRow].First > ctx.ChainLastPar() + 1)
                 ctx.DropChain();
