@@ -153,8 +153,13 @@ public:
     std::unique_ptr<TPar> NewPar();
 
     // --- Mode flags and their stack ---
-    bool Flag(int index) const { return Flags[size_t(index)] != 0; }
-    void SetFlag(int index, bool value) { Flags[size_t(index)] = value ? 1 : 0; }
+    // Indexes outside 0..171 name no flag: they read as clear and are not written.
+    bool Flag(int index) const { return index >= 0 && index < kModeFlagCount && Flags[size_t(index)] != 0; }
+    void SetFlag(int index, bool value)
+    {
+        if (index >= 0 && index < kModeFlagCount)
+            Flags[size_t(index)] = value ? 1 : 0;
+    }
     int PushFlagSet(int index);
     int PushFlagClear(int index);
     void PushTwoFlagsSet(int a, int b);

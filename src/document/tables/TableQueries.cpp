@@ -599,8 +599,13 @@ TFragmentPtr TDoc::SplitFragmentAtRows(const TCompoundFragment& ranges)
             TTextRange piece;
             piece.Start = row.Start;
             piece.End = range.End;
-            if (IsRowEndPar(endPar) && endPar == row.End.Par)
-                MakePos(endPar - 1, Pars[size_t(endPar - 1)]->CharCount, piece.End);
+            if (IsRowEndPar(endPar) && endPar == row.End.Par) {
+                // A damaged row may consist of its row-end paragraph alone: nothing of it is kept.
+                if (endPar > row.Start.Par)
+                    MakePos(endPar - 1, Pars[size_t(endPar - 1)]->CharCount, piece.End);
+                else
+                    piece.End = piece.Start;
+            }
             pieces.push_back(piece);
             const int32_t before = row.Start.Par - 1;
             MakePos(before, Pars[size_t(before)]->CharCount, range.End);

@@ -498,6 +498,24 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
     EXPECT_EQ(doc->LastParOfCell(1), 1);
 }
 
+TEST_F(TableEdgeTest, RowsMadeOfTheirRowEndAloneAreSplitSafely)
+{
+    TDocBuilder build(*doc);
+    build.Add(u"text");
+    build.RowEnd(1); // a row without cells, as a damaged file may leave it
+    build.Cell(u"x");
+    build.RowEnd(1);
+    TFragmentPtr all = FragmentFromRange(TTextRange {{0, 0}, {3, 1}});
+    TFragmentPtr split = doc->SplitFragmentAtRows(*all);
+    for (int32_t i = 0; i < split->Count(); ++i) {
+        const TTextRange& r = (*split)[i];
+        EXPECT_LE(ComparePositions(r.Start, r.End), 0) << "no range runs backwards";
+    }
+    EXPECT_EQ(Q(split->Last()), Q(TTextRange {{2, 0}, {2, 2}}));
+    doc->Selection->SetRange(TTextRange {{1, 0}, {1, 1}});
+    EXPECT_EQ(doc->TableSelectionType(), 2) << "a selection of row ends only counts as rows";
+}
+
 TEST_F(TableEdgeTest, ARowEndWithAStaleHandleHasNoRow)
 {
     TDocBuilder build(*doc);
