@@ -309,3 +309,73 @@ TEST_F(DocPictureFiles, SavingReportsUnreadablePicturesAndWritesReadableOnes)
 
 } // namespace
 } // namespace vel
+
+#include "document/pictures/ShapePosition.h"
+
+namespace vel {
+namespace {
+
+// The page of these cases: 12240 x 15840 twips, margins 1440, a 1000 x 500 shape.
+struct TPositionCase {
+    const char* name;
+    int32_t posh, relh, posv, relv;
+    int32_t offsetX, offsetY;
+    bool evenPage;
+    TPoint expected; // top-left corner on the page
+};
+
+class ShapePositionTable : public ::testing::TestWithParam<TPositionCase> { };
+
+TEST_P(ShapePositionTable, ResolvesTheTopLeftCorner)
+{
+    const TPositionCase& c = GetParam();
+    TShape shape(nullptr);
+    shape.Rect = { 0, 0, 1000, 500 };
+    shape.Props.PositionRect = { c.offsetX, c.offsetY, c.offsetX + 1000, c.offsetY + 500 };
+    shape.Props.SetProp(spPosH, c.posh);
+    shape.Props.SetProp(spPosRelH, c.relh);
+    shape.Props.SetProp(spPosV, c.posv);
+    shape.Props.SetProp(spPosRelV, c.relv);
+    TShapePageContext page;
+    page.evenPage = c.evenPage;
+    page.boxLeft = 1440;
+    page.boxTop = 2000;
+    page.lineTop = 300;
+    const TRect r = ResolveShapePosition(shape, page);
+    EXPECT_EQ((TPoint { r.left, r.top }), c.expected);
+    EXPECT_EQ(r.Width(), 1000);
+    EXPECT_EQ(r.Height(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShapePositionTable,
+    ::testing::Values(TPositionCase { "AbsoluteToMargin", 0, 0, 0, 0, 100, 200, false, { 1540, 1640 } },
+        TPositionCase { "AbsoluteToPage", 0, 1, 0, 1, 100, 200, false, { 100, 200 } },
+        TPositionCase { "AbsoluteToColumnAndParagraph", 0, 2, 0, 2, 100, 200, false, { 1540, 2500 } },
+        TPositionCase { "CentredOnPage", 2, 1, 2, 1, 0, 0, false, { 5620, 7670 } },
+        TPositionCase { "CentredInMargins", 2, 0, 2, 0, 0, 0, false, { 5620, 7670 } },
+        TPositionCase { "RightOfMargin", 3, 0, 3, 0, 0, 0, false, { 9800, 13900 } },
+        TPositionCase { "RightOfPage", 3, 1, 3, 1, 0, 0, false, { 11240, 15340 } },
+        TPositionCase { "RightMarginArea", 1, 5, 1, 5, 0, 0, false, { 10800, 14400 } },
+        // Inside margin area: the right one on even pages, the left one on odd pages.
+        TPositionCase { "InsideAreaEvenPage", 1, 6, 1, 1, 0, 0, true, { 10800, 0 } },
+        TPositionCase { "InsideAreaOddPage", 1, 6, 1, 1, 0, 0, false, { 0, 0 } },
+        TPositionCase { "BottomOfParagraph", 0, 1, 3, 2, 0, 0, false, { 0, 1800 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapePositionDraft, PicksTheNearestAlignmentAndDropsTheVerticalOffset)
+{
+    TShape shape(nullptr);
+    shape.Rect = { 0, 0, 1000, 500 };
+    shape.Props.PositionRect = { 8000, 900, 9000, 1400 };
+    TShapePageContext page;
+    page.draftView = true;
+    page.boxLeft = 0;
+    page.boxTop = 0;
+    const TRect r = ResolveShapePosition(shape, page);
+    EXPECT_EQ(shape.UsedAlignment, 3) << "nearer to the right edge of the column";
+    EXPECT_EQ(r.left, 9360 - 1000);
+    EXPECT_EQ(r.top, 0);
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,31 @@
+// Where a floating shape stands on its page: its alignment and reference settings resolved against
+// the page, the column and the paragraph it is anchored in.
+#pragma once
+
+#include "document/pictures/Shape.h"
+
+namespace vel {
+
+// What the layout knows of the place: all lengths in twips.
+struct TShapePageContext {
+    int32_t pageWidth = 12240, pageHeight = 15840;
+    int32_t marginLeft = 1440, marginRight = 1440, marginTop = 1440, marginBottom = 1440;
+    int32_t bodyTop = 1440; // the page body's top (below the header)
+    int32_t bottomReserve = 1440; // the space kept free at the bottom of the page body
+    bool evenPage = false; // the page's index is even
+    bool inHeaderFooter = false;
+    bool inTableCell = false;
+    bool draftView = false;
+    int32_t columnTextWidth = 9360;
+    int32_t parLeftIndent = 0, parRightIndent = 0;
+    // The position of the anchor's box on the page (the boxes between it and the page, with the box's
+    // inner insets), and the top of the anchor line within that box.
+    int32_t boxLeft = 1440, boxTop = 1440;
+    int32_t lineTop = 0;
+};
+
+// The shape's rectangle on the page (twips) for its stored offsets (Props.PositionRect) and size
+// (Rect's size). In draft views the horizontal alignment used is recorded in UsedAlignment.
+TRect ResolveShapePosition(TShape& shape, const TShapePageContext& page);
+
+} // namespace vel
