@@ -7,6 +7,7 @@
 #include "document/services/DateFormats.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
+#include "services/texts/UiTexts.h"
 
 namespace vel {
 
@@ -26,37 +27,36 @@ void ClearRegistry()
 struct TFieldTypeName {
     uint8_t type;
     int textId; // the numbered interface text that names the type
-    const char* name;
 };
 
-// Field types with a display name. The names are the interface texts 1088-1113.
+// Field types with a display name, and the interface texts (1088-1113) that name them.
 const TFieldTypeName kFieldTypeNames[] = {
-    { ftStyleRef, 1088, "Style Reference" },
-    { ftToc, 1089, "TOC" },
-    { ftTitle, 1090, "Document Title" },
-    { ftSubject, 1091, "Document Subject" },
-    { ftAuthor, 1092, "Document Author" },
-    { ftKeywords, 1093, "Document Keywords" },
-    { ftComments, 1094, "Document Comments" },
-    { ftLastSavedBy, 1095, "Last Saved By" },
-    { ftCreateDate, 1096, "Creation Date" },
-    { ftSaveDate, 1097, "Last Save Date" },
-    { ftPrintDate, 1098, "Print Date" },
-    { ftNumPages, 1099, "Page Count" },
-    { ftNumWords, 1100, "Word Count" },
-    { ftNumChars, 1101, "Character Count" },
-    { ftFileName, 1102, "Document Filename" },
-    { ftDate, 1103, "Current Date" },
-    { ftTime, 1104, "Current Time" },
-    { ftPage, 1105, "Current Page Number" },
-    { ftPageRef, 1106, "Page Reference" },
-    { ftSymbol, 1107, "Symbol" },
-    { ftSection, 1108, "Number of Current Section" },
-    { ftSectionPages, 1109, "Section Page Count" },
-    { ftFileSize, 1110, "Document File Size" },
-    { ftNoteRef, 1111, "Note Reference" },
-    { ftHyperlink, 1112, "Hyperlink" },
-    { ftListNum, 1113, "List Element" },
+    { ftStyleRef, 1088 },
+    { ftToc, 1089 },
+    { ftTitle, 1090 },
+    { ftSubject, 1091 },
+    { ftAuthor, 1092 },
+    { ftKeywords, 1093 },
+    { ftComments, 1094 },
+    { ftLastSavedBy, 1095 },
+    { ftCreateDate, 1096 },
+    { ftSaveDate, 1097 },
+    { ftPrintDate, 1098 },
+    { ftNumPages, 1099 },
+    { ftNumWords, 1100 },
+    { ftNumChars, 1101 },
+    { ftFileName, 1102 },
+    { ftDate, 1103 },
+    { ftTime, 1104 },
+    { ftPage, 1105 },
+    { ftPageRef, 1106 },
+    { ftSymbol, 1107 },
+    { ftSection, 1108 },
+    { ftSectionPages, 1109 },
+    { ftFileSize, 1110 },
+    { ftNoteRef, 1111 },
+    { ftHyperlink, 1112 },
+    { ftListNum, 1113 },
 };
 
 } // namespace
@@ -76,7 +76,7 @@ std::string FieldTypeDisplayName(uint8_t fieldType)
 {
     for (const TFieldTypeName& entry : kFieldTypeNames) {
         if (entry.type == fieldType)
-            return entry.name;
+            return UiText(entry.textId);
     }
     return {};
 }
