@@ -1,5 +1,7 @@
 #include "document/pictures/ShapePosition.h"
 
+#include "document/model/DocConstants.h"
+
 #include <cstdlib>
 
 namespace vel {
@@ -116,6 +118,43 @@ TRect ResolveShapePosition(TShape& shape, const TShapePageContext& p)
             top += p.boxTop + p.lineTop;
     }
     return { left, top, left + W, top + H };
+}
+
+void ConvertToInline(TShape& shape)
+{
+    TShapeProps& props = shape.Props;
+    if (props.WrapKind == wkInline)
+        return;
+    std::vector<int32_t> named;
+    for (const auto& [id, value] : props.Pairs())
+        if (id != spLockAspectRatio && !ShapePropNameById(id).empty())
+            named.push_back(id);
+    for (int32_t id : named)
+        props.RemoveProp(id);
+    int32_t w = 0, h = 0;
+    TDocGraphic& graphic = *shape.Graphic;
+    graphic.SetUnloaded(false);
+    if (!graphic.IsUnloaded()) {
+        // The picture's own size, not the shape's: the natural size must not come from the shape.
+        const int32_t keepW = props.NaturalWidth, keepH = props.NaturalHeight;
+        props.NaturalWidth = props.NaturalHeight = 0;
+        graphic.GetNaturalPixelSize(w, h);
+        props.NaturalWidth = keepW;
+        props.NaturalHeight = keepH;
+    }
+    if (w <= 0 || h <= 0)
+        w = h = 1440;
+    props.NaturalWidth = w * 15;
+    props.NaturalHeight = h * 15;
+    const TRect& pos = props.PositionRect;
+    if (pos.left != kPropAbsent && pos.right != kPropAbsent && pos.top != kPropAbsent
+        && pos.bottom != kPropAbsent) {
+        props.ScaleX = int32_t(int64_t(pos.right - pos.left) * 100 / props.NaturalWidth);
+        props.ScaleY = int32_t(int64_t(pos.bottom - pos.top) * 100 / props.NaturalHeight);
+    }
+    props.PositionRect = { kPropAbsent, kPropAbsent, kPropAbsent, kPropAbsent };
+    if (IsPictureMemoryHigh())
+        graphic.SetUnloaded(true);
 }
 
 } // namespace vel

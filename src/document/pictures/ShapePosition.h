@@ -28,4 +28,9 @@ struct TShapePageContext {
 // (Rect's size). In draft views the horizontal alignment used is recorded in UsedAlignment.
 TRect ResolveShapePosition(TShape& shape, const TShapePageContext& page);
 
+// Turns a floating shape into an inline one: the placement properties go (the aspect-ratio lock
+// stays), the natural size comes from the picture (pixels at 96 per inch, as twips) and the scale
+// keeps the shape's size. Nothing when the shape already is inline. The caller sets WrapKind.
+void ConvertToInline(TShape& shape);
+
 } // namespace vel

@@ -354,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShapePositionTable,
         TPositionCase { "CentredOnPage", 2, 1, 2, 1, 0, 0, false, { 5620, 7670 } },
         TPositionCase { "CentredInMargins", 2, 0, 2, 0, 0, 0, false, { 5620, 7670 } },
         TPositionCase { "RightOfMargin", 3, 0, 3, 0, 0, 0, false, { 9800, 13900 } },
-        TPositionCase { "RightOfPage", 3, 1, 3, 1, 0, 0, false, { 11240, 15340 } },
+        // Against the page, "right" starts the shape at the right margin and "left" ends it at the left one.
+        TPositionCase { "RightOfPage", 3, 1, 3, 1, 0, 0, false, { 10800, 15340 } },
+        TPositionCase { "LeftOfPage", 1, 1, 1, 1, 0, 0, false, { 440, 0 } },
         TPositionCase { "RightMarginArea", 1, 5, 1, 5, 0, 0, false, { 10800, 14400 } },
         // Inside margin area: the right one on even pages, the left one on odd pages.
         TPositionCase { "InsideAreaEvenPage", 1, 6, 1, 1, 0, 0, true, { 10800, 0 } },
@@ -375,6 +377,36 @@ TEST(ShapePositionDraft, PicksTheNearestAlignmentAndDropsTheVerticalOffset)
     EXPECT_EQ(shape.UsedAlignment, 3) << "nearer to the right edge of the column";
     EXPECT_EQ(r.left, 9360 - 1000);
     EXPECT_EQ(r.top, 0);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+class ShapeInline : public test::EngineTest { };
+
+TEST_F(ShapeInline, FloatingShapeKeepsItsSizeAsScaleAndLosesItsPlacement)
+{
+    TShape shape(nullptr);
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, PngBytes(40, 20, MakeArgb(255, 0, 0, 0)), false));
+    shape.Props.WrapKind = wkSquare;
+    shape.Props.SetProp(spPosH, 2);
+    shape.Props.SetProp(spLockAspectRatio, 1);
+    shape.Props.SetProp(spWrapDistLeft, 5000);
+    shape.Props.SetProp(777, 3); // not a placement property: kept
+    shape.Props.PositionRect = { 100, 100, 100 + 1200, 100 + 150 };
+    ConvertToInline(shape);
+    EXPECT_EQ(shape.Props.NaturalWidth, 600);
+    EXPECT_EQ(shape.Props.NaturalHeight, 300);
+    EXPECT_EQ(shape.Props.ScaleX, 200);
+    EXPECT_EQ(shape.Props.ScaleY, 50);
+    EXPECT_FALSE(shape.Props.HasProp(spPosH));
+    EXPECT_FALSE(shape.Props.HasProp(spWrapDistLeft));
+    EXPECT_TRUE(shape.Props.HasProp(spLockAspectRatio));
+    EXPECT_TRUE(shape.Props.HasProp(777));
+    EXPECT_EQ(shape.Props.PositionRect.left, kPropAbsent);
 }
 
 } // namespace
