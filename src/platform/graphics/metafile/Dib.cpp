@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vel {
@@ -199,8 +200,13 @@ std::shared_ptr<TBitmap> DecodeDib(
         }
     }
 
-    auto bitmap
-        = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
+    std::shared_ptr<TBitmap> bitmap;
+    try {
+        bitmap
+            = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // a picture we cannot hold is skipped like a broken one
+    }
     bitmap->BeginDirectAccess();
     for (int64_t row = 0; row < h.height; ++row) {
         const uint8_t* src = rows.data() + size_t(row) * stride;

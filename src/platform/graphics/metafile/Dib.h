@@ -10,7 +10,7 @@
 namespace vel {
 
 // The largest DIB a metafile may draw, in pixels; bigger ones are skipped.
-inline constexpr int64_t kMaxDibPixels = 64 * 1024 * 1024;
+inline constexpr int64_t kMaxDibPixels = 32 * 1024 * 1024;
 
 // Decodes a DIB from its header block and its bits (BI_RGB at 1, 4, 8, 16, 24 and 32 bits, BI_BITFIELDS,
 // BI_RLE8 and BI_RLE4). `paletteIndexes` is DIB_PAL_COLORS usage: the colour table holds palette
