@@ -1,0 +1,67 @@
+// The painting state a document keeps beside its model: the pending repaint request, the painting
+// lock and the missed paint, the four highlight regions and the change region of a paint, the
+// highlight style and the Spotlight range. Kept here, keyed by the document, so that the model
+// does not carry the painter's fields.
+#pragma once
+
+#include "document/model/TextPos.h"
+#include "platform/graphics/Region.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace vel {
+
+class TDoc;
+
+inline constexpr int kHighlightLayerCount = 4;
+
+struct TDocPaintState {
+    // Repaint request: pending, with a deadline in tick milliseconds (0 or less: the next idle pass).
+    bool RepaintPending = false;
+    int64_t RepaintDeadline = 0;
+    bool PaintingLocked = false;
+    bool MissedPaint = false;
+    bool NoRulerRefresh = false;
+    bool PaintedOnce = false;
+    bool RepaintAtNextCaretMove = false;
+    // The regions of one paint (empty outside it).
+    std::array<TRegion, kHighlightLayerCount> Highlights;
+    int ActiveLayer = 0; // the layer AddHighlightRect joins to
+    bool LayerSwapped = false;
+    TRegion ShapeOutlines;
+    TRegion Changes;
+    bool SelectionChangeMode = false;
+    // Highlight style (3 and 5 are framed).
+    uint8_t HighlightStyle = 0;
+    // Spotlight: the range of the last paint.
+    TTextRange SpotlightRange {};
+    int32_t Serial = 0;
+};
+
+// The state of a document (created on first use; a new document at a reused address starts fresh).
+TDocPaintState& DocPaintState(const TDoc& doc);
+void ForgetDocPaintState(const TDoc& doc);
+
+// TDoc.Repaint: paints now unless painting is locked; while a command runs (mode flag 121) the
+// request is deferred to the next idle pass instead. The rulers are repainted after unless that is
+// suppressed.
+void Repaint(TDoc& doc);
+// TDoc.RepaintLater: asks the idle loop to paint once `delayMs` have passed (0 or less: at the next
+// idle pass). A later request replaces the deadline of an earlier one.
+void RepaintLater(TDoc& doc, int32_t delayMs);
+// The idle loop's part: paints when a request is pending and its deadline has come; true when it
+// painted.
+bool ServeRepaintRequest(TDoc& doc);
+
+// How the view is painted (the view painter installs itself; tests count paints).
+using TViewPainter = std::function<void(TDoc&)>;
+void SetViewPainter(TViewPainter painter);
+
+// TDoc.AddHighlightRect and its forms: the rectangle, grown by 2 pixels each way under a framed
+// highlight style unless another layer is swapped in, clipped to `clip`, joined to the active layer.
+void AddHighlightRect(TDoc& doc, TRect rect, const TRect& clip);
+void AddChangedRect(TDoc& doc, const TRect& rect, const TRect& clip);
+
+} // namespace vel
