@@ -2,6 +2,7 @@
 
 #include "formats/containers/pictures/Quantize.h"
 #include "platform/Memory.h"
+#include "platform/graphics/Canvas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -533,6 +534,20 @@ bool TGIFImage::Empty() const
     const int index = current_ >= 0 && current_ < FrameCount() ? current_ : 0;
     const TGIFFrame& f = *frames_[index];
     return !f.bitmap_ && f.item->data.empty();
+}
+
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect)
+{
+    if (Empty())
+        return;
+    try {
+        const TRaster& raster = CurrentBitmap();
+        if (raster.Empty())
+            return;
+        const auto surface = ToSurfaceBitmap(raster);
+        canvas.DrawBitmap(*surface, { 0, 0, raster.Width(), raster.Height() }, rect);
+    } catch (const EPictureError&) {
+    }
 }
 
 const TRaster& TGIFImage::CurrentBitmap()

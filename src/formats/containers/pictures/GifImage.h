@@ -13,6 +13,8 @@ namespace vel {
 
 class TMemory;
 class TGIFImage;
+class TCanvas;
+struct TRect;
 
 // The global colour table, shared by an image and its copies.
 struct TGIFData {
@@ -81,6 +83,8 @@ public:
     void Assign(const TRaster& bitmap);
 
     bool Empty() const;
+    // Stretches the current frame's picture into the rectangle; nothing for an empty image.
+    void Draw(TCanvas& canvas, const TRect& rect);
     int32_t Width();
     int32_t Height();
     // The current frame's bitmap: an empty frame is added when there is none; an index out of range

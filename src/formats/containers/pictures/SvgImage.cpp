@@ -1,5 +1,7 @@
 #include "formats/containers/pictures/SvgImage.h"
 
+#include "platform/graphics/Canvas.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -187,6 +189,18 @@ void TSVGImage::Draw(cairo_t* cr, double x, double y, double width, double heigh
         DrawPlaceholder(cr, x, y, width, height);
     }
     cairo_restore(cr);
+}
+
+void TSVGImage::Draw(TCanvas& canvas, const TRect& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    try {
+        const TRaster& raster = GetPngAtSize(rect.Width(), rect.Height());
+        const auto surface = ToSurfaceBitmap(raster);
+        canvas.DrawBitmap(*surface, { 0, 0, raster.Width(), raster.Height() }, rect);
+    } catch (const EPictureError&) {
+    }
 }
 
 TRaster TSVGImage::RenderToBitmap(int32_t width, int32_t height)

@@ -14,6 +14,9 @@ typedef struct _RsvgHandle RsvgHandle;
 
 namespace vel {
 
+class TCanvas;
+struct TRect;
+
 // The placeholder text drawn in place of an SVG that cannot be parsed ("\r" breaks the line).
 inline constexpr const char* kSvgErrorText = "Error\rdisplaying\rSVG.";
 
@@ -43,6 +46,8 @@ public:
     // Draws the picture scaled into the rectangle on a white ground, or the placeholder text when
     // it does not parse.
     void Draw(cairo_t* cr, double x, double y, double width, double height);
+    // The same onto a canvas: the rendering at the rectangle's size, copied into it.
+    void Draw(TCanvas& canvas, const TRect& rect);
     // A picture of the given size drawn on white (opaque 24-bit).
     TRaster RenderToBitmap(int32_t width, int32_t height);
 

@@ -195,3 +195,31 @@ TEST(SvgImage, ExternalFilesAreNotLoaded)
 
 } // namespace
 } // namespace vel
+
+#include "formats/containers/pictures/GifImage.h"
+#include "platform/graphics/RecordingCanvas.h"
+
+namespace vel {
+namespace {
+
+TEST(PictureDraw, SvgAndGifDrawTheirPictureIntoTheRectangle)
+{
+    TRecordingCanvas canvas(300, 300);
+    TSVGImage svg;
+    svg.LoadFromBytes(Svg(kRedBlue));
+    svg.Draw(canvas, { 10, 10, 90, 50 });
+    TGIFImage gif;
+    TRaster frame;
+    frame.Allocate(3, 2, TPixelFormat::Indexed1);
+    frame.Palette() = { { 0, 0, 0 }, { 255, 255, 255 } };
+    gif.Assign(frame);
+    gif.Draw(canvas, { 0, 100, 30, 120 });
+    TGIFImage empty;
+    empty.Draw(canvas, { 0, 0, 5, 5 });
+    EXPECT_EQ(canvas.Text(),
+        "DrawBitmap 80x40 0,0,80,40 -> 10,10,90,50 SRCCOPY\n"
+        "DrawBitmap 3x2 0,0,3,2 -> 0,100,30,120 SRCCOPY");
+}
+
+} // namespace
+} // namespace vel
