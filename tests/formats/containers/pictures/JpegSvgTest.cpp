@@ -217,8 +217,8 @@ TEST(PictureDraw, SvgAndGifDrawTheirPictureIntoTheRectangle)
     TGIFImage empty;
     empty.Draw(canvas, { 0, 0, 5, 5 });
     EXPECT_EQ(canvas.Text(),
-        "DrawBitmap 80x40 0,0,80,40 -> 10,10,90,50 SRCCOPY\n"
-        "DrawBitmap 3x2 0,0,3,2 -> 0,100,30,120 SRCCOPY");
+        "DrawBitmap 80x40 0,0,80,40 -> 10,10,90,50 00CC0020\n"
+        "DrawBitmap 3x2 0,0,3,2 -> 0,100,30,120 00CC0020\n");
 }
 
 } // namespace
