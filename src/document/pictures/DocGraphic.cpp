@@ -367,7 +367,7 @@ void TDocGraphic::DrawPlaceholder(TCanvas& canvas, const TRect& rect, bool selec
     canvas.SelectFont(font);
     canvas.SetBkMode(TBkMode::Transparent);
     canvas.SetTextColor(0);
-    canvas.SetTextAlign(taCenter | taTop);
+    canvas.SetTextAlign(txaCenter | txaTop);
     const TCanvasTextMetrics m = canvas.TextMetrics();
     canvas.TextOut((rect.left + rect.right) / 2, (rect.top + rect.bottom - m.height) / 2, text);
     canvas.Restore(level);

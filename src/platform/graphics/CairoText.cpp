@@ -56,16 +56,16 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     const TPlacedText placed = PlaceGlyphs(font, text, advances, st_.charExtra);
     const TFontPixelMetrics px = FontPixelMetrics(font);
 
-    if (st_.textAlign & taUpdateCP) {
+    if (st_.textAlign & txaUpdateCP) {
         x = st_.position.x;
         y = st_.position.y;
     }
     int32_t left = x;
     switch (st_.textAlign & kTextAlignHorzMask) {
-    case taRight:
+    case txaRight:
         left = x - placed.total;
         break;
-    case taCenter:
+    case txaCenter:
         left = x - placed.total / 2;
         break;
     default:
@@ -73,19 +73,19 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     }
     int32_t baseline = y + px.ascent;
     switch (st_.textAlign & kTextAlignVertMask) {
-    case taBaseline:
+    case txaBaseline:
         baseline = y;
         break;
-    case taBottom:
+    case txaBottom:
         baseline = y - px.descent;
         break;
     default:
         break;
     }
-    if (st_.textAlign & taUpdateCP) {
-        if ((st_.textAlign & kTextAlignHorzMask) == taLeft)
+    if (st_.textAlign & txaUpdateCP) {
+        if ((st_.textAlign & kTextAlignHorzMask) == txaLeft)
             st_.position.x = x + placed.total;
-        else if ((st_.textAlign & kTextAlignHorzMask) == taRight)
+        else if ((st_.textAlign & kTextAlignHorzMask) == txaRight)
             st_.position.x = x - placed.total;
     }
 

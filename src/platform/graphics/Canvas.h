@@ -149,13 +149,13 @@ enum class TStretchMode : uint8_t { Smooth, Nearest };
 // Text alignment flags of the platform: one horizontal and one vertical choice, plus whether text
 // output moves the current position.
 enum TTextAlign : uint32_t {
-    taLeft = 0,
-    taRight = 2,
-    taCenter = 6,
-    taTop = 0,
-    taBottom = 8,
-    taBaseline = 24,
-    taUpdateCP = 1,
+    txaLeft = 0,
+    txaRight = 2,
+    txaCenter = 6,
+    txaTop = 0,
+    txaBottom = 8,
+    txaBaseline = 24,
+    txaUpdateCP = 1,
 };
 inline constexpr uint32_t kTextAlignHorzMask = 6;
 inline constexpr uint32_t kTextAlignVertMask = 24;

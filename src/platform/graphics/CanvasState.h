@@ -64,7 +64,7 @@ protected:
         TColor textColor = 0;
         TColor bkColor = 0xFFFFFF;
         TBkMode bkMode = TBkMode::Opaque;
-        uint32_t textAlign = taLeft | taTop;
+        uint32_t textAlign = txaLeft | txaTop;
         TRop2 rop2 = TRop2::CopyPen;
         TFillMode fillMode = TFillMode::Alternate;
         TStretchMode stretchMode = TStretchMode::Smooth;

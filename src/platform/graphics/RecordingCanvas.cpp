@@ -512,14 +512,14 @@ void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text,
     if (rect)
         s += " " + RectText(*rect);
     Add(s);
-    if ((st_.textAlign & taUpdateCP) && st_.font.face) {
+    if ((st_.textAlign & txaUpdateCP) && st_.font.face) {
         // Keep the current position where a real canvas would leave it.
         std::vector<int32_t> adv;
         MeasureText(text, adv);
         int32_t total = 0;
         for (size_t i = 0; i < text.size(); ++i)
             total += i < advances.size() ? advances[i] : adv[i];
-        st_.position.x += (st_.textAlign & kTextAlignHorzMask) == taRight ? -total : total;
+        st_.position.x += (st_.textAlign & kTextAlignHorzMask) == txaRight ? -total : total;
     }
     if (target_)
         target_->TextOut(x, y, text, advances, options, rect);

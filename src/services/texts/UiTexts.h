@@ -27,7 +27,7 @@ inline constexpr int kTextClipLibraryFolder = 2492;
 inline constexpr int kTextBackupFolder = 2493;
 inline constexpr int kTextDocumentsFolder = 2494;
 inline constexpr int kTextSavePictureTemplate = 283;
-inline constexpr int kTextDefaultTableFile = 2496;
+inline constexpr int kTextDefaultTableFile = 2495;
 inline constexpr int kTextFavoriteFonts = 2497;
 inline constexpr int kTextImagesFolder = 2498;
 

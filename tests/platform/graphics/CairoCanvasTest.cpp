@@ -207,7 +207,7 @@ TEST_F(CairoCanvasTest, OpaqueTextFillsItsCellAndUpdateCpAdvances)
     canvas.SelectFont(FixedFont(10)); // ascent 8, descent 2, advance 5
     canvas.SetBkMode(TBkMode::Opaque);
     canvas.SetBkColor(0x00FF00);
-    canvas.SetTextAlign(taUpdateCP | taBaseline);
+    canvas.SetTextAlign(txaUpdateCP | txaBaseline);
     canvas.MoveTo({ 3, 20 });
     canvas.TextOut(0, 0, u"ab");
     EXPECT_EQ(canvas.CurrentPosition(), (TPoint { 13, 20 }));

@@ -408,8 +408,8 @@ void TMetafileDc::SetBkMode(int mode)
 
 void TMetafileDc::SetTextAlign(uint32_t align)
 {
-    st_.textAlign = align & (kTextAlignHorzMask | kTextAlignVertMask | taUpdateCP);
-    canvas_.SetTextAlign(st_.textAlign & ~uint32_t(taUpdateCP));
+    st_.textAlign = align & (kTextAlignHorzMask | kTextAlignVertMask | txaUpdateCP);
+    canvas_.SetTextAlign(st_.textAlign & ~uint32_t(txaUpdateCP));
 }
 
 void TMetafileDc::SetRop2(int rop)
@@ -873,7 +873,7 @@ void TMetafileDc::TextOut(TPoint reference, std::u16string_view text, std::span<
     if (inPath_)
         return;
     const TMatrix m = LogicalToDevice();
-    const bool updateCp = (st_.textAlign & taUpdateCP) != 0;
+    const bool updateCp = (st_.textAlign & txaUpdateCP) != 0;
     const TPoint ref = updateCp ? st_.current : reference;
     const TPointF p = m.Apply(F(ref));
     const double sx = std::hypot(m.m11, m.m12), sy = std::hypot(m.m21, m.m22);
@@ -943,9 +943,9 @@ void TMetafileDc::TextOut(TPoint reference, std::u16string_view text, std::span<
             total = int64_t(std::lround(total / sx));
         }
         const uint32_t horz = st_.textAlign & kTextAlignHorzMask;
-        if (horz == taLeft)
+        if (horz == txaLeft)
             st_.current.x = int32_t(std::clamp<int64_t>(ref.x + total, INT32_MIN, INT32_MAX));
-        else if (horz == taRight)
+        else if (horz == txaRight)
             st_.current.x = int32_t(std::clamp<int64_t>(ref.x - total, INT32_MIN, INT32_MAX));
     }
     canvas_.Restore(level);
