@@ -27,7 +27,8 @@ std::string MakeRtf(size_t targetSize)
 
 void BM_RtfRead10MB(benchmark::State& state)
 {
-    vel::EngineSetUp();
+    if (!vel::EngineIsUp())
+        vel::EngineSetUp();
     const std::string rtf = MakeRtf(10u << 20);
     vel::TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     for (auto _ : state) {
@@ -41,7 +42,6 @@ void BM_RtfRead10MB(benchmark::State& state)
         benchmark::DoNotOptimize(doc->ParCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
-    vel::EngineTearDown();
 }
 BENCHMARK(BM_RtfRead10MB)->Unit(benchmark::kMillisecond);
 

@@ -207,10 +207,11 @@ Match Compare(const std::set<std::string>& ours, const std::vector<std::string>&
 
 class CorpusText : public test::ImportTest {};
 
-// Documents whose every paragraph the reader must find (no tables or notes, which come with the
-// table and note readers).
-const std::set<std::string> kFullyReadable = {"accent", "bookmark", "formatting", "heading", "image", "link",
-    "list_simple", "list_legacy", "list_complex", "unicode"};
+// Documents whose every paragraph the reader must find. Left out: notes and nested tables (their
+// readers come later), a picture's description (read with the pictures), and hidden text, which this
+// program shows like any other text.
+const std::set<std::string> kFullyReadable = {"accent", "bookmark", "heading", "link", "list_simple",
+    "list_legacy", "list_complex", "list_multiparagraph", "table_simple", "table_error_codes", "unicode"};
 
 TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
 {

@@ -2,6 +2,8 @@
 
 #include "platform/TextConv.h"
 
+#include <map>
+#include <mutex>
 #include <span>
 
 namespace vel {
@@ -57,28 +59,49 @@ bool IsMultiByteCodePage(int codePage)
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
 }
 
+namespace {
+
+bool Supported(int codePage)
+{
+    static std::mutex lock;
+    static std::map<int, bool> known;
+    std::lock_guard guard(lock);
+    auto it = known.find(codePage);
+    if (it == known.end())
+        it = known.emplace(codePage, IsCodePageSupported(codePage)).first;
+    return it->second;
+}
+
+} // namespace
+
 int TextCodePageOfCharset(int charset)
 {
     const int codePage = CodePageOfCharset(charset);
-    if (codePage == 874 || IsMultiByteCodePage(codePage))
-        return IsCodePageSupported(codePage) ? codePage : 1252;
-    if (codePage == 10000)
-        return IsCodePageSupported(codePage) ? codePage : 1252;
+    if (codePage == 874 || codePage == 10000 || IsMultiByteCodePage(codePage))
+        return Supported(codePage) ? codePage : 1252;
     return codePage >= 1250 ? codePage : 1252;
 }
 
 const std::array<char16_t, 256>& TRtfTextConverter::Table(int codePage)
 {
-    auto it = tables_.find(codePage);
-    if (it != tables_.end())
-        return it->second;
-    std::array<char16_t, 256> table {};
-    for (int b = 0; b < 256; ++b) {
-        const uint8_t byte = uint8_t(b);
-        const std::u16string s = CodePageToUtf16(std::span<const uint8_t>(&byte, 1), codePage);
-        table[size_t(b)] = s.size() == 1 ? s[0] : u'\uFFFD';
+    if (lastTable_ && lastPage_ == codePage)
+        return *lastTable_;
+    static std::mutex lock;
+    static std::map<int, std::array<char16_t, 256>> tables;
+    std::lock_guard guard(lock);
+    auto it = tables.find(codePage);
+    if (it == tables.end()) {
+        std::array<char16_t, 256> table {};
+        for (int b = 0; b < 256; ++b) {
+            const uint8_t byte = uint8_t(b);
+            const std::u16string s = CodePageToUtf16(std::span<const uint8_t>(&byte, 1), codePage);
+            table[size_t(b)] = s.size() == 1 ? s[0] : u'\uFFFD';
+        }
+        it = tables.emplace(codePage, table).first;
     }
-    return tables_.emplace(codePage, table).first->second;
+    lastPage_ = codePage;
+    lastTable_ = &it->second;
+    return it->second;
 }
 
 void TRtfTextConverter::Convert(const uint8_t* bytes, size_t count, int codePage, std::u16string& out)

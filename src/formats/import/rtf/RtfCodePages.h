@@ -27,8 +27,10 @@ public:
     void Convert(const uint8_t* bytes, size_t count, int codePage, std::u16string& out);
 
 private:
+    // The table of a single-byte code page, made once for the program's life.
     const std::array<char16_t, 256>& Table(int codePage);
-    std::map<int, std::array<char16_t, 256>> tables_;
+    int lastPage_ = 0;
+    const std::array<char16_t, 256>* lastTable_ = nullptr;
 };
 
 } // namespace vel
