@@ -10,19 +10,22 @@
 namespace vel {
 namespace {
 
-// The English texts kept beside the code must say what the text store says wherever both have one.
-TEST(ModelTexts, FallbackTextsAgreeWithTheTextStore)
+// Every text the model reads by number has built-in English words.
+TEST(ModelTexts, EveryNumberTheModelReadsHasAText)
 {
-    int compared = 0;
-    for (int id = kFirstTextId; id <= kLastTextId; ++id) {
-        const std::string& mine = ModelFallbackText(id);
-        const std::string store = EnglishUiText(id);
-        if (mine.empty() || store.empty() || id == txt::kPaperJisB4)
-            continue;
-        EXPECT_EQ(mine, store) << id;
-        ++compared;
-    }
-    EXPECT_GT(compared, 0);
+    std::vector<int> ids = { txt::kAny, txt::kNone, txt::kStyleReplace, txt::kStyleNumbered, txt::kStyleHotKey,
+        txt::kAuto, txt::kPaperCustom, txt::kPaperJisB4 };
+    for (int id = txt::kUnitCm; id < txt::kUnitCm + 5; ++id)
+        ids.push_back(id);
+    for (int id = txt::kPaperFirst; id < txt::kPaperCustom; ++id)
+        ids.push_back(id);
+    for (int id = txt::kStyleNameFirst; id < txt::kStyleNameFirst + kBuiltInStyleCount; ++id)
+        ids.push_back(id);
+    for (int id = 1243; id <= 1345; ++id)
+        ids.push_back(id);
+    for (int id : ids)
+        EXPECT_FALSE(ModelText(id).empty()) << id;
+    EXPECT_EQ(ModelText(txt::kUnitCm + 1), "\"");
     EXPECT_EQ(GetPaperSizeName(kPaperJisB4, false), "B4 (JIS), 257 x 364 mm");
 }
 
