@@ -1,0 +1,248 @@
+#include "document/paint/view/SplitView.h"
+
+#include "document/paint/view/CollapsedHeadings.h"
+#include "document/paint/view/PixelEffects.h"
+#include "services/settings/ConfigMan.h"
+
+#include <unordered_map>
+
+namespace vel {
+
+namespace {
+
+std::unordered_map<const TDoc*, TSplitViewState>& States()
+{
+    static std::unordered_map<const TDoc*, TSplitViewState> states;
+    return states;
+}
+
+// The flags pushed while the document carries the other pane's state, so that repaints, scrolling
+// and caret updates made meanwhile do not reach the screen.
+constexpr int kSwitchFlags[] = { mfRepaintsDeferred, mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, 23,
+    mfNoScrollToCaret, kFlagPaneRendering, 15, kFlagPaneSwitching };
+
+void Relayout(TDoc& doc)
+{
+    if (SplitViewHooks().RelayoutWindow)
+        SplitViewHooks().RelayoutWindow(doc);
+}
+
+void TakeOverView(TDoc& doc, const TSplitView_PaneData& d)
+{
+    if (SplitViewHooks().TakeOverViewState) {
+        SplitViewHooks().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
+        return;
+    }
+    doc.ViewMode = d.ViewMode;
+    if (d.Zoom != doc.Zoom || d.ZoomMode != doc.ZoomMode) {
+        doc.ZoomMode = d.ZoomMode;
+        if (DocEngineHooks().SetZoom)
+            DocEngineHooks().SetZoom(doc, d.Zoom);
+        else
+            doc.Zoom = d.Zoom;
+    }
+}
+
+void ScrollTo(TDoc& doc, const int32_t pos[2])
+{
+    doc.ScrollPos = { pos[0], pos[1] };
+    if (doc.Form)
+        doc.Form->SetScrollPosition(pos[0], pos[1]);
+}
+
+void SetSelectionAndCaret(TDoc& doc, const TSplitView_PaneData& d)
+{
+    if (!doc.Selection)
+        doc.Selection = AcquireFragment();
+    doc.Selection->Assign(d);
+    doc.NormalizeFragment(*doc.Selection);
+    if (SplitViewHooks().SetCaret)
+        SplitViewHooks().SetCaret(doc, d.Caret);
+    else
+        doc.Caret = d.Caret;
+}
+
+TSplitView_PaneData* PaneData(TDoc& doc)
+{
+    return dynamic_cast<TSplitView_PaneData*>(doc.SplitPaneData.get());
+}
+
+int32_t ViewFlags()
+{
+    return GetConfigMan().View().flags;
+}
+
+} // namespace
+
+TSplitViewState& DocSplitState(const TDoc& doc)
+{
+    TSplitViewState& s = States()[&doc];
+    if (s.Serial != doc.SerialNumber()) {
+        s = TSplitViewState {};
+        s.Serial = doc.SerialNumber();
+    }
+    return s;
+}
+
+void ForgetDocSplitState(const TDoc& doc)
+{
+    States().erase(&doc);
+}
+
+TSplitViewHooks& SplitViewHooks()
+{
+    static TSplitViewHooks hooks;
+    return hooks;
+}
+
+void SplitPaneRects(
+    int32_t width, int32_t height, bool sideBySide, int32_t ratio, TRect& first, TRect& second)
+{
+    const int32_t length = std::max(0, (sideBySide ? width : height) - kSplitBarWidth);
+    const int32_t a = int32_t(int64_t(length) * std::clamp(ratio, 0, 10000) / 10000);
+    if (sideBySide) {
+        first = { 0, 0, a, height };
+        second = { a + kSplitBarWidth, 0, width, height };
+    } else {
+        first = { 0, 0, width, a };
+        second = { 0, a + kSplitBarWidth, width, height };
+    }
+}
+
+TRect InactivePaneRect(const TDoc& doc)
+{
+    if (!doc.Form)
+        return {};
+    const TSplitViewState& s = DocSplitState(doc);
+    TRect first, second;
+    SplitPaneRects(
+        doc.Form->ClientWidth(), doc.Form->ClientHeight(), s.SideBySide, doc.SplitRatio, first, second);
+    return s.ActivePane == 0 ? second : first;
+}
+
+std::unique_ptr<TSplitView_PaneData> SaveLivePane(const TDoc& doc)
+{
+    auto d = std::make_unique<TSplitView_PaneData>();
+    if (doc.Selection)
+        d->Assign(*doc.Selection);
+    d->Caret = doc.Caret;
+    d->ScrollPos[0] = doc.ScrollPos[0];
+    d->ScrollPos[1] = doc.ScrollPos[1];
+    d->Zoom = doc.Zoom;
+    d->ZoomMode = doc.ZoomMode;
+    d->ViewMode = doc.ViewMode;
+    return d;
+}
+
+void ToggleSplitView(TDoc& doc)
+{
+    TSplitViewState& s = DocSplitState(doc);
+    doc.PrintPreview = 0;
+    s.SplitOn = !s.SplitOn;
+    s.SideBySide = (ViewFlags() & kViewSideBySide) != 0;
+    doc.PushFlagSet(kFlagPaneRendering);
+    Relayout(doc);
+    doc.PopFlag();
+    if (s.SplitOn) {
+        auto d = SaveLivePane(doc);
+        d->ScrollPos[0] = 0;
+        doc.SplitPaneData = std::move(d);
+        PaintInactivePane(doc);
+    }
+    if (doc.Form)
+        doc.Form->Invalidate();
+}
+
+void SwapSplitPanes(TDoc& doc)
+{
+    TSplitViewState& s = DocSplitState(doc);
+    doc.SplitRatio = 10000 - doc.SplitRatio;
+    s.ActivePane ^= 1;
+    Relayout(doc);
+}
+
+void SwitchSplitPane(TDoc& doc, bool keepSelection)
+{
+    TSplitViewState& s = DocSplitState(doc);
+    for (int flag : kSwitchFlags)
+        doc.PushFlagSet(flag);
+    std::unique_ptr<TDocOwned> old = std::move(doc.SplitPaneData);
+    auto* o = dynamic_cast<TSplitView_PaneData*>(old.get());
+    doc.SplitPaneData = SaveLivePane(doc);
+    s.ActivePane ^= 1;
+    Relayout(doc);
+    if (o) {
+        TakeOverView(doc, *o);
+        if (!keepSelection) {
+            TSplitView_PaneData restored = *o;
+            // A stored caret whose paragraph is gone falls back to the live one.
+            if (restored.Caret.Par >= doc.ParCount())
+                restored.Caret = doc.Caret;
+            SetSelectionAndCaret(doc, restored);
+        }
+        ScrollTo(doc, o->ScrollPos);
+    }
+    Relayout(doc);
+    if (doc.Form)
+        doc.Form->Invalidate();
+    doc.PopFlags(int(std::size(kSwitchFlags)));
+    PaintInactivePane(doc);
+}
+
+void AutoSwitchSplitPane(TDoc& doc)
+{
+    if (DocSplitState(doc).SplitOn && (ViewFlags() & kViewFollowLinksIntoNextPane))
+        SwitchSplitPane(doc, true);
+}
+
+void PaintInactivePane(TDoc& doc)
+{
+    TSplitViewState& s = DocSplitState(doc);
+    TSplitView_PaneData* d = PaneData(doc);
+    if (!doc.Form || !d)
+        return;
+    const int32_t w = doc.Form->ClientWidth(), h = doc.Form->ClientHeight();
+    if (!s.PaneBitmap || s.PaneBitmap->Width() != w || s.PaneBitmap->Height() != h)
+        s.PaneBitmap = std::make_unique<TBitmap>(std::max(0, w), std::max(0, h));
+    doc.PushFlagClear(26);
+    for (int flag : kSwitchFlags)
+        doc.PushFlagSet(flag);
+    doc.PushFlagSet(128);
+
+    auto live = SaveLivePane(doc);
+    s.ActivePane ^= 1;
+    Relayout(doc);
+    TakeOverView(doc, *d);
+    if (d->Caret.Par >= doc.ParCount())
+        d->Caret = doc.Caret;
+    SetSelectionAndCaret(doc, *d);
+    ScrollTo(doc, d->ScrollPos);
+    // Values may have been clamped on the way in.
+    d->Caret = doc.Caret;
+    d->ScrollPos[0] = doc.ScrollPos[0];
+    d->ScrollPos[1] = doc.ScrollPos[1];
+    d->Zoom = doc.Zoom;
+    Relayout(doc);
+    if (SplitViewHooks().PaintViewInto && s.PaneBitmap->Width() > 0 && s.PaneBitmap->Height() > 0)
+        SplitViewHooks().PaintViewInto(doc, *s.PaneBitmap);
+
+    s.ActivePane ^= 1;
+    Relayout(doc);
+    TakeOverView(doc, *live);
+    ScrollTo(doc, live->ScrollPos);
+    SetSelectionAndCaret(doc, *live);
+    Relayout(doc);
+
+    if (ViewFlags() & kViewDimInactivePane) {
+        TPixelBuffer px { s.PaneBitmap->Row(0), s.PaneBitmap->Width(), s.PaneBitmap->Height(),
+            s.PaneBitmap->Stride() / 4 };
+        if (px.width > 0 && px.height > 0)
+            DimPixels(px, InactivePaneRect(doc));
+    }
+    doc.PopFlags(int(std::size(kSwitchFlags)) + 2);
+    if (doc.Form)
+        doc.Form->Invalidate();
+    doc.SetFlag(kFlagInactivePaneStale, false);
+}
+
+} // namespace vel

@@ -1,0 +1,69 @@
+// Split view: a document window divided into two panes showing the same document, each with its own
+// selection, caret, scroll position, zoom and view mode. Only one pane is live (the document's own
+// fields hold its state); the other is a picture rendered by switching the document to that pane's
+// state for a moment. Switching panes exchanges the stored state with the live one.
+#pragma once
+
+#include "document/doc/Doc.h"
+#include "document/model/CompoundFragment.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vel {
+
+// The state of the pane that is not live; its ranges are that pane's selection.
+class TSplitView_PaneData final : public TCompoundFragment, public TDocOwned {
+public:
+    TTextPos Caret {};
+    int32_t ScrollPos[2] { 0, 0 };
+    int32_t Zoom = 100;
+    uint8_t ZoomMode = 0;
+    uint8_t ViewMode = 0;
+};
+
+struct TSplitViewState {
+    bool SplitOn = false;
+    bool SideBySide = false;
+    int32_t ActivePane = 0; // 0 the first pane (left or top) is live
+    std::unique_ptr<TBitmap> PaneBitmap; // the inactive pane's picture, window coordinates
+    int32_t Serial = 0;
+};
+TSplitViewState& DocSplitState(const TDoc& doc);
+void ForgetDocSplitState(const TDoc& doc);
+
+// Program-wide view options of split view (bits of the view-options word).
+inline constexpr int32_t kViewSideBySide = 0x1000;
+inline constexpr int32_t kViewDimInactivePane = 0x2000;
+inline constexpr int32_t kViewFollowLinksIntoNextPane = 0x4000;
+
+// The width of the bar between the panes, in pixels.
+inline constexpr int32_t kSplitBarWidth = 6;
+// The two panes' rectangles in a window of the size (first = left or top).
+void SplitPaneRects(
+    int32_t width, int32_t height, bool sideBySide, int32_t ratio, TRect& first, TRect& second);
+// The rectangle of the pane that is not live.
+TRect InactivePaneRect(const TDoc& doc);
+
+// What the rest of the program does for split view: taking over a pane's view mode and zoom and
+// laying out again, re-arranging the window's parts, and painting the view into a bitmap. Without
+// them the document's fields are set directly and nothing is painted.
+struct TSplitViewHooks {
+    void (*TakeOverViewState)(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) = nullptr;
+    void (*RelayoutWindow)(TDoc& doc) = nullptr;
+    void (*PaintViewInto)(TDoc& doc, TBitmap& bitmap) = nullptr;
+    void (*SetCaret)(TDoc& doc, const TTextPos& caret) = nullptr;
+};
+TSplitViewHooks& SplitViewHooks();
+
+// The live state of the document as pane data.
+std::unique_ptr<TSplitView_PaneData> SaveLivePane(const TDoc& doc);
+
+void ToggleSplitView(TDoc& doc);
+void SwapSplitPanes(TDoc& doc);
+void SwitchSplitPane(TDoc& doc, bool keepSelection);
+void AutoSwitchSplitPane(TDoc& doc);
+void PaintInactivePane(TDoc& doc);
+
+} // namespace vel
