@@ -1,4 +1,5 @@
 // Velmoria's start-up: checks that there is a display to show windows on, then opens the main window.
+#include "core/Velcore.h"
 #include "services/Engine.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmoria");
+    vel::ConnectEngineServices();
     vel::EngineSetUp();
 
     QMainWindow window;

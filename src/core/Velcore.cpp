@@ -1,12 +1,18 @@
-// velcore gathers the engine's layers into one library for the program and the tools.
-#include "services/Engine.h"
+#include "core/Velcore.h"
+
+#include "formats/containers/zip/ZipPackSource.h"
+#include "services/texts/LanguagePack.h"
 
 namespace vel {
 
-// The version the program reports.
 const char* VelcoreVersion()
 {
     return "0.1.0";
+}
+
+void ConnectEngineServices()
+{
+    SetLanguagePackOpener(OpenZipLanguagePack);
 }
 
 } // namespace vel

@@ -1,0 +1,14 @@
+// velcore gathers the engine's layers into one library for the program and the tools.
+#pragma once
+
+namespace vel {
+
+// The version the program reports.
+const char* VelcoreVersion();
+
+// Connects services of the lower layers to their implementations in higher ones (for example,
+// language packs are read through the zip reader). The program and the tools call it once, before
+// the engine's set-up.
+void ConnectEngineServices();
+
+} // namespace vel
