@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 
+#include "document/model/TabStops.h"
 #include "platform/Files.h"
 
 namespace vel::test {
@@ -51,6 +52,13 @@ void AppendRun(TPar& par, const TCharFormat& format, std::u16string_view text)
         if (format[slot] != kUnset32)
             par.AppendCode(uint8_t(slot), uint32_t(format[slot]));
     par.AppendText(text);
+}
+
+int32_t InternTabStop(int32_t position, uint8_t alignment, uint8_t leader)
+{
+    TTabTable tabs;
+    AddTabStop(tabs, position, alignment, leader);
+    return TabManager().InternTable(tabs);
 }
 
 } // namespace vel::test

@@ -25,4 +25,7 @@ std::string ReadAll(const std::filesystem::path& file);
 // A paragraph of text runs: appends the codes of `format` (differences from the default) and text.
 void AppendRun(TPar& par, const TCharFormat& format, std::u16string_view text);
 
+// The pooled tab table of one stop.
+int32_t InternTabStop(int32_t position, uint8_t alignment, uint8_t leader);
+
 } // namespace vel::test

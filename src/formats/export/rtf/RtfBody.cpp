@@ -91,7 +91,9 @@ private:
     TTextRange range_;
     std::vector<const TSection*> sectionOfPar_; // main-text paragraphs
     std::vector<std::pair<int32_t, int32_t>> sectionSpan_; // by section index: first and last paragraph
-    std::vector<std::vector<TContentItem>> itemPool_;
+    // One item list per nesting depth (notes and headers are written from inside a paragraph); each
+    // list stays where it is while deeper ones are added.
+    std::vector<std::unique_ptr<std::vector<TContentItem>>> itemPool_;
     int depth_ = 0;
 };
 
@@ -645,9 +647,9 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
     }
     w_.WriteParFormat(format);
 
-    if (itemPool_.size() <= size_t(depth_))
-        itemPool_.resize(size_t(depth_) + 1);
-    std::vector<TContentItem>& items = itemPool_[size_t(depth_)];
+    while (itemPool_.size() <= size_t(depth_))
+        itemPool_.push_back(std::make_unique<std::vector<TContentItem>>());
+    std::vector<TContentItem>& items = *itemPool_[size_t(depth_)];
     items.clear();
     {
         TContentReader reader(par.Content);

@@ -192,11 +192,20 @@ void TRtfWriter::PictureData(const uint8_t* data, size_t count)
 // ---------------------------------------------------------------------------------------------------
 // Formats
 
-int32_t TRtfWriter::FontEntry(int32_t fontSlot) const
+int32_t TRtfWriter::FontEntry(int32_t fontSlot)
 {
     const auto it = out_.Fonts.find(out_.ResolveFont(fontSlot));
     if (it == out_.Fonts.end())
         return 0;
+    // A font without an entry for the character set in force is written with its first entry, whose
+    // character set then is the one in force.
+    const uint32_t mask = it->second.CharsetMask;
+    if (mask != 0 && !(mask & (1u << charsetIndex_)))
+        for (int i = 0; i < kRtfCharsetCount; ++i)
+            if (mask & (1u << i)) {
+                charsetIndex_ = i;
+                break;
+            }
     return it->second.Entry[size_t(charsetIndex_)];
 }
 
@@ -521,7 +530,7 @@ void TRtfWriter::WriteFontTable()
 void TRtfWriter::WriteColorTable()
 {
     OpenKw(rk_colortbl);
-    PlainChar(';');
+    RawText(";");
     for (size_t i = 1; i < out_.Colors.size(); ++i) {
         const uint32_t c = uint32_t(out_.Colors[i]);
         KwN(rk_red, int32_t(c & 0xFF));
@@ -536,7 +545,7 @@ void TRtfWriter::WriteStyleSheet()
 {
     inStyleSheet_ = true;
     OpenKw(rk_stylesheet);
-    PlainChar(';');
+    RawText(";");
     const TStyleList& styles = *doc_.Styles;
     const TCharFormat& defChar = DefaultCharFormat();
     const TParFormat& defPar = DefaultParFormat();

@@ -142,7 +142,7 @@ public:
     void WriteParFormat(const TParFormat& format);
     void WriteParFormatDiff(const TParFormat& format, const TParFormat& reference);
     void WriteBorder(int selector, const TBorderSide& side, bool paragraph);
-    int32_t FontEntry(int32_t fontSlot) const;
+    int32_t FontEntry(int32_t fontSlot);
     void Reset();
 
     // --- body (RtfBody.cpp)

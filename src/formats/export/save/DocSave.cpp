@@ -12,6 +12,7 @@
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/export/text/PlainTextWriter.h"
+#include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
@@ -64,7 +65,7 @@ void TDocSaveState::FlushOutput()
     } else if (!file_ || !file_->Write(buffer_.data(), size_)) {
         // The temporary file cannot take the bytes (disk full, quota, I/O error). The old file is
         // untouched; Retry starts the save over in a fresh temporary file.
-        const int answer = ShowMessageBoxFmtW(kWriteErrorText, Doc.FileName.u16string(), mkError, mbCancelRetry);
+        const int answer = ShowMessageBoxFmtW(kWriteErrorText, Options.FileName.u16string(), mkError, mbCancelRetry);
         if (answer == mrRetry)
             throw ESaveRetry();
         throw ESaveAbort();
@@ -371,6 +372,8 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
 int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& settings)
 {
     TDocSaveState state(doc, options, settings);
+    if (state.Settings.LineBreakStyle < 0 || state.Settings.LineBreakStyle > 3)
+        state.Settings.LineBreakStyle = doc.FormatCode == 6 ? DocLoadInfo(doc).LineBreakStyle : 0;
     if (state.ToFile() && state.Options.FileName.empty())
         state.Options.FileName = doc.FileName;
     const std::filesystem::path target = state.Options.FileName;
@@ -408,6 +411,9 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         return result;
     }
     if (state.ToFile() && !state.HasFlag(sfWebPage) && !copy) {
+        // The kept handle of the old file names a file that the new one has replaced.
+        if (doc.FileName == target)
+            CloseDocFileHandle(doc);
         doc.FileName = target;
         doc.FormatCode = state.Options.Format >= 6 ? 6 : state.Options.Format;
         doc.SetFlag(mfNoFileYet, false);

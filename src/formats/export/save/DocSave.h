@@ -32,7 +32,7 @@ enum TSaveResult : int {
 
 // What a save takes from the user's options and the document beyond the options record.
 struct TSaveSettings {
-    int32_t LineBreakStyle = 0;     // plain text: 0 CR LF, 1 CR, 2 LF, 3 LF CR
+    int32_t LineBreakStyle = -1;    // plain text: 0 CR LF, 1 CR, 2 LF, 3 LF CR; -1 the document's
     bool CompactRtf = false;        // "Save compact RTF documents"
     bool BinaryRtfPictures = false; // "Save binary graphic data to RTF documents"
     bool SaveCaretPosition = false; // "Save cursor position to document files"

@@ -1,0 +1,190 @@
+#include "ExportTestSupport.h"
+
+#include "formats/export/save/DocSave.h"
+#include "services/MessageBox.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TDocBuilder;
+
+// Files left in a folder (temporary files of a failed save would show here).
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class DocSave : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        test::EngineTest::SetUp();
+        fs::create_directories(dir);
+    }
+    const fs::path dir = temp.Path() / "docs";
+
+    std::unique_ptr<TDoc> ModifiedDoc(const std::u16string& text)
+    {
+        auto doc = test::EmptyDoc();
+        TDocBuilder(*doc).Add(text);
+        doc->SetModified(true);
+        doc->SetFlag(mfNoFileYet, true);
+        return doc;
+    }
+};
+
+TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
+{
+    const fs::path file = dir / "doc.txt";
+    WriteFile(file, std::string(1000, 'o'));
+    auto doc = ModifiedDoc(u"new");
+    ASSERT_EQ(test::SaveToFile(*doc, file, 6), srOk);
+    EXPECT_EQ(test::ReadAll(file), "new"); // nothing of the longer old file is left
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.txt"});
+    EXPECT_EQ(doc->Modified, 0);
+    EXPECT_FALSE(doc->Flag(mfNoFileYet));
+    EXPECT_EQ(doc->FileName, file);
+    EXPECT_EQ(doc->FormatCode, 6);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocSave, CopiesAndMemoryOutputLeaveTheDocumentAlone)
+{
+    auto doc = ModifiedDoc(u"text");
+    doc->FileName = temp.Path() / "own.rtf";
+    const fs::path copy = temp.Path() / "copy.txt";
+    ASSERT_EQ(test::SaveToFile(*doc, copy, 6, 0, sfCopy), srOk);
+    EXPECT_EQ(test::ReadAll(copy), "text");
+
+    TMemory out;
+    out.Append("xy", 2);
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Format = 6;
+    options.Range = MainTextRange(*doc);
+    options.Output = &out;
+    ASSERT_EQ(SaveDocument(*doc, options), srOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()), "xytext\r\n");
+
+    EXPECT_EQ(doc->Modified, 1);
+    EXPECT_EQ(doc->FileName, temp.Path() / "own.rtf");
+    EXPECT_EQ(doc->FormatCode, 0);
+}
+
+TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
+{
+    const fs::path file = dir / "doc.doc";
+    WriteFile(file, "old");
+    auto doc = ModifiedDoc(u"x");
+    for (int32_t format : {1, 2, 4})
+        EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
+    EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
+    EXPECT_EQ(test::ReadAll(file), "old");
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.doc"});
+    EXPECT_EQ(doc->Modified, 1);
+}
+
+// A small file system of its own (a tmpfs mount), so that the disk can really fill up or be made
+// read-only; root only.
+class TSmallFileSystem {
+public:
+    TSmallFileSystem(const fs::path& folder, const char* size) : folder_(folder)
+    {
+        fs::create_directories(folder_);
+        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~TSmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
+{
+    const fs::path folder = temp.Path() / "small";
+    TSmallFileSystem small(folder, "size=64k");
+    if (!small.Mounted())
+        GTEST_SKIP() << "mounting a 64 KB tmpfs is not permitted here (needs root)";
+    const fs::path file = folder / "doc.rtf";
+    const std::string old = "{\\rtf1 old content}";
+    WriteFile(file, old);
+
+    auto doc = ModifiedDoc(std::u16string(300000, u'w'));
+    // Retry once (the disk is still full), then cancel.
+    messages.script = {{mrRetry, false}, {mrCancel, false}};
+    EXPECT_EQ(test::SaveToFile(*doc, file, 0), srFailed);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const TMessageBoxRequest& shown : messages.shown) {
+        EXPECT_EQ(shown.text, "Error writing file \"" + file.string() + "\".");
+        EXPECT_EQ(shown.buttons, mbCancelRetry);
+    }
+    EXPECT_EQ(test::ReadAll(file), old);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string> {"doc.rtf"});
+    EXPECT_EQ(doc->Modified, 1);
+    EXPECT_TRUE(doc->Flag(mfNoFileYet));
+
+    // A save that fits goes through on the same small disk.
+    auto small_doc = ModifiedDoc(u"fits");
+    EXPECT_EQ(test::SaveToFile(*small_doc, file, 6), srOk);
+    EXPECT_EQ(test::ReadAll(file), "fits");
+}
+
+TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
+{
+    const fs::path folder = temp.Path() / "ro";
+    const fs::path file = folder / "doc.txt";
+    TSmallFileSystem small(folder, "size=64k");
+    bool readOnly = false;
+    if (small.Mounted()) {
+        WriteFile(file, "old");
+        readOnly = small.MakeReadOnly();
+    } else if (::geteuid() != 0) {
+        fs::create_directories(folder);
+        WriteFile(file, "old");
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        readOnly = true;
+    }
+    if (!readOnly)
+        GTEST_SKIP() << "cannot make a read-only folder here";
+
+    auto doc = ModifiedDoc(u"new");
+    messages.defaultAnswer = {mrCancel, false};
+    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srFailed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");
+    EXPECT_EQ(test::ReadAll(file), "old");
+    EXPECT_EQ(doc->Modified, 1);
+    EXPECT_NE(doc->FileName, file);
+    if (!small.Mounted())
+        fs::permissions(folder, fs::perms::owner_all);
+}
+
+} // namespace
+} // namespace vel

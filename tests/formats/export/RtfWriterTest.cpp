@@ -1,0 +1,304 @@
+#include "ExportTestSupport.h"
+
+#include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
+#include "document/pictures/Shape.h"
+#include "formats/containers/pictures/PngImage.h"
+#include "support/EngineFixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::TDocBuilder;
+using test::TParEnd;
+
+TCharFormat Format(std::initializer_list<std::pair<int, int32_t>> slots)
+{
+    TCharFormat f = UnsetCharFormat();
+    for (auto [slot, value] : slots)
+        f[slot] = value;
+    return f;
+}
+
+// The body of the RTF: what follows the reset at the start of the body.
+std::string Body(const std::string& rtf)
+{
+    const size_t at = rtf.find("\\pard\\plain\\f");
+    return at == std::string::npos ? rtf : rtf.substr(at);
+}
+
+class RtfWriter : public test::EngineTest {};
+
+TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
+{
+    auto doc = test::EmptyDoc();
+    TDocBuilder(*doc).Add(u"");
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    ASSERT_EQ(rtf.rfind("{\\rtf1\\ansi\\uc0\\deflang", 0), 0u) << rtf;
+    size_t last = 0;
+    for (const char* group : {"{\\fonttbl{\\f0\\fcharset0 ", "{\\colortbl;}", "{\\stylesheet;", "{\\*\\listtable}",
+             "{\\*\\listoverridetable}", "{\\*\\generator Velmoria Word Processor 5.0.0.10;}", "{\\info",
+             "\\htmautsp\\useltbaln\\alntblind", "\\pard\\plain\\f0\\fs24", "\\par\r\n}"}) {
+        const size_t at = rtf.find(group, last);
+        ASSERT_NE(at, std::string::npos) << group << " in " << rtf;
+        last = at;
+    }
+    EXPECT_EQ(rtf.back(), '}');
+
+    // Without document information: no info group, no settings, no character styles.
+    const std::string bare = test::SaveToMemory(*doc, 0, 0, sfNoDocInfo);
+    for (const char* absent : {"{\\info", "\\htmautsp", "\\additive", "\\sectd", "\\fet"})
+        EXPECT_EQ(bare.find(absent), std::string::npos) << absent;
+}
+
+TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
+{
+    auto doc = test::EmptyDoc();
+    TDocBuilder(*doc).Add(u"x");
+    doc->Properties.Title = u"Plain";
+    doc->Properties.Subject = u"Caf\u00e9";
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    EXPECT_NE(rtf.find("{\\title Plain}"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\upr{\\subject Caf\\'e9}{\\*\\ud{\\subject Caf\\u233}}}"), std::string::npos) << rtf;
+}
+
+// A document built in code and fragments its body must (or must not) hold.
+struct BodyCase {
+    const char* name;
+    std::function<void(TDoc&)> build;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+class RtfBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(RtfBody, WritesFragments)
+{
+    const BodyCase& c = GetParam();
+    auto doc = test::EmptyDoc();
+    c.build(*doc);
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    const std::string body = Body(rtf);
+    for (const std::string& fragment : c.present)
+        EXPECT_NE(body.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
+    for (const std::string& fragment : c.absent)
+        EXPECT_EQ(body.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
+}
+
+void BoldWithItalicWord(TDoc& doc)
+{
+    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    test::AppendRun(*par, Format({{csBold, 1}}), u"Some ");
+    test::AppendRun(*par, Format({{csItalic, 1}}), u"word");
+    test::AppendRun(*par, Format({{csItalic, 0}}), u"");
+    par->AppendCode(pcSpecialChar, scParEnd);
+}
+
+void TwoCentredParagraphs(TDoc& doc)
+{
+    TDocBuilder build(doc);
+    for (const char16_t* text : {u"one", u"two"})
+        build.Add(text)->Format.Set(ppAlignment, 1);
+}
+
+void TabsAfterNoTabs(TDoc& doc)
+{
+    TDocBuilder build(doc);
+    build.Add(u"a");
+    build.Add(u"b")->Format.Set(ppTabs, test::InternTabStop(1440, 1, 1));
+}
+
+void CyrillicAndCjk(TDoc& doc)
+{
+    TDocBuilder(doc).Add(u"\u0416\u4E00");
+}
+
+void SpacingWords(TDoc& doc)
+{
+    TPar* par = TDocBuilder(doc).Add(u"s");
+    par->Format.Set(ppSpaceBefore, kAutoSpace);
+    par->Format.Set(ppLineSpacing, 360);
+}
+
+void PageField(TDoc& doc)
+{
+    TField* field = doc.AddMark(NewField(ftPage));
+    field->Text = u"PAGE";
+    TPar* par = TDocBuilder(doc).Add(u"p", TParEnd::None);
+    par->AppendCode(pcMarkStart, field->Handle());
+    par->AppendText(u"3");
+    par->AppendCode(pcMarkEnd, field->Handle());
+    par->AppendCode(pcSpecialChar, scParEnd);
+}
+
+void Footnote(TDoc& doc)
+{
+    TField* reference = doc.AddMark(NewMark(mkNoteReference));
+    TField* text = doc.AddMark(NewMark(mkNoteText));
+    reference->Partner = text;
+    text->Partner = reference;
+    TDocBuilder build(doc);
+    TPar* par = build.Add(u"a", TParEnd::None);
+    par->AppendCode(pcMarkStart, reference->Handle());
+    par->AppendCode(pcSpecialChar, scAutoNoteNumber);
+    par->AppendCode(pcMarkEnd, reference->Handle());
+    par->AppendText(u"b");
+    par->AppendCode(pcSpecialChar, scParEnd);
+    TPar* note = build.Add(u"", TParEnd::None, false, 0, stFootnotes);
+    note->AppendCode(pcMarkStart, text->Handle());
+    note->AppendText(u"note");
+    note->AppendCode(pcSpecialChar, scParEnd);
+    note->AppendCode(pcMarkEnd, text->Handle());
+    MakeRange(1, 0, 1, 5, text->Range);
+}
+
+void TwoCellRow(TDoc& doc)
+{
+    TDocBuilder build(doc);
+    build.Cell(u"x");
+    build.Cell(u"y");
+    build.RowEnd(2, 1000);
+    build.Add(u"after");
+}
+
+void Bookmark(TDoc& doc)
+{
+    TField* mark = doc.AddMark(NewBookmark(u"here"));
+    TField* hidden = doc.AddMark(NewBookmark(u"secret"));
+    hidden->MarkFlags = mfHiddenBookmark;
+    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    for (TField* m : {mark, hidden})
+        par->AppendCode(pcMarkStart, m->Handle());
+    par->AppendText(u"x{y}");
+    for (TField* m : {mark, hidden})
+        par->AppendCode(pcMarkEnd, m->Handle());
+    par->AppendCode(pcSpecialChar, scParEnd);
+}
+
+void NumberedList(TDoc& doc)
+{
+    TAutoList* list = doc.AddList(NewAutoList());
+    list->ListKind = 1;
+    list->Levels[0].NumberText = std::u16string(1, u'\0') + u".";
+    TPar* par = TDocBuilder(doc).Add(u"item");
+    par->Format.SetList(list->Handle());
+    par->Format.Set(ppListLevel, 0);
+    par->Format.Set(ppLeftIndent, 720);
+    par->Format.Set(ppFirstIndent, -360);
+    auto label = std::make_unique<TAutoListPar>(*par);
+    label->AppendText(u"1.");
+    label->AppendCode(pcSpecialChar, scTab);
+    par->SetLabelPar(std::move(label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
+    ::testing::Values(
+        BodyCase {"BoldWithItalicWordIsOneGroup", BoldWithItalicWord, {"\\b Some {\\i word}\\par"}, {"\\i0"}},
+        BodyCase {"SameFormatWritesNoParagraphWords", TwoCentredParagraphs, {"\\qc one\\par\r\ntwo\\par"}, {}},
+        BodyCase {"TabsAfterNoTabsAreADiff", TabsAfterNoTabs, {"a\\par\r\n\\tqc\\tldot\\tx1440 b\\par"}, {}},
+        BodyCase {"CyrillicSwitchesFontEntryCjkIsUnicode", CyrillicAndCjk, {"\\f0\\fs24\\'c6\\u19968\\par"}, {}},
+        BodyCase {"AutomaticSpaceAndLineSpacingPairs", SpacingWords, {"\\sl360\\slmult1", "\\sb280\\sbauto1"}, {}},
+        BodyCase {"PageField", PageField, {"p{{\\field{\\*\\fldinst{\\f0  PAGE }}{\\fldrslt{3}}}}\\par"}, {}},
+        BodyCase {"FootnoteFollowsItsReference", Footnote,
+            {"a\\cs", "\\chftn{\\footnote\\pard\\plain\\f0\\fs24 note\r\n}", "b\\par"}, {" note\\par"}},
+        BodyCase {"TableRow", TwoCellRow,
+            {"\\trowd\\trgaph108\\trleft0", "\\cellx1000", "\\cellx2000", "\\intbl x\\cell", "y\\cell", "\\row",
+                "\\pard after\\par"},
+            {}},
+        BodyCase {"BookmarkHiddenOnesLeftOut", Bookmark, {"{\\*\\bkmkstart here}x\\{y\\}{\\*\\bkmkend here}"},
+            {"secret"}},
+        BodyCase {"ListParagraphGetsListTextAndListTab", NumberedList, {"{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720"},
+            {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
+{
+    auto doc = test::EmptyDoc();
+    TDocBuilder(*doc).Add(u"\u00e9\u0416");
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    const size_t table = rtf.find("{\\fonttbl");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_NE(rtf.find("{\\f0\\fcharset204 ", table), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\f1\\fcharset0 ", table), std::string::npos) << rtf;
+    // The body starts in the Western entry and switches entries with the script.
+    EXPECT_NE(rtf.find("\\f1\\fs24\\'e9\\f0\\'c6\\par"), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWriter, ListTableNamesListsByNumber)
+{
+    auto doc = test::EmptyDoc();
+    TAutoList* list = doc->AddList(NewAutoList());
+    list->Levels[0].NumberText = std::u16string(1, u'\0') + u")";
+    TPar* par = TDocBuilder(*doc).Add(u"item");
+    par->Format.SetList(list->Handle());
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    EXPECT_NE(rtf.find("{\\leveltext \\'02\\'00);}{\\levelnumbers\\'01;}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\listid65536}"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\listoverride\\listid65536\\listoverridecount0\\ls1}"), std::string::npos);
+}
+
+// A 2 x 1 PNG picture shown at 1440 x 720 twips.
+TShape& AddPicture(TDoc& doc)
+{
+    TRaster raster;
+    raster.Allocate(2, 1, TPixelFormat::Rgb24);
+    TPNGImage png(raster);
+    TMemory bytes;
+    png.SaveToStream(bytes);
+    auto shape = std::make_unique<TShape>(&doc);
+    shape->Graphic = std::make_unique<TDocGraphic>(shape.get());
+    EXPECT_TRUE(shape->Graphic->SetDataFile(nullptr, bytes.Bytes(), false));
+    shape->Graphic->SetPictureKind(pkPng);
+    shape->Props.NaturalWidth = 1440;
+    shape->Props.NaturalHeight = 720;
+    doc.Shapes.push_back(std::move(shape));
+    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    par->AppendCode(pcShape, uint32_t(doc.Shapes.size()));
+    par->AppendCode(pcSpecialChar, scParEnd);
+    return *doc.Shapes.back();
+}
+
+TEST_F(RtfWriter, PicturesAsMetafileOrNative)
+{
+    auto doc = test::EmptyDoc();
+    AddPicture(*doc);
+    const auto file = temp.Path() / "p.rtf";
+    ASSERT_EQ(test::SaveToFile(*doc, file, 0), 0);
+    const std::string rtf = test::ReadAll(file);
+    // A standard metafile header (in memory, 9 header words, version 3) in hexadecimal text.
+    EXPECT_NE(rtf.find("\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003"),
+              std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\pngblip"), std::string::npos);
+
+    TSaveSettings compact;
+    compact.CompactRtf = true;
+    const std::string native = test::SaveToMemory(*doc, 0, 0, 0, compact);
+    EXPECT_NE(native.find("\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 89504e47"), std::string::npos);
+
+    compact.BinaryRtfPictures = true;
+    const auto binaryFile = temp.Path() / "b.rtf";
+    ASSERT_EQ(test::SaveToFile(*doc, binaryFile, 0, 0, 0, compact), 0);
+    EXPECT_NE(test::ReadAll(binaryFile).find("\\pichgoal720\\bin"), std::string::npos);
+}
+
+TEST_F(RtfWriter, FloatingShapeWithClosedWrapPolygon)
+{
+    auto doc = test::EmptyDoc();
+    TShape& shape = AddPicture(*doc);
+    shape.Props.WrapKind = wkSquare;
+    shape.Props.WrapPolygon = {{0, 0}, {21600, 0}, {21600, 10000}, {0, 21600}};
+    shape.Props.PositionRect = TRect {10, 20, 1450, 740};
+    doc->SelectedShapes = {uint32_t(doc->Shapes.size())};
+    const std::string rtf = test::SaveToMemory(*doc, 0, 0, sfSelectedShapes);
+    EXPECT_NE(rtf.find("\\shpsel{\\shp{\\*\\shpinst\\shpleft10\\shptop20\\shpright1450\\shpbottom740"),
+              std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\shpwr2\\shpwrk0\\shpz0\\shpbxignore\\shpbyignore"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\sv 8;5;(0,0);(21600,0);(21600,10000);(0,21600);(0,0)}"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\sp{\\sn pib}{\\sv {\\pict"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel
