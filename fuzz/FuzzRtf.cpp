@@ -1,5 +1,6 @@
 // The RTF reader on outside bytes: groups, destinations, escapes, code pages and binary data.
 #include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
@@ -24,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vel::TLoadFlags flags;
     flags.CompleteDocument = size > 0 && (data[0] & 1);
     vel::LoadDocument(*doc, options, flags);
-    for (const auto& par : doc->Pars)
-        par->Analyze();
+    // Whatever the input, the paragraphs hold well-formed content.
+    for (const auto& par : doc->Pars) {
+        if (!vel::IsWellFormedContent(par->Content.Data(), par->Content.Size()))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -250,6 +250,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         if (env.QuietWorkCounter == 0 && !flags.Preview) {
             Progress().Begin(FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
             progress = true;
+            state.In.SetProgress(true);
         }
         try {
             state.Detecting = true;

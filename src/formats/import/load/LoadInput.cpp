@@ -3,6 +3,7 @@
 #include "formats/import/load/ImportTexts.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +66,8 @@ void TLoadInput::Refill()
     std::memset(buffer_.data() + rest + got, 0, 4);
     if (got < want || consumed_ + int64_t(rest + got) >= sourceSize_)
         eof_ = true;
+    if (progress_)
+        Progress().Step(consumed_);
 }
 
 bool TLoadInput::Rewind()

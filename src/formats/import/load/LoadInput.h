@@ -48,6 +48,8 @@ public:
     bool IsFile() const { return fd_ >= 0; }
     // Steps over up to n bytes, refilling as needed; stops early at the end of the input.
     void Skip(uint64_t n);
+    // Reports the bytes read so far to the progress display after every refill.
+    void SetProgress(bool on) { progress_ = on; }
 
     const uint8_t* pos = nullptr;
     const uint8_t* end = nullptr;
@@ -58,6 +60,7 @@ private:
     int64_t consumed_ = 0;
     int64_t sourceSize_ = 0;
     bool eof_ = true;
+    bool progress_ = false;
     int fd_ = -1;
     std::filesystem::path name_;
 };
