@@ -2,9 +2,14 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
+#include "document/model/DocConstants.h"
 #include "formats/import/load/DocLoadState.h"
 
 namespace vel {
+
+namespace {
+constexpr int kShapeFieldType = 95; // SHAPE: only its result is kept
+}
 
 void LoadAppendText(TDocLoadState& state, std::u16string_view text)
 {
@@ -43,6 +48,100 @@ TPar* LoadStartParagraph(TDocLoadState& state)
     par->Format = state.CurPar ? state.CurPar->Format : state.DefaultPar;
     state.CurPar = state.Doc.AppendPar(stMain, std::move(par));
     return state.CurPar;
+}
+
+namespace {
+
+bool IsSwitchWordChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || c >= u'a';
+}
+
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Foreign switch words outside quotes, except the instruction's first word, become English.
+void TranslateSwitchWords(std::u16string& instruction)
+{
+    size_t firstWordEnd = 0;
+    while (firstWordEnd < instruction.size() && instruction[firstWordEnd] != u' ')
+        ++firstWordEnd;
+    bool inQuotes = false;
+    size_t i = instruction.size();
+    while (i > 0) {
+        const char16_t c = instruction[i - 1];
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            --i;
+            continue;
+        }
+        if (!IsSwitchWordChar(c)) {
+            --i;
+            continue;
+        }
+        const size_t end = i;
+        while (i > 0 && IsSwitchWordChar(instruction[i - 1]))
+            --i;
+        if (inQuotes || i < firstWordEnd)
+            continue;
+        const int group = ForeignSwitchWordIndex(std::u16string_view(instruction).substr(i, end - i));
+        if (group >= 0) {
+            const std::string_view english = EnglishSwitchWord(group);
+            instruction.replace(i, end - i, std::u16string(english.begin(), english.end()));
+        }
+    }
+}
+
+} // namespace
+
+TField* BeginField(TDocLoadState& state, std::u16string instruction, int fieldType, bool inHeaderFooter)
+{
+    std::u16string clean;
+    for (char16_t c : instruction) {
+        if (c >= 32 || c == u'\t')
+            clean += c;
+    }
+    const size_t first = clean.find_first_not_of(u' ');
+    if (first == std::u16string::npos)
+        return nullptr;
+    clean = clean.substr(first, clean.find_last_not_of(u' ') - first + 1);
+
+    if (fieldType == kFieldTypeFromKeyword) {
+        std::string word;
+        for (char16_t c : clean) {
+            if (c == u' ')
+                break;
+            word += c < 0x80 ? char(c >= u'a' && c <= u'z' ? c - 32 : c) : '?';
+        }
+        fieldType = FieldTypeByKeyword(word);
+        if (fieldType < 0)
+            return nullptr;
+    }
+    if (inHeaderFooter && (fieldType == ftIndexEntry || fieldType == ftToc))
+        return nullptr;
+    const std::string_view keyword = FieldKeyword(fieldType);
+    if (keyword != "?") {
+        size_t letters = 0;
+        while (letters < clean.size() && IsAsciiLetter(clean[letters]))
+            ++letters;
+        const std::u16string wide(keyword.begin(), keyword.end());
+        if (letters > 0 || clean.compare(0, wide.size(), wide) != 0)
+            clean.replace(0, letters, wide);
+    }
+    TranslateSwitchWords(clean);
+
+    std::unique_ptr<TField> field = NewField(uint8_t(fieldType));
+    field->Text = std::move(clean);
+    field->Range.Start.Par = state.CurPar->GetIndex();
+    field->Range.Start.Offset = state.CurPar->CharCount;
+    TField* mark = state.Doc.AddMark(std::move(field));
+    state.OpenMarks.push_back(mark);
+    if (fieldType == kShapeFieldType)
+        state.MarksToDelete.push_back(mark);
+    state.CurPar->AppendCode(pcMarkStart, uint32_t(mark->Handle()));
+    return mark;
 }
 
 void CloseOpenMarks(TDocLoadState& state)

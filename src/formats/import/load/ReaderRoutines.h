@@ -10,6 +10,7 @@ namespace vel {
 
 struct TDocLoadState;
 class TPar;
+class TField;
 
 // Appends text units (the caller has kept control characters out) to the current paragraph.
 void LoadAppendText(TDocLoadState& state, std::u16string_view text);
@@ -23,6 +24,18 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text);
 TPar* LoadStartParagraph(TDocLoadState& state);
 // Appends a mark-end code for every mark still open, last to first, and empties the list.
 void CloseOpenMarks(TDocLoadState& state);
+// Starts a field at the end of the current paragraph: the instruction is trimmed and cleaned of
+// control characters, begins with its type's keyword in capitals, and foreign switch words become
+// English. Type 255 takes the type from the instruction's first word. No field is started (null) for
+// an empty instruction, an unknown keyword, or an index entry or table of contents in a header or
+// footer; the caller then keeps the field's result as plain text.
+inline constexpr int kFieldTypeFromKeyword = 255;
+TField* BeginField(TDocLoadState& state, std::u16string instruction, int fieldType, bool inHeaderFooter);
+// A character-style toggle operand stored into an 8-bit paragraph property: 129 becomes 127.
+inline int32_t ToggleToParValue(int32_t value)
+{
+    return value == 129 ? 127 : value;
+}
 // 0 becomes the default language, 1-255 become 1024 + n, 1024 and above stay, others become 1024.
 int32_t NormalizeLanguageId(int32_t n);
 // Every "/" becomes a backslash, then every doubled backslash a single one.

@@ -1,0 +1,75 @@
+#include "../ImportTestSupport.h"
+
+#include "document/fields/Field.h"
+#include "document/model/ParContent.h"
+#include "formats/import/load/ReaderRoutines.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+// An instruction as a reader found it and the field it starts ("" for none).
+struct FieldCase {
+    const char* name;
+    std::u16string instruction;
+    int type;
+    bool inHeaderFooter;
+    int expectedType;
+    std::u16string expectedText;
+};
+
+class BeginFieldTest : public test::ImportTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(BeginFieldTest, StartsTheFieldAsTheInstructionSays)
+{
+    const FieldCase& c = GetParam();
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    TDocLoadState state(*doc, options, TLoadFlags {});
+    state.CurPar = doc->Pars[0].get();
+    state.CurPar->AppendText(u"ab");
+    TField* field = BeginField(state, c.instruction, c.type, c.inHeaderFooter);
+    if (c.expectedType < 0) {
+        EXPECT_EQ(field, nullptr);
+        EXPECT_TRUE(state.OpenMarks.empty());
+        return;
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->FieldType, c.expectedType);
+    EXPECT_EQ(field->Text, c.expectedText);
+    EXPECT_EQ(field->Range.Start.Offset, 2);
+    ASSERT_EQ(state.OpenMarks.size(), 1u);
+    CloseOpenMarks(state);
+    // The start and end codes enclose nothing yet: ab, start, end.
+    const TMemory& content = state.CurPar->Content;
+    ASSERT_EQ(content.Size(), 4 + 2 * kCodeEntrySize);
+    EXPECT_EQ(ReadCodeEntry(content.Data() + 4).Code, pcMarkStart);
+    EXPECT_EQ(ReadCodeEntry(content.Data() + 4 + kCodeEntrySize).Code, pcMarkEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeginFieldTest,
+    ::testing::Values(FieldCase {"LowerCaseKeyword", u" toc \\o \"1-3\" ", 13, false, 13, u"TOC \\o \"1-3\""},
+        FieldCase {"TocInHeaderStartsNothing", u" toc \\o \"1-3\"", 13, true, -1, u""},
+        FieldCase {"AliasFindsIndexEntry", u"E \"word\"", kFieldTypeFromKeyword, false, 4, u"XE \"word\""},
+        FieldCase {"UnknownKeyword", u"NOSUCHFIELD x", kFieldTypeFromKeyword, false, -1, u""},
+        FieldCase {"TypeFromKeyword", u"page", kFieldTypeFromKeyword, false, 33, u"PAGE"},
+        FieldCase {"ForeignSwitchWord", u"PAGE \\* FUSIONFORMAT", 33, false, 33, u"PAGE \\* MERGEFORMAT"},
+        FieldCase {"SwitchWordInQuotesStays", u"REF \"FUSIONFORMAT\"", 3, false, 3, u"REF \"FUSIONFORMAT\""},
+        FieldCase {"ControlCharactersGo", u"PAGE\x01\x02 \\* Arabe", 33, false, 33, u"PAGE \\* Arabic"},
+        FieldCase {"FormulaKeepsOneEqualsSign", u"=1+2", 34, false, 34, u"=1+2"},
+        FieldCase {"EmptyInstruction", u"  \x01 ", 33, false, -1, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReaderRoutines, LanguageIdsAndPaths)
+{
+    EXPECT_EQ(NormalizeLanguageId(9), 1033);
+    EXPECT_EQ(NormalizeLanguageId(300), 1024);
+    EXPECT_EQ(NormalizeLanguageId(1031), 1031);
+    EXPECT_EQ(NormalizeRelativePath(u"word//media/image1.png"), u"word\\media\\image1.png");
+    EXPECT_EQ(ToggleToParValue(129), 127);
+    EXPECT_EQ(ToggleToParValue(1), 1);
+}
+
+} // namespace
+} // namespace vel
