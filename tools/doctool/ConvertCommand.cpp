@@ -1,0 +1,79 @@
+#include "ConvertCommand.h"
+
+#include "document/doc/Doc.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "formats/import/text/TextDecoding.h"
+#include "services/MessageBox.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace vel {
+
+namespace {
+
+// Messages go to standard error; a question about a file in use is answered Yes (work on a copy),
+// every other question Cancel, so nothing is retried forever.
+class TConvertMessages final : public IMessageBoxPresenter {
+public:
+    TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        if (request.buttons & mbYes)
+            return {mrYes, false};
+        if (request.buttons & mbOK)
+            return {mrOk, false};
+        return {mrCancel, false};
+    }
+};
+
+// The format code of an output file's extension, or -1.
+int32_t FormatOfExtension(const std::filesystem::path& file)
+{
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".rtf")
+        return 0;
+    if (ext == ".txt")
+        return 6;
+    return -1;
+}
+
+} // namespace
+
+int RunConvertCommand(const char* in, const char* out)
+{
+    const int32_t format = FormatOfExtension(out);
+    if (format < 0) {
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf or .txt\n");
+        return 2;
+    }
+    TConvertMessages messages;
+    MessageBoxes().SetPresenter(&messages);
+    auto doc = NewDocWithoutForm();
+    TDocOpeningOptions opening;
+    opening.Source = 0;
+    opening.Format = 7; // detect
+    opening.FileName = in;
+    TLoadFlags flags = DefaultLoadFlags(*doc);
+    flags.CompleteDocument = true;
+    flags.WorkDocument = true;
+    int status = 1;
+    if (LoadDocument(*doc, opening, flags)) {
+        TDocSavingOptions saving;
+        saving.Destination = 0;
+        saving.Format = format;
+        // Text keeps the encoding of a text source; everything else becomes UTF-8.
+        saving.TextEncoding = doc->FormatCode == 6 && doc->TextEncoding >= 0 ? doc->TextEncoding : teUtf8;
+        saving.Range = MainTextRange(*doc);
+        saving.FileName = out;
+        status = SaveDocument(*doc, saving) == 0 ? 0 : 1;
+    }
+    MessageBoxes().SetPresenter(nullptr);
+    return status;
+}
+
+} // namespace vel
