@@ -1,0 +1,220 @@
+// Note numbers formatted with the "Footnote Reference" and "Endnote Reference" styles of the file:
+// the styles give the document's note-number formats, the note texts' numbers are wrapped in the
+// style, and every run in one of the styles becomes a note-reference mark, so that numbering and
+// formatting of notes follow the model's own rules.
+#include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
+#include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/afterload/AfterLoadText.h"
+
+namespace vel {
+
+namespace {
+
+bool SameAsciiIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+int32_t FindStyleNamed(const TStyleList& styles, std::u16string_view name)
+{
+    for (int32_t i = 0; i < styles.Count(); ++i)
+        if (SameAsciiIgnoringCase(styles[i].Name, name))
+            return i;
+    return -1;
+}
+
+std::vector<TContentItem> Items(const TPar& par)
+{
+    std::vector<TContentItem> items;
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        items.push_back(item);
+    return items;
+}
+
+bool StartsNoteText(const TPar& par)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item) && item.IsCode && !IsCharacterCode(item.Entry.Code)) {
+        if (item.Entry.Code == pcMarkStart) {
+            const TField* mark = MarkOfHandle(item.Entry.Value);
+            if (mark && mark->Kind == mkNoteText)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Wraps the range [from, to) of byte offsets in character-style codes.
+void WrapInStyle(TPar& par, size_t from, size_t to, int32_t style)
+{
+    InsertCodeAt(par, to, uint8_t(csCharStyle), uint32_t(-1));
+    InsertCodeAt(par, from, uint8_t(csCharStyle), uint32_t(style));
+}
+
+void WrapNoteNumber(TPar& par, int32_t style)
+{
+    const std::vector<TContentItem> items = Items(par);
+    for (const TContentItem& item : items) {
+        if (item.IsCode && item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scAutoNoteNumber) {
+            WrapInStyle(par, item.Offset, item.Offset + kCodeEntrySize, style);
+            return;
+        }
+    }
+    if (!StartsNoteText(par))
+        return;
+    // The leading superscript run of a note text stands for its number.
+    size_t from = std::string::npos, to = std::string::npos;
+    for (const TContentItem& item : items) {
+        if (item.IsCode && item.Entry.Code == csVertPos) {
+            if (item.Entry.Value == 1 && from == std::string::npos)
+                from = item.Offset;
+            else if (item.Entry.Value != 1 && from != std::string::npos) {
+                to = item.Offset;
+                break;
+            }
+            continue;
+        }
+        if (item.IsCode && !IsCharacterCode(item.Entry.Code))
+            continue;
+        if (from == std::string::npos)
+            return; // text before any superscript: no number run
+    }
+    if (from != std::string::npos && to != std::string::npos)
+        WrapInStyle(par, from, to, style);
+}
+
+// Turns the runs of one paragraph in a note style into note-reference marks.
+void MarkStyledRuns(TDoc& doc, TPar& par, int32_t footStyle, int32_t endStyle)
+{
+    auto isNoteStyle = [&](uint32_t value) {
+        const int32_t v = int32_t(value);
+        return v != -1 && (v == footStyle || v == endStyle);
+    };
+    size_t resumeAt = 0;
+    for (size_t guard = 0; guard < par.Content.Size(); ++guard) {
+        const std::vector<TContentItem> items = Items(par);
+        size_t run = items.size();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].Offset >= resumeAt && items[i].IsCode && items[i].Entry.Code == csCharStyle
+                && isNoteStyle(items[i].Entry.Value)) {
+                run = i;
+                break;
+            }
+        }
+        if (run == items.size())
+            return;
+        // The end: before the next style change or mark code after the run's first character.
+        size_t endOffset = par.Content.Size();
+        bool seenChar = false;
+        for (size_t i = run + 1; i < items.size(); ++i) {
+            const TContentItem& item = items[i];
+            const bool boundary = item.IsCode
+                && (item.Entry.Code == csCharStyle || IsMarkerCode(item.Entry.Code)
+                    || (item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scParEnd));
+            if (boundary && (seenChar || item.Entry.Code != csCharStyle)) {
+                endOffset = item.Offset;
+                break;
+            }
+            if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+                seenChar = true;
+        }
+        // A note reference whose start stands among the codes just before the run is reused.
+        TField* mark = nullptr;
+        size_t markStartOffset = 0;
+        size_t lastSuperscript = std::string::npos;
+        for (size_t i = run; i-- > 0;) {
+            const TContentItem& item = items[i];
+            if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+                break;
+            if (item.Entry.Code == csVertPos && item.Entry.Value == 1 && lastSuperscript == std::string::npos)
+                lastSuperscript = item.Offset;
+            if (item.Entry.Code == pcMarkStart) {
+                TField* candidate = MarkOfHandle(item.Entry.Value);
+                if (candidate && candidate->Kind == mkNoteReference) {
+                    mark = candidate;
+                    markStartOffset = item.Offset;
+                    break;
+                }
+            }
+        }
+        if (mark) {
+            TCodeSpot start, end;
+            FindMarkCodes(doc, *mark, start, end);
+            InsertCodeAt(par, endOffset, pcMarkEnd, mark->Handle());
+            if (end.Found()) {
+                TPar& endPar = *doc.Pars[size_t(end.Par)];
+                const size_t at = (&endPar == &par && end.Offset >= endOffset) ? end.Offset + kCodeEntrySize : end.Offset;
+                EraseCodeAt(endPar, at);
+                if (&endPar == &par && end.Offset < endOffset)
+                    endOffset -= kCodeEntrySize;
+            }
+            // The reference begins where its superscript begins.
+            if (lastSuperscript != std::string::npos && lastSuperscript > markStartOffset) {
+                EraseCodeAt(par, markStartOffset);
+                InsertCodeAt(par, lastSuperscript - kCodeEntrySize, pcMarkStart, mark->Handle());
+            }
+            resumeAt = endOffset + kCodeEntrySize;
+        } else {
+            TField* created = doc.AddMark(NewMark(uint8_t(mkNoteNumber)));
+            InsertCodeAt(par, endOffset, pcMarkEnd, created->Handle());
+            InsertCodeAt(par, items[run].Offset, pcMarkStart, created->Handle());
+            resumeAt = endOffset + 2 * kCodeEntrySize;
+        }
+    }
+}
+
+} // namespace
+
+void ApplyNoteReferenceStyles(TAfterLoadContext& ctx)
+{
+    TDoc& doc = ctx.Doc;
+    const TStyleList* styles = ctx.ImportedStyles ? ctx.ImportedStyles : doc.Styles.get();
+    if (!styles)
+        return;
+    auto reference = [&](int32_t index) -> int32_t {
+        if (index < 0)
+            return -1;
+        const TStyle& style = (*styles)[index];
+        const bool byFileNumber = ctx.Format == dfRtf || ctx.Format == dfProtected || ctx.Format == dfDoc;
+        return byFileNumber && style.SourceNumber >= 0 ? style.SourceNumber : index;
+    };
+    const int32_t footIndex = FindStyleNamed(*styles, u"Footnote Reference");
+    const int32_t endIndex = FindStyleNamed(*styles, u"Endnote Reference");
+    if (footIndex >= 0)
+        doc.FootnoteRefFormat = (*styles)[footIndex].CharFormat;
+    if (endIndex >= 0)
+        doc.EndnoteRefFormat = (*styles)[endIndex].CharFormat;
+    const int32_t footStyle = reference(footIndex);
+    const int32_t endStyle = reference(endIndex);
+    const bool hasNotes = doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes] > 0;
+    if ((footIndex < 0 && endIndex < 0) || !hasNotes)
+        return;
+    for (int story : {int(stFootnotes), int(stEndnotes)}) {
+        const int32_t style = story == stFootnotes ? footStyle : endStyle;
+        if (style < 0)
+            continue;
+        const int32_t first = doc.FirstParOfStory(story);
+        for (int32_t i = first; i < first + doc.StoryCounts[size_t(story)]; ++i)
+            WrapNoteNumber(*doc.Pars[size_t(i)], style);
+    }
+    for (auto& par : doc.Pars)
+        MarkStyledRuns(doc, *par, footStyle, endStyle);
+    ctx.MarksChanged = true;
+}
+
+} // namespace vel
