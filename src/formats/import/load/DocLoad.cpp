@@ -4,6 +4,7 @@
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
 #include "formats/containers/zip/ZipReader.h"
+#include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
 #include "formats/import/load/ImportTexts.h"
@@ -121,6 +122,35 @@ void RemovePar(TDoc& doc, int32_t index)
     doc.ResetTableCaches();
 }
 
+// Removes a mark's start and end codes and the mark itself; its text stays.
+void DeleteMarkKeepingText(TDoc& doc, TField* mark)
+{
+    if (!mark)
+        return;
+    const uint32_t handle = uint32_t(mark->Handle());
+    for (auto& par : doc.Pars) {
+        TMemory& content = par->Content;
+        bool changed = false;
+        size_t offset = 0;
+        while (offset + 2 <= content.Size()) {
+            if (IsCodeEntryAt(content.Data(), content.Size(), offset)) {
+                const TCodeEntry entry = ReadCodeEntry(content.Data() + offset);
+                if (IsMarkerCode(entry.Code) && entry.Value == handle) {
+                    content.Erase(offset, kCodeEntrySize);
+                    changed = true;
+                    continue;
+                }
+                offset += kCodeEntrySize;
+            } else {
+                offset += 2;
+            }
+        }
+        if (changed)
+            par->ContentChanged();
+    }
+    doc.DetachMark(mark);
+}
+
 // Steps that make every document read alike, whatever the reader: sections, the trailing empty
 // paragraph, the closing paragraph mark and the stories.
 void CompleteDocument(TDocLoadState& state)
@@ -178,7 +208,38 @@ void CompleteDocument(TDocLoadState& state)
     }
 }
 
-void PlaceCaret(TDocLoadState& state)
+// The passes that turn what the file formats leave behind into the model's conventions, in their
+// fixed order; the marks the reader collected for deletion go between the bookmark passes and the
+// style sheet.
+void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
+{
+    TDoc& doc = state.Doc;
+    ctx.Format = doc.FormatCode;
+    ctx.ListsRead = state.ListsRead;
+    ctx.CompleteDocument = state.Flags.CompleteDocument;
+    ctx.CaretPar = state.CaretPar;
+    ctx.CaretOffset = state.CaretOffset;
+    ApplyPictureBullets(ctx);
+    if (doc.FormatCode == dfDoc)
+        RestoreReservedBookmarks(ctx);
+    RenameImportedBookmarks(ctx);
+    for (auto it = state.MarksToDelete.rbegin(); it != state.MarksToDelete.rend(); ++it)
+        DeleteMarkKeepingText(doc, *it);
+    state.MarksToDelete.clear();
+    CompactStyleList(ctx);
+    if (!state.ListsRead && (doc.FormatCode == dfRtf || doc.FormatCode == dfDoc || doc.FormatCode == dfProtected)
+        && !doc.Lists.empty())
+        ConvertLegacyLists(ctx);
+    ZeroUnsetListIndents(ctx);
+    ResolveLinkedPictures(ctx);
+    if (state.Flags.RecoveryCopy && state.RestoreFormat != kUnset32)
+        doc.FormatCode = state.RestoreFormat;
+    ApplyNoteReferenceStyles(ctx);
+    state.CaretPar = ctx.CaretPar;
+    state.CaretOffset = ctx.CaretOffset;
+}
+
+void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
 {
     TDoc& doc = state.Doc;
     TTextPos caret {};
@@ -200,6 +261,9 @@ void PlaceCaret(TDocLoadState& state)
         hooks.ResetPageLayout(doc);
     if (hooks.SetZoom)
         hooks.SetZoom(doc, doc.Zoom);
+    NormalizeShapes(ctx);
+    if (!doc.Rows.empty())
+        NormalizeTables(ctx);
     doc.Caret = caret;
 }
 
@@ -324,7 +388,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
 
     CompleteDocument(state);
     info.HasTables = !doc.Rows.empty();
-    PlaceCaret(state);
+    TAfterLoadContext ctx(doc);
+    RunAfterLoadPasses(state, ctx);
+    PlaceCaret(state, ctx);
 
     if (state.DamagedNesting && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
