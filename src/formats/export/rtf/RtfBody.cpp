@@ -671,6 +671,8 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
             target[item.Entry.Code] = int32_t(item.Entry.Value);
     }
     const bool partial = !whole;
+    // Whether `target` may differ from the writer's format: only then is it compared slot by slot.
+    bool dirty = true;
     bool prevWasChar = false;
     bool groupOpen = false;
     size_t groupClose = 0;
@@ -680,7 +682,10 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
         if (isChar) {
             if (pos >= end)
                 break;
-            w_.WriteCharDiff(target);
+            if (dirty) {
+                w_.WriteCharDiff(target);
+                dirty = false;
+            }
             if (!item.IsCode) {
                 WriteChar(item.Unit);
             } else {
@@ -733,6 +738,8 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
             prevWasChar = true;
             if (w_.pendingNote_)
                 WriteFootnote(*w_.pendingNote_);
+            if (item.IsCode && item.Entry.Code != pcSpecialChar)
+                dirty = true; // a cell or row end may reset the writer's formats
             continue;
         }
         if (IsAttributeCode(item.Entry.Code)) {
@@ -750,8 +757,11 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
             }
             for (size_t k = i; k < j; ++k)
                 target[items[k].Entry.Code] = int32_t(items[k].Entry.Value);
-            if (groupOpen)
+            dirty = true;
+            if (groupOpen) {
                 w_.WriteCharDiff(target);
+                dirty = false;
+            }
             i = j;
             prevWasChar = false;
             continue;
@@ -761,6 +771,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
             break;
         w_.WriteCharDiff(target);
         WriteMark(item.Entry.Code, item.Entry.Value, parIndex, partial);
+        dirty = true;
         ++i;
     }
     if (groupOpen) {

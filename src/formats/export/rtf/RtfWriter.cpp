@@ -856,6 +856,14 @@ int TRtfWriter::Run()
     if (binaryLevel_ > 0)
         nativePictures_ = true;
 
+    // Memory output is sized up front, so the block does not grow by copying as it fills.
+    if (!out_.ToFile() && out_.Options.Output) {
+        const TTextRange& range = out_.Options.Range;
+        size_t expected = 256 * size_t(std::max(range.End.Par - range.Start.Par + 1, 1));
+        if (out_.HasFlag(sfSelectedShapes))
+            expected = 65536 * std::max<size_t>(doc_.SelectedShapes.size(), 1);
+        out_.Options.Output->Reserve(out_.Options.Output->Size() + expected);
+    }
     Open();
     RawWord("\\rtf1\\ansi\\uc0");
     if (out_.HasFlag(sfSelectedShapes)) {
