@@ -136,6 +136,21 @@ TEST_F(RtfFormatting, FontWordSelectsTheRegisteredFont)
     EXPECT_NE(format[csFont], DefaultCharFormat()[csFont]);
 }
 
+TEST_F(RtfFormatting, DoubleByteCharacterAcrossTheReadBufferOfAFile)
+{
+    // The lead byte of a Shift-JIS character ends the first 32 KB of the file, its trail byte starts
+    // the next piece.
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 ";
+    rtf += std::string(32767 - rtf.size(), 'a');
+    rtf += "\x83" "A}";
+    const auto file = temp.Path() / "sjis.rtf";
+    test::WriteBytes(file, rtf);
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    const std::string text = ParTexts(*loaded.doc)[0];
+    EXPECT_EQ(text.substr(text.size() - 7), "aア<2>");
+}
+
 class RtfHostile : public test::ImportTest {};
 
 TEST_F(RtfHostile, DeepNestingIsLeftOutWithAMessage)
