@@ -3,6 +3,9 @@
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
 #include "document/model/DocConstants.h"
+#include "document/tables/TableRow.h"
+
+#include <cstring>
 #include "formats/import/load/DocLoadState.h"
 
 namespace vel {
@@ -151,6 +154,20 @@ void CloseOpenMarks(TDocLoadState& state)
             state.CurPar->AppendCode(pcMarkEnd, uint32_t((*it)->Handle()));
     }
     state.OpenMarks.clear();
+}
+
+void InitCellDefaults(TCellFormat& cell)
+{
+    std::memset(&cell, 0, sizeof cell);
+    cell.Right = kUnset32;
+    for (int32_t& padding : cell.Padding)
+        padding = kUnset32;
+    cell.BackColor = kAutoColor;
+    cell.PatternColor = kUnset32;
+    cell.ShadingPct = -1;
+    for (TBorderSide& border : cell.Borders)
+        border.Colour = kAutoColor;
+    cell.Aux[1] = 1;
 }
 
 int32_t NormalizeLanguageId(int32_t n)

@@ -9,6 +9,7 @@
 namespace vel {
 
 struct TDocLoadState;
+struct TCellFormat;
 class TPar;
 class TField;
 
@@ -36,6 +37,10 @@ inline int32_t ToggleToParValue(int32_t value)
 {
     return value == 129 ? 127 : value;
 }
+// A table cell's record as readers start it: everything 0, then the right edge and the four margins
+// unset, background and border colours automatic, pattern colour unset, shading not set (-1), and the
+// record's last word 1.
+void InitCellDefaults(TCellFormat& cell);
 // 0 becomes the default language, 1-255 become 1024 + n, 1024 and above stay, others become 1024.
 int32_t NormalizeLanguageId(int32_t n);
 // Every "/" becomes a backslash, then every doubled backslash a single one.

@@ -2,7 +2,10 @@
 
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
+#include "document/tables/TableRow.h"
 #include "formats/import/load/ReaderRoutines.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,22 @@ TEST(ReaderRoutines, LanguageIdsAndPaths)
     EXPECT_EQ(NormalizeRelativePath(u"word//media/image1.png"), u"word\\media\\image1.png");
     EXPECT_EQ(ToggleToParValue(129), 127);
     EXPECT_EQ(ToggleToParValue(1), 1);
+}
+
+TEST(ReaderRoutines, CellDefaults)
+{
+    TCellFormat cell;
+    std::memset(&cell, 0x5A, sizeof cell);
+    InitCellDefaults(cell);
+    EXPECT_EQ(cell.Right, kUnset32);
+    EXPECT_EQ(cell.Padding[3], kUnset32);
+    EXPECT_EQ(cell.BackColor, kAutoColor);
+    EXPECT_EQ(cell.PatternColor, kUnset32);
+    EXPECT_EQ(cell.ShadingPct, -1);
+    EXPECT_EQ(cell.Borders[2].Colour, kAutoColor);
+    EXPECT_EQ(cell.Borders[2].Width, 0);
+    EXPECT_EQ(cell.VAlign, 0);
+    EXPECT_EQ(cell.Aux[1], 1u);
 }
 
 } // namespace
