@@ -297,8 +297,10 @@ void TPage::Reset(TBox* parent)
     HeaderMark = FooterMark = nullptr;
     HeaderArea = FooterArea = nullptr;
     NextFootnoteNumber = NextEndnoteNumber = 1;
-    PendingFootnotes.SetCount(0);
-    PendingEndnotes.SetCount(0);
+    PendingFootnotes.SetCount(1);
+    PendingFootnotes.GetRange(0) = TTextRange {};
+    PendingEndnotes.SetCount(1);
+    PendingEndnotes.GetRange(0) = TTextRange {};
     Shapes.clear();
     PlacedShapes.clear();
     ViewOffset = 0;
@@ -368,8 +370,10 @@ void ReleaseBox(TBox* box)
             DropTopPageState(*page);
         page->Shapes.clear();
         page->PlacedShapes.clear();
-        page->PendingFootnotes.SetCount(0);
-        page->PendingEndnotes.SetCount(0);
+        page->PendingFootnotes.SetCount(1);
+        page->PendingFootnotes.GetRange(0) = TTextRange {};
+        page->PendingEndnotes.SetCount(1);
+        page->PendingEndnotes.GetRange(0) = TTextRange {};
         page->ShapeRects.clear();
         page->HeaderArea = page->FooterArea = nullptr;
     }

@@ -221,7 +221,7 @@ bool PlaceFootnotesOfLine(TBox& lineBox, TLine& line, bool atTop, bool& pending)
         area->Inset.top = 270;
     }
     bool placedAll = true;
-    while (page->PendingFootnotes.Count() > 0) {
+    while (HasNoteRanges(page->PendingFootnotes)) {
         TTextRange r = page->PendingFootnotes.GetRange(0);
         const uint8_t res = RelayoutRange(*area, r);
         if (res & frNothing) {
@@ -229,7 +229,7 @@ bool PlaceFootnotesOfLine(TBox& lineBox, TLine& line, bool atTop, bool& pending)
             break;
         }
         if (res & frFinished)
-            page->PendingFootnotes.DeleteRange(0);
+            DropFirstNoteRange(page->PendingFootnotes);
         else {
             page->PendingFootnotes.GetRange(0) = r;
             placedAll = false;

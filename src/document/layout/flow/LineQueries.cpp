@@ -66,14 +66,45 @@ void CollectNoteRanges(const TLine& line, int kind, TCompoundFragment& fragment)
         if ((text->NoteFlags & 1) != (kind == 1 ? 1 : 0))
             continue;
         const TTextRange& r = text->Range;
-        if (fragment.Count() > 0 && PositionsEqual(fragment.Last().End, r.Start))
+        const bool any = HasNoteRanges(fragment);
+        const TPar* lastPar = any && line.Par->Doc ? line.Par->Doc->ParAt(fragment.Last().End.Par) : nullptr;
+        if (any && PositionsEqual(fragment.Last().End, r.Start))
             fragment.Last().End = r.End;
-        else if (fragment.Count() > 0 && fragment.Last().End.Par + 1 == r.Start.Par && r.Start.Offset == 0
-                 && line.Par->Doc && fragment.Last().End.Offset >= line.Par->Doc->ParAt(fragment.Last().End.Par)->CharCount)
+        else if (lastPar && fragment.Last().End.Par + 1 == r.Start.Par && r.Start.Offset == 0
+                 && fragment.Last().End.Offset >= lastPar->CharCount)
             fragment.Last().End = r.End;
         else
-            fragment.AppendRange(r);
+            AddNoteRange(fragment, r);
     }
+}
+
+bool HasNoteRanges(const TCompoundFragment& fragment)
+{
+    return fragment.Count() > 1 || !IsRangeEmpty(fragment.GetRange(0));
+}
+
+void ClearNoteRanges(TCompoundFragment& fragment)
+{
+    fragment.SetCount(1);
+    fragment.GetRange(0) = TTextRange {};
+}
+
+void AddNoteRange(TCompoundFragment& fragment, const TTextRange& range)
+{
+    if (IsRangeEmpty(range))
+        return;
+    if (HasNoteRanges(fragment))
+        fragment.AppendRange(range);
+    else
+        fragment.GetRange(0) = range;
+}
+
+void DropFirstNoteRange(TCompoundFragment& fragment)
+{
+    if (fragment.Count() > 1)
+        fragment.DeleteRange(0);
+    else
+        ClearNoteRanges(fragment);
 }
 
 bool IsBlankBodyLine(const TLine& line, TBox& box)
