@@ -2,6 +2,7 @@
 
 #include "formats/export/save/DocSave.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,36 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     EXPECT_EQ(test::ReadAll(file), "old");
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.doc"});
+    EXPECT_EQ(doc->Modified, 1);
+}
+
+// Stops the save as soon as it asks.
+class TStoppingProgress final : public IProgress {
+public:
+    void Begin(std::string_view, int64_t) override {}
+    void Step(int64_t) override { ++steps; }
+    void End() override {}
+    bool Cancelled() const override { return steps >= 2; }
+    int steps = 0;
+};
+
+TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
+{
+    const fs::path file = dir / "doc.rtf";
+    WriteFile(file, "old");
+    auto doc = test::EmptyDoc();
+    TDocBuilder build(*doc);
+    for (const char16_t* text : {u"one", u"two", u"three"})
+        build.Add(text);
+    doc->SetModified(true);
+    TStoppingProgress progress;
+    SetProgress(&progress);
+    const int result = test::SaveToFile(*doc, file, 0);
+    SetProgress(nullptr);
+    EXPECT_EQ(result, srFailed);
+    EXPECT_EQ(progress.steps, 2);
+    EXPECT_EQ(test::ReadAll(file), "old");
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.rtf"});
     EXPECT_EQ(doc->Modified, 1);
 }
 

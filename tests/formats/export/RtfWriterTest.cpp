@@ -54,6 +54,37 @@ TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
         EXPECT_EQ(bare.find(absent), std::string::npos) << absent;
 }
 
+TEST_F(RtfWriter, StyleSheetEntries)
+{
+    auto doc = test::EmptyDoc();
+    doc->Styles->EnsureBuiltInStyles();
+    TStyle& headingStyle = doc->Styles->AddStyle();
+    headingStyle.Name = u"Heading 1";
+    headingStyle.BuiltInId = 1;
+    headingStyle.BasedOn = 0;
+    headingStyle.CharFormat[csBold] = 1;
+    headingStyle.ParFormat.Set(ppOutlineLevel, 0);
+    TDocBuilder(*doc).Add(u"x");
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    const size_t start = rtf.find("{\\stylesheet;");
+    const size_t end = rtf.find("{\\*\\listtable");
+    ASSERT_LT(start, end);
+    const std::string sheet = rtf.substr(start, end - start);
+    // Normal has no style number; built-in headings are named in lower case and carry no outline level.
+    EXPECT_EQ(sheet.rfind("{\\stylesheet;{\\snext0", 0), 0u) << sheet;
+    EXPECT_NE(sheet.find("Normal;}"), std::string::npos) << sheet;
+    const int32_t heading = doc->Styles->FindByKind(1);
+    ASSERT_GT(heading, 0);
+    EXPECT_NE(sheet.find("\\sbasedon0\\snext" + std::to_string(heading) + "\\f0\\fs20\\b{\\*\\stloverrides\\b}"),
+              std::string::npos) << sheet;
+    const size_t entry = sheet.find("{\\s" + std::to_string(heading) + "\\");
+    ASSERT_NE(entry, std::string::npos) << sheet;
+    const std::string headingEntry = sheet.substr(entry, sheet.find(";}", entry) - entry);
+    EXPECT_NE(headingEntry.find("heading 1"), std::string::npos) << headingEntry;
+    EXPECT_NE(headingEntry.find("{\\*\\stloverrides"), std::string::npos) << headingEntry;
+    EXPECT_EQ(headingEntry.find("\\outlinelevel"), std::string::npos) << headingEntry;
+}
+
 TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
 {
     auto doc = test::EmptyDoc();

@@ -595,6 +595,8 @@ void TRtfWriter::WriteStyleSheet()
         WriteCharDiff(style.CharFormat);
         TParFormat own = style.ParFormat;
         ClearParAttr(own, ppStyle);
+        if (own.Get(ppOutlineLevel) == 9 || style.IsHeading())
+            ClearParAttr(own, ppOutlineLevel);
         WriteParFormatDiff(own, UnsetParFormat());
         Close();
         Space();
