@@ -16,6 +16,7 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/folders/Mounts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -376,7 +377,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         if (info.FileHandle >= 0)
             ::close(info.FileHandle);
         info.FileHandle = -1;
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview) {
+        // A file on a medium that may be pulled out is not kept open.
+        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;
         }
