@@ -97,6 +97,9 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     for (int32_t format : {1, 2, 4})
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
+    // The read-only formats are written as RTF when asked for directly.
+    for (int32_t format : {3, 5})
+        EXPECT_EQ(test::SaveToMemory(*doc, format).rfind("{\\rtf1\\ansi\\uc0", 0), 0u) << format;
     EXPECT_EQ(test::ReadAll(file), "old");
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.doc"});
     EXPECT_EQ(doc->Modified, 1);

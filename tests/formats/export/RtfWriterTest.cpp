@@ -94,6 +94,14 @@ TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
     const std::string rtf = test::SaveToMemory(*doc, 0);
     EXPECT_NE(rtf.find("{\\title Plain}"), std::string::npos);
     EXPECT_NE(rtf.find("{\\upr{\\subject Caf\\'e9}{\\*\\ud{\\subject Caf\\u233}}}"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("autosavedorig"), std::string::npos);
+
+    // A safeguard copy records the document's format so that a restore gives it back.
+    TSaveSettings safeguard;
+    safeguard.SafeguardCopy = true;
+    doc->FormatCode = 6;
+    EXPECT_NE(test::SaveToMemory(*doc, 0, 0, 0, safeguard).find("{\\*\\autosavedorigfmt Plain Text}"),
+              std::string::npos);
 }
 
 // A document built in code and fragments its body must (or must not) hold.

@@ -472,9 +472,7 @@ void TRtfWriter::WriteParFormat(const TParFormat& format)
         && unchangedOr(ppOutlineLevel, [](int32_t v) { return v != 9; })
         && (format.Get(ppTabs) == lastPar_.Get(ppTabs) || lastPar_.Get(ppTabs) <= 0)
         && lastPar_.Get(ppCollapsed) != 1 && format.Get(ppBorders) == lastPar_.Get(ppBorders)
-        && format.Get(ppShading) == lastPar_.Get(ppShading)
-        // A paragraph that leaves a table must lose its in-table state, which only pard does.
-        && unchangedOr(ppListLevel, [](int32_t) { return true; });
+        && format.Get(ppShading) == lastPar_.Get(ppShading);
     if (diffOnly) {
         WriteParFormatDiff(format, lastPar_);
     } else {
@@ -765,6 +763,14 @@ void TRtfWriter::WriteInfo()
     RawText(kGenerator);
     Close();
     OpenKw(rk_info);
+    // A safeguard copy remembers the document's own file and format, which a restore gives back.
+    if (out_.Settings.SafeguardCopy) {
+        StarString(rk_autosavedorigname, out_.Options.FileName.u16string());
+        static constexpr const char16_t* kFormatNames[] = {u"Rich Text Format", u"MS Word DOC", u"MS Word DOCX",
+            u"OpenDocument ODF", u"Encrypted Document", u"Windows Write", u"Plain Text"};
+        const int32_t format = std::clamp(doc_.FormatCode, 0, 6);
+        StarString(rk_autosavedorigfmt, kFormatNames[format]);
+    }
     const TDocProperties& p = doc_.Properties;
     const std::u16string& op = p.LastSavedBy.empty() ? p.Author : p.LastSavedBy;
     if (!op.empty())

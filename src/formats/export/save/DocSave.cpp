@@ -393,6 +393,12 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     if (state.Options.Format < 6 || state.HasFlag(sfWebPage))
         SpreadUnsetCellWidths(state);
 
+    const bool showProgress = state.ToFile();
+    if (showProgress) {
+        const TTextRange& range = state.Options.Range;
+        const char* caption = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
+        Progress().Begin(FormatText(caption, target.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
+    }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;
     for (;;) {
@@ -405,6 +411,8 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         }
     }
     doc.PopFlag();
+    if (showProgress)
+        Progress().End();
 
     if (result != srOk) {
         doc.Properties.RevisionTime = savedRevision;
