@@ -1,6 +1,7 @@
 #include "core/Velcore.h"
 
 #include "formats/containers/zip/ZipPackSource.h"
+#include "formats/import/load/DocLoad.h"
 #include "services/texts/LanguagePack.h"
 
 namespace vel {
@@ -13,6 +14,7 @@ const char* VelcoreVersion()
 void ConnectEngineServices()
 {
     SetLanguagePackOpener(OpenZipLanguagePack);
+    InstallDocLoader();
 }
 
 } // namespace vel

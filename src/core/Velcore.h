@@ -7,7 +7,8 @@ namespace vel {
 const char* VelcoreVersion();
 
 // Connects services of the lower layers to their implementations in higher ones (for example,
-// language packs are read through the zip reader). The program and the tools call it once, before
+// language packs are read through the zip reader, and documents the model asks for are opened
+// by the load method). The program and the tools call it once, before
 // the engine's set-up.
 void ConnectEngineServices();
 

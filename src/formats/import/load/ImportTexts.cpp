@@ -3,48 +3,13 @@
 #include "services/texts/UiTexts.h"
 
 #include <cstdint>
-#include <utility>
 
 namespace vel {
-
-namespace {
-
-const std::pair<int, const char*> kEnglish[] = {
-    {689, "Rich Text Format"},
-    {690, "MS Word DOC"},
-    {691, "MS Word DOCX"},
-    {692, "OpenDocument ODF"},
-    {693, "Encrypted Document"},
-    {694, "Windows Write"},
-    {695, "Plain Text"},
-    {txt::kCannotOpenFile, "Cannot open file \"%s\"."},
-    {txt::kFileInUseMakeCopy, "File \"%s\" is used by another program. Make a copy?"},
-    {txt::kErrorMakingCopy, "Error making a copy of file \"%s\"."},
-    {txt::kErrorReadingFile, "Error reading file \"%s\"."},
-    {txt::kNotValidFormat,
-        "File \"%s\" is not a valid file in format \"%s\". Attempt to detect real format of the file?"},
-    {txt::kErrorOpeningDocument, "Error opening document \"%s\"."},
-    {txt::kLoadingDocument, "Loading document \"%s\" ..."},
-    {txt::kFormatNotSupported,
-        "Document \"%s\" is in format \"%s\", which this version of Velmoria cannot open yet."},
-    {txt::kUnknownContainer,
-        "File \"%s\" is an archive or a container file that holds no document Velmoria can open."},
-    {txt::kNestedTooDeeply,
-        "Document \"%s\" is damaged: some of its parts are nested too deeply and were left out."},
-};
-
-} // namespace
 
 std::string ImportText(int id)
 {
     const char* stored = UiText(id);
-    if (stored && *stored)
-        return stored;
-    for (const auto& [key, text] : kEnglish) {
-        if (key == id)
-            return text;
-    }
-    return {};
+    return stored ? std::string(stored) : std::string();
 }
 
 std::string FormatDisplayName(int32_t format)

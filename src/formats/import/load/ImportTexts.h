@@ -1,6 +1,5 @@
-// The interface texts of opening documents. They are read from the numbered text store, so a
-// language pack replaces them; until the store carries an English text for a number, the English
-// text kept here is shown.
+// The interface texts of opening documents, read from the numbered text store so a language pack
+// replaces them.
 #pragma once
 
 #include <string>
@@ -14,14 +13,14 @@ inline constexpr int kFileInUseMakeCopy = 2504;
 inline constexpr int kErrorMakingCopy = 2505;
 inline constexpr int kErrorReadingFile = 2499;
 inline constexpr int kNotValidFormat = 2500;
-inline constexpr int kErrorOpeningDocument = 2495;
+inline constexpr int kErrorOpeningDocument = 2485;
 inline constexpr int kLoadingDocument = 2489;
 inline constexpr int kFormatNotSupported = 2488;
 inline constexpr int kUnknownContainer = 2487;
 inline constexpr int kNestedTooDeeply = 2486;
 } // namespace txt
 
-// The text of a number: the store's text, else the English text kept here, else "".
+// The text of a number ("" when the store has none).
 std::string ImportText(int id);
 
 // The display name of a document format code ("Rich Text Format" ...); "" for other codes.
