@@ -266,6 +266,24 @@ TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
     EXPECT_NE(rtf.find("\\f1\\fs24\\'e9\\f0\\'c6\\par"), std::string::npos) << rtf;
 }
 
+TEST_F(RtfWriter, StaleHandlesInTheTextAreSkipped)
+{
+    auto doc = test::EmptyDoc();
+    TPar* par = TDocBuilder(*doc).Add(u"a", TParEnd::None);
+    par->AppendCode(pcMarkStart, 0x7700FF);
+    par->AppendCode(pcShape, 99);
+    par->AppendCode(pcMarkEnd, 0x7700FF);
+    par->AppendText(u"b");
+    par->Format.SetList(0x123456);
+    par->AppendCode(pcSectionBreak, 0x654321);
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    const std::string body = Body(rtf);
+    EXPECT_NE(body.find("a\\sect\\sectd"), std::string::npos) << rtf;
+    EXPECT_EQ(body.find("\\ls"), std::string::npos);
+    EXPECT_EQ(body.find("\\pict"), std::string::npos);
+    EXPECT_EQ(rtf.back(), '}');
+}
+
 TEST_F(RtfWriter, ListTableNamesListsByNumber)
 {
     auto doc = test::EmptyDoc();

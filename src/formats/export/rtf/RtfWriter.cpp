@@ -512,7 +512,13 @@ void TRtfWriter::WriteFontTable()
             Open();
             KwN(rk_f, entry);
             KwN(rk_fcharset, kRtfCharsets[size_t(i)]);
-            Text(use->Name);
+            // A semicolon would end the entry early; as an escape it stays part of the name.
+            for (const char16_t c : use->Name) {
+                if (c == u';')
+                    Hex(';');
+                else
+                    Text(std::u16string_view(&c, 1));
+            }
             PlainChar(';');
             Close();
             ++entry;
