@@ -278,7 +278,7 @@ TEST_F(RtfWriter, StaleHandlesInTheTextAreSkipped)
     par->AppendCode(pcSectionBreak, 0x654321);
     const std::string rtf = test::SaveToMemory(*doc, 0);
     const std::string body = Body(rtf);
-    EXPECT_NE(body.find("a\\sect\\sectd"), std::string::npos) << rtf;
+    EXPECT_NE(body.find("ab\\sect\\sectd"), std::string::npos) << rtf;
     EXPECT_EQ(body.find("\\ls"), std::string::npos);
     EXPECT_EQ(body.find("\\pict"), std::string::npos);
     EXPECT_EQ(rtf.back(), '}');
