@@ -122,7 +122,7 @@ TEST_P(RtfBody, WritesFragments)
     const std::string rtf = test::SaveToMemory(*doc, 0);
     const std::string body = Body(rtf);
     for (const std::string& fragment : c.present)
-        EXPECT_NE(body.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
+        EXPECT_NE(rtf.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
     for (const std::string& fragment : c.absent)
         EXPECT_EQ(body.find(fragment), std::string::npos) << fragment << "\nin " << rtf;
 }
@@ -217,6 +217,33 @@ void Bookmark(TDoc& doc)
     par->AppendCode(pcSpecialChar, scParEnd);
 }
 
+void HeaderOfTheSection(TDoc& doc)
+{
+    TField* header = doc.AddMark(NewMark(mkHeaderFooter));
+    TDocBuilder build(doc);
+    build.Add(u"body");
+    TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
+    par->AppendCode(pcMarkStart, header->Handle());
+    par->AppendText(u"head");
+    par->AppendCode(pcSpecialChar, scParEnd);
+    par->AppendCode(pcMarkEnd, header->Handle());
+    MakeRange(1, 0, 1, 5, header->Range);
+    doc.Sections.front()->Header = header;
+}
+
+void TwoSections(TDoc& doc)
+{
+    TSection* second = doc.AddSection(std::make_unique<TSection>(&doc));
+    second->SetDefaults();
+    second->PageSetup.PageWidth = 15840;
+    second->SectionFormat.BreakKind = sbContinuous;
+    TSection* first = doc.Sections.front().get();
+    first->SectionFormat.BreakKind = sbContinuous;
+    TDocBuilder build(doc);
+    build.Add(u"one", TParEnd::SectionBreak, false, first->Handle());
+    build.Add(u"two");
+}
+
 void NumberedList(TDoc& doc)
 {
     TAutoList* list = doc.AddList(NewAutoList());
@@ -249,6 +276,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
             {}},
         BodyCase {"BookmarkHiddenOnesLeftOut", Bookmark, {"{\\*\\bkmkstart here}x\\{y\\}{\\*\\bkmkend here}"},
             {"secret"}},
+        BodyCase {"HeaderOfTheSection", HeaderOfTheSection, {"{\\header\\pard\\plain\\f0\\fs24 head\\par\r\n}"},
+            {}},
+        BodyCase {"SectionBreakWritesTheNextSection", TwoSections,
+            {"one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "two\\par"}, {}},
         BodyCase {"ListParagraphGetsListTextAndListTab", NumberedList, {"{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720"},
             {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include "services/content/CodePageClass.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace vel {
@@ -90,7 +91,7 @@ private:
     TDoc& doc_;
     TTextRange range_;
     std::vector<const TSection*> sectionOfPar_; // main-text paragraphs
-    std::vector<std::pair<int32_t, int32_t>> sectionSpan_; // by section index: first and last paragraph
+    std::map<const TSection*, std::pair<int32_t, int32_t>> sectionSpan_; // first and last paragraph
     // One item list per nesting depth (notes and headers are written from inside a paragraph); each
     // list stays where it is while deeper ones are added.
     std::vector<std::unique_ptr<std::vector<TContentItem>>> itemPool_;
@@ -101,10 +102,11 @@ void TRtfBody::MapSections()
 {
     const int32_t mainCount = doc_.StoryCounts[stMain];
     sectionOfPar_.assign(size_t(std::max(mainCount, 0)), nullptr);
+    // Sections in document order; the index list may lag behind sections just added.
     std::vector<const TSection*> order;
-    for (const TSection* s : doc_.SectionsByIndex)
-        order.push_back(s);
-    if (order.empty())
+    if (doc_.SectionsByIndex.size() >= doc_.Sections.size())
+        order.assign(doc_.SectionsByIndex.begin(), doc_.SectionsByIndex.end());
+    else
         for (const auto& s : doc_.Sections)
             order.push_back(s.get());
     int32_t first = 0;
@@ -119,11 +121,8 @@ void TRtfBody::MapSections()
         ++next;
         for (int32_t q = first; q <= p; ++q)
             sectionOfPar_[size_t(q)] = section;
-        if (section) {
-            if (sectionSpan_.size() <= size_t(section->Index))
-                sectionSpan_.resize(size_t(section->Index) + 1, {-1, -1});
-            sectionSpan_[size_t(section->Index)] = {first, p};
-        }
+        if (section)
+            sectionSpan_[section] = {first, p};
         first = p + 1;
     }
 }
@@ -137,11 +136,10 @@ const TSection* TRtfBody::SectionOfPar(int32_t par) const
 
 bool TRtfBody::SectionEndsInRange(const TSection& section) const
 {
-    if (size_t(section.Index) >= sectionSpan_.size())
+    const auto it = sectionSpan_.find(&section);
+    if (it == sectionSpan_.end())
         return false;
-    const int32_t last = sectionSpan_[size_t(section.Index)].second;
-    if (last < 0)
-        return false;
+    const int32_t last = it->second.second;
     if (last < range_.End.Par)
         return true;
     return last == range_.End.Par && range_.End.Offset >= doc_.ParAt(last)->CharCount;
