@@ -611,7 +611,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         const int32_t need = markBeside ? 0 : top + line.Height;
         const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
         if (need > available) {
-            const bool force = !balancing && (atTop || loneBreak || headers);
+            const bool force = !balancing && ((atTop && box.LiveLineCount() == 0) || loneBreak || headers);
             int32_t granted = 0;
             const bool ok = box.Parent && GrowChild(*box.Parent, box, need - available, force, granted);
             if (!ok && !(lenient || (loneBreak && !balancing))) {

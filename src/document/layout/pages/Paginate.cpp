@@ -276,7 +276,7 @@ struct TBandOutcome {
     bool SectionEnded = false;
 };
 
-int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd)
+int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* columnCount = nullptr)
 {
     TDoc& doc = *page.Doc;
     const bool print = Print(doc);
@@ -307,6 +307,8 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd)
     if (!bandSection)
         bandSection = section;
     const int32_t columns = print && bandSection ? UsableColumnCount(bandSection->SectionFormat) : 1;
+    if (columnCount)
+        *columnCount = columns;
     int32_t left = 0, right = 0;
     if (print)
         GetPageMargins(page, left, right);
@@ -514,10 +516,10 @@ int FillBand(TPage& page, const TTextPos& flowEnd, bool& emptyBand)
 {
     TDoc& doc = *page.Doc;
     TMemory* state = SavePageState(page);
-    int result = PlaceBand(page, kUnlimitedHeight, flowEnd);
+    int32_t columns = 1;
+    int result = PlaceBand(page, kUnlimitedHeight, flowEnd, &columns);
     TBox* band = LastBand(page);
-    const TSection* section = page.Section;
-    if (result == kBandContinue && band && Print(doc) && band->Children.size() > 1) {
+    if (result == kBandContinue && band && Print(doc) && columns > 1) {
         // Balance the columns: the smallest height at which the band still reaches the section break.
         int32_t lo = 1, hi = band->Height();
         doc.PushFlagSet(kFlagBalancingColumns);
@@ -536,7 +538,6 @@ int FillBand(TPage& page, const TTextPos& flowEnd, bool& emptyBand)
         result = PlaceBand(page, hi, flowEnd);
         doc.PopFlag();
         band = LastBand(page);
-        (void)section;
     }
     emptyBand = false;
     if (result != kBandRestart && band) {
@@ -731,7 +732,9 @@ bool ReflowPar(TDoc& doc, int32_t index)
         from = from == kUnset32 ? p : std::min(from, p);
     };
     const bool alreadyMarked = doc.PostActions.RepaginateFrom != kUnset32;
-    bool eligible = !alreadyMarked && page >= 0 && IsParPlaced(doc, index) && !(par->Flags & pfGenerated)
+    // The edit changed the text already, so "placed" here means every old line still sits in a box.
+    bool eligible = !alreadyMarked && page >= 0 && !par->Lines.empty() && par->Lines.back()->Box
+        && !(par->Flags & pfGenerated)
         && !(par->Flags & (pfHasShapeAnchors | pfHasDropCap | pfWrapsAround)) && !par->Lines.empty();
     const int32_t width = eligible ? par->Lines.front()->RightLimit : 0;
     if (eligible)
