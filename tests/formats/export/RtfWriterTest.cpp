@@ -173,6 +173,21 @@ void PageField(TDoc& doc)
     par->AppendCode(pcSpecialChar, scParEnd);
 }
 
+void FieldOverTwoParagraphs(TDoc& doc)
+{
+    TField* field = doc.AddMark(NewField(ftToc));
+    field->Text = u"TOC";
+    TDocBuilder build(doc);
+    TPar* first = build.Add(u"", TParEnd::None);
+    first->AppendCode(pcMarkStart, field->Handle());
+    first->AppendText(u"one");
+    first->AppendCode(pcSpecialChar, scParEnd);
+    TPar* second = build.Add(u"two", TParEnd::None);
+    second->Format.Set(ppAlignment, 1);
+    second->AppendCode(pcMarkEnd, field->Handle());
+    second->AppendCode(pcSpecialChar, scParEnd);
+}
+
 void Footnote(TDoc& doc)
 {
     TField* reference = doc.AddMark(NewMark(mkNoteReference));
@@ -268,6 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
         BodyCase {"CyrillicSwitchesFontEntryCjkIsUnicode", CyrillicAndCjk, {"\\f0\\fs24\\'c6\\u19968\\par"}, {}},
         BodyCase {"AutomaticSpaceAndLineSpacingPairs", SpacingWords, {"\\sl360\\slmult1", "\\sb280\\sbauto1"}, {}},
         BodyCase {"PageField", PageField, {"p{{\\field{\\*\\fldinst{\\f0  PAGE }}{\\fldrslt{3}}}}\\par"}, {}},
+        // The closing braces take the reader back to the first paragraph's format: it is restated.
+        BodyCase {"FieldOverTwoParagraphs", FieldOverTwoParagraphs,
+            {"{\\fldrslt{one\\par\r\n\\qc two}}}}\\qc\\par"}, {}},
         BodyCase {"FootnoteFollowsItsReference", Footnote,
             {"a\\cs", "\\chftn{\\footnote\\pard\\plain\\f0\\fs24 note\r\n}", "b\\par"}, {" note\\par"}},
         BodyCase {"TableRow", TwoCellRow,

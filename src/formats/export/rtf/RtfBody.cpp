@@ -96,6 +96,9 @@ private:
     // list stays where it is while deeper ones are added.
     std::vector<std::unique_ptr<std::vector<TContentItem>>> itemPool_;
     int depth_ = 0;
+    // The format of the paragraph being written (a field that began in an earlier paragraph takes
+    // the reader's paragraph format back with its closing brace, so it is restated afterwards).
+    const TParFormat* currentFormat_ = nullptr;
 };
 
 void TRtfBody::MapSections()
@@ -545,6 +548,8 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
             return;
         w_.openMarks_.erase(it);
         CloseMark(*mark);
+        if (mark->Kind == mkField && currentFormat_ && !ParFormatsEqual(*currentFormat_, w_.lastPar_))
+            w_.WriteParFormat(*currentFormat_);
         return;
     }
     switch (mark->Kind) {
@@ -644,6 +649,8 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
         }
     }
     w_.WriteParFormat(format);
+    const TParFormat* outerFormat = currentFormat_;
+    currentFormat_ = &format;
 
     while (itemPool_.size() <= size_t(depth_))
         itemPool_.push_back(std::make_unique<std::vector<TContentItem>>());
@@ -777,6 +784,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
         w_.PopState();
     }
     --depth_;
+    currentFormat_ = outerFormat;
     if (!w_.compact_)
         w_.RawText("\r\n");
 }
