@@ -33,7 +33,7 @@ function(vel_add_layer name)
 endfunction()
 
 # vel_add_test_suite(NAME DIRS dir... [EXCLUDE regex...] [LIBS target...] [LABEL label])
-# One test program per layer; every TEST becomes its own CTest entry.
+# One test program per layer.
 function(vel_add_test_suite name)
   cmake_parse_arguments(ARG "" "LABEL" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(srcs)
@@ -52,8 +52,8 @@ function(vel_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # One CTest entry per test program: starting a program per test case costs far more than the
+  # cases themselves. GoogleTest names every failing case in the output.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
