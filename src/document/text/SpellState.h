@@ -1,0 +1,38 @@
+// A paragraph's spelling state: which part has been checked in which generation of the spellchecker,
+// and its misspelled words, packed into two 32-bit fields while there are at most three short ones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TPar;
+
+struct TMisspelling {
+    int32_t Start = 0;
+    int32_t Length = 0;
+};
+
+// The spellchecker's generation counter; a paragraph whose state was made in another generation is
+// stale. The spellchecker raises it when its lexicons or options change.
+int32_t SpellGeneration();
+void SetSpellGeneration(int32_t generation);
+// Called with the paragraph's index when its state was reset (the document's background check
+// extent follows it); may be null.
+void SetSpellResetListener(void (*listener)(TPar& par));
+
+void ResetSpellStateIfStale(TPar& par);
+// Adds a checked range: joined to the checked part when they overlap, touch or enclose each other,
+// taken as it is when nothing was checked, otherwise ignored.
+void MarkSpellChecked(TPar& par, int32_t from, int32_t to);
+bool IsSpellCheckCurrent(const TPar& par, int32_t from, int32_t to);
+// Adds a misspelling; with `extra`, only the paragraph's extra mark is set.
+void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra);
+// The misspellings and the extra mark. Inline entries are unpacked into a program-wide scratch list
+// that the next call reuses.
+const std::vector<TMisspelling>& GetMisspellings(const TPar& par, bool& extra);
+// Whether the paragraph keeps its misspellings inline (for tests and diagnostics).
+bool MisspellingsInline(const TPar& par);
+
+} // namespace vel

@@ -1,0 +1,473 @@
+#include "document/text/TextExtraction.h"
+
+#include "document/doc/Doc.h"
+#include "document/model/CharClasses.h"
+#include "document/model/ModelFontServices.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "platform/TextConv.h"
+#include "services/numbers/NumberText.h"
+#include "services/texts/UiTexts.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vel {
+
+namespace {
+
+TAbbreviationTest gAbbreviationTest = nullptr;
+
+const TPar* ParOf(const TDoc& doc, int32_t index) { return doc.ParAt(index); }
+
+// The paragraph's characters (one per position) and the positions that hold objects.
+struct TParChars {
+    std::u16string text;
+    std::vector<bool> objects;
+    explicit TParChars(const TPar& par)
+    {
+        TContentReader reader(par.Content);
+        TContentItem item;
+        while (reader.Next(item)) {
+            if (!item.IsCode) {
+                text += item.Unit;
+                objects.push_back(false);
+            } else if (IsCharacterCode(item.Entry.Code)) {
+                text += CharOfCode(item.Entry.Code, item.Entry.Value);
+                objects.push_back(item.Entry.Code != pcSpecialChar);
+            }
+        }
+    }
+    int32_t Size() const { return int32_t(text.size()); }
+    char16_t At(int32_t k) const { return k >= 0 && k < Size() ? text[size_t(k)] : 0; }
+};
+
+void AppendUi(std::u16string& out, int id) { out += Utf8ToUtf16(UiText(id)); }
+
+void Render(std::u16string& out, char16_t c, uint32_t f)
+{
+    const bool plain = f & tfPlain, pattern = f & tfSearchPattern, names = f & tfDescriptive;
+    switch (c) {
+    case 2: case 3: case 6: case 7: case 8: case 9: {
+        static const char16_t kLetter[] = { 0, 0, u'p', u'b', 0, 0, u'n', u'l', u'm', u't' };
+        static const int kName[] = { 0, 0, 1879, 1878, 0, 0, 1876, 1875, 1877, 1873 };
+        if (pattern) {
+            out += u'^';
+            out += kLetter[c];
+        } else if (names)
+            AppendUi(out, kName[c]);
+        else if (plain)
+            out += u' ';
+        else if (c == 8)
+            out += char16_t(12);
+        else if (c == 9)
+            out += u'\t';
+        else
+            out += u"\r\n";
+        return;
+    }
+    case 4: case 5:
+        out += plain ? u"" : u"\r\n";
+        if (plain)
+            out += u' ';
+        return;
+    case 10:
+        if (pattern)
+            out += u"^g";
+        else if (names)
+            AppendUi(out, 1874);
+        else
+            out += u' ';
+        return;
+    case 11:
+        out += (f & (tfNoBreakSpaces | tfSearchPattern)) ? char16_t(0xA0) : u' ';
+        return;
+    case 12:
+        out += (f & (tfHyphens | tfSearchPattern)) ? char16_t(0x2011) : u'-';
+        return;
+    case 15:
+        if (f & tfHyphens)
+            out += char16_t(0xAD);
+        else if (f & tfOptionalBlank)
+            out += u' ';
+        return;
+    case u'^':
+        out += pattern ? u"^^" : u"^";
+        return;
+    case 0x2002: case 0x2003: case 0x2005:
+        out += plain ? u' ' : c;
+        return;
+    default:
+        if (c < 32 && (f & (tfPlain | tfSearchPattern | tfDescriptive)))
+            out += u' ';
+        else
+            out += c;
+    }
+}
+
+bool IsWordChar(char16_t c) { return c == 15 || (c >= 32 && !IsDelimiterChar(c)); }
+
+bool IsQuoteOrInverted(char16_t c) { return QuoteCharSet().Contains(c) || c == 0xA1 || c == 0xBF; }
+bool IsBreakOrSpace(char16_t c) { return BreakOrSpaceCharSet().Contains(c); }
+bool IsSentenceEndMark(char16_t c) { return c == u'!' || c == u'.' || c == u'?'; }
+
+std::u16string Lower(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c < 128)
+            c = char16_t(std::tolower(int(c)));
+    return s;
+}
+
+} // namespace
+
+std::u16string GetParTextSpan(const TDoc& doc, const TTextSpan& span, uint32_t flags)
+{
+    std::u16string out;
+    const TPar* par = ParOf(doc, span.Par);
+    if (!par)
+        return out;
+    const TParChars chars(*par);
+    const int32_t start = std::clamp(span.Start, 0, chars.Size());
+    const int32_t end = std::clamp(span.Start + span.Count, start, chars.Size());
+    for (int32_t k = start; k < end; ++k) {
+        const size_t before = out.size();
+        Render(out, chars.At(k), flags);
+        if ((flags & tfObjectStars) && chars.objects[size_t(k)] && out.size() == before + 1)
+            out.back() = u'*';
+    }
+    return out;
+}
+
+void RangeToParSpan(const TDoc& doc, const TTextRange& range, TTextSpan& out)
+{
+    out.Par = range.Start.Par;
+    out.Start = range.Start.Offset;
+    if (range.End.Par == range.Start.Par)
+        out.Count = std::max(range.End.Offset - range.Start.Offset, 0);
+    else {
+        const TPar* par = ParOf(doc, range.Start.Par);
+        out.Count = par ? std::max(par->CharCount - 1 - range.Start.Offset, 0) : 0;
+    }
+}
+
+std::u16string GetRangeTextInPar(const TDoc& doc, const TTextRange& range, uint32_t flags)
+{
+    TTextSpan span;
+    RangeToParSpan(doc, range, span);
+    return GetParTextSpan(doc, span, flags);
+}
+
+std::u16string GetRangeTextFull(const TDoc& doc, const TTextRange& range, uint32_t flags)
+{
+    std::u16string out;
+    for (int32_t p = range.Start.Par; p <= range.End.Par; ++p) {
+        const TPar* par = ParOf(doc, p);
+        if (!par)
+            break;
+        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+        const int32_t to = p == range.End.Par ? range.End.Offset : par->CharCount;
+        out += GetParTextSpan(doc, { p, from, to - from }, flags);
+    }
+    return out;
+}
+
+TWordSpan GetWordAt(const TDoc& doc, const TTextPos& pos)
+{
+    TWordSpan w { pos.Par, pos.Offset, 0 };
+    const TPar* par = ParOf(doc, pos.Par);
+    if (!par)
+        return w;
+    const TParChars chars(*par);
+    int32_t s = pos.Offset, e = pos.Offset;
+    if (!IsWordChar(chars.At(s)) && !IsWordChar(chars.At(s - 1)))
+        return w;
+    while (s > 0 && IsWordChar(chars.At(s - 1)))
+        --s;
+    while (e < chars.Size() && IsWordChar(chars.At(e)))
+        ++e;
+    w.Start = s;
+    w.Length = e - s;
+    return w;
+}
+
+int32_t PrevWordStart(const TDoc& doc, int32_t index, int32_t offset)
+{
+    const TPar* par = ParOf(doc, index);
+    if (!par)
+        return offset;
+    const TParChars chars(*par);
+    int32_t k = std::min(offset, chars.Size());
+    while (k > 0 && !IsWordChar(chars.At(k - 1)))
+        --k;
+    while (k > 0 && IsWordChar(chars.At(k - 1)))
+        --k;
+    return k;
+}
+
+int32_t NextWordStart(const TDoc& doc, int32_t index, int32_t offset)
+{
+    const TPar* par = ParOf(doc, index);
+    if (!par)
+        return offset;
+    const TParChars chars(*par);
+    const int32_t last = std::max(chars.Size() - 1, 0);
+    int32_t k = offset;
+    while (k < last && IsWordChar(chars.At(k)))
+        ++k;
+    while (k < last && !IsWordChar(chars.At(k)))
+        ++k;
+    return std::min(k, last);
+}
+
+bool IsListMarkerWord(const TDoc& doc, const TTextSpan& word)
+{
+    const TPar* par = ParOf(doc, word.Par);
+    if (!par || word.Count <= 0)
+        return false;
+    const TParChars chars(*par);
+    if (word.Start > 0) {
+        const char16_t before = chars.At(word.Start - 1);
+        if (before < 2 || before > 8)
+            return false;
+    }
+    const std::u16string text = chars.text.substr(size_t(word.Start), size_t(word.Count));
+    const bool letter = text.size() == 1 && !IsDelimiterChar(text[0]) && !(text[0] >= u'0' && text[0] <= u'9');
+    const bool number = std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    if (!letter && !number) {
+        std::string upper;
+        for (char16_t c : text)
+            upper += c < 128 ? char(std::toupper(int(c))) : '?';
+        if (RomanToInt(upper, 0) == 0)
+            return false;
+    }
+    const char16_t after = chars.At(word.Start + word.Count);
+    return after == u')' || after == u'.';
+}
+
+bool LooksLikeWebAddress(std::u16string_view text)
+{
+    if (text.empty())
+        return false;
+    const std::u16string lower = Lower(std::u16string(text));
+    bool dotDomain = false;
+    for (size_t i = 0; i + 1 < lower.size(); ++i)
+        if (lower[i] == u'.') {
+            const char16_t a = lower[i + 1];
+            const char16_t b = i + 2 < lower.size() ? lower[i + 2] : 0;
+            if ((a >= u'0' && a <= u'9') || (a >= u'a' && a <= u'z' && b >= u'a' && b <= u'z'))
+                dotDomain = true;
+        }
+    if (!dotDomain)
+        return false;
+    for (std::u16string_view scheme : { u"ftp:", u"http:", u"https:", u"mailto:", u"file:", u"www" })
+        if (lower.starts_with(scheme))
+            return true;
+    if (lower.find(u'@') != std::u16string::npos)
+        return true;
+    static const std::u16string_view kDomains[] = { u"com", u"org", u"net", u"edu", u"gov", u"info", u"io", u"de",
+        u"uk", u"fr", u"eu", u"us", u"it", u"nl", u"ru", u"jp", u"ch", u"at", u"ca", u"au" };
+    std::u16string ending = lower.substr(lower.rfind(u'.') + 1);
+    const size_t slash = ending.find(u'/');
+    if (slash != std::u16string::npos)
+        ending.resize(slash);
+    return std::find(std::begin(kDomains), std::end(kDomains), ending) != std::end(kDomains);
+}
+
+void GetLinkAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
+{
+    out = { pos.Par, pos.Offset, 0 };
+    const TPar* par = ParOf(doc, pos.Par);
+    if (!par)
+        return;
+    const TParChars chars(*par);
+    auto inAddress = [](char16_t c) { return c >= 32 && (!IsDelimiterChar(c) || UrlCharSet().Contains(c)); };
+    int32_t s = pos.Offset, e = pos.Offset;
+    while (s > 0 && inAddress(chars.At(s - 1)))
+        --s;
+    while (e < chars.Size() - 1 && inAddress(chars.At(e)))
+        ++e;
+    while (e > s && UrlTrimCharSet().Contains(chars.At(e - 1)))
+        --e;
+    while (s < e && UrlTrimCharSet().Contains(chars.At(s)) && chars.At(s) != u'+')
+        ++s;
+    if (pos.Offset < s || pos.Offset > e || s == e) {
+        out.Start = s;
+        return;
+    }
+    if (!LooksLikeWebAddress(std::u16string_view(chars.text).substr(size_t(s), size_t(e - s))))
+        return;
+    out.Start = s;
+    out.Count = e - s;
+}
+
+std::vector<std::u16string>& KnownFileExtensions()
+{
+    static std::vector<std::u16string> exts = { u"doc", u"docx", u"rtf", u"txt", u"pdf", u"htm", u"html", u"odt",
+        u"xls", u"xlsx", u"jpg", u"jpeg", u"png", u"gif", u"svg", u"exe", u"zip", u"epub" };
+    return exts;
+}
+
+bool IsFilePathText(std::u16string_view text)
+{
+    if (text.size() >= 3 && ((text[0] | 0x20) >= u'a' && (text[0] | 0x20) <= u'z') && text[1] == u':'
+        && (text[2] == u'\\' || text[2] == u'/'))
+        return true;
+    if (text.starts_with(u"\\\\"))
+        return true;
+    const size_t dot = text.rfind(u'.');
+    if (dot == std::u16string_view::npos || text.size() - dot <= 2)
+        return false;
+    const std::u16string ext = Lower(std::u16string(text.substr(dot + 1)));
+    const auto& known = KnownFileExtensions();
+    return std::find(known.begin(), known.end(), ext) != known.end();
+}
+
+void GetFilePathAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
+{
+    out = { pos.Par, pos.Offset, 0 };
+    const TPar* par = ParOf(doc, pos.Par);
+    if (!par)
+        return;
+    SetPathMode(true);
+    const TWordSpan w = GetWordAt(doc, pos);
+    SetPathMode(false);
+    const TParChars chars(*par);
+    int32_t s = w.Start, e = w.Start + w.Length;
+    auto trims = [](char16_t c) { return c == u' ' || c == 0xA0 || QuoteCharSet().Contains(c); };
+    while (s < e && trims(chars.At(s)))
+        ++s;
+    while (e > s && trims(chars.At(e - 1)))
+        --e;
+    if (s == e || pos.Offset < s || pos.Offset > e)
+        return;
+    if (!IsFilePathText(std::u16string_view(chars.text).substr(size_t(s), size_t(e - s))))
+        return;
+    out.Start = s;
+    out.Count = e - s;
+}
+
+void SetAbbreviationTest(TAbbreviationTest test) { gAbbreviationTest = test; }
+
+bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
+{
+    const TPar* par = ParOf(doc, pos.Par);
+    if (!par)
+        return false;
+    const TParChars chars(*par);
+    int32_t o = std::min(pos.Offset, chars.Size());
+    while (o > 0 && IsQuoteOrInverted(chars.At(o - 1)))
+        --o;
+    if (o == 0)
+        return true;
+    if (o == 2 && (chars.At(1) == u' ' || chars.At(1) == u'\t')) {
+        const bool symbol = ModelFontServices().IsSymbolFont(TFontHandle(par->CharFormatAt(0)[csFont]));
+        if (symbol || chars.At(0) == u'*')
+            return true;
+    }
+    if (!IsBreakOrSpace(chars.At(o - 1)))
+        return false;
+    while (o > 0 && (IsBreakOrSpace(chars.At(o - 1)) || QuoteCharSet().Contains(chars.At(o - 1))))
+        --o;
+    if (o == 0)
+        return true;
+    int32_t ws = PrevWordStart(doc, pos.Par, o);
+    if (ws >= o)
+        return true;
+    // The previous word with its dots and hyphens, then up to the next break or blank, then its
+    // closing punctuation.
+    auto inWord = [](char16_t c) { return IsWordChar(c) || c == 12 || c == u'-' || c == u'.'; };
+    while (ws > 0 && inWord(chars.At(ws - 1)))
+        --ws;
+    int32_t we = ws;
+    while (we < chars.Size() && inWord(chars.At(we)))
+        ++we;
+    while (we < chars.Size() && !IsBreakOrSpace(chars.At(we)) && !IsSentenceEndMark(chars.At(we)))
+        ++we;
+    while (we < chars.Size() && IsSentenceEndMark(chars.At(we)))
+        ++we;
+    if (we == ws)
+        return true;
+    int32_t core = we;
+    while (core > ws && (IsSentenceEndMark(chars.At(core - 1)) || chars.At(core - 1) == u')'))
+        --core;
+    if (IsListMarkerWord(doc, { pos.Par, ws, core - ws }))
+        return true;
+    if (ws == 0 && chars.At(0) == scAutoNoteNumber)
+        return true;
+    const char16_t before = chars.At(o - 1);
+    if (!IsSentenceEndMark(before))
+        return false;
+    if (QuoteCharSet().Contains(chars.At(we)) && before != u'.')
+        return false;
+    if (o >= 3 && chars.At(o - 1) == u'.' && chars.At(o - 2) == u'.' && chars.At(o - 3) == u'.')
+        return false;
+    const int32_t language = par->CharFormatAt(o - 1)[csLanguage];
+    if ((language & 0x3FF) == 9 && o >= 5 && chars.text.compare(size_t(o - 5), 5, u". . .") == 0)
+        return false;
+    const std::u16string word = chars.text.substr(size_t(ws), size_t(we - ws));
+    // Abbreviations: pairs of a character and a dot ("e.g."), or a word the exception list holds.
+    bool pairs = word.size() >= 4 && word.size() % 2 == 0;
+    for (size_t i = 0; pairs && i < word.size(); i += 2)
+        pairs = word[i + 1] == u'.' && word[i] != u'.' && !(word[i] >= u'0' && word[i] <= u'9');
+    if (pairs)
+        return false;
+    if ((ws == 0 || IsBreakOrSpace(chars.At(ws - 1))) && gAbbreviationTest && gAbbreviationTest(word, language))
+        return false;
+    return true;
+}
+
+void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
+{
+    const TPar* par = ParOf(doc, pos.Par);
+    out.Start = out.End = pos;
+    if (!par)
+        return;
+    const int32_t last = std::max(par->CharCount - 1, 0);
+    TTextPos p = pos;
+    TWordSpan w = GetWordAt(doc, p);
+    if (w.Length > 0 && IsListMarkerWord(doc, { p.Par, w.Start, w.Length })) {
+        p.Offset = w.Start + w.Length + 1;
+        w = GetWordAt(doc, p);
+    }
+    int32_t start, end;
+    if (w.Length == 0)
+        start = end = p.Offset >= last ? last : NextWordStart(doc, p.Par, p.Offset);
+    else {
+        start = w.Start;
+        end = w.Start + w.Length;
+    }
+    ++end;
+    while (start > 0 && !IsSentenceStart(doc, { p.Par, start, 0, 0 })) {
+        const int32_t prev = PrevWordStart(doc, p.Par, start);
+        if (prev >= start)
+            break;
+        start = prev;
+    }
+    if (start > 0) {
+        const int32_t prev = PrevWordStart(doc, p.Par, start);
+        const TWordSpan pw = GetWordAt(doc, { p.Par, prev, 0, 0 });
+        if (prev < start && IsListMarkerWord(doc, { p.Par, pw.Start, pw.Length }))
+            start = pw.Start;
+    }
+    if (start >= end)
+        end = start + 1;
+    const TParChars chars(*par);
+    while (start > 0 && IsQuoteOrInverted(chars.At(start - 1)))
+        --start;
+    while (end < chars.Size() && IsQuoteOrInverted(chars.At(end - 1)))
+        ++end;
+    while (end < last && !IsSentenceStart(doc, { p.Par, end, 0, 0 })) {
+        const int32_t next = NextWordStart(doc, p.Par, end);
+        if (next <= end)
+            break;
+        end = next;
+    }
+    end = std::min(end, last);
+    while (end > start && IsBreakOrSpace(chars.At(end - 1)))
+        --end;
+    out.Start.Offset = start;
+    out.End.Offset = end;
+}
+
+} // namespace vel

@@ -1,0 +1,175 @@
+#include "document/doc/Doc.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/text/TextExtraction.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+// A document whose first paragraph holds the text; "\1" stands for a picture (code 27), other control
+// characters for their special-character codes; a paragraph end follows.
+class TextTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        doc = NewDocWithoutForm();
+    }
+    void SetText(const std::u16string& text)
+    {
+        TPar& par = *doc->Pars[0];
+        par.Content.Clear();
+        par.CharCount = 0;
+        for (char16_t c : text) {
+            if (c == 1)
+                par.AppendCode(pcShape, 0);
+            else if (c < 32)
+                par.AppendCode(pcSpecialChar, c);
+            else
+                par.AppendText(std::u16string(1, c));
+        }
+        par.AppendCode(pcSpecialChar, scParEnd);
+        par.ContentChanged();
+    }
+    std::u16string All(uint32_t flags) { return GetParTextSpan(*doc, { 0, 0, doc->Pars[0]->CharCount }, flags); }
+    std::unique_ptr<TDoc> doc;
+};
+
+struct TFlagCase {
+    const char* name;
+    uint32_t flags;
+    std::u16string expected;
+};
+
+class FlagCases : public TextTest, public ::testing::WithParamInterface<TFlagCase> {};
+
+// a, tab, no-break space, non-breaking hyphen, optional hyphen, "^", line break, picture, page break,
+// paragraph end.
+TEST_P(FlagCases, Renders)
+{
+    SetText(u"a\t\x0B\x0C\x0F^\x07\x01\x08");
+    EXPECT_EQ(All(GetParam().flags), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(GetParTextSpan, FlagCases,
+    ::testing::Values(TFlagCase { "None", 0, u"a\t -^\r\n \x0C\r\n" },
+        TFlagCase { "Plain", tfPlain, u"a  -^    " },
+        TFlagCase { "Pattern", tfSearchPattern, u"a^t\u00A0\u2011^^^l^g^m^p" },
+        TFlagCase { "Unicode", tfNoBreakSpaces | tfHyphens, u"a\t\u00A0\u2011\u00AD^\r\n \x0C\r\n" },
+        TFlagCase { "OptionalBlank", tfPlain | tfOptionalBlank, u"a  - ^    " },
+        TFlagCase { "ObjectStars", tfPlain | tfObjectStars, u"a  -^ *  " },
+        TFlagCase { "Descriptive", tfDescriptive,
+            u"a<tab character> -^<line break><picture><page break><paragraph end mark>" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextTest, RangesAcrossParagraphs)
+{
+    SetText(u"first");
+    doc->AppendPar(stMain, doc->NewPar());
+    TPar& second = *doc->Pars.back();
+    second.AppendText(u"second");
+    second.AppendCode(pcSpecialChar, scParEnd);
+    const int32_t p2 = doc->LastParOfStory(stMain);
+    const TTextRange range { { 0, 2 }, { p2, 3 } };
+    EXPECT_EQ(GetRangeTextFull(*doc, range, 0), u"rst\r\nsec");
+    EXPECT_EQ(GetRangeTextInPar(*doc, range, 0), u"rst");
+}
+
+struct TSpanCase {
+    const char* name;
+    std::u16string text;
+    int32_t at;
+    int32_t start, count;
+};
+
+class LinkCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> {};
+
+TEST_P(LinkCases, WebAddress)
+{
+    SetText(GetParam().text);
+    TTextSpan span;
+    GetLinkAt(*doc, { 0, GetParam().at }, span);
+    EXPECT_EQ(span.Count, GetParam().count);
+    if (span.Count)
+        EXPECT_EQ(span.Start, GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkCases,
+    ::testing::Values(TSpanCase { "Plain", u"see www.example.com now", 6, 4, 15 },
+        // The closing parenthesis of "(...)" is trimmed; a leading "+" stays.
+        TSpanCase { "InParentheses", u"(www.example.com)", 3, 1, 15 },
+        TSpanCase { "LeadingPlus", u"call +mail@example.org", 8, 5, 17 },
+        TSpanCase { "VersionNumberIsNoAddress", u"version 1.2 here", 9, 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PathCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> {};
+
+TEST_P(PathCases, FilePath)
+{
+    SetText(GetParam().text);
+    TTextSpan span;
+    GetFilePathAt(*doc, { 0, GetParam().at }, span);
+    EXPECT_EQ(span.Count, GetParam().count);
+    if (span.Count)
+        EXPECT_EQ(span.Start, GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathCases,
+    ::testing::Values(TSpanCase { "KnownExtension", u"read \"report.docx\" today", 8, 6, 11 },
+        TSpanCase { "BareWord", u"read report today", 7, 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TSentenceCase {
+    const char* name;
+    std::u16string text;
+    int32_t at;
+    bool start;
+};
+
+class SentenceStarts : public TextTest, public ::testing::WithParamInterface<TSentenceCase> {};
+
+TEST_P(SentenceStarts, IsSentenceStart)
+{
+    SetText(GetParam().text);
+    EXPECT_EQ(IsSentenceStart(*doc, { 0, GetParam().at }), GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, SentenceStarts,
+    ::testing::Values(TSentenceCase { "ParagraphStart", u"One. Two.", 0, true },
+        TSentenceCase { "AfterFullStop", u"One. Two.", 5, true },
+        TSentenceCase { "MidSentence", u"One two.", 4, false },
+        TSentenceCase { "AfterAbbreviation", u"Take e.g. apples.", 10, false },
+        TSentenceCase { "AfterEllipsis", u"Wait... then.", 8, false },
+        TSentenceCase { "AfterQuestion", u"Why? Because.", 5, true },
+        TSentenceCase { "AfterListMarker", u"1. First item.", 3, true },
+        TSentenceCase { "AfterBullet", u"* Point.", 2, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextTest, SentenceAroundAWord)
+{
+    SetText(u"One two. Three four five. Six.");
+    TTextRange r;
+    GetSentenceAt(*doc, { 0, 15 }, r);
+    EXPECT_EQ(r.Start.Offset, 9);
+    EXPECT_EQ(r.End.Offset, 25);
+    // A paragraph that starts with the marker "1." includes it in its first sentence.
+    SetText(u"1. First item. Next.");
+    GetSentenceAt(*doc, { 0, 4 }, r);
+    EXPECT_EQ(r.Start.Offset, 0);
+    EXPECT_EQ(r.End.Offset, 14);
+}
+
+TEST(FilePathText, Recognises)
+{
+    EXPECT_TRUE(IsFilePathText(u"C:\\x"));
+    EXPECT_TRUE(IsFilePathText(u"\\\\server\\share"));
+    EXPECT_TRUE(IsFilePathText(u"notes.TXT"));
+    EXPECT_FALSE(IsFilePathText(u"notes.q"));
+    EXPECT_FALSE(IsFilePathText(u"notes"));
+}
+
+} // namespace
+} // namespace vel::test
