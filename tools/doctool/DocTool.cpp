@@ -3,9 +3,11 @@
 //   doctool dump FILE   prints each paragraph's text, one per line, then a summary line with the
 //                       counts of paragraphs, sections, tables, notes, fields, bookmarks and pictures.
 //   doctool convert IN OUT   saves IN in the format of OUT's extension (ConvertCommand.cpp).
+//   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
 #include "ConvertCommand.h"
+#include "RenderCommand.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
@@ -135,12 +137,16 @@ int main(int argc, char** argv)
 {
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
     const bool convert = argc == 4 && std::strcmp(argv[1], "convert") == 0;
-    if (!dump && !convert) {
-        std::fprintf(stderr, "usage: doctool dump FILE\n       doctool convert IN OUT\n");
+    const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
+    if (!dump && !convert && !render) {
+        std::fprintf(stderr,
+            "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
         return 2;
     }
     EngineSetUp();
-    const int status = dump ? Dump(argv[2]) : RunConvertCommand(argv[2], argv[3]);
+    const int status = dump ? Dump(argv[2])
+        : render            ? RunRenderCommand(argc - 2, argv + 2)
+                            : RunConvertCommand(argv[2], argv[3]);
     EngineTearDown();
     return status;
 }

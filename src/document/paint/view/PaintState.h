@@ -33,6 +33,13 @@ struct TDocPaintState {
     TRegion ShapeOutlines;
     TRegion Changes;
     bool SelectionChangeMode = false;
+    // The area a paint must cover (the window's invalid area); lines and boxes outside are skipped.
+    TRegion UpdateRegion;
+    bool HasUpdateRegion = false;
+    // The rectangle of the surface the paint may touch (device pixels).
+    TRect SurfaceClip { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
+    // The pass set the box painter hands to the lines (7, or 1, 2 and 4 in turn).
+    uint8_t PassByte = 0;
     // Highlight style (3 and 5 are framed).
     uint8_t HighlightStyle = 0;
     // Spotlight: the range of the last paint.

@@ -1,0 +1,827 @@
+#include "document/paint/lines/LinePainter.h"
+
+#include "document/borders/BorderSet.h"
+#include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/flow/ParGroups.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/LineBreaker.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/layout/lines/ZoomWidths.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/model/CharFormatTable.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/model/TabStops.h"
+#include "document/paint/decorations/LineMarks.h"
+#include "document/paint/decorations/Underlines.h"
+#include "document/paint/pdf/PdfSink.h"
+#include "document/paint/view/PaintState.h"
+#include "document/sections/Section.h"
+#include "platform/Rounding.h"
+#include "services/settings/ConfigMan.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+constexpr int32_t kViewFormattingMarks = 0x40;
+
+bool IsSpaceSetChar(char16_t c)
+{
+    return c == 0x0B || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F
+        || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+int32_t Zoom(const TDoc& doc)
+{
+    return doc.Zoom > 0 ? doc.Zoom : 100;
+}
+
+TColor PaletteColor(int index)
+{
+    static const TColor kDefaults[4] = { 0x000000, 0xD77800, 0xC0C0C0, 0xFFFFFF };
+    if (TColorManager* cm = ColorManager())
+        return cm->CurrentPalette()[index] & 0xFFFFFFu;
+    return kDefaults[std::clamp(index, 0, 3)];
+}
+
+bool On(int32_t v)
+{
+    return v != 0 && v != kUnset32;
+}
+
+// The state of one PaintLine call.
+class TLineCall {
+public:
+    TLineCall(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes)
+        : line_(line)
+        , par_(*line.Par)
+        , doc_(*dynamic_cast<TDoc*>(line.Par->Doc))
+        , canvas_(canvas)
+        , x_(x)
+        , y_(y)
+        , passes_(passes)
+    {
+        pdf_ = PdfSinkOf(doc_);
+        device_ = IsDevicePainting(doc_);
+        marks_ = FormattingMarksShown(doc_) && !doc_.PrintPreview;
+        label_ = (par_.Flags & pfGenerated) != 0;
+        out_.Canvas = &canvas_;
+        out_.Pdf = pdf_;
+        out_.Device = device_;
+        zoom_ = Zoom(doc_);
+        const int32_t shading = par_.Format.Get(ppShading);
+        shading_ = shading >= 0 && !label_ ? TColor(shading) : TColor(kAutoColor);
+    }
+
+    void Run();
+
+private:
+    int32_t CharX(int32_t n) const { return x_ + LineCharPixelX(line_, n); }
+    int32_t Px(int32_t twips) const { return ScaledTwipsToPixels(doc_, twips, zoom_); }
+    bool Pass(uint8_t p) const { return (passes_ & p) != 0; }
+
+    void Background();
+    void ParagraphShading();
+    void ListLabel();
+    void CharBackgrounds();
+    void SelectionRects();
+    void Scan();
+    void Flush(int32_t end, bool object = false);
+    void SelectFont();
+    void SetTextColour();
+    void DrawText(int32_t first, int32_t end, const std::u16string& text, int32_t textTop);
+    void DrawPlain(
+        int32_t first, const std::u16string& text, int32_t textTop, int32_t dx, int32_t dy, TColor c);
+    void Tab(int32_t k, uint8_t data);
+    void BreakLabel(int32_t k, char16_t c);
+    void MarkGlyph(int32_t k, char16_t glyph);
+    void OverText();
+    TRect ParagraphFrame();
+    void ParagraphBorders();
+
+    TLine& line_;
+    TPar& par_;
+    TDoc& doc_;
+    TCanvas& canvas_;
+    int32_t x_;
+    int32_t y_;
+    uint8_t passes_;
+    TPdfPaintSink* pdf_ = nullptr;
+    TPaintOutput out_;
+    bool device_ = false;
+    bool marks_ = false;
+    bool label_ = false;
+    int32_t zoom_ = 100;
+    TColor shading_ = TColor(kAutoColor);
+
+    const char16_t* text_ = nullptr;
+    TCharFormat cur_ {};
+    bool fontDirty_ = true;
+    int32_t fontAscent_ = 0;
+    int32_t fontDescent_ = 0;
+    int32_t extraAscent_ = 0;
+    int32_t fullAscent_ = 0;
+    int32_t fullDescent_ = 0;
+    TColor colour_ = 0;
+    int32_t runStart_ = 0;
+    int32_t k_ = 0;
+    std::vector<TUnderlineSegment> segments_;
+    std::vector<TField*> openMarks_;
+    THandle symbolFont_ = kNilHandle;
+};
+
+void TLineCall::Run()
+{
+    TParText text(par_);
+    text_ = text.Data();
+    BuildLines(line_);
+    line_.Flags |= lfPainting;
+    if (Pass(ppBackground))
+        Background();
+    if (LineShowsListLabel(line_))
+        ListLabel();
+    Scan();
+    if (Pass(ppOverText))
+        OverText();
+    line_.Flags &= ~uint32_t(lfPainting);
+}
+
+// --- background
+
+TRect TLineCall::ParagraphFrame()
+{
+    const TBox* box = line_.Box;
+    const int32_t boxWidth = box ? box->InnerWidth() : 0;
+    int32_t left = par_.Format.Get(ppLeftIndent);
+    int32_t first = par_.Format.Get(ppFirstIndent);
+    int32_t right = par_.Format.Get(ppRightIndent);
+    left = left == kUnset32 ? 0 : left;
+    right = right == kUnset32 ? 0 : right;
+    if (first != kUnset32 && first < 0)
+        left += first;
+    int32_t borders = par_.Format.Get(ppBorders);
+    if (borders > 0) {
+        const TBorderSet& set = GetBorderSet(borders);
+        if (set.Sides[bsLeft].Style != kNoBorderStyle)
+            left -= set.Sides[bsLeft].Width + set.Sides[bsLeft].Spacing;
+        if (set.Sides[bsRight].Style != kNoBorderStyle)
+            right -= set.Sides[bsRight].Width + set.Sides[bsRight].Spacing;
+    }
+    TRect r { x_ + Px(left), y_, x_ + Px(boxWidth - right), y_ + LinePixelHeight(line_) };
+    const int32_t index = par_.GetIndex();
+    const bool lastLine = !par_.Lines.empty() && par_.Lines.back() == &line_;
+    if (lastLine && index >= 0) {
+        int32_t g0, g1;
+        GetShadingGroup(doc_, index, g0, g1);
+        if (index == g1 && par_.SpaceAfter > 0)
+            r.bottom -= Px(par_.SpaceAfter);
+    }
+    if (line_.Index == 0 && index >= 0) {
+        int32_t g0, g1;
+        GetShadingGroup(doc_, index, g0, g1);
+        if (index == g0)
+            r.top += Px(LineTopSpace(line_));
+    }
+    return r;
+}
+
+void TLineCall::ParagraphShading()
+{
+    if (shading_ == TColor(kAutoColor) || (line_.Flags & lfDropCap)
+        || ((line_.Flags & lfWrapPiece) && !(line_.Flags & lfFirstPiece)))
+        return;
+    out_.Fill(ParagraphFrame(), shading_);
+}
+
+void TLineCall::Background()
+{
+    ParagraphShading();
+    if (line_.Flags & lfHighlight)
+        CharBackgrounds();
+    if (!device_ && !label_)
+        SelectionRects();
+}
+
+void TLineCall::ListLabel()
+{
+    TPar* label = par_.LabelPar();
+    if (!label)
+        return;
+    // A label laid out by nobody yet is laid out on one line as wide as it needs.
+    if (label->Lines.empty())
+        FormatPar(*label, 0, kTabExpansionLimit);
+    if (label->Lines.empty())
+        return;
+    TLine& l = *label->Lines.front();
+    TLine saved = l;
+    l.Box = line_.Box;
+    l.BoxSlot = line_.BoxSlot;
+    l.Index = line_.Index;
+    l.Ascent = line_.Ascent;
+    l.SpacingAscent = line_.SpacingAscent;
+    l.Descent = line_.Descent;
+    l.Height = line_.Height;
+    const int32_t labelX = x_ + LineCharPixelX(line_, 0) - LineCharPixelX(l, l.CharCount);
+    PaintLine(l, canvas_, labelX, y_, passes_);
+    l.Box = saved.Box;
+    l.BoxSlot = saved.BoxSlot;
+    l.Index = saved.Index;
+    l.Ascent = saved.Ascent;
+    l.SpacingAscent = saved.SpacingAscent;
+    l.Descent = saved.Descent;
+    l.Height = saved.Height;
+}
+
+void TLineCall::CharBackgrounds()
+{
+    TCharFormat f;
+    RestoreCharFormat(line_.StartFormat, f);
+    int32_t colour = f[csHighlight];
+    int32_t k = 0, start = 0;
+    auto fill = [&](int32_t end) {
+        if (end > start && colour != kAutoColor && colour != kUnset32 && colour >= 0) {
+            TRect r { CharX(start), y_ + Px(LineTopSpace(line_)), CharX(end), y_ + LinePixelHeight(line_) };
+            out_.Fill(r, TColor(colour));
+        }
+    };
+    TContentReader reader(
+        par_.Content.Data(), size_t(line_.ContentOffset + line_.ContentLength), size_t(line_.ContentOffset));
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (item.IsCode && item.Entry.Code == csHighlight) {
+            fill(k);
+            colour = int32_t(item.Entry.Value);
+            start = k;
+        } else if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+            ++k;
+    }
+    fill(std::min(k, line_.CharCount));
+}
+
+void TLineCall::SelectionRects()
+{
+    const TCompoundFragment* sel = doc_.Selection.get();
+    if (!sel)
+        return;
+    const int32_t index = par_.GetIndex();
+    const int32_t first = line_.FirstChar, end = line_.EndChar();
+    const TRect clip = DocPaintState(doc_).SurfaceClip;
+    for (int32_t i = 0; i < sel->Count(); ++i) {
+        const TTextRange& r = (*sel)[i];
+        if (r.Start.Par > index || r.End.Par < index)
+            continue;
+        if (r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset)
+            continue;
+        const int32_t a = std::max(first, r.Start.Par < index ? first : r.Start.Offset);
+        const int32_t b = std::min(end, r.End.Par > index ? end : r.End.Offset);
+        if (b <= a)
+            continue;
+        TRect rect { CharX(a - first), y_, CharX(b - first), y_ + LinePixelHeight(line_) };
+        rect.right = std::max(rect.right, rect.left + 2);
+        AddHighlightRect(doc_, rect, clip);
+    }
+}
+
+// --- text
+
+void TLineCall::SelectFont()
+{
+    if (!fontDirty_)
+        return;
+    fontDirty_ = false;
+    TFontManager* fm = FontManager();
+    int32_t size = cur_[csSize] > 0 ? cur_[csSize] : 24;
+    const bool smallCaps = On(cur_[csSmallCaps]);
+    const bool raised = cur_[csVertPos] == 1 || cur_[csVertPos] == 2;
+    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    auto height = [&](int32_t halfPoints) { return -std::max(3, (halfPoints * ppi + 72) / 144); };
+    TCharFormat record = cur_;
+    if (symbolFont_ != kNilHandle)
+        record.SetFont(symbolFont_);
+    if (!fm)
+        return;
+    // The full-size font gives the line's vertical metrics; the drawing font may be reduced.
+    TSharedFont& full = fm->SelectSharedFont(record, height(size), false, nullptr);
+    fullAscent_ = full.Metrics.Ascent;
+    fullDescent_ = full.Metrics.Descent;
+    int32_t drawn = size;
+    if (smallCaps && raised)
+        drawn = MulDiv(size, 52, 100);
+    else if (raised)
+        drawn = MulDiv(size, 65, 100);
+    TSharedFont& f = fm->SelectSharedFont(record, height(drawn), true, &canvas_);
+    fontAscent_ = f.Metrics.Ascent;
+    fontDescent_ = f.Metrics.Descent;
+    extraAscent_ = f.ExtraAscent;
+}
+
+void TLineCall::SetTextColour()
+{
+    int32_t c = cur_[csColor];
+    const bool automatic = c == kAutoColor || c == kUnset32;
+    if (automatic && shading_ != TColor(kAutoColor))
+        colour_ = contrast::EnsureContrastColor(0, shading_, 255) & 0xFFFFFFu;
+    else if (automatic)
+        colour_ = PaletteColor(0);
+    else
+        colour_ = TColor(c) & 0xFFFFFFu;
+    canvas_.SetTextColor(colour_);
+}
+
+// A copy of the run drawn at an offset in a colour.
+void TLineCall::DrawPlain(
+    int32_t first, const std::u16string& text, int32_t textTop, int32_t dx, int32_t dy, TColor c)
+{
+    std::vector<int32_t> advances(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        advances[i] = CharX(first + int32_t(i) + 1) - CharX(first + int32_t(i));
+    if (pdf_) {
+        TCharFormat f = cur_;
+        pdf_->TextRun(CharX(first) + dx, textTop + fontAscent_ + dy, f, text, advances);
+        return;
+    }
+    canvas_.SetTextColor(c);
+    canvas_.TextOut(CharX(first) + dx, textTop + extraAscent_ + dy, text, advances);
+}
+
+void TLineCall::DrawText(int32_t first, int32_t end, const std::u16string& raw, int32_t textTop)
+{
+    std::u16string text = raw;
+    if (On(cur_[csAllCaps]) || On(cur_[csSmallCaps]))
+        for (char16_t& ch : text)
+            ch = char16_t(u_toupper(ch));
+    (void)end;
+    const int32_t h = std::max(1, fontAscent_ + fontDescent_);
+    if (On(cur_[csShadow])) {
+        const int32_t s = std::max(1, h * 4 / 100) + (On(cur_[csOutline]) ? 1 : 0);
+        DrawPlain(first, text, textTop, s, s, 0xC0C0C0);
+    }
+    if (On(cur_[csOutline])) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    DrawPlain(first, text, textTop, dx, dy, colour_);
+        DrawPlain(first, text, textTop, 0, 0, PaletteColor(3));
+    } else if (On(cur_[csEmboss]) || On(cur_[csEngrave])) {
+        const int32_t s = std::max(1, h * 2 / 100) * (On(cur_[csEmboss]) ? -1 : 1);
+        DrawPlain(first, text, textTop, 0, 0, 0x808080);
+        DrawPlain(first, text, textTop, s, s, colour_);
+    } else
+        DrawPlain(first, text, textTop, 0, 0, colour_);
+    canvas_.SetTextColor(colour_);
+}
+
+void TLineCall::Flush(int32_t end, bool object)
+{
+    const int32_t first = runStart_;
+    runStart_ = end;
+    if (end <= first)
+        return;
+    SelectFont();
+    const int32_t baseline
+        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 10 : 0);
+    int32_t textTop = baseline - fontAscent_;
+    if (cur_[csVertPos] == 1)
+        textTop = baseline - fontAscent_ * 100 / 65;
+    else if (cur_[csVertPos] == 2)
+        textTop = baseline + fontDescent_ * 100 / 65 - (fontAscent_ + fontDescent_);
+
+    // The paragraph mark on the paragraph's last line is never underlined or struck through.
+    int32_t decoEnd = end;
+    const bool lastLine = line_.EndChar() >= par_.CharCount;
+    if (lastLine && !label_ && end == line_.CharCount && end > first) {
+        char16_t c = text_[line_.FirstChar + end - 1];
+        if (c == scParEnd || c == scCellEnd || c == scRowEnd || c == scSectionBreak)
+            --decoEnd;
+    }
+    if (On(cur_[csUnderline]) && decoEnd > first) {
+        TUnderlineSegment s;
+        s.First = first;
+        s.End = decoEnd;
+        s.Left = CharX(first);
+        s.Right = CharX(decoEnd);
+        s.Baseline = baseline;
+        s.Ascent = int16_t(fullAscent_);
+        s.Descent = int16_t(fullDescent_);
+        s.Format = cur_;
+        s.TextColor = colour_;
+        segments_.push_back(s);
+    }
+    if (!object && Pass(ppText)) {
+        std::u16string text;
+        for (int32_t k = first; k < end; ++k) {
+            char16_t c = text_[line_.FirstChar + k];
+            if (c == scNoBreakSpace || IsSpaceSetChar(c))
+                c = u' ';
+            else if (c == scNoBreakHyphen || c == scOptionalHyphen)
+                c = u'-';
+            else if (c < 32)
+                c = u' ';
+            text += c;
+        }
+        DrawText(first, end, text, textTop);
+        // The hyphen of a hyphenated line's end.
+        if ((line_.Flags & lfHyphenated) && end == line_.CharCount) {
+            std::vector<int32_t> w;
+            canvas_.MeasureText(u"-", w);
+            const int32_t hx = CharX(end) - (w.empty() ? 0 : w[0]);
+            if (pdf_)
+                pdf_->TextRun(hx, textTop + fontAscent_, cur_, u"-", w);
+            else
+                canvas_.TextOut(hx, textTop + extraAscent_, u"-");
+        }
+    }
+    if (Pass(ppOverText) && !object)
+        for (const TRect& r : StrikeBars(cur_, CharX(first), CharX(decoEnd), textTop, fontAscent_))
+            out_.Fill(r, colour_);
+}
+
+void TLineCall::Tab(int32_t k, uint8_t data)
+{
+    if (!Pass(ppBackground))
+        return;
+    const int32_t left = CharX(k), right = CharX(k + 1);
+    const int leader = data >> 4, alignment = data & 15;
+    SelectFont();
+    const int32_t baseline = y_ + LineBaselineOffset(line_);
+    if (marks_ && !device_) {
+        const int32_t mid = baseline - fontAscent_ / 3;
+        for (const TRect& r : TabArrowBars(left, right - left, mid, 1))
+            out_.Fill(r, PaletteColor(2));
+    }
+    const char16_t ch = LeaderChar(leader);
+    if (!ch)
+        return;
+    std::vector<int32_t> w;
+    canvas_.MeasureText(std::u16string(1, ch), w);
+    const int32_t cw = w.empty() ? 0 : w[0];
+    const TLeaderLayout layout = LayoutLeader(leader, right - left, cw, alignment == 1);
+    if (layout.Count <= 0)
+        return;
+    std::u16string text(size_t(layout.Count), ch);
+    std::vector<int32_t> advances(text.size(), cw);
+    const TCharFormat saved = cur_;
+    const int32_t top = baseline - fontAscent_;
+    if (pdf_)
+        pdf_->TextRun(left + layout.FirstOffset, baseline, cur_, text, advances);
+    else if (ch == u'_') {
+        const TRect clip { left, top, right, baseline + fontDescent_ };
+        canvas_.TextOut(left, top + extraAscent_, text, advances, etoClipped, &clip);
+    } else
+        canvas_.TextOut(left + layout.FirstOffset, top + extraAscent_, text, advances);
+    cur_ = saved;
+}
+
+void TLineCall::MarkGlyph(int32_t k, char16_t glyph)
+{
+    if (!Pass(ppText))
+        return;
+    SelectFont();
+    const int32_t top = y_ + LineBaselineOffset(line_) - fontAscent_;
+    canvas_.SetTextColor(PaletteColor(2));
+    canvas_.TextOut(CharX(k), top + extraAscent_, std::u16string(1, glyph));
+    canvas_.SetTextColor(colour_);
+}
+
+void TLineCall::BreakLabel(int32_t k, char16_t c)
+{
+    if (!Pass(ppBackground) || !marks_ || device_)
+        return;
+    int kind = 1;
+    if (c == scSectionBreak) {
+        if (const auto section = par_.GetSectionBreak(); section != kNilHandle) {
+            for (const auto& s : doc_.Sections)
+                if (s->Handle() == section)
+                    kind = s->SectionFormat.BreakKind;
+        }
+    }
+    const std::u16string label = BreakLabelText(c, kind);
+    const int32_t left = CharX(k);
+    const int32_t right = std::max(CharX(k + 1), x_ + (line_.Box ? Px(line_.Box->InnerWidth()) : 0));
+    TFontDesc font;
+    if (TFontManager* fm = FontManager()) {
+        TCharFormat f = DefaultCharFormat();
+        f[csSize] = 16;
+        font = fm->MakeFontDesc(f, -std::max(3, (16 * doc_.PixelsPerInchY * zoom_ / 100 + 72) / 144));
+    }
+    canvas_.Save();
+    canvas_.SelectFont(font);
+    std::vector<int32_t> w;
+    canvas_.MeasureText(label, w);
+    int32_t width = 0;
+    for (int32_t a : w)
+        width += a;
+    const TCanvasTextMetrics tm = canvas_.TextMetrics();
+    const int32_t mid = y_ + LineBaselineOffset(line_) - fontAscent_ / 2;
+    const int32_t lx = left + std::max(0, (right - left - width) / 2);
+    TPen pen = TPen::Solid(PaletteColor(2));
+    pen.style = c == scPageBreak ? TPenStyle::Dot : TPenStyle::Dash;
+    canvas_.SelectPen(pen);
+    auto line = [&](int32_t a, int32_t b, int32_t yy) {
+        if (b > a) {
+            canvas_.MoveTo({ a, yy });
+            canvas_.LineTo({ b, yy });
+        }
+    };
+    line(left, lx - 2, mid);
+    line(lx + width + 2, right, mid);
+    if (c == scSectionBreak) {
+        line(left, lx - 2, mid + 2);
+        line(lx + width + 2, right, mid + 2);
+    }
+    canvas_.SetTextColor(PaletteColor(2));
+    canvas_.SetBkMode(TBkMode::Transparent);
+    canvas_.TextOut(lx, mid - tm.height / 2, label);
+    canvas_.Restore();
+    fontDirty_ = true;
+}
+
+void TLineCall::Scan()
+{
+    RestoreCharFormat(line_.StartFormat, cur_);
+    fontDirty_ = true;
+    canvas_.SetBkMode(TBkMode::Transparent);
+    canvas_.SetTextAlign(txaLeft | txaTop);
+    SetTextColour();
+    runStart_ = 0;
+    k_ = 0;
+    const size_t end = std::min(par_.Content.Size(), size_t(line_.ContentOffset + line_.ContentLength));
+    TContentReader reader(par_.Content.Data(), end, size_t(line_.ContentOffset));
+    TContentItem item;
+    while (reader.Next(item) && k_ < line_.CharCount) {
+        if (!item.IsCode) {
+            const char16_t c = item.Unit;
+            if (IsSpaceSetChar(c) && c != u' ') {
+                Flush(k_ + 1);
+                ++k_;
+                continue;
+            }
+            ++k_;
+            continue;
+        }
+        const TCodeEntry& e = item.Entry;
+        if (IsAttributeCode(e.Code)) {
+            Flush(k_);
+            cur_[e.Code] = int32_t(e.Value);
+            if (e.Code == csFont || e.Code == csSize || e.Code == csBold || e.Code == csItalic
+                || e.Code == csSmallCaps || e.Code == csAllCaps || e.Code == csVertPos || e.Code == csScale)
+                fontDirty_ = true;
+            if (e.Code == csColor || e.Code == csHighlight)
+                SetTextColour();
+            continue;
+        }
+        if (IsMarkerCode(e.Code)) {
+            TField* mark = MarkOfHandle(e.Value);
+            Flush(k_);
+            if (e.Code == pcMarkStart) {
+                openMarks_.push_back(mark);
+                if (mark && mark->Kind == uint8_t(mkField) && mark->FieldType == 57) {
+                    // A SYMBOL field draws its result in the font its instruction names.
+                    fontDirty_ = true;
+                }
+            } else if (!openMarks_.empty())
+                openMarks_.pop_back();
+            continue;
+        }
+        // A character code.
+        const char16_t c = CharOfCode(e.Code, e.Value);
+        const int32_t k = k_;
+        switch (c) {
+        case scParEnd:
+        case scCellEnd:
+        case scRowEnd:
+            Flush(k);
+            if (marks_)
+                MarkGlyph(k, c == scParEnd ? u'\u00B6' : u'\u00A4');
+            runStart_ = k + 1;
+            break;
+        case scSectionBreak:
+        case scColumnBreak:
+        case scPageBreak:
+            Flush(k);
+            BreakLabel(k, c);
+            runStart_ = k + 1;
+            break;
+        case scLineBreak:
+            Flush(k);
+            if (marks_ && Pass(ppBackground)) {
+                SelectFont();
+                const int32_t top = y_ + LineBaselineOffset(line_) - fontAscent_;
+                for (const TRect& r :
+                    LineBreakMarkBars(CharX(k), top + std::max(0, (fontAscent_ - 7) / 2), 1))
+                    out_.Fill(r, PaletteColor(2));
+            }
+            runStart_ = k + 1;
+            break;
+        case scTab: {
+            Flush(k);
+            Tab(k, uint8_t(e.Value >> 8));
+            // A tab is underlined like the text around it.
+            runStart_ = k;
+            Flush(k + 1, true);
+            break;
+        }
+        case scObject:
+            Flush(k);
+            runStart_ = k;
+            Flush(k + 1, true);
+            break;
+        case scOptionalHyphen:
+            Flush(k);
+            runStart_ = k + 1;
+            if (k + 1 == line_.CharCount) {
+                runStart_ = k;
+                Flush(k + 1);
+            }
+            break;
+        case scAutoNoteNumber: {
+            Flush(k);
+            std::u16string number = u"?";
+            for (auto it = openMarks_.rbegin(); it != openMarks_.rend(); ++it) {
+                TField* m = *it;
+                if (m && (m->Kind == uint8_t(mkNoteReference) || m->Kind == uint8_t(mkNoteNumber))) {
+                    const TField* source = m->NoteNumberText.empty() && m->Partner ? m->Partner : m;
+                    if (!source->NoteNumberText.empty())
+                        number = source->NoteNumberText;
+                    break;
+                }
+            }
+            if (Pass(ppText)) {
+                SelectFont();
+                const int32_t baseline = y_ + LineBaselineOffset(line_);
+                int32_t textTop
+                    = cur_[csVertPos] == 1 ? baseline - fontAscent_ * 100 / 65 : baseline - fontAscent_;
+                if (pdf_)
+                    pdf_->TextRun(CharX(k), textTop + fontAscent_, cur_, number, {});
+                else
+                    canvas_.TextOut(CharX(k), textTop + extraAscent_, number);
+            }
+            runStart_ = k + 1;
+            break;
+        }
+        default:
+            Flush(k);
+            runStart_ = k;
+            Flush(k + 1);
+            break;
+        }
+        ++k_;
+    }
+    Flush(std::min(k_, line_.CharCount));
+}
+
+// --- over text
+
+void TLineCall::ParagraphBorders()
+{
+    const int32_t index = par_.GetIndex();
+    const int32_t borders = par_.Format.Get(ppBorders);
+    if (borders <= 0 || label_ || (line_.Flags & lfDropCap) || index < 0)
+        return;
+    const TBorderSet& set = GetBorderSet(borders);
+    TRect frame = ParagraphFrame();
+    int32_t g0, g1;
+    GetBorderGroup(doc_, index, g0, g1);
+    auto colour = [&](const TBorderSide& s) {
+        return s.Colour == kAutoColor || s.Colour < 0 ? PaletteColor(0) : TColor(s.Colour);
+    };
+    auto thick = [&](const TBorderSide& s) { return std::max(1, Px(s.Width)); };
+    auto on = [](const TBorderSide& s) { return s.Style != kNoBorderStyle && s.Width > 0; };
+    const int32_t sideL = on(set.Sides[bsLeft]) ? thick(set.Sides[bsLeft]) : 0;
+    const int32_t sideR = on(set.Sides[bsRight]) ? thick(set.Sides[bsRight]) : 0;
+    const bool firstLine = line_.Index == 0;
+    const bool lastLine = !par_.Lines.empty() && par_.Lines.back() == &line_;
+    if (firstLine) {
+        const TBorderSide& top = index == g0 ? set.Sides[bsTop] : set.Sides[bsBetween];
+        if (on(top)) {
+            if (index == g0)
+                frame.top = std::max(y_, y_ + Px(LineTopSpace(line_) - top.Spacing - top.Width));
+            const int32_t t = thick(top);
+            out_.Fill({ frame.left + sideL, frame.top, frame.right - sideR, frame.top + t }, colour(top));
+            frame.top += t;
+        }
+    }
+    if (lastLine && index == g1 && on(set.Sides[bsBottom])) {
+        const TBorderSide& bottom = set.Sides[bsBottom];
+        const int32_t t = thick(bottom);
+        frame.bottom -= Px(bottom.Spacing) / 2;
+        out_.Fill({ frame.left, frame.bottom - t, frame.right, frame.bottom }, colour(bottom));
+        frame.bottom -= t;
+    }
+    if (sideL)
+        out_.Fill({ frame.left, frame.top, frame.left + sideL, frame.bottom }, colour(set.Sides[bsLeft]));
+    if (sideR)
+        out_.Fill({ frame.right - sideR, frame.top, frame.right, frame.bottom }, colour(set.Sides[bsRight]));
+}
+
+void TLineCall::OverText()
+{
+    TUnderlineContext context;
+    context.AlignPatterns = !device_;
+    context.PatternOrigin = -doc_.ScrollPos[0];
+    context.CharX = [this](int32_t n) { return CharX(n); };
+    context.Text = std::u16string_view(text_ + line_.FirstChar, size_t(line_.CharCount));
+    PaintUnderlines(out_, segments_, context);
+    ParagraphBorders();
+}
+
+} // namespace
+
+int32_t LineCharPixelX(const TLine& line, int32_t n)
+{
+    const TDoc* doc = line.Par ? dynamic_cast<const TDoc*>(line.Par->Doc) : nullptr;
+    const int32_t zoom = doc ? Zoom(*doc) : 100;
+    if (line.Positions.empty())
+        return 0;
+    n = std::clamp(n, 0, int32_t(line.Positions.size()) - 1);
+    return MulDiv(line.Pos(n), zoom, 1600);
+}
+
+int32_t LinePixelHeight(const TLine& line)
+{
+    const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
+    return doc ? ScaledTwipsToPixels(*doc, line.Height, Zoom(*doc)) : line.Height / 15;
+}
+
+int32_t LineBaselineOffset(const TLine& line)
+{
+    const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
+    if (!doc)
+        return 0;
+    const int32_t zoom = Zoom(*doc);
+    const int32_t top = ScaledTwipsToPixels(*doc, LineTopSpace(line), zoom);
+    const TPar& par = *line.Par;
+    const int32_t spacing = par.Format.Get(ppLineSpacing);
+    const int32_t rule = par.Format.Get(ppLineRule);
+    if (line.Flags & lfDropCap)
+        return top + (LinePixelHeight(line) - top) * 80 / 100;
+    if (spacing != kUnset32 && spacing < 0 && rule != 1)
+        return top + ScaledTwipsToPixels(*doc, -spacing, zoom) * 80 / 100;
+    int32_t base = top + MulDiv(line.Ascent, zoom, 1600);
+    if (rule == 1 && spacing != kUnset32 && spacing > 0 && spacing < 240)
+        base -= MulDiv(line.SpacingAscent, zoom, 1600) * (240 - spacing) / 240;
+    return base;
+}
+
+bool IsFirstContentLine(const TLine& line)
+{
+    const TPar& par = *line.Par;
+    for (int32_t k = 0; k < line.FirstChar; ++k) {
+        char16_t c = par.GetChar(k);
+        if (c != scPageBreak && c != scColumnBreak)
+            return false;
+    }
+    if (line.CharCount <= 1 && line.CharCount > 0) {
+        char16_t c = par.GetChar(line.FirstChar);
+        if (c == scPageBreak || c == scColumnBreak)
+            return false;
+    }
+    return true;
+}
+
+bool LineShowsListLabel(const TLine& line)
+{
+    const TPar& par = *line.Par;
+    const TPar* label = par.LabelPar();
+    return par.HasListLabel() && label && label->CharCount > 0 && IsFirstContentLine(line)
+        && !(line.Flags & lfDropCap);
+}
+
+bool IsDevicePainting(const TDoc& doc)
+{
+    return doc.Flag(mfRenderingForOutput) || doc.PdfOutput != nullptr;
+}
+
+bool FormattingMarksShown(const TDoc& doc)
+{
+    return !IsDevicePainting(doc) && (GetConfigMan().View().flags & kViewFormattingMarks) != 0;
+}
+
+void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes)
+{
+    if (!line.Par || !dynamic_cast<TDoc*>(line.Par->Doc) || line.CharCount <= 0)
+        return;
+    TDoc& doc = *dynamic_cast<TDoc*>(line.Par->Doc);
+    const TDocPaintState& state = DocPaintState(doc);
+    const bool label = (line.Par->Flags & pfGenerated) != 0;
+    if (!IsDevicePainting(doc) && state.HasUpdateRegion && !label) {
+        const int32_t width = line.Box ? ScaledTwipsToPixels(doc, line.Box->Width(), Zoom(doc)) : 0x10000;
+        const TRect r = TRect::FromBox(x - 5, y - 5, width + 10, LinePixelHeight(line) + 10);
+        if (!state.UpdateRegion.Intersects(r))
+            return;
+    }
+    TLineCall(line, canvas, x, y, passes).Run();
+}
+
+} // namespace vel

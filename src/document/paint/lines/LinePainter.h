@@ -1,0 +1,41 @@
+// The line painter: draws one laid-out line of a paragraph at a device position, in up to three
+// passes (background, text, over text), to the screen surface, a printer canvas or the PDF export.
+// Selected text is not filled here: its rectangles go to the document's highlight regions, which
+// the view painter blends over the finished picture.
+#pragma once
+
+#include "platform/graphics/Canvas.h"
+
+#include <cstdint>
+
+namespace vel {
+
+class TDoc;
+class TLine;
+class TPar;
+
+enum TPaintPass : uint8_t { ppBackground = 1, ppText = 2, ppOverText = 4, ppAllPasses = 7 };
+
+// x is the device x of the line's box, y the device y of the line's top.
+void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes);
+
+// The x offset in device pixels of character boundary n of the line (its layout position at the
+// document's zoom).
+int32_t LineCharPixelX(const TLine& line, int32_t n);
+// The line's height and top space in device pixels at the document's zoom.
+int32_t LinePixelHeight(const TLine& line);
+// The offset of the line's baseline below its top, in device pixels.
+int32_t LineBaselineOffset(const TLine& line);
+
+// False when a character other than a page or column break stands before the line in its paragraph,
+// or when the line holds only such a break.
+bool IsFirstContentLine(const TLine& line);
+// The paragraph has a non-empty list label that this line shows.
+bool LineShowsListLabel(const TLine& line);
+
+// Whether the document paints for a printer or the PDF export rather than the screen.
+bool IsDevicePainting(const TDoc& doc);
+// Formatting marks (paragraph marks, tab arrows, break labels) are shown on the screen.
+bool FormattingMarksShown(const TDoc& doc);
+
+} // namespace vel

@@ -1,0 +1,249 @@
+#include "document/paint/pages/BoxPainter.h"
+
+#include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/model/Par.h"
+#include "document/paint/decorations/PaintOutput.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/TableBorders.h"
+#include "document/paint/pdf/PdfSink.h"
+#include "document/paint/view/PaintState.h"
+#include "document/pictures/DocGraphic.h"
+#include "document/pictures/Shape.h"
+#include "document/tables/TableRow.h"
+#include "platform/graphics/ServiceBitmap.h"
+#include "services/settings/ConfigMan.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+TColor Palette(int index)
+{
+    static const TColor kDefaults[4] = { 0x000000, 0xD77800, 0xC0C0C0, 0xFFFFFF };
+    if (TColorManager* cm = ColorManager())
+        return cm->CurrentPalette()[index] & 0xFFFFFFu;
+    return kDefaults[std::clamp(index, 0, 3)];
+}
+
+TColor Contrast(TColor c)
+{
+    if (TColorManager* cm = ColorManager())
+        return cm->ContrastColor(c) & 0xFFFFFFu;
+    return c & 0xFFFFFFu;
+}
+
+int32_t Px(const TDoc& doc, int32_t twips)
+{
+    return ScaledTwipsToPixels(doc, twips, doc.Zoom > 0 ? doc.Zoom : 100);
+}
+
+TPaintOutput OutputOf(TDoc& doc, TCanvas& canvas)
+{
+    TPaintOutput out;
+    out.Canvas = &canvas;
+    out.Pdf = PdfSinkOf(doc);
+    out.Device = IsDevicePainting(doc);
+    return out;
+}
+
+bool ShowsGridlines(const TDoc& doc)
+{
+    return !IsDevicePainting(doc) && !doc.PrintPreview && (GetConfigMan().View().flags & kViewTableGridlines);
+}
+
+void PaintLineBox(TBox& box, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes)
+{
+    TDoc& doc = *box.Doc;
+    const bool device = IsDevicePainting(doc);
+    const TRect clip = DocPaintState(doc).SurfaceClip;
+    for (TLine* line : box.Lines) {
+        if (!line || !line->Par)
+            continue;
+        const int32_t top = y + box.PixelInset.top + Px(doc, line->Top);
+        if (!device && (top + LinePixelHeight(*line) + 5 < clip.top || top - 5 > clip.bottom))
+            continue;
+        PaintLine(*line, canvas, x + box.PixelInset.left, top, passes);
+    }
+}
+
+void CellBackground(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
+{
+    const int32_t colour = CellShadingColor(box, false);
+    if (colour == int32_t(0xFF000000u) || colour < 0)
+        return;
+    OutputOf(*box.Doc, canvas)
+        .Fill(TRect::FromBox(x, y, box.PixelRect.Width(), box.PixelRect.Height()), TColor(colour));
+}
+
+void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *table.Doc;
+    TBorderSegmentList list;
+    for (TBox* child : table.Children) {
+        if (child->Kind != bkCell || (child->Flags & (bfRowEnd | bfMergedPiece)))
+            continue;
+        const TCellBox& cell = static_cast<const TCellBox&>(*child);
+        if (!cell.CellRecord)
+            continue;
+        const TRect r = cell.PixelRect;
+        const TBorderSide* b = cell.CellRecord->Borders;
+        list.Add({ true, r.left, r.top, r.bottom, b[0] });
+        list.Add({ true, r.right, r.top, r.bottom, b[2] });
+        if (doc.ViewMode == 0 || (cell.Flags & bfCellNoCounterpart))
+            list.Add({ false, r.top, r.left, r.right, b[1] });
+        if (doc.ViewMode == 0 || (cell.Flags & bfCellComplete))
+            list.Add({ false, r.bottom, r.left, r.right, b[3] });
+    }
+    TPaintOutput out = OutputOf(doc, canvas);
+    const bool gridlines = ShowsGridlines(doc);
+    const TRect bounds = TRect::FromBox(x, y, table.PixelRect.Width(), table.PixelRect.Height());
+    for (const TBorderSegment& s : list.Finish()) {
+        const bool missing = s.Side.Style == kNoBorderStyle || s.Side.Width <= 0;
+        if (missing && !gridlines)
+            continue;
+        const int32_t thick = missing ? 1 : std::max(1, Px(doc, s.Side.Width));
+        const int32_t c0 = s.Coord - thick / 2;
+        TRect r = s.Vertical ? TRect { x + c0, y + s.Start, x + c0 + thick, y + s.End }
+                             : TRect { x + s.Start, y + c0, x + s.End, y + c0 + thick };
+        // Kept inside the table box.
+        r.left = std::max(r.left, bounds.left);
+        r.top = std::max(r.top, bounds.top);
+        r.right = std::min(std::max(r.right, r.left + 1), bounds.right + 1);
+        r.bottom = std::min(std::max(r.bottom, r.top + 1), bounds.bottom + 1);
+        if (missing) {
+            // A gridline: a dotted screen-only line.
+            TPen pen = TPen::Solid(Contrast(0x808080));
+            pen.style = TPenStyle::Dot;
+            canvas.Save();
+            canvas.SelectPen(pen);
+            if (s.Vertical) {
+                canvas.MoveTo({ r.left, r.top });
+                canvas.LineTo({ r.left, r.bottom });
+            } else {
+                canvas.MoveTo({ r.left, r.top });
+                canvas.LineTo({ r.right, r.top });
+            }
+            canvas.Restore();
+            continue;
+        }
+        const TColor colour
+            = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? Palette(0) : TColor(s.Side.Colour);
+        out.Fill(r, colour);
+    }
+}
+
+void PaintNoteSeparator(TBox& area, TCanvas& canvas, int32_t x, int32_t y)
+{
+    if ((area.Story != 1 && area.Story != 2) || area.PixelInset.top <= 0 || !area.Parent
+        || !(area.Parent->Flags & bfColumn))
+        return;
+    TDoc& doc = *area.Doc;
+    const int32_t thick = std::max(1, Px(doc, 16));
+    const int32_t length
+        = std::min(Px(doc, 2880), area.PixelRect.Width() - area.PixelInset.left - area.PixelInset.right);
+    const int32_t top = y + (area.PixelInset.top - thick) / 2;
+    const TColor colour = IsDevicePainting(doc) || doc.PrintPreview ? Palette(0) : Contrast(0xC0C0C0);
+    OutputOf(doc, canvas).Fill(TRect::FromBox(x + area.PixelInset.left, top, length, thick), colour);
+}
+
+void PaintColumnLines(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
+{
+    if (box.SeparatorHeight <= 0)
+        return;
+    TDoc& doc = *box.Doc;
+    std::vector<TBox*> columns;
+    for (TBox* c : box.Children)
+        if (c->Flags & bfColumn)
+            columns.push_back(c);
+    const int32_t height = Px(doc, box.SeparatorHeight);
+    for (size_t i = 0; i + 1 < columns.size(); ++i) {
+        const TBox& c = *columns[i];
+        const int32_t edge = x + c.PixelRect.right;
+        const TRect r = IsDevicePainting(doc)
+            ? TRect { edge - Px(doc, 8), y + c.PixelRect.top, edge + Px(doc, 8),
+                  y + c.PixelRect.top + height }
+            : TRect { edge, y + c.PixelRect.top, edge + 1, y + c.PixelRect.top + height };
+        OutputOf(doc, canvas).Fill(r, Palette(0));
+    }
+}
+
+// Mode 0 the shapes behind text, 1 the others.
+void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode)
+{
+    TDoc& doc = *page.Doc;
+    for (size_t i = 0; i < page.PlacedShapes.size(); ++i) {
+        TShape* shape = page.PlacedShapes[i];
+        if (!shape)
+            continue;
+        const bool behind = shape->Props.HasProp(954) && shape->Props.GetProp(954) > 0;
+        if ((mode == 0) != behind)
+            continue;
+        const TRect twips = i < page.ShapeRects.size() ? page.ShapeRects[i] : shape->PageRect;
+        TPicturePaint request;
+        request.canvas = &canvas;
+        request.rect = TwipsRectToPixels(doc, twips).Offset(x, y);
+        shape->Paint(request);
+    }
+}
+
+void PaintChildren(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y)
+{
+    for (TBox* child : box.Children)
+        PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+}
+
+} // namespace
+
+void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y)
+{
+    if (!box.Doc || (box.Flags & bfMergedPiece))
+        return;
+    TDoc& doc = *box.Doc;
+    TDocPaintState& state = DocPaintState(doc);
+    const TRect rect = TRect::FromBox(x, y, box.PixelRect.Width(), box.PixelRect.Height());
+    if (!IsDevicePainting(doc) && state.HasUpdateRegion && !state.UpdateRegion.Intersects(rect)
+        && box.Kind != bkPage)
+        return;
+    TPdfPaintSink* pdf = PdfSinkOf(doc);
+
+    if (box.Kind == bkPage) {
+        TPage& page = static_cast<TPage&>(box);
+        // Header and footer story first, then the body, each between the shapes behind and in front.
+        PaintShapes(page, canvas, x, y, 0);
+        uint8_t saved = state.PassByte;
+        for (TBox* child : page.Children) {
+            state.PassByte = ppAllPasses;
+            PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+        }
+        state.PassByte = saved;
+        PaintShapes(page, canvas, x, y, 1);
+        return;
+    }
+    const uint8_t passes = state.PassByte ? state.PassByte : uint8_t(ppAllPasses);
+    if (box.Kind == bkCell && (passes & ppBackground))
+        CellBackground(box, canvas, x, y);
+    if (box.Flags & bfLineBox) {
+        if (pdf)
+            pdf->BeginClip(rect);
+        PaintLineBox(box, canvas, x, y, passes);
+        PaintChildren(box, canvas, x, fragment, y);
+        if (pdf)
+            pdf->EndClip();
+        return;
+    }
+    PaintChildren(box, canvas, x, fragment, y);
+    if (box.Kind == bkTable && (passes & ppOverText))
+        PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
+    if (box.Flags & bfArea)
+        PaintNoteSeparator(box, canvas, x, y);
+    PaintColumnLines(box, canvas, x, y);
+}
+
+} // namespace vel

@@ -1,0 +1,25 @@
+// The box and page painter: paints a layout box and everything inside it at a device position: the
+// lines of line boxes, cell shading, table borders (the stronger border winning on shared edges,
+// gridlines on the screen only), note separators, column lines and the shapes of a page in their
+// order (behind the text, then in front of it).
+#pragma once
+
+#include "platform/graphics/Canvas.h"
+
+#include <cstdint>
+
+namespace vel {
+
+class TBox;
+class TCompoundFragment;
+class TDoc;
+class TPage;
+
+// x and y are the device position of the box's top-left corner. With a fragment only the lines the
+// fragment touches are painted and their rectangles join the change region.
+void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y);
+
+// The view option that shows table gridlines on the screen.
+inline constexpr int32_t kViewTableGridlines = 0x04;
+
+} // namespace vel

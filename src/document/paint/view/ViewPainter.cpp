@@ -1,0 +1,181 @@
+#include "document/paint/view/ViewPainter.h"
+
+#include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/BoxPainter.h"
+#include "document/paint/view/PaintState.h"
+#include "document/paint/view/PixelEffects.h"
+#include "platform/graphics/ServiceBitmap.h"
+
+namespace vel {
+
+namespace {
+
+bool gPainting = false;
+
+TColor Palette(int index, TColor fallback)
+{
+    if (TColorManager* cm = ColorManager())
+        return cm->CurrentPalette()[index] & 0xFFFFFFu;
+    return fallback;
+}
+
+class TPaintingBit {
+public:
+    TPaintingBit() { gPainting = true; }
+    ~TPaintingBit() { gPainting = false; }
+};
+
+void EnsurePages(TDoc& doc, int32_t last)
+{
+    if (last >= PageCount(doc) && !doc.Flag(kFlagPaginationComplete))
+        Paginate(doc, PageCount(doc), last);
+}
+
+void BlendLayers(TDoc& doc, TCanvas& canvas, int32_t scrollX, int32_t scrollY)
+{
+    TDocPaintState& state = DocPaintState(doc);
+    TPixelLock lock(canvas);
+    if (!lock.Locked())
+        return;
+    TPixelBuffer px = lock.Buffer();
+    const TColor selection = Palette(1, 0xD77800);
+    const TMatrix m = canvas.Transform();
+    for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
+        TRegion region = state.Highlights[size_t(layer)];
+        if (region.IsEmpty())
+            continue;
+        if (!m.IsIdentity() && m.IsAxisAligned()) {
+            // The regions are in the painter's coordinates; the pixels are the device's.
+            std::vector<TRect> device;
+            for (const TRect& r : region.Rects()) {
+                const TPointF a = m.Apply({ double(r.left), double(r.top) });
+                const TPointF b = m.Apply({ double(r.right), double(r.bottom) });
+                device.push_back({ int32_t(a.x), int32_t(a.y), int32_t(b.x + 0.5), int32_t(b.y + 0.5) });
+            }
+            region = TRegion::FromRects(device);
+        }
+        BlendHighlight(px, region, layer, selection, scrollX, scrollY);
+        lock.MarkChanged(region.Bounds());
+    }
+}
+
+void ClearRegions(TDocPaintState& state)
+{
+    for (TRegion& r : state.Highlights)
+        r.Clear();
+    state.ShapeOutlines.Clear();
+    state.Changes.Clear();
+    state.ActiveLayer = 0;
+}
+
+} // namespace
+
+bool IsPainting()
+{
+    return gPainting;
+}
+
+TRect PagePixelRect(TDoc& doc, int32_t pageIndex)
+{
+    EnsurePages(doc, pageIndex);
+    TPage* page = PageAt(doc, pageIndex);
+    if (!page)
+        return {};
+    return page->PixelRect;
+}
+
+bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHighlights)
+{
+    if (gPainting)
+        return false;
+    EnsurePages(doc, pageIndex);
+    TPage* page = PageAt(doc, pageIndex);
+    if (!page)
+        return false;
+    TPaintingBit bit;
+    TDocPaintState& state = DocPaintState(doc);
+    ClearRegions(state);
+    state.HasUpdateRegion = false;
+    state.SurfaceClip = { 0, 0, canvas.Width(), canvas.Height() };
+    const TRect r = TRect::FromBox(0, 0, page->PixelRect.Width(), page->PixelRect.Height());
+    canvas.FillRect(r, Palette(3, 0xFFFFFF));
+    PaintBoxes(*page, canvas, 0, nullptr, 0);
+    if (withHighlights && !IsDevicePainting(doc))
+        BlendLayers(doc, canvas, 0, 0);
+    ClearRegions(state);
+    return true;
+}
+
+void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
+{
+    TDocPaintState& state = DocPaintState(doc);
+    if (gPainting) {
+        state.HasUpdateRegion = false;
+        return;
+    }
+    TServiceBitmap* sb = ServiceBitmap();
+    TCanvas* canvas = device;
+    if (!canvas) {
+        if (!sb || !sb->HasPixels())
+            return;
+        canvas = &sb->Canvas();
+    }
+    TPaintingBit bit;
+    ClearRegions(state);
+    const int32_t scrollX = doc.ScrollPos[0], scrollY = doc.ScrollPos[1];
+    TRect clip = sb && !device ? sb->Clip : TRect { 0, 0, canvas->Width(), canvas->Height() };
+    if (doc.Form)
+        clip = clip.Intersect({ 0, 0, doc.Form->ClientWidth(), doc.Form->ClientHeight() });
+    state.SurfaceClip = clip;
+    if (!state.HasUpdateRegion) {
+        state.UpdateRegion = TRegion(clip);
+        state.HasUpdateRegion = true;
+    }
+    if (sb && !device) {
+        sb->OriginX = scrollX;
+        sb->OriginY = scrollY;
+    }
+    // The area around the pages (the page colour in draft views).
+    canvas->FillRect(clip, doc.ViewMode != 0 ? Palette(3, 0xFFFFFF) : Palette(5, 0x808080));
+    if (doc.Form)
+        doc.Form->HideCaret();
+
+    const int32_t first = GetFirstVisiblePage(doc);
+    int32_t last = GetLastVisiblePage(doc);
+    EnsurePages(doc, last);
+    last = std::min(last, PageCount(doc) - 1);
+    for (int32_t i = std::max(0, first); i <= last; ++i) {
+        TPage* page = PageAt(doc, i);
+        if (!page)
+            continue;
+        const TRect r = GetPageViewRect(doc, i).Offset(-scrollX, -scrollY);
+        if (!state.UpdateRegion.Intersects(r))
+            continue;
+        canvas->Save();
+        canvas->IntersectClipRect(clip);
+        if (doc.ViewMode == 0)
+            canvas->FillRect(r, Palette(3, 0xFFFFFF));
+        PaintBoxes(*page, *canvas, r.left, fragment, r.top);
+        if (doc.ViewMode == 0 && !device) {
+            const TColor frame = Palette(6, 0x000000);
+            canvas->FrameRect(r.Inflate(1, 1), TBrush::Solid(frame));
+        }
+        canvas->Restore();
+    }
+    if (!device)
+        BlendLayers(doc, *canvas, scrollX, scrollY);
+    state.PaintedOnce = true;
+    ClearRegions(state);
+    state.HasUpdateRegion = false;
+    if (sb && !device)
+        sb->ResetClip();
+    if (doc.Form)
+        doc.Form->ShowCaret();
+}
+
+} // namespace vel

@@ -1,0 +1,290 @@
+#include "RenderCommand.h"
+
+#include "document/borders/BorderSet.h"
+#include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/model/TabStops.h"
+#include "document/paint/view/ViewPainter.h"
+#include "document/tables/TableRow.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Files.h"
+#include "platform/graphics/CairoCanvas.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace vel {
+
+namespace {
+
+// The sample, built in memory so that it shows the painter whatever the readers support yet: a
+// heading, the underline styles, colours and effects, a two-level list with labels, a shaded
+// paragraph with a border, a table with a thick shared edge and cell shading, tabs with a dot
+// leader, a footnote, and a selection.
+class TSampleBuilder {
+public:
+    explicit TSampleBuilder(TDoc& doc)
+        : doc_(doc)
+    {
+        doc_.Pars.clear();
+        doc_.StoryCounts = { 0, 0, 0, 0 };
+        doc_.ResetTableCaches();
+    }
+
+    TPar& Par(int story = stMain)
+    {
+        TPar* par = doc_.AppendPar(story, doc_.NewPar());
+        par->AppendCode(uint8_t(csSize), 22);
+        return *par;
+    }
+    static void Run(TPar& par, int slot, int32_t value, std::u16string_view text, int32_t reset)
+    {
+        par.AppendCode(uint8_t(slot), uint32_t(value));
+        par.AppendText(text);
+        par.AppendCode(uint8_t(slot), uint32_t(reset));
+    }
+    static void End(TPar& par) { par.AppendCode(pcSpecialChar, scParEnd); }
+
+    void Build()
+    {
+        TPar& title = Par();
+        title.AppendCode(uint8_t(csSize), 36);
+        Run(title, csBold, 1, u"Painting sample", 0);
+        End(title);
+        title.Format.Set(ppSpaceAfter, 120);
+
+        TPar& styles = Par();
+        styles.AppendText(u"Underlines: ");
+        const std::pair<int32_t, const char16_t*> kStyles[] = { { 1, u"single" }, { 2, u"words only style" },
+            { 3, u"double" }, { 4, u"dotted" }, { 6, u"thick" }, { 7, u"dash" }, { 9, u"dot dash" },
+            { 10, u"dot dot dash" }, { 11, u"wave" }, { 20, u"heavy dotted" }, { 23, u"heavy dash" },
+            { 25, u"heavy dot dash" }, { 26, u"heavy dot dot dash" }, { 27, u"heavy wave" },
+            { 39, u"long dash" }, { 43, u"double wave" }, { 55, u"heavy long dash" } };
+        for (const auto& [style, name] : kStyles) {
+            Run(styles, csUnderline, style, name, 0);
+            styles.AppendText(u", ");
+        }
+        styles.AppendCode(uint8_t(csUnderlineColor), 0x0000C0);
+        Run(styles, csUnderline, 1, u"red underline", 0);
+        styles.AppendCode(uint8_t(csUnderlineColor), uint32_t(kAutoColor));
+        styles.AppendText(u". Effects: ");
+        Run(styles, csColor, 0x0000C0, u"red text", kAutoColor);
+        styles.AppendText(u", ");
+        Run(styles, csHighlight, 0x00FFFF, u"highlighted", kAutoColor);
+        styles.AppendText(u", ");
+        Run(styles, csStrike, 1, u"struck", 0);
+        styles.AppendText(u", ");
+        Run(styles, csDoubleStrike, 1, u"double struck", 0);
+        styles.AppendText(u", E = mc");
+        Run(styles, csVertPos, 1, u"2", 0);
+        styles.AppendText(u", H");
+        Run(styles, csVertPos, 2, u"2", 0);
+        styles.AppendText(u"O, ");
+        Run(styles, csSmallCaps, 1, u"Small Caps", 0);
+        styles.AppendText(u", ");
+        Run(styles, csShadow, 1, u"shadow", 0);
+        styles.AppendText(u". A footnote follows here");
+        // The note reference: a mark around the automatic number.
+        TField* ref = doc_.AddMark(NewMark(mkNoteReference));
+        styles.AppendCode(pcMarkStart, ref->Handle());
+        styles.AppendCode(uint8_t(csVertPos), 1);
+        styles.AppendCode(pcSpecialChar, scAutoNoteNumber);
+        styles.AppendCode(uint8_t(csVertPos), 0);
+        styles.AppendCode(pcMarkEnd, ref->Handle());
+        styles.AppendText(u".");
+        End(styles);
+        styles.Format.Set(ppSpaceAfter, 120);
+
+        const char16_t* kItems[] = { u"First item of the list", u"Second level item",
+            u"Another second level item", u"Second item of the list" };
+        const char16_t* kLabels[] = { u"1.", u"a)", u"b)", u"2." };
+        const int kLevels[] = { 0, 1, 1, 0 };
+        for (int i = 0; i < 4; ++i) {
+            TPar& item = Par();
+            item.AppendText(kItems[i]);
+            End(item);
+            item.Format.Set(ppLeftIndent, kLevels[i] ? 1440 : 720);
+            item.Format.Set(ppFirstIndent, -360);
+            auto label = std::make_unique<TAutoListPar>(item);
+            label->AppendCode(uint8_t(csSize), 22);
+            label->AppendText(kLabels[i]);
+            label->AppendCode(pcSpecialChar, scTab);
+            label->RecountChars();
+            item.SetLabelPar(std::move(label));
+        }
+
+        TPar& shaded = Par();
+        shaded.AppendText(u"A shaded paragraph with a border around it, long enough to wrap onto a second "
+                          u"line so that the band and the border span both lines.");
+        End(shaded);
+        shaded.Format.Set(ppShading, 0xF1E6DC);
+        TBorderSet set;
+        InitBorderSet(set);
+        for (int side : { bsLeft, bsTop, bsRight, bsBottom })
+            set.Sides[side] = { 15, 1, kAutoColor, 80, 0, 0, 0 };
+        shaded.Format.Set(ppBorders, InternBorderSet(set));
+        shaded.Format.Set(ppSpaceBefore, 120);
+        shaded.Format.Set(ppSpaceAfter, 120);
+
+        TPar& intro = Par();
+        intro.AppendText(u"A table:");
+        End(intro);
+        const char16_t* kCells[2][3]
+            = { { u"Name", u"Value", u"Note" }, { u"Alpha", u"1", u"a thick shared edge" } };
+        for (int row = 0; row < 2; ++row) {
+            for (int c = 0; c < 3; ++c) {
+                TPar& cell = Par();
+                cell.Format.Set(ppInTable, 1);
+                if (row == 0)
+                    Run(cell, csBold, 1, kCells[row][c], 0);
+                else
+                    cell.AppendText(kCells[row][c]);
+                cell.AppendCode(pcCellEnd, 0);
+            }
+            auto record = std::make_unique<TTableRow>();
+            InitNewRowFormat(record->Format, 3);
+            for (int c = 0; c < 3; ++c) {
+                TCellFormat& f = record->Format.Cells[c];
+                f.Right = 3000 * (c + 1);
+                for (int side = 0; side < 4; ++side)
+                    f.Borders[side] = { 10, 1, kAutoColor, 0, 0, 0, 0 };
+                if (row == 0)
+                    f.BackColor = 0xF1E6DC;
+            }
+            record->Format.Cells[1].Borders[2].Width = 40; // the stronger of the shared edge
+            TTableRow* raw = doc_.AddRow(std::move(record));
+            TPar& end = Par();
+            end.Format.Set(ppInTable, 1);
+            end.AppendCode(pcRowEnd, raw->Handle());
+        }
+
+        TPar& tabs = Par();
+        tabs.AppendText(u"Chapter one");
+        tabs.AppendCode(pcSpecialChar, scTab);
+        tabs.AppendText(u"12");
+        End(tabs);
+        tabs.Format.Set(ppSpaceBefore, 120);
+        tabs.Format.Set(ppTabs, TabTableWithRightDotLeader(9000));
+
+        TPar& note = Par(stFootnotes);
+        TField* text = doc_.AddMark(NewMark(mkNoteText));
+        note.AppendCode(pcMarkStart, text->Handle());
+        note.AppendCode(uint8_t(csVertPos), 1);
+        note.AppendCode(pcSpecialChar, scAutoNoteNumber);
+        note.AppendCode(uint8_t(csVertPos), 0);
+        note.AppendText(u" The footnote text, at the bottom of the page.");
+        note.AppendCode(pcMarkEnd, text->Handle());
+        End(note);
+        ref->Partner = text;
+        text->Partner = ref;
+        ref->NoteNumberText = text->NoteNumberText = u"1";
+        for (const auto& p : doc_.Pars) {
+            p->RecountChars();
+            p->ContentChanged();
+        }
+        doc_.SetFlag(mfSectionRangesStale, true);
+        if (DocEngineHooks().RefreshMarks)
+            DocEngineHooks().RefreshMarks(doc_);
+        // A selection across the end of the underline paragraph and into the list.
+        doc_.Selection = AcquireFragment();
+        doc_.Selection->SetRange(1, 30, 2, 5);
+    }
+
+private:
+    static int32_t TabTableWithRightDotLeader(int32_t position)
+    {
+        TTabTable table;
+        AddPackedTabStop(table, PackTabStop(position, 2, 1));
+        return TabManager().InternTable(table);
+    }
+    TDoc& doc_;
+};
+
+int32_t ParseZoom(const char* text)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end != 0 || v < 10 || v > 500)
+        return -1;
+    return int32_t(v);
+}
+
+} // namespace
+
+int RunRenderCommand(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: doctool render FILE OUTDIR [--zoom PERCENT]\n");
+        return 2;
+    }
+    const std::filesystem::path outDir = argv[1];
+    int32_t zoom = 100;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--zoom") == 0 && i + 1 < argc)
+            zoom = ParseZoom(argv[++i]);
+        else
+            zoom = -1;
+        if (zoom < 0) {
+            std::fprintf(stderr, "doctool render: --zoom takes a percentage from 10 to 500\n");
+            return 2;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "doctool render: cannot create %s: %s\n", outDir.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    auto doc = NewDocWithForm();
+    if (std::strcmp(argv[0], "sample") == 0) {
+        doc->InitNewDocument();
+        TSampleBuilder(*doc).Build();
+    } else {
+        TDocOpeningOptions options;
+        options.Format = 7; // detect
+        options.FileName = argv[0];
+        if (!LoadDocument(*doc, options)) {
+            std::fprintf(stderr, "doctool render: %s could not be read\n", argv[0]);
+            return 1;
+        }
+    }
+    // Pictures of pages are output: they use the standard colours, not the screen's colour mode.
+    std::unique_ptr<TStandardPaletteScope> palette;
+    if (ColorManager())
+        palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    int status = 0;
+    const int32_t pages = PageCount(*doc);
+    for (int32_t i = 0; i < pages; ++i) {
+        const TRect r = PagePixelRect(*doc, i);
+        const int32_t w = std::max(1, r.Width() * zoom / 100), h = std::max(1, r.Height() * zoom / 100);
+        TBitmap bitmap(w, h);
+        {
+            TCairoCanvas canvas(bitmap);
+            canvas.SetTransform(TMatrix::Scaling(zoom / 100.0, zoom / 100.0));
+            PaintPageImage(*doc, i, canvas);
+            canvas.Flush();
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
+        if (!bitmap.WritePng(outDir / name)) {
+            std::fprintf(stderr, "doctool render: cannot write %s\n", (outDir / name).c_str());
+            status = 1;
+        } else
+            std::printf("%s\n", (outDir / name).c_str());
+    }
+    FreeLayout(*doc);
+    return status;
+}
+
+} // namespace vel
