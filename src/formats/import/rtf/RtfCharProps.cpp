@@ -35,7 +35,7 @@ bool SuppressedByHyperlinkStyle(const TRtfProps& props, const TCharFormat& forma
     if (!props.InContentsField || slot == csCharStyle || slot == csHighlight || slot == csLanguage)
         return false;
     for (int32_t index : props.CharStyles) {
-        const TStyle* style = props.ImportedStyles.At(index);
+        const TStyle* style = props.ImportedStyles->At(index);
         if (style && style->SourceNumber == format[csCharStyle] && EqualsAsciiIgnoringCase(style->Name, u"Hyperlink"))
             return style->CharFormat[slot] == value;
     }

@@ -20,6 +20,20 @@ TRtfProps::TRtfProps(TDoc& doc, TDocLoadState* load)
     Section = doc.Sections.empty() ? nullptr : doc.Sections.back().get();
     // List-table words before the first list act on this empty definition, which no override names.
     ListDefs.push_back(NewAutoList());
+    Limits = RtfPasteLimitsOf(doc);
+    // Endnotes stand at a section's end only where "endnhere" says so.
+    if (!doc.Sections.empty())
+        doc.Sections.front()->PageSetup.PageFlag3 = 1;
+}
+
+TRtfPasteLimits RtfPasteLimitsOf(const TDoc& doc)
+{
+    TRtfPasteLimits limits;
+    limits.OneStory = doc.Flag(56) || doc.Flag(57) || doc.Flag(58);
+    limits.IntoNote = doc.Flag(58);
+    limits.IntoTable = doc.Flag(59);
+    limits.NoTables = doc.Flag(60);
+    return limits;
 }
 
 TRtfProps::~TRtfProps() = default;

@@ -85,6 +85,9 @@ struct TRtfPasteLimits {
     bool CollapsibleHeadingsOff = false; // the collapsible-headings setting is not 0
 };
 
+// The limits a receiving document sets through its paste-target mode flags.
+TRtfPasteLimits RtfPasteLimitsOf(const TDoc& doc);
+
 struct TRtfProps {
     TRtfProps(TDoc& doc, TDocLoadState* load);
     ~TRtfProps();
@@ -150,7 +153,8 @@ struct TRtfProps {
     int32_t CaretPar = 0, CaretOffset = 0; // "dskparnr", "dskcharnr"
 
     // Styles as the file has them, character styles included, and the character styles alone.
-    TStyleList ImportedStyles;
+    // Owned apart so that the load can keep it for the passes after reading.
+    std::unique_ptr<TStyleList> ImportedStyles = std::make_unique<TStyleList>();
     std::vector<int32_t> CharStyles; // indexes into ImportedStyles
     bool InStyleSheet = false;
     // Lists: the list table's definitions (the first is the empty list), the override numbers that

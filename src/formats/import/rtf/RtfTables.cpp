@@ -3,6 +3,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/styles/StyleManager.h"
 #include "formats/import/load/LoadInput.h"
+#include "formats/import/load/StyleRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfGroupWalker.h"
 #include "formats/import/rtf/RtfKeywords.h"
@@ -398,10 +399,10 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
             continue;
         if (entry.CharNumber != kUnset32) {
             style.SourceNumber = entry.CharNumber;
-            auto copy = props.ImportedStyles.NewStyle(&style);
+            auto copy = props.ImportedStyles->NewStyle(&style);
             copy->SourceNumber = entry.CharNumber;
-            props.ImportedStyles.Append(std::move(copy));
-            props.CharStyles.push_back(props.ImportedStyles.Count() - 1);
+            props.ImportedStyles->Append(std::move(copy));
+            props.CharStyles.push_back(props.ImportedStyles->Count() - 1);
             continue;
         }
         if (entry.Name == u"Normal") {
@@ -413,17 +414,17 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
             normal.SourceNumber = entry.Number == kUnset32 ? 0 : entry.Number;
             normal.HotKey = style.HotKey;
             links[0] = {kUnset32, entry.Next};
-            auto copy = props.ImportedStyles.NewStyle(&normal);
+            auto copy = props.ImportedStyles->NewStyle(&normal);
             copy->SourceNumber = normal.SourceNumber;
-            props.ImportedStyles.Append(std::move(copy));
+            props.ImportedStyles->Append(std::move(copy));
             continue;
         }
         if (entry.Number == kUnset32)
             continue;
         style.SourceNumber = entry.Number;
-        auto copy = props.ImportedStyles.NewStyle(&style);
+        auto copy = props.ImportedStyles->NewStyle(&style);
         copy->SourceNumber = entry.Number;
-        props.ImportedStyles.Append(std::move(copy));
+        props.ImportedStyles->Append(std::move(copy));
         styles.Append(std::move(entry.Style));
         links.push_back({entry.BasedOn, entry.Next});
     }
@@ -445,6 +446,8 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
             style.BasedOn = -1;
     }
     BreakBasedOnCycles(styles);
+    if (props.Load)
+        ResolveStyleToggles(*props.Load);
     if (HasStyleManager())
         StyleManager().RecognizeBuiltInStyles(styles);
     props.InStyleSheet = false;

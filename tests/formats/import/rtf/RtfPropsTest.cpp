@@ -338,7 +338,7 @@ TEST_F(RtfPropsTest, StyleSheetReplacesNormalAndResolvesBases)
     // A and B name each other: the chain is cut so that it ends.
     EXPECT_TRUE(styles[4].BasedOn == -1 || styles[5].BasedOn == -1);
     ASSERT_EQ(props->CharStyles.size(), 1u);
-    EXPECT_EQ(Utf16ToUtf8(props->ImportedStyles[props->CharStyles[0]].Name), "Hyperlink");
+    EXPECT_EQ(Utf16ToUtf8((*props->ImportedStyles)[props->CharStyles[0]].Name), "Hyperlink");
 }
 
 TEST_F(RtfPropsTest, ListTableAndOverrides)
