@@ -15,8 +15,8 @@ namespace {
 
 using namespace vel;
 
-const std::u16string kWords[] = { u"The", u"quick", u"brown", u"fox", u"jumps", u"over", u"the", u"lazy", u"dog,",
-    u"0123456789", u"times;", u"Ärger", u"über", u"Öl.", u"typesetting", u"a", u"paragraph" };
+const std::u16string kWords[] = { u"The", u"quick", u"brown", u"fox", u"jumps", u"over", u"the", u"lazy",
+    u"dog,", u"0123456789", u"times;", u"Ärger", u"über", u"Öl.", u"typesetting", u"a", u"paragraph" };
 
 // Paragraphs of 20 to 120 words with format changes, tabs and the odd line break.
 void FillParagraph(TPar& par, int seed)

@@ -19,15 +19,24 @@ public:
     std::vector<TMisspelling> Entries;
 };
 
-uint16_t Pack(int32_t start, int32_t length) { return uint16_t((start << 6) | length); }
-TMisspelling Unpack(uint32_t e) { return { int32_t((e >> 6) & 0x3FF), int32_t(e & 0x3F) }; }
+uint16_t Pack(int32_t start, int32_t length)
+{
+    return uint16_t((start << 6) | length);
+}
+TMisspelling Unpack(uint32_t e)
+{
+    return { int32_t((e >> 6) & 0x3FF), int32_t(e & 0x3F) };
+}
 
 TMisspellingArray* ArrayOf(const TPar& par)
 {
     return dynamic_cast<TMisspellingArray*>(par.MisspellingArray.get());
 }
 
-int32_t InlineCount(const TPar& par) { return int32_t((par.Misspellings >> 28) & 3); }
+int32_t InlineCount(const TPar& par)
+{
+    return int32_t((par.Misspellings >> 28) & 3);
+}
 
 std::vector<TMisspelling> Entries(const TPar& par)
 {
@@ -48,9 +57,18 @@ std::vector<TMisspelling> Entries(const TPar& par)
 
 } // namespace
 
-int32_t SpellGeneration() { return gGeneration; }
-void SetSpellGeneration(int32_t generation) { gGeneration = generation; }
-void SetSpellResetListener(void (*listener)(TPar& par)) { gResetListener = listener; }
+int32_t SpellGeneration()
+{
+    return gGeneration;
+}
+void SetSpellGeneration(int32_t generation)
+{
+    gGeneration = generation;
+}
+void SetSpellResetListener(void (*listener)(TPar& par))
+{
+    gResetListener = listener;
+}
 
 void ResetSpellStateIfStale(TPar& par)
 {
@@ -127,6 +145,9 @@ const std::vector<TMisspelling>& GetMisspellings(const TPar& par, bool& extra)
     return scratch;
 }
 
-bool MisspellingsInline(const TPar& par) { return (par.Misspellings & kInlineForm) != 0; }
+bool MisspellingsInline(const TPar& par)
+{
+    return (par.Misspellings & kInlineForm) != 0;
+}
 
 } // namespace vel

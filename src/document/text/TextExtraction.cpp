@@ -18,7 +18,10 @@ namespace {
 
 TAbbreviationTest gAbbreviationTest = nullptr;
 
-const TPar* ParOf(const TDoc& doc, int32_t index) { return doc.ParAt(index); }
+const TPar* ParOf(const TDoc& doc, int32_t index)
+{
+    return doc.ParAt(index);
+}
 
 // The paragraph's characters (one per position) and the positions that hold objects.
 struct TParChars {
@@ -42,13 +45,21 @@ struct TParChars {
     char16_t At(int32_t k) const { return k >= 0 && k < Size() ? text[size_t(k)] : 0; }
 };
 
-void AppendUi(std::u16string& out, int id) { out += Utf8ToUtf16(UiText(id)); }
+void AppendUi(std::u16string& out, int id)
+{
+    out += Utf8ToUtf16(UiText(id));
+}
 
 void Render(std::u16string& out, char16_t c, uint32_t f)
 {
     const bool plain = f & tfPlain, pattern = f & tfSearchPattern, names = f & tfDescriptive;
     switch (c) {
-    case 2: case 3: case 6: case 7: case 8: case 9: {
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9: {
         static const char16_t kLetter[] = { 0, 0, u'p', u'b', 0, 0, u'n', u'l', u'm', u't' };
         static const int kName[] = { 0, 0, 1879, 1878, 0, 0, 1876, 1875, 1877, 1873 };
         if (pattern) {
@@ -66,7 +77,8 @@ void Render(std::u16string& out, char16_t c, uint32_t f)
             out += u"\r\n";
         return;
     }
-    case 4: case 5:
+    case 4:
+    case 5:
         out += plain ? u"" : u"\r\n";
         if (plain)
             out += u' ';
@@ -94,7 +106,9 @@ void Render(std::u16string& out, char16_t c, uint32_t f)
     case u'^':
         out += pattern ? u"^^" : u"^";
         return;
-    case 0x2002: case 0x2003: case 0x2005:
+    case 0x2002:
+    case 0x2003:
+    case 0x2005:
         out += plain ? u' ' : c;
         return;
     default:
@@ -105,11 +119,23 @@ void Render(std::u16string& out, char16_t c, uint32_t f)
     }
 }
 
-bool IsWordChar(char16_t c) { return c == 15 || (c >= 32 && !IsDelimiterChar(c)); }
+bool IsWordChar(char16_t c)
+{
+    return c == 15 || (c >= 32 && !IsDelimiterChar(c));
+}
 
-bool IsQuoteOrInverted(char16_t c) { return QuoteCharSet().Contains(c) || c == 0xA1 || c == 0xBF; }
-bool IsBreakOrSpace(char16_t c) { return BreakOrSpaceCharSet().Contains(c); }
-bool IsSentenceEndMark(char16_t c) { return c == u'!' || c == u'.' || c == u'?'; }
+bool IsQuoteOrInverted(char16_t c)
+{
+    return QuoteCharSet().Contains(c) || c == 0xA1 || c == 0xBF;
+}
+bool IsBreakOrSpace(char16_t c)
+{
+    return BreakOrSpaceCharSet().Contains(c);
+}
+bool IsSentenceEndMark(char16_t c)
+{
+    return c == u'!' || c == u'.' || c == u'?';
+}
 
 std::u16string Lower(std::u16string s)
 {
@@ -232,8 +258,10 @@ bool IsListMarkerWord(const TDoc& doc, const TTextSpan& word)
             return false;
     }
     const std::u16string text = chars.text.substr(size_t(word.Start), size_t(word.Count));
-    const bool letter = text.size() == 1 && !IsDelimiterChar(text[0]) && !(text[0] >= u'0' && text[0] <= u'9');
-    const bool number = std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    const bool letter
+        = text.size() == 1 && !IsDelimiterChar(text[0]) && !(text[0] >= u'0' && text[0] <= u'9');
+    const bool number
+        = std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
     if (!letter && !number) {
         std::string upper;
         for (char16_t c : text)
@@ -265,8 +293,8 @@ bool LooksLikeWebAddress(std::u16string_view text)
             return true;
     if (lower.find(u'@') != std::u16string::npos)
         return true;
-    static const std::u16string_view kDomains[] = { u"com", u"org", u"net", u"edu", u"gov", u"info", u"io", u"de",
-        u"uk", u"fr", u"eu", u"us", u"it", u"nl", u"ru", u"jp", u"ch", u"at", u"ca", u"au" };
+    static const std::u16string_view kDomains[] = { u"com", u"org", u"net", u"edu", u"gov", u"info", u"io",
+        u"de", u"uk", u"fr", u"eu", u"us", u"it", u"nl", u"ru", u"jp", u"ch", u"at", u"ca", u"au" };
     std::u16string ending = lower.substr(lower.rfind(u'.') + 1);
     const size_t slash = ending.find(u'/');
     if (slash != std::u16string::npos)
@@ -303,8 +331,8 @@ void GetLinkAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
 
 std::vector<std::u16string>& KnownFileExtensions()
 {
-    static std::vector<std::u16string> exts = { u"doc", u"docx", u"rtf", u"txt", u"pdf", u"htm", u"html", u"odt",
-        u"xls", u"xlsx", u"jpg", u"jpeg", u"png", u"gif", u"svg", u"exe", u"zip", u"epub" };
+    static std::vector<std::u16string> exts = { u"doc", u"docx", u"rtf", u"txt", u"pdf", u"htm", u"html",
+        u"odt", u"xls", u"xlsx", u"jpg", u"jpeg", u"png", u"gif", u"svg", u"exe", u"zip", u"epub" };
     return exts;
 }
 
@@ -347,7 +375,10 @@ void GetFilePathAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
     out.Count = e - s;
 }
 
-void SetAbbreviationTest(TAbbreviationTest test) { gAbbreviationTest = test; }
+void SetAbbreviationTest(TAbbreviationTest test)
+{
+    gAbbreviationTest = test;
+}
 
 bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
 {
@@ -412,7 +443,8 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
         pairs = word[i + 1] == u'.' && word[i] != u'.' && !(word[i] >= u'0' && word[i] <= u'9');
     if (pairs)
         return false;
-    if ((ws == 0 || IsBreakOrSpace(chars.At(ws - 1))) && gAbbreviationTest && gAbbreviationTest(word, language))
+    if ((ws == 0 || IsBreakOrSpace(chars.At(ws - 1))) && gAbbreviationTest
+        && gAbbreviationTest(word, language))
         return false;
     return true;
 }

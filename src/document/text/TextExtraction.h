@@ -16,13 +16,13 @@ class TDoc;
 
 // Flags of GetParTextSpan.
 enum TTextFlag : uint32_t {
-    tfPlain = 1,          // all structure as blanks
-    tfSearchPattern = 2,  // structure as caret escapes
-    tfNoBreakSpaces = 4,  // no-break spaces as U+00A0
-    tfHyphens = 8,        // hyphens as their Unicode characters
-    tfDescriptive = 16,   // descriptive names of the structure
+    tfPlain = 1, // all structure as blanks
+    tfSearchPattern = 2, // structure as caret escapes
+    tfNoBreakSpaces = 4, // no-break spaces as U+00A0
+    tfHyphens = 8, // hyphens as their Unicode characters
+    tfDescriptive = 16, // descriptive names of the structure
     tfOptionalBlank = 32, // optional hyphens as blanks
-    tfObjectStars = 64,   // object positions as "*"
+    tfObjectStars = 64, // object positions as "*"
 };
 
 // A paragraph index, a start offset and a count.

@@ -1,5 +1,5 @@
-#include "document/model/Par.h"
 #include "document/text/SpellState.h"
+#include "document/model/Par.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ TEST(SpellState, ThreeShortMisspellingsStayInline)
     EXPECT_FALSE(par.MisspellingArray);
     EXPECT_EQ(par.Misspellings >> 28, 0xBu); // inline form, three entries
     bool extra = true;
-    EXPECT_EQ(List(par, extra), (std::vector<std::pair<int32_t, int32_t>> { { 0, 5 }, { 10, 3 }, { 20, 4 } }));
+    EXPECT_EQ(
+        List(par, extra), (std::vector<std::pair<int32_t, int32_t>> { { 0, 5 }, { 10, 3 }, { 20, 4 } }));
     EXPECT_FALSE(extra);
     // A fourth moves every entry to the array form.
     AddMisspelling(par, 30, 2, false);

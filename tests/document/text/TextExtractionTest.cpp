@@ -1,7 +1,7 @@
+#include "document/text/TextExtraction.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
-#include "document/text/TextExtraction.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,10 @@ protected:
         par.AppendCode(pcSpecialChar, scParEnd);
         par.ContentChanged();
     }
-    std::u16string All(uint32_t flags) { return GetParTextSpan(*doc, { 0, 0, doc->Pars[0]->CharCount }, flags); }
+    std::u16string All(uint32_t flags)
+    {
+        return GetParTextSpan(*doc, { 0, 0, doc->Pars[0]->CharCount }, flags);
+    }
     std::unique_ptr<TDoc> doc;
 };
 
@@ -44,7 +47,7 @@ struct TFlagCase {
     std::u16string expected;
 };
 
-class FlagCases : public TextTest, public ::testing::WithParamInterface<TFlagCase> {};
+class FlagCases : public TextTest, public ::testing::WithParamInterface<TFlagCase> { };
 
 // a, tab, no-break space, non-breaking hyphen, optional hyphen, "^", line break, picture, page break,
 // paragraph end.
@@ -85,7 +88,7 @@ struct TSpanCase {
     int32_t start, count;
 };
 
-class LinkCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> {};
+class LinkCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> { };
 
 TEST_P(LinkCases, WebAddress)
 {
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkCases,
         TSpanCase { "VersionNumberIsNoAddress", u"version 1.2 here", 9, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
-class PathCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> {};
+class PathCases : public TextTest, public ::testing::WithParamInterface<TSpanCase> { };
 
 TEST_P(PathCases, FilePath)
 {
@@ -129,7 +132,7 @@ struct TSentenceCase {
     bool start;
 };
 
-class SentenceStarts : public TextTest, public ::testing::WithParamInterface<TSentenceCase> {};
+class SentenceStarts : public TextTest, public ::testing::WithParamInterface<TSentenceCase> { };
 
 TEST_P(SentenceStarts, IsSentenceStart)
 {

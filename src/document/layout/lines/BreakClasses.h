@@ -10,8 +10,14 @@ inline bool IsSpaceChar(char16_t c)
     return c == 0x0B || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F
         || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
-inline bool IsWhitespaceChar(char16_t c) { return c == 9 || IsSpaceChar(c); }
-inline bool IsNoBreakSpaceChar(char16_t c) { return c == 0x0B || c == 0xA0 || c == 0x202F || c == 0xFEFF; }
+inline bool IsWhitespaceChar(char16_t c)
+{
+    return c == 9 || IsSpaceChar(c);
+}
+inline bool IsNoBreakSpaceChar(char16_t c)
+{
+    return c == 0x0B || c == 0xA0 || c == 0x202F || c == 0xFEFF;
+}
 // Hyphens: the non-breaking (12) and optional (15) hyphen codes and the Unicode hyphens and dashes.
 inline bool IsHyphenChar(char16_t c)
 {

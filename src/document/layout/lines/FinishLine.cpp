@@ -155,7 +155,8 @@ void FinishLine(TLine& line, const char16_t* text)
     if (line.Flags & lfDropCap)
         return;
     int32_t ascent = line.Ascent, spacingAscent = line.SpacingAscent;
-    if (!m.MeasuringPass() && par.HasListLabel() && !(line.Flags & lfDropCap) && par.OnlyBreaksBefore(line.FirstChar)) {
+    if (!m.MeasuringPass() && par.HasListLabel() && !(line.Flags & lfDropCap)
+        && par.OnlyBreaksBefore(line.FirstChar)) {
         const TPar* label = par.LabelPar();
         if (label && label->CharCount > 0 && !label->Lines.empty()) {
             ascent = std::max<int32_t>(ascent, label->Lines.front()->Ascent);
@@ -170,7 +171,8 @@ void FinishLine(TLine& line, const char16_t* text)
     if (spacing != kUnset32 && spacing != 0) {
         if (rule == 1)
             height = std::max(
-                height + int32_t(int64_t(m.ToTwips(spacingAscent + line.Descent)) * (spacing - 240) / 240), 1);
+                height + int32_t(int64_t(m.ToTwips(spacingAscent + line.Descent)) * (spacing - 240) / 240),
+                1);
         else if (spacing < 0)
             height = -spacing;
         else

@@ -22,9 +22,15 @@ TLinePool& Pool()
     return pool;
 }
 
-void DestroyParLine(TLine* line) { ReleaseLine(line); }
+void DestroyParLine(TLine* line)
+{
+    ReleaseLine(line);
+}
 
-void SetUpLines() { SetLineDestroyer(&DestroyParLine); }
+void SetUpLines()
+{
+    SetLineDestroyer(&DestroyParLine);
+}
 void TearDownLines()
 {
     SetLineDestroyer(nullptr);
@@ -49,7 +55,10 @@ void TLine::ReservePositions(int32_t remainingChars)
         Positions.reserve(bytes / 4);
 }
 
-void SetLineBoxDetacher(void (*detach)(TLine& line)) { gBoxDetacher = detach; }
+void SetLineBoxDetacher(void (*detach)(TLine& line))
+{
+    gBoxDetacher = detach;
+}
 
 TLine* AcquireLine()
 {
@@ -80,7 +89,10 @@ void ReleaseLine(TLine* line)
     pool.free.emplace_back(line);
 }
 
-size_t FreeLineCount() { return Pool().free.size(); }
+size_t FreeLineCount()
+{
+    return Pool().free.size();
+}
 
 void ClearLinePool()
 {
@@ -89,8 +101,12 @@ void ClearLinePool()
 }
 
 TPaginatedLineInfo::TPaginatedLineInfo(const TLine& line)
-    : Box(line.Box), Top(line.Top), BoxSlot(line.BoxSlot), Flags(line.Flags), Height(line.Height),
-      LineNumber(line.LineNumber)
+    : Box(line.Box)
+    , Top(line.Top)
+    , BoxSlot(line.BoxSlot)
+    , Flags(line.Flags)
+    , Height(line.Height)
+    , LineNumber(line.LineNumber)
 {
 }
 

@@ -16,18 +16,18 @@ class TBox; // a layout box (box flow)
 
 // Line flags.
 enum TLineFlag : uint32_t {
-    lfHyphenated = 0x1,      // ends at an automatic hyphenation point; a hyphen is drawn after it
-    lfPainting = 0x2,        // being painted
+    lfHyphenated = 0x1, // ends at an automatic hyphenation point; a hyphen is drawn after it
+    lfPainting = 0x2, // being painted
     lfPageSizedObject = 0x4, // holds an inline object sized relative to the page
-    lfRule = 0x8,            // holds a horizontal rule
-    lfNew = 0x10,            // set on every new line and again when placed
-    lfSectionMark = 0x20,    // holds a section-break mark
-    lfHighlight = 0x40,      // some text has a highlight colour
-    lfWrapPiece = 0x80,      // placed beside floating objects
-    lfFirstPiece = 0x100,    // first piece of its row
-    lfFirstRow = 0x200,      // belongs to the paragraph's first row in wrap mode
-    lfLastRow = 0x400,       // belongs to the paragraph's last row in wrap mode
-    lfOwnTop = 0x800,        // starts a new row below a floating object; its Top is its own
+    lfRule = 0x8, // holds a horizontal rule
+    lfNew = 0x10, // set on every new line and again when placed
+    lfSectionMark = 0x20, // holds a section-break mark
+    lfHighlight = 0x40, // some text has a highlight colour
+    lfWrapPiece = 0x80, // placed beside floating objects
+    lfFirstPiece = 0x100, // first piece of its row
+    lfFirstRow = 0x200, // belongs to the paragraph's first row in wrap mode
+    lfLastRow = 0x400, // belongs to the paragraph's last row in wrap mode
+    lfOwnTop = 0x800, // starts a new row below a floating object; its Top is its own
     lfBeforeSectionMark = 0x1000,
     lfSectionMarkBeside = 0x2000,
     lfPageBreakAtEnd = 0x4000,

@@ -42,7 +42,10 @@ bool IsClosePunctuation(char16_t c)
     return c == u'!' || c == u',' || c == u'.' || c == u':' || c == u';' || c == u'?';
 }
 
-int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+int16_t Clamp16(int32_t v)
+{
+    return int16_t(std::clamp(v, -32768, 32767));
+}
 
 struct TPendingTab {
     bool active = false;
@@ -66,7 +69,13 @@ struct TOpportunity {
 class TBreaker {
 public:
     TBreaker(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap)
-        : L(line), C(cursor), T(text), W(wrap), M(Measure()), D(*M.Doc), P(*M.Par)
+        : L(line)
+        , C(cursor)
+        , T(text)
+        , W(wrap)
+        , M(Measure())
+        , D(*M.Doc)
+        , P(*M.Par)
     {
     }
 
@@ -112,8 +121,11 @@ private:
         EnsureFont(false);
         return M.CharWidth(u'-');
     }
-    bool ExactSpacing() const { return P.Format.Get(ppLineRule) != 1 && P.Format.Get(ppLineSpacing) < 0
-            && P.Format.Get(ppLineSpacing) != kUnset32; }
+    bool ExactSpacing() const
+    {
+        return P.Format.Get(ppLineRule) != 1 && P.Format.Get(ppLineSpacing) < 0
+            && P.Format.Get(ppLineSpacing) != kUnset32;
+    }
 
     bool Text(char16_t unit);
     bool Code(const TCodeEntry& e);
@@ -191,7 +203,8 @@ void TBreaker::Run()
         }
         itemEnd_ = itemStart_ + (isCode ? kCodeEntrySize : 2);
         C.Offset = itemEnd_;
-        const bool done = isCode ? Code(ReadCodeEntry(data_ + itemStart_)) : Text(char16_t(ReadUnit(data_ + itemStart_)));
+        const bool done
+            = isCode ? Code(ReadCodeEntry(data_ + itemStart_)) : Text(char16_t(ReadUnit(data_ + itemStart_)));
         if (done)
             return;
     }
@@ -384,7 +397,8 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
                 continue;
             const TCodeEntry next = ReadCodeEntry(data_ + o);
             if (next.Code == pcMarkStart)
-                if (const TField* mark = MarkOfHandle(TMarkHandle(next.Value)); mark && mark->Kind == mkNoteReference)
+                if (const TField* mark = MarkOfHandle(TMarkHandle(next.Value));
+                    mark && mark->Kind == mkNoteReference)
                     number = mark->NoteNumberText;
             o += kCodeEntrySize - 2;
         }
@@ -522,7 +536,8 @@ TGlyphResult TBreaker::AddGlyph(
         const int32_t end = x + kern_ + std::max(width, 0) + reserve;
         fits = M.ToTwips(end) <= L.RightLimit;
         if (fits && W)
-            fits = FitLineInBand(&end, std::max<int32_t>(L.Ascent, ascent), std::max<int32_t>(L.Descent, descent));
+            fits = FitLineInBand(
+                &end, std::max<int32_t>(L.Ascent, ascent), std::max<int32_t>(L.Descent, descent));
     }
     if (fits) {
         if (((kind & gkPageObject) && before > 0) || (bf_ & bfPageObject))
@@ -878,6 +893,9 @@ bool LineEndsWithPageOrColumnBreak(const TLine& line)
     return false;
 }
 
-bool IsLoneBreakLine(const TLine& line) { return line.CharCount == 1 && LineEndsWithPageOrColumnBreak(line); }
+bool IsLoneBreakLine(const TLine& line)
+{
+    return line.CharCount == 1 && LineEndsWithPageOrColumnBreak(line);
+}
 
 } // namespace vel

@@ -18,7 +18,7 @@ class TPar;
 struct TWrapContext {
     std::vector<TRect> Obstacles; // twips, in the box's frame
     int32_t Y = int32_t(0x80000000u);
-    std::vector<TRect> Pieces;    // the current row's pieces
+    std::vector<TRect> Pieces; // the current row's pieces
     int32_t X = 0;
     int32_t Right = 0;
     int32_t RowHeight = 0;

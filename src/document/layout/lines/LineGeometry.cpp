@@ -42,7 +42,8 @@ int32_t LineStartX(const TLine& line, const TWrapContext* wrap)
         return 0;
     const TPar& par = *line.Par;
     const TDoc* doc = dynamic_cast<const TDoc*>(par.Doc);
-    const int32_t pieceLeft = wrap && !wrap->Pieces.empty() ? DocTwipsToLayout(doc, wrap->Pieces.back().left) : 0;
+    const int32_t pieceLeft
+        = wrap && !wrap->Pieces.empty() ? DocTwipsToLayout(doc, wrap->Pieces.back().left) : 0;
     if (wrap && !(line.Flags & lfFirstPiece) && (line.Flags & lfWrapPiece))
         return pieceLeft;
     int32_t x = LineIndentAt(par, line.FirstChar);

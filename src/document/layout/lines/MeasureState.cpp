@@ -33,10 +33,22 @@ TLayoutOptions& LayoutOptions()
     return options;
 }
 
-void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer) { gObjectMeasurer = measurer; }
-TInlineObjectMeasurer InlineObjectMeasurer() { return gObjectMeasurer; }
-void SetHyphenator(IHyphenator* hyphenator) { gHyphenator = hyphenator; }
-IHyphenator* Hyphenator() { return gHyphenator; }
+void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer)
+{
+    gObjectMeasurer = measurer;
+}
+TInlineObjectMeasurer InlineObjectMeasurer()
+{
+    return gObjectMeasurer;
+}
+void SetHyphenator(IHyphenator* hyphenator)
+{
+    gHyphenator = hyphenator;
+}
+IHyphenator* Hyphenator()
+{
+    return gHyphenator;
+}
 
 TMeasureState& Measure()
 {
@@ -44,8 +56,14 @@ TMeasureState& Measure()
     return state;
 }
 
-bool TMeasureState::AtZoom() const { return Doc && Doc->Flag(kFlagLayoutAtZoom); }
-bool TMeasureState::MeasuringPass() const { return Doc && Doc->Flag(kFlagMeasuringPass); }
+bool TMeasureState::AtZoom() const
+{
+    return Doc && Doc->Flag(kFlagLayoutAtZoom);
+}
+bool TMeasureState::MeasuringPass() const
+{
+    return Doc && Doc->Flag(kFlagMeasuringPass);
+}
 
 int32_t TMeasureState::ToLayout(int32_t twips) const
 {
@@ -57,7 +75,10 @@ int32_t TMeasureState::ToTwips(int32_t layout) const
     return LayoutToTwips(ScreenPixelsToTwips(layout), ScaleOf(Doc));
 }
 
-int32_t TMeasureState::ScaleSize(int32_t halfPoints) const { return TwipsToLayout(halfPoints, ScaleOf(Doc)); }
+int32_t TMeasureState::ScaleSize(int32_t halfPoints) const
+{
+    return TwipsToLayout(halfPoints, ScaleOf(Doc));
+}
 
 void TMeasureState::ScaleSizes(TCharFormat& format) const
 {
@@ -108,12 +129,18 @@ void BeginParMeasuring(TDoc& doc, TPar& par, const TCharFormat& start)
     m.SelectFont();
 }
 
-int32_t TwipsToLayoutUnits(int32_t twips) { return TwipsToScreenPixels(TwipsToLayout(twips)); }
+int32_t TwipsToLayoutUnits(int32_t twips)
+{
+    return TwipsToScreenPixels(TwipsToLayout(twips));
+}
 int32_t DocTwipsToLayout(const TDoc* doc, int32_t twips)
 {
     return TwipsToScreenPixels(TwipsToLayout(twips, ScaleOf(doc)));
 }
 
-int32_t LayoutUnitsToTwips(int32_t layout) { return LayoutToTwips(ScreenPixelsToTwips(layout)); }
+int32_t LayoutUnitsToTwips(int32_t layout)
+{
+    return LayoutToTwips(ScreenPixelsToTwips(layout));
+}
 
 } // namespace vel

@@ -23,8 +23,8 @@ inline constexpr int kFlagLayoutAtZoom = 171; // fonts are made at the zoomed si
 // The user's options that line building follows.
 struct TLayoutOptions {
     bool JustifyLineBreakLines = false; // stretch lines that end in a line break
-    bool StretchNoBreakSpaces = false;  // no-break spaces stretch in justified lines
-    int32_t LineBreakMarkWidth = 200;   // twips
+    bool StretchNoBreakSpaces = false; // no-break spaces stretch in justified lines
+    int32_t LineBreakMarkWidth = 200; // twips
     char16_t DecimalChar = u'.';
 };
 TLayoutOptions& LayoutOptions();
@@ -33,12 +33,12 @@ TLayoutOptions& LayoutOptions();
 struct TInlineObjectInfo {
     int32_t Width = 0;
     int32_t Height = 0;
-    bool IsRule = false;         // a horizontal rule: sized to the line
-    bool PageSized = false;      // sized relative to the page
+    bool IsRule = false; // a horizontal rule: sized to the line
+    bool PageSized = false; // sized relative to the page
     int32_t RuleWidthPermille = 0; // rule property 915
-    int32_t RuleWidth = 0;       // rule property 918
-    int32_t RuleHeight = 0;      // rule property 917
-    int32_t RuleAlignment = 0;   // rule property 916
+    int32_t RuleWidth = 0; // rule property 918
+    int32_t RuleHeight = 0; // rule property 917
+    int32_t RuleAlignment = 0; // rule property 916
 };
 // Installed by the shape layer; without one, objects measure 0 x 0.
 using TInlineObjectMeasurer = TInlineObjectInfo (*)(TDoc& doc, THandle shape);
@@ -96,8 +96,8 @@ struct TResolvedTab {
 // The stop a tab at `xTwips` goes to: the next stop of the effective table (bar tabs ignored). On the
 // first line of a paragraph with a hanging first line, a tab left of the left indent goes to the left
 // indent unless the paragraph sets a stop of its own up to there.
-TResolvedTab ResolveTab(const TMeasureState& m, int32_t xTwips, bool firstLine, int32_t leftIndent,
-    int32_t firstIndent);
+TResolvedTab ResolveTab(
+    const TMeasureState& m, int32_t xTwips, bool firstLine, int32_t leftIndent, int32_t firstIndent);
 // Loads the paragraph's effective and explicit tab stops into the state.
 void LoadParTabs(TMeasureState& m, const TPar& par, int32_t defaultTabWidth);
 

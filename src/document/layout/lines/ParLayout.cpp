@@ -27,7 +27,10 @@ bool Meets(const TRect& a, const TRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Contains(const TRect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // Lays out the paragraph in rows of pieces beside the obstacles of the wrap context.
 void FormatWrapped(TPar& par, TContentCursor& cursor, const char16_t* text, int32_t width, TWrapContext& w)
@@ -150,7 +153,8 @@ void FormatWrapped(TPar& par, TContentCursor& cursor, const char16_t* text, int3
         for (size_t i = rowStart; i < par.Lines.size(); ++i) {
             TLine& line = *par.Lines[i];
             line.RightLimit = w.Right;
-            const TRect piece { m.ToTwips(line.Pos(0)), line.Top, w.Right, line.Top + std::max(w.RowHeight, 1) };
+            const TRect piece { m.ToTwips(line.Pos(0)), line.Top, w.Right,
+                line.Top + std::max(w.RowHeight, 1) };
             for (const TRect& o : w.Obstacles)
                 if (Meets(piece, o) && o.left >= piece.left)
                     line.RightLimit = std::min(line.RightLimit, o.left);
@@ -228,7 +232,8 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
     BeginParMeasuring(*doc, par, start);
     ReleaseFrom(par, size_t(firstLine));
 
-    TField* dropCap = firstLine == 0 && (par.Flags & pfHasDropCap) ? DropCapOfPar(*doc, par.GetIndex()) : nullptr;
+    TField* dropCap
+        = firstLine == 0 && (par.Flags & pfHasDropCap) ? DropCapOfPar(*doc, par.GetIndex()) : nullptr;
     if (dropCap) {
         cursor.End = std::min(par.CharByteOffset(dropCap->Range.End.Offset), par.Content.Size());
         TLine* line = NewLine(par);
@@ -285,7 +290,10 @@ void ResetLayout(TPar& par, bool reformat, int32_t width)
     par.Flags |= pfFormatted;
 }
 
-int32_t LineCount(const TPar& par) { return int32_t(par.Lines.size()); }
+int32_t LineCount(const TPar& par)
+{
+    return int32_t(par.Lines.size());
+}
 
 int32_t LineOfOffset(const TPar& par, int32_t offset, int32_t preferredLine, bool allowAfterBreak)
 {
@@ -312,7 +320,10 @@ int32_t LineOfOffset(const TPar& par, int32_t offset, int32_t preferredLine, boo
     return found;
 }
 
-bool IsPlaced(const TPar& par) { return (par.Flags & pfFormatted) && !par.Lines.empty() && par.Lines.front()->Box; }
+bool IsPlaced(const TPar& par)
+{
+    return (par.Flags & pfFormatted) && !par.Lines.empty() && par.Lines.front()->Box;
+}
 
 void SaveLayout(TPar& par, TSavedLayout& saved)
 {

@@ -14,7 +14,8 @@ void LoadParTabs(TMeasureState& m, const TPar& par, int32_t defaultTabWidth)
     m.OwnTabs = own ? own->Stops : std::vector<uint32_t> {};
 }
 
-TResolvedTab ResolveTab(const TMeasureState& m, int32_t xTwips, bool firstLine, int32_t leftIndent, int32_t firstIndent)
+TResolvedTab ResolveTab(
+    const TMeasureState& m, int32_t xTwips, bool firstLine, int32_t leftIndent, int32_t firstIndent)
 {
     TTabTable table;
     table.Stops = m.Tabs;
@@ -24,7 +25,8 @@ TResolvedTab ResolveTab(const TMeasureState& m, int32_t xTwips, bool firstLine, 
     if (firstLine && firstIndent < 0 && xTwips < leftIndent) {
         bool ownStopFirst = false;
         for (uint32_t s : m.OwnTabs)
-            if (TabStopAlignment(s) != taBar && TabStopPosition(s) > xTwips && TabStopPosition(s) <= leftIndent)
+            if (TabStopAlignment(s) != taBar && TabStopPosition(s) > xTwips
+                && TabStopPosition(s) <= leftIndent)
                 ownStopFirst = true;
         if (!ownStopFirst)
             r = { leftIndent, taLeft, tlNone };

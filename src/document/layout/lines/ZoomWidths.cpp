@@ -17,7 +17,10 @@ namespace vel {
 namespace {
 
 // The zoom key of a paragraph's width table: the zoom in the low 16 bits, the applied zoom above.
-int32_t ZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.AppliedZoom << 16); }
+int32_t ZoomKey(const TDoc& doc)
+{
+    return (doc.Zoom & 0xFFFF) | (doc.AppliedZoom << 16);
+}
 
 // Rewrites the paragraph's key when the zoom changed, invalidating the widths of all its lines.
 void CheckZoomKey(TPar& par, const TDoc& doc)

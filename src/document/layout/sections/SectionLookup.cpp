@@ -10,7 +10,10 @@ namespace vel {
 
 namespace {
 
-bool IsContinuous(const TSection* s) { return s && s->SectionFormat.BreakKind == 0; }
+bool IsContinuous(const TSection* s)
+{
+    return s && s->SectionFormat.BreakKind == 0;
+}
 
 // The section at a position of the main text, or the section of the paragraph.
 TSection* SearchSection(TDoc& doc, int32_t index)
@@ -170,8 +173,8 @@ void ExpandRangeToSectionGroups(TDoc& doc, const TTextRange& range, TTextRange& 
 
 int FillApplyToChoices(TDoc& doc, std::vector<std::pair<std::string, int>>* list, uint32_t preferred)
 {
-    static const char* const kTexts[] = { "Whole document", "This point forward", "Selected text", "This section",
-        "Selected sections" };
+    static const char* const kTexts[]
+        = { "Whole document", "This point forward", "Selected text", "This section", "Selected sections" };
     int answer = -1;
     auto add = [&](int code) {
         if (list)

@@ -34,8 +34,13 @@ std::vector<TSection*> SectionsInRange(TDoc& doc, const TTextRange& range);
 void ExpandRangeToSectionGroups(TDoc& doc, const TTextRange& range, TTextRange& out);
 
 // Apply-to choices of section and page formats.
-enum TApplyTo : int { atWholeDocument = 0, atThisPointForward = 1, atSelectedText = 2, atThisSection = 3,
-    atSelectedSections = 4 };
+enum TApplyTo : int {
+    atWholeDocument = 0,
+    atThisPointForward = 1,
+    atSelectedText = 2,
+    atThisSection = 3,
+    atSelectedSections = 4
+};
 // The choices for the document's selection and caret, each with its text, in the order shown; the
 // answer is the first added code that is in `preferred` (a bit set over the codes), else -1.
 int FillApplyToChoices(TDoc& doc, std::vector<std::pair<std::string, int>>* list, uint32_t preferred);

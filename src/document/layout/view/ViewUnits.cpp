@@ -16,8 +16,14 @@ int32_t HalfUp(int64_t product, int64_t divisor, int64_t roundUpAt)
 
 } // namespace
 
-int32_t TwipsToPixels(const TDoc& doc, int32_t v) { return TwipsToPixels(v, doc.PixelsPerInchY); }
-int32_t TwipsToPixelsX(const TDoc& doc, int32_t v) { return TwipsToPixels(v, doc.PixelsPerInchX); }
+int32_t TwipsToPixels(const TDoc& doc, int32_t v)
+{
+    return TwipsToPixels(v, doc.PixelsPerInchY);
+}
+int32_t TwipsToPixelsX(const TDoc& doc, int32_t v)
+{
+    return TwipsToPixels(v, doc.PixelsPerInchX);
+}
 
 TRect TwipsRectToPixels(const TDoc& doc, const TRect& r)
 {
@@ -35,7 +41,10 @@ int32_t ScaledTwipsToPixelsX(const TDoc& doc, int32_t v, int32_t percent)
     return HalfUp(int64_t(v) * doc.PixelsPerInchX * percent, 144000, 72000);
 }
 
-int32_t PixelsToTwips(const TDoc& doc, int32_t p) { return PixelsToTwips(p, doc.PixelsPerInchY); }
+int32_t PixelsToTwips(const TDoc& doc, int32_t p)
+{
+    return PixelsToTwips(p, doc.PixelsPerInchY);
+}
 
 int32_t ApplyZoom(const TDoc& doc, int32_t v)
 {

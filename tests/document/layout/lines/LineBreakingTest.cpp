@@ -1,17 +1,20 @@
 #include "LayoutFixture.h"
 
+#include "TabTables.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ZoomWidths.h"
 #include "document/model/ParContent.h"
-#include "TabTables.h"
 
 #include <gtest/gtest.h>
 
 namespace vel::test {
 namespace {
 
-std::vector<int32_t> Positions(const TLine& l) { return l.Positions; }
+std::vector<int32_t> Positions(const TLine& l)
+{
+    return l.Positions;
+}
 
 // Where lines break, with the character counts of every line.
 struct TBreakCase {
@@ -21,7 +24,7 @@ struct TBreakCase {
     std::vector<int32_t> counts;
 };
 
-class BreakCases : public LayoutTest, public ::testing::WithParamInterface<TBreakCase> {};
+class BreakCases : public LayoutTest, public ::testing::WithParamInterface<TBreakCase> { };
 
 TEST_P(BreakCases, LinesHoldTheseCharacters)
 {
@@ -47,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(LineBreaking, BreakCases,
         // A dash right after a space is no opportunity of its own.
         TBreakCase { "DashAfterSpace", u"aaaaaaa -bbbbbbb", 1200, { 8, 9 } },
         // Every CJK ideograph is a break opportunity.
-        TBreakCase { "Ideographs", u"\u4E00\u4E01\u4E02\u4E03\u4E04\u4E05\u4E06\u4E07\u4E08\u4E09\u4E0A\u4E0B", 1200,
-            { 10, 3 } },
+        TBreakCase { "Ideographs",
+            u"\u4E00\u4E01\u4E02\u4E03\u4E04\u4E05\u4E06\u4E07\u4E08\u4E09\u4E0A\u4E0B", 1200, { 10, 3 } },
         // A line break ends the line; an empty paragraph is one line with its end mark.
         TBreakCase { "LineBreak", u"aa\nbb", 1200, { 3, 3 } },
         TBreakCase { "EmptyParagraph", u"", 1200, { 1 } },
@@ -125,7 +128,7 @@ struct TTabCase {
     std::vector<int32_t> positions; // from position 0 up to before the end mark
 };
 
-class TabCases : public LayoutTest, public ::testing::WithParamInterface<TTabCase> {};
+class TabCases : public LayoutTest, public ::testing::WithParamInterface<TTabCase> { };
 
 TEST_P(TabCases, TabsAdvanceTo)
 {
@@ -148,19 +151,18 @@ INSTANTIATE_TEST_SUITE_P(Tabs, TabCases,
         // Right, centre and decimal stops at 2880 twips (3072 units); the text after is 384 wide.
         TTabCase { "Right", u"\tabc", { TStop { 2880, 2, 0 } }, 0, 0, { 0, 2688, 2816, 2944, 3072 } },
         TTabCase { "Centre", u"\tabc", { TStop { 2880, 1, 0 } }, 0, 0, { 0, 2880, 3008, 3136, 3264 } },
-        TTabCase { "Decimal", u"\t12.5", { TStop { 2880, 3, 1 } }, 0, 0,
-            { 0, 2816, 2944, 3072, 3136, 3264 } },
+        TTabCase {
+            "Decimal", u"\t12.5", { TStop { 2880, 3, 1 } }, 0, 0, { 0, 2816, 2944, 3072, 3136, 3264 } },
         // Text wider than the distance to a right stop adds nothing.
-        TTabCase { "RightTooWide", u"x\tabc", { TStop { 240, 2, 0 } }, 0, 0,
-            { 0, 128, 128, 256, 384, 512 } },
+        TTabCase { "RightTooWide", u"x\tabc", { TStop { 240, 2, 0 } }, 0, 0, { 0, 128, 128, 256, 384, 512 } },
         // A hanging first line: the first tab goes to the left indent (720 twips).
         TTabCase { "HangingIndent", u"1.\tx", {}, 720, -720, { 0, 128, 192, 768, 896 } },
         // Unless the paragraph has a stop of its own before the indent.
-        TTabCase { "HangingWithOwnStop", u"1.\tx", { TStop { 360, 0, 0 } }, 720, -720,
-            { 0, 128, 192, 384, 512 } },
+        TTabCase {
+            "HangingWithOwnStop", u"1.\tx", { TStop { 360, 0, 0 } }, 720, -720, { 0, 128, 192, 384, 512 } },
         // Bar tabs are skipped.
-        TTabCase { "BarSkipped", u"\tx", { TStop { 360, 4, 0 }, TStop { 1440, 0, 0 } }, 0, 0,
-            { 0, 1536, 1664 } }),
+        TTabCase {
+            "BarSkipped", u"\tx", { TStop { 360, 4, 0 }, TStop { 1440, 0, 0 } }, 0, 0, { 0, 1536, 1664 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, TabWritesItsResolvedAlignmentAndLeaderBack)
@@ -188,7 +190,7 @@ struct TAlignCase {
     std::vector<int32_t> first; // positions of line 0
 };
 
-class AlignCases : public LayoutTest, public ::testing::WithParamInterface<TAlignCase> {};
+class AlignCases : public LayoutTest, public ::testing::WithParamInterface<TAlignCase> { };
 
 TEST_P(AlignCases, FirstLine)
 {
@@ -232,7 +234,7 @@ struct THeightCase {
     std::vector<int32_t> heights;
 };
 
-class HeightCases : public LayoutTest, public ::testing::WithParamInterface<THeightCase> {};
+class HeightCases : public LayoutTest, public ::testing::WithParamInterface<THeightCase> { };
 
 TEST_P(HeightCases, Heights)
 {
@@ -312,7 +314,7 @@ struct TIndentCase {
     int32_t atStart, later;
 };
 
-class IndentCases : public LayoutTest, public ::testing::WithParamInterface<TIndentCase> {};
+class IndentCases : public LayoutTest, public ::testing::WithParamInterface<TIndentCase> { };
 
 TEST_P(IndentCases, LineIndentAt)
 {
@@ -408,7 +410,8 @@ TEST_F(LayoutTest, WrapPiecesStartRightOfAnObstacle)
     FormatPar(par, 0, 2400, &wrap);
     ASSERT_GE(par.Lines.size(), 2u);
     const TLine& first = *par.Lines[0];
-    EXPECT_EQ(first.Flags & (lfWrapPiece | lfFirstPiece | lfFirstRow), lfWrapPiece | lfFirstPiece | lfFirstRow);
+    EXPECT_EQ(
+        first.Flags & (lfWrapPiece | lfFirstPiece | lfFirstRow), lfWrapPiece | lfFirstPiece | lfFirstRow);
     // The piece starts at 600 twips (640 units) and holds what fits in the 1800 twips left.
     EXPECT_EQ(first.Pos(0), 640);
     EXPECT_EQ(first.CharCount, 15);

@@ -1,0 +1,163 @@
+#include "document/layout/view/Zoom.h"
+
+#include "document/doc/Doc.h"
+#include "platform/Rounding.h"
+#include "services/units/ScreenUnits.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vel {
+
+namespace {
+
+// What print preview puts back when it closes.
+struct TSavedView {
+    uint8_t ViewMode = 0;
+    int32_t Zoom = 100;
+    uint8_t ZoomMode = 0;
+    std::array<int32_t, 2> Scroll {};
+};
+std::map<const TDoc*, TSavedView>& SavedViews()
+{
+    static std::map<const TDoc*, TSavedView> views;
+    return views;
+}
+
+int32_t ClampZoom(int32_t z)
+{
+    return z <= 9 ? kMinZoom : std::min(z, kMaxZoom);
+}
+
+} // namespace
+
+TViewHooks& ViewHooks()
+{
+    static TViewHooks hooks;
+    return hooks;
+}
+
+TPreviewSettings& PreviewSettings()
+{
+    static TPreviewSettings settings;
+    return settings;
+}
+
+int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
+{
+    int32_t z = doc.Zoom;
+    if (window) {
+        // MaxPageMetrics: page width, width less margins, page height (twips), page width and height
+        // in pixels at 100 %, the same at the zoom, text width (twips).
+        const int32_t w = std::max(doc.MaxPageMetrics[3], 1);
+        const int32_t h = std::max(doc.MaxPageMetrics[4], 1);
+        const int32_t text = std::max(TwipsToScreenPixels(doc.MaxPageMetrics[7]), 1);
+        const int32_t cw = window->ClientWidth, ch = window->ClientHeight, g = window->PageViewMargin;
+        if (doc.ViewMode == vmPrintLayout) {
+            switch (doc.ZoomMode) {
+            case zmPageWidth:
+                z = (cw - g) * 100 / w;
+                break;
+            case zmTextWidth:
+                z = MulDiv(cw - 40, 100, text);
+                break;
+            case zmWholePage:
+                z = (cw - g) * 100 / w;
+                if (int64_t(h) * z / 100 > ch - g)
+                    z = (ch - g) * 100 / h;
+                doc.SetFlag(kFlagFitZoomScroll, true);
+                break;
+            case zmTwoPages:
+                z = (cw - 3 * 10 - 3) * 100 / (2 * w);
+                if (int64_t(h) * z / 100 > ch - g)
+                    z = (ch - g) * 100 / h;
+                doc.SetFlag(kFlagFitZoomScroll, true);
+                break;
+            default:
+                break;
+            }
+        } else if (doc.ZoomMode == zmTextWidth) {
+            z = MulDiv(cw - ScaleByUiFont(57), 100, text);
+        }
+    }
+    return ClampZoom(z);
+}
+
+void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
+{
+    doc.Zoom = ClampZoom(percent);
+    if (!doc.Flag(mfRenderingForOutput) && window)
+        doc.Zoom = ComputeFitZoom(doc, window);
+    doc.AppliedZoom = doc.Zoom;
+    doc.PixelsPerInchY = ScreenDpi() * doc.Zoom / 100;
+    doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
+    if (doc.Flag(mfBuilding))
+        return;
+    if (ViewHooks().ArrangePages)
+        ViewHooks().ArrangePages(doc);
+    if (!doc.Flag(mfNoRepaintAfterZoom) && ViewHooks().Repaint)
+        ViewHooks().Repaint(doc);
+}
+
+void SetViewMode(TDoc& doc, uint8_t mode)
+{
+    if (doc.ViewMode == mode)
+        return;
+    doc.ViewMode = mode;
+    if (ViewHooks().ReformatAll)
+        ViewHooks().ReformatAll(doc);
+}
+
+void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
+{
+    if (bool(doc.PrintPreview) == on)
+        return;
+    doc.PushFlagSet(mfHoldScreenUpdates);
+    doc.PushFlagSet(mfNoRepaintAfterZoom);
+    if (on) {
+        TSavedView& saved = SavedViews()[&doc];
+        saved = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };
+        doc.SavedViewMode = doc.ViewMode;
+        doc.SavedZoom = doc.Zoom;
+        doc.PrintPreview = 1;
+        doc.ZoomMode = PreviewSettings().ZoomMode;
+        SetZoom(doc, PreviewSettings().Zoom, window);
+        SetViewMode(doc, vmPrintLayout);
+    } else {
+        const auto it = SavedViews().find(&doc);
+        const TSavedView saved
+            = it != SavedViews().end() ? it->second : TSavedView { doc.SavedViewMode, doc.SavedZoom };
+        if (it != SavedViews().end())
+            SavedViews().erase(it);
+        // The preview's zoom is kept for the next preview.
+        PreviewSettings() = { doc.Zoom, doc.ZoomMode };
+        doc.PrintPreview = 0;
+        doc.ZoomMode = saved.ZoomMode;
+        SetZoom(doc, saved.Zoom, saved.ZoomMode ? window : nullptr);
+        SetViewMode(doc, saved.ViewMode);
+        doc.ScrollPos = saved.Scroll;
+    }
+    doc.PopFlags(2);
+    if (ViewHooks().Repaint)
+        ViewHooks().Repaint(doc);
+}
+
+TScrollPoint ClampScrollPos(
+    TScrollPoint p, int32_t scrollWidth, int32_t scrollHeight, const TViewWindow& window)
+{
+    p.X = std::clamp(p.X, 0, std::max(scrollWidth - window.ClientWidth, 0));
+    p.Y = std::clamp(p.Y, 0, std::max(scrollHeight - window.ClientHeight, 0));
+    return p;
+}
+
+bool ScrollMovesPixels(
+    const TScrollPoint& from, const TScrollPoint& to, const TViewWindow& window, bool spotlightOrSplit)
+{
+    const int32_t dx = std::abs(to.X - from.X), dy = std::abs(to.Y - from.Y);
+    if (spotlightOrSplit || (dx && dy))
+        return false;
+    return int64_t(dx) * 20 <= int64_t(window.ClientWidth) * 17
+        && int64_t(dy) * 20 <= int64_t(window.ClientHeight) * 17;
+}
+
+} // namespace vel
