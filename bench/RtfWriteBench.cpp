@@ -22,12 +22,12 @@ std::unique_ptr<TDoc> MakeDocument(int paragraphs)
 {
     auto doc = NewDocWithoutForm();
     doc->Pars.clear();
-    doc->StoryCounts = {0, 0, 0, 0};
+    doc->StoryCounts = { 0, 0, 0, 0 };
     std::mt19937 rng(20261214);
-    const std::u16string words[] = {u"the ", u"quick ", u"brown ", u"fox ", u"jumps ", u"over ", u"lazy ",
-        u"dog ", u"caf\u00e9 ", u"na\u00efve ", u"\u0436\u0438\u0437\u043d\u044c ", u"Stra\u00dfe ", u"letter ",
-        u"paragraph ", u"and ", u"more "};
-    const int slots[] = {csBold, csItalic, csUnderline, csColor, csSize};
+    const std::u16string words[] = { u"the ", u"quick ", u"brown ", u"fox ", u"jumps ", u"over ", u"lazy ",
+        u"dog ", u"caf\u00e9 ", u"na\u00efve ", u"\u0436\u0438\u0437\u043d\u044c ", u"Stra\u00dfe ",
+        u"letter ", u"paragraph ", u"and ", u"more " };
+    const int slots[] = { csBold, csItalic, csUnderline, csColor, csSize };
     for (int p = 0; p < paragraphs; ++p) {
         auto par = doc->NewPar();
         if (p % 40 == 0)

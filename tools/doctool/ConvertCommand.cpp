@@ -23,10 +23,10 @@ public:
     {
         std::fprintf(stderr, "%s\n", request.text.c_str());
         if (request.buttons & mbYes)
-            return {mrYes, false};
+            return { mrYes, false };
         if (request.buttons & mbOK)
-            return {mrOk, false};
-        return {mrCancel, false};
+            return { mrOk, false };
+        return { mrCancel, false };
     }
 };
 
@@ -34,7 +34,8 @@ public:
 int32_t FormatOfExtension(const std::filesystem::path& file)
 {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
     if (ext == ".txt")

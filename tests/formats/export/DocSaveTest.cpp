@@ -58,7 +58,7 @@ TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
     auto doc = ModifiedDoc(u"new");
     ASSERT_EQ(test::SaveToFile(*doc, file, 6), srOk);
     EXPECT_EQ(test::ReadAll(file), "new"); // nothing of the longer old file is left
-    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.txt"});
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.txt" });
     EXPECT_EQ(doc->Modified, 0);
     EXPECT_FALSE(doc->Flag(mfNoFileYet));
     EXPECT_EQ(doc->FileName, file);
@@ -94,23 +94,23 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : {1, 2, 4})
+    for (int32_t format : { 1, 2, 4 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.
-    for (int32_t format : {3, 5})
+    for (int32_t format : { 3, 5 })
         EXPECT_EQ(test::SaveToMemory(*doc, format).rfind("{\\rtf1\\ansi\\uc0", 0), 0u) << format;
     EXPECT_EQ(test::ReadAll(file), "old");
-    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.doc"});
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.doc" });
     EXPECT_EQ(doc->Modified, 1);
 }
 
 // Stops the save as soon as it asks.
 class TStoppingProgress final : public IProgress {
 public:
-    void Begin(std::string_view, int64_t) override {}
+    void Begin(std::string_view, int64_t) override { }
     void Step(int64_t) override { ++steps; }
-    void End() override {}
+    void End() override { }
     bool Cancelled() const override { return steps >= 2; }
     int steps = 0;
 };
@@ -121,7 +121,7 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
     WriteFile(file, "old");
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    for (const char16_t* text : {u"one", u"two", u"three"})
+    for (const char16_t* text : { u"one", u"two", u"three" })
         build.Add(text);
     doc->SetModified(true);
     TStoppingProgress progress;
@@ -131,7 +131,7 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
     EXPECT_EQ(result, srFailed);
     EXPECT_EQ(progress.steps, 2);
     EXPECT_EQ(test::ReadAll(file), "old");
-    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> {"doc.rtf"});
+    EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.rtf" });
     EXPECT_EQ(doc->Modified, 1);
 }
 
@@ -139,7 +139,8 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
 // read-only; root only.
 class TSmallFileSystem {
 public:
-    TSmallFileSystem(const fs::path& folder, const char* size) : folder_(folder)
+    TSmallFileSystem(const fs::path& folder, const char* size)
+        : folder_(folder)
     {
         fs::create_directories(folder_);
         mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size) == 0;
@@ -172,7 +173,7 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
 
     auto doc = ModifiedDoc(std::u16string(300000, u'w'));
     // Retry once (the disk is still full), then cancel.
-    messages.script = {{mrRetry, false}, {mrCancel, false}};
+    messages.script = { { mrRetry, false }, { mrCancel, false } };
     EXPECT_EQ(test::SaveToFile(*doc, file, 0), srFailed);
     ASSERT_EQ(messages.shown.size(), 2u);
     for (const TMessageBoxRequest& shown : messages.shown) {
@@ -180,7 +181,7 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
         EXPECT_EQ(shown.buttons, mbCancelRetry);
     }
     EXPECT_EQ(test::ReadAll(file), old);
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string> {"doc.rtf"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string> { "doc.rtf" });
     EXPECT_EQ(doc->Modified, 1);
     EXPECT_TRUE(doc->Flag(mfNoFileYet));
 
@@ -209,7 +210,7 @@ TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
         GTEST_SKIP() << "cannot make a read-only folder here";
 
     auto doc = ModifiedDoc(u"new");
-    messages.defaultAnswer = {mrCancel, false};
+    messages.defaultAnswer = { mrCancel, false };
     EXPECT_EQ(test::SaveToFile(*doc, file, 6), srFailed);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");

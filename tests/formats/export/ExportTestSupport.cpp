@@ -12,8 +12,8 @@ std::unique_ptr<TDoc> EmptyDoc()
     return doc;
 }
 
-std::string SaveToMemory(TDoc& doc, int32_t format, int32_t encoding, uint8_t flags, const TSaveSettings& settings,
-                         const TTextRange* range)
+std::string SaveToMemory(TDoc& doc, int32_t format, int32_t encoding, uint8_t flags,
+    const TSaveSettings& settings, const TTextRange* range)
 {
     TMemory out;
     TDocSavingOptions options;
@@ -29,7 +29,7 @@ std::string SaveToMemory(TDoc& doc, int32_t format, int32_t encoding, uint8_t fl
 }
 
 int SaveToFile(TDoc& doc, const std::filesystem::path& file, int32_t format, int32_t encoding, uint8_t flags,
-               const TSaveSettings& settings)
+    const TSaveSettings& settings)
 {
     TDocSavingOptions options;
     options.Destination = 0;

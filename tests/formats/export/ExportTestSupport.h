@@ -16,10 +16,10 @@ std::unique_ptr<TDoc> EmptyDoc();
 
 // Saves the whole main text (or `range`) to memory and returns the bytes.
 std::string SaveToMemory(TDoc& doc, int32_t format, int32_t encoding = 0, uint8_t flags = 0,
-                         const TSaveSettings& settings = {}, const TTextRange* range = nullptr);
+    const TSaveSettings& settings = {}, const TTextRange* range = nullptr);
 // Saves the whole main text to a file; returns the save result.
 int SaveToFile(TDoc& doc, const std::filesystem::path& file, int32_t format, int32_t encoding = 0,
-               uint8_t flags = 0, const TSaveSettings& settings = {});
+    uint8_t flags = 0, const TSaveSettings& settings = {});
 std::string ReadAll(const std::filesystem::path& file);
 
 // A paragraph of text runs: appends the codes of `format` (differences from the default) and text.

@@ -21,7 +21,7 @@ struct EncodingCase {
     std::string bytes;
 };
 
-class PlainTextEncoding : public test::EngineTest, public ::testing::WithParamInterface<EncodingCase> {};
+class PlainTextEncoding : public test::EngineTest, public ::testing::WithParamInterface<EncodingCase> { };
 
 TEST_P(PlainTextEncoding, WritesExactBytes)
 {
@@ -44,30 +44,36 @@ TEST_P(PlainTextEncoding, WritesExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainTextEncoding,
-    ::testing::Values(EncodingCase {"Utf8CrLf", teUtf8, lbCrLf, true, "A\xC3\xA9\r\n\xD0\x96"},
-        EncodingCase {"Utf8BomLf", teUtf8Bom, lbLf, true, "\xEF\xBB\xBF" "A\xC3\xA9\n\xD0\x96"},
-        EncodingCase {"Utf16LeCr", teUtf16LE, lbCr, true, std::string("\xFF\xFE" "A\0\xE9\0\r\0\x16\x04", 10)},
-        EncodingCase {"Utf16BeLfCr", teUtf16BE, lbLfCr, true,
-            std::string("\xFE\xFF\0A\0\xE9\0\n\0\r\x04\x16", 12)},
-        EncodingCase {"Cp1252UnmappableBecomesDefault", teCp1252, lbCrLf, true, "A\xE9\r\n?"},
-        EncodingCase {"Cp1251", teCp1251, lbCrLf, true, "A?\r\n\xC6"},
+    ::testing::Values(EncodingCase { "Utf8CrLf", teUtf8, lbCrLf, true, "A\xC3\xA9\r\n\xD0\x96" },
+        EncodingCase { "Utf8BomLf", teUtf8Bom, lbLf, true,
+            "\xEF\xBB\xBF"
+            "A\xC3\xA9\n\xD0\x96" },
+        EncodingCase { "Utf16LeCr", teUtf16LE, lbCr, true,
+            std::string("\xFF\xFE"
+                        "A\0\xE9\0\r\0\x16\x04",
+                10) },
+        EncodingCase {
+            "Utf16BeLfCr", teUtf16BE, lbLfCr, true, std::string("\xFE\xFF\0A\0\xE9\0\n\0\r\x04\x16", 12) },
+        EncodingCase { "Cp1252UnmappableBecomesDefault", teCp1252, lbCrLf, true, "A\xE9\r\n?" },
+        EncodingCase { "Cp1251", teCp1251, lbCrLf, true, "A?\r\n\xC6" },
         // Memory output (the clipboard): no byte order mark, and the last paragraph mark stays.
-        EncodingCase {"MemoryUtf16Le", teUtf16LE, lbCrLf, false,
-            std::string("A\0\xE9\0\r\0\n\0\x16\x04\r\0\n\0", 14)},
-        EncodingCase {"MemoryUtf8Bom", teUtf8Bom, lbLf, false, "A\xC3\xA9\n\xD0\x96\n"}),
+        EncodingCase {
+            "MemoryUtf16Le", teUtf16LE, lbCrLf, false, std::string("A\0\xE9\0\r\0\n\0\x16\x04\r\0\n\0", 14) },
+        EncodingCase { "MemoryUtf8Bom", teUtf8Bom, lbLf, false, "A\xC3\xA9\n\xD0\x96\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-class PlainTextWriter : public test::EngineTest {};
+class PlainTextWriter : public test::EngineTest { };
 
 TEST_F(PlainTextWriter, MapsSpecialCharactersAndSurrogates)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
     TPar* par = build.Add(u"a", TParEnd::None);
-    for (char16_t special : {u'\t', char16_t(scPageBreak)})
+    for (char16_t special : { u'\t', char16_t(scPageBreak) })
         par->AppendCode(pcSpecialChar, special);
     par->AppendText(u"c");
-    for (char16_t special : {scNoBreakSpace, scOptionalHyphen, scNoBreakHyphen, scLineBreak, scAutoNoteNumber})
+    for (char16_t special :
+        { scNoBreakSpace, scOptionalHyphen, scNoBreakHyphen, scLineBreak, scAutoNoteNumber })
         par->AppendCode(pcSpecialChar, special);
     par->AppendCode(pcShape, 0);
     par->AppendText(u"\U0001F600");
@@ -97,7 +103,7 @@ TEST_F(PlainTextWriter, ListLabelsGoToFilesOnly)
     TAutoList* numbered = doc->AddList(NewAutoList());
     TAutoList* bullets = doc->AddList(NewAutoList());
     bullets->Levels[0].NumberFormat = nfBullet;
-    for (auto [list, label] : {std::pair {numbered, u"1."}, std::pair {bullets, u"\u2022"}}) {
+    for (auto [list, label] : { std::pair { numbered, u"1." }, std::pair { bullets, u"\u2022" } }) {
         TPar* par = build.Add(u"item");
         par->Format.SetList(list->Handle());
         par->Format.Set(ppListLevel, 0);

@@ -30,30 +30,31 @@ std::vector<int32_t> ReadableSlots(const TPar& par, int32_t position)
     int32_t font = f[csFont];
     if (font == 0 || font == kUnset32)
         font = int32_t(ModelFontServices().DefaultFont());
-    return {font, f[csSize], f[csBold] != 0, f[csItalic] != 0, f[csUnderline] != 0};
+    return { font, f[csSize], f[csBold] != 0, f[csItalic] != 0, f[csUnderline] != 0 };
 }
 
-class RtfRoundTrip : public test::EngineTest {};
+class RtfRoundTrip : public test::EngineTest { };
 
 TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
     TPar* first = build.Add(u"", TParEnd::None);
-    test::AppendRun(*first, Format({{csBold, 1}}), u"Bold ");
-    test::AppendRun(*first, Format({{csItalic, 1}}), u"bold italic");
-    test::AppendRun(*first, Format({{csBold, 0}, {csItalic, 0}}), u" plain {braces} \\ back");
-    test::AppendRun(*first, Format({{csUnderline, 1}, {csSize, 36}}), u" big underlined");
+    test::AppendRun(*first, Format({ { csBold, 1 } }), u"Bold ");
+    test::AppendRun(*first, Format({ { csItalic, 1 } }), u"bold italic");
+    test::AppendRun(*first, Format({ { csBold, 0 }, { csItalic, 0 } }), u" plain {braces} \\ back");
+    test::AppendRun(*first, Format({ { csUnderline, 1 }, { csSize, 36 } }), u" big underlined");
     first->AppendCode(pcSpecialChar, scParEnd);
 
     // Scripts that need different font entries and code pages, and characters beyond them.
     TPar* scripts = build.Add(u"", TParEnd::None);
-    test::AppendRun(*scripts, Format({{csSize, 20}}),
-                    u"caf\u00e9 \u0416\u0438\u0437\u043d\u044c \u03b1\u03b2\u03b3 \u0141\u00f3d\u017a \u4E2D\u6587 \U0001F600");
+    test::AppendRun(*scripts, Format({ { csSize, 20 } }),
+        u"caf\u00e9 \u0416\u0438\u0437\u043d\u044c \u03b1\u03b2\u03b3 \u0141\u00f3d\u017a \u4E2D\u6587 "
+        u"\U0001F600");
     scripts->AppendCode(pcSpecialChar, scParEnd);
 
     TPar* specials = build.Add(u"a", TParEnd::None);
-    for (char16_t special : {char16_t(scTab), char16_t(scLineBreak), char16_t(scPageBreak)}) {
+    for (char16_t special : { char16_t(scTab), char16_t(scLineBreak), char16_t(scPageBreak) }) {
         specials->AppendCode(pcSpecialChar, special);
         specials->AppendText(u"b");
     }
@@ -63,9 +64,9 @@ TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
     field->Text = u"PAGE";
     TPar* withField = build.Add(u"page ", TParEnd::None);
     withField->AppendCode(pcMarkStart, field->Handle());
-    test::AppendRun(*withField, Format({{csBold, 1}}), u"3");
+    test::AppendRun(*withField, Format({ { csBold, 1 } }), u"3");
     withField->AppendCode(pcMarkEnd, field->Handle());
-    test::AppendRun(*withField, Format({{csBold, 0}}), u" of");
+    test::AppendRun(*withField, Format({ { csBold, 0 } }), u" of");
     withField->AppendCode(pcSpecialChar, scParEnd);
     build.Add(u"last");
 
@@ -77,7 +78,8 @@ TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         const TPar& original = *doc->ParAt(p);
         for (int32_t i = 0; i + 1 < original.CharCount; ++i)
-            EXPECT_EQ(ReadableSlots(*back.ParAt(p), i), ReadableSlots(original, i)) << "paragraph " << p << " at " << i;
+            EXPECT_EQ(ReadableSlots(*back.ParAt(p), i), ReadableSlots(original, i))
+                << "paragraph " << p << " at " << i;
     }
 }
 
@@ -91,7 +93,10 @@ TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
     compact.CompactDocument = true;
     const std::string rtf = test::SaveToMemory(*doc, 0, 0, 0, compact);
     // Paragraph ends are a backslash and a return, and 8-bit text stands raw.
-    EXPECT_NE(rtf.find("Gr\xFC\xDF" "e, \\f0 \xC6"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("Gr\xFC\xDF"
+                       "e, \\f0 \xC6"),
+        std::string::npos)
+        << rtf;
     EXPECT_NE(rtf.find("second\\\r}"), std::string::npos) << rtf;
     auto loaded = test::LoadMemory(rtf, 0, true);
     ASSERT_TRUE(loaded.ok);

@@ -30,7 +30,7 @@ std::string Body(const std::string& rtf)
     return at == std::string::npos ? rtf : rtf.substr(at);
 }
 
-class RtfWriter : public test::EngineTest {};
+class RtfWriter : public test::EngineTest { };
 
 TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
 {
@@ -39,9 +39,10 @@ TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
     const std::string rtf = test::SaveToMemory(*doc, 0);
     ASSERT_EQ(rtf.rfind("{\\rtf1\\ansi\\uc0\\deflang", 0), 0u) << rtf;
     size_t last = 0;
-    for (const char* group : {"{\\fonttbl{\\f0\\fcharset0 ", "{\\colortbl;}", "{\\stylesheet;", "{\\*\\listtable}",
-             "{\\*\\listoverridetable}", "{\\*\\generator Velmoria Word Processor 5.0.0.10;}", "{\\info",
-             "\\htmautsp\\useltbaln\\alntblind", "\\pard\\plain\\f0\\fs24", "\\par\r\n}"}) {
+    for (const char* group :
+        { "{\\fonttbl{\\f0\\fcharset0 ", "{\\colortbl;}", "{\\stylesheet;", "{\\*\\listtable}",
+            "{\\*\\listoverridetable}", "{\\*\\generator Velmoria Word Processor 5.0.0.10;}", "{\\info",
+            "\\htmautsp\\useltbaln\\alntblind", "\\pard\\plain\\f0\\fs24", "\\par\r\n}" }) {
         const size_t at = rtf.find(group, last);
         ASSERT_NE(at, std::string::npos) << group << " in " << rtf;
         last = at;
@@ -50,7 +51,7 @@ TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
 
     // Without document information: no info group, no settings, no character styles.
     const std::string bare = test::SaveToMemory(*doc, 0, 0, sfNoDocInfo);
-    for (const char* absent : {"{\\info", "\\htmautsp", "\\additive", "\\sectd", "\\fet"})
+    for (const char* absent : { "{\\info", "\\htmautsp", "\\additive", "\\sectd", "\\fet" })
         EXPECT_EQ(bare.find(absent), std::string::npos) << absent;
 }
 
@@ -75,8 +76,10 @@ TEST_F(RtfWriter, StyleSheetEntries)
     EXPECT_NE(sheet.find("Normal;}"), std::string::npos) << sheet;
     const int32_t heading = doc->Styles->FindByKind(1);
     ASSERT_GT(heading, 0);
-    EXPECT_NE(sheet.find("\\sbasedon0\\snext" + std::to_string(heading) + "\\f0\\fs20\\b{\\*\\stloverrides\\b}"),
-              std::string::npos) << sheet;
+    EXPECT_NE(
+        sheet.find("\\sbasedon0\\snext" + std::to_string(heading) + "\\f0\\fs20\\b{\\*\\stloverrides\\b}"),
+        std::string::npos)
+        << sheet;
     const size_t entry = sheet.find("{\\s" + std::to_string(heading) + "\\");
     ASSERT_NE(entry, std::string::npos) << sheet;
     const std::string headingEntry = sheet.substr(entry, sheet.find(";}", entry) - entry);
@@ -93,7 +96,8 @@ TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
     doc->Properties.Subject = u"Caf\u00e9";
     const std::string rtf = test::SaveToMemory(*doc, 0);
     EXPECT_NE(rtf.find("{\\title Plain}"), std::string::npos);
-    EXPECT_NE(rtf.find("{\\upr{\\subject Caf\\'e9}{\\*\\ud{\\subject Caf\\u233}}}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\upr{\\subject Caf\\'e9}{\\*\\ud{\\subject Caf\\u233}}}"), std::string::npos)
+        << rtf;
     EXPECT_EQ(rtf.find("autosavedorig"), std::string::npos);
 
     // A safeguard copy records the document's format so that a restore gives it back.
@@ -101,7 +105,7 @@ TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
     safeguard.SafeguardCopy = true;
     doc->FormatCode = 6;
     EXPECT_NE(test::SaveToMemory(*doc, 0, 0, 0, safeguard).find("{\\*\\autosavedorigfmt Plain Text}"),
-              std::string::npos);
+        std::string::npos);
 }
 
 // A document built in code and fragments its body must (or must not) hold.
@@ -112,7 +116,7 @@ struct BodyCase {
     std::vector<std::string> absent;
 };
 
-class RtfBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> {};
+class RtfBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> { };
 
 TEST_P(RtfBody, WritesFragments)
 {
@@ -130,16 +134,16 @@ TEST_P(RtfBody, WritesFragments)
 void BoldWithItalicWord(TDoc& doc)
 {
     TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
-    test::AppendRun(*par, Format({{csBold, 1}}), u"Some ");
-    test::AppendRun(*par, Format({{csItalic, 1}}), u"word");
-    test::AppendRun(*par, Format({{csItalic, 0}}), u"");
+    test::AppendRun(*par, Format({ { csBold, 1 } }), u"Some ");
+    test::AppendRun(*par, Format({ { csItalic, 1 } }), u"word");
+    test::AppendRun(*par, Format({ { csItalic, 0 } }), u"");
     par->AppendCode(pcSpecialChar, scParEnd);
 }
 
 void TwoCentredParagraphs(TDoc& doc)
 {
     TDocBuilder build(doc);
-    for (const char16_t* text : {u"one", u"two"})
+    for (const char16_t* text : { u"one", u"two" })
         build.Add(text)->Format.Set(ppAlignment, 1);
 }
 
@@ -224,10 +228,10 @@ void Bookmark(TDoc& doc)
     TField* hidden = doc.AddMark(NewBookmark(u"secret"));
     hidden->MarkFlags = mfHiddenBookmark;
     TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
-    for (TField* m : {mark, hidden})
+    for (TField* m : { mark, hidden })
         par->AppendCode(pcMarkStart, m->Handle());
     par->AppendText(u"x{y}");
-    for (TField* m : {mark, hidden})
+    for (TField* m : { mark, hidden })
         par->AppendCode(pcMarkEnd, m->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
 }
@@ -276,30 +280,35 @@ void NumberedList(TDoc& doc)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
-    ::testing::Values(
-        BodyCase {"BoldWithItalicWordIsOneGroup", BoldWithItalicWord, {"\\b Some {\\i word}\\par"}, {"\\i0"}},
-        BodyCase {"SameFormatWritesNoParagraphWords", TwoCentredParagraphs, {"\\qc one\\par\r\ntwo\\par"}, {}},
-        BodyCase {"TabsAfterNoTabsAreADiff", TabsAfterNoTabs, {"a\\par\r\n\\tqc\\tldot\\tx1440 b\\par"}, {}},
-        BodyCase {"CyrillicSwitchesFontEntryCjkIsUnicode", CyrillicAndCjk, {"\\f0\\fs24\\'c6\\u19968\\par"}, {}},
-        BodyCase {"AutomaticSpaceAndLineSpacingPairs", SpacingWords, {"\\sl360\\slmult1", "\\sb280\\sbauto1"}, {}},
-        BodyCase {"PageField", PageField, {"p{{\\field{\\*\\fldinst{\\f0  PAGE }}{\\fldrslt{3}}}}\\par"}, {}},
+    ::testing::Values(BodyCase { "BoldWithItalicWordIsOneGroup", BoldWithItalicWord,
+                          { "\\b Some {\\i word}\\par" }, { "\\i0" } },
+        BodyCase {
+            "SameFormatWritesNoParagraphWords", TwoCentredParagraphs, { "\\qc one\\par\r\ntwo\\par" }, {} },
+        BodyCase {
+            "TabsAfterNoTabsAreADiff", TabsAfterNoTabs, { "a\\par\r\n\\tqc\\tldot\\tx1440 b\\par" }, {} },
+        BodyCase {
+            "CyrillicSwitchesFontEntryCjkIsUnicode", CyrillicAndCjk, { "\\f0\\fs24\\'c6\\u19968\\par" }, {} },
+        BodyCase { "AutomaticSpaceAndLineSpacingPairs", SpacingWords,
+            { "\\sl360\\slmult1", "\\sb280\\sbauto1" }, {} },
+        BodyCase {
+            "PageField", PageField, { "p{{\\field{\\*\\fldinst{\\f0  PAGE }}{\\fldrslt{3}}}}\\par" }, {} },
         // The closing braces take the reader back to the first paragraph's format: it is restated.
-        BodyCase {"FieldOverTwoParagraphs", FieldOverTwoParagraphs,
-            {"{\\fldrslt{one\\par\r\n\\qc two}}}}\\qc\\par"}, {}},
-        BodyCase {"FootnoteFollowsItsReference", Footnote,
-            {"a\\cs", "\\chftn{\\footnote\\pard\\plain\\f0\\fs24 note\r\n}", "b\\par"}, {" note\\par"}},
-        BodyCase {"TableRow", TwoCellRow,
-            {"\\trowd\\trgaph108\\trleft0", "\\cellx1000", "\\cellx2000", "\\intbl x\\cell", "y\\cell", "\\row",
-                "\\pard after\\par"},
-            {}},
-        BodyCase {"BookmarkHiddenOnesLeftOut", Bookmark, {"{\\*\\bkmkstart here}x\\{y\\}{\\*\\bkmkend here}"},
-            {"secret"}},
-        BodyCase {"HeaderOfTheSection", HeaderOfTheSection, {"{\\header\\pard\\plain\\f0\\fs24 head\\par\r\n}"},
-            {}},
-        BodyCase {"SectionBreakWritesTheNextSection", TwoSections,
-            {"one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "two\\par"}, {}},
-        BodyCase {"ListParagraphGetsListTextAndListTab", NumberedList, {"{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720"},
-            {}}),
+        BodyCase { "FieldOverTwoParagraphs", FieldOverTwoParagraphs,
+            { "{\\fldrslt{one\\par\r\n\\qc two}}}}\\qc\\par" }, {} },
+        BodyCase { "FootnoteFollowsItsReference", Footnote,
+            { "a\\cs", "\\chftn{\\footnote\\pard\\plain\\f0\\fs24 note\r\n}", "b\\par" }, { " note\\par" } },
+        BodyCase { "TableRow", TwoCellRow,
+            { "\\trowd\\trgaph108\\trleft0", "\\cellx1000", "\\cellx2000", "\\intbl x\\cell", "y\\cell",
+                "\\row", "\\pard after\\par" },
+            {} },
+        BodyCase { "BookmarkHiddenOnesLeftOut", Bookmark,
+            { "{\\*\\bkmkstart here}x\\{y\\}{\\*\\bkmkend here}" }, { "secret" } },
+        BodyCase { "HeaderOfTheSection", HeaderOfTheSection,
+            { "{\\header\\pard\\plain\\f0\\fs24 head\\par\r\n}" }, {} },
+        BodyCase { "SectionBreakWritesTheNextSection", TwoSections,
+            { "one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "two\\par" }, {} },
+        BodyCase { "ListParagraphGetsListTextAndListTab", NumberedList,
+            { "{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720" }, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
@@ -376,13 +385,15 @@ TEST_F(RtfWriter, PicturesAsMetafileOrNative)
     const std::string rtf = test::ReadAll(file);
     // A standard metafile header (in memory, 9 header words, version 3) in hexadecimal text.
     EXPECT_NE(rtf.find("\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003"),
-              std::string::npos) << rtf;
+        std::string::npos)
+        << rtf;
     EXPECT_EQ(rtf.find("\\pngblip"), std::string::npos);
 
     TSaveSettings compact;
     compact.CompactRtf = true;
     const std::string native = test::SaveToMemory(*doc, 0, 0, 0, compact);
-    EXPECT_NE(native.find("\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 89504e47"), std::string::npos);
+    EXPECT_NE(
+        native.find("\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 89504e47"), std::string::npos);
 
     compact.BinaryRtfPictures = true;
     const auto binaryFile = temp.Path() / "b.rtf";
@@ -395,12 +406,13 @@ TEST_F(RtfWriter, FloatingShapeWithClosedWrapPolygon)
     auto doc = test::EmptyDoc();
     TShape& shape = AddPicture(*doc);
     shape.Props.WrapKind = wkSquare;
-    shape.Props.WrapPolygon = {{0, 0}, {21600, 0}, {21600, 10000}, {0, 21600}};
-    shape.Props.PositionRect = TRect {10, 20, 1450, 740};
-    doc->SelectedShapes = {uint32_t(doc->Shapes.size())};
+    shape.Props.WrapPolygon = { { 0, 0 }, { 21600, 0 }, { 21600, 10000 }, { 0, 21600 } };
+    shape.Props.PositionRect = TRect { 10, 20, 1450, 740 };
+    doc->SelectedShapes = { uint32_t(doc->Shapes.size()) };
     const std::string rtf = test::SaveToMemory(*doc, 0, 0, sfSelectedShapes);
     EXPECT_NE(rtf.find("\\shpsel{\\shp{\\*\\shpinst\\shpleft10\\shptop20\\shpright1450\\shpbottom740"),
-              std::string::npos) << rtf;
+        std::string::npos)
+        << rtf;
     EXPECT_NE(rtf.find("\\shpwr2\\shpwrk0\\shpz0\\shpbxignore\\shpbyignore"), std::string::npos);
     EXPECT_NE(rtf.find("{\\sv 8;5;(0,0);(21600,0);(21600,10000);(0,21600);(0,0)}"), std::string::npos);
     EXPECT_NE(rtf.find("{\\sp{\\sn pib}{\\sv {\\pict"), std::string::npos);

@@ -67,7 +67,12 @@ bool EndsLine(const TContentItem& item)
 // The body walker: a TRtfWriter's body state for one write.
 class TRtfBody {
 public:
-    explicit TRtfBody(TRtfWriter& w) : w_(w), doc_(w.doc_), range_(w.out_.Options.Range) {}
+    explicit TRtfBody(TRtfWriter& w)
+        : w_(w)
+        , doc_(w.doc_)
+        , range_(w.out_.Options.Range)
+    {
+    }
 
     void Run();
     void WritePar(int32_t parIndex, int32_t start, int32_t end, bool noParEnd);
@@ -125,7 +130,7 @@ void TRtfBody::MapSections()
         for (int32_t q = first; q <= p; ++q)
             sectionOfPar_[size_t(q)] = section;
         if (section)
-            sectionSpan_[section] = {first, p};
+            sectionSpan_[section] = { first, p };
         first = p + 1;
     }
 }
@@ -156,7 +161,8 @@ void TRtfBody::WriteHeaderFooter(TField* mark, int keyword, const TSection& sect
     const int32_t lastPar = std::min(mark->Range.End.Par, doc_.ParCount() - 1);
     if (firstPar < 0 || firstPar > lastPar)
         return;
-    if (firstPar == lastPar && doc_.ParAt(firstPar)->CharCount <= 1 && SectionOfPar(range_.Start.Par) == &section)
+    if (firstPar == lastPar && doc_.ParAt(firstPar)->CharCount <= 1
+        && SectionOfPar(range_.Start.Par) == &section)
         return;
     w_.PushState();
     w_.OpenKw(keyword);
@@ -177,12 +183,12 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
         ref = startSection->PageSetup;
     const TPageParams& p = section.PageSetup;
     const std::tuple<int32_t, int32_t, int, int> sizes[] = {
-        {p.PageWidth, ref.PageWidth, rk_paperw, rk_pgwsxn},
-        {p.PageHeight, ref.PageHeight, rk_paperh, rk_pghsxn},
-        {p.LeftMargin, ref.LeftMargin, rk_margl, rk_marglsxn},
-        {p.RightMargin, ref.RightMargin, rk_margr, rk_margrsxn},
-        {p.TopMargin, ref.TopMargin, rk_margt, rk_margtsxn},
-        {p.BottomMargin, ref.BottomMargin, rk_margb, rk_margbsxn},
+        { p.PageWidth, ref.PageWidth, rk_paperw, rk_pgwsxn },
+        { p.PageHeight, ref.PageHeight, rk_paperh, rk_pghsxn },
+        { p.LeftMargin, ref.LeftMargin, rk_margl, rk_marglsxn },
+        { p.RightMargin, ref.RightMargin, rk_margr, rk_margrsxn },
+        { p.TopMargin, ref.TopMargin, rk_margt, rk_margtsxn },
+        { p.BottomMargin, ref.BottomMargin, rk_margb, rk_margbsxn },
     };
     for (const auto& [value, reference, docWord, sectionWord] : sizes)
         if (value != reference)
@@ -202,7 +208,7 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
     if (p.PageFlag3 == 0)
         w_.Kw(rk_endnhere);
 
-    static constexpr int kPageFormats[] = {rk_pgndec, rk_pgnlcltr, rk_pgnucltr, rk_pgnlcrm, rk_pgnucrm};
+    static constexpr int kPageFormats[] = { rk_pgndec, rk_pgnlcltr, rk_pgnucltr, rk_pgnlcrm, rk_pgnucrm };
     w_.Kw(kPageFormats[std::min<int>(section.PageNumberFormat, 4)]);
     if (section.PageNumberStart < 0) {
         w_.Kw(rk_pgncont);
@@ -230,12 +236,15 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
 
     const bool firstSection = SectionOfPar(range_.Start.Par) == &section;
     auto isEmpty = [&](const TField* mark) {
-        return !mark || (firstSection && mark->Range.Start.Par == mark->Range.End.Par
-                         && doc_.ParAt(mark->Range.Start.Par)->CharCount <= 1);
+        return !mark
+            || (firstSection && mark->Range.Start.Par == mark->Range.End.Par
+                && doc_.ParAt(mark->Range.Start.Par)->CharCount <= 1);
     };
     const std::tuple<TField*, TField*, TField*, int, int, int, int> pairs[] = {
-        {section.Header, section.EvenHeader, section.FirstHeader, rk_header, rk_headerr, rk_headerl, rk_headerf},
-        {section.Footer, section.EvenFooter, section.FirstFooter, rk_footer, rk_footerr, rk_footerl, rk_footerf},
+        { section.Header, section.EvenHeader, section.FirstHeader, rk_header, rk_headerr, rk_headerl,
+            rk_headerf },
+        { section.Footer, section.EvenFooter, section.FirstFooter, rk_footer, rk_footerr, rk_footerl,
+            rk_footerf },
     };
     for (const auto& [odd, even, firstPage, plainWord, rightWord, leftWord, firstWord] : pairs) {
         if (isEmpty(even)) {
@@ -253,18 +262,18 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
     else if (fn.Position == 2)
         w_.Kw(rk_sftntj);
     w_.KwN(rk_sftnstart, fn.StartNumber);
-    static constexpr int kFootRestart[] = {rk_sftnrstcont, rk_sftnrestart, rk_sftnrstpg};
+    static constexpr int kFootRestart[] = { rk_sftnrstcont, rk_sftnrestart, rk_sftnrstpg };
     w_.Kw(kFootRestart[std::clamp(fn.Restart & 0xFF, 0, 2)]);
-    static constexpr std::pair<int32_t, int> kFootFormats[] = {{0, rk_sftnnar}, {1, rk_sftnnruc}, {2, rk_sftnnrlc},
-        {3, rk_sftnnauc}, {4, rk_sftnnalc}, {9, rk_sftnnchi}};
+    static constexpr std::pair<int32_t, int> kFootFormats[] = { { 0, rk_sftnnar }, { 1, rk_sftnnruc },
+        { 2, rk_sftnnrlc }, { 3, rk_sftnnauc }, { 4, rk_sftnnalc }, { 9, rk_sftnnchi } };
     for (const auto& [format, word] : kFootFormats)
         if (fn.NumberFormat == format)
             w_.Kw(word);
     const TNoteOptions& en = section.EndnoteOptions;
     w_.KwN(rk_saftnstart, en.StartNumber);
     w_.Kw((en.Restart & 0xFF) == 1 ? rk_saftnrestart : rk_saftnrstcont);
-    static constexpr std::pair<int32_t, int> kEndFormats[] = {{0, rk_saftnnar}, {1, rk_saftnnruc},
-        {2, rk_saftnnrlc}, {3, rk_saftnnauc}, {4, rk_saftnnalc}, {9, rk_saftnnchi}};
+    static constexpr std::pair<int32_t, int> kEndFormats[] = { { 0, rk_saftnnar }, { 1, rk_saftnnruc },
+        { 2, rk_saftnnrlc }, { 3, rk_saftnnauc }, { 4, rk_saftnnalc }, { 9, rk_saftnnchi } };
     for (const auto& [format, word] : kEndFormats)
         if (en.NumberFormat == format)
             w_.Kw(word);
@@ -347,7 +356,7 @@ void TRtfBody::WriteRowDef(int32_t parIndex)
             w_.KwN(rk_clpadt, cell.Padding[1]);
             w_.KwN(rk_clpadb, cell.Padding[3] == kUnset32 ? f.Margins[3] : cell.Padding[3]);
             w_.KwN(rk_clpadr, cell.Padding[2] == kUnset32 ? f.Margins[2] : cell.Padding[2]);
-            for (int word : {rk_clpadfl, rk_clpadft, rk_clpadfb, rk_clpadfr})
+            for (int word : { rk_clpadfl, rk_clpadft, rk_clpadfb, rk_clpadfr })
                 w_.KwN(word, 3);
         }
         if (cell.VAlign == 1)
@@ -590,7 +599,8 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
     w_.openMarks_.push_back(mark);
 }
 
-bool TRtfBody::RunIsTemporary(const std::vector<TContentItem>& items, size_t i, size_t j, size_t& closing) const
+bool TRtfBody::RunIsTemporary(
+    const std::vector<TContentItem>& items, size_t i, size_t j, size_t& closing) const
 {
     TCharFormat after = w_.cur_;
     for (size_t k = i; k < j; ++k)
@@ -796,7 +806,7 @@ void TRtfBody::Run()
     // The table structure is written unless the range lies inside one cell.
     w_.tableFlag_ = !doc_.Rows.empty()
         && !(doc_.IsParInTable(range_.Start.Par) && doc_.InSameCell(range_.Start.Par, range_.End.Par)
-             && doc_.ParAt(range_.End.Par)->GetLastChar() != scCellEnd);
+            && doc_.ParAt(range_.End.Par)->GetLastChar() != scCellEnd);
     if (!noInfo) {
         if (doc_.StoryOfPar(range_.Start.Par) == stMain) {
             const TSection* section = SectionOfPar(range_.Start.Par);
@@ -805,8 +815,8 @@ void TRtfBody::Run()
         }
         w_.KwN(rk_fet, w_.out_.HasEndnotes ? 1 : 0);
         if (w_.out_.HasFootnotes || w_.out_.HasEndnotes) {
-            const std::pair<int, int> separators[] = {
-                {rk_ftnsep, rk_chftnsep}, {rk_ftnsepc, rk_chftnsepc}, {rk_aftnsep, rk_chftnsep}, {rk_aftnsepc, rk_chftnsepc}};
+            const std::pair<int, int> separators[] = { { rk_ftnsep, rk_chftnsep },
+                { rk_ftnsepc, rk_chftnsepc }, { rk_aftnsep, rk_chftnsep }, { rk_aftnsepc, rk_chftnsepc } };
             for (const auto& [group, word] : separators) {
                 w_.OpenStar(group);
                 w_.Kw(rk_pard);

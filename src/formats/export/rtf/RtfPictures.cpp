@@ -161,7 +161,8 @@ void TRtfWriter::WriteShape(TShape& shape, int32_t anchorPar)
     KwN(rk_shpright, frame.right);
     KwN(rk_shpbottom, frame.bottom);
     const TRect& page = shape.PageRect;
-    if (page.left != kPropAbsent && !(page.left == 0 && page.right == 0 && page.top == 0 && page.bottom == 0)) {
+    if (page.left != kPropAbsent
+        && !(page.left == 0 && page.right == 0 && page.top == 0 && page.bottom == 0)) {
         const int32_t posh = props.GetProp(spPosH);
         if (posh < 1 || posh > 3) {
             KwN(rk_shpleftpg, page.left);
@@ -191,8 +192,8 @@ void TRtfWriter::WriteShape(TShape& shape, int32_t anchorPar)
     std::sort(pairs.begin(), pairs.end());
     for (const auto& [id, value] : pairs) {
         const std::string_view name = id == spPib ? std::string_view("pib")
-            : id == spWrapPolygonVertices           ? std::string_view("pWrapPolygonVertices")
-                                                    : ShapePropNameById(id);
+            : id == spWrapPolygonVertices         ? std::string_view("pWrapPolygonVertices")
+                                                  : ShapePropNameById(id);
         if (name.empty())
             continue;
         RawText("{\\sp{\\sn ");

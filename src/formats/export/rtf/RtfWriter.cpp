@@ -44,40 +44,59 @@ TDateParts SplitDate(double date)
     const int64_t d = doy - (153 * mp + 2) / 5 + 1;
     const int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    return {int32_t(y), int32_t(m), int32_t(d), int32_t(seconds / 3600), int32_t(seconds / 60 % 60),
-            int32_t(seconds % 60)};
+    return { int32_t(y), int32_t(m), int32_t(d), int32_t(seconds / 3600), int32_t(seconds / 60 % 60),
+        int32_t(seconds % 60) };
 }
 
 int UnderlineKeyword(int32_t style)
 {
     switch (style) {
-    case 0: return rk_ulnone;
-    case 1: return rk_ul;
-    case 2: return rk_ulw;
-    case 3: return rk_uldb;
-    case 4: return rk_uld;
-    case 6: return rk_ulth;
-    case 7: return rk_uldash;
-    case 9: return rk_uldashd;
-    case 10: return rk_uldashdd;
-    case 11: return rk_ulwave;
-    case 20: return rk_ulthd;
-    case 23: return rk_ulthdash;
-    case 25: return rk_ulthdashd;
-    case 26: return rk_ulthdashdd;
-    case 27: return rk_ulhwave;
-    case 39: return rk_ulldash;
-    case 43: return rk_ululdbwave;
-    default: return rk_ulthldash;
+    case 0:
+        return rk_ulnone;
+    case 1:
+        return rk_ul;
+    case 2:
+        return rk_ulw;
+    case 3:
+        return rk_uldb;
+    case 4:
+        return rk_uld;
+    case 6:
+        return rk_ulth;
+    case 7:
+        return rk_uldash;
+    case 9:
+        return rk_uldashd;
+    case 10:
+        return rk_uldashdd;
+    case 11:
+        return rk_ulwave;
+    case 20:
+        return rk_ulthd;
+    case 23:
+        return rk_ulthdash;
+    case 25:
+        return rk_ulthdashd;
+    case 26:
+        return rk_ulthdashdd;
+    case 27:
+        return rk_ulhwave;
+    case 39:
+        return rk_ulldash;
+    case 43:
+        return rk_ululdbwave;
+    default:
+        return rk_ulthldash;
     }
 }
 
 int BorderStyleKeyword(int32_t style)
 {
-    static constexpr int kWords[] = {rk_brdrs, rk_brdrs, rk_brdrth, rk_brdrdb, rk_brdrs, rk_brdrhair, rk_brdrdot,
-        rk_brdrdash, rk_brdrdashd, rk_brdrdashdd, rk_brdrtriple, rk_brdrtnthsg, rk_brdrthtnsg, rk_brdrtnthtnsg,
-        rk_brdrtnthmg, rk_brdrthtnmg, rk_brdrtnthtnmg, rk_brdrtnthlg, rk_brdrthtnlg, rk_brdrtnthtnlg, rk_brdrwavy,
-        rk_brdrwavydb, rk_brdrdashsm, rk_brdrdashdotstr, rk_brdremboss, rk_brdrengrave, rk_brdroutset, rk_brdrinset};
+    static constexpr int kWords[] = { rk_brdrs, rk_brdrs, rk_brdrth, rk_brdrdb, rk_brdrs, rk_brdrhair,
+        rk_brdrdot, rk_brdrdash, rk_brdrdashd, rk_brdrdashdd, rk_brdrtriple, rk_brdrtnthsg, rk_brdrthtnsg,
+        rk_brdrtnthtnsg, rk_brdrtnthmg, rk_brdrthtnmg, rk_brdrtnthtnmg, rk_brdrtnthlg, rk_brdrthtnlg,
+        rk_brdrtnthtnlg, rk_brdrwavy, rk_brdrwavydb, rk_brdrdashsm, rk_brdrdashdotstr, rk_brdremboss,
+        rk_brdrengrave, rk_brdroutset, rk_brdrinset };
     if (style == kNoBorderStyle)
         return rk_brdrnone;
     if (style >= 0 && size_t(style) < std::size(kWords))
@@ -87,7 +106,9 @@ int BorderStyleKeyword(int32_t style)
 
 } // namespace
 
-TRtfWriter::TRtfWriter(TDocSaveState& state) : out_(state), doc_(state.Doc)
+TRtfWriter::TRtfWriter(TDocSaveState& state)
+    : out_(state)
+    , doc_(state.Doc)
 {
     cur_ = DefaultCharFormat();
     lastPar_ = DefaultParFormat();
@@ -350,7 +371,7 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& f, const TParFormat& ref)
     if (differs(ppRightIndent))
         KwN(rk_ri, f.Get(ppRightIndent));
     if (differs(ppAlignment)) {
-        static constexpr int kAlign[] = {rk_ql, rk_qc, rk_qr, rk_qj};
+        static constexpr int kAlign[] = { rk_ql, rk_qc, rk_qr, rk_qj };
         Kw(kAlign[std::clamp(f.Get(ppAlignment), 0, 3)]);
     }
     if (differs(ppKeepWithNext))
@@ -372,7 +393,8 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& f, const TParFormat& ref)
     if (differs(ppNoHyphenation))
         KwOnOff(rk_hyphpar, f.Get(ppNoHyphenation) == 0);
     for (const auto& [prop, sizeWord, autoWord] :
-         {std::tuple {int(ppSpaceBefore), int(rk_sb), int(rk_sbauto)}, std::tuple {int(ppSpaceAfter), int(rk_sa), int(rk_saauto)}}) {
+        { std::tuple { int(ppSpaceBefore), int(rk_sb), int(rk_sbauto) },
+            std::tuple { int(ppSpaceAfter), int(rk_sa), int(rk_saauto) } }) {
         if (!differs(prop))
             continue;
         if (f.Get(prop) == kAutoSpace) {
@@ -437,8 +459,8 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& f, const TParFormat& ref)
         Kw(rk_collapsedh);
     if (differs(ppBorders) && f.Get(ppBorders) > 0) {
         const TBorderSet& set = GetBorderSet(f.Get(ppBorders));
-        static constexpr std::pair<int, int> kSides[] = {
-            {bsTop, rk_brdrt}, {bsLeft, rk_brdrl}, {bsBottom, rk_brdrb}, {bsRight, rk_brdrr}, {bsBetween, rk_brdrbtw}};
+        static constexpr std::pair<int, int> kSides[] = { { bsTop, rk_brdrt }, { bsLeft, rk_brdrl },
+            { bsBottom, rk_brdrb }, { bsRight, rk_brdrr }, { bsBetween, rk_brdrbtw } };
         for (const auto& [side, word] : kSides)
             if (set.Sides[side].Style != kNoBorderStyle)
                 WriteBorder(word, set.Sides[side], true);
@@ -458,9 +480,8 @@ void TRtfWriter::WriteParFormat(const TParFormat& format)
         changed += format.Get(prop) != lastPar_.Get(prop);
         fromDefault += format.Get(prop) != def.Get(prop);
     }
-    auto unchangedOr = [&](int prop, auto ok) {
-        return format.Get(prop) == lastPar_.Get(prop) || ok(format.Get(prop));
-    };
+    auto unchangedOr
+        = [&](int prop, auto ok) { return format.Get(prop) == lastPar_.Get(prop) || ok(format.Get(prop)); };
     const bool diffOnly = changed <= fromDefault
         && unchangedOr(ppList, [](int32_t v) { return v != 0 && v != kUnset32; })
         && unchangedOr(ppKeepWithNext, [](int32_t v) { return v == 1; })
@@ -492,7 +513,7 @@ void TRtfWriter::WriteFontTable()
     for (auto& [handle, use] : out_.Fonts)
         fonts.emplace_back(handle, &use);
     std::sort(fonts.begin(), fonts.end(),
-              [](const auto& a, const auto& b) { return (a.first & 0xFFFFFF) < (b.first & 0xFFFFFF); });
+        [](const auto& a, const auto& b) { return (a.first & 0xFFFFFF) < (b.first & 0xFFFFFF); });
     int32_t entry = 0;
     for (auto& [handle, use] : fonts) {
         uint32_t mask = use->CharsetMask & ((1u << kRtfCharsetCount) - 1);
@@ -619,8 +640,9 @@ void TRtfWriter::WriteStyleSheet()
     if (!out_.HasFlag(sfNoDocInfo)) {
         const int32_t n = charStyleBase_;
         RawText("{\\*\\cs" + std::to_string(n) + "\\additive Default Paragraph Font;}");
-        const std::pair<const TCharFormat*, const char*> noteStyles[] = {
-            {&doc_.FootnoteRefFormat, "Footnote Reference"}, {&doc_.EndnoteRefFormat, "Endnote Reference"}};
+        const std::pair<const TCharFormat*, const char*> noteStyles[]
+            = { { &doc_.FootnoteRefFormat, "Footnote Reference" },
+                  { &doc_.EndnoteRefFormat, "Endnote Reference" } };
         int32_t number = n + 1;
         for (const auto& [format, name] : noteStyles) {
             RawWord("{\\*\\cs" + std::to_string(number++) + "\\additive\\sbasedon" + std::to_string(n));
@@ -772,8 +794,8 @@ void TRtfWriter::WriteInfo()
     // A safeguard copy remembers the document's own file and format, which a restore gives back.
     if (out_.Settings.SafeguardCopy) {
         StarString(rk_autosavedorigname, out_.Options.FileName.u16string());
-        static constexpr const char16_t* kFormatNames[] = {u"Rich Text Format", u"MS Word DOC", u"MS Word DOCX",
-            u"OpenDocument ODF", u"Encrypted Document", u"Windows Write", u"Plain Text"};
+        static constexpr const char16_t* kFormatNames[] = { u"Rich Text Format", u"MS Word DOC",
+            u"MS Word DOCX", u"OpenDocument ODF", u"Encrypted Document", u"Windows Write", u"Plain Text" };
         const int32_t format = std::clamp(doc_.FormatCode, 0, 6);
         StarString(rk_autosavedorigfmt, kFormatNames[format]);
     }
@@ -784,12 +806,14 @@ void TRtfWriter::WriteInfo()
     WriteDateGroup(rk_creatim, p.CreationTime);
     if (p.RevisionTime != p.CreationTime)
         WriteDateGroup(rk_revtim, p.RevisionTime);
-    const std::pair<int, const std::u16string*> strings[] = {{rk_title, &p.Title}, {rk_subject, &p.Subject},
-        {rk_author, &p.Author}, {rk_keywords, &p.Keywords}, {rk_doccomm, &p.Comments}};
+    const std::pair<int, const std::u16string*> strings[]
+        = { { rk_title, &p.Title }, { rk_subject, &p.Subject }, { rk_author, &p.Author },
+              { rk_keywords, &p.Keywords }, { rk_doccomm, &p.Comments } };
     for (const auto& [word, text] : strings)
         if (!text->empty())
             InfoString(word, *text, true);
-    const bool caret = out_.Settings.SafeguardCopy || (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy));
+    const bool caret
+        = out_.Settings.SafeguardCopy || (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy));
     if (caret) {
         const TTextPos& pos = doc_.EditedHeaderFooter ? doc_.SavedCaret : doc_.Caret;
         if (pos.Par > 0)
@@ -823,8 +847,8 @@ void TRtfWriter::WriteSettings()
         Kw(rk_ftnbj);
     else if (fn.Position == 2)
         Kw(rk_ftntj);
-    static constexpr std::pair<int32_t, int> kFootFormats[] = {{0, rk_ftnnar}, {1, rk_ftnnruc}, {2, rk_ftnnrlc},
-        {3, rk_ftnnauc}, {4, rk_ftnnalc}, {9, rk_ftnnchi}};
+    static constexpr std::pair<int32_t, int> kFootFormats[] = { { 0, rk_ftnnar }, { 1, rk_ftnnruc },
+        { 2, rk_ftnnrlc }, { 3, rk_ftnnauc }, { 4, rk_ftnnalc }, { 9, rk_ftnnchi } };
     for (const auto& [format, word] : kFootFormats)
         if (fn.NumberFormat == format)
             Kw(word);
@@ -847,8 +871,8 @@ void TRtfWriter::WriteSettings()
         Kw(rk_aendnotes);
     else if (en.Position == 3)
         Kw(rk_aenddoc);
-    static constexpr std::pair<int32_t, int> kEndFormats[] = {{0, rk_aftnnar}, {1, rk_aftnnruc}, {2, rk_aftnnrlc},
-        {3, rk_aftnnauc}, {4, rk_aftnnalc}, {9, rk_aftnnchi}};
+    static constexpr std::pair<int32_t, int> kEndFormats[] = { { 0, rk_aftnnar }, { 1, rk_aftnnruc },
+        { 2, rk_aftnnrlc }, { 3, rk_aftnnauc }, { 4, rk_aftnnalc }, { 9, rk_aftnnchi } };
     for (const auto& [format, word] : kEndFormats)
         if (en.NumberFormat == format)
             Kw(word);

@@ -104,7 +104,7 @@ public:
     void Hex(uint8_t b)
     {
         static constexpr char kDigits[] = "0123456789abcdef";
-        const char text[4] = {'\\', '\'', kDigits[b >> 4], kDigits[b & 15]};
+        const char text[4] = { '\\', '\'', kDigits[b >> 4], kDigits[b & 15] };
         out_.WriteBytes(text, 4);
         needsDelimiter_ = false;
     }
@@ -174,7 +174,7 @@ public:
         TParFormat par;
     };
     std::vector<TSavedState> stack_;
-    void PushState() { stack_.push_back({cur_, charsetIndex_, lastPar_}); }
+    void PushState() { stack_.push_back({ cur_, charsetIndex_, lastPar_ }); }
     void PopState()
     {
         cur_ = stack_.back().chars;

@@ -72,8 +72,8 @@ std::vector<uint8_t> MakeBitmapWmf(const TRaster& bitmap)
     Record(out, 3, 0, maxRecord); // end of file
 
     std::vector<uint8_t> header;
-    Put16(header, 1);      // in memory
-    Put16(header, 9);      // header words
+    Put16(header, 1); // in memory
+    Put16(header, 9); // header words
     Put16(header, 0x0300); // version
     Put32(header, uint32_t(out.size() / 2));
     Put16(header, 0); // objects

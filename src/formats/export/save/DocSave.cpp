@@ -39,7 +39,10 @@ constexpr const char* kCreateErrorText = "Cannot create file \"%s\".";
 // Output
 
 TDocSaveState::TDocSaveState(TDoc& doc, const TDocSavingOptions& options, const TSaveSettings& settings)
-    : Doc(doc), Options(options), Settings(settings), buffer_(kOutputBufferSize)
+    : Doc(doc)
+    , Options(options)
+    , Settings(settings)
+    , buffer_(kOutputBufferSize)
 {
 }
 
@@ -65,7 +68,8 @@ void TDocSaveState::FlushOutput()
     } else if (!file_ || !file_->Write(buffer_.data(), size_)) {
         // The temporary file cannot take the bytes (disk full, quota, I/O error). The old file is
         // untouched; Retry starts the save over in a fresh temporary file.
-        const int answer = ShowMessageBoxFmtW(kWriteErrorText, Options.FileName.u16string(), mkError, mbCancelRetry);
+        const int answer
+            = ShowMessageBoxFmtW(kWriteErrorText, Options.FileName.u16string(), mkError, mbCancelRetry);
         if (answer == mrRetry)
             throw ESaveRetry();
         throw ESaveAbort();
@@ -157,7 +161,7 @@ void AddParFormatColors(TDocSaveState& state, const TParFormat& format)
 
 void AddCharFormat(TDocSaveState& state, const TCharFormat& format)
 {
-    for (int slot : {csUnderlineColor, csColor, csHighlight})
+    for (int slot : { csUnderlineColor, csColor, csHighlight })
         if (format[slot] != kUnset32)
             state.AddColor(format[slot]);
     if (format[csFont] != kUnset32 && format[csFont] != 0)
@@ -179,7 +183,8 @@ void ScanParagraph(TDocSaveState& state, const TPar& par, bool scanCharsets)
             if (code == csFont) {
                 font = state.ResolveFont(value);
                 use = &state.UseFont(font);
-            } else if ((code == csUnderlineColor || code == csColor || code == csHighlight) && value != kUnset32) {
+            } else if ((code == csUnderlineColor || code == csColor || code == csHighlight)
+                && value != kUnset32) {
                 state.AddColor(value);
             }
             continue;
@@ -208,9 +213,10 @@ void CollectSaveTables(TDocSaveState& state)
         TCharFormat effectiveChar;
         TParFormat effectivePar;
         style.GetEffectiveFormat(&effectiveChar, &effectivePar);
-        for (const TParFormat* format : std::array<const TParFormat*, 2> {&style.ParFormat, &effectivePar})
+        for (const TParFormat* format : std::array<const TParFormat*, 2> { &style.ParFormat, &effectivePar })
             AddParFormatColors(state, *format);
-        for (const TCharFormat* format : std::array<const TCharFormat*, 2> {&style.CharFormat, &effectiveChar})
+        for (const TCharFormat* format :
+            std::array<const TCharFormat*, 2> { &style.CharFormat, &effectiveChar })
             AddCharFormat(state, *format);
         if (style.HasList())
             state.MarkListUsed(ListOfHandle(effectivePar.List()));
@@ -238,7 +244,7 @@ void CollectSaveTables(TDocSaveState& state)
         for (const TListLevel& level : list->Levels) {
             if (level.CharFormat[csFont] != kUnset32 && level.CharFormat[csFont] != 0)
                 state.UseFont(state.ResolveFont(level.CharFormat[csFont]));
-            for (int slot : {csUnderlineColor, csColor})
+            for (int slot : { csUnderlineColor, csColor })
                 if (level.CharFormat[slot] != kUnset32)
                     state.AddColor(level.CharFormat[slot]);
         }
@@ -336,7 +342,8 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
     if (state.ToFile()) {
         file = std::make_unique<TAtomicFileWriter>(target);
         if (file->Error()) {
-            const int answer = ShowMessageBoxFmtW(kCreateErrorText, target.u16string(), mkError, mbCancelRetry);
+            const int answer
+                = ShowMessageBoxFmtW(kCreateErrorText, target.u16string(), mkError, mbCancelRetry);
             if (answer == mrRetry)
                 throw ESaveRetry();
             return srFailed;
@@ -396,8 +403,10 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     const bool showProgress = state.ToFile();
     if (showProgress) {
         const TTextRange& range = state.Options.Range;
-        const char* caption = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
-        Progress().Begin(FormatText(caption, target.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
+        const char* caption
+            = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
+        Progress().Begin(
+            FormatText(caption, target.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;

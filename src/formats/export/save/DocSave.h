@@ -14,31 +14,31 @@ class TDoc;
 
 // Bits of TDocSavingOptions::Flags.
 enum TSaveFlag : uint8_t {
-    sfCopy = 1 << 0,              // the output does not become the document's saved state
-    sfWebPage = 1 << 1,           // write HTML whatever the format
+    sfCopy = 1 << 0, // the output does not become the document's saved state
+    sfWebPage = 1 << 1, // write HTML whatever the format
     sfRtfNoParAfterCell = 1 << 2, // a range ending with a cell end gets no paragraph end after it
-    sfRtfKeepRowOpen = 1 << 3,    // a range ending with a cell end does not close the row
-    sfRtfNoMarks = 1 << 4,        // no fields, bookmarks, notes or shape anchors
-    sfSelectedShapes = 1 << 5,    // only the selected shapes
-    sfNoDocInfo = 1 << 6,         // no document information, settings, section properties
+    sfRtfKeepRowOpen = 1 << 3, // a range ending with a cell end does not close the row
+    sfRtfNoMarks = 1 << 4, // no fields, bookmarks, notes or shape anchors
+    sfSelectedShapes = 1 << 5, // only the selected shapes
+    sfNoDocInfo = 1 << 6, // no document information, settings, section properties
 };
 
 // Results of SaveDocument and of the writers.
 enum TSaveResult : int {
     srOk = 0,
     srUnsupported = 1, // no writer of that format in this build; nothing was written
-    srFailed = 2,      // stopped by an error, a cancel or an exception
+    srFailed = 2, // stopped by an error, a cancel or an exception
 };
 
 // What a save takes from the user's options and the document beyond the options record.
 struct TSaveSettings {
-    int32_t LineBreakStyle = -1;    // plain text: 0 CR LF, 1 CR, 2 LF, 3 LF CR; -1 the document's
-    bool CompactRtf = false;        // "Save compact RTF documents"
+    int32_t LineBreakStyle = -1; // plain text: 0 CR LF, 1 CR, 2 LF, 3 LF CR; -1 the document's
+    bool CompactRtf = false; // "Save compact RTF documents"
     bool BinaryRtfPictures = false; // "Save binary graphic data to RTF documents"
     bool SaveCaretPosition = false; // "Save cursor position to document files"
-    bool SafeguardCopy = false;     // the safeguard copy is being written
-    bool CompactDocument = false;   // the document is program data kept as compact RTF
-    bool PartialSave = false;       // only a part of the document is being saved (a selection)
+    bool SafeguardCopy = false; // the safeguard copy is being written
+    bool CompactDocument = false; // the document is program data kept as compact RTF
+    bool PartialSave = false; // only a part of the document is being saved (a selection)
 };
 
 // Writes the document as the options say. Destination 0 writes the file named by the options'
@@ -54,8 +54,8 @@ TTextRange MainTextRange(const TDoc& doc);
 class TDocSaver final : public IDocSaver {
 public:
     int Save(TDoc& doc, TDocSavingOptions& options) override { return SaveDocument(doc, options); }
-    void CloseFileHandle(TDoc&) override {}
-    void ActivateWindow(TDoc&) override {}
+    void CloseFileHandle(TDoc&) override { }
+    void ActivateWindow(TDoc&) override { }
 };
 
 } // namespace vel

@@ -38,12 +38,13 @@ public:
 
 // The character sets of the RTF font table by index (CodePageClassOfChar numbers them alike).
 inline constexpr int kRtfCharsetCount = 9;
-inline constexpr std::array<int32_t, kRtfCharsetCount> kRtfCharsets = {2, 238, 204, 0, 161, 162, 177, 178, 186};
+inline constexpr std::array<int32_t, kRtfCharsetCount> kRtfCharsets
+    = { 2, 238, 204, 0, 161, 162, 177, 178, 186 };
 inline constexpr int kWesternCharsetIndex = 3;
 
 // How a font is used in the saved range.
 struct TFontUse {
-    uint32_t CharsetMask = 0;                       // bit i: used with character set index i
+    uint32_t CharsetMask = 0; // bit i: used with character set index i
     std::array<int32_t, kRtfCharsetCount> Entry {}; // font-table entry number per character set index
     bool Symbol = false;
     std::u16string Name;
@@ -109,7 +110,7 @@ public:
     std::vector<int32_t> Colors; // sorted; entry 0 the automatic colour
     std::map<TFontHandle, TFontUse> Fonts;
     std::map<const TAutoList*, int32_t> ListNumbers; // used lists and their save numbers, 1...
-    std::vector<const TAutoList*> UsedLists;          // in number order
+    std::vector<const TAutoList*> UsedLists; // in number order
 
     // The colour table index of a colour (0 for automatic and unknown colours).
     int32_t ColorIndex(int32_t colour) const;

@@ -35,7 +35,8 @@ bool IsRowEndPar(const TDoc& doc, int32_t index)
 }
 
 // Appends one paragraph character as plain text.
-void MapChar(const TDoc& doc, int32_t parIndex, char16_t c, std::u16string_view lineBreak, std::u16string& out)
+void MapChar(
+    const TDoc& doc, int32_t parIndex, char16_t c, std::u16string_view lineBreak, std::u16string& out)
 {
     switch (c) {
     case scParEnd:
@@ -104,7 +105,8 @@ void EncodePlainText(std::u16string_view text, int32_t encoding, std::string& ou
             const char16_t c = text[i];
             // A high surrogate followed by a low one is one character of four bytes; an unpaired
             // surrogate keeps its three-byte form so nothing of the text is dropped.
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                && text[i + 1] <= 0xDFFF) {
                 AppendUtf8(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), out);
                 ++i;
             } else {
@@ -147,7 +149,7 @@ namespace {
 
 // Writes one paragraph from `first` to `end` (character positions).
 void WritePlainTextPar(TDocSaveState& state, int32_t parIndex, int32_t first, int32_t end, bool whole,
-                       std::u16string& units, std::string& bytes)
+    std::u16string& units, std::string& bytes)
 {
     const TDoc& doc = state.Doc;
     const TPar& par = *doc.ParAt(parIndex);
@@ -178,7 +180,8 @@ int WritePlainText(TDocSaveState& state)
 {
     const TDoc& doc = state.Doc;
     TTextRange range = state.Options.Range;
-    if (range.Start.Par < 0 || range.End.Par >= doc.ParCount() || ComparePositions(range.Start, range.End) > 0)
+    if (range.Start.Par < 0 || range.End.Par >= doc.ParCount()
+        || ComparePositions(range.Start, range.End) > 0)
         return 0;
     const int32_t encoding = state.Options.TextEncoding;
     bool lastWhole = false;
