@@ -19,6 +19,9 @@
 
 namespace vel {
 
+// The main story's last paragraph is placed, and its whole row when it ends a table.
+bool MainStoryPlaced(TDoc& doc);
+
 namespace {
 
 enum : int { kBandContinue = 0, kBandPageDone = 1, kBandRestart = 2 };
@@ -317,7 +320,7 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
 
     int result = kBandPageDone;
     bool sectionEnded = false, stop = false;
-    const bool mainDoneAtStart = IsParPlaced(doc, doc.LastParOfStory(stMain));
+    const bool mainDoneAtStart = MainStoryPlaced(doc);
     int32_t x = 0;
     for (int32_t col = 0; col < columns && !stop; ++col) {
         TBox* column = AllocBox(band, bkPlain);
@@ -363,7 +366,7 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
             page.NextEndnoteNumber = bandSection->EndnoteOptions.StartNumber;
         }
         PlaceNotes(*column, stFootnotes);
-        const bool mainDone = IsParPlaced(doc, doc.LastParOfStory(stMain));
+        const bool mainDone = MainStoryPlaced(doc);
         if (!HasNoteRanges(page.PendingFootnotes) && HasNoteRanges(page.PendingEndnotes)
             && (!print || endedKind >= 0 || mainDone))
             PlaceNotes(*column, stEndnotes);
@@ -582,9 +585,23 @@ bool IsParPlaced(TDoc& doc, int32_t index)
     return last->Box != nullptr && last->EndChar() >= par->CharCount;
 }
 
+bool MainStoryPlaced(TDoc& doc)
+{
+    const int32_t last = doc.LastParOfStory(stMain);
+    if (!IsParPlaced(doc, last))
+        return false;
+    // A row's end mark is placed with the row's first piece; a split row is done only when every cell
+    // paragraph is.
+    if (doc.IsParInTable(last))
+        for (int32_t p = doc.FirstParOfRow(last); p < last; ++p)
+            if (!IsParPlaced(doc, p))
+                return false;
+    return true;
+}
+
 bool IsMainTextDone(TDoc& doc)
 {
-    if (!IsParPlaced(doc, doc.LastParOfStory(stMain)))
+    if (!MainStoryPlaced(doc))
         return false;
     const TPage* page = PageAt(doc, PageCount(doc) - 1);
     return !page || !NotesPending(*page);

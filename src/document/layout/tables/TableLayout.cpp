@@ -392,12 +392,13 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
     TTableBox* earlier = FindTableBoxOnEarlierPage(doc, *tb);
     if (earlier) {
         prevCells = CollectLastRowCells(*earlier);
-        if (!prevCells.empty() && AreCellsComplete(prevCells, false))
+        if (!prevCells.empty() && AreCellsComplete(prevCells, false)) {
             r = size_t(MaxRowNumber(prevCells) + 1);
-        else if (!prevCells.empty())
+            while (r < rowCount && doc.ParAt(spans[r].End) && IsPlaced(*doc.ParAt(spans[r].End)))
+                ++r;
+            prevCells.clear();
+        } else if (!prevCells.empty())
             r = size_t(std::max(MaxRowNumber(prevCells), 0));
-        while (r < rowCount && doc.ParAt(spans[r].End) && IsPlaced(*doc.ParAt(spans[r].End)))
-            ++r;
         if (!rows.empty())
             ResolveTableBorders(rows.front()->Format.LayoutWidth, rows);
     } else {

@@ -1,0 +1,241 @@
+#include "document/layout/pages/PageFixture.h"
+
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pages/LayoutDump.h"
+#include "document/layout/tables/TableLayout.h"
+#include "document/model/ParContent.h"
+#include "document/tables/TableRow.h"
+
+namespace vel::test {
+namespace {
+
+class TableLayoutTest : public PageTest {
+protected:
+    TPar& Cell(const std::u16string& text, bool cellEnd = true)
+    {
+        TPar& par = Add(text);
+        par.Format.Set(ppInTable, 1);
+        if (cellEnd) {
+            par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
+            par.CharCount -= 1;
+            par.AppendCode(pcCellEnd, 0);
+            par.ContentChanged();
+        }
+        return par;
+    }
+    // Closes a row of cells with the given right edges.
+    TTableRow* RowEnd(std::vector<int32_t> rights, int32_t left = 0)
+    {
+        auto row = std::make_unique<TTableRow>();
+        InitNewRowFormat(row->Format, int32_t(rights.size()));
+        row->Format.WidthPct = 0;
+        row->Format.Left = left;
+        for (size_t i = 0; i < rights.size(); ++i)
+            row->Format.Cells[i].Right = rights[i];
+        TTableRow* raw = doc->AddRow(std::move(row));
+        TPar& par = Add(u"");
+        par.Format.Set(ppInTable, 1);
+        par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
+        par.CharCount -= 1;
+        par.AppendCode(pcRowEnd, raw->Handle());
+        par.ContentChanged();
+        doc->ResetTableCaches();
+        return raw;
+    }
+    // A one-cell row of `lines` one-line paragraphs.
+    TTableRow* TallRow(int lines)
+    {
+        for (int i = 1; i < lines; ++i)
+            Cell(u"line", false);
+        Cell(u"end");
+        return RowEnd({ 3000 });
+    }
+    const TCellBox* CellOf(int32_t par) const { return GetCellBox(doc->ParAt(par)->Lines.front()->Box); }
+};
+
+struct TSplitCase {
+    const char* name;
+    bool cantSplit;
+    int view;
+    int32_t pageOfFirstLine;
+};
+
+class RowSplitTest : public TableLayoutTest, public ::testing::WithParamInterface<TSplitCase> {};
+
+TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
+{
+    doc->ViewMode = uint8_t(GetParam().view);
+    AddLines(8);
+    TTableRow* row = TallRow(3);
+    row->Format.CantSplit = GetParam().cantSplit;
+    Add(u"after");
+    if (doc->ViewMode != 0) {
+        FirstSection().PageSetup.PageHeight = 0; // the draft page is one strip; nothing to test there
+        GTEST_SKIP();
+    }
+    Layout();
+    EXPECT_EQ(PageOfLine(1, 0), GetParam().pageOfFirstLine);
+    EXPECT_EQ(PageOfLine(3, 0), 1);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowSplitTest,
+    ::testing::Values(TSplitCase { "MaySplit", false, 0, 0 }, TSplitCase { "CantSplit", true, 0, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableLayoutTest, RowTallerThanThePageSplitsAtThePageTopEvenWhenItMayNot)
+{
+    TTableRow* row = TallRow(14);
+    row->Format.CantSplit = 1;
+    Layout();
+    EXPECT_EQ(PageOfLine(0, 0), 0);
+    EXPECT_EQ(PageOfLine(13, 0), 1) << DumpLayout(*doc);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+TEST_F(TableLayoutTest, HeadingRowsRepeatOnTheNextPage)
+{
+    Cell(u"Heading");
+    RowEnd({ 3000 })->Format.HeaderRow = 1;
+    for (int i = 0; i < 12; ++i) {
+        Cell(u"row");
+        RowEnd({ 3000 });
+    }
+    Layout();
+    ASSERT_GE(Pages(), 2);
+    const TTableBox* first = GetTableBox(doc->ParAt(0)->Lines.front()->Box);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->HeadingRows, 1);
+    EXPECT_GT(first->HeadingHeight, 0);
+    EXPECT_TRUE(first->Flags & bfTableStart);
+    // The first row continued on page 2 starts below the room kept for the repeated heading.
+    int32_t par = 2;
+    while (PageOfLine(par, 0) == 0)
+        par += 2;
+    const TCellBox* cont = CellOf(par);
+    const TTableBox* second = GetTableBox(const_cast<TCellBox*>(cont));
+    EXPECT_FALSE(second->Flags & bfTableStart);
+    EXPECT_EQ(cont->Rect.top, first->HeadingHeight);
+    EXPECT_EQ(second->HeadingHeight, first->HeadingHeight);
+    EXPECT_TRUE(Page(1)->Flags & bfRepeatsHeading);
+    EXPECT_FALSE(Page(0)->Flags & bfRepeatsHeading);
+}
+
+struct TAlignCase {
+    const char* name;
+    int32_t align;
+    int32_t left;
+    int view;
+    int32_t expectedLeft; // of the first cell, relative to the table box's left inset
+};
+
+class TableAlignTest : public TableLayoutTest, public ::testing::WithParamInterface<TAlignCase> {};
+
+TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
+{
+    SetPage(FirstSection(), 10200, 3840, 600, 720); // 9000 twips of text width
+    doc->ViewMode = uint8_t(GetParam().view);
+    Cell(u"a");
+    Cell(u"b");
+    TTableRow* row = RowEnd({ GetParam().left + 1500, GetParam().left + 3000 }, GetParam().left);
+    row->Format.Align = GetParam().align;
+    Layout();
+    const TCellBox* cell = CellOf(0);
+    const TTableBox* table = GetTableBox(const_cast<TCellBox*>(cell));
+    EXPECT_EQ(cell->Rect.left - table->Inset.left, GetParam().expectedLeft);
+    EXPECT_EQ(table->TableRect.Width(), 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TableAlignTest,
+    ::testing::Values(TAlignCase { "Centred", 1, 0, 0, 3000 }, TAlignCase { "Right", 2, 0, 0, 6000 },
+        TAlignCase { "LeftNegativeKept", 0, -300, 0, -300 }, TAlignCase { "LeftNegativeDraft", 0, -300, 1, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TEdgeCase {
+    const char* name;
+    int32_t rightOfFirst, leftOfSecond; // the shared edge as each cell sees it
+    int32_t widthA, widthB;
+    int32_t styleA;
+    int32_t expectA, expectB; // EdgeWidth of the first cell's right and the second cell's left side
+};
+
+class BorderEdgeTest : public ::testing::TestWithParam<TEdgeCase> {};
+
+TEST_P(BorderEdgeTest, NearlyEqualEdgesTakeTheWidestBorder)
+{
+    const TEdgeCase& c = GetParam();
+    TTableRow a, b;
+    InitNewRowFormat(a.Format, 2);
+    InitNewRowFormat(b.Format, 1);
+    a.Format.WidthPct = b.Format.WidthPct = 0;
+    a.Format.Cells[0].Right = c.rightOfFirst;
+    a.Format.Cells[1].Right = 6000;
+    b.Format.Left = c.leftOfSecond;
+    b.Format.Cells[0].Right = 6000;
+    a.Format.Cells[0].Borders[bsRight].Width = c.widthA;
+    a.Format.Cells[0].Borders[bsRight].Style = c.styleA;
+    b.Format.Cells[0].Borders[bsLeft].Width = c.widthB;
+    for (TTableRow* r : { &a, &b })
+        r->Format.Cells[0].Borders[bsBottom].Style = r == &a ? c.styleA : 1;
+    a.Format.Cells[0].Borders[bsBottom].Width = 45;
+    ResolveTableBorders(9000, { &a, &b });
+    EXPECT_EQ(a.Format.Cells[0].Borders[bsRight].EdgeWidth, c.expectA);
+    EXPECT_EQ(b.Format.Cells[0].Borders[bsLeft].EdgeWidth, c.expectB);
+    // Horizontal row lines count every drawn border, style 0 included.
+    EXPECT_EQ(b.Format.Cells[0].Borders[bsTop].EdgeWidth, 45);
+    EXPECT_EQ(a.Format.Cells[1].Borders[bsBottom].EdgeWidth, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BorderEdgeTest,
+    ::testing::Values(TEdgeCase { "SameEdge", 3000, 3000, 15, 30, 1, 30, 30 },
+        TEdgeCase { "ThreeApartIsOneEdge", 3000, 3003, 15, 30, 1, 30, 30 },
+        TEdgeCase { "FourApartAreTwoEdges", 3000, 3004, 15, 30, 1, 15, 30 },
+        TEdgeCase { "StyleZeroDoesNotCountVertically", 3000, 3000, 60, 30, 0, 30, 30 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergedBorderTest, GroupDrawsOneBottomBorderAtItsLastRow)
+{
+    TTableRow r1, r2, r3;
+    for (TTableRow* r : { &r1, &r2, &r3 }) {
+        InitNewRowFormat(r->Format, 1);
+        r->Format.WidthPct = 0;
+        r->Format.Cells[0].Right = 2000;
+    }
+    r1.Format.Cells[0].MergeFirst = r1.Format.Cells[0].Merged = 1;
+    r1.Format.Cells[0].Borders[bsBottom].Width = 40;
+    r2.Format.Cells[0].Merged = r3.Format.Cells[0].Merged = 1;
+    ResolveTableBorders(9000, { &r1, &r2, &r3 });
+    EXPECT_EQ(r2.Format.Cells[0].Borders[bsTop].DrawnWidth, 0);
+    EXPECT_EQ(r2.Format.Cells[0].Borders[bsBottom].DrawnWidth, 0);
+    EXPECT_EQ(r3.Format.Cells[0].Borders[bsTop].DrawnWidth, 0);
+    EXPECT_EQ(r3.Format.Cells[0].Borders[bsBottom].DrawnWidth, 40);
+    // A second call with nothing changed leaves the working fields alone.
+    r3.Format.Cells[0].Borders[bsBottom].DrawnWidth = 7;
+    ResolveTableBorders(9000, { &r1, &r2, &r3 });
+    EXPECT_EQ(r3.Format.Cells[0].Borders[bsBottom].DrawnWidth, 7);
+}
+
+TEST_F(TableLayoutTest, MergedCellLaysOutAsOneBoxWithPieces)
+{
+    Cell(u"top");
+    Cell(u"b1");
+    TTableRow* r1 = RowEnd({ 2000, 4000 });
+    Cell(u"");
+    Cell(u"b2");
+    TTableRow* r2 = RowEnd({ 2000, 4000 });
+    r1->Format.Cells[0].MergeFirst = r1->Format.Cells[0].Merged = 1;
+    r2->Format.Cells[0].Merged = 1;
+    Add(u"after");
+    Layout();
+    const TCellBox* top = CellOf(0);
+    EXPECT_EQ(top->MergeRow, 1);
+    const TCellBox* piece = CellOf(3);
+    EXPECT_TRUE(piece->Flags & bfMergedPiece);
+    EXPECT_EQ(piece->Height(), 0);
+    EXPECT_EQ(PageOfLine(6, 0), 0);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+} // namespace
+} // namespace vel::test
