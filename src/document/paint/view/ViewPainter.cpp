@@ -101,7 +101,13 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
     TDocPaintState& state = DocPaintState(doc);
     ClearRegions(state);
     state.HasUpdateRegion = false;
-    state.SurfaceClip = { 0, 0, canvas.Width(), canvas.Height() };
+    // The clip in the painter's coordinates: a scaling canvas shows less of the page.
+    const TMatrix m = canvas.Transform();
+    if (m.IsAxisAligned() && m.m11 > 0 && m.m22 > 0)
+        state.SurfaceClip = { 0, 0, int32_t((canvas.Width() - m.dx) / m.m11 + 1),
+            int32_t((canvas.Height() - m.dy) / m.m22 + 1) };
+    else
+        state.SurfaceClip = { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
     const TRect r = TRect::FromBox(0, 0, page->PixelRect.Width(), page->PixelRect.Height());
     canvas.FillRect(r, Palette(3, 0xFFFFFF));
     PaintBoxes(*page, canvas, 0, nullptr, 0);

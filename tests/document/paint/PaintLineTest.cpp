@@ -1,0 +1,143 @@
+#include "PaintFixture.h"
+
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/model/ParContent.h"
+#include "document/model/TabStops.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/BoxPainter.h"
+#include "document/paint/view/PaintState.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::PaintTest;
+
+class PaintLineTest : public PaintTest { };
+
+TEST_F(PaintLineTest, TextRunsAreDrawnAtTheirLaidOutPositions)
+{
+    TPar& par = Add(u"Hello big world");
+    End(par);
+    Layout();
+    auto text = With(PaintPage(), "TextOut");
+    ASSERT_FALSE(text.empty());
+    // One run for the whole line: 8-pixel letters, 4-pixel spaces and "i", from the left margin (40 px).
+    EXPECT_EQ(text[0].rfind("TextOut 40,", 0), 0u) << text[0];
+    EXPECT_NE(text[0].find("\"Hello big world\" adv 8,8,8,8,8,4,8,4,8,4,8,8,8,8,8"), std::string::npos)
+        << text[0];
+}
+
+TEST_F(PaintLineTest, AdjacentRunsDifferingOnlyInBoldShareOneUnderline)
+{
+    TPar& par = Add(u"");
+    par.AppendCode(uint8_t(csUnderline), 1);
+    AddRun(par, csBold, 1, u"bold", 0);
+    par.AppendText(u"plain");
+    par.AppendCode(uint8_t(csColor), 0x0000FF);
+    par.AppendText(u"red");
+    par.AppendCode(uint8_t(csUnderline), 0);
+    End(par);
+    Layout();
+    auto fills = With(PaintPage(), "FillRect");
+    // The first fill is the page; then one underline for "boldplain" and one for "red".
+    ASSERT_EQ(fills.size(), 3u) << testing::PrintToString(fills);
+    EXPECT_NE(fills[1].find("FillRect 40,"), std::string::npos);
+    EXPECT_NE(fills[1].find(",108,"), std::string::npos) << fills[1]; // "boldplain": 8 letters of 8, "i" of 4
+    EXPECT_NE(fills[2].find("FillRect 108,"), std::string::npos) << fills[2];
+    EXPECT_NE(fills[2].find("#FF0000"), std::string::npos) << fills[2];
+}
+
+TEST_F(PaintLineTest, OptionalHyphenIsInvisibleInsideALine)
+{
+    TPar& par = Add(u"co_operate");
+    End(par);
+    Layout();
+    auto text = With(PaintPage(), "TextOut");
+    ASSERT_FALSE(text.empty());
+    for (const auto& t : text)
+        EXPECT_EQ(t.find('-'), std::string::npos) << t;
+}
+
+TEST_F(PaintLineTest, SelectionOfOnlyTheParagraphMarkIsAtLeastTwoPixelsWide)
+{
+    TPar& par = Add(u"abc");
+    End(par);
+    Layout();
+    doc->Selection = AcquireFragment();
+    doc->Selection->SetRange(0, 3, 0, 4);
+    TLine& line = *par.Lines.front();
+    TRecordingCanvas canvas;
+    DocPaintState(*doc).SurfaceClip = { 0, 0, 1000, 1000 };
+    PaintLine(line, canvas, 0, 0, ppAllPasses);
+    const TRegion& region = DocPaintState(*doc).Highlights[0];
+    ASSERT_FALSE(region.IsEmpty());
+    EXPECT_EQ(region.Bounds().Width(), std::max(2, LineCharPixelX(line, 4) - LineCharPixelX(line, 3)));
+    EXPECT_EQ(region.Bounds().left, LineCharPixelX(line, 3));
+    EXPECT_EQ(region.Bounds().Height(), LinePixelHeight(line));
+}
+
+TEST_F(PaintLineTest, DotLeaderOfARightTabEndsAtTheTabsEnd)
+{
+    TPar& par = Add(u"ab\tcd");
+    End(par);
+    TTabTable table;
+    AddPackedTabStop(table, PackTabStop(3000, 2, 1));
+    par.Format.Set(ppTabs, TabManager().InternTable(table));
+    Layout();
+    TLine& line = *par.Lines.front();
+    auto text = With(PaintPage(), "TextOut");
+    std::string leader;
+    for (const auto& t : text)
+        if (t.find("\"...") != std::string::npos)
+            leader = t;
+    ASSERT_FALSE(leader.empty()) << testing::PrintToString(text);
+    // "TextOut x,y "....." adv 4,4,...": the last dot ends where the tab ends.
+    const int32_t x = std::stoi(leader.substr(8));
+    const size_t dots = std::count(leader.begin(), leader.end(), '.');
+    EXPECT_EQ(40 + LineCharPixelX(line, 3), x + int32_t(dots) * 4);
+}
+
+TEST_F(PaintLineTest, LinesOutsideTheUpdateRegionAreSkipped)
+{
+    TPar& par = Add(u"abc");
+    End(par);
+    Layout();
+    TDocPaintState& state = DocPaintState(*doc);
+    state.UpdateRegion = TRegion({ 0, 500, 100, 600 });
+    state.HasUpdateRegion = true;
+    TRecordingCanvas canvas;
+    canvas.RecordState(false);
+    PaintLine(*par.Lines.front(), canvas, 0, 0, ppAllPasses);
+    EXPECT_TRUE(canvas.Lines().empty());
+    state.HasUpdateRegion = false;
+    PaintLine(*par.Lines.front(), canvas, 0, 0, ppAllPasses);
+    EXPECT_FALSE(canvas.Lines().empty());
+}
+
+TEST_F(PaintLineTest, ShadedParagraphFillsItsFrameBeforeTheText)
+{
+    TPar& par = Add(u"shaded");
+    End(par);
+    par.Format.Set(ppShading, 0x00FFFF);
+    Layout();
+    auto lines = PaintPage();
+    size_t fill = lines.size(), text = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("FillRect", 0) == 0 && lines[i].find("#FFFF00") != std::string::npos
+            && fill == lines.size())
+            fill = i;
+        if (lines[i].rfind("TextOut", 0) == 0 && text == lines.size())
+            text = i;
+    }
+    ASSERT_LT(fill, lines.size()) << testing::PrintToString(lines);
+    EXPECT_LT(fill, text);
+    // From the left margin over the text width (4800 twips = 320 pixels).
+    EXPECT_EQ(lines[fill].substr(0, 22), "FillRect 40,48,360,64 ");
+}
+
+} // namespace
+} // namespace vel
