@@ -138,6 +138,15 @@ void ConvertLegacyLists(TAfterLoadContext& ctx)
         if (list && info.count(list) && info[list].MergedInto)
             par->Format.SetList(TargetOf(info, list)->Handle());
     }
+    // Styles that named a merged list follow it too, so that no style keeps a freed list.
+    if (doc.Styles) {
+        for (int32_t i = 0; i < doc.Styles->Count(); ++i) {
+            TParFormat& format = (*doc.Styles)[i].ParFormat;
+            TAutoList* list = format.IsUnset(ppList) ? nullptr : ListOfHandle(format.List());
+            if (list && info.count(list) && info[list].MergedInto)
+                format.SetList(TargetOf(info, list)->Handle());
+        }
+    }
     std::erase_if(doc.Lists, [&](const std::unique_ptr<TAutoList>& list) { return info[list.get()].MergedInto; });
 }
 

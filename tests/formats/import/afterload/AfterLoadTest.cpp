@@ -284,8 +284,11 @@ TEST_F(AfterLoadTest, ConsecutiveNumberedParagraphsShareOneList)
     Par(u"two").Format.SetList(lb->Handle());
     Par(u"plain");
     Par(u"three").Format.SetList(lc->Handle());
+    TStyle& style = doc->Styles->AddStyle();
+    style.ParFormat.SetList(lb->Handle());
     TAfterLoadContext ctx(*doc);
     ConvertLegacyLists(ctx);
+    EXPECT_EQ(style.ParFormat.List(), la->Handle());
     ASSERT_EQ(doc->Lists.size(), 2u);
     EXPECT_EQ(doc->Pars[0]->Format.List(), la->Handle());
     EXPECT_EQ(doc->Pars[1]->Format.List(), la->Handle());
