@@ -627,6 +627,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
                 }
             }
         }
+        // A line with footnote references can be taken back when its notes do not fit.
+        TMemory* beforeNotes = line.FootnoteRef && page && print ? states.Save() : nullptr;
         // Placing.
         box.AddLine(&line);
         line.Flags |= lfNew;
@@ -649,11 +651,10 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         // Notes.
         if (line.FootnoteRef && page) {
             if (print) {
-                TMemory* before = states.Save();
                 bool pending = false;
                 const bool ok = PlaceFootnotesOfLine(box, line, atTop && placed == 1, pending);
                 if (!ok) {
-                    states.RestoreTo(before);
+                    states.RestoreTo(beforeNotes);
                     --placed;
                     lastPlaced = li - 1;
                     noRoom = true;
