@@ -311,6 +311,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
             { "{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720" }, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RtfWriter, PartialRangesWriteOnlyTheirNotesAndEndWithAParagraph)
+{
+    auto doc = test::EmptyDoc();
+    Footnote(*doc);
+    // Paragraph 0 holds the reference; a range inside it carries the note, one outside does not.
+    TTextRange withNote;
+    MakeRange(0, 0, 0, 2, withNote);
+    const std::string noted = test::SaveToMemory(*doc, 0, 0, 0, {}, &withNote);
+    EXPECT_NE(noted.find("{\\*\\ftnsep"), std::string::npos);
+    EXPECT_NE(noted.find("{\\footnote"), std::string::npos);
+
+    TTextRange without;
+    MakeRange(0, 2, 0, 3, without);
+    const std::string plain = test::SaveToMemory(*doc, 0, 0, 0, {}, &without);
+    EXPECT_EQ(plain.find("ftnsep"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\\fet0"), std::string::npos);
+
+    // A range ending inside its paragraph, saved to a file, still ends with a paragraph mark.
+    TDocSavingOptions options;
+    options.Format = 0;
+    options.Range = without;
+    options.FileName = temp.Path() / "part.rtf";
+    ASSERT_EQ(SaveDocument(*doc, options), 0);
+    const std::string file = test::ReadAll(options.FileName);
+    EXPECT_EQ(file.substr(file.size() - 8), "b\r\n\\par}") << file;
+}
+
 TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
 {
     auto doc = test::EmptyDoc();
