@@ -10,6 +10,7 @@
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/pictures/ShapeProps.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
@@ -190,6 +191,50 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
         else if (after == kAutoSpace)
             after = (storyLast || cellLast || InSameList(next, &par)) ? 0 : 280;
     }
+}
+
+// Positions the floating shapes anchored in the line that the page does not hold yet; true when any
+// was positioned (the page must then be filled again around them).
+bool PositionShapesOfLine(TBox& box, TPage& page, const TLine& line)
+{
+    TDoc& doc = *box.Doc;
+    bool any = false;
+    for (const auto& owned : doc.Shapes) {
+        TShape* shape = owned.get();
+        if (!shape || shape->AnchorPar != line.Par || shape->GetWrapKind() == wkInline || page.HasShape(shape))
+            continue;
+        if (shape->AnchorOffset < line.FirstChar || shape->AnchorOffset >= line.EndChar())
+            continue;
+        if (shape->PageRect.IsEmpty())
+            continue; // without a resolved position there is nothing to wrap around
+        TRect r = shape->PageRect;
+        const int32_t limit = page.Width();
+        if (r.left < 0) {
+            const int32_t d = std::min(-r.left, std::max(0, limit - r.right));
+            r.left += d;
+            r.right += d;
+        } else if (r.right > limit) {
+            const int32_t d = std::min(r.right - limit, r.left);
+            r.left -= d;
+            r.right -= d;
+        }
+        if (!box.IsInFooterArea() && !GetCellBox(&box)) {
+            if (r.top < 0) {
+                const int32_t d = std::min(-r.top, std::max(0, page.Height() - r.bottom));
+                r.top += d;
+                r.bottom += d;
+            } else if (r.bottom > page.Height()) {
+                const int32_t d = std::min(r.bottom - page.Height(), r.top);
+                r.top -= d;
+                r.bottom -= d;
+            }
+        }
+        shape->Rect = r;
+        shape->PlacedStory = uint8_t(BoxStory(box));
+        page.Shapes.push_back({ shape, nullptr });
+        any = true;
+    }
+    return any;
 }
 
 int32_t FirstLineAt(const TPar& par, int32_t offset)
@@ -591,6 +636,11 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         TLine& line = *par->Lines[size_t(li)];
         if (range.End.Par == index && range.End.Offset < par->CharCount && line.FirstChar >= range.End.Offset)
             break;
+        if (page && story == stMain && (par->Flags & pfHasShapeAnchors) && PositionShapesOfLine(box, *page, line)) {
+            result |= frRestart;
+            stopped = true;
+            break;
+        }
         if (print && story <= stEndnotes && lineCount > 1 && page) {
             if (li == 0 && !atTop && (widowCtl || keepTogether))
                 orphanState = states.Save();
@@ -607,7 +657,10 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             && (lastChar == scColumnBreak || lastChar == scPageBreak
                 || (lastChar == scSectionBreak && SectionBreakKind(doc, *par) >= 1));
         const bool markBeside = print && IsLoneSectionMark(*par) && box.LiveLineCount() > 0;
-        const int32_t top = (line.Flags & lfOwnTop) ? line.Top : box.FillY;
+        // Pieces of one row beside floating objects share the row's top.
+        const TLine* prevPiece = li > firstLine ? par->Lines[size_t(li - 1)] : nullptr;
+        const bool samePieceRow = prevPiece && prevPiece->Box == &box && prevPiece->Row == line.Row;
+        const int32_t top = (line.Flags & lfOwnTop) ? line.Top : samePieceRow ? prevPiece->Top : box.FillY;
         const int32_t need = markBeside ? 0 : top + line.Height;
         const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
         if (need > available) {
@@ -644,7 +697,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             }
         } else {
             line.Top = top;
-            box.FillY = top + line.Height;
+            box.FillY = std::max(samePieceRow ? box.FillY : 0, top + line.Height);
         }
         ++placed;
         lastPlaced = li;
@@ -769,6 +822,10 @@ uint8_t RelayoutRange(TBox& box, TTextRange& range)
         const uint8_t r = FlowIntoBoxes(*lineBox, sub);
         ClearParTextCache();
         result |= r & kBreakResults;
+        if (r & frRestart) {
+            restart = true;
+            break;
+        }
         if (r & frNothing) {
             if (pushed)
                 ctx.RollBackTo(rpParagraph);

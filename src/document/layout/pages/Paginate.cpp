@@ -393,8 +393,13 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
         TBox* area = GetPageArea(column, stMain);
         TMemory* state = SavePageState(page);
         const uint8_t r = RelayoutRange(*area, range);
-        if (r & frNothing)
+        if (r & frNothing) {
+            // A restart keeps the shape just positioned on the page.
+            if (r & frRestart)
+                page.Flags |= bfRestoring;
             RestorePageState(page);
+            page.Flags &= ~uint32_t(bfRestoring);
+        }
         DropPageState(page, state);
         if (r & frRestart) {
             result = kBandRestart;
@@ -558,12 +563,27 @@ void FillPage(TPage& page)
 {
     TDoc& doc = *page.Doc;
     const TTextPos flowEnd = MainEnd(doc);
+    // A newly positioned floating shape makes the page start again around it. Every shape is
+    // positioned once per page, so the restarts end.
+    TMemory* start = SavePageState(page);
+    size_t restarts = 0;
     for (int guard = 0; guard < 1000; ++guard) {
         bool empty = false;
         const int r = FillBand(page, flowEnd, empty);
+        if (r == kBandRestart && restarts++ <= doc.Shapes.size()) {
+            page.Flags |= bfRestoring;
+            RestorePageState(page);
+            page.Flags &= ~uint32_t(bfRestoring);
+            continue;
+        }
         if (r != kBandContinue || empty)
             break;
     }
+    DropPageState(page, start);
+    if (!PageViewOptions().KeepWrapCache)
+        for (TPlacedShape& s : page.Shapes)
+            if (s.Shape)
+                s.Shape->InvalidateWrapRegion();
 }
 
 } // namespace

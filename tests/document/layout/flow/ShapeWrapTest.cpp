@@ -1,0 +1,55 @@
+#include "document/layout/pages/PageFixture.h"
+
+#include "document/layout/pages/Paginate.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+#include "document/pictures/ShapeProps.h"
+
+namespace vel::test {
+namespace {
+
+using ShapeWrapTest = PageTest;
+
+TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
+{
+    std::u16string words;
+    for (int i = 0; i < 60; ++i)
+        words += u"abcd ";
+    TPar& par = Add(words);
+    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
+    // The anchor marks go in front of the text.
+    TMemory content;
+    content.Append(par.Content.Data(), par.Content.Size());
+    par.Content.Clear();
+    par.CharCount = 0;
+    par.AppendCode(pcMarkStart, anchor->Handle());
+    par.AppendCode(pcMarkEnd, anchor->Handle());
+    par.Content.Append(content.Data(), content.Size());
+    par.RecountChars();
+    par.ContentChanged();
+    auto shape = std::make_unique<TShape>(doc.get());
+    shape->AnchorPar = &par;
+    shape->AnchorOffset = 0;
+    shape->Props.WrapKind = wkSquare;
+    shape->PageRect = { 600, 720, 3000, 1680 }; // the left half of the first four lines
+    TShape* raw = shape.get();
+    doc->Shapes.push_back(std::move(shape));
+    Layout();
+    ASSERT_EQ(Page(0)->Shapes.size(), 1u);
+    EXPECT_EQ(Page(0)->Shapes.front().Shape, raw);
+    EXPECT_EQ(raw->Rect, (TRect { 600, 720, 3000, 1680 }));
+    // Beside the shape a line is at most (6000 - 600 - 3000) / 120 = 20 characters wide; below it
+    // nine words of five fit.
+    const TLine& first = *par.Lines.front();
+    EXPECT_LE(first.CharCount, 20);
+    EXPECT_EQ(first.Top, 0);
+    int32_t belowShape = -1;
+    for (const TLine* l : par.Lines)
+        if (l->Top >= 960 && belowShape < 0)
+            belowShape = l->CharCount;
+    EXPECT_EQ(belowShape, 45);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+} // namespace
+} // namespace vel::test
