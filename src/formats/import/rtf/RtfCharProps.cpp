@@ -107,10 +107,11 @@ void RtfApplyPlain(TRtfProps& props, TRtfPropTarget& t)
 {
     const TRtfFontEntry& font = RtfFontEntry(props, kDefaultFontNumber);
     const TCharFormat& base = DefaultCharFormat();
-    Set(props, t, csFont, int32_t(font.Font), true);
-    for (int slot = csSize; slot < csLanguage; ++slot)
-        Set(props, t, slot, base[slot], true);
+    // From the last slot down, as a group's end restores them; the language is always coded.
     t.Sink.SetCharSlot(t.Char, csLanguage, props.DefaultLanguage);
+    for (int slot = csLanguage - 1; slot > csFont; --slot)
+        Set(props, t, slot, base[slot], true);
+    Set(props, t, csFont, int32_t(font.Font), true);
     t.Sink.SetFontCharset(font.Charset);
     props.CharShading = 0;
     props.CharPattern = kAutoColor;
