@@ -5,6 +5,7 @@
 #include "document/layout/flow/LineQueries.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
+#include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/tables/TableLayout.h"
@@ -620,8 +621,44 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         }
     }
 
+    // A drop cap: its line goes into a box of its own beside the text, and the rest of the paragraph
+    // is formatted around that box.
+    int32_t dropCapBottom = -1;
+    if (range.Start.Offset == 0 && !par->Lines.empty() && (par->Lines.front()->Flags & lfDropCap)) {
+        TLine& cap = *par->Lines.front();
+        const int32_t height = std::max(cap.Height, 1);
+        const int32_t need = box.FillY + height;
+        const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
+        if (need > available) {
+            const bool force = !balancing && ((atTop && box.LiveLineCount() == 0) || headers);
+            int32_t granted = 0;
+            if (!box.Parent || !GrowChild(*box.Parent, box, need - available, force, granted))
+                return frNothing;
+        }
+        int32_t indent = Prop(*par, ppLeftIndent);
+        const int32_t letter = LayoutUnitsToTwips(cap.EndX() - (cap.Positions.empty() ? 0 : cap.Pos(0)));
+        TBox* dc = AllocBox(&box, bkPlain);
+        dc->Flags = bfLineBox | bfDropCap;
+        dc->Story = stMain;
+        dc->Inset.left = 280;
+        const int32_t width = letter + 280;
+        int32_t left = box.Inset.left + indent - 280;
+        left = std::clamp(left, 0, std::max(0, box.Width() - width));
+        dc->Rect = { left, box.Inset.top + box.FillY, left + width, box.Inset.top + box.FillY + height };
+        box.AddChild(dc);
+        dc->AddLine(&cap);
+        cap.Top = 0;
+        dc->FillY = height;
+        wrap.Obstacles.push_back({ dc->Rect.left - box.Inset.left, box.FillY, dc->Rect.right - box.Inset.left,
+            box.FillY + height });
+        wrap.Y = box.FillY;
+        FormatPar(*par, 1, rightLimit, &wrap);
+        par->Flags |= pfFormatted;
+        dropCapBottom = box.FillY + height;
+    }
+
     const int32_t lineCount = int32_t(par->Lines.size());
-    const int32_t firstLine = FirstLineAt(*par, range.Start.Offset);
+    const int32_t firstLine = std::max(FirstLineAt(*par, range.Start.Offset), dropCapBottom >= 0 ? 1 : 0);
     const bool paraEnd = ComparePositions(range.End, TTextPos { index, par->CharCount, 0, 0 }) >= 0;
     uint8_t result = 0;
     int32_t placed = 0;
@@ -752,8 +789,20 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         }
     }
     states.DropAll();
+    // Text shorter than its drop cap still leaves the drop cap's room below it.
+    if (dropCapBottom >= 0 && lastPlaced >= lineCount - 1)
+        box.FillY = std::max(box.FillY, dropCapBottom);
+    if (dropCapBottom >= 0 && lastPlaced < firstLine && lineCount > 1) {
+        // Nothing beside the drop cap fitted: take the drop cap back too.
+        for (size_t i = box.Children.size(); i-- > 0;)
+            if (box.Children[i]->Flags & bfDropCap) {
+                RemoveAndRelease(box.Children[i]);
+                break;
+            }
+        return uint8_t(frNothing | (result & ~frPartial));
+    }
 
-    if (placed == 0 && lastPlaced < firstLine)
+    if (placed == 0 && lastPlaced < firstLine && dropCapBottom < 0)
         return uint8_t(frNothing | (result & ~frPartial));
     int32_t lastWanted = lineCount - 1;
     if (range.End.Par == index && range.End.Offset < par->CharCount)
