@@ -83,6 +83,103 @@ TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
     }
 }
 
+// Every character slot but the font (compared resolved) and the character style.
+std::vector<int32_t> CharSlots(const TPar& par, int32_t position)
+{
+    std::vector<int32_t> slots = ReadableSlots(par, position);
+    const TCharFormat f = par.CharFormatAt(position);
+    for (int slot = csStrike; slot < kCharSlotCount; ++slot)
+        if (slot != csCharStyle && slot != csUnderline)
+            slots.push_back(f[slot]);
+    return slots;
+}
+
+// Paragraph properties that do not name document objects (lists, styles) by handle or index.
+std::vector<int32_t> ParProps(const TParFormat& f)
+{
+    std::vector<int32_t> props;
+    for (int prop = 0; prop < kParPropCount; ++prop)
+        if (prop != ppList && prop != ppStyle)
+            props.push_back(f.Get(prop));
+    return props;
+}
+
+// The two tests below wait for the reader to apply the property words and build table rows (its
+// property handlers exist but the reading loop does not call them yet); enable them then.
+TEST_F(RtfRoundTrip, DISABLED_ParagraphAndCharacterFormatsComeBack)
+{
+    auto doc = test::EmptyDoc();
+    TDocBuilder build(*doc);
+    TPar* a = build.Add(u"", TParEnd::None);
+    test::AppendRun(
+        *a, Format({ { csStrike, 1 }, { csColor, 0x0000FF }, { csHighlight, 0x00FFFF } }), u"red");
+    test::AppendRun(*a,
+        Format({ { csStrike, 0 }, { csColor, kAutoColor }, { csHighlight, kAutoColor }, { csVertPos, 1 } }),
+        u"sup");
+    test::AppendRun(
+        *a, Format({ { csVertPos, 0 }, { csSmallCaps, 1 }, { csSpacing, 40 }, { csScale, 80 } }), u"caps");
+    test::AppendRun(
+        *a, Format({ { csSmallCaps, 0 }, { csSpacing, 0 }, { csScale, 100 }, { csLanguage, 1031 } }), u"de");
+    a->AppendCode(pcSpecialChar, scParEnd);
+    a->Format.Set(ppAlignment, 3);
+    a->Format.Set(ppLeftIndent, 720);
+    a->Format.Set(ppFirstIndent, -360);
+    a->Format.Set(ppSpaceAfter, 120);
+    TPar* b = build.Add(u"second");
+    b->Format.Set(ppAlignment, 2);
+    b->Format.Set(ppKeepWithNext, 1);
+    b->Format.Set(ppLineSpacing, 360);
+    b->Format.Set(ppSpaceBefore, kAutoSpace);
+    b->Format.Set(ppTabs, test::InternTabStop(2880, 2, 1));
+    build.Add(u"third");
+
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    auto loaded = test::LoadMemory(rtf, 0, true);
+    ASSERT_TRUE(loaded.ok) << rtf;
+    const TDoc& back = *loaded.doc;
+    ASSERT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << rtf;
+    for (int32_t p = 0; p < doc->ParCount(); ++p) {
+        const TPar& original = *doc->ParAt(p);
+        EXPECT_EQ(ParProps(back.ParAt(p)->Format), ParProps(original.Format)) << "paragraph " << p << "\n"
+                                                                              << rtf;
+        for (int32_t i = 0; i + 1 < original.CharCount; ++i)
+            EXPECT_EQ(CharSlots(*back.ParAt(p), i), CharSlots(original, i))
+                << "paragraph " << p << " at " << i;
+    }
+}
+
+TEST_F(RtfRoundTrip, DISABLED_TablesAndMarksComeBack)
+{
+    auto doc = test::EmptyDoc();
+    TDocBuilder build(*doc);
+    TField* bookmark = doc->AddMark(NewBookmark(u"place"));
+    TPar* first = build.Add(u"", TParEnd::None);
+    first->AppendCode(pcMarkStart, bookmark->Handle());
+    first->AppendText(u"before");
+    first->AppendCode(pcMarkEnd, bookmark->Handle());
+    first->AppendCode(pcSpecialChar, scParEnd);
+    build.Cell(u"x");
+    build.Cell(u"y");
+    TTableRow* row = build.RowEnd(2, 1500);
+    build.Add(u"after");
+
+    const std::string rtf = test::SaveToMemory(*doc, 0);
+    auto loaded = test::LoadMemory(rtf, 0, true);
+    ASSERT_TRUE(loaded.ok) << rtf;
+    TDoc& back = *loaded.doc;
+    EXPECT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << rtf;
+    TTableRow* backRow = back.GetRowOfPar(1);
+    ASSERT_NE(backRow, nullptr) << rtf;
+    ASSERT_EQ(backRow->Format.CellCount, 2);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(backRow->Format.Cells[c].Right, row->Format.Cells[c].Right);
+    std::vector<std::u16string> names;
+    for (const auto& mark : back.Marks)
+        if (mark && mark->Kind == mkBookmark)
+            names.push_back(mark->Text);
+    EXPECT_EQ(names, std::vector<std::u16string> { u"place" });
+}
+
 TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
 {
     auto doc = test::EmptyDoc();
