@@ -4,6 +4,7 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/instructions/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/ParGroups.h"
@@ -107,6 +108,10 @@ private:
     void BreakLabel(int32_t k, char16_t c);
     void MarkGlyph(int32_t k, char16_t glyph);
     void OverText();
+    void FieldShading();
+    void PdfOutlineAndLinks();
+    bool LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target);
+    bool GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target);
     TRect ParagraphFrame();
     void ParagraphBorders();
 
@@ -151,6 +156,8 @@ void TLineCall::Run()
         Background();
     if (LineShowsListLabel(line_))
         ListLabel();
+    if (pdf_ && !label_ && !(line_.Flags & lfDropCap) && Pass(ppBackground))
+        PdfOutlineAndLinks();
     Scan();
     if (Pass(ppOverText))
         OverText();
@@ -209,6 +216,7 @@ void TLineCall::Background()
     ParagraphShading();
     if (line_.Flags & lfHighlight)
         CharBackgrounds();
+    FieldShading();
     if (!device_ && !label_)
         SelectionRects();
 }
@@ -290,6 +298,147 @@ void TLineCall::SelectionRects()
         TRect rect { CharX(a - first), y_, CharX(b - first), y_ + LinePixelHeight(line_) };
         rect.right = std::max(rect.right, rect.left + 2);
         AddHighlightRect(doc_, rect, clip);
+    }
+}
+
+// Fields of the line other than SYMBOL and HYPERLINK are shaded grey on the screen (by the
+// field-shading setting: 0 never, 1 while formatting marks are shown, 2 always).
+void TLineCall::FieldShading()
+{
+    if (doc_.Marks.empty() || label_ || device_ || !(line_.Flags & lfNew))
+        return;
+    const int32_t setting = GetConfigMan().View().fldShading;
+    if (!(setting == 2 && !doc_.PrintPreview) && !(setting == 1 && marks_))
+        return;
+    const int32_t index = par_.GetIndex();
+    const int32_t first = line_.FirstChar, end = line_.EndChar();
+    bool shaded = false;
+    for (const auto& mark : doc_.Marks) {
+        if (!mark || mark->Kind != uint8_t(mkField) || mark->FieldType == 57 || mark->FieldType == 88)
+            continue;
+        const TTextRange& r = mark->Range;
+        if (r.Start.Par > index || r.End.Par < index)
+            continue;
+        const int32_t a = std::max(first, r.Start.Par < index ? first : r.Start.Offset);
+        const int32_t b = std::min(end, r.End.Par > index ? end : r.End.Offset);
+        if (b <= a)
+            continue;
+        out_.Fill({ CharX(a - first), y_, CharX(b - first), y_ + LinePixelHeight(line_) }, 0xC0C0C0);
+        shaded = true;
+    }
+    // Lines without fields are not searched again until a field is shaded on them.
+    if (!shaded)
+        line_.Flags &= ~uint32_t(lfNew);
+}
+
+bool TLineCall::GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target)
+{
+    const TPar* par = doc_.ParAt(pos.Par);
+    if (!par || par->Lines.empty())
+        return false;
+    const int32_t n = LineOfOffset(*par, pos.Offset, 0, false);
+    const TLine* line = par->Lines[size_t(n)];
+    if (!line || !line->Box || !line->Box->Page())
+        return false;
+    const TBox& box = *line->Box;
+    const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
+    target.Kind = TPdfLinkTarget::GoTo;
+    target.Page = box.Page()->PageIndex;
+    target.Top = origin.y + Px(line->Top) - LinePixelHeight(line_);
+    return true;
+}
+
+bool TLineCall::LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target)
+{
+    auto bookmarkStart = [&](const std::u16string& name, TTextPos& at) {
+        for (const auto& m : doc_.Marks)
+            if (m && m->Kind == uint8_t(mkBookmark) && m->Text == name) {
+                at = m->Range.Start;
+                return true;
+            }
+        return false;
+    };
+    if (mark.Kind == uint8_t(mkNoteReference) || mark.Kind == uint8_t(mkNoteNumber))
+        return mark.Partner && GoToLineOf(mark.Partner->Range.Start, target);
+    if (mark.Kind != uint8_t(mkField))
+        return false;
+    TTextPos at;
+    switch (mark.FieldType) {
+    case 37: {
+        bool hyperlink = false, relative = false;
+        std::u16string name;
+        ParsePageRefInstruction(mark.Text, hyperlink, relative, name);
+        return hyperlink && bookmarkStart(name, at) && GoToLineOf(at, target);
+    }
+    case 72: {
+        bool hyperlink = false, noteFormat = false;
+        std::u16string name;
+        ParseNoteRefInstruction(mark.Text, hyperlink, noteFormat, name);
+        if (!hyperlink)
+            return false;
+        const TField* note = mark.FindReferencedNote(doc_);
+        return note && note->Partner && GoToLineOf(note->Partner->Range.Start, target);
+    }
+    case 88: {
+        std::u16string address, location;
+        ParseHyperlinkInstruction(mark.Text, address, location, nullptr);
+        if (!address.empty()) {
+            target = HyperlinkTarget(address, location, doc_.FileName.parent_path());
+            return true;
+        }
+        return !location.empty() && bookmarkStart(location, at) && GoToLineOf(at, target);
+    }
+    default:
+        return false;
+    }
+}
+
+// The outline entry of a heading's first line and the link annotations of the marks on the line.
+void TLineCall::PdfOutlineAndLinks()
+{
+    const int32_t index = par_.GetIndex();
+    const int32_t level = par_.Format.Get(ppOutlineLevel);
+    const int32_t page = line_.Box && line_.Box->Page() ? line_.Box->Page()->PageIndex : 0;
+    if (IsFirstContentLine(line_) && level >= 0 && level < 9) {
+        std::u16string title;
+        if (const TPar* label = par_.LabelPar(); label && par_.HasListLabel())
+            for (int32_t k = 0; k < label->CharCount; ++k)
+                if (label->GetChar(k) >= 32)
+                    title += label->GetChar(k);
+        if (!title.empty())
+            title += u' ';
+        for (int32_t k = 0; k < par_.CharCount; ++k) {
+            const char16_t c = par_.GetChar(k);
+            if (c >= 32)
+                title += c;
+            else if (c == scTab)
+                title += u' ';
+        }
+        pdf_->OutlineEntry(
+            std::min(pdf_->LastOutlineLevel + 1, level), title, page, y_ - LinePixelHeight(line_));
+    }
+    const int32_t first = line_.FirstChar, end = line_.EndChar();
+    const double toPoints = 72.0 / std::max(1, canvas_.DpiX());
+    const double pageHeight = canvas_.Height() * toPoints;
+    for (const auto& mark : doc_.Marks) {
+        if (!mark)
+            continue;
+        const TTextRange& r = mark->Range;
+        if (r.Start.Par > index || r.End.Par < index)
+            continue;
+        const int32_t a = std::max(first, r.Start.Par < index ? first : r.Start.Offset);
+        const int32_t b = std::min(end, r.End.Par > index ? end : r.End.Offset);
+        const bool zeroWidthNumber = mark->Kind == uint8_t(mkNoteNumber) && a == b;
+        if (b <= a && !zeroWidthNumber)
+            continue;
+        TPdfLinkAnnotation link;
+        if (!LinkTargetOfMark(*mark, link.Target))
+            continue; // a link whose target cannot be found writes no annotation
+        const double left = CharX(a - first) * toPoints, right = CharX(std::max(b, a + 1) - first) * toPoints;
+        const double top = pageHeight - y_ * toPoints;
+        const double bottom = pageHeight - (y_ + LinePixelHeight(line_)) * toPoints;
+        link.Rect = TPdfRect::FromEdges(left, right, bottom, top);
+        pdf_->LinkAnnotation(link);
     }
 }
 
