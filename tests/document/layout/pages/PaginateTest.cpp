@@ -338,3 +338,56 @@ TEST_F(PaginateTest, ReflowKeepsPlacementsWhenHeightsStay)
 
 } // namespace
 } // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+TEST_F(PaginateTest, ColumnBreakMovesToTheNextColumn)
+{
+    FirstSection().SectionFormat.ColumnCount = 2;
+    FirstSection().SectionFormat.EvenlySpaced = 1;
+    Add(u"left\v");
+    Add(u"right");
+    Layout();
+    ASSERT_EQ(Pages(), 1);
+    EXPECT_EQ(GetColumnBox(doc->ParAt(0)->Lines[0]->Box)->Column, 0);
+    EXPECT_EQ(GetColumnBox(doc->ParAt(1)->Lines[0]->Box)->Column, 1);
+    // The paragraph mark after the break starts the second column; the next paragraph follows it.
+    EXPECT_EQ(PageTopOfLine(0, 1), 720);
+    EXPECT_EQ(PageTopOfLine(1, 0), 720 + 240);
+}
+
+TEST_F(PaginateTest, EndnotesAtTheEndOfTheDocumentFollowTheText)
+{
+    AddLines(7);
+    Add(u"the end note", stEndnotes);
+    FirstSection().EndnoteOptions.Position = 3;
+    Layout();
+    const int32_t note = doc->FirstParOfStory(stEndnotes);
+    ASSERT_EQ(Pages(), 1);
+    EXPECT_EQ(PageOfLine(note, 0), 0);
+    // The endnote area takes the separator's 270 twips before its line.
+    EXPECT_EQ(PageTopOfLine(note, 0), 720 + 7 * 240 + 270);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+TEST_F(PaginateTest, HeaderContentIsLaidOutAgainOnDemand)
+{
+    AddLines(2);
+    Add(u"header", stHeadersFooters);
+    const int32_t h = doc->FirstParOfStory(stHeadersFooters);
+    auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
+    MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);
+    FirstSection().Header = doc->AddMark(std::move(mark));
+    Layout();
+    TPage& page = *Page(0);
+    ASSERT_NE(page.HeaderArea, nullptr);
+    EXPECT_TRUE(page.HeaderArea->Children.empty()); // only the rectangle stays after pagination
+    RelayoutHeaderFooter(page, page.HeaderMark);
+    EXPECT_EQ(PageOfLine(h, 0), 0);
+    EXPECT_EQ(PageTopOfLine(h, 0), 360);
+    EXPECT_EQ(page.HeaderArea->Rect.bottom, 720);
+}
+
+} // namespace
+} // namespace vel::test
