@@ -264,6 +264,12 @@ void RtfReadListTable(TRtfProps& props, TLoadInput& in)
     ReadGroup(
         walker, 0, [](int) {},
         [&](int keyword, int inner) {
+            if (keyword == rk_listpicture && props.ReadListPicture) {
+                props.ReadListPicture(in);
+                walker.ClosedElsewhere();
+                RtfResolvePendingPictureBullets(props);
+                return true;
+            }
             if (keyword != rk_list)
                 return false;
             ReadList(props, walker, inner);

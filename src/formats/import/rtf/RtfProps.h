@@ -13,6 +13,7 @@
 #include "document/styles/StyleList.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -163,6 +164,10 @@ struct TRtfProps {
     std::vector<std::pair<int32_t, TAutoList*>> ListAliases;
     std::vector<uint32_t> ListPictures;
     bool ListPicturesRead = false;
+    // Reads a "listpicture" group (from just past its word, closing brace included), appending each
+    // picture's shape code to ListPictures. Set by the core, which reads pictures; without it the
+    // group is skipped.
+    std::function<void(TLoadInput&)> ReadListPicture;
     bool ListTableRead = false;
 };
 

@@ -71,8 +71,9 @@ TEST_F(RtfHeaderCorpus, TablesOfEveryFileArrive)
             for (const TRtfFontEntry& font : props.Fonts)
                 EXPECT_FALSE(font.Name.empty());
         }
-        if (ReadGroupOf(bytes, "{\\colortbl", [&](TLoadInput& in) { RtfReadColorTable(props, in); }))
+        if (ReadGroupOf(bytes, "{\\colortbl", [&](TLoadInput& in) { RtfReadColorTable(props, in); })) {
             EXPECT_FALSE(props.Colors.empty());
+        }
         if (ReadGroupOf(bytes, "{\\stylesheet", [&](TLoadInput& in) { RtfReadStyleSheet(props, in); })) {
             ++withStyles;
             EXPECT_GE(doc->Styles->Count() + int32_t(props.CharStyles.size()), 2);

@@ -368,6 +368,29 @@ TEST_F(RtfPropsTest, ListTableAndOverrides)
     EXPECT_EQ(par.List(), RtfListOfOverride(*props, 1)->Handle());
 }
 
+TEST_F(RtfPropsTest, PictureBulletsTakeTheListPictures)
+{
+    props->ReadListPicture = [&](TLoadInput& in) {
+        // Stands in for the picture reader: two pictures, then the group's closing brace.
+        props->ListPictures = {21, 22};
+        for (int depth = 0; in.pos < in.end; ++in.pos) {
+            if (*in.pos == '{')
+                ++depth;
+            else if (*in.pos == '}' && depth-- == 0) {
+                ++in.pos;
+                break;
+            }
+        }
+    };
+    Read("{\\list\\listid1{\\listlevel\\levelpicture1}{\\listlevel\\levelpicture7}}"
+         "{\\*\\listpicture{\\pict}}{\\list\\listid2{\\listlevel\\levelpicture0}}}",
+        [&](TLoadInput& in) { RtfReadListTable(*props, in); });
+    ASSERT_EQ(props->ListDefs.size(), 3u);
+    EXPECT_EQ(props->ListDefs[1]->Levels[0].PictureBullet, 22u); // pending until the pictures were read
+    EXPECT_EQ(props->ListDefs[1]->Levels[1].PictureBullet, kNilHandle); // no picture 7
+    EXPECT_EQ(props->ListDefs[2]->Levels[0].PictureBullet, 21u); // read after the pictures
+}
+
 TEST_F(RtfPropsTest, OldNumberingMakesASimpleList)
 {
     Read("\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta )}{\\pntxtb (}}", [&](TLoadInput& in) {
