@@ -91,7 +91,8 @@ double TypeAndReflow(TDoc& doc, int32_t index, int rounds)
                 Paginate(doc, std::max(doc.PostActions.RepaginateFrom, 0), 0x7FFFFFFF);
         }
     }
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / (2.0 * rounds);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count()
+        / (2.0 * rounds);
 }
 
 void BM_ReflowAfterTypingAtPage900VsPage1(benchmark::State& state)

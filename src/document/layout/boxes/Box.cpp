@@ -4,9 +4,9 @@
 #include "document/layout/lines/Line.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
-#include "document/pictures/Shape.h"
 
 #include <algorithm>
 
@@ -17,7 +17,11 @@ namespace {
 struct TBoxPool {
     std::vector<std::unique_ptr<TBox>> free;
     size_t initial;
-    explicit TBoxPool(size_t n) : initial(n) { free.reserve(n); }
+    explicit TBoxPool(size_t n)
+        : initial(n)
+    {
+        free.reserve(n);
+    }
 };
 
 TBoxPool& Pool(TBoxKind kind)
@@ -158,7 +162,11 @@ void MoveBoxTo(TBox& child, int32_t top)
 
 // --- TBox ---
 
-TBox::TBox(TBox* parent, TBoxKind kind) : Kind(kind) { TBox::Reset(parent); }
+TBox::TBox(TBox* parent, TBoxKind kind)
+    : Kind(kind)
+{
+    TBox::Reset(parent);
+}
 
 TBox::~TBox()
 {
@@ -190,7 +198,10 @@ TPage* TBox::Page() const
     return root->Kind == bkPage ? static_cast<TPage*>(const_cast<TBox*>(root)) : nullptr;
 }
 
-void TBox::AddChild(TBox* child) { Children.push_back(child); }
+void TBox::AddChild(TBox* child)
+{
+    Children.push_back(child);
+}
 
 void TBox::InsertChild(size_t index, TBox* child)
 {
@@ -219,8 +230,14 @@ bool TBox::IsEmptyTree() const
     return true;
 }
 
-TLine* TBox::FirstLine(TStorySet stories) const { return FirstLineOf(*this, stories); }
-TLine* TBox::LastLine(TStorySet stories) const { return LastLineOf(*this, stories); }
+TLine* TBox::FirstLine(TStorySet stories) const
+{
+    return FirstLineOf(*this, stories);
+}
+TLine* TBox::LastLine(TStorySet stories) const
+{
+    return LastLineOf(*this, stories);
+}
 
 std::vector<TLine*> TBox::CollectLines(TStorySet stories) const
 {
@@ -229,7 +246,10 @@ std::vector<TLine*> TBox::CollectLines(TStorySet stories) const
     return out;
 }
 
-int32_t TBox::CountLines(TStorySet stories) const { return int32_t(CollectLines(stories).size()); }
+int32_t TBox::CountLines(TStorySet stories) const
+{
+    return int32_t(CollectLines(stories).size());
+}
 
 bool TBox::IsDescendantOf(const TBox* ancestor) const
 {
@@ -276,7 +296,8 @@ void TTableBox::Reset(TBox* parent)
 
 // --- TPage ---
 
-TPage::TPage(TDoc* doc) : TBox(nullptr, bkPage)
+TPage::TPage(TDoc* doc)
+    : TBox(nullptr, bkPage)
 {
     Doc = doc;
     Root = nullptr;
@@ -409,7 +430,10 @@ void RemoveAndRelease(TBox* box)
     ReleaseBox(box);
 }
 
-size_t FreeBoxCount(TBoxKind kind) { return Pool(kind).free.size(); }
+size_t FreeBoxCount(TBoxKind kind)
+{
+    return Pool(kind).free.size();
+}
 
 void DetachLineFromBox(TLine& line)
 {
@@ -426,7 +450,10 @@ void DetachLineFromBox(TLine& line)
 
 // --- Page list ---
 
-int32_t PageCount(const TDoc& doc) { return int32_t(doc.Pages.size()); }
+int32_t PageCount(const TDoc& doc)
+{
+    return int32_t(doc.Pages.size());
+}
 
 TPage* PageAt(const TDoc& doc, int32_t index)
 {

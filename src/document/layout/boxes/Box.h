@@ -59,7 +59,10 @@ inline constexpr int32_t kUnlimitedHeight = 0x7FFFFFFF;
 
 // A set of story numbers 0-7, one bit each; 0 filters nothing where a walk says so.
 using TStorySet = uint8_t;
-constexpr TStorySet StoryBit(int story) { return TStorySet(1u << story); }
+constexpr TStorySet StoryBit(int story)
+{
+    return TStorySet(1u << story);
+}
 
 class TBox : public TDocOwned {
 public:
@@ -122,7 +125,10 @@ public:
 
 class TCellBox final : public TBox {
 public:
-    explicit TCellBox(TBox* parent) : TBox(parent, bkCell) {}
+    explicit TCellBox(TBox* parent)
+        : TBox(parent, bkCell)
+    {
+    }
     int32_t CellIndex = 0; // -1 for the row-end box
     TTextRange CellRange {};
     TCellFormat* CellRecord = nullptr;
@@ -134,7 +140,10 @@ public:
 
 class TTableBox final : public TBox {
 public:
-    explicit TTableBox(TBox* parent) : TBox(parent, bkTable) {}
+    explicit TTableBox(TBox* parent)
+        : TBox(parent, bkTable)
+    {
+    }
     int32_t FirstPar = -1;
     TRect TableRect {};
     TRect TablePixelRect {};
@@ -186,8 +195,14 @@ public:
 // Pools. A box from AllocBox is not yet added to its parent.
 TBox* AllocBox(TBox* parent, TBoxKind kind);
 TPage* AllocPage(TDoc& doc);
-inline TCellBox* AllocCellBox(TBox* parent) { return static_cast<TCellBox*>(AllocBox(parent, bkCell)); }
-inline TTableBox* AllocTableBox(TBox* parent) { return static_cast<TTableBox*>(AllocBox(parent, bkTable)); }
+inline TCellBox* AllocCellBox(TBox* parent)
+{
+    return static_cast<TCellBox*>(AllocBox(parent, bkCell));
+}
+inline TTableBox* AllocTableBox(TBox* parent)
+{
+    return static_cast<TTableBox*>(AllocBox(parent, bkTable));
+}
 // Detaches every line of the tree and returns every box to its pool. The box must already be out of
 // its parent's child list (ReleaseChildren and RemoveAndRelease do that).
 void ReleaseBox(TBox* box);

@@ -30,8 +30,14 @@ TPoint OffsetToAncestor(const TBox& box, TPoint p, const TBox* ancestor)
     return p;
 }
 
-TPoint PointToDocPixels(const TBox& box, int32_t x, int32_t y) { return OffsetToAncestor(box, { x, y }, nullptr); }
-TPoint OriginToDocPixels(const TBox& box) { return PointToDocPixels(box, 0, 0); }
+TPoint PointToDocPixels(const TBox& box, int32_t x, int32_t y)
+{
+    return OffsetToAncestor(box, { x, y }, nullptr);
+}
+TPoint OriginToDocPixels(const TBox& box)
+{
+    return PointToDocPixels(box, 0, 0);
+}
 TPoint PointToPagePixels(const TBox& box, TPoint p)
 {
     const TBox* root = box.Root ? box.Root : &box;
@@ -125,7 +131,10 @@ int32_t TextWidthForPar(TBox& box, const TPar& par)
     return section ? section->PageSetup.TextWidth : box.InnerWidth();
 }
 
-int32_t MarkBandWidth(const TBox& box) { return std::min(box.PixelInset.left, kSmallMarkSize * 3 / 2); }
+int32_t MarkBandWidth(const TBox& box)
+{
+    return std::min(box.PixelInset.left, kSmallMarkSize * 3 / 2);
+}
 
 bool CompareLinesByPosition(const TLine* a, const TLine* b)
 {
@@ -163,8 +172,9 @@ void UpdatePixelGeometry(TBox& box)
         if (page && doc.ViewMode != 0)
             topCut = page->PixelInset.top;
         if (box.Flags & bfTableStart) {
-            TRect h { table.TablePixelRect.left - kTableHandleSize, table.TablePixelRect.top - kTableHandleSize,
-                table.TablePixelRect.left, table.TablePixelRect.top };
+            TRect h { table.TablePixelRect.left - kTableHandleSize,
+                table.TablePixelRect.top - kTableHandleSize, table.TablePixelRect.left,
+                table.TablePixelRect.top };
             const TPoint at = PointToPagePixels(box, { h.left, h.top });
             const int32_t dx = std::max(0, -at.x), dy = std::max(0, topCut - at.y);
             h = { h.left + dx, h.top + dy, h.right + dx, h.bottom + dy };
@@ -187,7 +197,8 @@ void UpdatePixelGeometry(TBox& box)
             for (int side = 0; side < 4; ++side) {
                 TBorderSide& s = cell.CellRecord->Borders[side];
                 const int32_t w = s.DrawnWidth;
-                int32_t px = (side == bsLeft || side == bsRight) ? TwipsToPixelsX(doc, w) : TwipsToPixels(doc, w);
+                int32_t px
+                    = (side == bsLeft || side == bsRight) ? TwipsToPixelsX(doc, w) : TwipsToPixels(doc, w);
                 if (w != 0 && px < 1)
                     px = 1;
                 s.PixelWidth = px;
@@ -223,7 +234,8 @@ struct THit {
     int32_t BestDist = kFarAway;
 };
 
-void Visit(TBox& box, int32_t x, int32_t y, int depth, int containDepth, TStorySet stories, bool anyBox, THit& hit)
+void Visit(
+    TBox& box, int32_t x, int32_t y, int depth, int containDepth, TStorySet stories, bool anyBox, THit& hit)
 {
     if (box.Flags & bfMergedPiece)
         return;
@@ -246,7 +258,8 @@ void Visit(TBox& box, int32_t x, int32_t y, int depth, int containDepth, TStoryS
         }
     }
     for (auto it = box.Children.rbegin(); it != box.Children.rend(); ++it)
-        Visit(**it, x - (*it)->PixelRect.left, y - (*it)->PixelRect.top, depth + 1, containDepth, stories, anyBox, hit);
+        Visit(**it, x - (*it)->PixelRect.left, y - (*it)->PixelRect.top, depth + 1, containDepth, stories,
+            anyBox, hit);
 }
 
 } // namespace

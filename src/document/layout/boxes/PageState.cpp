@@ -152,8 +152,14 @@ void DropPageState(TPage& page, TMemory* state)
     FreeBlocks().emplace_back(state);
 }
 
-void DropTopPageState(TPage& page) { DropPageState(page, nullptr); }
+void DropTopPageState(TPage& page)
+{
+    DropPageState(page, nullptr);
+}
 
-size_t FreePageStateCount() { return FreeBlocks().size(); }
+size_t FreePageStateCount()
+{
+    return FreeBlocks().size();
+}
 
 } // namespace vel

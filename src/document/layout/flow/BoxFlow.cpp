@@ -27,7 +27,10 @@ int32_t Prop(const TPar& p, int prop)
     return v == kUnset32 ? 0 : v;
 }
 
-int32_t AutoValue(int32_t v) { return v == kAutoSpace ? 280 : v; }
+int32_t AutoValue(int32_t v)
+{
+    return v == kAutoSpace ? 280 : v;
+}
 
 bool InSameList(const TPar* a, const TPar* b)
 {
@@ -44,7 +47,10 @@ int BoxStory(const TBox& box)
 }
 
 // A paragraph holding only a section-break end mark.
-bool IsLoneSectionMark(const TPar& par) { return par.CharCount == 1 && par.GetChar(0) == scSectionBreak; }
+bool IsLoneSectionMark(const TPar& par)
+{
+    return par.CharCount == 1 && par.GetChar(0) == scSectionBreak;
+}
 
 char16_t LastCharOfLine(const TLine& line)
 {
@@ -64,7 +70,10 @@ int SectionBreakKind(TDoc& doc, const TPar& par)
 // The page states one FlowIntoBoxes call saved, in order.
 class TLocalStates {
 public:
-    explicit TLocalStates(TPage* page) : page_(page) {}
+    explicit TLocalStates(TPage* page)
+        : page_(page)
+    {
+    }
     ~TLocalStates() { DropAll(); }
     TMemory* Save()
     {
@@ -154,8 +163,8 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
         fixed = true;
     }
     if (before != 0 && !fixed) {
-        if (Prop(par, ppContextualSpacing) && prev && Prop(*prev, ppStyle) == Prop(par, ppStyle) && !storyFirst
-            && !cellFirst)
+        if (Prop(par, ppContextualSpacing) && prev && Prop(*prev, ppStyle) == Prop(par, ppStyle)
+            && !storyFirst && !cellFirst)
             before = 0;
         else if (before == kAutoSpace)
             before = (box.LiveLineCount() == 0 || InSameList(prev, &par)) ? 0 : 280;
@@ -186,8 +195,8 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
     if (after != 0) {
         if (!inTable && next && doc.IsParInTable(index + 1))
             after = AutoValue(after);
-        else if (Prop(par, ppContextualSpacing) && next && Prop(*next, ppStyle) == Prop(par, ppStyle) && !storyLast
-                 && !cellLast)
+        else if (Prop(par, ppContextualSpacing) && next && Prop(*next, ppStyle) == Prop(par, ppStyle)
+            && !storyLast && !cellLast)
             after = 0;
         else if (after == kAutoSpace)
             after = (storyLast || cellLast || InSameList(next, &par)) ? 0 : 280;
@@ -202,7 +211,8 @@ bool PositionShapesOfLine(TBox& box, TPage& page, const TLine& line)
     bool any = false;
     for (const auto& owned : doc.Shapes) {
         TShape* shape = owned.get();
-        if (!shape || shape->AnchorPar != line.Par || shape->GetWrapKind() == wkInline || page.HasShape(shape))
+        if (!shape || shape->AnchorPar != line.Par || shape->GetWrapKind() == wkInline
+            || page.HasShape(shape))
             continue;
         if (shape->AnchorOffset < line.FirstChar || shape->AnchorOffset >= line.EndChar())
             continue;
@@ -293,7 +303,11 @@ bool PlaceFootnotesOfLine(TBox& lineBox, TLine& line, bool atTop, bool& pending)
 
 // --- Restore points ---
 
-TRelayoutContext::TRelayoutContext(TBox& box) : Page(box.Page()), Doc(box.Doc) {}
+TRelayoutContext::TRelayoutContext(TBox& box)
+    : Page(box.Page())
+    , Doc(box.Doc)
+{
+}
 
 TRelayoutContext::~TRelayoutContext()
 {
@@ -369,8 +383,9 @@ void TRelayoutContext::StartKeepChain(TBox& box, const TTextRange& range, const 
     PushRestorePoint(rpKeepChain);
     chainOpen_ = true;
     chainFirst_ = p;
-    chainAtTop_ = IsAtPageTop(box) || (story == stMain && p > 0 && doc.StoryOfPar(p - 1) == stMain
-                                          && KeepsWithNext(doc, p - 1, nullptr));
+    chainAtTop_ = IsAtPageTop(box)
+        || (story == stMain && p > 0 && doc.StoryOfPar(p - 1) == stMain
+            && KeepsWithNext(doc, p - 1, nullptr));
     // The chain's last paragraph: follow paragraphs that keep with the next; a table counts whole.
     int32_t last = p;
     const int32_t storyEnd = doc.LastParOfStory(story);
@@ -455,7 +470,9 @@ bool IsAtPageTop(const TBox& box)
 
 bool IsAtPageBottom(const TBox& box)
 {
-    auto last = [](const TBox* b) { return b->Parent && !b->Parent->Children.empty() && b->Parent->Children.back() == b; };
+    auto last = [](const TBox* b) {
+        return b->Parent && !b->Parent->Children.empty() && b->Parent->Children.back() == b;
+    };
     const TBox* area = box.Parent;
     if (!area || !last(&box))
         return false;
@@ -673,7 +690,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         TLine& line = *par->Lines[size_t(li)];
         if (range.End.Par == index && range.End.Offset < par->CharCount && line.FirstChar >= range.End.Offset)
             break;
-        if (page && story == stMain && (par->Flags & pfHasShapeAnchors) && PositionShapesOfLine(box, *page, line)) {
+        if (page && story == stMain && (par->Flags & pfHasShapeAnchors)
+            && PositionShapesOfLine(box, *page, line)) {
             result |= frRestart;
             stopped = true;
             break;
@@ -684,7 +702,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             if (li == lineCount - 2 && widowCtl && !keepTogether && li >= 2 && placed > 0 && paraEnd)
                 widowState = states.Save();
         }
-        if (print && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box) && box.LiveLineCount() > 0) {
+        if (print && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box)
+            && box.LiveLineCount() > 0) {
             result |= frPageBreak;
             stopped = true;
             break;
@@ -706,10 +725,12 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             const bool ok = box.Parent && GrowChild(*box.Parent, box, need - available, force, granted);
             if (!ok && !(lenient || (loneBreak && !balancing))) {
                 bool keep = false;
-                if (print && story == stMain && !inTable && li == lineCount - 1 && par->SpaceAfter > 0 && !balancing
-                    && IsAtPageBottom(box)) {
-                    const int32_t without = need - par->SpaceAfter - (box.Height() - box.Inset.top - box.Inset.bottom);
-                    keep = without <= 0 || (box.Parent && GrowChild(*box.Parent, box, without, false, granted));
+                if (print && story == stMain && !inTable && li == lineCount - 1 && par->SpaceAfter > 0
+                    && !balancing && IsAtPageBottom(box)) {
+                    const int32_t without
+                        = need - par->SpaceAfter - (box.Height() - box.Inset.top - box.Inset.bottom);
+                    keep = without <= 0
+                        || (box.Parent && GrowChild(*box.Parent, box, without, false, granted));
                 }
                 if (!keep) {
                     noRoom = true;
@@ -781,8 +802,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             states.RestoreTo(widowState);
             lastPlaced = lineCount - 3;
             placed = std::max(0, lastPlaced - firstLine + 1);
-        } else if (orphanState
-                   && (lastPlaced <= 0 || (keepTogether && lastPlaced < lineCount - 1))) {
+        } else if (orphanState && (lastPlaced <= 0 || (keepTogether && lastPlaced < lineCount - 1))) {
             states.RestoreTo(orphanState);
             lastPlaced = firstLine - 1;
             placed = 0;
@@ -809,7 +829,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         lastWanted = std::max(firstLine, FirstLineAt(*par, std::max(range.End.Offset - 1, 0)));
     const bool all = lastPlaced >= lastWanted;
     if (all)
-        range.Start.Offset = lastWanted == lineCount - 1 ? par->CharCount : par->Lines[size_t(lastWanted)]->EndChar();
+        range.Start.Offset
+            = lastWanted == lineCount - 1 ? par->CharCount : par->Lines[size_t(lastWanted)]->EndChar();
     else
         range.Start.Offset = par->Lines[size_t(lastPlaced + 1)]->FirstChar;
     if (all && !(result & frPartial))

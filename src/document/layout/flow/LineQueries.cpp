@@ -71,7 +71,7 @@ void CollectNoteRanges(const TLine& line, int kind, TCompoundFragment& fragment)
         if (any && PositionsEqual(fragment.Last().End, r.Start))
             fragment.Last().End = r.End;
         else if (lastPar && fragment.Last().End.Par + 1 == r.Start.Par && r.Start.Offset == 0
-                 && fragment.Last().End.Offset >= lastPar->CharCount)
+            && fragment.Last().End.Offset >= lastPar->CharCount)
             fragment.Last().End = r.End;
         else
             AddNoteRange(fragment, r);

@@ -57,8 +57,9 @@ void Dump(const TBox& box, int depth, std::string& out)
         if (!line)
             continue;
         char buf[96];
-        std::snprintf(buf, sizeof buf, "line %d.%d [%d,%d) top=%d h=%d\n", line->Par ? line->Par->GetIndex() : -1,
-            line->Index, line->FirstChar, line->EndChar(), line->Top, line->Height);
+        std::snprintf(buf, sizeof buf, "line %d.%d [%d,%d) top=%d h=%d\n",
+            line->Par ? line->Par->GetIndex() : -1, line->Index, line->FirstChar, line->EndChar(), line->Top,
+            line->Height);
         out.append(size_t(depth + 1) * 2, ' ');
         out += buf;
     }

@@ -26,7 +26,10 @@ namespace {
 
 enum : int { kBandContinue = 0, kBandPageDone = 1, kBandRestart = 2 };
 
-bool Print(const TDoc& doc) { return doc.ViewMode == 0; }
+bool Print(const TDoc& doc)
+{
+    return doc.ViewMode == 0;
+}
 
 TPar* LastMainPar(TDoc& doc, int32_t& index)
 {
@@ -166,12 +169,18 @@ TField* HeaderFooterMark(TDoc& doc, const TSection* section, int slot)
 {
     auto markOf = [&](const TSection& s) -> TField* {
         switch (slot) {
-        case 0: return s.EvenHeader;
-        case 1: return s.Header;
-        case 2: return s.EvenFooter;
-        case 3: return s.Footer;
-        case 4: return s.FirstHeader;
-        default: return s.FirstFooter;
+        case 0:
+            return s.EvenHeader;
+        case 1:
+            return s.Header;
+        case 2:
+            return s.EvenFooter;
+        case 3:
+            return s.Footer;
+        case 4:
+            return s.FirstHeader;
+        default:
+            return s.FirstFooter;
         }
     };
     if (!section)
@@ -430,7 +439,8 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
                 bool forcePage = false;
                 if (next && next->FirstPar > flowEnd.Par)
                     forcePage = true;
-                if (bandSection && bandSection->FootnoteOptions.Position == 1 && page.FirstLine(StoryBit(stFootnotes)))
+                if (bandSection && bandSection->FootnoteOptions.Position == 1
+                    && page.FirstLine(StoryBit(stFootnotes)))
                     forcePage = true;
                 if (endedKind == sbContinuous && !nextBreaks && !forcePage && !band->IsEmptyTree()
                     && doc.StoryOfPar(endPar + 1) == stMain)
@@ -484,7 +494,8 @@ void FinishBand(TPage& page, TBox& band, bool pageDone)
     const TSection* section = page.Section;
     const TPageViewOptions& o = PageViewOptions();
     if (pageDone && Print(doc) && (o.ShowWhiteSpace || doc.PrintPreview || IsMainTextDone(doc))) {
-        const int32_t bottom = page.FooterArea ? page.FooterArea->Rect.top : page.Height() - page.Inset.bottom;
+        const int32_t bottom
+            = page.FooterArea ? page.FooterArea->Rect.top : page.Height() - page.Inset.bottom;
         band.Rect.bottom = std::max(band.Rect.bottom, bottom);
     }
     band.MaxHeight = band.Height();
@@ -502,13 +513,16 @@ void FinishBand(TPage& page, TBox& band, bool pageDone)
         std::stable_sort(column->Children.begin(), column->Children.end(),
             [&](const TBox* a, const TBox* b) { return rank(a) < rank(b); });
         StackFromTop(*column);
-        if (footnotesAtBottom && column->Children.size() >= 2 && column->Children.back()->Story == stFootnotes) {
+        if (footnotesAtBottom && column->Children.size() >= 2
+            && column->Children.back()->Story == stFootnotes) {
             TBox* before = column->Children[column->Children.size() - 2];
-            const int32_t gap = column->Height() - column->Inset.bottom - column->Children.back()->Rect.bottom;
+            const int32_t gap
+                = column->Height() - column->Inset.bottom - column->Children.back()->Rect.bottom;
             if (gap > 0)
                 before->Rect.bottom += gap;
             StackFromTop(*column);
-        } else if (footnotesAtBottom && column->Children.size() == 1 && column->Children.back()->Story == stFootnotes)
+        } else if (footnotesAtBottom && column->Children.size() == 1
+            && column->Children.back()->Story == stFootnotes)
             StackFromBottom(*column, false);
         for (TBox* area : column->Children)
             StackFromTop(*area);
@@ -700,8 +714,8 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
         }
         // A page that placed nothing may stand for an odd or even section start once; a second one in a
         // row means nothing can be placed any more, and pagination ends instead of running forever.
-        const bool progress = FindLastBodyLine(doc) != before || NotesPending(*page) != pendingBefore
-            || !page->IsEmptyTree();
+        const bool progress
+            = FindLastBodyLine(doc) != before || NotesPending(*page) != pendingBefore || !page->IsEmptyTree();
         emptyRun = progress ? 0 : emptyRun + 1;
         if (emptyRun >= 2) {
             TruncatePages(doc, PageCount(doc) - 1);
@@ -736,7 +750,9 @@ void FreeLayout(TDoc& doc)
 
 void RelayoutHeaderFooter(TPage& page, TField* mark)
 {
-    TBox* area = mark == page.HeaderMark ? page.HeaderArea : mark == page.FooterMark ? page.FooterArea : nullptr;
+    TBox* area = mark == page.HeaderMark ? page.HeaderArea
+        : mark == page.FooterMark        ? page.FooterArea
+                                         : nullptr;
     if (!area || !mark)
         return;
     ReleaseChildren(area);
@@ -771,8 +787,8 @@ bool ReflowPar(TDoc& doc, int32_t index)
     const bool alreadyMarked = doc.PostActions.RepaginateFrom != kUnset32;
     // The edit changed the text already, so "placed" here means every old line still sits in a box.
     bool eligible = !alreadyMarked && page >= 0 && !par->Lines.empty() && par->Lines.back()->Box
-        && !(par->Flags & pfGenerated)
-        && !(par->Flags & (pfHasShapeAnchors | pfHasDropCap | pfWrapsAround)) && !par->Lines.empty();
+        && !(par->Flags & pfGenerated) && !(par->Flags & (pfHasShapeAnchors | pfHasDropCap | pfWrapsAround))
+        && !par->Lines.empty();
     const int32_t width = eligible ? par->Lines.front()->RightLimit : 0;
     if (eligible)
         for (const TLine* line : par->Lines)

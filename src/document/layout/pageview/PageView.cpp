@@ -24,7 +24,10 @@ std::map<const TDoc*, std::unique_ptr<TDocLayoutState>>& States()
     return states;
 }
 
-bool IsComplete(const TDoc& doc) { return doc.Flag(kFlagPaginationComplete); }
+bool IsComplete(const TDoc& doc)
+{
+    return doc.Flag(kFlagPaginationComplete);
+}
 
 // Sections that start a new page layout: the first and every one after a non-continuous break.
 template <class F> void ForPageStartingSections(const TDoc& doc, F&& f)
@@ -47,8 +50,9 @@ int32_t SlotHeightTwips(TDoc& doc, TPage& page, bool lastOfComplete)
             RemoveAndRelease(page.HeaderArea);
         if (page.FooterArea)
             RemoveAndRelease(page.FooterArea);
-        page.Shapes.erase(std::remove_if(page.Shapes.begin(), page.Shapes.end(),
-                              [](const TPlacedShape& s) { return s.Shape && s.Shape->PlacedStory == stHeadersFooters; }),
+        page.Shapes.erase(
+            std::remove_if(page.Shapes.begin(), page.Shapes.end(),
+                [](const TPlacedShape& s) { return s.Shape && s.Shape->PlacedStory == stHeadersFooters; }),
             page.Shapes.end());
         if (page.Children.empty() || page.IsEmptyTree())
             return -2;
@@ -102,7 +106,10 @@ TDocLayoutState& DocLayout(const TDoc& doc)
     return *slot;
 }
 
-void ForgetDocLayout(const TDoc& doc) { States().erase(&doc); }
+void ForgetDocLayout(const TDoc& doc)
+{
+    States().erase(&doc);
+}
 
 TRect GetViewRect(const TDoc& doc)
 {
@@ -142,7 +149,10 @@ void ComputeMaxPageSizes(TDoc& doc)
     });
 }
 
-void ClearDraftWidths(TDoc& doc) { DocLayout(doc).DraftWidthsValid = false; }
+void ClearDraftWidths(TDoc& doc)
+{
+    DocLayout(doc).DraftWidthsValid = false;
+}
 
 int32_t DraftSideMargin(const TDoc& doc)
 {
@@ -158,7 +168,8 @@ void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth)
         if (doc.ViewMode == 2 && doc.Form)
             text = PixelsToTwips(doc, doc.Form->ClientWidth() - 2 * DraftSideMargin(doc)) - 720;
         else
-            ForPageStartingSections(doc, [&](const TSection& s) { text = std::max(text, s.PageSetup.TextWidth); });
+            ForPageStartingSections(
+                doc, [&](const TSection& s) { text = std::max(text, s.PageSetup.TextWidth); });
         int32_t content = text;
         for (const auto& row : doc.Rows) {
             const TRowFormat& f = row->Format;
@@ -224,10 +235,14 @@ void ArrangePages(TDoc& doc)
         if (doc.Spotlight)
             return clientH / 2;
         switch (o.PreferredCaretPosition) {
-        case 1: return print ? 0 : clientH / 10;
-        case 2: return clientH / 2;
-        case 3: return clientH * 9 / 10;
-        default: return 0;
+        case 1:
+            return print ? 0 : clientH / 10;
+        case 2:
+            return clientH / 2;
+        case 3:
+            return clientH * 9 / 10;
+        default:
+            return 0;
         }
     };
     const bool hidden = print && !o.ShowWhiteSpace && !doc.PrintPreview;
@@ -255,7 +270,8 @@ void ArrangePages(TDoc& doc)
         if (print)
             x = o.CentrePages ? std::max(gap, (viewW - rowWidth) / 2) : gap;
         else
-            x = (doc.ViewMode == 2 || o.CentreDraft) ? std::max(0, (viewW - rowWidth) / 2) : DraftSideMargin(doc);
+            x = (doc.ViewMode == 2 || o.CentreDraft) ? std::max(0, (viewW - rowWidth) / 2)
+                                                     : DraftSideMargin(doc);
         st.RowTops.push_back(rowTop);
     };
 
@@ -291,16 +307,21 @@ void ArrangePages(TDoc& doc)
         x += maxW + gap;
     }
     if (pages == 0)
-        rowHeight = std::max(rowHeight, TwipsToPixels(doc, doc.Sections.empty() ? 15840 : doc.Sections.front()->PageSetup.PageHeight));
+        rowHeight = std::max(rowHeight,
+            TwipsToPixels(doc, doc.Sections.empty() ? 15840 : doc.Sections.front()->PageSetup.PageHeight));
 
     auto spaceBelow = [&]() {
         if (doc.Spotlight)
             return clientH / 2;
         switch (o.PreferredCaretPosition) {
-        case 1: return clientH * 9 / 10;
-        case 2: return clientH / 2;
-        case 3: return print ? 0 : clientH / 10;
-        default: return 0;
+        case 1:
+            return clientH * 9 / 10;
+        case 2:
+            return clientH / 2;
+        case 3:
+            return print ? 0 : clientH / 10;
+        default:
+            return 0;
         }
     };
     const int32_t lastTop = st.RowTops.empty() ? 0 : st.RowTops.back();
@@ -313,7 +334,9 @@ void ArrangePages(TDoc& doc)
     doc.ScrollPos[0] = std::clamp(doc.ScrollPos[0], 0, std::max(0, viewW - clientW));
     doc.ScrollPos[1] = std::clamp(doc.ScrollPos[1], 0, std::max(0, viewH - clientH));
     st.ScrollPageX = clientW * 9 / 10;
-    st.ScrollPageY = (print && (doc.ZoomMode == zmWholePage || doc.ZoomMode == zmTwoPages)) ? maxH + gap : clientH * 9 / 10;
+    st.ScrollPageY = (print && (doc.ZoomMode == zmWholePage || doc.ZoomMode == zmTwoPages))
+        ? maxH + gap
+        : clientH * 9 / 10;
 }
 
 namespace {

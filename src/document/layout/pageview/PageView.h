@@ -14,16 +14,16 @@ class TDoc;
 
 // The user's options the arrangement follows.
 struct TPageViewOptions {
-    int32_t PageGap = 12;            // pixels between pages and around them
-    int32_t DraftMarginBase = 24;    // the shared width the draft side margin derives from, pixels
-    int32_t VerticalRulerWidth = 0;  // pixels
+    int32_t PageGap = 12; // pixels between pages and around them
+    int32_t DraftMarginBase = 24; // the shared width the draft side margin derives from, pixels
+    int32_t VerticalRulerWidth = 0; // pixels
     bool OnePagePerRow = false;
-    bool FirstPageOnRight = false;   // book layout in two-pages mode
+    bool FirstPageOnRight = false; // book layout in two-pages mode
     bool CentrePages = true;
     bool CentreDraft = false;
-    bool ShowWhiteSpace = true;      // white space between pages (page tops and bottoms, headers)
+    bool ShowWhiteSpace = true; // white space between pages (page tops and bottoms, headers)
     bool KeepWrapCache = false;
-    int PreferredCaretPosition = 0;  // 0 none, 1 top, 2 centre, 3 bottom
+    int PreferredCaretPosition = 0; // 0 none, 1 top, 2 centre, 3 bottom
 };
 TPageViewOptions& PageViewOptions();
 

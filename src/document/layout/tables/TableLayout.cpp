@@ -42,7 +42,10 @@ int32_t EdgeAt(const std::vector<TEdge>& edges, int32_t x)
     return 0;
 }
 
-bool IsContinuation(const TCellFormat& c) { return c.Merged && !c.MergeFirst; }
+bool IsContinuation(const TCellFormat& c)
+{
+    return c.Merged && !c.MergeFirst;
+}
 
 // The cell of the next row that continues a merged cell ending at `right`, or -1.
 int32_t ContinuingCell(const TRowFormat& next, int32_t right)
@@ -125,7 +128,8 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
         for (int32_t k = 0; k < n; ++k) {
             TCellFormat& c = f.Cells[k];
             for (int side = 0; side < 4; ++side)
-                c.Borders[side].DrawnWidth = c.Borders[side].Style == kNoBorderStyle ? 0 : c.Borders[side].Width;
+                c.Borders[side].DrawnWidth
+                    = c.Borders[side].Style == kNoBorderStyle ? 0 : c.Borders[side].Width;
         }
     }
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -207,7 +211,8 @@ TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling)
         while (!stack.empty()) {
             TBox* b = stack.back();
             stack.pop_back();
-            if (b->Kind == bkTable && b != &filling && static_cast<TTableBox*>(b)->FirstPar == filling.FirstPar)
+            if (b->Kind == bkTable && b != &filling
+                && static_cast<TTableBox*>(b)->FirstPar == filling.FirstPar)
                 return static_cast<TTableBox*>(b);
             if (b->Lines.empty() && b->Kind != bkTable)
                 for (TBox* c : b->Children)
@@ -334,7 +339,7 @@ namespace {
 
 // Lays out a piece of a vertically merged cell that continues its group.
 void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, const TTextRange& cellRange,
-                          const TTextRange& rowRange, int32_t left, int32_t right, int32_t top)
+    const TTextRange& rowRange, int32_t left, int32_t right, int32_t top)
 {
     TDoc& doc = *tb.Doc;
     const TPar* par = doc.ParAt(cellRange.Start.Par);
@@ -448,7 +453,9 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
         else if (!(tb->Flags & bfTableStart) && tb->HeadingHeight > 0)
             top = tb->HeadingHeight;
         else
-            top = (doc.ViewMode == 0 || (tb->Flags & bfTableStart)) && n > 0 ? f.Cells[0].Borders[bsTop].EdgeWidth / 2 : 0;
+            top = (doc.ViewMode == 0 || (tb->Flags & bfTableStart)) && n > 0
+                ? f.Cells[0].Borders[bsTop].EdgeWidth / 2
+                : 0;
         for (int32_t k = 0; k < n && cellPar < spans[r].End; ++k) {
             TTextRange cellRange;
             doc.GetCellRange(cellPar, cellRange);
@@ -511,8 +518,10 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
             rowEnd->Row = row;
             rowEnd->RowRange = rowRange;
             const TCellBox* lastCell = rowCells.back();
-            rowEnd->Rect = { lastCell->Rect.right, lastCell->Rect.top, lastCell->Rect.right, lastCell->Rect.top };
-            rowEnd->Inset.left = (lastCell->CellRecord ? lastCell->CellRecord->Borders[bsRight].EdgeWidth / 2 : 0) + 20;
+            rowEnd->Rect
+                = { lastCell->Rect.right, lastCell->Rect.top, lastCell->Rect.right, lastCell->Rect.top };
+            rowEnd->Inset.left
+                = (lastCell->CellRecord ? lastCell->CellRecord->Borders[bsRight].EdgeWidth / 2 : 0) + 20;
         }
         // Filling.
         for (TCellBox* cb : newCells) {
@@ -546,10 +555,13 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
         bool hasMerged = false;
         for (const TCellBox* c : rowCells)
             hasMerged = hasMerged || (c->CellRecord && c->CellRecord->Merged);
-        if (!refused && !rowComplete && (f.CantSplit || doc.ViewMode != 0) && !(firstInBox && tbAtTop) && !hasMerged)
+        if (!refused && !rowComplete && (f.CantSplit || doc.ViewMode != 0) && !(firstInBox && tbAtTop)
+            && !hasMerged)
             refused = true;
         if (refused && firstInBox && tbAtTop && !hasMerged)
-            refused = rowCells.empty() || std::all_of(rowCells.begin(), rowCells.end(), [](TCellBox* c) { return c->IsEmptyTree(); });
+            refused = rowCells.empty() || std::all_of(rowCells.begin(), rowCells.end(), [](TCellBox* c) {
+                return c->IsEmptyTree();
+            });
         if (refused) {
             if (!ctx.ShapeRestart)
                 ctx.RollBackTo(rpRow);
@@ -571,7 +583,8 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
             RelayoutRange(*rowEnd, er);
             doc.PopFlag();
             if (const TLine* mark = rowEnd->FirstLine()) {
-                const int32_t w = LayoutUnitsToTwips(mark->EndX()) * 110 / 100 + rowEnd->Inset.left + rowEnd->Inset.right;
+                const int32_t w
+                    = LayoutUnitsToTwips(mark->EndX()) * 110 / 100 + rowEnd->Inset.left + rowEnd->Inset.right;
                 rowEnd->Rect.right = rowEnd->Rect.left + w;
                 if (!rowEnd->Children.empty())
                     rowEnd->Children.front()->Rect.right = rowEnd->Children.front()->Rect.left + w;

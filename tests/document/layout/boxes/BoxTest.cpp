@@ -93,12 +93,12 @@ TEST_F(BoxTest, ReleasingAPageDetachesEveryLineAndPoolsEveryBox)
 TEST_F(BoxTest, LineWalksFilterByStory)
 {
     BuildPage();
-    EXPECT_EQ(page->FirstLine(), lines[0]);                        // the header line comes first
-    EXPECT_EQ(page->FirstLine(StoryBit(stMain)), lines[1]);        // {0} skips the header
-    EXPECT_EQ(page->LastLine(StoryBit(stMain)), lines[2]);         // and the footnotes
+    EXPECT_EQ(page->FirstLine(), lines[0]); // the header line comes first
+    EXPECT_EQ(page->FirstLine(StoryBit(stMain)), lines[1]); // {0} skips the header
+    EXPECT_EQ(page->LastLine(StoryBit(stMain)), lines[2]); // and the footnotes
     EXPECT_EQ(page->LastLine(), lines[3]);
     EXPECT_EQ(page->CountLines(StoryBit(stMain) | StoryBit(stFootnotes)), 3);
-    EXPECT_EQ(page->CountLines(0), 0);                             // an empty set collects nothing from areas
+    EXPECT_EQ(page->CountLines(0), 0); // an empty set collects nothing from areas
     // A line box of no story passes any filter.
     TBox* loose = Child(band, bfLineBox, kNoStory, { 0, 0, 100, 100 });
     TLine* l = Line(loose, 0, 100);
@@ -152,7 +152,7 @@ struct TStackCase {
     int32_t firstTop;
 };
 
-class StackTest : public BoxTest, public ::testing::WithParamInterface<TStackCase> {};
+class StackTest : public BoxTest, public ::testing::WithParamInterface<TStackCase> { };
 
 TEST_P(StackTest, ChildrenKeepTheirHeights)
 {
@@ -161,9 +161,15 @@ TEST_P(StackTest, ChildrenKeepTheirHeights)
     Child(box, bfLineBox, stMain, { 0, 500, 1000, 700 });
     Child(box, bfLineBox, stMain, { 0, 0, 1000, 101 });
     switch (GetParam().mode) {
-    case 0: StackFromTop(*box); break;
-    case 1: StackCentred(*box); break;
-    default: StackFromBottom(*box, false); break;
+    case 0:
+        StackFromTop(*box);
+        break;
+    case 1:
+        StackCentred(*box);
+        break;
+    default:
+        StackFromBottom(*box, false);
+        break;
     }
     EXPECT_EQ(box->Children[0]->Rect.top, GetParam().firstTop);
     EXPECT_EQ(box->Children[0]->Height(), 200);
@@ -173,8 +179,8 @@ TEST_P(StackTest, ChildrenKeepTheirHeights)
 
 // Inner height 800, children 301: centred adds 499 / 2 = 249 below the top inset.
 INSTANTIATE_TEST_SUITE_P(Modes, StackTest,
-    ::testing::Values(TStackCase { "Top", 0, 100 }, TStackCase { "Centred", 1, 349 },
-        TStackCase { "Bottom", 2, 599 }),
+    ::testing::Values(
+        TStackCase { "Top", 0, 100 }, TStackCase { "Centred", 1, 349 }, TStackCase { "Bottom", 2, 599 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoxTest, HitTestPrefersTheNearerColumnAndTheCellOverItsTable)

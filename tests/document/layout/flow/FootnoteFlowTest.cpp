@@ -1,8 +1,8 @@
 #include "document/layout/pages/PageFixture.h"
 
 #include "document/layout/boxes/BoxGeometry.h"
-#include "document/layout/pages/Paginate.h"
 #include "document/layout/pages/LayoutDump.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 
 namespace vel::test {

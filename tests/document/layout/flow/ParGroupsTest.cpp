@@ -13,10 +13,10 @@ struct TIndents {
 struct TGroupCase {
     const char* name;
     std::vector<TIndents> pars; // the paragraphs around the middle one (index 1)
-    int32_t first, last;         // the border group of paragraph 1
+    int32_t first, last; // the border group of paragraph 1
 };
 
-class BorderGroupTest : public PageTest, public ::testing::WithParamInterface<TGroupCase> {};
+class BorderGroupTest : public PageTest, public ::testing::WithParamInterface<TGroupCase> { };
 
 TEST_P(BorderGroupTest, GroupOfTheMiddleParagraph)
 {

@@ -92,7 +92,10 @@ TSection* PageTest::BreakSection(uint8_t kind, int32_t columns)
     return added;
 }
 
-void PageTest::Layout() { Paginate(*doc, 0, 0x7FFFFFFF); }
+void PageTest::Layout()
+{
+    Paginate(*doc, 0, 0x7FFFFFFF);
+}
 
 int32_t PageTest::PageOfLine(int32_t par, int32_t line) const
 {

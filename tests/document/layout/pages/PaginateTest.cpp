@@ -73,7 +73,7 @@ struct TSpaceCase {
     int32_t expectedHeight; // of the second paragraph's first line
 };
 
-class SpaceAtPageTopTest : public PageTest, public ::testing::WithParamInterface<TSpaceCase> {};
+class SpaceAtPageTopTest : public PageTest, public ::testing::WithParamInterface<TSpaceCase> { };
 
 TEST_P(SpaceAtPageTopTest, SpaceBeforeIsDroppedAtAPageTopUnlessAfterAManualBreak)
 {
@@ -99,7 +99,7 @@ struct TAutoSpaceCase {
     int32_t gap;
 };
 
-class AutoSpaceTest : public PageTest, public ::testing::WithParamInterface<TAutoSpaceCase> {};
+class AutoSpaceTest : public PageTest, public ::testing::WithParamInterface<TAutoSpaceCase> { };
 
 TEST_P(AutoSpaceTest, AutomaticSpacingCollapsesWithinAList)
 {

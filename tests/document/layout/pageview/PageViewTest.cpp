@@ -86,7 +86,8 @@ TEST_F(PageViewTest, HiddenWhiteSpaceCutsPagesAroundTheirContent)
     AddLines(13);
     Add(u"header", stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
-    MakeRange(doc->FirstParOfStory(stHeadersFooters), 0, doc->FirstParOfStory(stHeadersFooters), 7, mark->Range);
+    MakeRange(
+        doc->FirstParOfStory(stHeadersFooters), 0, doc->FirstParOfStory(stHeadersFooters), 7, mark->Range);
     FirstSection().Header = doc->AddMark(std::move(mark));
     PageViewOptions().ShowWhiteSpace = false;
     Layout();

@@ -1,8 +1,8 @@
 #include "document/layout/pages/PageFixture.h"
 
 #include "document/layout/boxes/BoxGeometry.h"
-#include "document/layout/pages/Paginate.h"
 #include "document/layout/pages/LayoutDump.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
@@ -61,7 +61,7 @@ struct TSplitCase {
     int32_t pageOfFirstLine;
 };
 
-class RowSplitTest : public TableLayoutTest, public ::testing::WithParamInterface<TSplitCase> {};
+class RowSplitTest : public TableLayoutTest, public ::testing::WithParamInterface<TSplitCase> { };
 
 TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
 {
@@ -130,7 +130,7 @@ struct TAlignCase {
     int32_t expectedLeft; // of the first cell, relative to the table box's left inset
 };
 
-class TableAlignTest : public TableLayoutTest, public ::testing::WithParamInterface<TAlignCase> {};
+class TableAlignTest : public TableLayoutTest, public ::testing::WithParamInterface<TAlignCase> { };
 
 TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
 {
@@ -149,7 +149,8 @@ TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableAlignTest,
     ::testing::Values(TAlignCase { "Centred", 1, 0, 0, 3000 }, TAlignCase { "Right", 2, 0, 0, 6000 },
-        TAlignCase { "LeftNegativeKept", 0, -300, 0, -300 }, TAlignCase { "LeftNegativeDraft", 0, -300, 1, 0 }),
+        TAlignCase { "LeftNegativeKept", 0, -300, 0, -300 },
+        TAlignCase { "LeftNegativeDraft", 0, -300, 1, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TEdgeCase {
@@ -160,7 +161,7 @@ struct TEdgeCase {
     int32_t expectA, expectB; // EdgeWidth of the first cell's right and the second cell's left side
 };
 
-class BorderEdgeTest : public ::testing::TestWithParam<TEdgeCase> {};
+class BorderEdgeTest : public ::testing::TestWithParam<TEdgeCase> { };
 
 TEST_P(BorderEdgeTest, NearlyEqualEdgesTakeTheWidestBorder)
 {
