@@ -1,6 +1,8 @@
 #include "core/Velcore.h"
 
 #include "formats/containers/zip/ZipPackSource.h"
+#include "document/services/DocServices.h"
+#include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/texts/LanguagePack.h"
 
@@ -15,6 +17,8 @@ void ConnectEngineServices()
 {
     SetLanguagePackOpener(OpenZipLanguagePack);
     InstallDocLoader();
+    static TDocSaver saver;
+    DocServices().Saver = &saver;
 }
 
 } // namespace vel

@@ -1,10 +1,16 @@
 #include "core/Velcore.h"
 
+#include "document/doc/Doc.h"
 #include "formats/containers/zip/ZipWriter.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Files.h"
 #include "services/texts/LanguagePack.h"
 #include "support/EngineFixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vel {
 namespace {
@@ -31,6 +37,38 @@ TEST(Velcore, LanguagePacksOpenThroughTheZipReader)
     EXPECT_EQ(result.language, "de");
     EXPECT_EQ(result.version, 7);
     CloseLanguagePack();
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+class VelcoreDocTest : public test::EngineTest {};
+
+// A document keeps its file open and locked while it lives; freeing it lets go of both.
+TEST_F(VelcoreDocTest, FreeingALoadedDocumentReleasesItsFileLock)
+{
+    ConnectEngineServices();
+    const auto file = temp / "letter.txt";
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(file, std::string_view("Dear reader\r\n"), ec));
+    const auto lockedByOthers = [&] {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return locked;
+    };
+    {
+        auto doc = NewDocWithoutForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        EXPECT_TRUE(lockedByOthers());
+    }
+    EXPECT_FALSE(lockedByOthers());
 }
 
 } // namespace

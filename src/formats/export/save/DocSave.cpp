@@ -441,4 +441,9 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     return srOk;
 }
 
+void TDocSaver::CloseFileHandle(TDoc& doc)
+{
+    ForgetDocLoadInfo(doc);
+}
+
 } // namespace vel

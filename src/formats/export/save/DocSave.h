@@ -54,7 +54,8 @@ TTextRange MainTextRange(const TDoc& doc);
 class TDocSaver final : public IDocSaver {
 public:
     int Save(TDoc& doc, TDocSavingOptions& options) override { return SaveDocument(doc, options); }
-    void CloseFileHandle(TDoc&) override { }
+    // The open file (and its lock) of a loaded document is kept by the load method's record.
+    void CloseFileHandle(TDoc& doc) override;
     void ActivateWindow(TDoc&) override { }
 };
 
