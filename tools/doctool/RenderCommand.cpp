@@ -186,6 +186,12 @@ public:
         End(note);
         ref->Partner = text;
         text->Partner = ref;
+        styles.RecountChars();
+        note.RecountChars();
+        for (int32_t k = 0; k < styles.CharCount; ++k)
+            if (styles.GetChar(k) == scAutoNoteNumber)
+                ref->Range = { { styles.GetIndex(), k, 0, 0 }, { styles.GetIndex(), k + 1, 0, 0 } };
+        text->Range = { { note.GetIndex(), 0, 0, 0 }, { note.GetIndex(), note.CharCount - 1, 0, 0 } };
         ref->NoteNumberText = text->NoteNumberText = u"1";
         for (const auto& p : doc_.Pars) {
             p->RecountChars();

@@ -1,10 +1,30 @@
 #include "document/paint/decorations/PaintOutput.h"
 
+#include "document/colors/ColorManager.h"
 #include "document/paint/pdf/PdfSink.h"
 
 #include <vector>
 
 namespace vel {
+
+TColor PaletteColor(int index)
+{
+    TColorManager* cm = ColorManager();
+    if (cm) {
+        const TColorPalette& p = cm->CurrentPalette();
+        // A palette whose text and page colours are one has not been loaded from a scheme.
+        if (p[seAutoText] != p[sePageBackground])
+            return p[index] & 0xFFFFFFu;
+    }
+    return GetSchemeColor(TColorScheme(), index) & 0xFFFFFFu;
+}
+
+TColor ContrastPaletteColor(TColor colour)
+{
+    if (TColorManager* cm = ColorManager())
+        return cm->ContrastColor(colour) & 0xFFFFFFu;
+    return colour & 0xFFFFFFu;
+}
 
 void TPaintOutput::Fill(const TRect& rect, TColor colour) const
 {

@@ -22,6 +22,12 @@ struct TPaintOutput {
         TColor colour, int32_t phaseOrigin) const;
 };
 
+// A colour of the current palette (0 text, 1 selection, 2 formatting marks, 3 page, 5 around the
+// pages, 6 page border); the built-in scheme's colour while no palette has been loaded yet.
+TColor PaletteColor(int index);
+// A colour adjusted for contrast against the page colour of the current palette.
+TColor ContrastPaletteColor(TColor colour);
+
 // A wavy line on a canvas: a zigzag from x1 to x2 whose crests lie at y and troughs at y + 2 ×
 // amplitude, one period per crest, stroked `stroke` pixels wide. The zigzag's phase is counted from
 // phaseOrigin, so waves drawn piece by piece join up.

@@ -48,12 +48,17 @@ int32_t Zoom(const TDoc& doc)
     return doc.Zoom > 0 ? doc.Zoom : 100;
 }
 
-TColor PaletteColor(int index)
+// The line's top space as layout placed it. A label line borrows its owner's space only while it
+// is painted, so the painting flag stays for it; other lines are asked without it.
+int32_t TopSpace(const TLine& line)
 {
-    static const TColor kDefaults[4] = { 0x000000, 0xD77800, 0xC0C0C0, 0xFFFFFF };
-    if (TColorManager* cm = ColorManager())
-        return cm->CurrentPalette()[index] & 0xFFFFFFu;
-    return kDefaults[std::clamp(index, 0, 3)];
+    if (!line.Par || (line.Par->Flags & pfGenerated) || !(line.Flags & lfPainting))
+        return LineTopSpace(line);
+    TLine& l = const_cast<TLine&>(line);
+    l.Flags &= ~uint32_t(lfPainting);
+    const int32_t space = LineTopSpace(l);
+    l.Flags |= lfPainting;
+    return space;
 }
 
 bool On(int32_t v)
@@ -198,7 +203,7 @@ TRect TLineCall::ParagraphFrame()
         int32_t g0, g1;
         GetShadingGroup(doc_, index, g0, g1);
         if (index == g0)
-            r.top += Px(LineTopSpace(line_));
+            r.top += Px(TopSpace(line_));
     }
     return r;
 }
@@ -259,7 +264,7 @@ void TLineCall::CharBackgrounds()
     int32_t k = 0, start = 0;
     auto fill = [&](int32_t end) {
         if (end > start && colour != kAutoColor && colour != kUnset32 && colour >= 0) {
-            TRect r { CharX(start), y_ + Px(LineTopSpace(line_)), CharX(end), y_ + LinePixelHeight(line_) };
+            TRect r { CharX(start), y_ + Px(TopSpace(line_)), CharX(end), y_ + LinePixelHeight(line_) };
             out_.Fill(r, TColor(colour));
         }
     };
@@ -799,7 +804,9 @@ void TLineCall::Scan()
             std::u16string number = u"?";
             for (auto it = openMarks_.rbegin(); it != openMarks_.rend(); ++it) {
                 TField* m = *it;
-                if (m && (m->Kind == uint8_t(mkNoteReference) || m->Kind == uint8_t(mkNoteNumber))) {
+                if (m
+                    && (m->Kind == uint8_t(mkNoteReference) || m->Kind == uint8_t(mkNoteNumber)
+                        || m->Kind == uint8_t(mkNoteText))) {
                     const TField* source = m->NoteNumberText.empty() && m->Partner ? m->Partner : m;
                     if (!source->NoteNumberText.empty())
                         number = source->NoteNumberText;
@@ -855,7 +862,7 @@ void TLineCall::ParagraphBorders()
         const TBorderSide& top = index == g0 ? set.Sides[bsTop] : set.Sides[bsBetween];
         if (on(top)) {
             if (index == g0)
-                frame.top = std::max(y_, y_ + Px(LineTopSpace(line_) - top.Spacing - top.Width));
+                frame.top = std::max(y_, y_ + Px(TopSpace(line_) - top.Spacing - top.Width));
             const int32_t t = thick(top);
             out_.Fill({ frame.left + sideL, frame.top, frame.right - sideR, frame.top + t }, colour(top));
             frame.top += t;
@@ -909,7 +916,7 @@ int32_t LineBaselineOffset(const TLine& line)
     if (!doc)
         return 0;
     const int32_t zoom = Zoom(*doc);
-    const int32_t top = ScaledTwipsToPixels(*doc, LineTopSpace(line), zoom);
+    const int32_t top = ScaledTwipsToPixels(*doc, TopSpace(line), zoom);
     const TPar& par = *line.Par;
     const int32_t spacing = par.Format.Get(ppLineSpacing);
     const int32_t rule = par.Format.Get(ppLineRule);

@@ -24,21 +24,6 @@ namespace vel {
 
 namespace {
 
-TColor Palette(int index)
-{
-    static const TColor kDefaults[4] = { 0x000000, 0xD77800, 0xC0C0C0, 0xFFFFFF };
-    if (TColorManager* cm = ColorManager())
-        return cm->CurrentPalette()[index] & 0xFFFFFFu;
-    return kDefaults[std::clamp(index, 0, 3)];
-}
-
-TColor Contrast(TColor c)
-{
-    if (TColorManager* cm = ColorManager())
-        return cm->ContrastColor(c) & 0xFFFFFFu;
-    return c & 0xFFFFFFu;
-}
-
 int32_t Px(const TDoc& doc, int32_t twips)
 {
     return ScaledTwipsToPixels(doc, twips, doc.Zoom > 0 ? doc.Zoom : 100);
@@ -119,7 +104,7 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
         r.bottom = std::min(std::max(r.bottom, r.top + 1), bounds.bottom + 1);
         if (missing) {
             // A gridline: a dotted screen-only line.
-            TPen pen = TPen::Solid(Contrast(0x808080));
+            TPen pen = TPen::Solid(ContrastPaletteColor(0x808080));
             pen.style = TPenStyle::Dot;
             canvas.Save();
             canvas.SelectPen(pen);
@@ -134,7 +119,7 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
             continue;
         }
         const TColor colour
-            = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? Palette(0) : TColor(s.Side.Colour);
+            = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? PaletteColor(0) : TColor(s.Side.Colour);
         out.Fill(r, colour);
     }
 }
@@ -149,7 +134,8 @@ void PaintNoteSeparator(TBox& area, TCanvas& canvas, int32_t x, int32_t y)
     const int32_t length
         = std::min(Px(doc, 2880), area.PixelRect.Width() - area.PixelInset.left - area.PixelInset.right);
     const int32_t top = y + (area.PixelInset.top - thick) / 2;
-    const TColor colour = IsDevicePainting(doc) || doc.PrintPreview ? Palette(0) : Contrast(0xC0C0C0);
+    const TColor colour
+        = IsDevicePainting(doc) || doc.PrintPreview ? PaletteColor(0) : ContrastPaletteColor(0xC0C0C0);
     OutputOf(doc, canvas).Fill(TRect::FromBox(x + area.PixelInset.left, top, length, thick), colour);
 }
 
@@ -170,7 +156,7 @@ void PaintColumnLines(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
             ? TRect { edge - Px(doc, 8), y + c.PixelRect.top, edge + Px(doc, 8),
                   y + c.PixelRect.top + height }
             : TRect { edge, y + c.PixelRect.top, edge + 1, y + c.PixelRect.top + height };
-        OutputOf(doc, canvas).Fill(r, Palette(0));
+        OutputOf(doc, canvas).Fill(r, PaletteColor(0));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
@@ -16,13 +17,6 @@ namespace vel {
 namespace {
 
 bool gPainting = false;
-
-TColor Palette(int index, TColor fallback)
-{
-    if (TColorManager* cm = ColorManager())
-        return cm->CurrentPalette()[index] & 0xFFFFFFu;
-    return fallback;
-}
 
 class TPaintingBit {
 public:
@@ -43,7 +37,7 @@ void BlendLayers(TDoc& doc, TCanvas& canvas, int32_t scrollX, int32_t scrollY)
     if (!lock.Locked())
         return;
     TPixelBuffer px = lock.Buffer();
-    const TColor selection = Palette(1, 0xD77800);
+    const TColor selection = PaletteColor(1);
     const TMatrix m = canvas.Transform();
     for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
         TRegion region = state.Highlights[size_t(layer)];
@@ -109,7 +103,7 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
     else
         state.SurfaceClip = { 0, 0, 0x3FFFFFFF, 0x3FFFFFFF };
     const TRect r = TRect::FromBox(0, 0, page->PixelRect.Width(), page->PixelRect.Height());
-    canvas.FillRect(r, Palette(3, 0xFFFFFF));
+    canvas.FillRect(r, PaletteColor(3));
     PaintBoxes(*page, canvas, 0, nullptr, 0);
     if (withHighlights && !IsDevicePainting(doc))
         BlendLayers(doc, canvas, 0, 0);
@@ -147,7 +141,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         sb->OriginY = scrollY;
     }
     // The area around the pages (the page colour in draft views).
-    canvas->FillRect(clip, doc.ViewMode != 0 ? Palette(3, 0xFFFFFF) : Palette(5, 0x808080));
+    canvas->FillRect(clip, doc.ViewMode != 0 ? PaletteColor(3) : PaletteColor(5));
     if (doc.Form)
         doc.Form->HideCaret();
 
@@ -165,10 +159,10 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         canvas->Save();
         canvas->IntersectClipRect(clip);
         if (doc.ViewMode == 0)
-            canvas->FillRect(r, Palette(3, 0xFFFFFF));
+            canvas->FillRect(r, PaletteColor(3));
         PaintBoxes(*page, *canvas, r.left, fragment, r.top);
         if (doc.ViewMode == 0 && !device) {
-            const TColor frame = Palette(6, 0x000000);
+            const TColor frame = PaletteColor(6);
             canvas->FrameRect(r.Inflate(1, 1), TBrush::Solid(frame));
         }
         canvas->Restore();
