@@ -658,6 +658,17 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
     TGuardedWork guard(doc);
     if (doc.Flag(mfSectionRangesStale))
         UpdateSectionRanges(doc);
+    // The header or footer being edited keeps its own lines; the pages get it laid out like the others.
+    TField* edited = doc.EditedHeaderFooter;
+    std::vector<TSavedLayout> editedLayout;
+    if (edited && !doc.Flag(kFlagKeepEditedHeaderFooter)) {
+        for (int32_t p = edited->Range.Start.Par; p <= edited->Range.End.Par; ++p)
+            if (TPar* par = doc.ParAt(p)) {
+                editedLayout.emplace_back();
+                SaveLayout(*par, editedLayout.back());
+            }
+        doc.EditedHeaderFooter = nullptr;
+    }
     firstPage = std::clamp(firstPage, 0, PageCount(doc));
     TruncatePages(doc, firstPage);
     doc.SetFlag(kFlagPaginationComplete, false);
@@ -722,6 +733,13 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
             doc.SetFlag(kFlagPaginationComplete, true);
             break;
         }
+    }
+    if (edited && !doc.Flag(kFlagKeepEditedHeaderFooter)) {
+        size_t k = 0;
+        for (int32_t p = edited->Range.Start.Par; p <= edited->Range.End.Par && k < editedLayout.size(); ++p)
+            if (TPar* par = doc.ParAt(p))
+                RestoreLayout(*par, editedLayout[k++]);
+        doc.EditedHeaderFooter = edited;
     }
     if (doc.Flag(kFlagPaginationComplete))
         DocLayout(doc).BuiltBeyondFirst = PageCount(doc) > firstPage;

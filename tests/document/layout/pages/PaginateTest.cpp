@@ -391,3 +391,28 @@ TEST_F(PaginateTest, HeaderContentIsLaidOutAgainOnDemand)
 
 } // namespace
 } // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+TEST_F(PaginateTest, EditedHeaderKeepsItsOwnLinesThroughPagination)
+{
+    AddLines(2);
+    Add(u"header", stHeadersFooters);
+    const int32_t h = doc->FirstParOfStory(stHeadersFooters);
+    auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
+    MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);
+    TField* header = doc->AddMark(std::move(mark));
+    FirstSection().Header = header;
+    Layout();
+    RelayoutHeaderFooter(*Page(0), header);
+    const TLine* editedLine = doc->ParAt(h)->Lines.front();
+    doc->EditedHeaderFooter = header;
+    Paginate(*doc, 1, 0x7FFFFFFF);
+    EXPECT_EQ(doc->ParAt(h)->Lines.front(), editedLine);
+    EXPECT_EQ(editedLine->Box, Page(0)->HeaderArea->Children.front());
+    EXPECT_EQ(doc->EditedHeaderFooter, header);
+}
+
+} // namespace
+} // namespace vel::test
