@@ -1,6 +1,7 @@
 #include "document/paint/view/PaintState.h"
 
 #include "document/doc/Doc.h"
+#include "document/paint/view/ViewPainter.h"
 #include "platform/Clock.h"
 
 #include <unordered_map>
@@ -56,6 +57,8 @@ void Repaint(TDoc& doc)
     }
     if (Painter())
         Painter()(doc);
+    else
+        PaintDoc(doc);
     if (!s.NoRulerRefresh && doc.Form)
         doc.Form->RepaintRulers();
 }

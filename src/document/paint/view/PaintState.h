@@ -62,7 +62,7 @@ void RepaintLater(TDoc& doc, int32_t delayMs);
 // painted.
 bool ServeRepaintRequest(TDoc& doc);
 
-// How the view is painted (the view painter installs itself; tests count paints).
+// How the view is painted: PaintDoc unless another painter is installed (tests count paints).
 using TViewPainter = std::function<void(TDoc&)>;
 void SetViewPainter(TViewPainter painter);
 
