@@ -133,6 +133,11 @@ void RtfApplyPard(TRtfProps& props, TRtfPropTarget& t)
     props.DropCap = {};
 }
 
+void RtfClearBorderTargets(TRtfProps& props)
+{
+    props.BorderWidth = props.BorderStyle = props.BorderColour = props.BorderSpacing = nullptr;
+}
+
 void RtfStorePendingParProps(TRtfProps& props, TParFormat& format)
 {
     if (!props.PendingTabs.Stops.empty()) {

@@ -190,6 +190,9 @@ void RtfApplyPlain(TRtfProps& props, TRtfPropTarget& target);
 // "pard".
 void RtfApplyPard(TRtfProps& props, TRtfPropTarget& target);
 
+// "cellx" ends a cell definition: the border words after it select nothing until a side selector.
+void RtfClearBorderTargets(TRtfProps& props);
+
 // Stores the pending tab stops and borders into a paragraph (or style) format, as at a paragraph end
 // or when a group opens; the pending lists are emptied.
 void RtfStorePendingParProps(TRtfProps& props, TParFormat& format);

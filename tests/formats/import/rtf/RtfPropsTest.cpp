@@ -207,6 +207,10 @@ TEST_F(RtfPropsTest, BorderWordsWriteTheSelectedSideOnce)
     EXPECT_EQ(bottom.Style, 3);
     EXPECT_EQ(bottom.Width, 15);
     EXPECT_EQ(bottom.Colour, kRed);
+    Apply("\\brdrt");
+    RtfClearBorderTargets(*props); // as "cellx" does
+    Apply("\\brdrdb");
+    EXPECT_NE(props->PendingBorders.Sides[bsTop].Style, 3);
     RtfStorePendingParProps(*props, par);
     EXPECT_EQ(GetBorderSet(par.Get(ppBorders)).Sides[bsBottom].Style, 3);
     EXPECT_FALSE(props->BordersChanged);
