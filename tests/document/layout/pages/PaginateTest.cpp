@@ -259,10 +259,19 @@ TEST_F(PaginateTest, OddPageSectionLeavesAnEmptyEvenPage)
     Add(u"one");
     BreakSection(sbOddPage);
     Add(u"three");
+    Add(u"header", stHeadersFooters);
+    const int32_t h = doc->FirstParOfStory(stHeadersFooters);
+    auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
+    MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);
+    FirstSection().Header = doc->AddMark(std::move(mark));
     Layout();
     ASSERT_EQ(Pages(), 3);
     EXPECT_EQ(Page(1)->FirstLine(StoryBit(stMain)), nullptr);
     EXPECT_EQ(PageOfLine(1, 0), 2);
+    // The page without text shows no header either; the others inherit the first section's.
+    EXPECT_EQ(Page(1)->HeaderArea, nullptr);
+    EXPECT_NE(Page(0)->HeaderArea, nullptr);
+    EXPECT_NE(Page(2)->HeaderArea, nullptr);
 }
 
 TEST_F(PaginateTest, ColumnsBeforeAContinuousBreakAreBalanced)
