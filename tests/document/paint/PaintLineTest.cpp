@@ -7,6 +7,8 @@
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
+#include "document/text/SpellState.h"
+#include "platform/graphics/CairoCanvas.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -137,6 +139,38 @@ TEST_F(PaintLineTest, ShadedParagraphFillsItsFrameBeforeTheText)
     EXPECT_LT(fill, text);
     // From the left margin over the text width (4800 twips = 320 pixels).
     EXPECT_EQ(lines[fill].substr(0, 22), "FillRect 40,48,360,64 ");
+}
+
+TEST_F(PaintLineTest, MisspelledWordsGetAWaveOnlyWhileTheirResultsAreCurrent)
+{
+    TPar& par = Add(u"good badd good");
+    End(par);
+    Layout();
+    TLine& line = *par.Lines.front();
+    auto redColumns = [&]() {
+        TBitmap bitmap(300, 40);
+        bitmap.Fill(0xFFFFFF);
+        {
+            TCairoCanvas canvas(bitmap);
+            DocPaintState(*doc).SurfaceClip = { 0, 0, 300, 40 };
+            PaintLine(line, canvas, 0, 0, ppAllPasses);
+        }
+        std::vector<int32_t> columns;
+        for (int32_t x = 0; x < 300; ++x)
+            for (int32_t y = 0; y < 40; ++y)
+                if ((bitmap.Pixel(x, y) & 0xFFFFFF) == 0xFF0000) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+    AddMisspelling(par, 5, 4, false);
+    EXPECT_TRUE(redColumns().empty()); // not checked yet: nothing is marked
+    MarkSpellChecked(par, 0, par.CharCount);
+    const auto columns = redColumns();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.front(), LineCharPixelX(line, 5));
+    EXPECT_EQ(columns.back(), LineCharPixelX(line, 9) - 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/PaintState.h"
 #include "document/sections/Section.h"
+#include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "services/settings/ConfigMan.h"
 
@@ -114,6 +115,7 @@ private:
     void MarkGlyph(int32_t k, char16_t glyph);
     void OverText();
     void FieldShading();
+    void SpellingMarks();
     void PdfOutlineAndLinks();
     bool LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target);
     bool GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target);
@@ -444,6 +446,43 @@ void TLineCall::PdfOutlineAndLinks()
         const double bottom = pageHeight - (y_ + LinePixelHeight(line_)) * toPoints;
         link.Rect = TPdfRect::FromEdges(left, right, bottom, top);
         pdf_->LinkAnnotation(link);
+    }
+}
+
+// Misspelled words of a line whose spelling results are current get a wave written into the
+// surface's pixels.
+void TLineCall::SpellingMarks()
+{
+    const TSpellingMarkOptions& o = SpellingMarkOptions();
+    if (!o.Show || doc_.PrintPreview || doc_.IsReadOnly() || !canvas_.Transform().IsIdentity())
+        return;
+    const int32_t first = line_.FirstChar, end = line_.EndChar();
+    if (!IsSpellCheckCurrent(par_, first, end))
+        return;
+    bool extra = false;
+    const std::vector<TMisspelling> words = GetMisspellings(par_, extra);
+    if (words.empty())
+        return;
+    TPixelLock lock(canvas_);
+    if (!lock.Locked())
+        return;
+    TPixelBuffer px = lock.Buffer();
+    const TRect clip = DocPaintState(doc_).SurfaceClip.Intersect({ 0, 0, px.width, px.height });
+    for (const TMisspelling& m : words) {
+        const int32_t a = std::max(first, m.Start), b = std::min(end, m.Start + m.Length);
+        if (b <= a)
+            continue;
+        TSpellingWave w;
+        w.Left = CharX(a - first);
+        w.Right = CharX(b - first);
+        w.LineX = x_;
+        w.Baseline = (line_.Flags & lfDropCap) ? y_ + Px(TopSpace(line_)) + LinePixelHeight(line_) - 4
+                                               : y_ + LineBaselineOffset(line_);
+        w.Period = 4;
+        w.Mark = o.Colour;
+        w.Background = shading_ != TColor(kAutoColor) ? shading_ : PaletteColor(3);
+        w.AntiAliasLevel = o.AntiAlias;
+        lock.MarkChanged(WriteSpellingWave(px, clip, w));
     }
 }
 
@@ -889,6 +928,8 @@ void TLineCall::OverText()
     context.CharX = [this](int32_t n) { return CharX(n); };
     context.Text = std::u16string_view(text_ + line_.FirstChar, size_t(line_.CharCount));
     PaintUnderlines(out_, segments_, context);
+    if (!device_ && !label_)
+        SpellingMarks();
     ParagraphBorders();
 }
 
@@ -952,6 +993,12 @@ bool LineShowsListLabel(const TLine& line)
     const TPar* label = par.LabelPar();
     return par.HasListLabel() && label && label->CharCount > 0 && IsFirstContentLine(line)
         && !(line.Flags & lfDropCap);
+}
+
+TSpellingMarkOptions& SpellingMarkOptions()
+{
+    static TSpellingMarkOptions options;
+    return options;
 }
 
 bool IsDevicePainting(const TDoc& doc)

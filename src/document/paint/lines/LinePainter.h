@@ -33,6 +33,14 @@ bool IsFirstContentLine(const TLine& line);
 // The paragraph has a non-empty list label that this line shows.
 bool LineShowsListLabel(const TLine& line);
 
+// How misspelled words are marked on the screen (the spelling settings fill it in).
+struct TSpellingMarkOptions {
+    bool Show = true; // background checking and its marks are on
+    TColor Colour = 0x0000FF;
+    int AntiAlias = 2; // 0-4
+};
+TSpellingMarkOptions& SpellingMarkOptions();
+
 // Whether the document paints for a printer or the PDF export rather than the screen.
 bool IsDevicePainting(const TDoc& doc);
 // Formatting marks (paragraph marks, tab arrows, break labels) are shown on the screen.
