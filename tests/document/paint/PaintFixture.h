@@ -29,6 +29,8 @@ protected:
     // Paints page 0 on a recording canvas (drawing calls only) and answers its lines.
     std::vector<std::string> PaintPage(int32_t page = 0);
     // The recorded lines that start with a prefix.
+    // A colour as the recording canvas writes it.
+    static std::string Colour(TColor c) { return TRecordingCanvas::ColorText(c); }
     static std::vector<std::string> With(const std::vector<std::string>& lines, const std::string& prefix);
 
     std::unique_ptr<TDoc> doc;

@@ -4,11 +4,13 @@
 #include "document/layout/lines/Line.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
+#include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
 #include "document/text/SpellState.h"
 #include "platform/graphics/CairoCanvas.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -171,6 +173,31 @@ TEST_F(PaintLineTest, MisspelledWordsGetAWaveOnlyWhileTheirResultsAreCurrent)
     ASSERT_FALSE(columns.empty());
     EXPECT_EQ(columns.front(), LineCharPixelX(line, 5));
     EXPECT_EQ(columns.back(), LineCharPixelX(line, 9) - 1);
+}
+
+TEST_F(PaintLineTest, KeepWithNextShowsOneSquareBesideTheFirstLineOnlyWithFormattingMarks)
+{
+    TPar& keep = Add(std::u16string(39, u'a') + u" " + std::u16string(10, u'b'));
+    End(keep);
+    keep.Format.Set(ppKeepWithNext, 1);
+    End(Add(u"plain"));
+    Layout();
+    ASSERT_EQ(keep.Lines.size(), 2u);
+    // The square is 60 twips (4 pixels) in the marks colour, left of the text.
+    auto squares = [&]() {
+        int count = 0;
+        for (const auto& l : PaintPage())
+            if (l.rfind("FillRect", 0) == 0
+                && l.find(PaintTest::Colour(PaletteColor(2))) != std::string::npos)
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(squares(), 0);
+    GetConfigMan().View().flags |= 0x40;
+    EXPECT_EQ(squares(), 1);
+    keep.Format.Set(ppKeepWithNext, 0);
+    EXPECT_EQ(squares(), 0);
+    GetConfigMan().View().flags &= ~0x40;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "document/paint/decorations/LineMarks.h"
 #include "document/paint/decorations/Underlines.h"
 #include "document/paint/pdf/PdfSink.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/sections/Section.h"
 #include "document/text/SpellState.h"
@@ -116,6 +117,8 @@ private:
     void OverText();
     void FieldShading();
     void SpellingMarks();
+    void ParagraphPropertyMark();
+    void CollapseBox();
     void PdfOutlineAndLinks();
     bool LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target);
     bool GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target);
@@ -224,8 +227,11 @@ void TLineCall::Background()
     if (line_.Flags & lfHighlight)
         CharBackgrounds();
     FieldShading();
-    if (!device_ && !label_)
+    if (!device_ && !label_) {
         SelectionRects();
+        ParagraphPropertyMark();
+        CollapseBox();
+    }
 }
 
 void TLineCall::ListLabel()
@@ -484,6 +490,58 @@ void TLineCall::SpellingMarks()
         w.AntiAliasLevel = o.AntiAlias;
         lock.MarkChanged(WriteSpellingWave(px, clip, w));
     }
+}
+
+// A small square left of a paragraph's first line tells that it keeps with the next, keeps its
+// lines together, starts a page or has no line numbers (screen only, with formatting marks).
+void TLineCall::ParagraphPropertyMark()
+{
+    if (!marks_ || line_.Index != 0 || !(GetConfigMan().General().flagsDOn & 0x08))
+        return;
+    const TParFormat& f = par_.Format;
+    auto set = [&](int prop) {
+        const int32_t v = f.Get(prop);
+        return v != kUnset32 && v > 0;
+    };
+    if (!set(ppKeepWithNext) && !set(ppKeepTogether) && !set(ppPageBreakBefore) && !set(ppNoLineNumbers))
+        return;
+    const int32_t side = std::max(1, Px(60));
+    const int32_t inset = line_.Box ? line_.Box->PixelInset.left : 0;
+    const int32_t boxX = x_ - inset;
+    const int32_t left
+        = boxX + std::max({ 2, side / 3, inset + std::min(0, LineCharPixelX(line_, 0)) - 2 * side });
+    const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
+    const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - side) / 2;
+    out_.Fill(TRect::FromBox(left, top, side, side), PaletteColor(2));
+}
+
+// The plus or minus box beside a heading that can be collapsed (screen only).
+void TLineCall::CollapseBox()
+{
+    const int32_t index = par_.GetIndex();
+    if (index < 0 || doc_.EditedHeaderFooter || !IsFirstContentLine(line_)
+        || doc_.StoryOfPar(index) != stMain)
+        return;
+    const bool collapsed = par_.Format.Get(ppCollapsed) > 0;
+    if (!collapsed || !IsCollapsibleHeading(doc_, index))
+        return;
+    const int32_t size = kSmallMarkSize;
+    const int32_t inset = line_.Box ? line_.Box->PixelInset.left : 0;
+    int32_t textStart = CharX(0);
+    if (LineShowsListLabel(line_))
+        if (const TPar* label = par_.LabelPar(); label && !label->Lines.empty())
+            textStart -= LineCharPixelX(*label->Lines.front(), label->Lines.front()->CharCount);
+    const int32_t left = textStart - std::min(inset, size * 3 / 2);
+    const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
+    const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - size) / 2;
+    const TRect box = TRect::FromBox(left, top, size, size);
+    const TColor red = ContrastPaletteColor(0x0000FF);
+    out_.Fill(box, PaletteColor(3));
+    const int32_t mid = top + size / 2;
+    out_.Fill({ left + 2, mid, left + size - 2, mid + 1 }, red);
+    if (collapsed)
+        out_.Fill({ left + size / 2, top + 2, left + size / 2 + 1, top + size - 2 }, red);
+    canvas_.FrameRect(box, TBrush::Solid(red));
 }
 
 // --- text
