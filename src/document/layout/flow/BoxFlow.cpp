@@ -624,11 +624,16 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         if (par->Flags & pfHasDropCap)
             reformat = true;
     }
+    // Lines before the range start may be placed on an earlier page: they are never formatted again
+    // here.
+    const int32_t startLine = range.Start.Offset > 0 && (par->Flags & pfFormatted)
+        ? std::min(FirstLineAt(*par, range.Start.Offset), int32_t(par->Lines.size()))
+        : 0;
     if (reformat) {
-        FormatPar(*par, 0, rightLimit, wraps ? &wrap : nullptr);
+        FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
         par->Flags |= pfFormatted;
     } else {
-        for (size_t i = 0; i < par->Lines.size(); ++i) {
+        for (size_t i = size_t(startLine); i < par->Lines.size(); ++i) {
             TLine& l = *par->Lines[i];
             if (l.RightLimit != rightLimit || (l.Flags & (lfWrapPiece | lfPageSizedObject))) {
                 FormatPar(*par, int32_t(i), rightLimit);

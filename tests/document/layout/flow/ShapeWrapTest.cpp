@@ -53,3 +53,37 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
 
 } // namespace
 } // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+TEST_F(ShapeWrapTest, RestartOnALaterPageKeepsTheLinesOfEarlierPages)
+{
+    TPar& split = AddLines(12); // ten lines on the first page, two on the second
+    TPar& par = Add(u"anchor");
+    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
+    TMemory content;
+    content.Append(par.Content.Data(), par.Content.Size());
+    par.Content.Clear();
+    par.CharCount = 0;
+    par.AppendCode(pcMarkStart, anchor->Handle());
+    par.AppendCode(pcMarkEnd, anchor->Handle());
+    par.Content.Append(content.Data(), content.Size());
+    par.RecountChars();
+    par.ContentChanged();
+    auto shape = std::make_unique<TShape>(doc.get());
+    shape->AnchorPar = &par;
+    shape->Props.WrapKind = wkSquare;
+    shape->PageRect = { 600, 2400, 3000, 3000 };
+    doc->Shapes.push_back(std::move(shape));
+    Layout();
+    ASSERT_EQ(Pages(), 2);
+    for (size_t i = 0; i < split.Lines.size(); ++i)
+        EXPECT_NE(split.Lines[i]->Box, nullptr) << "line " << i;
+    EXPECT_EQ(PageOfLine(0, 0), 0);
+    EXPECT_EQ(PageOfLine(0, 11), 1);
+    EXPECT_EQ(Page(1)->Shapes.size(), 1u);
+}
+
+} // namespace
+} // namespace vel::test
