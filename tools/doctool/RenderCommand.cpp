@@ -14,6 +14,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/graphics/CairoCanvas.h"
+#include "services/settings/ConfigMan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,8 @@ int RunRenderCommand(int argc, char** argv)
     std::unique_ptr<TStandardPaletteScope> palette;
     if (ColorManager())
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    // Page pictures show the page, not the guides of the editing view.
+    GetConfigMan().View().flags &= ~0x20;
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);

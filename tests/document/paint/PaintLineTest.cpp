@@ -200,5 +200,21 @@ TEST_F(PaintLineTest, KeepWithNextShowsOneSquareBesideTheFirstLineOnlyWithFormat
     GetConfigMan().View().flags &= ~0x40;
 }
 
+TEST_F(PaintLineTest, TextBoundariesAreDottedGuidesOnTheScreenOnly)
+{
+    End(Add(u"text"));
+    Layout();
+    auto dotted = [&]() { return With(PaintPage(), "LineTo").size(); };
+    const int32_t saved = GetConfigMan().View().flags;
+    GetConfigMan().View().flags &= ~0x20;
+    EXPECT_EQ(dotted(), 0u);
+    GetConfigMan().View().flags |= 0x20;
+    EXPECT_EQ(dotted(), 4u); // above and below the body, beside both margins
+    doc->SetFlag(mfRenderingForOutput, true);
+    EXPECT_EQ(dotted(), 0u);
+    doc->SetFlag(mfRenderingForOutput, false);
+    GetConfigMan().View().flags = saved;
+}
+
 } // namespace
 } // namespace vel

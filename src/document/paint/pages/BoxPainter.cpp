@@ -14,7 +14,9 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
+#include "platform/TextConv.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/settings/ConfigMan.h"
 
@@ -179,6 +181,103 @@ void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode)
     }
 }
 
+// The page margins in Print Layout when the colour scheme gives them a colour of their own: four
+// bands around the body and the corners a little darker (or lighter on dark colours).
+void PaintPageMargins(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *page.Doc;
+    const TColor margin = PaletteColor(14);
+    if (margin == PaletteColor(3) || !page.Section)
+        return;
+    const TPageParams& p = page.Section->PageSetup;
+    const int32_t w = page.PixelRect.Width(), h = page.PixelRect.Height();
+    const int32_t l = Px(doc, p.LeftMargin), r = w - Px(doc, p.RightMargin);
+    int32_t t = Px(doc, page.BodyTop()), b = h - Px(doc, page.BodyBottomReserve()) + 1;
+    if (doc.EditedHeaderFooter) {
+        t = 0;
+        b = h;
+    }
+    TPaintOutput out = OutputOf(doc, canvas);
+    out.Fill({ x + l, y, x + r, y + t }, margin);
+    out.Fill({ x + l, y + b, x + r, y + h }, margin);
+    out.Fill({ x, y + t, x + l, y + b }, margin);
+    out.Fill({ x + r, y + t, x + w, y + b }, margin);
+    auto shift = [](uint8_t c) { return uint8_t(c >= 64 ? c - 4 : c + 4); };
+    const TColor corner = margin == 0xFFFFFF
+        ? margin
+        : RGBColor(shift(ColorRed(margin)), shift(ColorGreen(margin)), shift(ColorBlue(margin)));
+    out.Fill({ x, y, x + l, y + t }, corner);
+    out.Fill({ x + r, y, x + w, y + t }, corner);
+    out.Fill({ x, y + b, x + l, y + h }, corner);
+    out.Fill({ x + r, y + b, x + w, y + h }, corner);
+}
+
+void DottedLine(TCanvas& canvas, TPoint a, TPoint b, TColor colour)
+{
+    TPen pen = TPen::Solid(colour);
+    pen.style = TPenStyle::Dot;
+    canvas.Save();
+    canvas.SelectPen(pen);
+    canvas.MoveTo(a);
+    canvas.LineTo(b);
+    canvas.Restore();
+}
+
+// Dotted guides one unit outside the body: across the page above and below it, and down the page
+// beside the left and right margins.
+void PaintTextBoundaries(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *page.Doc;
+    if (!page.Section)
+        return;
+    const TPageParams& p = page.Section->PageSetup;
+    const int32_t w = page.PixelRect.Width(), h = page.PixelRect.Height();
+    const int32_t l = Px(doc, p.LeftMargin) - 1, r = w - Px(doc, p.RightMargin);
+    const int32_t t = Px(doc, page.BodyTop()) - 1, b = h - Px(doc, page.BodyBottomReserve());
+    const TColor colour = PaletteColor(4);
+    if (!doc.EditedHeaderFooter) {
+        DottedLine(canvas, { x, y + t }, { x + w, y + t }, colour);
+        DottedLine(canvas, { x, y + b }, { x + w, y + b }, colour);
+    }
+    DottedLine(canvas, { x + l, y }, { x + l, y + h }, colour);
+    DottedLine(canvas, { x + r, y }, { x + r, y + h }, colour);
+}
+
+// While a header or footer is edited: dotted lines around the header and footer areas and their
+// names ("Header", "First Page Footer", "Section 2 Header"...).
+void PaintHeaderFooterLabels(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *page.Doc;
+    const TColor colour = PaletteColor(2);
+    const int32_t w = page.PixelRect.Width();
+    auto label = [&](TBox* area, bool header) {
+        if (!area)
+            return;
+        const TRect r = area->PixelRect.Offset(x, y);
+        DottedLine(canvas, { x, r.top - 1 }, { x + w, r.top - 1 }, colour);
+        DottedLine(canvas, { x, r.bottom }, { x + w, r.bottom }, colour);
+        std::u16string name = header ? u"Header" : u"Footer";
+        if (doc.Sections.size() > 1 && page.Section)
+            name = u"Section " + Utf8ToUtf16(std::to_string(page.Section->Index + 1)) + u" " + name;
+        canvas.SetTextColor(PaletteColor(0));
+        canvas.SetBkMode(TBkMode::Transparent);
+        const TCanvasTextMetrics tm = canvas.TextMetrics();
+        canvas.TextOut(x + 8, header ? r.top - 2 - tm.height : r.bottom + 2, name);
+    };
+    label(page.HeaderArea, true);
+    label(page.FooterArea, false);
+}
+
+bool HoldsAnyLine(const TBox& box)
+{
+    if (box.LiveLineCount() > 0)
+        return true;
+    for (const TBox* child : box.Children)
+        if (HoldsAnyLine(*child))
+            return true;
+    return false;
+}
+
 void PaintChildren(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y)
 {
     for (TBox* child : box.Children)
@@ -201,6 +300,9 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
 
     if (box.Kind == bkPage) {
         TPage& page = static_cast<TPage&>(box);
+        const bool screen = !IsDevicePainting(doc) && !doc.PrintPreview && doc.ViewMode == 0;
+        if (screen)
+            PaintPageMargins(page, canvas, x, y);
         // Header and footer story first, then the body, each between the shapes behind and in front.
         PaintShapes(page, canvas, x, y, 0);
         uint8_t saved = state.PassByte;
@@ -210,6 +312,12 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         }
         state.PassByte = saved;
         PaintShapes(page, canvas, x, y, 1);
+        if (screen && HoldsAnyLine(page)) {
+            if (GetConfigMan().View().flags & kViewTextBoundaries)
+                PaintTextBoundaries(page, canvas, x, y);
+            if (doc.EditedHeaderFooter)
+                PaintHeaderFooterLabels(page, canvas, x, y);
+        }
         return;
     }
     const uint8_t passes = state.PassByte ? state.PassByte : uint8_t(ppAllPasses);

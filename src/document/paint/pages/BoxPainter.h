@@ -21,5 +21,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
 
 // The view option that shows table gridlines on the screen.
 inline constexpr int32_t kViewTableGridlines = 0x04;
+// The view option that shows the text boundaries of pages.
+inline constexpr int32_t kViewTextBoundaries = 0x20;
 
 } // namespace vel
