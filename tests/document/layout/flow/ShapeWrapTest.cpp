@@ -87,3 +87,36 @@ TEST_F(ShapeWrapTest, RestartOnALaterPageKeepsTheLinesOfEarlierPages)
 
 } // namespace
 } // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
+{
+    for (int i = 0; i < 3; ++i)
+        AddLines(10);
+    TPar& header = Add(u"header", stHeadersFooters);
+    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
+    header.Content.Clear();
+    header.CharCount = 0;
+    header.AppendCode(pcMarkStart, anchor->Handle());
+    header.AppendCode(pcMarkEnd, anchor->Handle());
+    header.AppendText(u"header");
+    header.AppendCode(pcSpecialChar, scParEnd);
+    header.ContentChanged();
+    const int32_t h = doc->FirstParOfStory(stHeadersFooters);
+    auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
+    MakeRange(h, 0, h, header.CharCount, mark->Range);
+    FirstSection().Header = doc->AddMark(std::move(mark));
+    auto shape = std::make_unique<TShape>(doc.get());
+    shape->AnchorPar = &header;
+    shape->Props.WrapKind = wkSquare;
+    shape->PageRect = { 600, 720, 3000, 1680 };
+    doc->Shapes.push_back(std::move(shape));
+    Layout();
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_EQ(Pages(), 3);
+}
+
+} // namespace
+} // namespace vel::test
