@@ -186,8 +186,11 @@ void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode)
 void PaintPageMargins(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
+    // Output colours (the standard palette) never colour the margins; a screen scheme without a
+    // margin colour answers the page colour for it.
+    TColorManager* cm = ColorManager();
     const TColor margin = PaletteColor(14);
-    if (margin == PaletteColor(3) || !page.Section)
+    if (!cm || cm->UsesStandardPalette() || margin == PaletteColor(3) || !page.Section)
         return;
     const TPageParams& p = page.Section->PageSetup;
     const int32_t w = page.PixelRect.Width(), h = page.PixelRect.Height();
