@@ -148,5 +148,20 @@ TEST_F(CaretTest, LocatingAPositionInsideACollapsedHeadingOpensIt)
     EXPECT_FALSE(IsParHidden(*doc, 1));
 }
 
+TEST_F(CaretTest, RangesAreVisibleOnlyWhenTheyMeetTheWindow)
+{
+    for (int i = 0; i < 120; ++i)
+        End(Add(u"line"));
+    Layout();
+    ArrangePages(*doc);
+    ScrollTo(*doc, 0, 0);
+    EXPECT_TRUE(IsRangeVisible(*doc, { { 0, 0, 0, 0 }, { 0, 4, 0, 0 } }));
+    EXPECT_FALSE(IsRangeVisible(*doc, { { 100, 0, 0, 0 }, { 100, 4, 0, 0 } }));
+    doc->Selection = AcquireFragment();
+    doc->Selection->SetRange(100, 0, 100, 4);
+    ScrollSelectionIntoView(*doc);
+    EXPECT_TRUE(IsRangeVisible(*doc, { { 100, 0, 0, 0 }, { 100, 4, 0, 0 } }));
+}
+
 } // namespace
 } // namespace vel

@@ -20,6 +20,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace vel {
@@ -376,6 +377,65 @@ void SetCaret(TDoc& doc, int32_t par, int32_t offset, uint32_t flags, int32_t li
     TTextPos pos { par, std::clamp(offset, 0, doc.ParAt(par)->CharCount), 0, lineHint };
     LocatePos(doc, pos);
     MoveCaret(doc, pos, flags);
+}
+
+bool IsRangeVisible(TDoc& doc, const TTextRange& range)
+{
+    const int32_t last = GetLastVisiblePage(doc);
+    if (last >= PageCount(doc) && !doc.Flag(kFlagPaginationComplete))
+        Paginate(doc, PageCount(doc), last);
+    const TRect view
+        = TRect::FromBox(doc.ScrollPos[0], doc.ScrollPos[1], WindowWidth(doc), WindowHeight(doc));
+    for (int32_t p = std::max(0, range.Start.Par); p <= range.End.Par && p < doc.ParCount(); ++p) {
+        const TPar* par = doc.ParAt(p);
+        for (TLine* line : par->Lines) {
+            if (!line || !line->Box || !line->Box->Page())
+                continue;
+            const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+            const int32_t to = p == range.End.Par ? range.End.Offset : par->CharCount;
+            const int32_t a = std::max(from, line->FirstChar), b = std::min(to, line->EndChar());
+            if (b < a || (b == a && from != to))
+                continue;
+            const int32_t top = LineTopDocPixels(doc, *line);
+            const TRect page = GetPageViewRect(doc, line->Box->Page()->PageIndex);
+            const int32_t left
+                = page.left + PointToPagePixels(*line->Box, { line->Box->PixelInset.left, 0 }).x;
+            TRect r { left + LineCharPixelX(*line, a - line->FirstChar), top,
+                left + LineCharPixelX(*line, b - line->FirstChar), top + LinePixelHeight(*line) };
+            const int32_t dx = std::min(10, r.Width() / 5), dy = r.Height() / 5;
+            r = { r.left + dx, r.top + dy, std::max(r.left + dx + 1, r.right - dx),
+                std::max(r.top + dy + 1, r.bottom - dy) };
+            if (r.Intersects(view))
+                return true;
+        }
+    }
+    return false;
+}
+
+void ScrollSelectionIntoView(TDoc& doc)
+{
+    if (!doc.Selection || doc.Selection->Count() != 1) {
+        ScrollToCaret(doc, 1);
+        return;
+    }
+    const TTextRange range = (*doc.Selection)[0];
+    const TTextPos caret = doc.Caret;
+    TTextPos end = range.End;
+    LocatePos(doc, end);
+    doc.Caret = end;
+    UpdateCaretShape(doc);
+    ComputeCaretPixelPos(doc);
+    ScrollToCaret(doc, 7);
+    const std::array<int32_t, 2> first = doc.ScrollPos;
+    TTextPos start = range.Start;
+    start.Line = kLineStartHint;
+    LocatePos(doc, start);
+    doc.Caret = start;
+    ComputeCaretPixelPos(doc);
+    ScrollToCaret(doc, 2);
+    ScrollTo(doc, (first[0] + doc.ScrollPos[0]) / 2, (first[1] + doc.ScrollPos[1]) / 2);
+    doc.Caret = caret;
+    ComputeCaretPixelPos(doc);
 }
 
 void NavigateCaret(TDoc& doc, TTextPos pos, int mode, int key)

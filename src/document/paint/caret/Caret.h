@@ -75,6 +75,13 @@ void ScrollRectIntoView(TDoc& doc, TRect rect, int mode);
 // Scrolls to a position, clamped to the document's extent.
 void ScrollTo(TDoc& doc, int32_t x, int32_t y);
 
+// Whether part of the range shows in the window (lines of the visible pages, each shrunk a little so
+// that a sliver at the edge does not count).
+bool IsRangeVisible(TDoc& doc, const TTextRange& range);
+// Scrolls so that a single selected range shows as well as the window allows (its end, then its
+// start, then the middle of the two), or to the caret when several ranges are selected.
+void ScrollSelectionIntoView(TDoc& doc);
+
 // Keyboard moves: mode 0 extends the selection, 1 moves and drops it, 2 moves only.
 void NavigateCaret(TDoc& doc, TTextPos pos, int mode, int key);
 
