@@ -216,5 +216,22 @@ TEST_F(PaintLineTest, TextBoundariesAreDottedGuidesOnTheScreenOnly)
     GetConfigMan().View().flags = saved;
 }
 
+TEST_F(PaintLineTest, ALineNumberEndsTheNumberDistanceLeftOfTheText)
+{
+    TPar& par = Add(u"numbered");
+    End(par);
+    Layout();
+    TLine& line = *par.Lines.front();
+    line.LineNumber = 12;
+    TRecordingCanvas canvas;
+    canvas.RecordState(false);
+    PaintLine(line, canvas, 100, 0, ppAllPasses);
+    auto text = With(canvas.Lines(), "TextOut");
+    ASSERT_FALSE(text.empty());
+    // "12": two 8-pixel digits ending 360 twips (24 pixels) left of the line box at 100.
+    EXPECT_EQ(text[0].rfind("TextOut 60,", 0), 0u) << text[0];
+    EXPECT_NE(text[0].find("\"12\""), std::string::npos);
+}
+
 } // namespace
 } // namespace vel

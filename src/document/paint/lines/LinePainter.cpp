@@ -25,6 +25,7 @@
 #include "document/sections/Section.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
+#include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unicode/uchar.h>
@@ -118,6 +119,7 @@ private:
     void FieldShading();
     void SpellingMarks();
     void ParagraphPropertyMark();
+    void LineNumber();
     void CollapseBox();
     void PdfOutlineAndLinks();
     bool LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target);
@@ -166,6 +168,8 @@ void TLineCall::Run()
         Background();
     if (LineShowsListLabel(line_))
         ListLabel();
+    if (line_.LineNumber > 0 && Pass(ppText) && !label_)
+        LineNumber();
     if (pdf_ && !label_ && !(line_.Flags & lfDropCap) && Pass(ppBackground))
         PdfOutlineAndLinks();
     Scan();
@@ -542,6 +546,37 @@ void TLineCall::CollapseBox()
     if (collapsed)
         out_.Fill({ left + size / 2, top + 2, left + size / 2 + 1, top + size - 2 }, red);
     canvas_.FrameRect(box, TBrush::Solid(red));
+}
+
+// The line's number, ending the line-number distance left of the line box, in the format of the
+// document's normal text.
+void TLineCall::LineNumber()
+{
+    TFontManager* fm = FontManager();
+    if (!fm)
+        return;
+    const bool columns = line_.Box && line_.Box->Column != kNoColumn && line_.Box->Column > 0;
+    const int32_t distance = Px(columns ? 180 : 360);
+    TCharFormat f = doc_.NormalCharFormat[csFont] != -1 ? doc_.NormalCharFormat : DefaultCharFormat();
+    if (f[csSize] <= 0 || f[csSize] == kUnset32)
+        f[csSize] = 24;
+    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    TSharedFont& font = fm->SelectSharedFont(f, -std::max(3, (f[csSize] * ppi + 72) / 144), true, &canvas_);
+    const std::u16string number = Utf8ToUtf16(std::to_string(line_.LineNumber));
+    std::vector<int32_t> advances;
+    canvas_.MeasureText(number, advances);
+    int32_t width = 0;
+    for (int32_t a : advances)
+        width += a;
+    // Measured from the text column's left edge (the line box's content start).
+    const int32_t right = x_ - distance;
+    const int32_t baseline = y_ + LineBaselineOffset(line_);
+    canvas_.SetTextColor(PaletteColor(0));
+    if (pdf_)
+        pdf_->TextRun(right - width, baseline, f, number, advances);
+    else
+        canvas_.TextOut(right - width, baseline - font.Metrics.Ascent + font.ExtraAscent, number, advances);
+    fontDirty_ = true;
 }
 
 // --- text
