@@ -6,6 +6,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,30 @@ TEST_F(ViewPainterTest, RepaintDrawsPagesIntoTheServiceBitmapWithTheSelectionBle
     // Outside the selection the paper stays white; the regions of the paint are gone afterwards.
     EXPECT_EQ(Pixel(page.left + 40 + LineCharPixelX(line, 9) + 20, y), ColorToPixel(PaletteColor(3)));
     EXPECT_TRUE(DocPaintState(*doc).Highlights[0].IsEmpty());
+}
+
+TEST_F(ViewPainterTest, SpotlightGreysEverythingOutsideTheBandOfItsRange)
+{
+    ServiceBitmap()->RecreateDib();
+    TPar& before = Add(u"before");
+    End(before);
+    TPar& lit = Add(u"lit");
+    End(lit);
+    Layout();
+    ArrangePages(*doc);
+    doc->Spotlight = 1;
+    DocPaintState(*doc).SpotlightRange = { { 1, 0, 0, 0 }, { 1, 3, 0, 0 } };
+    const int32_t saved = GetConfigMan().View().spotlight;
+    GetConfigMan().View().spotlight = 0x10; // strongest dimming, no blur
+    Repaint(*doc);
+    GetConfigMan().View().spotlight = saved;
+
+    const TRect page = GetPageViewRect(*doc, 0).Offset(-doc->ScrollPos[0], -doc->ScrollPos[1]);
+    const int32_t x = page.left + 200; // blank paper right of both lines
+    const int32_t yBefore = page.top + 48 + LinePixelHeight(*before.Lines.front()) / 2;
+    const int32_t yLit = yBefore + LinePixelHeight(*before.Lines.front());
+    EXPECT_EQ(Pixel(x, yBefore), 0x555555u); // (6 - 4) x 765 / 18
+    EXPECT_EQ(Pixel(x, yLit), ColorToPixel(PaletteColor(3)));
 }
 
 } // namespace

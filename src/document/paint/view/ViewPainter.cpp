@@ -3,20 +3,31 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/paint/caret/Caret.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/PixelEffects.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "services/settings/ConfigMan.h"
 
 namespace vel {
 
 namespace {
 
 bool gPainting = false;
+
+bool IsFragmentEmptyRange(const TTextRange& r)
+{
+    return r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset;
+}
 
 class TPaintingBit {
 public:
@@ -65,6 +76,56 @@ void ClearRegions(TDocPaintState& state)
     state.ShapeOutlines.Clear();
     state.Changes.Clear();
     state.ActiveLayer = 0;
+}
+
+// The band of the Spotlight range in window pixels: from the top of its first line to the bottom of
+// its last, across the column (or table cell) of the first line; empty when the range's lines are
+// not laid out, lie in different stories, or in different columns.
+TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
+{
+    const TTextRange& range = DocPaintState(doc).SpotlightRange;
+    const TPar* a = doc.ParAt(range.Start.Par);
+    const TPar* b = doc.ParAt(range.End.Par);
+    if (!a || !b || a->Lines.empty() || b->Lines.empty()
+        || doc.StoryOfPar(range.Start.Par) != doc.StoryOfPar(range.End.Par))
+        return {};
+    TLine* first = a->Lines[size_t(LineOfOffset(*a, range.Start.Offset, kLineStartHint, false))];
+    TLine* last = b->Lines[size_t(LineOfOffset(*b, range.End.Offset, 0, false))];
+    if (!first->Box || !last->Box || !first->Box->Page() || !last->Box->Page())
+        return {};
+    TBox* column
+        = GetCellBox(first->Box) ? static_cast<TBox*>(GetCellBox(first->Box)) : GetColumnBox(first->Box);
+    TBox* lastColumn
+        = GetCellBox(last->Box) ? static_cast<TBox*>(GetCellBox(last->Box)) : GetColumnBox(last->Box);
+    if (!column || column != lastColumn)
+        return {};
+    auto lineTop = [&](const TLine& line) {
+        const TRect page = GetPageViewRect(doc, line.Box->Page()->PageIndex);
+        return page.top + PointToPagePixels(*line.Box, { 0, line.Box->PixelInset.top }).y
+            + ScaledTwipsToPixels(doc, line.Top, doc.Zoom > 0 ? doc.Zoom : 100);
+    };
+    const TRect page = GetPageViewRect(doc, first->Box->Page()->PageIndex);
+    const TPoint origin = PointToPagePixels(*column, { 0, 0 });
+    TRect band { page.left + origin.x, lineTop(*first), page.left + origin.x + column->PixelRect.Width(),
+        lineTop(*last) + LinePixelHeight(*last) };
+    if (doc.ViewMode != 0 && !GetCellBox(first->Box))
+        band = { scrollX, band.top, scrollX + (doc.Form ? doc.Form->ClientWidth() : band.Width()),
+            band.bottom };
+    return band.Offset(-scrollX, -scrollY);
+}
+
+void PaintSpotlight(TDoc& doc, TCanvas& canvas, const TRect& clip, int32_t scrollX, int32_t scrollY)
+{
+    const uint32_t options = uint32_t(GetConfigMan().View().spotlight);
+    const TRect band = SpotlightBand(doc, scrollX, scrollY);
+    if (band.IsEmpty())
+        return;
+    TPixelLock lock(canvas);
+    if (!lock.Locked())
+        return;
+    TPixelBuffer px = lock.Buffer();
+    DimOutsideBand(px, clip, band, SpotlightLevel(options), (options & 0x01) != 0);
+    lock.MarkChanged(clip);
 }
 
 } // namespace
@@ -167,6 +228,8 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         }
         canvas->Restore();
     }
+    if (!device && doc.Spotlight && !IsFragmentEmptyRange(state.SpotlightRange))
+        PaintSpotlight(doc, *canvas, clip, scrollX, scrollY);
     if (!device)
         BlendLayers(doc, *canvas, scrollX, scrollY);
     state.PaintedOnce = true;
