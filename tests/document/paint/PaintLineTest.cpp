@@ -233,5 +233,23 @@ TEST_F(PaintLineTest, ALineNumberEndsTheNumberDistanceLeftOfTheText)
     EXPECT_NE(text[0].find("\"12\""), std::string::npos);
 }
 
+TEST_F(PaintLineTest, ASelectionChangePaintsOnlyTheLinesItTouches)
+{
+    End(Add(u"one"));
+    End(Add(u"two"));
+    End(Add(u"three"));
+    Layout();
+    TCompoundFragment changed;
+    changed.SetRange(1, 0, 1, 2);
+    TRecordingCanvas canvas(1000, 1000);
+    canvas.RecordState(false);
+    DocPaintState(*doc).SurfaceClip = { 0, 0, 1000, 1000 };
+    PaintBoxes(*PageAt(*doc, 0), canvas, 0, &changed, 0);
+    const auto text = With(canvas.Lines(), "TextOut");
+    ASSERT_EQ(text.size(), 1u) << testing::PrintToString(canvas.Lines());
+    EXPECT_NE(text[0].find("\"two\""), std::string::npos);
+    EXPECT_FALSE(DocPaintState(*doc).Changes.IsEmpty());
+}
+
 } // namespace
 } // namespace vel

@@ -45,7 +45,25 @@ bool ShowsGridlines(const TDoc& doc)
     return !IsDevicePainting(doc) && !doc.PrintPreview && (GetConfigMan().View().flags & kViewTableGridlines);
 }
 
-void PaintLineBox(TBox& box, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes)
+bool LineTouches(const TLine& line, const TCompoundFragment& fragment)
+{
+    const int32_t par = line.Par->GetIndex();
+    for (int32_t i = 0; i < fragment.Count(); ++i) {
+        const TTextRange& r = fragment[i];
+        if (r.Start.Par > par || r.End.Par < par)
+            continue;
+        const int32_t from = r.Start.Par < par ? 0 : r.Start.Offset;
+        const int32_t to = r.End.Par > par ? 0x7FFFFFFF : r.End.Offset;
+        if (from <= line.EndChar() && to >= line.FirstChar)
+            return true;
+    }
+    return false;
+}
+
+// With a fragment (a selection change) only the lines it touches are painted, and their rows join
+// the change region the window copies.
+void PaintLineBox(
+    TBox& box, TCanvas& canvas, int32_t x, int32_t y, uint8_t passes, const TCompoundFragment* fragment)
 {
     TDoc& doc = *box.Doc;
     const bool device = IsDevicePainting(doc);
@@ -54,6 +72,14 @@ void PaintLineBox(TBox& box, TCanvas& canvas, int32_t x, int32_t y, uint8_t pass
         if (!line || !line->Par)
             continue;
         const int32_t top = y + box.PixelInset.top + Px(doc, line->Top);
+        if (fragment) {
+            if (!LineTouches(*line, *fragment))
+                continue;
+            const TRect row { x, top, x + box.PixelRect.Width(), top + LinePixelHeight(*line) + 3 };
+            AddChangedRect(doc, row, clip);
+            // The row is painted afresh: its old highlight must not show through.
+            OutputOf(doc, canvas).Fill(row.Intersect(clip), PaletteColor(3));
+        }
         if (!device && (top + LinePixelHeight(*line) + 5 < clip.top || top - 5 > clip.bottom))
             continue;
         PaintLine(*line, canvas, x + box.PixelInset.left, top, passes);
@@ -329,7 +355,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
     if (box.Flags & bfLineBox) {
         if (pdf)
             pdf->BeginClip(rect);
-        PaintLineBox(box, canvas, x, y, passes);
+        PaintLineBox(box, canvas, x, y, passes, fragment);
         PaintChildren(box, canvas, x, fragment, y);
         if (pdf)
             pdf->EndClip();

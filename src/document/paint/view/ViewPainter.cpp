@@ -201,8 +201,10 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         sb->OriginX = scrollX;
         sb->OriginY = scrollY;
     }
-    // The area around the pages (the page colour in draft views).
-    canvas->FillRect(clip, doc.ViewMode != 0 ? PaletteColor(3) : PaletteColor(5));
+    // The area around the pages (the page colour in draft views); a selection change repaints only
+    // the rows it touches.
+    if (!fragment)
+        canvas->FillRect(clip, doc.ViewMode != 0 ? PaletteColor(3) : PaletteColor(5));
     if (doc.Form)
         doc.Form->HideCaret();
 
@@ -219,7 +221,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
             continue;
         canvas->Save();
         canvas->IntersectClipRect(clip);
-        if (doc.ViewMode == 0)
+        if (doc.ViewMode == 0 && !fragment)
             canvas->FillRect(r, PaletteColor(3));
         PaintBoxes(*page, *canvas, r.left, fragment, r.top);
         if (doc.ViewMode == 0 && !device) {
