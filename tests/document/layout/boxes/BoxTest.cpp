@@ -256,6 +256,15 @@ TEST_F(BoxTest, TableGeometry)
     row->Format.Cells[0].BackColor = 0x000000FF;
     EXPECT_EQ(CellShadingColor(*cell, true), PaleColor(0xFF));
     EXPECT_EQ(PaleColor(0), 0xB2B2B2);
+    // A cell counts as selected when a non-empty selection range touches its end.
+    MakeParRange(5, 0, 3, cell->CellRange);
+    TCompoundFragment selection;
+    selection.SetRange(5, 3, 5, 3);
+    EXPECT_FALSE(IsCellSelected(*cell, &selection)); // a caret selects nothing
+    selection.SetRange(4, 0, 5, 3);
+    EXPECT_TRUE(IsCellSelected(*cell, &selection));
+    selection.SetRange(4, 0, 5, 2);
+    EXPECT_FALSE(IsCellSelected(*cell, &selection));
 }
 
 TEST_F(BoxTest, GetPageAreaCreatesOnceAndFindsEnclosingBoxes)
