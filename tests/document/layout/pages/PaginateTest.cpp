@@ -274,28 +274,42 @@ TEST_F(PaginateTest, OddPageSectionLeavesAnEmptyEvenPage)
     EXPECT_NE(Page(2)->HeaderArea, nullptr);
 }
 
-TEST_F(PaginateTest, ColumnsBeforeAContinuousBreakAreBalanced)
+struct TBalanceCase {
+    const char* name;
+    int lines;
+    int firstColumnLines;
+};
+
+class BalanceTest : public PageTest, public ::testing::WithParamInterface<TBalanceCase> { };
+
+TEST_P(BalanceTest, ColumnsBeforeAContinuousBreakAreBalanced)
 {
     FirstSection().SectionFormat.ColumnCount = 2;
     FirstSection().SectionFormat.EvenlySpaced = 1;
     std::u16string text;
-    for (int i = 0; i < 6; ++i)
-        text += u"aaaaaaaaaaaaaaa ";
+    for (int i = 0; i < GetParam().lines; ++i)
+        text += u"aaaaaaaaaaaaaaa "; // one word a line in a 2040-twip column
     text.pop_back();
     Add(text);
-    TSection* next = BreakSection(sbContinuous, 1);
-    (void)next;
+    BreakSection(sbContinuous, 1);
     Add(u"after");
     Layout();
-    ASSERT_EQ(doc->ParAt(0)->Lines.size(), 6u);
-    const TBox* band = doc->ParAt(0)->Lines[0]->Box->Parent->Parent->Parent;
-    EXPECT_EQ(band->Children.size(), 2u) << DumpLayout(*doc);
-    EXPECT_EQ(GetColumnBox(doc->ParAt(0)->Lines[2]->Box)->Column, 0);
-    EXPECT_EQ(GetColumnBox(doc->ParAt(0)->Lines[3]->Box)->Column, 1);
+    const TPar& par = *doc->ParAt(0);
+    ASSERT_EQ(int(par.Lines.size()), GetParam().lines);
+    const int k = GetParam().firstColumnLines;
+    EXPECT_EQ(GetColumnBox(par.Lines[size_t(k - 1)]->Box)->Column, 0);
+    EXPECT_EQ(GetColumnBox(par.Lines[size_t(k)]->Box)->Column, 1);
     // The next section's text follows on the same page below the balanced band.
+    const TBox* band = GetColumnBox(par.Lines[0]->Box)->Parent;
     EXPECT_EQ(PageOfLine(1, 0), 0);
     EXPECT_EQ(PageTopOfLine(1, 0), band->Rect.bottom);
+    EXPECT_LE(band->Height(), k * 240 + 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BalanceTest,
+    ::testing::Values(
+        TBalanceCase { "Even", 6, 3 }, TBalanceCase { "Odd", 5, 3 }, TBalanceCase { "Two", 2, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaginateTest, DraftViewPutsNotesAfterTheMainText)
 {
