@@ -1,7 +1,10 @@
 #include "core/Velcore.h"
 
-#include "formats/containers/zip/ZipPackSource.h"
+#include "document/doc/Doc.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/paint/view/PaintState.h"
 #include "document/services/DocServices.h"
+#include "formats/containers/zip/ZipPackSource.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/texts/LanguagePack.h"
@@ -19,6 +22,10 @@ void ConnectEngineServices()
     InstallDocLoader();
     static TDocSaver saver;
     DocServices().Saver = &saver;
+    DocEngineHooks().DocumentFreed = [](const TDoc& doc) {
+        ForgetDocViewState(doc);
+        ForgetDocLayout(doc);
+    };
 }
 
 } // namespace vel

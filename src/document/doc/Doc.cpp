@@ -176,6 +176,8 @@ TDoc::TDoc(bool withWindow)
 
 TDoc::~TDoc()
 {
+    if (DocEngineHooks().DocumentFreed)
+        DocEngineHooks().DocumentFreed(*this);
     const TDocServices& services = DocServices();
     if (services.Saver)
         services.Saver->CloseFileHandle(*this);

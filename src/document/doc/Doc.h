@@ -402,6 +402,8 @@ struct TDocEngineHooks {
     void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
     // Brings the marks' ranges up to date with their codes in the text.
     void (*RefreshMarks)(TDoc& doc) = nullptr;
+    // Lets the layers above drop what they keep about a document that is being freed.
+    void (*DocumentFreed)(const TDoc& doc) = nullptr;
 };
 TDocEngineHooks& DocEngineHooks();
 

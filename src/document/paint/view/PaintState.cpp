@@ -1,5 +1,9 @@
 #include "document/paint/view/PaintState.h"
 
+#include "document/paint/caret/Caret.h"
+#include "document/paint/view/CollapsedHeadings.h"
+#include "document/paint/view/SplitView.h"
+
 #include "document/doc/Doc.h"
 #include "document/paint/view/ViewPainter.h"
 #include "platform/Clock.h"
@@ -37,6 +41,14 @@ TDocPaintState& DocPaintState(const TDoc& doc)
 void ForgetDocPaintState(const TDoc& doc)
 {
     States().erase(&doc);
+}
+
+void ForgetDocViewState(const TDoc& doc)
+{
+    ForgetDocPaintState(doc);
+    ForgetDocCaretState(doc);
+    ForgetDocCollapseState(doc);
+    ForgetDocSplitState(doc);
 }
 
 void SetViewPainter(TViewPainter painter)

@@ -50,6 +50,9 @@ struct TDocPaintState {
 // The state of a document (created on first use; a new document at a reused address starts fresh).
 TDocPaintState& DocPaintState(const TDoc& doc);
 void ForgetDocPaintState(const TDoc& doc);
+// Drops everything the painters keep about a document (paint, caret, collapsed-heading and split
+// state); runs when the document is freed.
+void ForgetDocViewState(const TDoc& doc);
 
 // TDoc.Repaint: paints now unless painting is locked; while a command runs (mode flag 121) the
 // request is deferred to the next idle pass instead. The rulers are repainted after unless that is
