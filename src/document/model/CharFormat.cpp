@@ -13,8 +13,10 @@ constexpr int32_t kFallbackLanguageId = 0x0409;
 
 int32_t QueryDefaultLanguageId()
 {
+    // The POSIX locale maps to the invariant id 127, which names no language (and no document
+    // format reads it back as itself): only a full language id with its sublanguage counts.
     const uint32_t lcid = uloc_getLCID(uloc_getDefault());
-    return lcid ? int32_t(lcid) : kFallbackLanguageId;
+    return lcid >= 1024 ? int32_t(lcid) : kFallbackLanguageId;
 }
 
 TCharFormat MakeDefaultCharFormat()

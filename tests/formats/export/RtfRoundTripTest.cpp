@@ -104,9 +104,7 @@ std::vector<int32_t> ParProps(const TParFormat& f)
     return props;
 }
 
-// The two tests below wait for the reader to apply the property words and build table rows (its
-// property handlers exist but the reading loop does not call them yet); enable them then.
-TEST_F(RtfRoundTrip, DISABLED_ParagraphAndCharacterFormatsComeBack)
+TEST_F(RtfRoundTrip, ParagraphAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
@@ -148,6 +146,7 @@ TEST_F(RtfRoundTrip, DISABLED_ParagraphAndCharacterFormatsComeBack)
     }
 }
 
+// Waits for the reader of table rows (the rows are written, but read back as plain paragraphs).
 TEST_F(RtfRoundTrip, DISABLED_TablesAndMarksComeBack)
 {
     auto doc = test::EmptyDoc();

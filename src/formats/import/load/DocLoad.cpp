@@ -1,6 +1,7 @@
 #include "formats/import/load/DocLoad.h"
 
 #include "document/doc/Doc.h"
+#include "document/styles/StyleList.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
 #include "formats/containers/zip/ZipReader.h"
@@ -217,6 +218,8 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     TDoc& doc = state.Doc;
     ctx.Format = doc.FormatCode;
     ctx.ListsRead = state.ListsRead;
+    ctx.ListAliases = state.ListAliases;
+    ctx.ImportedStyles = state.ImportedStyles.get();
     ctx.CompleteDocument = state.Flags.CompleteDocument;
     ctx.CaretPar = state.CaretPar;
     ctx.CaretOffset = state.CaretOffset;

@@ -76,6 +76,8 @@ struct TDocLoadState {
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;
     bool ListsRead = false;
+    std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
+    std::unique_ptr<class TStyleList> ImportedStyles;
 
     // Set by a reader that dropped parts of the input as damaged (shown once after reading).
     bool DamagedNesting = false;

@@ -7,6 +7,8 @@
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfKeywords.h"
+#include "formats/import/rtf/RtfProps.h"
+#include "document/sections/Section.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "platform/TextConv.h"
 #include "document/services/ImportServices.h"
@@ -70,10 +72,11 @@ struct TFontEntry {
 
 class TRtfReader {
 public:
-    explicit TRtfReader(TDocLoadState& state) : state_(state), in_(state.In)
+    explicit TRtfReader(TDocLoadState& state) : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this)
     {
         char_ = state.DefaultChar;
     }
+    TRtfProps& Props() { return props_; }
 
     void Run()
     {
@@ -165,6 +168,7 @@ private:
     void PushGroup()
     {
         FlushText();
+        RtfStorePendingParProps(props_, state_.CurPar->Format);
         stack_.push_back({char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_});
     }
 
@@ -445,7 +449,17 @@ private:
         if (skipText_ || (flags_ & rfInFieldInstruction))
             return;
         FlushText();
-        state_.CurPar->AppendCode(pcSpecialChar, mark);
+        if (mark == scParEnd && RtfMakeDropCapAtPar(props_, *state_.CurPar))
+            return;
+        if (mark == scSectionBreak) {
+            if (TSection* section = RtfBreakSection(props_, state_.CurPar->Format.Get(ppInTable) == 1))
+                state_.CurPar->AppendCode(pcSectionBreak, section->Handle());
+            else
+                state_.CurPar->AppendCode(pcSpecialChar, scParEnd);
+        } else {
+            state_.CurPar->AppendCode(pcSpecialChar, mark);
+        }
+        RtfStorePendingParProps(props_, state_.CurPar->Format);
         if (flags_ & rfKeepParagraph) {
             flags_ &= uint16_t(~rfKeepParagraph);
             return;
@@ -466,6 +480,8 @@ private:
             ParagraphEnd(scParEnd);
             break;
         case rk_sect:
+            ParagraphEnd(scSectionBreak);
+            break;
         case rk_cell:
             // Sections and table cells get their structure from the section and table readers;
             // until then the text after them starts a paragraph of its own.
@@ -525,7 +541,7 @@ private:
             FlushText();
             const int32_t page = ParseControlWordParam(token_);
             if (page > 0 && IsCodePageSupported(page))
-                docCodePage_ = page;
+                docCodePage_ = page, props_.DocCodePage = page;
             break;
         }
         case rk_mac:
@@ -536,38 +552,12 @@ private:
             FlushText();
             skipText_ = GetControlWordParam(token_) != 0;
             break;
-        case rk_b:
-            SetCharSlot(csBold, GetControlWordParam(token_) != 0 ? 1 : 0, true);
-            break;
-        case rk_i:
-            SetCharSlot(csItalic, GetControlWordParam(token_) != 0 ? 1 : 0, true);
-            break;
-        case rk_ul:
-            SetCharSlot(csUnderline, GetControlWordParam(token_) != 0 ? 1 : 0, true);
-            break;
-        case rk_ulnone:
-            SetCharSlot(csUnderline, 0, true);
-            break;
-        case rk_fs: {
-            const int32_t size = ParseControlWordParam(token_);
-            if (size > 0 && size <= 3276)
-                SetCharSlot(csSize, size, false);
+        default: {
+            FlushText();
+            TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
+            RtfApplyPropertyWord(props_, target, keyword, token_);
             break;
         }
-        case rk_f:
-            SelectFont(ParseControlWordParam(token_));
-            break;
-        case rk_plain:
-            SetPlain();
-            break;
-        case rk_pard:
-            FlushText();
-            state_.CurPar->Format = state_.DefaultPar;
-            break;
-        default:
-            // Properties, tables, fields, notes and pictures are read by their own handlers; a word
-            // without one changes nothing.
-            break;
         }
     }
 
@@ -583,8 +573,29 @@ private:
     void HandleDestination(int keyword)
     {
         switch (keyword) {
-        case rk_fonttbl:
-            ReadFontTable();
+        case rk_fonttbl: {
+            FlushText();
+            TRtfPropTarget target {char_, state_.CurPar->Format, sink_};
+            RtfReadFontTable(props_, in_, target);
+            break;
+        }
+        case rk_colortbl:
+            RtfReadColorTable(props_, in_);
+            break;
+        case rk_stylesheet:
+            RtfReadStyleSheet(props_, in_);
+            break;
+        case rk_listtable:
+            RtfReadListTable(props_, in_);
+            break;
+        case rk_listoverridetable:
+            RtfReadListOverrideTable(props_, in_);
+            break;
+        case rk_info:
+            RtfReadInfo(props_, in_);
+            break;
+        case rk_pn:
+            RtfReadOldNumbering(props_, in_, state_.CurPar->Format);
             break;
         case rk_field:
         case rk_fldrslt:
@@ -595,8 +606,6 @@ private:
         case rk_upr:
             ReadUpr();
             break;
-        case rk_info:
-        case rk_listoverridetable:
         case rk_picprop:
         case rk_result:
         case rk_shpinst:
@@ -726,8 +735,26 @@ private:
         fonts_[number] = entry;
     }
 
+    class TSink final : public IRtfCharSink {
+    public:
+        explicit TSink(TRtfReader& reader) : reader_(reader) {}
+        void SetCharSlot(TCharFormat& format, int slot, int32_t value) override
+        {
+            if (&format == &reader_.char_)
+                reader_.SetCharSlot(slot, value, false);
+            else
+                format[slot] = value;
+        }
+        void SetFontCharset(int32_t charset) override { reader_.fontCharset_ = charset; }
+
+    private:
+        TRtfReader& reader_;
+    };
+
     TDocLoadState& state_;
     TLoadInput& in_;
+    TRtfProps props_;
+    TSink sink_;
     TCharFormat char_ {};
     uint16_t flags_ = 0;
     int docCodePage_ = 1252;
@@ -751,6 +778,8 @@ bool ReadRtf(TDocLoadState& state, bool& errorReported)
     TRtfReader reader(state);
     try {
         reader.Run();
+        state.ListAliases = reader.Props().ListAliases;
+        state.ImportedStyles = std::move(reader.Props().ImportedStyles);
     } catch (const ELoadAbort&) {
         errorReported = true;
         return false;

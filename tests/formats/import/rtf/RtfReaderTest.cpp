@@ -105,12 +105,14 @@ TEST_F(RtfFormatting, GroupsSwitchFormattingOnAndBackOff)
     EXPECT_EQ(Items(*loaded.doc->Pars[0]), std::vector<std::string>({"t:a", "2=1", "t:b", "2=0", "t:c"}));
 }
 
+// \plain goes back to the defaults and always states the language, which a document may have set.
 TEST_F(RtfFormatting, CharacterWordsAndPlain)
 {
     auto loaded = LoadMemory("{\\rtf1 \\b\\i\\ul\\fs32 x\\b0\\ulnone y\\plain z}", 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(Items(*loaded.doc->Pars[0]),
-        std::vector<std::string>({"2=1", "3=1", "6=1", "1=32", "t:x", "2=0", "6=0", "t:y", "3=0", "1=24", "t:z"}));
+        std::vector<std::string>(
+            {"2=1", "3=1", "6=1", "1=32", "t:x", "2=0", "6=0", "t:y", "22=1033", "3=0", "1=24", "t:z"}));
 }
 
 TEST_F(RtfFormatting, NewParagraphRestatesTheFormatInForce)
