@@ -71,14 +71,14 @@ int StyleIndex(bool bold, bool italic)
 // The face used when the system has no font at all: plain metrics, so layout still works.
 TFontFacePtr LastResortFace()
 {
-    TFixedMetricsSpec spec;
-    spec.family = "Velmoria Fallback";
-    spec.ascent = 905;
-    spec.descent = 212;
-    spec.lineGap = 33;
-    spec.defaultAdvance = 556;
-    spec.advances[U' '] = 278;
-    return MakeFixedMetricsFace(spec);
+    TFixedMetricsSpec desc;
+    desc.family = "Velmoria Fallback";
+    desc.ascent = 905;
+    desc.descent = 212;
+    desc.lineGap = 33;
+    desc.defaultAdvance = 556;
+    desc.advances[U' '] = 278;
+    return MakeFixedMetricsFace(desc);
 }
 
 // The service bitmap is made with the graphics unit at the size of a common screen; the window

@@ -352,13 +352,13 @@ std::string FillTemplate(std::string_view templ, std::initializer_list<std::stri
     for (size_t i = 0; i < templ.size(); ++i) {
         const char c = templ[i];
         if (c == '%' && i + 1 < templ.size()) {
-            const char spec = templ[i + 1];
-            if (spec == '%') {
+            const char conversion = templ[i + 1];
+            if (conversion == '%') {
                 out += '%';
                 ++i;
                 continue;
             }
-            if (spec == 's' || spec == 'd' || spec == 'g') {
+            if (conversion == 's' || conversion == 'd' || conversion == 'g') {
                 if (next != args.end())
                     out += *next++;
                 ++i;

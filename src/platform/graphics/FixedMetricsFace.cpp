@@ -11,27 +11,27 @@ const cairo_user_data_key_t kSelfKey {};
 
 class TFixedMetricsFace final : public TFontFace {
 public:
-    explicit TFixedMetricsFace(const TFixedMetricsSpec& spec)
-        : spec_(spec)
+    explicit TFixedMetricsFace(const TFixedMetricsSpec& desc)
+        : desc_(desc)
     {
         TFaceDesignMetrics& m = metrics_;
-        m.unitsPerEm = spec.unitsPerEm;
-        m.winAscent = m.macAscent = spec.ascent;
-        m.winDescent = spec.descent;
-        m.macDescent = -spec.descent;
-        m.macLineGap = spec.lineGap;
-        m.avgCharWidth = spec.defaultAdvance;
-        m.maxAdvance = spec.defaultAdvance;
-        for (const auto& [ch, adv] : spec.advances)
+        m.unitsPerEm = desc.unitsPerEm;
+        m.winAscent = m.macAscent = desc.ascent;
+        m.winDescent = desc.descent;
+        m.macDescent = -desc.descent;
+        m.macLineGap = desc.lineGap;
+        m.avgCharWidth = desc.defaultAdvance;
+        m.maxAdvance = desc.defaultAdvance;
+        for (const auto& [ch, adv] : desc.advances)
             m.maxAdvance = std::max(m.maxAdvance, adv);
-        m.isSymbol = spec.isSymbol;
-        m.underlinePosition = -spec.descent / 2;
-        m.underlineThickness = std::max(1, spec.unitsPerEm / 20);
-        m.strikeoutPosition = spec.ascent / 3;
+        m.isSymbol = desc.isSymbol;
+        m.underlinePosition = -desc.descent / 2;
+        m.underlineThickness = std::max(1, desc.unitsPerEm / 20);
+        m.strikeoutPosition = desc.ascent / 3;
         m.strikeoutSize = m.underlineThickness;
         m.firstChar = 0x20;
         m.lastChar = 0xFFFF;
-        std::sort(spec_.kerning.begin(), spec_.kerning.end(), [](const auto& a, const auto& b) {
+        std::sort(desc_.kerning.begin(), desc_.kerning.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first < b.first : a.second < b.second;
         });
         cairo_ = cairo_user_font_face_create();
@@ -45,27 +45,27 @@ public:
         cairo_font_face_destroy(cairo_);
     }
 
-    const std::string& Family() const override { return spec_.family; }
+    const std::string& Family() const override { return desc_.family; }
     const std::string& Style() const override { return style_; }
     const std::filesystem::path& File() const override { return file_; }
     int32_t FaceIndex() const override { return 0; }
     const TFaceDesignMetrics& DesignMetrics() const override { return metrics_; }
     cairo_font_face_t* CairoFace() const override { return cairo_; }
-    const std::vector<TDesignKernPair>& KerningPairs() const override { return spec_.kerning; }
+    const std::vector<TDesignKernPair>& KerningPairs() const override { return desc_.kerning; }
 
     // Glyph ids are the code point plus one, so 0 stays the missing glyph.
     uint32_t GlyphOf(char32_t ch) const override
     {
-        if (spec_.missing.find(ch) != std::u32string::npos)
+        if (desc_.missing.find(ch) != std::u32string::npos)
             return 0;
         return uint32_t(ch) + 1;
     }
     int32_t GlyphAdvance(uint32_t glyph) const override
     {
         if (glyph == 0)
-            return spec_.defaultAdvance;
-        auto it = spec_.advances.find(char32_t(glyph - 1));
-        return it != spec_.advances.end() ? it->second : spec_.defaultAdvance;
+            return desc_.defaultAdvance;
+        auto it = desc_.advances.find(char32_t(glyph - 1));
+        return it != desc_.advances.end() ? it->second : desc_.defaultAdvance;
     }
 
 private:
@@ -88,7 +88,7 @@ private:
         return CAIRO_STATUS_SUCCESS;
     }
 
-    TFixedMetricsSpec spec_;
+    TFixedMetricsSpec desc_;
     TFaceDesignMetrics metrics_;
     cairo_font_face_t* cairo_ = nullptr;
     std::string style_ = "Regular";
@@ -97,9 +97,9 @@ private:
 
 } // namespace
 
-TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& spec)
+TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& desc)
 {
-    return std::make_shared<const TFixedMetricsFace>(spec);
+    return std::make_shared<const TFixedMetricsFace>(desc);
 }
 
 } // namespace vel

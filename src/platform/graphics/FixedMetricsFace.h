@@ -22,6 +22,6 @@ struct TFixedMetricsSpec {
     bool isSymbol = false;
 };
 
-TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& spec);
+TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& desc);
 
 } // namespace vel

@@ -22,13 +22,13 @@ protected:
         TFontManagerOptions options;
         options.enumerateSystemFonts = false;
         fm = std::make_unique<TFontManager>(options);
-        TFixedMetricsSpec spec;
-        spec.family = "Test Face";
-        spec.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
-        spec.descent = 250;
-        spec.advances[U'i'] = 250;
-        spec.kerning = { { u'V', u'A', -50 }, { u'A', u'V', -100 }, { u'T', u'o', -25 } };
-        face = MakeFixedMetricsFace(spec);
+        TFixedMetricsSpec desc;
+        desc.family = "Test Face";
+        desc.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
+        desc.descent = 250;
+        desc.advances[U'i'] = 250;
+        desc.kerning = { { u'V', u'A', -50 }, { u'A', u'V', -100 }, { u'T', u'o', -25 } };
+        face = MakeFixedMetricsFace(desc);
         entry = &fm->RegisterFaces(u"Test Face", face);
         GetDefaultCharFormat(record);
         record.SetFont(entry->Handle);
@@ -102,13 +102,13 @@ TEST_P(LineGapTest, TheLineGapIsSplitBetweenAscentAndDescent)
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     TFontManager fm(options);
-    TFixedMetricsSpec spec;
-    spec.ascent = c.macAscent;
-    spec.descent = -c.macDescent;
-    spec.lineGap = c.lineGap;
+    TFixedMetricsSpec desc;
+    desc.ascent = c.macAscent;
+    desc.descent = -c.macDescent;
+    desc.lineGap = c.lineGap;
     TCharFormat record;
     GetDefaultCharFormat(record);
-    record.SetFont(fm.RegisterFaces(u"Gap", MakeFixedMetricsFace(spec)).Handle);
+    record.SetFont(fm.RegisterFaces(u"Gap", MakeFixedMetricsFace(desc)).Handle);
     const TSharedFont& f = fm.SelectSharedFont(record, 10, false, nullptr);
     EXPECT_EQ(f.Metrics.Ascent, c.ascent);
     EXPECT_EQ(f.Descent, c.descent);

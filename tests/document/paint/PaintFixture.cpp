@@ -17,10 +17,10 @@ void PaintTest::SetUp()
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    TFixedMetricsSpec spec;
+    TFixedMetricsSpec desc;
     for (char32_t c : { U' ', U'-', U'i', U'.' })
-        spec.advances[c] = 250;
-    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(spec));
+        desc.advances[c] = 250;
+    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
     doc = NewDocWithForm();
     TPageParams& p = doc->Sections.front()->PageSetup;
     p.PageWidth = 6000;

@@ -14,7 +14,7 @@ struct TStyleSpec {
     int32_t next = -2; // -2: the style's own index
 };
 
-// Appends one style per spec, with the display name equal to the name.
+// Appends one style per entry, with the display name equal to the name.
 inline void BuildSheet(TStyleList& list, std::initializer_list<TStyleSpec> specs)
 {
     for (const auto& spec : specs) {

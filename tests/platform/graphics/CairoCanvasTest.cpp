@@ -171,11 +171,11 @@ TEST_F(CairoCanvasTest, PixelLockSeesEarlierDrawing)
 
 TFontDesc FixedFont(double em = 10)
 {
-    TFixedMetricsSpec spec;
-    spec.advances[U'i'] = 200;
-    spec.advances[U'W'] = 900;
+    TFixedMetricsSpec desc;
+    desc.advances[U'i'] = 200;
+    desc.advances[U'W'] = 900;
     TFontDesc f;
-    f.face = MakeFixedMetricsFace(spec);
+    f.face = MakeFixedMetricsFace(desc);
     f.emPixels = em;
     return f;
 }

@@ -62,10 +62,10 @@ TEST(FontFaceTest, UnreadableFilesGiveNoFace)
 
 TEST(FontFaceTest, PixelMetricsRoundDesignUnits)
 {
-    TFixedMetricsSpec spec;
-    spec.advances[U'i'] = 250;
+    TFixedMetricsSpec desc;
+    desc.advances[U'i'] = 250;
     TFontDesc f;
-    f.face = MakeFixedMetricsFace(spec);
+    f.face = MakeFixedMetricsFace(desc);
     f.emPixels = 20;
     const TFontPixelMetrics px = FontPixelMetrics(f);
     EXPECT_EQ(px.ascent, 16);

@@ -14,10 +14,10 @@ void PageTest::SetUp()
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    TFixedMetricsSpec spec;
+    TFixedMetricsSpec desc;
     for (char32_t c : { U' ', U'-', U'i', U'.' })
-        spec.advances[c] = 250;
-    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(spec));
+        desc.advances[c] = 250;
+    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
     doc = NewDocWithForm();
     SetPage(FirstSection(), 6000, 3840, 600, 720);
 }
