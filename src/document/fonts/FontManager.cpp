@@ -1,4 +1,5 @@
 #include "document/fonts/FontManager.h"
+#include "platform/AsciiCase.h"
 
 #include "document/fonts/FontSource.h"
 #include "platform/Rounding.h"
@@ -30,21 +31,6 @@ constexpr int kTextFontUnavailable = 577;
 // Suffixes of the character-set variants that older systems listed as faces of their own.
 constexpr std::u16string_view kCharSetSuffixes[] = { u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic" };
 
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // The name without a listed character-set suffix, or empty when it has none. The suffix must be
 // the name's last word, of printable ASCII, after a space.

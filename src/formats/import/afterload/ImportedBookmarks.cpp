@@ -2,6 +2,7 @@
 // in which the program keeps the caret, the writing target and collapsed headings in DOC files, and
 // names that are invalid or clash with the document a paste goes into.
 #include "document/doc/Doc.h"
+#include "platform/AsciiCase.h"
 #include "document/instructions/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
@@ -56,26 +57,11 @@ bool ParseNumber(const std::u16string& text, int32_t& out)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-bool SameNameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool NameIn(const std::vector<std::u16string>& names, std::u16string_view name)
 {
     return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) {
-        return SameNameIgnoringAsciiCase(n, name);
+        return EqualsIgnoringAsciiCase(n, name);
     });
 }
 
@@ -253,7 +239,7 @@ void RenameImportedBookmarks(TAfterLoadContext& ctx)
         int32_t counter = 0;
         auto usedHere = [&](std::u16string_view name) {
             return std::any_of(bookmarks.begin(), bookmarks.end(),
-                [&](const TField* b) { return SameNameIgnoringAsciiCase(b->Text, name); });
+                [&](const TField* b) { return EqualsIgnoringAsciiCase(b->Text, name); });
         };
         for (TField* bookmark : bookmarks) {
             if (!NameIn(ctx.TargetBookmarks, bookmark->Text))

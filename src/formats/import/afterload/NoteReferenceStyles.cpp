@@ -3,6 +3,7 @@
 // style, and every run in one of the styles becomes a note-reference mark, so that numbering and
 // formatting of notes follow the model's own rules.
 #include "document/doc/Doc.h"
+#include "platform/AsciiCase.h"
 #include "document/model/ParContent.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
@@ -11,26 +12,11 @@ namespace vel {
 
 namespace {
 
-bool SameAsciiIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 int32_t FindStyleNamed(const TStyleList& styles, std::u16string_view name)
 {
     for (int32_t i = 0; i < styles.Count(); ++i)
-        if (SameAsciiIgnoringCase(styles[i].Name, name))
+        if (EqualsIgnoringAsciiCase(styles[i].Name, name))
             return i;
     return -1;
 }

@@ -1,6 +1,7 @@
 // Character formatting words of RTF: fonts and sizes, the on/off attributes, underlines, colours,
 // positions, spacing, scaling, kerning and languages.
 #include "document/model/CharFormat.h"
+#include "platform/AsciiCase.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
@@ -12,21 +13,6 @@ namespace vel {
 
 namespace {
 
-bool EqualsAsciiIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z')
-            x = char16_t(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = char16_t(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // Inside the result of a table of contents, the look of the "Hyperlink" character style is not laid
 // over the entries a second time.
@@ -36,7 +22,7 @@ bool SuppressedByHyperlinkStyle(const TRtfProps& props, const TCharFormat& forma
         return false;
     for (int32_t index : props.CharStyles) {
         const TStyle* style = props.ImportedStyles->At(index);
-        if (style && style->SourceNumber == format[csCharStyle] && EqualsAsciiIgnoringCase(style->Name, u"Hyperlink"))
+        if (style && style->SourceNumber == format[csCharStyle] && EqualsIgnoringAsciiCase(style->Name, u"Hyperlink"))
             return style->CharFormat[slot] == value;
     }
     return false;
