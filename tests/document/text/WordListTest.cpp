@@ -1,0 +1,77 @@
+#include "document/text/WordList.h"
+#include "document/doc/Doc.h"
+#include "document/model/ParContent.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+class WordListTest : public EngineTest {
+protected:
+    TWordList* Build(const std::u16string& text)
+    {
+        doc = NewDocWithoutForm();
+        TPar& par = *doc->Pars[0];
+        par.Content.Clear();
+        par.CharCount = 0;
+        par.AppendCode(uint8_t(csLanguage), 0x409);
+        par.AppendText(text);
+        par.AppendCode(pcSpecialChar, scParEnd);
+        par.ContentChanged();
+        return BuildWordList(*doc, 0);
+    }
+    // The single words (not phrases) with their number flags (a Roman numeral such as "x" counts).
+    std::vector<std::pair<std::u16string, int>> Words(const TWordList& list)
+    {
+        std::vector<std::pair<std::u16string, int>> out;
+        for (size_t i = 0; i < list.Words.size(); ++i)
+            if (!list.WordEntries[i].Phrase)
+                out.emplace_back(list.Words[i].first, list.WordEntries[i].Number);
+        return out;
+    }
+    std::unique_ptr<TDoc> doc;
+};
+
+TEST_F(WordListTest, NumbersStayWholeAndCommasBeforeLettersSplit)
+{
+    const TWordList* list = Build(u"Meet at 12:30 with 1,5 kg or 3,a now");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Words(*list),
+        (std::vector<std::pair<std::u16string, int>> { { u"meet", 0 }, { u"at", 0 }, { u"12:30", 1 },
+            { u"with", 0 }, { u"1,5", 1 }, { u"kg", 0 }, { u"or", 0 }, { u"3", 1 }, { u"a", 0 },
+            { u"now", 0 } }));
+    EXPECT_TRUE(doc->Pars[0]->Flags & pfWordListCurrent);
+}
+
+TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
+{
+    const TWordList* list = Build(u"Red fox, big dog. New one.");
+    std::vector<std::pair<std::u16string, int32_t>> phrases;
+    for (size_t i = 0; i < list->Words.size(); ++i)
+        if (list->WordEntries[i].Phrase)
+            phrases.emplace_back(list->Words[i].first, list->Words[i].second);
+    EXPECT_EQ(phrases,
+        (std::vector<std::pair<std::u16string, int32_t>> {
+            { u"red fox", 0 }, { u"big dog", 0 }, { u"new one", 1 } }));
+    // The entry of a phrase spans its words.
+    for (size_t i = 0; i < list->Words.size(); ++i)
+        if (list->Words[i].first == u"red fox")
+            EXPECT_EQ(std::pair(list->WordEntries[i].Start, list->WordEntries[i].End), std::pair(0, 7));
+    // The index lists every key sorted, pointing back into Words.
+    ASSERT_EQ(list->WordIndex.size(), list->Words.size());
+    EXPECT_TRUE(std::is_sorted(list->WordIndex.begin(), list->WordIndex.end()));
+    for (const auto& [key, i] : list->WordIndex)
+        EXPECT_EQ(list->Words[size_t(i)].first, key);
+}
+
+TEST_F(WordListTest, WebAddressesAreNoWords)
+{
+    const TWordList* list = Build(u"Visit www.example.com today");
+    EXPECT_EQ(
+        Words(*list), (std::vector<std::pair<std::u16string, int>> { { u"visit", 0 }, { u"today", 0 } }));
+}
+
+} // namespace
+} // namespace vel::test
