@@ -96,8 +96,9 @@ TEST_P(LinkCases, WebAddress)
     TTextSpan span;
     GetLinkAt(*doc, { 0, GetParam().at }, span);
     EXPECT_EQ(span.Count, GetParam().count);
-    if (span.Count)
+    if (span.Count) {
         EXPECT_EQ(span.Start, GetParam().start);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkCases,
@@ -116,8 +117,9 @@ TEST_P(PathCases, FilePath)
     TTextSpan span;
     GetFilePathAt(*doc, { 0, GetParam().at }, span);
     EXPECT_EQ(span.Count, GetParam().count);
-    if (span.Count)
+    if (span.Count) {
         EXPECT_EQ(span.Start, GetParam().start);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathCases,

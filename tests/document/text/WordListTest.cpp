@@ -57,8 +57,9 @@ TEST_F(WordListTest, PhrasesStopAtPunctuationAndSentencesNumber)
             { u"red fox", 0 }, { u"big dog", 0 }, { u"new one", 1 } }));
     // The entry of a phrase spans its words.
     for (size_t i = 0; i < list->Words.size(); ++i)
-        if (list->Words[i].first == u"red fox")
+        if (list->Words[i].first == u"red fox") {
             EXPECT_EQ(std::pair(list->WordEntries[i].Start, list->WordEntries[i].End), std::pair(0, 7));
+        }
     // The index lists every key sorted, pointing back into Words.
     ASSERT_EQ(list->WordIndex.size(), list->Words.size());
     EXPECT_TRUE(std::is_sorted(list->WordIndex.begin(), list->WordIndex.end()));

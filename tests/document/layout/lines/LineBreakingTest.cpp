@@ -444,8 +444,9 @@ TEST_F(LayoutTest, RealFontMeasuresAndBreaks)
         EXPECT_GE(l.Positions[k], l.Positions[k - 1]);
     // Each line ends after a space and fits its 1440 twips (1536 units) when trailing spaces hang.
     for (const TLine* line : par.Lines) {
-        if (line != par.Lines.back())
+        if (line != par.Lines.back()) {
             EXPECT_EQ(par.GetChar(line->EndChar() - 1), u' ');
+        }
     }
 }
 
