@@ -540,6 +540,7 @@ void TFontManager::FontsChanged()
         entry->Resolved = {};
     }
     cache_.clear();
+    fallbackCache_.clear();
     current_ = nullptr;
     selectedIn_ = nullptr;
     kerningTables_.clear();
@@ -596,10 +597,13 @@ TFontHandle TFontManager::FindFontForChar(char32_t ch, TFontHandle font)
     }
     if (!enumerate_)
         return kNilHandle;
+    const uint64_t key = uint64_t(font) << 32 | uint32_t(ch);
+    if (const auto it = fallbackCache_.find(key); it != fallbackCache_.end())
+        return it->second;
     const std::u16string family = SystemFamilyForChar(ch, entry ? entry->Name : std::u16string());
-    if (family.empty())
-        return kNilHandle;
-    return FindOrAddFont(family, kDefaultCharSet).Handle;
+    const TFontHandle found = family.empty() ? kNilHandle : FindOrAddFont(family, kDefaultCharSet).Handle;
+    fallbackCache_.emplace(key, found);
+    return found;
 }
 
 } // namespace vel

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -140,6 +141,9 @@ private:
     std::map<TFontHandle, std::vector<int32_t>> missingUsers_;
     bool enumerate_ = true;
     TFontFacePtr lastResort_;
+    // Fallback faces found for (font, character): asking the system costs milliseconds, and
+    // analysing a paragraph asks for every character its font lacks. Cleared when fonts change.
+    std::unordered_map<uint64_t, TFontHandle> fallbackCache_;
 };
 
 // The program's font manager (null outside set-up and teardown of the engine).
