@@ -17,12 +17,12 @@ struct TStyleSpec {
 // Appends one style per entry, with the display name equal to the name.
 inline void BuildSheet(TStyleList& list, std::initializer_list<TStyleSpec> specs)
 {
-    for (const auto& spec : specs) {
+    for (const auto& entry : specs) {
         TStyle& s = list.AddStyle();
-        s.Name = spec.name;
-        s.DisplayName = spec.name;
-        s.BasedOn = spec.basedOn;
-        s.NextStyle = spec.next == -2 ? list.Count() - 1 : spec.next;
+        s.Name = entry.name;
+        s.DisplayName = entry.name;
+        s.BasedOn = entry.basedOn;
+        s.NextStyle = entry.next == -2 ? list.Count() - 1 : entry.next;
     }
 }
 

@@ -10,11 +10,11 @@ void LayoutTest::SetUp()
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    TFixedMetricsSpec spec;
-    spec.family = "Fixed Test";
+    TFixedMetricsSpec desc;
+    desc.family = "Fixed Test";
     for (char32_t c : { U' ', U'-', U'i', U'.' })
-        spec.advances[c] = 250;
-    face = &FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(spec));
+        desc.advances[c] = 250;
+    face = &FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
     doc = NewDocWithoutForm();
 }
 
