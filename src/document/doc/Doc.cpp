@@ -647,6 +647,13 @@ TAutoList* TDoc::AddList(std::unique_ptr<TAutoList> list)
     return Lists.back().get();
 }
 
+TShape* TDoc::AddShape(std::unique_ptr<TShape> shape)
+{
+    shape->Doc = this;
+    Shapes.push_back(std::move(shape));
+    return Shapes.back().get();
+}
+
 TSection* TDoc::AddSection(std::unique_ptr<TSection> section)
 {
     section->Doc = this;

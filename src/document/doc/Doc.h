@@ -181,6 +181,8 @@ public:
     TField* AddMark(std::unique_ptr<TField> mark);
     std::unique_ptr<TField> DetachMark(TField* mark);
     TAutoList* AddList(std::unique_ptr<TAutoList> list);
+    // Takes a shape into the document; code 27 entries and shape anchors refer to it by its Handle().
+    TShape* AddShape(std::unique_ptr<TShape> shape);
     TSection* AddSection(std::unique_ptr<TSection> section);
 
     // --- IParDocument ---

@@ -3,20 +3,47 @@
 #include "formats/containers/pictures/PngImage.h"
 #include "platform/Rounding.h"
 #include "platform/graphics/Path.h"
+#include "services/Engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vel {
 
+namespace {
+
+THandleRegistry<TShape>& Registry()
+{
+    static THandleRegistry<TShape> registry;
+    return registry;
+}
+
+void ClearRegistry()
+{
+    Registry().Clear();
+}
+
+} // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentRegistries, "shape registry", nullptr, ClearRegistry);
+
 TShape::TShape(TDoc* doc)
     : Doc(doc)
     , Graphic(std::make_unique<TDocGraphic>(this))
+    , handle_(Registry().Register(this))
 {
     Props.SetProp(spShapeType, kShapeTypePictureFrame);
 }
 
-TShape::~TShape() = default;
+TShape::~TShape()
+{
+    Registry().Unregister(handle_);
+}
+
+TShape* ShapeOfHandle(TShapeHandle handle)
+{
+    return Registry().Get(handle);
+}
 
 int32_t TShape::GetWrapKind(bool draftView) const
 {

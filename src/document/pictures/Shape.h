@@ -4,6 +4,7 @@
 
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/ShapeProps.h"
+#include "document/model/HandleRegistry.h"
 
 #include <array>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     ~TShape();
     TShape(const TShape&) = delete;
     TShape& operator=(const TShape&) = delete;
+
+    // The handle paragraph code 27 and shape-anchor marks hold for this shape.
+    TShapeHandle Handle() const { return handle_; }
 
     // In draft views every wrap kind but top-and-bottom counts as square.
     int32_t GetWrapKind(bool draftView = false) const;
@@ -71,8 +75,12 @@ public:
     uint8_t UsedAlignment = 0;
 
 private:
+    TShapeHandle handle_ = kNilHandle;
     std::vector<TRect> wrapRegion_;
     bool wrapRegionValid_ = false;
 };
+
+// The shape of a handle; nullptr for nil, stale or unknown handles.
+TShape* ShapeOfHandle(TShapeHandle handle);
 
 } // namespace vel

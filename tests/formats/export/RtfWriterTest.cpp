@@ -396,11 +396,11 @@ TShape& AddPicture(TDoc& doc)
     shape->Graphic->SetPictureKind(pkPng);
     shape->Props.NaturalWidth = 1440;
     shape->Props.NaturalHeight = 720;
-    doc.Shapes.push_back(std::move(shape));
+    TShape* added = doc.AddShape(std::move(shape));
     TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
-    par->AppendCode(pcShape, uint32_t(doc.Shapes.size()));
+    par->AppendCode(pcShape, added->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
-    return *doc.Shapes.back();
+    return *added;
 }
 
 TEST_F(RtfWriter, PicturesAsMetafileOrNative)

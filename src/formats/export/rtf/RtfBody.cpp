@@ -7,6 +7,7 @@
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/rtf/RtfWriterState.h"
+#include "document/pictures/Shape.h"
 #include "platform/TextConv.h"
 #include "services/content/CodePageClass.h"
 
@@ -590,7 +591,7 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
         break;
     case mkShapeAnchor:
         if (!partial)
-            if (TShape* shape = ShapeOfHandle(doc_, mark->DataValue))
+            if (TShape* shape = ShapeOfHandle(mark->DataValue))
                 w_.WriteShape(*shape, parIndex);
         return;
     default:
@@ -741,7 +742,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
                     w_.Kw(rk_row);
                     break;
                 case pcShape:
-                    if (TShape* shape = ShapeOfHandle(doc_, value))
+                    if (TShape* shape = ShapeOfHandle(value))
                         w_.WritePicture(*shape);
                     break;
                 default:

@@ -13,13 +13,6 @@
 
 namespace vel {
 
-TShape* ShapeOfHandle(const TDoc& doc, uint32_t handle)
-{
-    if (handle == 0 || handle > doc.Shapes.size())
-        return nullptr;
-    return doc.Shapes[handle - 1].get();
-}
-
 namespace {
 
 std::vector<uint8_t> ReadDataFile(const TDocGraphic& graphic)

@@ -5,6 +5,7 @@
 #include "document/styles/StyleList.h"
 #include "document/units/HighlightColors.h"
 #include "formats/export/rtf/RtfWriterState.h"
+#include "document/pictures/Shape.h"
 #include "platform/Hex.h"
 #include "platform/TextConv.h"
 
@@ -721,7 +722,7 @@ void TRtfWriter::WriteListTables()
     std::vector<TShapeHandle> pictures;
     for (const TAutoList* list : out_.UsedLists)
         for (const TListLevel& level : list->Levels)
-            if (level.PictureBullet != kNilHandle && ShapeOfHandle(doc_, level.PictureBullet)
+            if (level.PictureBullet != kNilHandle && ShapeOfHandle(level.PictureBullet)
                 && std::find(pictures.begin(), pictures.end(), level.PictureBullet) == pictures.end())
                 pictures.push_back(level.PictureBullet);
     if (!pictures.empty()) {
@@ -730,7 +731,7 @@ void TRtfWriter::WriteListTables()
         OpenStar(rk_listpicture);
         for (const TShapeHandle handle : pictures) {
             OpenStar(rk_shppict);
-            WritePicture(*ShapeOfHandle(doc_, handle));
+            WritePicture(*ShapeOfHandle(handle));
             Close();
         }
         Close();
@@ -907,7 +908,7 @@ int TRtfWriter::Run()
     if (out_.HasFlag(sfSelectedShapes)) {
         Kw(rk_shpsel);
         for (const THandle handle : doc_.SelectedShapes)
-            if (TShape* shape = ShapeOfHandle(doc_, handle))
+            if (TShape* shape = ShapeOfHandle(handle))
                 WriteShape(*shape, -1);
         RawText("\\\r");
         Close();

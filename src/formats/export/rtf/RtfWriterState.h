@@ -25,10 +25,6 @@ class TSection;
 class TShape;
 class TTableRow;
 
-// The shape a code-27 entry, a shape anchor or a picture bullet names: handles count the
-// document's shapes from 1.
-TShape* ShapeOfHandle(const TDoc& doc, uint32_t handle);
-
 class TRtfWriter {
 public:
     explicit TRtfWriter(TDocSaveState& state);

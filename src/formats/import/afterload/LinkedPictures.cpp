@@ -23,13 +23,6 @@ namespace {
 
 constexpr uint8_t kFieldIncludePicture = 67;
 
-TShape* ShapeOfCode(const TDoc& doc, uint32_t value)
-{
-    if (value == 0 || value > doc.Shapes.size())
-        return nullptr;
-    return doc.Shapes[value - 1].get();
-}
-
 // The first item after the mark's start code in its paragraph that takes a position.
 bool FirstCharacterAfter(const TPar& par, size_t startOffset, TContentItem& out)
 {
@@ -149,7 +142,7 @@ void ResolveLinkedPictures(TAfterLoadContext& ctx)
         TContentItem first;
         const bool hasFirst = FirstCharacterAfter(par, start.Offset, first);
         TShape* existing = hasFirst && first.IsCode && first.Entry.Code == pcShape
-            ? ShapeOfCode(doc, first.Entry.Value)
+            ? ShapeOfHandle(first.Entry.Value)
             : nullptr;
         const bool placeholder = existing && IsBlankPlaceholderPicture(*existing);
         if (existing && !placeholder) {
