@@ -207,10 +207,10 @@ Match Compare(const std::set<std::string>& ours, const std::vector<std::string>&
 
 class CorpusText : public test::ImportTest {};
 
-// Documents whose every paragraph the reader must find. Left out: notes and nested tables (their
-// readers come later), a picture's description (read with the pictures), and hidden text, which this
-// program shows like any other text.
-const std::set<std::string> kFullyReadable = {"accent", "bookmark", "heading", "link", "list_simple",
+// Documents whose every paragraph the reader must find. Left out: nested tables (their reader comes
+// later), a picture's description (read with the pictures), and hidden text, which this program shows
+// like any other text.
+const std::set<std::string> kFullyReadable = {"accent", "bookmark", "footnote", "heading", "link", "list_simple",
     "list_legacy", "list_complex", "list_multiparagraph", "table_simple", "table_error_codes", "unicode"};
 
 TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
@@ -240,6 +240,8 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
     std::cout << "[ corpus ] pandoc rtf: " << matchingFiles << " of " << files << " files match whole, " << found
               << " of " << total << " paragraphs\n";
     EXPECT_GT(files, 10u);
+    EXPECT_GE(matchingFiles, 12u);
+    EXPECT_GE(found, 115u);
 }
 
 TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
@@ -271,7 +273,9 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
     std::cout << "[ corpus ] libreoffice rtf: " << matchingFiles << " of " << files << " files match whole, "
               << found << " of " << total << " lines\n";
     EXPECT_GT(files, 50u);
-    EXPECT_GE(found * 10, total * 8); // lists, tables and notes come with later readers
+    EXPECT_GE(found * 10, total * 8);
+    EXPECT_GE(matchingFiles, 58u);
+    EXPECT_GE(found, 508u);
 }
 
 } // namespace

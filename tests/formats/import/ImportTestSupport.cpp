@@ -1,5 +1,6 @@
 #include "ImportTestSupport.h"
 
+#include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/TextConv.h"
@@ -93,6 +94,65 @@ void ImportTest::TearDown()
 {
     DocServices().Saver = nullptr;
     EngineTest::TearDown();
+}
+
+namespace {
+
+std::string MarkTag(const TField* mark)
+{
+    if (!mark)
+        return "?";
+    switch (mark->Kind) {
+    case mkField: return "F" + std::to_string(mark->FieldType);
+    case mkBookmark: return "B:" + Utf16ToUtf8(mark->Text);
+    case mkNoteReference: return "R";
+    case mkNoteText: return "N";
+    case mkNoteNumber: return "n";
+    case mkHeaderFooter: return "H";
+    default: return "M" + std::to_string(mark->Kind);
+    }
+}
+
+} // namespace
+
+std::string Describe(const TPar& par)
+{
+    std::string out;
+    std::u16string text;
+    auto flush = [&] {
+        out += Utf16ToUtf8(text);
+        text.clear();
+    };
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode) {
+            text += item.Unit;
+            continue;
+        }
+        flush();
+        switch (item.Entry.Code) {
+        case pcSpecialChar: out += "<" + std::to_string(item.Entry.Value & 0xFF) + ">"; break;
+        case pcSectionBreak: out += "<3>"; break;
+        case pcCellEnd: out += "<4>"; break;
+        case pcRowEnd: out += "<5>"; break;
+        case pcShape: out += "<pic>"; break;
+        case pcMarkStart: out += "[" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
+        case pcMarkEnd: out += "]" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
+        default: break;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::vector<std::string> DescribeStory(const TDoc& doc, int story)
+{
+    std::vector<std::string> pars;
+    const int32_t first = doc.FirstParOfStory(story);
+    for (int32_t i = first; i < first + doc.StoryCounts[size_t(story)]; ++i)
+        pars.push_back(Describe(*doc.Pars[size_t(i)]));
+    return pars;
 }
 
 } // namespace vel::test

@@ -23,6 +23,14 @@ std::vector<std::string> ParTexts(const TDoc& doc);
 // Plain text of a paragraph for comparing with other programs' readings: specials dropped or blanked.
 std::string PlainParText(const TPar& par);
 
+// A paragraph as text with its structure spelled out: "<n>" special characters (cell end "<4>", row
+// end "<5>") and "<pic>" pictures, "[T" and "]T" the start and end of a mark with tag T (F33 a PAGE
+// field, B:name a bookmark, R a note reference, N a note text, n a note's own number, H a header or
+// footer). Formatting codes are left out.
+std::string Describe(const TPar& par);
+// Describe for each paragraph of a story.
+std::vector<std::string> DescribeStory(const TDoc& doc, int story);
+
 struct TLoaded {
     std::unique_ptr<TDoc> doc;
     TDocOpeningOptions options;

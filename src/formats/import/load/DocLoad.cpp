@@ -1,6 +1,7 @@
 #include "formats/import/load/DocLoad.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/MarkRanges.h"
 #include "document/styles/StyleList.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
@@ -396,6 +397,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     TAfterLoadContext ctx(doc);
     RunAfterLoadPasses(state, ctx);
     PlaceCaret(state, ctx);
+    // Readers and the passes place marks by their codes; the ranges follow from where those stand.
+    RefreshMarkRanges(doc);
 
     if (state.DamagedNesting && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();

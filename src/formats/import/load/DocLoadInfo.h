@@ -1,5 +1,5 @@
 // What a load leaves with a document beyond its content: the line-break style of a text file, the
-// file size, whether tables were read, and the open file that keeps other programs from changing the
+// file size, whether tables were read, the note separators it asks for, and the open file that keeps other programs from changing the
 // document's file while it is edited. Kept beside the document, keyed by it, until the document's
 // file is closed (ForgetDocLoadInfo) or another load replaces it.
 #pragma once
@@ -15,6 +15,8 @@ struct TDocLoadInfo {
     int64_t FileSize = 0;
     bool HasTables = false;
     int FileHandle = -1; // open and locked while the document is edited; -1 when not kept
+    // The note separator lines the file asks for: bit 0 above footnotes, bit 1 above endnotes.
+    uint8_t NoteSeparators = 3;
 };
 
 // The record of a document (a fresh one when there is none yet).

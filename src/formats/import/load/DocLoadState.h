@@ -72,6 +72,9 @@ struct TDocLoadState {
     // Paragraphs of stories 1 (footnotes), 2 (endnotes) and 3 (headers and footers), appended after
     // the main text when reading is done.
     std::array<std::vector<std::unique_ptr<TPar>>, 4> StoryPars;
+    // The paragraph list a note, header or footer is being read into; null while the main text is
+    // read (new paragraphs then go to the document's main story).
+    std::vector<std::unique_ptr<TPar>>* ReadingStory = nullptr;
     std::vector<TField*> OpenMarks;
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;

@@ -49,8 +49,46 @@ TPar* LoadStartParagraph(TDocLoadState& state)
 {
     std::unique_ptr<TPar> par = state.Doc.NewPar();
     par->Format = state.CurPar ? state.CurPar->Format : state.DefaultPar;
+    if (state.ReadingStory) {
+        state.CurPar = par.get();
+        state.ReadingStory->push_back(std::move(par));
+        return state.CurPar;
+    }
     state.CurPar = state.Doc.AppendPar(stMain, std::move(par));
     return state.CurPar;
+}
+
+int32_t LoadStoryParCount(const TDocLoadState& state)
+{
+    if (state.ReadingStory)
+        return int32_t(state.ReadingStory->size());
+    return state.Doc.StoryCounts[stMain];
+}
+
+TPar* LoadPreviousPar(TDocLoadState& state)
+{
+    if (state.ReadingStory) {
+        auto& pars = *state.ReadingStory;
+        for (size_t i = pars.size(); i-- > 1;)
+            if (pars[i].get() == state.CurPar)
+                return pars[i - 1].get();
+        return nullptr;
+    }
+    const int32_t index = state.CurPar->GetIndex();
+    if (index <= 0 || index >= state.Doc.StoryCounts[stMain])
+        return nullptr;
+    return state.Doc.Pars[size_t(index - 1)].get();
+}
+
+bool ParOpensMark(const TDocLoadState& state, const TField& mark)
+{
+    TContentReader reader(state.CurPar->Content);
+    TContentItem item;
+    while (reader.Next(item) && item.IsCode && !IsCharacterCode(item.Entry.Code)) {
+        if (item.Entry.Code == pcMarkStart && item.Entry.Value == uint32_t(mark.Handle()))
+            return true;
+    }
+    return false;
 }
 
 namespace {

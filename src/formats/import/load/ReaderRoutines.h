@@ -21,8 +21,15 @@ void LoadAppendSpecialChar(TDocLoadState& state, uint8_t n);
 // Appends text, turning each unit that has a special meaning (tab, no-break space, soft hyphen ...)
 // into its special character and dropping other control characters.
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text);
-// A new paragraph with the given format at the end of the main story; it becomes current.
+// A new paragraph with the current paragraph's format at the end of the story being read (the main
+// story unless a note, header or footer is being read); it becomes current.
 TPar* LoadStartParagraph(TDocLoadState& state);
+// The number of paragraphs of the story being read, and the paragraph before the current one in it
+// (null when the current paragraph is the story's first).
+int32_t LoadStoryParCount(const TDocLoadState& state);
+TPar* LoadPreviousPar(TDocLoadState& state);
+// True when the current paragraph's leading codes (before any character) hold the mark's start code.
+bool ParOpensMark(const TDocLoadState& state, const TField& mark);
 // Appends a mark-end code for every mark still open, last to first, and empties the list.
 void CloseOpenMarks(TDocLoadState& state);
 // Starts a field at the end of the current paragraph: the instruction is trimmed and cleaned of

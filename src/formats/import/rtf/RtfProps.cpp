@@ -31,6 +31,7 @@ TRtfPasteLimits RtfPasteLimitsOf(const TDoc& doc)
     TRtfPasteLimits limits;
     limits.OneStory = doc.Flag(56) || doc.Flag(57) || doc.Flag(58);
     limits.IntoNote = doc.Flag(58);
+    limits.IntoHeader = doc.Flag(57);
     limits.IntoTable = doc.Flag(59);
     limits.NoTables = doc.Flag(60);
     return limits;

@@ -83,6 +83,7 @@ struct TRtfPasteLimits {
     bool IntoTable = false; // pasted into a table
     bool NoTables = false;  // tables are read as plain paragraphs
     bool IntoNote = false;
+    bool IntoHeader = false; // pasted into a header or footer
     bool CollapsibleHeadingsOff = false; // the collapsible-headings setting is not 0
 };
 

@@ -10,6 +10,7 @@
 #include "formats/import/rtf/RtfProps.h"
 #include "document/sections/Section.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "formats/import/rtf/RtfStructure.h"
 #include "platform/TextConv.h"
 #include "document/services/ImportServices.h"
 
@@ -51,6 +52,19 @@ bool IsDestination(int keyword)
     return keyword >= 0 && std::binary_search(std::begin(kDestinations), std::end(kDestinations), int16_t(keyword));
 }
 
+// The header and footer slot of a section that a header or footer destination fills.
+int HeaderFooterSlot(int keyword)
+{
+    switch (keyword) {
+    case rk_headerl: return 0;
+    case rk_header: case rk_headerr: return 1;
+    case rk_footerl: return 2;
+    case rk_footer: case rk_footerr: return 3;
+    case rk_headerf: return 4;
+    default: return 5;
+    }
+}
+
 bool IsLetter(uint8_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -70,9 +84,10 @@ struct TFontEntry {
     int32_t Charset = 0;
 };
 
-class TRtfReader {
+class TRtfReader final : public IRtfReaderCore {
 public:
-    explicit TRtfReader(TDocLoadState& state) : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this)
+    explicit TRtfReader(TDocLoadState& state)
+        : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this), structure_(state, props_, *this)
     {
         char_ = state.DefaultChar;
     }
@@ -106,10 +121,29 @@ private:
         return TextCodePageOfCharset(fontCharset_);
     }
 
+    // --- what the structure readers use
+
+    TLoadInput& Input() override { return in_; }
+    void ReadGroup(bool pushed) override { ReadContent(pushed); }
+    bool SkipText() const override { return skipText_; }
+    int32_t UnicodeSkip() const override { return unicodeSkip_; }
+    int TextCodePage() const override { return CurrentCodePage(); }
+    int32_t CharSlot(int slot) const override { return char_[slot]; }
+    void SetCharSlot(int slot, int32_t value) override { SetCharSlot(slot, value, false); }
+    void RestateCharFormat(TPar& par) override
+    {
+        for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
+            if (char_[slot] != state_.DefaultChar[slot])
+                par.AppendCode(uint8_t(slot), uint32_t(char_[slot]));
+        }
+    }
+    void EndParagraph(uint8_t code, uint32_t value) override { ParagraphEnd(code, value); }
+
+private:
     // Converts the 8-bit text gathered since the last other event. Plain text and hexadecimal escapes
     // are gathered together, so a double-byte character split between an escape and a plain byte
     // (or between two buffers) still converts as one character.
-    void FlushText()
+    void FlushText() override
     {
         if (pending_.empty())
             return;
@@ -165,14 +199,14 @@ private:
 
     // --- groups
 
-    void PushGroup()
+    void PushGroup() override
     {
         FlushText();
         RtfStorePendingParProps(props_, state_.CurPar->Format);
         stack_.push_back({char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_});
     }
 
-    void PopGroup()
+    void PopGroup() override
     {
         FlushText();
         if (stack_.empty())
@@ -198,7 +232,7 @@ private:
 
     // Skips a group: from its opening brace, or from inside it. Binary data ("bin") is stepped over
     // whole, so braces inside it do not end the skip early.
-    void SkipGroup(bool inside)
+    void SkipGroup(bool inside) override
     {
         int depth = inside ? 1 : 0;
         for (;;) {
@@ -444,31 +478,32 @@ private:
 
     // --- paragraphs
 
-    void ParagraphEnd(uint8_t mark)
+    void ParagraphEnd(uint8_t mark) { ParagraphEnd(pcSpecialChar, mark); }
+
+    // Ends the current paragraph with a special character (paragraph end or section break), a cell
+    // end or a row end, and starts the next one.
+    void ParagraphEnd(uint8_t code, uint32_t value)
     {
         if (skipText_ || (flags_ & rfInFieldInstruction))
             return;
         FlushText();
-        if (mark == scParEnd && RtfMakeDropCapAtPar(props_, *state_.CurPar))
+        const bool special = code == pcSpecialChar;
+        if (special && value == scParEnd && RtfMakeDropCapAtPar(props_, *state_.CurPar))
             return;
-        if (mark == scSectionBreak) {
+        if (special && value == scSectionBreak) {
             if (TSection* section = RtfBreakSection(props_, state_.CurPar->Format.Get(ppInTable) == 1))
                 state_.CurPar->AppendCode(pcSectionBreak, section->Handle());
             else
                 state_.CurPar->AppendCode(pcSpecialChar, scParEnd);
         } else {
-            state_.CurPar->AppendCode(pcSpecialChar, mark);
+            state_.CurPar->AppendCode(code, value);
         }
         RtfStorePendingParProps(props_, state_.CurPar->Format);
         if (flags_ & rfKeepParagraph) {
             flags_ &= uint16_t(~rfKeepParagraph);
             return;
         }
-        TPar* next = LoadStartParagraph(state_);
-        for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
-            if (char_[slot] != state_.DefaultChar[slot])
-                next->AppendCode(uint8_t(slot), uint32_t(char_[slot]));
-        }
+        RestateCharFormat(*LoadStartParagraph(state_));
     }
 
     // --- control words
@@ -483,9 +518,16 @@ private:
             ParagraphEnd(scSectionBreak);
             break;
         case rk_cell:
-            // Sections and table cells get their structure from the section and table readers;
-            // until then the text after them starts a paragraph of its own.
-            ParagraphEnd(scParEnd);
+            FlushText();
+            structure_.Cell();
+            break;
+        case rk_row:
+            FlushText();
+            structure_.Row();
+            break;
+        case rk_chftn:
+            if (!skipText_)
+                AppendSpecial(scAutoNoteNumber);
             break;
         case rk_line:
             if (!skipText_)
@@ -554,6 +596,8 @@ private:
             break;
         default: {
             FlushText();
+            if (structure_.ApplyTableWord(keyword, token_))
+                break;
             TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
             RtfApplyPropertyWord(props_, target, keyword, token_);
             break;
@@ -598,7 +642,40 @@ private:
             RtfReadOldNumbering(props_, in_, state_.CurPar->Format);
             break;
         case rk_field:
+            structure_.Field();
+            break;
+        case rk_fldinst:
+            structure_.FieldInstruction();
+            break;
         case rk_fldrslt:
+            structure_.FieldResult();
+            break;
+        case rk_bkmkstart:
+            structure_.BookmarkStart();
+            break;
+        case rk_bkmkend:
+            structure_.BookmarkEnd();
+            break;
+        case rk_xe:
+            structure_.IndexEntry();
+            break;
+        case rk_footnote:
+            structure_.Note();
+            break;
+        case rk_headerl:
+        case rk_header:
+        case rk_headerr:
+        case rk_footerl:
+        case rk_footer:
+        case rk_footerr:
+        case rk_headerf:
+        case rk_footerf:
+            structure_.HeaderFooter(HeaderFooterSlot(keyword));
+            break;
+        case rk_ftnsep:
+        case rk_aftnsep:
+            structure_.NoteSeparator(keyword == rk_aftnsep);
+            break;
         case rk_ud:
             PushGroup();
             ReadContent(true);
@@ -765,12 +842,18 @@ private:
     std::vector<TGroupState> stack_;
     std::unordered_map<int32_t, TFontEntry> fonts_;
     TRtfToken token_;
+    TRtfStructure structure_;
     TRtfTextConverter converter_;
     std::string pending_;
     std::u16string wide_;
 };
 
 } // namespace
+
+bool RtfIsDestination(int keyword)
+{
+    return IsDestination(keyword);
+}
 
 bool ReadRtf(TDocLoadState& state, bool& errorReported)
 {

@@ -1,0 +1,54 @@
+#include "document/fields/MarkRanges.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/model/ParContent.h"
+
+#include <unordered_map>
+
+namespace vel {
+
+void RefreshMarkRanges(TDoc& doc)
+{
+    // Marks are found by handle; a document may hold thousands, so one walk over the text serves all.
+    std::unordered_map<uint32_t, TField*> byHandle;
+    byHandle.reserve(doc.Marks.size());
+    for (const auto& mark : doc.Marks)
+        if (mark)
+            byHandle.emplace(uint32_t(mark->Handle()), mark.get());
+    std::unordered_map<TField*, bool> started, ended;
+    for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
+        const TPar& par = *doc.Pars[size_t(p)];
+        TContentReader reader(par.Content);
+        TContentItem item;
+        int32_t position = 0;
+        while (reader.Next(item)) {
+            if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+                ++position;
+                continue;
+            }
+            if (!IsMarkerCode(item.Entry.Code))
+                continue;
+            const auto it = byHandle.find(item.Entry.Value);
+            if (it == byHandle.end())
+                continue;
+            TField* mark = it->second;
+            const TTextPos at {p, position, 0, 0};
+            if (item.Entry.Code == pcMarkStart) {
+                if (started[mark])
+                    continue;
+                started[mark] = true;
+                mark->Range.Start = at;
+                if (!ended[mark])
+                    mark->Range.End = at;
+            } else if (!ended[mark]) {
+                ended[mark] = true;
+                mark->Range.End = at;
+                if (!started[mark])
+                    mark->Range.Start = at;
+            }
+        }
+    }
+}
+
+} // namespace vel

@@ -1,0 +1,118 @@
+// The structure of an RTF document beyond its text and formats: fields and their results, bookmarks,
+// index entries, footnotes and endnotes, headers and footers, note separators and table rows.
+//
+// The reader core owns one TRtfStructure for the whole read. It hands it the destinations and the
+// control words of these parts; the structure reads them back through IRtfReaderCore, so that the
+// text of a field result, a note or a header is read by the core's own loop.
+#pragma once
+
+#include "document/borders/BorderSet.h"
+#include "document/tables/TableRow.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace vel {
+
+class TField;
+class TPar;
+class TLoadInput;
+struct TDocLoadState;
+struct TRtfProps;
+struct TRtfToken;
+
+// True for the keywords that open a destination when they stand first in a group.
+bool RtfIsDestination(int keyword);
+// A bookmark name as names are compared: ASCII letters in capitals.
+std::u16string FoldBookmarkName(std::u16string_view name);
+
+// What the structure readers use of the reader core.
+class IRtfReaderCore {
+public:
+    virtual ~IRtfReaderCore() = default;
+    virtual TLoadInput& Input() = 0;
+    // Reads to the end of the current group and consumes its closing brace; restores the state
+    // saved on entry when `pushed`.
+    virtual void ReadGroup(bool pushed) = 0;
+    virtual void PushGroup() = 0;
+    virtual void PopGroup() = 0;
+    // Skips a group from its opening brace, or (inside) to the closing brace of the current one.
+    virtual void SkipGroup(bool inside) = 0;
+    // Writes the text gathered so far into the current paragraph.
+    virtual void FlushText() = 0;
+    virtual bool SkipText() const = 0;
+    virtual int32_t UnicodeSkip() const = 0;
+    // The code page of document text in the current font.
+    virtual int TextCodePage() const = 0;
+    virtual int32_t CharSlot(int slot) const = 0;
+    // Sets a slot of the current character format and codes the change into the current paragraph.
+    virtual void SetCharSlot(int slot, int32_t value) = 0;
+    // Appends codes for every slot that differs from the default format, as a new paragraph does.
+    virtual void RestateCharFormat(TPar& par) = 0;
+    // Ends the current paragraph with the code (special character, cell end or row end) and starts
+    // the next one.
+    virtual void EndParagraph(uint8_t code, uint32_t value) = 0;
+};
+
+class TRtfStructure {
+public:
+    TRtfStructure(TDocLoadState& state, TRtfProps& props, IRtfReaderCore& core);
+    ~TRtfStructure();
+    TRtfStructure(const TRtfStructure&) = delete;
+    TRtfStructure& operator=(const TRtfStructure&) = delete;
+
+    // Destinations; the input stands just past the destination's control word, and the group's
+    // closing brace is consumed.
+    void Field();
+    void FieldInstruction();
+    void FieldResult();
+    void BookmarkStart();
+    void BookmarkEnd();
+    void IndexEntry();
+    void Note();
+    // slot: 0 even header, 1 header, 2 even footer, 3 footer, 4 first-page header, 5 first-page footer.
+    void HeaderFooter(int slot);
+    void NoteSeparator(bool endnote);
+
+    // Table-row and cell definition words; false for any other word.
+    bool ApplyTableWord(int keyword, const TRtfToken& token);
+    void Cell();
+    void Row();
+
+private:
+    // The row being defined and the cell definition being built; notes and headers read their own.
+    struct TRowState {
+        TRowFormat Row {};
+        TCellFormat Cell {};
+        int32_t CellsSeen = 0;
+        int32_t WidthUnit = 0;
+        TBorderSide RowBorders[6] {};
+    };
+
+    std::u16string ReadDestinationText(bool fieldInstruction);
+    void ResetRow();
+    void SaveRowState(TRowState& saved);
+    void RestoreRowState(const TRowState& saved);
+    void EndField(TField* field, int32_t parsBefore, const TPar* parBefore, int32_t charsBefore);
+    void AppendSymbolResult(TField& field);
+    void AppendPicturePlaceholder();
+    bool TakePictureIntoLink();
+    void RemoveField(TField* field);
+    void CloseMarkAtParEnd(TField& mark, bool mayMoveBack);
+    void AddMissingCells();
+
+    TDocLoadState& state_;
+    TRtfProps& props_;
+    IRtfReaderCore& core_;
+    TRowState row_;
+    TField* pendingField_ = nullptr;
+    int fieldDepth_ = 0;
+    // Bookmark names already in the document, folded to ASCII capitals (names are not case-sensitive).
+    std::unordered_set<std::u16string> bookmarkNames_;
+};
+
+} // namespace vel
