@@ -287,16 +287,7 @@ TEST_F(RtfRoundTrip, TablesAndMarksComeBack)
     ASSERT_TRUE(loaded.ok) << rtf;
     TDoc& back = *loaded.doc;
     for (int story = stMain; story < kStoryCount; ++story) {
-        std::vector<std::string> pars = test::DescribeStory(back, story);
-        // The note-reference style pass after loading also marks the plain run after each reference
-        // in the main text as a note number (it compares style numbers of the file with style
-        // indexes); the reader and the writer keep the references themselves intact.
-        if (story == stMain)
-            for (std::string& par : pars)
-                for (const char* tag : { "[n", "]n" })
-                    for (size_t at; (at = par.find(tag)) != std::string::npos;)
-                        par.erase(at, 2);
-        EXPECT_EQ(pars, test::DescribeStory(*doc, story)) << "story " << story << "\n" << rtf;
+        EXPECT_EQ(test::DescribeStory(back, story), test::DescribeStory(*doc, story)) << "story " << story << "\n" << rtf;
     }
     EXPECT_EQ(AllRows(back), AllRows(*doc)) << rtf;
     for (int kind : { int(mkBookmark), int(mkField) })

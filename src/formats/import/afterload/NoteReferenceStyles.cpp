@@ -107,17 +107,28 @@ void MarkStyledRuns(TDoc& doc, TPar& par, int32_t footStyle, int32_t endStyle)
         // The end: before the next style change or mark code after the run's first character.
         size_t endOffset = par.Content.Size();
         bool seenChar = false;
+        bool superseded = false;
         for (size_t i = run + 1; i < items.size(); ++i) {
             const TContentItem& item = items[i];
+            if (!seenChar && item.IsCode && item.Entry.Code == csCharStyle) {
+                // Readers restore a group's style and then meet the file's next style word, leaving a
+                // style code that another one replaces before any character: it styles nothing.
+                superseded = true;
+                break;
+            }
             const bool boundary = item.IsCode
                 && (item.Entry.Code == csCharStyle || IsMarkerCode(item.Entry.Code)
                     || (item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scParEnd));
-            if (boundary && (seenChar || item.Entry.Code != csCharStyle)) {
+            if (boundary) {
                 endOffset = item.Offset;
                 break;
             }
             if (!item.IsCode || IsCharacterCode(item.Entry.Code))
                 seenChar = true;
+        }
+        if (superseded) {
+            resumeAt = items[run].Offset + kCodeEntrySize;
+            continue;
         }
         // A note reference whose start stands among the codes just before the run is reused.
         TField* mark = nullptr;
