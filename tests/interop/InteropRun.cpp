@@ -9,6 +9,7 @@
 #include "support/EngineFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace vel::test {

@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
