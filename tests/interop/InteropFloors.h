@@ -1,0 +1,30 @@
+// The agreement each interop check holds today, in one place. A change that makes a figure fall
+// below its floor fails the check; when the reader or the writer gets better, raise the floor to
+// the new figure the check prints ("[ interop ] ...: W of F files agree whole, L of N lines agree").
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace vel::test {
+
+struct TAgreementFloor {
+    size_t wholeFiles;    // documents whose lines all agree
+    size_t agreeingLines; // LibreOffice's lines matched by ours, over all documents
+};
+
+// Our reading of LibreOffice's RTF saves vs LibreOffice's own text export of the same documents.
+inline constexpr TAgreementFloor kLibreOfficeSavesFloor {76, 585}; // of 85 files, 596 lines
+// Our reading of pandoc's RTF files vs LibreOffice's reading of them, made at test time.
+inline constexpr TAgreementFloor kPandocRtfFloor {11, 106}; // of 15 files, 112 lines
+// LibreOffice's reading of the RTF we write vs our own text of the same documents. Low today because
+// LibreOffice reads a stray ';' of our style sheet as text at the start of every document.
+inline constexpr TAgreementFloor kWrittenRtfFloor {0, 1137}; // of 186 files, 1324 lines
+
+// Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
+inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
+
+// One LibreOffice run converts every file of the checks; past this it is stopped and the checks fail.
+inline constexpr std::chrono::seconds kLibreOfficeTimeout {150};
+
+} // namespace vel::test

@@ -1,0 +1,163 @@
+#include "interop/InteropRun.h"
+
+#include "ConvertCommand.h"
+#include "formats/import/ImportTestSupport.h"
+#include "interop/InteropFloors.h"
+#include "interop/LibreOffice.h"
+#include "interop/TextAgreement.h"
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace vel::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Corpus paths become flat file names that cannot collide: "pandoc/rtf/unicode.rtf" and
+// "libreoffice/rtf/unicode.rtf" both exist.
+std::string FlatName(const std::string& prefix, const std::string& corpusName)
+{
+    std::string flat = prefix + "-" + corpusName;
+    for (char& c : flat) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            c = '-';
+    }
+    return flat;
+}
+
+std::string CorpusName(const fs::path& file)
+{
+    return fs::relative(file, CorpusDir()).generic_string();
+}
+
+// Our reading of a corpus file, through the same load method as everything else.
+void ReadOurs(TInteropFile& file)
+{
+    auto loaded = LoadFile(PrivateCopy(file.source));
+    file.loaded = loaded.ok;
+    if (file.loaded)
+        file.ourLines = OurLines(*loaded.doc);
+}
+
+// Everything the checks write lives in one private folder that goes when the program ends.
+const TTempDir& RunFolder()
+{
+    static TTempDir folder;
+    static const bool made = [] {
+        std::error_code ec;
+        fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+        fs::create_directories(folder / "sources", ec);
+        return true;
+    }();
+    (void)made;
+    return folder;
+}
+
+TInteropRun BuildRun(IMessageBoxPresenter* presenter)
+{
+    const TTempDir& folder = RunFolder();
+    std::error_code ec;
+    const fs::path in = folder / "in";
+    const fs::path out = folder / "out";
+    fs::create_directories(in);
+    fs::create_directories(out);
+
+    TInteropRun run;
+    std::vector<fs::path> batch;
+
+    // Reading: pandoc's RTF files as they are (copied, since LibreOffice writes lock files beside
+    // what it opens).
+    for (const fs::path& source : CorpusFolder("pandoc/rtf", ".rtf")) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        ReadOurs(file);
+        const std::string flat = FlatName("read", file.name);
+        fs::copy_file(source, in / (flat + ".rtf"), fs::copy_options::overwrite_existing, ec);
+        batch.push_back(in / (flat + ".rtf"));
+        file.libreOfficeText = out / (flat + ".txt");
+        run.reading.push_back(std::move(file));
+    }
+
+    // Writing: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
+    // convert command (the same code path as `doctool convert IN OUT.rtf`).
+    std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
+    for (const auto& [folderName, extension] :
+        {std::pair {"libreoffice/rtf", ".rtf"}, std::pair {"libreoffice/txt", ".txt"}}) {
+        const auto more = CorpusFolder(folderName, extension);
+        sources.insert(sources.end(), more.begin(), more.end());
+    }
+    for (const fs::path& source : sources) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        ReadOurs(file);
+        const std::string flat = FlatName("write", file.name);
+        file.ourRtf = in / (flat + ".rtf");
+        file.saved =
+            RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0 && fs::exists(file.ourRtf);
+        MessageBoxes().SetPresenter(presenter);
+        if (file.saved)
+            batch.push_back(file.ourRtf);
+        file.libreOfficeText = out / (flat + ".txt");
+        run.writing.push_back(std::move(file));
+    }
+
+    const TConversion conversion =
+        ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
+    run.error = conversion.error;
+    run.log = conversion.log;
+    run.seconds = conversion.seconds;
+    for (auto* files : {&run.reading, &run.writing}) {
+        for (TInteropFile& file : *files)
+            file.libreOfficeRead = fs::exists(file.libreOfficeText);
+    }
+    return run;
+}
+
+} // namespace
+
+const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
+{
+    static std::unique_ptr<TInteropRun> run;
+    if (!run)
+        run = std::make_unique<TInteropRun>(BuildRun(presenter));
+    return *run;
+}
+
+fs::path PrivateCopy(const fs::path& source)
+{
+    const fs::path copy = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
+    std::error_code ec;
+    if (!fs::exists(copy))
+        fs::copy_file(source, copy, ec);
+    return copy;
+}
+
+std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(CorpusDir() / folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == extension)
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string FileText(const fs::path& file)
+{
+    std::string bytes;
+    std::error_code ec;
+    ReadFileBytes(file, bytes, ec);
+    return bytes;
+}
+
+} // namespace vel::test

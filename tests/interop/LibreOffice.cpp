@@ -1,0 +1,180 @@
+#include "interop/LibreOffice.h"
+
+#include "platform/Files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vel::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// posix_spawn's attributes and file actions, freed on every path out.
+struct TSpawnSetup {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    TSpawnSetup()
+    {
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~TSpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    TSpawnSetup(const TSpawnSetup&) = delete;
+    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+};
+
+int StatusOf(int wait)
+{
+    if (WIFEXITED(wait))
+        return WEXITSTATUS(wait);
+    if (WIFSIGNALED(wait))
+        return 128 + WTERMSIG(wait);
+    return -1;
+}
+
+} // namespace
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds timeout, const fs::path& log)
+{
+    TProcessResult result;
+    if (argv.empty())
+        return result;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    TSpawnSetup setup;
+    // A group of its own, so a run past its time is killed with every helper process it started.
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&setup.actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ) != 0)
+        return result;
+    result.started = true;
+    const auto deadline = start + timeout;
+    int wait = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &wait, WNOHANG);
+        if (done == pid) {
+            result.exitStatus = StatusOf(wait);
+            break;
+        }
+        if (done < 0 && errno != EINTR)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+            }
+            result.exitStatus = StatusOf(wait);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+fs::path FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(':', begin);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = dirs.substr(begin, end - begin);
+        if (!dir.empty() && dir[0] == '/') {
+            const fs::path candidate = fs::path(dir) / name;
+            if (access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate))
+                return candidate;
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
+fs::path FindSoffice()
+{
+    if (const char* chosen = std::getenv("VEL_SOFFICE"); chosen && *chosen)
+        return chosen;
+    return FindOnPath("soffice");
+}
+
+std::string FileUrl(const fs::path& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += char(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std::string& target,
+    const fs::path& outDir, const fs::path& profileDir, std::chrono::seconds timeout)
+{
+    TConversion conversion;
+    const fs::path soffice = FindSoffice();
+    if (soffice.empty()) {
+        conversion.error = "LibreOffice (soffice) was not found on PATH: install libreoffice-writer-nogui "
+                           "(scripts/deps.txt) or point VEL_SOFFICE at it";
+        return conversion;
+    }
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    fs::create_directories(profileDir, ec);
+    std::vector<std::string> argv = {soffice.string(), "--headless", "--norestore", "--nologo", "--nodefault",
+        "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", target, "--outdir",
+        outDir.string()};
+    for (const fs::path& file : files) {
+        // Absolute paths start with '/', so no file name can pass for an option.
+        if (!file.is_absolute()) {
+            conversion.error = "not an absolute path: " + file.string();
+            return conversion;
+        }
+        argv.push_back(file.string());
+    }
+    const fs::path log = profileDir / "soffice.log";
+    const TProcessResult run = RunProcess(argv, timeout, log);
+    conversion.seconds = run.seconds;
+    std::error_code readError;
+    ReadFileBytes(log, conversion.log, readError);
+    if (!run.started)
+        conversion.error = "could not start " + soffice.string();
+    else if (run.timedOut)
+        conversion.error = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
+    else if (run.exitStatus != 0)
+        conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
+    return conversion;
+}
+
+} // namespace vel::test
