@@ -17,9 +17,8 @@ struct TAgreementFloor {
 inline constexpr TAgreementFloor kLibreOfficeSavesFloor {76, 585}; // of 85 files, 596 lines
 // Our reading of pandoc's RTF files vs LibreOffice's reading of them, made at test time.
 inline constexpr TAgreementFloor kPandocRtfFloor {11, 106}; // of 15 files, 112 lines
-// LibreOffice's reading of the RTF we write vs our own text of the same documents. Low today because
-// LibreOffice reads a stray ';' of our style sheet as text at the start of every document.
-inline constexpr TAgreementFloor kWrittenRtfFloor {0, 1137}; // of 186 files, 1324 lines
+// LibreOffice's reading of the RTF we write vs our own text of the same documents.
+inline constexpr TAgreementFloor kWrittenRtfFloor {184, 1312}; // of 186 files, 1314 lines
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;

@@ -40,7 +40,7 @@ TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
     ASSERT_EQ(rtf.rfind("{\\rtf1\\ansi\\uc0\\deflang", 0), 0u) << rtf;
     size_t last = 0;
     for (const char* group :
-        { "{\\fonttbl{\\f0\\fcharset0 ", "{\\colortbl;}", "{\\stylesheet;", "{\\*\\listtable}",
+        { "{\\fonttbl{\\f0\\fcharset0 ", "{\\colortbl;}", "{\\stylesheet{", "{\\*\\listtable}",
             "{\\*\\listoverridetable}", "{\\*\\generator Velmoria Word Processor 5.0.0.10;}", "{\\info",
             "\\htmautsp\\useltbaln\\alntblind", "\\pard\\plain\\f0\\fs24", "\\par\r\n}" }) {
         const size_t at = rtf.find(group, last);
@@ -67,12 +67,12 @@ TEST_F(RtfWriter, StyleSheetEntries)
     headingStyle.ParFormat.Set(ppOutlineLevel, 0);
     TDocBuilder(*doc).Add(u"x");
     const std::string rtf = test::SaveToMemory(*doc, 0);
-    const size_t start = rtf.find("{\\stylesheet;");
+    const size_t start = rtf.find("{\\stylesheet{");
     const size_t end = rtf.find("{\\*\\listtable");
     ASSERT_LT(start, end);
     const std::string sheet = rtf.substr(start, end - start);
     // Normal has no style number; built-in headings are named in lower case and carry no outline level.
-    EXPECT_EQ(sheet.rfind("{\\stylesheet;{\\snext0", 0), 0u) << sheet;
+    EXPECT_EQ(sheet.rfind("{\\stylesheet{\\snext0", 0), 0u) << sheet;
     EXPECT_NE(sheet.find("Normal;}"), std::string::npos) << sheet;
     const int32_t heading = doc->Styles->FindByKind(1);
     ASSERT_GT(heading, 0);

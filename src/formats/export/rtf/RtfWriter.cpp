@@ -570,8 +570,8 @@ void TRtfWriter::WriteColorTable()
 void TRtfWriter::WriteStyleSheet()
 {
     inStyleSheet_ = true;
+    // No empty entry before the first style: some readers take a bare ";" there for document text.
     OpenKw(rk_stylesheet);
-    RawText(";");
     const TStyleList& styles = *doc_.Styles;
     const TCharFormat& defChar = DefaultCharFormat();
     const TParFormat& defPar = DefaultParFormat();
