@@ -353,8 +353,9 @@ void TRtfBody::WriteRowDef(int32_t parIndex)
         w_.WriteBorder(rk_clbrdrb, cell.Borders[3], false);
         w_.WriteBorder(rk_clbrdrr, cell.Borders[2], false);
         if (cell.Padding[1] != kUnset32) {
-            w_.KwN(rk_clpadl, cell.Padding[0] == kUnset32 ? f.Margins[0] : cell.Padding[0]);
-            w_.KwN(rk_clpadt, cell.Padding[1]);
+            // "clpadl" carries the top padding and "clpadt" the left one, as other programs read them.
+            w_.KwN(rk_clpadl, cell.Padding[1]);
+            w_.KwN(rk_clpadt, cell.Padding[0] == kUnset32 ? f.Margins[0] : cell.Padding[0]);
             w_.KwN(rk_clpadb, cell.Padding[3] == kUnset32 ? f.Margins[3] : cell.Padding[3]);
             w_.KwN(rk_clpadr, cell.Padding[2] == kUnset32 ? f.Margins[2] : cell.Padding[2]);
             for (int word : { rk_clpadfl, rk_clpadft, rk_clpadfb, rk_clpadfr })

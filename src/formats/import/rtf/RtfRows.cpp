@@ -70,8 +70,10 @@ bool TRtfStructure::ApplyTableWord(int keyword, const TRtfToken& token)
         return true;
     case rk_trcbpat: row.BackColor = RtfColor(props_, n); return true;
     case rk_trcfpat: row.PatternColor = RtfColor(props_, n); return true;
-    case rk_clpadl: cell.Padding[0] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_clpadt: cell.Padding[1] = Clamp(n, 0, kRowLengthLimit); return true;
+    // Cell paddings keep the swap word processors have always written: "clpadl" is the top padding
+    // and "clpadt" the left one (a left padding of 108 comes as \clpadt108).
+    case rk_clpadl: cell.Padding[1] = Clamp(n, 0, kRowLengthLimit); return true;
+    case rk_clpadt: cell.Padding[0] = Clamp(n, 0, kRowLengthLimit); return true;
     case rk_clpadr: cell.Padding[2] = Clamp(n, 0, kRowLengthLimit); return true;
     case rk_clpadb: cell.Padding[3] = Clamp(n, 0, kRowLengthLimit); return true;
     case rk_clrltvwdth: cell.RelWidth = 1; return true;

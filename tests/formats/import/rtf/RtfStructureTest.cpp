@@ -338,8 +338,8 @@ TEST_F(RtfStructure, RowAndCellProperties)
         "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
         "\\trowd\\trqc\\trleft-108\\trrh-400\\trgaph90\\trpaddt20\\trpaddb30\\trhdr\\trkeep"
         "\\trftsWidth2\\trwWidth2500\\trcbpat2"
-        "\\clvmgf\\clvertalc\\clcbpat1\\clpadt15\\clbrdrt\\brdrs\\brdrw15\\brdrcf2\\clbrdrb\\brdrnone\\cellx1500"
-        "\\clvmrg\\clshdng5000\\clrltvwdth\\cellx3000"
+        "\\clvmgf\\clvertalc\\clcbpat1\\clpadl15\\clbrdrt\\brdrs\\brdrw15\\brdrcf2\\clbrdrb\\brdrnone\\cellx1500"
+        "\\clvmrg\\clshdng5000\\clrltvwdth\\clpadt108\\cellx3000"
         "\\pard\\intbl a\\cell b\\cell\\row"
         "\\pard\\intbl c\\cell d\\cell\\row\\pard e}",
         0);
@@ -376,6 +376,9 @@ TEST_F(RtfStructure, RowAndCellProperties)
     EXPECT_EQ(second.Merged, 1);
     EXPECT_EQ(second.ShadingPct, 5000);
     EXPECT_EQ(second.RelWidth, 1);
+    // The padding words are swapped in files: "clpadl" is the top, "clpadt" the left padding.
+    EXPECT_EQ(second.Padding[0], 108);
+    EXPECT_EQ(second.Padding[1], kUnset32);
     // The second row has no definition of its own: it takes the first row's.
     EXPECT_TRUE(RowFormatsEqual(doc.Rows[1]->Format, row));
 }
