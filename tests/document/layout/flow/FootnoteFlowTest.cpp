@@ -16,6 +16,7 @@ protected:
         TField* t = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteText)));
         TField* r = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteReference)));
         r->NoteNumber = ++notes;
+        r->MarkFlags = 1; // numbered automatically
         t->Partner = r;
         r->Partner = t;
         TPar& par = Add(u"text");
