@@ -1,7 +1,9 @@
 #include "core/Velcore.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/flow/HiddenPars.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/services/DocServices.h"
 #include "formats/containers/zip/ZipPackSource.h"
@@ -22,6 +24,11 @@ void ConnectEngineServices()
     InstallDocLoader();
     static TDocSaver saver;
     DocServices().Saver = &saver;
+    // Layout passes over what collapsed headings hide; the view keeps the collapsed blocks.
+    THiddenParQueries& hidden = HiddenParQueries();
+    hidden.CollapsedBlockCount = &UpdateCollapsedRanges;
+    hidden.FindCollapsedRange = &FindCollapsedRange;
+    hidden.IsInCollapsedNote = &IsInCollapsedNote;
     DocEngineHooks().DocumentFreed = [](const TDoc& doc) {
         ForgetDocViewState(doc);
         ForgetDocLayout(doc);

@@ -589,7 +589,12 @@ void TFontManager::AddFontUser(TFontHandle font, int32_t docSerial)
 
 TFontHandle TFontManager::FindFontForChar(char32_t ch, TFontHandle font)
 {
+    // A format without a font of its own (nil, as the default format has) is drawn and measured in
+    // the default font, so that font is the one to ask; asking the system for any face with the
+    // character instead measured default text in another family than the one it is drawn in.
     TRegFont* entry = Font(font);
+    if (!entry)
+        entry = Font(defaultFont_);
     if (entry) {
         const TRegFont::TResolved& r = ResolveFace(*entry, false, false);
         if (r.face && r.face->HasChar(ch))

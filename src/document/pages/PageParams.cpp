@@ -19,7 +19,7 @@ void DefaultPageSetup(TPageParams& params)
     params.HeaderDistance = 720;
     params.FooterDistance = 720;
     params.TextWidth = 12240 - 2 * 1440;
-    params.Extra3 = 1;
+    params.LineNumberStart = 1;
 }
 
 void ClearPageParams(TPageParams& params)
@@ -30,8 +30,8 @@ void ClearPageParams(TPageParams& params)
              &params.FooterDistance, &params.PageWidthPx, &params.PageHeightPx, &params.LeftMarginPx,
              &params.RightMarginPx, &params.TopMarginPx, &params.BottomMarginPx, &params.PageWidthZoomPx,
              &params.PageHeightZoomPx, &params.LeftMarginAppliedPx, &params.RightMarginAppliedPx,
-             &params.TopMarginZoomPx, &params.BottomMarginZoomPx, &params.TextWidth, &params.Extra1,
-             &params.Extra2, &params.Extra3 })
+             &params.TopMarginZoomPx, &params.BottomMarginZoomPx, &params.TextWidth, &params.LineNumberCountBy,
+             &params.LineNumberDistance, &params.LineNumberStart })
         *field = kUnset32;
     for (uint8_t* flag : { &params.PageFlag, &params.MirrorMargins, &params.FacingPages, &params.PageFlag2,
              &params.PageFlag3 })
@@ -54,6 +54,13 @@ void ClampPageSetup(TPageParams& params)
     params.FooterDistance = std::clamp(params.FooterDistance, 0, maxDistance);
 }
 
+int32_t LineNumberDistanceOf(const TPageParams& params, int32_t columnCount)
+{
+    if (params.LineNumberDistance > 0 && params.LineNumberDistance != kUnset32)
+        return params.LineNumberDistance;
+    return columnCount >= 2 ? 180 : 360;
+}
+
 bool SamePageSetup(const TPageParams& a, const TPageParams& b)
 {
     return a.PageWidth == b.PageWidth && a.PageHeight == b.PageHeight && a.PageFlag == b.PageFlag
@@ -61,7 +68,7 @@ bool SamePageSetup(const TPageParams& a, const TPageParams& b)
         && a.BottomMargin == b.BottomMargin && a.HeaderDistance == b.HeaderDistance
         && a.FooterDistance == b.FooterDistance && a.MirrorMargins == b.MirrorMargins
         && a.FacingPages == b.FacingPages && a.PageFlag2 == b.PageFlag2 && a.PageFlag3 == b.PageFlag3
-        && a.Extra1 == b.Extra1 && a.Extra2 == b.Extra2 && a.Extra3 == b.Extra3 && a.ExtraFlag == b.ExtraFlag;
+        && a.LineNumberCountBy == b.LineNumberCountBy && a.LineNumberDistance == b.LineNumberDistance && a.LineNumberStart == b.LineNumberStart && a.LineNumberRestart == b.LineNumberRestart;
 }
 
 } // namespace vel

@@ -50,10 +50,13 @@ struct TPageParams {
     int32_t TopMarginZoomPx;
     int32_t BottomMarginZoomPx;
     int32_t TextWidth; // page width less the left and right margins (derived)
-    int32_t Extra1;
-    int32_t Extra2;
-    int32_t Extra3;
-    uint8_t ExtraFlag;
+    // Line numbering: every line is counted, numbers are shown on every count-by-th line (0 turns
+    // numbering off), ending `distance` twips left of the text (0: the default distance); the first
+    // line gets the start number, and counting restarts by LineNumberRestart.
+    int32_t LineNumberCountBy;
+    int32_t LineNumberDistance;
+    int32_t LineNumberStart;
+    uint8_t LineNumberRestart; // TLineNumberRestart
     uint8_t Reserved1[3];
 };
 static_assert(sizeof(TPageParams) == 112);
@@ -64,8 +67,14 @@ static_assert(offsetof(TPageParams, FooterDistance) == 36);
 static_assert(offsetof(TPageParams, MirrorMargins) == 40);
 static_assert(offsetof(TPageParams, PageWidthPx) == 44);
 static_assert(offsetof(TPageParams, TextWidth) == 92);
-static_assert(offsetof(TPageParams, Extra3) == 104);
-static_assert(offsetof(TPageParams, ExtraFlag) == 108);
+static_assert(offsetof(TPageParams, LineNumberStart) == 104);
+static_assert(offsetof(TPageParams, LineNumberRestart) == 108);
+
+// When line numbering starts again at the section's start number.
+enum TLineNumberRestart : uint8_t { lnrEachPage = 0, lnrEachSection = 1, lnrContinuous = 2 };
+
+// The distance of line numbers from the text when a section gives none: narrower beside columns.
+int32_t LineNumberDistanceOf(const TPageParams& params, int32_t columnCount);
 
 // Zeroes the record and gives it the defaults of a US Letter page with one-inch margins.
 void DefaultPageSetup(TPageParams& params);

@@ -24,6 +24,10 @@ public:
     // The view's scroll position in pixels.
     virtual void SetScrollPosition(int32_t x, int32_t y) = 0;
     virtual void GetScrollPosition(int32_t& x, int32_t& y) const = 0;
+    // The scroll bars follow the arranged pages: the view's extent and each bar's page step, pixels.
+    virtual void SetScrollBars(int32_t viewWidth, int32_t viewHeight, int32_t pageX, int32_t pageY) = 0;
+    // The view became wider or narrower (the horizontal ruler and bar adapt).
+    virtual void ViewWidthChanged() = 0;
     // Places the system caret again at the document's caret.
     virtual void UpdateCaret() = 0;
     virtual void HideCaret() = 0;
@@ -52,6 +56,15 @@ public:
         x = scrollX;
         y = scrollY;
     }
+    void SetScrollBars(int32_t viewWidth, int32_t viewHeight, int32_t pageX, int32_t pageY) override
+    {
+        extentX = viewWidth;
+        extentY = viewHeight;
+        scrollPageX = pageX;
+        scrollPageY = pageY;
+        ++scrollBarUpdates;
+    }
+    void ViewWidthChanged() override { ++viewWidthChanges; }
     void UpdateCaret() override { ++caretUpdates; }
     void HideCaret() override { caretShown = false; }
     void ShowCaret() override { caretShown = true; }
@@ -65,6 +78,12 @@ public:
     int32_t shownZoom = 100;
     int32_t scrollX = 0;
     int32_t scrollY = 0;
+    int32_t extentX = 0;
+    int32_t extentY = 0;
+    int32_t scrollPageX = 0;
+    int32_t scrollPageY = 0;
+    int scrollBarUpdates = 0;
+    int viewWidthChanges = 0;
     bool caretShown = false;
     int caretUpdates = 0;
     int invalidations = 0;

@@ -36,6 +36,8 @@ public:
     void ZoomChanged(int32_t) override { }
     void SetScrollPosition(int32_t, int32_t) override { }
     void GetScrollPosition(int32_t& x, int32_t& y) const override { x = y = 0; }
+    void SetScrollBars(int32_t, int32_t, int32_t, int32_t) override { }
+    void ViewWidthChanged() override { }
     void UpdateCaret() override { }
     void HideCaret() override { }
     void ShowCaret() override { }

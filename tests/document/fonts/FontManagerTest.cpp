@@ -324,6 +324,18 @@ TEST_F(SystemFontTest, CommonFaceNamesResolveToMetricCompatibleFaces)
     EXPECT_TRUE(fm.FindFont(u"DejaVu Sans")->Installed);
 }
 
+TEST_F(SystemFontTest, TextWithoutAFontFallsBackOnlyWhereTheDefaultFontLacksTheCharacter)
+{
+    TFontManager& fm = *FontManager();
+    // The default format names no font: it is shown in the default font, so the default font is the
+    // one asked, and Latin letters stay in it.
+    for (char32_t c : { U'h', U'T', U' ', U'w' })
+        EXPECT_EQ(fm.FindFontForChar(c, kNilHandle), kNilHandle) << uint32_t(c);
+    const TFontHandle snowman = fm.FindFontForChar(U'\u2603', kNilHandle);
+    ASSERT_NE(snowman, kNilHandle);
+    EXPECT_NE(snowman, ModelFontServices().DefaultFont());
+}
+
 TEST_F(SystemFontTest, MetricsOfTheDefaultFontMatchItsDesign)
 {
     TFontManager& fm = *FontManager();

@@ -20,7 +20,7 @@ TEST(PageParams, DefaultsAreALetterPageWithOneInchMargins)
     EXPECT_EQ(page.HeaderDistance, 720);
     EXPECT_EQ(page.FooterDistance, 720);
     EXPECT_EQ(page.TextWidth, 9360);
-    EXPECT_EQ(page.Extra3, 1);
+    EXPECT_EQ(page.LineNumberStart, 1);
     EXPECT_EQ(page.PageFlag, 0);
     EXPECT_EQ(page.Reserved0[0], 0) << "the block is zeroed before the defaults";
 }
@@ -33,7 +33,7 @@ TEST(PageParams, ClearedRecordIsUnsetEverywhere)
     EXPECT_EQ(page.PageWidth, kUnset32);
     EXPECT_EQ(page.FooterDistance, kUnset32);
     EXPECT_EQ(page.TextWidth, kUnset32);
-    EXPECT_EQ(page.Extra3, kUnset32);
+    EXPECT_EQ(page.LineNumberStart, kUnset32);
     EXPECT_EQ(page.PageFlag, 0x80);
     EXPECT_EQ(page.MirrorMargins, 0x80);
     EXPECT_EQ(page.PageFlag3, 0x80);

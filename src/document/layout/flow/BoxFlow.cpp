@@ -2,7 +2,10 @@
 
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/boxes/PageState.h"
+#include "document/layout/flow/HiddenPars.h"
+#include "document/layout/flow/LineNumbering.h"
 #include "document/layout/flow/LineQueries.h"
+#include "document/layout/flow/NoteNumbers.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/MeasureState.h"
@@ -601,7 +604,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
 
     // Page break before.
     if (print && story == stMain && Prop(*par, ppPageBreakBefore) && index > doc.FirstParOfStory(stMain)
-        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain))) {
+        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain)) && !IsParCollapsed(doc, index - 1)) {
         const TCellBox* cell = GetCellBox(&box);
         if (!(cell && box.LiveLineCount() == 0))
             return frNothing | frPageBreak;
@@ -629,9 +632,24 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
     const int32_t startLine = range.Start.Offset > 0 && (par->Flags & pfFormatted)
         ? std::min(FirstLineAt(*par, range.Start.Offset), int32_t(par->Lines.size()))
         : 0;
+    // Note references take their numbers from the page's counters in document order; a number that
+    // changes its text changes the line, so the paragraph is formatted again from there.
+    const bool noteStory = story == stFootnotes || story == stEndnotes;
+    auto renumbered = [&]() {
+        if (!page || noteStory || !DocHasNotes(doc))
+            return false;
+        int32_t nextFootnote = page->NextFootnoteNumber, nextEndnote = page->NextEndnoteNumber;
+        return RenumberNoteReferences(doc, *par, startLine, nextFootnote, nextEndnote);
+    };
     if (reformat) {
+        if (noteStory)
+            SyncNoteMarkTexts(doc, *par);
         FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
+        if (renumbered())
+            FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
         par->Flags |= pfFormatted;
+    } else if ((noteStory && SyncNoteMarkTexts(doc, *par)) || renumbered()) {
+        FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
     } else {
         for (size_t i = size_t(startLine); i < par->Lines.size(); ++i) {
             TLine& l = *par->Lines[i];
@@ -657,19 +675,26 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             if (!box.Parent || !GrowChild(*box.Parent, box, need - available, force, granted))
                 return frNothing;
         }
-        int32_t indent = Prop(*par, ppLeftIndent);
+        const int32_t indent = Prop(*par, ppLeftIndent);
         const int32_t letter = LayoutUnitsToTwips(cap.EndX() - (cap.Positions.empty() ? 0 : cap.Pos(0)));
+        const TField* mark = DropCapOfPar(doc, index);
+        const auto* settings = mark ? dynamic_cast<const TDropCapSettings*>(mark->OwnedData.get()) : nullptr;
+        // The text keeps the drop cap's distance from the letters; a drop cap in the margin ends that
+        // distance left of the text.
+        const int32_t distance = settings ? std::max(0, settings->Distance()) : 0;
+        const bool inMargin = settings && settings->Type() == 2;
         TBox* dc = AllocBox(&box, bkPlain);
         dc->Flags = bfLineBox | bfDropCap;
         dc->Story = stMain;
         dc->Inset.left = 280;
-        const int32_t width = letter + 280;
-        int32_t left = box.Inset.left + indent - 280;
+        const int32_t width = letter + distance + 280;
+        int32_t left = box.Inset.left - 280 + (inMargin ? indent - (letter + distance) : indent);
         left = std::clamp(left, 0, std::max(0, box.Width() - width));
         dc->Rect = { left, box.Inset.top + box.FillY, left + width, box.Inset.top + box.FillY + height };
         box.AddChild(dc);
         dc->AddLine(&cap);
         cap.Top = 0;
+        cap.LineNumber = 0;
         dc->FillY = height;
         wrap.Obstacles.push_back({ dc->Rect.left - box.Inset.left, box.FillY, dc->Rect.right - box.Inset.left,
             box.FillY + height });
@@ -688,6 +713,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
     bool noRoom = false, stopped = false;
     TMemory* orphanState = nullptr;
     TMemory* widowState = nullptr;
+    const bool numbering = print && story == stMain && !inTable && !Prop(*par, ppNoLineNumbers)
+        && SectionNumbersLines(SectionOfPar(doc, index));
     const bool widowCtl = Prop(*par, ppWidowControl) != 0;
     const bool keepTogether = Prop(*par, ppKeepTogether) != 0;
 
@@ -762,6 +789,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
             line.Top = top;
             box.FillY = std::max(samePieceRow ? box.FillY : 0, top + line.Height);
         }
+        NumberPlacedLine(doc, line,
+            numbering && !markBeside && !((line.Flags & lfWrapPiece) && !(line.Flags & lfFirstPiece)));
         ++placed;
         lastPlaced = li;
         // Notes.
@@ -847,6 +876,32 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
 
 // --- Relayout of a range ---
 
+namespace {
+
+// Moves the range past the hidden run after paragraph `p`, when a collapsed heading hides the next
+// paragraph; true when the run leaves the section (a hidden section break, or the first shown
+// paragraph lies in another section).
+bool SkipHiddenRun(TDoc& doc, int32_t p, TTextRange& range)
+{
+    const int32_t end = CollapsedBlockEnd(doc, p + 1);
+    if (end < 0)
+        return false;
+    bool crossed = false;
+    for (int32_t q = p + 1; q <= end && !crossed; ++q)
+        if (const TPar* hidden = doc.ParAt(q); hidden && hidden->GetSectionBreak() != kNilHandle)
+            crossed = true;
+    const int32_t next = end + 1;
+    if (next > range.End.Par || doc.StoryOfPar(next) != stMain)
+        range.Start = range.End;
+    else {
+        range.Start = TTextPos { next, 0, 0, 0 };
+        crossed = crossed || SectionOfPar(doc, next) != SectionOfPar(doc, p);
+    }
+    return crossed;
+}
+
+} // namespace
+
 uint8_t RelayoutRange(TBox& box, TTextRange& range)
 {
     TDoc& doc = *box.Doc;
@@ -922,6 +977,16 @@ uint8_t RelayoutRange(TBox& box, TTextRange& range)
         range.Start = sub.Start;
         if (range.Start.Offset >= par->CharCount && p + 1 <= range.End.Par)
             range.Start = TTextPos { p + 1, 0, 0, 0 };
+        // The paragraphs a collapsed heading hides are passed over; leaving a section on the way
+        // ends the flow as a section break would.
+        if (!isCell && range.Start.Par == p + 1 && range.Start.Offset == 0 && BoxStory(box) == stMain
+            && SkipHiddenRun(doc, p, range)) {
+            result |= frSectionBreak;
+            if (ComparePositions(range.Start, range.End) >= 0)
+                finished = true;
+            ctx.DropChain();
+            break;
+        }
         // The chain holds once the paragraph after its last one has lines on the page.
         if (ctx.ChainOpen() && p > ctx.ChainLastPar())
             ctx.DropChain();

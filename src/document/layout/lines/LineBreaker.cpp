@@ -1,10 +1,14 @@
 #include "document/layout/lines/LineBreaker.h"
 
+#include "document/layout/lines/InlineObjects.h"
+#include "document/pictures/Shape.h"
+
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/instructions/FieldInstructions.h"
 #include "document/layout/lines/BreakClasses.h"
+#include "document/layout/lines/InlineObjects.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -390,8 +394,30 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
     else if (ch == scNoBreakHyphen || ch == scOptionalHyphen)
         width = M.CharWidth(u'-');
     else if (ch == scAutoNoteNumber) {
-        // The number of the note reference that follows, or a question mark.
+        // The number of the innermost note mark open around it (as it is painted), else of the note
+        // reference that follows, else a question mark.
         std::u16string number;
+        {
+            std::vector<const TField*> open;
+            TContentReader reader(data_, itemStart_, 0);
+            TContentItem item;
+            while (reader.Next(item)) {
+                if (!item.IsCode || !IsMarkerCode(item.Entry.Code))
+                    continue;
+                const TField* mark = MarkOfHandle(TMarkHandle(item.Entry.Value));
+                if (!mark
+                    || (mark->Kind != mkNoteReference && mark->Kind != mkNoteNumber && mark->Kind != mkNoteText))
+                    continue;
+                if (item.Entry.Code == pcMarkStart)
+                    open.push_back(mark);
+                else if (auto it = std::find(open.begin(), open.end(), mark); it != open.end())
+                    open.erase(it);
+            }
+            if (!open.empty()) {
+                const TField* m = open.back();
+                number = m->NoteNumberText.empty() && m->Partner ? m->Partner->NoteNumberText : m->NoteNumberText;
+            }
+        }
         for (size_t o = itemEnd_; o + kCodeEntrySize <= C.End && number.empty(); o += 2) {
             if (ReadUnit(data_ + o) != 0)
                 continue;
@@ -472,17 +498,16 @@ bool TBreaker::Object(THandle shape)
         }
     } else if (info.PageSized && w > 0 && h > 0) {
         kind |= gkPageObject;
-        int32_t available = 0;
-        if (const TSection* s = SectionOfPar(D, P.GetIndex())) {
-            const TPageParams& pp = s->PageSetup;
-            available = pp.PageHeight - pp.TopMargin - pp.BottomMargin;
-        }
+        const int32_t available = PageSizedObjectHeight(D, P.GetIndex());
         const int64_t sx = int64_t(L.RightLimit) * 100 / w;
         const int64_t sy = int64_t(available) * 100 / h;
         const int64_t scale = std::max<int64_t>(0, std::min(sx, sy));
         w = int32_t(w * scale / 100);
         h = int32_t(h * scale / 100);
         L.Flags |= lfPageSizedObject;
+        // The painter draws the object at the scale it was given here.
+        if (TShape* s = ShapeOfHandle(TShapeHandle(shape)); s && s->Props.FitToPage)
+            s->Props.FitScale = int32_t(std::min<int64_t>(scale, 0x7FFFFFFF));
     }
     const int32_t height = std::min(M.ToLayout(h), 32767);
     const int32_t spacing = info.IsRule ? height : M.FontAscent;

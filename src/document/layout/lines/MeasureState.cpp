@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
+#include "document/layout/lines/InlineObjects.h"
 #include "document/model/Par.h"
 #include "platform/Rounding.h"
 #include "services/units/LayoutUnits.h"
@@ -11,7 +12,7 @@ namespace vel {
 
 namespace {
 
-TInlineObjectMeasurer gObjectMeasurer = nullptr;
+TInlineObjectMeasurer gObjectMeasurer = &MeasureInlineShape;
 IHyphenator* gHyphenator = nullptr;
 
 TLayoutScale ScaleOf(const TDoc* doc)
@@ -35,7 +36,7 @@ TLayoutOptions& LayoutOptions()
 
 void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer)
 {
-    gObjectMeasurer = measurer;
+    gObjectMeasurer = measurer ? measurer : &MeasureInlineShape;
 }
 TInlineObjectMeasurer InlineObjectMeasurer()
 {

@@ -40,7 +40,8 @@ struct TInlineObjectInfo {
     int32_t RuleHeight = 0; // rule property 917
     int32_t RuleAlignment = 0; // rule property 916
 };
-// Installed by the shape layer; without one, objects measure 0 x 0.
+// Measures through the document's shape registry (MeasureInlineShape) unless a test installs its
+// own; installing null goes back to the registry.
 using TInlineObjectMeasurer = TInlineObjectInfo (*)(TDoc& doc, THandle shape);
 void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer);
 TInlineObjectMeasurer InlineObjectMeasurer();

@@ -4,6 +4,7 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/boxes/PageState.h"
 #include "document/layout/flow/BoxFlow.h"
+#include "document/layout/flow/HiddenPars.h"
 #include "document/layout/flow/LineQueries.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
@@ -75,8 +76,20 @@ TTextPos ContinueAfter(TDoc& doc, const TLine* line)
         return TTextPos { row.Start.Par, 0, 0, 0 };
     }
     if (line->EndChar() >= line->Par->CharCount)
-        return TTextPos { p + 1, 0, 0, 0 };
+        return TTextPos { NextShownPar(doc, p), 0, 0, 0 };
     return TTextPos { p, line->EndChar(), 0, 0 };
+}
+
+// The last paragraph the main text is done with: the last placed line's paragraph, or the end of the
+// hidden run after it when the line ends its paragraph and a collapsed heading hides what follows.
+int32_t LastHandledPar(TDoc& doc, const TLine* line)
+{
+    if (!line || !line->Par)
+        return -1;
+    const int32_t p = line->Par->GetIndex();
+    if (line->EndChar() < line->Par->CharCount)
+        return p;
+    return NextShownPar(doc, p) - 1;
 }
 
 // The paragraph whose section governs what comes next.
@@ -93,15 +106,34 @@ bool NotesPending(const TPage& page)
     return HasNoteRanges(page.PendingFootnotes) || HasNoteRanges(page.PendingEndnotes);
 }
 
+// The story's paragraphs as ranges, split around the notes whose reference a collapsed heading hides.
 void AppendStory(TDoc& doc, int story, TCompoundFragment& out)
 {
     const int32_t first = doc.FirstParOfStory(story), last = doc.LastParOfStory(story);
     if (first < 0 || last < first)
         return;
-    const TPar* lastPar = doc.ParAt(last);
-    TTextRange r;
-    MakeRange(first, 0, last, lastPar ? lastPar->CharCount : 0, r);
-    AddNoteRange(out, r);
+    auto addRun = [&](int32_t from, int32_t to) {
+        const TPar* toPar = doc.ParAt(to);
+        TTextRange r;
+        MakeRange(from, 0, to, toPar ? toPar->CharCount : 0, r);
+        AddNoteRange(out, r);
+    };
+    if (!HasCollapsedBlocks(doc)) {
+        addRun(first, last);
+        return;
+    }
+    int32_t runStart = -1;
+    for (int32_t p = first; p <= last; ++p) {
+        const bool hidden = IsNoteOfCollapsedBlock(doc, p);
+        if (!hidden && runStart < 0)
+            runStart = p;
+        if (hidden && runStart >= 0) {
+            addRun(runStart, p - 1);
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        addRun(runStart, last);
 }
 
 // The endnotes referenced in the section (and the directly preceding sections that defer theirs).
@@ -116,7 +148,7 @@ void CollectSectionEndnotes(TDoc& doc, TPage& page, const TSection& section)
             for (size_t j = i; j-- > 0 && doc.Sections[j]->PageSetup.PageFlag3;)
                 first = doc.Sections[j]->FirstPar;
     for (int32_t p = first; p <= section.LastPar; ++p)
-        if (const TPar* par = doc.ParAt(p))
+        if (const TPar* par = doc.ParAt(p); par && !IsParCollapsed(doc, p))
             for (const TLine* line : par->Lines)
                 CollectNoteRanges(*line, 1, page.PendingEndnotes);
 }
@@ -307,7 +339,7 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
         page.AddChild(band);
 
     TLine* lastLine = FindLastBodyLine(doc);
-    const int32_t lastPar = lastLine && lastLine->Par ? lastLine->Par->GetIndex() : -1;
+    const int32_t lastPar = LastHandledPar(doc, lastLine);
     const bool lineEndsPar = lastLine && lastLine->EndChar() >= lastLine->Par->CharCount;
     int endedKind = lineEndsPar ? BreakKindAfter(doc, lastPar) : -1;
     const bool endedOnThisPage = lastLine && lastLine->Box && lastLine->Box->Page() == &page;
@@ -422,8 +454,7 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
         }
         if (r & frSectionBreak) {
             sectionEnded = true;
-            TLine* now = FindLastBodyLine(doc);
-            const int32_t endPar = now && now->Par ? now->Par->GetIndex() : -1;
+            const int32_t endPar = LastHandledPar(doc, FindLastBodyLine(doc));
             endedKind = BreakKindAfter(doc, endPar);
             if (print && bandSection && bandSection->EndnoteOptions.Position == 0) {
                 if (TSection* ended = SectionOfPar(doc, endPar)) {
@@ -612,7 +643,8 @@ TLine* FindLastBodyLine(TDoc& doc)
 
 bool IsParPlaced(TDoc& doc, int32_t index)
 {
-    const TPar* par = doc.ParAt(index);
+    // A hidden paragraph counts as placed with the paragraph that stands for it.
+    const TPar* par = doc.ParAt(VisibleParOf(doc, index));
     if (!par || par->Lines.empty())
         return false;
     const TLine* last = par->Lines.back();

@@ -331,12 +331,25 @@ void ArrangePages(TDoc& doc)
         viewH = std::max(viewH, prevViewH);
     st.ViewHeight = viewH;
 
-    doc.ScrollPos[0] = std::clamp(doc.ScrollPos[0], 0, std::max(0, viewW - clientW));
-    doc.ScrollPos[1] = std::clamp(doc.ScrollPos[1], 0, std::max(0, viewH - clientH));
+    // The scroll position stays inside the new extent; the window scrolls with it unless scrolling is
+    // suppressed, holding its screen updates while it does.
+    const int32_t limitedX = std::clamp(doc.ScrollPos[0], 0, std::max(0, viewW - clientW));
+    const int32_t limitedY = std::clamp(doc.ScrollPos[1], 0, std::max(0, viewH - clientH));
+    if ((limitedX != doc.ScrollPos[0] || limitedY != doc.ScrollPos[1]) && !doc.Flag(kFlagNoScrolling)) {
+        doc.ScrollPos[0] = limitedX;
+        doc.ScrollPos[1] = limitedY;
+        doc.PushFlagSet(mfHoldScreenUpdates);
+        doc.Form->SetScrollPosition(limitedX, limitedY);
+        doc.PopFlag();
+    }
     st.ScrollPageX = clientW * 9 / 10;
     st.ScrollPageY = (print && (doc.ZoomMode == zmWholePage || doc.ZoomMode == zmTwoPages))
         ? maxH + gap
         : clientH * 9 / 10;
+    doc.Form->SetScrollBars(viewW, viewH, st.ScrollPageX, st.ScrollPageY);
+    doc.Form->UpdateCaret();
+    if (st.ViewWidthChanged)
+        doc.Form->ViewWidthChanged();
 }
 
 namespace {

@@ -27,6 +27,9 @@ struct TPageViewOptions {
 };
 TPageViewOptions& PageViewOptions();
 
+// Mode flag 7: the view keeps its scroll position while pages are arranged.
+inline constexpr int kFlagNoScrolling = 7;
+
 // Zoom modes.
 enum : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
 
@@ -49,6 +52,11 @@ struct TDocLayoutState {
     bool ViewWidthChanged = false;
     int32_t ScrollPageX = 0; // scroll-bar pages
     int32_t ScrollPageY = 0;
+    // The anchor icon of the selected floating shapes, in view pixels, when a page shows it.
+    bool AnchorIconShown = false;
+    TRect AnchorIconRect {};
+    // While a shape is dragged: the paragraph under the drag, -1 otherwise.
+    int32_t DragAnchorPar = -1;
 };
 TDocLayoutState& DocLayout(const TDoc& doc);
 void ForgetDocLayout(const TDoc& doc);

@@ -280,15 +280,15 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
             w_.Kw(word);
 
     // Line numbering: count-by, distance, start (stored plus one) and restart kind.
-    if (p.Extra1 > 0 && p.Extra1 != kUnset32) {
-        w_.KwN(rk_linemod, p.Extra1);
-        if (p.Extra2 != 0)
-            w_.KwN(rk_linex, p.Extra2);
-        if (p.Extra3 > 1)
-            w_.KwN(rk_linestarts, p.Extra3 - 1);
-        if (p.ExtraFlag == 1)
+    if (p.LineNumberCountBy > 0 && p.LineNumberCountBy != kUnset32) {
+        w_.KwN(rk_linemod, p.LineNumberCountBy);
+        if (p.LineNumberDistance != 0)
+            w_.KwN(rk_linex, p.LineNumberDistance);
+        if (p.LineNumberStart > 1)
+            w_.KwN(rk_linestarts, p.LineNumberStart - 1);
+        if (p.LineNumberRestart == 1)
             w_.Kw(rk_linerestart);
-        else if (p.ExtraFlag == 2)
+        else if (p.LineNumberRestart == 2)
             w_.Kw(rk_linecont);
     }
     if (SectionEndsInRange(section))

@@ -135,12 +135,12 @@ bool RtfApplySectionWord(TRtfProps& props, int keyword, const TRtfToken& token)
     }
     case rk_colsx: columns.Spacing = n; return true;
     case rk_linebetcol: columns.LineBetween = 1; return true;
-    case rk_linemod: page().Extra1 = n > 100 || n < 0 ? 0 : n; return true;
-    case rk_linex: page().Extra2 = n > 31680 || n < 0 ? 0 : n; return true;
-    case rk_linestarts: page().Extra3 = (n < 1 || n > 32767 ? 1 : n) + 1; return true;
-    case rk_lineppage: page().ExtraFlag = 0; return true;
-    case rk_linerestart: page().ExtraFlag = 1; return true;
-    case rk_linecont: page().ExtraFlag = 2; return true;
+    case rk_linemod: page().LineNumberCountBy = n > 100 || n < 0 ? 0 : n; return true;
+    case rk_linex: page().LineNumberDistance = n > 31680 || n < 0 ? 0 : n; return true;
+    case rk_linestarts: page().LineNumberStart = (n < 1 || n > 32767 ? 1 : n) + 1; return true;
+    case rk_lineppage: page().LineNumberRestart = 0; return true;
+    case rk_linerestart: page().LineNumberRestart = 1; return true;
+    case rk_linecont: page().LineNumberRestart = 2; return true;
     case rk_pgnstarts: Current(props).SetPageNumberStart(n); return true;
     case rk_pgnrestart: Current(props).SetPageNumberStart(1); return true;
     case rk_pgncont: Current(props).SetPageNumberStart(-1); return true;

@@ -16,6 +16,7 @@ protected:
         TField* t = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteText)));
         TField* r = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteReference)));
         r->NoteNumber = ++notes;
+        r->MarkFlags = 1; // numbered automatically
         t->Partner = r;
         r->Partner = t;
         TPar& par = Add(u"text");
@@ -34,6 +35,16 @@ protected:
         // Added after the main paragraph, so that its index stays.
         const int32_t noteIndex = doc->LastParOfStory(stFootnotes);
         MakeRange(noteIndex, 0, noteIndex, note.CharCount, t->Range);
+    }
+    // Main paragraphs added after a note move the footnote story down: the note texts' ranges follow.
+    void FixNoteRanges()
+    {
+        int32_t p = doc->FirstParOfStory(stFootnotes);
+        for (const auto& m : doc->Marks)
+            if (m->Kind == uint8_t(mkNoteText)) {
+                MakeRange(p, 0, p, doc->ParAt(p)->CharCount, m->Range);
+                ++p;
+            }
     }
     int notes = 0;
 };
@@ -73,6 +84,70 @@ TEST_F(FootnoteFlowTest, LongNoteContinuesOnTheNextPage)
     EXPECT_EQ(PageOfLine(note, 0), 0);
     EXPECT_EQ(PageOfLine(note, 11), 1);
     EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+// Three automatically numbered footnotes: two on page 1, one after a page break on page 2. The
+// numbers the references start with are wrong on purpose: the flow gives them their numbers.
+struct TRenumberCase {
+    const char* name;
+    int32_t restart; // footnote restart: 0 continuous, 2 each page
+    int32_t start;
+    int32_t format; // note number format
+    int32_t third;
+    const char16_t* thirdText;
+};
+
+class NoteRenumberTest : public FootnoteFlowTest, public ::testing::WithParamInterface<TRenumberCase> { };
+
+TEST_P(NoteRenumberTest, ReferencesAreNumberedInPageOrder)
+{
+    const TRenumberCase& c = GetParam();
+    TNoteOptions& o = FirstSection().FootnoteOptions;
+    o.Restart = c.restart;
+    o.StartNumber = c.start;
+    o.NumberFormat = c.format;
+    AddWithFootnote(1);
+    AddWithFootnote(1);
+    Add(u"\f");
+    AddWithFootnote(1);
+    std::vector<TField*> refs;
+    for (const auto& m : doc->Marks)
+        if (m->Kind == uint8_t(mkNoteReference)) {
+            m->NoteNumber = 9;
+            refs.push_back(m.get());
+        }
+    ASSERT_EQ(refs.size(), 3u);
+    FixNoteRanges();
+    Layout();
+    ASSERT_EQ(Pages(), 2) << DumpLayout(*doc);
+    EXPECT_EQ(refs[0]->NoteNumber, c.start);
+    EXPECT_EQ(refs[1]->NoteNumber, c.start + 1);
+    EXPECT_EQ(refs[2]->NoteNumber, c.third);
+    EXPECT_EQ(refs[2]->NoteNumberText, c.thirdText);
+    EXPECT_EQ(Page(1)->NextFootnoteNumber, c.third + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, NoteRenumberTest,
+    ::testing::Values(TRenumberCase { "Continuous", 0, 1, 0, 3, u"3" },
+        TRenumberCase { "EachPage", 2, 1, 0, 1, u"1" },
+        TRenumberCase { "EachPageFromFive", 2, 5, 0, 5, u"5" },
+        TRenumberCase { "ContinuousLowerRoman", 0, 1, 2, 3, u"iii" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FootnoteFlowTest, ACustomMarkIsNotCounted)
+{
+    AddWithFootnote(1);
+    AddWithFootnote(1);
+    AddWithFootnote(1);
+    std::vector<TField*> refs;
+    for (const auto& m : doc->Marks)
+        if (m->Kind == uint8_t(mkNoteReference))
+            refs.push_back(m.get());
+    refs[1]->MarkFlags = 0; // a reference with its own mark
+    FixNoteRanges();
+    Layout();
+    EXPECT_EQ(refs[0]->NoteNumber, 1);
+    EXPECT_EQ(refs[2]->NoteNumber, 2);
 }
 
 } // namespace

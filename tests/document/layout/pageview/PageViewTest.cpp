@@ -107,5 +107,63 @@ TEST_F(PageViewTest, WithoutRowsTheFirstVisiblePageIsZero)
     EXPECT_EQ(GetPageViewRect(*doc, 7), TRect {});
 }
 
+TEST_F(PageViewTest, TheWindowsScrollBarsFollowTheArrangement)
+{
+    for (int i = 0; i < 5; ++i)
+        AddLines(10);
+    Layout();
+    const TDocLayoutState& st = DocLayout(*doc);
+    EXPECT_GT(window->scrollBarUpdates, 0);
+    EXPECT_EQ(window->extentX, st.ViewWidth);
+    EXPECT_EQ(window->extentY, st.ViewHeight);
+    EXPECT_EQ(window->scrollPageX, 800 * 9 / 10);
+    EXPECT_EQ(window->scrollPageY, 600 * 9 / 10);
+    EXPECT_GT(window->caretUpdates, 0);
+}
+
+struct TScrollLimitCase {
+    const char* name;
+    bool suppressed; // mode flag 7
+};
+
+class ScrollLimitTest : public PageViewTest, public ::testing::WithParamInterface<TScrollLimitCase> { };
+
+TEST_P(ScrollLimitTest, AScrollPositionPastTheViewIsBroughtBack)
+{
+    AddLines(10);
+    Layout();
+    const int32_t maxY = DocLayout(*doc).ViewHeight - 600;
+    doc->ScrollPos[1] = maxY + 5000;
+    window->scrollY = maxY + 5000;
+    if (GetParam().suppressed)
+        doc->PushFlagSet(kFlagNoScrolling);
+    ArrangePages(*doc);
+    if (GetParam().suppressed) {
+        doc->PopFlag();
+        EXPECT_EQ(doc->ScrollPos[1], maxY + 5000);
+        EXPECT_EQ(window->scrollY, maxY + 5000);
+    } else {
+        EXPECT_EQ(doc->ScrollPos[1], std::max(0, maxY));
+        EXPECT_EQ(window->scrollY, std::max(0, maxY));
+    }
+    EXPECT_FALSE(doc->Flag(mfHoldScreenUpdates)); // held only while the window scrolls
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag7, ScrollLimitTest,
+    ::testing::Values(TScrollLimitCase { "Scrolls", false }, TScrollLimitCase { "Suppressed", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageViewTest, AWiderViewIsReportedToTheWindow)
+{
+    AddLines(3);
+    Layout();
+    const int before = window->viewWidthChanges;
+    window->width = 3000; // two pages fit beside each other now
+    ArrangePages(*doc);
+    EXPECT_EQ(window->viewWidthChanges, before + 1);
+    ArrangePages(*doc);
+    EXPECT_EQ(window->viewWidthChanges, before + 1);
+}
+
 } // namespace
 } // namespace vel::test

@@ -1,0 +1,113 @@
+#include "document/layout/pages/PageFixture.h"
+
+#include "document/layout/flow/HiddenPars.h"
+#include "document/layout/pages/LayoutDump.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+
+#include <utility>
+#include <vector>
+
+namespace vel::test {
+namespace {
+
+// Collapsed blocks as the view would report them: pairs of first and last hidden paragraph.
+std::vector<std::pair<int32_t, int32_t>> gBlocks;
+
+class CollapsedFlowTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        saved_ = HiddenParQueries();
+        THiddenParQueries& q = HiddenParQueries();
+        q.CollapsedBlockCount = [](TDoc&) { return int32_t(gBlocks.size()); };
+        q.FindCollapsedRange = [](TDoc&, int32_t par, int32_t& first, int32_t& last) {
+            first = last = -1;
+            for (const auto& [a, b] : gBlocks)
+                if (par >= a && par <= b) {
+                    first = a;
+                    last = b;
+                }
+        };
+        q.IsInCollapsedNote = [](TDoc&, int32_t) { return false; };
+    }
+    void TearDown() override
+    {
+        HiddenParQueries() = saved_;
+        gBlocks.clear();
+        PageTest::TearDown();
+    }
+    bool Placed(int32_t par) const
+    {
+        for (const TLine* l : doc->ParAt(par)->Lines)
+            if (l->Box)
+                return true;
+        return false;
+    }
+    THiddenParQueries saved_;
+};
+
+TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
+{
+    Add(u"Heading");
+    AddLines(6);
+    AddLines(6);
+    Add(u"After");
+    gBlocks = { { 1, 2 } };
+    Layout();
+    EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
+    EXPECT_FALSE(Placed(1));
+    EXPECT_FALSE(Placed(2));
+    ASSERT_TRUE(Placed(3));
+    EXPECT_EQ(PageTopOfLine(3, 0), PageTopOfLine(0, 0) + 240);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+}
+
+TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
+{
+    Add(u"Heading");
+    AddLines(3);
+    AddLines(30);
+    gBlocks = { { 1, 2 } };
+    Layout();
+    EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(IsMainTextDone(*doc));
+}
+
+TEST_F(CollapsedFlowTest, APageBreakAfterAHiddenBlockIsNotTaken)
+{
+    Add(u"Heading");
+    AddLines(2);
+    TPar& after = Add(u"After");
+    after.Format.Set(ppPageBreakBefore, 1);
+    Add(u"Shown");
+    gBlocks = { { 1, 1 } };
+    Layout();
+    EXPECT_EQ(PageOfLine(2, 0), 0) << DumpLayout(*doc);
+}
+
+TEST_F(CollapsedFlowTest, AShapeAnchoredInAHiddenParagraphLetsPaginationFinish)
+{
+    Add(u"Heading");
+    TPar& hidden = Add(u"hidden text");
+    auto shape = std::make_unique<TShape>(doc.get());
+    shape->AnchorPar = &hidden;
+    shape->AnchorOffset = 0;
+    shape->Props.WrapKind = wkSquare;
+    shape->PageRect = { 600, 720, 3000, 1680 };
+    doc->AddShape(std::move(shape));
+    hidden.Flags |= pfHasShapeAnchors;
+    AddLines(25);
+    gBlocks = { { 1, 1 } };
+    Layout();
+    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_EQ(Pages(), 3) << DumpLayout(*doc);
+    for (int32_t i = 0; i < Pages(); ++i)
+        EXPECT_TRUE(Page(i)->Shapes.empty());
+}
+
+} // namespace
+} // namespace vel::test
