@@ -269,6 +269,9 @@ int RunRenderCommand(int argc, char** argv)
     std::unique_ptr<TStandardPaletteScope> palette;
     if (ColorManager())
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
+    // 100 % and scaled by --zoom alone.
+    doc->Zoom = 100;
     // Page pictures show the page, not the guides of the editing view.
     GetConfigMan().View().flags &= ~0x20;
     Paginate(*doc, 0, 0x7FFFFFFF);
