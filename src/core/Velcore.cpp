@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/paint/lines/InlineShapes.h"
 #include "document/paint/view/PaintState.h"
 #include "document/services/DocServices.h"
 #include "formats/containers/zip/ZipPackSource.h"
@@ -20,6 +21,7 @@ void ConnectEngineServices()
 {
     SetLanguagePackOpener(OpenZipLanguagePack);
     InstallDocLoader();
+    InstallInlineShapeMeasurer();
     static TDocSaver saver;
     DocServices().Saver = &saver;
     DocEngineHooks().DocumentFreed = [](const TDoc& doc) {

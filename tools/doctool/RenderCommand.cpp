@@ -9,7 +9,11 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
+#include "document/paint/lines/InlineShapes.h"
 #include "document/paint/view/ViewPainter.h"
+#include "document/pictures/Shape.h"
+#include "formats/containers/pictures/PngImage.h"
+#include "platform/Memory.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
@@ -30,7 +34,7 @@ namespace {
 // The sample, built in memory so that it shows the painter whatever the readers support yet: a
 // heading, the underline styles, colours and effects, a two-level list with labels, a shaded
 // paragraph with a border, a table with a thick shared edge and cell shading, tabs with a dot
-// leader, a footnote, and a selection.
+// leader, an inline picture, a selected floating picture, a footnote, and a selection.
 class TSampleBuilder {
 public:
     explicit TSampleBuilder(TDoc& doc)
@@ -176,6 +180,23 @@ public:
         tabs.Format.Set(ppSpaceBefore, 120);
         tabs.Format.Set(ppTabs, TabTableWithRightDotLeader(9000));
 
+        TPar& pictures = Par();
+        pictures.AppendText(u"An inline picture ");
+        TShape* inlinePicture = Picture(960, 600);
+        if (inlinePicture)
+            pictures.AppendCode(pcShape, inlinePicture->Handle());
+        pictures.AppendText(u" sits on the baseline; the picture at the right floats, selected, and the "
+                            u"anchor icon marks its paragraph.");
+        End(pictures);
+        pictures.Format.Set(ppSpaceBefore, 120);
+        if (TShape* floating = Picture(1800, 1200)) {
+            floating->Props.WrapKind = 3;
+            floating->PageRect = { 8400, 1500, 10200, 2700 };
+            floating->AnchorPar = &pictures;
+            floating->AnchorOffset = 0;
+            doc_.SelectedShapes.push_back(floating->Handle());
+        }
+
         TPar& note = Par(stFootnotes);
         TField* text = doc_.AddMark(NewMark(mkNoteText));
         note.AppendCode(pcMarkStart, text->Handle());
@@ -207,6 +228,25 @@ public:
     }
 
 private:
+    // A picture of a colour gradient, shown at the given size in twips.
+    TShape* Picture(int32_t width, int32_t height)
+    {
+        TRaster raster;
+        raster.Allocate(64, 40, TPixelFormat::Argb32);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                raster.Row32(y)[x] = MakeArgb(255, uint8_t(60 + x * 3), uint8_t(120 + y * 3), uint8_t(200 - x * 2));
+        TPNGImage png(raster);
+        TMemory bytes;
+        png.SaveToStream(bytes);
+        auto shape = std::make_unique<TShape>(&doc_);
+        if (!shape->Graphic->SetDataFile(nullptr, bytes.Bytes(), false))
+            return nullptr;
+        shape->Graphic->SetPictureKind(pkPng);
+        shape->Props.NaturalWidth = width;
+        shape->Props.NaturalHeight = height;
+        return doc_.AddShape(std::move(shape));
+    }
     static int32_t TabTableWithRightDotLeader(int32_t position)
     {
         TTabTable table;
@@ -252,6 +292,7 @@ int RunRenderCommand(int argc, char** argv)
         return 1;
     }
 
+    InstallInlineShapeMeasurer();
     auto doc = NewDocWithForm();
     if (std::strcmp(argv[0], "sample") == 0) {
         doc->InitNewDocument();

@@ -4,6 +4,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
+#include "document/paint/lines/InlineShapes.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/sections/Section.h"
@@ -21,6 +22,7 @@ void PaintTest::SetUp()
     for (char32_t c : { U' ', U'-', U'i', U'.' })
         desc.advances[c] = 250;
     FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
+    InstallInlineShapeMeasurer();
     doc = NewDocWithForm();
     TPageParams& p = doc->Sections.front()->PageSetup;
     p.PageWidth = 6000;
@@ -33,6 +35,7 @@ void PaintTest::SetUp()
 
 void PaintTest::TearDown()
 {
+    SetInlineObjectMeasurer(nullptr);
     if (doc) {
         FreeLayout(*doc);
         ForgetDocPaintState(*doc);

@@ -2,13 +2,18 @@
 
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/PageMarks.h"
 #include "document/paint/pages/TableBorders.h"
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/PaintState.h"
@@ -21,6 +26,8 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace vel {
 
@@ -88,7 +95,10 @@ void PaintLineBox(
 
 void CellBackground(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
 {
-    const int32_t colour = CellShadingColor(box, false);
+    TDoc& doc = *box.Doc;
+    const int32_t first = static_cast<const TCellBox&>(box).CellRange.Start.Par;
+    const bool dimmed = !IsDevicePainting(doc) && IsParDimmed(doc, first, PaintOptions().Dimming);
+    const int32_t colour = CellShadingColor(box, dimmed);
     if (colour == int32_t(0xFF000000u) || colour < 0)
         return;
     OutputOf(*box.Doc, canvas)
@@ -188,22 +198,76 @@ void PaintColumnLines(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
     }
 }
 
-// Mode 0 the shapes behind text, 1 the others.
-void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode)
+bool ParInSelection(const TDoc& doc, const TPar* par)
+{
+    if (!par || !doc.Selection)
+        return false;
+    const int32_t index = par->GetIndex();
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+        const TTextRange& r = (*doc.Selection)[i];
+        if (r.Start.Par <= index && index <= r.End.Par && !(r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset))
+            return true;
+    }
+    return false;
+}
+
+bool DrawnBehindText(const TShape& shape)
+{
+    if (shape.Props.HasProp(954) && shape.Props.GetProp(954) > 0)
+        return true;
+    const int32_t wrap = shape.GetWrapKind();
+    return (wrap == 4 || wrap == 5) && shape.IsRegionWrapped();
+}
+
+// A shape whose anchor paragraph is selected is highlighted like selected text: its outline (the
+// rectangle grown by the handle margin, as four bars along its inside) joins the shape-outline
+// region and the grown rectangle the active highlight layer.
+void HighlightAnchorSelectedShape(TPage& page, const TRect& rect, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
-    for (size_t i = 0; i < page.PlacedShapes.size(); ++i) {
-        TShape* shape = page.PlacedShapes[i];
-        if (!shape)
+    TDocPaintState& state = DocPaintState(doc);
+    constexpr int32_t kMargin = kHandleSize / 2;
+    constexpr int32_t kOutline = 2;
+    const TRect pageRect = TRect::FromBox(x, y, page.PixelRect.Width(), page.PixelRect.Height());
+    const TRect r = rect.Inflate(kMargin, kMargin).Intersect(pageRect);
+    if (r.IsEmpty())
+        return;
+    const TRect bars[] = { { r.left, r.top, r.right, r.top + kOutline },
+        { r.left, r.bottom - kOutline, r.right, r.bottom }, { r.left, r.top, r.left + kOutline, r.bottom },
+        { r.right - kOutline, r.top, r.right, r.bottom } };
+    for (const TRect& b : bars)
+        if (const TRect clipped = b.Intersect(state.SurfaceClip); !clipped.IsEmpty())
+            state.ShapeOutlines.UnionRect(clipped);
+    AddHighlightRect(doc, r, state.SurfaceClip);
+}
+
+// Mode 0 the shapes drawn behind the text, 1 the others; of the header and footer story or of the
+// body.
+void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode, bool headerStory,
+    const TCompoundFragment* fragment)
+{
+    TDoc& doc = *page.Doc;
+    const bool screen = !IsDevicePainting(doc);
+    for (size_t i = 0; i < page.Shapes.size(); ++i) {
+        TShape* shape = page.Shapes[i].Shape;
+        if (!shape || (shape->PlacedStory == stHeadersFooters) != headerStory)
             continue;
-        const bool behind = shape->Props.HasProp(954) && shape->Props.GetProp(954) > 0;
-        if ((mode == 0) != behind)
+        if ((mode == 0) != DrawnBehindText(*shape))
             continue;
-        const TRect twips = i < page.ShapeRects.size() ? page.ShapeRects[i] : shape->PageRect;
+        const TRect rect = ShapePagePixelRect(page, i).Offset(x, y);
+        if (screen && fragment) {
+            AddChangedRect(doc, rect, DocPaintState(doc).SurfaceClip);
+            continue;
+        }
         TPicturePaint request;
         request.canvas = &canvas;
-        request.rect = TwipsRectToPixels(doc, twips).Offset(x, y);
+        request.rect = rect;
+        const int32_t anchor = shape->AnchorPar ? shape->AnchorPar->GetIndex() : -1;
+        if (anchor >= 0 && IsParDimmed(doc, anchor, PaintOptions().Dimming))
+            request.flags |= 2;
         shape->Paint(request);
+        if (screen && ParInSelection(doc, shape->AnchorPar))
+            HighlightAnchorSelectedShape(page, rect, x, y);
     }
 }
 
@@ -307,6 +371,128 @@ bool HoldsAnyLine(const TBox& box)
     return false;
 }
 
+TTableBox* FindTableStart(TBox& box, int32_t firstPar)
+{
+    if (box.Kind == bkTable) {
+        auto& table = static_cast<TTableBox&>(box);
+        return table.FirstPar == firstPar && (table.Flags & bfTableStart) ? &table : nullptr;
+    }
+    for (TBox* child : box.Children)
+        if (TTableBox* found = FindTableStart(*child, firstPar))
+            return found;
+    return nullptr;
+}
+
+// The table box that starts the table a continued table box belongs to, on its page or an earlier
+// one.
+TTableBox* FirstTableBoxOf(const TTableBox& table)
+{
+    const TPage* page = table.Page();
+    if (!page)
+        return nullptr;
+    for (int32_t i = page->PageIndex; i >= 0; --i)
+        if (TPage* p = PageAt(*table.Doc, i))
+            if (TTableBox* start = FindTableStart(*p, table.FirstPar))
+                return start;
+    return nullptr;
+}
+
+// A table box continuing a table with heading rows shows them again at its top: the heading rows'
+// cell boxes of the table's first box are lent to it for the paint (moved by the difference of the
+// two boxes' horizontal insets) and given back afterwards.
+class THeadingRowLoan {
+public:
+    explicit THeadingRowLoan(TTableBox& table)
+        : table_(table)
+    {
+        if ((table.Flags & bfTableStart) || table.HeadingRows <= 0 || table.HeadingEnd < 0)
+            return;
+        TTableBox* start = FirstTableBoxOf(table);
+        if (!start || start == &table)
+            return;
+        dx_ = table.PixelInset.left - start->PixelInset.left;
+        for (TBox* child : start->Children) {
+            if (child->Kind != bkCell)
+                continue;
+            if (static_cast<TCellBox*>(child)->RowRange.End.Par > table.HeadingEnd)
+                break;
+            lent_.push_back(child);
+        }
+        for (TBox* cell : lent_)
+            cell->PixelRect = cell->PixelRect.Offset(dx_, 0);
+        table.Children.insert(table.Children.begin(), lent_.begin(), lent_.end());
+    }
+    ~THeadingRowLoan()
+    {
+        if (lent_.empty())
+            return;
+        table_.Children.erase(table_.Children.begin(), table_.Children.begin() + std::ptrdiff_t(lent_.size()));
+        for (TBox* cell : lent_)
+            cell->PixelRect = cell->PixelRect.Offset(-dx_, 0);
+    }
+    THeadingRowLoan(const THeadingRowLoan&) = delete;
+    THeadingRowLoan& operator=(const THeadingRowLoan&) = delete;
+
+private:
+    TTableBox& table_;
+    std::vector<TBox*> lent_;
+    int32_t dx_ = 0;
+};
+
+// A page keeps only the rectangles of its header and footer areas; their content is laid out for
+// the page while it is painted (so page fields show this page's values) and released afterwards.
+// A header or footer being edited on another page keeps its paragraphs' lines there.
+class THeaderFooterLayout {
+public:
+    THeaderFooterLayout(TPage& page, TBox& area)
+        : page_(page)
+        , area_(area)
+    {
+        TDoc& doc = *page.Doc;
+        mark_ = &area == page.HeaderArea ? page.HeaderMark : &area == page.FooterArea ? page.FooterMark : nullptr;
+        if (!mark_ || (doc.EditedHeaderFooter == mark_ && doc.EditedHeaderFooterPage == page.PageIndex))
+            return;
+        if (doc.EditedHeaderFooter == mark_) {
+            for (int32_t p = mark_->Range.Start.Par; p <= mark_->Range.End.Par; ++p)
+                if (TPar* par = doc.ParAt(p)) {
+                    saved_.emplace_back();
+                    SaveLayout(*par, saved_.back());
+                }
+            savedShapes_.reserve(page.Shapes.size());
+            for (const TPlacedShape& s : page.Shapes)
+                savedShapes_.push_back(s.Shape ? s.Shape->Rect : TRect {});
+        }
+        RelayoutHeaderFooter(page, mark_);
+        laidOut_ = true;
+    }
+    ~THeaderFooterLayout()
+    {
+        if (!laidOut_)
+            return;
+        ReleaseChildren(&area_);
+        TDoc& doc = *page_.Doc;
+        size_t k = 0;
+        for (int32_t p = mark_->Range.Start.Par; p <= mark_->Range.End.Par && k < saved_.size(); ++p)
+            if (TPar* par = doc.ParAt(p))
+                RestoreLayout(*par, saved_[k++]);
+        for (size_t i = 0; i < savedShapes_.size() && i < page_.Shapes.size(); ++i)
+            if (page_.Shapes[i].Shape)
+                page_.Shapes[i].Shape->Rect = savedShapes_[i];
+        if (!saved_.empty() && DocEngineHooks().RefreshMarks)
+            DocEngineHooks().RefreshMarks(doc);
+    }
+    THeaderFooterLayout(const THeaderFooterLayout&) = delete;
+    THeaderFooterLayout& operator=(const THeaderFooterLayout&) = delete;
+
+private:
+    TPage& page_;
+    TBox& area_;
+    TField* mark_ = nullptr;
+    bool laidOut_ = false;
+    std::vector<TSavedLayout> saved_;
+    std::vector<TRect> savedShapes_;
+};
+
 void PaintChildren(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y)
 {
     for (TBox* child : box.Children)
@@ -332,20 +518,39 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         const bool screen = !IsDevicePainting(doc) && !doc.PrintPreview && doc.ViewMode == 0;
         if (screen)
             PaintPageMargins(page, canvas, x, y);
-        // Header and footer story first, then the body, each between the shapes behind and in front.
-        PaintShapes(page, canvas, x, y, 0);
-        uint8_t saved = state.PassByte;
-        for (TBox* child : page.Children) {
-            state.PassByte = ppAllPasses;
-            PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+        // The header and footer story first, then the body, each between its shapes behind the text
+        // and its shapes in front of it.
+        const uint8_t saved = state.PassByte;
+        for (const bool headerStory : { true, false }) {
+            PaintShapes(page, canvas, x, y, 0, headerStory, fragment);
+            for (TBox* child : std::vector<TBox*>(page.Children)) {
+                const bool area = child == page.HeaderArea || child == page.FooterArea;
+                if (area != headerStory)
+                    continue;
+                const TRect childRect = TRect::FromBox(x + child->PixelRect.left, y + child->PixelRect.top,
+                    child->PixelRect.Width(), child->PixelRect.Height());
+                if (!IsDevicePainting(doc) && state.HasUpdateRegion && !state.UpdateRegion.Intersects(childRect))
+                    continue;
+                std::unique_ptr<THeaderFooterLayout> layout;
+                if (area)
+                    layout = std::make_unique<THeaderFooterLayout>(page, *child);
+                state.PassByte = ppAllPasses;
+                PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+            }
+            PaintShapes(page, canvas, x, y, 1, headerStory, fragment);
         }
         state.PassByte = saved;
-        PaintShapes(page, canvas, x, y, 1);
         if (screen && HoldsAnyLine(page)) {
             if (GetConfigMan().View().flags & kViewTextBoundaries)
                 PaintTextBoundaries(page, canvas, x, y);
             if (doc.EditedHeaderFooter)
                 PaintHeaderFooterLabels(page, canvas, x, y);
+        }
+        if (!IsDevicePainting(doc)) {
+            if (!doc.PrintPreview)
+                PaintTableHandles(page, canvas, x, y);
+            PaintSelectedShapeFrames(page, canvas, x, y);
+            PaintAnchorMark(page, canvas, x, y);
         }
         return;
     }
@@ -361,9 +566,14 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
             pdf->EndClip();
         return;
     }
+    if (box.Kind == bkTable) {
+        THeadingRowLoan loan(static_cast<TTableBox&>(box));
+        PaintChildren(box, canvas, x, fragment, y);
+        if (passes & ppOverText)
+            PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
+        return;
+    }
     PaintChildren(box, canvas, x, fragment, y);
-    if (box.Kind == bkTable && (passes & ppOverText))
-        PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
     if (box.Flags & bfArea)
         PaintNoteSeparator(box, canvas, x, y);
     PaintColumnLines(box, canvas, x, y);

@@ -1,0 +1,250 @@
+#include "document/paint/pages/PageMarks.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/LineBreaker.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/model/Par.h"
+#include "document/paint/decorations/PaintOutput.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/view/PaintState.h"
+#include "document/pictures/Shape.h"
+#include "document/tables/TableRow.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+int32_t Zoom(const TDoc& doc)
+{
+    return doc.Zoom > 0 ? doc.Zoom : 100;
+}
+
+bool IsSelected(const TDoc& doc, const TShape* shape)
+{
+    return shape
+        && std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), shape->Handle())
+        != doc.SelectedShapes.end();
+}
+
+// Marks of the selection are drawn on the page being edited only while a header or footer is edited.
+bool OnEditedPage(const TDoc& doc, const TPage& page)
+{
+    return !doc.EditedHeaderFooter || doc.EditedHeaderFooterPage == page.PageIndex;
+}
+
+void CollectTables(TBox& box, int32_t firstPar, std::vector<TTableBox*>& out)
+{
+    if (box.Kind == bkTable && static_cast<TTableBox&>(box).FirstPar == firstPar)
+        out.push_back(static_cast<TTableBox*>(&box));
+    for (TBox* child : box.Children)
+        CollectTables(*child, firstPar, out);
+}
+
+} // namespace
+
+TRect ShapePagePixelRect(const TPage& page, size_t i)
+{
+    const TDoc& doc = *page.Doc;
+    if (i < page.ShapeRects.size())
+        return TwipsRectToPixels(doc, page.ShapeRects[i]);
+    if (i >= page.Shapes.size() || !page.Shapes[i].Shape)
+        return {};
+    const TPlacedShape& placed = page.Shapes[i];
+    TRect twips = placed.Shape->Rect;
+    if (placed.Box) {
+        const TPoint at = OffsetToAncestorTwips(*placed.Box, { twips.left, twips.top }, &page);
+        twips = twips.Offset(at.x - twips.left, at.y - twips.top);
+    }
+    return TwipsRectToPixels(doc, twips);
+}
+
+void PaintSelectedShapeFrames(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *page.Doc;
+    if (doc.SelectedShapes.empty() || !OnEditedPage(doc, page))
+        return;
+    const TColor selection = PaletteColor(1);
+    const TColor paper = PaletteColor(3);
+    for (size_t i = 0; i < page.Shapes.size(); ++i) {
+        TShape* shape = page.Shapes[i].Shape;
+        if (!IsSelected(doc, shape))
+            continue;
+        const TRect r = ShapePagePixelRect(page, i).Offset(x, y);
+        canvas.FrameRect(r, TBrush::Solid(selection));
+        std::array<TRect, 8> handles;
+        const uint32_t shown = shape->GetHandleRects(r, handles);
+        for (int h = 0; h < 8; ++h) {
+            if (!(shown & (1u << h)))
+                continue;
+            canvas.FillRect(handles[size_t(h)], paper);
+            canvas.FrameRect(handles[size_t(h)], TBrush::Solid(selection));
+        }
+    }
+}
+
+bool PlaceShapeAnchorIcon(const TPage& page, TRect& icon)
+{
+    const TDoc& doc = *page.Doc;
+    if (doc.SelectedShapes.empty() || !OnEditedPage(doc, page))
+        return false;
+    const TShape* first = ShapeOfHandle(doc.SelectedShapes.front());
+    if (!first || !first->AnchorPar || !page.HasShape(first))
+        return false;
+    for (THandle h : doc.SelectedShapes) {
+        const TShape* other = ShapeOfHandle(h);
+        if (other && page.HasShape(other) && other->AnchorPar != first->AnchorPar)
+            return false;
+    }
+    const TPar& par = *first->AnchorPar;
+    const int32_t lineIndex = MinLineIndexOfPar(page, par);
+    if (lineIndex < 0 || size_t(lineIndex) >= par.Lines.size() || !par.Lines[size_t(lineIndex)])
+        return false;
+    const TLine& line = *par.Lines[size_t(lineIndex)];
+    if (!line.Box)
+        return false;
+    const int32_t zoom = Zoom(doc);
+    int32_t x = line.Positions.empty() ? 0 : line.Pos(0);
+    if (LineShowsListLabel(line))
+        if (const TPar* label = par.LabelPar(); label && !label->Lines.empty() && label->Lines.front())
+            x -= label->Lines.front()->EndX();
+    const bool inTable = GetCellBox(line.Box) != nullptr;
+    int32_t left = MulDiv(x, zoom, 1600) - kAnchorIconWidth * 8 / 3;
+    if (inTable)
+        left = std::max(left, -kAnchorIconWidth / 3);
+    const TPoint origin = PointToPagePixels(*line.Box, { line.Box->PixelInset.left, line.Box->PixelInset.top });
+    left += origin.x;
+    int32_t top = origin.y + ScaledTwipsToPixels(doc, LineTopSpace(line) + line.Top, zoom);
+    const int32_t pageW = page.PixelRect.Width(), pageH = page.PixelRect.Height();
+    if (!inTable) {
+        left = std::clamp(left, kAnchorIconWidth / 3, std::max(kAnchorIconWidth / 3, pageW - kAnchorIconWidth));
+        top = std::clamp(top, 0, std::max(0, pageH - kAnchorIconHeight));
+    }
+    icon = TRect::FromBox(left, top, kAnchorIconWidth, kAnchorIconHeight);
+    // The icon never hides a shape of the page: it steps left of the shape it would overlap.
+    for (size_t i = 0; i < page.Shapes.size(); ++i) {
+        const TRect shape = ShapePagePixelRect(page, i);
+        if (!shape.Intersects(icon))
+            continue;
+        int32_t moved = icon.left - (icon.left - shape.left) - 2 * kAnchorIconWidth;
+        if (moved < 0)
+            moved = kAnchorIconWidth / 3;
+        icon = TRect::FromBox(moved, icon.top, kAnchorIconWidth, kAnchorIconHeight);
+        break;
+    }
+    return true;
+}
+
+std::vector<TRect> AnchorMarkRects(const TRect& icon)
+{
+    // Strokes of one seventh of the width: a ring on top, the shank, the stock across under the
+    // ring, and the arms curving up at both ends of the crown.
+    const int32_t u = std::max(1, icon.Width() / 7);
+    const int32_t cx = icon.left + icon.Width() / 2;
+    const int32_t l = cx - u / 2 - u / 2;
+    std::vector<TRect> r;
+    r.push_back({ cx - u, icon.top, cx + u, icon.top + u }); // ring top
+    r.push_back({ cx - u - u / 2 - (u + 1) / 2, icon.top + u, cx - u, icon.top + 2 * u }); // ring left
+    r.push_back({ cx + u, icon.top + u, cx + u + u / 2 + (u + 1) / 2, icon.top + 2 * u }); // ring right
+    r.push_back({ l, icon.top + 2 * u, l + u, icon.bottom - u }); // shank
+    r.push_back({ icon.left + u, icon.top + 3 * u, icon.right - u, icon.top + 4 * u }); // stock
+    r.push_back({ icon.left + u, icon.bottom - u, icon.right - u, icon.bottom }); // crown
+    r.push_back({ icon.left, icon.bottom - 3 * u, icon.left + u, icon.bottom - u }); // left arm
+    r.push_back({ icon.right - u, icon.bottom - 3 * u, icon.right, icon.bottom - u }); // right arm
+    for (TRect& rect : r)
+        rect = rect.Intersect(icon);
+    r.erase(std::remove_if(r.begin(), r.end(), [](const TRect& rect) { return rect.IsEmpty(); }), r.end());
+    return r;
+}
+
+void PaintAnchorMark(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TRect icon;
+    if (!PlaceShapeAnchorIcon(page, icon))
+        return;
+    for (const TRect& r : AnchorMarkRects(icon.Offset(x, y)))
+        canvas.InvertRect(r);
+}
+
+std::vector<TTableBox*> TableBoxesOf(TPage& page, int32_t firstPar)
+{
+    std::vector<TTableBox*> out;
+    CollectTables(page, firstPar, out);
+    return out;
+}
+
+void PaintTableHandles(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+{
+    TDoc& doc = *page.Doc;
+    const TDocPaintState& state = DocPaintState(doc);
+    if (state.HoveredTablePar < 0 || doc.ViewMode != 0)
+        return;
+    const TColor red = ContrastPaletteColor(0x0000FF);
+    const TBrush redBrush = TBrush::Solid(red);
+    for (TTableBox* table : TableBoxesOf(page, state.HoveredTablePar)) {
+        const TPoint origin = PointToPagePixels(*table, { 0, 0 });
+        const int32_t ox = x + origin.x, oy = y + origin.y;
+        if ((table->Flags & bfTableStart) && !table->MoveHandle.IsEmpty()) {
+            const TRect h = table->MoveHandle.Offset(ox, oy);
+            canvas.FrameRect(h, redBrush);
+            // A bar through the middle with a tick at each end.
+            const int32_t mid = (h.top + h.bottom) / 2;
+            canvas.FillRect({ h.left + 3, mid, h.right - 3, mid + 1 }, red);
+            canvas.FillRect({ h.left + 3, mid - 2, h.left + 4, mid + 3 }, red);
+            canvas.FillRect({ h.right - 4, mid - 2, h.right - 3, mid + 3 }, red);
+            if (state.TableDragActive) {
+                // The drag square: the page colour, framed, with a cross.
+                canvas.FillRect(h, PaletteColor(3));
+                canvas.FrameRect(h, TBrush::Solid(PaletteColor(0)));
+                const int32_t cx = (h.left + h.right) / 2;
+                canvas.FillRect({ h.left + 3, mid, h.right - 3, mid + 1 }, PaletteColor(0));
+                canvas.FillRect({ cx, h.top + 3, cx + 1, h.bottom - 3 }, PaletteColor(0));
+            }
+        }
+        if ((table->Flags & bfTableEnd) && !table->SizeHandle.IsEmpty())
+            canvas.FrameRect(table->SizeHandle.Offset(ox, oy), redBrush);
+        if (!state.TableDragActive)
+            continue;
+        const TRect t = table->TablePixelRect.Offset(ox, oy);
+        if (state.TableDragColumns) {
+            // A double tick above every cell boundary of the first row of the box, merged cells
+            // passing theirs over.
+            bool firstRow = true;
+            int32_t rowEnd = -1;
+            for (TBox* child : table->Children) {
+                if (child->Kind != bkCell || (child->Flags & bfMergedPiece))
+                    continue;
+                const TCellBox& cell = static_cast<const TCellBox&>(*child);
+                if (rowEnd >= 0 && cell.RowRange.Start.Par > rowEnd)
+                    firstRow = false;
+                rowEnd = cell.RowRange.End.Par;
+                if (!firstRow || (cell.Flags & bfRowEnd))
+                    continue;
+                if (cell.CellRecord && cell.CellRecord->MergeFirst == 0 && cell.CellRecord->Merged)
+                    continue;
+                const int32_t edge = ox + cell.PixelRect.right;
+                canvas.FillRect({ edge - 2, t.top - 4, edge - 1, t.top }, PaletteColor(0));
+                canvas.FillRect({ edge + 1, t.top - 4, edge + 2, t.top }, PaletteColor(0));
+            }
+        } else {
+            // A tick left of the top of every row.
+            int32_t lastTop = -1;
+            for (TBox* child : table->Children) {
+                if (child->Kind != bkCell || (child->Flags & (bfMergedPiece | bfRowEnd)))
+                    continue;
+                const int32_t top = oy + child->PixelRect.top;
+                if (top == lastTop)
+                    continue;
+                lastTop = top;
+                canvas.FillRect({ t.left - 4, top, t.left, top + 1 }, PaletteColor(0));
+            }
+        }
+    }
+}
+
+} // namespace vel

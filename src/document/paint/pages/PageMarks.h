@@ -1,0 +1,39 @@
+// The marks the page painter draws over a finished page on the screen: the frames and handles of
+// selected floating shapes, the anchor icon of the selected shape's paragraph, and the move and size
+// handles of the table under the mouse (with the drag marks while one of its borders is dragged).
+#pragma once
+
+#include "platform/graphics/Canvas.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TPage;
+class TTableBox;
+
+// The rectangle of the page's shape i (of its Shapes list) in page pixels: from the page's shape
+// rectangles when it keeps them, else from the shape.
+TRect ShapePagePixelRect(const TPage& page, size_t i);
+
+// Frames every selected shape of the page in the selection colour and draws the handles the shape
+// offers as frames filled with the page colour. x and y are the page's device position.
+void PaintSelectedShapeFrames(TPage& page, TCanvas& canvas, int32_t x, int32_t y);
+
+// Where the anchor icon of the selected floating shape goes on the page (page pixels), or false when
+// the page shows none: no shape selected, a header or footer edited on another page, the first
+// selected shape not on this page, or selected shapes of the page with different anchors.
+bool PlaceShapeAnchorIcon(const TPage& page, TRect& icon);
+// The anchor symbol of inverted rectangles, its strokes in sevenths of the icon's width.
+std::vector<TRect> AnchorMarkRects(const TRect& icon);
+void PaintAnchorMark(TPage& page, TCanvas& canvas, int32_t x, int32_t y);
+
+// The handles of the table under the mouse (the document's hovered table) on this page, in Print
+// Layout: the move handle on the table box that starts the table, the size handle on the one that
+// completes it; while a border of the table is dragged, the drag square and its ticks.
+void PaintTableHandles(TPage& page, TCanvas& canvas, int32_t x, int32_t y);
+// The table boxes of a page that show a table (by its first paragraph), in tree order.
+std::vector<TTableBox*> TableBoxesOf(TPage& page, int32_t firstPar);
+
+} // namespace vel
