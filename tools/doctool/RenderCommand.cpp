@@ -181,17 +181,21 @@ public:
         tabs.Format.Set(ppTabs, TabTableWithRightDotLeader(9000));
 
         TPar& pictures = Par();
+        // The floating picture's anchor mark stands in front of its paragraph's text.
+        TField* anchor = doc_.AddMark(NewMark(mkShapeAnchor));
+        pictures.AppendCode(pcMarkStart, anchor->Handle());
+        pictures.AppendCode(pcMarkEnd, anchor->Handle());
         pictures.AppendText(u"An inline picture ");
         TShape* inlinePicture = Picture(960, 600);
         if (inlinePicture)
             pictures.AppendCode(pcShape, inlinePicture->Handle());
-        pictures.AppendText(u" sits on the baseline; the picture at the right floats, selected, and the "
-                            u"anchor icon marks its paragraph.");
+        pictures.AppendText(u" sits on the baseline; the picture below at the right floats, selected, and "
+                            u"the anchor icon marks its paragraph.");
         End(pictures);
         pictures.Format.Set(ppSpaceBefore, 120);
         if (TShape* floating = Picture(1800, 1200)) {
             floating->Props.WrapKind = 3;
-            floating->PageRect = { 8400, 1500, 10200, 2700 };
+            floating->PageRect = { 8400, 7600, 10200, 8800 };
             floating->AnchorPar = &pictures;
             floating->AnchorOffset = 0;
             doc_.SelectedShapes.push_back(floating->Handle());

@@ -146,7 +146,7 @@ std::vector<TRect> AnchorMarkRects(const TRect& icon)
     // ring, and the arms curving up at both ends of the crown.
     const int32_t u = std::max(1, icon.Width() / 7);
     const int32_t cx = icon.left + icon.Width() / 2;
-    const int32_t l = cx - u / 2 - u / 2;
+    const int32_t l = cx - u / 2;
     std::vector<TRect> r;
     r.push_back({ cx - u, icon.top, cx + u, icon.top + u }); // ring top
     r.push_back({ cx - u - u / 2 - (u + 1) / 2, icon.top + u, cx - u, icon.top + 2 * u }); // ring left
