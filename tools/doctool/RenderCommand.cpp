@@ -10,6 +10,8 @@
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/paint/lines/InlineShapes.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/sections/Section.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
 #include "formats/containers/pictures/PngImage.h"
@@ -201,6 +203,11 @@ public:
             doc_.SelectedShapes.push_back(floating->Handle());
         }
 
+        TPar& header = Par(stHeadersFooters);
+        Run(header, csItalic, 1, u"Velmoria painting sample: a header laid out for its page", 0);
+        End(header);
+        header.Format.Set(ppAlignment, 2);
+
         TPar& note = Par(stFootnotes);
         TField* text = doc_.AddMark(NewMark(mkNoteText));
         note.AppendCode(pcMarkStart, text->Handle());
@@ -219,6 +226,11 @@ public:
                 ref->Range = { { styles.GetIndex(), k, 0, 0 }, { styles.GetIndex(), k + 1, 0, 0 } };
         text->Range = { { note.GetIndex(), 0, 0, 0 }, { note.GetIndex(), note.CharCount - 1, 0, 0 } };
         ref->NoteNumberText = text->NoteNumberText = u"1";
+        header.RecountChars();
+        auto headerMark = NewMark(mkHeaderFooter);
+        headerMark->Range = { { header.GetIndex(), 0, 0, 0 }, { header.GetIndex(), header.CharCount, 0, 0 } };
+        if (!doc_.Sections.empty())
+            doc_.Sections.front()->Header = doc_.AddMark(std::move(headerMark));
         for (const auto& p : doc_.Pars) {
             p->RecountChars();
             p->ContentChanged();
@@ -314,8 +326,10 @@ int RunRenderCommand(int argc, char** argv)
     std::unique_ptr<TStandardPaletteScope> palette;
     if (ColorManager())
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
-    // Page pictures show the page, not the guides of the editing view.
+    // Page pictures show the page as printed: not the guides of the editing view, and headers and
+    // footers at full strength.
     GetConfigMan().View().flags &= ~0x20;
+    PaintOptions().Dimming = false;
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);

@@ -5,7 +5,10 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/ViewUnits.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+#include "platform/Memory.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/pages/PageMarks.h"
@@ -47,13 +50,29 @@ protected:
         End(after);
         Layout();
     }
-    TTableBox* TableOn(int32_t page)
+    // The table box that starts the table (holding rows) and the first one that continues it, with
+    // their pages.
+    TTableBox* StartTable(int32_t* page = nullptr)
     {
-        TPage* p = PageAt(*doc, page);
-        if (!p)
-            return nullptr;
-        auto boxes = TableBoxesOf(*p, 1);
-        return boxes.empty() ? nullptr : boxes.front();
+        for (int32_t i = 0; i < PageCount(*doc); ++i)
+            for (TTableBox* t : TableBoxesOf(*PageAt(*doc, i), 1))
+                if ((t->Flags & bfTableStart) && !t->Children.empty()) {
+                    if (page)
+                        *page = i;
+                    return t;
+                }
+        return nullptr;
+    }
+    TTableBox* ContinuedTable(int32_t* page = nullptr)
+    {
+        for (int32_t i = 0; i < PageCount(*doc); ++i)
+            for (TTableBox* t : TableBoxesOf(*PageAt(*doc, i), 1))
+                if (!(t->Flags & bfTableStart)) {
+                    if (page)
+                        *page = i;
+                    return t;
+                }
+        return nullptr;
     }
     static std::string Rect(const TRect& r) { return TRecordingCanvas::RectText(r); }
 };
@@ -61,15 +80,20 @@ protected:
 TEST_F(PagePaintTest, HeadingRowsAreRepeatedOnTheNextPageWhileTheirBoxesStayOnTheFirst)
 {
     Table(14, 1);
-    TTableBox* first = TableOn(0);
-    TTableBox* second = TableOn(1);
+    int32_t startPage = -1, nextPage = -1;
+    TTableBox* first = StartTable(&startPage);
+    TTableBox* second = ContinuedTable(&nextPage);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr) << "the table must continue on page 2";
+    ASSERT_NE(second, nullptr) << "the table must continue on another page";
+    ASSERT_GT(nextPage, startPage);
     ASSERT_EQ(second->HeadingRows, 1);
     const size_t childrenBefore = second->Children.size();
-    std::vector<TBox*> firstChildren = first->Children;
+    const std::vector<TBox*> firstChildren = first->Children;
+    for (TBox* child : second->Children)
+        ASSERT_GT(static_cast<TCellBox*>(child)->RowRange.End.Par, second->HeadingEnd)
+            << "the continued box holds no heading row of its own";
 
-    const auto lines = PaintPage(1);
+    const auto lines = PaintPage(nextPage);
     int heads = 0;
     int32_t headY = -1;
     for (const auto& t : With(lines, "TextOut")) {
@@ -79,7 +103,7 @@ TEST_F(PagePaintTest, HeadingRowsAreRepeatedOnTheNextPageWhileTheirBoxesStayOnTh
         std::sscanf(t.c_str(), "TextOut %*d,%d", &headY);
     }
     EXPECT_EQ(heads, 1) << testing::PrintToString(With(lines, "TextOut"));
-    // The heading stands at the top of page 2's table box, above its first own row.
+    // The heading stands at the top of the continued table box, above its first own row.
     const TPoint origin = PointToPagePixels(*second, { 0, 0 });
     int32_t firstOwnY = 0x7FFFFFFF;
     for (const auto& t : With(lines, "TextOut"))
@@ -94,22 +118,69 @@ TEST_F(PagePaintTest, HeadingRowsAreRepeatedOnTheNextPageWhileTheirBoxesStayOnTh
     EXPECT_EQ(second->Children.size(), childrenBefore);
     EXPECT_EQ(first->Children, firstChildren);
     for (TBox* cell : first->Children)
-        EXPECT_EQ(cell->Page(), PageAt(*doc, 0));
+        EXPECT_EQ(cell->Page(), PageAt(*doc, startPage));
+}
+
+TEST_F(PagePaintTest, AShapeAnchoredInARepeatedHeadingRowIsDrawnWithItOnTheNextPage)
+{
+    Table(14, 1);
+    // A floating picture anchored in the heading cell, in front of the text.
+    TPar& head = *doc->ParAt(1);
+    TMemory content;
+    content.Append(head.Content.Data(), head.Content.Size());
+    head.Content.Clear();
+    head.CharCount = 0;
+    TField* anchor = doc->AddMark(NewMark(mkShapeAnchor));
+    head.AppendCode(pcMarkStart, anchor->Handle());
+    head.AppendCode(pcMarkEnd, anchor->Handle());
+    head.Content.Append(content.Data(), content.Size());
+    auto shape = std::make_unique<TShape>(doc.get());
+    shape->Props.NaturalWidth = shape->Props.NaturalHeight = 300;
+    shape->Props.WrapKind = 3;
+    shape->Props.SetProp(spFillColor, 0x00C000);
+    shape->AnchorPar = &head;
+    shape->PageRect = { 4200, 800, 4500, 1100 };
+    TShape* picture = doc->AddShape(std::move(shape));
+    ASSERT_TRUE(picture->SetSolidColorPicture());
+    Layout();
+    int32_t startPage = -1, nextPage = -1;
+    TTableBox* first = StartTable(&startPage);
+    TTableBox* second = ContinuedTable(&nextPage);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Placed on the table's first page as the flow places floating shapes (in page coordinates).
+    if (!PageAt(*doc, startPage)->HasShape(picture)) {
+        picture->Rect = picture->PageRect;
+        PageAt(*doc, startPage)->Shapes.push_back({ picture, nullptr });
+    }
+    ASSERT_FALSE(PageAt(*doc, nextPage)->HasShape(picture));
+    const TPoint from = PointToPagePixels(*first, { 0, 0 });
+    const TPoint to = PointToPagePixels(*second, { 0, 0 });
+    const TRect onFirst = TwipsRectToPixels(*doc, picture->Rect);
+    const TRect expected = onFirst.Offset(to.x - from.x, to.y - from.y);
+    const auto bitmaps = With(PaintPage(nextPage), "DrawBitmap");
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_NE(bitmaps[0].find("-> " + Rect(expected)), std::string::npos) << bitmaps[0] << " " << Rect(expected);
+    // Borrowed for the paint only.
+    EXPECT_FALSE(PageAt(*doc, nextPage)->HasShape(picture));
+    EXPECT_EQ(TwipsRectToPixels(*doc, picture->Rect), onFirst);
 }
 
 TEST_F(PagePaintTest, TheTableUnderTheMouseShowsItsMoveAndSizeHandles)
 {
     Table(3, 0);
-    TTableBox* table = TableOn(0);
+    int32_t page = -1;
+    TTableBox* table = StartTable(&page);
     ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->Flags & bfTableEnd) << "three rows fit on one page";
     const std::string red = Colour(ContrastPaletteColor(0x0000FF));
     const TPoint o = PointToPagePixels(*table, { 0, 0 });
     const std::string move = "FrameRect " + Rect(table->MoveHandle.Offset(o.x, o.y)) + " " + red;
     const std::string size = "FrameRect " + Rect(table->SizeHandle.Offset(o.x, o.y)) + " " + red;
-    EXPECT_TRUE(With(PaintPage(), move).empty());
+    EXPECT_TRUE(With(PaintPage(page), move).empty());
 
     DocPaintState(*doc).HoveredTablePar = 1;
-    const auto lines = PaintPage();
+    const auto lines = PaintPage(page);
     EXPECT_EQ(With(lines, move).size(), 1u) << testing::PrintToString(With(lines, "FrameRect"));
     EXPECT_EQ(With(lines, size).size(), 1u);
     // The move handle is a square of the handle size just outside the table's top-left corner.
@@ -119,7 +190,7 @@ TEST_F(PagePaintTest, TheTableUnderTheMouseShowsItsMoveAndSizeHandles)
     // Dragging a column border ticks every cell boundary above the table.
     DocPaintState(*doc).TableDragActive = true;
     DocPaintState(*doc).TableDragColumns = true;
-    const auto drag = PaintPage();
+    const auto drag = PaintPage(page);
     const int32_t edge = o.x + table->TablePixelRect.right;
     int ticks = 0;
     for (const auto& f : With(drag, "FillRect"))

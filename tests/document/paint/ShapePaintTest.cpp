@@ -73,6 +73,30 @@ TEST_F(ShapePaintTest, InlinePictureSitsOnTheBaselineAtItsCharacterAndTheTextGoe
     EXPECT_TRUE(found) << testing::PrintToString(With(lines, "TextOut"));
 }
 
+TEST_F(ShapePaintTest, StrikethroughRunsOnAcrossAnInlinePicture)
+{
+    TShape& picture = AddPicture(720, 360); // 48 pixels wide
+    TPar& par = Add(u"");
+    par.AppendCode(uint8_t(csStrike), 1);
+    par.AppendText(u"ab");
+    par.AppendCode(pcShape, picture.Handle());
+    par.AppendText(u"c");
+    par.AppendCode(uint8_t(csStrike), 0);
+    End(par);
+    Layout();
+    // Bars over "ab" (40-56), the picture (56-104) and "c" (104-112), in the text colour.
+    int32_t covered = 0;
+    for (const auto& f : With(PaintPage(), "FillRect")) {
+        int l = 0, t = 0, r = 0, b = 0;
+        if (f.find(Colour(PaletteColor(0))) == std::string::npos
+            || std::sscanf(f.c_str(), "FillRect %d,%d,%d,%d", &l, &t, &r, &b) != 4)
+            continue;
+        if (l >= 40 && r <= 112)
+            covered += r - l;
+    }
+    EXPECT_EQ(covered, 72);
+}
+
 TEST_F(ShapePaintTest, AnInlinePictureSelectedAloneShowsItsHandlesInsteadOfAHighlight)
 {
     TShape& picture = AddPicture(720, 720);

@@ -143,7 +143,9 @@ private:
     void CharBackgrounds();
     void SelectionRects();
     void Scan();
-    void Flush(int32_t end, bool object = false);
+    // An object run (a tab or a shape's place) draws no glyphs; a shape's place is still struck
+    // through.
+    void Flush(int32_t end, bool object = false, bool struck = false);
     void SelectFont();
     void SetTextColour();
     void DrawText(int32_t first, int32_t end, const std::u16string& text, int32_t textTop);
@@ -765,7 +767,7 @@ void TLineCall::DrawText(int32_t first, int32_t end, const std::u16string& raw, 
     canvas_.SetTextColor(colour_);
 }
 
-void TLineCall::Flush(int32_t end, bool object)
+void TLineCall::Flush(int32_t end, bool object, bool struck)
 {
     const int32_t first = runStart_;
     runStart_ = end;
@@ -826,7 +828,7 @@ void TLineCall::Flush(int32_t end, bool object)
                 canvas_.TextOut(hx, textTop + extraAscent_, u"-");
         }
     }
-    if (Pass(ppOverText) && !object)
+    if (Pass(ppOverText) && (!object || struck))
         for (const TRect& r : StrikeBars(cur_, CharX(first), CharX(decoEnd), textTop, fontAscent_))
             out_.Fill(r, colour_);
 }
@@ -1027,7 +1029,7 @@ void TLineCall::Scan()
                 if (e.Code == pcShape)
                     InlineShape(k, THandle(e.Value));
                 runStart_ = k;
-                Flush(k + 1, true);
+                Flush(k + 1, true, true);
             }
             runStart_ = k + 1;
             break;

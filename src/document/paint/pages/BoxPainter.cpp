@@ -126,6 +126,9 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
     }
     TPaintOutput out = OutputOf(doc, canvas);
     const bool gridlines = ShowsGridlines(doc);
+    // The borders of a dimmed table are grey on the screen.
+    const bool dimmed = !IsDevicePainting(doc) && !doc.PrintPreview
+        && IsParDimmed(doc, table.FirstPar, PaintOptions().Dimming);
     const TRect bounds = TRect::FromBox(x, y, table.PixelRect.Width(), table.PixelRect.Height());
     for (const TBorderSegment& s : list.Finish()) {
         const bool missing = s.Side.Style == kNoBorderStyle || s.Side.Width <= 0;
@@ -156,8 +159,10 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
             canvas.Restore();
             continue;
         }
-        const TColor colour
+        TColor colour
             = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? PaletteColor(0) : TColor(s.Side.Colour);
+        if (dimmed && (s.Side.Colour == kAutoColor || s.Side.Colour < 0))
+            colour = ContrastPaletteColor(0xC0C0C0);
         out.Fill(r, colour);
     }
 }
@@ -194,7 +199,9 @@ void PaintColumnLines(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
             ? TRect { edge - Px(doc, 8), y + c.PixelRect.top, edge + Px(doc, 8),
                   y + c.PixelRect.top + height }
             : TRect { edge, y + c.PixelRect.top, edge + 1, y + c.PixelRect.top + height };
-        OutputOf(doc, canvas).Fill(r, PaletteColor(0));
+        // While a header or footer is edited the body's column lines are grey on the screen.
+        const bool grey = doc.EditedHeaderFooter && !IsDevicePainting(doc) && !doc.PrintPreview;
+        OutputOf(doc, canvas).Fill(r, grey ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(0));
     }
 }
 
@@ -243,18 +250,18 @@ void HighlightAnchorSelectedShape(TPage& page, const TRect& rect, int32_t x, int
 
 // Mode 0 the shapes drawn behind the text, 1 the others; of the header and footer story or of the
 // body.
-void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode, bool headerStory,
-    const TCompoundFragment* fragment)
+void PaintShapes(TPage& page, const std::vector<TPageShape>& shapes, TCanvas& canvas, int32_t x, int32_t y,
+    int mode, bool headerStory, const TCompoundFragment* fragment)
 {
     TDoc& doc = *page.Doc;
     const bool screen = !IsDevicePainting(doc);
-    for (size_t i = 0; i < page.Shapes.size(); ++i) {
-        TShape* shape = page.Shapes[i].Shape;
+    for (const TPageShape& s : shapes) {
+        TShape* shape = s.Shape;
         if (!shape || (shape->PlacedStory == stHeadersFooters) != headerStory)
             continue;
         if ((mode == 0) != DrawnBehindText(*shape))
             continue;
-        const TRect rect = ShapePagePixelRect(page, i).Offset(x, y);
+        const TRect rect = s.PixelRect.Offset(x, y);
         if (screen && fragment) {
             AddChangedRect(doc, rect, DocPaintState(doc).SurfaceClip);
             continue;
@@ -369,32 +376,6 @@ bool HoldsAnyLine(const TBox& box)
         if (HoldsAnyLine(*child))
             return true;
     return false;
-}
-
-TTableBox* FindTableStart(TBox& box, int32_t firstPar)
-{
-    if (box.Kind == bkTable) {
-        auto& table = static_cast<TTableBox&>(box);
-        return table.FirstPar == firstPar && (table.Flags & bfTableStart) ? &table : nullptr;
-    }
-    for (TBox* child : box.Children)
-        if (TTableBox* found = FindTableStart(*child, firstPar))
-            return found;
-    return nullptr;
-}
-
-// The table box that starts the table a continued table box belongs to, on its page or an earlier
-// one.
-TTableBox* FirstTableBoxOf(const TTableBox& table)
-{
-    const TPage* page = table.Page();
-    if (!page)
-        return nullptr;
-    for (int32_t i = page->PageIndex; i >= 0; --i)
-        if (TPage* p = PageAt(*table.Doc, i))
-            if (TTableBox* start = FindTableStart(*p, table.FirstPar))
-                return start;
-    return nullptr;
 }
 
 // A table box continuing a table with heading rows shows them again at its top: the heading rows'
@@ -521,8 +502,9 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         // The header and footer story first, then the body, each between its shapes behind the text
         // and its shapes in front of it.
         const uint8_t saved = state.PassByte;
+        const std::vector<TPageShape> shapes = ShapesOfPage(page);
         for (const bool headerStory : { true, false }) {
-            PaintShapes(page, canvas, x, y, 0, headerStory, fragment);
+            PaintShapes(page, shapes, canvas, x, y, 0, headerStory, fragment);
             for (TBox* child : std::vector<TBox*>(page.Children)) {
                 const bool area = child == page.HeaderArea || child == page.FooterArea;
                 if (area != headerStory)
@@ -537,7 +519,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
                 state.PassByte = ppAllPasses;
                 PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
             }
-            PaintShapes(page, canvas, x, y, 1, headerStory, fragment);
+            PaintShapes(page, shapes, canvas, x, y, 1, headerStory, fragment);
         }
         state.PassByte = saved;
         if (screen && HoldsAnyLine(page)) {
@@ -549,7 +531,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         if (!IsDevicePainting(doc)) {
             if (!doc.PrintPreview)
                 PaintTableHandles(page, canvas, x, y);
-            PaintSelectedShapeFrames(page, canvas, x, y);
+            PaintSelectedShapeFrames(page, shapes, canvas, x, y);
             PaintAnchorMark(page, canvas, x, y);
         }
         return;

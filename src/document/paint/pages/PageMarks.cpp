@@ -15,6 +15,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vel {
 
@@ -64,21 +65,93 @@ TRect ShapePagePixelRect(const TPage& page, size_t i)
     return TwipsRectToPixels(doc, twips);
 }
 
-void PaintSelectedShapeFrames(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
+namespace {
+
+TTableBox* FindTableStart(TBox& box, int32_t firstPar)
+{
+    if (box.Kind == bkTable) {
+        auto& table = static_cast<TTableBox&>(box);
+        return table.FirstPar == firstPar && (table.Flags & bfTableStart) ? &table : nullptr;
+    }
+    for (TBox* child : box.Children)
+        if (TTableBox* found = FindTableStart(*child, firstPar))
+            return found;
+    return nullptr;
+}
+
+void CollectContinuedTables(TBox& box, std::vector<TTableBox*>& out)
+{
+    if (box.Kind == bkTable) {
+        auto& table = static_cast<TTableBox&>(box);
+        if (!(table.Flags & bfTableStart) && table.HeadingRows > 0 && table.HeadingEnd >= 0)
+            out.push_back(&table);
+        return;
+    }
+    for (TBox* child : box.Children)
+        CollectContinuedTables(*child, out);
+}
+
+} // namespace
+
+TTableBox* FirstTableBoxOf(const TTableBox& table)
+{
+    const TPage* page = table.Page();
+    if (!page)
+        return nullptr;
+    for (int32_t i = page->PageIndex; i >= 0; --i)
+        if (TPage* p = PageAt(*table.Doc, i))
+            if (TTableBox* start = FindTableStart(*p, table.FirstPar))
+                return start;
+    return nullptr;
+}
+
+std::vector<TPageShape> ShapesOfPage(TPage& page)
+{
+    std::vector<TPageShape> out;
+    for (size_t i = 0; i < page.Shapes.size(); ++i)
+        if (page.Shapes[i].Shape)
+            out.push_back({ page.Shapes[i].Shape, ShapePagePixelRect(page, i) });
+    // Pages do not all carry the repeated-heading flag, so the page's tables are asked.
+    std::vector<TTableBox*> continued;
+    CollectContinuedTables(page, continued);
+    for (TTableBox* table : continued) {
+        TTableBox* start = FirstTableBoxOf(*table);
+        TPage* startPage = start ? start->Page() : nullptr;
+        if (!startPage || startPage == &page)
+            continue;
+        const TPoint from = PointToPagePixels(*start, { 0, 0 });
+        const TPoint to = PointToPagePixels(*table, { 0, 0 });
+        for (size_t i = 0; i < startPage->Shapes.size(); ++i) {
+            TShape* shape = startPage->Shapes[i].Shape;
+            const int32_t anchor = shape && shape->AnchorPar ? shape->AnchorPar->GetIndex() : -1;
+            if (anchor < start->FirstPar || anchor > start->HeadingEnd)
+                continue;
+            TRect r = ShapePagePixelRect(*startPage, i);
+            // Placed relative to its paragraph or line (the default), the shape goes with the row.
+            const int32_t relative = shape->Props.HasProp(spPosRelV) ? shape->Props.GetProp(spPosRelV) : 2;
+            if (relative == 2 || relative == 3)
+                r = r.Offset(to.x - from.x, to.y - from.y);
+            out.push_back({ shape, r });
+        }
+    }
+    return out;
+}
+
+void PaintSelectedShapeFrames(
+    TPage& page, const std::vector<TPageShape>& shapes, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
     if (doc.SelectedShapes.empty() || !OnEditedPage(doc, page))
         return;
     const TColor selection = PaletteColor(1);
     const TColor paper = PaletteColor(3);
-    for (size_t i = 0; i < page.Shapes.size(); ++i) {
-        TShape* shape = page.Shapes[i].Shape;
-        if (!IsSelected(doc, shape))
+    for (const TPageShape& s : shapes) {
+        if (!IsSelected(doc, s.Shape))
             continue;
-        const TRect r = ShapePagePixelRect(page, i).Offset(x, y);
+        const TRect r = s.PixelRect.Offset(x, y);
         canvas.FrameRect(r, TBrush::Solid(selection));
         std::array<TRect, 8> handles;
-        const uint32_t shown = shape->GetHandleRects(r, handles);
+        const uint32_t shown = s.Shape->GetHandleRects(r, handles);
         for (int h = 0; h < 8; ++h) {
             if (!(shown & (1u << h)))
                 continue;

@@ -11,15 +11,29 @@
 namespace vel {
 
 class TPage;
+class TShape;
 class TTableBox;
 
 // The rectangle of the page's shape i (of its Shapes list) in page pixels: from the page's shape
 // rectangles when it keeps them, else from the shape.
 TRect ShapePagePixelRect(const TPage& page, size_t i);
 
+// A shape as a page paints it, with its rectangle in page pixels.
+struct TPageShape {
+    TShape* Shape = nullptr;
+    TRect PixelRect;
+};
+// The page's own shapes, and on a page that repeats the heading rows of a continued table the shapes
+// anchored in those rows, borrowed from the table's first page (moved by the distance between the
+// two table boxes when they are placed relative to their paragraph or line).
+std::vector<TPageShape> ShapesOfPage(TPage& page);
+// The table box that starts the table a table box belongs to, on its page or an earlier one.
+TTableBox* FirstTableBoxOf(const TTableBox& table);
+
 // Frames every selected shape of the page in the selection colour and draws the handles the shape
 // offers as frames filled with the page colour. x and y are the page's device position.
-void PaintSelectedShapeFrames(TPage& page, TCanvas& canvas, int32_t x, int32_t y);
+void PaintSelectedShapeFrames(
+    TPage& page, const std::vector<TPageShape>& shapes, TCanvas& canvas, int32_t x, int32_t y);
 
 // Where the anchor icon of the selected floating shape goes on the page (page pixels), or false when
 // the page shows none: no shape selected, a header or footer edited on another page, the first
