@@ -228,6 +228,59 @@ TEST_F(PagePaintTest, AHeaderIsLaidOutForEachPageItIsPaintedOnAndReleasedAfter)
     }
 }
 
+struct LabelCase {
+    const char* name;
+    bool titlePage;
+    bool facingPages;
+    const char* page0;
+    const char* page1;
+};
+
+class HeaderLabels : public PagePaintTest, public ::testing::WithParamInterface<LabelCase> { };
+
+TEST_P(HeaderLabels, NameTheHeaderEachPageShowsWhileHeadersAreEdited)
+{
+    const LabelCase& c = GetParam();
+    for (int i = 0; i < 30; ++i) {
+        TPar& p = Add(u"line");
+        End(p);
+    }
+    TPar& header = Add(u"Top", stHeadersFooters);
+    End(header);
+    Layout();
+    const int32_t h = doc->FirstParOfStory(stHeadersFooters);
+    auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
+    mark->Range = { { h, 0, 0, 0 }, { h, doc->ParAt(h)->CharCount, 0, 0 } };
+    TSection& section = *doc->Sections.front();
+    TField* m = doc->AddMark(std::move(mark));
+    section.Header = section.EvenHeader = section.FirstHeader = m;
+    section.PageSetup.PageFlag2 = c.titlePage;
+    section.PageSetup.FacingPages = c.facingPages;
+    doc->SetFlag(kFlagPaginationComplete, false);
+    TruncatePages(*doc, 0);
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ASSERT_GE(PageCount(*doc), 2);
+    doc->EditedHeaderFooter = m;
+    doc->EditedHeaderFooterPage = 0;
+    auto labelOf = [&](int32_t page) {
+        for (const auto& t : With(PaintPage(page), "TextOut"))
+            if (t.find("Header\"") != std::string::npos)
+                return t.substr(t.find('"'));
+        return std::string();
+    };
+    EXPECT_EQ(labelOf(0), std::string("\"") + c.page0 + "\"");
+    EXPECT_EQ(labelOf(1), std::string("\"") + c.page1 + "\"");
+    doc->EditedHeaderFooter = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderLabels,
+    ::testing::Values(LabelCase { "Plain", false, false, "Header", "Header" },
+        LabelCase { "DifferentFirstPage", true, false, "First Page Header", "Header" },
+        LabelCase { "OddAndEven", false, true, "Odd Page Header", "Even Page Header" },
+        // Odd and even pages name the first page too.
+        LabelCase { "Both", true, true, "Odd Page Header", "Even Page Header" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PagePaintTest, MovingTheCaretRemakesAndPlacesTheWindowsSystemCaret)
 {
     TPar& par = Add(u"abcdef");

@@ -2,6 +2,8 @@
 
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/CharFormatTable.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
@@ -343,29 +345,82 @@ void PaintTextBoundaries(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
     DottedLine(canvas, { x + r, y }, { x + r, y + h }, colour);
 }
 
-// While a header or footer is edited: dotted lines around the header and footer areas and their
-// names ("Header", "First Page Footer", "Section 2 Header"...).
+// The name of the header or footer a page shows, as its label says while headers are edited: by
+// the slot the page takes ("First Page Header" on a section's first page when the first page
+// differs; "Odd Page Header" or "Even Page Header" by the page number when odd and even pages
+// differ, also on a first page), and with the section number when the document has several.
+std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header)
+{
+    const std::u16string kind = header ? u"Header" : u"Footer";
+    std::u16string name = kind;
+    if (const TSection* section = page.Section) {
+        const TPageParams& p = section->PageSetup;
+        if (p.PageFlag2 && PageOfPar(const_cast<TDoc&>(doc), section->FirstPar) == page.PageIndex)
+            name = u"First Page " + kind;
+        if (p.FacingPages)
+            name = ((page.PageIndex + 1) % 2 ? u"Odd Page " : u"Even Page ") + kind;
+        if (doc.Sections.size() > 1)
+            name = u"Section " + Utf8ToUtf16(std::to_string(section->Index + 1)) + u" " + name;
+    }
+    return name;
+}
+
+// Whether the header or footer shown is one of the section's own six, not one it takes over from an
+// earlier section.
+bool IsOwnHeaderFooter(const TPage& page, const TField* mark)
+{
+    const TSection* s = page.Section;
+    return !s || !mark
+        || mark == s->Header || mark == s->EvenHeader || mark == s->FirstHeader || mark == s->Footer
+        || mark == s->EvenFooter || mark == s->FirstFooter;
+}
+
+// While a header or footer is edited: dotted lines around the header and footer areas, their names
+// ("Header", "First Page Footer", "Section 2 Odd Page Header"...) and "Same as Previous" at the other
+// end when the section takes them over from an earlier one.
 void PaintHeaderFooterLabels(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
     const TColor colour = PaletteColor(2);
     const int32_t w = page.PixelRect.Width();
-    auto label = [&](TBox* area, bool header) {
+    const bool boundaries = (GetConfigMan().View().flags & kViewTextBoundaries) != 0;
+    const int32_t left = x + (boundaries && page.Section ? Px(doc, page.Section->PageSetup.LeftMargin) : 0) + 8;
+    const int32_t right = x + w - (boundaries && page.Section ? Px(doc, page.Section->PageSetup.RightMargin) : 0) - 8;
+    canvas.Save();
+    // An 8-point label (a little smaller at half size and below) at the screen's resolution.
+    const int32_t zoom = doc.Zoom > 0 ? doc.Zoom : 100;
+    const int32_t points100 = zoom <= 50 ? 8 * 85 : 800;
+    TFontDesc font;
+    if (TFontManager* fm = FontManager()) {
+        TCharFormat f = DefaultCharFormat();
+        f[csSize] = points100 * 2 / 100;
+        font = fm->MakeFontDesc(f, -std::max(3, (points100 * doc.PixelsPerInchY + 3600) / 7200));
+    }
+    canvas.SelectFont(font);
+    canvas.SetTextColor(PaletteColor(0));
+    canvas.SetBkMode(TBkMode::Transparent);
+    const TCanvasTextMetrics tm = canvas.TextMetrics();
+    auto label = [&](TBox* area, const TField* mark, bool header) {
         if (!area)
             return;
         const TRect r = area->PixelRect.Offset(x, y);
         DottedLine(canvas, { x, r.top - 1 }, { x + w, r.top - 1 }, colour);
         DottedLine(canvas, { x, r.bottom }, { x + w, r.bottom }, colour);
-        std::u16string name = header ? u"Header" : u"Footer";
-        if (doc.Sections.size() > 1 && page.Section)
-            name = u"Section " + Utf8ToUtf16(std::to_string(page.Section->Index + 1)) + u" " + name;
-        canvas.SetTextColor(PaletteColor(0));
-        canvas.SetBkMode(TBkMode::Transparent);
-        const TCanvasTextMetrics tm = canvas.TextMetrics();
-        canvas.TextOut(x + 8, header ? r.top - 2 - tm.height : r.bottom + 2, name);
+        const int32_t ty = header ? r.top - 2 - tm.height : r.bottom + 2;
+        canvas.TextOut(left, ty, HeaderFooterLabel(doc, page, header));
+        if (!IsOwnHeaderFooter(page, mark)) {
+            const std::u16string same = u"Same as Previous";
+            std::vector<int32_t> advances;
+            canvas.MeasureText(same, advances);
+            int32_t width = 0;
+            for (int32_t a : advances)
+                width += a;
+            canvas.TextOut(right - width, ty, same);
+        }
     };
-    label(page.HeaderArea, true);
-    label(page.FooterArea, false);
+    label(page.HeaderArea, page.HeaderMark, true);
+    label(page.FooterArea, page.FooterMark, false);
+    canvas.Restore();
 }
 
 bool HoldsAnyLine(const TBox& box)
