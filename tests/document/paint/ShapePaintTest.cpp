@@ -174,7 +174,7 @@ class FloatingShapeTest : public ShapePaintTest {
 protected:
     // A floating picture in front of the text at 80, 80 - 160, 128 page pixels, anchored at the
     // start of the second paragraph.
-    TShape& Build()
+    TShape& Build(int32_t wrap = 3)
     {
         TPar& first = Add(u"first");
         End(first);
@@ -186,7 +186,7 @@ protected:
         par.AppendText(u"anchor here");
         End(par);
         TShape& shape = AddPicture(1200, 720);
-        shape.Props.WrapKind = 3;
+        shape.Props.WrapKind = wrap;
         shape.PageRect = { 1200, 1200, 2400, 1920 };
         shape.AnchorPar = &par;
         shape.AnchorOffset = 0;
@@ -266,6 +266,50 @@ TEST_F(FloatingShapeTest, AShapeWhoseAnchorIsSelectedJoinsTheSelectionHighlight)
         r.Clear();
     state.ShapeOutlines.Clear();
 }
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+struct ChangeCase {
+    const char* name;
+    int32_t wrap;
+    bool anchorSelected;
+    bool wholePage;
+};
+
+class SelectionChange : public FloatingShapeTest, public ::testing::WithParamInterface<ChangeCase> { };
+
+TEST_P(SelectionChange, RepaintsTheWholePageOnlyWhenAShapeMayChangeWithIt)
+{
+    const ChangeCase& c = GetParam();
+    Build(c.wrap);
+    doc->Selection = AcquireFragment();
+    if (c.anchorSelected)
+        doc->Selection->SetRange(1, 0, 1, 3);
+    else
+        doc->Selection->SetRange(0, 0, 0, 3);
+    TDocPaintState& state = DocPaintState(*doc);
+    state.SurfaceClip = { 0, 0, 1000, 1000 };
+    TRecordingCanvas canvas;
+    PaintBoxes(*PageAt(*doc, 0), canvas, 0, doc->Selection.get(), 0);
+    // A point of the bottom margin, far from any line.
+    const TPoint margin { 10, PageAt(*doc, 0)->PixelRect.Height() - 5 };
+    EXPECT_EQ(state.Changes.Contains(margin), c.wholePage);
+    EXPECT_FALSE(state.Changes.IsEmpty());
+    state.Changes.Clear();
+    for (TRegion& r : state.Highlights)
+        r.Clear();
+    state.ShapeOutlines.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionChange,
+    ::testing::Values(ChangeCase { "SquareWrapElsewhere", 2, false, false },
+        ChangeCase { "SquareWrapAnchorSelected", 2, true, true },
+        ChangeCase { "NoWrapAlways", 3, false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -264,8 +264,12 @@ void PaintShapes(TPage& page, const std::vector<TPageShape>& shapes, TCanvas& ca
         if ((mode == 0) != DrawnBehindText(*shape))
             continue;
         const TRect rect = s.PixelRect.Offset(x, y);
+        std::vector<uint32_t>& marked = DocPaintState(doc).HighlightedShapes;
+        const auto wasMarked = std::find(marked.begin(), marked.end(), shape->Handle());
         if (screen && fragment) {
             AddChangedRect(doc, rect, DocPaintState(doc).SurfaceClip);
+            if (wasMarked != marked.end())
+                marked.erase(wasMarked);
             continue;
         }
         TPicturePaint request;
@@ -275,9 +279,32 @@ void PaintShapes(TPage& page, const std::vector<TPageShape>& shapes, TCanvas& ca
         if (anchor >= 0 && IsParDimmed(doc, anchor, PaintOptions().Dimming))
             request.flags |= 2;
         shape->Paint(request);
-        if (screen && ParInSelection(doc, shape->AnchorPar))
+        const bool highlighted = screen && ParInSelection(doc, shape->AnchorPar);
+        if (highlighted)
             HighlightAnchorSelectedShape(page, rect, x, y);
+        if (highlighted && wasMarked == marked.end())
+            marked.push_back(shape->Handle());
+        else if (!highlighted && wasMarked != marked.end())
+            marked.erase(wasMarked);
     }
+}
+
+// A selection change repaints only the rows it touches, unless a shape of the page could change
+// with it: one whose anchor is or was selected, one that text does not wrap around, or one behind
+// the text. Then the whole page is painted afresh and joins the change region.
+bool SelectionChangeNeedsWholePage(const TPage& page, const std::vector<TPageShape>& shapes)
+{
+    const TDoc& doc = *page.Doc;
+    const std::vector<uint32_t>& marked = DocPaintState(doc).HighlightedShapes;
+    for (const TPageShape& s : shapes) {
+        if (!s.Shape)
+            continue;
+        if (ParInSelection(doc, s.Shape->AnchorPar)
+            || std::find(marked.begin(), marked.end(), s.Shape->Handle()) != marked.end()
+            || s.Shape->GetWrapKind() == 3 || DrawnBehindText(*s.Shape))
+            return true;
+    }
+    return false;
 }
 
 // The page margins in Print Layout when the colour scheme gives them a colour of their own: four
@@ -558,6 +585,12 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         // and its shapes in front of it.
         const uint8_t saved = state.PassByte;
         const std::vector<TPageShape> shapes = ShapesOfPage(page);
+        if (fragment && !IsDevicePainting(doc) && SelectionChangeNeedsWholePage(page, shapes)) {
+            const TRect whole = TRect::FromBox(x, y, page.PixelRect.Width(), page.PixelRect.Height());
+            AddChangedRect(doc, whole, state.SurfaceClip);
+            canvas.FillRect(whole.Intersect(state.SurfaceClip), PaletteColor(3));
+            fragment = nullptr;
+        }
         for (const bool headerStory : { true, false }) {
             PaintShapes(page, shapes, canvas, x, y, 0, headerStory, fragment);
             for (TBox* child : std::vector<TBox*>(page.Children)) {

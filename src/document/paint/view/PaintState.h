@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vel {
 
@@ -54,6 +55,9 @@ struct TDocPaintState {
     // While the mouse drags a border of the hovered table: columns (true) or rows.
     bool TableDragActive = false;
     bool TableDragColumns = false;
+    // Shapes highlighted because their anchor paragraph was selected at the last paint; a selection
+    // change repaints their pages whole.
+    std::vector<uint32_t> HighlightedShapes;
     // Placeholder bookmarks of multi-range overtyping are marked with a red bar while it runs.
     bool ShowOvertypeHolders = false;
     int32_t Serial = 0;
