@@ -193,6 +193,14 @@ TEST_F(LineStatesTest, ADimmedParagraphIsGreyWithPaleShadingAndNoHighlight)
     EXPECT_FALSE(FillsIn(dimmed, TColor(PaleColor(0x0000C0))).empty()) << canvas.Text();
     EXPECT_FALSE(With(dimmed, "SetTextColor " + Colour(ContrastPaletteColor(0xC0C0C0))).empty());
 
+    // The PDF export shows it at full strength, highlight and all.
+    TRecordingPdfSink sink;
+    doc->PdfOutput = &sink;
+    PaintLineOnly();
+    doc->PdfOutput = nullptr;
+    EXPECT_NE(sink.Text().find("#0000C0"), std::string::npos) << sink.Text();
+    EXPECT_NE(sink.Text().find("#00FFFF"), std::string::npos) << sink.Text();
+
     // The user's setting turns dimming off.
     PaintOptions().Dimming = false;
     EXPECT_FALSE(FillsIn(PaintLineOnly(), 0x00FFFF).empty());

@@ -117,7 +117,10 @@ public:
         out_.Pdf = pdf_;
         out_.Device = device_;
         zoom_ = Zoom(doc_);
-        if (label_)
+        // Paper and the PDF export show every paragraph at full strength.
+        if (device_)
+            dimmed_ = false;
+        else if (label_)
             dimmed_ = gLabelDimmed;
         else {
             const int32_t index = par_.GetIndex();

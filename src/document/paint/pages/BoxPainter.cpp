@@ -276,7 +276,7 @@ void PaintShapes(TPage& page, const std::vector<TPageShape>& shapes, TCanvas& ca
         request.canvas = &canvas;
         request.rect = rect;
         const int32_t anchor = shape->AnchorPar ? shape->AnchorPar->GetIndex() : -1;
-        if (anchor >= 0 && IsParDimmed(doc, anchor, PaintOptions().Dimming))
+        if (screen && anchor >= 0 && IsParDimmed(doc, anchor, PaintOptions().Dimming))
             request.flags |= 2;
         shape->Paint(request);
         const bool highlighted = screen && ParInSelection(doc, shape->AnchorPar);
