@@ -9,7 +9,12 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/sections/Section.h"
 #include "document/paint/view/ViewPainter.h"
+#include "document/pictures/Shape.h"
+#include "formats/containers/pictures/PngImage.h"
+#include "platform/Memory.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
@@ -30,7 +35,7 @@ namespace {
 // The sample, built in memory so that it shows the painter whatever the readers support yet: a
 // heading, the underline styles, colours and effects, a two-level list with labels, a shaded
 // paragraph with a border, a table with a thick shared edge and cell shading, tabs with a dot
-// leader, a footnote, and a selection.
+// leader, an inline picture, a selected floating picture, a footnote, and a selection.
 class TSampleBuilder {
 public:
     explicit TSampleBuilder(TDoc& doc)
@@ -176,6 +181,32 @@ public:
         tabs.Format.Set(ppSpaceBefore, 120);
         tabs.Format.Set(ppTabs, TabTableWithRightDotLeader(9000));
 
+        TPar& pictures = Par();
+        // The floating picture's anchor mark stands in front of its paragraph's text.
+        TField* anchor = doc_.AddMark(NewMark(mkShapeAnchor));
+        pictures.AppendCode(pcMarkStart, anchor->Handle());
+        pictures.AppendCode(pcMarkEnd, anchor->Handle());
+        pictures.AppendText(u"An inline picture ");
+        TShape* inlinePicture = Picture(960, 600);
+        if (inlinePicture)
+            pictures.AppendCode(pcShape, inlinePicture->Handle());
+        pictures.AppendText(u" sits on the baseline; the picture below at the right floats, selected, and "
+                            u"the anchor icon marks its paragraph.");
+        End(pictures);
+        pictures.Format.Set(ppSpaceBefore, 120);
+        if (TShape* floating = Picture(1800, 1200)) {
+            floating->Props.WrapKind = 3;
+            floating->PageRect = { 8400, 7600, 10200, 8800 };
+            floating->AnchorPar = &pictures;
+            floating->AnchorOffset = 0;
+            doc_.SelectedShapes.push_back(floating->Handle());
+        }
+
+        TPar& header = Par(stHeadersFooters);
+        Run(header, csItalic, 1, u"Velmoria painting sample: a header laid out for its page", 0);
+        End(header);
+        header.Format.Set(ppAlignment, 2);
+
         TPar& note = Par(stFootnotes);
         TField* text = doc_.AddMark(NewMark(mkNoteText));
         note.AppendCode(pcMarkStart, text->Handle());
@@ -194,6 +225,11 @@ public:
                 ref->Range = { { styles.GetIndex(), k, 0, 0 }, { styles.GetIndex(), k + 1, 0, 0 } };
         text->Range = { { note.GetIndex(), 0, 0, 0 }, { note.GetIndex(), note.CharCount - 1, 0, 0 } };
         ref->NoteNumberText = text->NoteNumberText = u"1";
+        header.RecountChars();
+        auto headerMark = NewMark(mkHeaderFooter);
+        headerMark->Range = { { header.GetIndex(), 0, 0, 0 }, { header.GetIndex(), header.CharCount, 0, 0 } };
+        if (!doc_.Sections.empty())
+            doc_.Sections.front()->Header = doc_.AddMark(std::move(headerMark));
         for (const auto& p : doc_.Pars) {
             p->RecountChars();
             p->ContentChanged();
@@ -207,6 +243,25 @@ public:
     }
 
 private:
+    // A picture of a colour gradient, shown at the given size in twips.
+    TShape* Picture(int32_t width, int32_t height)
+    {
+        TRaster raster;
+        raster.Allocate(64, 40, TPixelFormat::Argb32);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                raster.Row32(y)[x] = MakeArgb(255, uint8_t(60 + x * 3), uint8_t(120 + y * 3), uint8_t(200 - x * 2));
+        TPNGImage png(raster);
+        TMemory bytes;
+        png.SaveToStream(bytes);
+        auto shape = std::make_unique<TShape>(&doc_);
+        if (!shape->Graphic->SetDataFile(nullptr, bytes.Bytes(), false))
+            return nullptr;
+        shape->Graphic->SetPictureKind(pkPng);
+        shape->Props.NaturalWidth = width;
+        shape->Props.NaturalHeight = height;
+        return doc_.AddShape(std::move(shape));
+    }
     static int32_t TabTableWithRightDotLeader(int32_t position)
     {
         TTabTable table;
@@ -272,8 +327,10 @@ int RunRenderCommand(int argc, char** argv)
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
     doc->Zoom = 100;
-    // Page pictures show the page, not the guides of the editing view.
+    // Page pictures show the page as printed: not the guides of the editing view, and headers and
+    // footers at full strength.
     GetConfigMan().View().flags &= ~0x20;
+    PaintOptions().Dimming = false;
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);

@@ -32,6 +32,14 @@ public:
     virtual void UpdateCaret() = 0;
     virtual void HideCaret() = 0;
     virtual void ShowCaret() = 0;
+    // The system caret of the document area: made in the size of the caret image (which the window
+    // takes from CaretBitmap()), destroyed, and placed at a point of the document area. A window
+    // that never has the focus owns no caret and need not implement them.
+    virtual void CreateSystemCaret(int32_t /*width*/, int32_t /*height*/) { }
+    virtual void DestroySystemCaret() { }
+    virtual void SetSystemCaretPos(int32_t /*x*/, int32_t /*y*/) { }
+    // Whether the window has the keyboard focus (only then does it own a system caret).
+    virtual bool HasFocus() const { return false; }
     // Asks for the document area to be painted again.
     virtual void Invalidate() = 0;
     virtual void RepaintRulers() = 0;
@@ -66,8 +74,28 @@ public:
     }
     void ViewWidthChanged() override { ++viewWidthChanges; }
     void UpdateCaret() override { ++caretUpdates; }
-    void HideCaret() override { caretShown = false; }
-    void ShowCaret() override { caretShown = true; }
+    void HideCaret() override
+    {
+        caretShown = false;
+        caretCalls.emplace_back("hide");
+    }
+    void ShowCaret() override
+    {
+        caretShown = true;
+        caretCalls.emplace_back("show");
+    }
+    void CreateSystemCaret(int32_t width, int32_t height) override
+    {
+        caretCalls.push_back("create " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void DestroySystemCaret() override { caretCalls.emplace_back("destroy"); }
+    void SetSystemCaretPos(int32_t x, int32_t y) override
+    {
+        caretX = x;
+        caretY = y;
+        caretCalls.push_back("pos " + std::to_string(x) + "," + std::to_string(y));
+    }
+    bool HasFocus() const override { return focused; }
     void Invalidate() override { ++invalidations; }
     void RepaintRulers() override { ++rulerRepaints; }
     void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
@@ -85,6 +113,11 @@ public:
     int scrollBarUpdates = 0;
     int viewWidthChanges = 0;
     bool caretShown = false;
+    bool focused = true;
+    int32_t caretX = 0;
+    int32_t caretY = 0;
+    // The system-caret calls in order: "hide", "show", "create WxH", "destroy", "pos X,Y".
+    std::vector<std::string> caretCalls;
     int caretUpdates = 0;
     int invalidations = 0;
     int rulerRepaints = 0;

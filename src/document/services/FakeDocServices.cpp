@@ -58,6 +58,13 @@ void TFakeDocServices::ActivateWindow(TDoc& doc)
     activatedWindows.push_back(&doc);
 }
 
+void TFakeDocServices::CheckDocument(TDoc& doc, int mode, const TTextRange& range)
+{
+    spellChecks.emplace_back(mode, range);
+    if (checkDocument)
+        checkDocument(doc, mode, range);
+}
+
 void TFakeDocServices::ForgetActiveDoc(const TDoc& doc)
 {
     forgottenActiveDocs.push_back(&doc);

@@ -60,6 +60,8 @@ public:
     void RestartSpellcheck(TDoc& doc) override { spellRestarts.push_back(&doc); }
     void RestartSpellcheckIfStarted(TDoc& doc) override { spellRestarts.push_back(&doc); }
     void SpellcheckPendingWord(TDoc& doc, bool) override { pendingWordChecks.push_back(&doc); }
+    void CheckDocument(TDoc& doc, int mode, const TTextRange& range) override;
+    bool IsCheckRunning() const override { return checkRunning; }
     // Find.
     void CancelSameWordHighlight(TDoc& doc) override { sameWordCancels.push_back(&doc); }
     bool MakeValidBookmarkName(std::u16string& text) override;
@@ -106,6 +108,10 @@ public:
     std::vector<int> reasons;
     std::vector<TDoc*> spellRestarts;
     std::vector<TDoc*> pendingWordChecks;
+    // Checks asked for (mode and range); `checkDocument`, when set, does the check.
+    std::vector<std::pair<int, TTextRange>> spellChecks;
+    std::function<void(TDoc&, int, const TTextRange&)> checkDocument;
+    bool checkRunning = false;
     std::vector<TDoc*> sameWordCancels;
     std::vector<THeadlessDocWindow*> windows; // owned by their documents
     int listFormsShown = 0;

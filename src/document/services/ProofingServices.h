@@ -1,6 +1,8 @@
 // What the model needs of the proofing subsystem.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 namespace vel {
 
 class TDoc;
@@ -14,6 +16,11 @@ public:
     virtual void RestartSpellcheckIfStarted(TDoc& doc) = 0;
     // Checks the word recorded as pending at the typing position.
     virtual void SpellcheckPendingWord(TDoc& doc, bool refresh) = 0;
+    // Checks the spelling of a range of the document now. Mode 2 is the painter's: it refreshes the
+    // stale results of a line about to be drawn.
+    virtual void CheckDocument(TDoc& doc, int mode, const TTextRange& range) = 0;
+    // Whether a check is running (the painter then leaves stale results as they are).
+    virtual bool IsCheckRunning() const = 0;
 };
 
 } // namespace vel

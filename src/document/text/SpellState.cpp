@@ -84,6 +84,12 @@ void ResetSpellStateIfStale(TPar& par)
         gResetListener(par);
 }
 
+void ResetSpellState(TPar& par)
+{
+    par.SpellGeneration = gGeneration - 1;
+    ResetSpellStateIfStale(par);
+}
+
 void MarkSpellChecked(TPar& par, int32_t from, int32_t to)
 {
     if (from >= to)

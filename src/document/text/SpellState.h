@@ -23,6 +23,8 @@ void SetSpellGeneration(int32_t generation);
 void SetSpellResetListener(void (*listener)(TPar& par));
 
 void ResetSpellStateIfStale(TPar& par);
+// Forgets what was checked and found in the paragraph, whatever its generation.
+void ResetSpellState(TPar& par);
 // Adds a checked range: joined to the checked part when they overlap, touch or enclose each other,
 // taken as it is when nothing was checked, otherwise ignored.
 void MarkSpellChecked(TPar& par, int32_t from, int32_t to);

@@ -357,11 +357,30 @@ void MoveCaret(TDoc& doc, TTextPos pos, uint32_t flags)
     if ((flags & mcOnlyWhenChanged) && old.Par == doc.Caret.Par && old.Offset == doc.Caret.Offset
         && old.Line == doc.Caret.Line && IsCaretVisible(doc))
         return;
+    // The window's system caret is made again from the new caret image, so its size follows the
+    // font and the caret options; a window without the focus owns no caret.
+    const bool focus = doc.Form && doc.Form->HasFocus();
+    if (focus) {
+        doc.Form->HideCaret();
+        doc.Form->DestroySystemCaret();
+    }
     UpdateCaretShape(doc);
+    if (focus)
+        doc.Form->CreateSystemCaret(s.Shape.CaretWidth, s.Shape.CaretHeight);
     ComputeCaretPixelPos(doc);
     ScrollToCaret(doc, 0);
-    if (doc.Form)
-        doc.Form->UpdateCaret();
+    if (focus) {
+        PlaceSystemCaret(doc);
+        doc.Form->ShowCaret();
+    }
+}
+
+void PlaceSystemCaret(TDoc& doc)
+{
+    if (!doc.Form)
+        return;
+    const TCaretState& s = DocCaretState(doc);
+    doc.Form->SetSystemCaretPos(s.X - doc.ScrollPos[0], s.Y - doc.ScrollPos[1]);
 }
 
 void SetCaret(TDoc& doc, int32_t par, int32_t offset, uint32_t flags, int32_t lineHint)

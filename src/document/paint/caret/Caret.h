@@ -64,6 +64,9 @@ inline void SetCaretPosLineStart(TDoc& doc, const TTextPos& pos, uint32_t flags)
 }
 
 void UpdateCaretShape(TDoc& doc);
+// Moves the window's system caret to the caret's place in the document area (the caret's document
+// pixels less the scroll position).
+void PlaceSystemCaret(TDoc& doc);
 void ComputeCaretPixelPos(TDoc& doc);
 TRect GetCaretRect(TDoc& doc);
 bool IsCaretVisible(TDoc& doc);

@@ -12,6 +12,7 @@
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/lines/ZoomWidths.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
@@ -22,6 +23,8 @@
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
+#include "document/pictures/Shape.h"
+#include "document/services/DocServices.h"
 #include "document/sections/Section.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
@@ -39,6 +42,8 @@ namespace vel {
 namespace {
 
 constexpr int32_t kViewFormattingMarks = 0x40;
+// Mode flag set while the painter has the spellchecker refresh a line.
+constexpr int kFlagSpellCheckFromPaint = 122;
 
 bool IsSpaceSetChar(char16_t c)
 {
@@ -69,6 +74,29 @@ bool On(int32_t v)
     return v != 0 && v != kUnset32;
 }
 
+// A list label is dimmed with its paragraph; the paragraph's call tells the label's call.
+bool gLabelDimmed = false;
+
+int ComparePlaces(int32_t parA, int32_t offA, int32_t parB, int32_t offB)
+{
+    if (parA != parB)
+        return parA < parB ? -1 : 1;
+    return offA < offB ? -1 : offA > offB ? 1 : 0;
+}
+
+// Spotlight keeps its range bright; a line wholly before or after it is dimmed.
+bool OutsideSpotlight(const TDoc& doc, int32_t index, int32_t first, int32_t end)
+{
+    if (!doc.Spotlight || index < 0)
+        return false;
+    const TTextRange& r = DocPaintState(doc).SpotlightRange;
+    if (r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset)
+        return false;
+    const bool lineBefore = ComparePlaces(index, end, r.Start.Par, r.Start.Offset) <= 0;
+    const bool lineAfter = ComparePlaces(index, first, r.End.Par, r.End.Offset) >= 0;
+    return lineBefore || lineAfter;
+}
+
 // The state of one PaintLine call.
 class TLineCall {
 public:
@@ -89,8 +117,20 @@ public:
         out_.Pdf = pdf_;
         out_.Device = device_;
         zoom_ = Zoom(doc_);
+        // Paper and the PDF export show every paragraph at full strength.
+        if (device_)
+            dimmed_ = false;
+        else if (label_)
+            dimmed_ = gLabelDimmed;
+        else {
+            const int32_t index = par_.GetIndex();
+            dimmed_ = (index >= 0 && IsParDimmed(doc_, index, PaintOptions().Dimming))
+                || OutsideSpotlight(doc_, index, line_.FirstChar, line_.EndChar());
+        }
         const int32_t shading = par_.Format.Get(ppShading);
-        shading_ = shading >= 0 && !label_ ? TColor(shading) : TColor(kAutoColor);
+        parShading_ = shading >= 0 && shading != kUnset32 && !label_ ? TColor(shading) : TColor(kAutoColor);
+        // The text colour rule reads the shading under the text, which a dimmed line does not show.
+        shading_ = dimmed_ ? TColor(kAutoColor) : parShading_;
     }
 
     void Run();
@@ -106,7 +146,9 @@ private:
     void CharBackgrounds();
     void SelectionRects();
     void Scan();
-    void Flush(int32_t end, bool object = false);
+    // An object run (a tab or a shape's place) draws no glyphs; a shape's place is still struck
+    // through.
+    void Flush(int32_t end, bool object = false, bool struck = false);
     void SelectFont();
     void SetTextColour();
     void DrawText(int32_t first, int32_t end, const std::u16string& text, int32_t textTop);
@@ -118,10 +160,16 @@ private:
     void OverText();
     void FieldShading();
     void SpellingMarks();
+    void RefreshSpelling(int32_t first, int32_t end);
     void ParagraphPropertyMark();
     void LineNumber();
     void CollapseBox();
     void PdfOutlineAndLinks();
+    void InlineShape(int32_t k, THandle handle);
+    void MarkSign(int32_t k, const TField* mark, bool start);
+    void CompositionSegment(int32_t first, int32_t end, int32_t baseline);
+    TColor MarksColour() const { return dimmed_ ? colour_ : PaletteColor(2); }
+    TColor BackgroundUnderText() const;
     bool LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target);
     bool GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target);
     TRect ParagraphFrame();
@@ -141,6 +189,8 @@ private:
     bool label_ = false;
     int32_t zoom_ = 100;
     TColor shading_ = TColor(kAutoColor);
+    TColor parShading_ = TColor(kAutoColor);
+    bool dimmed_ = false;
 
     const char16_t* text_ = nullptr;
     TCharFormat cur_ {};
@@ -219,18 +269,20 @@ TRect TLineCall::ParagraphFrame()
 
 void TLineCall::ParagraphShading()
 {
-    if (shading_ == TColor(kAutoColor) || (line_.Flags & lfDropCap)
+    if (parShading_ == TColor(kAutoColor) || (line_.Flags & lfDropCap)
         || ((line_.Flags & lfWrapPiece) && !(line_.Flags & lfFirstPiece)))
         return;
-    out_.Fill(ParagraphFrame(), shading_);
+    const bool pale = dimmed_ && !device_;
+    out_.Fill(ParagraphFrame(), pale ? TColor(PaleColor(int32_t(parShading_))) : parShading_);
 }
 
 void TLineCall::Background()
 {
     ParagraphShading();
-    if (line_.Flags & lfHighlight)
+    if ((line_.Flags & lfHighlight) && !dimmed_)
         CharBackgrounds();
-    FieldShading();
+    if (!dimmed_)
+        FieldShading();
     if (!device_ && !label_) {
         SelectionRects();
         ParagraphPropertyMark();
@@ -258,7 +310,10 @@ void TLineCall::ListLabel()
     l.Descent = line_.Descent;
     l.Height = line_.Height;
     const int32_t labelX = x_ + LineCharPixelX(line_, 0) - LineCharPixelX(l, l.CharCount);
+    const bool savedDimmed = gLabelDimmed;
+    gLabelDimmed = dimmed_;
     PaintLine(l, canvas_, labelX, y_, passes_);
+    gLabelDimmed = savedDimmed;
     l.Box = saved.Box;
     l.BoxSlot = saved.BoxSlot;
     l.Index = saved.Index;
@@ -294,10 +349,28 @@ void TLineCall::CharBackgrounds()
     fill(std::min(k, line_.CharCount));
 }
 
+// The selection is exactly one character of this line, an inline shape: the shape shows its
+// handles instead of a highlight.
+bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr)
+{
+    const TCompoundFragment* sel = doc.Selection.get();
+    if (!sel || sel->Count() != 1)
+        return false;
+    const TTextRange& r = (*sel)[0];
+    const int32_t index = line.Par->GetIndex();
+    if (r.Start.Par != index || r.End.Par != index || r.End.Offset != r.Start.Offset + 1
+        || r.Start.Offset < line.FirstChar || r.Start.Offset >= line.EndChar()
+        || line.Par->GetChar(r.Start.Offset) != scObject)
+        return false;
+    if (at)
+        *at = r.Start.Offset - line.FirstChar;
+    return true;
+}
+
 void TLineCall::SelectionRects()
 {
     const TCompoundFragment* sel = doc_.Selection.get();
-    if (!sel)
+    if (!sel || ShapeCharSelected(doc_, line_))
         return;
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();
@@ -459,14 +532,41 @@ void TLineCall::PdfOutlineAndLinks()
     }
 }
 
+// Stale spelling results of a line about to be drawn are brought up to date first, unless a check
+// is running already. A header or footer paragraph is laid out afresh for every page, so its state
+// is reset before.
+void TLineCall::RefreshSpelling(int32_t first, int32_t end)
+{
+    IProofingService* proofing = DocServices().Proofing;
+    const int32_t index = par_.GetIndex();
+    if (!proofing || proofing->IsCheckRunning() || index < 0)
+        return;
+    if (line_.Box && line_.Box->Story == stHeadersFooters)
+        ResetSpellState(par_);
+    doc_.PushFlagSet(mfRepaintsDeferred);
+    doc_.PushFlagSet(kFlagSpellCheckFromPaint);
+    proofing->CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
+    doc_.PopFlags(2);
+    // A window paint refused while the check held the painting lock is not lost: the shell
+    // re-arranges and repaints the document windows instead.
+    TDocPaintState& state = DocPaintState(doc_);
+    if (state.MissedPaint) {
+        state.MissedPaint = false;
+        if (DocServices().Shell)
+            DocServices().Shell->SetStateMarker(22);
+    }
+}
+
 // Misspelled words of a line whose spelling results are current get a wave written into the
 // surface's pixels.
 void TLineCall::SpellingMarks()
 {
     const TSpellingMarkOptions& o = SpellingMarkOptions();
-    if (!o.Show || doc_.PrintPreview || doc_.IsReadOnly() || !canvas_.Transform().IsIdentity())
+    if (!o.Show || dimmed_ || doc_.PrintPreview || doc_.IsReadOnly() || !canvas_.Transform().IsIdentity())
         return;
     const int32_t first = line_.FirstChar, end = line_.EndChar();
+    if (!IsSpellCheckCurrent(par_, first, end))
+        RefreshSpelling(first, end);
     if (!IsSpellCheckCurrent(par_, first, end))
         return;
     bool extra = false;
@@ -516,7 +616,7 @@ void TLineCall::ParagraphPropertyMark()
         = boxX + std::max({ 2, side / 3, inset + std::min(0, LineCharPixelX(line_, 0)) - 2 * side });
     const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
     const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - side) / 2;
-    out_.Fill(TRect::FromBox(left, top, side, side), PaletteColor(2));
+    out_.Fill(TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
 }
 
 // The plus or minus box beside a heading that can be collapsed (screen only).
@@ -616,7 +716,9 @@ void TLineCall::SetTextColour()
 {
     int32_t c = cur_[csColor];
     const bool automatic = c == kAutoColor || c == kUnset32;
-    if (automatic && shading_ != TColor(kAutoColor))
+    if (dimmed_ && !device_)
+        colour_ = ContrastPaletteColor(0xC0C0C0);
+    else if (automatic && shading_ != TColor(kAutoColor))
         colour_ = contrast::EnsureContrastColor(0, shading_, 255) & 0xFFFFFFu;
     else if (automatic)
         colour_ = PaletteColor(0);
@@ -668,7 +770,7 @@ void TLineCall::DrawText(int32_t first, int32_t end, const std::u16string& raw, 
     canvas_.SetTextColor(colour_);
 }
 
-void TLineCall::Flush(int32_t end, bool object)
+void TLineCall::Flush(int32_t end, bool object, bool struck)
 {
     const int32_t first = runStart_;
     runStart_ = end;
@@ -704,6 +806,7 @@ void TLineCall::Flush(int32_t end, bool object)
         s.TextColor = colour_;
         segments_.push_back(s);
     }
+    CompositionSegment(first, end, baseline);
     if (!object && Pass(ppText)) {
         std::u16string text;
         for (int32_t k = first; k < end; ++k) {
@@ -728,7 +831,7 @@ void TLineCall::Flush(int32_t end, bool object)
                 canvas_.TextOut(hx, textTop + extraAscent_, u"-");
         }
     }
-    if (Pass(ppOverText) && !object)
+    if (Pass(ppOverText) && (!object || struck))
         for (const TRect& r : StrikeBars(cur_, CharX(first), CharX(decoEnd), textTop, fontAscent_))
             out_.Fill(r, colour_);
 }
@@ -744,7 +847,7 @@ void TLineCall::Tab(int32_t k, uint8_t data)
     if (marks_ && !device_) {
         const int32_t mid = baseline - fontAscent_ / 3;
         for (const TRect& r : TabArrowBars(left, right - left, mid, 1))
-            out_.Fill(r, PaletteColor(2));
+            out_.Fill(r, MarksColour());
     }
     const char16_t ch = LeaderChar(leader);
     if (!ch)
@@ -775,7 +878,7 @@ void TLineCall::MarkGlyph(int32_t k, char16_t glyph)
         return;
     SelectFont();
     const int32_t top = y_ + LineBaselineOffset(line_) - fontAscent_;
-    canvas_.SetTextColor(PaletteColor(2));
+    canvas_.SetTextColor(MarksColour());
     canvas_.TextOut(CharX(k), top + extraAscent_, std::u16string(1, glyph));
     canvas_.SetTextColor(colour_);
 }
@@ -870,6 +973,9 @@ void TLineCall::Scan()
         if (IsMarkerCode(e.Code)) {
             TField* mark = MarkOfHandle(e.Value);
             Flush(k_);
+            if (mark && mark->Kind == uint8_t(mkField))
+                SetTextColour();
+            MarkSign(k_, mark, e.Code == pcMarkStart);
             if (e.Code == pcMarkStart) {
                 openMarks_.push_back(mark);
                 if (mark && mark->Kind == uint8_t(mkField) && mark->FieldType == 57) {
@@ -906,7 +1012,7 @@ void TLineCall::Scan()
                 const int32_t top = y_ + LineBaselineOffset(line_) - fontAscent_;
                 for (const TRect& r :
                     LineBreakMarkBars(CharX(k), top + std::max(0, (fontAscent_ - 7) / 2), 1))
-                    out_.Fill(r, PaletteColor(2));
+                    out_.Fill(r, MarksColour());
             }
             runStart_ = k + 1;
             break;
@@ -920,8 +1026,15 @@ void TLineCall::Scan()
         }
         case scObject:
             Flush(k);
-            runStart_ = k;
-            Flush(k + 1, true);
+            // The shape is drawn in the background pass; its place then runs as an object, so that
+            // an underline or strikethrough covers it while no glyph is drawn.
+            if (Pass(ppBackground)) {
+                if (e.Code == pcShape)
+                    InlineShape(k, THandle(e.Value));
+                runStart_ = k;
+                Flush(k + 1, true, true);
+            }
+            runStart_ = k + 1;
             break;
         case scOptionalHyphen:
             Flush(k);
@@ -969,6 +1082,116 @@ void TLineCall::Scan()
     Flush(std::min(k_, line_.CharCount));
 }
 
+
+// The colour under the line's text for a picture: the paragraph's or the cell's shading.
+TColor TLineCall::BackgroundUnderText() const
+{
+    if (parShading_ != TColor(kAutoColor))
+        return parShading_;
+    if (line_.Box) {
+        const int32_t cell = CellShadingColor(*line_.Box, false);
+        if (cell >= 0 && cell != int32_t(kAutoColor))
+            return TColor(cell);
+    }
+    return TColor(kAutoColor);
+}
+
+// An inline picture or shape: its left at the character's x, its bottom on the (raised) baseline,
+// at its scaled size. A picture bullet of a list label is drawn at the label's picture scale.
+void TLineCall::InlineShape(int32_t k, THandle handle)
+{
+    TShape* shape = ShapeOfHandle(handle);
+    if (!shape)
+        return;
+    TAutoListPar* bulletLabel = label_ ? dynamic_cast<TAutoListPar*>(&par_) : nullptr;
+    if (bulletLabel && bulletLabel->BulletSize <= 0)
+        bulletLabel = nullptr;
+    if (bulletLabel)
+        shape->Props.ScaleX = shape->Props.ScaleY = bulletLabel->BulletSize;
+    int32_t sx = 100, sy = 100;
+    shape->GetScale(sx, sy);
+    int32_t width = Px(MulDiv(shape->Props.NaturalWidth, sx, 100));
+    const int32_t height = std::max(1, Px(MulDiv(shape->Props.NaturalHeight, sy, 100)));
+    const int32_t laidOut = CharX(k + 1) - CharX(k);
+    if (shape->IsHorizontalRule() || width <= 0)
+        width = laidOut;
+    SelectFont();
+    const int32_t bottom
+        = y_ + LineBaselineOffset(line_) - Px(On(cur_[csVertOffset]) ? cur_[csVertOffset] * 10 : 0);
+    TPicturePaint request;
+    request.canvas = &canvas_;
+    request.rect = { CharX(k), bottom - height, CharX(k) + std::max(1, width), bottom };
+    const TPage* page = line_.Box ? line_.Box->Page() : nullptr;
+    const bool onEditedPage = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
+    int32_t selectedAt = -1;
+    if (!device_ && onEditedPage && ShapeCharSelected(doc_, line_, &selectedAt) && selectedAt == k)
+        request.flags |= 1;
+    if (dimmed_)
+        request.flags |= 2;
+    request.color = BackgroundUnderText();
+    shape->Paint(request);
+    if (bulletLabel)
+        shape->Props.ScaleX = shape->Props.ScaleY = 100;
+    fontDirty_ = true;
+}
+
+// The signs of marks while formatting marks are shown: brackets around bookmarks and before index
+// entries, and the red bar of a placeholder bookmark while multi-range overtyping shows them.
+void TLineCall::MarkSign(int32_t k, const TField* mark, bool start)
+{
+    if (!mark || !Pass(ppBackground) || device_ || label_)
+        return;
+    const bool indexEntry = mark->Kind == uint8_t(mkField) && mark->FieldType == ftIndexEntry;
+    const bool bookmark = mark->Kind == uint8_t(mkBookmark);
+    if (!indexEntry && !bookmark)
+        return;
+    SelectFont();
+    const int32_t textTop = y_ + LineBaselineOffset(line_) - fontAscent_;
+    const int32_t textHeight = std::max(1, fontAscent_ + fontDescent_);
+    const int32_t x = CharX(k);
+    if (indexEntry) {
+        if (start && marks_)
+            for (const TRect& r : MarkBracketBars(x, textTop, textHeight, true, true, 1, 1))
+                out_.Fill(r, MarksColour());
+        return;
+    }
+    if (mark->MarkFlags & mfOvertypeHolder) {
+        if (start && DocPaintState(doc_).ShowOvertypeHolders)
+            out_.Fill({ x - 1, textTop, x + 1, textTop + textHeight }, ContrastPaletteColor(0x0000FF));
+        return;
+    }
+    if (!(mark->MarkFlags & mfHiddenBookmark) && marks_)
+        for (const TRect& r : MarkBracketBars(x, textTop, textHeight, start, false, 1, 1))
+            out_.Fill(r, MarksColour());
+}
+
+// The part of a run that the input method's composition string covers gets a red dotted underline
+// a little below the text's own.
+void TLineCall::CompositionSegment(int32_t first, int32_t end, int32_t baseline)
+{
+    const TDocPaintState& state = DocPaintState(doc_);
+    if (!state.Composing || device_ || label_ || state.CompositionStart.Par != par_.GetIndex())
+        return;
+    const int32_t from = state.CompositionStart.Offset - line_.FirstChar;
+    const int32_t a = std::max(first, from);
+    const int32_t b = std::min(end, from + state.CompositionLength);
+    if (b <= a)
+        return;
+    TUnderlineSegment s;
+    s.First = a;
+    s.End = b;
+    s.Left = CharX(a);
+    s.Right = CharX(b);
+    s.Baseline = baseline + fullAscent_ * 15 / 100;
+    s.Ascent = int16_t(fullAscent_);
+    s.Descent = int16_t(fullDescent_);
+    s.Format = cur_;
+    s.Format[csUnderline] = 4;
+    s.Format[csUnderlineColor] = 0x0000FF;
+    s.TextColor = colour_;
+    segments_.push_back(s);
+}
+
 // --- over text
 
 void TLineCall::ParagraphBorders()
@@ -982,6 +1205,8 @@ void TLineCall::ParagraphBorders()
     int32_t g0, g1;
     GetBorderGroup(doc_, index, g0, g1);
     auto colour = [&](const TBorderSide& s) {
+        if (dimmed_ && !device_)
+            return ContrastPaletteColor(0xC0C0C0);
         return s.Colour == kAutoColor || s.Colour < 0 ? PaletteColor(0) : TColor(s.Colour);
     };
     auto thick = [&](const TBorderSide& s) { return std::max(1, Px(s.Width)); };
@@ -1091,6 +1316,12 @@ bool LineShowsListLabel(const TLine& line)
 TSpellingMarkOptions& SpellingMarkOptions()
 {
     static TSpellingMarkOptions options;
+    return options;
+}
+
+TPaintOptions& PaintOptions()
+{
+    static TPaintOptions options;
     return options;
 }
 

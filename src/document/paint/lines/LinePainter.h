@@ -41,6 +41,14 @@ struct TSpellingMarkOptions {
 };
 TSpellingMarkOptions& SpellingMarkOptions();
 
+// Painter options from the view settings.
+struct TPaintOptions {
+    // Headers and footers are drawn pale while the body is edited, and the body while a header or
+    // footer is.
+    bool Dimming = true;
+};
+TPaintOptions& PaintOptions();
+
 // Whether the document paints for a printer or the PDF export rather than the screen.
 bool IsDevicePainting(const TDoc& doc);
 // Formatting marks (paragraph marks, tab arrows, break labels) are shown on the screen.

@@ -2,13 +2,20 @@
 
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/CharFormatTable.h"
+#include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/PageMarks.h"
 #include "document/paint/pages/TableBorders.h"
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/PaintState.h"
@@ -21,6 +28,8 @@
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace vel {
 
@@ -88,7 +97,10 @@ void PaintLineBox(
 
 void CellBackground(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
 {
-    const int32_t colour = CellShadingColor(box, false);
+    TDoc& doc = *box.Doc;
+    const int32_t first = static_cast<const TCellBox&>(box).CellRange.Start.Par;
+    const bool dimmed = !IsDevicePainting(doc) && IsParDimmed(doc, first, PaintOptions().Dimming);
+    const int32_t colour = CellShadingColor(box, dimmed);
     if (colour == int32_t(0xFF000000u) || colour < 0)
         return;
     OutputOf(*box.Doc, canvas)
@@ -116,6 +128,9 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
     }
     TPaintOutput out = OutputOf(doc, canvas);
     const bool gridlines = ShowsGridlines(doc);
+    // The borders of a dimmed table are grey on the screen.
+    const bool dimmed = !IsDevicePainting(doc) && !doc.PrintPreview
+        && IsParDimmed(doc, table.FirstPar, PaintOptions().Dimming);
     const TRect bounds = TRect::FromBox(x, y, table.PixelRect.Width(), table.PixelRect.Height());
     for (const TBorderSegment& s : list.Finish()) {
         const bool missing = s.Side.Style == kNoBorderStyle || s.Side.Width <= 0;
@@ -146,8 +161,10 @@ void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
             canvas.Restore();
             continue;
         }
-        const TColor colour
+        TColor colour
             = s.Side.Colour == kAutoColor || s.Side.Colour < 0 ? PaletteColor(0) : TColor(s.Side.Colour);
+        if (dimmed && (s.Side.Colour == kAutoColor || s.Side.Colour < 0))
+            colour = ContrastPaletteColor(0xC0C0C0);
         out.Fill(r, colour);
     }
 }
@@ -184,27 +201,110 @@ void PaintColumnLines(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
             ? TRect { edge - Px(doc, 8), y + c.PixelRect.top, edge + Px(doc, 8),
                   y + c.PixelRect.top + height }
             : TRect { edge, y + c.PixelRect.top, edge + 1, y + c.PixelRect.top + height };
-        OutputOf(doc, canvas).Fill(r, PaletteColor(0));
+        // While a header or footer is edited the body's column lines are grey on the screen.
+        const bool grey = doc.EditedHeaderFooter && !IsDevicePainting(doc) && !doc.PrintPreview;
+        OutputOf(doc, canvas).Fill(r, grey ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(0));
     }
 }
 
-// Mode 0 the shapes behind text, 1 the others.
-void PaintShapes(TPage& page, TCanvas& canvas, int32_t x, int32_t y, int mode)
+bool ParInSelection(const TDoc& doc, const TPar* par)
+{
+    if (!par || !doc.Selection)
+        return false;
+    const int32_t index = par->GetIndex();
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+        const TTextRange& r = (*doc.Selection)[i];
+        if (r.Start.Par <= index && index <= r.End.Par && !(r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset))
+            return true;
+    }
+    return false;
+}
+
+bool DrawnBehindText(const TShape& shape)
+{
+    if (shape.Props.HasProp(954) && shape.Props.GetProp(954) > 0)
+        return true;
+    const int32_t wrap = shape.GetWrapKind();
+    return (wrap == 4 || wrap == 5) && shape.IsRegionWrapped();
+}
+
+// A shape whose anchor paragraph is selected is highlighted like selected text: its outline (the
+// rectangle grown by the handle margin, as four bars along its inside) joins the shape-outline
+// region and the grown rectangle the active highlight layer.
+void HighlightAnchorSelectedShape(TPage& page, const TRect& rect, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
-    for (size_t i = 0; i < page.PlacedShapes.size(); ++i) {
-        TShape* shape = page.PlacedShapes[i];
-        if (!shape)
+    TDocPaintState& state = DocPaintState(doc);
+    constexpr int32_t kMargin = kHandleSize / 2;
+    constexpr int32_t kOutline = 2;
+    const TRect pageRect = TRect::FromBox(x, y, page.PixelRect.Width(), page.PixelRect.Height());
+    const TRect r = rect.Inflate(kMargin, kMargin).Intersect(pageRect);
+    if (r.IsEmpty())
+        return;
+    const TRect bars[] = { { r.left, r.top, r.right, r.top + kOutline },
+        { r.left, r.bottom - kOutline, r.right, r.bottom }, { r.left, r.top, r.left + kOutline, r.bottom },
+        { r.right - kOutline, r.top, r.right, r.bottom } };
+    for (const TRect& b : bars)
+        if (const TRect clipped = b.Intersect(state.SurfaceClip); !clipped.IsEmpty())
+            state.ShapeOutlines.UnionRect(clipped);
+    AddHighlightRect(doc, r, state.SurfaceClip);
+}
+
+// Mode 0 the shapes drawn behind the text, 1 the others; of the header and footer story or of the
+// body.
+void PaintShapes(TPage& page, const std::vector<TPageShape>& shapes, TCanvas& canvas, int32_t x, int32_t y,
+    int mode, bool headerStory, const TCompoundFragment* fragment)
+{
+    TDoc& doc = *page.Doc;
+    const bool screen = !IsDevicePainting(doc);
+    for (const TPageShape& s : shapes) {
+        TShape* shape = s.Shape;
+        if (!shape || (shape->PlacedStory == stHeadersFooters) != headerStory)
             continue;
-        const bool behind = shape->Props.HasProp(954) && shape->Props.GetProp(954) > 0;
-        if ((mode == 0) != behind)
+        if ((mode == 0) != DrawnBehindText(*shape))
             continue;
-        const TRect twips = i < page.ShapeRects.size() ? page.ShapeRects[i] : shape->PageRect;
+        const TRect rect = s.PixelRect.Offset(x, y);
+        std::vector<uint32_t>& marked = DocPaintState(doc).HighlightedShapes;
+        const auto wasMarked = std::find(marked.begin(), marked.end(), shape->Handle());
+        if (screen && fragment) {
+            AddChangedRect(doc, rect, DocPaintState(doc).SurfaceClip);
+            if (wasMarked != marked.end())
+                marked.erase(wasMarked);
+            continue;
+        }
         TPicturePaint request;
         request.canvas = &canvas;
-        request.rect = TwipsRectToPixels(doc, twips).Offset(x, y);
+        request.rect = rect;
+        const int32_t anchor = shape->AnchorPar ? shape->AnchorPar->GetIndex() : -1;
+        if (screen && anchor >= 0 && IsParDimmed(doc, anchor, PaintOptions().Dimming))
+            request.flags |= 2;
         shape->Paint(request);
+        const bool highlighted = screen && ParInSelection(doc, shape->AnchorPar);
+        if (highlighted)
+            HighlightAnchorSelectedShape(page, rect, x, y);
+        if (highlighted && wasMarked == marked.end())
+            marked.push_back(shape->Handle());
+        else if (!highlighted && wasMarked != marked.end())
+            marked.erase(wasMarked);
     }
+}
+
+// A selection change repaints only the rows it touches, unless a shape of the page could change
+// with it: one whose anchor is or was selected, one that text does not wrap around, or one behind
+// the text. Then the whole page is painted afresh and joins the change region.
+bool SelectionChangeNeedsWholePage(const TPage& page, const std::vector<TPageShape>& shapes)
+{
+    const TDoc& doc = *page.Doc;
+    const std::vector<uint32_t>& marked = DocPaintState(doc).HighlightedShapes;
+    for (const TPageShape& s : shapes) {
+        if (!s.Shape)
+            continue;
+        if (ParInSelection(doc, s.Shape->AnchorPar)
+            || std::find(marked.begin(), marked.end(), s.Shape->Handle()) != marked.end()
+            || s.Shape->GetWrapKind() == 3 || DrawnBehindText(*s.Shape))
+            return true;
+    }
+    return false;
 }
 
 // The page margins in Print Layout when the colour scheme gives them a colour of their own: four
@@ -272,29 +372,82 @@ void PaintTextBoundaries(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
     DottedLine(canvas, { x + r, y }, { x + r, y + h }, colour);
 }
 
-// While a header or footer is edited: dotted lines around the header and footer areas and their
-// names ("Header", "First Page Footer", "Section 2 Header"...).
+// The name of the header or footer a page shows, as its label says while headers are edited: by
+// the slot the page takes ("First Page Header" on a section's first page when the first page
+// differs; "Odd Page Header" or "Even Page Header" by the page number when odd and even pages
+// differ, also on a first page), and with the section number when the document has several.
+std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header)
+{
+    const std::u16string kind = header ? u"Header" : u"Footer";
+    std::u16string name = kind;
+    if (const TSection* section = page.Section) {
+        const TPageParams& p = section->PageSetup;
+        if (p.PageFlag2 && PageOfPar(const_cast<TDoc&>(doc), section->FirstPar) == page.PageIndex)
+            name = u"First Page " + kind;
+        if (p.FacingPages)
+            name = ((page.PageIndex + 1) % 2 ? u"Odd Page " : u"Even Page ") + kind;
+        if (doc.Sections.size() > 1)
+            name = u"Section " + Utf8ToUtf16(std::to_string(section->Index + 1)) + u" " + name;
+    }
+    return name;
+}
+
+// Whether the header or footer shown is one of the section's own six, not one it takes over from an
+// earlier section.
+bool IsOwnHeaderFooter(const TPage& page, const TField* mark)
+{
+    const TSection* s = page.Section;
+    return !s || !mark
+        || mark == s->Header || mark == s->EvenHeader || mark == s->FirstHeader || mark == s->Footer
+        || mark == s->EvenFooter || mark == s->FirstFooter;
+}
+
+// While a header or footer is edited: dotted lines around the header and footer areas, their names
+// ("Header", "First Page Footer", "Section 2 Odd Page Header"...) and "Same as Previous" at the other
+// end when the section takes them over from an earlier one.
 void PaintHeaderFooterLabels(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
     const TColor colour = PaletteColor(2);
     const int32_t w = page.PixelRect.Width();
-    auto label = [&](TBox* area, bool header) {
+    const bool boundaries = (GetConfigMan().View().flags & kViewTextBoundaries) != 0;
+    const int32_t left = x + (boundaries && page.Section ? Px(doc, page.Section->PageSetup.LeftMargin) : 0) + 8;
+    const int32_t right = x + w - (boundaries && page.Section ? Px(doc, page.Section->PageSetup.RightMargin) : 0) - 8;
+    canvas.Save();
+    // An 8-point label (a little smaller at half size and below) at the screen's resolution.
+    const int32_t zoom = doc.Zoom > 0 ? doc.Zoom : 100;
+    const int32_t points100 = zoom <= 50 ? 8 * 85 : 800;
+    TFontDesc font;
+    if (TFontManager* fm = FontManager()) {
+        TCharFormat f = DefaultCharFormat();
+        f[csSize] = points100 * 2 / 100;
+        font = fm->MakeFontDesc(f, -std::max(3, (points100 * doc.PixelsPerInchY + 3600) / 7200));
+    }
+    canvas.SelectFont(font);
+    canvas.SetTextColor(PaletteColor(0));
+    canvas.SetBkMode(TBkMode::Transparent);
+    const TCanvasTextMetrics tm = canvas.TextMetrics();
+    auto label = [&](TBox* area, const TField* mark, bool header) {
         if (!area)
             return;
         const TRect r = area->PixelRect.Offset(x, y);
         DottedLine(canvas, { x, r.top - 1 }, { x + w, r.top - 1 }, colour);
         DottedLine(canvas, { x, r.bottom }, { x + w, r.bottom }, colour);
-        std::u16string name = header ? u"Header" : u"Footer";
-        if (doc.Sections.size() > 1 && page.Section)
-            name = u"Section " + Utf8ToUtf16(std::to_string(page.Section->Index + 1)) + u" " + name;
-        canvas.SetTextColor(PaletteColor(0));
-        canvas.SetBkMode(TBkMode::Transparent);
-        const TCanvasTextMetrics tm = canvas.TextMetrics();
-        canvas.TextOut(x + 8, header ? r.top - 2 - tm.height : r.bottom + 2, name);
+        const int32_t ty = header ? r.top - 2 - tm.height : r.bottom + 2;
+        canvas.TextOut(left, ty, HeaderFooterLabel(doc, page, header));
+        if (!IsOwnHeaderFooter(page, mark)) {
+            const std::u16string same = u"Same as Previous";
+            std::vector<int32_t> advances;
+            canvas.MeasureText(same, advances);
+            int32_t width = 0;
+            for (int32_t a : advances)
+                width += a;
+            canvas.TextOut(right - width, ty, same);
+        }
     };
-    label(page.HeaderArea, true);
-    label(page.FooterArea, false);
+    label(page.HeaderArea, page.HeaderMark, true);
+    label(page.FooterArea, page.FooterMark, false);
+    canvas.Restore();
 }
 
 bool HoldsAnyLine(const TBox& box)
@@ -306,6 +459,102 @@ bool HoldsAnyLine(const TBox& box)
             return true;
     return false;
 }
+
+// A table box continuing a table with heading rows shows them again at its top: the heading rows'
+// cell boxes of the table's first box are lent to it for the paint (moved by the difference of the
+// two boxes' horizontal insets) and given back afterwards.
+class THeadingRowLoan {
+public:
+    explicit THeadingRowLoan(TTableBox& table)
+        : table_(table)
+    {
+        if ((table.Flags & bfTableStart) || table.HeadingRows <= 0 || table.HeadingEnd < 0)
+            return;
+        TTableBox* start = FirstTableBoxOf(table);
+        if (!start || start == &table)
+            return;
+        dx_ = table.PixelInset.left - start->PixelInset.left;
+        for (TBox* child : start->Children) {
+            if (child->Kind != bkCell)
+                continue;
+            if (static_cast<TCellBox*>(child)->RowRange.End.Par > table.HeadingEnd)
+                break;
+            lent_.push_back(child);
+        }
+        for (TBox* cell : lent_)
+            cell->PixelRect = cell->PixelRect.Offset(dx_, 0);
+        table.Children.insert(table.Children.begin(), lent_.begin(), lent_.end());
+    }
+    ~THeadingRowLoan()
+    {
+        if (lent_.empty())
+            return;
+        table_.Children.erase(table_.Children.begin(), table_.Children.begin() + std::ptrdiff_t(lent_.size()));
+        for (TBox* cell : lent_)
+            cell->PixelRect = cell->PixelRect.Offset(-dx_, 0);
+    }
+    THeadingRowLoan(const THeadingRowLoan&) = delete;
+    THeadingRowLoan& operator=(const THeadingRowLoan&) = delete;
+
+private:
+    TTableBox& table_;
+    std::vector<TBox*> lent_;
+    int32_t dx_ = 0;
+};
+
+// A page keeps only the rectangles of its header and footer areas; their content is laid out for
+// the page while it is painted (so page fields show this page's values) and released afterwards.
+// A header or footer being edited on another page keeps its paragraphs' lines there.
+class THeaderFooterLayout {
+public:
+    THeaderFooterLayout(TPage& page, TBox& area)
+        : page_(page)
+        , area_(area)
+    {
+        TDoc& doc = *page.Doc;
+        mark_ = &area == page.HeaderArea ? page.HeaderMark : &area == page.FooterArea ? page.FooterMark : nullptr;
+        if (!mark_ || (doc.EditedHeaderFooter == mark_ && doc.EditedHeaderFooterPage == page.PageIndex))
+            return;
+        if (doc.EditedHeaderFooter == mark_) {
+            for (int32_t p = mark_->Range.Start.Par; p <= mark_->Range.End.Par; ++p)
+                if (TPar* par = doc.ParAt(p)) {
+                    saved_.emplace_back();
+                    SaveLayout(*par, saved_.back());
+                }
+            savedShapes_.reserve(page.Shapes.size());
+            for (const TPlacedShape& s : page.Shapes)
+                savedShapes_.push_back(s.Shape ? s.Shape->Rect : TRect {});
+        }
+        RelayoutHeaderFooter(page, mark_);
+        laidOut_ = true;
+    }
+    ~THeaderFooterLayout()
+    {
+        if (!laidOut_)
+            return;
+        ReleaseChildren(&area_);
+        TDoc& doc = *page_.Doc;
+        size_t k = 0;
+        for (int32_t p = mark_->Range.Start.Par; p <= mark_->Range.End.Par && k < saved_.size(); ++p)
+            if (TPar* par = doc.ParAt(p))
+                RestoreLayout(*par, saved_[k++]);
+        for (size_t i = 0; i < savedShapes_.size() && i < page_.Shapes.size(); ++i)
+            if (page_.Shapes[i].Shape)
+                page_.Shapes[i].Shape->Rect = savedShapes_[i];
+        if (!saved_.empty() && DocEngineHooks().RefreshMarks)
+            DocEngineHooks().RefreshMarks(doc);
+    }
+    THeaderFooterLayout(const THeaderFooterLayout&) = delete;
+    THeaderFooterLayout& operator=(const THeaderFooterLayout&) = delete;
+
+private:
+    TPage& page_;
+    TBox& area_;
+    TField* mark_ = nullptr;
+    bool laidOut_ = false;
+    std::vector<TSavedLayout> saved_;
+    std::vector<TRect> savedShapes_;
+};
 
 void PaintChildren(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* fragment, int32_t y)
 {
@@ -332,20 +581,46 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         const bool screen = !IsDevicePainting(doc) && !doc.PrintPreview && doc.ViewMode == 0;
         if (screen)
             PaintPageMargins(page, canvas, x, y);
-        // Header and footer story first, then the body, each between the shapes behind and in front.
-        PaintShapes(page, canvas, x, y, 0);
-        uint8_t saved = state.PassByte;
-        for (TBox* child : page.Children) {
-            state.PassByte = ppAllPasses;
-            PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+        // The header and footer story first, then the body, each between its shapes behind the text
+        // and its shapes in front of it.
+        const uint8_t saved = state.PassByte;
+        const std::vector<TPageShape> shapes = ShapesOfPage(page);
+        if (fragment && !IsDevicePainting(doc) && SelectionChangeNeedsWholePage(page, shapes)) {
+            const TRect whole = TRect::FromBox(x, y, page.PixelRect.Width(), page.PixelRect.Height());
+            AddChangedRect(doc, whole, state.SurfaceClip);
+            canvas.FillRect(whole.Intersect(state.SurfaceClip), PaletteColor(3));
+            fragment = nullptr;
+        }
+        for (const bool headerStory : { true, false }) {
+            PaintShapes(page, shapes, canvas, x, y, 0, headerStory, fragment);
+            for (TBox* child : std::vector<TBox*>(page.Children)) {
+                const bool area = child == page.HeaderArea || child == page.FooterArea;
+                if (area != headerStory)
+                    continue;
+                const TRect childRect = TRect::FromBox(x + child->PixelRect.left, y + child->PixelRect.top,
+                    child->PixelRect.Width(), child->PixelRect.Height());
+                if (!IsDevicePainting(doc) && state.HasUpdateRegion && !state.UpdateRegion.Intersects(childRect))
+                    continue;
+                std::unique_ptr<THeaderFooterLayout> layout;
+                if (area)
+                    layout = std::make_unique<THeaderFooterLayout>(page, *child);
+                state.PassByte = ppAllPasses;
+                PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
+            }
+            PaintShapes(page, shapes, canvas, x, y, 1, headerStory, fragment);
         }
         state.PassByte = saved;
-        PaintShapes(page, canvas, x, y, 1);
         if (screen && HoldsAnyLine(page)) {
             if (GetConfigMan().View().flags & kViewTextBoundaries)
                 PaintTextBoundaries(page, canvas, x, y);
             if (doc.EditedHeaderFooter)
                 PaintHeaderFooterLabels(page, canvas, x, y);
+        }
+        if (!IsDevicePainting(doc)) {
+            if (!doc.PrintPreview)
+                PaintTableHandles(page, canvas, x, y);
+            PaintSelectedShapeFrames(page, shapes, canvas, x, y);
+            PaintAnchorMark(page, canvas, x, y);
         }
         return;
     }
@@ -361,9 +636,14 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
             pdf->EndClip();
         return;
     }
+    if (box.Kind == bkTable) {
+        THeadingRowLoan loan(static_cast<TTableBox&>(box));
+        PaintChildren(box, canvas, x, fragment, y);
+        if (passes & ppOverText)
+            PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
+        return;
+    }
     PaintChildren(box, canvas, x, fragment, y);
-    if (box.Kind == bkTable && (passes & ppOverText))
-        PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
     if (box.Flags & bfArea)
         PaintNoteSeparator(box, canvas, x, y);
     PaintColumnLines(box, canvas, x, y);

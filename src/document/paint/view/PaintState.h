@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vel {
 
@@ -44,6 +45,21 @@ struct TDocPaintState {
     uint8_t HighlightStyle = 0;
     // Spotlight: the range of the last paint.
     TTextRange SpotlightRange {};
+    // The input method's composition string while one is shown in the text: its first character and
+    // its length (the editing code sets it as it types the string in).
+    bool Composing = false;
+    TTextPos CompositionStart {};
+    int32_t CompositionLength = 0;
+    // The table under the mouse (by its first paragraph; -1 none): its handles are shown.
+    int32_t HoveredTablePar = -1;
+    // While the mouse drags a border of the hovered table: columns (true) or rows.
+    bool TableDragActive = false;
+    bool TableDragColumns = false;
+    // Shapes highlighted because their anchor paragraph was selected at the last paint; a selection
+    // change repaints their pages whole.
+    std::vector<uint32_t> HighlightedShapes;
+    // Placeholder bookmarks of multi-range overtyping are marked with a red bar while it runs.
+    bool ShowOvertypeHolders = false;
     int32_t Serial = 0;
 };
 

@@ -66,6 +66,11 @@ void BlendLayers(TDoc& doc, TCanvas& canvas, int32_t scrollX, int32_t scrollY)
         }
         BlendHighlight(px, region, layer, selection, scrollX, scrollY);
         lock.MarkChanged(region.Bounds());
+        // The outlines of shapes whose anchors are selected go with the selection.
+        if (layer == 0 && !state.ShapeOutlines.IsEmpty() && m.IsIdentity()) {
+            BlendHighlight(px, state.ShapeOutlines, 0, selection, scrollX, scrollY);
+            lock.MarkChanged(state.ShapeOutlines.Bounds());
+        }
     }
 }
 
@@ -239,7 +244,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
     state.HasUpdateRegion = false;
     if (sb && !device)
         sb->ResetClip();
-    if (doc.Form)
+    if (doc.Form && doc.Form->HasFocus())
         doc.Form->ShowCaret();
 }
 
