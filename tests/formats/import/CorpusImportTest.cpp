@@ -63,12 +63,41 @@ std::string Normalize(const std::string& text)
     return out;
 }
 
-std::set<std::string> DocParagraphs(const TDoc& doc)
+// Bullets are compared as bullets: which glyph a symbol-font bullet becomes differs between programs.
+const std::string kAnyBullet = "\xE2\x80\xA2";
+
+// The label a reader sees before a listed paragraph's text; empty when it shows none.
+std::string LabelText(const TDoc& doc, const TPar& par)
+{
+    const TPar* label = par.HasListLabel() ? par.LabelPar() : nullptr;
+    if (!label || label->CharCount <= 0)
+        return {};
+    const TAutoList* list = ListOfHandle(par.Format.List());
+    if (list && list->IsBulletLevel(par.Format.Get(ppListLevel)))
+        return kAnyBullet;
+    (void)doc;
+    return Normalize(test::PlainParText(*label));
+}
+
+// The document's paragraph texts; `withLabels` puts each listed paragraph's label before its text, as
+// programs that write lists as plain text do.
+std::set<std::string> DocParagraphs(const TDoc& doc, bool withLabels = false)
 {
     std::set<std::string> texts;
-    for (const auto& par : doc.Pars)
-        texts.insert(Normalize(test::PlainParText(*par)));
+    for (const auto& par : doc.Pars) {
+        const std::string label = withLabels ? LabelText(doc, *par) : std::string();
+        texts.insert(Normalize(label.empty() ? test::PlainParText(*par) : label + " " + test::PlainParText(*par)));
+    }
     return texts;
+}
+
+// A line of another program's text export with its leading bullet glyph made the common bullet.
+std::string CommonBullet(const std::string& line)
+{
+    for (const char* glyph : { "\xE2\x80\xA2 ", "\xE2\x97\xA6 ", "\xE2\x96\xAA " })
+        if (line.rfind(glyph, 0) == 0)
+            return kAnyBullet + line.substr(3);
+    return line;
 }
 
 // The paragraph texts of the other converter's reading (its tree notation): the words (Str "...")
@@ -260,11 +289,12 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
         std::vector<std::string> lines;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
-            line = Normalize(line);
+            line = CommonBullet(Normalize(line));
             if (!line.empty())
                 lines.push_back(line);
         }
-        const Match m = Compare(DocParagraphs(*loaded.doc), lines);
+        // Its text export writes every list label before the item's text.
+        const Match m = Compare(DocParagraphs(*loaded.doc, true), lines);
         ++files;
         matchingFiles += m.found == m.total;
         found += m.found;
@@ -274,8 +304,8 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
               << found << " of " << total << " lines\n";
     EXPECT_GT(files, 50u);
     EXPECT_GE(found * 10, total * 8);
-    EXPECT_GE(matchingFiles, 58u);
-    EXPECT_GE(found, 508u);
+    EXPECT_GE(matchingFiles, 72u);
+    EXPECT_GE(found, 574u);
 }
 
 } // namespace
