@@ -4,6 +4,7 @@
 #include "document/doc/TestDocBuilder.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "editing/lists/ListNumbering.h"
@@ -315,10 +316,15 @@ TEST_F(ListNumberingTest, UnchangedLabelKeepsItsParagraphAndLines)
     ASSERT_FALSE(label->Lines.empty());
     const TLine* line = label->Lines.front();
     const int32_t endX = line->EndX();
+    ResetLayout(second, true, 9000);
+    ASSERT_FALSE(second.Lines.empty());
+    const TLine* textLine = second.Lines.front();
     ListsChanged() = false;
 
     doc->RenumberLists();
     EXPECT_EQ(second.LabelPar(), label);
+    ASSERT_FALSE(second.Lines.empty()) << "the paragraph keeps its layout";
+    EXPECT_EQ(second.Lines.front(), textLine);
     ASSERT_FALSE(label->Lines.empty());
     EXPECT_EQ(label->Lines.front(), line);
     EXPECT_EQ(line->EndX(), endX);
@@ -326,8 +332,10 @@ TEST_F(ListNumberingTest, UnchangedLabelKeepsItsParagraphAndLines)
 
     // A change of the first item's indent refills only its own label.
     first.Format.Set(ppLeftIndent, 1440);
+    ResetLayout(first, true, 9000);
     doc->RenumberLists();
     EXPECT_TRUE(ListsChanged());
+    EXPECT_TRUE(first.Lines.empty()) << "a paragraph whose label changed is laid out again";
     EXPECT_EQ(second.LabelPar()->Lines.front(), line);
     EXPECT_EQ(first.LabelPar()->Format.Get(ppLeftIndent), 1440);
 }
