@@ -1,7 +1,8 @@
 // doctool: a development utility that reads documents through the program's own load method.
 //
-//   doctool dump FILE   prints each paragraph's text, one per line, then a summary line with the
-//                       counts of paragraphs, sections, tables, notes, fields, bookmarks and pictures.
+//   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
+//                       with its label and a tab), then a summary line with the counts of paragraphs,
+//                       sections, tables, notes, fields, bookmarks and pictures.
 //   doctool convert IN OUT   saves IN in the format of OUT's extension (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
@@ -82,6 +83,21 @@ std::string ParagraphText(const TPar& par)
     return Utf16ToUtf8(text);
 }
 
+// The list label as a reader sees it before the paragraph's text: the label's characters without its
+// separator, then a tab. Empty for a paragraph that shows no label.
+std::string LabelPrefix(const TDoc& doc, const TPar& par)
+{
+    const TPar* label = par.HasListLabel() ? par.LabelPar() : nullptr;
+    if (!label || label->CharCount <= 0)
+        return {};
+    std::string text = ParagraphText(*label);
+    constexpr int32_t kFollowNothing = 2;
+    if (doc.ListLevelFollow(par.Format.List(), par.Format.Get(ppListLevel)) != kFollowNothing && !text.empty()
+        && (text.back() == '\t' || text.back() == ' '))
+        text.pop_back();
+    return text + '\t';
+}
+
 int CountCodes(const TDoc& doc, uint8_t code)
 {
     int count = 0;
@@ -111,7 +127,7 @@ int Dump(const char* file)
         return 1;
     }
     for (const auto& par : doc->Pars)
-        std::printf("%s\n", ParagraphText(*par).c_str());
+        std::printf("%s%s\n", LabelPrefix(*doc, *par).c_str(), ParagraphText(*par).c_str());
     int tables = 0;
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         if (doc->IsParInTable(p) && (p == 0 || !doc->IsParInTable(p - 1)))

@@ -705,6 +705,8 @@ int32_t TDoc::ListLevelFollow(THandle list, int32_t level) const
 
 void TDoc::RenumberListsIfStale()
 {
+    if (!Flag(mfListsStale))
+        return;
     if (const auto hook = DocEngineHooks().RenumberLists)
         hook(*this);
 }

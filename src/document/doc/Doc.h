@@ -46,6 +46,7 @@ enum TModeFlag : int {
     mfNoRepaintAfterZoom = 16,
     mfBuilding = 21,
     mfSectionRangesStale = 29,
+    mfLayingOutHeadersFooters = 33,
     mfColumnGeometryStale = 30,
     mfNoScrollToCaret = 39,
     mfNoFileYet = 51,
@@ -54,9 +55,12 @@ enum TModeFlag : int {
     mfFormatsAsStored = 89,
     mfLoadingDefaultTableFormat = 106,
     mfCommandRunning = 112,
+    mfPostEditUpdate = 113,
+    mfOperationMarked = 116,
     mfRepaintsDeferred = 121,
     mfDestroyWindowWithDoc = 129,
     mfKeepPanelItems = 137,
+    mfListsStale = 150, // list numbering out of date
 };
 
 // What to do after an editing command changed the document.
@@ -241,6 +245,27 @@ public:
     size_t TableCacheSize() const { return tableCache_.size(); }
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
+
+    // --- List numbering (editing/lists/ListNumbering.cpp; the model reaches it through the
+    // RenumberLists hook, which that layer installs) ---
+    // Recomputes every list label of the document and clears mfListsStale.
+    void RenumberLists();
+    // The text of a list number in a level's number format; formats 5-7 speak the language at the end
+    // of paragraph `par` (the default language when there is no such paragraph).
+    std::u16string FormatListNumber(int32_t par, int32_t number, int32_t format) const;
+    // One placeholder of a level sample: its text and the level it stands for.
+    struct TListSamplePart {
+        std::u16string Text;
+        int Level = 0;
+    };
+    // The label a level shows when every level stands at its start number (list previews). With
+    // `parts`, each placeholder's text is added too, in the order the template is scanned (from its end).
+    std::u16string GetListLevelSample(
+        const TAutoList& list, int level, std::vector<TListSamplePart>* parts = nullptr) const;
+    // Copies of every list definition, for a dialog to edit.
+    std::vector<std::unique_ptr<TAutoList>> CopyAutoLists() const;
+    // Puts edited copies back by index (TAutoList::Assign) and frees them; the lists are then stale.
+    void AssignAutoLists(std::vector<std::unique_ptr<TAutoList>> copies);
 
     // --- Fields ---
     std::array<uint8_t, kModeFlagCount> Flags {};

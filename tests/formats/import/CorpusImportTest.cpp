@@ -3,11 +3,14 @@
 #include "ImportTestSupport.h"
 
 #include "platform/TextConv.h"
+#include "services/numbers/NumberText.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -63,16 +66,83 @@ std::string Normalize(const std::string& text)
     return out;
 }
 
-std::set<std::string> DocParagraphs(const TDoc& doc)
+// Bullets are compared as bullets: which glyph a symbol-font bullet becomes differs between programs.
+const std::string kAnyBullet = "\xE2\x80\xA2";
+
+// The label a reader sees before a listed paragraph's text; empty when it shows none.
+std::string LabelText(const TPar& par)
+{
+    const TPar* label = par.HasListLabel() ? par.LabelPar() : nullptr;
+    if (!label || label->CharCount <= 0)
+        return {};
+    const TAutoList* list = ListOfHandle(par.Format.List());
+    if (list && list->IsBulletLevel(par.Format.Get(ppListLevel)))
+        return kAnyBullet;
+    return Normalize(test::PlainParText(*label));
+}
+
+// How the document's paragraph texts are compared: without their list labels, each listed paragraph
+// with its label before its text (as programs that write lists as plain text do), or a listed
+// paragraph in both forms.
+enum class Labels { Without, With, WithAndWithout };
+
+std::set<std::string> DocParagraphs(const TDoc& doc, Labels labels = Labels::Without)
 {
     std::set<std::string> texts;
-    for (const auto& par : doc.Pars)
-        texts.insert(Normalize(test::PlainParText(*par)));
+    for (const auto& par : doc.Pars) {
+        const std::string text = test::PlainParText(*par);
+        const std::string label = labels == Labels::Without ? std::string() : LabelText(*par);
+        if (label.empty() || labels == Labels::WithAndWithout)
+            texts.insert(Normalize(text));
+        if (!label.empty())
+            texts.insert(Normalize(label + " " + text));
+    }
     return texts;
 }
 
+// A line of another program's text export with its leading bullet glyph made the common bullet.
+std::string CommonBullet(const std::string& line)
+{
+    for (const char* glyph : { "\xE2\x80\xA2 ", "\xE2\x97\xA6 ", "\xE2\x96\xAA " })
+        if (line.rfind(glyph, 0) == 0)
+            return kAnyBullet + line.substr(3);
+    return line;
+}
+
+// A list of the other converter's reading: its label style and where its items are.
+struct NativeList {
+    bool ordered = false;
+    int32_t start = 1;
+    std::string style; // Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman ...
+    std::string delim; // Period, OneParen, TwoParens ...
+    int itemsDepth = -1; // the bracket depth of its item list
+    int32_t items = 0;
+    bool labelPending = false; // the current item's first block is still to come
+};
+
+std::string NativeLabel(const NativeList& list)
+{
+    if (!list.ordered)
+        return kAnyBullet;
+    const int32_t n = list.start + list.items - 1;
+    std::string number = std::to_string(n);
+    if (list.style == "LowerAlpha" || list.style == "UpperAlpha")
+        number = NumberToLetters(n);
+    else if (list.style == "LowerRoman" || list.style == "UpperRoman")
+        number = NumberToRoman(n);
+    if (list.style == "LowerAlpha" || list.style == "LowerRoman")
+        for (char& c : number)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (list.delim == "OneParen")
+        return number + ")";
+    if (list.delim == "TwoParens")
+        return "(" + number + ")";
+    return number + ".";
+}
+
 // The paragraph texts of the other converter's reading (its tree notation): the words (Str "...")
-// and blanks of every Para, Plain and Header block, notes and table cells as blocks of their own.
+// and blanks of every Para, Plain and Header block, notes and table cells as blocks of their own. The
+// first block of a list item starts with the item's label, as a reader sees it.
 std::vector<std::string> NativeParagraphs(const std::string& native)
 {
     struct Block {
@@ -81,10 +151,13 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
     };
     std::vector<std::string> done;
     std::vector<Block> open;
+    std::vector<NativeList> lists;
+    bool listComing = false;
     int depth = 0;
     int parens = 0;
     bool pending = false;
     int pendingParens = 0;
+    int pendingDepth = 0;
     bool takeString = false;
     size_t i = 0;
     auto readString = [&](std::string& out) {
@@ -129,8 +202,20 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
         }
         if (c == '[') {
             ++depth;
+            if (listComing) {
+                lists.back().itemsDepth = depth;
+                listComing = false;
+            } else if (!lists.empty() && depth == lists.back().itemsDepth + 1) {
+                ++lists.back().items;
+                lists.back().labelPending = true;
+            }
             if (pending && parens == pendingParens) {
-                open.push_back({depth, ""});
+                std::string label;
+                if (!lists.empty() && lists.back().labelPending && pendingDepth == lists.back().itemsDepth + 1) {
+                    label = NativeLabel(lists.back()) + " ";
+                    lists.back().labelPending = false;
+                }
+                open.push_back({depth, label});
                 pending = false;
             }
         } else if (c == ']') {
@@ -138,6 +223,8 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
                 done.push_back(Normalize(open.back().text));
                 open.pop_back();
             }
+            if (!lists.empty() && lists.back().itemsDepth == depth)
+                lists.pop_back();
             --depth;
         } else if (c == '(') {
             ++parens;
@@ -152,6 +239,26 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
             if (word == "Para" || word == "Plain" || word == "Header") {
                 pending = true;
                 pendingParens = parens;
+                pendingDepth = depth;
+            } else if (word == "OrderedList" || word == "BulletList") {
+                // An item that starts with a nested list shows no label of its own.
+                if (!lists.empty() && depth == lists.back().itemsDepth + 1)
+                    lists.back().labelPending = false;
+                NativeList list;
+                list.ordered = word == "OrderedList";
+                if (list.ordered) {
+                    // ( start , Style , Delim )
+                    const size_t open = native.find('(', i), close = native.find(')', i);
+                    if (open != std::string::npos && close != std::string::npos && open < close) {
+                        std::istringstream parts(native.substr(open + 1, close - open - 1));
+                        std::string start, comma;
+                        parts >> start >> comma >> list.style >> comma >> list.delim;
+                        list.start = std::atoi(start.c_str());
+                        i = close + 1;
+                    }
+                }
+                lists.push_back(list);
+                listComing = true;
             } else if (word == "Str") {
                 takeString = true;
             } else if ((word == "Space" || word == "SoftBreak" || word == "LineBreak") && !open.empty()) {
@@ -225,7 +332,10 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
             continue;
         auto loaded = test::LoadFile(entry.path());
         ASSERT_TRUE(loaded.ok) << entry.path();
-        const Match m = Compare(DocParagraphs(*loaded.doc), NativeParagraphs(ReadAll(native)));
+        // Every label its reading shows must be ours. A paragraph that its reading takes as the
+        // continuation of an item (a list paragraph written without its list text) shows its label
+        // here, as in the program whose format RTF is, so its plain text counts too.
+        const Match m = Compare(DocParagraphs(*loaded.doc, Labels::WithAndWithout), NativeParagraphs(ReadAll(native)));
         ++files;
         matchingFiles += m.found == m.total;
         found += m.found;
@@ -260,11 +370,12 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
         std::vector<std::string> lines;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
-            line = Normalize(line);
+            line = CommonBullet(Normalize(line));
             if (!line.empty())
                 lines.push_back(line);
         }
-        const Match m = Compare(DocParagraphs(*loaded.doc), lines);
+        // Its text export writes every list label before the item's text.
+        const Match m = Compare(DocParagraphs(*loaded.doc, Labels::With), lines);
         ++files;
         matchingFiles += m.found == m.total;
         found += m.found;
@@ -274,8 +385,8 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
               << found << " of " << total << " lines\n";
     EXPECT_GT(files, 50u);
     EXPECT_GE(found * 10, total * 8);
-    EXPECT_GE(matchingFiles, 58u);
-    EXPECT_GE(found, 508u);
+    EXPECT_GE(matchingFiles, 72u);
+    EXPECT_GE(found, 574u);
 }
 
 } // namespace

@@ -255,12 +255,12 @@ void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
         caret.Offset = std::clamp(state.CaretOffset, 0, std::max(length - 1, 0));
     }
     const TDocEngineHooks& hooks = DocEngineHooks();
-    if (doc.Form) {
-        if (hooks.RenumberLists) {
-            doc.PushTwoFlagsSet(99, 33);
-            hooks.RenumberLists(doc);
-            doc.PopFlags(2);
-        }
+    // Documents opened whole get their list labels now (working documents too: a converter or a
+    // reader of the text sees the numbers); fragments for pasting are numbered where they land.
+    if (doc.Form || state.Flags.CompleteDocument) {
+        doc.PushTwoFlagsSet(99, 33);
+        doc.RenumberLists();
+        doc.PopFlags(2);
     }
     if (hooks.ResetPageLayout)
         hooks.ResetPageLayout(doc);
