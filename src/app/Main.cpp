@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Velmoria");
     vel::ConnectEngineServices();
     vel::EngineSetUp();
+    vel::ConnectDocumentHooks();
 
     QMainWindow window;
     window.setWindowTitle("Velmoria");

@@ -29,6 +29,10 @@ void ConnectEngineServices()
     hidden.CollapsedBlockCount = &UpdateCollapsedRanges;
     hidden.FindCollapsedRange = &FindCollapsedRange;
     hidden.IsInCollapsedNote = &IsInCollapsedNote;
+}
+
+void ConnectDocumentHooks()
+{
     DocEngineHooks().DocumentFreed = [](const TDoc& doc) {
         ForgetDocViewState(doc);
         ForgetDocLayout(doc);

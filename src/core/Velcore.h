@@ -12,4 +12,8 @@ const char* VelcoreVersion();
 // the engine's set-up.
 void ConnectEngineServices();
 
+// Installs the document hooks of the higher layers (what a freed document's view and layout state
+// become). The engine's set-up clears every document hook, so this comes after it.
+void ConnectDocumentHooks();
+
 } // namespace vel

@@ -7,6 +7,7 @@
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
+#include "core/Velcore.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "document/doc/Doc.h"
@@ -159,7 +160,9 @@ int main(int argc, char** argv)
             "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
         return 2;
     }
+    ConnectEngineServices();
     EngineSetUp();
+    ConnectDocumentHooks();
     const int status = dump ? Dump(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
                             : RunConvertCommand(argv[2], argv[3]);
