@@ -435,7 +435,7 @@ TEST_F(RtfWriter, FloatingShapeWithClosedWrapPolygon)
     shape.Props.WrapKind = wkSquare;
     shape.Props.WrapPolygon = { { 0, 0 }, { 21600, 0 }, { 21600, 10000 }, { 0, 21600 } };
     shape.Props.PositionRect = TRect { 10, 20, 1450, 740 };
-    doc->SelectedShapes = { uint32_t(doc->Shapes.size()) };
+    doc->SelectedShapes = { shape.Handle() };
     const std::string rtf = test::SaveToMemory(*doc, 0, 0, sfSelectedShapes);
     EXPECT_NE(rtf.find("\\shpsel{\\shp{\\*\\shpinst\\shpleft10\\shptop20\\shpright1450\\shpbottom740"),
         std::string::npos)

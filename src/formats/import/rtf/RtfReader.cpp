@@ -8,6 +8,8 @@
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
+#include "formats/import/rtf/RtfReaderCore.h"
+#include "formats/import/rtf/RtfShapes.h"
 #include "document/sections/Section.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "platform/TextConv.h"
@@ -70,13 +72,28 @@ struct TFontEntry {
     int32_t Charset = 0;
 };
 
-class TRtfReader {
+class TRtfReader final : public IRtfReaderCore {
 public:
-    explicit TRtfReader(TDocLoadState& state) : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this)
+    explicit TRtfReader(TDocLoadState& state)
+        : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this), shapes_(*this)
     {
         char_ = state.DefaultChar;
+        props_.ReadListPicture = [this](TLoadInput&) { shapes_.ReadListPicture(); };
     }
-    TRtfProps& Props() { return props_; }
+    TRtfProps& Props() override { return props_; }
+
+    // What the picture and shape readers use of the core.
+    TLoadInput& Input() override { return in_; }
+    TDocLoadState& LoadState() override { return state_; }
+    void ReadGroup(bool push) override
+    {
+        if (push)
+            PushGroup();
+        ReadContent(push);
+    }
+    bool SkipText() const override { return skipText_; }
+    bool InFieldInstruction() const override { return flags_ & rfInFieldInstruction; }
+    void SkipUnicodeFallback() override { SkipFallback(unicodeSkip_); }
 
     void Run()
     {
@@ -109,7 +126,7 @@ private:
     // Converts the 8-bit text gathered since the last other event. Plain text and hexadecimal escapes
     // are gathered together, so a double-byte character split between an escape and a plain byte
     // (or between two buffers) still converts as one character.
-    void FlushText()
+    void FlushText() override
     {
         if (pending_.empty())
             return;
@@ -198,7 +215,7 @@ private:
 
     // Skips a group: from its opening brace, or from inside it. Binary data ("bin") is stepped over
     // whole, so braces inside it do not end the skip early.
-    void SkipGroup(bool inside)
+    void SkipGroup(bool inside) override
     {
         int depth = inside ? 1 : 0;
         for (;;) {
@@ -552,6 +569,19 @@ private:
             FlushText();
             skipText_ = GetControlWordParam(token_) != 0;
             break;
+        case rk_shpleft:
+        case rk_shptop:
+        case rk_shpright:
+        case rk_shpbottom:
+        case rk_shpleftpg:
+        case rk_shptoppg:
+        case rk_shprightpg:
+        case rk_shpbottompg:
+        case rk_shpwr:
+        case rk_shpwrk:
+        case rk_shpz:
+            shapes_.ApplyShapeWord(keyword, ParseControlWordParam(token_));
+            break;
         default: {
             FlushText();
             TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
@@ -605,6 +635,24 @@ private:
             break;
         case rk_upr:
             ReadUpr();
+            break;
+        case rk_pict:
+            shapes_.ReadPicture();
+            break;
+        case rk_shp:
+            shapes_.ReadShape();
+            break;
+        case rk_shptxt:
+            shapes_.ReadShapeText();
+            break;
+        case rk_sn:
+            shapes_.ReadPropertyName();
+            break;
+        case rk_sv:
+            shapes_.ReadPropertyValue();
+            break;
+        case rk_object:
+            shapes_.ReadObject();
             break;
         case rk_picprop:
         case rk_result:
@@ -755,6 +803,7 @@ private:
     TLoadInput& in_;
     TRtfProps props_;
     TSink sink_;
+    TRtfShapeReader shapes_;
     TCharFormat char_ {};
     uint16_t flags_ = 0;
     int docCodePage_ = 1252;
