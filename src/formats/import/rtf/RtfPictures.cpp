@@ -224,8 +224,6 @@ void TRtfShapeReader::ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge)
             return;
         const uint8_t* p = in.pos;
         const uint8_t* const end = in.end;
-        if (!tooLarge && out.capacity() - out.size() < size_t(end - p) / 2)
-            out.reserve(std::min(out.size() + size_t(end - p) / 2 + 4096, kMaxRtfPictureBytes));
         while (p < end) {
             const uint8_t c = *p++;
             if (c == '}') {
@@ -269,8 +267,6 @@ void TRtfShapeReader::ReadPictureBinary(TRtfPicture& picture, int32_t count)
         in.Skip(remaining);
         return;
     }
-    if (data.capacity() < data.size() + remaining)
-        data.reserve(data.size() + remaining);
     while (remaining > 0) {
         if (in.Available() == 0) {
             if (in.EndOfInput())
