@@ -203,17 +203,34 @@ TEST_F(RtfPictureRoundTrip, FloatingShapeKeepsPlacementWrappingAndPolygon)
     props.SetProp(spLockAspectRatio, 1);
     props.SetProp(spLayoutInCell, 1);
     shape->PageRect = TRect {2000, 3000, 3440, 4440};
+    // A second floating picture, an SVG drawn in front of the text.
+    TShape* svg = NewPicture(*doc, std::vector<uint8_t>(kSvg.begin(), kSvg.end()), pkSvg, 450, 150);
+    svg->Props.WrapKind = wkNone;
+    svg->Props.ZOrder = 1;
+    svg->Props.PositionRect = TRect {0, 0, 450, 150};
+    svg->Props.SetProp(spLockAspectRatio, 1);
+    svg->Props.SetProp(spLayoutInCell, 1);
     TPar* par = build.Add(u"before", TParEnd::None);
     AppendAnchor(*doc, *par, *shape);
     par->AppendText(u"after");
+    AppendAnchor(*doc, *par, *svg);
     par->AppendCode(pcSpecialChar, scParEnd);
 
     auto once = ReadBack(*doc);
     auto twice = ReadBack(*once.doc);
     for (test::TLoaded* loaded : {&once, &twice}) {
         const auto pictures = test::PicturesInText(*loaded->doc);
-        ASSERT_EQ(pictures.size(), 1u);
+        ASSERT_EQ(pictures.size(), 2u);
         ASSERT_TRUE(pictures[0].floating);
+        ASSERT_TRUE(pictures[1].floating);
+        const TShape& front = *pictures[1].shape;
+        EXPECT_EQ(front.Graphic->PictureKind, pkSvg);
+        const std::vector<uint8_t> source = test::DataFileBytes(*front.Graphic);
+        EXPECT_EQ(std::string(source.begin(), source.end()), kSvg);
+        EXPECT_EQ(front.Props.WrapKind, wkNone);
+        EXPECT_EQ(front.Props.ZOrder, 1);
+        EXPECT_EQ(front.Props.Pairs(), svg->Props.Pairs());
+        EXPECT_EQ(front.Props.PositionRect, svg->Props.PositionRect);
         const TShape& back = *pictures[0].shape;
         EXPECT_EQ(back.Props.WrapKind, wkTight);
         EXPECT_EQ(back.Props.WrapSide, wsLargest);
