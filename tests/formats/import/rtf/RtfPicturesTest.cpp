@@ -432,6 +432,18 @@ TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
     DocServices().Loader = nullptr;
 }
 
+TEST_F(RtfPictures, PicturesNestedInTheirOwnPropertiesAreBounded)
+{
+    std::string rtf = "{\\rtf1 a";
+    for (int i = 0; i < 3000; ++i)
+        rtf += "{\\pict{\\*\\picprop{\\sp{\\sn pib}{\\sv ";
+    rtf += "b";
+    auto loaded = LoadMemory(rtf, 0);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_TRUE(loaded.doc->Shapes.empty());
+    EXPECT_EQ(test::ParTexts(*loaded.doc).front(), "a");
+}
+
 struct PolygonCase {
     const char* name;
     const char* value;
