@@ -1,6 +1,10 @@
 #include "document/pictures/ShapeProps.h"
 
+#include "document/doc/Doc.h"
 #include "document/model/DocConstants.h"
+#include "document/pictures/Shape.h"
+#include "document/services/DocServices.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 
@@ -89,6 +93,39 @@ std::string TShapeProps::SaveToRtfText() const
         out += "}}";
     }
     return out;
+}
+
+bool TShapeProps::AssignFromRtf(std::string_view first, std::string_view second)
+{
+    IDocLoader* loader = DocServices().Loader;
+    if (!loader)
+        return false;
+    std::string rtf = "{\\rtf1\\ansi{\\pict{\\*\\picprop";
+    rtf.append(first);
+    rtf.append(second);
+    rtf += "}}}";
+    std::unique_ptr<TDoc> doc = NewDocWithoutForm();
+    TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+    TDocOpeningOptions options;
+    options.Source = 1;
+    options.Format = dfRtf;
+    options.Block = &block;
+    if (!loader->Load(*doc, options) || doc->Shapes.empty())
+        return false;
+    Assign(doc->Shapes.front()->Props);
+    return true;
+}
+
+void SetHorizontalLineProps(TShapeProps& props)
+{
+    props.SetProp(spShapeType, 1);
+    if (props.GetProp(spHeightHR) <= 0 || props.GetProp(spHeightHR) == kPropAbsent)
+        props.SetProp(spHeightHR, 30);
+    props.SetProp(spFilled, 1);
+    props.SetProp(spStandardHR, 1);
+    props.SetProp(spNoShadeHR, 1);
+    props.SetProp(spHorizRule, 1);
+    props.SetProp(spLine, 0);
 }
 
 } // namespace vel

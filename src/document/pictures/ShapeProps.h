@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     bool HasWrapPolygon() const;
     // One "{\sp{\sn name}{\sv value}}" group per pair whose id has an RTF name, in pair order.
     std::string SaveToRtfText() const;
+    // Takes the properties of two texts of RTF shape-property groups (as SaveToRtfText writes them,
+    // either may be empty): they are read as the picture properties of a small RTF document, and the
+    // properties of its first shape are copied. False (nothing changed) when the texts give no shape.
+    bool AssignFromRtf(std::string_view first, std::string_view second);
 
     std::u16string ShapeName;
     int32_t NaturalWidth = 0, NaturalHeight = 0; // twips at 100 %
@@ -89,6 +94,10 @@ public:
 private:
     std::vector<std::pair<int32_t, int32_t>> pairs_;
 };
+
+// Turns the properties into those of a horizontal line: a rectangle, at least 30 twips high unless
+// a positive height is set, filled, without outline, standard and without shade.
+void SetHorizontalLineProps(TShapeProps& props);
 
 // The default wrap polygon: the square (21600, 0), (21600, 21600), (0, 21600), (0, 0).
 const std::vector<TPolygonPoint>& DefaultWrapPolygon();

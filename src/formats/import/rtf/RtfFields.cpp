@@ -126,7 +126,6 @@ void TRtfStructure::Field()
     const TPar* const parBefore = state_.CurPar;
     const int32_t charsBefore = parBefore->CharCount;
     ++fieldDepth_;
-    core_.PushGroup();
     core_.ReadGroup(true);
     --fieldDepth_;
     if (pendingField_)
@@ -152,7 +151,6 @@ void TRtfStructure::FieldInstruction()
 
 void TRtfStructure::FieldResult()
 {
-    core_.PushGroup();
     core_.ReadGroup(true);
 }
 

@@ -8,6 +8,8 @@
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
+#include "formats/import/rtf/RtfReaderCore.h"
+#include "formats/import/rtf/RtfShapes.h"
 #include "document/sections/Section.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "formats/import/rtf/RtfStructure.h"
@@ -87,11 +89,26 @@ struct TFontEntry {
 class TRtfReader final : public IRtfReaderCore {
 public:
     explicit TRtfReader(TDocLoadState& state)
-        : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this), structure_(state, props_, *this)
+        : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this), shapes_(*this),
+          structure_(state, props_, *this)
     {
         char_ = state.DefaultChar;
+        props_.ReadListPicture = [this](TLoadInput&) { shapes_.ReadListPicture(); };
     }
-    TRtfProps& Props() { return props_; }
+    TRtfProps& Props() override { return props_; }
+
+    // What the picture and shape readers use of the core.
+    TLoadInput& Input() override { return in_; }
+    TDocLoadState& LoadState() override { return state_; }
+    void ReadGroup(bool push) override
+    {
+        if (push)
+            PushGroup();
+        ReadContent(push);
+    }
+    bool SkipText() const override { return skipText_; }
+    bool InFieldInstruction() const override { return flags_ & rfInFieldInstruction; }
+    void SkipUnicodeFallback() override { SkipFallback(unicodeSkip_); }
 
     void Run()
     {
@@ -123,9 +140,6 @@ private:
 
     // --- what the structure readers use
 
-    TLoadInput& Input() override { return in_; }
-    void ReadGroup(bool pushed) override { ReadContent(pushed); }
-    bool SkipText() const override { return skipText_; }
     int32_t UnicodeSkip() const override { return unicodeSkip_; }
     int TextCodePage() const override { return CurrentCodePage(); }
     int32_t CharSlot(int slot) const override { return char_[slot]; }
@@ -594,6 +608,19 @@ private:
             FlushText();
             skipText_ = GetControlWordParam(token_) != 0;
             break;
+        case rk_shpleft:
+        case rk_shptop:
+        case rk_shpright:
+        case rk_shpbottom:
+        case rk_shpleftpg:
+        case rk_shptoppg:
+        case rk_shprightpg:
+        case rk_shpbottompg:
+        case rk_shpwr:
+        case rk_shpwrk:
+        case rk_shpz:
+            shapes_.ApplyShapeWord(keyword, ParseControlWordParam(token_));
+            break;
         default: {
             FlushText();
             if (structure_.ApplyTableWord(keyword, token_))
@@ -682,6 +709,24 @@ private:
             break;
         case rk_upr:
             ReadUpr();
+            break;
+        case rk_pict:
+            shapes_.ReadPicture();
+            break;
+        case rk_shp:
+            shapes_.ReadShape();
+            break;
+        case rk_shptxt:
+            shapes_.ReadShapeText();
+            break;
+        case rk_sn:
+            shapes_.ReadPropertyName();
+            break;
+        case rk_sv:
+            shapes_.ReadPropertyValue();
+            break;
+        case rk_object:
+            shapes_.ReadObject();
             break;
         case rk_picprop:
         case rk_result:
@@ -832,6 +877,7 @@ private:
     TLoadInput& in_;
     TRtfProps props_;
     TSink sink_;
+    TRtfShapeReader shapes_;
     TCharFormat char_ {};
     uint16_t flags_ = 0;
     int docCodePage_ = 1252;

@@ -6,6 +6,8 @@
 // text of a field result, a note or a header is read by the core's own loop.
 #pragma once
 
+#include "formats/import/rtf/RtfReaderCore.h"
+
 #include "document/borders/BorderSet.h"
 #include "document/tables/TableRow.h"
 
@@ -29,34 +31,6 @@ struct TRtfToken;
 bool RtfIsDestination(int keyword);
 // A bookmark name as names are compared: ASCII letters in capitals.
 std::u16string FoldBookmarkName(std::u16string_view name);
-
-// What the structure readers use of the reader core.
-class IRtfReaderCore {
-public:
-    virtual ~IRtfReaderCore() = default;
-    virtual TLoadInput& Input() = 0;
-    // Reads to the end of the current group and consumes its closing brace; restores the state
-    // saved on entry when `pushed`.
-    virtual void ReadGroup(bool pushed) = 0;
-    virtual void PushGroup() = 0;
-    virtual void PopGroup() = 0;
-    // Skips a group from its opening brace, or (inside) to the closing brace of the current one.
-    virtual void SkipGroup(bool inside) = 0;
-    // Writes the text gathered so far into the current paragraph.
-    virtual void FlushText() = 0;
-    virtual bool SkipText() const = 0;
-    virtual int32_t UnicodeSkip() const = 0;
-    // The code page of document text in the current font.
-    virtual int TextCodePage() const = 0;
-    virtual int32_t CharSlot(int slot) const = 0;
-    // Sets a slot of the current character format and codes the change into the current paragraph.
-    virtual void SetCharSlot(int slot, int32_t value) = 0;
-    // Appends codes for every slot that differs from the default format, as a new paragraph does.
-    virtual void RestateCharFormat(TPar& par) = 0;
-    // Ends the current paragraph with the code (special character, cell end or row end) and starts
-    // the next one.
-    virtual void EndParagraph(uint8_t code, uint32_t value) = 0;
-};
 
 class TRtfStructure {
 public:

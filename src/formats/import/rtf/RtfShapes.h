@@ -1,0 +1,86 @@
+// Pictures and shapes of RTF input: "pict" groups become inline pictures (or the picture of the
+// shape being read), "shp" groups floating picture shapes anchored by a shape-anchor mark. Only
+// picture shapes stay: other drawing shapes are dropped, and the text of a text box is read into the
+// body as ordinary paragraphs.
+#pragma once
+
+#include "document/pictures/ShapeProps.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class IRtfReaderCore;
+class TShape;
+struct TRtfPicture;
+
+// Picture data of one "pict" group (hexadecimal or "bin") is limited to this many bytes; a larger
+// picture is read as empty. No document holds such pictures, and the data file would be refused.
+inline constexpr size_t kMaxRtfPictureBytes = 256u * 1024 * 1024;
+// An SVG source kept compressed in a picture inflates to at most this many bytes.
+inline constexpr size_t kMaxRtfSvgBytes = 64u * 1024 * 1024;
+// A wrap polygon keeps at most this many vertices.
+inline constexpr size_t kMaxWrapPolygonVertices = 65536;
+// Desired picture sizes are limited to this many twips (about 700 inches), so that scaled sizes
+// stay far inside 32 bits.
+inline constexpr int32_t kMaxRtfPictureTwips = 1000000;
+
+class TRtfShapeReader {
+public:
+    explicit TRtfShapeReader(IRtfReaderCore& core);
+    ~TRtfShapeReader();
+    TRtfShapeReader(const TRtfShapeReader&) = delete;
+    TRtfShapeReader& operator=(const TRtfShapeReader&) = delete;
+
+    // Destinations, each read from just past its control word to its closing brace (consumed).
+    void ReadPicture();       // "pict"
+    void ReadShape();         // "shp"
+    void ReadShapeText();     // "shptxt"
+    void ReadPropertyName();  // "sn"
+    void ReadPropertyValue(); // "sv"
+    void ReadObject();        // "object"
+    void ReadListPicture();   // "listpicture": its pictures go to the list pictures, not the text
+
+    // The rectangle and wrapping words of a shape ("shpleft" ... "shpz"); false for other words.
+    bool ApplyShapeWord(int keyword, int32_t value);
+
+private:
+    bool ShapesAllowed() const;
+    bool LastOpenMarkIsShapeField() const;
+    void ReadPictureGroup(TRtfPicture& picture);
+    void ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge);
+    void ReadPictureBinary(TRtfPicture& picture, int32_t count);
+    void ReadStarredPictureGroup(TRtfPicture& picture);
+    bool MakeGraphic(TShape& shape, TRtfPicture& picture);
+    void PlacePicture(std::unique_ptr<TShape> own, bool empty);
+    void FinishShape(std::unique_ptr<TShape> shape);
+    // Destination text to the closing brace (consumed): 8-bit bytes, or UTF-16 in the document's
+    // code page when `wide`.
+    void CollectText(bool wide, std::string& bytes, std::u16string& text, size_t limit);
+
+    IRtfReaderCore& core_;
+    // The shape that properties and pictures go to: that of the "shp" group being read, or the one
+    // a "pict" group read alone makes for itself.
+    TShape* current_ = nullptr;
+    bool inShape_ = false;
+    bool inPictureProps_ = false;
+    bool inListPicture_ = false;
+    std::string propName_;
+};
+
+// The vertices of a "pWrapPolygonVertices" value: every complete parenthesised pair of decimal
+// numbers; the counts in front of the first parenthesis are passed over. (The closing vertex that
+// writers repeat is dropped with the other clean-ups after loading.)
+std::vector<TPolygonPoint> ParseWrapPolygonVertices(std::string_view value);
+
+// A shape property value as RTF writes it: optional spaces, an optional "-", decimal digits, optional
+// spaces. Values up to 2^32 - 1 wrap into 32 bits (colours are written unsigned). False when it does
+// not parse.
+bool ParseShapePropValue(std::string_view text, int32_t& value);
+
+} // namespace vel
