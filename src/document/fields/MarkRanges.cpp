@@ -51,4 +51,20 @@ void RefreshMarkRanges(TDoc& doc)
     }
 }
 
+TField* NoteTextMarkAt(const TDoc& doc, int32_t par)
+{
+    TField* best = nullptr;
+    const TTextPos at { par, 0, 0, 0 };
+    for (const auto& mark : doc.Marks) {
+        if (mark->Kind != uint8_t(mkNoteText))
+            continue;
+        const TTextRange& r = mark->Range;
+        if (ComparePositions(r.Start, at) > 0 || ComparePositions(at, r.End) > 0)
+            continue;
+        if (!best || ComparePositions(r.Start, best->Range.Start) > 0)
+            best = mark.get();
+    }
+    return best;
+}
+
 } // namespace vel

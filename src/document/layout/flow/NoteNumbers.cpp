@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -27,23 +28,6 @@ size_t LineContentStart(const TPar& par, int32_t firstLine)
         at -= kCodeEntrySize;
     }
     return at;
-}
-
-// The innermost note-text mark holding offset 0 of the paragraph.
-TField* NoteTextMarkAt(const TDoc& doc, int32_t par)
-{
-    TField* best = nullptr;
-    const TTextPos at { par, 0, 0, 0 };
-    for (const auto& mark : doc.Marks) {
-        if (mark->Kind != uint8_t(mkNoteText))
-            continue;
-        const TTextRange& r = mark->Range;
-        if (ComparePositions(r.Start, at) > 0 || ComparePositions(at, r.End) > 0)
-            continue;
-        if (!best || ComparePositions(r.Start, best->Range.Start) > 0)
-            best = mark.get();
-    }
-    return best;
 }
 
 void ResetNoteText(TDoc& doc, const TField& reference)

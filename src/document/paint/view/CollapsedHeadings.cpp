@@ -1,6 +1,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/MarkRanges.h"
 #include "document/paint/view/PaintState.h"
 #include "services/settings/ConfigMan.h"
 
@@ -26,30 +27,13 @@ int32_t MainCount(const TDoc& doc)
     return doc.StoryCounts[stMain];
 }
 
-// The innermost note-text mark holding offset 0 of the paragraph.
-TField* NoteTextAt(const TDoc& doc, int32_t par)
-{
-    TField* best = nullptr;
-    const TTextPos at { par, 0, 0, 0 };
-    for (const auto& mark : doc.Marks) {
-        if (mark->Kind != uint8_t(mkNoteText))
-            continue;
-        const TTextRange& r = mark->Range;
-        if (ComparePositions(r.Start, at) > 0 || ComparePositions(at, r.End) > 0)
-            continue;
-        if (!best || ComparePositions(r.Start, best->Range.Start) > 0)
-            best = mark.get();
-    }
-    return best;
-}
-
 // The paragraph of the note reference of a note paragraph, -1 when there is none.
 int32_t NoteReferencePar(const TDoc& doc, int32_t par)
 {
     const int story = doc.StoryOfPar(par);
     if (story != stFootnotes && story != stEndnotes)
         return -1;
-    TField* text = NoteTextAt(doc, par);
+    TField* text = NoteTextMarkAt(doc, par);
     if (!text || !text->Partner)
         return -1;
     return text->Partner->Range.Start.Par;
