@@ -255,6 +255,8 @@ void TwoSections(TDoc& doc)
     TSection* second = doc.AddSection(std::make_unique<TSection>(&doc));
     second->SetDefaults();
     second->PageSetup.PageWidth = 15840;
+    second->PageSetup.LineNumberCountBy = 5;
+    second->PageSetup.LineNumberStart = 3;
     second->SectionFormat.BreakKind = sbContinuous;
     TSection* first = doc.Sections.front().get();
     first->SectionFormat.BreakKind = sbContinuous;
@@ -306,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
         BodyCase { "HeaderOfTheSection", HeaderOfTheSection,
             { "{\\header\\pard\\plain\\f0\\fs24 head\\par\r\n}" }, {} },
         BodyCase { "SectionBreakWritesTheNextSection", TwoSections,
-            { "one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "two\\par" }, {} },
+            { "one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "\\linemod5", "\\linestarts3", "two\\par" }, {} },
         BodyCase { "ListParagraphGetsListTextAndListTab", NumberedList,
             { "{\\listtext\\pard\\plain\\f0\\fs24 1.\\tab}", "\\ls1\\ilvl0", "\\jclisttab\\tx720" }, {} }),
     [](const auto& info) { return std::string(info.param.name); });

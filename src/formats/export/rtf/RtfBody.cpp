@@ -285,7 +285,7 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
         if (p.LineNumberDistance != 0)
             w_.KwN(rk_linex, p.LineNumberDistance);
         if (p.LineNumberStart > 1)
-            w_.KwN(rk_linestarts, p.LineNumberStart - 1);
+            w_.KwN(rk_linestarts, p.LineNumberStart);
         if (p.LineNumberRestart == 1)
             w_.Kw(rk_linerestart);
         else if (p.LineNumberRestart == 2)

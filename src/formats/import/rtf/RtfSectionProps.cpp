@@ -137,7 +137,7 @@ bool RtfApplySectionWord(TRtfProps& props, int keyword, const TRtfToken& token)
     case rk_linebetcol: columns.LineBetween = 1; return true;
     case rk_linemod: page().LineNumberCountBy = n > 100 || n < 0 ? 0 : n; return true;
     case rk_linex: page().LineNumberDistance = n > 31680 || n < 0 ? 0 : n; return true;
-    case rk_linestarts: page().LineNumberStart = (n < 1 || n > 32767 ? 1 : n) + 1; return true;
+    case rk_linestarts: page().LineNumberStart = n < 1 || n > 32767 ? 1 : n; return true;
     case rk_lineppage: page().LineNumberRestart = 0; return true;
     case rk_linerestart: page().LineNumberRestart = 1; return true;
     case rk_linecont: page().LineNumberRestart = 2; return true;
