@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vel {
 namespace {
 
@@ -231,6 +233,35 @@ TEST_F(PaintLineTest, ALineNumberEndsTheNumberDistanceLeftOfTheText)
     // "12": two 8-pixel digits ending 360 twips (24 pixels) left of the line box at 100.
     EXPECT_EQ(text[0].rfind("TextOut 60,", 0), 0u) << text[0];
     EXPECT_NE(text[0].find("\"12\""), std::string::npos);
+}
+
+TEST_F(PaintLineTest, ALineNumberFollowsTheSectionsCountByAndDistance)
+{
+    TPar& par = Add(u"numbered");
+    End(par);
+    Layout();
+    TPageParams& setup = doc->Sections.front()->PageSetup;
+    setup.LineNumberCountBy = 6;
+    setup.LineNumberDistance = 720;
+    TLine& line = *par.Lines.front();
+    // Each paint gets a canvas of its own that lives to the end of the test.
+    std::vector<std::unique_ptr<TRecordingCanvas>> canvases;
+    auto numbers = [&](int32_t number) {
+        line.LineNumber = number;
+        TRecordingCanvas& canvas = *canvases.emplace_back(std::make_unique<TRecordingCanvas>());
+        canvas.RecordState(false);
+        PaintLine(line, canvas, 100, 0, ppAllPasses);
+        std::vector<std::string> out;
+        for (const std::string& call : With(canvas.Lines(), "TextOut"))
+            if (call.find("\"numbered\"") == std::string::npos)
+                out.push_back(call);
+        return out;
+    };
+    EXPECT_TRUE(numbers(11).empty());
+    const auto shown = numbers(12);
+    ASSERT_EQ(shown.size(), 1u);
+    // "12": two 8-pixel digits ending 720 twips (48 pixels) left of the line box at 100.
+    EXPECT_EQ(shown[0].rfind("TextOut 36,", 0), 0u) << shown[0];
 }
 
 TEST_F(PaintLineTest, ASelectionChangePaintsOnlyTheLinesItTouches)

@@ -648,15 +648,20 @@ void TLineCall::CollapseBox()
     canvas_.FrameRect(box, TBrush::Solid(red));
 }
 
-// The line's number, ending the line-number distance left of the line box, in the format of the
-// document's normal text.
+// The line's number, ending the section's line-number distance left of the line box, in the format
+// of the document's normal text; with a count-by value only its multiples are shown.
 void TLineCall::LineNumber()
 {
     TFontManager* fm = FontManager();
     if (!fm)
         return;
+    const TSection* section = SectionOfPar(doc_, par_.GetIndex());
+    const int32_t countBy = section ? section->PageSetup.LineNumberCountBy : 0;
+    if (countBy > 1 && countBy != kUnset32 && line_.LineNumber % countBy != 0)
+        return;
     const bool columns = line_.Box && line_.Box->Column != kNoColumn && line_.Box->Column > 0;
-    const int32_t distance = Px(columns ? 180 : 360);
+    const int32_t distance
+        = Px(section ? LineNumberDistanceOf(section->PageSetup, columns ? 2 : 1) : (columns ? 180 : 360));
     TCharFormat f = doc_.NormalCharFormat[csFont] != -1 ? doc_.NormalCharFormat : DefaultCharFormat();
     if (f[csSize] <= 0 || f[csSize] == kUnset32)
         f[csSize] = 24;
