@@ -14,27 +14,7 @@ namespace {
 class AnchorIconTest : public PageTest {
 protected:
     // A floating shape anchored at the start of the paragraph, placed at `rect` (page twips).
-    TShape* Anchor(TPar& par, const TRect& rect)
-    {
-        auto owned = std::make_unique<TShape>(doc.get());
-        owned->AnchorPar = &par;
-        owned->Props.WrapKind = wkNone;
-        owned->PageRect = rect;
-        TShape* shape = doc->AddShape(std::move(owned));
-        // The anchor's marks go in front of the text.
-        TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
-        anchor->DataValue = shape->Handle();
-        TMemory content;
-        content.Append(par.Content.Data(), par.Content.Size());
-        par.Content.Clear();
-        par.CharCount = 0;
-        par.AppendCode(pcMarkStart, anchor->Handle());
-        par.AppendCode(pcMarkEnd, anchor->Handle());
-        par.Content.Append(content.Data(), content.Size());
-        par.RecountChars();
-        par.ContentChanged();
-        return shape;
-    }
+    TShape* Anchor(TPar& par, const TRect& rect) { return &AnchorShape(par, rect, wkNone); }
     void TearDown() override
     {
         DocLayout(*doc).DragAnchorPar = -1;

@@ -16,24 +16,7 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
     for (int i = 0; i < 60; ++i)
         words += u"abcd ";
     TPar& par = Add(words);
-    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
-    // The anchor marks go in front of the text.
-    TMemory content;
-    content.Append(par.Content.Data(), par.Content.Size());
-    par.Content.Clear();
-    par.CharCount = 0;
-    par.AppendCode(pcMarkStart, anchor->Handle());
-    par.AppendCode(pcMarkEnd, anchor->Handle());
-    par.Content.Append(content.Data(), content.Size());
-    par.RecountChars();
-    par.ContentChanged();
-    auto shape = std::make_unique<TShape>(doc.get());
-    shape->AnchorPar = &par;
-    shape->AnchorOffset = 0;
-    shape->Props.WrapKind = wkSquare;
-    shape->PageRect = { 600, 720, 3000, 1680 }; // the left half of the first four lines
-    TShape* raw = shape.get();
-    doc->Shapes.push_back(std::move(shape));
+    TShape* raw = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
     Layout();
     ASSERT_EQ(Page(0)->Shapes.size(), 1u);
     EXPECT_EQ(Page(0)->Shapes.front().Shape, raw);
@@ -61,21 +44,7 @@ TEST_F(ShapeWrapTest, RestartOnALaterPageKeepsTheLinesOfEarlierPages)
 {
     TPar& split = AddLines(12); // ten lines on the first page, two on the second
     TPar& par = Add(u"anchor");
-    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
-    TMemory content;
-    content.Append(par.Content.Data(), par.Content.Size());
-    par.Content.Clear();
-    par.CharCount = 0;
-    par.AppendCode(pcMarkStart, anchor->Handle());
-    par.AppendCode(pcMarkEnd, anchor->Handle());
-    par.Content.Append(content.Data(), content.Size());
-    par.RecountChars();
-    par.ContentChanged();
-    auto shape = std::make_unique<TShape>(doc.get());
-    shape->AnchorPar = &par;
-    shape->Props.WrapKind = wkSquare;
-    shape->PageRect = { 600, 2400, 3000, 3000 };
-    doc->Shapes.push_back(std::move(shape));
+    AnchorShape(par, { 600, 2400, 3000, 3000 }, wkSquare);
     Layout();
     ASSERT_EQ(Pages(), 2);
     for (size_t i = 0; i < split.Lines.size(); ++i)

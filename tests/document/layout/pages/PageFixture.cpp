@@ -3,6 +3,7 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "platform/graphics/FixedMetricsFace.h"
 
@@ -39,6 +40,27 @@ void PageTest::SetPage(TSection& s, int32_t width, int32_t height, int32_t margi
     p.TopMargin = p.BottomMargin = topMargin;
     p.HeaderDistance = p.FooterDistance = 360;
     p.TextWidth = width - 2 * margin;
+}
+
+TShape& PageTest::AnchorShape(TPar& par, const TRect& pageRect, int32_t wrapKind)
+{
+    auto owned = std::make_unique<TShape>(doc.get());
+    owned->AnchorPar = &par;
+    owned->Props.WrapKind = wrapKind;
+    owned->PageRect = pageRect;
+    TShape* shape = doc->AddShape(std::move(owned));
+    TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
+    anchor->DataValue = shape->Handle();
+    TMemory content;
+    content.Append(par.Content.Data(), par.Content.Size());
+    par.Content.Clear();
+    par.CharCount = 0;
+    par.AppendCode(pcMarkStart, anchor->Handle());
+    par.AppendCode(pcMarkEnd, anchor->Handle());
+    par.Content.Append(content.Data(), content.Size());
+    par.RecountChars();
+    par.ContentChanged();
+    return *shape;
 }
 
 TPar& PageTest::Add(const std::u16string& text, int story)

@@ -32,6 +32,9 @@ protected:
     TSection* BreakSection(uint8_t kind, int32_t columns = 1);
     void SetPage(TSection& section, int32_t width, int32_t height, int32_t margin, int32_t topMargin);
     TSection& FirstSection() { return *doc->Sections.front(); }
+    // A floating shape anchored at the start of the paragraph (its anchor marks go in front of the
+    // text), placed at `pageRect` (page twips).
+    TShape& AnchorShape(TPar& par, const TRect& pageRect, int32_t wrapKind);
     // Paginates to the end.
     void Layout();
     TPage* Page(int32_t i) const { return PageAt(*doc, i); }
