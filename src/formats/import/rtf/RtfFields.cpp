@@ -11,6 +11,7 @@
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"
+#include "formats/import/rtf/RtfDestinationText.h"
 #include "formats/import/rtf/RtfGroupWalker.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
@@ -55,61 +56,9 @@ std::u16string FoldBookmarkName(std::u16string_view name)
     return folded;
 }
 
-// Destination text: the text of a bookmark name or a field instruction in the document code page.
-// Formatting words mean nothing here; starred groups and inner destinations (a field nested in an
-// instruction among them) are left out; plain inner groups give their text.
 std::u16string TRtfStructure::ReadDestinationText(bool fieldInstruction)
 {
-    TRtfGroupWalker walker(core_.Input());
-    TRtfTextConverter converter;
-    std::u16string text;
-    std::string bytes;
-    int32_t unicodeSkip = core_.UnicodeSkip();
-    auto flush = [&] {
-        if (bytes.empty())
-            return;
-        converter.Convert(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), props_.DocCodePage, text);
-        bytes.clear();
-    };
-    bool opened = false;
-    for (;;) {
-        const auto event = walker.Next();
-        if (event == TRtfGroupWalker::End)
-            break;
-        if (event == TRtfGroupWalker::Close) {
-            if (walker.Depth() < 0)
-                break;
-            opened = false;
-            continue;
-        }
-        if (event == TRtfGroupWalker::Open) {
-            opened = !walker.Starred;
-            if (walker.Starred)
-                walker.SkipGroup();
-            continue;
-        }
-        const bool firstInGroup = opened;
-        opened = false;
-        if (event == TRtfGroupWalker::Text) {
-            bytes += walker.bytes;
-        } else if (event == TRtfGroupWalker::Symbol) {
-            // Kept among the bytes: in a double-byte code page an escaped backslash may be a trail byte.
-            if (walker.symbol == '\\' || walker.symbol == '{' || walker.symbol == '}')
-                bytes += walker.symbol;
-        } else if (firstInGroup && RtfIsDestination(walker.keyword)) {
-            walker.SkipGroup();
-        } else if (walker.keyword == rk_u) {
-            flush();
-            text += char16_t(uint32_t(ParseControlWordParam(walker.token)) & 0xFFFF);
-            walker.SkipUnicodeFallback(unicodeSkip);
-        } else if (walker.keyword == rk_uc) {
-            unicodeSkip = std::max(ParseControlWordParam(walker.token), 0);
-        } else if (walker.keyword == rk_tab && fieldInstruction) {
-            bytes += '\t';
-        }
-    }
-    flush();
-    return text;
+    return RtfReadDestinationText(core_, fieldInstruction);
 }
 
 void TRtfStructure::Field()

@@ -10,6 +10,7 @@
 #include "document/pictures/Shape.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/rtf/RtfCodePages.h"
+#include "formats/import/rtf/RtfDestinationText.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfReaderCore.h"
@@ -26,11 +27,16 @@ constexpr int32_t kShapeFieldType = 95;    // SHAPE: its result repeats the shap
 constexpr size_t kMaxPropNameBytes = 256;
 constexpr size_t kMaxDescriptionUnits = 65536;
 constexpr size_t kMaxValueBytes = 4u * 1024 * 1024;
-constexpr int kMaxValueGroupDepth = 16;
 
-bool IsLetter(uint8_t c)
+// Property names and values are ASCII (names, numbers, vertex lists); anything else in them is dropped.
+std::string AsciiOf(const std::u16string& text)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text)
+        if (c >= 0x20 && c < 0x80)
+            out += char(c);
+    return out;
 }
 
 bool IsDigit(char c)
@@ -291,9 +297,7 @@ void TRtfShapeReader::ReadShapeText()
 
 void TRtfShapeReader::ReadPropertyName()
 {
-    std::string name;
-    std::u16string unused;
-    CollectText(false, name, unused, kMaxPropNameBytes);
+    std::string name = AsciiOf(RtfReadDestinationText(core_, false, kMaxPropNameBytes));
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     const size_t start = name.find_first_not_of(' ');
@@ -314,14 +318,11 @@ void TRtfShapeReader::ReadPropertyValue()
         return;
     }
     TShapeProps& props = current_->Props;
-    std::string bytes;
-    std::u16string text;
     if (id == spDescription) {
-        CollectText(true, bytes, text, kMaxDescriptionUnits);
-        props.ShapeName = std::move(text);
+        props.ShapeName = RtfReadDestinationText(core_, false, kMaxDescriptionUnits);
         return;
     }
-    CollectText(false, bytes, text, kMaxValueBytes);
+    const std::string bytes = AsciiOf(RtfReadDestinationText(core_, false, kMaxValueBytes));
     if (id == spWrapPolygonVertices) {
         props.WrapPolygon = ParseWrapPolygonVertices(bytes);
         return;
@@ -338,99 +339,6 @@ void TRtfShapeReader::ReadObject()
         core_.SkipGroup(true);
     else
         core_.ReadGroup(true);
-}
-
-void TRtfShapeReader::CollectText(bool wide, std::string& bytes, std::u16string& text, size_t limit)
-{
-    TLoadInput& in = core_.Input();
-    TRtfTextConverter converter;
-    const int codePage = core_.Props().DocCodePage;
-    std::string pending;
-    auto add = [&](uint8_t byte) {
-        std::string& target = wide ? pending : bytes;
-        if (target.size() + (wide ? text.size() : 0) < limit)
-            target += char(byte);
-    };
-    auto flush = [&] {
-        if (wide && !pending.empty()) {
-            converter.Convert(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(), codePage, text);
-            pending.clear();
-        }
-    };
-    int depth = 0;
-    for (;;) {
-        in.RefillIfNeeded();
-        if (in.pos >= in.end)
-            break;
-        const uint8_t c = *in.pos;
-        if (c == '}') {
-            ++in.pos;
-            if (depth == 0)
-                break;
-            --depth;
-            continue;
-        }
-        if (c == '{') {
-            if (depth >= kMaxValueGroupDepth
-                || IsStarredGroup(reinterpret_cast<const char*>(in.pos), reinterpret_cast<const char*>(in.end))) {
-                core_.SkipGroup(false);
-            } else {
-                ++in.pos;
-                ++depth;
-            }
-            continue;
-        }
-        if (c == '\\') {
-            if (in.end - in.pos < 2) {
-                ++in.pos;
-                continue;
-            }
-            const uint8_t next = in.pos[1];
-            if (IsLetter(next)) {
-                TRtfToken token;
-                ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
-                in.pos += 1 + token.length;
-                const int keyword = LookupRtfKeyword(token);
-                if (keyword == rk_u) {
-                    const char16_t unit = char16_t(uint32_t(ParseControlWordParam(token)) & 0xFFFF);
-                    if (wide) {
-                        flush();
-                        if (unit >= 0x20 && text.size() < limit)
-                            text += unit;
-                    } else if (unit >= 0x20 && unit < 0x80) {
-                        add(uint8_t(unit));
-                    }
-                    core_.SkipUnicodeFallback();
-                } else if (keyword == rk_bin) {
-                    const int32_t n = ParseControlWordParam(token);
-                    if (n > 0)
-                        in.Skip(uint64_t(n));
-                }
-                continue;
-            }
-            if (next == '\'') {
-                uint8_t byte = 0;
-                size_t consumed = 0;
-                if (DecodeHexEscapes(reinterpret_cast<const char*>(in.pos), std::min<size_t>(4, size_t(in.end - in.pos)),
-                        &byte, consumed)
-                    == 1) {
-                    add(byte);
-                    in.pos += consumed;
-                } else {
-                    in.pos += 2;
-                }
-                continue;
-            }
-            if (next == '\\' || next == '{' || next == '}')
-                add(next);
-            in.pos += 2;
-            continue;
-        }
-        ++in.pos;
-        if (c >= 0x20)
-            add(c);
-    }
-    flush();
 }
 
 } // namespace vel

@@ -59,9 +59,6 @@ private:
     bool MakeGraphic(TShape& shape, TRtfPicture& picture);
     void PlacePicture(std::unique_ptr<TShape> own, bool empty);
     void FinishShape(std::unique_ptr<TShape> shape);
-    // Destination text to the closing brace (consumed): 8-bit bytes, or UTF-16 in the document's
-    // code page when `wide`.
-    void CollectText(bool wide, std::string& bytes, std::u16string& text, size_t limit);
 
     IRtfReaderCore& core_;
     // The shape that properties and pictures go to: that of the "shp" group being read, or the one
