@@ -38,6 +38,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
+    if (ext == ".docx")
+        return 2;
     if (ext == ".txt")
         return 6;
     return -1;
@@ -49,7 +51,7 @@ int RunConvertCommand(const char* in, const char* out)
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf or .txt\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx or .txt\n");
         return 2;
     }
     TConvertMessages messages;

@@ -1,5 +1,5 @@
 // doctool convert IN OUT: loads IN through the program's load method and saves it through its save
-// method in the format named by OUT's extension (".rtf" RTF, ".txt" plain text).
+// method in the format named by OUT's extension (".rtf" RTF, ".docx" DOCX, ".txt" plain text).
 #pragma once
 
 namespace vel {
