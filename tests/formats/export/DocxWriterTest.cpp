@@ -721,6 +721,48 @@ TEST_F(DocxWriter, FloatingPicturesWrapAndPosition)
     EXPECT_EQ(CountOf(body, "<wp:wrapPolygon"), 1u) << "square wrapping has no polygon";
 }
 
+TEST_F(DocxWriter, HorizontalRuleIsAVmlRectangle)
+{
+    auto doc = StyledDoc();
+    auto rule = std::make_unique<TShape>(doc.get());
+    rule->Props.SetProp(spPctHR, 500);
+    rule->Props.SetProp(spAlignHR, 1);
+    rule->Props.SetProp(spFillColor, 0x0000FF);
+    SetHorizontalLineProps(rule->Props);
+    TShape* shape = doc->AddShape(std::move(rule));
+    TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
+    par->AppendCode(pcShape, shape->Handle());
+    par->AppendCode(pcSpecialChar, scParEnd);
+    TDocxPackage package = SaveDocx(*doc);
+    EXPECT_NE(Body(package).find("<w:r><w:pict><v:rect style=\"height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" "
+                                 "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#ff0000\" "
+                                 "stroked=\"f\"/></w:pict></w:r>"),
+        std::string::npos)
+        << Body(package);
+    EXPECT_FALSE(package.Has("word/media/image1.png")) << "a rule has no picture";
+}
+
+TEST_F(DocxWriter, PictureBulletsAreVmlPicturesOfTheNumberingPart)
+{
+    auto doc = StyledDoc();
+    TShape* picture = NewPicture(*doc, test::PatternPng(8, 8), pkPng, 180, 180);
+    TAutoList* list = doc->AddList(NewAutoList());
+    list->ListKind = 1;
+    list->Levels[0].NumberFormat = nfBullet;
+    list->Levels[0].PictureBullet = picture->Handle();
+    TPar* par = TDocBuilder(*doc).Add(u"item");
+    par->Format.SetList(list->Handle());
+    TDocxPackage package = SaveDocx(*doc);
+    const std::string numbering = package.Part("word/numbering.xml");
+    EXPECT_NE(numbering.find("<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape style=\"width:9pt;height:9pt\">"
+                             "<v:imagedata r:id=\"rId"),
+        std::string::npos)
+        << numbering;
+    EXPECT_NE(numbering.find("<w:lvlPicBulletId w:val=\"0\"/>"), std::string::npos);
+    EXPECT_NE(package.Part("word/_rels/numbering.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
+    EXPECT_TRUE(package.Has("word/media/image1.png"));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Corpus documents through the load method
 

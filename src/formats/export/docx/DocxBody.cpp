@@ -178,8 +178,8 @@ void TDocxWriter::WriteRange(TXML* container, const TTextRange& range)
 {
     const bool tables = tableDepth_ == 0 && TablesAllowed();
     for (int32_t p = range.Start.Par; p <= range.End.Par;) {
-        // A top-level element of the main body is serialised as soon as it is complete.
-        TXML* target = container == bodyNode_ ? NewDocxNode("w:body") : container;
+        // The main body (no container) is serialised as its top-level elements are completed.
+        TXML* target = container ? container : bodyBatch_;
         TPar& par = *doc_.ParAt(p);
         if (tables && par.Format.Get(ppInTable) == 1) {
             p = WriteTable(target, p, range);
@@ -191,8 +191,8 @@ void TDocxWriter::WriteRange(TXML* container, const TTextRange& range)
                 out_.EmitProgressStep();
             ++p;
         }
-        if (target != container)
-            FlushBody(target);
+        if (!container && bodyBatch_->Count() >= kBodyBatch)
+            FlushBody();
     }
 }
 

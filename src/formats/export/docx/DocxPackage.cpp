@@ -169,6 +169,7 @@ TDocxWriter::TDocxWriter(TDocSaveState& state)
 
 TDocxWriter::~TDocxWriter()
 {
+    FreeXMLTree(bodyBatch_);
     for (const auto& part : parts_) {
         FreeXMLTree(part->Root);
         FreeXMLTree(part->Relationships);
@@ -401,41 +402,40 @@ void TDocxWriter::WriteMainPart()
     opening += "><w:body>";
     body_->Append(opening.data(), opening.size());
 
+    bodyBatch_ = NewDocxNode("w:body");
+    bodyBatch_->space = 1;
     mainStory_.Part = mainPart_;
     mainStory_.Range = range;
     story_ = &mainStory_;
     if (range.Start.Par >= 0 && range.End.Par < doc_.ParCount()
         && ComparePositions(range.Start, range.End) <= 0) {
-        // Paragraphs and tables are written into the body one by one and serialised at once.
-        bodyNode_ = NewDocxNode("w:body");
-        WriteRange(bodyNode_, range);
-        FlushBody(bodyNode_);
-        bodyNode_ = nullptr;
+        WriteRange(nullptr, range);
         // The section whose last paragraph ends where the range ends closes the body.
         const TSection* last = sections_.SectionOfPar(range.End.Par);
         const auto span = last ? sections_.Span.find(last) : sections_.Span.end();
         if (span != sections_.Span.end() && span->second.second == range.End.Par
-            && range.End.Offset >= doc_.ParAt(range.End.Par)->CharCount && !out_.HasFlag(sfNoDocInfo)) {
-            TXML* closing = NewDocxNode("w:body");
-            WriteSectionProperties(closing, *last);
-            FlushBody(closing);
-        }
+            && range.End.Offset >= doc_.ParAt(range.End.Par)->CharCount && !out_.HasFlag(sfNoDocInfo))
+            WriteSectionProperties(bodyBatch_, *last);
+        FlushBody();
     }
     static constexpr std::string_view kClosing = "</w:body></w:document>";
     body_->Append(kClosing.data(), kClosing.size());
 }
 
-void TDocxWriter::FlushBody(TXML* element)
+void TDocxWriter::FlushBody()
 {
-    // Every child is serialised as a tree of its own, with blanks at the ends of its texts kept, and
-    // its nodes go back to the pool at once: a long document never holds its whole body as nodes.
-    for (TXML* child : element->Children()) {
-        child->space = 1;
-        const std::unique_ptr<TMemory> bytes = TXML::SaveDocument(child, {}, 0, xsfToMemory);
-        if (bytes)
-            body_->Append(bytes->Data(), bytes->Size());
+    // The finished elements are serialised under their body element, whose own tags are cut off,
+    // and their nodes go back to the pool: a long document never holds its whole body as nodes.
+    if (bodyBatch_->Count() > 0) {
+        const std::unique_ptr<TMemory> bytes = TXML::SaveDocument(bodyBatch_, {}, 0, xsfToMemory);
+        static constexpr size_t kOpen = std::string_view("<w:body>").size();
+        static constexpr size_t kClose = std::string_view("</w:body>").size();
+        if (bytes && bytes->Size() > kOpen + kClose)
+            body_->Append(bytes->Data() + kOpen, bytes->Size() - kOpen - kClose);
     }
-    FreeXMLTree(element);
+    FreeXMLTree(bodyBatch_);
+    bodyBatch_ = NewDocxNode("w:body");
+    bodyBatch_->space = 1;
 }
 
 // ---------------------------------------------------------------------------------------------------

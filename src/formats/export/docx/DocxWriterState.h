@@ -132,7 +132,8 @@ public:
     TCharFormat ReducedChars(const TCharFormat& format, const TCharFormat& base) const;
 
     // --- body (DocxBody.cpp)
-    // Writes a range of paragraphs (with its tables) into `container` within the current story.
+    // Writes a range of paragraphs (with its tables) into `container` within the current story; no
+    // container: into the main body.
     void WriteRange(TXML* container, const TTextRange& range);
     // Writes the paragraphs of a story range into a part: a note, a header or a footer.
     void WriteStory(TDocxPart& part, TXML* container, const TTextRange& range);
@@ -165,7 +166,7 @@ private:
     void SerializeParts();
     bool PackFolder(const std::filesystem::path& archive);
     void CopyArchiveToOutput(const std::filesystem::path& archive);
-    void FlushBody(TXML* element);
+    void FlushBody();
 
     // body
     const TSection* PreviousSection(const TSection& section) const;
@@ -230,7 +231,9 @@ private:
 
     // --- body state
     TDocxStory mainStory_;
-    TXML* bodyNode_ = nullptr;
+    // Top-level elements of the main body not yet serialised, and how many are kept at most.
+    TXML* bodyBatch_ = nullptr;
+    static constexpr int kBodyBatch = 256;
     TDocxStory* story_ = nullptr;
     TSectionMap sections_;
     int32_t tableDepth_ = 0;
