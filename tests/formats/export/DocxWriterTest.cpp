@@ -24,18 +24,13 @@
 namespace vel {
 namespace {
 
+using test::AppendAnchor;
 using test::CountOf;
+using test::Format;
+using test::NewPicture;
 using test::TDocBuilder;
 using test::TDocxPackage;
 using test::TParEnd;
-
-TCharFormat Format(std::initializer_list<std::pair<int, int32_t>> slots)
-{
-    TCharFormat f = UnsetCharFormat();
-    for (auto [slot, value] : slots)
-        f[slot] = value;
-    return f;
-}
 
 // A working document with the program's default style sheet and no paragraphs yet. Its Normal
 // style has the size of text without size codes, so runs built without codes need no size.
@@ -166,29 +161,11 @@ TEST_F(DocxWriter, ListsGetANumberingPartWithTheirLevels)
         << Body(package);
 }
 
-// Footnote: "a", the reference, "b"; the note text "note" in the footnote story.
+// The shared footnote document with an automatically numbered reference and a superscript
+// note-reference style.
 void Footnote(TDoc& doc)
 {
-    TField* reference = doc.AddMark(NewMark(mkNoteReference));
-    reference->MarkFlags = mfAutoNumbered;
-    TField* text = doc.AddMark(NewMark(mkNoteText));
-    reference->Partner = text;
-    text->Partner = reference;
-    TDocBuilder build(doc);
-    TPar* par = build.Add(u"a", TParEnd::None);
-    par->AppendCode(csVertPos, 1);
-    par->AppendCode(pcMarkStart, reference->Handle());
-    par->AppendCode(pcSpecialChar, scAutoNoteNumber);
-    par->AppendCode(pcMarkEnd, reference->Handle());
-    par->AppendCode(csVertPos, 0);
-    par->AppendText(u"b");
-    par->AppendCode(pcSpecialChar, scParEnd);
-    TPar* note = build.Add(u"", TParEnd::None, false, 0, stFootnotes);
-    note->AppendCode(pcMarkStart, text->Handle());
-    note->AppendText(u"note");
-    note->AppendCode(pcSpecialChar, scParEnd);
-    note->AppendCode(pcMarkEnd, text->Handle());
-    MakeRange(1, 0, 1, 5, text->Range);
+    test::AddFootnote(doc)->MarkFlags = mfAutoNumbered;
     doc.FootnoteRefFormat = Format({ { csVertPos, 1 } });
 }
 
@@ -211,8 +188,10 @@ TEST_F(DocxWriter, FootnotesPartHasItsSeparatorsAndTheNote)
         << notes;
     EXPECT_NE(notes.find("<w:t>note</w:t>"), std::string::npos);
     const std::string body = Body(package);
-    EXPECT_NE(body.find("<w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr>"
-                        "<w:footnoteReference w:id=\"2\"/></w:r><w:r><w:t>b</w:t>"),
+    // The reference has no superscript of its own, so it says so against its style's.
+    EXPECT_NE(
+        body.find("<w:r><w:t>a</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/><w:vertAlign "
+                  "w:val=\"baseline\"/></w:rPr><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:t>b</w:t>"),
         std::string::npos)
         << body;
     const std::string styles = package.Part("word/styles.xml");
@@ -319,13 +298,7 @@ TEST_F(DocxWriter, StyleNamesAndToggles)
         << styles;
 }
 
-// A document built in code and what its main body must or must not hold.
-struct BodyCase {
-    const char* name;
-    std::function<void(TDoc&)> build;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;
-};
+using BodyCase = test::TBodyCase;
 
 class DocxBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> { };
 
@@ -574,16 +547,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocxBody,
 TEST_F(DocxWriter, HeaderPartIsReferencedFromItsSection)
 {
     auto doc = StyledDoc();
-    TField* header = doc->AddMark(NewMark(mkHeaderFooter));
-    TDocBuilder build(*doc);
-    build.Add(u"body");
-    TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
-    par->AppendCode(pcMarkStart, header->Handle());
-    par->AppendText(u"head");
-    par->AppendCode(pcSpecialChar, scParEnd);
-    par->AppendCode(pcMarkEnd, header->Handle());
-    MakeRange(1, 0, 1, 5, header->Range);
-    doc->Sections.front()->Header = header;
+    test::AddSectionHeader(*doc);
     TDocxPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/header1.xml"));
     EXPECT_NE(package.Part("word/header1.xml").find("<w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>"),
@@ -602,26 +566,6 @@ TEST_F(DocxWriter, HeaderPartIsReferencedFromItsSection)
 
 // ---------------------------------------------------------------------------------------------------
 // Pictures
-
-TShape* NewPicture(
-    TDoc& doc, const std::vector<uint8_t>& bytes, TPictureKind kind, int32_t width, int32_t height)
-{
-    auto shape = std::make_unique<TShape>(&doc);
-    EXPECT_TRUE(shape->Graphic->SetDataFile(nullptr, bytes, false));
-    shape->Graphic->SetPictureKind(kind);
-    shape->Props.NaturalWidth = width;
-    shape->Props.NaturalHeight = height;
-    return doc.AddShape(std::move(shape));
-}
-
-void AppendAnchor(TDoc& doc, TPar& par, const TShape& shape)
-{
-    std::unique_ptr<TField> mark = NewMark(uint8_t(mkShapeAnchor));
-    mark->DataValue = shape.Handle();
-    TField* added = doc.AddMark(std::move(mark));
-    par.AppendCode(pcMarkStart, added->Handle());
-    par.AppendCode(pcMarkEnd, added->Handle());
-}
 
 TEST_F(DocxWriter, APictureShownTwiceIsStoredOnce)
 {
@@ -734,9 +678,10 @@ TEST_F(DocxWriter, HorizontalRuleIsAVmlRectangle)
     par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
     TDocxPackage package = SaveDocx(*doc);
-    EXPECT_NE(Body(package).find("<w:r><w:pict><v:rect style=\"height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" "
-                                 "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#ff0000\" "
-                                 "stroked=\"f\"/></w:pict></w:r>"),
+    EXPECT_NE(
+        Body(package).find("<w:r><w:pict><v:rect style=\"height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" "
+                           "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#ff0000\" "
+                           "stroked=\"f\"/></w:pict></w:r>"),
         std::string::npos)
         << Body(package);
     EXPECT_FALSE(package.Has("word/media/image1.png")) << "a rule has no picture";
@@ -754,12 +699,14 @@ TEST_F(DocxWriter, PictureBulletsAreVmlPicturesOfTheNumberingPart)
     par->Format.SetList(list->Handle());
     TDocxPackage package = SaveDocx(*doc);
     const std::string numbering = package.Part("word/numbering.xml");
-    EXPECT_NE(numbering.find("<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape style=\"width:9pt;height:9pt\">"
-                             "<v:imagedata r:id=\"rId"),
+    EXPECT_NE(numbering.find(
+                  "<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape style=\"width:9pt;height:9pt\">"
+                  "<v:imagedata r:id=\"rId"),
         std::string::npos)
         << numbering;
     EXPECT_NE(numbering.find("<w:lvlPicBulletId w:val=\"0\"/>"), std::string::npos);
-    EXPECT_NE(package.Part("word/_rels/numbering.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
+    EXPECT_NE(
+        package.Part("word/_rels/numbering.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
     EXPECT_TRUE(package.Has("word/media/image1.png"));
 }
 
