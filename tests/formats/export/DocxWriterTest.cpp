@@ -1,8 +1,8 @@
 // The DOCX writer: the package and its parts, styles and numbering, the body's paragraphs, runs,
 // fields, notes, sections and tables, and pictures; documents built in code and corpus documents
 // read through the load method.
-#include "DocxTestSupport.h"
 #include "ExportTestSupport.h"
+#include "SavedPackage.h"
 
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
@@ -29,8 +29,8 @@ using test::CountOf;
 using test::Format;
 using test::NewPicture;
 using test::TDocBuilder;
-using test::TDocxPackage;
 using test::TParEnd;
+using test::TSavedPackage;
 
 // A working document with the program's default style sheet and no paragraphs yet. Its Normal
 // style has the size of text without size codes, so runs built without codes need no size.
@@ -42,15 +42,15 @@ std::unique_ptr<TDoc> StyledDoc()
     return doc;
 }
 
-TDocxPackage SaveDocx(TDoc& doc)
+TSavedPackage SaveDocx(TDoc& doc)
 {
-    TDocxPackage package(test::SaveToMemory(doc, 2));
+    TSavedPackage package(test::SaveToMemory(doc, 2));
     EXPECT_FALSE(package.Empty()) << "the save failed or wrote no zip";
     return package;
 }
 
 // The body of the main part, from its first paragraph.
-std::string Body(const TDocxPackage& package)
+std::string Body(const TSavedPackage& package)
 {
     const std::string document = package.Part("word/document.xml");
     const size_t at = document.find("<w:body>");
@@ -63,7 +63,7 @@ TEST_F(DocxWriter, EmptyDocumentHasTheBasicPartsEachWellFormed)
 {
     auto doc = StyledDoc();
     TDocBuilder(*doc).Add(u"");
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     EXPECT_EQ(package.Names(),
         (std::vector<std::string> { "[Content_Types].xml", "_rels/.rels", "docProps/app.xml",
             "docProps/core.xml", "word/_rels/document.xml.rels", "word/document.xml", "word/settings.xml",
@@ -141,7 +141,7 @@ TEST_F(DocxWriter, ListsGetANumberingPartWithTheirLevels)
     TPar* par = TDocBuilder(*doc).Add(u"item");
     par->Format.SetList(list->Handle());
     par->Format.Set(ppListLevel, 0);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/numbering.xml"));
     const std::string numbering = package.Part("word/numbering.xml");
     EXPECT_NE(numbering.find("<w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"singleLevel\"/>"
@@ -173,7 +173,7 @@ TEST_F(DocxWriter, FootnotesPartHasItsSeparatorsAndTheNote)
 {
     auto doc = StyledDoc();
     Footnote(*doc);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/footnotes.xml"));
     EXPECT_FALSE(package.Has("word/endnotes.xml"));
     const std::string notes = package.Part("word/footnotes.xml");
@@ -212,11 +212,11 @@ TEST_F(DocxWriter, NotesWithoutSeparatorLineKeepTheSeparatorParagraphsEmpty)
 {
     auto doc = StyledDoc();
     TDocBuilder(*doc).Add(u"no notes");
-    TDocxPackage plain = SaveDocx(*doc);
+    TSavedPackage plain = SaveDocx(*doc);
     EXPECT_FALSE(plain.Has("word/footnotes.xml")) << "separator lines shown: no notes part needed";
 
     DocLoadInfo(*doc).NoteSeparators = 0;
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     for (const char* part : { "word/footnotes.xml", "word/endnotes.xml" }) {
         const std::string notes = package.Part(part);
         ASSERT_FALSE(notes.empty()) << part;
@@ -307,7 +307,7 @@ TEST_P(DocxBody, WritesFragments)
     const BodyCase& c = GetParam();
     auto doc = StyledDoc();
     c.build(*doc);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     const std::string body = Body(package);
     for (const std::string& fragment : c.present)
         EXPECT_NE(body.find(fragment), std::string::npos) << fragment << "\nin " << body;
@@ -548,7 +548,7 @@ TEST_F(DocxWriter, HeaderPartIsReferencedFromItsSection)
 {
     auto doc = StyledDoc();
     test::AddSectionHeader(*doc);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/header1.xml"));
     EXPECT_NE(package.Part("word/header1.xml").find("<w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>"),
         std::string::npos);
@@ -579,7 +579,7 @@ TEST_F(DocxWriter, APictureShownTwiceIsStoredOnce)
     for (TShape* shape : { first, second, first })
         par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     EXPECT_TRUE(package.Has("word/media/image1.png"));
     EXPECT_FALSE(package.Has("word/media/image2.png"));
     EXPECT_EQ(package.Part("word/media/image1.png"), std::string(png.begin(), png.end()));
@@ -603,7 +603,7 @@ TEST_F(DocxWriter, SvgPictureHasItsPngFallback)
     TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
     par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     ASSERT_TRUE(package.Has("word/media/image1.png"));
     ASSERT_TRUE(package.Has("word/media/image2.svg"));
     EXPECT_EQ(package.Part("word/media/image2.svg"), svg);
@@ -677,7 +677,7 @@ TEST_F(DocxWriter, HorizontalRuleIsAVmlRectangle)
     TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
     par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     EXPECT_NE(
         Body(package).find("<w:r><w:pict><v:rect style=\"height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" "
                            "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#ff0000\" "
@@ -697,7 +697,7 @@ TEST_F(DocxWriter, PictureBulletsAreVmlPicturesOfTheNumberingPart)
     list->Levels[0].PictureBullet = picture->Handle();
     TPar* par = TDocBuilder(*doc).Add(u"item");
     par->Format.SetList(list->Handle());
-    TDocxPackage package = SaveDocx(*doc);
+    TSavedPackage package = SaveDocx(*doc);
     const std::string numbering = package.Part("word/numbering.xml");
     EXPECT_NE(numbering.find(
                   "<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape style=\"width:9pt;height:9pt\">"
@@ -726,7 +726,7 @@ TEST_P(DocxCorpus, SavedPackageHasThePartsItsContentNeeds)
     const CorpusCase& c = GetParam();
     auto loaded = test::LoadFile(test::CorpusDir() / c.file);
     ASSERT_TRUE(loaded.ok) << c.file;
-    TDocxPackage package = SaveDocx(*loaded.doc);
+    TSavedPackage package = SaveDocx(*loaded.doc);
     for (const std::string& part : c.parts)
         EXPECT_TRUE(package.Has(part)) << part;
     for (const std::string& part : c.absentParts)

@@ -1,4 +1,4 @@
-// Reading back what the DOCX writer made: the package's entries with the program's own zip reader,
+// Reading back a package the DOCX writer made: the package's entries with the program's own zip reader,
 // each part as its XML text.
 #pragma once
 
@@ -12,10 +12,10 @@
 
 namespace vel::test {
 
-class TDocxPackage {
+class TSavedPackage {
 public:
     // The bytes of a saved package (kept for the reader's lifetime).
-    explicit TDocxPackage(std::string bytes)
+    explicit TSavedPackage(std::string bytes)
         : bytes_(std::make_unique<std::string>(std::move(bytes)))
         , zip_(std::make_unique<TUnpackedZip>(
               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes_->data()), bytes_->size()), ""))
