@@ -232,9 +232,9 @@ struct StyleIdCase {
     std::vector<std::string> ids;
 };
 
-class DocxStyleIds : public test::EngineTest, public ::testing::WithParamInterface<StyleIdCase> { };
+class DocxWriterStyleIds : public test::EngineTest, public ::testing::WithParamInterface<StyleIdCase> { };
 
-TEST_P(DocxStyleIds, AreUniqueAndGivenFromTheLastStyle)
+TEST_P(DocxWriterStyleIds, AreUniqueAndGivenFromTheLastStyle)
 {
     const StyleIdCase& c = GetParam();
     auto doc = StyledDoc();
@@ -251,7 +251,7 @@ TEST_P(DocxStyleIds, AreUniqueAndGivenFromTheLastStyle)
     EXPECT_EQ(CountOf(styles, "<w:style "), c.ids.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DocxStyleIds,
+INSTANTIATE_TEST_SUITE_P(Cases, DocxWriterStyleIds,
     ::testing::Values(
         // The later style takes the reduced name; the earlier one gets the counter's first value.
         StyleIdCase { "SameLettersLaterStyleWins", { u"Normal", u"My Style", u"My Style!" },
@@ -300,9 +300,9 @@ TEST_F(DocxWriter, StyleNamesAndToggles)
 
 using BodyCase = test::TBodyCase;
 
-class DocxBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> { };
+class DocxWriterBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> { };
 
-TEST_P(DocxBody, WritesFragments)
+TEST_P(DocxWriterBody, WritesFragments)
 {
     const BodyCase& c = GetParam();
     auto doc = StyledDoc();
@@ -476,7 +476,7 @@ void DropCap(TDoc& doc)
     par->AppendCode(pcSpecialChar, scParEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DocxBody,
+INSTANTIATE_TEST_SUITE_P(Cases, DocxWriterBody,
     ::testing::Values(BodyCase { "BlanksAreKeptAndRunsFollowFormats", BoldThenPlainWithBlanks,
                           { "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Some "
                             "</w:t></w:r><w:r><w:t>word</w:t></w:r>"
@@ -719,9 +719,9 @@ struct CorpusCase {
     std::vector<std::string> absentParts;
 };
 
-class DocxCorpus : public test::ImportTest, public ::testing::WithParamInterface<CorpusCase> { };
+class DocxWriterCorpus : public test::ImportTest, public ::testing::WithParamInterface<CorpusCase> { };
 
-TEST_P(DocxCorpus, SavedPackageHasThePartsItsContentNeeds)
+TEST_P(DocxWriterCorpus, SavedPackageHasThePartsItsContentNeeds)
 {
     const CorpusCase& c = GetParam();
     auto loaded = test::LoadFile(test::CorpusDir() / c.file);
@@ -740,7 +740,7 @@ TEST_P(DocxCorpus, SavedPackageHasThePartsItsContentNeeds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DocxCorpus,
+INSTANTIATE_TEST_SUITE_P(Files, DocxWriterCorpus,
     ::testing::Values(CorpusCase { "libreoffice/rtf/notes.rtf", { "word/footnotes.xml", "word/endnotes.xml" },
                           { "word/numbering.xml" } },
         CorpusCase { "libreoffice/rtf/lists.rtf", { "word/numbering.xml" }, { "word/footnotes.xml" } },
