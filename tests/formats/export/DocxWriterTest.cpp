@@ -99,6 +99,11 @@ TEST_F(DocxWriter, EmptyDocumentHasTheBasicPartsEachWellFormed)
              "Target=\"docProps/core.xml\"", "Target=\"docProps/app.xml\"" })
         EXPECT_NE(packageRels.find(target), std::string::npos) << target;
     EXPECT_NE(package.Part("docProps/app.xml").find("<!-- vlm:appVersion=5.0.0.10 -->"), std::string::npos);
+    // Table indents mean what Word 2013 and later make of them.
+    EXPECT_NE(package.Part("word/settings.xml")
+                  .find("<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                        "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"),
+        std::string::npos);
     // Nothing of the package is left behind in the temp folder.
     EXPECT_TRUE(std::filesystem::is_empty(PrivateTempFolder())) << PrivateTempFolder();
 }

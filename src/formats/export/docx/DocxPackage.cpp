@@ -342,6 +342,12 @@ void TDocxWriter::WriteSettings()
         for (int id : { 0, 1 })
             AddIntAttr(properties->AddChild(child), "w:id", id);
     }
+    // A table's indent in the model places its first cell's edge, as Word 2013 and later read it;
+    // without this setting readers take it for the place of the cell's text, one margin further in.
+    TXML* setting = root->AddChild("w:compat")->AddChild("w:compatSetting");
+    setting->AddAttr("w:name", "compatibilityMode");
+    setting->AddAttr("w:uri", "http://schemas.microsoft.com/office/word");
+    setting->AddAttr("w:val", "15");
 }
 
 // ---------------------------------------------------------------------------------------------------

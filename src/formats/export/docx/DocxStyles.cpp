@@ -90,6 +90,10 @@ void TDocxWriter::PrepareStyles()
     if (doc_.StoryCounts[stMain] > 0)
         baseChars_[csLanguage] = doc_.ParAt(0)->CharFormatAt(0)[csLanguage];
 
+    // A document without styles is read back with a Normal style of the program's default format,
+    // which its runs are therefore measured against.
+    sheetlessChars_ = DefaultCharFormat();
+    sheetlessChars_.SetFont(baseChars_.Font());
     styleChars_.resize(size_t(count));
     stylePars_.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -158,7 +162,7 @@ const TCharFormat& TDocxWriter::StyleChars(int32_t index) const
 {
     if (index >= 0 && size_t(index) < styleChars_.size())
         return styleChars_[size_t(index)];
-    return styleChars_.empty() ? baseChars_ : styleChars_.front();
+    return styleChars_.empty() ? sheetlessChars_ : styleChars_.front();
 }
 
 const TParFormat& TDocxWriter::StyleParFormat(int32_t index) const

@@ -226,6 +226,7 @@ private:
     std::map<std::pair<const TAutoList*, int>, int32_t> levelStyles_; // level -> linked style
     std::map<std::pair<const TAutoList*, int>, int32_t> pictureBulletIds_;
     TCharFormat baseChars_ {};
+    TCharFormat sheetlessChars_ {};
     bool styleMode_ = false;
     std::unordered_map<const TField*, int32_t> markNumbers_;
 
