@@ -465,6 +465,22 @@ void RaggedTable(TDoc& doc)
     build.Add(u"after");
 }
 
+// A bookmark from the first paragraph to the row end of a table, then two paragraphs.
+void BookmarkEndingInARowEnd(TDoc& doc)
+{
+    TField* mark = doc.AddMark(NewBookmark(u"table"));
+    TDocBuilder build(doc);
+    TPar* first = build.Add(u"", TParEnd::None);
+    first->AppendCode(pcMarkStart, mark->Handle());
+    first->AppendText(u"before");
+    first->AppendCode(pcSpecialChar, scParEnd);
+    build.Cell(u"cell");
+    build.RowEnd(1);
+    doc.Pars.back()->AppendCode(pcMarkEnd, mark->Handle());
+    build.Add(u"after");
+    build.Add(u"last");
+}
+
 void DropCap(TDoc& doc)
 {
     auto mark = NewMark(uint8_t(mkDropCap));
@@ -540,6 +556,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocxWriterBody,
                 "<w:tcPr><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"continue\"/>",
                 "<w:vMerge w:val=\"restart\"/>", "</w:tbl><w:p><w:r><w:t>after</w:t>" },
             {} },
+        // The row end is no paragraph of the file: the bookmark ends where the next paragraph begins.
+        BodyCase { "BookmarkEndingInARowEnd", BookmarkEndingInARowEnd,
+            { "</w:tbl><w:p><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>after</w:t>" }, {} },
         BodyCase { "DropCapIsAFramedParagraph", DropCap,
             { "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:hSpace=\"144\" w:wrap=\"auto\" "
               "w:vAnchor=\"text\" "
@@ -567,6 +586,34 @@ TEST_F(DocxWriter, HeaderPartIsReferencedFromItsSection)
         << Body(package);
     EXPECT_NE(package.Part("[Content_Types].xml").find("<Override PartName=\"/word/header1.xml\""),
         std::string::npos);
+}
+
+TEST_F(DocxWriter, AnEmptyFirstHeaderIsLeftOutOneWithAPictureIsNot)
+{
+    auto doc = StyledDoc();
+    test::AddSectionHeader(*doc);
+    TPar& header = *doc->Pars.back();
+    header.Content.Clear();
+    header.AppendCode(pcMarkStart, doc->Sections.front()->Header->Handle());
+    header.AppendCode(pcSpecialChar, scParEnd);
+    header.AppendCode(pcMarkEnd, doc->Sections.front()->Header->Handle());
+    header.RecountChars();
+    EXPECT_FALSE(SaveDocx(*doc).Has("word/header1.xml"));
+
+    TShape* picture = test::NewPicture(*doc, test::PatternPng(4, 4), pkPng, 300, 300);
+    picture->Props.WrapKind = wkSquare;
+    header.Content.Clear();
+    header.AppendCode(pcMarkStart, doc->Sections.front()->Header->Handle());
+    test::AppendAnchor(*doc, header, *picture);
+    header.AppendCode(pcSpecialChar, scParEnd);
+    header.AppendCode(pcMarkEnd, doc->Sections.front()->Header->Handle());
+    header.RecountChars();
+    header.ContentChanged();
+    TSavedPackage package = SaveDocx(*doc);
+    ASSERT_TRUE(package.Has("word/header1.xml"));
+    EXPECT_NE(package.Part("word/header1.xml").find("<wp:anchor "), std::string::npos);
+    EXPECT_NE(
+        package.Part("word/_rels/header1.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -61,7 +61,7 @@ void TDocxWriter::WriteHeaderFooter(TXML* sectPr, TField* slot, int slotNumber, 
         return;
     // An empty header of the section the saved range starts in says nothing.
     const auto span = sections_.Span.find(&section);
-    if (first == last && doc_.ParAt(first)->CharCount <= 1 && span != sections_.Span.end()
+    if (IsWholeEmptyPar(doc_, *slot) && span != sections_.Span.end()
         && span->second.first <= mainStory_.Range.Start.Par)
         return;
     const bool header = IsHeaderSlot(slotNumber);
@@ -389,6 +389,28 @@ void TDocxWriter::WriteMarkEnd(TDocxRuns& runs, TField& mark)
 // ---------------------------------------------------------------------------------------------------
 // Paragraphs
 
+void TDocxWriter::DeferRowEndMarks(int32_t par)
+{
+    TContentReader reader(doc_.ParAt(par)->Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode || !IsMarkerCode(item.Entry.Code))
+            continue;
+        TField* mark = MarkOfHandle(item.Entry.Value);
+        if (!mark)
+            continue;
+        auto& starts = story_->DeferredStarts;
+        const auto started = std::find(starts.begin(), starts.end(), mark);
+        if (item.Entry.Code == pcMarkStart)
+            starts.push_back(mark);
+        else if (started != starts.end())
+            starts.erase(started); // begun and ended in the row end: nothing to write
+        else if (std::find(story_->OpenMarks.begin(), story_->OpenMarks.end(), mark)
+            != story_->OpenMarks.end())
+            story_->DeferredEnds.push_back(mark);
+    }
+}
+
 bool TDocxWriter::ReadDropCap(int32_t parIndex, TDocxDropCap& dropCap)
 {
     const TField* mark = DropCapOfPar(doc_, parIndex);
@@ -457,6 +479,8 @@ void TDocxWriter::WriteParagraph(TXML* container, int32_t parIndex, int32_t star
     runs.StyleChars = &styleChars;
     for (TField* mark : std::exchange(story_->DeferredEnds, {}))
         WriteMarkEnd(runs, *mark);
+    for (TField* mark : std::exchange(story_->DeferredStarts, {}))
+        WriteMarkStart(runs, *mark, parIndex);
 
     const bool lastOfRange = parIndex == story_->Range.End.Par;
     bool passedEnd = false;

@@ -197,6 +197,8 @@ int32_t TDocxWriter::WriteTable(TXML* container, int32_t par, const TTextRange& 
                 tc->AddChild("w:p"); // a cell holds at least one paragraph
             cellPar = cellRange.End.Par + 1;
         }
+        if (doc_.IsRowEndPar(rowRanges[r].End.Par))
+            DeferRowEndMarks(rowRanges[r].End.Par);
     }
     --tableDepth_;
     return p;

@@ -73,8 +73,10 @@ struct TDocxStory {
     TDocxPart* Part = nullptr;
     TTextRange Range {};
     std::vector<TField*> OpenMarks;
-    // Mark ends met after a paragraph's end character, written at the start of the next paragraph.
+    // Mark ends met after a paragraph's end character, and marks of a table's row-end paragraph
+    // (which is no paragraph of the file), written at the start of the next paragraph.
     std::vector<TField*> DeferredEnds;
+    std::vector<TField*> DeferredStarts;
 };
 
 class TDocxWriter {
@@ -144,6 +146,8 @@ public:
     // --- tables (DocxTables.cpp)
     // Writes the table that starts at `par`, limited to `range`; answers the first paragraph after it.
     int32_t WriteTable(TXML* container, int32_t par, const TTextRange& range);
+    // The marks of a row-end paragraph wait for the next paragraph of the story.
+    void DeferRowEndMarks(int32_t par);
 
     // --- pictures (DocxPictures.cpp)
     void WriteDrawing(TShape& shape, TXML* run);

@@ -130,8 +130,7 @@ void TRtfBody::WriteHeaderFooter(TField* mark, int keyword, const TSection& sect
     const int32_t lastPar = std::min(mark->Range.End.Par, doc_.ParCount() - 1);
     if (firstPar < 0 || firstPar > lastPar)
         return;
-    if (firstPar == lastPar && doc_.ParAt(firstPar)->CharCount <= 1
-        && SectionOfPar(range_.Start.Par) == &section)
+    if (IsWholeEmptyPar(doc_, *mark) && SectionOfPar(range_.Start.Par) == &section)
         return;
     w_.PushState();
     w_.OpenKw(keyword);
@@ -204,11 +203,8 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
     }
 
     const bool firstSection = SectionOfPar(range_.Start.Par) == &section;
-    auto isEmpty = [&](const TField* mark) {
-        return !mark
-            || (firstSection && mark->Range.Start.Par == mark->Range.End.Par
-                && doc_.ParAt(mark->Range.Start.Par)->CharCount <= 1);
-    };
+    auto isEmpty
+        = [&](const TField* mark) { return !mark || (firstSection && IsWholeEmptyPar(doc_, *mark)); };
     const std::tuple<TField*, TField*, TField*, int, int, int, int> pairs[] = {
         { section.Header, section.EvenHeader, section.FirstHeader, rk_header, rk_headerr, rk_headerl,
             rk_headerf },

@@ -200,6 +200,16 @@ void ScanParagraph(TDocSaveState& state, const TPar& par, bool scanCharsets)
 
 } // namespace
 
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark)
+{
+    const int32_t index = mark.Range.Start.Par;
+    TPar* par = doc.ParAt(index);
+    if (!par || mark.Range.End.Par != index || par->CharCount > 1)
+        return false;
+    par->Analyze();
+    return !(par->Flags & (pfHasShapeAnchors | pfHasInlineShapes | pfHasHorizontalRule));
+}
+
 void CollectSaveTables(TDocSaveState& state)
 {
     TDoc& doc = state.Doc;
