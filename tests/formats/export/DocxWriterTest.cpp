@@ -424,6 +424,10 @@ void BookmarksPastTheParagraphEnd(TDoc& doc)
     two->AppendText(u"two");
     two->AppendCode(pcSpecialChar, scParEnd);
     two->AppendCode(pcMarkEnd, last->Handle());
+    // One that begins and ends after the paragraph mark of the last paragraph.
+    TField* after = doc.AddMark(NewBookmark(u"after"));
+    two->AppendCode(pcMarkStart, after->Handle());
+    two->AppendCode(pcMarkEnd, after->Handle());
 }
 
 void TwoSectionsWithAContinuousBreak(TDoc& doc)
@@ -539,7 +543,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocxWriterBody,
             { "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"first\"/><w:r><w:t>one</w:t></w:r></w:p>",
                 "<w:p><w:bookmarkEnd w:id=\"0\"/><w:bookmarkStart w:id=\"1\" "
                 "w:name=\"last\"/><w:r><w:t>two</w:t>"
-                "</w:r><w:bookmarkEnd w:id=\"1\"/></w:p>" },
+                "</w:r><w:bookmarkEnd w:id=\"1\"/><w:bookmarkStart w:id=\"3\" "
+                "w:name=\"after\"/><w:bookmarkEnd "
+                "w:id=\"3\"/></w:p>" },
             { "secret" } },
         BodyCase { "SectionBreakStartsTheNextSection", TwoSectionsWithAContinuousBreak,
             { "<w:t>one</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t>",

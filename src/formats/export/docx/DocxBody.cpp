@@ -532,8 +532,9 @@ void TDocxWriter::WriteParagraph(TXML* container, int32_t parIndex, int32_t star
             runs.FormatChanged = true;
             continue;
         }
-        // A mark code: past the end only mark ends belong to the part.
-        if (pos > end || (pos == end && code == pcMarkStart))
+        // A mark code: past the end of a part only mark ends belong to it; a whole paragraph keeps
+        // marks that begin after its paragraph end too, or a bookmark put there would be lost.
+        if (pos > end || (pos == end && code == pcMarkStart && end < par.CharCount))
             break;
         TField* mark = MarkOfHandle(value);
         if (!mark)
