@@ -2,7 +2,7 @@
 // DOCX must open in LibreOffice, which must find in it the text we find in the source (comparison
 // rules in TextAgreement.cpp, floors in InteropFloors.h), and every part of every package must be
 // well-formed XML to xmllint.
-#include "formats/containers/zip/ZipReader.h"
+#include "containers/zip/ZipReader.h"
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
 #include "interop/LibreOffice.h"

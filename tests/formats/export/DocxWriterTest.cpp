@@ -11,7 +11,7 @@
 #include "document/model/TabStops.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "formats/containers/xml/Xml.h"
+#include "containers/xml/Xml.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/rtf/PictureTestSupport.h"

@@ -3,9 +3,9 @@
 // wrapping, wrap polygon and description come back as they were, and stay so when written again.
 #include "ExportTestSupport.h"
 
+#include "containers/pictures/JpegImage.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/pictures/JpegImage.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/rtf/PictureTestSupport.h"
 #include "support/EngineFixture.h"

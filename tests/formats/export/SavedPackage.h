@@ -2,7 +2,7 @@
 // each part as its XML text.
 #pragma once
 
-#include "formats/containers/zip/ZipReader.h"
+#include "containers/zip/ZipReader.h"
 
 #include <memory>
 #include <span>

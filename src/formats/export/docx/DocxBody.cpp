@@ -7,8 +7,8 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/xml/Xml.h"
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

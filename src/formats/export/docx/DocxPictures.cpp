@@ -3,9 +3,9 @@
 // however often a document shows it.
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/ooxml/OoxmlValues.h"
-#include "formats/containers/xml/Xml.h"
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"

@@ -8,11 +8,11 @@
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
-#include "document/units/HighlightColors.h"
-#include "formats/containers/ooxml/OoxmlValues.h"
-#include "formats/containers/xml/Xml.h"
+#include "document/descriptions/HighlightColors.h"
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
-#include "services/content/LanguageNames.h"
+#include "services/languages/LanguageNames.h"
 
 #include <algorithm>
 #include <map>

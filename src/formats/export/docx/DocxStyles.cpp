@@ -6,9 +6,9 @@
 #include "document/pictures/Shape.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/StyleList.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/ooxml/OoxmlNamespaces.h"
-#include "formats/containers/xml/Xml.h"
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/OoxmlNamespaces.h"
+#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

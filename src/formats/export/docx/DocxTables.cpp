@@ -4,7 +4,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/tables/TableRow.h"
-#include "formats/containers/xml/Xml.h"
+#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "formats/export/rtf/RtfWriterState.h"
 #include "formats/export/save/SectionMap.h"
 #include "platform/TextConv.h"
-#include "services/content/CodePageClass.h"
+#include "services/languages/CodePageClass.h"
 
 #include <algorithm>
 #include <map>
