@@ -2,8 +2,8 @@
 // and, in the same run, the same document as RTF turned into DOCX two ways: by our load and save
 // methods (what `doctool convert IN.rtf OUT.docx` does) and by LibreOffice
 // (`soffice --headless --convert-to docx` with a private profile, warmed up before it is timed).
-// BM_DocxWrite1000PagesVsLibreOffice reports the three times in seconds and LibreOffice's time as a
-// multiple of ours.
+// BM_DocxWrite1000PagesVsLibreOffice reports the three times in seconds (its own time is our write)
+// and LibreOffice's time as a multiple of ours.
 #include "BenchDocuments.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -102,7 +102,8 @@ void BM_DocxWrite1000PagesVsLibreOffice(benchmark::State& state)
     for (auto _ : state) {
         TClock::time_point start = TClock::now();
         const bool saved = SaveAs(doc, docx, 2) == 0;
-        ours += SecondsSince(start);
+        const double write = SecondsSince(start);
+        ours += write;
 
         start = TClock::now();
         auto loaded = NewDocWithoutForm();
@@ -121,7 +122,7 @@ void BM_DocxWrite1000PagesVsLibreOffice(benchmark::State& state)
             break;
         }
         libreOffice += theirs;
-        state.SetIterationTime(SecondsSince(start));
+        state.SetIterationTime(write);
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["ours_write_s"] = ours / n;

@@ -4,6 +4,7 @@
 #include "ExportTestSupport.h"
 #include "SavedPackage.h"
 
+#include "containers/xml/Xml.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
@@ -11,7 +12,6 @@
 #include "document/model/TabStops.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "containers/xml/Xml.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/rtf/PictureTestSupport.h"
@@ -106,6 +106,28 @@ TEST_F(DocxWriter, EmptyDocumentHasTheBasicPartsEachWellFormed)
         std::string::npos);
     // Nothing of the package is left behind in the temp folder.
     EXPECT_TRUE(std::filesystem::is_empty(PrivateTempFolder())) << PrivateTempFolder();
+}
+
+TEST_F(DocxWriter, CaretIsRememberedOnlyWhenTheOptionAsksAndNotInACopy)
+{
+    auto doc = StyledDoc();
+    TDocBuilder build(*doc);
+    build.Add(u"one");
+    build.Add(u"two");
+    doc->Caret.Par = 1;
+    doc->Caret.Offset = 2;
+    TSaveSettings remember;
+    remember.SaveCaretPosition = true;
+    const std::string app
+        = TSavedPackage(test::SaveToMemory(*doc, 2, 0, 0, remember)).Part("docProps/app.xml");
+    EXPECT_NE(app.find("<!-- vlm:caretPosPar=1 --><!-- vlm:caretPosChar=2 -->"), std::string::npos) << app;
+    for (const uint8_t flags : { uint8_t(0), uint8_t(sfCopy) }) {
+        const TSaveSettings settings = flags ? remember : TSaveSettings {};
+        EXPECT_EQ(TSavedPackage(test::SaveToMemory(*doc, 2, 0, flags, settings))
+                      .Part("docProps/app.xml")
+                      .find("caretPos"),
+            std::string::npos);
+    }
 }
 
 TEST_F(DocxWriter, CorePropertiesOnlyWhatIsThere)
