@@ -740,12 +740,13 @@ void TLineCall::DrawPlain(
     std::vector<int32_t> advances(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         advances[i] = CharX(first + int32_t(i) + 1) - CharX(first + int32_t(i));
+    // The PDF writer takes the colour from the canvas as well: a shadow or outline copy has its own.
+    canvas_.SetTextColor(c);
     if (pdf_) {
         TCharFormat f = cur_;
         pdf_->TextRun(CharX(first) + dx, textTop + fontAscent_ + dy, f, text, advances);
         return;
     }
-    canvas_.SetTextColor(c);
     canvas_.TextOut(CharX(first) + dx, textTop + extraAscent_ + dy, text, advances);
 }
 
