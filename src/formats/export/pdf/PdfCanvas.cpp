@@ -140,7 +140,11 @@ void TPdfCanvas::BeginPage(int32_t index, int32_t width, int32_t height)
     page_ = index;
     width_ = std::max(1, width);
     height_ = std::max(1, height);
+    // A page starts from the default state, except for the font: the font manager remembers which
+    // font it selected on this canvas and selects it again only when another was selected since.
+    const TFontDesc font = st_.font;
     st_ = TState();
+    st_.font = font;
     saved_.clear();
     out_.clear();
     gs_ = TGraphicsState();

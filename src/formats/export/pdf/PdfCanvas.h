@@ -74,11 +74,12 @@ protected:
 private:
     class TSink;
     friend class TSink;
-    // What the content stream's graphics state holds, so unchanged settings are not written again.
+    // What the content stream's graphics state holds, so unchanged settings are not written again;
+    // a page starts with PDF's defaults (black, one unit wide, solid).
     struct TGraphicsState {
-        int64_t fill = -1;
-        int64_t stroke = -1;
-        double lineWidth = -1;
+        int64_t fill = 0;
+        int64_t stroke = 0;
+        double lineWidth = 1;
         std::string dash = "[] 0";
         int cap = 0;
         int join = 0;
