@@ -598,35 +598,65 @@ void TPdfCanvas::DrawText(const TTextLayout& layout, const TRect* clip)
     Point(along);
     Point(up);
     Point(origin);
-    Op("Tm\n[");
+    Op("Tm\n");
 
     // Glyphs at the advances the layout gave: the pen moves by each glyph's own width, and when it has
-    // strayed from the laid-out position by more than a little the difference is written.
+    // strayed from the laid-out position by more than a little the difference is written. Characters
+    // the face has no glyph for are drawn as its missing-glyph box, which stands for no text: each
+    // stretch of them carries its characters as the replacement text of a marked span, so the text
+    // can still be searched and copied.
     double pen = 0; // thousandths of the font size
-    bool open = false;
-    for (const TPlacedGlyph& g : layout.glyphs) {
-        const uint32_t glyph = substituted ? face->GlyphOf(g.ch) : g.glyph;
-        const double target = g.x / scale * 1000 / size;
-        const double drift = pen - target;
-        if (std::fabs(drift) > kGlyphDrift) {
-            const double move = std::round(drift);
-            if (open)
-                Op(">");
-            open = false;
-            AppendPdfNumber(out_, move);
-            pen -= move;
+    const size_t count = layout.glyphs.size();
+    std::vector<uint32_t> glyphs(count);
+    for (size_t i = 0; i < count; ++i)
+        glyphs[i] = substituted ? face->GlyphOf(layout.glyphs[i].ch) : layout.glyphs[i].glyph;
+    for (size_t first = 0; first < count;) {
+        const bool missing = glyphs[first] == 0;
+        size_t end = first;
+        while (end < count && (glyphs[end] == 0) == missing)
+            ++end;
+        if (missing) {
+            std::u16string text;
+            for (size_t i = first; i < end; ++i) {
+                const char32_t ch = layout.glyphs[i].ch;
+                if (ch >= 0x10000) {
+                    text += char16_t(0xD800 + ((ch - 0x10000) >> 10));
+                    text += char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF));
+                } else
+                    text += char16_t(ch);
+            }
+            Op("/Span<</ActualText" + PdfLiteralString(PdfTextString(text)) + ">>BDC\n");
         }
-        if (!open)
-            Op("<");
-        open = true;
-        Op(Hex4(glyph));
-        // A symbol font's characters stand at U+F020-U+F0FF; text asks for them by the low byte.
-        pdfFont.Use(glyph, symbol && g.ch < 0x100 ? 0xF000 + g.ch : g.ch);
-        pen += pdfFont.Width(glyph);
+        Op("[");
+        bool open = false;
+        for (size_t i = first; i < end; ++i) {
+            const TPlacedGlyph& g = layout.glyphs[i];
+            const double target = g.x / scale * 1000 / size;
+            const double drift = pen - target;
+            if (std::fabs(drift) > kGlyphDrift) {
+                const double move = std::round(drift);
+                if (open)
+                    Op(">");
+                open = false;
+                AppendPdfNumber(out_, move);
+                pen -= move;
+            }
+            if (!open)
+                Op("<");
+            open = true;
+            Op(Hex4(glyphs[i]));
+            // A symbol font's characters stand at U+F020-U+F0FF; text asks for them by the low byte.
+            pdfFont.Use(glyphs[i], symbol && g.ch < 0x100 ? 0xF000 + g.ch : g.ch);
+            pen += pdfFont.Width(glyphs[i]);
+        }
+        if (open)
+            Op(">");
+        Op("] TJ\n");
+        if (missing)
+            Op("EMC\n");
+        first = end;
     }
-    if (open)
-        Op(">");
-    Op("] TJ\nET\n");
+    Op("ET\n");
     if (group) {
         Op("Q\n");
         gs_ = outside;

@@ -87,6 +87,19 @@ TEST_F(PdfCanvasTest, BlackTextIsOneRunOfGlyphsInAnEmbeddedSubsetWithItsTextMap)
     EXPECT_FALSE(pdf->InObjectStream(file));
 }
 
+TEST_F(PdfCanvasTest, CharactersTheFaceLacksKeepTheirTextAsAMarkedSpan)
+{
+    const std::string content = Page([&] {
+        canvas.SelectFont(font);
+        canvas.Sink().TextRun(480, 600, TCharFormat {}, u"a\u4E16\u754Cb", {});
+    });
+    // Only the stretch of missing glyphs gets the replacement text; the pen goes on across the pieces.
+    EXPECT_NE(
+        content.find("[<0044>] TJ\n/Span<</ActualText(\xFE\xFF\x4E\x16\x75\x4C)>>BDC\n["), std::string::npos)
+        << content;
+    EXPECT_NE(content.find("<00000000>] TJ\nEMC\n[<0045>] TJ\nET\n"), std::string::npos) << content;
+}
+
 TEST_F(PdfCanvasTest, TextIsPlacedWhereTheLayoutPutItNotWhereTheFontWould)
 {
     const std::string content = Page([&] {
