@@ -19,11 +19,13 @@ constexpr double kSyntheticItalicSkew = 0.1763;
 // is moved back into place.
 constexpr double kGlyphDrift = 5;
 
-std::string Hex4(uint32_t v)
+// Four lower-case hexadecimal digits of a glyph id, appended.
+void AppendHex4(std::string& out, uint32_t v)
 {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04x", v & 0xFFFF);
-    return buf;
+    static const char kDigits[] = "0123456789abcdef";
+    const char digits[4]
+        = { kDigits[(v >> 12) & 15], kDigits[(v >> 8) & 15], kDigits[(v >> 4) & 15], kDigits[v & 15] };
+    out.append(digits, 4);
 }
 
 // Whether a file holds outlines a PDF reader can draw: TrueType, OpenType or a collection of them.
@@ -644,7 +646,7 @@ void TPdfCanvas::DrawText(const TTextLayout& layout, const TRect* clip)
             if (!open)
                 Op("<");
             open = true;
-            Op(Hex4(glyphs[i]));
+            AppendHex4(out_, glyphs[i]);
             // A symbol font's characters stand at U+F020-U+F0FF; text asks for them by the low byte.
             pdfFont.Use(glyphs[i], symbol && g.ch < 0x100 ? 0xF000 + g.ch : g.ch);
             pen += pdfFont.Width(glyphs[i]);

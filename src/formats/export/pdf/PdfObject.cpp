@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <zlib.h>
 
 namespace vel {
@@ -95,14 +96,52 @@ std::string PdfTextString(std::u16string_view text)
     return out;
 }
 
+namespace {
+
+// One deflate stream reused for every compression: setting up zlib's window and tables for each page
+// and picture cost more than compressing them.
+class TFlateCompressor {
+public:
+    TFlateCompressor() { ready_ = deflateInit(&z_, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~TFlateCompressor()
+    {
+        if (ready_)
+            deflateEnd(&z_);
+    }
+    TFlateCompressor(const TFlateCompressor&) = delete;
+    TFlateCompressor& operator=(const TFlateCompressor&) = delete;
+
+    std::vector<uint8_t> Compress(std::span<const uint8_t> data)
+    {
+        if (!ready_ || deflateReset(&z_) != Z_OK)
+            throw std::bad_alloc();
+        const size_t bound = deflateBound(&z_, uLong(data.size()));
+        if (bound > scratchSize_) {
+            scratch_ = std::make_unique_for_overwrite<uint8_t[]>(bound);
+            scratchSize_ = bound;
+        }
+        z_.next_in = const_cast<Bytef*>(data.data());
+        z_.avail_in = uInt(data.size());
+        z_.next_out = scratch_.get();
+        z_.avail_out = uInt(bound);
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END)
+            throw std::bad_alloc();
+        return std::vector<uint8_t>(scratch_.get(), scratch_.get() + (bound - z_.avail_out));
+    }
+
+private:
+    z_stream z_ {};
+    bool ready_ = false;
+    std::unique_ptr<uint8_t[]> scratch_;
+    size_t scratchSize_ = 0;
+};
+
+} // namespace
+
 std::vector<uint8_t> FlateCompress(std::span<const uint8_t> data)
 {
-    uLongf size = compressBound(uLong(data.size()));
-    std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), uLong(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw std::bad_alloc();
-    out.resize(size);
-    return out;
+    thread_local TFlateCompressor compressor;
+    return compressor.Compress(data);
 }
 
 void TPDFObject::AppendStream(std::string_view text)
