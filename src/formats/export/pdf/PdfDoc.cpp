@@ -1,6 +1,6 @@
 #include "formats/export/pdf/PdfDoc.h"
 
-#include "formats/containers/xml/XmlWriter.h"
+#include "containers/xml/XmlWriter.h"
 #include "platform/Files.h"
 #include "platform/TextConv.h"
 #include "services/texts/UiTexts.h"

@@ -1,7 +1,7 @@
 // The PDF canvas: the content it writes for text, fills, clips and pictures, the resources and
 // objects that come with them, and the links and outline its paint sink takes.
 #include "formats/export/pdf/PdfCanvas.h"
-#include "formats/containers/pictures/JpegImage.h"
+#include "containers/pictures/JpegImage.h"
 #include "formats/export/pdf/PdfFileReader.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // picture stored once, synthetic bold, embedded subsets, and the document's view as it was.
 #include "formats/export/pdf/PdfExport.h"
 
-#include "formats/containers/pictures/JpegImage.h"
+#include "containers/pictures/JpegImage.h"
 #include "formats/export/pdf/PdfFileReader.h"
 #include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/ImportTestSupport.h"
