@@ -265,28 +265,16 @@ void TPdfCanvas::Point(TPointF p)
     Num(p.y);
 }
 
-void TPdfCanvas::SetFill(TColor color)
+void TPdfCanvas::SetColour(TColor color, int64_t& current, const char* op)
 {
     color &= 0xFFFFFFu;
-    if (gs_.fill == int64_t(color))
+    if (current == int64_t(color))
         return;
-    gs_.fill = color;
+    current = color;
     Num(ColorRed(color) / 255.0);
     Num(ColorGreen(color) / 255.0);
     Num(ColorBlue(color) / 255.0);
-    Op("rg\n");
-}
-
-void TPdfCanvas::SetStroke(TColor color)
-{
-    color &= 0xFFFFFFu;
-    if (gs_.stroke == int64_t(color))
-        return;
-    gs_.stroke = color;
-    Num(ColorRed(color) / 255.0);
-    Num(ColorGreen(color) / 255.0);
-    Num(ColorBlue(color) / 255.0);
-    Op("RG\n");
+    Op(op);
 }
 
 void TPdfCanvas::AppendPath(const TPath& p)

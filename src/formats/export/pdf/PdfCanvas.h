@@ -90,8 +90,10 @@ private:
     void Num(double v);
     void Point(TPointF p);
     void AppendPath(const TPath& devicePath);
-    void SetFill(TColor color);
-    void SetStroke(TColor color);
+    // Sets the fill ("rg") or stroke ("RG") colour unless the content has it already.
+    void SetColour(TColor color, int64_t& current, const char* op);
+    void SetFill(TColor color) { SetColour(color, gs_.fill, "rg\n"); }
+    void SetStroke(TColor color) { SetColour(color, gs_.stroke, "RG\n"); }
     // Brings the content's clip up to the canvas's (and the sink's line-box clips); false when
     // nothing can be seen.
     bool SyncClip();

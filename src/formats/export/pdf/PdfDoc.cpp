@@ -26,17 +26,6 @@ constexpr const char* kResourceDictionaries[kPdfResourceKinds]
 // Output is gathered in memory and handed on in pieces above this size.
 constexpr size_t kFlushSize = 0x40000;
 
-std::string HexId(const TPdfFileId& id)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t b : id) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
-
 // Bytes needed for a value in a cross-reference field, never fewer than `least`.
 int FieldWidth(uint64_t largest, int least)
 {
@@ -79,28 +68,28 @@ TPdfTimestamp TPdfTimestamp::Now()
     return t;
 }
 
-std::string TPdfTimestamp::InfoDate() const
+// The date and time in `dateFormat` (six numbers), then "Z" for UTC or the offset in `zoneFormat`
+// (a sign and two numbers).
+std::string TPdfTimestamp::Format(const char* dateFormat, const char* zoneFormat) const
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", Year, Month, Day, Hour, Minute, Second);
+    std::snprintf(buf, sizeof buf, dateFormat, Year, Month, Day, Hour, Minute, Second);
     std::string s = buf;
     if (OffsetMinutes == 0)
         return s + "Z";
     const int32_t a = std::abs(OffsetMinutes);
-    std::snprintf(buf, sizeof buf, "%c%02d'%02d'", OffsetMinutes > 0 ? '+' : '-', a / 60, a % 60);
+    std::snprintf(buf, sizeof buf, zoneFormat, OffsetMinutes > 0 ? '+' : '-', a / 60, a % 60);
     return s + buf;
+}
+
+std::string TPdfTimestamp::InfoDate() const
+{
+    return Format("D:%04d%02d%02d%02d%02d%02d", "%c%02d'%02d'");
 }
 
 std::string TPdfTimestamp::XmpDate() const
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
-    std::string s = buf;
-    if (OffsetMinutes == 0)
-        return s + "Z";
-    const int32_t a = std::abs(OffsetMinutes);
-    std::snprintf(buf, sizeof buf, "%c%02d:%02d", OffsetMinutes > 0 ? '+' : '-', a / 60, a % 60);
-    return s + buf;
+    return Format("%04d-%02d-%02dT%02d:%02d:%02d", "%c%02d:%02d");
 }
 
 // ---- the skeleton
@@ -394,7 +383,7 @@ void TPDFDoc::Write(TOutput& out)
     const int indexWidth = FieldWidth(objectStream.StreamCount > 0 ? objectStream.StreamCount - 1 : 0, 1);
     const uint32_t size = ObjectCount();
     xref.Body = "/Root 1 0 R/Info 2 0 R" + trailerEncrypt_ + "/Size " + std::to_string(size) + "/ID[<"
-        + HexId(fileId_) + "><" + HexId(fileId_) + ">]/Type/XRef/W[1 " + std::to_string(offsetWidth) + " "
+        + PdfHex(fileId_) + "><" + PdfHex(fileId_) + ">]/Type/XRef/W[1 " + std::to_string(offsetWidth) + " "
         + std::to_string(indexWidth) + "]/Index[1 " + std::to_string(size - 1) + "]";
     std::vector<uint8_t>& entries = xref.StreamData();
     entries.reserve(size_t(size) * size_t(1 + offsetWidth + indexWidth));

@@ -44,6 +44,9 @@ struct TPdfTimestamp {
     static TPdfTimestamp Now();
     std::string InfoDate() const; // D:YYYYMMDDHHmmSS+hh'mm' (or Z)
     std::string XmpDate() const; // YYYY-MM-DDTHH:MM:SS+hh:mm (or Z)
+
+private:
+    std::string Format(const char* dateFormat, const char* zoneFormat) const;
 };
 
 // Resource kinds of a page, with the prefix of their names ("/F1", "/Img2" ...).

@@ -1,7 +1,9 @@
 #include "formats/export/pdf/PdfObject.h"
 
 #include "formats/export/pdf/PdfSecurity.h"
+#include "platform/Hex.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -35,6 +37,15 @@ std::string PdfNumber(double value)
 {
     std::string out;
     AppendPdfNumber(out, value);
+    return out;
+}
+
+std::string PdfHex(std::span<const uint8_t> bytes)
+{
+    std::string out(bytes.size() * 2, '0');
+    BytesToHex(bytes.data(), out.data(), bytes.size());
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 

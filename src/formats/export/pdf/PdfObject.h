@@ -35,6 +35,8 @@ std::string PdfLiteralString(std::string_view bytes);
 // A UTF-16 text as the bytes of a PDF text string: FE FF and big-endian UTF-16 when a character lies
 // above U+00FF (or the text would begin with FE FF itself), otherwise one byte per character.
 std::string PdfTextString(std::u16string_view text);
+// Bytes as upper-case hexadecimal digits (file identifiers, the encryption dictionary's values).
+std::string PdfHex(std::span<const uint8_t> bytes);
 // zlib compression of a stream's data.
 std::vector<uint8_t> FlateCompress(std::span<const uint8_t> data);
 

@@ -1,5 +1,6 @@
 #include "formats/export/pdf/PdfSecurity.h"
 
+#include "formats/export/pdf/PdfObject.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -30,17 +31,6 @@ void Rc4Twenty(std::span<uint8_t> buffer, const TDigest16& key)
             b ^= i;
         TRc4(k).Crypt(buffer);
     }
-}
-
-std::string Hex(std::span<const uint8_t> bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
 }
 
 } // namespace
@@ -125,8 +115,8 @@ TPdfSecurity::TPdfSecurity(std::string_view password, const TPdfFileId& fileId)
 std::string TPdfSecurity::Dictionary() const
 {
     return "/CF<</StdCF<</AuthEvent/DocOpen/CFM/AESV2/Length 16>>>>/Filter/Standard/Length 128/O<"
-        + Hex(Owner) + ">/P " + std::to_string(Permissions) + "/R 4/StmF/StdCF/StrF/StdCF/U<" + Hex(User)
-        + ">/V 4";
+        + PdfHex(Owner) + ">/P " + std::to_string(Permissions) + "/R 4/StmF/StdCF/StrF/StdCF/U<"
+        + PdfHex(User) + ">/V 4";
 }
 
 } // namespace vel

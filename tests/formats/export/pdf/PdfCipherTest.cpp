@@ -4,6 +4,7 @@
 // a fixed password and file identifier, worked out with the algorithms of ISO 32000-1.
 #include "formats/export/pdf/PdfCipher.h"
 #include "formats/export/pdf/PdfSecurity.h"
+#include "platform/Hex.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,8 @@ std::vector<uint8_t> FromHex(std::string_view hex)
 
 template <typename Bytes> std::string ToHex(const Bytes& bytes)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
+    std::string out(bytes.size() * 2, '0');
+    BytesToHex(bytes.data(), out.data(), bytes.size());
     return out;
 }
 

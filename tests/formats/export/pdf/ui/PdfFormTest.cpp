@@ -16,13 +16,15 @@
 namespace vel {
 namespace {
 
+// One application for the program, never destroyed: tearing it down among the other statics at exit
+// would outlive the fonts and platform objects it refers to.
 QApplication& App()
 {
     static int argc = 1;
     static char name[] = "test_gui";
     static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class PdfFormTest : public test::EngineTest {
