@@ -465,21 +465,11 @@ void TCairoCanvas::FillRegion(const TRegion& region, const TBrush& brush)
 
 void TCairoCanvas::PatBlt(const TRect& rect, TRop rop)
 {
-    switch (rop) {
-    case TRop::PatCopy:
-        FillRect(rect, st_.brush);
+    if (PatBltAsFill(rect, rop))
         return;
-    case TRop::Blackness:
-        FillRect(rect, TColor(0));
-        return;
-    case TRop::Whiteness:
-        FillRect(rect, TColor(0xFFFFFF));
-        return;
-    case TRop::DstInvert:
+    if (rop == TRop::DstInvert) {
         InvertRect(rect);
         return;
-    default:
-        break;
     }
     if (IsRaster()) {
         RasterRop3(ToDeviceRect(rect), nullptr, nullptr, rop);

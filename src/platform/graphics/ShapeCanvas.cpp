@@ -214,6 +214,23 @@ void TShapeCanvas::StrokeAndFillPath(const TPath& path)
     DrawShape(path, true, true);
 }
 
+bool TShapeCanvas::PatBltAsFill(const TRect& rect, TRop rop)
+{
+    switch (rop) {
+    case TRop::PatCopy:
+        FillRect(rect, st_.brush);
+        return true;
+    case TRop::Blackness:
+        FillRect(rect, TColor(0));
+        return true;
+    case TRop::Whiteness:
+        FillRect(rect, TColor(0xFFFFFF));
+        return true;
+    default:
+        return false;
+    }
+}
+
 TTextLayout TShapeCanvas::LayOutText(
     int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances)
 {

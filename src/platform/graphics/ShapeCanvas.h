@@ -57,6 +57,9 @@ protected:
 
     // Fills the figure (logical coordinates) with the brush and then strokes it with the pen.
     virtual void DrawShape(const TPath& logical, bool fill, bool stroke) = 0;
+    // The block transfers that paint without reading the surface (the brush, black, white) as fills;
+    // false for the other operations, which the backend handles or leaves.
+    bool PatBltAsFill(const TRect& rect, TRop rop);
     // Lays a run out with the selected font: one glyph per code point (a surrogate pair takes the
     // advances of both its units), the text alignment applied and the current position moved when
     // the alignment asks for it.

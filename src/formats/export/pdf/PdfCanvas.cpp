@@ -453,19 +453,7 @@ void TPdfCanvas::PatBlt(const TRect& rect, TRop rop)
 {
     // Only the operations that paint without reading the page can be written; the rest (inverting
     // and mixing with what is there) belong to screens.
-    switch (rop) {
-    case TRop::PatCopy:
-        FillRect(rect, st_.brush);
-        break;
-    case TRop::Blackness:
-        FillRect(rect, TColor(0));
-        break;
-    case TRop::Whiteness:
-        FillRect(rect, TColor(0xFFFFFF));
-        break;
-    default:
-        break;
-    }
+    PatBltAsFill(rect, rop);
 }
 
 void TPdfCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, bool vertical)
