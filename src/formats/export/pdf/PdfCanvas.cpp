@@ -607,7 +607,9 @@ void TPdfCanvas::DrawText(const TTextLayout& layout, const TRect* clip)
         }
         Op("[");
         bool open = false;
-        for (size_t i = first; i < end; ++i) {
+        // PDF/A files must not show the missing glyph: its characters keep only their place and text.
+        const bool shown = !missing || !(doc_.Options().Flags & pdfoPdfA);
+        for (size_t i = first; i < end && shown; ++i) {
             const TPlacedGlyph& g = layout.glyphs[i];
             const double target = g.x / scale * 1000 / size;
             const double drift = pen - target;
@@ -626,6 +628,12 @@ void TPdfCanvas::DrawText(const TTextLayout& layout, const TRect* clip)
             // A symbol font's characters stand at U+F020-U+F0FF; text asks for them by the low byte.
             pdfFont.Use(glyphs[i], symbol && g.ch < 0x100 ? 0xF000 + g.ch : g.ch);
             pen += pdfFont.Width(glyphs[i]);
+        }
+        if (!shown && end < count) {
+            // The pen moves on to the next glyph's place.
+            const double move = std::round(pen - layout.glyphs[end].x / scale * 1000 / size);
+            AppendPdfNumber(out_, move);
+            pen -= move;
         }
         if (open)
             Op(">");

@@ -32,7 +32,7 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts";
 
 // Mode flags raised while the pages are painted for the file: screen updates held and no repaint
 // after the zoom changes.
-constexpr int kExportFlags[] = { mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom };
+constexpr int kExportFlags[] = { mfHoldScreenUpdates, mfNoRepaintAfterZoom };
 
 // Everything the export changes about the document's view, put back however the export ends.
 class TExportView {

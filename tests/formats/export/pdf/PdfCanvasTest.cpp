@@ -100,6 +100,30 @@ TEST_F(PdfCanvasTest, CharactersTheFaceLacksKeepTheirTextAsAMarkedSpan)
     EXPECT_NE(content.find("<00000000>] TJ\nEMC\n[<0045>] TJ\nET\n"), std::string::npos) << content;
 }
 
+TEST(PdfCanvasPdfA, ShowsNoMissingGlyphButKeepsTheText)
+{
+    TPDFDoc_Options options;
+    options.Flags = pdfoDialogBits | pdfoPdfA;
+    TPDFDoc doc(options, { { 612, 792 } }, TPdfTimestamp::Now(), {});
+    TPdfCanvas canvas(doc, 480);
+    TFontDesc font;
+    font.face = LoadFontFace(kSans, 0);
+    font.emPixels = 80;
+    canvas.BeginPage(0, 4080, 5280);
+    canvas.SelectFont(font);
+    const std::vector<int32_t> advances { 40, 80, 40 };
+    canvas.Sink().TextRun(480, 600, TCharFormat {}, u"a\u4E16b", advances);
+    canvas.EndPage();
+    canvas.FinishFonts();
+    test::TPdfFileReader pdf(doc.WriteToString());
+    ASSERT_EQ(pdf.Error(), "");
+    const std::string content = pdf.Stream(doc.ContentObjectNumber(0));
+    EXPECT_EQ(content.find("<0000"), std::string::npos) << content;
+    // The pen skips the 80 pixels of the missing character (1000/1000 em at 80 pixels).
+    EXPECT_NE(content.find("/Span<</ActualText(\xFE\xFF\x4E\x16)>>BDC\n["), std::string::npos) << content;
+    EXPECT_NE(content.find("] TJ\nEMC\n[<0045>] TJ"), std::string::npos) << content;
+}
+
 TEST_F(PdfCanvasTest, TextIsPlacedWhereTheLayoutPutItNotWhereTheFontWould)
 {
     const std::string content = Page([&] {
@@ -143,6 +167,33 @@ TEST_F(PdfCanvasTest, FillsAndTheSinksLineClipsBecomePaths)
             "q\n10 20 100 50 re\nW n\n0 0 1 rg\n0 0 m\n50 0 l\n50 50 l\n0 50 l\nh\nf*\nQ\n0 0 1 rg\n5 5 m"),
         std::string::npos)
         << content;
+}
+
+TEST_F(PdfCanvasTest, GradientsHatchesAndWavesBecomeShadingsPatternsAndStrokes)
+{
+    const std::string content = Page([&] {
+        canvas.GradientFillRect({ 0, 0, 100, 50 }, RGBColor(255, 0, 0), RGBColor(0, 0, 255), false);
+        TBrush hatch;
+        hatch.style = TBrushStyle::Hatched;
+        hatch.hatch = THatchStyle::Cross;
+        hatch.color = RGBColor(0, 128, 0);
+        canvas.SetBkMode(TBkMode::Transparent);
+        canvas.FillRect({ 0, 100, 80, 180 }, hatch);
+        canvas.Sink().Wave(0, 60, 300, 5, 20, 4, RGBColor(255, 0, 0));
+    });
+    EXPECT_NE(content.find("q\n0 0 100 50 re W n /Sh1 sh\nQ\n"), std::string::npos) << content;
+    const uint32_t shading = pdf->Find("/ShadingType 2");
+    EXPECT_NE(pdf->Body(shading).find(
+                  "/Coords[0 0 100 0]/Function<</FunctionType 2/Domain[0 1]/C0[1 0 0]/C1[0 0 1]/N 1>>"),
+        std::string::npos)
+        << pdf->Body(shading);
+    EXPECT_NE(content.find("/Pattern cs /P1 scn\n0 100 m"), std::string::npos) << content;
+    const uint32_t pattern = pdf->Find("/PatternType 1");
+    EXPECT_NE(pdf->Stream(pattern).find("l S"), std::string::npos);
+    EXPECT_EQ(pdf->Stream(pattern).find("re f"), std::string::npos); // transparent: no background
+    // The wave: a red zigzag stroked four pixels wide.
+    EXPECT_NE(content.find("4 w\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("1 0 0 RG\n0 300 m\n"), std::string::npos) << content;
 }
 
 TEST_F(PdfCanvasTest, TheSameJpegOrPixelsDrawnAgainAreStoredOnce)
