@@ -4,6 +4,9 @@
 #include "formats/export/pdf/PdfExport.h"
 
 #include "containers/pictures/JpegImage.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/paint/view/ViewPainter.h"
 #include "formats/export/pdf/PdfFileReader.h"
 #include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/ImportTestSupport.h"
@@ -104,6 +107,28 @@ TEST_F(PdfExportTest, ADocumentReadFromRtfBecomesAFileWithOutlineLinksPicturesAn
     for (size_t at = content.find(" Do\n"); at != std::string::npos; at = content.find(" Do\n", at + 1))
         ++placed;
     EXPECT_EQ(placed, 2u); // placed twice, stored once
+}
+
+// A document in a window is laid out at the export's zoom and put back: zoom, resolution and the
+// pages' pixel size are those of before.
+TEST_F(PdfExportTest, ADocumentInAWindowGetsItsViewBack)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = Fixture();
+    ASSERT_TRUE(LoadDocument(*doc, options));
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ArrangePages(*doc);
+    const TRect page = PagePixelRect(*doc, 0);
+    const int32_t zoom = doc->Zoom, ppi = doc->PixelsPerInchY;
+    ASSERT_TRUE(ExportToPdf(*doc, temp / "window.pdf", TPDFDoc_Options {}));
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->PixelsPerInchY, ppi);
+    EXPECT_EQ(PagePixelRect(*doc, 0).Width(), page.Width());
+    EXPECT_EQ(PagePixelRect(*doc, 0).Height(), page.Height());
+    TPdfFileReader pdf(ReadFileBytes(temp / "window.pdf"));
+    EXPECT_EQ(pdf.Error(), "");
 }
 
 TEST_F(PdfExportTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
