@@ -16,8 +16,9 @@ namespace {
 // The italic slant drawn for a face that has no italic: tan 10°.
 constexpr double kSyntheticItalicSkew = 0.1763;
 // How far (in 1/1000 em) a glyph may stray from the position the layout gave it before the text
-// is moved back into place.
-constexpr double kGlyphDrift = 5;
+// is moved back into place: about the rounding of the layout's pixel positions at the export's zoom,
+// so the pen is not corrected for noise.
+constexpr double kGlyphDrift = 9;
 
 // Four lower-case hexadecimal digits of a glyph id, appended.
 void AppendHex4(std::string& out, uint32_t v)
