@@ -23,6 +23,9 @@ inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files
 
 // LibreOffice's reading of the DOCX we write of the corpus RTF files vs our own text of them.
 inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files, 719 lines
+// pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
+// in our lines found in the PDF's words, in order).
+inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
