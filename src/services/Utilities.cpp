@@ -1,7 +1,9 @@
 #include "services/Utilities.h"
 
 #include "services/Engine.h"
+#include "services/MessageBox.h"
 #include "services/content/CopiedFormats.h"
+#include "services/events/ProgramEvents.h"
 #include "services/files/Restart.h"
 #include "services/folders/Mounts.h"
 #include "services/units/ScreenUnits.h"
@@ -15,6 +17,8 @@ void ResetUtilitiesState()
     ClearRemovableDriveCache();
     SetScreenDpi(kDefaultScreenDpi);
     SetUiFontHeight(kDefaultUiFontHeight);
+    ProgramEvents().Reset();
+    MessageBoxes().ResetOneShots();
 }
 
 namespace {
