@@ -12,14 +12,17 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kSchemes = { "ftp", "http", "https", "mailto", "file" };
 
-constexpr std::string_view kBrowserFailedText = "Error launching Web browser.\rYou might wish to visit this URL "
-                                                "manually:\r\r%s\r\rVelmoria has placed this URL onto the clipboard.";
+constexpr std::string_view kBrowserFailedText
+    = "Error launching Web browser.\rYou might wish to visit this URL "
+      "manually:\r\r%s\r\rVelmoria has placed this URL onto the clipboard.";
 constexpr std::string_view kMailFailedText = "Error launching mail client.";
 constexpr std::string_view kHarmfulFileText
-    = "Opening %s\r\rSome files can contain viruses or otherwise be harmful to your computer.\rIt is important to "
+    = "Opening %s\r\rSome files can contain viruses or otherwise be harmful to your computer.\rIt is "
+      "important to "
       "be certain that this file is from a trustworthy source.\r\rWould you like to open this file?";
-constexpr std::string_view kCannotOpenLinkText = "Unable to open \"%s\".\rHyperlink might be associated with an "
-                                                 "obsolete file.";
+constexpr std::string_view kCannotOpenLinkText
+    = "Unable to open \"%s\".\rHyperlink might be associated with an "
+      "obsolete file.";
 // The optional question before a file that may be harmful is opened.
 constexpr int kHarmfulFileQuestion = 11;
 
@@ -89,7 +92,8 @@ std::string RemoveDotSegments(std::string_view path, bool hasHost)
     size_t start = 0;
     while (true) {
         const size_t end = path.find('/', start);
-        const std::string_view segment = path.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::string_view segment
+            = path.substr(start, end == std::string_view::npos ? end : end - start);
         const bool last = end == std::string_view::npos;
         if (segment == "." || segment == "..") {
             if (segment == ".." && !kept.empty())
@@ -148,19 +152,22 @@ bool HasKnownTopLevelDomain(std::string_view text, const std::vector<std::string
     if (std::all_of(ending.begin(), ending.end(), IsDigit))
         return false;
     const std::string lower = Lower(ending);
-    return std::any_of(domains.begin(), domains.end(), [&](const std::string& d) { return Lower(d) == lower; });
+    return std::any_of(
+        domains.begin(), domains.end(), [&](const std::string& d) { return Lower(d) == lower; });
 }
 
 bool LooksLikeWebAddress(std::string_view text, const std::vector<std::string>& domains)
 {
     if (text.empty() || !HasDotDomain(text))
         return false;
-    return HasUrlScheme(text) || text.find('@') != std::string_view::npos || HasKnownTopLevelDomain(text, domains);
+    return HasUrlScheme(text) || text.find('@') != std::string_view::npos
+        || HasKnownTopLevelDomain(text, domains);
 }
 
 std::string EnsureUrlScheme(std::string_view text)
 {
-    return HasUrlScheme(text) && !StartsWithNoCase(text, "www") ? std::string(text) : "http://" + std::string(text);
+    return HasUrlScheme(text) && !StartsWithNoCase(text, "www") ? std::string(text)
+                                                                : "http://" + std::string(text);
 }
 
 std::string StripFileScheme(std::string_view text)
@@ -250,7 +257,8 @@ std::string ResolveURL(std::string_view baseText, std::string_view relativeText)
     if (!rel.absolutePath) {
         if (!rel.path.empty()) {
             const size_t slash = base.path.rfind('/');
-            const std::string folder = slash == std::string::npos ? std::string() : base.path.substr(0, slash + 1);
+            const std::string folder
+                = slash == std::string::npos ? std::string() : base.path.substr(0, slash + 1);
             rel.path = RemoveDotSegments(folder + rel.path, !rel.host.empty());
         } else {
             rel.path = base.path;
@@ -347,7 +355,8 @@ TLinkOutcome OpenHyperlink(std::string_view targetText, const std::vector<std::s
     const bool harmless = !otherScheme && (HasExtension(path, kPictureExtensions) || IsLinkOnlyFile(path));
     if (!harmless) {
         MessageBoxes().SetNextDefaultButton(mbiNo);
-        if (ShowOptionalMessageBox(FormatText(kHarmfulFileText, target), mkConfirm, kHarmfulFileQuestion) != mrYes)
+        if (ShowOptionalMessageBox(FormatText(kHarmfulFileText, target), mkConfirm, kHarmfulFileQuestion)
+            != mrYes)
             return TLinkOutcome::Declined;
     }
     const bool opened = otherScheme ? desktop.OpenUrl(target) : desktop.OpenPath(path);

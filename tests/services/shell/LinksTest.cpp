@@ -5,7 +5,8 @@
 namespace vel {
 namespace {
 
-const std::vector<std::string> kDomains = { "au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk" };
+const std::vector<std::string> kDomains
+    = { "au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk" };
 
 struct TAddressCase {
     const char* text;
@@ -178,8 +179,9 @@ TEST_F(OpenHyperlinkTest, DocumentsPicturesAndMedia)
     desktop.works = false;
     EXPECT_EQ(Open("/home/ada/gone.png"), TLinkOutcome::Failed);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to open \"/home/ada/gone.png\".\rHyperlink might be associated with an "
-                                      "obsolete file.");
+    EXPECT_EQ(messages.shown[0].text,
+        "Unable to open \"/home/ada/gone.png\".\rHyperlink might be associated with an "
+        "obsolete file.");
 }
 
 TEST_F(OpenHyperlinkTest, ShowInFolderOpensTheFolderOfAMissingFile)

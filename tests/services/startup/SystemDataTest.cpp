@@ -61,7 +61,8 @@ TEST(SystemDataTest, WritingKeepsTheRecordInPlaceWhenItsLengthStays)
     EXPECT_EQ(data.Bytes(), Record(sdkUiScale, "125") + Record(sdkDataFolder, "/a")) << "replaced in place";
     data.Write(sdkUiScale, "99");
     EXPECT_EQ(data.Read(sdkUiScale), "99");
-    EXPECT_EQ(data.Bytes().substr(0, 8 + 2), Record(sdkDataFolder, "/a")) << "another length: moved to the end";
+    EXPECT_EQ(data.Bytes().substr(0, 8 + 2), Record(sdkDataFolder, "/a"))
+        << "another length: moved to the end";
 }
 
 class SystemDataFileTest : public test::EngineTest {
