@@ -5,7 +5,9 @@
 #include "services/content/CopiedFormats.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/Restart.h"
+#include "services/files/TempFiles.h"
 #include "services/folders/Mounts.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "services/units/ScreenUnits.h"
 
 namespace vel {
@@ -18,10 +20,17 @@ void ResetUtilitiesState()
     SetScreenDpi(kDefaultScreenDpi);
     SetUiFontHeight(kDefaultUiFontHeight);
     ProgramEvents().Reset();
+    ReleaseInstanceTempFolder();
     MessageBoxes().ResetOneShots();
 }
 
 namespace {
+
+// Timers and idle work stay inactive until the start-up has opened its documents.
+void SetUpUtilities()
+{
+    ProcessState().startingUp = true;
+}
 
 void TearDownUtilities()
 {
@@ -30,6 +39,6 @@ void TearDownUtilities()
 
 } // namespace
 
-VEL_ENGINE_UNIT(TEngineUnitOrder::Utilities, "utilities", nullptr, TearDownUtilities);
+VEL_ENGINE_UNIT(TEngineUnitOrder::Utilities, "utilities", SetUpUtilities, TearDownUtilities);
 
 } // namespace vel
