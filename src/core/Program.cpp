@@ -78,7 +78,8 @@ void TProgram::StartUp()
     // There is no elevation on this system, so "-ui" never re-launches the program.
     if (!state.portableMode) {
         Trace("data-folder check");
-        CheckDataFolder(line.Has(csUninstall), CountInstances(shell_.Instances().Directory(), false),
+        CheckDataFolder(
+            line.Has(csUninstall), [this] { return CountInstances(shell_.Instances().Directory(), false); },
             shell_.DataFolderMoveDialog());
     }
     Trace("settings storage and early settings");

@@ -1,5 +1,7 @@
 #include "services/Engine.h"
 
+#include "services/Utilities.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -93,6 +95,10 @@ void Log(const TEngineLog& log, const std::string& line)
 }
 
 } // namespace
+
+// The utilities' unit is registered here, beside the list, so that every program and test that sets
+// up the engine links it (a unit in a file nobody else calls would be left out by the linker).
+VEL_ENGINE_UNIT(TEngineUnitOrder::Utilities, "utilities", SetUpUtilities, ResetUtilitiesState);
 
 bool RegisterEngineUnit(const TEngineUnit& unit)
 {

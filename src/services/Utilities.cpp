@@ -1,6 +1,5 @@
 #include "services/Utilities.h"
 
-#include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/content/CopiedFormats.h"
 #include "services/events/ProgramEvents.h"
@@ -24,21 +23,10 @@ void ResetUtilitiesState()
     MessageBoxes().ResetOneShots();
 }
 
-namespace {
-
-// Timers and idle work stay inactive until the start-up has opened its documents.
 void SetUpUtilities()
 {
+    // Timers and idle work stay inactive until the start-up has opened its documents.
     ProcessState().startingUp = true;
 }
-
-void TearDownUtilities()
-{
-    ResetUtilitiesState();
-}
-
-} // namespace
-
-VEL_ENGINE_UNIT(TEngineUnitOrder::Utilities, "utilities", SetUpUtilities, TearDownUtilities);
 
 } // namespace vel

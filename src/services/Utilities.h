@@ -6,6 +6,8 @@
 
 namespace vel {
 
+// The utilities' set-up: raises the start-up flag.
+void SetUpUtilities();
 void ResetUtilitiesState();
 
 } // namespace vel

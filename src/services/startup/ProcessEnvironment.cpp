@@ -57,7 +57,7 @@ TProcessState& ProcessState()
     return gState;
 }
 
-void SetProcessArguments(std::vector<std::string> args)
+void SetProcessArguments(std::optional<std::vector<std::string>> args)
 {
     gArguments = std::move(args);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct TProcessState {
 
 TProcessState& ProcessState();
 
-// main() hands its arguments over before the set-up runs.
-void SetProcessArguments(std::vector<std::string> args);
+// main() hands its arguments over before the set-up runs (nothing: a run without them).
+void SetProcessArguments(std::optional<std::vector<std::string>> args);
 bool HasProcessArguments();
 
 // A portable copy keeps its data beside itself: it runs from a removable drive, or it lies outside

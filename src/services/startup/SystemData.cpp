@@ -151,7 +151,8 @@ int32_t ScaleByUiScale(int32_t value, int capPercent)
     return MulDiv(value, percent, 100);
 }
 
-bool CheckDataFolder(bool uninstalling, int otherInstances, IDataFolderMoveDialog& dialog)
+bool CheckDataFolder(
+    bool uninstalling, const std::function<int()>& countInstances, IDataFolderMoveDialog& dialog)
 {
     TSysData* data = SystemData();
     if (!data)
@@ -163,7 +164,7 @@ bool CheckDataFolder(bool uninstalling, int otherInstances, IDataFolderMoveDialo
     if (uninstalling)
         return false;
     const std::string requested = data->Read(sdkRequestedDataFolder);
-    if (requested == current || otherInstances > 0)
+    if (requested == current || (countInstances && countInstances() > 0))
         return false;
     const fs::path from = GetDefaultDataFolder(fs::path(current));
     const fs::path to = GetDefaultDataFolder(fs::path(requested));

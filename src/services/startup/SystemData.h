@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,8 +84,10 @@ public:
 };
 
 // The start-up's data-folder check: the recorded data folder becomes the user data folder; a move
-// the user asked for in the previous run happens now, unless `otherInstances` run (it then waits for
-// a start without them). Returns true when the folder moved.
-bool CheckDataFolder(bool uninstalling, int otherInstances, IDataFolderMoveDialog& dialog);
+// the user asked for in the previous run happens now, unless other instances run (it then waits for
+// a start without them; `countInstances` is asked only when a move waits). Returns true when the
+// folder moved.
+bool CheckDataFolder(
+    bool uninstalling, const std::function<int()>& countInstances, IDataFolderMoveDialog& dialog);
 
 } // namespace vel
