@@ -16,6 +16,11 @@ bool TPendingClipboardManager::CopyText(const std::string&)
     return false;
 }
 
+void TPendingHelpManager::ShowTopic(uint32_t topic)
+{
+    Trace("help topic " + std::to_string(topic) + " not shown: " + std::string(ClassName()));
+}
+
 bool TPendingCommandManager::IsCommandEnabled(int)
 {
     return false;

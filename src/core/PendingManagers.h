@@ -30,6 +30,12 @@ public:
     std::string_view ClassName() const override { return "TPendingAutocorrectManager"; }
 };
 
+class TPendingHelpManager final : public IHelpManager {
+public:
+    std::string_view ClassName() const override { return "TPendingHelpManager"; }
+    void ShowTopic(uint32_t topic) override;
+};
+
 class TPendingCommandManager final : public ICommandManager {
 public:
     std::string_view ClassName() const override { return "TPendingCommandManager"; }

@@ -1,5 +1,6 @@
 #include "core/Program.h"
 
+#include "core/PendingManagers.h"
 #include "core/Velcore.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
@@ -46,6 +47,8 @@ int TProgram::Run()
     EngineSetUp(Trace);
     ConnectDocumentHooks();
     ProcessState().anotherInstanceRuns = anotherRuns;
+    shell_.ScaleInterface(UiScalePercent());
+    Trace("interface scaled to " + std::to_string(UiScalePercent()) + "%");
     MessageBoxes().SetHost(this);
     try {
         StartUp();
@@ -95,6 +98,8 @@ void TProgram::StartUp()
     Trace(Created("clipboard manager", *managers.clipboard));
     managers.autocorrect = shell_.CreateAutocorrectManager();
     Trace(Created("AutoCorrect manager", *managers.autocorrect));
+    managers.help = std::make_unique<TPendingHelpManager>();
+    Trace(Created("help manager", *managers.help));
 
     if (!state.portableMode) {
         if (line.Has(csUninstall)) {
@@ -247,6 +252,7 @@ void TProgram::FreeManagers()
         Trace("free sound manager");
     }
     managers.autocorrect.reset();
+    managers.help.reset();
 }
 
 void TProgram::CleanUpAfterRun()

@@ -36,6 +36,8 @@ public:
     // Asks what to do with the old data folder's files when the user moved it.
     virtual IDataFolderMoveDialog& DataFolderMoveDialog() = 0;
     virtual void SetApplicationTitle(std::string_view title) = 0;
+    // Draws the interface at the scale of the system data file (100-150 percent).
+    virtual void ScaleInterface(int percent) = 0;
 
     virtual std::unique_ptr<ISoundManager> CreateSoundManager() = 0;
     virtual std::unique_ptr<IClipboardManager> CreateClipboardManager() = 0;

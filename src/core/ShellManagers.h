@@ -6,6 +6,7 @@
 #include "services/events/ProgramEvents.h"
 #include "services/startup/CommandLine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,11 +77,18 @@ public:
     virtual bool CloseAllDocuments() = 0;
 };
 
+// Opens help topics.
+class IHelpManager : public IShellManager {
+public:
+    virtual void ShowTopic(uint32_t topic) = 0;
+};
+
 // The managers, in the order the start-up creates them.
 struct TShellManagers {
     std::unique_ptr<ISoundManager> sound;
     std::unique_ptr<IClipboardManager> clipboard;
     std::unique_ptr<IAutocorrectManager> autocorrect;
+    std::unique_ptr<IHelpManager> help;
     std::unique_ptr<IToolbarManager> toolbars;
     std::unique_ptr<IFindReplaceWindow> findReplace;
     std::unique_ptr<IDocDispatcher> dispatcher;

@@ -87,6 +87,7 @@ public:
     IInstanceRegistry& Instances() override { return registry; }
     IDataFolderMoveDialog& DataFolderMoveDialog() override { return noMove; }
     void SetApplicationTitle(std::string_view text) override { title = text; }
+    void ScaleInterface(int percent) override { scale = percent; }
     std::unique_ptr<ISoundManager> CreateSoundManager() override
     {
         return std::make_unique<TPendingSoundManager>();
@@ -130,6 +131,7 @@ public:
     TFakeRegistry registry;
     TNoMoveDialog noMove;
     std::string title;
+    int scale = 0;
     TFakeMainWindow* mainWindow = nullptr;
     TPendingDocDispatcher* dispatcher = nullptr;
     std::function<void(const std::function<bool()>&)> whileRunning;
@@ -187,10 +189,10 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
 {
     const fs::path file = temp.Path() / "Letter.rtf";
     EXPECT_EQ(Run({ file.string() }), 0);
-    const TLog expected = { "instance test: no other instance", "data-folder check",
-        "settings storage and early settings", "language pack", "create sound manager: TPendingSoundManager",
-        "create clipboard manager: TPendingClipboardManager",
-        "create AutoCorrect manager: TPendingAutocorrectManager",
+    const TLog expected = { "instance test: no other instance", "interface scaled to 100%",
+        "data-folder check", "settings storage and early settings", "language pack",
+        "create sound manager: TPendingSoundManager", "create clipboard manager: TPendingClipboardManager",
+        "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: TPendingHelpManager",
         "post-update clean-up: nothing left by an update", "application title",
         "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
         "create toolbar manager: TPendingToolbarManager", "create main window: TFakeMainWindow",
@@ -215,6 +217,7 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
     EXPECT_EQ(all[1], "set up 1 process environment");
     EXPECT_EQ(all[all.size() - 2], "finalise process environment");
     EXPECT_EQ(shell.title, "Velmoria Word Processor");
+    EXPECT_EQ(shell.scale, 100);
     EXPECT_TRUE(fs::exists(temp.Path() / "config" / "velmoria" / "Velmoria.ini")) << "settings saved at exit";
 }
 
