@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "commands/ui/FormBases.h"
+#include "services/shell/Links.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,10 @@ TMainForm2::TMainForm2()
     requests_ = new QListWidget(content);
     requests_->setObjectName(QStringLiteral("requestedFiles"));
     requests_->hide();
+    connect(requests_, &QListWidget::itemActivated, this, [](QListWidgetItem* item) {
+        if (IDesktopLauncher* desktop = DesktopLauncher())
+            ShowInFolder(fs::path(item->data(Qt::UserRole).toString().toStdString()), *desktop);
+    });
     layout->addWidget(notice_, 1);
     layout->addWidget(requests_, 1);
     setCentralWidget(content);
@@ -73,11 +78,14 @@ void TMainForm2::UpdateBarsNow()
 
 void TMainForm2::RequestUpdateBars() { }
 
-void TMainForm2::ShowRequestedFiles(const std::vector<std::string>& requests)
+void TMainForm2::ShowRequestedFiles(const std::vector<TPendingDocDispatcher::TRequest>& requests)
 {
     requests_->clear();
-    for (const std::string& request : requests)
-        requests_->addItem(QString::fromStdString(request));
+    for (const auto& request : requests) {
+        const QString path = QString::fromStdString(request.path.string());
+        auto* item = new QListWidgetItem(QString::fromStdString(request.how) + " " + path, requests_);
+        item->setData(Qt::UserRole, path);
+    }
     requests_->setVisible(!requests.empty());
     notice_->setText(requests.empty()
             ? tr("Velmoria")

@@ -3,6 +3,7 @@
 // open, which it cannot open yet.
 #pragma once
 
+#include "core/PendingManagers.h"
 #include "core/ProgramShell.h"
 
 #include <QMainWindow>
@@ -27,8 +28,9 @@ public:
     void UpdateBarsNow() override;
     void RequestUpdateBars() override;
 
-    // Shows the files the document dispatcher was asked to open.
-    void ShowRequestedFiles(const std::vector<std::string>& requests);
+    // Shows the files the document dispatcher was asked to open; activating one shows it in the file
+    // manager.
+    void ShowRequestedFiles(const std::vector<TPendingDocDispatcher::TRequest>& requests);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -60,7 +60,7 @@ bool TPendingDocDispatcher::HasDocumentsToReopen()
 
 void TPendingDocDispatcher::Request(const fs::path& path, std::string_view how)
 {
-    requests_.push_back(std::string(how) + " " + path.string());
+    requests_.push_back({ std::string(how), path });
     Trace("cannot " + std::string(how) + " " + path.string() + ": " + std::string(ClassName()));
     if (changed_)
         changed_();

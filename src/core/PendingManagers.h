@@ -72,14 +72,19 @@ public:
     bool ActivateOpenDocument(const fs::path& path) override;
     bool CloseAllDocuments() override;
 
-    // The files it was asked to open, in order ("print" requests marked), and who wants to know.
-    const std::vector<std::string>& Requests() const { return requests_; }
+    struct TRequest {
+        std::string how; // "open" or "print"
+        fs::path path;
+        bool operator==(const TRequest&) const = default;
+    };
+    // The files it was asked to open, in order, and who wants to know.
+    const std::vector<TRequest>& Requests() const { return requests_; }
     void SetRequestsChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
     void Request(const fs::path& path, std::string_view how);
 
-    std::vector<std::string> requests_;
+    std::vector<TRequest> requests_;
     std::function<void()> changed_;
 };
 

@@ -252,7 +252,8 @@ TEST_F(ProgramTest, HandedOverFilesOpenOnePerIdleCall)
         EXPECT_EQ(shell.dispatcher->Requests().size(), 0u)
             << "opened in idle time, not while the sender waits";
         moreWork.push_back(idle());
-        EXPECT_EQ(shell.dispatcher->Requests(), (std::vector<std::string> { "open /home/ada/one.rtf" }));
+        EXPECT_EQ(shell.dispatcher->Requests(),
+            (std::vector<TPendingDocDispatcher::TRequest> { { "open", "/home/ada/one.rtf" } }));
         moreWork.push_back(idle());
         moreWork.push_back(idle());
     };
@@ -269,7 +270,7 @@ TEST_F(ProgramTest, APrintAndQuitStartTakesNoFilesFromOthers)
         EXPECT_EQ(AnswerInstanceRequest(irWillTakeFiles, "", *shell.registry.host), 0);
         EXPECT_EQ(AnswerInstanceRequest(irOpenFile, "/home/ada/x.rtf", *shell.registry.host), 0);
         EXPECT_EQ(shell.dispatcher->Requests(),
-            (std::vector<std::string> { "print " + (temp.Path() / "a.rtf").string() }));
+            (std::vector<TPendingDocDispatcher::TRequest> { { "print", temp.Path() / "a.rtf" } }));
     };
     Run({ "-p", (temp.Path() / "a.rtf").string() });
     EXPECT_TRUE(asked);

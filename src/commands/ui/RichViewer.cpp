@@ -65,15 +65,19 @@ void TRichViewer::SetText(std::string_view text)
     text_ = PrepareRichText(
         std::u16string(reinterpret_cast<const char16_t*>(utf16.utf16()), size_t(utf16.size())),
         EnglishInterface());
-    Relayout();
+    layoutWidth_ = -1;
     updateGeometry();
     update();
 }
 
-void TRichViewer::Relayout()
+const TRichLayout& TRichViewer::Layout() const
 {
-    TQtMeasure measure(font());
-    layout_ = LayoutRichText(text_, std::max(1, width() - 2 * margin_), measure);
+    if (layoutWidth_ != width()) {
+        TQtMeasure measure(font());
+        layout_ = LayoutRichText(text_, std::max(1, width() - 2 * margin_), measure);
+        layoutWidth_ = width();
+    }
+    return layout_;
 }
 
 void TRichViewer::ShrinkToFit(int minimumWidth)
@@ -86,7 +90,7 @@ void TRichViewer::ShrinkToFit(int minimumWidth)
 
 int TRichViewer::TextHeight() const
 {
-    return LineCount() * layout_.lineHeight + 2 * margin_;
+    return LineCount() * LineHeight() + 2 * margin_;
 }
 
 QSize TRichViewer::sizeHint() const
@@ -94,20 +98,15 @@ QSize TRichViewer::sizeHint() const
     return { width(), TextHeight() };
 }
 
-void TRichViewer::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    Relayout();
-}
-
 void TRichViewer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
     TQtMeasure measure(font());
-    for (size_t i = 0; i < layout_.lines.size(); ++i) {
-        const int top = int(i) * layout_.lineHeight + margin_;
-        for (const TRichRun& run : RichLineRuns(text_, layout_.lines[i], measure)) {
+    const TRichLayout& layout = Layout();
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const int top = int(i) * layout.lineHeight + margin_;
+        for (const TRichRun& run : RichLineRuns(text_, layout.lines[i], measure)) {
             const QFont font = FontOf(this->font(), run.style);
             painter.setFont(font);
             const uint32_t rgb = RichTagColor(run.style.color);

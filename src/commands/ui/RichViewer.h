@@ -19,8 +19,8 @@ public:
     // Narrows the control as far as its line count allows, never below `minimumWidth`.
     void ShrinkToFit(int minimumWidth);
 
-    int LineCount() const { return int(layout_.lines.size()); }
-    int LineHeight() const { return layout_.lineHeight; }
+    int LineCount() const { return int(Layout().lines.size()); }
+    int LineHeight() const { return Layout().lineHeight; }
     int Margin() const { return margin_; }
     // The height that shows every line.
     int TextHeight() const;
@@ -28,13 +28,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Relayout();
+    // The text laid out for the current width (a hidden widget gets no resize events, so the layout
+    // follows the width whenever it is asked for).
+    const TRichLayout& Layout() const;
 
     std::u16string text_;
-    TRichLayout layout_;
+    mutable TRichLayout layout_;
+    mutable int layoutWidth_ = -1;
     int margin_;
 };
 
