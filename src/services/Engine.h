@@ -33,7 +33,7 @@ enum class TEngineUnitOrder : int {
     DocumentRegistries = 1810,
     LinePool = 1820,
     CommandTable = 1900,
-    DocumentConstants = 2000,
+    CharClasses = 2000, // document constants
     HotKeys = 2200,
     Xml = 2300,
     RtfKeywords = 2400,

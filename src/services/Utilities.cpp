@@ -1,11 +1,11 @@
 #include "services/Utilities.h"
 
 #include "services/MessageBox.h"
-#include "services/content/CopiedFormats.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/Mounts.h"
+#include "services/formatrecords/CopiedFormats.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/units/ScreenUnits.h"
 

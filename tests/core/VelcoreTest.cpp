@@ -1,7 +1,7 @@
 #include "core/Velcore.h"
 
+#include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "services/texts/LanguagePack.h"

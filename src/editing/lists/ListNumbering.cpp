@@ -3,7 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/pictures/Shape.h"
-#include "editing/lists/EditRelayout.h"
+#include "editing/PostEditUpdate.h"
 #include "editing/lists/ListLabel.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"

@@ -3,8 +3,8 @@
 #include "document/borders/BorderSet.h"
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/instructions/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/ParGroups.h"
@@ -24,8 +24,8 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
 #include "document/sections/Section.h"
+#include "document/services/DocServices.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
@@ -616,7 +616,8 @@ void TLineCall::ParagraphPropertyMark()
         = boxX + std::max({ 2, side / 3, inset + std::min(0, LineCharPixelX(line_, 0)) - 2 * side });
     const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
     const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - side) / 2;
-    out_.Fill(TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
+    out_.Fill(
+        TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
 }
 
 // The plus or minus box beside a heading that can be collapsed (screen only).
@@ -1087,7 +1088,6 @@ void TLineCall::Scan()
     Flush(std::min(k_, line_.CharCount));
 }
 
-
 // The colour under the line's text for a picture: the paragraph's or the cell's shading.
 TColor TLineCall::BackgroundUnderText() const
 {
@@ -1127,7 +1127,8 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
     request.canvas = &canvas_;
     request.rect = { CharX(k), bottom - height, CharX(k) + std::max(1, width), bottom };
     const TPage* page = line_.Box ? line_.Box->Page() : nullptr;
-    const bool onEditedPage = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
+    const bool onEditedPage
+        = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
     int32_t selectedAt = -1;
     if (!device_ && onEditedPage && ShapeCharSelected(doc_, line_, &selectedAt) && selectedAt == k)
         request.flags |= 1;
