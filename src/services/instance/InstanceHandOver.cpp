@@ -1,5 +1,6 @@
 #include "services/instance/InstanceHandOver.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Files.h"
 
 #include <cstdlib>
@@ -16,20 +17,6 @@ constexpr int kWindowTries = 31;
 constexpr uint64_t kTryIntervalMs = 100;
 // How long a second start waits for another one that is handing over.
 constexpr uint64_t kHandOverLockWaitMs = 5100;
-
-void AppendLe32(std::string& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
-}
-
-uint32_t ReadLe32(std::string_view bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return value;
-}
 
 } // namespace
 

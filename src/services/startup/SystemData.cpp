@@ -1,5 +1,6 @@
 #include "services/startup/SystemData.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"
 #include "services/folders/AppFolders.h"
@@ -19,20 +20,6 @@ constexpr int kMaxUiScale = 150;
 
 std::unique_ptr<TSysData> gSysData;
 int gUiScale = kMinUiScale;
-
-uint32_t ReadLe32(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return value;
-}
-
-void AppendLe32(std::string& bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += char((value >> (8 * i)) & 0xFF);
-}
 
 // The length of the whole leading records of a block.
 size_t WholeRecordsLength(const std::string& bytes)
