@@ -12,14 +12,12 @@ public:
     void SetUp() override
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "test_gui";
+        static char* argv[] = { name, nullptr };
         if (!QCoreApplication::instance())
-            new QApplication(argc_, argv_);
+            new QApplication(argc, argv);
     }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_gui";
-    char* argv_[2] = { name_, nullptr };
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
