@@ -66,6 +66,14 @@ void TMainForm2::Activate()
     activateWindow();
 }
 
+void TMainForm2::BringToFront()
+{
+    if (isVisible() && !isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}
+
 void TMainForm2::Minimize()
 {
     showMinimized();

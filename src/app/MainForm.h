@@ -24,6 +24,7 @@ public:
     void ShowMinimized() override;
     bool IsMinimized() const override;
     void Activate() override;
+    void BringToFront() override;
     void Minimize() override;
     void UpdateBarsNow() override;
     void RequestUpdateBars() override;

@@ -307,7 +307,7 @@ void TProgram::BeforeBox(bool willAppear)
     // Spellcheck as you type pauses for the box once the spellchecker exists; the box comes to
     // the front with the program.
     if (willAppear && mainWindow_ && !ProcessState().terminate)
-        mainWindow_->Activate();
+        mainWindow_->BringToFront();
 }
 
 void TProgram::AfterBox()

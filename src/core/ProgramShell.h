@@ -22,6 +22,8 @@ public:
     virtual bool IsMinimized() const = 0;
     // Restores the window when minimised and brings it to the front.
     virtual void Activate() = 0;
+    // Brings the program to the front as it is (a message box is about to appear).
+    virtual void BringToFront() = 0;
     virtual void Minimize() = 0;
     // Lays the bars out at once; a request does it at the next idle time.
     virtual void UpdateBarsNow() = 0;

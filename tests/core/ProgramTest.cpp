@@ -68,6 +68,7 @@ public:
     void ShowMinimized() override { minimized = true; }
     bool IsMinimized() const override { return minimized; }
     void Activate() override { ++activations; }
+    void BringToFront() override { }
     void Minimize() override { minimized = true; }
     void UpdateBarsNow() override { }
     void RequestUpdateBars() override { }
