@@ -123,11 +123,14 @@ TEST_F(SystemDataFileTest, RequestedDataFolderMovesAtTheNextStartWithoutOtherIns
 
     TScriptedMoveDialog dialog;
     dialog.answer = TDataFolderMove { TDataFolderMove::Move, false };
-    EXPECT_FALSE(CheckDataFolder(false, [] { return 1; }, dialog)) << "another instance runs: the move waits";
+    EXPECT_FALSE(CheckDataFolder(
+        false, [] { return 1; }, dialog))
+        << "another instance runs: the move waits";
     EXPECT_TRUE(dialog.asked.empty());
     EXPECT_EQ(GetAppFolder(afUserData), WithTrailingSeparator(oldFolder));
 
-    EXPECT_TRUE(CheckDataFolder(false, [] { return 0; }, dialog));
+    EXPECT_TRUE(CheckDataFolder(
+        false, [] { return 0; }, dialog));
     EXPECT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(fs::exists(newFolder / "Backup" / "a.rtf"));
     EXPECT_FALSE(fs::exists(oldFolder / "Backup" / "a.rtf"));
@@ -145,7 +148,8 @@ TEST_F(SystemDataFileTest, CancellingTheMoveChangesNothing)
     SystemData()->Write(sdkDataFolder, oldFolder.string());
     SystemData()->Write(sdkRequestedDataFolder, (temp.Path() / "new").string());
     TScriptedMoveDialog dialog; // answers nothing: cancelled
-    EXPECT_FALSE(CheckDataFolder(false, [] { return 0; }, dialog));
+    EXPECT_FALSE(CheckDataFolder(
+        false, [] { return 0; }, dialog));
     EXPECT_EQ(SystemData()->Read(sdkDataFolder), oldFolder.string());
     EXPECT_TRUE(fs::exists(oldFolder / "x.txt"));
     EXPECT_FALSE(fs::exists(temp.Path() / "new"));
