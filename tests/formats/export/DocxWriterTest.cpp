@@ -16,6 +16,7 @@
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/rtf/PictureTestSupport.h"
 #include "platform/Files.h"
+#include "services/files/TempFiles.h"
 #include "support/EngineFixture.h"
 
 #include <functional>
@@ -105,7 +106,9 @@ TEST_F(DocxWriter, EmptyDocumentHasTheBasicPartsEachWellFormed)
                         "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"),
         std::string::npos);
     // Nothing of the package is left behind in the temp folder.
-    EXPECT_TRUE(std::filesystem::is_empty(PrivateTempFolder())) << PrivateTempFolder();
+    for (const auto& entry : std::filesystem::directory_iterator(GetTempFolder()))
+        if (entry.path().filename().string().rfind(kTempPrefix, 0) == 0)
+            ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 TEST_F(DocxWriter, CaretIsRememberedOnlyWhenTheOptionAsksAndNotInACopy)

@@ -1,5 +1,7 @@
 // The body of a DOCX write: stories and ranges, paragraphs with their runs, special characters,
 // fields, bookmarks and notes, drop caps, section properties with their headers and footers.
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
@@ -7,8 +9,6 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "containers/ooxml/OoxmlNames.h"
-#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

@@ -9,12 +9,12 @@
 // the old file as it was.
 #include "formats/export/docx/DocxWriter.h"
 
-#include "document/doc/Doc.h"
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/ooxml/OoxmlNamespaces.h"
 #include "containers/xml/Xml.h"
 #include "containers/xml/XmlWriter.h"
 #include "containers/zip/ZipWriter.h"
+#include "document/doc/Doc.h"
 #include "formats/export/docx/DocxWriterState.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"

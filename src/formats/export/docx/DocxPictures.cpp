@@ -1,11 +1,11 @@
 // Pictures of a DOCX write: inline and anchored DrawingML pictures, the SVG extension with its PNG
 // fallback, horizontal rules and VML picture bullets, and the media files, each stored once
 // however often a document shows it.
-#include "document/doc/Doc.h"
-#include "document/pictures/Shape.h"
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/ooxml/OoxmlValues.h"
 #include "containers/xml/Xml.h"
+#include "document/doc/Doc.h"
+#include "document/pictures/Shape.h"
 #include "formats/export/docx/DocxWriterState.h"
 #include "platform/Files.h"
 #include "platform/Rounding.h"

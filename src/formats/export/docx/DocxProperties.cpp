@@ -3,14 +3,14 @@
 //
 // Elements go in the order the WordprocessingML schema gives for their parent; consumers that check
 // the order reject a file that breaks it.
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/xml/Xml.h"
 #include "document/borders/BorderSet.h"
+#include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
-#include "document/descriptions/HighlightColors.h"
-#include "containers/ooxml/OoxmlValues.h"
-#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 #include "services/languages/LanguageNames.h"
 

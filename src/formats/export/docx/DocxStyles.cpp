@@ -1,14 +1,14 @@
 // Styles and numbering of a DOCX write: style ids, the formats runs and paragraphs are reduced
 // against, the styles part and the numbering part with its picture bullets.
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/OoxmlNamespaces.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ModelFontServices.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/StyleList.h"
-#include "containers/ooxml/OoxmlNames.h"
-#include "containers/ooxml/OoxmlNamespaces.h"
-#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>

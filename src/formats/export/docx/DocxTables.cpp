@@ -1,10 +1,10 @@
 // Tables of a DOCX write: the grid made of every row's cell edges, rows placed on it with
 // gridBefore and gridAfter, cells spanning grid columns, vertical merges, borders, margins and
 // shading.
+#include "containers/xml/Xml.h"
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/tables/TableRow.h"
-#include "containers/xml/Xml.h"
 #include "formats/export/docx/DocxWriterState.h"
 
 #include <algorithm>
