@@ -23,9 +23,10 @@
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
+#include "document/paint/view/SelectionLayers.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
 #include "document/sections/Section.h"
+#include "document/services/DocServices.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
@@ -145,6 +146,7 @@ private:
     void ListLabel();
     void CharBackgrounds();
     void SelectionRects();
+    void LayerRects();
     void Scan();
     // An object run (a tab or a shape's place) draws no glyphs; a shape's place is still struck
     // through.
@@ -369,8 +371,24 @@ bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr
 
 void TLineCall::SelectionRects()
 {
+    // Layer 0 is the selection itself; a selected inline shape shows its handles instead.
+    for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
+        if (!BeginSelectionLayer(doc_, layer))
+            continue;
+        if (layer == 0 && ShapeCharSelected(doc_, line_))
+            continue;
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+        LayerRects();
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+    }
+}
+
+void TLineCall::LayerRects()
+{
     const TCompoundFragment* sel = doc_.Selection.get();
-    if (!sel || ShapeCharSelected(doc_, line_))
+    if (!sel)
         return;
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();
@@ -616,7 +634,8 @@ void TLineCall::ParagraphPropertyMark()
         = boxX + std::max({ 2, side / 3, inset + std::min(0, LineCharPixelX(line_, 0)) - 2 * side });
     const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
     const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - side) / 2;
-    out_.Fill(TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
+    out_.Fill(
+        TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
 }
 
 // The plus or minus box beside a heading that can be collapsed (screen only).
@@ -1087,7 +1106,6 @@ void TLineCall::Scan()
     Flush(std::min(k_, line_.CharCount));
 }
 
-
 // The colour under the line's text for a picture: the paragraph's or the cell's shading.
 TColor TLineCall::BackgroundUnderText() const
 {
@@ -1127,7 +1145,8 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
     request.canvas = &canvas_;
     request.rect = { CharX(k), bottom - height, CharX(k) + std::max(1, width), bottom };
     const TPage* page = line_.Box ? line_.Box->Page() : nullptr;
-    const bool onEditedPage = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
+    const bool onEditedPage
+        = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
     int32_t selectedAt = -1;
     if (!device_ && onEditedPage && ShapeCharSelected(doc_, line_, &selectedAt) && selectedAt == k)
         request.flags |= 1;
