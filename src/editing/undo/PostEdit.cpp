@@ -115,6 +115,15 @@ void MarkRelayoutFrom(TDoc& doc, int32_t par)
     }
 }
 
+void RelayoutFromStart(TDoc& doc)
+{
+    TPostActions& actions = CurrentPostActions(doc);
+    actions.RepaginateFrom = 0;
+    ClearRange(actions.RepaintRange);
+    if (CurrentOperation(doc))
+        doc.SetFlag(efOperationMarked, true);
+}
+
 void KeepSelectionAfterEdit(TDoc& doc)
 {
     TPostActions& actions = CurrentPostActions(doc);

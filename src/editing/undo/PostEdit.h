@@ -21,6 +21,9 @@ TPostActions& CurrentPostActions(TDoc& doc);
 // are being laid out.
 void MarkRelayoutFrom(TDoc& doc, int32_t par);
 
+// The whole document is laid out again from its first page.
+void RelayoutFromStart(TDoc& doc);
+
 // Copies the current selection and caret into the post-edit actions, so that the post-edit update
 // restores them instead of what the steps left there.
 void KeepSelectionAfterEdit(TDoc& doc);
