@@ -5,6 +5,11 @@
 #pragma once
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
+#include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
 #include "document/services/FakeDocServices.h"
 #include "support/EngineFixture.h"
 
@@ -24,6 +29,25 @@ struct TMarks {
 // Replaces the document's paragraphs with the text: "\n" ends a paragraph (the last one ends too),
 // "|", "{" and "}" mark positions and are not part of the text.
 TMarks BuildMarked(TDoc& doc, std::u16string_view text);
+
+// A document with one of everything that steps change: two sections (a section break ends the first),
+// a bookmark, a PAGE field, a table of one row of two cells, an inline shape, two floating shapes
+// (z-orders 1 and 2), a list paragraph, a footnote (its reference in the main text, its text in the
+// footnote story) and a heading.
+struct TRichDoc {
+    TSection* First = nullptr;
+    TSection* Second = nullptr;
+    TField* Bookmark = nullptr;
+    TField* PageField = nullptr;
+    TTableRow* Row = nullptr;
+    TShape* Inline = nullptr;
+    TShape* Floating = nullptr;
+    TShape* Floating2 = nullptr;
+    TAutoList* List = nullptr;
+    TField* NoteReference = nullptr;
+    TField* NoteText = nullptr;
+};
+TRichDoc BuildRichDocument(TDoc& doc);
 
 // Everything an edit may change, as text: each paragraph's story, format, text with its codes (after
 // normalising it), the story counts, and the marks, sections, rows and shapes in list order.
