@@ -129,18 +129,24 @@ TRichDoc BuildRichDocument(TDoc& doc)
         p.AppendCode(pcMarkEnd, rich.NoteReference->Handle());
         p.AppendText(u".");
     });
-    add(stMain, [](TPar& p) { p.AppendText(u"Closing the first section"); }, pcSectionBreak, rich.First->Handle());
+    add(
+        stMain, [](TPar& p) { p.AppendText(u"Closing the first section"); }, pcSectionBreak,
+        rich.First->Handle());
     for (const char16_t* cell : { u"alpha", u"beta" })
-        add(stMain, [&](TPar& p) {
-            p.Format.Set(ppInTable, 1);
-            p.AppendText(cell);
-        }, pcCellEnd, 0);
+        add(
+            stMain,
+            [&](TPar& p) {
+                p.Format.Set(ppInTable, 1);
+                p.AppendText(cell);
+            },
+            pcCellEnd, 0);
     auto row = std::make_unique<TTableRow>();
     InitNewRowFormat(row->Format, 2);
     row->Format.Cells[0].Right = 2000;
     row->Format.Cells[1].Right = 4000;
     rich.Row = doc.AddRow(std::move(row));
-    add(stMain, [](TPar& p) { p.Format.Set(ppInTable, 1); }, pcRowEnd, rich.Row->Handle());
+    add(
+        stMain, [](TPar& p) { p.Format.Set(ppInTable, 1); }, pcRowEnd, rich.Row->Handle());
     add(stMain, [&](TPar& p) {
         p.AppendText(u"Picture ");
         p.AppendCode(pcShape, rich.Inline->Handle());
@@ -170,6 +176,7 @@ TRichDoc BuildRichDocument(TDoc& doc)
         par->Analyze();
     RefreshMarkRanges(doc);
     doc.SetFlag(90, false);
+    doc.RenumberLists();
     return rich;
 }
 
@@ -227,8 +234,8 @@ std::string DumpDoc(TDoc& doc)
     for (const auto& s : doc.Shapes)
         out << ' ' << s->Handle() << '/' << int(s->WorkFlags) << '/' << s->Props.ZOrder;
     out << "\nlanguage " << doc.DefaultLanguage << " separators " << int(doc.NoteSeparators) << " hyphens "
-        << int(doc.AutoHyphenation) << '/' << doc.HyphenationZone << " tab " << doc.DefaultTabWidth << " title "
-        << Utf16ToUtf8(doc.Properties.Title) << " styles";
+        << int(doc.AutoHyphenation) << '/' << doc.HyphenationZone << " tab " << doc.DefaultTabWidth
+        << " title " << Utf16ToUtf8(doc.Properties.Title) << " styles";
     for (int32_t i = 0; doc.Styles && i < doc.Styles->Count(); ++i)
         out << ' ' << Utf16ToUtf8((*doc.Styles)[i].Name);
     out << "\nlists";
@@ -236,8 +243,9 @@ std::string DumpDoc(TDoc& doc)
         out << ' ' << list->Levels[0].NumberFormat << '/' << list->Levels[0].CharFormat[csBold];
     out << "\nsection details";
     for (const auto& s : doc.Sections)
-        out << ' ' << s->PageSetup.LeftMargin << '/' << s->SectionFormat.ColumnCount << '/' << int(s->PageNumberFormat) << '/'
-            << s->FootnoteOptions.NumberFormat << '/' << (s->Header ? 1 : 0);
+        out << ' ' << s->PageSetup.LeftMargin << '/' << s->SectionFormat.ColumnCount << '/'
+            << int(s->PageNumberFormat) << '/' << s->FootnoteOptions.NumberFormat << '/'
+            << (s->Header ? 1 : 0);
     out << "\nrow details";
     for (const auto& r : doc.Rows)
         out << ' ' << r->Format.Cells[0].Right << '/' << r->Format.Height;

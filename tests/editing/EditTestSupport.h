@@ -10,8 +10,8 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
-#include "document/services/FakeDocServices.h"
 #include "support/EngineFixture.h"
+#include "support/FakeDocServices.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "document/pictures/DocGraphic.h"
 
+#include "containers/pictures/GifImage.h"
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/GifImage.h"
-#include "formats/containers/pictures/PictureFormat.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
 #include "services/files/TempFiles.h"

@@ -64,16 +64,22 @@ size_t SkipMarkers(const TMemory& content, size_t offset, std::vector<THandle>* 
     return offset;
 }
 
-// The character format in force at a byte offset of paragraph content.
-TCharFormat RunningFormat(const TMemory& content, size_t end)
+// The character format in force after the bytes [begin, end) of paragraph content that starts there.
+TCharFormat RunningFormat(const uint8_t* data, size_t begin, size_t end)
 {
     TCharFormat format = DefaultCharFormat();
-    TContentReader reader(content.Data(), std::min(end, content.Size()));
+    TContentReader reader(data, end, begin);
     TContentItem item;
     while (reader.Next(item))
         if (item.IsCode && IsAttributeCode(item.Entry.Code))
             format[item.Entry.Code] = int32_t(item.Entry.Value);
     return format;
+}
+
+// The character format in force at a byte offset of paragraph content.
+TCharFormat RunningFormat(const TMemory& content, size_t end)
+{
+    return RunningFormat(content.Data(), 0, std::min(end, content.Size()));
 }
 
 // One attribute entry for each slot whose value differs, so that the text after them keeps `to`.
@@ -472,6 +478,20 @@ void TInsDelOperation::InsertInPar()
     Marks.clear();
     const size_t at = SkipMarkers(par.Content, ByteAfterChar(par, StartOffset), &Marks);
     const int32_t count = ContentCharCount(Content.Data(), 0, Content.Size());
+    // The text after the insertion point keeps its format: the format in force there comes back after
+    // the inserted text.
+    const TCharFormat before = RunningFormat(par.Content, at);
+    TCharFormat after = before;
+    {
+        TContentReader reader(Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && IsAttributeCode(item.Entry.Code))
+                after[item.Entry.Code] = int32_t(item.Entry.Value);
+    }
+    TMemory restore;
+    AppendFormatChange(restore, after, before);
+    par.Content.Insert(at, restore.Data(), restore.Size());
     par.Content.Insert(at, Content.Data(), Content.Size());
     par.CharCount += count;
     par.ContentChanged();
@@ -599,6 +619,8 @@ void TInsDelOperation::InsertAcrossPars()
 
     Marks.clear();
     const size_t at = SkipMarkers(first.Content, ByteAfterChar(first, StartOffset), &Marks);
+    // The text after the insertion point goes to a paragraph of its own and keeps the format it had.
+    const TCharFormat split = RunningFormat(first.Content, at);
     TMemory tail;
     AppendBytes(tail, first.Content, at, first.Content.Size());
     const TParFormat original = first.Format;
@@ -612,6 +634,7 @@ void TInsDelOperation::InsertAcrossPars()
         auto par = doc.NewPar();
         AppendBytes(par->Content, Content, s.Begin, s.End);
         if (i == count) {
+            AppendFormatChange(par->Content, RunningFormat(Content.Data(), s.Begin, s.End), split);
             AppendBytes(par->Content, tail, 0, tail.Size());
             par->Format = original;
         } else {

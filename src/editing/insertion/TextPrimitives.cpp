@@ -3,9 +3,11 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
+#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/insertion/InsDelOperation.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
 
@@ -55,7 +57,26 @@ TTextRange InsertContentAt(TDoc& doc, const TTextPos& at, TMemory content)
 TTextRange InsertTextAt(TDoc& doc, const TTextPos& at, std::u16string_view text)
 {
     int32_t parCount = 0;
-    return InsertContentAt(doc, at, PlainTextContentBlock(text, parCount));
+    TMemory block = PlainTextContentBlock(text, parCount);
+    if (parCount == 0)
+        return InsertContentAt(doc, at, std::move(block));
+    // Each new paragraph starts from the default format; the text takes the one at the insertion
+    // point in all of them.
+    TCharFormat format;
+    doc.PushFlagSet(efFormatsAsStored);
+    GetCharFormatAt(doc, at, format);
+    doc.PopFlag();
+    TMemory formatted;
+    for (const TContentSegment& s : SplitContentBlock(block)) {
+        if (s.Begin > 0)
+            AppendCharFormatCodes(formatted, format, &DefaultCharFormat());
+        formatted.Append(block.Data() + s.Begin, s.End - s.Begin);
+        if (s.EndsParagraph) {
+            const char16_t end = kTransportParEnd;
+            formatted.Append(&end, 2);
+        }
+    }
+    return InsertContentAt(doc, at, std::move(formatted));
 }
 
 bool DeleteRange(TDoc& doc, TTextRange range)

@@ -116,12 +116,22 @@ void TInsDelFieldOperation::Insert()
 
 void TInsDelFieldOperation::Remove()
 {
+    // A code that is not in the text (it left with deleted text) is not put back either: the parts
+    // become those that were found.
+    uint8_t found = 0;
     if (Parts & 2)
-        if (TPar* par = Doc.ParAt(EndPar))
-            EndCodeIndex = std::max(TakeOutCode(*par, pcMarkEnd, Mark->Handle()), 0);
+        if (TPar* par = Doc.ParAt(EndPar)) {
+            EndCodeIndex = TakeOutCode(*par, pcMarkEnd, Mark->Handle());
+            found |= EndCodeIndex >= 0 ? 2 : 0;
+            EndCodeIndex = std::max(EndCodeIndex, 0);
+        }
     if (Parts & 1)
-        if (TPar* par = Doc.ParAt(StartPar))
-            StartCodeIndex = std::max(TakeOutCode(*par, pcMarkStart, Mark->Handle()), 0);
+        if (TPar* par = Doc.ParAt(StartPar)) {
+            StartCodeIndex = TakeOutCode(*par, pcMarkStart, Mark->Handle());
+            found |= StartCodeIndex >= 0 ? 1 : 0;
+            StartCodeIndex = std::max(StartCodeIndex, 0);
+        }
+    Parts = found;
     if (Parts == 3) {
         for (size_t i = Doc.Marks.size(); i-- > 0;)
             if (Doc.Marks[i].get() == Mark) {
@@ -146,6 +156,10 @@ void TInsDelFieldOperation::Undo()
     if (!Mark)
         return;
     MarkRelayoutFrom(Doc, (Parts & 1) ? StartPar : EndPar);
+    // Mark codes are counted at their places in the normalised content.
+    for (const int32_t p : { StartPar, EndPar })
+        if (TPar* par = Doc.ParAt(p))
+            par->Analyze();
     if (InDocument)
         Remove();
     else

@@ -6,6 +6,9 @@
 #include "document/model/ParContent.h"
 #include "editing/EditFlags.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vel {
 
 void UpdateMarksOfPar(TDoc& doc, int32_t par)
@@ -16,6 +19,9 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
     TContentReader reader(p->Content);
     TContentItem item;
     int32_t position = 0;
+    // A mark that lost one of its codes (a deletion took it) is collapsed at the other, as a full
+    // refresh leaves it.
+    std::vector<std::pair<TField*, bool>> found;
     while (reader.Next(item)) {
         if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
             ++position;
@@ -26,8 +32,18 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         TField* mark = MarkOfHandle(item.Entry.Value);
         if (!mark)
             continue;
-        TTextPos& end = item.Entry.Code == pcMarkStart ? mark->Range.Start : mark->Range.End;
-        MakePos(par, position, end);
+        const bool start = item.Entry.Code == pcMarkStart;
+        MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
+        found.emplace_back(mark, start);
+    }
+    for (const auto& [mark, start] : found) {
+        const bool both = std::any_of(found.begin(), found.end(),
+            [&](const auto& other) { return other.first == mark && other.second != start; });
+        if (both)
+            continue;
+        const TTextPos& other = start ? mark->Range.End : mark->Range.Start;
+        if (other.Par == par)
+            (start ? mark->Range.End : mark->Range.Start) = start ? mark->Range.Start : mark->Range.End;
     }
 }
 

@@ -66,9 +66,29 @@ TFormatRowsOperation::TFormatRowsOperation(TDoc& doc, const TFormatRows_Request&
     }
 }
 
+TFormatRowsOperation::TWidths TFormatRowsOperation::TableWidths() const
+{
+    TWidths widths;
+    std::vector<TTableRow*> rows;
+    TTextRange table;
+    if (Doc.IsParInTable(TablePar))
+        Doc.GetTableRows(TablePar, rows, table);
+    for (TTableRow* row : rows)
+        widths.emplace_back(row, row->Format.WidthPct);
+    return widths;
+}
+
+void TFormatRowsOperation::SetWidths(const TWidths& widths)
+{
+    for (const auto& [row, pct] : widths)
+        row->Format.WidthPct = pct;
+}
+
 void TFormatRowsOperation::Undo()
 {
     MarkRelayoutFrom(Doc, TablePar);
+    if (applications_ == 0)
+        widthsBefore_ = TableWidths();
     size_t at = Record.size();
     while (at >= 2) {
         const uint32_t row = Record[at - 1];
@@ -86,24 +106,28 @@ void TFormatRowsOperation::Undo()
             value = old;
         }
     }
-    // The relative widths follow the new edges.
-    std::vector<TTableRow*> tableRows;
-    TTextRange table;
-    if (Doc.IsParInTable(TablePar))
-        Doc.GetTableRows(TablePar, tableRows, table);
-    if (!tableRows.empty()) {
-        int32_t minLeft = tableRows.front()->Format.Left;
-        for (const TTableRow* row : tableRows)
-            minLeft = std::min(minLeft, row->Format.Left);
-        int32_t width = 0;
-        for (const TTableRow* row : tableRows)
-            width = std::max(width, RightEdgeOfLastCell(row->Format) - minLeft);
-        const int32_t layoutWidth = tableRows.front()->Format.LayoutWidth;
-        if (layoutWidth != 0)
-            for (TTableRow* row : tableRows)
-                if (row->Format.WidthPct != 0)
-                    row->Format.WidthPct = MulDiv(width, kFullWidthPct, layoutWidth);
+    if (applications_ == 0) {
+        // The relative widths follow the new edges: the widest row's span over the width that 100 %
+        // stood for at the last layout.
+        const TWidths rows = TableWidths();
+        if (!rows.empty()) {
+            int32_t minLeft = rows.front().first->Format.Left;
+            for (const auto& [row, pct] : rows)
+                minLeft = std::min(minLeft, row->Format.Left);
+            int32_t width = 0;
+            for (const auto& [row, pct] : rows)
+                width = std::max(width, RightEdgeOfLastCell(row->Format) - minLeft);
+            const int32_t layoutWidth = rows.front().first->Format.LayoutWidth;
+            if (layoutWidth != 0)
+                for (const auto& [row, pct] : rows)
+                    if (row->Format.WidthPct != 0)
+                        row->Format.WidthPct = MulDiv(width, kFullWidthPct, layoutWidth);
+        }
+        widthsAfter_ = TableWidths();
+    } else {
+        SetWidths(applications_ % 2 == 1 ? widthsBefore_ : widthsAfter_);
     }
+    ++applications_;
     for (TTableRow* row : Rows)
         row->Format.GeometryDirty = 1;
     TPostActions& actions = CurrentPostActions(Doc);

@@ -8,6 +8,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -39,6 +40,17 @@ public:
     TTextPos ScrollPos {};
     // Per changed row, from the last: (value, byte offset) pairs, then (pair count, row index).
     std::vector<uint32_t> Record;
+
+private:
+    using TWidths = std::vector<std::pair<TTableRow*, int32_t>>;
+    TWidths TableWidths() const;
+    static void SetWidths(const TWidths& widths);
+
+    // The preferred widths of the table's rows before the first application and after it: the
+    // widths worked out from the new edges are put back as they were by Undo.
+    int32_t applications_ = 0;
+    TWidths widthsBefore_;
+    TWidths widthsAfter_;
 };
 
 // The worker of dcFormatRows: the request's formats given to its rows as one step.

@@ -48,6 +48,9 @@ void TSortParsOperation::Exchange(int32_t a, int32_t b)
         return;
     TPar& pa = *Doc.ParAt(a);
     TPar& pb = *Doc.ParAt(b);
+    // After normalising, the last entry is the end character.
+    pa.Analyze();
+    pb.Analyze();
     // The cell ends stay in place: the paragraphs trade their end entries before they trade places.
     if (pa.GetLastChar() == scCellEnd || pb.GetLastChar() == scCellEnd) {
         const size_t ea = LastEntryOffset(pa);

@@ -162,7 +162,7 @@ struct TKindCase {
     uint8_t kind;
 };
 
-class CommandKindTest : public ExecutorTest, public ::testing::WithParamInterface<TKindCase> {};
+class CommandKindTest : public ExecutorTest, public ::testing::WithParamInterface<TKindCase> { };
 
 TEST_P(CommandKindTest, OperationTakesTheKindOfItsCommand)
 {
@@ -182,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, CommandKindTest,
         TKindCase { "ResetParagraph", dcResetToStyle, 0, okFormatParagraph },
         TKindCase { "DemoteListItem", dcStepParFormat, 7, okLists },
         TKindCase { "StepIndent", dcStepParFormat, 0, okFormatParagraph },
-        TKindCase { "UpperCase", dcConvertText, 1, 29 },
-        TKindCase { "HeadingCase", dcConvertText, 5, 33 },
+        TKindCase { "UpperCase", dcConvertText, 1, 29 }, TKindCase { "HeadingCase", dcConvertText, 5, 33 },
         TKindCase { "EditFieldInstruction", dcEditFieldInstruction, 0, okOperation },
         TKindCase { "TypeText", dcTypeText, 0, okTextInput }),
     [](const auto& info) { return std::string(info.param.name); });

@@ -71,7 +71,7 @@ struct TSelectCase {
     const char* expected;
 };
 
-class SetSelectionTest : public SelectionTest, public ::testing::WithParamInterface<TSelectCase> {};
+class SetSelectionTest : public SelectionTest, public ::testing::WithParamInterface<TSelectCase> { };
 
 TEST_P(SetSelectionTest, RangeBecomesWhatTheSelectionKeeps)
 {

@@ -43,7 +43,7 @@ struct TStepCase {
     std::function<void(TDoc&, test::TRichDoc&)> edit;
 };
 
-class StepTest : public test::EditTest, public ::testing::WithParamInterface<TStepCase> {};
+class StepTest : public test::EditTest, public ::testing::WithParamInterface<TStepCase> { };
 
 TEST_P(StepTest, UndoAndRedoAreExact)
 {
@@ -68,14 +68,14 @@ TTextRange R(int32_t sp, int32_t so, int32_t ep, int32_t eo)
 const TTextRange kFirstToThird = R(0, 5, 2, 4);
 
 INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
-    ::testing::Values(
-        TStepCase { "FormatCharactersAcrossThreeParagraphs",
-            [](TDoc& d, test::TRichDoc&) {
-                TCharFormat italic = UnsetCharFormat();
-                italic[csItalic] = 1;
-                italic[csSize] = 30;
-                d.ExecuteCommand(dcFormatCharacters, 0, PtrArg(&kFirstToThird), PtrArg(&italic));
-            } },
+    ::testing::Values(TStepCase { "FormatCharactersAcrossThreeParagraphs",
+                          [](TDoc& d, test::TRichDoc&) {
+                              TCharFormat italic = UnsetCharFormat();
+                              italic[csItalic] = 1;
+                              italic[csSize] = 30;
+                              d.ExecuteCommand(
+                                  dcFormatCharacters, 0, PtrArg(&kFirstToThird), PtrArg(&italic));
+                          } },
         TStepCase { "FormatParagraphs",
             [](TDoc& d, test::TRichDoc&) {
                 TParFormat format = UnsetParFormat();
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                 format.Set(ppBorders, 0);
                 d.ExecuteCommand(dcFormatParagraphs, 0, PtrArg(&kFirstToThird), PtrArg(&format));
             } },
-        TStepCase { "SortParagraphs", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSortParagraphs, 6, 9); } },
+        TStepCase {
+            "SortParagraphs", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSortParagraphs, 6, 9); } },
         TStepCase { "MoveParagraphDown",
             [](TDoc& d, test::TRichDoc&) {
                 d.Caret = { 7, 2, 0, 0 };
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                 props.Title = u"A title";
                 d.ExecuteCommand(dcSetDocProps, PtrArg(&props));
             } },
-        TStepCase { "NoteSeparator", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSetNoteSeparator, 1); } },
+        TStepCase {
+            "NoteSeparator", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcSetNoteSeparator, 1); } },
         TStepCase { "PageSettings",
             [](TDoc& d, test::TRichDoc&) {
                 TPageParams settings;
@@ -132,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                 settings.LeftMargin = 1000;
                 d.ExecuteCommand(dcChangePageSettings, PtrArg(&settings), PtrArg(&kFirstToThird));
             } },
-        TStepCase { "DefaultTabWidth", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcFormatTabs, 360, kUnset32); } },
+        TStepCase { "DefaultTabWidth",
+            [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcFormatTabs, 360, kUnset32); } },
         TStepCase { "StyleSheet",
             [](TDoc& d, test::TRichDoc&) {
                 auto info = std::make_unique<TFormatStyleListInfo>(&d);
@@ -163,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
                 const std::vector<TField*> notes { r.NoteText };
                 d.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
             } },
-        TStepCase { "DefaultLanguage", [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcChangeDefaultLanguage, 1036); } },
+        TStepCase { "DefaultLanguage",
+            [](TDoc& d, test::TRichDoc&) { d.ExecuteCommand(dcChangeDefaultLanguage, 1036); } },
         TStepCase { "TypeOverASelection",
             [](TDoc& d, test::TRichDoc&) {
                 d.Selection->SetRange(R(1, 2, 6, 3));
@@ -184,9 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Steps, StepTest,
-    ::testing::Values(
-        TStepCase { "FastReplace",
-            [](TDoc& d, test::TRichDoc&) { Record(d, std::make_unique<TFastReplaceOperation>(d, 1, 30, u"7")); } },
+    ::testing::Values(TStepCase { "FastReplace",
+                          [](TDoc& d, test::TRichDoc&) {
+                              Record(d, std::make_unique<TFastReplaceOperation>(d, 1, 30, u"7"));
+                          } },
         TStepCase { "FastReplaceOfAParagraphEnd",
             [](TDoc& d, test::TRichDoc&) {
                 Record(d, std::make_unique<TFastReplaceOperation2>(d, 9, 26, char16_t(scLineBreak)));
@@ -207,12 +212,14 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepTest,
                 Record(d, std::make_unique<TExchangeSectFormattingOperation>(d, r.First, r.Second));
             } },
         TStepCase { "AssignSection",
-            [](TDoc& d, test::TRichDoc& r) { Record(d, std::make_unique<TAssignSectOperation>(d, r.First, r.Second)); } },
+            [](TDoc& d, test::TRichDoc& r) {
+                Record(d, std::make_unique<TAssignSectOperation>(d, r.First, r.Second));
+            } },
         TStepCase { "SectionHeaders",
             [](TDoc& d, test::TRichDoc& r) {
                 Record(d,
-                    std::make_unique<TChangeSectHeadersOperation>(
-                        d, r.First, std::array<TField*, 6> { nullptr, r.Bookmark, nullptr, nullptr, nullptr, nullptr }));
+                    std::make_unique<TChangeSectHeadersOperation>(d, r.First,
+                        std::array<TField*, 6> { nullptr, r.Bookmark, nullptr, nullptr, nullptr, nullptr }));
             } },
         TStepCase { "SectionFormats",
             [](TDoc& d, test::TRichDoc& r) {
@@ -266,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepTest,
             [](TDoc& d, test::TRichDoc&) { Record(d, std::make_unique<TSortParsOperation>(d, 3, 4, 1)); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-class StepEffectTest : public test::EditTest {};
+class StepEffectTest : public test::EditTest { };
 
 // Sorting cells keeps the cell ends in place; undoing restores the order from before.
 TEST_F(StepEffectTest, SortingTableCellsKeepsTheCellBoundaries)
@@ -319,6 +326,34 @@ TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
     EXPECT_EQ(doc->SelectedShapes, std::vector<THandle> { shape });
     EXPECT_EQ(doc->PostActions.RepaginateFrom, 3);
     EXPECT_EQ(op->StepCount(), 4);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// A format applied up to and over the paragraph mark takes the codes before the mark out and puts
+// them back on Undo.
+TEST_F(StepEffectTest, FormatOverTheParagraphMarkComesBack)
+{
+    test::TDocBuilder build(*doc);
+    TPar* par = build.Add(u"");
+    par->Content.Clear();
+    par->CharCount = 0;
+    par->AppendCode(csSize, 34);
+    par->AppendCode(csBold, 1);
+    par->AppendText(u"Arword");
+    par->AppendCode(pcSpecialChar, scTab);
+    par->AppendText(u"wordgerArger");
+    par->AppendCode(csBold, 0);
+    par->AppendCode(csSize, 24);
+    par->AppendCode(pcSpecialChar, scParEnd);
+    TCharFormat plain = UnsetCharFormat();
+    plain[csBold] = 0;
+    const TTextRange range = R(0, 5, 0, 20);
+    CheckUndoRedo([&] { doc->ExecuteCommand(dcFormatCharacters, 0, PtrArg(&range), PtrArg(&plain)); });
 }
 
 } // namespace
