@@ -2,6 +2,7 @@
 
 #include "core/PendingManagers.h"
 #include "core/Velcore.h"
+#include "document/services/DocServices.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -17,6 +18,8 @@ namespace {
 
 // The command that switches the main window to full screen ("-fs").
 constexpr int kFullScreenCommand = 7000;
+// The command whose key works while the program is in the background ("Show next misspelling").
+constexpr int kShowNextMisspelling = 845;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
 constexpr int32_t kDOffSeveralInstances = 1 << 14;
 // LoadSave Flags bit 14: backup copies older than the chosen age are removed at exit.
@@ -46,6 +49,7 @@ int TProgram::Run()
     ConnectEngineServices();
     EngineSetUp(Trace);
     ConnectDocumentHooks();
+    DocServices().Commands = GetCommandManager();
     ProcessState().anotherInstanceRuns = anotherRuns;
     shell_.ScaleInterface(UiScalePercent());
     Trace("interface scaled to " + std::to_string(UiScalePercent()) + "%");
@@ -54,7 +58,7 @@ int TProgram::Run()
         StartUp();
         RunMainLoop();
         Trace("unregister global hot keys");
-        if (IHotKeyManager* hotKeys = HotKeyManager())
+        if (THotKeyManager* hotKeys = GetHotKeyManager())
             hotKeys->UnregisterGlobalHotKeys();
         SaveSettingsAtExit();
         FreeManagers();
@@ -68,6 +72,7 @@ int TProgram::Run()
     FreeManagers();
     CleanUpAfterRun();
     MessageBoxes().SetHost(nullptr);
+    DocServices().Commands = nullptr;
     EngineTearDown(Trace);
     shell_.Instances().Unregister();
     Trace("instance released");
@@ -87,6 +92,11 @@ void TProgram::StartUp()
     }
     Trace("settings storage and early settings");
     LoadEarlySettings();
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        hotKeys->LoadSettings(GetConfigMan().General());
+        Trace("hot-key overrides: " + std::to_string(GetConfigMan().General().hotKeyOverridesEx.size())
+            + " bytes");
+    }
     Trace("language pack");
     LoadInterfaceLanguage();
 
@@ -172,8 +182,10 @@ void TProgram::StartUp()
     }
     mainWindow_->RequestUpdateBars();
     Trace("register global hot keys");
-    if (IHotKeyManager* hotKeys = HotKeyManager())
-        hotKeys->RegisterGlobalHotKeys();
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        hotKeys->RegisterGlobalHotKeys({ kShowNextMisspelling });
+        Trace("global hot keys registered: " + std::to_string(hotKeys->RegisteredIds().size()));
+    }
 }
 
 void TProgram::RunMainLoop()
