@@ -13,6 +13,9 @@ class QListWidget;
 
 namespace vel {
 
+class THotKeyFilter;
+class TQtMenu;
+
 class TMainForm2 final : public QMainWindow, public IMainWindow {
     Q_OBJECT
 public:
@@ -36,9 +39,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+    // The menu bar built from the menu resources, and the filter that takes the window's keys to the
+    // hot-key manager.
+    TQtMenu* MainMenu() const { return mainMenu_; }
+    THotKeyFilter* HotKeyFilter() const { return hotKeyFilter_; }
+
 private:
     QLabel* notice_;
     QListWidget* requests_;
+    TQtMenu* mainMenu_ = nullptr;
+    THotKeyFilter* hotKeyFilter_ = nullptr;
 };
 
 } // namespace vel

@@ -148,6 +148,8 @@ void TProgram::StartUp()
     Trace(Created("find and replace window", *managers.findReplace));
     managers.dispatcher = shell_.CreateDocDispatcher(*mainWindow_);
     Trace(Created("document dispatcher", *managers.dispatcher));
+    if (TCommandManager* commands = GetCommandManager())
+        commands->SetHost(&commandHost_);
 
     Trace("load settings");
     GetConfigMan().LoadAll();
@@ -232,6 +234,8 @@ void TProgram::SaveSettingsAtExit()
 void TProgram::FreeManagers()
 {
     TShellManagers& managers = ShellManagers();
+    if (TCommandManager* commands = GetCommandManager())
+        commands->SetHost(nullptr);
     if (managers.dispatcher) {
         managers.dispatcher->CloseAllDocuments();
         managers.dispatcher.reset();
