@@ -1,8 +1,6 @@
 #include "app/MainForm.h"
 
 #include "commands/ui/FormBases.h"
-#include "commands/ui/HotKeyFilter.h"
-#include "commands/ui/QtMenus.h"
 #include "services/shell/Links.h"
 
 #include <QKeyEvent>
@@ -37,12 +35,6 @@ TMainForm2::TMainForm2()
     layout->addWidget(requests_, 1);
     setCentralWidget(content);
     resize(kInitialWidth, kInitialHeight);
-    if (GetCommandManager())
-        mainMenu_ = InstallMainMenu(*this);
-    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
-        hotKeyFilter_ = new THotKeyFilter(*this, *hotKeys);
-        hotKeyFilter_->isFullScreen = [this] { return isFullScreen(); };
-    }
 }
 
 void TMainForm2::SetCaption(std::string_view caption)

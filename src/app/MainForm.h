@@ -13,9 +13,6 @@ class QListWidget;
 
 namespace vel {
 
-class THotKeyFilter;
-class TQtMenu;
-
 class TMainForm2 final : public QMainWindow, public IMainWindow {
     Q_OBJECT
 public:
@@ -39,16 +36,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-    // The menu bar built from the menu resources, and the filter that takes the window's keys to the
-    // hot-key manager.
-    TQtMenu* MainMenu() const { return mainMenu_; }
-    THotKeyFilter* HotKeyFilter() const { return hotKeyFilter_; }
-
 private:
     QLabel* notice_;
     QListWidget* requests_;
-    TQtMenu* mainMenu_ = nullptr;
-    THotKeyFilter* hotKeyFilter_ = nullptr;
 };
 
 } // namespace vel

@@ -228,6 +228,10 @@ void TProgram::SaveSettingsAtExit()
         return;
     }
     Trace("save settings");
+    // The user's key bindings, complex keys and symbol keys live in the hot-key manager while the
+    // program runs.
+    if (const THotKeyManager* hotKeys = GetHotKeyManager())
+        hotKeys->StoreSettings(GetConfigMan().General());
     GetConfigMan().SaveToFile(true);
 }
 

@@ -143,7 +143,8 @@ public:
     std::vector<TDoc*> OpenDocs() override { return {}; }
     TDoc* ActiveDoc() override { return nullptr; }
     TDoc* ClipBankDoc() override { return nullptr; }
-    int UndoKind(TDoc&, bool) override { return -1; }
+    // Read from the document's own undo history.
+    int UndoKind(TDoc& doc, bool redo) override;
     std::string WindowCaption(TDoc& doc) override;
     std::string StyleChosenName() override { return {}; }
     // Without document windows nothing can be opened: the user is told so.

@@ -1,7 +1,10 @@
 #include "commands/manager/CommandManager.h"
 
 #include "commands/CommandIds.h"
+#include "commands/handlers/EditingHandlers.h"
 #include "document/doc/Doc.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
 #include "platform/Clock.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
@@ -16,6 +19,7 @@ std::unique_ptr<TCommandManager> gCommandManager;
 void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
+    RegisterEditingHandlers(*gCommandManager);
 }
 
 void FreeCommandManager()
@@ -256,6 +260,12 @@ bool TNoWindowsHost::OpenDocument(const std::filesystem::path& path)
 {
     ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), mkError, mbOK);
     return false;
+}
+
+int TNoWindowsHost::UndoKind(TDoc& doc, bool redo)
+{
+    const TOperation* op = redo ? OperationToRedo(doc) : OperationAtUndoIndex(doc);
+    return op ? op->Kind : -1;
 }
 
 std::string TNoWindowsHost::WindowCaption(TDoc& doc)
