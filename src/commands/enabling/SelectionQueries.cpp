@@ -219,13 +219,12 @@ int SelectedNoteCount(const TDoc& doc, int story)
     return int(notes.size());
 }
 
-std::vector<TShape*> SelectedPictures(const TDoc& doc)
+namespace {
+
+// Calls `visit` (paragraph, offset, character) for every selected character in order until it
+// answers true; true when it did.
+template <class TVisit> bool ForEachSelectedChar(const TDoc& doc, TVisit visit)
 {
-    std::vector<TShape*> out;
-    for (const THandle handle : doc.SelectedShapes) {
-        if (TShape* shape = ShapeOfHandle(TShapeHandle(handle)))
-            out.push_back(shape);
-    }
     for (const TTextRange& r : Ranges(doc)) {
         for (int32_t p = r.Start.Par; p <= r.End.Par; ++p) {
             const TPar* par = doc.ParAt(p);
@@ -234,21 +233,38 @@ std::vector<TShape*> SelectedPictures(const TDoc& doc)
             const int32_t from = p == r.Start.Par ? r.Start.Offset : 0;
             const int32_t to = p == r.End.Par ? r.End.Offset : par->CharCount;
             for (int32_t k = from; k < to; ++k) {
-                if (par->GetChar(k) != scObject)
-                    continue;
-                for (const std::unique_ptr<TShape>& shape : doc.Shapes) {
-                    if (std::find(out.begin(), out.end(), shape.get()) != out.end())
-                        continue;
-                    // An inline picture's anchor character is where its mark stands.
-                    for (const std::unique_ptr<TField>& mark : doc.Marks) {
-                        if (mark->Kind == mkShapeAnchor && mark->DataValue == shape->Handle()
-                            && mark->Range.Start.Par == p && mark->Range.Start.Offset == k)
-                            out.push_back(shape.get());
-                    }
-                }
+                if (visit(p, k, par->GetChar(k)))
+                    return true;
             }
         }
     }
+    return false;
+}
+
+} // namespace
+
+std::vector<TShape*> SelectedPictures(const TDoc& doc)
+{
+    std::vector<TShape*> out;
+    for (const THandle handle : doc.SelectedShapes) {
+        if (TShape* shape = ShapeOfHandle(TShapeHandle(handle)))
+            out.push_back(shape);
+    }
+    ForEachSelectedChar(doc, [&](int32_t p, int32_t k, char16_t c) {
+        if (c != scObject)
+            return false;
+        for (const std::unique_ptr<TShape>& shape : doc.Shapes) {
+            if (std::find(out.begin(), out.end(), shape.get()) != out.end())
+                continue;
+            // An inline picture's anchor character is where its mark stands.
+            for (const std::unique_ptr<TField>& mark : doc.Marks) {
+                if (mark->Kind == mkShapeAnchor && mark->DataValue == shape->Handle()
+                    && mark->Range.Start.Par == p && mark->Range.Start.Offset == k)
+                    out.push_back(shape.get());
+            }
+        }
+        return false;
+    });
     return out;
 }
 
@@ -275,21 +291,9 @@ namespace {
 
 bool HasBreaks(const TDoc& doc)
 {
-    for (const TTextRange& r : Ranges(doc)) {
-        for (int32_t p = r.Start.Par; p <= r.End.Par; ++p) {
-            const TPar* par = doc.ParAt(p);
-            if (!par)
-                continue;
-            const int32_t from = p == r.Start.Par ? r.Start.Offset : 0;
-            const int32_t to = p == r.End.Par ? r.End.Offset : par->CharCount;
-            for (int32_t k = from; k < to; ++k) {
-                const char16_t c = par->GetChar(k);
-                if (c == scPageBreak || c == scColumnBreak || c == scSectionBreak)
-                    return true;
-            }
-        }
-    }
-    return false;
+    return ForEachSelectedChar(doc, [](int32_t, int32_t, char16_t c) {
+        return c == scPageBreak || c == scColumnBreak || c == scSectionBreak;
+    });
 }
 
 bool CutsComplexMarks(const TDoc& doc)

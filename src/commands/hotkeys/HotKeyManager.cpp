@@ -397,17 +397,14 @@ bool THotKeyManager::ExecuteComplex(const TComplexCommand& complex)
         return false;
     switch (complex.list) {
     case clFont:
-        if (commands->IsCommandEnabled(cmFont))
-            commands->ExecuteWithArg(cmFont, TCommandArg(Utf8ToUtf16(complex.value)));
+    case clFontSize: {
+        const int id = complex.list == clFont ? cmFont : cmFontSize;
+        if (commands->IsCommandEnabled(id))
+            commands->ExecuteWithArg(id, TCommandArg(Utf8ToUtf16(complex.value)));
         else
-            PrepareRefusal(cmFont);
+            PrepareRefusal(id);
         return true;
-    case clFontSize:
-        if (commands->IsCommandEnabled(cmFontSize))
-            commands->ExecuteWithArg(cmFontSize, TCommandArg(Utf8ToUtf16(complex.value)));
-        else
-            PrepareRefusal(cmFontSize);
-        return true;
+    }
     case clFontColor:
     case clHighlight: {
         const std::optional<int64_t> color = ToNumber(complex.value);
