@@ -58,8 +58,11 @@ int TProgram::Run()
         StartUp();
         RunMainLoop();
         Trace("unregister global hot keys");
-        if (THotKeyManager* hotKeys = GetHotKeyManager())
+        if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+            const size_t registered = hotKeys->RegisteredIds().size();
             hotKeys->UnregisterGlobalHotKeys();
+            Trace("global hot keys unregistered: " + std::to_string(registered));
+        }
         SaveSettingsAtExit();
         FreeManagers();
     } catch (const ESilentAbort&) {
@@ -170,7 +173,11 @@ void TProgram::StartUp()
     if (line.Has(csFullScreen)) {
         Trace("full screen");
         TSoundsSuspended quiet;
-        RunCommand(kFullScreenCommand);
+        TCommandManager* commands = GetCommandManager();
+        if (commands && commands->IsCommandEnabled(kFullScreenCommand))
+            commands->Execute(kFullScreenCommand);
+        else
+            Trace("command 7000 refused: " + (commands ? commands->GetReasonText() : "no command manager"));
     }
     Trace("open start-up documents");
     managers.dispatcher->OpenStartupDocuments(line);
