@@ -1,5 +1,6 @@
 #include "editing/executor/CommandWorkers.h"
 
+#include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/FormatTabsStep.h"
@@ -11,6 +12,7 @@
 #include "editing/lists/ListSteps.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/notes/ConvertNotesStep.h"
+#include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
@@ -24,11 +26,13 @@ void InstallCommandWorkers()
     RegisterPageCommands();
     RegisterFormatParsCommands();
     RegisterFormatFontCommands();
+    RegisterFormatCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
     RegisterTextCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
+    RegisterConvertCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
     RegisterPropertyCommands();
