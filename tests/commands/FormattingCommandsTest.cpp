@@ -11,6 +11,7 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/statistics/Statistics.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
@@ -165,6 +166,32 @@ TEST_F(FormattingCommandsTest, ResetFontGivesTheTextItsStyleFormat)
     loaded->Styles->At(loaded->Pars[0]->StyleIndex())->GetEffectiveFormat(&style, nullptr);
     EXPECT_EQ(GetCharAttr(*loaded, 0, 26, csSize), style[csSize]);
     EXPECT_EQ(GetCharAttr(*loaded, 0, 2, csSize), style[csSize]);
+}
+
+TEST_F(FormattingCommandsTest, StatisticsCountTheTextAndTheSelection)
+{
+    TDocStatistics all;
+    GatherStatistics(*loaded, all);
+    EXPECT_EQ(all.Paragraphs, 3);
+    EXPECT_EQ(all.Words, 8);
+    // "the NASA report. another line" + "Second line" + "Third"
+    EXPECT_EQ(all.CharsWithSpaces, 29 + 11 + 5);
+    EXPECT_EQ(all.CharsNoSpaces, 25 + 10 + 5);
+    EXPECT_EQ(all.Sentences, 4);
+    EXPECT_EQ(all.Pages, 1);
+    // Two ranges that cut one word count it once.
+    SetSelection(*loaded, 0, 4, 0, 6, ssReplace);
+    TTextRange second {};
+    second.Start = { 0, 7, 0, 0 };
+    second.End = { 0, 8, 0, 0 };
+    loaded->Selection->AppendRange(second);
+    TDocStatistics part;
+    GatherStatistics(*loaded, part);
+    EXPECT_EQ(part.Words, 1);
+    EXPECT_EQ(part.Paragraphs, 1);
+    const std::string report = StatisticsReport(*loaded, part, true);
+    EXPECT_NE(report.find("Selected fragments: 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("Words: 1"), std::string::npos) << report;
 }
 
 struct TCaseCase {

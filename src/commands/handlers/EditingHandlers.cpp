@@ -10,8 +10,10 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/statistics/Statistics.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "services/MessageBox.h"
 
 #include <array>
 #include <string>
@@ -41,6 +43,7 @@ constexpr int kGrowFont = 12240;
 constexpr int kShrinkFontListed = 12260;
 constexpr int kGrowFontListed = 12280;
 constexpr int kShrinkPageCount = 12310;
+constexpr int kWordCount = 600;
 constexpr int kResetFont = 12320;
 constexpr int kIncreaseIndent = 9100;
 constexpr int kDecreaseIndent = 9120;
@@ -294,6 +297,17 @@ void ShrinkPages(TCommandManager& commands, int)
         doc->ExecuteCommand(dcShrinkPageCount);
 }
 
+// Word Count: the statistics of the selection or the whole text in a message box.
+void ShowStatistics(TCommandManager& commands, int)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    TDocStatistics stats;
+    GatherStatistics(*doc, stats);
+    ShowInfoBox(StatisticsReport(*doc, stats, true));
+}
+
 void ChangeCase(TCommandManager& commands, int id)
 {
     TDoc* doc = Target(commands);
@@ -335,6 +349,7 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { StepParagraphs(*manager, id); });
     for (const int id : { kResetFont, kResetParagraph })
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
+    commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
