@@ -84,11 +84,28 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.reading.push_back(std::move(file));
     }
 
+    // Reading DOCX: every Word package of the corpus (documents, templates and macro-enabled
+    // documents alike), broken ones included: ours must load them or refuse them with a message.
+    for (const std::string folderName : { "pandoc/docx", "poi" }) {
+        for (const fs::path& source : CorpusFolder(folderName, { ".docx", ".docm", ".dotx" })) {
+            TInteropFile file;
+            file.name = CorpusName(source);
+            file.source = source;
+            ReadOurs(file);
+            const std::string flat = FlatName("docx", file.name);
+            const fs::path copy = in / (flat + source.extension().string());
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+            batch.push_back(copy);
+            file.libreOfficeText = out / (flat + ".txt");
+            run.docx.push_back(std::move(file));
+        }
+    }
+
     // Writing: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const auto& [folderName, extension] :
-        {std::pair {"libreoffice/rtf", ".rtf"}, std::pair {"libreoffice/txt", ".txt"}}) {
+        { std::pair { "libreoffice/rtf", ".rtf" }, std::pair { "libreoffice/txt", ".txt" } }) {
         const auto more = CorpusFolder(folderName, extension);
         sources.insert(sources.end(), more.begin(), more.end());
     }
@@ -99,8 +116,8 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         ReadOurs(file);
         const std::string flat = FlatName("write", file.name);
         file.ourRtf = in / (flat + ".rtf");
-        file.saved =
-            RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0 && fs::exists(file.ourRtf);
+        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0
+            && fs::exists(file.ourRtf);
         MessageBoxes().SetPresenter(presenter);
         if (file.saved)
             batch.push_back(file.ourRtf);
@@ -108,12 +125,12 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.writing.push_back(std::move(file));
     }
 
-    const TConversion conversion =
-        ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : {&run.reading, &run.writing}) {
+    for (auto* files : { &run.reading, &run.docx, &run.writing }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
@@ -132,7 +149,8 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
 
 fs::path PrivateCopy(const fs::path& source)
 {
-    const fs::path copy = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
+    const fs::path copy
+        = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
     std::error_code ec;
     if (!fs::exists(copy))
         fs::copy_file(source, copy, ec);
@@ -141,11 +159,18 @@ fs::path PrivateCopy(const fs::path& source)
 
 std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)
 {
+    return CorpusFolder(folder, { extension });
+}
+
+std::vector<fs::path> CorpusFolder(const std::string& folder, std::initializer_list<std::string> extensions)
+{
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::directory_iterator(CorpusDir() / folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == extension)
+        if (it->is_regular_file()
+            && std::find(extensions.begin(), extensions.end(), it->path().extension().string())
+                != extensions.end())
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

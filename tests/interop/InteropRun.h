@@ -12,22 +12,24 @@ namespace vel::test {
 
 // One document of a check.
 struct TInteropFile {
-    std::string name;                     // its corpus path, e.g. "pandoc/rtf/accent.rtf"
-    std::filesystem::path source;         // the corpus file
-    bool loaded = false;                  // our reader loaded it
-    std::string loadMessage;              // the message when it did not
-    std::vector<std::string> ourLines;    // our reading of the source (TextAgreement's OurLines)
-    std::filesystem::path ourRtf;         // writing check: our RTF of the source
-    bool saved = false;                   // writing check: our RTF was written
-    std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
-    bool libreOfficeRead = false;          // that text exists: LibreOffice opened the file
+    std::string name; // its corpus path, e.g. "pandoc/rtf/accent.rtf"
+    std::filesystem::path source; // the corpus file
+    bool loaded = false; // our reader loaded it
+    std::string loadMessage; // the message when it did not
+    std::vector<std::string> ourLines; // our reading of the source (TextAgreement's OurLines)
+    std::filesystem::path ourRtf; // writing check: our RTF of the source
+    bool saved = false; // writing check: our RTF was written
+    std::filesystem::path
+        libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
+    bool libreOfficeRead = false; // that text exists: LibreOffice opened the file
 };
 
 struct TInteropRun {
     std::string error; // why LibreOffice did not run (empty when it did)
-    std::string log;   // what LibreOffice printed
+    std::string log; // what LibreOffice printed
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
+    std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
 };
 
@@ -41,6 +43,8 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter);
 std::filesystem::path PrivateCopy(const std::filesystem::path& source);
 
 // The corpus files of one folder with one extension, sorted by name.
+std::vector<std::filesystem::path> CorpusFolder(
+    const std::string& folder, std::initializer_list<std::string> extensions);
 std::vector<std::filesystem::path> CorpusFolder(const std::string& folder, const std::string& extension);
 
 // The bytes of a file ("" when it cannot be read).
