@@ -263,6 +263,8 @@ public:
     bool mainTooLarge_ = false;
     bool stopped_ = false;
 
+    // The version of Word whose layout the document asks for (w:compatSetting), 0 when not given.
+    int32_t compatibilityMode_ = 0;
     std::u16string minorFont_;
     std::u16string majorFont_;
     TNoteOptions footnoteFormat_ {};

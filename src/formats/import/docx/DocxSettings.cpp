@@ -99,6 +99,10 @@ void TDocxReader::ReadSettingsAndTheme()
             break;
         }
         default:
+            if (child->name == "w:compat")
+                for (const TXML* setting : child->Children())
+                    if (setting->name == "w:compatSetting" && DocxAttrIs(setting, "w:name", "compatibilityMode"))
+                        compatibilityMode_ = DocxAttrInt(setting, "w:val", 0);
             break;
         }
     }

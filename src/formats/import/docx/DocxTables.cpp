@@ -23,6 +23,8 @@ constexpr int32_t kMaxTwips = 31680;
 constexpr size_t kMaxGridColumns = 1024;
 constexpr int32_t kMaxSpan = 1024;
 constexpr int kMaxStyleChain = 32;
+// The first compatibility mode (Word 2013) in which a table's indent places its border.
+constexpr int32_t kTableBorderAtIndentMode = 15;
 // The table sides: left, top, right, bottom, inside horizontal, inside vertical.
 enum { tbLeft, tbTop, tbRight, tbBottom, tbInsideH, tbInsideV };
 // Table-style conditions by position (as the cnfStyle order names them) in the order they are laid
@@ -326,7 +328,11 @@ void TDocxReader::ReadRow(const TXML* tr)
         ReadRowProperties(format->FindChild("w:trPr"), row);
     ReadRowProperties(trPr, row);
 
+    // Documents laid out as by Word before 2013 place a left-aligned table's text, not its border,
+    // at the indent: the border stands one cell margin further left.
     int64_t left = row.Left;
+    if (row.Align == 0 && compatibilityMode_ < kTableBorderAtIndentMode)
+        left -= row.Margins[0];
     for (int32_t k = 0; k < table_.GridBefore && size_t(k) < table_.Grid.size(); ++k)
         left += table_.Grid[size_t(k)];
     row.Left = int32_t(std::clamp<int64_t>(left, -kMaxTwips, kMaxTwips));
