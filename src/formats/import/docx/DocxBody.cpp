@@ -97,13 +97,13 @@ void TDocxReader::ReadBodyElement(const TXML* node)
         ReadTable(node);
         return;
     case wTr:
-        if (table_.Depth == 1 && !table_.Row)
+        if (ModelTableOpen() && !table_.Row)
             ReadRow(node);
         else
             ReadChildren(node);
         return;
     case wTc:
-        if (table_.Depth == 1 && table_.Row)
+        if (ModelTableOpen() && table_.Row)
             ReadCell(node);
         else
             ReadChildren(node);
@@ -187,7 +187,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
         if (const TParFormat* level = ListLevelFormat(f))
             MergeParFormatWithTabs(f, *level);
     }
-    if (table_.Depth == 1) {
+    if (ModelTableOpen()) {
         AddCnfStyle(pPr->FindChild("w:cnfStyle"));
         // The most specific table-style format first: paragraph properties only fill what is unset.
         const auto& formats = SelectedTableStyleFormats();
@@ -251,7 +251,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
 void TDocxReader::ResetRunFormat()
 {
     ClearCharFormat(par_.Run);
-    if (table_.Depth == 1)
+    if (ModelTableOpen())
         for (const TXML* format : SelectedTableStyleFormats())
             ReadRunProperties(format->FindChild("w:rPr"), par_.Run, TDocxPropMode::Direct);
 }
@@ -297,7 +297,7 @@ void TDocxReader::AppendSpecial(uint8_t special)
 void TDocxReader::ReadRun(const TXML* r)
 {
     par_.Run = par_.Base;
-    if (table_.Depth == 1)
+    if (ModelTableOpen())
         for (const TXML* format : SelectedTableStyleFormats())
             ReadRunProperties(format->FindChild("w:rPr"), par_.Run, TDocxPropMode::Direct);
     ApplyRunFormat();

@@ -223,6 +223,8 @@ public:
     const std::vector<const TXML*>& SelectedTableStyleFormats();
     const TXML* TableStyleElement(std::u16string_view id) const;
     bool InTable() const { return table_.Depth > 0; }
+    // A table at depth 1 that becomes a model table (not one read as plain paragraphs).
+    bool ModelTableOpen() const { return table_.Depth == 1 && table_.Template != nullptr; }
     // A paragraph of the story being read by its index in the story, and the current one's index.
     TPar* StoryPar(int32_t index) const;
     int32_t CurrentStoryIndex() const;

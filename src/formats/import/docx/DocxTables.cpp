@@ -131,7 +131,7 @@ const std::vector<const TXML*>& TDocxReader::SelectedTableStyleFormats()
         return tableFormats_;
     tableFormatsValid_ = true;
     tableFormats_.clear();
-    if (table_.Depth != 1 || table_.Styles.empty())
+    if (!ModelTableOpen() || table_.Styles.empty())
         return tableFormats_;
     tableFormats_.assign(table_.Styles.begin(), table_.Styles.end());
     for (const int position : kConditionOrder) {
