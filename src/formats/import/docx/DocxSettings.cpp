@@ -101,7 +101,8 @@ void TDocxReader::ReadSettingsAndTheme()
         default:
             if (child->name == "w:compat")
                 for (const TXML* setting : child->Children())
-                    if (setting->name == "w:compatSetting" && DocxAttrIs(setting, "w:name", "compatibilityMode"))
+                    if (setting->name == "w:compatSetting"
+                        && DocxAttrIs(setting, "w:name", "compatibilityMode"))
                         compatibilityMode_ = DocxAttrInt(setting, "w:val", 0);
             break;
         }

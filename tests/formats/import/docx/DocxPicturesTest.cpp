@@ -18,10 +18,13 @@ using test::TDocxPackage;
 
 std::string Inline(const std::string& relationship, int64_t cx, int64_t cy)
 {
-    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy)
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\""
+        + std::to_string(cy)
         + "\"/><wp:docPr id=\"1\" name=\"p\" descr=\"a&#xA;b\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks "
-          "noChangeAspect=\"1\"/></wp:cNvGraphicFramePr><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\""
-        + relationship + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+          "noChangeAspect=\"1\"/></"
+          "wp:cNvGraphicFramePr><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\""
+        + relationship
+        + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
 class DocxPictures : public test::ImportTest {
@@ -29,7 +32,7 @@ protected:
     test::TLoaded Load(TDocxPackage package)
     {
         package.entries.emplace_back("word/media/image1.png", test::OnePixelPng());
-        package.relationships.push_back({"rPic", "media/image1.png"});
+        package.relationships.push_back({ "rPic", "media/image1.png" });
         const auto file = temp / "pictures.docx";
         EXPECT_TRUE(test::WriteDocx(file, package));
         return test::LoadFile(file);
@@ -39,9 +42,9 @@ protected:
 TEST_F(DocxPictures, InlinePictureIsScaledToItsExtent)
 {
     // One pixel is 15 twips, 9525 EMU.
-    auto loaded = Load({.body = "<w:p>" + Inline("rPic", 19050, 9525) + "</w:p>"});
+    auto loaded = Load({ .body = "<w:p>" + Inline("rPic", 19050, 9525) + "</w:p>" });
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"<pic><2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "<pic><2>" }));
     ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
     const TShape& shape = *loaded.doc->Shapes[0];
     EXPECT_EQ(shape.Props.NaturalWidth, 15);
@@ -55,17 +58,21 @@ TEST_F(DocxPictures, InlinePictureIsScaledToItsExtent)
 TEST_F(DocxPictures, AnchoredPictureIsPlacedAndWrapped)
 {
     const std::string anchor
-        = "<w:r><w:drawing><wp:anchor distT=\"10\" distL=\"20\" behindDoc=\"1\" relativeHeight=\"7\" layoutInCell=\"1\">"
+        = "<w:r><w:drawing><wp:anchor distT=\"10\" distL=\"20\" behindDoc=\"1\" relativeHeight=\"7\" "
+          "layoutInCell=\"1\">"
           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
           "<wp:positionV relativeFrom=\"paragraph\"><wp:align>center</wp:align></wp:positionV>"
-          "<wp:extent cx=\"9525\" cy=\"9525\"/><wp:wrapTight wrapText=\"left\"><wp:wrapPolygon><wp:start x=\"0\" y=\"0\"/>"
-          "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"0\"/>"
-          "<wp:lineTo x=\"100\" y=\"100\"/></wp:wrapPolygon></wp:wrapTight><a:graphic><a:graphicData><pic:pic>"
+          "<wp:extent cx=\"9525\" cy=\"9525\"/><wp:wrapTight wrapText=\"left\"><wp:wrapPolygon><wp:start "
+          "x=\"0\" y=\"0\"/>"
+          "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"21600\"/><wp:lineTo x=\"21600\" "
+          "y=\"0\"/>"
+          "<wp:lineTo x=\"100\" "
+          "y=\"100\"/></wp:wrapPolygon></wp:wrapTight><a:graphic><a:graphicData><pic:pic>"
           "<pic:blipFill><a:blip r:embed=\"rPic\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
           "</wp:anchor></w:drawing></w:r>";
-    auto loaded = Load({.body = "<w:p><w:r><w:t>a</w:t></w:r>" + anchor + "</w:p>"});
+    auto loaded = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + anchor + "</w:p>" });
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"a[M7]M7<2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "a[M7]M7<2>" }));
     ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
     const TShapeProps& props = loaded.doc->Shapes[0]->Props;
     EXPECT_EQ(props.WrapKind, wkTight);
@@ -84,13 +91,13 @@ TEST_F(DocxPictures, AnchoredPictureIsPlacedAndWrapped)
 
 TEST_F(DocxPictures, LinkedPictureBecomesAFieldAndIsNotOpened)
 {
-    auto loaded = Load({.body = "<w:p>" + Inline("rOut", 9525, 9525) + Inline("rUp", 9525, 9525)
+    auto loaded = Load({ .body = "<w:p>" + Inline("rOut", 9525, 9525) + Inline("rUp", 9525, 9525)
             + Inline("rFile", 9525, 9525) + "</w:p>",
-        .relationships = {{"rOut", "file:///C:/My%20Pictures/a.png", true}, {"rUp", "../../../etc/passwd"},
-            {"rFile", "file:///etc/passwd"}}});
+        .relationships = { { "rOut", "file:///C:/My%20Pictures/a.png", true },
+            { "rUp", "../../../etc/passwd" }, { "rFile", "file:///etc/passwd" } } });
     ASSERT_TRUE(loaded.ok);
     // Targets outside the package are never read: the external one is a field, the others nothing.
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"[F67 ]F67<2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "[F67 ]F67<2>" }));
     EXPECT_TRUE(loaded.doc->Shapes.empty());
     const TField& field = *loaded.doc->Marks.back();
     EXPECT_EQ(field.Text, u"INCLUDEPICTURE \"file:///C:/My Pictures/a.png\"");
@@ -105,9 +112,9 @@ TEST_F(DocxPictures, VmlPictureAndRule)
           "fillcolor=\"#a0b0c0\" stroked=\"f\"/></w:pict></w:r>"
           "<w:r><w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/><a:graphic><a:graphicData><wps:wsp "
           "xmlns:wps=\"x\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-    auto loaded = Load({.body = body});
+    auto loaded = Load({ .body = body });
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"<pic><pic><2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "<pic><pic><2>" }));
     ASSERT_EQ(loaded.doc->Shapes.size(), 2u);
     const TShape& picture = *loaded.doc->Shapes[0];
     EXPECT_EQ(picture.Props.ScaleX, 200);
@@ -121,34 +128,37 @@ TEST_F(DocxPictures, VmlPictureAndRule)
 
 TEST_F(DocxPictures, TextBoxTextJoinsTheParagraph)
 {
-    const std::string box = "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice><mc:Fallback>"
-                            "<w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>t1</w:t></w:r></w:p>"
-                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>t2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-                            "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
-    auto loaded = Load({.body = "<w:p><w:r><w:t>a</w:t></w:r>" + box + "<w:r><w:t>b</w:t></w:r></w:p>"});
+    const std::string box
+        = "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice><mc:Fallback>"
+          "<w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>t1</w:t></w:r></w:p>"
+          "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>t2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+          "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    auto loaded = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + box + "<w:r><w:t>b</w:t></w:r></w:p>" });
     ASSERT_TRUE(loaded.ok);
     // A table in a text box is read as its paragraphs.
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"at1<2>", "t2<2>", "b<2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "at1<2>", "t2<2>", "b<2>" }));
     EXPECT_TRUE(loaded.doc->Rows.empty());
 }
 
 TEST_F(DocxPictures, DropCapStartsTheParagraphThatFollows)
 {
-    auto loaded = Load({.body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:wrap=\"around\"/></w:pPr>"
-                                "<w:r><w:t>D</w:t></w:r></w:p><w:p><w:r><w:t>rop</w:t></w:r></w:p>"});
+    auto loaded
+        = Load({ .body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:wrap=\"around\"/></w:pPr>"
+                         "<w:r><w:t>D</w:t></w:r></w:p><w:p><w:r><w:t>rop</w:t></w:r></w:p>" });
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> {"[M8D]M8rop<2>"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "[M8D]M8rop<2>" }));
 }
 
 // A document read from a file and laid out as the program lays it out: the table, the note and the
 // drop cap reach the pages.
 TEST_F(DocxPictures, ReadDocumentIsLaidOut)
 {
-    auto loaded = Load({.body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"2\"/></w:pPr><w:r><w:t>D</w:t></w:r>"
-                                "</w:p><w:p><w:r><w:t>rop cap</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
-                                "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>"
-            + Inline("rPic", 9525, 9525) + "</w:p></w:tc></w:tr></w:tbl><w:p/>",
-        .footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>"});
+    auto loaded = Load(
+        { .body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"2\"/></w:pPr><w:r><w:t>D</w:t></w:r>"
+                  "</w:p><w:p><w:r><w:t>rop cap</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                  "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>"
+                + Inline("rPic", 9525, 9525) + "</w:p></w:tc></w:tr></w:tbl><w:p/>",
+            .footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>" });
     ASSERT_TRUE(loaded.ok);
     Paginate(*loaded.doc, 0, 0x7FFFFFFF);
     const std::string dump = DumpLayout(*loaded.doc);

@@ -29,10 +29,12 @@ class DocxTables : public test::ImportTest {
 protected:
     // The rows of the first table of a body (the table is followed by a paragraph).
     std::vector<TRowFormat> Rows(const std::string& table, const std::string& styles = {},
-        const std::string& settings = "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>")
+        const std::string& settings
+        = "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>")
     {
         const auto file = temp / "table.docx";
-        EXPECT_TRUE(test::WriteDocx(file, {.body = table + "<w:p/>", .styles = styles, .settings = settings}));
+        EXPECT_TRUE(
+            test::WriteDocx(file, { .body = table + "<w:p/>", .styles = styles, .settings = settings }));
         loaded = test::LoadFile(file);
         EXPECT_TRUE(loaded.ok);
         std::vector<TRowFormat> rows;
@@ -46,8 +48,10 @@ protected:
 
 TEST_F(DocxTables, CellEdgesFollowTheGrid)
 {
-    const auto rows = Rows("<w:tbl><w:tblPr><w:tblInd w:w=\"100\" w:type=\"dxa\"/></w:tblPr>" + Grid({1000, 2000, 3000, 500})
-        + "<w:tr><w:trPr><w:gridBefore w:val=\"2\"/><w:trHeight w:val=\"400\" w:hRule=\"exact\"/><w:tblHeader/>"
+    const auto rows = Rows("<w:tbl><w:tblPr><w:tblInd w:w=\"100\" w:type=\"dxa\"/></w:tblPr>"
+        + Grid({ 1000, 2000, 3000, 500 })
+        + "<w:tr><w:trPr><w:gridBefore w:val=\"2\"/><w:trHeight w:val=\"400\" "
+          "w:hRule=\"exact\"/><w:tblHeader/>"
           "</w:trPr>"
         + Cell("", "a") + Cell("", "b") + "</w:tr><w:tr>" + Cell("<w:gridSpan w:val=\"3\"/>", "c")
         + Cell("<w:gridSpan w:val=\"2\"/>", "d") + "</w:tr></w:tbl>");
@@ -76,18 +80,20 @@ TEST_F(DocxTables, TableWithoutGridIsFullWidth)
 
 TEST_F(DocxTables, OlderLayoutPlacesTheTextAtTheIndent)
 {
-    const std::string table = "<w:tbl><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"108\" "
-                              "w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
-        + Grid({1000}) + "<w:tr>" + Cell("", "a") + "</w:tr></w:tbl>";
+    const std::string table
+        = "<w:tbl><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"108\" "
+          "w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+        + Grid({ 1000 }) + "<w:tr>" + Cell("", "a") + "</w:tr></w:tbl>";
     EXPECT_EQ(Rows(table, {}, "<w:zoom w:percent=\"100\"/>")[0].Left, -108);
     EXPECT_EQ(Rows(table)[0].Left, 0);
 }
 
 TEST_F(DocxTables, FloatingPositionDecidesTheAlignment)
 {
-    const auto rows = Rows("<w:tbl><w:tblPr><w:jc w:val=\"center\"/><w:tblpPr w:tblpXSpec=\"right\"/>"
-                           "<w:tblInd w:w=\"500\" w:type=\"dxa\"/><w:tblW w:w=\"50%\" w:type=\"pct\"/></w:tblPr>"
-        + Grid({1000}) + "<w:tr>" + Cell("", "a") + "</w:tr></w:tbl>");
+    const auto rows
+        = Rows("<w:tbl><w:tblPr><w:jc w:val=\"center\"/><w:tblpPr w:tblpXSpec=\"right\"/>"
+               "<w:tblInd w:w=\"500\" w:type=\"dxa\"/><w:tblW w:w=\"50%\" w:type=\"pct\"/></w:tblPr>"
+            + Grid({ 1000 }) + "<w:tr>" + Cell("", "a") + "</w:tr></w:tbl>");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Align, 2);
     // The indent counts for left-aligned tables only.
@@ -97,13 +103,18 @@ TEST_F(DocxTables, FloatingPositionDecidesTheAlignment)
 
 TEST_F(DocxTables, CellPropertiesAndBorders)
 {
-    const auto rows = Rows("<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"double\" w:sz=\"8\" w:color=\"FF0000\"/>"
-                           "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"dotted\" w:sz=\"6\"/>"
-                           "<w:bottom w:val=\"thick\" w:sz=\"16\"/></w:tblBorders></w:tblPr>"
-        + Grid({1000, 1000})
-        + "<w:tr>" + Cell("<w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/><w:shd w:val=\"clear\" w:fill=\"00FF00\"/>", "a")
-        + Cell("<w:tcBorders><w:right w:val=\"nil\"/></w:tcBorders><w:tcMar><w:left w:w=\"50\" w:type=\"dxa\"/></w:tcMar>", "b")
-        + "</w:tr><w:tr>" + Cell("<w:vMerge/>", "") + Cell("", "d") + "</w:tr></w:tbl>");
+    const auto rows
+        = Rows("<w:tbl><w:tblPr><w:tblBorders><w:top w:val=\"double\" w:sz=\"8\" w:color=\"FF0000\"/>"
+               "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"dotted\" w:sz=\"6\"/>"
+               "<w:bottom w:val=\"thick\" w:sz=\"16\"/></w:tblBorders></w:tblPr>"
+            + Grid({ 1000, 1000 }) + "<w:tr>"
+            + Cell("<w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/><w:shd w:val=\"clear\" "
+                   "w:fill=\"00FF00\"/>",
+                "a")
+            + Cell("<w:tcBorders><w:right w:val=\"nil\"/></w:tcBorders><w:tcMar><w:left w:w=\"50\" "
+                   "w:type=\"dxa\"/></w:tcMar>",
+                "b")
+            + "</w:tr><w:tr>" + Cell("<w:vMerge/>", "") + Cell("", "d") + "</w:tr></w:tbl>");
     ASSERT_EQ(rows.size(), 2u);
     const TCellFormat& first = rows[0].Cells[0];
     EXPECT_EQ(first.MergeFirst, 1);
@@ -130,13 +141,15 @@ TEST_F(DocxTables, CellPropertiesAndBorders)
 
 TEST_F(DocxTables, TableStyleConditionsFormatTheirCells)
 {
-    const std::string styles
-        = "<w:style w:type=\"table\" w:styleId=\"Base\"><w:tblPr><w:tblCellMar><w:left w:w=\"99\" w:type=\"dxa\"/>"
-          "</w:tblCellMar></w:tblPr><w:rPr><w:i/></w:rPr></w:style>"
-          "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn w:val=\"Base\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr>"
-          "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:val=\"clear\" w:fill=\"0000FF\"/>"
-          "</w:tcPr></w:tblStylePr></w:style>";
-    const auto rows = Rows("<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr>" + Grid({1000})
+    const std::string styles = "<w:style w:type=\"table\" w:styleId=\"Base\"><w:tblPr><w:tblCellMar><w:left "
+                               "w:w=\"99\" w:type=\"dxa\"/>"
+                               "</w:tblCellMar></w:tblPr><w:rPr><w:i/></w:rPr></w:style>"
+                               "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn "
+                               "w:val=\"Base\"/><w:rPr><w:sz w:val=\"18\"/></w:rPr>"
+                               "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd "
+                               "w:val=\"clear\" w:fill=\"0000FF\"/>"
+                               "</w:tcPr></w:tblStylePr></w:style>";
+    const auto rows = Rows("<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr>" + Grid({ 1000 })
             + "<w:tr><w:trPr><w:cnfStyle w:val=\"100000000000\"/></w:trPr>" + Cell("", "h") + "</w:tr><w:tr>"
             + Cell("", "x") + "</w:tr></w:tbl>",
         styles);

@@ -33,10 +33,11 @@ struct TDocxPackage {
 // The root of a WordprocessingML part with the namespaces the tests use.
 std::string WmlPart(const std::string& root, const std::string& content);
 
-// Writes the package as a zip file; false when it cannot be written.
-bool WriteDocx(const std::filesystem::path& file, const TDocxPackage& package);
-// Writes entries as they stand into a zip file (for damaged packages).
-bool WriteZip(const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries);
+// Writes the package as a zip file (its entries stored rather than deflated when asked); false when
+// it cannot be written.
+bool WriteDocx(const std::filesystem::path& file, const TDocxPackage& package, bool stored = false);
+bool WriteZip(const std::filesystem::path& file,
+    const std::vector<std::pair<std::string, std::string>>& entries, bool stored = false);
 
 // A one-pixel PNG picture (its natural size is 15 twips).
 std::string OnePixelPng();
