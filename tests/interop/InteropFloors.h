@@ -23,7 +23,7 @@ inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files
 
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
-inline constexpr TAgreementFloor kCorpusDocxFloor { 0, 0 }; // of 137 files, 0 lines
+inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
 // The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
 inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 

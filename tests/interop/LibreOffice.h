@@ -19,8 +19,8 @@ struct TProcessResult {
 
 // Runs `argv` (argv[0] a path) as an argument list, never through a shell, in a process group of
 // its own; standard output and error go to `log`. Past `timeout` the whole group is killed.
-TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds timeout,
-    const std::filesystem::path& log);
+TProcessResult RunProcess(
+    const std::vector<std::string>& argv, std::chrono::seconds timeout, const std::filesystem::path& log);
 
 // The first executable `name` on PATH, or an empty path.
 std::filesystem::path FindOnPath(const std::string& name);
@@ -34,14 +34,19 @@ std::string FileUrl(const std::filesystem::path& path);
 // One batch conversion.
 struct TConversion {
     std::string error; // empty when LibreOffice ran and finished in time
-    std::string log;   // what it printed
+    std::string log; // what it printed
     double seconds = 0;
 };
 
-// Converts `files` (absolute paths) into `outDir` with `--convert-to target` in one LibreOffice
-// run that keeps its profile under `profileDir`. A file LibreOffice cannot load simply has no
-// output; the caller checks for each one.
+// LibreOffice takes no more than about 240 files in one start (it drops the rest without a word), so
+// a longer batch is converted in starts of this many files.
+inline constexpr size_t kMostFilesPerLibreOfficeRun = 200;
+
+// Converts `files` (absolute paths) into `outDir` with `--convert-to target`, in as few LibreOffice
+// runs as the limit above allows, each keeping its profile under `profileDir` and each stopped
+// after `timeout`. A file LibreOffice cannot load simply has no output; the caller checks for each.
 TConversion ConvertWithLibreOffice(const std::vector<std::filesystem::path>& files, const std::string& target,
-    const std::filesystem::path& outDir, const std::filesystem::path& profileDir, std::chrono::seconds timeout);
+    const std::filesystem::path& outDir, const std::filesystem::path& profileDir,
+    std::chrono::seconds timeout);
 
 } // namespace vel::test

@@ -199,6 +199,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
     }
     MergeParFormatWithTabs(f, defaultPar_);
     FillUnsetParProps(f, state_.DefaultPar);
+    ShareListCount(f);
     RemoveClearTabs(f);
     if (keptBreak != kUnset32)
         f.Set(ppPageBreakBefore, keptBreak);

@@ -13,6 +13,7 @@
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,15 @@ struct TDocxFieldLevel {
     const TPar* ResultPar = nullptr;
     int32_t ResultStoryPars = 0;
     int32_t ResultChars = 0;
+};
+
+// What a list (w:num) takes from its abstract definition.
+inline constexpr int32_t kNoAbstractList = INT32_MIN;
+struct TDocxNumbering {
+    int32_t Abstract = kNoAbstractList;
+    bool Restarts = false; // a level override starts the count anew
+    bool OwnLevels = false; // a level override gives levels of its own
+    bool Started = false; // its first paragraph has been read
 };
 
 // The drop cap a paragraph's frame properties ask for.
@@ -161,6 +171,8 @@ public:
     TAutoList* ListOfId(int32_t id) const;
     int32_t ParagraphStyleIndex(std::u16string_view id) const;
     int32_t CharStyleIndex(std::u16string_view id) const;
+    // Gives the format the list that counts for its list's abstract definition.
+    void ShareListCount(TParFormat& format);
     // The paragraph format of a list level a format names; null when it names none.
     const TParFormat* ListLevelFormat(const TParFormat& format) const;
 
@@ -280,6 +292,8 @@ public:
     std::unordered_map<int32_t, std::unique_ptr<TAutoList>> abstractLists_;
     std::unordered_map<const TAutoList*, std::u16string> styleLinks_;
     std::unordered_map<int32_t, TAutoList*> lists_;
+    std::unordered_map<const TAutoList*, TDocxNumbering> numberings_;
+    std::unordered_map<int32_t, TAutoList*> countingLists_; // by abstract id
     // Styles: paragraph styles by id (document style index), character styles (kept apart, their
     // index is what character-style codes hold), numbering styles.
     std::unordered_map<std::u16string, int32_t> paragraphStyleIds_;

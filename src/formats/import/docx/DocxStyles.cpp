@@ -180,9 +180,13 @@ void TDocxReader::ReadNumbering()
         }
         const int32_t id = DocxAttrInt(child, "w:numId", 0);
         list->ListId = id;
+        TDocxNumbering numbering;
+        numbering.Abstract = abstract != abstractLists_.end() ? abstract->first : kNoAbstractList;
         for (const TXML* over : child->Children()) {
             if (over->name != "w:lvlOverride")
                 continue;
+            numbering.Restarts |= over->FindChild("w:startOverride")->Exists();
+            numbering.OwnLevels |= over->FindChild("w:lvl")->Exists();
             // The override's level number stands on w:lvlOverride; its w:lvl may repeat it.
             const int32_t overridden = DocxAttrInt(over, "w:ilvl", 0);
             const TXML* lvl = over->FindChild("w:lvl");
@@ -197,9 +201,34 @@ void TDocxReader::ReadNumbering()
         }
         TAutoList* added = doc_.AddList(std::move(list));
         lists_.try_emplace(id, added);
+        numberings_.try_emplace(added, numbering);
     }
     currentPart_ = savedPart;
     state_.ListsRead = true;
+    state_.ParListsComplete = true;
+}
+
+// Lists that share an abstract definition count on from each other; a list whose levels start anew
+// restarts the count where its first paragraph stands, and the paragraphs of the others go on
+// counting from there.
+void TDocxReader::ShareListCount(TParFormat& format)
+{
+    TAutoList* list = ListOfHandle(format.List());
+    const auto found = list ? numberings_.find(list) : numberings_.end();
+    if (found == numberings_.end() || found->second.Abstract == kNoAbstractList)
+        return;
+    TDocxNumbering& numbering = found->second;
+    TAutoList*& current = countingLists_[numbering.Abstract];
+    if (numbering.Restarts && !numbering.Started) {
+        numbering.Started = true;
+        current = list;
+        return;
+    }
+    if (!current || numbering.OwnLevels) {
+        current = list;
+        return;
+    }
+    format.SetList(current->Handle());
 }
 
 void TDocxReader::ReadListLevel(const TXML* lvl, TAutoList& list, int32_t levelNumber)

@@ -224,6 +224,7 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     TDoc& doc = state.Doc;
     ctx.Format = doc.FormatCode;
     ctx.ListsRead = state.ListsRead;
+    ctx.ParListsComplete = state.ParListsComplete;
     ctx.ListAliases = state.ListAliases;
     ctx.ImportedStyles = state.ImportedStyles.get();
     ctx.CompleteDocument = state.Flags.CompleteDocument;

@@ -79,6 +79,8 @@ struct TDocLoadState {
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;
     bool ListsRead = false;
+    // The reader gave each paragraph its list already (its own or its style's); see TAfterLoadContext.
+    bool ParListsComplete = false;
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 
