@@ -22,4 +22,16 @@ inline bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b
     return true;
 }
 
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiToLower(char16_t(static_cast<unsigned char>(a[i])))
+            != AsciiToLower(char16_t(static_cast<unsigned char>(b[i]))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace vel

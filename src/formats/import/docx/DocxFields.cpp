@@ -19,27 +19,6 @@ namespace {
 
 constexpr uint8_t kHyperlinkField = 88;
 
-void EraseFrom(std::vector<TField*>& list, const TField* mark)
-{
-    for (auto it = list.end(); it != list.begin();) {
-        --it;
-        if (*it == mark) {
-            list.erase(it);
-            return;
-        }
-    }
-}
-
-// Bookmark names are compared without regard to the case of ASCII letters.
-std::u16string FoldName(std::u16string_view name)
-{
-    std::u16string folded(name);
-    for (char16_t& c : folded)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - u'a' + u'A');
-    return folded;
-}
-
 struct TResultStart {
     const TPar* Par;
     int32_t StoryPars;
@@ -58,7 +37,7 @@ void TDocxReader::EndField(TField* field, const TPar* startPar, const TPar* resu
 {
     if (!field)
         return;
-    EraseFrom(state_.OpenMarks, field);
+    EraseMarkFrom(state_.OpenMarks, field);
     if (field->FieldType == ftToc && contentsFields_ > 0)
         --contentsFields_;
     TPar* target = state_.CurPar;
@@ -167,7 +146,7 @@ void TDocxReader::CloseOpenFields()
     while (!fields_.empty()) {
         TDocxFieldLevel& level = fields_.back();
         if (level.Field) {
-            EraseFrom(state_.OpenMarks, level.Field);
+            EraseMarkFrom(state_.OpenMarks, level.Field);
             state_.CurPar->AppendCode(pcMarkEnd, uint32_t(level.Field->Handle()));
         }
         fields_.pop_back();
@@ -184,7 +163,7 @@ void TDocxReader::ReadBookmarkStart(const TXML* node)
     if (name.empty())
         return;
     // A second bookmark of a name is left out, and so is its end.
-    if (!bookmarkNames_.insert(FoldName(name)).second)
+    if (!bookmarkNames_.insert(FoldBookmarkName(name)).second)
         return;
     TField* mark = doc_.AddMark(NewBookmark(name));
     state_.CurPar->AppendCode(pcMarkStart, uint32_t(mark->Handle()));

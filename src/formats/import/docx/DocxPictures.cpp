@@ -151,17 +151,8 @@ std::unique_ptr<TShape> TDocxReader::LoadPictureShape(const std::vector<uint8_t>
     if (bytes.empty() || !graphic.SetDataFile(nullptr, bytes, false))
         return nullptr;
     // The content decides the picture's kind; its natural size comes from the decoded picture.
-    graphic.SetUnloaded(false);
-    if (graphic.IsUnloaded())
+    if (!TakeNaturalPictureSize(*shape, kMaxPictureTwips))
         return nullptr;
-    int32_t width = 0, height = 0;
-    graphic.GetNaturalPixelSize(width, height);
-    if (IsPictureMemoryHigh())
-        graphic.SetUnloaded(true);
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    shape->Props.NaturalWidth = int32_t(std::min<int64_t>(int64_t(width) * 15, kMaxPictureTwips));
-    shape->Props.NaturalHeight = int32_t(std::min<int64_t>(int64_t(height) * 15, kMaxPictureTwips));
     return shape;
 }
 

@@ -15,6 +15,7 @@
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/ReaderRoutines.h"
+#include "platform/AsciiCase.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 
@@ -43,15 +44,6 @@ size_t CountStartTags(const std::vector<uint8_t>& bytes)
             ++count;
     }
     return count;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
 }
 
 // The local name of a qualified element name equals the name.
@@ -212,9 +204,8 @@ const TZipEntry* TDocxReader::FindEntry(const std::string& name) const
     if (const TZipEntry* entry = zip_.Find(zip_.KeyOf(name)))
         return entry;
     // Part names are not case-sensitive in a package.
-    const std::string lower = LowerAscii(name);
     for (int i = 0; i < zip_.Count(); ++i)
-        if (LowerAscii(zip_.Entry(i).name) == lower)
+        if (EqualsIgnoringAsciiCase(zip_.Entry(i).name, name))
             return &zip_.Entry(i);
     return nullptr;
 }

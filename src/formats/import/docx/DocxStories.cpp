@@ -3,7 +3,6 @@
 // drop caps.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "formats/containers/ooxml/OoxmlNames.h"
 #include "formats/containers/xml/Xml.h"
@@ -20,16 +19,6 @@ namespace vel {
 namespace {
 
 constexpr int32_t kMaxTwips = 31680;
-
-// Moves the mark codes of a paragraph that is dropped to the end of another.
-void KeepMarkCodes(const TPar& dropped, TPar& into)
-{
-    TContentReader reader(dropped.Content);
-    TContentItem item;
-    while (reader.Next(item))
-        if (item.IsCode && IsMarkerCode(item.Entry.Code))
-            into.AppendCode(item.Entry.Code, item.Entry.Value);
-}
 
 // Whether a paragraph holds anything but formatting codes and the start of the mark given.
 bool HoldsContent(const TPar& par, const TField* own)
@@ -51,24 +40,6 @@ void CloseLastParagraph(TPar& last)
     const char16_t c = last.GetLastChar();
     if (c != scParEnd && c != scRowEnd)
         last.AppendCode(pcSpecialChar, scParEnd);
-}
-
-TField*& HeaderFooterSlot(TSection& section, int slot)
-{
-    switch (slot) {
-    case 0:
-        return section.EvenHeader;
-    case 1:
-        return section.Header;
-    case 2:
-        return section.EvenFooter;
-    case 3:
-        return section.Footer;
-    case 4:
-        return section.FirstHeader;
-    default:
-        return section.FirstFooter;
-    }
 }
 
 void ReadColumns(const TXML* cols, TSectionFormat& format)
@@ -393,19 +364,7 @@ void TDocxReader::ReadTextBox(const TXML* content)
 
 void TDocxReader::MakeDropCap()
 {
-    TPar& par = *state_.CurPar;
-    const TDocxDropCap cap = par_.DropCap;
-    int32_t exactHeight = 0;
-    if (par.Format.Get(ppLineRule) == 0 && par.Format.Get(ppLineSpacing) < 0)
-        exactHeight = par.Format.Get(ppLineSpacing);
-    auto settings = std::make_unique<TDropCapSettings>();
-    settings->Values[0] = int32_t(uint32_t(uint8_t(cap.Kind)) | (uint32_t(uint8_t(cap.Lines)) << 8)
-        | (uint32_t(uint16_t(cap.Distance)) << 16));
-    settings->Values[1] = exactHeight;
-    TField* mark = doc_.AddMark(NewMark(uint8_t(mkDropCap)));
-    mark->OwnedData = std::move(settings);
-    InsertCodeAt(par, 0, pcMarkStart, uint32_t(mark->Handle()));
-    par.AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+    MakeDropCapMark(doc_, *state_.CurPar, par_.DropCap.Kind, par_.DropCap.Lines, par_.DropCap.Distance);
     par_.DropCap = {};
 }
 
