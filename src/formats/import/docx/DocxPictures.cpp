@@ -8,6 +8,7 @@
 #include "document/pictures/Shape.h"
 #include "formats/containers/ooxml/OoxmlValues.h"
 #include "formats/containers/ooxml/PackagePath.h"
+#include "formats/containers/pictures/SvgImage.h"
 #include "formats/containers/xml/Xml.h"
 #include "formats/containers/zip/ZipReader.h"
 #include "formats/import/docx/DocxAttributes.h"
@@ -182,7 +183,7 @@ TShape* TDocxReader::ReadBlipPicture(const TXML* blip, bool insertLinks)
         if (ext->name == "a:ext" && DocxAttrIs(ext, "uri", kSvgBlipExtension))
             svgId = DocxAttrText(ext->FindChild("asvg:svgBlip"), "r:embed");
 
-    auto load = [&](std::u16string_view relationshipId) -> std::unique_ptr<TShape> {
+    auto load = [&](std::u16string_view relationshipId, bool svg) -> std::unique_ptr<TShape> {
         const TXML* relationship = FindRelationship(*currentPart_, relationshipId);
         const std::u16string target = DocxAttrText(relationship, "Target");
         if (target.empty())
@@ -204,14 +205,21 @@ TShape* TDocxReader::ReadBlipPicture(const TXML* blip, bool insertLinks)
         if (!ReadEntryBytes(*entry, kMaxDocxPictureBytes, bytes))
             return nullptr;
         pictureBytes_ += bytes.size();
+        if (svg) {
+            // An SVG version that does not parse gives way to the picture written beside it.
+            TSVGImage image;
+            image.LoadFromBytes(bytes);
+            if (!image.IsValid())
+                return nullptr;
+        }
         return LoadPictureShape(bytes);
     };
 
     std::unique_ptr<TShape> shape;
     if (!svgId.empty())
-        shape = load(svgId);
+        shape = load(svgId, true);
     if (!shape && !id.empty())
-        shape = load(id);
+        shape = load(id, false);
     if (!shape)
         return nullptr;
     if (inHeaderFooter_)

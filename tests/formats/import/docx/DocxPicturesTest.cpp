@@ -55,6 +55,33 @@ TEST_F(DocxPictures, InlinePictureIsScaledToItsExtent)
     EXPECT_EQ(shape.Graphic->PictureKind, pkPng);
 }
 
+TEST_F(DocxPictures, SvgVersionIsTakenWithItsFallbackBehind)
+{
+    const std::string svg
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"><rect width=\"4\" "
+          "height=\"2\" fill=\"red\"/></svg>";
+    auto blip = [](const std::string& svgId) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"38100\" "
+               "cy=\"19050\"/><a:graphic><a:graphicData><pic:pic>"
+               "<pic:blipFill><a:blip r:embed=\"rPic\"><a:extLst><a:ext "
+               "uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\">"
+               "<asvg:svgBlip xmlns:asvg=\"x\" r:embed=\""
+            + svgId
+            + "\"/></a:ext></a:extLst></a:blip></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+              "</wp:inline></w:drawing></w:r>";
+    };
+    auto loaded = Load({ .body = "<w:p>" + blip("rSvg") + blip("rBroken") + "</w:p>",
+        .relationships = { { "rSvg", "media/image2.svg" }, { "rBroken", "media/broken.svg" } },
+        .entries = { { "word/media/image2.svg", svg },
+            { "word/media/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect" } } });
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Shapes.size(), 2u);
+    EXPECT_EQ(loaded.doc->Shapes[0]->Graphic->PictureKind, pkSvg);
+    EXPECT_EQ(loaded.doc->Shapes[0]->Props.NaturalWidth, 60);
+    // A damaged SVG version gives way to the picture written beside it.
+    EXPECT_EQ(loaded.doc->Shapes[1]->Graphic->PictureKind, pkPng);
+}
+
 TEST_F(DocxPictures, AnchoredPictureIsPlacedAndWrapped)
 {
     const std::string anchor
