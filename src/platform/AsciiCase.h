@@ -2,6 +2,7 @@
 // from files are matched this way; other letters must match exactly).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vel {
@@ -22,16 +23,14 @@ inline bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b
     return true;
 }
 
-inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+// The text with its ASCII capitals made small (a key for names compared without regard to case).
+inline std::string AsciiLowered(std::string_view text)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiToLower(char16_t(static_cast<unsigned char>(a[i])))
-            != AsciiToLower(char16_t(static_cast<unsigned char>(b[i]))))
-            return false;
-    }
-    return true;
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace vel

@@ -197,17 +197,36 @@ bool TDocxReader::Visit()
     return true;
 }
 
-const TZipEntry* TDocxReader::FindEntry(const std::string& name) const
+const TZipEntry* TDocxReader::FindEntry(const std::string& name)
 {
     if (name.empty())
         return nullptr;
     if (const TZipEntry* entry = zip_.Find(zip_.KeyOf(name)))
         return entry;
     // Part names are not case-sensitive in a package.
-    for (int i = 0; i < zip_.Count(); ++i)
-        if (EqualsIgnoringAsciiCase(zip_.Entry(i).name, name))
-            return &zip_.Entry(i);
-    return nullptr;
+    if (entriesByLowerName_.empty())
+        for (int i = 0; i < zip_.Count(); ++i)
+            entriesByLowerName_.try_emplace(AsciiLowered(zip_.Entry(i).name), &zip_.Entry(i));
+    const auto found = entriesByLowerName_.find(AsciiLowered(name));
+    return found == entriesByLowerName_.end() ? nullptr : found->second;
+}
+
+const TXML* TDocxReader::FindIndexedChild(
+    const TXML* parent, std::string_view element, std::string_view attribute, std::u16string_view value)
+{
+    if (!parent->Exists())
+        return XmlPlaceholder();
+    auto [at, made] = childIndexes_.try_emplace({ parent, std::string(element), std::string(attribute) });
+    auto& index = at->second;
+    if (made) {
+        for (const TXML* child : parent->Children()) {
+            std::u16string_view key;
+            if (LocalNameIs(child->name, element) && FindDocxAttr(child, attribute, key))
+                index.try_emplace(std::u16string(key), child); // the first of an id wins
+        }
+    }
+    const auto found = index.find(std::u16string(value));
+    return found == index.end() ? XmlPlaceholder() : found->second;
 }
 
 bool TDocxReader::ReadEntryBytes(const TZipEntry& entry, uint32_t limit, std::vector<uint8_t>& bytes)
@@ -292,16 +311,11 @@ TDocxPart TDocxReader::LoadPartByContentType(std::string_view contentType, bool 
     return LoadPartByName(name, trim);
 }
 
-const TXML* TDocxReader::FindRelationship(const TDocxPart& part, std::u16string_view id) const
+const TXML* TDocxReader::FindRelationship(const TDocxPart& part, std::u16string_view id)
 {
     if (id.empty())
         return XmlPlaceholder();
-    for (const TXML* child : part.Rels->Children()) {
-        std::u16string_view found;
-        if (LocalNameIs(child->name, "Relationship") && FindDocxAttr(child, "Id", found) && found == id)
-            return child;
-    }
-    return XmlPlaceholder();
+    return FindIndexedChild(part.Rels, "Relationship", "Id", id);
 }
 
 TDocxPart TDocxReader::LoadRelatedPart(std::u16string_view id, bool trim, const TDocxPart& from)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -131,9 +132,14 @@ public:
     TDocxPart LoadPartByContentType(std::string_view contentType, bool trim);
     TDocxPart LoadRelatedPart(std::u16string_view id, bool trim, const TDocxPart& from);
     // The relationship with the id in the part's relationships, or the XML placeholder.
-    const TXML* FindRelationship(const TDocxPart& part, std::u16string_view id) const;
+    const TXML* FindRelationship(const TDocxPart& part, std::u16string_view id);
     // The entry of a part name (exactly, else ignoring case), or null.
-    const TZipEntry* FindEntry(const std::string& name) const;
+    const TZipEntry* FindEntry(const std::string& name);
+    // The child of `parent` with that element name whose attribute has the value, or the
+    // placeholder. Children are indexed on the first search, so that a package that refers to
+    // thousands of notes or relationships is read in time proportional to its size.
+    const TXML* FindIndexedChild(
+        const TXML* parent, std::string_view element, std::string_view attribute, std::u16string_view value);
     // The bytes of an entry, when it is no larger than the limit (else the part is left out).
     bool ReadEntryBytes(const TZipEntry& entry, uint32_t limit, std::vector<uint8_t>& bytes);
     // Counts one visit of an element; false once the package has used up its visits.
@@ -270,6 +276,10 @@ public:
     TDocxPart styles_;
     TDocxPart numbering_;
     const TDocxPart* currentPart_ = nullptr;
+    std::map<std::tuple<const TXML*, std::string, std::string>,
+        std::unordered_map<std::u16string, const TXML*>>
+        childIndexes_;
+    std::unordered_map<std::string, const TZipEntry*> entriesByLowerName_;
     size_t elements_ = 0;
     size_t visits_ = 0;
     uint64_t pictureBytes_ = 0;

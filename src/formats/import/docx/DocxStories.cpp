@@ -194,8 +194,8 @@ void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
     if (endnote)
         text->NoteFlags = 1;
     const TDocxPart& part = endnote ? endnotes_ : footnotes_;
-    const TXML* note = part.Root->FindChildByAttrW(
-        endnote ? "w:endnote" : "w:footnote", "w:id", DocxAttrText(node, "w:id"));
+    const TXML* note = FindIndexedChild(
+        part.Root, endnote ? "w:endnote" : "w:footnote", "w:id", DocxAttrText(node, "w:id"));
     std::vector<std::unique_ptr<TPar>> pars;
     const bool savedInNote = inNote_;
     inNote_ = true;

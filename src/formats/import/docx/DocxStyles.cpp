@@ -280,7 +280,7 @@ void TDocxReader::ReadListLevel(const TXML* lvl, TAutoList& list, int32_t levelN
 
 void TDocxReader::ReadPictureBullet(const TXML* numbering, std::u16string_view id, TListLevel& level)
 {
-    const TXML* bullet = numbering->FindChildByAttrW("w:numPicBullet", "w:numPicBulletId", id);
+    const TXML* bullet = FindIndexedChild(numbering, "w:numPicBullet", "w:numPicBulletId", id);
     if (!bullet->Exists())
         return;
     TShape* shape = nullptr;

@@ -231,7 +231,8 @@ TEST_F(DocxTest, CustomNoteMarkIsTheTextThatFollows)
 
 TEST_F(DocxTest, SectionsBreakWhereTheirPropertiesStand)
 {
-    const std::string header = WmlPart("w:hdr", P(R(T("head"))));
+    // A page break in a header is a line break.
+    const std::string header = WmlPart("w:hdr", P(R(T("head") + "<w:br w:type=\"page\"/>")));
     auto loaded = Load({ .body = P("<w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:titlePg/>"
                                    "<w:headerReference w:type=\"default\" r:id=\"rH\"/></w:sectPr></w:pPr>"
                                      + R(T("one")))
