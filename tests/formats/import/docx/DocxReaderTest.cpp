@@ -252,7 +252,7 @@ TEST_F(DocxTest, SectionsBreakWhereTheirPropertiesStand)
     EXPECT_EQ(first.PageSetup.PageFlag2, 1);
     EXPECT_EQ(first.SectionFormat.BreakKind, sbContinuous);
     ASSERT_NE(first.Header, nullptr);
-    EXPECT_EQ(DescribeStory(doc, stHeadersFooters), (std::vector<std::string> { "[Hhead<2>]H" }));
+    EXPECT_EQ(DescribeStory(doc, stHeadersFooters), (std::vector<std::string> { "[Hhead<7><2>]H" }));
     const TSection& last = *doc.Sections[1];
     EXPECT_EQ(last.PageSetup.PageFlag, 1);
     EXPECT_EQ(last.PageSetup.TopMargin, 1000);
