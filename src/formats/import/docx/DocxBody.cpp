@@ -8,6 +8,7 @@
 #include "formats/containers/ooxml/OoxmlNames.h"
 #include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
@@ -233,8 +234,11 @@ void TDocxReader::ReadParagraph(const TXML* p)
     ClosePendingNoteMark();
 
     const TXML* sectPr = pPr->FindChild("w:sectPr");
-    if (sectPr->Exists() && InMainPart() && !state_.ReadingStory && !InTable() && !doc_.Flag(56)
-        && !doc_.Flag(59) && !doc_.Sections.empty()) {
+    const bool sectionBreak = sectPr->Exists() && InMainPart() && !state_.ReadingStory && !InTable()
+        && !doc_.Flag(56) && !doc_.Flag(59) && !doc_.Sections.empty();
+    if (sectionBreak && doc_.Sections.size() >= kMaxDocxSections)
+        leftOut_ = true;
+    if (sectionBreak && doc_.Sections.size() < kMaxDocxSections) {
         TSection& section = *doc_.Sections.back();
         ReadSectionProperties(sectPr, section, false);
         state_.CurPar->AppendCode(pcSectionBreak, uint32_t(section.Handle()));

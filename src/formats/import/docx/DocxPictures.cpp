@@ -30,6 +30,9 @@ constexpr int64_t kEmuPerPoint = 12700;
 // Sizes and positions are limited to this many twips (about 700 inches).
 constexpr int64_t kMaxPictureTwips = 1000000;
 constexpr size_t kMaxWrapPolygonPoints = 65536;
+constexpr int32_t kMaxPolygonCoordinate = 21600 * 4;
+// Wrap distances stay in EMU, within the widest page.
+constexpr int64_t kMaxWrapDistance = 31680 * kEmuPerTwip;
 constexpr size_t kMaxDescriptionUnits = 65536;
 
 int64_t EmuToTwips(int64_t emu)
@@ -147,6 +150,10 @@ std::optional<int32_t> VmlColor(const std::string& value)
 
 std::unique_ptr<TShape> TDocxReader::LoadPictureShape(const std::vector<uint8_t>& bytes)
 {
+    if (doc_.Shapes.size() >= kMaxDocxPictures) {
+        leftOut_ = true;
+        return nullptr;
+    }
     auto shape = std::make_unique<TShape>(&doc_);
     TDocGraphic& graphic = *shape->Graphic;
     if (bytes.empty() || !graphic.SetDataFile(nullptr, bytes, false))
@@ -304,8 +311,11 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
         for (const TXML* point : wrap->FindChild("wp:wrapPolygon")->Children()) {
             if (point->name != "wp:lineTo" || props.WrapPolygon.size() >= kMaxWrapPolygonPoints)
                 continue;
+            // Vertices count 21600 across the picture; a few pictures' worth around it is plenty.
             if (HasDocxAttr(point, "x") && HasDocxAttr(point, "y"))
-                props.WrapPolygon.emplace_back(DocxAttrInt(point, "x", 0), DocxAttrInt(point, "y", 0));
+                props.WrapPolygon.emplace_back(
+                    std::clamp(DocxAttrInt(point, "x", 0), -kMaxPolygonCoordinate, kMaxPolygonCoordinate),
+                    std::clamp(DocxAttrInt(point, "y", 0), -kMaxPolygonCoordinate, kMaxPolygonCoordinate));
         }
         break;
     }
@@ -344,7 +354,8 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
     for (const TOoxmlNamePair& distance : OoxmlWrapDistances) {
         if (!HasDocxAttr(frame, distance.attribute))
             continue;
-        const int32_t value = std::max(DocxAttrInt(frame, distance.attribute, 0), 0);
+        const int32_t value
+            = std::clamp(DocxAttrInt(frame, distance.attribute, 0), 0, int32_t(kMaxWrapDistance));
         props.SetProp(distance.attribute == "distL" ? spWrapDistLeft
                 : distance.attribute == "distT"     ? spWrapDistTop
                 : distance.attribute == "distR"     ? spWrapDistRight
@@ -384,6 +395,10 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks, con
     if (!DocxAttrIs(node, "o:hr", "t"))
         return nullptr;
     // A horizontal rule: drawn from its properties, its picture one pixel of its colour.
+    if (doc_.Shapes.size() >= kMaxDocxPictures) {
+        leftOut_ = true;
+        return nullptr;
+    }
     auto rule = std::make_unique<TShape>(&doc_);
     TShapeProps& props = rule->Props;
     if (width > 0)

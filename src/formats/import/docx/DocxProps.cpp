@@ -22,6 +22,8 @@ namespace {
 // Lengths of paragraph formats are kept in 16 bits; a file's value is held within the widest page.
 constexpr int32_t kMaxTwips = 31680;
 constexpr int32_t kMaxFontNameUnits = 255;
+// Border widths in eighths of a point: art borders reach 31 points.
+constexpr int32_t kMaxBorderEighths = 255;
 
 int32_t Twips(int32_t value)
 {
@@ -55,7 +57,7 @@ TBorderSide ReadDocxBorder(const TXML* node, TBorderSide side)
     if (const auto style = OoxmlValueCode(OoxmlBorderStyles, DocxAttrAscii(node, "w:val")))
         side.Style = int32_t(*style);
     if (HasDocxAttr(node, "w:sz"))
-        side.Width = std::clamp(DocxAttrInt(node, "w:sz", 0), 0, 0x10000) * 20 / 8;
+        side.Width = std::clamp(DocxAttrInt(node, "w:sz", 0), 0, kMaxBorderEighths) * 20 / 8;
     std::u16string_view colour;
     if (FindDocxAttr(node, "w:color", colour))
         side.Colour = ParseOoxmlColor(colour);

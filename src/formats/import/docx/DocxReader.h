@@ -31,13 +31,18 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported);
 inline constexpr uint32_t kMaxDocxPartBytes = 256u << 20;
 // Every element of every parsed part becomes a node in memory: the parts of one package may hold
 // this many elements together.
-inline constexpr size_t kMaxDocxElements = 8'000'000;
+inline constexpr size_t kMaxDocxElements = 4'000'000;
 // Reading may visit an element more than once (a header part named by many sections, a note
 // referenced many times); reading stops after this many visits, keeping what was read.
 inline constexpr size_t kMaxDocxElementVisits = 32'000'000;
 // One picture's bytes, and the pictures of one package together (each is copied to a data file).
 inline constexpr uint32_t kMaxDocxPictureBytes = 256u << 20;
 inline constexpr uint64_t kMaxDocxPictureTotal = 1ull << 30;
+// Sections, table rows and pictures beyond these counts are left out (their text stays: a row's
+// cells become plain paragraphs, a section's end an ordinary paragraph end).
+inline constexpr size_t kMaxDocxSections = 65536;
+inline constexpr size_t kMaxDocxRows = 65536;
+inline constexpr size_t kMaxDocxPictures = 65536;
 // Style sheets, list definitions and open complex fields beyond these counts are left out.
 inline constexpr int kMaxDocxStyles = 4096;
 inline constexpr int kMaxDocxLists = 32767;

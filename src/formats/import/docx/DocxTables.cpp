@@ -6,6 +6,7 @@
 #include "formats/containers/ooxml/OoxmlValues.h"
 #include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
@@ -314,6 +315,11 @@ void TDocxReader::ReadTable(const TXML* tbl)
 
 void TDocxReader::ReadRow(const TXML* tr)
 {
+    if (doc_.Rows.size() >= kMaxDocxRows) {
+        leftOut_ = true;
+        ReadChildren(tr);
+        return;
+    }
     table_.Row = std::make_unique<TRowFormat>(*table_.Template);
     TRowFormat& row = *table_.Row;
     row.CellCount = 0;
