@@ -144,7 +144,7 @@ void TDocxReader::ReadBodyElement(const TXML* node)
     else if (name == "w:tblPr" || name == "w:tblGrid" || name == "w:tcPr" || name == "w:tblPrEx"
         || name == "w:sdtPr" || name == "w:sdtEndPr" || name == "w:del")
         return;
-    else
+    else if (name != "w:rt") // ruby text stands above its base, which is the text
         ReadChildren(node);
 }
 

@@ -77,6 +77,12 @@ constexpr std::pair<std::string_view, std::string_view> kCanonicalPrefixes[] = {
     { "http://schemas.openxmlformats.org/markup-compatibility/2006", "mc" },
     { "urn:schemas-microsoft-com:vml", "v" },
     { "urn:schemas-microsoft-com:office:office", "o" },
+    // The same vocabulary in the strict form of the standard.
+    { "http://purl.oclc.org/ooxml/wordprocessingml/main", "w" },
+    { "http://purl.oclc.org/ooxml/officeDocument/relationships", "r" },
+    { "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp" },
+    { "http://purl.oclc.org/ooxml/drawingml/main", "a" },
+    { "http://purl.oclc.org/ooxml/drawingml/picture", "pic" },
 };
 
 // Prefixes a part's root declares for known namespaces other than the usual ones ("ns0:" from

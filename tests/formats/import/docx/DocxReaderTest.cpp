@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Text, DocxBody,
             P("<mc:AlternateContent><mc:Choice Requires=\"wps\">" + R(T("a")) + "</mc:Choice><mc:Fallback>"
                 + R(T("b")) + "</mc:Fallback></mc:AlternateContent>"),
             { "a<2>" } },
+        BodyCase { "RubyTextIsLeftOutAboveItsBase",
+            P(R("<w:ruby><w:rubyPr/><w:rt>" + R(T("top")) + "</w:rt><w:rubyBase>" + R(T("base"))
+                + "</w:rubyBase></w:ruby>")),
+            { "base<2>" } },
         BodyCase { "ParagraphInParagraphIsLeftOut", P(R(T("a")) + P(R(T("b")))), { "a<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
