@@ -126,7 +126,7 @@ void TDocxReader::ReadBodyElement(const TXML* node)
         return;
     case wPict:
     case wObject:
-        ReadVmlObject(node, false);
+        ReadVmlObject(node);
         return;
     // Properties are read by the elements they belong to.
     case wPPr:
@@ -240,7 +240,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
         leftOut_ = true;
     if (sectionBreak && doc_.Sections.size() < kMaxDocxSections) {
         TSection& section = *doc_.Sections.back();
-        ReadSectionProperties(sectPr, section, false);
+        ReadSectionProperties(sectPr, section);
         state_.CurPar->AppendCode(pcSectionBreak, uint32_t(section.Handle()));
         auto next = std::make_unique<TSection>(&doc_);
         next->SetDefaults();
@@ -309,12 +309,12 @@ void TDocxReader::ReadRun(const TXML* r)
     for (const TXML* child : r->Children()) {
         if (stopped_)
             break;
-        ReadRunChild(child, r);
+        ReadRunChild(child);
     }
     ClosePendingNoteMark();
 }
 
-void TDocxReader::ReadRunChild(const TXML* child, const TXML* run)
+void TDocxReader::ReadRunChild(const TXML* child)
 {
     if (!Visit())
         return;
@@ -372,12 +372,11 @@ void TDocxReader::ReadRunChild(const TXML* child, const TXML* run)
         return;
     case wObject:
     case wPict:
-        ReadVmlObject(child, false);
+        ReadVmlObject(child);
         return;
     default:
         break;
     }
-    (void)run;
     if (child->name == "w:cr")
         AppendSpecial(scLineBreak);
     else if (child->name != "w:delText" && child->name != "w:delInstrText")

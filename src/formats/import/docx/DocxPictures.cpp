@@ -419,7 +419,7 @@ TShape* TDocxReader::ReadVmlPicture(const TXML* container, bool insertLinks, con
     return doc_.AddShape(std::move(rule));
 }
 
-void TDocxReader::ReadVmlObject(const TXML* node, bool picturesOnly)
+void TDocxReader::ReadVmlObject(const TXML* node)
 {
     const TXML* textBox = nullptr;
     if (TShape* shape = ReadVmlPicture(node, true, &textBox)) {
@@ -427,7 +427,7 @@ void TDocxReader::ReadVmlObject(const TXML* node, bool picturesOnly)
         return;
     }
     // A VML text box without a picture: its text is read where it stands.
-    if (!picturesOnly && textBox && textBox->Exists())
+    if (textBox && textBox->Exists())
         ReadTextBox(textBox);
 }
 

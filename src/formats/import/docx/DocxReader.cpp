@@ -383,7 +383,7 @@ bool TDocxReader::Run()
     const TXML* body = main_.Root->FindChild("w:body");
     ReadBlock(body, true);
     if (TSection* last = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get())
-        ReadSectionProperties(body->FindChild("w:sectPr"), *last, true);
+        ReadSectionProperties(body->FindChild("w:sectPr"), *last);
     ClosePendingNoteMark();
     CloseOpenFields();
     for (auto& [id, mark] : openBookmarks_)

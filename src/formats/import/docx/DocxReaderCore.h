@@ -144,7 +144,6 @@ public:
     bool ReadEntryBytes(const TZipEntry& entry, uint32_t limit, std::vector<uint8_t>& bytes);
     // Counts one visit of an element; false once the package has used up its visits.
     bool Visit();
-    bool Stopped() const { return stopped_; }
 
 private:
     TXML* ParsePart(const std::string& name, bool trim);
@@ -188,7 +187,7 @@ public:
     void ReadBodyElement(const TXML* node);
     void ReadParagraph(const TXML* p);
     void ReadRun(const TXML* r);
-    void ReadRunChild(const TXML* child, const TXML* run);
+    void ReadRunChild(const TXML* child);
     void ReadAlternateContent(const TXML* node);
     void ApplyRunFormat();
     void ResetRunFormat();
@@ -218,11 +217,11 @@ public:
     // --- Notes, headers, sections and text boxes (DocxStories.cpp)
     void ReadNoteReference(const TXML* node, bool endnote);
     void ReadHeaderFooter(const TXML* reference, bool footer, TSection& section);
-    void ReadSectionProperties(const TXML* sectPr, TSection& section, bool bodyLevel);
+    void ReadSectionProperties(const TXML* sectPr, TSection& section);
     void ReadTextBox(const TXML* content);
-    // Reads children into a story list of their own; the walker's paragraph, table and field state
-    // waits meanwhile. The trailing empty paragraph is dropped.
-    // The start code of `mark` (when given) opens the first paragraph.
+    // Reads children into a story list of their own, its first paragraph opened by the start code
+    // of `mark` (when given); the walker's paragraph, table and field state waits meanwhile. The
+    // trailing empty paragraph is dropped.
     void ReadIntoList(const TXML* parent, std::vector<std::unique_ptr<TPar>>& pars, const TDocxPart* part,
         TField* mark, bool flatten);
     void MakeDropCap();
@@ -250,7 +249,7 @@ public:
     // --- Pictures (DocxPictures.cpp)
     void ReadDrawing(const TXML* drawing);
     // A VML picture or horizontal rule is placed inline; a VML text box is read where it stands.
-    void ReadVmlObject(const TXML* node, bool picturesOnly);
+    void ReadVmlObject(const TXML* node);
     // The picture of an a:blip or v:imagedata, added to the document; null when there is none
     // (an external picture has become an INCLUDEPICTURE field).
     TShape* ReadBlipPicture(const TXML* blip, bool insertLinks);
@@ -261,7 +260,7 @@ public:
     void InsertIncludePicture(std::u16string target);
     void AppendShapeAnchor(TShape& shape);
 
-    // --- Shared state
+    // --- Shared state: the reader's files (and nothing else) work on it directly.
     TDocLoadState& state_;
     TDoc& doc_;
     TUnpackedZip& zip_;

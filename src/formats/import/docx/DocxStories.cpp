@@ -243,9 +243,8 @@ void TDocxReader::ReadHeaderFooter(const TXML* reference, bool footer, TSection&
         story.push_back(std::move(par));
 }
 
-void TDocxReader::ReadSectionProperties(const TXML* sectPr, TSection& section, bool bodyLevel)
+void TDocxReader::ReadSectionProperties(const TXML* sectPr, TSection& section)
 {
-    (void)bodyLevel;
     section.FootnoteOptions = footnoteFormat_;
     section.EndnoteOptions = endnoteFormat_;
     TPageParams& page = section.PageSetup;
