@@ -2,9 +2,9 @@
 // list, bookmarks, fields, footnotes and a table every few pages), loaded from memory through the
 // load method. Reported in MB of package per second and in pages per second; the page count is
 // laid out once before the runs.
+#include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"

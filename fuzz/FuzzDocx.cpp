@@ -2,9 +2,9 @@
 // stands; any other input is split at its zero bytes into the XML of the main document, the styles,
 // the numbering and the footnotes of a package made around them, so that the fuzzer reaches the
 // body walker without having to keep a zip archive intact.
+#include "containers/zip/Crc32.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/zip/Crc32.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"

@@ -1,7 +1,7 @@
 #include "formats/import/docx/DocxAttributes.h"
 
+#include "containers/xml/Xml.h"
 #include "document/model/CharFormat.h"
-#include "formats/containers/xml/Xml.h"
 
 #include <algorithm>
 #include <limits>

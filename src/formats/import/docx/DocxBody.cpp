@@ -2,11 +2,11 @@
 // sections, runs with their text, breaks, symbols and character formats. Elements it does not know
 // are transparent: their children are read in order, so content controls, smart tags and inserted
 // revisions pass their content through (deleted text stands in elements of its own and is not read).
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"

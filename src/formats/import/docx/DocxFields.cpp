@@ -1,10 +1,10 @@
 // Fields and bookmarks of DOCX: simple fields, hyperlinks, complex fields built from field
 // characters and instruction text (nested), and bookmarks matched by their ids.
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/instructions/FieldInstructions.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"

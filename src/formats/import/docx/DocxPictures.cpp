@@ -1,16 +1,16 @@
 // Pictures of DOCX: DrawingML pictures inline or anchored, VML pictures and horizontal rules, the
 // SVG version of a picture with its fallback, and linked pictures, which become INCLUDEPICTURE
 // fields: nothing outside the package is opened or fetched while a document is read.
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/ooxml/PackagePath.h"
+#include "containers/pictures/SvgImage.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/instructions/FieldInstructions.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/ooxml/OoxmlValues.h"
-#include "formats/containers/ooxml/PackagePath.h"
-#include "formats/containers/pictures/SvgImage.h"
-#include "formats/containers/xml/Xml.h"
-#include "formats/containers/zip/ZipReader.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"

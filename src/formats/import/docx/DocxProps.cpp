@@ -1,13 +1,13 @@
 // The property readers of the DOCX reader: paragraph properties (w:pPr) with tab stops, borders and
 // shading, and run properties (w:rPr), for paragraphs, runs, styles, list levels and table styles.
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/xml/Xml.h"
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/TabStops.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/ooxml/OoxmlValues.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"
 

@@ -2,12 +2,12 @@
 // once each, within the bounds that keep a hostile package from exhausting memory or time.
 #include "formats/import/docx/DocxReader.h"
 
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/PackagePath.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/styles/StyleList.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/ooxml/PackagePath.h"
-#include "formats/containers/xml/Xml.h"
-#include "formats/containers/zip/ZipReader.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadState.h"

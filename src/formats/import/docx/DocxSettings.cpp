@@ -1,8 +1,8 @@
 // Document-wide parts of a DOCX package: the note separators, the settings, the theme's fonts and
 // the core and extended document properties (with the program's own "vlm:" values).
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"
 #include "formats/import/load/DocLoadInfo.h"

@@ -1,11 +1,11 @@
 // Stories of their own in a DOCX package: footnotes and endnotes, headers and footers, text boxes
 // (whose paragraphs join the text around them), the section properties that name the headers, and
 // drop caps.
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"

@@ -1,13 +1,13 @@
 // Numbering and styles of a DOCX package: abstract list definitions and the lists paragraphs name,
 // their levels and picture bullets; paragraph, character, numbering and table styles, their links
 // and the formats they come to through their based-on chains.
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/model/TabStops.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"

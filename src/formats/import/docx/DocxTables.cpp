@@ -1,10 +1,10 @@
 // Tables of DOCX: the grid, rows and cells with their properties, table styles with their
 // conditional formats, and the borders cells take from their table. Only a table at nesting depth 1
 // becomes a model table; the rows and cells of a table inside a cell are read as plain paragraphs.
+#include "containers/ooxml/OoxmlValues.h"
+#include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/ooxml/OoxmlValues.h"
-#include "formats/containers/xml/Xml.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/docx/DocxReaderCore.h"

@@ -1,13 +1,12 @@
 #include "formats/import/load/ReaderRoutines.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/CharClasses.h"
-#include "document/model/DocConstants.h"
 #include "document/pictures/Shape.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
-
 #include "formats/import/load/DocLoadState.h"
 
 #include <algorithm>

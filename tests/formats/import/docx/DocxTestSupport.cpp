@@ -1,7 +1,7 @@
 #include "DocxTestSupport.h"
 
-#include "formats/containers/pictures/PngImage.h"
-#include "formats/containers/zip/ZipWriter.h"
+#include "containers/pictures/PngImage.h"
+#include "containers/zip/ZipWriter.h"
 #include "platform/Memory.h"
 
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "../ImportTestSupport.h"
 
+#include "containers/zip/ZipWriter.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
