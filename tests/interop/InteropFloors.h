@@ -28,7 +28,8 @@ inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files
 inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
 // in our lines found in the PDF's words, in order).
-inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines
+inline constexpr TAgreementFloor kPdfTextFloor { 197,
+    1845 }; // of 234 files (DOCX ones among them), 1931 lines
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
