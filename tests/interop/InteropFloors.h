@@ -23,9 +23,15 @@ inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files
 
 // LibreOffice's reading of the DOCX we write of the corpus RTF files vs our own text of them.
 inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files, 719 lines
+// Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
+// test time.
+inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
+// The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
+inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
 // in our lines found in the PDF's words, in order).
-inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines
+inline constexpr TAgreementFloor kPdfTextFloor { 197,
+    1845 }; // of 234 files (DOCX ones among them), 1931 lines
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;

@@ -84,6 +84,23 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.reading.push_back(std::move(file));
     }
 
+    // Reading DOCX: every Word package of the corpus (documents, templates and macro-enabled
+    // documents alike), broken ones included: ours must load them or refuse them with a message.
+    for (const std::string folderName : { "pandoc/docx", "poi" }) {
+        for (const fs::path& source : CorpusFolder(folderName, { ".docx", ".docm", ".dotx" })) {
+            TInteropFile file;
+            file.name = CorpusName(source);
+            file.source = source;
+            ReadOurs(file);
+            const std::string flat = FlatName("docx", file.name);
+            const fs::path copy = in / (flat + source.extension().string());
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+            batch.push_back(copy);
+            file.libreOfficeText = out / (flat + ".txt");
+            run.docx.push_back(std::move(file));
+        }
+    }
+
     // Writing RTF: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
@@ -114,7 +131,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     // OUT.docx`).
     for (const std::string folderName : { "pandoc/rtf", "libreoffice/rtf" }) {
         for (const fs::path& source : CorpusFolder(folderName, ".rtf"))
-            run.docxWriting.push_back(write(source, "docx", ".docx"));
+            run.docxWriting.push_back(write(source, "docxout", ".docx"));
     }
 
     const TConversion conversion = ConvertWithLibreOffice(
@@ -122,7 +139,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : { &run.reading, &run.writing, &run.docxWriting }) {
+    for (auto* files : { &run.reading, &run.docx, &run.writing, &run.docxWriting }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
@@ -151,11 +168,18 @@ fs::path PrivateCopy(const fs::path& source)
 
 std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)
 {
+    return CorpusFolder(folder, { extension });
+}
+
+std::vector<fs::path> CorpusFolder(const std::string& folder, std::initializer_list<std::string> extensions)
+{
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::directory_iterator(CorpusDir() / folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == extension)
+        if (it->is_regular_file()
+            && std::find(extensions.begin(), extensions.end(), it->path().extension().string())
+                != extensions.end())
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

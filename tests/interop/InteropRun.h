@@ -28,6 +28,7 @@ struct TInteropRun {
     std::string log; // what LibreOffice printed
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
+    std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
     std::vector<TInteropFile> docxWriting; // the corpus RTF files through our DOCX writer
 };
@@ -42,6 +43,8 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter);
 std::filesystem::path PrivateCopy(const std::filesystem::path& source);
 
 // The corpus files of one folder with one extension, sorted by name.
+std::vector<std::filesystem::path> CorpusFolder(
+    const std::string& folder, std::initializer_list<std::string> extensions);
 std::vector<std::filesystem::path> CorpusFolder(const std::string& folder, const std::string& extension);
 
 // The bytes of a file ("" when it cannot be read).

@@ -19,7 +19,9 @@
 namespace vel {
 
 TRtfStructure::TRtfStructure(TDocLoadState& state, TRtfProps& props, IRtfReaderCore& core)
-    : state_(state), props_(props), core_(core)
+    : state_(state)
+    , props_(props)
+    , core_(core)
 {
     ResetRow();
     InitCellDefaults(row_.Cell);
@@ -147,32 +149,6 @@ void TRtfStructure::Note()
     props_.Limits.NoTables = noTables;
 }
 
-namespace {
-
-TField*& HeaderFooterSlot(TSection& section, int slot)
-{
-    switch (slot) {
-    case 0: return section.EvenHeader;
-    case 1: return section.Header;
-    case 2: return section.EvenFooter;
-    case 3: return section.Footer;
-    case 4: return section.FirstHeader;
-    default: return section.FirstFooter;
-    }
-}
-
-// Moves the mark codes of a paragraph that is dropped to the end of another.
-void KeepMarkCodes(const TPar& dropped, TPar& into)
-{
-    TContentReader reader(dropped.Content);
-    TContentItem item;
-    while (reader.Next(item))
-        if (item.IsCode && IsMarkerCode(item.Entry.Code))
-            into.AppendCode(item.Entry.Code, item.Entry.Value);
-}
-
-} // namespace
-
 void TRtfStructure::HeaderFooter(int slot)
 {
     core_.FlushText();
@@ -235,7 +211,8 @@ void TRtfStructure::NoteSeparator(bool endnote)
         const auto event = walker.Next();
         if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker.Depth() < 0))
             break;
-        if (event == TRtfGroupWalker::Word && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
+        if (event == TRtfGroupWalker::Word
+            && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
             separator = true;
     }
     if (!separator)
