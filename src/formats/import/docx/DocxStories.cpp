@@ -175,7 +175,10 @@ void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
     if (!InMainPart() || inNote_ || inHeaderFooter_ || doc_.Flag(56))
         return;
     TField* reference = doc_.AddMark(NewMark(uint8_t(mkNoteReference)));
-    state_.CurPar->AppendCode(pcMarkStart, uint32_t(reference->Handle()));
+    // The run's formatting codes (the note-reference style among them) come before the reference
+    // element: the reference starts ahead of them, as in every reader.
+    TPar& par = *state_.CurPar;
+    InsertCodeAt(par, FormatCodesStart(par, par.Content.Size()), pcMarkStart, uint32_t(reference->Handle()));
     uint8_t custom = 0;
     ReadBoolAttr(node, "w:customMarkFollows", custom);
     if (custom) {

@@ -276,6 +276,14 @@ std::u16string FoldBookmarkName(std::u16string_view name)
     return folded;
 }
 
+size_t FormatCodesStart(const TPar& par, size_t end)
+{
+    const uint8_t* data = par.Content.Data();
+    while (CodeEntryEndsAt(data, end) && IsAttributeCode(ReadCodeEntry(data + end - kCodeEntrySize).Code))
+        end -= kCodeEntrySize;
+    return end;
+}
+
 void KeepMarkCodes(const TPar& dropped, TPar& into)
 {
     TContentReader reader(dropped.Content);

@@ -2,6 +2,7 @@
 // read, starting a new paragraph, and closing the marks still open at the end of the input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ TField*& HeaderFooterSlot(TSection& section, int slot);
 void EraseMarkFrom(std::vector<TField*>& list, const TField* mark);
 // A bookmark name as names are compared: ASCII letters in capitals.
 std::u16string FoldBookmarkName(std::u16string_view name);
+// Where the formatting codes that stand just before byte offset `end` of a paragraph begin. A note
+// reference starts there, so that it takes in the style that formats its number: the pass that turns
+// runs in the note-reference styles into marks then finds the reference just before the styled run.
+size_t FormatCodesStart(const TPar& par, size_t end);
 // Appends the mark codes of a paragraph that is dropped to the end of another, so no mark loses an
 // end.
 void KeepMarkCodes(const TPar& dropped, TPar& into);

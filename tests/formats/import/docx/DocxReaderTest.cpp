@@ -233,6 +233,26 @@ TEST_F(DocxTest, CustomNoteMarkIsTheTextThatFollows)
     EXPECT_EQ(Marks(*loaded.doc, mkNoteReference)[0]->MarkFlags & mfAutoNumbered, 0);
 }
 
+// Word styles every note reference with its reference style; the run's style code comes before the
+// reference element, yet the reference takes it in, and no second, empty number mark appears.
+TEST_F(DocxTest, NoteReferenceInItsStyleIsOneMark)
+{
+    const std::string styled = "<w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr>";
+    auto loaded = Load({ .body
+        = P(R(T("a")) + R(styled + "<w:footnoteReference w:id=\"1\"/>")
+            + R(styled + "<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/>" + T("*")) + R(T("b"))),
+        .styles
+        = "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name "
+          "w:val=\"footnote reference\"/><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr></w:style>",
+        .footnotes = "<w:footnote w:id=\"1\">" + P(R(T("n"))) + "</w:footnote><w:footnote w:id=\"2\">"
+            + P(R(T("m"))) + "</w:footnote>" });
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    EXPECT_EQ(DescribeStory(doc, stMain), (std::vector<std::string> { "a[R<16>]R[R*]Rb<2>" }));
+    EXPECT_EQ(Marks(doc, mkNoteReference).size(), 2u);
+    EXPECT_TRUE(Marks(doc, mkNoteNumber).empty());
+}
+
 TEST_F(DocxTest, SectionsBreakWhereTheirPropertiesStand)
 {
     // A page break in a header is a line break.
