@@ -127,11 +127,15 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     for (const fs::path& source : sources)
         run.writing.push_back(write(source, "write", ".rtf"));
 
-    // Writing DOCX: every corpus RTF file, saved by the same convert command (`doctool convert IN
-    // OUT.docx`).
+    // Writing DOCX: every corpus RTF file and every Word package our reader opens, saved by the
+    // same convert command (`doctool convert IN OUT.docx`).
     for (const std::string folderName : { "pandoc/rtf", "libreoffice/rtf" }) {
         for (const fs::path& source : CorpusFolder(folderName, ".rtf"))
             run.docxWriting.push_back(write(source, "docxout", ".docx"));
+    }
+    for (const TInteropFile& read : run.docx) {
+        if (read.loaded)
+            run.docxWriting.push_back(write(read.source, "docxout", ".docx"));
     }
 
     const TConversion conversion = ConvertWithLibreOffice(

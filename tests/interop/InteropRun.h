@@ -30,7 +30,7 @@ struct TInteropRun {
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
     std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
-    std::vector<TInteropFile> docxWriting; // the corpus RTF files through our DOCX writer
+    std::vector<TInteropFile> docxWriting; // the corpus RTF and DOCX files through our DOCX writer
 };
 
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our
