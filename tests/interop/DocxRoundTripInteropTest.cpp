@@ -7,6 +7,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
+#include "support/CorpusCopy.h"
 
 #include <algorithm>
 #include <iostream>

@@ -6,6 +6,7 @@
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
 #include "platform/Files.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@ const TTempDir& RunFolder()
     static const bool made = [] {
         std::error_code ec;
         fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        fs::create_directories(folder / "sources", ec);
         return true;
     }();
     (void)made;
@@ -158,16 +158,6 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
     if (!run)
         run = std::make_unique<TInteropRun>(BuildRun(presenter));
     return *run;
-}
-
-fs::path PrivateCopy(const fs::path& source)
-{
-    const fs::path copy
-        = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
-    std::error_code ec;
-    if (!fs::exists(copy))
-        fs::copy_file(source, copy, ec);
-    return copy;
 }
 
 std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)

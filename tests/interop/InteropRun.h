@@ -37,11 +37,6 @@ struct TInteropRun {
 // convert command, which installs its own) and returns the same run afterwards.
 const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter);
 
-// A copy of a corpus file in the checks' private folder, made once: other programs that read the
-// corpus at the same time may hold locks on the originals, and LibreOffice leaves lock files beside
-// what it opens.
-std::filesystem::path PrivateCopy(const std::filesystem::path& source);
-
 // The corpus files of one folder with one extension, sorted by name.
 std::vector<std::filesystem::path> CorpusFolder(
     const std::string& folder, std::initializer_list<std::string> extensions);
