@@ -35,13 +35,9 @@ TEST_F(HeaderPaintTest, HeaderInTheBodyFontShowsOnEveryPage)
     rtf += "}";
     const auto file = temp / "header.rtf";
     WriteBytes(file, rtf);
-    // Loaded into a document with its window's data, as the program and doctool render load it.
-    auto loaded = NewDocWithForm();
+    const auto loaded = LoadForLayout(file);
+    ASSERT_TRUE(loaded);
     TDoc& doc = *loaded;
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    ASSERT_TRUE(LoadDocument(doc, options));
     // As printed: headers at full strength, without the editing view's guides.
     GetConfigMan().View().flags &= ~0x20;
     PaintOptions().Dimming = false;
