@@ -365,5 +365,74 @@ TEST_F(TypingFileTest, SortAndJoinParagraphs)
     EXPECT_EQ(MainText(*back), "\xC3\x84pfel/apple/banana/A//B C/");
 }
 
+// Pressing Enter twice at the end of a list item ends the list: the empty item and the paragraph
+// after it leave the list, the items before stay in it.
+TEST_F(TypingFileTest, EnterOnAnEmptyListItemEndsTheList)
+{
+    auto doc = LoadFile(test::CorpusDir() / "pandoc/rtf/list_simple.rtf");
+    ASSERT_NE(doc->ParAt(1)->Format.List(), kNilHandle);
+    Caret(*doc, 1, doc->ParAt(1)->CharCount - 1);
+    Type(*doc, u"\r");
+    EXPECT_NE(doc->ParAt(2)->Format.List(), kNilHandle);
+    Type(*doc, u"\r");
+    Type(*doc, u"after");
+    auto back = SaveAndReload(*doc);
+    EXPECT_EQ(ParText(*back, 1), "two");
+    EXPECT_NE(back->ParAt(1)->Format.List(), kNilHandle);
+    EXPECT_EQ(ParText(*back, 2), "");
+    EXPECT_EQ(back->ParAt(2)->Format.List(), kNilHandle);
+    EXPECT_EQ(ParText(*back, 3), "after");
+    EXPECT_EQ(back->ParAt(3)->Format.List(), kNilHandle);
+}
+
+class TRecordingDesktop final : public IDesktopLauncher {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    bool OpenPath(const std::filesystem::path& path) override
+    {
+        opened.push_back(path.string());
+        return true;
+    }
+    bool ShowInFolder(const std::filesystem::path&) override { return true; }
+    std::vector<std::string> opened;
+};
+
+class TNoDocuments final : public ILinkTargets {
+public:
+    bool ActivateOpenDocument(const std::filesystem::path&) override { return false; }
+    bool OpenAsDocument(const std::filesystem::path&) override { return false; }
+    void CopyText(const std::string&) override { }
+};
+
+// Following links: a web address goes to the desktop's browser; a location alone goes to the
+// bookmark here and into the link history; a program, a relative file name or another scheme is
+// only opened after the user says yes (here: no), and nothing runs through a shell.
+TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
+{
+    auto doc = LoadRtf(R"rtf({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 {\*\bkmkstart here}Here{\*\bkmkend here} {\field{\*\fldinst{HYPERLINK "http://example.org/"}}{\fldrslt{web}}}
+{\field{\*\fldinst{HYPERLINK \\l "here"}}{\fldrslt{back}}} {\field{\*\fldinst{HYPERLINK "/bin/sh"}}{\fldrslt{shell}}}
+{\field{\*\fldinst{HYPERLINK "run.desktop"}}{\fldrslt{entry}}} {\field{\*\fldinst{HYPERLINK "javascript:alert(1)"}}{\fldrslt{script}}}\par
+})rtf");
+    std::vector<TField*> links;
+    CollectMarks(*doc, TTextRange { { 0, 0, 0, 0 }, { 0, 200, 0, 0 } }, links, ftHyperlink, mkField);
+    ASSERT_EQ(links.size(), 5u);
+    messages.defaultAnswer = { mrNo, false };
+    TRecordingDesktop desktop;
+    TNoDocuments documents;
+    EXPECT_EQ(FollowHyperlink(*doc, *links[0], desktop, documents), TLinkOutcome::OpenedWeb);
+    Caret(*doc, 0, 20);
+    EXPECT_EQ(FollowHyperlink(*doc, *links[1], desktop, documents), TLinkOutcome::Nothing);
+    EXPECT_TRUE(PositionsEqual(doc->Caret, TTextPos { 0, 0, 0, 0 }));
+    for (size_t i = 2; i < links.size(); ++i)
+        EXPECT_EQ(FollowHyperlink(*doc, *links[i], desktop, documents), TLinkOutcome::Declined) << i;
+    EXPECT_EQ(desktop.opened, (std::vector<std::string> { "http://example.org/" }));
+    EXPECT_EQ(MarkState(*doc).LinkHistory.size(), 1u);
+}
+
 } // namespace
 } // namespace vel
