@@ -84,6 +84,15 @@ bool RangeTakesNoteEnd(TDoc& doc, const TTextRange& range)
     return RangeHitsNoteEnd(doc, range);
 }
 
+// The link of a history entry while it is in the document. The history keeps handles, so a link
+// whose mark was freed is simply passed over, and one whose text was deleted is skipped until an undo
+// brings it back.
+TField* LinkOfEntry(TDoc& doc, THandle handle)
+{
+    TField* link = MarkOfHandle(handle);
+    return link && IsMarkInDocument(doc, link) ? link : nullptr;
+}
+
 } // namespace
 
 TCharFormat HyperlinkCharFormat()
@@ -236,18 +245,6 @@ void RememberFollowedLink(TDoc& doc, TField* link)
     state.LinkHistory.push_back(handle);
 }
 
-void ForgetFollowedLink(TDoc& doc, const TField* link)
-{
-    TMarkState& state = MarkState(doc);
-    const THandle handle = link->Handle();
-    for (size_t i = state.LinkHistory.size(); i-- > 0;)
-        if (state.LinkHistory[i] == handle) {
-            state.LinkHistory.erase(state.LinkHistory.begin() + std::ptrdiff_t(i));
-            if (int32_t(i) <= state.LinkIndex)
-                --state.LinkIndex;
-        }
-}
-
 TLinkOutcome FollowHyperlink(TDoc& doc, TField& link, IDesktopLauncher& desktop, ILinkTargets& targets)
 {
     std::u16string address, location;
@@ -270,11 +267,11 @@ bool LinkHistoryBack(TDoc& doc)
 {
     TMarkState& state = MarkState(doc);
     doc.EditedHeaderFooter = nullptr;
-    while (state.LinkIndex >= 0 && !MarkOfHandle(state.LinkHistory[size_t(state.LinkIndex)]))
+    while (state.LinkIndex >= 0 && !LinkOfEntry(doc, state.LinkHistory[size_t(state.LinkIndex)]))
         --state.LinkIndex;
     if (state.LinkIndex < 0)
         return false;
-    TField* link = MarkOfHandle(state.LinkHistory[size_t(state.LinkIndex)]);
+    TField* link = LinkOfEntry(doc, state.LinkHistory[size_t(state.LinkIndex)]);
     const TTextRange range = MarkRange(doc, *link);
     if (doc.StoryOfPar(range.Start.Par) != stHeadersFooters)
         SetCaretPos(doc, range.Start, mcDropSelection);
@@ -286,11 +283,11 @@ bool LinkHistoryForward(TDoc& doc, IDesktopLauncher& desktop, ILinkTargets& targ
 {
     TMarkState& state = MarkState(doc);
     const int32_t count = int32_t(state.LinkHistory.size());
-    while (state.LinkIndex + 1 < count && !MarkOfHandle(state.LinkHistory[size_t(state.LinkIndex + 1)]))
+    while (state.LinkIndex + 1 < count && !LinkOfEntry(doc, state.LinkHistory[size_t(state.LinkIndex + 1)]))
         ++state.LinkIndex;
     if (state.LinkIndex + 1 >= count)
         return false;
-    TField* link = MarkOfHandle(state.LinkHistory[size_t(state.LinkIndex + 1)]);
+    TField* link = LinkOfEntry(doc, state.LinkHistory[size_t(state.LinkIndex + 1)]);
     state.Navigating = true;
     FollowHyperlink(doc, *link, desktop, targets);
     state.Navigating = false;

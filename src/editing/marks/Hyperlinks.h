@@ -40,9 +40,9 @@ bool SelectBrokenHyperlinks(TDoc& doc);
 // folder. Answers what the opener did (Nothing when a bookmark of this document was the target).
 TLinkOutcome FollowHyperlink(TDoc& doc, TField& link, IDesktopLauncher& desktop, ILinkTargets& targets);
 
-// The link history.
+// The link history: a followed link becomes the current entry (the entries after it go); back puts
+// the caret at the current entry and steps back; forward follows the next entry again.
 void RememberFollowedLink(TDoc& doc, TField* link);
-void ForgetFollowedLink(TDoc& doc, const TField* link);
 bool LinkHistoryBack(TDoc& doc);
 bool LinkHistoryForward(TDoc& doc, IDesktopLauncher& desktop, ILinkTargets& targets);
 

@@ -409,7 +409,7 @@ public:
 };
 
 // Following links: a web address goes to the desktop's browser; a location alone goes to the
-// bookmark here and into the link history; a program, a relative file name or another scheme is
+// bookmark here and into the link history, which steps back and forward; a program, a relative file name or another scheme is
 // only opened after the user says yes (here: no), and nothing runs through a shell.
 TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
 {
@@ -432,6 +432,13 @@ TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
         EXPECT_EQ(FollowHyperlink(*doc, *links[i], desktop, documents), TLinkOutcome::Declined) << i;
     EXPECT_EQ(desktop.opened, (std::vector<std::string> { "http://example.org/" }));
     EXPECT_EQ(MarkState(*doc).LinkHistory.size(), 1u);
+    // Back goes to the link followed; forward follows it again.
+    Caret(*doc, 0, 30);
+    EXPECT_TRUE(LinkHistoryBack(*doc));
+    EXPECT_TRUE(PositionsEqual(doc->Caret, MarkRange(*doc, *links[1]).Start));
+    EXPECT_FALSE(LinkHistoryBack(*doc));
+    EXPECT_TRUE(LinkHistoryForward(*doc, desktop, documents));
+    EXPECT_TRUE(PositionsEqual(doc->Caret, TTextPos { 0, 0, 0, 0 }));
 }
 
 } // namespace
