@@ -385,6 +385,48 @@ TEST_F(TypingFileTest, EnterOnAnEmptyListItemEndsTheList)
     EXPECT_EQ(back->ParAt(3)->Format.List(), kNilHandle);
 }
 
+// Overtyping two selected ranges deletes both and leaves a hidden placeholder where each stood; the
+// placeholders are never saved, and undo gives the text back and leaves the mode.
+TEST_F(TypingFileTest, MultiRangeOvertypeLeavesHiddenPlaceholders)
+{
+    auto doc = LoadRtf(kStyledRtf);
+    doc->Selection->SetRange(TTextRange { { 1, 4, 0, 0 }, { 1, 9, 0, 0 } });
+    doc->Selection->AppendRange(TTextRange { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } });
+    doc->ExecuteCommand(dcBeginOvertypeMulSelection);
+    EXPECT_TRUE(doc->Flag(efOvertypeMultiSelection));
+    std::vector<TTextPos> holders;
+    for (TField* mark : MarkList(*doc))
+        if (mark->Kind == mkBookmark && (mark->MarkFlags & mfOvertypeHolder))
+            holders.push_back(mark->Range.Start);
+    ASSERT_EQ(holders.size(), 2u);
+    EXPECT_TRUE(PositionsEqual(holders[0], TTextPos { 1, 4, 0, 0 }));
+    EXPECT_TRUE(PositionsEqual(holders[1], TTextPos { 2, 0, 0, 0 }));
+    EXPECT_TRUE(GetBookmarkNames(*doc, false).empty());
+    auto back = SaveAndReload(*doc);
+    EXPECT_EQ(MainText(*back), "Title/The  brown fox jumps./ line of text./");
+    EXPECT_TRUE(back->Marks.empty() || MarkList(*back).empty());
+    Undo(*doc);
+    EXPECT_FALSE(doc->Flag(efOvertypeMultiSelection));
+    EXPECT_EQ(MainText(*doc), "Title/The quick brown fox jumps./Second line of text./");
+}
+
+// Sorting paragraphs that hold footnote references brings the footnote texts into the new order of
+// their references.
+TEST_F(TypingFileTest, SortingReordersTheFootnotes)
+{
+    auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 Zeta{\chftn{\footnote\pard\plain\f0\fs20{\chftn} note Z}}\par
+\pard\plain\f0\fs24 Alpha{\chftn{\footnote\pard\plain\f0\fs20{\chftn} note A}}\par
+})");
+    ASSERT_EQ(doc->StoryCounts[stFootnotes], 2);
+    doc->ExecuteCommand(dcSortParagraphs, 0, 1);
+    auto back = SaveAndReload(*doc);
+    const int32_t notes = back->FirstParOfStory(stFootnotes);
+    EXPECT_EQ(ParText(*back, 0).substr(0, 5), "Alpha");
+    EXPECT_NE(ParText(*back, notes).find("note A"), std::string::npos) << ParText(*back, notes);
+    EXPECT_NE(ParText(*back, notes + 1).find("note Z"), std::string::npos) << ParText(*back, notes + 1);
+}
+
 class TRecordingDesktop final : public IDesktopLauncher {
 public:
     bool OpenUrl(const std::string& url) override
@@ -409,8 +451,8 @@ public:
 };
 
 // Following links: a web address goes to the desktop's browser; a location alone goes to the
-// bookmark here and into the link history, which steps back and forward; a program, a relative file name or another scheme is
-// only opened after the user says yes (here: no), and nothing runs through a shell.
+// bookmark here and into the link history, which steps back and forward; a program, a relative file name or
+// another scheme is only opened after the user says yes (here: no), and nothing runs through a shell.
 TEST_F(TypingFileTest, FollowingLinksNeverRunsAProgramUnasked)
 {
     auto doc = LoadRtf(R"rtf({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
