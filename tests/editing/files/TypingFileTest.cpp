@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -408,6 +409,35 @@ TEST_F(TypingFileTest, MultiRangeOvertypeLeavesHiddenPlaceholders)
     Undo(*doc);
     EXPECT_FALSE(doc->Flag(efOvertypeMultiSelection));
     EXPECT_EQ(MainText(*doc), "Title/The quick brown fox jumps./Second line of text./");
+}
+
+// Splitting a paragraph laid out in several lines makes one paragraph of each line, and the text
+// stays the same; a one-line paragraph stays as it is.
+TEST_F(TypingFileTest, SplittingMakesAParagraphOfEachLine)
+{
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "word" + std::to_string(i) + " ";
+    words.pop_back();
+    const std::string rtf
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Short\\par"
+          "\\pard\\plain\\f0\\fs24 "
+        + words + "\\par}";
+    auto doc = LoadRtf(rtf.c_str());
+    const int32_t pars = doc->StoryCounts[stMain];
+    doc->ExecuteCommand(dcSplitParagraphs, 0, 0);
+    EXPECT_EQ(doc->StoryCounts[stMain], pars);
+    doc->ExecuteCommand(dcSplitParagraphs, 1, 1);
+    auto back = SaveAndReload(*doc);
+    const int32_t split = back->StoryCounts[stMain];
+    EXPECT_GE(split, pars + 2);
+    std::string joined;
+    for (int32_t p = 1; p < split; ++p)
+        joined += ParText(*back, p);
+    std::string spaced = words;
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    spaced.erase(std::remove(spaced.begin(), spaced.end(), ' '), spaced.end());
+    EXPECT_EQ(joined, spaced);
 }
 
 // Sorting paragraphs that hold footnote references brings the footnote texts into the new order of
