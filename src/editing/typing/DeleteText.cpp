@@ -26,6 +26,7 @@
 #include "editing/typing/TypingState.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/SubOperation.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <array>
@@ -580,6 +581,17 @@ void AdjustReplaceEnd(TDoc& doc, const TTextPos& start, TTextPos& end, uint32_t 
             return;
     }
     end.Offset = std::max(par->CharCount - 1, 0);
+}
+
+bool SmartCutAndPaste()
+{
+    constexpr int32_t kSmartCutAndPaste = 0x20;
+    return (GetConfigMan().Edit().flags & kSmartCutAndPaste) != 0;
+}
+
+uint32_t UserDeletionFlags()
+{
+    return dfByUser | (SmartCutAndPaste() ? uint32_t(dfSmartSpaceWholeWords) : 0u);
 }
 
 } // namespace vel

@@ -34,6 +34,12 @@ enum TDeleteFlag : uint32_t {
 // Deletes every non-empty range of the list (the last first), or the one range from `start` to
 // `end` when the list is null; true when something was deleted. The worker of dcDeleteText.
 bool DeleteText(TDoc& doc, const TCompoundFragment* ranges, TTextPos start, TTextPos end, uint32_t flags);
+// Whether the editing option "smart cut and paste" is on.
+bool SmartCutAndPaste();
+// The flags of a selection the user deletes (Delete, Backspace, Cut): the rules for the last
+// paragraphs of the main text, and spaces tidied per range when the smart cut-and-paste option is on.
+uint32_t UserDeletionFlags();
+
 // Keeps the last paragraph end of a story out of a range that is about to be replaced.
 void AdjustReplaceEnd(TDoc& doc, const TTextPos& start, TTextPos& end, uint32_t flags);
 // The first and last paragraph of the story (or edited header or footer) that holds the position.

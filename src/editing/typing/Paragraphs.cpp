@@ -16,7 +16,6 @@
 #include "editing/typing/SortParsStep.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/SubOperation.h"
-#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,9 +24,6 @@
 namespace vel {
 
 namespace {
-
-// The editing option "smart cut and paste".
-constexpr int32_t kSmartCutAndPaste = 0x20;
 
 int32_t ParLength(const TDoc& doc, int32_t par)
 {
@@ -111,7 +107,7 @@ void SplitParagraphs(TDoc& doc, int32_t first, int32_t last)
     DeselectQuietly(doc);
     TTextPos end = GetParEndPos(doc, last);
     LocatePos(doc, end);
-    const uint32_t flags = (GetConfigMan().Edit().flags & kSmartCutAndPaste) ? uint32_t(dfSmartSpace) : 0u;
+    const uint32_t flags = SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u;
     int32_t added = 0;
     for (int32_t p = last; p >= first; --p) {
         std::vector<int32_t> starts;

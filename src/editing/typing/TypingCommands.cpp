@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/ContentBlock.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/FastNavigation.h"
 #include "editing/typing/OvertypeSelection.h"
@@ -39,11 +40,18 @@ void RegisterTypingCommands()
             TypeContent(doc, *block, ContentBlockParCount(*block), uint32_t(call.Args.A2));
         return true;
     });
-    // Data: range list or nil; A1, A2: start and end positions; A3: flags.
+    // Data: range list or nil; A1, A2: start and end positions; A3: flags. With neither ranges nor
+    // a range between the positions (the executor fills in an empty one), the selection.
     RegisterCommandWorker(dcDeleteText, [](TDoc& doc, TCommandCall& call) {
         const TCompoundFragment* ranges = ArgPtr<const TCompoundFragment>(call.Args.Data);
         const TTextPos* start = ArgPtr<const TTextPos>(call.Args.A1);
         const TTextPos* end = ArgPtr<const TTextPos>(call.Args.A2);
+        TFragmentPtr selection;
+        const bool noRange = !start || !end || PositionsEqual(*start, *end);
+        if (!ranges && noRange && HasSelection(doc)) {
+            selection = CloneFragment(*doc.Selection);
+            ranges = selection.get();
+        }
         DeleteText(
             doc, ranges, start ? *start : TTextPos {}, end ? *end : TTextPos {}, uint32_t(call.Args.A3));
         return true;
