@@ -11,6 +11,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/statistics/Statistics.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 #include "services/MessageBox.h"
@@ -140,7 +141,7 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (!doc)
         return;
     if (HasSelection(*doc)) {
-        doc->ExecuteCommand(dcDeleteText);
+        doc->ExecuteCommand(dcDeleteText, 0, 0, 0, UserDeletionFlags());
         return;
     }
     TTextPos other;
@@ -150,7 +151,8 @@ void DeleteCommand(TCommandManager& commands, int id)
     TTextPos end = other;
     if (id == kDeleteBackward)
         std::swap(start, end);
-    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+    // One character goes as the user deleted it; spaces are tidied only around deleted selections.
+    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
 }
 
 void UndoCommand(TCommandManager& commands, int id)
