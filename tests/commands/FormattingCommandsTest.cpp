@@ -6,6 +6,7 @@
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
+#include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
@@ -192,6 +193,26 @@ TEST_F(FormattingCommandsTest, StatisticsCountTheTextAndTheSelection)
     const std::string report = StatisticsReport(*loaded, part, true);
     EXPECT_NE(report.find("Selected fragments: 2"), std::string::npos) << report;
     EXPECT_NE(report.find("Words: 1"), std::string::npos) << report;
+}
+
+TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
+{
+    // "Total 12+30 items": the sum selected, then the command.
+    CaretAt(2, 5);
+    TMemory block;
+    const std::u16string text = u" 12+30 items";
+    block.Append(text.data(), text.size() * sizeof(char16_t));
+    loaded->ExecuteCommand(dcTypeText, PtrArg(&block));
+    SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
+    RunUndoable(4120);
+    EXPECT_EQ(ParTexts(*loaded)[2], "Third 42 items<2>");
+    // Without a selection, the expression before the caret is found.
+    Deselect(*loaded, 0);
+    loaded->Caret = { 2, 8, 0, 0 };
+    ASSERT_TRUE(DetectExpression(*loaded));
+    EXPECT_EQ(loaded->Selection->Count(), 1);
+    EXPECT_EQ((*loaded->Selection)[0].Start.Offset, 6);
+    EXPECT_EQ((*loaded->Selection)[0].End.Offset, 8);
 }
 
 struct TCaseCase {

@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
+#include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/FormatCommands.h"
@@ -45,6 +46,7 @@ constexpr int kShrinkFontListed = 12260;
 constexpr int kGrowFontListed = 12280;
 constexpr int kShrinkPageCount = 12310;
 constexpr int kWordCount = 600;
+constexpr int kCalculate = 4120;
 constexpr int kResetFont = 12320;
 constexpr int kIncreaseIndent = 9100;
 constexpr int kDecreaseIndent = 9120;
@@ -351,6 +353,10 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { StepParagraphs(*manager, id); });
     for (const int id : { kResetFont, kResetParagraph })
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
+    commands.RegisterHandler(kCalculate, [manager](int) {
+        if (TDoc* doc = Target(*manager))
+            CalculateExpression(*doc);
+    });
     commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
