@@ -23,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StatisticsInterop : public InteropTest { };
+// LibreOffice runs here once, for this check alone (it converts to ODT, not to the shared text run).
+class StatisticsInterop : public ImportTest { };
 
 // The document-statistic attributes LibreOffice wrote into an ODT's meta.xml (-1 when absent).
 std::map<std::string, int> LibreOfficeCounts(const fs::path& odt)
