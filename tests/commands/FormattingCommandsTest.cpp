@@ -3,6 +3,8 @@
 // result saved as RTF and read back by the load method.
 #include "commands/CommandTestSupport.h"
 #include "document/model/Par.h"
+#include "document/pages/PageParams.h"
+#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
@@ -213,6 +215,23 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     EXPECT_EQ(loaded->Selection->Count(), 1);
     EXPECT_EQ((*loaded->Selection)[0].Start.Offset, 6);
     EXPECT_EQ((*loaded->Selection)[0].End.Offset, 8);
+}
+
+TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnThePage)
+{
+    TPageParams request;
+    ClearPageParams(request);
+    request.LeftMargin = 20000;
+    request.HeaderDistance = 15000;
+    loaded->ExecuteCommand(dcChangePageSettings, PtrArg(&request));
+    const TPageParams& page = loaded->Sections.front()->PageSetup;
+    EXPECT_EQ(page.LeftMargin, 12240 - 1440 - 180);
+    EXPECT_EQ(page.HeaderDistance, 15840 * 40 / 100);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
+    RunCommand(3840);
+    EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
 }
 
 struct TCaseCase {

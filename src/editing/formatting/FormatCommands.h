@@ -47,7 +47,7 @@ void ResetToStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* 
 
 // Applies a style to the paragraphs of the ranges. With `withFormats` the paragraphs take the style's
 // formats; character formatting that varies within a paragraph and that the style does not set is
-// kept, and so are the colour and underline of hyperlinks and the position of note references.
+// kept.
 void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, int32_t style,
     bool withFormats, const TCharFormat* charFormat, const TParFormat* parFormat);
 
