@@ -57,7 +57,7 @@ struct TRenderFloor {
     double medianInk;
 };
 inline constexpr TRenderFloor kRenderFloor { 98, 0.94 }; // of 100 files; median 0.943
-// LibreOffice's conversion of the corpus RTF files to PDF for the rendering check.
+// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.

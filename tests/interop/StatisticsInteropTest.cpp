@@ -63,7 +63,7 @@ TEST_F(StatisticsInterop, CountsAgreeWithLibreOfficeDocumentStatistics)
         }
     ASSERT_GE(copies.size(), 100u);
     const TConversion conversion
-        = ConvertWithLibreOffice(copies, "odt", folder / "odt", folder / "profile", kLibreOfficeTimeout);
+        = ConvertWithLibreOffice(copies, "odt", folder / "odt", folder / "profile", kRenderConversionTimeout);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
     size_t compared = 0, words = 0, chars = 0, nonBlank = 0, pars = 0, all = 0;
