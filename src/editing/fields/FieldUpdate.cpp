@@ -53,26 +53,7 @@ bool InHeaderMode()
     return gPageEvaluation != nullptr;
 }
 
-// The index of the page that holds the line of a position; -1 when that line is not placed.
-int32_t PageOfPosition(const TDoc& doc, const TTextPos& pos)
-{
-    const TPar* par = doc.ParAt(pos.Par);
-    if (!par)
-        return -1;
-    const TLine* found = nullptr;
-    for (const TLine* line : par->Lines) {
-        if (!line)
-            continue;
-        found = line;
-        if (pos.Offset < line->EndChar())
-            break;
-    }
-    if (!found || !found->Box)
-        return -1;
-    const TPage* page = found->Box->Page();
-    return page ? page->PageIndex : -1;
-}
-
+// The line that shows a position: the paragraph's line holding its offset, else its last line.
 const TLine* LineOfPosition(const TDoc& doc, const TTextPos& pos)
 {
     const TPar* par = doc.ParAt(pos.Par);
@@ -87,6 +68,14 @@ const TLine* LineOfPosition(const TDoc& doc, const TTextPos& pos)
             break;
     }
     return found;
+}
+
+// The index of the page that holds the line of a position; -1 when that line is not placed.
+int32_t PageOfPosition(const TDoc& doc, const TTextPos& pos)
+{
+    const TLine* line = LineOfPosition(doc, pos);
+    const TPage* page = line && line->Box ? line->Box->Page() : nullptr;
+    return page ? page->PageIndex : -1;
 }
 
 TSection* SectionBefore(TDoc& doc, const TSection& section)

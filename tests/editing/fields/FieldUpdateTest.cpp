@@ -95,6 +95,23 @@ TEST_F(FieldUpdateTest, FileSizeInKilobytesAndMissingReferences)
     EXPECT_EQ(EvaluateFieldResult(*doc, field), u"Note reference not found!");
 }
 
+TEST_F(FieldUpdateTest, SectionBreakOfTheSameKindRecordsNothing)
+{
+    test::TRichDoc rich = test::BuildRichDocument(*doc);
+    int32_t par = -1;
+    for (int32_t i = 0; i < doc->ParCount() && par < 0; ++i)
+        if (doc->ParAt(i)->GetSectionBreak() == rich.First->Handle())
+            par = i;
+    ASSERT_GE(par, 0);
+    const uint8_t kind = rich.First->SectionFormat.BreakKind;
+    const int32_t before = UndoHistoryCount(*doc);
+    doc->ExecuteCommand(dcChangeSectionBreak, par, kind);
+    EXPECT_EQ(UndoHistoryCount(*doc), before);
+    const uint8_t other = kind == 0 ? 2 : 0;
+    CheckUndoRedo([&] { doc->ExecuteCommand(dcChangeSectionBreak, par, other); });
+    EXPECT_EQ(rich.First->SectionFormat.BreakKind, other);
+}
+
 // Merging with the later section as target keeps the earlier section's page setup, and the other way
 // round the later one's; the text before the removed break keeps its paragraph.
 class MergeSectionsTest : public FieldUpdateTest, public ::testing::WithParamInterface<bool> { };
