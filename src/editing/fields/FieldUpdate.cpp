@@ -11,6 +11,7 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
+#include "document/services/DateFormats.h"
 #include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -222,6 +223,26 @@ bool IsComplexInHeader(const TDoc& doc, const TField& field)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
 }
 
+// Types whose results cannot be computed here keep the results they have rather than "(None)":
+// style references and word and character counts, and dates while no date formatter is installed.
+bool CanEvaluate(uint8_t type)
+{
+    switch (type) {
+    case ftStyleRef:
+    case ftNumWords:
+    case ftNumChars:
+        return false;
+    case ftCreateDate:
+    case ftSaveDate:
+    case ftPrintDate:
+    case ftDate:
+    case ftTime:
+        return DateFormatService() != nullptr;
+    default:
+        return true;
+    }
+}
+
 struct TCollected {
     TField* Field = nullptr;
     TTextRange Range {};
@@ -431,6 +452,8 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
             || ComparePositions(field.Range.Start, range.End) > 0)
             continue;
         if (headers && IsComplexInHeader(doc, field))
+            continue;
+        if (!CanEvaluate(field.FieldType))
             continue;
         TCollected result;
         result.Field = &field;

@@ -73,6 +73,11 @@ TEST_F(FieldUpdateTest, UpdateThatChangesNothingRecordsNothing)
     doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
     EXPECT_EQ(UndoHistoryCount(*doc), before);
     EXPECT_EQ(Result(*rich.PageField), "1");
+    // A type whose result cannot be computed keeps its result.
+    rich.PageField->FieldType = ftStyleRef;
+    rich.PageField->Text = u"STYLEREF Heading";
+    doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+    EXPECT_EQ(Result(*rich.PageField), "1");
 }
 
 TEST_F(FieldUpdateTest, FileSizeInKilobytesAndMissingReferences)
