@@ -66,4 +66,14 @@ inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
 // One LibreOffice run converts every file of the checks; past this it is stopped and the checks fail.
 inline constexpr std::chrono::seconds kLibreOfficeTimeout { 150 };
 
+// Our document statistics vs the counts in the meta.xml of LibreOffice's ODT conversion of every
+// corpus RTF file: files compared, and files whose words, characters and paragraphs agree.
+struct TStatisticsFloor {
+    size_t files;
+    size_t words;
+    size_t characters;
+    size_t paragraphs;
+};
+inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 100 files
+
 } // namespace vel::test

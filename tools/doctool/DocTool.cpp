@@ -6,13 +6,16 @@
 //   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
 //                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
+//   doctool stats FILE  prints the document statistics the Word Count command reports.
 //
 // A load failure prints the program's message and exits with status 1.
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
+#include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
@@ -151,23 +154,49 @@ int Dump(const char* file)
     return 0;
 }
 
+int Stats(const char* file)
+{
+    TConsoleMessages messages;
+    MessageBoxes().SetPresenter(&messages);
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7; // detect
+    options.FileName = file;
+    const bool loaded = LoadDocument(*doc, options);
+    MessageBoxes().SetPresenter(nullptr);
+    if (!loaded)
+        return 1;
+    doc->Zoom = 100;
+    TDocStatistics s;
+    GatherStatistics(*doc, s);
+    std::printf("pages: %d\nwords: %d\nsentences: %d\ncharacters without spaces: %d\ncharacters: %d\n"
+                "paragraphs: %d\nlines: %d\nfootnotes: %d\nendnotes: %d\ntables: %d\npictures: %d\n",
+        s.Pages, s.Words, s.Sentences, s.CharsNoSpaces, s.CharsWithSpaces, s.Paragraphs, s.Lines, s.Footnotes,
+        s.Endnotes, s.Tables, s.Pictures);
+    FreeLayout(*doc);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
+    const bool stats = argc == 3 && std::strcmp(argv[1], "stats") == 0;
     const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
-    if (!dump && !convert && !render) {
+    if (!dump && !stats && !convert && !render) {
         std::fprintf(stderr,
             "usage: doctool dump FILE\n       doctool convert IN OUT [--pdfa] [--password-stdin] "
-            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
+            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n       doctool stats "
+            "FILE\n");
         return 2;
     }
     ConnectEngineServices();
     EngineSetUp();
     ConnectDocumentHooks();
     const int status = dump ? Dump(argv[2])
+        : stats             ? Stats(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
                  : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     EngineTearDown();

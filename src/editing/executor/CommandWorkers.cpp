@@ -1,6 +1,7 @@
 #include "editing/executor/CommandWorkers.h"
 
 #include "editing/fields/FieldUpdate.h"
+#include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/FormatTabsStep.h"
@@ -13,6 +14,7 @@
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/notes/ConvertNotesStep.h"
+#include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
@@ -26,10 +28,12 @@ void InstallCommandWorkers()
     RegisterPageCommands();
     RegisterFormatParsCommands();
     RegisterFormatFontCommands();
+    RegisterFormatCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
+    RegisterConvertCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
     RegisterBookmarkCommands();
