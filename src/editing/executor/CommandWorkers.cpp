@@ -1,5 +1,6 @@
 #include "editing/executor/CommandWorkers.h"
 
+#include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -43,6 +44,7 @@ void InstallCommandWorkers()
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterFieldUpdateCommands();
 }
 
 } // namespace vel

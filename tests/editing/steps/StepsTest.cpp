@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
         TStepCase { "ChangeFieldType",
             [](TDoc& d, test::TRichDoc& r) {
                 const std::vector<TField*> fields { r.PageField };
-                const std::vector<std::u16string> texts { u"NUMPAGES" };
+                const std::vector<std::u16string> texts { u"" };
                 d.ExecuteCommand(dcChangeFieldProps, PtrArg(&fields), ftNumPages, PtrArg(&texts));
             } },
         TStepCase { "ChangeHyphenation",
