@@ -1,5 +1,6 @@
 // Velmoria's start-up: checks that there is a display to show windows on, then opens the main window.
 #include "core/Velcore.h"
+#include "formats/cod/ui/EncPswdForms.h"
 #include "services/Engine.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
 {
     if (!HaveDisplay()) {
         std::fprintf(stderr,
-            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not "
+            "set).\n"
             "Start it from a desktop session, or on a machine without one run it under a virtual display:\n"
             "    xvfb-run -a velmoria\n");
         return 2;
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmoria");
     vel::ConnectEngineServices();
+    vel::InstallPasswordPrompts();
     vel::EngineSetUp();
     vel::ConnectDocumentHooks();
 

@@ -23,6 +23,7 @@ namespace vel {
 class TDoc;
 class TAtomicFileWriter;
 class TAutoList;
+class TCodCipher;
 
 // Thrown by the output when the user cancels after a write error, or stops a long save; writers let
 // it pass to the save method, which reports the failure.
@@ -99,6 +100,13 @@ public:
     void AttachFile(TAtomicFileWriter* file) { file_ = file; }
     // Starts the output over (a retried save): nothing buffered, nothing written.
     void ResetOutput();
+    // From now on every flush enciphers what it hands on, except the first `plainPrefix` bytes of the
+    // whole output (the password-protected format's plain header); null turns it off.
+    void SetOutputCipher(TCodCipher* cipher, uint64_t plainPrefix)
+    {
+        cipher_ = cipher;
+        plainPrefix_ = plainPrefix;
+    }
 
     // One paragraph done: counts it and lets the user stop a long save.
     void EmitProgressStep();
@@ -125,6 +133,8 @@ private:
     size_t size_ = 0;
     uint64_t written_ = 0;
     TAtomicFileWriter* file_ = nullptr;
+    TCodCipher* cipher_ = nullptr;
+    uint64_t plainPrefix_ = 0;
 };
 
 // The pre-save pass for the formats below plain text: colours, used fonts and their character sets,

@@ -1,0 +1,157 @@
+// Password-protected documents through the program's own road: a document read from an RTF file is
+// saved with a password through Save As, the file holds nothing readable, and opening it goes through
+// the load method with the password prompt, the trailer check before reading, and the questions of a
+// wrong password or a damaged file.
+#include "formats/cod/CodFormat.h"
+#include "formats/cod/EncryptionManager.h"
+#include "formats/filecommands/DocFileState.h"
+#include "formats/filecommands/FileCommands.h"
+
+#include "../filecommands/FileCommandFixture.h"
+#include "services/settings/ConfigMan.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vel {
+namespace {
+
+constexpr const char* kIncorrectPassword
+    = "Incorrect password. Would you like to try opening this encrypted document with another password?";
+
+class CodDocumentTest : public test::FileCommandTest {
+protected:
+    // A document of `count` paragraphs saved as `name` with the password.
+    std::filesystem::path SaveProtected(const std::string& name, int count, const std::u16string& password)
+    {
+        std::vector<std::string> paragraphs;
+        for (int i = 0; i < count; ++i)
+            paragraphs.push_back("Paragraph " + std::to_string(i) + " of the secret minutes");
+        auto doc = Open(name + ".rtf", test::SmallRtf(paragraphs));
+        EXPECT_TRUE(doc);
+        ui.dialogAnswers = { { true, Path(name + ".cod"), 4 } };
+        prompts.typed = { { password } };
+        EXPECT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+        EXPECT_EQ(doc->FormatCode, 4);
+        expectedText = test::MainText(*doc);
+        return Path(name + ".cod");
+    }
+
+    std::string expectedText;
+};
+
+TEST_F(CodDocumentTest, ADocumentSavedWithAPasswordOpensWithItAndHoldsNothingReadable)
+{
+    // Large enough for several blocks of the save's output, the load's input and the password check.
+    const auto file = SaveProtected("minutes", 3000, u"open sesame");
+    const std::string bytes = test::ReadBytes(file);
+    ASSERT_GT(bytes.size(), 100000u);
+    EXPECT_EQ(bytes.substr(0, kCodTagSize), kCodFileTag);
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    EXPECT_EQ(bytes.find("rtf"), std::string::npos);
+    EXPECT_EQ(bytes.find("open sesame"), std::string::npos);
+
+    prompts.typed = { { u"open sesame" } };
+    auto reopened = OpenFile(file);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(prompts.openShown, 1);
+    EXPECT_EQ(reopened->FormatCode, 4);
+    EXPECT_EQ(test::MainText(*reopened), expectedText);
+    EXPECT_TRUE(HasDocPassword(*reopened));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Saving it again keeps its password without asking.
+    Edit(*reopened, u"Amended: ");
+    ASSERT_EQ(FileSave(*reopened), scSaved);
+    EXPECT_EQ(prompts.saveShown, 1);
+    reopened.reset(); // it holds its file locked
+    prompts.typed = { { u"open sesame" } };
+    auto again = OpenFile(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(test::MainText(*again).substr(0, 21), "Amended: Paragraph 0 ");
+}
+
+TEST_F(CodDocumentTest, AWrongPasswordAsksAndNoLoadsNothing)
+{
+    const auto file = SaveProtected("wrong", 5, u"the right one");
+    prompts.typed = { { u"the wrong one" } };
+    messages.script = { { mrNo, false } };
+    EXPECT_FALSE(OpenFile(file));
+    ASSERT_EQ(messages.shown.size(), 1u) << "the question was the message";
+    EXPECT_EQ(messages.shown[0].text, kIncorrectPassword);
+    EXPECT_EQ(messages.shown[0].buttons, mbYesNo);
+
+    prompts.typed = { { u"the wrong one" }, { u"the right one" } };
+    messages.script = { { mrYes, false } };
+    auto doc = OpenFile(file);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(test::MainText(*doc), expectedText);
+    EXPECT_EQ(prompts.openShown, 3);
+}
+
+TEST_F(CodDocumentTest, OneChangedByteIsRefusedLikeAWrongPassword)
+{
+    const auto file = SaveProtected("damaged", 40, u"good password");
+    const std::string original = test::ReadBytes(file);
+    for (const size_t where : { size_t(20), original.size() / 2, original.size() - 3 }) {
+        std::string bytes = original;
+        bytes[where] = char(bytes[where] ^ 0x10);
+        std::ofstream(file, std::ios::binary) << bytes;
+        messages.shown.clear();
+        prompts.typed = { { u"good password" } };
+        messages.script = { { mrNo, false } };
+        EXPECT_FALSE(OpenFile(file)) << "byte " << where;
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, kIncorrectPassword);
+    }
+    // A file cut short is no better.
+    std::ofstream(file, std::ios::binary) << original.substr(0, original.size() - 1);
+    prompts.typed = { { u"good password" } };
+    messages.script = { { mrNo, false } };
+    EXPECT_FALSE(OpenFile(file));
+}
+
+TEST_F(CodDocumentTest, ThePasswordTriedForAllDocumentsOpensTheNextWithoutAPrompt)
+{
+    const auto first = SaveProtected("first", 3, u"shared password");
+    const auto second = SaveProtected("second", 3, u"shared password");
+    const auto third = SaveProtected("third", 3, u"another password");
+
+    prompts.typed = { test::TFakePasswordPrompts::TTyped::Ticked(u"shared password") };
+    ASSERT_TRUE(OpenFile(first));
+    EXPECT_EQ(GetConfigMan().LoadSave().reuseEncPass & rpTryForAllDocuments, rpTryForAllDocuments);
+    EXPECT_TRUE(OpenFile(second));
+    EXPECT_EQ(prompts.openShown, 1);
+
+    // Another password: the remembered one fails quietly and the user is simply asked.
+    prompts.typed = { test::TFakePasswordPrompts::TTyped::Ticked(u"another password") };
+    ASSERT_TRUE(OpenFile(third));
+    EXPECT_EQ(prompts.openShown, 2);
+    EXPECT_EQ(prompts.checkBoxShown.back(), true);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CodDocumentTest, TwoSavesOfOneDocumentDifferAndBothOpen)
+{
+    auto doc = Open("twice.rtf", test::SmallRtf({ "same words" }));
+    ASSERT_TRUE(doc);
+    ui.dialogAnswers = { { true, Path("a.cod"), 4 } };
+    prompts.typed = { { u"password one" } };
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    ASSERT_EQ(SaveCopyToFile(*doc, Path("b.cod")), scSaved);
+    doc.reset(); // it holds a.cod locked
+    const std::string a = test::ReadBytes(Path("a.cod"));
+    const std::string b = test::ReadBytes(Path("b.cod"));
+    EXPECT_NE(a.substr(kCodTagSize, 2 * kCodKeySize), b.substr(kCodTagSize, 2 * kCodKeySize))
+        << "each save has body keys of its own";
+    for (const char* name : { "a.cod", "b.cod" }) {
+        prompts.typed = { { u"password one" } };
+        auto reopened = OpenFile(Path(name));
+        ASSERT_TRUE(reopened) << name;
+        EXPECT_EQ(test::MainText(*reopened), "same words");
+    }
+}
+
+} // namespace
+} // namespace vel
