@@ -11,6 +11,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/cod/CodCipher.h"
 #include "formats/cod/CodWriter.h"
+#include "formats/export/docx/DocxWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/export/text/PlainTextWriter.h"
@@ -208,6 +209,16 @@ void ScanParagraph(TDocSaveState& state, const TPar& par, bool scanCharsets)
 
 } // namespace
 
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark)
+{
+    const int32_t index = mark.Range.Start.Par;
+    TPar* par = doc.ParAt(index);
+    if (!par || mark.Range.End.Par != index || par->CharCount > 1)
+        return false;
+    par->Analyze();
+    return !(par->Flags & (pfHasShapeAnchors | pfHasInlineShapes | pfHasHorizontalRule));
+}
+
 void CollectSaveTables(TDocSaveState& state)
 {
     TDoc& doc = state.Doc;
@@ -331,7 +342,7 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
 
 bool CanSaveFormatCode(int32_t format)
 {
-    return format == 0 || format == 4 || format == 6;
+    return format == 0 || format == 2 || format == 4 || format == 6;
 }
 
 int RunWriter(TDocSaveState& state)
@@ -339,13 +350,13 @@ int RunWriter(TDocSaveState& state)
     const int32_t format = state.Options.Format;
     if (state.HasFlag(sfWebPage))
         return srUnsupported;
-    if (format == 1 || format == 2)
-        return srUnsupported; // DOC and DOCX have no writer in this build
+    if (format == 1)
+        return srUnsupported; // DOC has no writer in this build
     if (format == 4)
         return WriteCod(state);
     if (format < 6) {
         CollectSaveTables(state);
-        return WriteRtf(state);
+        return format == 2 ? WriteDocx(state) : WriteRtf(state);
     }
     return WritePlainText(state);
 }

@@ -32,8 +32,8 @@ enum TSaveResult : int {
     srCannotCreate = 3, // the file could not be created and the user cancelled; nothing was written
 };
 
-// Whether this build has a writer for the document format (RTF, the password-protected format and
-// plain text; DOC and DOCX are written once their writers exist).
+// Whether this build has a writer for the document format (RTF, DOCX, the password-protected format
+// and plain text; DOC once its writer exists).
 bool CanSaveFormat(int32_t format);
 
 // What a save takes from the user's options and the document beyond the options record.

@@ -24,6 +24,7 @@ class TDoc;
 class TAtomicFileWriter;
 class TAutoList;
 class TCodCipher;
+class TField;
 
 // Thrown by the output when the user cancels after a write error, or stops a long save; writers let
 // it pass to the save method, which reports the failure.
@@ -136,6 +137,10 @@ private:
     TCodCipher* cipher_ = nullptr;
     uint64_t plainPrefix_ = 0;
 };
+
+// True when a mark (a header or footer) covers one paragraph that shows nothing: only its
+// paragraph end, with no picture, shape or rule anchored in it. Writers leave such headers out.
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark);
 
 // The pre-save pass for the formats below plain text: colours, used fonts and their character sets,
 // used lists and their numbers.
