@@ -4,7 +4,6 @@
 #include "document/services/DocServices.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
-#include "formats/filecommands/FileCommandTexts.h"
 #include "formats/filecommands/FileCommands.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
@@ -25,9 +24,7 @@ std::filesystem::path NewSafeguardName()
         try {
             return NewTempFileName(tkSafeCopy);
         } catch (const std::exception&) {
-            if (ShowMessageBoxFmtW(
-                    FileCommandText(ftCannotCreateFile), GetTempFolder().u16string(), mkError, mbCancelRetry)
-                != mrRetry)
+            if (ShowFileErrorBox(GetTempFolder(), fekCreateFile) != mrRetry)
                 return {};
         }
     }

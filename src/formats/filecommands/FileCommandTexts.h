@@ -24,15 +24,12 @@ enum TFileCommandText : int {
     ftFormattingLost = 2414,
     ftPressYesToSave = 2415,
     ftPressNoToChoose = 2416,
-    ftErrorMovingFile = 2417,
-    ftCannotCreateFolder = 2418,
     ftTemplatesFolderOnly = 2419,
     ftEditedByAnotherProgram = 2420,
     ftFileUsedByAnotherProgram = 2421,
     ftSaveDocumentAs = 2422,
     ftSaveCopyAs = 2423,
     ftSaveDocumentAsTemplate = 2424,
-    ftCannotCreateFile = 2502,
     ftCannotOpenFile = 2501,
 };
 

@@ -116,7 +116,7 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
                                      doc.FileName.filename().string(), FormatDisplayName(format))
         + "\r\r" + FormatText(FileCommandText(ftPressYesToSave), FormatDisplayName(format)) + "\r\r"
         + FileCommandText(ftPressNoToChoose);
-    return ShowOptionalMessageBox(question, mkWarning, kFormatLossQuestion, mbYesNo) == mrNo;
+    return ShowOptionalMessageBox(question, mkWarning, kFormatLossQuestion) == mrNo;
 }
 
 bool ChooseTextEncoding(TDoc& doc, const TCompoundFragment* fragment)

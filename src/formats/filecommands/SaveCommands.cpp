@@ -80,7 +80,7 @@ int MoveDocumentFile(TDoc& doc, const fs::path& target)
             fs::remove(old, ec);
     }
     if (ec) {
-        ShowFileMessage(ftErrorMovingFile, old, mkError);
+        ShowFileErrorBox(old, fekMoveFile);
         RelockDocumentFile(doc);
         return scCancelled;
     }
@@ -283,7 +283,7 @@ int FileSave(TDoc& doc)
         ::close(fd);
         const std::string question
             = FormatText(FileCommandText(ftEditedByAnotherProgram), doc.FileName.string());
-        switch (ShowOptionalMessageBox(question, mkConfirm, kEditedElsewhereQuestion, mbYesNoCancel)) {
+        switch (ShowOptionalMessageBox(question, mkConfirm, kEditedElsewhereQuestion)) {
         case mrYes:
             return FileSaveAs(doc, doc.FileName, false);
         case mrNo:
@@ -358,7 +358,7 @@ int SaveAsTemplate(TDoc& doc)
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (folder.empty() || !fs::is_directory(folder, ec)) {
-        ShowFileMessage(ftCannotCreateFolder, folder, mkError);
+        ShowFileErrorBox(folder, fekCreateFolder);
         return scCannotCreate;
     }
     const int32_t format = DefaultSaveFormat();

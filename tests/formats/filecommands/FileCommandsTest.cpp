@@ -3,6 +3,7 @@
 // and what is on disk afterwards.
 #include "formats/filecommands/FileCommands.h"
 #include "formats/filecommands/DocFileState.h"
+#include "formats/filecommands/FileCommandHandlers.h"
 
 #include "FileCommandFixture.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -10,12 +11,15 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
 #include "platform/Files.h"
+#include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -163,13 +167,15 @@ TEST_F(FileCommands, SafeguardCopiesAreWrittenWhenDueAndGoWithTheNextSave)
     state.AutosaveDue = true;
     Autosave(*doc);
     EXPECT_FALSE(state.HasRecoveryCopy) << "an unchanged document needs no copy";
-    EXPECT_TRUE(test::FileCommandTest::Entries(PrivateTempFolder()).empty());
+    const fs::path instanceFolder = GetTempFolder().parent_path();
+    for (const std::string& name : test::FileCommandTest::Entries(instanceFolder))
+        EXPECT_NE(fs::path(name).extension(), ".vad") << name;
 
     Edit(*doc, u"Typed ");
     Autosave(*doc);
     ASSERT_TRUE(state.HasRecoveryCopy);
     const fs::path copy = state.RecoveryName;
-    EXPECT_EQ(copy.parent_path(), PrivateTempFolder());
+    EXPECT_EQ(copy.parent_path(), instanceFolder) << "the instance's private temp folder";
     EXPECT_EQ(copy.filename().string().rfind("~Vel", 0), 0u);
     EXPECT_EQ(copy.extension(), ".vad");
     EXPECT_EQ(copy.filename().string().find("guarded"), std::string::npos);
@@ -316,6 +322,46 @@ TEST_F(FileCommands, MakingADocumentWritableGivesItsFileWritePermissionBack)
     ApplyReadOnlyChange(*doc);
     EXPECT_TRUE((fs::status(Path("locked.rtf")).permissions() & fs::perms::owner_write) != fs::perms::none);
     EXPECT_TRUE(doc->Flag(2));
+}
+
+// The command manager registers the file commands by id and runs them on its target document.
+TEST_F(FileCommands, EachFileCommandIdRunsItsCommandOnTheTargetDocument)
+{
+    std::map<int, std::function<void(int)>> handlers;
+    TDoc* target = nullptr;
+    RegisterFileCommands([&](int id, std::function<void(int)> handler) { handlers[id] = std::move(handler); },
+        [&] { return target; });
+    EXPECT_EQ(handlers.size(), 5u);
+    ASSERT_TRUE(handlers.count(fcSave) && handlers.count(fcReadOnly) && handlers.count(fcSaveCopyAs));
+
+    handlers[fcSave](fcSave); // no target document: nothing happens
+    EXPECT_TRUE(ui.dialogs.empty());
+
+    auto doc = Open("commanded.rtf", SmallRtf({ "by id" }));
+    target = doc.get();
+    Edit(*doc, u"Saved ");
+    handlers[fcSave](fcSave);
+    EXPECT_EQ(doc->Modified, 0);
+
+    handlers[fcReadOnly](fcReadOnly);
+    EXPECT_TRUE(doc->Flag(mfReadOnly));
+    EXPECT_EQ(FileCommandState(fcReadOnly, doc.get()), 1);
+    handlers[fcReadOnly](fcReadOnly);
+    EXPECT_FALSE(doc->Flag(mfReadOnly));
+    EXPECT_EQ(FileCommandState(fcReadOnly, doc.get()), 0);
+
+    ui.dialogAnswers = { { true, Path("commanded copy.rtf") } };
+    handlers[fcSaveCopyAs](fcSaveCopyAs);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].Title, "Save Copy As");
+    EXPECT_TRUE(fs::exists(Path("commanded copy.rtf")));
+    EXPECT_EQ(doc->FileName, Path("commanded.rtf"));
+
+    EXPECT_FALSE(RunFileCommand(fcSave + 1, doc.get())) << "not a file command";
+    doc.reset();
+    auto saved = OpenFile(Path("commanded.rtf"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(MainText(*saved), "Saved by id");
 }
 
 } // namespace

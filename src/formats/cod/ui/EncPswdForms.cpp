@@ -3,10 +3,10 @@
 #include "document/services/DocServices.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/filecommands/FileCommandTexts.h"
+#include "services/units/ScreenUnits.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vel {
 
@@ -58,14 +59,22 @@ QLabel* NewNote(const QString& text, QWidget* parent)
     return label;
 }
 
-QDialogButtonBox* AddButtons(QDialog* dialog, QVBoxLayout* layout)
+// The controls stand above the standard button row; the dialog opens at its designed client size
+// (scaled with the interface font) or larger when its texts need more room.
+void FitAboveButtons(TStdDlgForm& form, QVBoxLayout* layout, int width, int height)
 {
-    auto* buttons
-        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
+    const int margin = ScaleByUiFont(8);
+    layout->setContentsMargins(margin, margin, margin, form.DlgButtons().ReservedHeight() + margin);
+    const QSize hint = form.sizeHint();
+    form.resize(std::max(hint.width(), ScaleByUiFont(width)), std::max(hint.height(), ScaleByUiFont(height)));
+    form.DlgButtons().PlaceButtons();
+}
+
+// Whether a click of the standard row asks to close with OK.
+bool IsOkClick(const TStdDlgForm& form, QObject* sender)
+{
+    const auto* button = dynamic_cast<const TDlgButton*>(sender);
+    return form.ModalResult() == 1 && (!button || button->Kind() != dbkCancel);
 }
 
 void ApplyEchoMode(QLineEdit* edit, bool shown)
@@ -112,7 +121,7 @@ QToolButton* AddShowPasswordButton(QLineEdit* edit, QHBoxLayout* row)
 }
 
 TEncPswdForOpeningForm::TEncPswdForOpeningForm(TOpenPasswordModel& model, QWidget* parent)
-    : QDialog(parent)
+    : TStdDlgForm(parent)
     , model_(model)
 {
     setWindowTitle(Text(ftPasswordCaption));
@@ -128,8 +137,7 @@ TEncPswdForOpeningForm::TEncPswdForOpeningForm(TOpenPasswordModel& model, QWidge
     MemChkBx->setChecked(model_.TryForAll);
     layout->addWidget(MemChkBx);
     layout->addWidget(NewNote(Text(ftOpenPasswordNote), this));
-    AddButtons(this, layout);
-    setMinimumWidth(296);
+    FitAboveButtons(*this, layout, 296, 195);
     Edt->setText(Q(model_.Password));
     ApplyEchoMode(Edt, model_.Shown());
     EyeBtn->setChecked(model_.Shown());
@@ -144,19 +152,21 @@ void TEncPswdForOpeningForm::ToggleShowPassword()
     ApplyEchoMode(Edt, model_.Shown());
 }
 
-void TEncPswdForOpeningForm::accept()
+void TEncPswdForOpeningForm::DlgButtonClick(QObject* sender)
 {
+    TStdDlgForm::DlgButtonClick(sender);
+    if (!IsOkClick(*this, sender))
+        return;
     model_.Password = U(Edt->text());
     model_.TryForAll = MemChkBx->isChecked();
     if (const auto refusal = model_.CheckOk()) {
+        SetModalResult(0);
         ShowRefusal(*refusal, Edt, nullptr);
-        return;
     }
-    QDialog::accept();
 }
 
 TEncPswdForSavingForm::TEncPswdForSavingForm(TSavePasswordModel& model, QWidget* parent)
-    : QDialog(parent)
+    : TStdDlgForm(parent)
     , model_(model)
 {
     setWindowTitle(Text(ftPasswordCaption));
@@ -180,8 +190,7 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(TSavePasswordModel& model, QWidget*
     MemChkBx->setChecked(model_.Suggest);
     layout->addWidget(MemChkBx);
     layout->addWidget(NewNote(Text(ftSavePasswordNote), this));
-    AddButtons(this, layout);
-    setMinimumWidth(422);
+    FitAboveButtons(*this, layout, 422, 214);
     Edt->setText(Q(model_.Password));
     Edt2->setText(Q(model_.Confirmation));
     ApplyEchoMode(Edt, model_.Shown());
@@ -198,22 +207,24 @@ void TEncPswdForSavingForm::ToggleShowPassword()
     ApplyEchoMode(Edt2, model_.Shown());
 }
 
-void TEncPswdForSavingForm::accept()
+void TEncPswdForSavingForm::DlgButtonClick(QObject* sender)
 {
+    TStdDlgForm::DlgButtonClick(sender);
+    if (!IsOkClick(*this, sender))
+        return;
     model_.Password = U(Edt->text());
     model_.Confirmation = U(Edt2->text());
     model_.Suggest = MemChkBx->isChecked();
     if (const auto refusal = model_.CheckOk()) {
+        SetModalResult(0);
         ShowRefusal(*refusal, Edt, Edt2);
-        return;
     }
-    QDialog::accept();
 }
 
 bool TQtPasswordPrompts::ShowOpenPasswordDialog(TOpenPasswordModel& model)
 {
     TEncPswdForOpeningForm form(model, ActiveWindowOrNull());
-    const bool ok = form.exec() == QDialog::Accepted;
+    const bool ok = form.exec() == 1;
     form.Edt->clear();
     return ok;
 }
@@ -221,7 +232,7 @@ bool TQtPasswordPrompts::ShowOpenPasswordDialog(TOpenPasswordModel& model)
 bool TQtPasswordPrompts::ShowSavePasswordDialog(TSavePasswordModel& model)
 {
     TEncPswdForSavingForm form(model, ActiveWindowOrNull());
-    const bool ok = form.exec() == QDialog::Accepted;
+    const bool ok = form.exec() == 1;
     form.Edt->clear();
     form.Edt2->clear();
     return ok;

@@ -1,17 +1,14 @@
 // The two password dialogs, "Specify Password": TEncPswdForOpeningForm when an encrypted document is
 // opened and TEncPswdForSavingForm when a document is saved with a password. Their rules (the checks
 // on OK, the show-password switch) live in the Qt-free models of formats/cod/PasswordModels.h; the
-// forms show a model and hand the user's typing and clicks to it.
-//
-// The program's dialog base (TFormEx with its standard button row) is being written on another
-// branch; until it is on main these forms are QDialogs with their own OK and Cancel buttons, to be
-// moved onto that base when it lands.
+// forms show a model and hand the user's typing and clicks to it. Both stand on the program's dialog
+// base with its standard OK and Cancel row; OK runs the model's checks in DlgButtonClick and keeps the
+// dialog open with the refusal shown when one fails.
 #pragma once
 
+#include "commands/ui/StdDlgForm.h"
 #include "document/services/FileServices.h"
 #include "formats/cod/PasswordModels.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QHBoxLayout;
@@ -26,7 +23,8 @@ namespace vel {
 // show. The dialog connects its click handler.
 QToolButton* AddShowPasswordButton(QLineEdit* edit, QHBoxLayout* row);
 
-class TEncPswdForOpeningForm : public QDialog {
+class TEncPswdForOpeningForm final : public TStdDlgForm {
+    Q_OBJECT
 public:
     TEncPswdForOpeningForm(TOpenPasswordModel& model, QWidget* parent = nullptr);
 
@@ -36,13 +34,14 @@ public:
     QCheckBox* MemChkBx = nullptr;
 
     void ToggleShowPassword();
-    void accept() override;
+    void DlgButtonClick(QObject* sender) override;
 
 private:
     TOpenPasswordModel& model_;
 };
 
-class TEncPswdForSavingForm : public QDialog {
+class TEncPswdForSavingForm final : public TStdDlgForm {
+    Q_OBJECT
 public:
     TEncPswdForSavingForm(TSavePasswordModel& model, QWidget* parent = nullptr);
 
@@ -52,7 +51,7 @@ public:
     QCheckBox* MemChkBx = nullptr;
 
     void ToggleShowPassword();
-    void accept() override;
+    void DlgButtonClick(QObject* sender) override;
 
 private:
     TSavePasswordModel& model_;
