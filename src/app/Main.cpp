@@ -3,6 +3,7 @@
 #include "app/QtShell.h"
 #include "core/Program.h"
 #include "formats/cod/ui/EncPswdForms.h"
+#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     vel::TDesktopLauncher desktop;
     vel::SetDesktopLauncher(&desktop);
     vel::InstallPasswordPrompts();
+    vel::InstallFileCommandUi();
     int exitCode = 0;
     {
         vel::TQtShell shell;
