@@ -6,9 +6,11 @@
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ImportTexts.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +84,7 @@ TPasswordCheck VerifyDocPassword(int fd, const std::filesystem::path& name, cons
     const int64_t bodyEnd = size - int64_t(kCodTrailerSize);
     std::vector<uint8_t> block(kVerifyBlockSize);
     TCodCipher cipher;
+    std::optional<TProgressPhase> phase(std::in_place, FileCommandText(ftCheckingPassword), size);
     bool ok = ReadAt(fd, trailer.data(), trailer.size(), bodyEnd);
     for (int64_t offset = 0; ok && offset < bodyEnd;) {
         const size_t count = size_t(std::min<int64_t>(bodyEnd - offset, int64_t(block.size())));
@@ -96,7 +99,9 @@ TPasswordCheck VerifyDocPassword(int fd, const std::filesystem::path& name, cons
             cipher.Decipher({ block.data(), count });
         }
         offset += int64_t(count);
+        phase->Step(offset);
     }
+    phase.reset(); // the loading caption comes back before any message
     std::fill(block.begin(), block.end(), 0);
     if (!ok) {
         ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name.u16string(), mkError, mbOK);

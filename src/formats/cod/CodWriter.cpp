@@ -4,6 +4,8 @@
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/filecommands/DocFileState.h"
+#include "formats/filecommands/FileCommandTexts.h"
+#include "services/Progress.h"
 
 #include <array>
 
@@ -38,7 +40,9 @@ int WriteCod(TDocSaveState& state)
     std::array<uint8_t, kCodHeaderSize> header;
     {
         const TSecret password = EncryptionManager().UnscramblePassword(file->Password);
-        cipher.BeginEncryption(header, password.Bytes());
+        // Deriving the key takes a moment on purpose (it slows down guessing); the status bar shows it.
+        TProgressPhase phase(FileCommandText(ftInitializingEncryption), kPasswordKeyRounds);
+        cipher.BeginEncryption(header, password.Bytes(), [&phase](int step) { phase.Step(step); });
     }
     state.WriteBytes(header.data(), header.size());
     TCipherAttachment attachment(state, cipher);

@@ -24,6 +24,8 @@ enum TFileCommandText : int {
     ftFormattingLost = 2414,
     ftPressYesToSave = 2415,
     ftPressNoToChoose = 2416,
+    ftInitializingEncryption = 2417, // progress caption while the password key is derived
+    ftCheckingPassword = 2418, // progress caption while an encrypted file is checked
     ftTemplatesFolderOnly = 2419,
     ftEditedByAnotherProgram = 2420,
     ftFileUsedByAnotherProgram = 2421,

@@ -8,10 +8,12 @@
 #include "formats/filecommands/FileCommands.h"
 
 #include "../filecommands/FileCommandFixture.h"
+#include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace vel {
@@ -70,6 +72,63 @@ TEST_F(CodDocumentTest, ADocumentSavedWithAPasswordOpensWithItAndHoldsNothingRea
     auto again = OpenFile(file);
     ASSERT_TRUE(again);
     EXPECT_EQ(test::MainText(*again).substr(0, 21), "Amended: Paragraph 0 ");
+}
+
+// What the status bar is told: each caption with its total and the last step it reached.
+class TRecordingProgress final : public IProgress {
+public:
+    struct TRun {
+        std::string caption;
+        int64_t total = 0;
+        int64_t last = 0;
+    };
+    void Begin(std::string_view text, int64_t total) override
+    {
+        runs.push_back({ std::string(text), total });
+    }
+    void Step(int64_t done) override
+    {
+        if (!runs.empty())
+            runs.back().last = done;
+    }
+    void End() override { }
+    bool Cancelled() const override { return false; }
+    std::vector<TRun> runs;
+};
+
+TEST_F(CodDocumentTest, DerivingTheKeyAndCheckingTheFileShowTheirProgress)
+{
+    TRecordingProgress progress;
+    SetProgress(&progress);
+    const auto file = SaveProtected("progress", 50, u"watch it go");
+    prompts.typed = { { u"watch it go" } };
+    auto reopened = OpenFile(file);
+    SetProgress(nullptr);
+    ASSERT_TRUE(reopened);
+    // Each phase shows its caption and steps, then the save or the load it interrupted goes on under
+    // its own caption.
+    std::vector<std::string> captions;
+    for (const auto& run : progress.runs)
+        captions.push_back(run.caption);
+    const auto key = std::find(captions.begin(), captions.end(), "Initializing encryption ...");
+    ASSERT_NE(key, captions.end());
+    ASSERT_NE(key, captions.begin());
+    const size_t k = size_t(key - captions.begin());
+    EXPECT_EQ(progress.runs[k].total, 2048);
+    EXPECT_EQ(progress.runs[k].last, 2048);
+    EXPECT_EQ(captions[k - 1].rfind("Saving document", 0), 0u) << captions[k - 1];
+    ASSERT_LT(k + 1, captions.size());
+    EXPECT_EQ(captions[k + 1], captions[k - 1]);
+
+    const auto check = std::find(captions.begin(), captions.end(), "CRC check ...");
+    ASSERT_NE(check, captions.end());
+    const size_t c = size_t(check - captions.begin());
+    EXPECT_EQ(progress.runs[c].total, int64_t(std::filesystem::file_size(file)));
+    EXPECT_EQ(progress.runs[c].last, progress.runs[c].total - 16) << "every byte before the trailer was read";
+    ASSERT_LT(c + 1, captions.size());
+    EXPECT_EQ(captions[c + 1].rfind("Loading document", 0), 0u) << captions[c + 1];
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), "Initializing encryption ..."), 1);
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), "CRC check ..."), 1);
 }
 
 TEST_F(CodDocumentTest, AWrongPasswordAsksAndNoLoadsNothing)

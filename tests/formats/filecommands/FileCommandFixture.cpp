@@ -6,8 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/TextConv.h"
-#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "support/TestFolders.h"
 
 #include <algorithm>
 #include <fstream>
@@ -105,19 +105,14 @@ void FileCommandTest::SetUp()
     DocServices().Passwords = &prompts;
     services.newDocumentsFolder = folder;
     // The trash and the data folders of this test (backup copies that go, go there).
-    TFolderSetup setup;
-    setup.programFolder = temp.Path() / "program";
-    setup.installPrefix = temp.Path() / "program";
-    setup.configHome = temp.Path() / "config";
-    setup.dataHome = temp.Path() / "data";
-    SetFolderSetup(setup);
+    PlaceFoldersUnder(temp.Path());
     // Backups are made only where a test asks for them.
     GetConfigMan().LoadSave().flags &= ~0x10;
 }
 
 void FileCommandTest::TearDown()
 {
-    SetFolderSetup(DefaultFolderSetup());
+    RestoreDefaultFolders();
     EngineTest::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

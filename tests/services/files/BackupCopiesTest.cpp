@@ -4,8 +4,8 @@
 #include "services/files/BackupCopies.h"
 
 #include "services/files/BackupNames.h"
-#include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
+#include "support/TestFolders.h"
 
 #include <chrono>
 #include <fstream>
@@ -22,12 +22,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        TFolderSetup setup;
-        setup.programFolder = temp.Path() / "program";
-        setup.installPrefix = temp.Path() / "program";
-        setup.configHome = temp.Path() / "config";
-        setup.dataHome = temp.Path() / "data";
-        SetFolderSetup(setup);
+        test::PlaceFoldersUnder(temp.Path());
         settings.MakeBackups = true;
         settings.Folder = temp.Path() / "Backup";
         settings.CopiesIndex = 9; // unlimited
@@ -36,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        SetFolderSetup(DefaultFolderSetup());
+        test::RestoreDefaultFolders();
         EngineTest::TearDown();
     }
 
