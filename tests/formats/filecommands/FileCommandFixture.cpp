@@ -58,21 +58,35 @@ template <typename TModel> bool Accepts(const TModel& model)
 
 } // namespace
 
-bool TFakePasswordPrompts::ShowOpenPasswordDialog(TOpenPasswordModel& model)
+namespace {
+
+// Types the entries into the dialog's model one after the other until one is accepted; false on
+// Cancel or when no entry is left.
+template <typename TModel, typename TFill>
+bool TypeUntilAccepted(std::deque<TFakePasswordPrompts::TTyped>& typed, TModel& model, TFill fill)
 {
-    ++openShown;
-    checkBoxShown.push_back(model.TryForAll);
     while (!typed.empty()) {
-        const TTyped entry = typed.front();
+        const TFakePasswordPrompts::TTyped entry = typed.front();
         typed.pop_front();
         if (entry.cancel)
             return false;
-        model.Password = entry.password;
-        model.TryForAll = entry.tick;
+        fill(entry);
         if (Accepts(model))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool TFakePasswordPrompts::ShowOpenPasswordDialog(TOpenPasswordModel& model)
+{
+    ++openShown;
+    checkBoxShown.push_back(model.TryForAll);
+    return TypeUntilAccepted(typed, model, [&](const TTyped& entry) {
+        model.Password = entry.password;
+        model.TryForAll = entry.tick;
+    });
 }
 
 bool TFakePasswordPrompts::ShowSavePasswordDialog(TSavePasswordModel& model)
@@ -80,18 +94,11 @@ bool TFakePasswordPrompts::ShowSavePasswordDialog(TSavePasswordModel& model)
     ++saveShown;
     checkBoxShown.push_back(model.Suggest);
     prefilled.push_back(model.Password);
-    while (!typed.empty()) {
-        const TTyped entry = typed.front();
-        typed.pop_front();
-        if (entry.cancel)
-            return false;
+    return TypeUntilAccepted(typed, model, [&](const TTyped& entry) {
         model.Password = entry.password;
         model.Confirmation = entry.confirmation.value_or(entry.password);
         model.Suggest = entry.tick;
-        if (Accepts(model))
-            return true;
-    }
-    return false;
+    });
 }
 
 void FileCommandTest::SetUp()
