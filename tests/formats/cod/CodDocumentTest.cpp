@@ -2,6 +2,7 @@
 // saved with a password through Save As, the file holds nothing readable, and opening it goes through
 // the load method with the password prompt, the trailer check before reading, and the questions of a
 // wrong password or a damaged file.
+#include "formats/cod/CodCipher.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/filecommands/DocFileState.h"
@@ -129,6 +130,37 @@ TEST_F(CodDocumentTest, DerivingTheKeyAndCheckingTheFileShowTheirProgress)
     EXPECT_EQ(captions[c + 1].rfind("Loading document", 0), 0u) << captions[c + 1];
     EXPECT_EQ(std::count(captions.begin(), captions.end(), "Initializing encryption ..."), 1);
     EXPECT_EQ(std::count(captions.begin(), captions.end(), "CRC check ..."), 1);
+}
+
+// The header, one body byte and the trailer make the smallest file taken as password-protected; one
+// byte less and the load method does not ask for a password at all.
+TEST_F(CodDocumentTest, TheSmallestProtectedFileHasFiftyNineBytes)
+{
+    const std::string password = "tiny one";
+    const auto passwordBytes
+        = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(password.data()), password.size());
+    TCodCipher cipher;
+    std::array<uint8_t, kCodHeaderSize> header;
+    cipher.BeginEncryption(header, passwordBytes);
+    std::array<uint8_t, 1> body { '{' };
+    cipher.Encipher(body);
+    TCodKey trailer = cipher.Trailer();
+    cipher.Encipher(trailer);
+    std::string bytes(header.begin(), header.end());
+    bytes.append(body.begin(), body.end());
+    bytes.append(trailer.begin(), trailer.end());
+    ASSERT_EQ(bytes.size(), 59u);
+
+    std::ofstream(Path("tiny.cod"), std::ios::binary) << bytes;
+    prompts.typed = { { u"tiny one" } };
+    OpenFile(Path("tiny.cod"));
+    EXPECT_EQ(prompts.openShown, 1);
+    EXPECT_FALSE(Shown(kIncorrectPassword)) << "the trailer of one byte checks";
+
+    std::ofstream(Path("cut.cod"), std::ios::binary) << bytes.substr(0, 58);
+    prompts.typed = { { u"tiny one" } };
+    OpenFile(Path("cut.cod"));
+    EXPECT_EQ(prompts.openShown, 1) << "58 bytes are not taken as a protected document";
 }
 
 TEST_F(CodDocumentTest, AWrongPasswordAsksAndNoLoadsNothing)

@@ -97,6 +97,20 @@ TEST_F(FileCommands, AFormatThatCannotBeWrittenFallsBackToSaveAsInTheDefaultForm
     EXPECT_EQ(ReadBytes(Path("report.rtf")).substr(0, 5), "{\\rtf");
 }
 
+TEST_F(FileCommands, ADocxDocumentIsSavedInPlace)
+{
+    auto doc = Open("report.docx", SmallRtf({ "kept in its format" }));
+    ASSERT_TRUE(doc);
+    doc->FormatCode = 2; // as the DOCX reader marks what it read
+    Edit(*doc, u"Edited ");
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    EXPECT_TRUE(ui.dialogs.empty()) << "no dialog for a format this program writes";
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(doc->FileName, Path("report.docx"));
+    EXPECT_EQ(doc->Modified, 0);
+    EXPECT_EQ(ReadBytes(Path("report.docx")).substr(0, 2), "PK") << "written as DOCX, over the old file";
+}
+
 TEST_F(FileCommands, TheMoveOptionMovesAnUnchangedFileAndDeletesAChangedOnesOldFile)
 {
     const std::string bytes = SmallRtf({ "moving house" });
