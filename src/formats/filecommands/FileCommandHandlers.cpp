@@ -47,11 +47,6 @@ bool RunFileCommand(int id, TDoc* doc)
     return true;
 }
 
-int FileCommandState(int id, const TDoc* doc)
-{
-    return id == fcReadOnly && doc && doc->Flag(mfReadOnly) ? 1 : 0;
-}
-
 void RegisterFileCommands(const TFileCommandRegistrar& registerHandler, std::function<TDoc*()> targetDoc)
 {
     for (int id : kFileCommands)

@@ -25,9 +25,6 @@ bool IsFileCommand(int id);
 // Runs the file command on the document; false when the id is none of them or there is no document.
 // The save commands tell the user themselves what went wrong; the result only says whether it ran.
 bool RunFileCommand(int id, TDoc* doc);
-// The check state of a file command for the document: 1 for the read-only switch of a read-only
-// document, 0 otherwise.
-int FileCommandState(int id, const TDoc* doc);
 
 // Registers every file command with a command manager: `registerHandler` receives each id and the
 // handler to call with it; `targetDoc` answers the document the command works on when it runs.

@@ -36,6 +36,7 @@ inline constexpr int kTextPasswordTooShort = 2274;
 inline constexpr int kTextReenterPassword = 2275;
 inline constexpr int kTextPasswordsDiffer = 2276;
 inline constexpr int kTextBlankValue = 2277;
+inline constexpr int kTextClipBankName = 1565;
 
 // True when the id is in the text-id table (only those can be translated).
 bool IsTextId(int id);

@@ -359,10 +359,8 @@ TEST_F(FileCommands, EachFileCommandIdRunsItsCommandOnTheTargetDocument)
 
     handlers[fcReadOnly](fcReadOnly);
     EXPECT_TRUE(doc->Flag(mfReadOnly));
-    EXPECT_EQ(FileCommandState(fcReadOnly, doc.get()), 1);
     handlers[fcReadOnly](fcReadOnly);
     EXPECT_FALSE(doc->Flag(mfReadOnly));
-    EXPECT_EQ(FileCommandState(fcReadOnly, doc.get()), 0);
 
     ui.dialogAnswers = { { true, Path("commanded copy.rtf") } };
     handlers[fcSaveCopyAs](fcSaveCopyAs);
