@@ -2,6 +2,8 @@
 // (core/Program.h) with its Qt windows.
 #include "app/QtShell.h"
 #include "core/Program.h"
+#include "formats/cod/ui/EncPswdForms.h"
+#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv)
     vel::MessageBoxes().SetPresenter(&presenter);
     vel::TDesktopLauncher desktop;
     vel::SetDesktopLauncher(&desktop);
+    vel::InstallPasswordPrompts();
+    vel::InstallFileCommandUi();
     int exitCode = 0;
     {
         vel::TQtShell shell;

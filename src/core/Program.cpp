@@ -6,6 +6,7 @@
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
+#include "services/files/BackupCopies.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
@@ -291,8 +292,10 @@ void TProgram::CleanUpAfterRun()
     if (state.driveRemoved)
         return;
     Trace("clean up temp files: " + std::to_string(CleanUpTempFiles()) + " folders removed");
-    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups)
-        Trace("old backup copies not purged: backup copies are not built yet");
+    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups) {
+        MakeBackupCopy({}, {}, bkTidyOnly);
+        Trace("old backup copies purged");
+    }
 }
 
 bool TProgram::IgnoresRequests() const

@@ -26,8 +26,27 @@ public:
     bool Cancelled() const override { return false; }
 };
 
-// The progress sink in force (a null one unless the window installed another).
+// The progress sink in force (a null one unless the window installed another). Calls go through a
+// relay that remembers the running caption, so a phase can hand the status bar back.
 IProgress& Progress();
 void SetProgress(IProgress* progress);
+
+// A short phase inside long work (deriving a key while a document is saved, checking a file while it
+// is opened): it shows its own caption and steps, and when it ends the work it interrupted gets its
+// caption, total and the step it had reached back.
+class TProgressPhase {
+public:
+    TProgressPhase(std::string_view caption, int64_t total);
+    ~TProgressPhase();
+    TProgressPhase(const TProgressPhase&) = delete;
+    TProgressPhase& operator=(const TProgressPhase&) = delete;
+    void Step(int64_t done) { Progress().Step(done); }
+
+private:
+    bool outerRunning_ = false;
+    std::string outerCaption_;
+    int64_t outerTotal_ = 0;
+    int64_t outerDone_ = 0;
+};
 
 } // namespace vel

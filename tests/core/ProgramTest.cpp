@@ -207,9 +207,8 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
         "global hot keys registered: 0", "main loop", "main loop ended", "unregister global hot keys",
         "global hot keys unregistered: 0", "save settings", "free document dispatcher",
         "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
-        "free sound manager", "clean up temp files: 0 folders removed",
-        "old backup copies not purged: backup copies are not built yet", "free managers and caches",
-        "instance released" };
+        "free sound manager", "clean up temp files: 0 folders removed", "old backup copies purged",
+        "free managers and caches", "instance released" };
     const TLog steps = ShellSteps();
     EXPECT_EQ(steps, expected);
     // The engine's lists run between the instance test and the first step of the program.

@@ -2,7 +2,8 @@
 //
 //   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
 //                       with its label and a tab), then a summary line with the counts of paragraphs,
-//                       sections, tables, notes, fields, bookmarks and pictures.
+//                       sections, tables, notes, fields, bookmarks and pictures. The password of an
+//                       encrypted document is read from standard input.
 //   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
 //                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
@@ -11,10 +12,12 @@
 // A load failure prints the program's message and exits with status 1.
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
+#include "StdinPasswords.h"
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
+#include "document/services/DocServices.h"
 #include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
@@ -119,6 +122,8 @@ int Dump(const char* file)
 {
     TConsoleMessages messages;
     MessageBoxes().SetPresenter(&messages);
+    TStdinPasswords passwords;
+    DocServices().Passwords = &passwords;
     auto doc = NewDocWithoutForm();
     TDocOpeningOptions options;
     options.Source = 0;
@@ -128,6 +133,7 @@ int Dump(const char* file)
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     if (!LoadDocument(*doc, options, flags)) {
+        DocServices().Passwords = nullptr;
         MessageBoxes().SetPresenter(nullptr);
         return 1;
     }
@@ -150,6 +156,7 @@ int Dump(const char* file)
         "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
         doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
         CountCodes(*doc, pcShape));
+    DocServices().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
     return 0;
 }
@@ -187,9 +194,9 @@ int main(int argc, char** argv)
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     if (!dump && !stats && !convert && !render) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT [--pdfa] [--password-stdin] "
-            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n       doctool stats "
-            "FILE\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.docx|.txt|.cod|.pdf) [--pdfa] "
+            "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
+            "       doctool stats FILE\n");
         return 2;
     }
     ConnectEngineServices();

@@ -293,6 +293,9 @@ public:
     std::array<uint8_t, kModeFlagCount> Flags {};
     std::filesystem::path TempFileName;
     int TempFileHandle = -1;
+    // What the file commands keep for the document (its password, its safeguard copy, the warnings
+    // already given); made by them on first use.
+    std::unique_ptr<TDocOwned> FileState;
     uint8_t Modified = 0;
     std::vector<std::unique_ptr<TPar>> Pars;
     std::array<int32_t, kStoryCount> StoryCounts {};

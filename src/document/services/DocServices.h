@@ -7,6 +7,7 @@
 #include "document/services/DialogServices.h"
 #include "document/services/DocWindow.h"
 #include "document/services/ExportServices.h"
+#include "document/services/FileServices.h"
 #include "document/services/FindServices.h"
 #include "document/services/ImportServices.h"
 #include "document/services/ProofingServices.h"
@@ -24,6 +25,8 @@ struct TDocServices {
     IProofingService* Proofing = nullptr;
     IFindService* Find = nullptr;
     IDialogService* Dialogs = nullptr;
+    IFileCommandUi* FileUi = nullptr;
+    IPasswordPrompts* Passwords = nullptr;
 };
 
 // The installed services; all null after the engine's set-up.

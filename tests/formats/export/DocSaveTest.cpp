@@ -94,8 +94,10 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1, 4 })
+    for (int32_t format : { 1 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
+    // The password-protected format needs the document's password, which this document lacks.
+    EXPECT_EQ(test::SaveToFile(*doc, file, 4), srFailed);
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })
@@ -211,7 +213,7 @@ TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
 
     auto doc = ModifiedDoc(u"new");
     messages.defaultAnswer = { mrCancel, false };
-    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srFailed);
+    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srCannotCreate);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");
     EXPECT_EQ(test::ReadAll(file), "old");

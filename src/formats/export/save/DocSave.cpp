@@ -9,6 +9,8 @@
 #include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "formats/cod/CodCipher.h"
+#include "formats/cod/CodWriter.h"
 #include "formats/export/docx/DocxWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
@@ -63,6 +65,11 @@ void TDocSaveState::FlushOutput()
 {
     if (size_ == 0)
         return;
+    if (cipher_) {
+        const size_t plain
+            = written_ < plainPrefix_ ? size_t(std::min<uint64_t>(plainPrefix_ - written_, size_)) : 0;
+        cipher_->Encipher({ buffer_.data() + plain, size_ - plain });
+    }
     if (!ToFile()) {
         if (Options.Output)
             Options.Output->Append(buffer_.data(), size_);
@@ -83,6 +90,8 @@ void TDocSaveState::ResetOutput()
 {
     size_ = 0;
     written_ = 0;
+    cipher_ = nullptr;
+    plainPrefix_ = 0;
     ParCounter = 0;
 }
 
@@ -331,13 +340,20 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
     FitTableRowsToWidth(rows, page.PageWidth - page.LeftMargin - page.RightMargin, true);
 }
 
+bool CanSaveFormatCode(int32_t format)
+{
+    return format == 0 || format == 2 || format == 4 || format == 6;
+}
+
 int RunWriter(TDocSaveState& state)
 {
     const int32_t format = state.Options.Format;
     if (state.HasFlag(sfWebPage))
         return srUnsupported;
-    if (format == 1 || format == 4)
-        return srUnsupported; // DOC and the enciphered format have no writer in this build
+    if (format == 1)
+        return srUnsupported; // DOC has no writer in this build
+    if (format == 4)
+        return WriteCod(state);
     if (format < 6) {
         CollectSaveTables(state);
         return format == 2 ? WriteDocx(state) : WriteRtf(state);
@@ -357,7 +373,7 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
                 = ShowMessageBoxFmtW(kCreateErrorText, target.u16string(), mkError, mbCancelRetry);
             if (answer == mrRetry)
                 throw ESaveRetry();
-            return srFailed;
+            return srCannotCreate;
         }
     }
     state.ResetOutput();
@@ -416,8 +432,10 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         const TTextRange& range = state.Options.Range;
         const char* caption
             = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
+        const std::filesystem::path& shown
+            = settings.OriginalFileName.empty() ? target : settings.OriginalFileName;
         Progress().Begin(
-            FormatText(caption, target.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
+            FormatText(caption, shown.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;
@@ -450,6 +468,11 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     if (const IDocShell* shell = DocServices().Shell; shell && state.ToFile())
         const_cast<IDocShell*>(shell)->RequestUpdateBars();
     return srOk;
+}
+
+bool CanSaveFormat(int32_t format)
+{
+    return CanSaveFormatCode(format);
 }
 
 void TDocSaver::CloseFileHandle(TDoc& doc)

@@ -6,6 +6,8 @@
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
+#include "formats/cod/CodReader.h"
+#include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -80,11 +82,15 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
+        case dfProtected:
+            // The file's blocks reach the reader deciphered; a memory block has no cipher here.
+            if (state.InputFilter)
+                return ReadRtf(state, errorReported);
+            return ReportNotSupported(state, errorReported);
         case dfDocx:
             return ReadDocx(state, errorReported);
         case dfDoc:
         case dfOdt:
-        case dfProtected:
         case dfWri:
         case dfClipboardHtml:
             return ReportNotSupported(state, errorReported);
@@ -360,6 +366,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         doc.FormatCode = format;
         options.Format = format;
+        // A password-protected file is read again from its start, this time deciphered, once its
+        // password is known and checked.
+        if (format == dfProtected && !BeginCodReading(state, fileSize))
+            return Abandon(state, progress);
     }
 
     state.CurPar = doc.Pars.front().get();
@@ -398,6 +408,15 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         if (fromCopy || flags.RecoveryCopy)
             info.FileSize = 0;
+        if (flags.RecoveryCopy) {
+            // The safeguard copy becomes the document's own again: it is written over by the next
+            // safeguard copy, deleted by the next save, and the document counts as changed.
+            TDocFileState& file = DocFileState(doc);
+            file.RecoveryName = state.OpenedName;
+            file.HasRecoveryCopy = true;
+            file.IsRecoveryCopy = true;
+            doc.SetModified(true);
+        }
         if (doc.Properties.CreationTime == 0)
             doc.Properties.CreationTime = FileTimeAsDate(st);
     }

@@ -47,6 +47,8 @@ struct TDocLoadState {
     TLoadFlags Flags;
 
     TLoadInput In;
+    // What the input passes every block through (the password-protected format's cipher), or null.
+    std::unique_ptr<ILoadInputFilter> InputFilter;
     bool Detecting = false;
     bool FromFile = false;
 

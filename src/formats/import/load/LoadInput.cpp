@@ -61,6 +61,8 @@ void TLoadInput::Refill()
             break; // the file became shorter while we read it
         got += size_t(n);
     }
+    if (filter_ && got > 0)
+        filter_->Filter(buffer_.data() + rest, got, consumed_ + int64_t(rest));
     base_ = pos = buffer_.data();
     end = pos + rest + got;
     std::memset(buffer_.data() + rest + got, 0, 4);
