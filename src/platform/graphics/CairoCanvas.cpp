@@ -741,14 +741,24 @@ void TCairoCanvas::StrokeAndFillPath(const TPath& path)
 
 void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect* srcRect, TRop rop)
 {
-    // The source is first brought to the destination's size, then every pixel of the destination
-    // (inside the clip) is combined from pattern, source and destination by the operation's truth table.
+    // Every pixel of the destination inside the clip is combined from pattern, source and destination
+    // by the operation's truth table. Only the part that lands on the surface is worked on: the
+    // source is brought to the destination's scale for that part alone, so a picture stretched far
+    // beyond the surface (a file may ask for any size) costs no more than the surface itself.
+    TRect d { std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+        std::max(dst.top, dst.bottom) };
+    TRegion area = ClipOr(d);
+    area.IntersectRect({ 0, 0, width_, height_ });
+    if (area.IsEmpty())
+        return;
+    const TRect visible = area.Bounds();
     std::unique_ptr<TBitmap> scaled;
     if (src && srcRect) {
-        scaled = std::make_unique<TBitmap>(std::abs(dst.Width()), std::abs(dst.Height()));
+        scaled = std::make_unique<TBitmap>(visible.Width(), visible.Height());
         cairo_t* cr = cairo_create(scaled->Surface());
-        cairo_scale(
-            cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
+        cairo_translate(cr, double(d.left) - visible.left, double(d.top) - visible.top);
+        cairo_scale(cr, (double(d.right) - d.left) / srcRect->Width(),
+            (double(d.bottom) - d.top) / srcRect->Height());
         cairo_set_source_surface(cr, src->Surface(), -srcRect->left, -srcRect->top);
         // Edge pixels repeat outwards so smoothing does not fade the picture's border.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -758,20 +768,15 @@ void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect*
         cairo_destroy(cr);
         cairo_surface_flush(scaled->Surface());
     }
-    TRect d { std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
-        std::max(dst.top, dst.bottom) };
-    TRegion area = ClipOr(d);
-    area.IntersectRect({ 0, 0, width_, height_ });
     const uint32_t pat = ColorToPixel(st_.brush.color);
     const uint8_t code = RopIndex(rop);
     bitmap_->BeginDirectAccess();
     for (const TRect& r : area.Rects())
         for (int32_t y = r.top; y < r.bottom; ++y) {
             uint32_t* row = bitmap_->Row(y);
-            for (int32_t x = r.left; x < r.right; ++x) {
-                const uint32_t s = scaled ? scaled->Row(y - d.top)[x - d.left] : 0;
-                row[x] = ApplyRop3(code, pat, s, row[x]);
-            }
+            const uint32_t* from = scaled ? scaled->Row(y - visible.top) : nullptr;
+            for (int32_t x = r.left; x < r.right; ++x)
+                row[x] = ApplyRop3(code, pat, from ? from[x - visible.left] : 0, row[x]);
         }
     bitmap_->EndDirectAccess();
 }

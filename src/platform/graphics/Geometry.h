@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace vel {
@@ -48,7 +49,23 @@ struct TPointF {
     friend bool operator==(const TPointF&, const TPointF&) = default;
 };
 
-// A rectangle with exclusive right and bottom edges, as the painters use them.
+// Coordinate arithmetic that stays in range: rectangles come from files, and a sum or difference of
+// two extreme coordinates is held at the nearest int32 value instead of overflowing.
+constexpr int32_t SaturateToInt32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b)
+{
+    return SaturateToInt32(int64_t(a) + b);
+}
+constexpr int32_t SaturatingSub(int32_t a, int32_t b)
+{
+    return SaturateToInt32(int64_t(a) - b);
+}
+
+// A rectangle with exclusive right and bottom edges, as the painters use them. Sizes and moved
+// edges saturate at the int32 range.
 struct TRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -57,10 +74,10 @@ struct TRect {
 
     static constexpr TRect FromBox(int32_t x, int32_t y, int32_t w, int32_t h)
     {
-        return { x, y, x + w, y + h };
+        return { x, y, SaturatingAdd(x, w), SaturatingAdd(y, h) };
     }
-    constexpr int32_t Width() const { return right - left; }
-    constexpr int32_t Height() const { return bottom - top; }
+    constexpr int32_t Width() const { return SaturatingSub(right, left); }
+    constexpr int32_t Height() const { return SaturatingSub(bottom, top); }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
     constexpr bool Contains(TPoint p) const
     {
@@ -68,11 +85,13 @@ struct TRect {
     }
     constexpr TRect Offset(int32_t dx, int32_t dy) const
     {
-        return { left + dx, top + dy, right + dx, bottom + dy };
+        return { SaturatingAdd(left, dx), SaturatingAdd(top, dy), SaturatingAdd(right, dx),
+            SaturatingAdd(bottom, dy) };
     }
     constexpr TRect Inflate(int32_t dx, int32_t dy) const
     {
-        return { left - dx, top - dy, right + dx, bottom + dy };
+        return { SaturatingSub(left, dx), SaturatingSub(top, dy), SaturatingAdd(right, dx),
+            SaturatingAdd(bottom, dy) };
     }
     // The common part; an empty rectangle (all zero) when there is none.
     constexpr TRect Intersect(const TRect& o) const

@@ -35,6 +35,9 @@ TMetafileKind DetectMetafile(std::span<const uint8_t> bytes);
 struct TMetafilePlayStats {
     int records = 0;
     int skipped = 0; // unknown or unusable records
+    // Bitmaps that were malformed or beyond the picture limits: the picture cannot be drawn whole
+    // and counts as damaged.
+    int damagedBitmaps = 0;
     bool truncated = false; // the data ended inside a record
 };
 
