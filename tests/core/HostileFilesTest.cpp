@@ -1,0 +1,188 @@
+// Hostile and extreme files opened the program's way: written to disk, read through the load method
+// with the engine set up as the program sets it up, then laid out and painted like `doctool render`.
+#include "core/Velcore.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/ParContent.h"
+#include "document/paint/view/ViewPainter.h"
+#include "document/pictures/Shape.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "platform/graphics/CairoCanvas.h"
+#include "support/EngineFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vel {
+namespace {
+
+class HostileFiles : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        test::EngineTest::SetUp();
+        ConnectEngineServices();
+        ConnectDocumentHooks();
+    }
+
+    // Writes the bytes to a file and opens it as a user would (format detected).
+    std::unique_ptr<TDoc> Open(const std::string& name, const std::string& bytes)
+    {
+        const auto file = temp / name;
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        loaded = LoadDocument(*doc, options);
+        return doc;
+    }
+
+    // Lays out and paints every page onto a raster canvas; answers the number of pages painted.
+    static int PaintAllPages(TDoc& doc)
+    {
+        Paginate(doc, 0, 0x7FFFFFFF);
+        int painted = 0;
+        for (int32_t i = 0; i < PageCount(doc); ++i) {
+            const TRect r = PagePixelRect(doc, i);
+            TBitmap bitmap(r.Width(), r.Height());
+            TCairoCanvas canvas(bitmap);
+            painted += PaintPageImage(doc, i, canvas);
+        }
+        return painted;
+    }
+
+    static std::vector<TShape*> Pictures(TDoc& doc)
+    {
+        std::vector<TShape*> out;
+        for (const auto& par : doc.Pars) {
+            TContentReader reader(par->Content);
+            TContentItem item;
+            while (reader.Next(item))
+                if (item.IsCode && item.Entry.Code == pcShape)
+                    out.push_back(ShapeOfHandle(item.Entry.Value));
+        }
+        return out;
+    }
+
+    bool loaded = false;
+};
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string out;
+    char digits[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        out += digits;
+    }
+    return out;
+}
+
+// A placeable WMF with a one-unit window and one StretchDIB record: a 2 x 2 red DIB whose header
+// declares `declaredWidth` columns, drawn over `units` window widths with a raster operation that
+// combines it with the page.
+std::vector<uint8_t> StretchDibWmf(int32_t declaredWidth, int16_t units)
+{
+    std::vector<uint8_t> dib;
+    auto put16 = [](std::vector<uint8_t>& b, uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto put32 = [&](std::vector<uint8_t>& b, uint32_t v) {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    };
+    for (uint32_t v : { 40u, uint32_t(declaredWidth), 2u })
+        put32(dib, v);
+    put16(dib, 1);
+    put16(dib, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(dib, 0);
+    for (int row = 0; row < 2; ++row)
+        dib.insert(dib.end(), { 0, 0, 0xFF, 0, 0, 0xFF, 0, 0 });
+    std::vector<uint8_t> record;
+    const uint32_t rop = 0x008800C6; // source AND destination
+    const uint16_t words[]
+        = { uint16_t(rop), uint16_t(rop >> 16), 0, 2, 2, 0, 0, uint16_t(units), uint16_t(units), 0, 0 };
+    put32(record, uint32_t(3 + std::size(words) + dib.size() / 2));
+    put16(record, 0x0F43);
+    for (uint16_t w : words)
+        put16(record, w);
+    record.insert(record.end(), dib.begin(), dib.end());
+
+    std::vector<uint8_t> out;
+    const uint16_t placeable[10] = { 0xCDD7, 0x9AC6, 0, 0, 0, 1, 1, 1, 0, 0 };
+    uint16_t sum = 0;
+    for (uint16_t w : placeable) {
+        put16(out, w);
+        sum ^= w;
+    }
+    put16(out, sum);
+    put16(out, 1);
+    put16(out, 9);
+    put16(out, 0x300);
+    put32(out, uint32_t(9 + record.size() / 2 + 3));
+    put16(out, 0);
+    put32(out, uint32_t(record.size() / 2));
+    put16(out, 0);
+    out.insert(out.end(), record.begin(), record.end());
+    for (uint8_t b : { 3, 0, 0, 0, 0, 0 }) // end of file
+        out.push_back(b);
+    return out;
+}
+
+std::string PictureRtf(const std::vector<uint8_t>& wmf)
+{
+    return "{\\rtf1\\ansi Before {\\pict\\wmetafile8\\picw1000\\pich1000\\picwgoal1440\\pichgoal1440 "
+        + Hex(wmf) + "} after\\par}";
+}
+
+// A picture stretched far beyond the page by a raster operation draws (only its visible part is
+// worked out); a picture holding a bitmap beyond the picture limits is drawn as damaged, with its
+// reason, and the rest of the page is painted.
+TEST_F(HostileFiles, MetafilePicturesWithHugeBitmapsPaint)
+{
+    auto stretched = Open("stretched.rtf", PictureRtf(StretchDibWmf(2, 32767)));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(Pictures(*stretched).size(), 1u);
+    EXPECT_EQ(PaintAllPages(*stretched), 1);
+    EXPECT_EQ(Pictures(*stretched)[0]->Graphic->LoadError(), "");
+
+    auto huge = Open("huge.rtf", PictureRtf(StretchDibWmf(20000, 1)));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(Pictures(*huge).size(), 1u);
+    EXPECT_EQ(PaintAllPages(*huge), 1);
+    EXPECT_EQ(Pictures(*huge)[0]->Graphic->LoadError(),
+        "the picture holds a bitmap that is damaged or too large to draw");
+}
+
+// A font table naming 20,000 fonts, of which the text uses two: every entry is registered, the text
+// gets the fonts it names, and the system is asked about look-alike faces only for fonts in use.
+TEST_F(HostileFiles, HugeFontTablesAskTheSystemOnlyAboutFontsInUse)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "{\\f" + std::to_string(i) + "\\fswiss Face Number " + std::to_string(i) + ";}";
+    rtf += "}\\pard {\\f19999 last} {\\f7 seventh}\\par}";
+    auto doc = Open("fonts.rtf", rtf);
+    ASSERT_TRUE(loaded);
+    TFontManager& fonts = *FontManager();
+    for (int i : { 0, 7, 12345, 19999 })
+        ASSERT_NE(fonts.FindFont(Utf8ToUtf16("Face Number " + std::to_string(i))), nullptr) << i;
+    const TPar& par = *doc->Pars[0];
+    EXPECT_EQ(fonts.Font(TFontHandle(par.CharFormatAt(0)[csFont]))->Name, u"Face Number 19999");
+    EXPECT_EQ(fonts.Font(TFontHandle(par.CharFormatAt(5)[csFont]))->Name, u"Face Number 7");
+    EXPECT_EQ(PaintAllPages(*doc), 1);
+    EXPECT_TRUE(fonts.FindFont(u"Face Number 12345")->LookAlikePending);
+    EXPECT_FALSE(fonts.FindFont(u"Face Number 7")->LookAlikePending);
+}
+
+} // namespace
+} // namespace vel
