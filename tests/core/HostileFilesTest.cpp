@@ -8,11 +8,14 @@
 #include "document/model/ParContent.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
+#include "formats/containers/pictures/PngImage.h"
 #include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "support/EngineFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -183,6 +186,97 @@ TEST_F(HostileFiles, HugeFontTablesAskTheSystemOnlyAboutFontsInUse)
     EXPECT_TRUE(fonts.FindFont(u"Face Number 12345")->LookAlikePending);
     EXPECT_FALSE(fonts.FindFont(u"Face Number 7")->LookAlikePending);
 }
+
+// A 16 x 16 PNG picture, encoded by the program's own codec.
+std::vector<uint8_t> SmallPng()
+{
+    TRaster raster;
+    raster.Allocate(16, 16, TPixelFormat::Rgb24);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            raster.Row32(y)[x] = MakeArgb(255, uint8_t(x * 16), uint8_t(y * 16), 0x80);
+    TMemory bytes;
+    TPNGImage(raster).SaveToStream(bytes);
+    return { bytes.Data(), bytes.Data() + bytes.Size() };
+}
+
+std::string PngPictureRtf(const std::vector<uint8_t>& png)
+{
+    return "{\\pict\\pngblip\\picw16\\pich16\\picwgoal240\\pichgoal240 " + Hex(png) + "}";
+}
+
+// Files cut off at the end or inside a picture open with what is there, and the user is told once
+// that the file is damaged, with a line for each kind of damage; a sound file says nothing.
+struct TDamageCase {
+    const char* name;
+    std::string (*rtf)();
+    std::vector<std::string> paragraphs;
+    std::vector<const char*> lines; // the damage lines the message must hold
+};
+
+class DamagedFiles : public HostileFiles, public ::testing::WithParamInterface<TDamageCase> { };
+
+TEST_P(DamagedFiles, OpenWithWhatIsThereAndSayOnceThatTheyAreDamaged)
+{
+    const TDamageCase& c = GetParam();
+    auto doc = Open("damaged.rtf", c.rtf());
+    ASSERT_TRUE(loaded);
+    std::vector<std::string> texts;
+    for (const auto& par : doc->Pars) {
+        std::u16string text;
+        TParText chars(*par);
+        for (int32_t i = 0; i < par->CharCount; ++i) {
+            if (chars[size_t(i)] == scObject)
+                text += u"<pic>";
+            else if (chars[size_t(i)] >= 0x20)
+                text += chars[size_t(i)];
+        }
+        texts.push_back(Utf16ToUtf8(text));
+    }
+    EXPECT_EQ(texts, c.paragraphs);
+    EXPECT_EQ(PaintAllPages(*doc), 1);
+    if (c.lines.empty()) {
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+        return;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const TMessageBoxRequest& shown = messages.shown[0];
+    EXPECT_EQ(shown.kind, mkWarning);
+    EXPECT_EQ(shown.text.rfind("Document \"" + (temp / "damaged.rtf").string()
+                      + "\" is damaged. Velmoria opened what could be read.",
+                  0),
+        0u)
+        << shown.text;
+    for (const char* line : c.lines)
+        EXPECT_NE(shown.text.find(std::string("\r\r") + line), std::string::npos) << shown.text;
+    EXPECT_EQ(std::count(shown.text.begin(), shown.text.end(), '\r'), std::ptrdiff_t(2 * c.lines.size()));
+}
+
+constexpr const char* kEndsEarly = "The file ends before the document does: its last part is missing.";
+constexpr const char* kPictureCut = "A picture in it is cut off and shows only the part that is there.";
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFiles,
+    ::testing::Values(
+        TDamageCase { "Sound",
+            [] { return "{\\rtf1\\ansi First\\par Picture " + PngPictureRtf(SmallPng()) + "\\par}"; },
+            { "First", "Picture <pic>" }, {} },
+        TDamageCase { "CutOffInsideAGroup",
+            [] { return std::string("{\\rtf1\\ansi First\\par Second {\\b bold"); },
+            { "First", "Second bold" }, { kEndsEarly } },
+        TDamageCase { "CutOffInsideAPicture",
+            [] {
+                const std::string whole = "{\\rtf1\\ansi First\\par Picture " + PngPictureRtf(SmallPng());
+                return whole.substr(0, whole.size() - 40);
+            },
+            { "First", "Picture <pic>" }, { kEndsEarly, kPictureCut } },
+        TDamageCase { "PictureCutOffInAClosedGroup",
+            [] {
+                std::vector<uint8_t> png = SmallPng();
+                png.resize(png.size() - 20);
+                return "{\\rtf1\\ansi First\\par Picture " + PngPictureRtf(png) + "\\par}";
+            },
+            { "First", "Picture <pic>" }, { kPictureCut } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
-#include "document/styles/StyleList.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
+#include "document/styles/StyleList.h"
 #include "formats/containers/zip/ZipReader.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -35,7 +35,9 @@ TLoadFlags DefaultLoadFlags(const TDoc& doc)
 }
 
 TDocLoadState::TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags)
-    : Doc(doc), Options(options), Flags(flags)
+    : Doc(doc)
+    , Options(options)
+    , Flags(flags)
 {
     DefaultChar = DefaultCharFormat();
     DefaultPar = DefaultParFormat();
@@ -57,6 +59,19 @@ namespace {
 std::u16string WideName(const std::filesystem::path& file)
 {
     return file.u16string();
+}
+
+// The one message about a damaged document: a line for each kind of damage the readers met.
+std::string DamageMessage(uint8_t damage, const std::filesystem::path& name)
+{
+    static constexpr std::pair<uint8_t, int> kLines[] = { { ldEndsEarly, txt::kDamageEndsEarly },
+        { ldPictureCutOff, txt::kDamagePictureCutOff }, { ldBinaryBeyondEnd, txt::kDamageBinaryBeyondEnd },
+        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply } };
+    std::string lines;
+    for (const auto& [bit, text] : kLines)
+        if (damage & bit)
+            lines += "\r\r" + ImportText(text);
+    return FormatText2(ImportText(txt::kDocumentDamaged), name.string(), lines);
 }
 
 // A reader for a format this build cannot read yet: the user learns the format, not a page of noise.
@@ -165,7 +180,8 @@ void CompleteDocument(TDocLoadState& state)
             TPageParams& page = section->PageSetup;
             page.MirrorMargins = first.MirrorMargins;
             page.FacingPages = first.FacingPages;
-            for (int32_t* margin : {&page.LeftMargin, &page.RightMargin, &page.TopMargin, &page.BottomMargin})
+            for (int32_t* margin :
+                { &page.LeftMargin, &page.RightMargin, &page.TopMargin, &page.BottomMargin })
                 *margin = std::max(*margin, 0);
         }
     }
@@ -232,7 +248,8 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
         DeleteMarkKeepingText(doc, *it);
     state.MarksToDelete.clear();
     CompactStyleList(ctx);
-    if (!state.ListsRead && (doc.FormatCode == dfRtf || doc.FormatCode == dfDoc || doc.FormatCode == dfProtected)
+    if (!state.ListsRead
+        && (doc.FormatCode == dfRtf || doc.FormatCode == dfDoc || doc.FormatCode == dfProtected)
         && !doc.Lists.empty())
         ConvertLegacyLists(ctx);
     ZeroUnsetListIndents(ctx);
@@ -303,7 +320,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     TDocLoadInfo& info = DocLoadInfo(doc);
     bool progress = false;
     int64_t fileSize = 0;
-    struct stat st {};
+    struct stat st { };
 
     if (options.Source != 0) {
         const TMemory* block = options.Block;
@@ -317,7 +334,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             fileSize = st.st_size;
         state.In.InitFile(state.Fd, fileSize, state.OpenedName);
         if (env.QuietWorkCounter == 0 && !flags.Preview) {
-            Progress().Begin(FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
+            Progress().Begin(
+                FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
             progress = true;
             state.In.SetProgress(true);
         }
@@ -342,7 +360,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         if (format == kUnreadableContainer) {
             if (!flags.Preview)
-                ShowMessageBoxFmtW(ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
+                ShowMessageBoxFmtW(
+                    ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
             format = -1;
         }
         if (format == -1) {
@@ -382,7 +401,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             ::close(info.FileHandle);
         info.FileHandle = -1;
         // A file on a medium that may be pulled out is not kept open.
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview && !IsRemovableDrive(state.OpenedName)) {
+        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
+            && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;
         }
@@ -400,9 +420,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if (state.DamagedNesting && !flags.Preview) {
+    if (state.Damage && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kNestedTooDeeply), WideName(name), mkWarning, mbOK);
+        ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
     }
     return true;
 }

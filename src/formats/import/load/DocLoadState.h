@@ -22,19 +22,29 @@ class TUnpackedZip;
 
 // What the caller tells about the document being loaded (beyond the options record).
 struct TLoadFlags {
-    bool Preview = false;          // a file preview: no format question, nothing asked
-    bool WorkDocument = false;     // no user interaction: no question when the file is in use
+    bool Preview = false; // a file preview: no format question, nothing asked
+    bool WorkDocument = false; // no user interaction: no question when the file is in use
     bool CompleteDocument = false; // must end with a paragraph mark
-    bool Fragment = false;         // may end with a cell end
-    bool RecoveryCopy = false;     // restoring a safeguard copy
-    bool Utf16Block = false;       // the memory block holds UTF-16 text (a Unicode paste)
-    bool NoText = false;           // a preview that shows no text
+    bool Fragment = false; // may end with a cell end
+    bool RecoveryCopy = false; // restoring a safeguard copy
+    bool Utf16Block = false; // the memory block holds UTF-16 text (a Unicode paste)
+    bool NoText = false; // a preview that shows no text
 };
 
 // The flags of a document: documents with a window must end with a paragraph mark.
 TLoadFlags DefaultLoadFlags(const TDoc& doc);
 
 enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc };
+
+// Damage a reader met while reading what was there: parts nested too deeply (left out), input that
+// ends before the document does, a picture whose data ends early, binary data longer than the rest
+// of the input.
+enum TLoadDamage : uint8_t {
+    ldNestedTooDeeply = 1,
+    ldEndsEarly = 2,
+    ldPictureCutOff = 4,
+    ldBinaryBeyondEnd = 8,
+};
 
 struct TDocLoadState {
     TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags);
@@ -82,8 +92,8 @@ struct TDocLoadState {
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 
-    // Set by a reader that dropped parts of the input as damaged (shown once after reading).
-    bool DamagedNesting = false;
+    // The kinds of damage the readers met (TLoadDamage bits); the user is told once, after reading.
+    uint8_t Damage = 0;
     int32_t LineBreakStyle = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "formats/containers/pictures/PictureFormat.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
@@ -148,7 +149,8 @@ void TRtfShapeReader::ReadPictureGroup(TRtfPicture& picture)
                 continue;
             }
             TRtfToken token;
-            ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
+            ScanControlWord(
+                reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
             in.pos += 1 + token.length;
             const int32_t n = ParseControlWordParam(token);
             auto blip = [&](int kind) {
@@ -357,6 +359,9 @@ bool TRtfShapeReader::MakeGraphic(TShape& shape, TRtfPicture& picture)
         }
         if (kind < 0 || tooLarge || bytes->empty())
             return false;
+        // A picture cut off inside its data keeps what is there; the user learns the file is damaged.
+        if (IsPictureCutOff(*bytes))
+            core_.LoadState().Damage |= ldPictureCutOff;
         if (!graphic.SetDataFile(nullptr, *bytes, false))
             return false;
         // The data now lives in the picture's file.

@@ -11,6 +11,7 @@ namespace vel {
 
 // Defined in WmfPlayer.cpp.
 bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info);
+bool IsWmfCutOff(std::span<const uint8_t> bytes);
 bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats& stats);
 
 namespace {
@@ -877,6 +878,28 @@ bool ReadMetafileInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
         return ReadEmfInfo(bytes, info);
     case TMetafileKind::Wmf:
         return ReadWmfInfo(bytes, info);
+    default:
+        return false;
+    }
+}
+
+bool IsMetafileCutOff(std::span<const uint8_t> bytes)
+{
+    switch (DetectMetafile(bytes)) {
+    case TMetafileKind::Emf: {
+        const TRecordReader r(bytes);
+        for (size_t pos = 0; pos + 8 <= bytes.size();) {
+            const uint32_t type = r.U32(pos), size = r.U32(pos + 4);
+            if (size < 8 || size > bytes.size() - pos)
+                return true;
+            if (type == EMR_EOF)
+                return false;
+            pos += size;
+        }
+        return true;
+    }
+    case TMetafileKind::Wmf:
+        return IsWmfCutOff(bytes);
     default:
         return false;
     }

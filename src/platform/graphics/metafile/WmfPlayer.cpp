@@ -543,6 +543,23 @@ bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
     return true;
 }
 
+bool IsWmfCutOff(std::span<const uint8_t> bytes)
+{
+    TWmfLayout layout;
+    if (!ReadLayout(bytes, layout))
+        return false;
+    const TRecordReader r(bytes);
+    for (size_t pos = layout.headerAt + size_t(r.U16(layout.headerAt + 2)) * 2; pos + 6 <= bytes.size();) {
+        const uint64_t size = uint64_t(r.U32(pos)) * 2;
+        if (r.U16(pos + 4) == META_EOF)
+            return false;
+        if (size < 6 || size > bytes.size() - pos)
+            return true;
+        pos += size_t(size);
+    }
+    return true;
+}
+
 bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats& stats)
 {
     TWmfLayout layout;
