@@ -72,8 +72,8 @@ bool IsAxisAlignedPolyline(const TPath& p)
 // The pixels a one-pixel line from a to b covers, the end pixel left out as the platform does.
 TRect SegmentPixels(TPointF a, TPointF b)
 {
-    const int32_t ax = int32_t(std::floor(a.x)), ay = int32_t(std::floor(a.y));
-    const int32_t bx = int32_t(std::floor(b.x)), by = int32_t(std::floor(b.y));
+    const int32_t ax = FloorToPixel(a.x), ay = FloorToPixel(a.y);
+    const int32_t bx = FloorToPixel(b.x), by = FloorToPixel(b.y);
     if (ay == by)
         return ax <= bx ? TRect { ax, ay, bx, ay + 1 } : TRect { bx + 1, ay, ax + 1, ay + 1 };
     return ay <= by ? TRect { ax, ay, ax + 1, by } : TRect { ax, by + 1, ax + 1, ay + 1 };
@@ -711,7 +711,7 @@ void TCairoCanvas::Pie(const TRect& box, TPoint start, TPoint end)
 void TCairoCanvas::SetPixel(TPoint p, TColor color)
 {
     const TPointF d = st_.transform.Apply({ double(p.x), double(p.y) });
-    const TPoint dp { int32_t(std::floor(d.x)), int32_t(std::floor(d.y)) };
+    const TPoint dp { FloorToPixel(d.x), FloorToPixel(d.y) };
     if (IsRaster()) {
         if (dp.x < 0 || dp.y < 0 || dp.x >= width_ || dp.y >= height_
             || (st_.clip && !st_.clip->Contains(dp)))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace vel {
@@ -62,6 +63,24 @@ constexpr int32_t SaturatingAdd(int32_t a, int32_t b)
 constexpr int32_t SaturatingSub(int32_t a, int32_t b)
 {
     return SaturateToInt32(int64_t(a) - b);
+}
+
+// The nearest int32 of a coordinate computed in doubles, held at the ends of the int32 range (NaN
+// gives 0): a transform from a file may put a point anywhere.
+inline int32_t ClampToInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int32_t(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
+}
+// The device pixel a coordinate falls in, held within +-2^30 so that a pixel plus a size still fits
+// (such pixels are far off every surface); NaN gives 0.
+inline int32_t FloorToPixel(double v)
+{
+    constexpr double kLimit = 1 << 30;
+    if (!(v == v))
+        return 0;
+    return int32_t(std::floor(std::clamp(v, -kLimit, kLimit)));
 }
 
 // A rectangle with exclusive right and bottom edges, as the painters use them. Sizes and moved

@@ -851,7 +851,6 @@ bool PlayEmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
         return false;
     const double sx = dst.Width() / (fr - fl), sy = dst.Height() / (fb - ft);
     dc.SetPlayback({ sx, 0, 0, sy, dst.left - fl * sx, dst.top - ft * sy });
-    dc.ResizeObjectTable(header.U16(56));
 
     TEmfPlayer player(dc, stats);
     size_t pos = 0;

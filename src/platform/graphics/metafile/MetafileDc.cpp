@@ -11,14 +11,6 @@ namespace {
 
 constexpr size_t kMaxObjects = 65536;
 
-// The nearest int32 of a finite or infinite value (NaN gives 0).
-int32_t ClampToInt32(double v)
-{
-    if (!(v == v))
-        return 0;
-    return int32_t(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
-}
-
 TPointF F(TPoint p)
 {
     return { double(p.x), double(p.y) };
@@ -270,29 +262,26 @@ void TMetafileDc::ApplyTransform()
 
 // ---------------------------------------------------------------- objects
 
-void TMetafileDc::ResizeObjectTable(size_t count)
+const TMetafileObject* TMetafileDc::Object(uint32_t index) const
 {
-    objects_.resize(std::min(count, kMaxObjects));
+    const auto it = objects_.find(index);
+    return it != objects_.end() ? &it->second : nullptr;
 }
 
 void TMetafileDc::CreateObject(int64_t index, TMetafileObject object)
 {
     if (index < 0) {
-        for (auto& slot : objects_) {
-            if (!slot) {
-                slot = std::move(object);
-                return;
-            }
+        // The lowest free slot: one a deletion freed, else the next one never used.
+        if (!freeSlots_.empty()) {
+            index = *freeSlots_.begin();
+            freeSlots_.erase(freeSlots_.begin());
+        } else {
+            index = nextSlot_++;
         }
-        if (objects_.size() < kMaxObjects)
-            objects_.emplace_back(std::move(object));
-        return;
     }
-    if (size_t(index) >= kMaxObjects)
+    if (uint64_t(index) >= kMaxObjects)
         return;
-    if (size_t(index) >= objects_.size())
-        objects_.resize(size_t(index) + 1);
-    objects_[size_t(index)] = std::move(object);
+    objects_[uint32_t(index)] = std::move(object);
 }
 
 void TMetafileDc::SetStockObject(uint32_t index)
@@ -351,9 +340,10 @@ void TMetafileDc::SelectObject(uint32_t index)
         SetStockObject(index & 0x7FFFFFFFu);
         return;
     }
-    if (index >= objects_.size() || !objects_[index])
+    const TMetafileObject* found = Object(index);
+    if (!found)
         return;
-    const TMetafileObject& obj = *objects_[index];
+    const TMetafileObject& obj = *found;
     switch (obj.kind) {
     case TMetafileObject::TKind::Pen:
         st_.pen = obj.pen;
@@ -376,8 +366,8 @@ void TMetafileDc::SelectObject(uint32_t index)
 
 void TMetafileDc::DeleteObject(uint32_t index)
 {
-    if (index < objects_.size())
-        objects_[index].reset();
+    if (objects_.erase(index) && index < uint32_t(nextSlot_))
+        freeSlots_.insert(index);
 }
 
 void TMetafileDc::ApplyPen()
@@ -744,9 +734,9 @@ void TMetafileDc::FillRegion(const TRegion& logical, uint32_t brushIndex)
         const uint32_t stock = brushIndex & 0x7FFFFFFF;
         static constexpr TColor kGrey[5] = { 0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0 };
         brush = stock < 5 ? TBrush::Solid(kGrey[stock]) : TBrush::Null();
-    } else if (brushIndex < objects_.size() && objects_[brushIndex]
-        && objects_[brushIndex]->kind == TMetafileObject::TKind::Brush) {
-        brush = objects_[brushIndex]->brush;
+    } else if (const TMetafileObject* object = Object(brushIndex);
+               object && object->kind == TMetafileObject::TKind::Brush) {
+        brush = object->brush;
     }
     canvas_.FillRegion(MapRegion(LogicalToDevice(), logical), brush);
 }

@@ -568,7 +568,6 @@ bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
     TRecordReader header(bytes.subspan(layout.headerAt));
     const size_t start = layout.headerAt + size_t(header.U16(2)) * 2;
     TMetafileDc dc(canvas, dst, true);
-    dc.ResizeObjectTable(header.U16(10));
     TRect window;
     if (layout.placeable && !layout.bounds.IsEmpty())
         window = layout.bounds;
