@@ -9,7 +9,23 @@
 
 #include <string>
 
+// LeakSanitizer's switches, present only in sanitized builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace vel::fuzz {
+
+// Runs one-time set-up with leak checking off: what it allocates lives for the whole run, and the
+// system's fontconfig loses a few hundred bytes for good while it reads its configuration, which
+// every later leak check would report again.
+template <typename TSetUp> void WithoutLeakChecks(TSetUp&& setUp)
+{
+    if (__lsan_disable)
+        __lsan_disable();
+    setUp();
+    if (__lsan_enable)
+        __lsan_enable();
+}
 
 // Answers every message the way a user who wants to see the document would (Yes to questions, OK
 // to notices, Cancel to retries) and counts what was shown, so targets can check that a damaged
@@ -38,10 +54,12 @@ inline TFuzzMessages& Messages()
 
 inline void SetUpEngine()
 {
-    ConnectEngineServices();
-    EngineSetUp();
-    ConnectDocumentHooks();
-    MessageBoxes().SetPresenter(&Messages());
+    WithoutLeakChecks([] {
+        ConnectEngineServices();
+        EngineSetUp();
+        ConnectDocumentHooks();
+        MessageBoxes().SetPresenter(&Messages());
+    });
 }
 
 } // namespace vel::fuzz

@@ -1,4 +1,5 @@
 // The EMF and WMF player on outside bytes, drawing into a small raster canvas and a recording one.
+#include "FuzzEngine.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
@@ -10,7 +11,7 @@
 // one-time allocation out of the per-input leak check.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    vel::ResolveMetafileFont("sans-serif", 400, false);
+    vel::fuzz::WithoutLeakChecks([] { vel::ResolveMetafileFont("sans-serif", 400, false); });
     return 0;
 }
 

@@ -25,7 +25,7 @@ enum class TEngineUnitOrder : int {
     DocumentEngine = 1800,
     BorderTable = 1805,
     DocumentRegistries = 1810,
-    DocumentConstants = 2000,
+    CharClasses = 2000,
     LinePool = 2100,
     Xml = 2300,
     RtfKeywords = 2400,
@@ -51,5 +51,5 @@ bool EngineIsUp();
 #define VEL_ENGINE_UNIT_CAT(a, b) VEL_ENGINE_UNIT_CAT2(a, b)
 // VEL_ENGINE_UNIT(TEngineUnitOrder::FontManager, "fonts", SetUpFn, TearDownFn);
 #define VEL_ENGINE_UNIT(order, name, setUp, tearDown)                                                        \
-    static const bool VEL_ENGINE_UNIT_CAT(velEngineUnit_, __LINE__)                                         \
-        = ::vel::RegisterEngineUnit(::vel::TEngineUnit {order, name, setUp, tearDown})
+    static const bool VEL_ENGINE_UNIT_CAT(velEngineUnit_, __LINE__)                                          \
+        = ::vel::RegisterEngineUnit(::vel::TEngineUnit { order, name, setUp, tearDown })

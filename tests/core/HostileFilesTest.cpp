@@ -1,5 +1,6 @@
 // Hostile and extreme files opened the program's way: written to disk, read through the load method
 // with the engine set up as the program sets it up, then laid out and painted like `doctool render`.
+#include "containers/pictures/PngImage.h"
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
@@ -8,7 +9,6 @@
 #include "document/model/ParContent.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"

@@ -1,9 +1,9 @@
 #include "document/pictures/DocGraphic.h"
 
+#include "containers/pictures/GifImage.h"
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/GifImage.h"
-#include "formats/containers/pictures/PictureFormat.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
 #include "services/files/TempFiles.h"
@@ -428,6 +428,8 @@ bool TDocGraphic::PaintDecoded(const TPicturePaint& request)
         drawRaster(svg_->RenderAt(rect.Width(), rect.Height()));
         return true;
     }
+    if (jpeg_ && canvas.DrawJpeg(jpeg_->Data(), rect))
+        return true; // the canvas stored the JPEG as it is
     if (const TRaster* raster = GetRasterGraphic()) {
         drawRaster(*raster);
         return true;

@@ -9,7 +9,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/export/rtf/RtfWriterState.h"
 #include "platform/TextConv.h"
-#include "services/content/CodePageClass.h"
+#include "services/languages/CodePageClass.h"
 
 #include <algorithm>
 #include <map>

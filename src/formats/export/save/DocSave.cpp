@@ -16,8 +16,8 @@
 #include "platform/Files.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
-#include "services/content/CodePageClass.h"
 #include "services/files/FileRoutines.h"
+#include "services/languages/CodePageClass.h"
 
 #include <algorithm>
 #include <array>

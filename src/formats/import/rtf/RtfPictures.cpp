@@ -3,10 +3,10 @@
 // the finished picture goes.
 #include "formats/import/rtf/RtfShapes.h"
 
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PictureFormat.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
