@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
+    (void)vel::IsMetafileCutOff(bytes);
     vel::TMetafileInfo info;
     if (!vel::ReadMetafileInfo(bytes, info))
         return 0;
