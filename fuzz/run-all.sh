@@ -6,7 +6,7 @@
 #
 #   -t  seconds per target (default 60)
 #   -j  targets run side by side (default 1; each uses one core)
-#   -b  the fuzz build (default build-fuzz beside this script's folder)
+#   -b  the fuzz build (default build-fuzz in the repository)
 #   -o  where corpora, logs and findings go (default BUILD_DIR/fuzz-runs)
 #   TARGET  names such as Rtf or Gif (default: every fuzz_* program of the build)
 #
@@ -29,7 +29,7 @@ while getopts "t:j:b:o:h" opt; do
     b) build="$(cd "$OPTARG" && pwd)" ;;
     o) out="$OPTARG" ;;
     *)
-        sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,/^set /p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
         exit 2
         ;;
     esac
