@@ -21,6 +21,8 @@ inline constexpr TAgreementFloor kPandocRtfFloor { 12, 107 }; // of 15 files, 11
 // recomputes DATE fields when it opens a file, so text_in_shape_format.rtf never agrees whole.
 inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files, 1315 lines
 
+// LibreOffice's reading of the DOCX we write of the corpus RTF files vs our own text of them.
+inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files, 719 lines
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
 // in our lines found in the PDF's words, in order).
 inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines

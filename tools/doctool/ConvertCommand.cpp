@@ -44,6 +44,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
+    if (ext == ".docx")
+        return 2;
     if (ext == ".txt")
         return 6;
     if (ext == ".pdf")
@@ -79,7 +81,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .txt or .pdf\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt or .pdf\n");
         return 2;
     }
     if (format != kPdfFormat && !options.empty()) {

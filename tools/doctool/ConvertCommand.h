@@ -1,7 +1,7 @@
 // doctool convert IN OUT [OPTIONS]: loads IN through the program's load method and saves it through
-// its save method in the format named by OUT's extension (".rtf" RTF, ".txt" plain text), or exports
-// it through the PDF export (".pdf"). PDF options: "--pdfa" (PDF/A), "--password-stdin" (encrypt
-// with the password on the first line of standard input), "--no-outlines".
+// its save method in the format named by OUT's extension (".rtf" RTF, ".docx" DOCX, ".txt" plain
+// text), or exports it through the PDF export (".pdf"). PDF options: "--pdfa" (PDF/A), "--password-stdin"
+// (encrypt with the password on the first line of standard input), "--no-outlines".
 #pragma once
 
 #include <span>
