@@ -205,6 +205,13 @@ std::string PngPictureRtf(const std::vector<uint8_t>& png)
     return "{\\pict\\pngblip\\picw16\\pich16\\picwgoal240\\pichgoal240 " + Hex(png) + "}";
 }
 
+// The same picture as binary data after "bin".
+std::string BinaryPngPictureRtf(const std::vector<uint8_t>& png)
+{
+    return "{\\pict\\pngblip\\picw16\\pich16\\picwgoal240\\pichgoal240\\bin" + std::to_string(png.size())
+        + " " + std::string(png.begin(), png.end()) + "}";
+}
+
 // Files cut off at the end or inside a picture open with what is there, and the user is told once
 // that the file is damaged, with a line for each kind of damage; a sound file says nothing.
 struct TDamageCase {
@@ -254,6 +261,8 @@ TEST_P(DamagedFiles, OpenWithWhatIsThereAndSayOnceThatTheyAreDamaged)
 
 constexpr const char* kEndsEarly = "The file ends before the document does: its last part is missing.";
 constexpr const char* kPictureCut = "A picture in it is cut off and shows only the part that is there.";
+constexpr const char* kBinaryBeyond
+    = "A block of binary data in it claims more bytes than the rest of the file holds.";
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFiles,
     ::testing::Values(
@@ -275,7 +284,24 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFiles,
                 png.resize(png.size() - 20);
                 return "{\\rtf1\\ansi First\\par Picture " + PngPictureRtf(png) + "\\par}";
             },
-            { "First", "Picture <pic>" }, { kPictureCut } }),
+            { "First", "Picture <pic>" }, { kPictureCut } },
+        TDamageCase { "BinaryPictureWhole",
+            [] { return "{\\rtf1\\ansi First\\par Picture " + BinaryPngPictureRtf(SmallPng()) + "\\par}"; },
+            { "First", "Picture <pic>" }, {} },
+        TDamageCase { "CutOffInsideBinaryPictureData",
+            [] {
+                const std::string whole
+                    = "{\\rtf1\\ansi First\\par Picture " + BinaryPngPictureRtf(SmallPng());
+                return whole.substr(0, whole.size() - 40);
+            },
+            { "First", "Picture <pic>" }, { kEndsEarly, kPictureCut, kBinaryBeyond } },
+        // A wrong binary count followed by the rest of the document: the rest still loads.
+        TDamageCase { "ImpossibleBinaryLength",
+            [] {
+                return std::string(
+                    "{\\rtf1\\ansi First\\par {\\*\\objdata\\bin2000000000 }Second\\par Third\\par}");
+            },
+            { "First", "Second", "Third" }, { kBinaryBeyond } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

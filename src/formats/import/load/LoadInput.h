@@ -50,6 +50,10 @@ public:
     void Skip(uint64_t n);
     // Reports the bytes read so far to the progress display after every refill.
     void SetProgress(bool on) { progress_ = on; }
+    // A length in the input claimed more bytes than the input still held; the reader that met it
+    // noted it here, and the load tells the user the file is damaged.
+    void NoteClaimBeyondEnd() { claimBeyondEnd_ = true; }
+    bool ClaimedBeyondEnd() const { return claimBeyondEnd_; }
 
     const uint8_t* pos = nullptr;
     const uint8_t* end = nullptr;
@@ -61,6 +65,7 @@ private:
     int64_t sourceSize_ = 0;
     bool eof_ = true;
     bool progress_ = false;
+    bool claimBeyondEnd_ = false;
     int fd_ = -1;
     std::filesystem::path name_;
 };

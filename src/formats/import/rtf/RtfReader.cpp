@@ -295,11 +295,7 @@ private:
         }
     }
 
-    void SkipBinary(int32_t length)
-    {
-        if (length > 0)
-            in_.Skip(uint64_t(length));
-    }
+    void SkipBinary(int32_t length) { in_.Skip(RtfBinaryLength(in_, length)); }
 
     // The read position is on "{".
     void OpenGroup()
@@ -933,6 +929,8 @@ bool ReadRtf(TDocLoadState& state, bool& errorReported)
     TRtfReader reader(state);
     try {
         reader.Run();
+        if (state.In.ClaimedBeyondEnd())
+            state.Damage |= ldBinaryBeyondEnd;
         state.ListAliases = reader.Props().ListAliases;
         state.ImportedStyles = std::move(reader.Props().ImportedStyles);
     } catch (const ELoadAbort&) {

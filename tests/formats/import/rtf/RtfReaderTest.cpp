@@ -46,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
         RtfCase { "TextAfterOutermostGroupIsNotRead", "{\\rtf1 in}out", { "in" } },
         RtfCase { "MissingClosingBrace", "{\\rtf1 a\\par b", { "a<2>", "b" }, true },
         RtfCase { "BinaryDataInSkippedGroupMayHoldBraces", "{\\rtf1 a{\\*\\blob \\bin3 }}{x}b}", { "ab" } },
-        RtfCase { "BinaryLengthBeyondTheInput", "{\\rtf1 a\\bin999999 xyz", { "a" }, true }),
+        // A count beyond the end followed by RTF text is a wrong count: the text still loads. Followed
+        // by binary bytes, the file was cut off inside the data.
+        RtfCase { "BinaryLengthBeyondTheInputBeforeText", "{\\rtf1 a{\\*\\blob\\bin999999 }xyz}", { "axyz" },
+            true },
+        RtfCase { "BinaryLengthBeyondTheInputInsideData",
+            "{\\rtf1 a{\\*\\blob\\bin999999 \x89PNG\r\n\x1a\n}xyz}", { "a" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Characters, RtfText,
