@@ -1,4 +1,5 @@
 #include "ConvertCommand.h"
+#include "ConsoleText.h"
 
 #include "document/doc/Doc.h"
 #include "formats/export/pdf/PdfExport.h"
@@ -24,7 +25,7 @@ class TConvertMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.buttons & mbYes)
             return { mrYes, false };
         if (request.buttons & mbOK)

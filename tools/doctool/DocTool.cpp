@@ -8,6 +8,7 @@
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
+#include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "core/Velcore.h"
@@ -32,7 +33,7 @@ class TConsoleMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.kind == mkError)
             failed = true;
         if (request.buttons & mbYes)
