@@ -27,6 +27,17 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files,
 // in our lines found in the PDF's words, in order).
 inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines
 
+// Our page pictures of every corpus RTF file vs LibreOffice's PDF of it rendered by pdftoppm: files
+// with the same page count, and the median over the files of the ink agreement (the mean of our dark
+// pixels near LibreOffice's and theirs near ours).
+struct TRenderFloor {
+    size_t samePageCounts;
+    double medianInk;
+};
+inline constexpr TRenderFloor kRenderFloor { 98, 0.94 }; // of 100 files; median 0.943
+// LibreOffice's conversion of the corpus RTF files to PDF for the rendering check.
+inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
+
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
 
