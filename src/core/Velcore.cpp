@@ -7,6 +7,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/services/DocServices.h"
+#include "editing/typing/FastNavigation.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/texts/LanguagePack.h"
@@ -36,6 +37,7 @@ void ConnectDocumentHooks()
     DocEngineHooks().DocumentFreed = [](const TDoc& doc) {
         ForgetDocViewState(doc);
         ForgetDocLayout(doc);
+        ForgetFastNavDocument(doc);
     };
 }
 

@@ -7,6 +7,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 
@@ -114,7 +115,7 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (!doc)
         return;
     if (HasSelection(*doc)) {
-        doc->ExecuteCommand(dcDeleteText);
+        doc->ExecuteCommand(dcDeleteText, 0, 0, 0, UserDeletionFlags());
         return;
     }
     TTextPos other;
@@ -124,7 +125,8 @@ void DeleteCommand(TCommandManager& commands, int id)
     TTextPos end = other;
     if (id == kDeleteBackward)
         std::swap(start, end);
-    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+    // One character goes as the user deleted it; spaces are tidied only around deleted selections.
+    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
 }
 
 void UndoCommand(TCommandManager& commands, int id)

@@ -6,16 +6,17 @@
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/HyphenationStep.h"
-#include "editing/insertion/TextPrimitives.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/lists/ListSteps.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/notes/ConvertNotesStep.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
-#include "editing/typing/TypingSteps.h"
+#include "editing/typing/TypingCommands.h"
 
 namespace vel {
 
@@ -26,11 +27,12 @@ void InstallCommandWorkers()
     RegisterFormatFontCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
-    RegisterTextCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
+    RegisterBookmarkCommands();
+    RegisterHyperlinkCommands();
     RegisterPropertyCommands();
     RegisterHyphenationCommands();
     RegisterListCommands();

@@ -2,9 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
 #include "editing/EditFlags.h"
+#include "editing/marks/MarkList.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,10 +52,7 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
 
 void BringMarksUpToDate(TDoc& doc)
 {
-    if (!doc.Flag(efMarksStale))
-        return;
-    RefreshMarkRanges(doc);
-    doc.SetFlag(efMarksStale, false);
+    UpdateMarks(doc);
 }
 
 void ForgetMark(TDoc& doc, const TField& mark)

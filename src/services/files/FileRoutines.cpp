@@ -209,7 +209,7 @@ void WriteStringToFile(const fs::path& path, std::string_view bytes)
 
 std::string FileErrorReason(const std::error_code& error)
 {
-    constexpr int kNoSpace = 2480, kQuota = 2481, kNoPermission = 2482, kReadOnly = 2483;
+    constexpr int kNoSpace = 2480, kQuota = 2481, kNoPermission = 2482, kReadOnly = 2475;
     int text = 0;
     if (error.category() == std::generic_category() || error.category() == std::system_category()) {
         switch (error.value()) {

@@ -7,6 +7,7 @@
 #include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
 #include "formats/import/load/ImportTexts.h"
@@ -66,7 +67,7 @@ std::string DamageMessage(uint8_t damage, const std::filesystem::path& name)
 {
     static constexpr std::pair<uint8_t, int> kLines[] = { { ldEndsEarly, txt::kDamageEndsEarly },
         { ldPictureCutOff, txt::kDamagePictureCutOff }, { ldBinaryBeyondEnd, txt::kDamageBinaryBeyondEnd },
-        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply } };
+        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply }, { ldPartsLeftOut, txt::kDamagePartsLeftOut } };
     std::string lines;
     for (const auto& [bit, text] : kLines)
         if (damage & bit)
@@ -92,8 +93,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
-        case dfDoc:
         case dfDocx:
+            return ReadDocx(state, errorReported);
+        case dfDoc:
         case dfOdt:
         case dfProtected:
         case dfWri:
@@ -235,6 +237,7 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     TDoc& doc = state.Doc;
     ctx.Format = doc.FormatCode;
     ctx.ListsRead = state.ListsRead;
+    ctx.ParListsComplete = state.ParListsComplete;
     ctx.ListAliases = state.ListAliases;
     ctx.ImportedStyles = state.ImportedStyles.get();
     ctx.CompleteDocument = state.Flags.CompleteDocument;

@@ -38,12 +38,13 @@ enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc };
 
 // Damage a reader met while reading what was there: parts nested too deeply (left out), input that
 // ends before the document does, a picture whose data ends early, binary data longer than the rest
-// of the input.
+// of the input, parts of a package that could not be read or broke the reader's limits (left out).
 enum TLoadDamage : uint8_t {
     ldNestedTooDeeply = 1,
     ldEndsEarly = 2,
     ldPictureCutOff = 4,
     ldBinaryBeyondEnd = 8,
+    ldPartsLeftOut = 16,
 };
 
 struct TDocLoadState {
@@ -89,6 +90,8 @@ struct TDocLoadState {
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;
     bool ListsRead = false;
+    // The reader gave each paragraph its list already (its own or its style's); see TAfterLoadContext.
+    bool ParListsComplete = false;
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 

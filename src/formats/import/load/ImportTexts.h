@@ -24,6 +24,8 @@ inline constexpr int kDamageEndsEarly = 2476;
 inline constexpr int kDamagePictureCutOff = 2477;
 inline constexpr int kDamageBinaryBeyondEnd = 2478;
 inline constexpr int kDamageNestedTooDeeply = 2479;
+inline constexpr int kDamagePartsLeftOut = 2474;
+inline constexpr int kDocumentTooLarge = 2483;
 } // namespace txt
 
 // The text of a number ("" when the store has none).

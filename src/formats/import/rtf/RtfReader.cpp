@@ -650,6 +650,11 @@ private:
                 RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
                 break;
             }
+            // Nor "box", the paragraph border of four equal sides that other programs write.
+            if (keyword == rk_none && token_.Name() == "box") {
+                RtfSelectBoxBorder(props_);
+                break;
+            }
             RtfApplyPropertyWord(props_, target, keyword, token_);
             break;
         }
