@@ -1,5 +1,6 @@
 #include "ConvertCommand.h"
 #include "StdinPasswords.h"
+#include "ConsoleText.h"
 
 #include "document/doc/Doc.h"
 #include "document/services/DocServices.h"
@@ -28,7 +29,7 @@ class TConvertMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.buttons & mbYes)
             return { mrYes, false };
         if (request.buttons & mbOK)

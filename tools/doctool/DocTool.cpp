@@ -10,6 +10,7 @@
 //   doctool stats FILE  prints the document statistics the Word Count command reports.
 //
 // A load failure prints the program's message and exits with status 1.
+#include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "StdinPasswords.h"
@@ -38,7 +39,7 @@ class TConsoleMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.kind == mkError)
             failed = true;
         if (request.buttons & mbYes)

@@ -36,7 +36,10 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
         found.emplace_back(mark, start);
     }
-    for (const auto& [mark, start] : found) {
+    // Plain names rather than a structured binding: clang 14 (the fuzz build) cannot capture one.
+    for (const auto& entry : found) {
+        TField* const mark = entry.first;
+        const bool start = entry.second;
         const bool both = std::any_of(found.begin(), found.end(),
             [&](const auto& other) { return other.first == mark && other.second != start; });
         if (both)

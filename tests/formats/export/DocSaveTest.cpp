@@ -179,7 +179,8 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
     EXPECT_EQ(test::SaveToFile(*doc, file, 0), srFailed);
     ASSERT_EQ(messages.shown.size(), 2u);
     for (const TMessageBoxRequest& shown : messages.shown) {
-        EXPECT_EQ(shown.text, "Error writing file \"" + file.string() + "\".");
+        EXPECT_EQ(shown.text,
+            "Error writing file \"" + file.string() + "\".\r\rThere is not enough free space on the disk.");
         EXPECT_EQ(shown.buttons, mbCancelRetry);
     }
     EXPECT_EQ(test::ReadAll(file), old);
@@ -215,7 +216,11 @@ TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
     messages.defaultAnswer = { mrCancel, false };
     EXPECT_EQ(test::SaveToFile(*doc, file, 6), srCannotCreate);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");
+    // The reason follows the file's name: a disk mounted read-only, or a folder without write rights.
+    EXPECT_EQ(messages.shown[0].text,
+        "Cannot create file \"" + file.string() + "\".\r\r"
+            + (small.Mounted() ? "The disk is read-only."
+                               : "Velmoria is not allowed to write to this folder or file."));
     EXPECT_EQ(test::ReadAll(file), "old");
     EXPECT_EQ(doc->Modified, 1);
     EXPECT_NE(doc->FileName, file);

@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/files/FileRoutines.h"
 #include "services/languages/CodePageClass.h"
 
 #include <algorithm>
@@ -35,6 +36,16 @@ constexpr int kSavingModeFlag = 78;
 
 constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 constexpr const char* kCreateErrorText = "Cannot create file \"%s\".";
+
+// A failed file operation, asked as Retry or Cancel: the text with the file's name, then the reason
+// (a full disk, a missing permission) when the system gave one.
+int AskAfterFileFailure(const char* templ, const std::filesystem::path& file, const std::error_code& error)
+{
+    std::string text = FormatText(templ, file.string());
+    if (error)
+        text += "\r\r" + FileErrorReason(error);
+    return ShowMessageBox(text, mkError, mbCancelRetry);
+}
 
 } // namespace
 
@@ -76,8 +87,8 @@ void TDocSaveState::FlushOutput()
     } else if (!file_ || !file_->Write(buffer_.data(), size_)) {
         // The temporary file cannot take the bytes (disk full, quota, I/O error). The old file is
         // untouched; Retry starts the save over in a fresh temporary file.
-        const int answer
-            = ShowMessageBoxFmtW(kWriteErrorText, Options.FileName.u16string(), mkError, mbCancelRetry);
+        const int answer = AskAfterFileFailure(
+            kWriteErrorText, Options.FileName, file_ ? file_->Error() : std::error_code());
         if (answer == mrRetry)
             throw ESaveRetry();
         throw ESaveAbort();
@@ -369,8 +380,7 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
     if (state.ToFile()) {
         file = std::make_unique<TAtomicFileWriter>(target);
         if (file->Error()) {
-            const int answer
-                = ShowMessageBoxFmtW(kCreateErrorText, target.u16string(), mkError, mbCancelRetry);
+            const int answer = AskAfterFileFailure(kCreateErrorText, target, file->Error());
             if (answer == mrRetry)
                 throw ESaveRetry();
             return srCannotCreate;
@@ -393,7 +403,7 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
     if (result != srOk || !file)
         return result;
     if (!file->Commit()) {
-        const int answer = ShowMessageBoxFmtW(kWriteErrorText, target.u16string(), mkError, mbCancelRetry);
+        const int answer = AskAfterFileFailure(kWriteErrorText, target, file->Error());
         if (answer == mrRetry)
             throw ESaveRetry();
         return srFailed;

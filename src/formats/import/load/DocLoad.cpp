@@ -64,6 +64,19 @@ std::u16string WideName(const std::filesystem::path& file)
     return file.u16string();
 }
 
+// The one message about a damaged document: a line for each kind of damage the readers met.
+std::string DamageMessage(uint8_t damage, const std::filesystem::path& name)
+{
+    static constexpr std::pair<uint8_t, int> kLines[] = { { ldEndsEarly, txt::kDamageEndsEarly },
+        { ldPictureCutOff, txt::kDamagePictureCutOff }, { ldBinaryBeyondEnd, txt::kDamageBinaryBeyondEnd },
+        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply }, { ldPartsLeftOut, txt::kDamagePartsLeftOut } };
+    std::string lines;
+    for (const auto& [bit, text] : kLines)
+        if (damage & bit)
+            lines += "\r\r" + ImportText(text);
+    return FormatText2(ImportText(txt::kDocumentDamaged), name.string(), lines);
+}
+
 // A reader for a format this build cannot read yet: the user learns the format, not a page of noise.
 bool ReportNotSupported(TDocLoadState& state, bool& errorReported)
 {
@@ -429,10 +442,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if ((state.DamagedNesting || state.PartsLeftOut) && !flags.Preview) {
+    if (state.Damage && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        const int text = state.PartsLeftOut ? txt::kPartsLeftOut : txt::kNestedTooDeeply;
-        ShowMessageBoxFmtW(ImportText(text), WideName(name), mkWarning, mbOK);
+        ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
     }
     return true;
 }

@@ -63,6 +63,10 @@ public:
     void SetFilter(ILoadInputFilter* filter) { filter_ = filter; }
     // The input ends after `size` bytes of the file (a trailer the readers never see).
     void LimitSourceSize(int64_t size) { sourceSize_ = size; }
+    // A length in the input claimed more bytes than the input still held; the reader that met it
+    // noted it here, and the load tells the user the file is damaged.
+    void NoteClaimBeyondEnd() { claimBeyondEnd_ = true; }
+    bool ClaimedBeyondEnd() const { return claimBeyondEnd_; }
 
     const uint8_t* pos = nullptr;
     const uint8_t* end = nullptr;
@@ -75,6 +79,7 @@ private:
     bool eof_ = true;
     bool progress_ = false;
     ILoadInputFilter* filter_ = nullptr;
+    bool claimBeyondEnd_ = false;
     int fd_ = -1;
     std::filesystem::path name_;
 };

@@ -51,9 +51,7 @@ TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
                 in_.pos += 1 + token.length;
                 keyword = LookupRtfKeyword(token);
                 if (token.Name() == "bin") {
-                    const int32_t length = ParseControlWordParam(token);
-                    if (length > 0)
-                        in_.Skip(uint64_t(length));
+                    in_.Skip(RtfBinaryLength(in_, ParseControlWordParam(token)));
                     continue;
                 }
                 return Word;
@@ -86,7 +84,8 @@ TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
         }
         bytes.clear();
         Hex = false;
-        while (in_.pos < in_.end && *in_.pos >= 0x20 && *in_.pos != '\\' && *in_.pos != '{' && *in_.pos != '}') {
+        while (
+            in_.pos < in_.end && *in_.pos >= 0x20 && *in_.pos != '\\' && *in_.pos != '{' && *in_.pos != '}') {
             bytes += char(*in_.pos);
             ++in_.pos;
             if (in_.pos >= in_.end)
@@ -139,8 +138,8 @@ void TRtfGroupWalker::SkipUnicodeFallback(int32_t count)
         }
         if (c == '\\' && in_.end - in_.pos >= 2) {
             if (IsLetter(in_.pos[1])) {
-                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end),
-                    token);
+                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
+                    reinterpret_cast<const char*>(in_.end), token);
                 in_.pos += 1 + token.length;
                 continue;
             }

@@ -1,7 +1,10 @@
 #include "formats/import/rtf/RtfScanner.h"
 
+#include "formats/import/load/LoadInput.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "platform/Hex.h"
+
+#include <algorithm>
 
 namespace vel {
 
@@ -15,6 +18,16 @@ bool IsAsciiLetter(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// RTF text is printable bytes and line ends; picture and object data hold control bytes (zeros in
+// sizes, the PNG signature) within their first few hundred bytes.
+constexpr size_t kBinaryProbe = 512;
+
+bool ReadsAsRtfText(const uint8_t* pos, size_t size)
+{
+    return std::all_of(
+        pos, pos + size, [](uint8_t c) { return c >= 0x20 || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 } // namespace
@@ -114,6 +127,20 @@ size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& con
         consumed += 4;
     }
     return written;
+}
+
+uint64_t RtfBinaryLength(TLoadInput& in, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    in.RefillIfNeeded();
+    const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
+    if (int64_t(count) <= left)
+        return uint64_t(count);
+    in.NoteClaimBeyondEnd();
+    if (ReadsAsRtfText(in.pos, std::min(in.Available(), kBinaryProbe)))
+        return 0;
+    return uint64_t(std::max<int64_t>(left, 0));
 }
 
 } // namespace vel

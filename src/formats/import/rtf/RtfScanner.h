@@ -7,6 +7,8 @@
 
 namespace vel {
 
+class TLoadInput;
+
 // One scanned control word. The name is kept folded to lower case in the token itself, so the
 // scanner never writes into the caller's buffer (clipboard data and built-in templates stay intact).
 struct TRtfToken {
@@ -46,5 +48,11 @@ bool IsControlWordAt(const char* pos, const char* end);
 // the buffer itself, as the bytes shrink), walking four input bytes at a time while `length` lasts.
 // Returns the number of bytes written; `consumed` receives the input bytes used.
 size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& consumed);
+
+// The number of bytes the binary data of "bin" `count` really holds at the read position. A count
+// beyond the rest of the input is damage, noted on the input: when what follows reads as RTF text,
+// the count itself is wrong and nothing is taken, so the rest of the document still loads; otherwise
+// the file was cut off inside the data, and the rest is taken.
+uint64_t RtfBinaryLength(TLoadInput& in, int32_t count);
 
 } // namespace vel
