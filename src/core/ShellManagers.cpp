@@ -57,4 +57,10 @@ bool RunCommand(int commandId)
     return manager && manager->RunCommand(commandId);
 }
 
+bool RunCommandWithArg(int commandId, int64_t argument)
+{
+    ICommandManager* manager = CommandManager();
+    return manager && manager->RunCommandWithArg(commandId, argument);
+}
+
 } // namespace vel

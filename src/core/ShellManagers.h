@@ -43,6 +43,13 @@ public:
     virtual bool IsCommandEnabled(int commandId) = 0;
     // False when the command did not run.
     virtual bool RunCommand(int commandId) = 0;
+    // A command that carries an argument (ids from 200000); false when it did not run.
+    virtual bool RunCommandWithArg(int commandId, int64_t argument)
+    {
+        (void)commandId;
+        (void)argument;
+        return false;
+    }
 };
 
 // Hot keys, chords and the system-wide hot keys of the main window.
@@ -75,6 +82,9 @@ public:
     virtual bool ActivateOpenDocument(const fs::path& path) = 0;
     // Closes every document (the user is asked about unsaved changes); false when the user refused.
     virtual bool CloseAllDocuments() = 0;
+    // The documents' share of the idle time (background layout, repaint requests); true while more
+    // waits.
+    virtual bool IdleWork() { return false; }
 };
 
 // Opens help topics.
@@ -103,5 +113,6 @@ IHotKeyManager* HotKeyManager();
 
 // Runs a command through the command manager; false when there is none or the command did not run.
 bool RunCommand(int commandId);
+bool RunCommandWithArg(int commandId, int64_t argument);
 
 } // namespace vel

@@ -596,6 +596,12 @@ int32_t GuardedWorkDepth()
     return gGuardedDepth;
 }
 
+void ResetGuardedWork()
+{
+    gGuardedDoc = nullptr;
+    gGuardedDepth = 0;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Owned objects
 

@@ -393,6 +393,8 @@ void FreeDocUnlessOpen(TWorkDoc& doc);
 // stays raised and names the document the error handler offers to save.
 TDoc* GuardedWorkDoc();
 int32_t GuardedWorkDepth();
+// The error handler has dealt with the document whose work was interrupted: no work is running.
+void ResetGuardedWork();
 // Brackets guarded work for a scope.
 class TGuardedWork {
 public:
