@@ -12,6 +12,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SplitView.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/selection/SelectionQueries.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
@@ -42,16 +43,6 @@ constexpr int32_t kDOnViewModeOfLastTextDoc = 1 << 5;
 bool ProgramEnding()
 {
     return MessageBoxes().QuitFlag();
-}
-
-bool HasSelection(const TDoc& doc)
-{
-    if (!doc.Selection)
-        return false;
-    if (doc.Selection->Count() > 1)
-        return true;
-    const TTextRange& r = (*doc.Selection)[0];
-    return r.Start.Par != r.End.Par || r.Start.Offset != r.End.Offset;
 }
 
 TRect ToRect(const QRect& r)
@@ -188,7 +179,9 @@ void TDocView::paintEvent(QPaintEvent* event)
     // The painter hides and shows the caret around its work; here that only changes what is drawn
     // below, never asks for another paint.
     const bool caretWas = caretVisible_;
+    inPaint_ = true;
     PaintDoc(*doc);
+    inPaint_ = false;
     state.HasUpdateRegion = false;
     const TBitmap& bitmap = sb->Bitmap();
     bitmap.BeginDirectAccess();
@@ -728,6 +721,16 @@ void TDocWindow::Invalidate()
 {
     if (form_)
         form_->View().update();
+}
+
+void TDocWindow::ViewPainted(const TCompoundFragment*)
+{
+    // The view's paint handler paints into the service bitmap and copies it at once. A paint made
+    // elsewhere (a selection change repainting its lines) reaches the screen through the next paint
+    // event, which paints the damaged area again.
+    TDocForm* form = form_;
+    if (form && !form->InPaint())
+        form->View().update();
 }
 
 void TDocWindow::RepaintRulers()

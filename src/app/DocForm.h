@@ -37,6 +37,8 @@ public:
     void SetCaretVisible(bool visible);
     bool CaretVisible() const { return caretVisible_; }
     QRect CaretRect() const { return { caretX_, caretY_, caretWidth_, caretHeight_ }; }
+    // True while the paint handler runs the view painter.
+    bool InPaint() const { return inPaint_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -56,6 +58,7 @@ private:
     bool caretCreated_ = false;
     bool caretVisible_ = false;
     bool blinkOn_ = true;
+    bool inPaint_ = false;
 };
 
 // The split view's other pane: the picture the document rendered of it.
@@ -80,6 +83,7 @@ public:
     TDoc* Doc() const { return doc_; }
     TMainForm2& MainForm() const { return mainForm_; }
     TDocView& View() const { return *view_; }
+    bool InPaint() const { return view_->InPaint(); }
     // The document lets go of the window: the window forgets it and goes away.
     void Detach();
     // True while the window has a document that has this window, the program is not ending and the
@@ -189,6 +193,7 @@ public:
     void SetSystemCaretPos(int32_t x, int32_t y) override;
     bool HasFocus() const override;
     void Invalidate() override;
+    void ViewPainted(const TCompoundFragment* changed) override;
     void RepaintRulers() override;
     void ShowStatusMessage(const std::string& text) override;
     void DetachAndClose() override;

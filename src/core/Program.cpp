@@ -2,6 +2,7 @@
 
 #include "core/PendingManagers.h"
 #include "core/Velcore.h"
+#include "document/doc/Doc.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -204,8 +205,10 @@ bool TProgram::Idle()
         if (mainWindow_)
             more = mainWindow_->Idle() || more;
     } catch (const ESilentAbort&) {
+        ResetGuardedWork();
     } catch (const std::exception& error) {
         // An error in idle work is shown, and the loop goes on.
+        ResetGuardedWork();
         inErrorHandler_ = true;
         ShowErrorBox(error.what());
         inErrorHandler_ = false;

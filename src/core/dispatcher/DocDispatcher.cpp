@@ -580,10 +580,8 @@ void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
         selected_.clear();
     if (selected_.size() != before)
         host_.RequestUpdateBars();
-    if (slots_[kReturnSlot].doc == doc)
-        slots_[kReturnSlot] = {};
-    if (returnDoc_ == doc)
-        returnDoc_ = nullptr;
+    if (returnSlot_.Doc == doc)
+        returnSlot_ = {};
     if (activeBeforeComparison_ == doc)
         activeBeforeComparison_ = nullptr;
 
@@ -810,7 +808,16 @@ bool TDocDispatcher::HasParagraph(const TDoc& doc, const TPar* par) const
 
 void TDocDispatcher::SetSlot(int slot, TDoc& doc)
 {
-    if (slot < 0 || slot > kReturnSlot)
+    if (slot == kReturnSlot) {
+        returnSlot_ = {};
+        returnSlot_.Doc = &doc;
+        returnSlot_.Pos = doc.Caret;
+        if (doc.Selection)
+            for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+                returnSlot_.Ranges.push_back((*doc.Selection)[i]);
+        return;
+    }
+    if (slot < 0 || slot >= kFastNavSlots)
         return;
     TSlot& s = slots_[size_t(slot)];
     s = {};
@@ -827,7 +834,9 @@ void TDocDispatcher::SetSlot(int slot, TDoc& doc)
 
 TDoc* TDocDispatcher::SlotDoc(int slot) const
 {
-    return slot >= 0 && slot <= kReturnSlot ? slots_[size_t(slot)].doc : nullptr;
+    if (slot == kReturnSlot)
+        return returnSlot_.Doc;
+    return slot >= 0 && slot < kFastNavSlots ? slots_[size_t(slot)].doc : nullptr;
 }
 
 void TDocDispatcher::ValidateSlots()
@@ -841,40 +850,55 @@ void TDocDispatcher::ValidateSlots()
         if (!valid)
             s = {};
     }
+    if (returnSlot_.Doc && (forgetSlots || IndexOf(*returnSlot_.Doc) < 0))
+        returnSlot_ = {};
+}
+
+void TDocDispatcher::ShowSelection(TDoc& doc, const TTextPos& caret, const std::vector<TTextRange>& ranges)
+{
+    ActivateDoc(doc);
+    doc.EditedHeaderFooter = nullptr;
+    EnsureFragment(doc.Selection);
+    if (ranges.empty())
+        MoveCaret(doc, caret, 0);
+    else {
+        doc.Selection->SetRange(ranges.front());
+        for (size_t i = 1; i < ranges.size(); ++i)
+            doc.Selection->AppendRange(ranges[i]);
+        MoveCaret(doc, doc.Selection->Last().End, 0);
+    }
+    ScrollToCaret(doc, 0);
+    Repaint(doc);
 }
 
 bool TDocDispatcher::GoToSlot(int slot)
 {
     ValidateSlots();
-    if (slot < 0 || slot > kReturnSlot || !slots_[size_t(slot)].doc)
-        return false;
-    TDoc* before = active_;
-    if (!slots_[kReturnSlot].doc && before && slot != kReturnSlot)
-        SetSlot(kReturnSlot, *before);
-    const TSlot target = slots_[size_t(slot)];
-    TDoc& doc = *target.doc;
-    ActivateDoc(doc);
-    doc.EditedHeaderFooter = nullptr;
-    if (!target.ranges.empty()) {
-        EnsureFragment(doc.Selection);
-        bool first = true;
-        for (const TSlotRange& r : target.ranges) {
-            const TTextRange range { { r.startPar->GetIndex(), r.startOffset, 0, 0 },
-                { r.endPar->GetIndex(), r.endOffset, 0, 0 } };
-            if (first)
-                doc.Selection->SetRange(range);
-            else
-                doc.Selection->AppendRange(range);
-            first = false;
-        }
-        const TTextRange& last = doc.Selection->Last();
-        MoveCaret(doc, last.End, 0);
+    if (slot == kReturnSlot) {
+        if (!returnSlot_.Doc)
+            return false;
+        const TFastNavReturn back = returnSlot_;
+        returnSlot_ = {};
+        ShowSelection(*back.Doc, back.Pos, back.Ranges);
+        return true;
     }
-    ScrollToCaret(doc, 0);
-    Repaint(doc);
-    if (before != &doc)
-        returnDoc_ = before;
+    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
+        return false;
+    // The place left is kept once, so that going back leads to where the jumps began.
+    if (!returnSlot_.Doc && active_)
+        SetSlot(kReturnSlot, *active_);
+    const TSlot target = slots_[size_t(slot)];
+    std::vector<TTextRange> ranges;
+    for (const TSlotRange& r : target.ranges)
+        ranges.push_back(
+            { { r.startPar->GetIndex(), r.startOffset, 0, 0 }, { r.endPar->GetIndex(), r.endOffset, 0, 0 } });
+    ShowSelection(*target.doc, target.caret, ranges);
     return true;
+}
+
+TDoc* TDocDispatcher::FindDocBySerial(int32_t serial) const
+{
+    return FindDocByKey(serial);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1032,8 +1056,12 @@ bool TDocDispatcher::EmergencySave(TDoc& doc)
 
 void TDocDispatcher::HandleException(const std::string& message)
 {
-    TDoc* doc = GuardedWorkDoc();
-    if (GuardedWorkDepth() == 0 || inExceptionHandler_ || !doc || IndexOf(*doc) < 0) {
+    // Only a document whose work has ended (broken off by this error) may be closed here; one whose
+    // work is still on the stack would be freed under it.
+    TDoc* doc = GuardedWorkDepth() == 0 ? InterruptedWorkDoc() : nullptr;
+    if (inExceptionHandler_ || !doc || IndexOf(*doc) < 0) {
+        if (!inExceptionHandler_)
+            ResetGuardedWork();
         ShowErrorBox(message);
         return;
     }

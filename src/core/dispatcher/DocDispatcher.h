@@ -134,7 +134,8 @@ public:
     void EmailDocs(const std::vector<TDoc*>& docs);
 
     // --- Fast navigation ---
-    // Slot 0-9: the document and its selection, kept as paragraph references.
+    // Slot 0-9: the document and its selection, kept as paragraph references; slot 10 is the place
+    // the jumps began (the engine's go-back command uses it too).
     void SetSlot(int slot, TDoc& doc);
     bool GoToSlot(int slot);
     void ValidateSlots();
@@ -152,7 +153,7 @@ public:
     // --- Picture memory ---
     // When picture memory is high, the least used other picture of all open documents gives up its
     // decoded data; false when none could.
-    bool FreePictureMemory(TShape& shape);
+    bool FreePictureMemory(TShape& shape) override;
 
     // --- Many documents at once ---
     void RelayoutDocWindows();
@@ -191,6 +192,8 @@ public:
     TDoc* ActiveDoc() const override { return active_; }
     void ForgetActiveDoc(const TDoc& doc) override;
     TDoc* FindOpenDoc(const std::filesystem::path& fileName) const override;
+    TDoc* FindDocBySerial(int32_t serial) const override;
+    TFastNavReturn* FastNavigationReturn() override { return &returnSlot_; }
     bool IsInTemplatesFolder(const std::filesystem::path& path) const override;
     void RequestUpdateBars() override;
     void SetStateMarker(int marker) override;
@@ -226,6 +229,8 @@ private:
     void AddToRecentLists(const fs::path& path);
     bool WriteDocForSending(TDoc& doc, fs::path& file, std::vector<fs::path>& temporaries);
     bool HasParagraph(const TDoc& doc, const TPar* par) const;
+    // Activates the document and shows the caret or the ranges in it.
+    void ShowSelection(TDoc& doc, const TTextPos& caret, const std::vector<TTextRange>& ranges);
     bool EmergencySave(TDoc& doc);
     bool FileSave(TDoc& doc);
     int IndexOf(const TDoc& doc) const;
@@ -238,8 +243,8 @@ private:
     std::vector<TDoc*> selected_;
     TDoc* active_ = nullptr;
     int32_t createdCount_ = 0;
-    std::array<TSlot, kFastNavSlots + 1> slots_ {};
-    TDoc* returnDoc_ = nullptr;
+    std::array<TSlot, kFastNavSlots> slots_ {};
+    TFastNavReturn returnSlot_;
     std::array<TComparedWindow, 2> compared_ {};
     TDoc* activeBeforeComparison_ = nullptr;
     const TShape* lastKeptPicture_ = nullptr;

@@ -10,6 +10,7 @@
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharClasses.h"
 #include "document/text/TextExtraction.h"
+#include "editing/selection/SelectionQueries.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 
@@ -112,16 +113,6 @@ TCounts CountRange(const TDoc& doc, const TTextRange& range)
         CountText(GetParTextSpan(doc, { p, from, to - from }, tfPlain), counts);
     }
     return counts;
-}
-
-bool HasSelection(const TDoc& doc)
-{
-    if (!doc.Selection)
-        return false;
-    if (doc.Selection->Count() > 1)
-        return true;
-    const TTextRange& r = (*doc.Selection)[0];
-    return r.Start.Par != r.End.Par || r.Start.Offset != r.End.Offset;
 }
 
 } // namespace

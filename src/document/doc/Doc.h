@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ public:
     int32_t CaretX = kUnset32;
     int32_t CaretY = kUnset32;
     TTextPos CaretAnchor {};
+    // The part of the view to repaint after the command (empty: the whole view, or nothing when no
+    // relayout happened); a relayout that moves lines clears it.
+    TTextRange RepaintRange {};
 };
 
 // Objects of higher layers that a document owns (pages, undo operations, panel data): the document
@@ -246,6 +250,25 @@ public:
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
 
+    // --- Command executor (editing/executor/Executor.cpp) ---
+    // Runs one editing command (a TDocCommand code, 0-87) as one undoable operation: its worker
+    // changes the document through reversible steps, the post-edit update lays out, places the caret
+    // and repaints, and the operation joins the undo history (documents with a window only). A
+    // command whose worker is not built raises ECommandUnavailable and changes nothing.
+    void ExecuteCommand(
+        uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0, intptr_t a4 = 0);
+    void ExecCommand(uint8_t code) { ExecuteCommand(code); }
+    void ExecCommandData(uint8_t code, intptr_t data) { ExecuteCommand(code, data); }
+    void ExecCommandArg(uint8_t code, intptr_t data, intptr_t a1) { ExecuteCommand(code, data, a1); }
+    void ExecCommandArgs2(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2)
+    {
+        ExecuteCommand(code, data, a1, a2);
+    }
+    void ExecCommandArgs3(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3)
+    {
+        ExecuteCommand(code, data, a1, a2, a3);
+    }
+
     // --- List numbering (editing/lists/ListNumbering.cpp; the model reaches it through the
     // RenumberLists hook, which that layer installs) ---
     // Recomputes every list label of the document and clears mfListsStale.
@@ -301,9 +324,17 @@ public:
     TFragmentPtr Selection;
     std::array<TFragmentPtr, 4> WorkFragments;
     std::vector<THandle> SelectedShapes;
+    // The undo history (editing/undo): committed operations, oldest first, and the index of the newest
+    // one that is done (-1: none).
     std::vector<std::unique_ptr<TDocOwned>> UndoList;
     int32_t UndoPos = -1;
-    int32_t RedoPos = -1;
+    // What the editing engine keeps for the document (open operations, save markers, the selection's
+    // derived formats); made by that engine on first use and freed with the history.
+    std::unique_ptr<TDocOwned> EditState;
+    // The language of inserted text when set (0: none).
+    int32_t DefaultLanguage = 0;
+    // The note separator lines shown: bit 0 above footnotes, bit 1 above endnotes.
+    uint8_t NoteSeparators = 3;
     TPostActions PostActions;
     TPostActions PostActions2;
     int32_t DefaultTabWidth = 720;
@@ -393,22 +424,34 @@ void FreeDocUnlessOpen(TWorkDoc& doc);
 // stays raised and names the document the error handler offers to save.
 TDoc* GuardedWorkDoc();
 int32_t GuardedWorkDepth();
-// The error handler has dealt with the document whose work was interrupted: no work is running.
+// The document whose guarded work an exception broke off last (null: none since work last began at
+// the outermost level, or since the error handler dealt with it).
+TDoc* InterruptedWorkDoc();
+void MarkGuardedWorkInterrupted(TDoc& doc);
+// The error handler has dealt with the document whose work was interrupted.
 void ResetGuardedWork();
-// Brackets guarded work for a scope.
+// Brackets guarded work for a scope. A scope left by an exception closes its bracket like any other,
+// and names its document as the one whose work broke off, for the error handler to deal with.
 class TGuardedWork {
 public:
     explicit TGuardedWork(TDoc& doc)
         : doc_(doc)
+        , exceptions_(std::uncaught_exceptions())
     {
         doc_.BeginGuardedWork();
     }
-    ~TGuardedWork() { doc_.EndGuardedWork(); }
+    ~TGuardedWork()
+    {
+        doc_.EndGuardedWork();
+        if (std::uncaught_exceptions() > exceptions_)
+            MarkGuardedWorkInterrupted(doc_);
+    }
     TGuardedWork(const TGuardedWork&) = delete;
     TGuardedWork& operator=(const TGuardedWork&) = delete;
 
 private:
     TDoc& doc_;
+    int exceptions_;
 };
 
 // Every character below 32 becomes a blank, and unless controlOnly also every path delimiter; then

@@ -294,7 +294,19 @@ TEST_F(DocDispatcherTest, TheUntouchedStartDocumentMakesWayForTheFirstOpenedOne)
     EXPECT_EQ(dispatcher->OpenDocCount(), 3) << "only the document of the start makes way";
 }
 
-class DocEmergencyTest : public DocDispatcherTest { };
+class DocEmergencyTest : public DocDispatcherTest {
+protected:
+    // Work on the document breaks off with an error that reaches the program's loop.
+    void BreakOffWorkOn(TDoc& doc, const std::string& message)
+    {
+        try {
+            TGuardedWork guard(doc);
+            throw std::runtime_error(message);
+        } catch (const std::exception& error) {
+            dispatcher->HandleException(error.what());
+        }
+    }
+};
 
 // An error inside work on a modified document closes it after offering a copy next to it; the user
 // learns where the copy went, or where and why it could not be written.
@@ -304,8 +316,7 @@ TEST_F(DocEmergencyTest, ACopyIsOfferedAndItsPlaceReported)
     TDoc* doc = dispatcher->OpenDocs()[0].get();
     doc->SetModified(true);
     messages.script = { { mrOk, false }, { mrYes, false } };
-    doc->BeginGuardedWork();
-    dispatcher->HandleException("Index out of range");
+    BreakOffWorkOn(*doc, "Index out of range");
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
     EXPECT_EQ(GuardedWorkDepth(), 0);
     EXPECT_FALSE(host.minimized) << "the main window comes back";
@@ -326,8 +337,7 @@ TEST_F(DocEmergencyTest, ACopyThatCannotBeWrittenIsReportedWithItsPlaceAndReason
     doc->SetModified(true);
     doc->FileName = temp / "gone" / "Notes.rtf"; // its folder was removed meanwhile
     messages.script = { { mrOk, false }, { mrYes, false } };
-    doc->BeginGuardedWork();
-    dispatcher->HandleException("Index out of range");
+    BreakOffWorkOn(*doc, "Index out of range");
     const std::vector<std::string> texts = ShownTexts();
     // The writer says what failed; the last word says which copy could not be made, and why.
     ASSERT_EQ(texts.size(), 4u);
@@ -338,6 +348,18 @@ TEST_F(DocEmergencyTest, ACopyThatCannotBeWrittenIsReportedWithItsPlaceAndReason
             + "\": the folder cannot be written to.");
     EXPECT_EQ(messages.shown[3].kind, mkError);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+}
+
+TEST_F(DocEmergencyTest, NoCopyIsMadeWhenTheUserDeclines)
+{
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    dispatcher->OpenDocs()[0]->SetModified(true);
+    messages.script = { { mrOk, false }, { mrNo, false } };
+    BreakOffWorkOn(*dispatcher->OpenDocs()[0], "Broken table");
+    EXPECT_EQ(ShownTexts().size(), 2u) << "nothing is reported as saved";
+    EXPECT_FALSE(fs::exists(temp / "Emergency saving Notes.rtf"));
+    EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+    EXPECT_EQ(GuardedWorkDepth(), 0);
 }
 
 TEST_F(DocEmergencyTest, AnErrorOutsideDocumentWorkIsOnlyShown)
