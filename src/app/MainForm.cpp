@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/StatusBar.h"
+#include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "core/mainwin/BarContext.h"
 #include "core/mainwin/ShellFlags.h"
@@ -507,11 +508,9 @@ void TMainForm2::UpdateCommandBars()
         && (!(view.flags & kViewHideDocBarForOne) || docCount > 1);
     if (TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr) {
         FillDocBarContext(*doc, context);
-        if (ICommandManager* commands = CommandManager()) {
-            context.command15640Enabled = commands->IsCommandEnabled(kCmdBar25);
-            context.command4546or4547Enabled = commands->IsCommandEnabled(kCmdContextActions1)
-                || commands->IsCommandEnabled(kCmdContextActions2);
-        }
+        context.command15640Enabled = IsCommandEnabled(kCmdBar25);
+        context.command4546or4547Enabled
+            = IsCommandEnabled(kCmdContextActions1) || IsCommandEnabled(kCmdContextActions2);
     }
     commandBarMask_ = vel::CommandBarMask(context);
 

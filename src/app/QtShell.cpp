@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
@@ -99,6 +100,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
             PaintDoc(doc);
     });
     docSaver_ = std::make_unique<TDialogDocSaver>(*form);
+    InstallCommandUi(*form);
     return form;
 }
 

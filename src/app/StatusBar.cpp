@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "commands/manager/CommandManager.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "services/settings/ConfigMan.h"
@@ -186,8 +187,7 @@ int TStatusBar::CellAt(const QPoint& point) const
 
 bool TStatusBar::IsClickable(int cell) const
 {
-    ICommandManager* commands = CommandManager();
-    const bool saveEnabled = commands && commands->IsCommandEnabled(180);
+    const bool saveEnabled = IsCommandEnabled(180);
     return state_.hasDoc && IsStatusCellClickable(cell, saveEnabled);
 }
 
@@ -322,9 +322,10 @@ void TStatusBar::SetZoom(int32_t zoom)
         return;
     // The zoom is this bar's own control: when the zoom command does not run, the active window
     // zooms itself.
-    if (!RunCommandWithArg(kCmdZoomWithArg, zoom))
-        if (TDocForm* form = mainForm_.ActiveDocForm())
-            form->ApplyZoom(zoom);
+    if (IsCommandEnabled(kCmdZoomWithArg))
+        RunCommandWithArg(kCmdZoomWithArg, TZoomArg { uint16_t(zoom), 0 });
+    else if (TDocForm* form = mainForm_.ActiveDocForm())
+        form->ApplyZoom(zoom);
     state_.zoom = zoom;
     mainForm_.UpdateBarsNow();
 }
@@ -344,9 +345,13 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
                         forms.push_back(form);
         } else if (TDocForm* form = mainForm_.ActiveDocForm())
             forms.push_back(form);
-        for (TDocForm* form : forms)
-            if (!RunCommand(command))
+        const bool viaCommand = IsCommandEnabled(command);
+        for (TDocForm* form : forms) {
+            if (viaCommand && forms.size() == 1)
+                RunCommand(command);
+            else
                 form->ApplyViewMode(mode);
+        }
         mainForm_.UpdateBarsNow();
         return;
     }
@@ -354,7 +359,7 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
         // Go To takes what to go to: 0 a page, 1 a section, 2 a line.
         const int target
             = cell == scLinePosition ? 2 : (!state_.printLayout && rightHalf && state_.sectionCount > 1);
-        RunCommandWithArg(command, target);
+        RunCommandWithArg(command, int32_t(target));
         return;
     }
     if (command)

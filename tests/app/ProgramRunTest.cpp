@@ -145,9 +145,9 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
     // The shut-down in its order, from the end of the loop to the release of the instance.
     // The documents close, the last opened first, once the settings are saved.
     const TLines shutDown = { "main loop ended", "unregister global hot keys",
-        "no global hot keys to unregister: TPendingHotKeyManager", "save settings", "closed " + other,
-        "closed " + first, "free document dispatcher", "free clipboard manager",
-        "free find and replace window", "free main window", "free toolbar manager", "free sound manager" };
+        "global hot keys unregistered: 0", "save settings", "closed " + other, "closed " + first,
+        "free document dispatcher", "free clipboard manager", "free find and replace window",
+        "free main window", "free toolbar manager", "free sound manager" };
     const auto from = std::find(trace.begin(), trace.end(), "main loop ended");
     ASSERT_NE(from, trace.end());
     TLines steps;

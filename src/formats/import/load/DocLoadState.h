@@ -22,13 +22,13 @@ class TUnpackedZip;
 
 // What the caller tells about the document being loaded (beyond the options record).
 struct TLoadFlags {
-    bool Preview = false;          // a file preview: no format question, nothing asked
-    bool WorkDocument = false;     // no user interaction: no question when the file is in use
+    bool Preview = false; // a file preview: no format question, nothing asked
+    bool WorkDocument = false; // no user interaction: no question when the file is in use
     bool CompleteDocument = false; // must end with a paragraph mark
-    bool Fragment = false;         // may end with a cell end
-    bool RecoveryCopy = false;     // restoring a safeguard copy
-    bool Utf16Block = false;       // the memory block holds UTF-16 text (a Unicode paste)
-    bool NoText = false;           // a preview that shows no text
+    bool Fragment = false; // may end with a cell end
+    bool RecoveryCopy = false; // restoring a safeguard copy
+    bool Utf16Block = false; // the memory block holds UTF-16 text (a Unicode paste)
+    bool NoText = false; // a preview that shows no text
 };
 
 // The flags of a document: documents with a window must end with a paragraph mark.
@@ -79,11 +79,15 @@ struct TDocLoadState {
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;
     bool ListsRead = false;
+    // The reader gave each paragraph its list already (its own or its style's); see TAfterLoadContext.
+    bool ParListsComplete = false;
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 
     // Set by a reader that dropped parts of the input as damaged (shown once after reading).
     bool DamagedNesting = false;
+    // Set by a reader that left out parts of a package it could not read or that broke its limits.
+    bool PartsLeftOut = false;
     int32_t LineBreakStyle = 0;
 };
 
