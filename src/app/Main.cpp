@@ -1,5 +1,6 @@
 // Velmoria's entry point: checks that there is a display to show windows on, then runs the program
 // (core/Program.h) with its Qt windows.
+#include "app/Application.h"
 #include "app/QtShell.h"
 #include "core/Program.h"
 #include "formats/cod/ui/EncPswdForms.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> arguments(argv, argv + argc);
-    QApplication app(argc, argv);
+    vel::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmoria"));
     vel::ProgramTrace().MirrorTo(vel::TraceFileFromEnvironment());
     vel::SetProcessArguments(std::move(arguments));

@@ -1,8 +1,12 @@
 #include "app/QtShell.h"
 
+#include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
+#include "document/paint/view/PaintState.h"
+#include "document/paint/view/ViewPainter.h"
+#include "document/services/DocServices.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -38,6 +42,13 @@ TQtShell::TQtShell()
 {
     // The interface lengths were drawn for a 13-pixel font; they follow the font in use.
     SetUiFontHeight(QFontMetrics(QApplication::font()).height());
+}
+
+TQtShell::~TQtShell()
+{
+    SetViewPainter(nullptr);
+    if (DocServices().Windows == windowFactory_.get())
+        DocServices().Windows = nullptr;
 }
 
 void TQtShell::ScaleInterface(int percent)
@@ -78,6 +89,17 @@ std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 {
     auto form = std::make_unique<TMainForm2>();
+    // Documents to be shown get their windows here, and a repaint of a document's view asks its
+    // window to paint (the window's paint handler runs the view painter).
+    windowFactory_ = std::make_unique<TDocWindowFactory>(*form);
+    DocServices().Windows = windowFactory_.get();
+    SetViewPainter([](TDoc& doc) {
+        if (doc.Form && DocFormOf(doc))
+            doc.Form->Invalidate();
+        else
+            PaintDoc(doc);
+    });
+    docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
     return form;
 }
@@ -89,11 +111,9 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)
 {
-    auto dispatcher = std::make_unique<TPendingDocDispatcher>();
-    auto* form = dynamic_cast<TMainForm2*>(&mainWindow);
-    TPendingDocDispatcher* raw = dispatcher.get();
-    if (form)
-        raw->SetRequestsChanged([form, raw] { form->ShowRequestedFiles(raw->Requests()); });
+    auto& form = dynamic_cast<TMainForm2&>(mainWindow);
+    auto dispatcher = std::make_unique<TDocDispatcher>(form, recentFiles_);
+    dispatcher->SetFileSaver(docSaver_.get());
     return dispatcher;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/PendingManagers.h"
 #include "core/Velcore.h"
+#include "document/doc/Doc.h"
 #include "document/services/DocServices.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
@@ -185,6 +186,7 @@ void TProgram::StartUp()
     // The first-run greeting ends the start-up phase: timers and idle work may run from now on.
     state.startingUp = false;
     Trace("start-up phase ended");
+    mainWindow_->StartUpFinished();
     if (!mainWindow_->IsMinimized()) {
         mainWindow_->UpdateBarsNow();
         mainWindow_->Show();
@@ -211,21 +213,29 @@ bool TProgram::Idle()
 {
     if (ProcessState().startingUp || ProcessState().terminate || inErrorHandler_)
         return false;
+    bool more = false;
     try {
-        if (!handedOver_.empty() && ShellManagers().dispatcher) {
+        IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();
+        if (!handedOver_.empty() && dispatcher) {
             const THandedOverFile file = handedOver_.front();
             handedOver_.pop_front();
             Trace("open handed-over file " + file.path.string() + (file.print ? " to print" : ""));
-            ShellManagers().dispatcher->OpenHandedOverFile(file.path, file.print);
+            dispatcher->OpenHandedOverFile(file.path, file.print);
         }
+        if (dispatcher)
+            more = dispatcher->IdleWork();
+        if (mainWindow_)
+            more = mainWindow_->Idle() || more;
     } catch (const ESilentAbort&) {
+        ResetGuardedWork();
     } catch (const std::exception& error) {
         // An error in idle work is shown, and the loop goes on.
+        ResetGuardedWork();
         inErrorHandler_ = true;
         ShowErrorBox(error.what());
         inErrorHandler_ = false;
     }
-    return !handedOver_.empty();
+    return more || !handedOver_.empty();
 }
 
 void TProgram::SaveSettingsAtExit()

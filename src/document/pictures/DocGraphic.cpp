@@ -4,6 +4,7 @@
 #include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
+#include "document/services/DocServices.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
 #include "services/files/TempFiles.h"
@@ -235,6 +236,9 @@ void TDocGraphic::SetUnloaded(bool unloaded)
 
 const TRaster* TDocGraphic::GetRasterGraphic()
 {
+    if (Unloaded && Shape && IsPictureMemoryHigh())
+        if (IDocShell* shell = DocServices().Shell)
+            shell->FreePictureMemory(*Shape);
     SetUnloaded(false);
     try {
         if (png_)
