@@ -69,11 +69,6 @@ int32_t FormatCodeFromName(std::string_view name)
     return kUnknownFormat;
 }
 
-bool IsSaveableFormat(int32_t code)
-{
-    return code >= 0 && code < kDocFormatCount && kFormats[size_t(code)].saveable;
-}
-
 int SaveFilterIndexOfFormat(int32_t code)
 {
     if (!IsSaveableFormat(code))
