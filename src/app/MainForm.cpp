@@ -704,10 +704,10 @@ fs::path TMainForm2::ChooseSaveAsPath(TDoc& doc, int32_t& format)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = DialogFilters(TFileDialogKind::SaveAs);
     dialog.setNameFilters(filters);
-    const int32_t current = IsSaveableFormat(doc.FormatCode) ? doc.FormatCode : 0;
+    const int32_t current = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
     dialog.selectNameFilter(filters.value(SaveFilterIndexOfFormat(current) - 1));
     fs::path start = doc.FileName;
-    if (!IsSaveableFormat(doc.FormatCode))
+    if (!IsFormatInSaveList(doc.FormatCode))
         start = WithDocSaveExtension(start, SaveFilterIndexOfFormat(current));
     if (!start.parent_path().empty())
         dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
@@ -891,7 +891,7 @@ bool TDialogDocSaver::FileSave(TDoc& doc)
     TDocSavingOptions saving;
     saving.Format = doc.FormatCode;
     saving.FileName = doc.FileName;
-    if (doc.Flag(mfNoFileYet) || !IsSaveableFormat(doc.FormatCode)) {
+    if (doc.Flag(mfNoFileYet) || !IsFormatInSaveList(doc.FormatCode)) {
         int32_t format = 0;
         const fs::path path = mainForm_.ChooseSaveAsPath(doc, format);
         if (path.empty())

@@ -485,7 +485,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     const bool activeBefore = active_ != nullptr;
     int32_t newFormat = format;
     if (source != nsFormatTemplate)
-        newFormat = IsSaveableFormat(work->FormatCode) ? work->FormatCode
+        newFormat = IsFormatInSaveList(work->FormatCode) ? work->FormatCode
                                                        : GetConfigMan().Live().defDocTemplates.defDocFmt;
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
@@ -518,7 +518,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
 TDoc* TDocDispatcher::NewDefaultDoc()
 {
     const int32_t format = GetConfigMan().Live().defDocTemplates.defDocFmt;
-    NewDoc({}, IsSaveableFormat(format) ? format : 0, nsFormatTemplate);
+    NewDoc({}, IsFormatInSaveList(format) ? format : 0, nsFormatTemplate);
     return docs_.empty() ? nullptr : docs_.back().get();
 }
 
@@ -725,7 +725,7 @@ bool TDocDispatcher::WriteDocForSending(TDoc& doc, fs::path& file, std::vector<f
     if (fs::exists(target, ec))
         target = NewTempFileNameExt(doc.FileName.extension().string());
     TDocSavingOptions saving;
-    saving.Format = IsSaveableFormat(doc.FormatCode) ? doc.FormatCode : 0;
+    saving.Format = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
     saving.Flags = sfCopy;
     saving.FileName = target;
     saving.Range = MainTextRange(doc);
@@ -1023,7 +1023,7 @@ bool TDocDispatcher::EmergencySave(TDoc& doc)
     fs::path folder = doc.FileName.parent_path();
     if (folder.empty())
         folder = GetConfigMan().context.userDataFolder;
-    int32_t format = IsSaveableFormat(doc.FormatCode) ? doc.FormatCode : 0;
+    int32_t format = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
     fs::path target = folder / FormatText(kEmergencyNameTemplate, name.string());
     if (format != doc.FormatCode || target.extension().empty())
         target.replace_extension(std::string(DocFormatInfo(format).extension));

@@ -69,9 +69,14 @@ int32_t FormatCodeFromName(std::string_view name)
     return kUnknownFormat;
 }
 
+bool IsFormatInSaveList(int32_t code)
+{
+    return code >= 0 && code < kDocFormatCount && kFormats[size_t(code)].saveable;
+}
+
 int SaveFilterIndexOfFormat(int32_t code)
 {
-    if (!IsSaveableFormat(code))
+    if (!IsFormatInSaveList(code))
         return 0;
     int index = 0;
     for (const TDocFormatInfo& f : kFormats) {

@@ -3,9 +3,6 @@
 // Formats are named by what they are ("Office Open XML Document"), never by a program that writes them.
 #pragma once
 
-// Whether the save method writes a format: IsSaveableFormat, with the file commands.
-#include "formats/filecommands/FileCommands.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,6 +28,7 @@ const TDocFormatInfo& DocFormatInfo(int32_t code);
 
 // The code of a short name ("DOCX" gives 2); kUnknownFormat for a name outside the table.
 int32_t FormatCodeFromName(std::string_view name);
+bool IsFormatInSaveList(int32_t code);
 // The 1-based entry of the save filter (which lists only saveable formats) and back; 0 and
 // kUnknownFormat when there is none.
 int SaveFilterIndexOfFormat(int32_t code);

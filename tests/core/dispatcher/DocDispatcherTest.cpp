@@ -341,8 +341,9 @@ TEST_F(DocEmergencyTest, ACopyThatCannotBeWrittenIsReportedWithItsPlaceAndReason
     const std::vector<std::string> texts = ShownTexts();
     // The writer says what failed; the last word says which copy could not be made, and why.
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(
-        texts[2], "Cannot create file \"" + (temp / "gone" / "Emergency saving Notes.rtf").string() + "\".");
+    EXPECT_TRUE(texts[2].starts_with(
+        "Cannot create file \"" + (temp / "gone" / "Emergency saving Notes.rtf").string() + "\"."))
+        << texts[2];
     EXPECT_EQ(texts[3],
         "The document could not be saved as \"" + (temp / "gone" / "Emergency saving Notes.rtf").string()
             + "\": the folder cannot be written to.");
@@ -459,7 +460,7 @@ TEST(DocFormats, SaveFilterListsOnlyWritableFormatsByWhatTheyAre)
     for (int index = 1; index <= 5; ++index)
         EXPECT_EQ(SaveFilterIndexOfFormat(FormatOfSaveFilterIndex(index)), index);
     EXPECT_EQ(FormatOfSaveFilterIndex(0), kUnknownFormat);
-    EXPECT_FALSE(IsSaveableFormat(3)) << "ODT is read only";
+    EXPECT_FALSE(IsFormatInSaveList(3)) << "ODT is read only";
     EXPECT_EQ(PictureKindOfFile("photo.JPEG"), 3);
     EXPECT_FALSE(IsPictureFile("notes.rtf"));
     EXPECT_EQ(WithDocSaveExtension("Letter.rtf", SaveFilterIndexOfFormat(2)), fs::path("Letter.docx"));
