@@ -2,6 +2,7 @@
 // the read-only switch chosen by command id through the command manager, which asks its enabling
 // rules first and runs them on its target document.
 #include "commands/CommandIds.h"
+#include "support/TestFolders.h"
 #include "commands/CommandTestSupport.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
@@ -19,7 +20,7 @@ protected:
     {
         CommandTest::SetUp();
         // Not under the system's temp folder: Save would ask for a safer place for a file there.
-        folder = std::filesystem::current_path() / ("filehandlers-" + RandomName(10));
+        folder = NewDocumentFolder("filehandlers-");
         std::filesystem::create_directories(folder);
         file = folder / "saved by id.rtf";
         WriteBytes(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Saved by id\\par}");

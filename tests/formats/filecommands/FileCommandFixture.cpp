@@ -104,7 +104,7 @@ bool TFakePasswordPrompts::ShowSavePasswordDialog(TSavePasswordModel& model)
 void FileCommandTest::SetUp()
 {
     EngineTest::SetUp();
-    folder = std::filesystem::current_path() / ("filecmds-" + RandomName(10));
+    folder = NewDocumentFolder("filecmds-");
     std::filesystem::create_directories(folder);
     InstallDocLoader();
     DocServices().Saver = &saver;
