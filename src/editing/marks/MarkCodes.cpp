@@ -44,33 +44,16 @@ bool CountsAsBookmark(const TField& mark)
 std::vector<TCodeFound> CollectMarkCodes(TDoc& doc, const TTextPos& start, const TTextPos& end)
 {
     std::vector<TCodeFound> codes;
-    const int32_t last = std::min(end.Par, doc.ParCount() - 1);
-    for (int32_t p = std::max(start.Par, 0); p <= last; ++p) {
-        TPar& par = *doc.ParAt(p);
-        par.Analyze();
-        if (!(par.Flags & pfHasMarkers))
-            continue;
-        TContentReader reader(par.Content);
-        TContentItem item;
-        int32_t position = 0;
-        while (reader.Next(item)) {
-            if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
-                ++position;
-                continue;
-            }
-            if (!IsMarkerCode(item.Entry.Code))
-                continue;
-            const TTextPos at { p, position, 0, 0 };
+    ForEachMarkCode(doc, std::max(start.Par, 0), std::min(end.Par, doc.ParCount() - 1),
+        [&](const TTextPos& at, uint32_t handle, bool isEnd) {
             if (ComparePositions(at, start) < 0 || ComparePositions(at, end) > 0)
-                continue;
-            TField* mark = MarkOfHandle(item.Entry.Value);
+                return;
+            TField* mark = MarkOfHandle(handle);
             if (!mark)
-                continue;
-            const bool isEnd = item.Entry.Code == pcMarkEnd;
+                return;
             (isEnd ? mark->Range.End : mark->Range.Start) = at;
             codes.push_back({ mark, isEnd, at });
-        }
-    }
+        });
     return codes;
 }
 
@@ -264,6 +247,26 @@ TField* InsertMarkCodes(
 TField* InsertMarkOverRange(TDoc& doc, std::unique_ptr<TField> mark, const TTextRange& range)
 {
     return InsertMarkCodes(doc, std::move(mark), range, TCodePlace::BeforeOthers, TCodePlace::AfterOthers);
+}
+
+void ForEachMarkCode(TDoc& doc, int32_t firstPar, int32_t lastPar,
+    const std::function<void(const TTextPos& at, uint32_t handle, bool isEnd)>& visit)
+{
+    for (int32_t p = std::max(firstPar, 0); p <= lastPar && p < doc.ParCount(); ++p) {
+        TPar& par = *doc.ParAt(p);
+        par.Analyze();
+        if (!(par.Flags & pfHasMarkers))
+            continue;
+        TContentReader reader(par.Content);
+        TContentItem item;
+        int32_t position = 0;
+        while (reader.Next(item)) {
+            if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+                ++position;
+            else if (IsMarkerCode(item.Entry.Code))
+                visit(TTextPos { p, position, 0, 0 }, item.Entry.Value, item.Entry.Code == pcMarkEnd);
+        }
+    }
 }
 
 } // namespace vel

@@ -7,6 +7,7 @@
 #include "document/model/TextPos.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vel {
@@ -26,6 +27,11 @@ bool MarksDetached(TDoc& doc);
 // One step that puts a code of a mark into the text at a position (after the mark codes standing
 // there) or takes it out of the text (the code is looked for in the position's paragraph).
 void MoveMarkCode(TDoc& doc, TField& mark, const TTextPos& at, bool insert, bool end);
+
+// Calls `visit` for every mark start and end code of the paragraphs `firstPar` to `lastPar`, in text
+// order, with its position (codes count no characters) and whether it ends its mark.
+void ForEachMarkCode(TDoc& doc, int32_t firstPar, int32_t lastPar,
+    const std::function<void(const TTextPos& at, uint32_t handle, bool isEnd)>& visit);
 
 // Where a new mark's codes go among the mark codes already standing at their places.
 enum class TCodePlace : uint8_t { BeforeOthers, AfterOthers };

@@ -5,6 +5,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/EditFlags.h"
 #include "editing/EditState.h"
+#include "editing/marks/MarkCodes.h"
 #include "editing/selection/SelectionQueries.h"
 
 #include <unicode/coll.h>
@@ -36,50 +37,34 @@ void RebuildMarkState(TDoc& doc, TMarkState& state)
     state.LockedRanges.clear();
     std::vector<std::pair<std::u16string, TField*>> names;
     std::vector<TField*> open;
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
-        TPar& par = *doc.ParAt(p);
-        par.Analyze();
-        if (!(par.Flags & pfHasMarkers))
-            continue;
-        TContentReader reader(par.Content);
-        TContentItem item;
-        int32_t position = 0;
-        while (reader.Next(item)) {
-            if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
-                ++position;
-                continue;
-            }
-            if (!IsMarkerCode(item.Entry.Code))
-                continue;
-            TField* mark = MarkOfHandle(item.Entry.Value);
-            if (!mark || !owned.count(mark))
-                continue;
-            const TTextPos at { p, position, 0, 0 };
-            if (item.Entry.Code == pcMarkStart) {
-                if (!started.insert(mark).second)
-                    continue;
-                mark->Range.Start = at;
-                if (!ended.count(mark))
-                    mark->Range.End = at;
-                mark->StartParent = open.empty() ? nullptr : open.back();
-                mark->EndParent = nullptr;
-                state.List.push_back(mark);
-                open.push_back(mark);
-                if (mark->Kind == mkBookmark && !(mark->MarkFlags & mfHiddenBookmark))
-                    names.emplace_back(mark->Text, mark);
-                if (mark->Kind == mkLocked)
-                    state.LockedRanges.push_back(mark);
-            } else {
-                if (!ended.insert(mark).second)
-                    continue;
+    ForEachMarkCode(doc, 0, doc.ParCount() - 1, [&](const TTextPos& at, uint32_t handle, bool isEnd) {
+        TField* mark = MarkOfHandle(handle);
+        if (!mark || !owned.count(mark))
+            return;
+        if (!isEnd) {
+            if (!started.insert(mark).second)
+                return;
+            mark->Range.Start = at;
+            if (!ended.count(mark))
                 mark->Range.End = at;
-                if (!started.count(mark))
-                    mark->Range.Start = at;
-                open.erase(std::remove(open.begin(), open.end(), mark), open.end());
-                mark->EndParent = open.empty() ? nullptr : open.back();
-            }
+            mark->StartParent = open.empty() ? nullptr : open.back();
+            mark->EndParent = nullptr;
+            state.List.push_back(mark);
+            open.push_back(mark);
+            if (mark->Kind == mkBookmark && !(mark->MarkFlags & mfHiddenBookmark))
+                names.emplace_back(mark->Text, mark);
+            if (mark->Kind == mkLocked)
+                state.LockedRanges.push_back(mark);
+        } else {
+            if (!ended.insert(mark).second)
+                return;
+            mark->Range.End = at;
+            if (!started.count(mark))
+                mark->Range.Start = at;
+            open.erase(std::remove(open.begin(), open.end(), mark), open.end());
+            mark->EndParent = open.empty() ? nullptr : open.back();
         }
-    }
+    });
     state.EndsSoFar.resize(state.List.size());
     TTextPos furthest { -1, 0, 0, 0 };
     for (size_t i = 0; i < state.List.size(); ++i) {
