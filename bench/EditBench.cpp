@@ -3,15 +3,14 @@
 // character at page 1 and page 900; a whole 2,000-character paragraph typed key by key; and deleting a
 // range 100 pages long. Each must cost the same wherever it happens (the ratios near 1); a keystroke
 // well under 2 ms.
+#include "BenchDocuments.h"
 #include "document/doc/Doc.h"
-#include "document/fonts/FontManager.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocWindow.h"
 #include "editing/executor/Executor.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
-#include "platform/graphics/FixedMetricsFace.h"
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -23,35 +22,12 @@ namespace {
 
 using namespace vel;
 
-// Paragraphs of seven lines of the 240-twip test face: 7,780 of them fill about 1,000 pages.
-constexpr int kParagraphs = 7780;
-
 struct TEditBenchDocument {
     std::unique_ptr<TDoc> doc;
 
     TEditBenchDocument()
+        : doc(bench::MakeFixedFaceDocument(true))
     {
-        if (!EngineIsUp())
-            EngineSetUp();
-        TFontManagerOptions options;
-        options.enumerateSystemFonts = false;
-        SetFontManager(std::make_unique<TFontManager>(options));
-        FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsSpec {}));
-        doc = NewDocWithForm();
-        const std::u16string word = u"abcdefg ";
-        std::u16string text;
-        for (int i = 0; i < 63; ++i)
-            text += word;
-        for (int i = 0; i < kParagraphs; ++i) {
-            TPar* par = i == 0 ? doc->Pars.front().get() : doc->AppendPar(stMain, doc->NewPar());
-            par->Content.Clear();
-            par->CharCount = 0;
-            par->AppendCode(uint8_t(csSize), 24);
-            par->AppendText(text);
-            par->AppendCode(pcSpecialChar, scParEnd);
-            par->ContentChanged();
-        }
-        doc->SetFlag(mfSectionRangesStale, true);
         Paginate(*doc, 0, 0x7FFFFFFF);
     }
     ~TEditBenchDocument() { FreeLayout(*doc); }
