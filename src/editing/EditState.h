@@ -72,6 +72,8 @@ public:
     std::unique_ptr<TDocOwned> MarkState;
     // --- Typing (editing/typing): composition input and the fast-navigation bookkeeping ---
     std::unique_ptr<TDocOwned> TypingState;
+    // --- Tables (editing/tables): where the Tab keys entered a merged cell group ---
+    std::unique_ptr<TDocOwned> TableState;
 };
 
 // The editing state of a document, made on first use.

@@ -1,11 +1,16 @@
 #include "editing/tables/FormatRowsStep.h"
 
+#include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/tables/InsertTableSort.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/tables/TableConvert.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Rounding.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +38,16 @@ int32_t RightEdgeOfLastCell(const TRowFormat& format)
 {
     const int32_t count = UsableCellCount(format);
     return count > 0 ? format.Cells[count - 1].Right : format.Left;
+}
+
+// The separator a conversion was given, or the one last chosen; a stored value below 32 other than
+// paragraph ends stands for tabs.
+char16_t SeparatorOrSetting(intptr_t given)
+{
+    int32_t value = given != 0 ? int32_t(given) : GetConfigMan().General().tableToTextCellSep;
+    if (value < 32 && value != kSeparatorParagraphs)
+        value = kSeparatorTabs;
+    return char16_t(value);
 }
 
 } // namespace
@@ -141,7 +156,19 @@ void TFormatRowsOperation::Undo()
 
 void FormatRows(TDoc& doc, const TFormatRows_Request& request)
 {
-    auto step = std::make_unique<TFormatRowsOperation>(doc, request);
+    // New edges within a few twips of an edge the table already has take that edge, so that dragged
+    // or computed edges line up with the columns around them.
+    TFormatRows_Request snapped = request;
+    if (doc.IsParInTable(request.TablePar)) {
+        const std::vector<int32_t> edges = doc.GetTableColumnEdges(request.TablePar, true);
+        for (TRowFormat& format : snapped.Formats) {
+            format.Left = SnapToNearValue(format.Left, edges);
+            for (int32_t c = 0; c < UsableCellCount(format); ++c)
+                if (format.Cells[c].Right != kUnset32)
+                    format.Cells[c].Right = SnapToNearValue(format.Cells[c].Right, edges);
+        }
+    }
+    auto step = std::make_unique<TFormatRowsOperation>(doc, snapped);
     if (step->Changes())
         ExecuteStep(std::move(step));
 }
@@ -151,6 +178,87 @@ void RegisterTableCommands()
     RegisterCommandWorker(dcFormatRows, [](TDoc& doc, TCommandCall& call) {
         if (const TFormatRows_Request* request = ArgPtr<const TFormatRows_Request>(call.Args.Data))
             FormatRows(doc, *request);
+        return true;
+    });
+    // Data: rows, A1: columns, A2: a list of row formats (or null), A3: the join flag.
+    RegisterCommandWorker(dcInsertTable, [](TDoc& doc, TCommandCall& call) {
+        InsertTable(doc, int32_t(call.Args.Data), int32_t(call.Args.A1),
+            ArgPtr<const std::vector<TRowFormat>>(call.Args.A2), call.Args.A3 != 0);
+        return true;
+    });
+    RegisterCommandWorker(dcGoToNextCell, [](TDoc& doc, TCommandCall&) {
+        GoToNextCell(doc, doc.Caret.Par);
+        return true;
+    });
+    RegisterCommandWorker(dcMergeCells, [](TDoc& doc, TCommandCall&) {
+        MergeCells(doc);
+        return true;
+    });
+    // Data: columns, A1: rows.
+    RegisterCommandWorker(dcSplitCells, [](TDoc& doc, TCommandCall& call) {
+        SplitCells(doc, int32_t(call.Args.Data), int32_t(call.Args.A1));
+        return true;
+    });
+    RegisterCommandWorker(dcSplitTable, [](TDoc& doc, TCommandCall&) {
+        SplitTable(doc);
+        return true;
+    });
+    RegisterCommandWorker(dcDeleteCells, [](TDoc& doc, TCommandCall& call) {
+        DeleteCells(doc, ArgByte(call.Args.Data));
+        return true;
+    });
+    RegisterCommandWorker(dcDistributeRows, [](TDoc& doc, TCommandCall&) {
+        DistributeRows(doc);
+        return true;
+    });
+    RegisterCommandWorker(dcDistributeColumns, [](TDoc& doc, TCommandCall&) {
+        DistributeColumns(doc);
+        return true;
+    });
+    // Data: the pending insertion; without one, the Enter key's copy of the caret's row.
+    RegisterCommandWorker(dcInsertAtTableMarker, [](TDoc& doc, TCommandCall& call) {
+        if (const auto* insert = ArgPtr<const TPendingTableInsert>(call.Args.Data))
+            InsertAtTableMarker(doc, *insert);
+        else if (doc.IsParInTable(doc.Caret.Par))
+            InsertAtTableMarker(doc, RowEndEnterInsert(doc));
+        return true;
+    });
+    RegisterCommandWorker(dcInsertRowsAbove, [](TDoc& doc, TCommandCall&) {
+        InsertRows(doc, true);
+        return true;
+    });
+    RegisterCommandWorker(dcInsertRowsBelow, [](TDoc& doc, TCommandCall&) {
+        InsertRows(doc, false);
+        return true;
+    });
+    RegisterCommandWorker(dcInsertColumnsLeft,
+        [](TDoc& doc, TCommandCall&) { return InsertColumns(doc, true, nullptr, false); });
+    RegisterCommandWorker(dcInsertColumnsRight,
+        [](TDoc& doc, TCommandCall&) { return InsertColumns(doc, false, nullptr, false); });
+    // Data: 1 to shift the cells down, 0 to shift them right.
+    RegisterCommandWorker(dcInsertCells, [](TDoc& doc, TCommandCall& call) {
+        InsertCells(doc, call.Args.Data != 0);
+        return true;
+    });
+    // Data: the first paragraph of the rows to fit (0: the caret's paragraph).
+    RegisterCommandWorker(dcMatchTableAbove, [](TDoc& doc, TCommandCall& call) {
+        MatchTableAbove(doc, call.Args.Data > 0 ? int32_t(call.Args.Data) : doc.Caret.Par);
+        return true;
+    });
+    // Data: the separator (0: the one last chosen).
+    RegisterCommandWorker(dcTableToText, [](TDoc& doc, TCommandCall& call) {
+        TableToText(doc, SeparatorOrSetting(call.Args.Data));
+        return true;
+    });
+    // Data: columns, A1: rows (0: as the text needs), A2: the separator (0: the one last chosen).
+    RegisterCommandWorker(dcTextToTable, [](TDoc& doc, TCommandCall& call) {
+        TextToTable(doc, int32_t(call.Args.Data), int32_t(call.Args.A1), SeparatorOrSetting(call.Args.A2));
+        return true;
+    });
+    // Data: the sort settings (null: the first column, ascending).
+    RegisterCommandWorker(dcSortTableRows, [](TDoc& doc, TCommandCall& call) {
+        const auto* settings = ArgPtr<const TSortRowsSettings>(call.Args.Data);
+        SortTableRows(doc, settings ? *settings : TSortRowsSettings {});
         return true;
     });
 }
