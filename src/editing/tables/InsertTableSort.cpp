@@ -56,7 +56,7 @@ void InsertParagraphBreak(TDoc& doc, const TTextPos& at, const TParFormat& forma
     AppendContentCode(block, pcSpecialChar, scParEnd);
     AppendParagraphEnd(block, format);
     const int story = std::min(doc.StoryOfPar(at.Par), kStoryCount - 1);
-    InsertContent(doc, std::move(block), at, ifNoMerge, uint8_t(story), 1);
+    InsertContent(doc, std::move(block), at, 0, uint8_t(story), 1);
     doc.ResetTableCaches();
 }
 
@@ -152,7 +152,7 @@ void InsertTable(TDoc& doc, int32_t rows, int32_t columns, const std::vector<TRo
         InsertParagraphBreak(doc, at, doc.ParAt(at.Par)->Format);
         at = Pos(at.Par + 1, 0);
     }
-    if (at.Par > storyLast) {
+    if (at.Par > doc.LastParOfStory(story)) {
         // A story never ends with a table: its last paragraph is split and the table goes between.
         const int32_t last = doc.LastParOfStory(story);
         InsertParagraphBreak(doc, Pos(last, std::max(ParLength(doc, last) - 1, 0)), doc.ParAt(last)->Format);

@@ -955,18 +955,12 @@ void InsertRows(TDoc& doc, bool above)
 namespace {
 
 // Selects a cell's content without its end mark (an empty cell gets the caret).
-void SelectCellContent(TDoc& doc, int32_t cellPar, bool inOperation)
+void SelectCellContent(TDoc& doc, int32_t cellPar)
 {
     TTextRange cell;
     doc.GetCellRange(cellPar, cell);
     TTextPos end = cell.End;
     end.Offset = std::max(end.Offset - 1, 0);
-    if (inOperation) {
-        SetPostRange(doc, cell.Start, end);
-        doc.Caret = end;
-        CurrentPostActions(doc).NewCaret = end;
-        return;
-    }
     doc.PushFlagSet(efNoRepaint);
     SetSelection(doc, cell.Start.Par, cell.Start.Offset, end.Par, end.Offset, ssReplace);
     doc.PopFlag();
@@ -1007,9 +1001,9 @@ void GoToNextCell(TDoc& doc, int32_t par)
         target = doc.MergedCellStartPar(target);
         state.TabMergeStart = target;
     }
-    SelectCellContent(doc, target, true);
-    doc.PushFlagSet(efNoRepaint);
-    doc.PopFlag();
+    // Moving records nothing, so the selection is set here rather than after the edit.
+    SelectCellContent(doc, target);
+    SelectionChanged(doc);
 }
 
 void GoToPrevCell(TDoc& doc, int32_t par)
@@ -1035,7 +1029,7 @@ void GoToPrevCell(TDoc& doc, int32_t par)
         target = doc.MergedCellStartPar(target);
         state.TabMergeStart = target;
     }
-    SelectCellContent(doc, target, false);
+    SelectCellContent(doc, target);
     SelectionChanged(doc);
 }
 

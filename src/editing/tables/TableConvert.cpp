@@ -59,7 +59,7 @@ void InsertTextHere(TDoc& doc, const TTextPos& at, std::u16string_view text)
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
     const int story = std::min(doc.StoryOfPar(at.Par), kStoryCount - 1);
-    InsertContent(doc, std::move(block), at, ifNoMerge, uint8_t(story), 0);
+    InsertContent(doc, std::move(block), at, 0, uint8_t(story), 0);
 }
 
 // Splits a paragraph at a place with a cell end: the text before it becomes a cell of its own.
@@ -70,7 +70,7 @@ void InsertCellEndAt(TDoc& doc, const TTextPos& at, const TParFormat& format)
     AppendParagraphEnd(block, format);
     const int story = std::min(doc.StoryOfPar(at.Par), kStoryCount - 1);
     doc.PushFlagSet(efEditingTableStructure);
-    InsertContent(doc, std::move(block), at, ifNoMerge, uint8_t(story), 1);
+    InsertContent(doc, std::move(block), at, 0, uint8_t(story), 1);
     doc.PopFlag();
     doc.ResetTableCaches();
 }
@@ -81,7 +81,7 @@ void InsertParagraphEndAt(TDoc& doc, const TTextPos& at, const TParFormat& forma
     AppendContentCode(block, pcSpecialChar, scParEnd);
     AppendParagraphEnd(block, format);
     const int story = std::min(doc.StoryOfPar(at.Par), kStoryCount - 1);
-    InsertContent(doc, std::move(block), at, ifNoMerge, uint8_t(story), 1);
+    InsertContent(doc, std::move(block), at, 0, uint8_t(story), 1);
     doc.ResetTableCaches();
 }
 

@@ -72,7 +72,7 @@ int32_t InsertParagraphs(
         doc.AddRow(std::move(row));
     const int story = std::min(doc.StoryOfPar(before), kStoryCount - 1);
     doc.PushFlagSet(efEditingTableStructure);
-    InsertContent(doc, std::move(block), TTextPos { before, 0, 0, 0 }, ifNoMerge, uint8_t(story), parCount);
+    InsertContent(doc, std::move(block), TTextPos { before, 0, 0, 0 }, 0, uint8_t(story), parCount);
     doc.PopFlag();
     doc.ResetTableCaches();
     return before;

@@ -1,0 +1,459 @@
+// The table commands the program's own way: small RTF files read through the load method into a
+// document with a window, the commands run through the executor, the result saved as RTF and read
+// back; every command undoes to exactly the document it found.
+#include "core/Velcore.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
+#include "document/text/TextExtraction.h"
+#include "editing/EditTestSupport.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/tables/InsertTableSort.h"
+#include "editing/tables/TableCommands.h"
+#include "editing/tables/TableConvert.h"
+#include "editing/tables/TableEditing.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace vel {
+namespace {
+
+// A header and three rows of two cells; the edges at 2000 and 4000 twips.
+const char* const kGridRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 Before.\par
+\trowd\cellx2000\cellx4000\pard\plain\intbl\f0\fs24 a1\cell b1\cell\row
+\trowd\cellx2000\cellx4000\pard\plain\intbl\f0\fs24 a2\cell b2\cell\row
+\trowd\cellx2000\cellx4000\pard\plain\intbl\f0\fs24 a3\cell b3\cell\row
+\pard\plain\f0\fs24 After.\par
+})";
+
+std::string RowRtf(const std::string& edges, const std::string& cells)
+{
+    return "\\trowd" + edges + "\\pard\\plain\\intbl\\f0\\fs24 " + cells + "\\row\n";
+}
+
+std::string Rtf(const std::string& body)
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + body + "}";
+}
+
+class TableFileTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        ConnectEngineServices();
+        EngineTest::SetUp();
+        ConnectDocumentHooks();
+        folder_ = test::NewDocumentFolder("tables");
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        EngineTest::TearDown();
+    }
+
+    std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
+    {
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
+        PaginateToEnd(*doc);
+        return doc;
+    }
+    std::unique_ptr<TDoc> LoadRtf(const std::string& rtf)
+    {
+        const std::filesystem::path file = folder_ / ("in" + std::to_string(++files_) + ".rtf");
+        std::ofstream(file, std::ios::binary) << rtf;
+        return LoadFile(file);
+    }
+    std::filesystem::path SaveRtf(TDoc& doc)
+    {
+        const std::filesystem::path file = folder_ / ("out" + std::to_string(++files_) + ".rtf");
+        TDocSavingOptions options;
+        options.Format = 0;
+        options.FileName = file;
+        options.Range = MainTextRange(doc);
+        EXPECT_EQ(SaveDocument(doc, options), srOk);
+        return file;
+    }
+    std::unique_ptr<TDoc> SaveAndReload(TDoc& doc) { return LoadFile(SaveRtf(doc)); }
+
+    // The main text as "text|" per cell, "/" per row end and "text\n" per other paragraph.
+    static std::string Shape(TDoc& doc)
+    {
+        std::string out;
+        for (int32_t p = 0; p < doc.StoryCounts[stMain]; ++p) {
+            const TPar* par = doc.ParAt(p);
+            if (doc.IsRowEndPar(p)) {
+                out += "/";
+                continue;
+            }
+            out += Utf16ToUtf8(GetRangeTextInPar(doc, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0));
+            out += par->GetLastChar() == scCellEnd ? "|" : doc.IsParInTable(p) ? "~" : "\n";
+        }
+        return out;
+    }
+    // Everything an edit may change, table row values included.
+    static std::string FullDump(TDoc& doc)
+    {
+        std::ostringstream out;
+        out << test::DumpDoc(doc);
+        for (const auto& row : doc.Rows) {
+            const TRowFormat& f = row->Format;
+            out << "row " << f.Left << ' ' << f.Height << ' ' << f.CellCount << ' ' << int(f.HeaderRow) << ':';
+            for (int32_t c = 0; c < UsableCellCount(f); ++c)
+                out << ' ' << f.Cells[c].Right << '/' << int(f.Cells[c].Merged) << int(f.Cells[c].MergeFirst) << '/'
+                    << f.Cells[c].Borders[3].Width;
+            out << '\n';
+        }
+        return out.str();
+    }
+    // The row values of the table rows in document order.
+    static std::vector<TRowFormat> RowFormats(TDoc& doc)
+    {
+        std::vector<TRowFormat> formats;
+        for (int32_t p = 0; p < doc.ParCount(); ++p)
+            if (doc.IsRowEndPar(p))
+                formats.push_back(doc.GetRowOfPar(p)->Format);
+        return formats;
+    }
+    static void Caret(TDoc& doc, int32_t par, int32_t offset) { SetCaret(doc, par, offset, mcDropSelection, 0); }
+    static void Select(TDoc& doc, int32_t sp, int32_t so, int32_t ep, int32_t eo)
+    {
+        SetSelection(doc, sp, so, ep, eo, ssReplace);
+    }
+    // Runs a command, checks that one Undo restores the document exactly and one Redo the result.
+    void Run(TDoc& doc, uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0)
+    {
+        const std::string before = FullDump(doc);
+        doc.ExecuteCommand(code, data, a1, a2);
+        const std::string after = FullDump(doc);
+        if (after == before)
+            return;
+        Undo(doc);
+        EXPECT_EQ(FullDump(doc), before) << CommandName(code) << " undone";
+        Redo(doc);
+        EXPECT_EQ(FullDump(doc), after) << CommandName(code) << " redone";
+    }
+
+    std::filesystem::path folder_;
+    int files_ = 0;
+};
+
+// A 3 x 2 table inserted inside a paragraph splits it; one inserted right under a table keeps an
+// ordinary paragraph between them; one at the end of the text does not end the story.
+TEST_F(TableFileTest, InsertTableStartsAParagraphAndNeverJoinsOrEndsTheStory)
+{
+    auto doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 Hello world\\par\n"));
+    Caret(*doc, 0, 5);
+    Run(*doc, dcInsertTable, 3, 2);
+    EXPECT_EQ(Shape(*doc), "Hello\n||/||/||/ world\n");
+    EXPECT_EQ(doc->Caret.Par, 1);
+    Caret(*doc, 10, 0);
+    Run(*doc, dcInsertTable, 1, 1);
+    EXPECT_EQ(Shape(*doc), "Hello\n||/||/||/\n|/ world\n");
+    Caret(*doc, 13, 6);
+    Run(*doc, dcInsertTable, 1, 2);
+    auto back = SaveAndReload(*doc);
+    EXPECT_EQ(Shape(*back), "Hello\n||/||/||/\n|/ world\n||/\n");
+    const std::vector<TRowFormat> rows = RowFormats(*back);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].CellCount, 2);
+}
+
+// Tab selects the next cell's text; in the last cell it adds a row whose cells are not merged.
+TEST_F(TableFileTest, TabMovesThroughCellsAndAddsARowAtTheEnd)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\clvmgf\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
+        + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 1);
+    Run(*doc, dcGoToNextCell);
+    EXPECT_EQ(doc->Caret.Par, 1);
+    ASSERT_TRUE(HasSelection(*doc));
+    EXPECT_EQ((*doc->Selection)[0].End.Offset, 2);
+    Caret(*doc, 4, 1);
+    Run(*doc, dcGoToNextCell);
+    EXPECT_EQ(Shape(*doc), "a1|b1|/|b2|/||/After.\n");
+    const std::vector<TRowFormat> rows = RowFormats(*doc);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].Cells[0].Merged, 0);
+    EXPECT_EQ(doc->Caret.Par, 6);
+    GoToPrevCell(*doc, doc->Caret.Par);
+    EXPECT_EQ(doc->Caret.Par, 4);
+}
+
+// Rows above and below the selected rows copy them; Enter on a row-end mark adds a copy below.
+TEST_F(TableFileTest, InsertRowsAboveBelowAndAtTheRowEnd)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Select(*doc, 1, 0, 4, 1); // a1 .. a2
+    Run(*doc, dcInsertRowsAbove);
+    EXPECT_EQ(Shape(*doc), "Before.\n||/||/a1|b1|/a2|b2|/a3|b3|/After.\n");
+    Caret(*doc, 15, 0); // a3
+    Run(*doc, dcInsertRowsBelow);
+    EXPECT_EQ(Shape(*doc), "Before.\n||/||/a1|b1|/a2|b2|/a3|b3|/||/After.\n");
+    Caret(*doc, 9, 0); // the row end after a1 b1
+    Run(*doc, dcInsertAtTableMarker);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\n||/||/a1|b1|/||/a2|b2|/a3|b3|/||/After.\n");
+}
+
+
+// The four deletion modes: rows, the table, cells shifting left (the row gets narrower) and cells
+// shifting up (the contents below move up, the lowest cell stays empty). The only cell of a one-row
+// table deleted with its neighbours shifting left takes the row with it.
+TEST_F(TableFileTest, DeleteCellsInAllFourModes)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Caret(*doc, 4, 0); // a2
+    Run(*doc, dcDeleteCells, dcmRows);
+    EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/a3|b3|/After.\n");
+    Caret(*doc, 1, 0);
+    Run(*doc, dcDeleteCells, dcmShiftLeft);
+    EXPECT_EQ(Shape(*doc), "Before.\nb1|/a3|b3|/After.\n");
+    std::vector<TRowFormat> rows = RowFormats(*doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].CellCount, 1);
+    EXPECT_EQ(rows[0].Cells[0].Right, 2000);
+    Run(*doc, dcDeleteCells, dcmTable);
+    EXPECT_EQ(Shape(*doc), "Before.\nAfter.\n");
+
+    doc = LoadRtf(kGridRtf);
+    Caret(*doc, 2, 0); // b1
+    Run(*doc, dcDeleteCells, dcmShiftUp);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\na1|b2|/a2|b3|/a3||/After.\n");
+
+    doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 Before.\\par\n" + RowRtf("\\cellx2000", "only\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 1, 0);
+    Run(*doc, dcDeleteCells, dcmShiftLeft);
+    EXPECT_EQ(Shape(*doc), "Before.\nAfter.\n");
+}
+
+// Two empty cells side by side merge into one empty cell with the second's right edge; two cells
+// with text keep both texts as paragraphs of one cell.
+TEST_F(TableFileTest, MergeCellsInARow)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000\\cellx6000", "\\cell\\cell z\\cell")
+        + RowRtf("\\cellx2000\\cellx4000\\cellx6000", "x\\cell y\\cell z\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Select(*doc, 0, 0, 1, 1);
+    EXPECT_TRUE(GetMergeBlock(*doc).CanMerge);
+    Run(*doc, dcMergeCells);
+    EXPECT_EQ(Shape(*doc), "|z|/x|y|z|/After.\n");
+    std::vector<TRowFormat> rows = RowFormats(*doc);
+    EXPECT_EQ(rows[0].CellCount, 2);
+    EXPECT_EQ(rows[0].Cells[0].Right, 4000);
+    EXPECT_EQ(rows[0].Cells[0].Merged, 0);
+    Select(*doc, 3, 0, 4, 2);
+    Run(*doc, dcMergeCells);
+    auto back = SaveAndReload(*doc);
+    EXPECT_EQ(Shape(*back), "|z|/x~y|z|/After.\n");
+    EXPECT_EQ(RowFormats(*back)[1].Cells[0].Right, 4000);
+}
+
+// Merging one column over three rows: the top cell holds all three texts and starts the group, the
+// lower cells continue it with one empty paragraph each.
+TEST_F(TableFileTest, MergeCellsDownAColumn)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Select(*doc, 1, 0, 7, 2); // a1 .. a3
+    const TMergeBlock block = GetMergeBlock(*doc);
+    ASSERT_TRUE(block.CanMerge);
+    EXPECT_EQ(block.LastRow - block.FirstRow, 2);
+    Run(*doc, dcMergeCells);
+    EXPECT_EQ(Shape(*doc), "Before.\na1~a2~a3|b1|/|b2|/|b3|/After.\n");
+    std::vector<TRowFormat> rows = RowFormats(*doc);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].Cells[0].Merged && rows[0].Cells[0].MergeFirst);
+    EXPECT_TRUE(rows[1].Cells[0].Merged && !rows[1].Cells[0].MergeFirst);
+    EXPECT_TRUE(rows[2].Cells[0].Merged && !rows[2].Cells[0].MergeFirst);
+    auto back = SaveAndReload(*doc);
+    rows = RowFormats(*back);
+    EXPECT_TRUE(rows[2].Cells[0].Merged && !rows[2].Cells[0].MergeFirst);
+    // From b1 to a2 the cells form no rectangle: they cannot merge.
+    doc = LoadRtf(kGridRtf);
+    Select(*doc, 2, 0, 4, 1);
+    EXPECT_FALSE(GetMergeBlock(*doc).CanMerge);
+}
+
+// A cell of five paragraphs split into two columns keeps three and gives two to the new cell; split
+// into two rows, its column gets a row of its own while the other columns span both rows.
+TEST_F(TableFileTest, SplitCellsIntoColumnsAndRows)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "p1\\par p2\\par p3\\par p4\\par p5\\cell b\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcSplitCells, 2, 1);
+    EXPECT_EQ(Shape(*doc), "p1~p2~p3|p4~p5|b|/After.\n");
+    std::vector<TRowFormat> rows = RowFormats(*doc);
+    EXPECT_EQ(rows[0].CellCount, 3);
+    EXPECT_EQ(rows[0].Cells[0].Right, 1000);
+    EXPECT_EQ(rows[0].Cells[1].Right, 2000);
+
+    doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\par b\\cell c\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcSplitCells, 1, 2);
+    EXPECT_EQ(Shape(*doc), "a|c|/b||/After.\n");
+    rows = RowFormats(*doc);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].Cells[1].MergeFirst);
+    EXPECT_TRUE(rows[1].Cells[1].Merged && !rows[1].Cells[1].MergeFirst);
+    EXPECT_FALSE(rows[1].Cells[0].Merged);
+}
+
+// Splitting before the second row leaves two tables with an ordinary paragraph between them.
+TEST_F(TableFileTest, SplitTableAndDistributeColumns)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Caret(*doc, 4, 1);
+    Run(*doc, dcSplitTable);
+    EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/\na2|b2|/a3|b3|/After.\n");
+    EXPECT_FALSE(doc->InSameTable(1, 5));
+
+    doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx4000\\cellx6000", "a\\cell b\\cell c\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcDistributeColumns);
+    const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
+    EXPECT_EQ(rows[0].Cells[0].Right, 2000);
+    EXPECT_EQ(rows[0].Cells[1].Right, 4000);
+    EXPECT_EQ(rows[0].Cells[2].Right, 6000);
+}
+
+// The repair: a row made only of continuation cells goes; an automatic row whose cells are all merged
+// keeps at least 360 twips; a group's top cell without a continuation below stops being merged.
+TEST_F(TableFileTest, RepairTableRestoresTheMergeRules)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\clvmgf\\cellx2000\\clvmgf\\cellx4000", "a\\cell b\\cell")
+        + RowRtf("\\clvmrg\\cellx2000\\clvmrg\\cellx4000", "\\cell\\cell")
+        + RowRtf("\\clvmgf\\cellx2000\\cellx4000", "c\\cell d\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    ASSERT_EQ(RowFormats(*doc).size(), 3u);
+    const std::string before = FullDump(*doc);
+    auto op = BeginOperation(*doc, 61);
+    const bool deleted = RepairTable(*doc, 0);
+    CommitOperation(*doc, std::move(op));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Shape(*doc), "a|b|/c|d|/After.\n");
+    const std::vector<TRowFormat> rows = RowFormats(*doc);
+    EXPECT_EQ(rows[0].Cells[0].Merged, 0);
+    EXPECT_EQ(rows[1].Cells[0].MergeFirst, 0);
+    Undo(*doc);
+    EXPECT_EQ(FullDump(*doc), before);
+}
+
+// Columns inserted left of two selected cells of a three-cell row: five cells, the table wider by
+// twice the width of the cell right of the edge; a row without that edge keeps its cells.
+TEST_F(TableFileTest, InsertColumnsLeftAndRight)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx3000\\cellx6000", "a\\cell b\\cell c\\cell")
+        + RowRtf("\\cellx1500\\cellx6000", "d\\cell e\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Select(*doc, 1, 0, 2, 1); // b and c
+    Run(*doc, dcInsertColumnsLeft);
+    EXPECT_EQ(Shape(*doc), "a|||b|c|/d|e|/After.\n");
+    std::vector<TRowFormat> rows = RowFormats(*doc);
+    EXPECT_EQ(rows[0].CellCount, 5);
+    EXPECT_EQ(rows[0].Cells[4].Right, 6000 + 2 * 2000);
+    EXPECT_EQ(rows[1].CellCount, 2);
+    EXPECT_EQ(rows[1].Cells[1].Right, 6000);
+    Caret(*doc, 6, 0); // d
+    Run(*doc, dcInsertColumnsRight);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|||b|c|/d||e|/After.\n");
+}
+
+// No row may pass 63 cells: the command refuses with the message and changes nothing.
+TEST_F(TableFileTest, InsertColumnsRefusesPastTheCellLimit)
+{
+    std::string edges;
+    std::string cells;
+    for (int c = 1; c <= 63; ++c) {
+        edges += "\\cellx" + std::to_string(c * 100);
+        cells += "\\cell ";
+    }
+    auto doc = LoadRtf(Rtf(RowRtf(edges, cells) + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    const std::string before = FullDump(*doc);
+    Caret(*doc, 0, 0);
+    doc->ExecuteCommand(dcInsertColumnsLeft);
+    EXPECT_EQ(FullDump(*doc), before);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("maximum number of columns"), std::string::npos);
+    messages.shown.clear();
+    doc->ExecuteCommand(dcInsertCells, 0);
+    EXPECT_EQ(FullDump(*doc), before);
+    EXPECT_FALSE(messages.shown.empty());
+}
+
+// Inserting cells shifting right adds cells in the selected row only; shifting down, the selected
+// cell's column moves down a row and a row joins the table.
+TEST_F(TableFileTest, InsertCellsShiftingRightAndDown)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Caret(*doc, 5, 0); // b2
+    Run(*doc, dcInsertCells, 0);
+    EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/a2||b2|/a3|b3|/After.\n");
+    doc = LoadRtf(kGridRtf);
+    Caret(*doc, 2, 0); // b1
+    Run(*doc, dcInsertCells, 1);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\na1||/a2|b1|/a3|b2|/|b3|/After.\n");
+}
+
+// Table to text with commas joins each row's cells; with paragraph ends every cell becomes a
+// paragraph. Text to table with paragraph ends makes each paragraph a cell; a hyphen with three
+// columns splits "left-right" into two cells and an empty one.
+TEST_F(TableFileTest, TableToTextAndBack)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
+        + RowRtf("\\cellx2000\\cellx4000", "a2\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcTableToText, ',');
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a1,b1\na2,b2\nAfter.\n");
+    doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
+        + RowRtf("\\cellx2000\\cellx4000", "a2\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcTableToText, kSeparatorParagraphs);
+    EXPECT_EQ(Shape(*doc), "a1\nb1\na2\nb2\nAfter.\n");
+
+    doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 one\\par two\\par three\\par four\\par After.\\par\n"));
+    Select(*doc, 0, 0, 3, 4);
+    Run(*doc, dcTextToTable, 2, 2, kSeparatorParagraphs);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "one|two|/three|four|/After.\n");
+
+    doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 left-right\\par After.\\par\n"));
+    Select(*doc, 0, 0, 0, 10);
+    Run(*doc, dcTextToTable, 3, 1, '-');
+    EXPECT_EQ(Shape(*doc), "left|right||/After.\n");
+    EXPECT_EQ(RowFormats(*doc)[0].CellCount, 3);
+}
+
+// Rows put under a table of the same column count take its edges.
+TEST_F(TableFileTest, MatchTableAboveTakesTheUpperEdges)
+{
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\cell b\\cell")
+        + RowRtf("\\cellx2500\\cellx5000", "c\\cell d\\cell") + RowRtf("\\cellx2500\\cellx5000", "e\\cell f\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 3, 0);
+    Run(*doc, dcMatchTableAbove, 3);
+    const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].Cells[0].Right, 2000);
+    EXPECT_EQ(rows[2].Cells[1].Right, 4000);
+}
+
+}  // namespace
+}  // namespace vel
