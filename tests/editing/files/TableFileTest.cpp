@@ -288,9 +288,10 @@ TEST_F(TableFileTest, MergeCellsDownAColumn)
     auto back = SaveAndReload(*doc);
     rows = RowFormats(*back);
     EXPECT_TRUE(rows[2].Cells[0].Merged && !rows[2].Cells[0].MergeFirst);
-    // From b1 to a2 the cells form no rectangle: they cannot merge.
+    // b1 and a2 (a Ctrl-selection) form no rectangle: they cannot merge.
     doc = LoadRtf(kGridRtf);
-    Select(*doc, 2, 0, 4, 1);
+    doc->Selection->SetRange(2, 0, 2, 3);
+    doc->Selection->AppendRange(TTextRange { { 4, 0, 0, 0 }, { 4, 3, 0, 0 } });
     EXPECT_FALSE(GetMergeBlock(*doc).CanMerge);
 }
 
