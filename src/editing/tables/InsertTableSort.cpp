@@ -418,6 +418,7 @@ struct TSortRow {
 // the sorted block instead of travelling with one row.
 struct TCrossingMark {
     TField* Mark = nullptr;
+    TTextRange Range {};
     bool StartInside = false;
     bool EndInside = false;
 };
@@ -430,13 +431,14 @@ bool WithinOneRow(const TTextRange& mark, const std::vector<TRowPlace>& rows)
     return false;
 }
 
-void TakeOutCode(TDoc& doc, TField& mark, bool start)
+void TakeOutCode(TDoc& doc, const TCrossingMark& entry, bool start)
 {
-    auto step = TInsDelFieldOperation::CreateFor(doc, &mark, 1);
+    auto step = TInsDelFieldOperation::CreateFor(doc, entry.Mark, 1);
     step->Parts = start ? 1 : 2;
     step->Options |= 1;
-    step->StartPar = step->EndPar = start ? mark.Range.Start.Par : mark.Range.End.Par;
-    step->StartOffset = step->EndOffset = start ? mark.Range.Start.Offset : mark.Range.End.Offset;
+    const TTextPos& at = start ? entry.Range.Start : entry.Range.End;
+    step->StartPar = step->EndPar = at.Par;
+    step->StartOffset = step->EndOffset = at.Offset;
     ExecuteStep(std::move(step));
 }
 
@@ -510,7 +512,11 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    // The POSIX locale orders capitals before all small letters; its users get the root order.
+    icu::Locale user = icu::Locale::getDefault();
+    if (std::string(user.getVariant()) == "POSIX" || std::string(user.getLanguage()).empty())
+        user = icu::Locale::getRoot();
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(user, status));
     if (collator)
         collator->setStrength(settings.CaseSensitive ? icu::Collator::TERTIARY : icu::Collator::SECONDARY);
     auto compare = [&](const TSortRow& a, const TSortRow& b) {
@@ -545,12 +551,14 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
     UpdateMarks(doc);
     const TTextRange block { Pos(s, 0), Pos(chosen.back().Last, 1) };
     std::vector<TCrossingMark> crossing;
-    for (TField* mark : GetMarksInRange(doc, block)) {
+    const std::vector<TField*> marks = MarkList(doc);
+    for (TField* mark : marks) {
         const TTextRange range = MarkRange(doc, *mark);
-        if (WithinOneRow(range, chosen))
+        if (range.End.Par < block.Start.Par || range.Start.Par > block.End.Par || WithinOneRow(range, chosen))
             continue;
         TCrossingMark entry;
         entry.Mark = mark;
+        entry.Range = range;
         entry.StartInside
             = ComparePositions(range.Start, block.Start) > 0 && range.Start.Par <= block.End.Par;
         entry.EndInside = ComparePositions(range.End, block.End) < 0 && range.End.Par >= block.Start.Par;
@@ -559,9 +567,9 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
     }
     for (TCrossingMark& entry : crossing) {
         if (entry.EndInside)
-            TakeOutCode(doc, *entry.Mark, false);
+            TakeOutCode(doc, entry, false);
         if (entry.StartInside)
-            TakeOutCode(doc, *entry.Mark, true);
+            TakeOutCode(doc, entry, true);
     }
     int32_t target = s;
     for (const TSortRow& row : rows) {
@@ -580,7 +588,8 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
         if (entry.StartInside)
             PutBackCode(doc, *entry.Mark, true, Pos(s, 0));
         if (entry.EndInside)
-            PutBackCode(doc, *entry.Mark, false, Pos(std::min(blockLast + 1, doc.ParCount() - 1), 0));
+            PutBackCode(
+                doc, *entry.Mark, false, Pos(blockLast - 1, std::max(ParLength(doc, blockLast - 1) - 1, 0)));
     }
     ReorderNoteStories(doc);
     doc.SetFlag(efMarksStale, true);

@@ -15,8 +15,8 @@
 #include "editing/undo/SubOperation.h"
 #include "platform/Rounding.h"
 #include "services/MessageBox.h"
-#include "services/units/ScreenUnits.h"
 #include "services/texts/UiTexts.h"
+#include "services/units/ScreenUnits.h"
 
 #include <algorithm>
 #include <cstdlib>

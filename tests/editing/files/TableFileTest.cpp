@@ -107,7 +107,8 @@ protected:
                 out += "/";
                 continue;
             }
-            out += Utf16ToUtf8(GetRangeTextInPar(doc, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0));
+            out += Utf16ToUtf8(
+                GetRangeTextInPar(doc, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0));
             out += par->GetLastChar() == scCellEnd ? "|" : doc.IsParInTable(p) ? "~" : "\n";
         }
         return out;
@@ -119,10 +120,11 @@ protected:
         out << test::DumpDoc(doc);
         for (const auto& row : doc.Rows) {
             const TRowFormat& f = row->Format;
-            out << "row " << f.Left << ' ' << f.Height << ' ' << f.CellCount << ' ' << int(f.HeaderRow) << ':';
+            out << "row " << f.Left << ' ' << f.Height << ' ' << f.CellCount << ' ' << int(f.HeaderRow)
+                << ':';
             for (int32_t c = 0; c < UsableCellCount(f); ++c)
-                out << ' ' << f.Cells[c].Right << '/' << int(f.Cells[c].Merged) << int(f.Cells[c].MergeFirst) << '/'
-                    << f.Cells[c].Borders[3].Width;
+                out << ' ' << f.Cells[c].Right << '/' << int(f.Cells[c].Merged) << int(f.Cells[c].MergeFirst)
+                    << '/' << f.Cells[c].Borders[3].Width;
             out << '\n';
         }
         return out.str();
@@ -136,7 +138,10 @@ protected:
                 formats.push_back(doc.GetRowOfPar(p)->Format);
         return formats;
     }
-    static void Caret(TDoc& doc, int32_t par, int32_t offset) { SetCaret(doc, par, offset, mcDropSelection, 0); }
+    static void Caret(TDoc& doc, int32_t par, int32_t offset)
+    {
+        SetCaret(doc, par, offset, mcDropSelection, 0);
+    }
     static void Select(TDoc& doc, int32_t sp, int32_t so, int32_t ep, int32_t eo)
     {
         SetSelection(doc, sp, so, ep, eo, ssReplace);
@@ -184,7 +189,8 @@ TEST_F(TableFileTest, InsertTableStartsAParagraphAndNeverJoinsOrEndsTheStory)
 TEST_F(TableFileTest, TabMovesThroughCellsAndAddsARowAtTheEnd)
 {
     auto doc = LoadRtf(Rtf(RowRtf("\\clvmgf\\cellx2000\\cellx4000", "a1\\cell b1\\cell")
-        + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell b2\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+        + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell b2\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 1);
     Run(*doc, dcGoToNextCell);
     EXPECT_EQ(doc->Caret.Par, 1);
@@ -215,7 +221,6 @@ TEST_F(TableFileTest, InsertRowsAboveBelowAndAtTheRowEnd)
     Run(*doc, dcInsertAtTableMarker);
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "Before.\n||/||/a1|b1|/||/a2|b2|/a3|b3|/||/After.\n");
 }
-
 
 // The four deletion modes: rows, the table, cells shifting left (the row gets narrower) and cells
 // shifting up (the contents below move up, the lowest cell stays empty). The only cell of a one-row
@@ -253,7 +258,8 @@ TEST_F(TableFileTest, DeleteCellsInAllFourModes)
 TEST_F(TableFileTest, MergeCellsInARow)
 {
     auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000\\cellx6000", "\\cell\\cell z\\cell")
-        + RowRtf("\\cellx2000\\cellx4000\\cellx6000", "x\\cell y\\cell z\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+        + RowRtf("\\cellx2000\\cellx4000\\cellx6000", "x\\cell y\\cell z\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Select(*doc, 0, 0, 1, 1);
     EXPECT_TRUE(GetMergeBlock(*doc).CanMerge);
     Run(*doc, dcMergeCells);
@@ -299,8 +305,9 @@ TEST_F(TableFileTest, MergeCellsDownAColumn)
 // into two rows, its column gets a row of its own while the other columns span both rows.
 TEST_F(TableFileTest, SplitCellsIntoColumnsAndRows)
 {
-    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "p1\\par p2\\par p3\\par p4\\par p5\\cell b\\cell")
-        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    auto doc
+        = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "p1\\par p2\\par p3\\par p4\\par p5\\cell b\\cell")
+            + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
     Run(*doc, dcSplitCells, 2, 1);
     EXPECT_EQ(Shape(*doc), "p1~p2~p3|p4~p5|b|/After.\n");
@@ -309,7 +316,8 @@ TEST_F(TableFileTest, SplitCellsIntoColumnsAndRows)
     EXPECT_EQ(rows[0].Cells[0].Right, 1000);
     EXPECT_EQ(rows[0].Cells[1].Right, 2000);
 
-    doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\par b\\cell c\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\par b\\cell c\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
     Run(*doc, dcSplitCells, 1, 2);
     EXPECT_EQ(Shape(*doc), "a|c|/b||/After.\n");
@@ -329,7 +337,8 @@ TEST_F(TableFileTest, SplitTableAndDistributeColumns)
     EXPECT_EQ(Shape(*doc), "Before.\na1|b1|/\na2|b2|/a3|b3|/After.\n");
     EXPECT_FALSE(doc->InSameTable(1, 5));
 
-    doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx4000\\cellx6000", "a\\cell b\\cell c\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    doc = LoadRtf(Rtf(RowRtf("\\cellx1000\\cellx4000\\cellx6000", "a\\cell b\\cell c\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 0, 0);
     Run(*doc, dcDistributeColumns);
     const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
@@ -344,7 +353,8 @@ TEST_F(TableFileTest, RepairTableRestoresTheMergeRules)
 {
     auto doc = LoadRtf(Rtf(RowRtf("\\clvmgf\\cellx2000\\clvmgf\\cellx4000", "a\\cell b\\cell")
         + RowRtf("\\clvmrg\\cellx2000\\clvmrg\\cellx4000", "\\cell\\cell")
-        + RowRtf("\\clvmgf\\cellx2000\\cellx4000", "c\\cell d\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+        + RowRtf("\\clvmgf\\cellx2000\\cellx4000", "c\\cell d\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     ASSERT_EQ(RowFormats(*doc).size(), 3u);
     const std::string before = FullDump(*doc);
     auto op = BeginOperation(*doc, 61);
@@ -446,8 +456,8 @@ TEST_F(TableFileTest, TableToTextAndBack)
 TEST_F(TableFileTest, MatchTableAboveTakesTheUpperEdges)
 {
     auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\cell b\\cell")
-        + RowRtf("\\cellx2500\\cellx5000", "c\\cell d\\cell") + RowRtf("\\cellx2500\\cellx5000", "e\\cell f\\cell")
-        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+        + RowRtf("\\cellx2500\\cellx5000", "c\\cell d\\cell")
+        + RowRtf("\\cellx2500\\cellx5000", "e\\cell f\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
     Caret(*doc, 3, 0);
     Run(*doc, dcMatchTableAbove, 3);
     const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
@@ -456,5 +466,133 @@ TEST_F(TableFileTest, MatchTableAboveTakesTheUpperEdges)
     EXPECT_EQ(rows[2].Cells[1].Right, 4000);
 }
 
-}  // namespace
-}  // namespace vel
+// One column of keys sorted through the executor; `header` puts a header row above them.
+struct TSortCase {
+    const char* Name;
+    std::vector<std::string> Keys;
+    std::vector<int8_t> Settings;
+    std::string Sorted; // the first cells in their new order, joined by ","
+};
+
+std::string SortRtf(const std::vector<std::string>& keys, bool header)
+{
+    std::string body = "\\pard\\plain\\f0\\fs24\\lang1033 Before.\\par\n";
+    if (header)
+        body += "\\trowd\\trhdr\\cellx2000\\cellx4000\\pard\\plain\\intbl\\f0\\fs24\\lang1033 Key\\cell "
+                "Head\\cell\\row\n";
+    int n = 0;
+    for (const std::string& key : keys)
+        body += "\\trowd\\cellx2000\\cellx4000\\pard\\plain\\intbl\\f0\\fs24\\lang1033 " + key + "\\cell r"
+            + std::to_string(++n) + "\\cell\\row\n";
+    return Rtf(body + "\\pard\\plain\\f0\\fs24 After.\\par\n");
+}
+
+class TableSortTest : public TableFileTest, public ::testing::WithParamInterface<TSortCase> { };
+
+TEST_P(TableSortTest, SortsRowsByTheirKeys)
+{
+    const TSortCase& c = GetParam();
+    auto doc = LoadRtf(SortRtf(c.Keys, true));
+    Caret(*doc, 2, 0);
+    TSortRowsSettings settings;
+    settings.Keys = { 0, 0, 0 };
+    for (size_t k = 0; k < c.Settings.size(); ++k)
+        settings.Keys[k] = c.Settings[k];
+    Run(*doc, dcSortTableRows, PtrArg(&settings));
+    auto back = SaveAndReload(*doc);
+    std::string order;
+    for (int32_t p = 1; p < back->ParCount() && back->IsParInTable(p); p = back->LastParOfRow(p) + 1) {
+        const TPar* par = back->ParAt(p);
+        order += (order.empty() ? "" : ",")
+            + Utf16ToUtf8(GetRangeTextInPar(*back, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0));
+    }
+    EXPECT_EQ(order, std::string("Key,") + c.Sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TableSortTest,
+    ::testing::Values(TSortCase { "Numbers", { "10", "9", "1,000" }, { 1 }, "9,10,1,000" },
+        TSortCase { "OneWordMakesText", { "10", "9", "1,000", "ten" }, { 1 }, "1,000,10,9,ten" },
+        TSortCase {
+            "CurrencyWords", { "7 dollars", "5 euros", "6 euro" }, { 1 }, "5 euros,6 euro,7 dollars" },
+        TSortCase { "Descending", { "b", "a", "c" }, { -1 }, "c,b,a" },
+        TSortCase {
+            "Dates", { "3/15/2021", "1/2/2020", "12/31/2019" }, { 1 }, "12/31/2019,1/2/2020,3/15/2021" },
+        TSortCase { "IgnoringCase", { "b", "A", "a", "B" }, { 1, 2 }, "A,a,b,B" },
+        TSortCase { "SecondKeyDecides", { "x", "x", "a" }, { 1, -2 }, "a,x,x" }),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A row with fewer cells than the key column has an empty key, which sorts before any text.
+TEST_F(TableFileTest, ShortRowSortsFirst)
+{
+    auto doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 Before.\\par\n"
+        + RowRtf("\\cellx2000\\cellx4000", "1\\cell b\\cell") + RowRtf("\\cellx4000", "2\\cell")
+        + RowRtf("\\cellx2000\\cellx4000", "3\\cell a\\cell") + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 1, 0);
+    TSortRowsSettings settings;
+    settings.Keys = { 2, 0, 0 };
+    Run(*doc, dcSortTableRows, PtrArg(&settings));
+    EXPECT_EQ(Shape(*doc), "Before.\n2|/3|a|/1|b|/After.\n");
+}
+
+// Keys read through the locale: separators, currency words and short dates of two languages.
+TEST(TableSortKeys, NumbersAndDatesOfTheKeyLocale)
+{
+    const TKeyLocale us = KeyLocaleOf(1033);
+    double value = 0;
+    EXPECT_TRUE(ParseNumberKey(us, u"1,000.5", value));
+    EXPECT_DOUBLE_EQ(value, 1000.5);
+    for (const char16_t* key : { u"5 euros", u"5 euro", u"$5", u"5 %", u"5\u00A0" }) {
+        EXPECT_TRUE(ParseNumberKey(us, key, value)) << Utf16ToUtf8(key);
+        EXPECT_DOUBLE_EQ(value, 5);
+    }
+    EXPECT_FALSE(ParseNumberKey(us, u"", value));
+    EXPECT_FALSE(ParseNumberKey(us, u"5 apples", value));
+    const TKeyLocale de = KeyLocaleOf(1031);
+    EXPECT_TRUE(ParseNumberKey(de, u"1.000,25", value));
+    EXPECT_DOUBLE_EQ(value, 1000.25);
+    double a = 0;
+    double b = 0;
+    EXPECT_TRUE(ParseDateKey(de, u"24.12.2020", a));
+    EXPECT_TRUE(ParseDateKey(de, u"1.1.21", b));
+    EXPECT_LT(a, b);
+    EXPECT_FALSE(ParseDateKey(de, u"31.2.2020", a));
+    EXPECT_FALSE(ParseDateKey(us, u"12/2020", a));
+}
+
+// Marks inside a row travel with it; a bookmark around all the sorted rows still encloses them.
+TEST_F(TableFileTest, SortingKeepsMarksWithTheirRows)
+{
+    auto doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24\\lang1033 Before.\\par\n"
+                           "{\\*\\bkmkstart all}"
+        + RowRtf("\\cellx2000\\cellx4000", "b\\cell {\\*\\bkmkstart second}two{\\*\\bkmkend second}\\cell")
+        + RowRtf("\\cellx2000\\cellx4000",
+            "a\\cell {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/\"}}{\\fldrslt{one}}}\\cell")
+        + RowRtf("\\cellx2000\\cellx4000", "c\\cell three{\\*\\bkmkend all}\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    const size_t marks = doc->Marks.size();
+    ASSERT_GE(marks, 3u);
+    Caret(*doc, 1, 0);
+    Run(*doc, dcSortTableRows);
+    EXPECT_EQ(Shape(*doc), "Before.\na|one|/b|two|/c|three|/After.\n");
+    auto back = SaveAndReload(*doc);
+    ASSERT_EQ(back->Marks.size(), marks);
+    UpdateMarks(*back);
+    for (const auto& mark : back->Marks) {
+        const TTextRange range = MarkRange(*back, *mark);
+        const std::string text = Utf16ToUtf8(GetRangeTextFull(*back, range, 0));
+        if (mark->Kind == mkBookmark && mark->Text == u"second") {
+            EXPECT_EQ(text, "two");
+        }
+        if (mark->Kind == mkBookmark && mark->Text == u"all") {
+            EXPECT_NE(text.find("one"), std::string::npos);
+            EXPECT_NE(text.find("two"), std::string::npos);
+        }
+    }
+    const auto link = std::find_if(back->Marks.begin(), back->Marks.end(),
+        [](const auto& mark) { return mark->Kind == mkField && mark->FieldType == 88; });
+    ASSERT_NE(link, back->Marks.end());
+    EXPECT_EQ(MarkRange(*back, **link).Start.Par, 2);
+}
+
+} // namespace
+} // namespace vel
