@@ -553,15 +553,17 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
     std::vector<TCrossingMark> crossing;
     const std::vector<TField*> marks = MarkList(doc);
     for (TField* mark : marks) {
-        const TTextRange range = MarkRange(doc, *mark);
+        TTextRange range = MarkRange(doc, *mark);
+        // A start reported at the end of a paragraph has its code at the start of the next one.
+        if (range.Start.Offset >= ParLength(doc, range.Start.Par) && range.Start.Par + 1 < doc.ParCount())
+            range.Start = Pos(range.Start.Par + 1, 0);
         if (range.End.Par < block.Start.Par || range.Start.Par > block.End.Par || WithinOneRow(range, chosen))
             continue;
         TCrossingMark entry;
         entry.Mark = mark;
         entry.Range = range;
-        entry.StartInside
-            = ComparePositions(range.Start, block.Start) > 0 && range.Start.Par <= block.End.Par;
-        entry.EndInside = ComparePositions(range.End, block.End) < 0 && range.End.Par >= block.Start.Par;
+        entry.StartInside = range.Start.Par >= block.Start.Par && range.Start.Par <= block.End.Par;
+        entry.EndInside = range.End.Par >= block.Start.Par && range.End.Par <= block.End.Par;
         if (entry.StartInside || entry.EndInside)
             crossing.push_back(entry);
     }
