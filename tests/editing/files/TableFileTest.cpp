@@ -20,6 +20,7 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 #include "support/TestFolders.h"
 
@@ -593,6 +594,144 @@ TEST_F(TableFileTest, SortingKeepsMarksWithTheirRows)
     ASSERT_NE(link, back->Marks.end());
     EXPECT_EQ(MarkRange(*back, **link).Start.Par, 2);
 }
+
+// Every row holds as many cell-end paragraphs as its value counts cells, and every table closes with
+// a row end.
+std::string TableStructureFault(TDoc& doc)
+{
+    int32_t cells = 0;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        if (!doc.IsParInTable(p)) {
+            if (cells > 0)
+                return "a table without its row end before paragraph " + std::to_string(p);
+            continue;
+        }
+        if (doc.IsRowEndPar(p)) {
+            const TTableRow* row = doc.GetRowOfPar(p);
+            if (!row || row->Format.CellCount != cells)
+                return "row ending at " + std::to_string(p) + " has " + std::to_string(cells)
+                    + " cells, its value " + std::to_string(row ? row->Format.CellCount : -1);
+            cells = 0;
+        } else if (doc.IsCellEndPar(p)) {
+            ++cells;
+        }
+    }
+    return {};
+}
+
+class TableRandomEditTest : public TableFileTest, public ::testing::WithParamInterface<const char*> { };
+
+// Random table commands on random cells and blocks: each undoes and redoes exactly, the tables stay
+// well formed, and undoing everything gives back the document as loaded.
+TEST_P(TableRandomEditTest, UndoAllRestoresTheDocument)
+{
+    std::unique_ptr<TDoc> doc;
+    if (std::string(GetParam()) == "grid")
+        doc = LoadRtf(kGridRtf);
+    else
+        doc = LoadFile(test::PrivateCopy(test::CorpusDir() / GetParam()));
+    const std::string original = FullDump(*doc);
+    ASSERT_EQ(TableStructureFault(*doc), "");
+    std::mt19937 rng(uint32_t(std::hash<std::string>()(GetParam())));
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    int edits = 0;
+    for (int i = 0; i < 150; ++i) {
+        std::vector<int32_t> tablePars;
+        for (int32_t p = 0; p < doc->StoryCounts[stMain]; ++p)
+            if (doc->IsParInTable(p) && !doc->IsRowEndPar(p))
+                tablePars.push_back(p);
+        const int action = pick(16);
+        if (tablePars.empty() && action != 0 && action != 15)
+            continue;
+        if (!tablePars.empty()) {
+            const int32_t a = tablePars[size_t(pick(int(tablePars.size())))];
+            if (pick(2) == 0) {
+                Caret(*doc, a, 0);
+            } else {
+                const int32_t b = tablePars[size_t(pick(int(tablePars.size())))];
+                const int32_t first = std::min(a, b);
+                const int32_t last = std::max(a, b);
+                if (doc->InSameTable(first, last))
+                    Select(*doc, first, 0, last, std::max(doc->ParAt(last)->CharCount - 1, 0));
+                else
+                    Caret(*doc, a, 0);
+            }
+        } else {
+            Caret(*doc, pick(doc->StoryCounts[stMain]), 0);
+        }
+        const std::string before = FullDump(*doc);
+        TSortRowsSettings sort;
+        sort.Keys = { int8_t(1 + pick(2)), int8_t(pick(2) ? -1 : 2), 0 };
+        TPendingTableInsert insert = RowEndEnterInsert(*doc);
+        switch (action) {
+        case 0:
+            Run(*doc, dcInsertTable, 1 + pick(3), 1 + pick(3));
+            break;
+        case 1:
+            Run(*doc, dcDeleteCells, pick(4));
+            break;
+        case 2:
+            Run(*doc, dcMergeCells);
+            break;
+        case 3:
+            Run(*doc, dcSplitCells, 1 + pick(3), 1 + pick(2));
+            break;
+        case 4:
+            Run(*doc, dcSplitTable);
+            break;
+        case 5:
+            Run(*doc, dcDistributeColumns);
+            break;
+        case 6:
+            Run(*doc, pick(2) ? dcInsertRowsAbove : dcInsertRowsBelow);
+            break;
+        case 7:
+            Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+            break;
+        case 8:
+            Run(*doc, pick(2) ? dcInsertColumnsLeft : dcInsertColumnsRight);
+            break;
+        case 9:
+            Run(*doc, dcInsertCells, pick(2));
+            break;
+        case 10:
+            Run(*doc, dcGoToNextCell);
+            break;
+        case 11:
+            Run(*doc, dcSortTableRows, PtrArg(&sort));
+            break;
+        case 12:
+            Run(*doc, dcTableToText, pick(2) ? ',' : kSeparatorParagraphs);
+            break;
+        case 13:
+            Run(*doc, dcDistributeRows);
+            break;
+        case 14:
+            Run(*doc, dcMatchTableAbove, doc->Caret.Par);
+            break;
+        default:
+            Run(*doc, dcTextToTable, 1 + pick(3), 0, kSeparatorParagraphs);
+            break;
+        }
+        ASSERT_FALSE(HasFailure()) << "edit " << i << " action " << action;
+        ASSERT_EQ(TableStructureFault(*doc), "") << "edit " << i << " action " << action;
+        edits += FullDump(*doc) != before;
+    }
+    EXPECT_GT(edits, 40);
+    UndoAll(*doc);
+    EXPECT_EQ(FullDump(*doc), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TableRandomEditTest,
+    ::testing::Values("grid", "pandoc/rtf/table_simple.rtf", "libreoffice/rtf/tables.rtf",
+        "libreoffice/rtf/table_header_rowspan.rtf", "libreoffice/rtf/table_variable_width.rtf"),
+    [](const auto& info) {
+        std::string name = info.param;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace
 } // namespace vel
