@@ -1,6 +1,7 @@
 #include "commands/handlers/EditingHandlers.h"
 
 #include "commands/CommandIds.h"
+#include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
@@ -28,6 +29,7 @@ constexpr int kFirstSpecialChar = 3000;
 constexpr int kLastSpecialChar = 3027;
 constexpr int kInsertPageBreak = 3002;
 constexpr int kInsertColumnBreak = 3022;
+constexpr int kInsertTab = 3003;
 constexpr int kDeleteBackward = 3220;
 constexpr int kUndoAll = 3880;
 constexpr int kRedoAll = 3900;
@@ -88,6 +90,9 @@ void InsertSpecialChar(TCommandManager& commands, int id)
 {
     TDoc* doc = Target(commands);
     if (!doc)
+        return;
+    // Tab in a table moves to the next cell.
+    if (id == kInsertTab && TabInTable(*doc))
         return;
     const char16_t code = SpecialCharOfCommand(id);
     std::u16string text;
