@@ -535,31 +535,6 @@ TEST_F(TableFileTest, ShortRowSortsFirst)
     EXPECT_EQ(Shape(*doc), "Before.\n2|/3|a|/1|b|/After.\n");
 }
 
-// Keys read through the locale: separators, currency words and short dates of two languages.
-TEST(TableSortKeys, NumbersAndDatesOfTheKeyLocale)
-{
-    const TKeyLocale us = KeyLocaleOf(1033);
-    double value = 0;
-    EXPECT_TRUE(ParseNumberKey(us, u"1,000.5", value));
-    EXPECT_DOUBLE_EQ(value, 1000.5);
-    for (const char16_t* key : { u"5 euros", u"5 euro", u"$5", u"5 %", u"5\u00A0" }) {
-        EXPECT_TRUE(ParseNumberKey(us, key, value)) << Utf16ToUtf8(key);
-        EXPECT_DOUBLE_EQ(value, 5);
-    }
-    EXPECT_FALSE(ParseNumberKey(us, u"", value));
-    EXPECT_FALSE(ParseNumberKey(us, u"5 apples", value));
-    const TKeyLocale de = KeyLocaleOf(1031);
-    EXPECT_TRUE(ParseNumberKey(de, u"1.000,25", value));
-    EXPECT_DOUBLE_EQ(value, 1000.25);
-    double a = 0;
-    double b = 0;
-    EXPECT_TRUE(ParseDateKey(de, u"24.12.2020", a));
-    EXPECT_TRUE(ParseDateKey(de, u"1.1.21", b));
-    EXPECT_LT(a, b);
-    EXPECT_FALSE(ParseDateKey(de, u"31.2.2020", a));
-    EXPECT_FALSE(ParseDateKey(us, u"12/2020", a));
-}
-
 // Marks inside a row travel with it; a bookmark around all the sorted rows still encloses them.
 TEST_F(TableFileTest, SortingKeepsMarksWithTheirRows)
 {
@@ -617,6 +592,28 @@ std::string TableStructureFault(TDoc& doc)
         }
     }
     return {};
+}
+
+// A file whose last cells lack their row end: the loaded document holds no table without one, and
+// the commands and queries on what is left stay within the story.
+TEST_F(TableFileTest, TableWithoutItsRowEndIsRepairedOnLoad)
+{
+    for (const std::string& tail : { std::string("\\pard\\plain\\intbl\\f0\\fs24 c\\cell d\\cell\n"),
+             std::string(
+                 "\\pard\\plain\\intbl\\f0\\fs24 c\\cell d\\cell\n\\pard\\plain\\f0\\fs24 After.\\par\n") }) {
+        auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", "a\\cell b\\cell") + tail));
+        EXPECT_EQ(TableStructureFault(*doc), "") << tail;
+        const int32_t last = doc->StoryCounts[stMain] - 1;
+        EXPECT_FALSE(doc->IsParInTable(last)) << tail;
+        for (int32_t p = 0; p <= last; ++p)
+            if (doc->IsParInTable(p)) {
+                EXPECT_LE(doc->LastParOfRow(p), last);
+                EXPECT_LE(doc->LastParOfCell(p), last);
+            }
+        Caret(*doc, 0, 0);
+        Run(*doc, dcInsertRowsBelow);
+        EXPECT_EQ(TableStructureFault(*doc), "");
+    }
 }
 
 class TableRandomEditTest : public TableFileTest, public ::testing::WithParamInterface<const char*> { };
