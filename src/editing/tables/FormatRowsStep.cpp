@@ -4,9 +4,11 @@
 #include "document/doc/Doc.h"
 #include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableCommands.h"
 #include "editing/tables/TableConvert.h"
+#include "editing/tables/TableEditing.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Rounding.h"
@@ -38,6 +40,39 @@ int32_t RightEdgeOfLastCell(const TRowFormat& format)
 {
     const int32_t count = UsableCellCount(format);
     return count > 0 ? format.Cells[count - 1].Right : format.Left;
+}
+
+// The paragraphs of the selection, or of the caret's cell, take the alignment; row-end paragraphs keep
+// theirs.
+void AlignTableParagraphs(TDoc& doc, uint8_t alignment)
+{
+    int32_t first = 0;
+    int32_t last = -1;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    if (HasSelection(doc)) {
+        for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+            const TTextRange& range = (*doc.Selection)[i];
+            spans.emplace_back(range.Start.Par,
+                range.End.Offset == 0 && range.End.Par > range.Start.Par ? range.End.Par - 1 : range.End.Par);
+        }
+    } else if (doc.IsParInTable(doc.Caret.Par)) {
+        spans.emplace_back(doc.FirstParOfCell(doc.Caret.Par), doc.LastParOfCell(doc.Caret.Par));
+    }
+    TParFormat format = UnsetParFormat();
+    format.Set(ppAlignment, alignment);
+    for (const auto& [from, to] : spans)
+        for (int32_t p = from; p <= to + 1; ++p) {
+            const bool take = p <= to && !doc.IsRowEndPar(p);
+            if (take && last < first) {
+                first = p;
+                last = p;
+            } else if (take) {
+                last = p;
+            } else if (last >= first) {
+                FormatParRange(doc, first, last, format);
+                last = first - 1;
+            }
+        }
 }
 
 // The separator a conversion was given, or the one last chosen; a stored value below 32 other than
@@ -168,6 +203,8 @@ void FormatRows(TDoc& doc, const TFormatRows_Request& request)
                     format.Cells[c].Right = SnapToNearValue(format.Cells[c].Right, edges);
         }
     }
+    if (request.ParAlign <= 3)
+        AlignTableParagraphs(doc, request.ParAlign);
     auto step = std::make_unique<TFormatRowsOperation>(doc, snapped);
     if (step->Changes())
         ExecuteStep(std::move(step));

@@ -19,7 +19,7 @@ class TDoc;
 struct TFormatRows_Request {
     std::vector<TTableRow*> Rows;
     std::vector<TRowFormat> Formats; // the new format of each row, in the order of Rows
-    uint8_t ParAlign = 0;
+    uint8_t ParAlign = 255; // an alignment (0-3) for the paragraphs of the rows; 255 leaves them
     int32_t TablePar = 0; // a paragraph of the table
     TPoint UndoScrollPoint {};
     TPoint RedoScrollPoint {};

@@ -22,6 +22,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/shapes/ShapeSteps.h"
+#include "editing/tables/TableEditing.h"
 #include "editing/typing/ParagraphStyle.h"
 #include "editing/typing/TypingState.h"
 #include "editing/undo/PostEdit.h"
@@ -556,6 +557,11 @@ bool DeleteText(TDoc& doc, const TCompoundFragment* ranges, TTextPos start, TTex
         DeleteRange(doc, start, end, state);
     }
     doc.PopFlag();
+    // Tables the deletion cut into are repaired; the table commands repair their own tables.
+    if (state.AnyRepair && !doc.Flag(efEditingTableStructure))
+        for (int32_t i = state.TableRepair->Count() - 1; i >= 0; --i)
+            if (doc.IsParInTable((*state.TableRepair)[i].Start.Par))
+                RepairTable(doc, (*state.TableRepair)[i].Start.Par);
     if ((state.Count > 0 || doc.Flag(efWholeStoryDeleted)) && !doc.Flag(efNotInteractive)) {
         if (doc.Flag(efWholeStoryDeleted))
             ClearWholeStory(doc);

@@ -12,6 +12,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/FormatRowsStep.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableCommands.h"
 #include "editing/tables/TableConvert.h"
@@ -568,6 +569,28 @@ TEST_F(TableFileTest, SortingKeepsMarksWithTheirRows)
         [](const auto& mark) { return mark->Kind == mkField && mark->FieldType == 88; });
     ASSERT_NE(link, back->Marks.end());
     EXPECT_EQ(MarkRange(*back, **link).Start.Par, 2);
+}
+
+// New row values from a caller: an edge within 3 twips of one the table has takes that edge, and
+// the requested alignment goes to the caret's cell.
+TEST_F(TableFileTest, FormatRowsSnapsEdgesAndAlignsTheCell)
+{
+    auto doc = LoadRtf(kGridRtf);
+    Caret(*doc, 4, 0); // a2
+    TFormatRows_Request request;
+    request.TablePar = 4;
+    request.ParAlign = 1;
+    request.Rows.push_back(doc->GetRowOfPar(4));
+    request.Formats.push_back(request.Rows[0]->Format);
+    request.Formats[0].Cells[0].Right = 2003;
+    request.Formats[0].Cells[1].Right = 4500;
+    Run(*doc, dcFormatRows, PtrArg(&request));
+    auto back = SaveAndReload(*doc);
+    const std::vector<TRowFormat> rows = RowFormats(*back);
+    EXPECT_EQ(rows[1].Cells[0].Right, 2000);
+    EXPECT_EQ(rows[1].Cells[1].Right, 4500);
+    EXPECT_EQ(back->ParAt(4)->Format.Get(ppAlignment), 1);
+    EXPECT_EQ(back->ParAt(5)->Format.Get(ppAlignment), 0);
 }
 
 // Every row holds as many cell-end paragraphs as its value counts cells, and every table closes with
