@@ -2,6 +2,8 @@
 
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableQueries.h"
 #include "editing/EditFlags.h"
@@ -14,6 +16,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -725,6 +728,49 @@ void SplitTable(TDoc& doc)
 // ---------------------------------------------------------------------------------------------------
 // Distributing
 
+namespace {
+
+struct TRowMeasure {
+    int64_t HeightSum = 0;
+    int64_t ContentSum = 0;
+    int32_t Boxes = 0;
+};
+
+// The laid-out height of each row on every page it reaches: per table box, the tallest cell box of
+// the row and the tallest content in it (the cell box's children stacked); cells of vertically
+// merged groups are left out, because their height belongs to several rows.
+void MeasureBox(const TBox& box, std::map<const TTableRow*, TRowMeasure>& rows)
+{
+    if (box.Kind == bkTable) {
+        std::map<const TTableRow*, std::pair<int32_t, int32_t>> inBox;
+        for (const TBox* child : box.Children) {
+            const auto* cell = child && child->Kind == bkCell ? static_cast<const TCellBox*>(child) : nullptr;
+            if (!cell || !cell->Row || !rows.count(cell->Row) || cell->CellIndex < 0)
+                continue;
+            if (cell->CellRecord && cell->CellRecord->Merged)
+                continue;
+            int32_t content = 0;
+            for (const TBox* line : cell->Children)
+                content += line ? line->Height() : 0;
+            auto& [height, inner] = inBox[cell->Row];
+            height = std::max(height, cell->Height());
+            inner = std::max(inner, content);
+        }
+        for (const auto& [row, heights] : inBox) {
+            TRowMeasure& m = rows[row];
+            m.HeightSum += heights.first;
+            m.ContentSum += heights.second;
+            ++m.Boxes;
+        }
+        return;
+    }
+    for (const TBox* child : box.Children)
+        if (child)
+            MeasureBox(*child, rows);
+}
+
+} // namespace
+
 void DistributeRows(TDoc& doc)
 {
     const int32_t par = SelectionTablePar(doc);
@@ -739,13 +785,26 @@ void DistributeRows(TDoc& doc)
     }
     if (rows.empty())
         return;
-    // The rows share the height of the tallest: a row's stored height is at least its content when
-    // it has one, and automatic rows count their laid-out height as it stands.
-    int32_t height = 0;
+    // Every row gets the average laid-out height of the rows, or more when a row's content needs it.
+    PaginateToEnd(doc);
+    std::map<const TTableRow*, TRowMeasure> measures;
     for (const TTableRow* row : rows)
-        height = std::max(height, std::abs(row->Format.Height));
-    if (height == 0)
-        height = kMergedRowMinHeight;
+        measures[row] = TRowMeasure {};
+    for (const auto& page : doc.Pages)
+        if (const auto* box = dynamic_cast<const TBox*>(page.get()))
+            MeasureBox(*box, measures);
+    double average = 0;
+    double content = 0;
+    for (const auto& [row, m] : measures) {
+        if (m.Boxes == 0)
+            continue;
+        average += double(m.HeightSum) / m.Boxes;
+        content = std::max(content, double(m.ContentSum) / m.Boxes);
+    }
+    average /= double(measures.size());
+    const int32_t height = std::max(int32_t(std::nearbyint(average)), int32_t(std::ceil(content)));
+    if (height <= 0)
+        return;
     TFormatRows_Request request;
     request.ParAlign = 255;
     request.TablePar = par;

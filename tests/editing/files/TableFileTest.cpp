@@ -347,6 +347,16 @@ TEST_F(TableFileTest, SplitTableAndDistributeColumns)
     EXPECT_EQ(rows[0].Cells[0].Right, 2000);
     EXPECT_EQ(rows[0].Cells[1].Right, 4000);
     EXPECT_EQ(rows[0].Cells[2].Right, 6000);
+
+    // Distributing the rows: a tall row and a short one both get the average of their heights.
+    doc = LoadRtf(Rtf(RowRtf("\\cellx2000", "a\\par b\\par c\\par d\\cell") + RowRtf("\\cellx2000", "e\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Caret(*doc, 0, 0);
+    Run(*doc, dcDistributeRows);
+    const std::vector<TRowFormat> even = RowFormats(*doc);
+    ASSERT_EQ(even.size(), 2u);
+    EXPECT_GT(even[0].Height, 500);
+    EXPECT_EQ(even[0].Height, even[1].Height);
 }
 
 // The repair: a row made only of continuation cells goes; an automatic row whose cells are all merged
