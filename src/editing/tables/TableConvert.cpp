@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
+#include "document/model/TabStops.h"
 #include "document/tables/DefaultTableFormat.h"
 #include "editing/EditFlags.h"
 #include "editing/insertion/InsertContent.h"
@@ -409,6 +410,14 @@ void TableToText(TDoc& doc, char16_t separator)
                 cellEnds.push_back(q);
         TParFormat format = UnsetParFormat();
         format.Set(ppInTable, 0);
+        if (separator == kSeparatorTabs) {
+            // The cells' texts line up again: a tab stop at each cell's right edge.
+            TTabTable tabs;
+            for (int32_t c = 0; c < UsableCellCount(p.Row->Format); ++c)
+                AddTabStop(tabs, p.Row->Format.Cells[c].Right, 0, 0);
+            SortTabStops(tabs);
+            format.Set(ppTabs, TabManager().InternTable(tabs));
+        }
         doc.PushFlagSet(148);
         FormatParRange(doc, p.First, p.Last, format);
         doc.PopFlag();

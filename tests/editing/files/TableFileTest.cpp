@@ -5,6 +5,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/model/TabStops.h"
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditTestSupport.h"
@@ -451,6 +452,14 @@ TEST_F(TableFileTest, TableToTextAndBack)
     Caret(*doc, 0, 0);
     Run(*doc, dcTableToText, kSeparatorParagraphs);
     EXPECT_EQ(Shape(*doc), "a1\nb1\na2\nb2\nAfter.\n");
+    Undo(*doc);
+    Run(*doc, dcTableToText, kSeparatorTabs);
+    auto tabbed = SaveAndReload(*doc);
+    EXPECT_EQ(Shape(*tabbed), "a1\tb1\na2\tb2\nAfter.\n");
+    const TTabTable* stops = TabManager().Table(tabbed->ParAt(0)->Format.Get(ppTabs));
+    ASSERT_NE(stops, nullptr);
+    ASSERT_EQ(stops->Count(), 2);
+    EXPECT_EQ(TabStopPosition(stops->Stops[0]), 2000);
 
     doc = LoadRtf(Rtf("\\pard\\plain\\f0\\fs24 one\\par two\\par three\\par four\\par After.\\par\n"));
     Select(*doc, 0, 0, 3, 4);
