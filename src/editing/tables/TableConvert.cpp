@@ -461,6 +461,10 @@ void TextToTable(TDoc& doc, int32_t columns, int32_t rows, char16_t separator)
     }
     if (doc.IsParInTable(start.Par) || doc.IsParInTable(end.Par))
         return;
+    // A section break cannot stand in a cell; text that holds one stays text.
+    for (int32_t p = start.Par; p <= end.Par; ++p)
+        if (const TPar* par = doc.ParAt(p); par && par->GetSectionBreak() != kNilHandle)
+            return;
     doc.PushFlagSet(efKeepTypingLanguage);
     const int story = std::min(doc.StoryOfPar(start.Par), kStoryCount - 1);
     // Whole paragraphs: breaks at a start or end inside a paragraph, and one before the story's last
