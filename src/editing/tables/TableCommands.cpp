@@ -265,6 +265,34 @@ void DeleteCells(TDoc& doc, uint8_t mode)
 // ---------------------------------------------------------------------------------------------------
 // Merging
 
+namespace {
+
+// The laid-out height of a cell's box (its first box when the row breaks across pages); 0 when the
+// cell is not laid out.
+int32_t FindCellBoxHeight(const TBox& box, const TTableRow* row, int32_t cellIndex)
+{
+    if (box.Kind == bkCell) {
+        const auto& cell = static_cast<const TCellBox&>(box);
+        return cell.Row == row && cell.CellIndex == cellIndex ? cell.Height() : 0;
+    }
+    for (const TBox* child : box.Children)
+        if (child)
+            if (const int32_t height = FindCellBoxHeight(*child, row, cellIndex))
+                return height;
+    return 0;
+}
+
+int32_t LaidOutCellHeight(TDoc& doc, const TTableRow* row, int32_t cellIndex)
+{
+    for (const auto& page : doc.Pages)
+        if (const auto* box = dynamic_cast<const TBox*>(page.get()))
+            if (const int32_t height = FindCellBoxHeight(*box, row, cellIndex))
+                return height;
+    return 0;
+}
+
+} // namespace
+
 TMergeBlock GetMergeBlock(TDoc& doc)
 {
     TMergeBlock block;
@@ -368,6 +396,25 @@ void MergeCells(TDoc& doc)
                 break;
             }
     };
+    // A row whose other cells all belong to merged groups keeps its height when its content moves up
+    // into the block's top cell: an automatic height becomes the height it is laid out with.
+    std::map<const TTableRow*, int32_t> keptHeights;
+    if (severalRows)
+        for (int32_t r = block.FirstRow; r <= block.LastRow; ++r) {
+            const TRowFormat& f = places[size_t(r)].Row->Format;
+            int32_t first = 0;
+            int32_t last = 0;
+            spanOf(f, first, last);
+            bool othersMerged = true;
+            for (int32_t c = 0; c < UsableCellCount(f); ++c)
+                if ((c < first || c > last) && !f.Cells[c].Merged)
+                    othersMerged = false;
+            int32_t cell = first;
+            while (cell <= last && f.Cells[cell].Merged)
+                ++cell;
+            if (f.Height == 0 && othersMerged && cell <= last)
+                keptHeights[places[size_t(r)].Row] = LaidOutCellHeight(doc, places[size_t(r)].Row, cell);
+        }
     // Contents of several cells of one row join in the first of them, from the bottom row up.
     for (int32_t r = block.LastRow; r >= block.FirstRow; --r) {
         const TRowPlace place = places[size_t(r)];
@@ -415,6 +462,9 @@ void MergeCells(TDoc& doc)
         }
         f.Cells[first].Merged = 1;
         f.Cells[first].MergeFirst = r == block.FirstRow ? 1 : 0;
+        if (auto kept = keptHeights.find(places[size_t(r)].Row);
+            kept != keptHeights.end() && kept->second > 0)
+            f.Height = kept->second;
         if (r < block.LastRow)
             f.Cells[first].Borders[bsBottom] = bottom;
         request.Rows.push_back(places[size_t(r)].Row);

@@ -297,6 +297,15 @@ TEST_F(TableFileTest, MergeCellsDownAColumn)
     auto back = SaveAndReload(*doc);
     rows = RowFormats(*back);
     EXPECT_TRUE(rows[2].Cells[0].Merged && !rows[2].Cells[0].MergeFirst);
+    // Merging the second column of rows whose first column is merged already leaves the lower row
+    // made only of continuation cells: the repair takes it away.
+    doc = LoadRtf(Rtf(RowRtf("\\clvmgf\\cellx2000\\cellx4000", "a\\cell x\\cell")
+        + RowRtf("\\clvmrg\\cellx2000\\cellx4000", "\\cell y\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    Select(*doc, 1, 0, 4, 1);
+    Run(*doc, dcMergeCells);
+    EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|x~y|/After.\n");
+
     // b1 and a2 (a Ctrl-selection) form no rectangle: they cannot merge.
     doc = LoadRtf(kGridRtf);
     doc->Selection->SetRange(2, 0, 2, 3);
