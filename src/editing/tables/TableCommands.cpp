@@ -937,10 +937,7 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     if (insert.Kind != 2)
         return;
     // A column at an edge: rows with the edge get a new cell there, rows across it a wider cell.
-    std::vector<TTableRow*> rows;
-    for (const TRowPlace& p : places)
-        rows.push_back(p.Row);
-    if (RowsWouldOverflow(doc, rows, 1, false))
+    if (!CanAddColumn(doc, tablePar))
         return;
     const int32_t x = insert.EdgeX;
     int32_t width = 0x7FFFFFFF;
@@ -993,6 +990,16 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     FormatRows(doc, request);
     RepairTable(doc, tablePar);
     KeepSelectionAfterEdit(doc);
+}
+
+bool CanAddColumn(TDoc& doc, int32_t tablePar)
+{
+    if (!doc.IsParInTable(tablePar))
+        return false;
+    std::vector<TTableRow*> rows;
+    TTextRange table;
+    doc.GetTableRows(tablePar, rows, table);
+    return !RowsWouldOverflow(doc, rows, 1, false);
 }
 
 TPendingTableInsert RowEndEnterInsert(TDoc& doc)

@@ -50,6 +50,9 @@ void DistributeRows(TDoc& doc);
 void DistributeColumns(TDoc& doc);
 void InsertRows(TDoc& doc, bool above);
 void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert);
+// Whether a column can go into the table of `tablePar` at a marker: false, after the message, when a
+// row already holds 63 cells.
+bool CanAddColumn(TDoc& doc, int32_t tablePar);
 // The insertion that the Enter key on a row-end mark asks for: a copy of the caret's row below it.
 TPendingTableInsert RowEndEnterInsert(TDoc& doc);
 void GoToNextCell(TDoc& doc, int32_t par);

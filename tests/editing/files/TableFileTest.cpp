@@ -410,6 +410,24 @@ TEST_F(TableFileTest, InsertColumnsLeftAndRight)
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|||b|c|/d||e|/After.\n");
 }
 
+// A click on a column marker: every row with an edge there gets a cell as wide as the narrowest cell
+// ending at the edge, the cells after it moving right.
+TEST_F(TableFileTest, InsertColumnAtTheMarker)
+{
+    auto doc = LoadRtf(kGridRtf);
+    TPendingTableInsert insert;
+    insert.Kind = 2;
+    insert.TablePar = 1;
+    insert.EdgeX = 2000;
+    Caret(*doc, 1, 0);
+    Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+    EXPECT_EQ(Shape(*doc), "Before.\na1||b1|/a2||b2|/a3||b3|/After.\n");
+    const std::vector<TRowFormat> rows = RowFormats(*SaveAndReload(*doc));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].Cells[1].Right, 4000);
+    EXPECT_EQ(rows[2].Cells[2].Right, 6000);
+}
+
 // No row may pass 63 cells: the command refuses with the message and changes nothing.
 TEST_F(TableFileTest, InsertColumnsRefusesPastTheCellLimit)
 {
