@@ -75,6 +75,15 @@ TEST_F(TableCommandsTest, TabMovesThroughTheCells)
     EXPECT_EQ(RunAndUndo(3003).size(), ParTexts(*loaded).size() + 3);
 }
 
+// Enter on a row-end mark adds a copy of the row below it.
+TEST_F(TableCommandsTest, EnterOnTheRowEndAddsARow)
+{
+    CaretAt(3, 0);
+    const std::vector<std::string> after = RunAndUndo(3000);
+    ASSERT_EQ(after.size(), ParTexts(*loaded).size() + 3);
+    EXPECT_EQ(after[4], "<4>");
+}
+
 // The Table menu's commands change the table through the executor, one undo step each.
 TEST_F(TableCommandsTest, TableMenuCommands)
 {

@@ -94,6 +94,9 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     // Tab in a table moves to the next cell.
     if (id == kInsertTab && TabInTable(*doc))
         return;
+    // A paragraph end on a row-end mark adds a copy of the row below it.
+    if (id == kFirstSpecialChar && EnterOnRowEnd(*doc))
+        return;
     const char16_t code = SpecialCharOfCommand(id);
     std::u16string text;
     // A page or column break stands at the start of a paragraph of its own, and nothing follows a

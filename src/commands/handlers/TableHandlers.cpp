@@ -110,6 +110,15 @@ bool TabInTable(TDoc& doc)
     return true;
 }
 
+bool EnterOnRowEnd(TDoc& doc)
+{
+    if (HasSelection(doc) || !doc.IsRowEndPar(doc.Caret.Par))
+        return false;
+    const TPendingTableInsert insert = RowEndEnterInsert(doc);
+    doc.ExecuteCommand(dcInsertAtTableMarker, PtrArg(&insert));
+    return true;
+}
+
 void RegisterTableHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;

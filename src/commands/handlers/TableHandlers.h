@@ -13,5 +13,7 @@ void RegisterTableHandlers(TCommandManager& commands);
 
 // Tab in a table moves to the next cell (adding a row after the last); true when it did.
 bool TabInTable(TDoc& doc);
+// Enter with the caret on a row-end mark adds a copy of the row below it; true when it did.
+bool EnterOnRowEnd(TDoc& doc);
 
 } // namespace vel
