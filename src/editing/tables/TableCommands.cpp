@@ -939,10 +939,64 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     // A column at an edge: rows with the edge get a new cell there, rows across it a wider cell.
     if (!CanAddColumn(doc, tablePar))
         return;
-    const int32_t x = insert.EdgeX;
+    int32_t x = insert.EdgeX;
     int32_t width = 0x7FFFFFFF;
-    for (const TRowPlace& p : places) {
-        const TRowFormat& f = p.Row->Format;
+    std::vector<TRowFormat> formats;
+    for (const TRowPlace& p : places)
+        formats.push_back(p.Row->Format);
+    // With whole columns selected, the new column may share the block's width with them: each
+    // selected column gives up 1/(n+1) of its width, so the table keeps its width.
+    const int type = HasSelection(doc) ? doc.TableSelectionType() : 0;
+    if (type == 1 || type == 3) {
+        const TRowFormat& top = formats.front();
+        std::vector<int32_t> selected;
+        for (const TCellPlace& c : SelectedCells(doc, places))
+            if (c.Row == 0)
+                selected.push_back(c.Cell);
+        const int32_t n = int32_t(selected.size());
+        int32_t sum = 0;
+        int32_t smallest = 0x7FFFFFFF;
+        for (const int32_t c : selected) {
+            sum += CellWidth(top, c);
+            smallest = std::min(smallest, CellWidth(top, c));
+        }
+        const int32_t edgeCell = std::abs(top.Left - x) <= kEdgeTolerance ? -1 : CellWithRightEdge(top, x);
+        bool aligned = n > 0 && (edgeCell >= 0 || std::abs(top.Left - x) <= kEdgeTolerance);
+        const int32_t from = n > 0 ? std::min(selected.front(), edgeCell + 1) : 0;
+        const int32_t to = n > 0 ? std::max(selected.back(), edgeCell) : -1;
+        for (size_t r = 1; aligned && r < formats.size(); ++r) {
+            const TRowFormat& f = formats[r];
+            aligned = UsableCellCount(f) > to
+                && std::abs(CellLeftEdge(f, from) - CellLeftEdge(top, from)) <= kEdgeTolerance;
+            for (int32_t c = from; aligned && c <= to; ++c)
+                aligned = std::abs(f.Cells[c].Right - top.Cells[c].Right) <= kEdgeTolerance;
+        }
+        if (aligned && MulDiv(n, smallest, n + 1) > 179) {
+            width = sum / (n + 1);
+            std::vector<int32_t> rights;
+            for (const int32_t c : selected)
+                rights.push_back(top.Cells[c].Right);
+            const int32_t oldX = x;
+            for (size_t r = 0; r < formats.size(); ++r) {
+                TRowFormat& f = formats[r];
+                int32_t shift = 0;
+                for (int32_t c = 0; c < UsableCellCount(f); ++c) {
+                    const int32_t oldRight = f.Cells[c].Right;
+                    const int32_t cellWidth = oldRight - CellLeftEdge(places[r].Row->Format, c);
+                    const bool shrinks = std::any_of(rights.begin(), rights.end(),
+                        [&](int32_t right) { return std::abs(right - oldRight) <= kEdgeTolerance; });
+                    if (shrinks)
+                        shift += cellWidth - MulDiv(cellWidth, n, n + 1);
+                    f.Cells[c].Right = oldRight - shift;
+                    if (r == 0 && std::abs(oldRight - oldX) <= kEdgeTolerance)
+                        x = f.Cells[c].Right;
+                }
+            }
+        }
+    }
+    const bool shared = width != 0x7FFFFFFF;
+    for (size_t r = 0; r < places.size() && !shared; ++r) {
+        const TRowFormat& f = formats[r];
         if (std::abs(f.Left - x) <= kEdgeTolerance && UsableCellCount(f) > 0)
             width = std::min(width, CellWidth(f, 0));
         const int32_t c = CellWithRightEdge(f, x);
@@ -957,7 +1011,7 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     request.UndoScrollPoint = request.RedoScrollPoint = { kUnset32, kUnset32 };
     doc.PushFlagSet(efEditingTableStructure);
     for (size_t r = places.size(); r-- > 0;) {
-        TRowFormat f = places[r].Row->Format;
+        TRowFormat f = formats[r];
         const int32_t cells = UsableCellCount(f);
         if (f.Left > x + kEdgeTolerance) {
             f.Left += width;

@@ -426,6 +426,20 @@ TEST_F(TableFileTest, InsertColumnAtTheMarker)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].Cells[1].Right, 4000);
     EXPECT_EQ(rows[2].Cells[2].Right, 6000);
+
+    // With both columns selected the new column at their right edge shares their width: the table
+    // keeps its 4000 twips, three columns of about 1333 (the last edge snaps to the table's 4000).
+    doc = LoadRtf(kGridRtf);
+    Select(*doc, 1, 0, 8, 2);
+    ASSERT_EQ(doc->TableSelectionType(), 3);
+    insert.EdgeX = 4000;
+    Run(*doc, dcInsertAtTableMarker, PtrArg(&insert));
+    const std::vector<TRowFormat> shared = RowFormats(*doc);
+    EXPECT_EQ(shared[0].CellCount, 3);
+    EXPECT_EQ(shared[0].Cells[0].Right, 1333);
+    EXPECT_EQ(shared[0].Cells[1].Right, 2666);
+    EXPECT_EQ(shared[0].Cells[2].Right, 4000);
+    EXPECT_EQ(shared[2].Cells[2].Right, 4000);
 }
 
 // No row may pass 63 cells: the command refuses with the message and changes nothing.
