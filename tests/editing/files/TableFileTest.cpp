@@ -410,6 +410,26 @@ TEST_F(TableFileTest, InsertColumnsLeftAndRight)
     EXPECT_EQ(Shape(*SaveAndReload(*doc)), "a|||b|c|/d||e|/After.\n");
 }
 
+// A long cell is answered from the table caches; a structural command empties them, so the answers
+// after it (the layout fills the caches again) are those of the new structure.
+TEST_F(TableFileTest, StructuralCommandsResetTheTableCaches)
+{
+    std::string cell;
+    for (int i = 0; i < 70; ++i)
+        cell += "p\\par ";
+    auto doc = LoadRtf(Rtf(RowRtf("\\cellx2000\\cellx4000", cell + "end\\cell b\\cell")
+        + "\\pard\\plain\\f0\\fs24 After.\\par\n"));
+    TTextRange range;
+    doc->GetCellRange(5, range);
+    EXPECT_EQ(range.End.Par, 70);
+    EXPECT_GT(doc->CellCacheSize(), 0u);
+    Caret(*doc, 5, 0);
+    doc->ExecuteCommand(dcInsertRowsAbove);
+    doc->GetCellRange(10, range);
+    EXPECT_EQ(range.Start.Par, 3);
+    EXPECT_EQ(range.End.Par, 73);
+}
+
 // A click on a column marker: every row with an edge there gets a cell as wide as the narrowest cell
 // ending at the edge, the cells after it moving right.
 TEST_F(TableFileTest, InsertColumnAtTheMarker)
