@@ -2,6 +2,7 @@
 // scratch and reports the time per page. The second measures what typing one character costs at page
 // 900 compared with page 1 of the same document: the reflow of one paragraph keeps the pages when its
 // line heights stay, so both must cost about the same (the ratio near 1).
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
@@ -31,7 +32,7 @@ struct TBenchDocument {
     TBenchDocument()
     {
         if (!EngineIsUp())
-            EngineSetUp();
+            StartEngine();
         TFontManagerOptions options;
         options.enumerateSystemFonts = false;
         SetFontManager(std::make_unique<TFontManager>(options));

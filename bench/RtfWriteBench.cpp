@@ -1,6 +1,7 @@
 // Writing RTF: a generated document of about 1,000 pages (50,000 paragraphs with bold, italic,
 // underlined, coloured and resized runs, Western and Cyrillic text, tabs, a heading style and a
 // bookmark now and then) saved to memory and to a file. Bytes per second are those of the RTF.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "formats/export/save/DocSave.h"
@@ -63,7 +64,7 @@ std::unique_ptr<TDoc> MakeDocument(int paragraphs)
 TDoc& BenchDocument()
 {
     if (!EngineIsUp())
-        EngineSetUp();
+        StartEngine();
     static std::unique_ptr<TDoc> doc = MakeDocument(50000);
     return *doc;
 }

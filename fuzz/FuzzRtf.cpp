@@ -1,9 +1,9 @@
 // The RTF reader on outside bytes: groups, destinations, escapes, code pages and binary data.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool up = [] {
-        vel::EngineSetUp();
+        vel::StartEngine();
         return true;
     }();
     (void)up;

@@ -1,9 +1,9 @@
 // The RTF header tables on outside bytes: fonts, colours, the style sheet, lists, list overrides,
 // older numbering and the information group, each read from the start of the input.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/LoadInput.h"
 #include "formats/import/rtf/RtfProps.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool up = [] {
-        vel::EngineSetUp();
+        vel::StartEngine();
         return true;
     }();
     (void)up;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vel::TCharFormat chr = vel::DefaultCharFormat();
     vel::TParFormat par = vel::DefaultParFormat();
     vel::TStoringCharSink sink;
-    vel::TRtfPropTarget target {chr, par, sink};
+    vel::TRtfPropTarget target { chr, par, sink };
     auto run = [&](auto reader) {
         vel::TLoadInput in;
         in.InitMemory(data, size);

@@ -1,8 +1,8 @@
 // The plain-text reader on outside bytes: encoding guess, decoding and line breaks.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool up = [] {
-        vel::EngineSetUp();
+        vel::StartEngine();
         return true;
     }();
     (void)up;

@@ -1,6 +1,5 @@
 // Velmoria's start-up: checks that there is a display to show windows on, then opens the main window.
-#include "core/Velcore.h"
-#include "services/Engine.h"
+#include "core/EngineStart.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,16 +25,15 @@ int main(int argc, char** argv)
 {
     if (!HaveDisplay()) {
         std::fprintf(stderr,
-            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not "
+            "set).\n"
             "Start it from a desktop session, or on a machine without one run it under a virtual display:\n"
             "    xvfb-run -a velmoria\n");
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmoria");
-    vel::ConnectEngineServices();
-    vel::EngineSetUp();
-    vel::ConnectDocumentHooks();
+    vel::StartEngine();
 
     QMainWindow window;
     window.setWindowTitle("Velmoria");
@@ -46,6 +44,6 @@ int main(int argc, char** argv)
     window.show();
 
     const int rc = app.exec();
-    vel::EngineTearDown();
+    vel::StopEngine();
     return rc;
 }

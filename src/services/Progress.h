@@ -1,5 +1,8 @@
-// Progress of long work (loading, saving, exporting): the core reports, the window shows.
+// Progress of long work (loading, saving, exporting): the core reports, the window shows. An engine
+// service (services/EngineServices.h).
 #pragma once
+
+#include "services/EngineServices.h"
 
 #include <cstdint>
 #include <string>
@@ -17,17 +20,19 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
-// Does nothing: for working documents and tools without a window.
+// Shows nothing: the program without a window, and its tools.
 class TNullProgress final : public IProgress {
 public:
-    void Begin(std::string_view, int64_t) override {}
-    void Step(int64_t) override {}
-    void End() override {}
+    void Begin(std::string_view, int64_t) override { }
+    void Step(int64_t) override { }
+    void End() override { }
     bool Cancelled() const override { return false; }
 };
 
-// The progress sink in force (a null one unless the window installed another).
-IProgress& Progress();
-void SetProgress(IProgress* progress);
+// The installed engine service.
+inline IProgress& Progress()
+{
+    return EngineService<IProgress>();
+}
 
 } // namespace vel

@@ -7,9 +7,9 @@
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
-#include "core/Velcore.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
@@ -35,10 +35,10 @@ public:
         if (request.kind == mkError)
             failed = true;
         if (request.buttons & mbYes)
-            return {mrYes, false};
+            return { mrYes, false };
         if (request.buttons & mbOK)
-            return {mrOk, false};
-        return {mrCancel, false};
+            return { mrOk, false };
+        return { mrCancel, false };
     }
     bool failed = false;
 };
@@ -142,8 +142,10 @@ int Dump(const char* file)
         fields += mark->Kind == mkField;
         bookmarks += mark->Kind == mkBookmark;
     }
-    std::printf("paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
-        doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks, CountCodes(*doc, pcShape));
+    std::printf(
+        "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
+        doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
+        CountCodes(*doc, pcShape));
     MessageBoxes().SetPresenter(nullptr);
     return 0;
 }
@@ -157,15 +159,14 @@ int main(int argc, char** argv)
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     if (!dump && !convert && !render) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR "
+            "[--zoom PERCENT]\n");
         return 2;
     }
-    ConnectEngineServices();
-    EngineSetUp();
-    ConnectDocumentHooks();
+    StartEngine();
     const int status = dump ? Dump(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
                             : RunConvertCommand(argv[2], argv[3]);
-    EngineTearDown();
+    StopEngine();
     return status;
 }

@@ -5,8 +5,10 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
@@ -235,8 +237,7 @@ public:
             p->ContentChanged();
         }
         doc_.SetFlag(mfSectionRangesStale, true);
-        if (DocEngineHooks().RefreshMarks)
-            DocEngineHooks().RefreshMarks(doc_);
+        RefreshMarkRanges(doc_);
         // A selection across the end of the underline paragraph and into the list.
         doc_.Selection = AcquireFragment();
         doc_.Selection->SetRange(1, 30, 2, 5);
@@ -327,7 +328,9 @@ int RunRenderCommand(int argc, char** argv)
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
-    doc->Zoom = 100;
+    doc->PushFlagSet(mfNoRepaintAfterZoom);
+    SetZoom(*doc, 100);
+    doc->PopFlag();
     // Page pictures show the page as printed: not the guides of the editing view, and headers and
     // footers at full strength.
     GetConfigMan().View().flags &= ~0x20;

@@ -1,13 +1,21 @@
 #include "document/doc/Doc.h"
 
+#include "document/model/LayoutService.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
+#include "document/services/CommandServices.h"
+#include "document/services/DocWindow.h"
+#include "document/services/EditingServices.h"
+#include "document/services/ExportServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/ViewServices.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Canvas.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 
 #include <unicode/coll.h>
@@ -35,7 +43,6 @@ void ResetDocumentEngineState()
     gDefaultNameCounter = 1;
     gGuardedDoc = nullptr;
     gGuardedDepth = 0;
-    DocEngineHooks() = TDocEngineHooks {};
 }
 
 // A new flag stack holds 16 entries of 16 bits.
@@ -100,12 +107,6 @@ std::u16string TrimBlanks(const std::u16string& s)
 
 } // namespace
 
-TDocEngineHooks& DocEngineHooks()
-{
-    static TDocEngineHooks hooks;
-    return hooks;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Post-edit actions
 
@@ -127,12 +128,9 @@ void TPostActions::Clear()
 
 TDoc::TDoc(bool withWindow)
 {
-    const TDocServices& services = DocServices();
     serialNumber_ = ++gSerialCounter;
-    if (services.Settings) {
-        const int32_t encoding = services.Settings->NewTextEncoding();
-        TextEncoding = encoding < 0 ? 1 : encoding;
-    }
+    const int32_t encoding = EngineService<IDocSettings>().NewTextEncoding();
+    TextEncoding = encoding < 0 ? 1 : encoding;
 
     Selection = AcquireFragment();
     for (TFragmentPtr& fragment : WorkFragments)
@@ -159,14 +157,10 @@ TDoc::TDoc(bool withWindow)
     for (int flag : { int(mfBuilding), int(mfSectionRangesStale), int(mfColumnGeometryStale), 90, 127 })
         SetFlag(flag, true);
 
-    if (DocEngineHooks().SetZoom)
-        DocEngineHooks().SetZoom(*this, 100);
-    else
-        Zoom = AppliedZoom = 100;
+    EngineService<ILayoutService>().SetZoom(*this, 100);
 
     if (withWindow) {
-        if (services.Windows)
-            Form = services.Windows->CreateDocWindow(*this);
+        Form = EngineService<IDocWindowFactory>().CreateDocWindow(*this);
         if (!Form)
             Form = std::make_unique<THeadlessDocWindow>();
         SetFlag(mfBuilding, false);
@@ -176,17 +170,17 @@ TDoc::TDoc(bool withWindow)
 
 TDoc::~TDoc()
 {
-    if (DocEngineHooks().DocumentFreed)
-        DocEngineHooks().DocumentFreed(*this);
-    const TDocServices& services = DocServices();
-    if (services.Saver)
-        services.Saver->CloseFileHandle(*this);
+    // The layers above drop what they keep about the document first.
+    EngineService<ILayoutService>().DocumentFreed(*this);
+    EngineService<IPaintService>().DocumentFreed(*this);
+    EngineService<IDocSaver>().CloseFileHandle(*this);
     if (Flag(mfTempFileInUse))
         CloseTempFile();
-    if (services.Shell && services.Shell->ActiveDoc() == this)
-        services.Shell->ForgetActiveDoc(*this);
+    IDocShell& shell = EngineService<IDocShell>();
+    if (shell.ActiveDoc() == this)
+        shell.ForgetActiveDoc(*this);
     if (Form) {
-        const bool ending = services.Shell && services.Shell->ProgramEnding();
+        const bool ending = shell.ProgramEnding();
         if (!Flag(mfDestroyWindowWithDoc) && !ending)
             Form->DetachAndClose();
         Form.reset();
@@ -221,9 +215,7 @@ void TDoc::CloseTempFile()
 
 void TDoc::InitNewDocument()
 {
-    const TDocServices& services = DocServices();
-    if (services.Settings)
-        Properties.Author = services.Settings->UserName();
+    Properties.Author = EngineService<IDocSettings>().UserName();
     Properties.LastSavedBy = Properties.Author;
     Properties.CreationTime = NowAsDateTime();
     Properties.RevisionTime = Properties.CreationTime;
@@ -238,8 +230,7 @@ void TDoc::InitNewDocument()
         first.AppendCode(uint8_t(csSize), 20);
         first.AppendCode(pcSpecialChar, scParEnd);
     }
-    if (DocEngineHooks().ResetPageLayout)
-        DocEngineHooks().ResetPageLayout(*this);
+    EngineService<ILayoutService>().ResetPageLayout(*this);
     Styles->EnsureBuiltInStyles();
     Caret = TTextPos {};
     PopFlags(int(std::size(held)));
@@ -304,8 +295,7 @@ TWorkDoc& TWorkDoc::operator=(TWorkDoc&& other) noexcept
 void FreeDocUnlessOpen(TWorkDoc& doc)
 {
     if (doc.owned_) {
-        const IDocShell* shell = DocServices().Shell;
-        if (shell && shell->IsDocOpen(*doc.owned_))
+        if (EngineService<IDocShell>().IsDocOpen(*doc.owned_))
             (void)doc.owned_.release(); // the dispatcher took the document over when it opened it
         else
             doc.owned_.reset();
@@ -318,30 +308,26 @@ void FreeDocUnlessOpen(TWorkDoc& doc)
 
 bool TDoc::IsActive() const
 {
-    const IDocShell* shell = DocServices().Shell;
-    return shell && shell->ActiveDoc() == this;
+    return EngineService<IDocShell>().ActiveDoc() == this;
 }
 
 bool TDoc::IsTemplate() const
 {
-    const IDocShell* shell = DocServices().Shell;
-    return shell && !Flag(mfNoFileYet) && shell->IsInTemplatesFolder(FileName);
+    return !Flag(mfNoFileYet) && EngineService<IDocShell>().IsInTemplatesFolder(FileName);
 }
 
 bool TDoc::IsReadOnly() const
 {
     if (!Flag(mfReadOnly))
         return false;
-    const IDocSettings* settings = DocServices().Settings;
-    return !(settings && settings->ReadOnlyRefusalOff());
+    return !EngineService<IDocSettings>().ReadOnlyRefusalOff();
 }
 
 bool TDoc::CheckReadOnly()
 {
     if (!IsReadOnly())
         return false;
-    if (ICommandService* commands = DocServices().Commands)
-        commands->RecordUnavailableReason(kReasonReadOnly);
+    EngineService<ICommandService>().RecordUnavailableReason(kReasonReadOnly);
     ShowInfoBox(FormatText(kUnavailableTemplate, kReadOnlyReason));
     return true;
 }
@@ -352,8 +338,7 @@ void TDoc::SetModified(bool modified)
     if (Modified == value)
         return;
     Modified = value;
-    if (ICommandService* commands = DocServices().Commands)
-        commands->MarkStatesForRefresh();
+    EngineService<ICommandService>().MarkStatesForRefresh();
 }
 
 bool TDoc::NeedsSaving() const
@@ -363,8 +348,7 @@ bool TDoc::NeedsSaving() const
 
 std::filesystem::path TDoc::DefaultDocName()
 {
-    const IDocSettings* settings = DocServices().Settings;
-    const std::filesystem::path folder = settings ? settings->NewDocumentsFolder() : std::filesystem::path();
+    const std::filesystem::path folder = EngineService<IDocSettings>().NewDocumentsFolder();
     const char* extension = DefaultExtensionOfFormat(FormatCode);
     std::filesystem::path candidate;
     // The numbers are finite in practice; the bound only keeps a folder of a million documents from
@@ -681,14 +665,16 @@ TMarkInfo TDoc::GetMarkInfo(THandle mark) const
 
 bool TDoc::IsHorizontalRule(THandle shape) const
 {
-    const auto hook = DocEngineHooks().IsHorizontalRule;
-    return hook ? hook(*this, shape) : false;
+    const TShape* s = ShapeOfHandle(shape);
+    return s && s->IsHorizontalRule();
 }
 
-void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark)
+void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle /*mark*/)
 {
-    if (const auto hook = DocEngineHooks().SetShapeAnchor)
-        hook(*this, shape, par, position, mark);
+    if (TShape* s = ShapeOfHandle(shape)) {
+        s->AnchorPar = par;
+        s->AnchorOffset = position;
+    }
 }
 
 bool TDoc::IsNumberedListLevel(THandle list, int32_t level) const
@@ -707,8 +693,7 @@ void TDoc::RenumberListsIfStale()
 {
     if (!Flag(mfListsStale))
         return;
-    if (const auto hook = DocEngineHooks().RenumberLists)
-        hook(*this);
+    EngineService<IListNumbering>().RenumberLists(*this);
 }
 
 THandle TDoc::FindFontForChar(char32_t ch, THandle font)

@@ -246,27 +246,6 @@ public:
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
 
-    // --- List numbering (editing/lists/ListNumbering.cpp; the model reaches it through the
-    // RenumberLists hook, which that layer installs) ---
-    // Recomputes every list label of the document and clears mfListsStale.
-    void RenumberLists();
-    // The text of a list number in a level's number format; formats 5-7 speak the language at the end
-    // of paragraph `par` (the default language when there is no such paragraph).
-    std::u16string FormatListNumber(int32_t par, int32_t number, int32_t format) const;
-    // One placeholder of a level sample: its text and the level it stands for.
-    struct TListSamplePart {
-        std::u16string Text;
-        int Level = 0;
-    };
-    // The label a level shows when every level stands at its start number (list previews). With
-    // `parts`, each placeholder's text is added too, in the order the template is scanned (from its end).
-    std::u16string GetListLevelSample(
-        const TAutoList& list, int level, std::vector<TListSamplePart>* parts = nullptr) const;
-    // Copies of every list definition, for a dialog to edit.
-    std::vector<std::unique_ptr<TAutoList>> CopyAutoLists() const;
-    // Puts edited copies back by index (TAutoList::Assign) and frees them; the lists are then stale.
-    void AssignAutoLists(std::vector<std::unique_ptr<TAutoList>> copies);
-
     // --- Fields ---
     std::array<uint8_t, kModeFlagCount> Flags {};
     std::filesystem::path TempFileName;
@@ -418,20 +397,5 @@ int CompareSectionsByFirstPar(const TSection* a, const TSection* b);
 int CompareMarksByStart(const TField* a, const TField* b);
 // Index-entry texts segment by segment (segments separated by ":"), each pair by the locale's sort.
 int CompareIndexTexts(const std::u16string& a, const std::u16string& b);
-
-// Work that belongs to higher layers and that the document calls at fixed points. The layers above
-// install them; when one is missing the step is skipped (working documents and model tests).
-struct TDocEngineHooks {
-    void (*ResetPageLayout)(TDoc& doc) = nullptr;
-    void (*SetZoom)(TDoc& doc, int32_t zoom) = nullptr;
-    void (*RenumberLists)(TDoc& doc) = nullptr;
-    bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
-    void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
-    // Brings the marks' ranges up to date with their codes in the text.
-    void (*RefreshMarks)(TDoc& doc) = nullptr;
-    // Lets the layers above drop what they keep about a document that is being freed.
-    void (*DocumentFreed)(const TDoc& doc) = nullptr;
-};
-TDocEngineHooks& DocEngineHooks();
 
 } // namespace vel

@@ -31,7 +31,6 @@ constexpr int kTextFontUnavailable = 577;
 // Suffixes of the character-set variants that older systems listed as faces of their own.
 constexpr std::u16string_view kCharSetSuffixes[] = { u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic" };
 
-
 // The name without a listed character-set suffix, or empty when it has none. The suffix must be
 // the name's last word, of printable ASCII, after a space.
 std::u16string_view StripCharSetSuffix(std::u16string_view name)
@@ -119,11 +118,7 @@ TFontManager* FontManager()
 
 void SetFontManager(std::unique_ptr<TFontManager> manager)
 {
-    if (Instance())
-        SetModelFontServices(nullptr);
     Instance() = std::move(manager);
-    if (Instance())
-        SetModelFontServices(Instance().get());
 }
 
 TFontManager::TFontManager(const TFontManagerOptions& options)

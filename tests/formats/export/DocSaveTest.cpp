@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,11 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
         build.Add(text);
     doc->SetModified(true);
     TStoppingProgress progress;
-    SetProgress(&progress);
-    const int result = test::SaveToFile(*doc, file, 0);
-    SetProgress(nullptr);
+    int result = 0;
+    {
+        test::TServiceOverride<IProgress> shown(&TEngineServices::Progress, progress);
+        result = test::SaveToFile(*doc, file, 0);
+    }
     EXPECT_EQ(result, srFailed);
     EXPECT_EQ(progress.steps, 2);
     EXPECT_EQ(test::ReadAll(file), "old");

@@ -79,23 +79,6 @@ void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-void TFileClosingSaver::CloseFileHandle(TDoc& doc)
-{
-    ForgetDocLoadInfo(doc);
-}
-
-void ImportTest::SetUp()
-{
-    EngineTest::SetUp();
-    DocServices().Saver = &saver;
-}
-
-void ImportTest::TearDown()
-{
-    DocServices().Saver = nullptr;
-    EngineTest::TearDown();
-}
-
 namespace {
 
 std::string MarkTag(const TField* mark)
@@ -103,13 +86,20 @@ std::string MarkTag(const TField* mark)
     if (!mark)
         return "?";
     switch (mark->Kind) {
-    case mkField: return "F" + std::to_string(mark->FieldType);
-    case mkBookmark: return "B:" + Utf16ToUtf8(mark->Text);
-    case mkNoteReference: return "R";
-    case mkNoteText: return "N";
-    case mkNoteNumber: return "n";
-    case mkHeaderFooter: return "H";
-    default: return "M" + std::to_string(mark->Kind);
+    case mkField:
+        return "F" + std::to_string(mark->FieldType);
+    case mkBookmark:
+        return "B:" + Utf16ToUtf8(mark->Text);
+    case mkNoteReference:
+        return "R";
+    case mkNoteText:
+        return "N";
+    case mkNoteNumber:
+        return "n";
+    case mkHeaderFooter:
+        return "H";
+    default:
+        return "M" + std::to_string(mark->Kind);
     }
 }
 
@@ -132,14 +122,29 @@ std::string Describe(const TPar& par)
         }
         flush();
         switch (item.Entry.Code) {
-        case pcSpecialChar: out += "<" + std::to_string(item.Entry.Value & 0xFF) + ">"; break;
-        case pcSectionBreak: out += "<3>"; break;
-        case pcCellEnd: out += "<4>"; break;
-        case pcRowEnd: out += "<5>"; break;
-        case pcShape: out += "<pic>"; break;
-        case pcMarkStart: out += "[" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
-        case pcMarkEnd: out += "]" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
-        default: break;
+        case pcSpecialChar:
+            out += "<" + std::to_string(item.Entry.Value & 0xFF) + ">";
+            break;
+        case pcSectionBreak:
+            out += "<3>";
+            break;
+        case pcCellEnd:
+            out += "<4>";
+            break;
+        case pcRowEnd:
+            out += "<5>";
+            break;
+        case pcShape:
+            out += "<pic>";
+            break;
+        case pcMarkStart:
+            out += "[" + MarkTag(MarkOfHandle(item.Entry.Value));
+            break;
+        case pcMarkEnd:
+            out += "]" + MarkTag(MarkOfHandle(item.Entry.Value));
+            break;
+        default:
+            break;
         }
     }
     flush();

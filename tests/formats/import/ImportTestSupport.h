@@ -4,7 +4,6 @@
 
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
-#include "document/services/DocServices.h"
 #include "platform/Memory.h"
 #include "support/EngineFixture.h"
 
@@ -41,21 +40,8 @@ TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete = false
 TLoaded LoadFile(const std::filesystem::path& file, int32_t format = 7, bool complete = true);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 
-// The export side owns a document's open file: when a document goes, the saver service closes the
-// file it kept (and its lock). This stand-in does only that.
-class TFileClosingSaver final : public IDocSaver {
-public:
-    int Save(TDoc&, TDocSavingOptions&) override { return 1; }
-    void CloseFileHandle(TDoc& doc) override;
-    void ActivateWindow(TDoc&) override {}
-};
-
-// The engine fixture with the file-closing saver installed.
-class ImportTest : public EngineTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    TFileClosingSaver saver;
-};
+// The engine fixture of the import tests: the test program's services include the save method,
+// which closes the file a loaded document kept (and its lock) when the document goes.
+class ImportTest : public EngineTest { };
 
 } // namespace vel::test

@@ -1,5 +1,6 @@
 #include "document/layout/flow/BoxFlow.h"
 
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/boxes/PageState.h"
 #include "document/layout/flow/HiddenPars.h"
@@ -604,7 +605,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
 
     // Page break before.
     if (print && story == stMain && Prop(*par, ppPageBreakBefore) && index > doc.FirstParOfStory(stMain)
-        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain)) && !IsParCollapsed(doc, index - 1)) {
+        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain))
+        && !IsParCollapsed(doc, index - 1)) {
         const TCellBox* cell = GetCellBox(&box);
         if (!(cell && box.LiveLineCount() == 0))
             return frNothing | frPageBreak;

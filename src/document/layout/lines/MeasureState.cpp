@@ -2,7 +2,6 @@
 
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
-#include "document/layout/lines/InlineObjects.h"
 #include "document/model/Par.h"
 #include "platform/Rounding.h"
 #include "services/units/LayoutUnits.h"
@@ -11,9 +10,6 @@
 namespace vel {
 
 namespace {
-
-TInlineObjectMeasurer gObjectMeasurer = &MeasureInlineShape;
-IHyphenator* gHyphenator = nullptr;
 
 TLayoutScale ScaleOf(const TDoc* doc)
 {
@@ -32,23 +28,6 @@ TLayoutOptions& LayoutOptions()
 {
     static TLayoutOptions options;
     return options;
-}
-
-void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer)
-{
-    gObjectMeasurer = measurer ? measurer : &MeasureInlineShape;
-}
-TInlineObjectMeasurer InlineObjectMeasurer()
-{
-    return gObjectMeasurer;
-}
-void SetHyphenator(IHyphenator* hyphenator)
-{
-    gHyphenator = hyphenator;
-}
-IHyphenator* Hyphenator()
-{
-    return gHyphenator;
 }
 
 TMeasureState& Measure()

@@ -1,6 +1,7 @@
 #include "document/layout/lines/ParLayout.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/sections/SectionLookup.h"

@@ -2,7 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/model/LayoutService.h"
 #include "document/model/Par.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
@@ -71,8 +73,7 @@ void UpdateSectionRanges(TDoc& doc)
     for (const auto& s : doc.Sections)
         doc.SectionsByIndex.push_back(s.get());
     std::stable_sort(doc.SectionsByIndex.begin(), doc.SectionsByIndex.end(), SectionFirstParLess);
-    if (DocEngineHooks().ResetPageLayout)
-        DocEngineHooks().ResetPageLayout(doc);
+    EngineService<ILayoutService>().ResetPageLayout(doc);
 }
 
 TSection* SectionOfPar(TDoc& doc, int32_t index)

@@ -1,7 +1,10 @@
 #include "document/layout/view/Zoom.h"
 
 #include "document/doc/Doc.h"
+#include "document/model/LayoutService.h"
+#include "document/services/ViewServices.h"
 #include "platform/Rounding.h"
+#include "services/EngineServices.h"
 #include "services/units/ScreenUnits.h"
 
 #include <algorithm>
@@ -30,12 +33,6 @@ int32_t ClampZoom(int32_t z)
 }
 
 } // namespace
-
-TViewHooks& ViewHooks()
-{
-    static TViewHooks hooks;
-    return hooks;
-}
 
 TPreviewSettings& PreviewSettings()
 {
@@ -93,10 +90,9 @@ void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
     doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
     if (doc.Flag(mfBuilding))
         return;
-    if (ViewHooks().ArrangePages)
-        ViewHooks().ArrangePages(doc);
-    if (!doc.Flag(mfNoRepaintAfterZoom) && ViewHooks().Repaint)
-        ViewHooks().Repaint(doc);
+    EngineService<ILayoutService>().ArrangePages(doc);
+    if (!doc.Flag(mfNoRepaintAfterZoom))
+        EngineService<IPaintService>().Repaint(doc);
 }
 
 void SetViewMode(TDoc& doc, uint8_t mode)
@@ -104,8 +100,7 @@ void SetViewMode(TDoc& doc, uint8_t mode)
     if (doc.ViewMode == mode)
         return;
     doc.ViewMode = mode;
-    if (ViewHooks().ReformatAll)
-        ViewHooks().ReformatAll(doc);
+    EngineService<IViewService>().ReformatAll(doc);
 }
 
 void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
@@ -138,8 +133,7 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         doc.ScrollPos = saved.Scroll;
     }
     doc.PopFlags(2);
-    if (ViewHooks().Repaint)
-        ViewHooks().Repaint(doc);
+    EngineService<IPaintService>().Repaint(doc);
 }
 
 TScrollPoint ClampScrollPos(

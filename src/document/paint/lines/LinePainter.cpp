@@ -25,10 +25,12 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "document/services/DocServices.h"
+#include "document/services/ProofingServices.h"
+#include "document/services/ShellServices.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unicode/uchar.h>
@@ -537,23 +539,22 @@ void TLineCall::PdfOutlineAndLinks()
 // is reset before.
 void TLineCall::RefreshSpelling(int32_t first, int32_t end)
 {
-    IProofingService* proofing = DocServices().Proofing;
+    IProofingService& proofing = EngineService<IProofingService>();
     const int32_t index = par_.GetIndex();
-    if (!proofing || proofing->IsCheckRunning() || index < 0)
+    if (!proofing.HasSpellchecker() || proofing.IsCheckRunning() || index < 0)
         return;
     if (line_.Box && line_.Box->Story == stHeadersFooters)
         ResetSpellState(par_);
     doc_.PushFlagSet(mfRepaintsDeferred);
     doc_.PushFlagSet(kFlagSpellCheckFromPaint);
-    proofing->CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
+    proofing.CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
     doc_.PopFlags(2);
     // A window paint refused while the check held the painting lock is not lost: the shell
     // re-arranges and repaints the document windows instead.
     TDocPaintState& state = DocPaintState(doc_);
     if (state.MissedPaint) {
         state.MissedPaint = false;
-        if (DocServices().Shell)
-            DocServices().Shell->SetStateMarker(22);
+        EngineService<IDocShell>().SetStateMarker(22);
     }
 }
 

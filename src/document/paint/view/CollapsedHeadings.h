@@ -31,17 +31,6 @@ struct TCollapseState {
 TCollapseState& DocCollapseState(const TDoc& doc);
 void ForgetDocCollapseState(const TDoc& doc);
 
-// What other subsystems tell collapsing: whether the find panel shows its hits for this document,
-// and the work done after the hidden blocks changed (spell check restart, find panel refresh). Each
-// may be left null.
-struct TCollapseHooks {
-    bool (*FindPanelShowsHits)(const TDoc& doc) = nullptr;
-    void (*HiddenBlocksChanged)(TDoc& doc) = nullptr;
-    // Repaginates from a page, places the caret and paints, after a heading was toggled.
-    void (*RelayoutAfterToggle)(TDoc& doc, int32_t fromPage) = nullptr;
-};
-TCollapseHooks& CollapseHooks();
-
 // The outline level of a paragraph, 9 (body text) when unset.
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par);
 

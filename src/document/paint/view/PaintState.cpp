@@ -20,12 +20,6 @@ std::unordered_map<const TDoc*, TDocPaintState>& States()
     return states;
 }
 
-TViewPainter& Painter()
-{
-    static TViewPainter painter;
-    return painter;
-}
-
 } // namespace
 
 TDocPaintState& DocPaintState(const TDoc& doc)
@@ -51,11 +45,6 @@ void ForgetDocViewState(const TDoc& doc)
     ForgetDocSplitState(doc);
 }
 
-void SetViewPainter(TViewPainter painter)
-{
-    Painter() = std::move(painter);
-}
-
 void Repaint(TDoc& doc)
 {
     TDocPaintState& s = DocPaintState(doc);
@@ -67,10 +56,7 @@ void Repaint(TDoc& doc)
         s.RepaintDeadline = 0;
         return;
     }
-    if (Painter())
-        Painter()(doc);
-    else
-        PaintDoc(doc);
+    PaintDoc(doc);
     if (!s.NoRulerRefresh && doc.Form)
         doc.Form->RepaintRulers();
 }

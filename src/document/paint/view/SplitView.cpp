@@ -2,6 +2,8 @@
 
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PixelEffects.h"
+#include "document/services/ViewServices.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unordered_map>
@@ -23,24 +25,12 @@ constexpr int kSwitchFlags[] = { mfRepaintsDeferred, mfHoldScreenUpdates, 14, mf
 
 void Relayout(TDoc& doc)
 {
-    if (SplitViewHooks().RelayoutWindow)
-        SplitViewHooks().RelayoutWindow(doc);
+    EngineService<IViewService>().RelayoutWindow(doc);
 }
 
 void TakeOverView(TDoc& doc, const TSplitView_PaneData& d)
 {
-    if (SplitViewHooks().TakeOverViewState) {
-        SplitViewHooks().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
-        return;
-    }
-    doc.ViewMode = d.ViewMode;
-    if (d.Zoom != doc.Zoom || d.ZoomMode != doc.ZoomMode) {
-        doc.ZoomMode = d.ZoomMode;
-        if (DocEngineHooks().SetZoom)
-            DocEngineHooks().SetZoom(doc, d.Zoom);
-        else
-            doc.Zoom = d.Zoom;
-    }
+    EngineService<IViewService>().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
 }
 
 void ScrollTo(TDoc& doc, const int32_t pos[2])
@@ -56,10 +46,7 @@ void SetSelectionAndCaret(TDoc& doc, const TSplitView_PaneData& d)
         doc.Selection = AcquireFragment();
     doc.Selection->Assign(d);
     doc.NormalizeFragment(*doc.Selection);
-    if (SplitViewHooks().SetCaret)
-        SplitViewHooks().SetCaret(doc, d.Caret);
-    else
-        doc.Caret = d.Caret;
+    EngineService<IViewService>().SetCaret(doc, d.Caret);
 }
 
 TSplitView_PaneData* PaneData(TDoc& doc)
@@ -87,12 +74,6 @@ TSplitViewState& DocSplitState(const TDoc& doc)
 void ForgetDocSplitState(const TDoc& doc)
 {
     States().erase(&doc);
-}
-
-TSplitViewHooks& SplitViewHooks()
-{
-    static TSplitViewHooks hooks;
-    return hooks;
 }
 
 void SplitPaneRects(
@@ -223,8 +204,8 @@ void PaintInactivePane(TDoc& doc)
     d->ScrollPos[1] = doc.ScrollPos[1];
     d->Zoom = doc.Zoom;
     Relayout(doc);
-    if (SplitViewHooks().PaintViewInto && s.PaneBitmap->Width() > 0 && s.PaneBitmap->Height() > 0)
-        SplitViewHooks().PaintViewInto(doc, *s.PaneBitmap);
+    if (s.PaneBitmap->Width() > 0 && s.PaneBitmap->Height() > 0)
+        EngineService<IViewService>().PaintViewInto(doc, *s.PaneBitmap);
 
     s.ActivePane ^= 1;
     Relayout(doc);

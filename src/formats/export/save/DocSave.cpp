@@ -6,7 +6,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/rtf/RtfWriter.h"
@@ -14,6 +14,7 @@
 #include "formats/export/text/PlainTextWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/languages/CodePageClass.h"
@@ -391,8 +392,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
 
     FindNotes(state);
     doc.PushFlagSet(kSavingModeFlag);
-    if (const IDocSettings* docSettings = DocServices().Settings)
-        doc.Properties.LastSavedBy = docSettings->UserName();
+    doc.Properties.LastSavedBy = EngineService<IDocSettings>().UserName();
     const bool copy = state.HasFlag(sfCopy);
     const double savedRevision = doc.Properties.RevisionTime;
     if (state.ToFile() && !settings.SafeguardCopy && !copy)
@@ -436,8 +436,8 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         doc.SetFlag(mfNoFileYet, false);
         doc.SetModified(false);
     }
-    if (const IDocShell* shell = DocServices().Shell; shell && state.ToFile())
-        const_cast<IDocShell*>(shell)->RequestUpdateBars();
+    if (state.ToFile())
+        EngineService<IDocShell>().RequestUpdateBars();
     return srOk;
 }
 

@@ -3,9 +3,10 @@
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
+#include "document/model/LayoutService.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
+#include "editing/lists/ListNumbering.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
@@ -16,6 +17,7 @@
 #include "formats/import/text/PlainTextReader.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/folders/Mounts.h"
@@ -258,18 +260,16 @@ void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
         const int32_t length = doc.Pars[size_t(caret.Par)]->CharCount;
         caret.Offset = std::clamp(state.CaretOffset, 0, std::max(length - 1, 0));
     }
-    const TDocEngineHooks& hooks = DocEngineHooks();
     // Documents opened whole get their list labels now (working documents too: a converter or a
     // reader of the text sees the numbers); fragments for pasting are numbered where they land.
     if (doc.Form || state.Flags.CompleteDocument) {
         doc.PushTwoFlagsSet(99, 33);
-        doc.RenumberLists();
+        RenumberLists(doc);
         doc.PopFlags(2);
     }
-    if (hooks.ResetPageLayout)
-        hooks.ResetPageLayout(doc);
-    if (hooks.SetZoom)
-        hooks.SetZoom(doc, doc.Zoom);
+    ILayoutService& layout = EngineService<ILayoutService>();
+    layout.ResetPageLayout(doc);
+    layout.SetZoom(doc, doc.Zoom);
     NormalizeShapes(ctx);
     if (!doc.Rows.empty())
         NormalizeTables(ctx);
@@ -412,12 +412,6 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         ShowMessageBoxFmtW(ImportText(txt::kNestedTooDeeply), WideName(name), mkWarning, mbOK);
     }
     return true;
-}
-
-void InstallDocLoader()
-{
-    static TDocLoader loader;
-    DocServices().Loader = &loader;
 }
 
 } // namespace vel

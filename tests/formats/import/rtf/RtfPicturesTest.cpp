@@ -430,7 +430,6 @@ TEST_F(RtfPictures, ListPicturesGoToPictureBulletsNotToTheText)
 
 TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
 {
-    InstallDocLoader();
     TShapeProps props;
     EXPECT_TRUE(props.AssignFromRtf("{\\sp{\\sn fHorizRule}{\\sv 1}}",
         "{\\sp{\\sn pctHR}{\\sv 750}}"
@@ -443,7 +442,6 @@ TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
     untouched.SetProp(spPosH, 3);
     EXPECT_FALSE(untouched.AssignFromRtf("{\\sp{\\sn posh}{\\sv 1}}", ""));
     EXPECT_EQ(untouched.GetProp(spPosH), 3);
-    DocServices().Loader = nullptr;
 }
 
 TEST_F(RtfPictures, PicturesNestedInTheirOwnPropertiesAreBounded)

@@ -1,0 +1,15 @@
+#include "editing/EditingServices.h"
+
+#include "document/layout/LayoutServices.h"
+#include "editing/lists/ListNumbering.h"
+#include "services/EngineServices.h"
+
+namespace vel {
+
+void ProvideEditingServices(TEngineServices& services)
+{
+    ProvideLayoutServices(services);
+    services.ListNumbering = &ListNumberingService();
+}
+
+} // namespace vel
