@@ -116,8 +116,10 @@ TEST(RtfScanner, PlainCharsAndLetters)
     EXPECT_TRUE(IsRtfPlainChar('a'));
     EXPECT_FALSE(IsRtfPlainChar('{'));
     EXPECT_FALSE(IsRtfPlainChar(160));
-    EXPECT_EQ(RtfLowerLetter('Q'), 'q');
-    EXPECT_EQ(RtfLowerLetter('5'), 0);
+    EXPECT_TRUE(IsRtfLetter('Q'));
+    EXPECT_TRUE(IsRtfLetter('q'));
+    EXPECT_FALSE(IsRtfLetter('5'));
+    EXPECT_FALSE(IsRtfLetter(0xE9));
 }
 
 } // namespace
