@@ -49,7 +49,7 @@ struct TBenchDocument {
             par->AppendCode(pcSpecialChar, scParEnd);
             par->ContentChanged();
         }
-        doc->SetFlag(mfSectionRangesStale, true);
+        doc->SetFlag(TModeFlag::SectionRangesStale, true);
     }
     ~TBenchDocument() { FreeLayout(*doc); }
 };

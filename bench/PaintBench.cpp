@@ -59,7 +59,7 @@ struct TPaintBenchDoc {
             doc->AppendPar(stMain, doc->NewPar());
             FillParagraph(*doc->Pars.back(), i);
         }
-        doc->SetFlag(mfSectionRangesStale, true);
+        doc->SetFlag(TModeFlag::SectionRangesStale, true);
         Paginate(*doc, 0, 0x7FFFFFFF);
         doc->Selection = AcquireFragment();
         doc->Selection->SetRange(2, 10, 3, 200);

@@ -24,7 +24,7 @@ int32_t PageOfFirstLine(const TDoc& doc, int32_t par)
 
 void MarkRelayoutFrom(TDoc& doc, int32_t par)
 {
-    if (doc.Flag(mfLayingOutHeadersFooters) || !doc.ParAt(par))
+    if (doc.Flag(TModeFlag::LayingOutHeadersFooters) || !doc.ParAt(par))
         return;
     const int story = doc.StoryOfPar(par);
     int32_t page = kUnset32;
@@ -53,8 +53,8 @@ void MarkRelayoutFrom(TDoc& doc, int32_t par)
         if (actions.RepaginateFrom == kUnset32 || actions.RepaginateFrom > page)
             actions.RepaginateFrom = page;
     }
-    if (doc.Flag(mfCommandRunning))
-        doc.SetFlag(mfOperationMarked, true);
+    if (doc.Flag(TModeFlag::CommandRunning))
+        doc.SetFlag(TModeFlag::OperationMarked, true);
 }
 
 void KeepSelectionAfterEdit(TDoc& doc)

@@ -236,7 +236,7 @@ public:
             p->RecountChars();
             p->ContentChanged();
         }
-        doc_.SetFlag(mfSectionRangesStale, true);
+        doc_.SetFlag(TModeFlag::SectionRangesStale, true);
         RefreshMarkRanges(doc_);
         // A selection across the end of the underline paragraph and into the list.
         doc_.Selection = AcquireFragment();
@@ -328,7 +328,7 @@ int RunRenderCommand(int argc, char** argv)
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
-    doc->PushFlagSet(mfNoRepaintAfterZoom);
+    doc->PushFlagSet(TModeFlag::NoRepaintAfterZoom);
     SetZoom(*doc, 100);
     doc->PopFlag();
     // Page pictures show the page as printed: not the guides of the editing view, and headers and

@@ -154,7 +154,8 @@ TDoc::TDoc(bool withWindow)
     NormalCharFormat = UnsetCharFormat();
     NormalCharFormat[csFont] = -1;
 
-    for (int flag : { int(mfBuilding), int(mfSectionRangesStale), int(mfColumnGeometryStale), 90, 127 })
+    for (TModeFlag flag : { TModeFlag::Building, TModeFlag::SectionRangesStale,
+             TModeFlag::ColumnGeometryStale, TModeFlag::MarksStale, TModeFlag::OutlineChanged })
         SetFlag(flag, true);
 
     EngineService<ILayoutService>().SetZoom(*this, 100);
@@ -163,8 +164,8 @@ TDoc::TDoc(bool withWindow)
         Form = EngineService<IDocWindowFactory>().CreateDocWindow(*this);
         if (!Form)
             Form = std::make_unique<THeadlessDocWindow>();
-        SetFlag(mfBuilding, false);
-        SetFlag(mfHasWindow, true);
+        SetFlag(TModeFlag::Building, false);
+        SetFlag(TModeFlag::HasWindow, true);
     }
 }
 
@@ -174,14 +175,14 @@ TDoc::~TDoc()
     EngineService<ILayoutService>().DocumentFreed(*this);
     EngineService<IPaintService>().DocumentFreed(*this);
     EngineService<IDocSaver>().CloseFileHandle(*this);
-    if (Flag(mfTempFileInUse))
+    if (Flag(TModeFlag::TempFileInUse))
         CloseTempFile();
     IDocShell& shell = EngineService<IDocShell>();
     if (shell.ActiveDoc() == this)
         shell.ForgetActiveDoc(*this);
     if (Form) {
         const bool ending = shell.ProgramEnding();
-        if (!Flag(mfDestroyWindowWithDoc) && !ending)
+        if (!Flag(TModeFlag::DestroyWindowWithDoc) && !ending)
             Form->DetachAndClose();
         Form.reset();
     }
@@ -210,7 +211,7 @@ void TDoc::CloseTempFile()
         std::filesystem::remove(TempFileName, ec);
         TempFileName.clear();
     }
-    SetFlag(mfTempFileInUse, false);
+    SetFlag(TModeFlag::TempFileInUse, false);
 }
 
 void TDoc::InitNewDocument()
@@ -219,11 +220,12 @@ void TDoc::InitNewDocument()
     Properties.LastSavedBy = Properties.Author;
     Properties.CreationTime = NowAsDateTime();
     Properties.RevisionTime = Properties.CreationTime;
-    SetFlag(mfCaretFollowsView, false);
-    SetFlag(24, false);
+    SetFlag(TModeFlag::CaretFollowsView, false);
+    SetFlag(TModeFlag::PaginationComplete, false);
 
-    const int held[] = { mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, mfBuilding, mfNoScrollToCaret };
-    for (int flag : held)
+    const TModeFlag held[] = { TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+        TModeFlag::NoRepaintAfterZoom, TModeFlag::Building, TModeFlag::NoScrollToCaret };
+    for (TModeFlag flag : held)
         PushFlagSet(flag);
     TPar& first = *Pars.front();
     if (first.CharCount == 0 && first.Content.Empty()) {
@@ -235,9 +237,12 @@ void TDoc::InitNewDocument()
     Caret = TTextPos {};
     PopFlags(int(std::size(held)));
 
-    for (int flag : { 6, 8, int(mfCaretFollowsView), 37, int(mfNoFileYet), 52 })
+    for (TModeFlag flag :
+        { TModeFlag::NewDocumentReady6, TModeFlag::NewDocumentReady8, TModeFlag::CaretFollowsView,
+            TModeFlag::KeyboardFollow, TModeFlag::NoFileYet, TModeFlag::NewDocumentReady52 })
         SetFlag(flag, true);
-    for (int flag : { int(mfHoldScreenUpdates), 14, int(mfNoRepaintAfterZoom), int(mfBuilding) })
+    for (TModeFlag flag : { TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+             TModeFlag::NoRepaintAfterZoom, TModeFlag::Building })
         SetFlag(flag, false);
 }
 
@@ -313,12 +318,12 @@ bool TDoc::IsActive() const
 
 bool TDoc::IsTemplate() const
 {
-    return !Flag(mfNoFileYet) && EngineService<IDocShell>().IsInTemplatesFolder(FileName);
+    return !Flag(TModeFlag::NoFileYet) && EngineService<IDocShell>().IsInTemplatesFolder(FileName);
 }
 
 bool TDoc::IsReadOnly() const
 {
-    if (!Flag(mfReadOnly))
+    if (!Flag(TModeFlag::ReadOnly))
         return false;
     return !EngineService<IDocSettings>().ReadOnlyRefusalOff();
 }
@@ -343,7 +348,7 @@ void TDoc::SetModified(bool modified)
 
 bool TDoc::NeedsSaving() const
 {
-    return Modified != 0 || Flag(mfNoFileYet);
+    return Modified != 0 || Flag(TModeFlag::NoFileYet);
 }
 
 std::filesystem::path TDoc::DefaultDocName()
@@ -409,7 +414,7 @@ std::filesystem::path TDoc::SuggestFileName(const std::filesystem::path& default
 
 void TDoc::ForgetPanelItems()
 {
-    if (Flag(mfKeepPanelItems))
+    if (Flag(TModeFlag::KeepPanelItems))
         return;
     BookmarkPanelItem = nullptr;
     IndexPanelItem = nullptr;
@@ -497,46 +502,46 @@ TPar* TDoc::AppendPar(int story, std::unique_ptr<TPar> par)
     for (size_t i = size_t(at); i < Pars.size(); ++i)
         Pars[i]->Index = int32_t(i);
     ResetTableCaches();
-    SetFlag(mfSectionRangesStale, true);
+    SetFlag(TModeFlag::SectionRangesStale, true);
     return raw;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Mode flags
 
-void TDoc::PushFlagEntry(int index)
+void TDoc::PushFlagEntry(TModeFlag flag)
 {
     if (size_t(flagStackUsed_) == flagStack_.size())
         flagStack_.resize(flagStack_.size() * 2, 0);
-    const uint16_t saved = Flag(index) ? 0x8000 : 0;
-    flagStack_[size_t(flagStackUsed_++)] = uint16_t(saved | uint16_t(index & 0xFF));
+    const uint16_t saved = Flag(flag) ? 0x8000 : 0;
+    flagStack_[size_t(flagStackUsed_++)] = uint16_t(saved | uint16_t(flag));
 }
 
-int TDoc::PushFlagSet(int index)
+TModeFlag TDoc::PushFlagSet(TModeFlag flag)
 {
-    PushFlagEntry(index);
-    SetFlag(index, true);
-    return index;
+    PushFlagEntry(flag);
+    SetFlag(flag, true);
+    return flag;
 }
 
-int TDoc::PushFlagClear(int index)
+TModeFlag TDoc::PushFlagClear(TModeFlag flag)
 {
-    PushFlagEntry(index);
-    SetFlag(index, false);
-    return index;
+    PushFlagEntry(flag);
+    SetFlag(flag, false);
+    return flag;
 }
 
-void TDoc::PushTwoFlagsSet(int a, int b)
+void TDoc::PushTwoFlagsSet(TModeFlag a, TModeFlag b)
 {
     PushFlagSet(a);
     PushFlagSet(b);
 }
 
-void TDoc::PushFlagSetIf(int index, bool condition)
+void TDoc::PushFlagSetIf(TModeFlag flag, bool condition)
 {
-    PushFlagEntry(index);
+    PushFlagEntry(flag);
     if (condition)
-        SetFlag(index, true);
+        SetFlag(flag, true);
 }
 
 void TDoc::PopFlag()
@@ -546,7 +551,7 @@ void TDoc::PopFlag()
     if (flagStackUsed_ == 0)
         return;
     const uint16_t entry = flagStack_[size_t(--flagStackUsed_)];
-    SetFlag(entry & 0xFF, (entry & 0x8000) != 0);
+    SetFlag(TModeFlag(entry & 0xFF), (entry & 0x8000) != 0);
 }
 
 void TDoc::PopFlags(int count)
@@ -642,8 +647,8 @@ TSection* TDoc::AddSection(std::unique_ptr<TSection> section)
 {
     section->Doc = this;
     Sections.push_back(std::move(section));
-    SetFlag(mfSectionRangesStale, true);
-    SetFlag(mfColumnGeometryStale, true);
+    SetFlag(TModeFlag::SectionRangesStale, true);
+    SetFlag(TModeFlag::ColumnGeometryStale, true);
     return Sections.back().get();
 }
 
@@ -691,7 +696,7 @@ int32_t TDoc::ListLevelFollow(THandle list, int32_t level) const
 
 void TDoc::RenumberListsIfStale()
 {
-    if (!Flag(mfListsStale))
+    if (!Flag(TModeFlag::ListsStale))
         return;
     EngineService<IListNumbering>().RenumberLists(*this);
 }

@@ -7,6 +7,7 @@
 // flags and names; the table queries live in document/tables/TableQueries.cpp.
 #pragma once
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/CharFormat.h"
@@ -35,33 +36,6 @@ class TShape;
 
 // The stories of the paragraph list.
 enum : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3, kStoryCount = 4 };
-
-inline constexpr int kModeFlagCount = 172;
-// Mode flags with a meaning of the document object itself (other subsystems number their own).
-enum TModeFlag : int {
-    mfReadOnly = 1,
-    mfRenderingForOutput = 3,
-    mfCaretFollowsView = 11,
-    mfHoldScreenUpdates = 13,
-    mfNoRepaintAfterZoom = 16,
-    mfBuilding = 21,
-    mfSectionRangesStale = 29,
-    mfLayingOutHeadersFooters = 33,
-    mfColumnGeometryStale = 30,
-    mfNoScrollToCaret = 39,
-    mfNoFileYet = 51,
-    mfHasWindow = 67,
-    mfTempFileInUse = 73,
-    mfFormatsAsStored = 89,
-    mfLoadingDefaultTableFormat = 106,
-    mfCommandRunning = 112,
-    mfPostEditUpdate = 113,
-    mfOperationMarked = 116,
-    mfRepaintsDeferred = 121,
-    mfDestroyWindowWithDoc = 129,
-    mfKeepPanelItems = 137,
-    mfListsStale = 150, // list numbering out of date
-};
 
 // What to do after an editing command changed the document.
 class TPostActions {
@@ -156,19 +130,14 @@ public:
     // A new empty paragraph of this document with the default paragraph format.
     std::unique_ptr<TPar> NewPar();
 
-    // --- Mode flags and their stack ---
-    // Indexes outside 0..171 name no flag: they read as clear and are not written.
-    bool Flag(int index) const { return index >= 0 && index < kModeFlagCount && Flags[size_t(index)] != 0; }
-    void SetFlag(int index, bool value)
-    {
-        if (index >= 0 && index < kModeFlagCount)
-            Flags[size_t(index)] = value ? 1 : 0;
-    }
-    int PushFlagSet(int index);
-    int PushFlagClear(int index);
-    void PushTwoFlagsSet(int a, int b);
+    // --- Mode flags (ModeFlags.h) and their stack ---
+    bool Flag(TModeFlag flag) const { return Flags[size_t(flag)] != 0; }
+    void SetFlag(TModeFlag flag, bool value) { Flags[size_t(flag)] = value ? 1 : 0; }
+    TModeFlag PushFlagSet(TModeFlag flag);
+    TModeFlag PushFlagClear(TModeFlag flag);
+    void PushTwoFlagsSet(TModeFlag a, TModeFlag b);
     // Saves the flag and sets it when the condition holds; the saved entry is the same either way.
-    void PushFlagSetIf(int index, bool condition);
+    void PushFlagSetIf(TModeFlag flag, bool condition);
     void PopFlag();
     void PopFlags(int count);
     int32_t FlagStackCapacity() const { return int32_t(flagStack_.size() * 2); }
@@ -314,7 +283,7 @@ public:
     IPdfOutput* PdfOutput = nullptr;
 
 private:
-    void PushFlagEntry(int index);
+    void PushFlagEntry(TModeFlag flag);
     void CloseTempFile();
     bool EndsWithCellOrRowEnd(int32_t par) const;
     bool SameStoryInTable(int32_t par, int story) const;

@@ -22,7 +22,7 @@ TWorkDoc OpenDefaultTableDoc()
     if (!std::filesystem::is_regular_file(file, ec))
         return {};
     TWorkDoc doc(NewDocWithoutForm());
-    doc->SetFlag(mfLoadingDefaultTableFormat, true);
+    doc->SetFlag(TModeFlag::LoadingDefaultTableFormat, true);
     TDocOpeningOptions options;
     options.Format = dfRtf;
     options.FileName = file;

@@ -244,10 +244,10 @@ void RenumberLists(TDoc& doc)
         TRenumbering run(doc);
         for (int32_t i = 0; i < doc.ParCount(); ++i)
             run.Number(i);
-        if (!doc.Flag(mfPostEditUpdate))
+        if (!doc.Flag(TModeFlag::PostEditUpdate))
             KeepSelectionAfterEdit(doc);
     }
-    doc.SetFlag(mfListsStale, false);
+    doc.SetFlag(TModeFlag::ListsStale, false);
 }
 
 std::u16string FormatListNumber(const TDoc& doc, int32_t par, int32_t number, int32_t format)
@@ -305,7 +305,7 @@ void AssignAutoLists(TDoc& doc, std::vector<std::unique_ptr<TAutoList>> copies)
     for (size_t i = 0; i < count; ++i)
         if (doc.Lists[i] && copies[i])
             doc.Lists[i]->Assign(*copies[i]);
-    doc.SetFlag(mfListsStale, true);
+    doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
 VEL_ENGINE_UNIT(static_cast<TEngineUnitOrder>(int(TEngineUnitOrder::DocumentEngine) + 50), "list numbering",

@@ -17,7 +17,7 @@ class TDoc;
 // Set whenever renumbering changed a label; the list panels read and clear it to refresh themselves.
 bool& ListsChanged();
 
-// Recomputes every list label of the document and clears mfListsStale.
+// Recomputes every list label of the document and clears TModeFlag::ListsStale.
 void RenumberLists(TDoc& doc);
 // The list numbering as the document asks for it (an engine service).
 IListNumbering& ListNumberingService();

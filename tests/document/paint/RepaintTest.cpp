@@ -47,7 +47,7 @@ TEST_F(RepaintScheduling, DelayZeroPaintsAtTheNextIdlePassNotAtOnce)
 
 TEST_F(RepaintScheduling, RequestsOfOneCommandCollapseIntoOnePaintAtTheLaterDeadline)
 {
-    doc->PushFlagSet(mfRepaintsDeferred);
+    doc->PushFlagSet(TModeFlag::RepaintsDeferred);
     RepaintLater(*doc, 50);
     Repaint(*doc); // deferred while the command runs
     RepaintLater(*doc, 200);

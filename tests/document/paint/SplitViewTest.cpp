@@ -82,7 +82,7 @@ TEST_F(SplitView, OpeningShowsTheSameStateWithTheHorizontalScrollAtZero)
     EXPECT_EQ(doc->ScrollPos[0], 30);
     EXPECT_EQ(doc->Caret.Offset, 5);
     ASSERT_NE(DocSplitState(*doc).PaneBitmap, nullptr);
-    EXPECT_FALSE(doc->Flag(kFlagInactivePaneStale));
+    EXPECT_FALSE(doc->Flag(TModeFlag::InactivePaneStale));
 }
 
 TEST_F(SplitView, SwappingTwiceRestoresRatioAndActivePane)

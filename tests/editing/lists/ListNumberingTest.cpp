@@ -456,10 +456,10 @@ TEST_F(ListNumberingTest, StaleListsAreRenumberedBeforeTheirTextIsRead)
     TAutoList& list = build->List();
     build->Item(u"one", &list);
     TPar& second = build->Item(u"two", &list);
-    doc->SetFlag(mfListsStale, true);
+    doc->SetFlag(TModeFlag::ListsStale, true);
 
     EXPECT_EQ(second.GetListNumberText(), u"2. ");
-    EXPECT_FALSE(doc->Flag(mfListsStale));
+    EXPECT_FALSE(doc->Flag(TModeFlag::ListsStale));
 }
 
 TEST_F(ListNumberingTest, EditedListCopiesAreAssignedBack)
@@ -474,7 +474,7 @@ TEST_F(ListNumberingTest, EditedListCopiesAreAssignedBack)
 
     AssignAutoLists(*doc, std::move(copies));
     EXPECT_EQ(list.Levels[0].NumberFormat, nfUpperLetter);
-    EXPECT_TRUE(doc->Flag(mfListsStale));
+    EXPECT_TRUE(doc->Flag(TModeFlag::ListsStale));
     doc->RenumberListsIfStale();
     EXPECT_EQ(Label(*doc->Pars[0]), u"A.\t");
 }

@@ -47,7 +47,7 @@ protected:
         auto doc = test::EmptyDoc();
         TDocBuilder(*doc).Add(text);
         doc->SetModified(true);
-        doc->SetFlag(mfNoFileYet, true);
+        doc->SetFlag(TModeFlag::NoFileYet, true);
         return doc;
     }
 };
@@ -61,7 +61,7 @@ TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
     EXPECT_EQ(test::ReadAll(file), "new"); // nothing of the longer old file is left
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.txt" });
     EXPECT_EQ(doc->Modified, 0);
-    EXPECT_FALSE(doc->Flag(mfNoFileYet));
+    EXPECT_FALSE(doc->Flag(TModeFlag::NoFileYet));
     EXPECT_EQ(doc->FileName, file);
     EXPECT_EQ(doc->FormatCode, 6);
     EXPECT_TRUE(messages.shown.empty());
@@ -186,7 +186,7 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
     EXPECT_EQ(test::ReadAll(file), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string> { "doc.rtf" });
     EXPECT_EQ(doc->Modified, 1);
-    EXPECT_TRUE(doc->Flag(mfNoFileYet));
+    EXPECT_TRUE(doc->Flag(TModeFlag::NoFileYet));
 
     // A save that fits goes through on the same small disk.
     auto small_doc = ModifiedDoc(u"fits");

@@ -17,7 +17,7 @@ TLayoutScale ScaleOf(const TDoc* doc)
     if (doc) {
         s.zoomPercent = doc->Zoom;
         s.appliedZoom = doc->AppliedZoom;
-        s.layoutAtZoom = doc->Flag(kFlagLayoutAtZoom);
+        s.layoutAtZoom = doc->Flag(TModeFlag::LayoutAtZoom);
     }
     return s;
 }
@@ -38,11 +38,11 @@ TMeasureState& Measure()
 
 bool TMeasureState::AtZoom() const
 {
-    return Doc && Doc->Flag(kFlagLayoutAtZoom);
+    return Doc && Doc->Flag(TModeFlag::LayoutAtZoom);
 }
 bool TMeasureState::MeasuringPass() const
 {
-    return Doc && Doc->Flag(kFlagMeasuringPass);
+    return Doc && Doc->Flag(TModeFlag::MeasuringPass);
 }
 
 int32_t TMeasureState::ToLayout(int32_t twips) const

@@ -16,10 +16,6 @@ namespace vel {
 class TDoc;
 class TPar;
 
-// Mode flags of the document that line building reads and sets.
-inline constexpr int kFlagMeasuringPass = 69; // every glyph fits (drop-cap line, zoom widths)
-inline constexpr int kFlagLayoutAtZoom = 171; // fonts are made at the zoomed size
-
 // The user's options that line building follows.
 struct TLayoutOptions {
     bool JustifyLineBreakLines = false; // stretch lines that end in a line break

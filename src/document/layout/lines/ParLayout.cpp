@@ -241,7 +241,7 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
         line->RightLimit = width;
         line->Flags |= lfDropCap;
         par.Lines.push_back(line);
-        doc->PushFlagSet(kFlagMeasuringPass);
+        doc->PushFlagSet(TModeFlag::MeasuringPass);
         BreakLine(*line, cursor, text.Data(), nullptr);
         doc->PopFlag();
         if (const auto* settings = dynamic_cast<const TDropCapSettings*>(dropCap->OwnedData.get()))

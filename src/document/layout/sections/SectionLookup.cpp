@@ -41,9 +41,9 @@ TSection* SearchSection(TDoc& doc, int32_t index)
 
 void UpdateSectionRanges(TDoc& doc)
 {
-    if (!doc.Flag(mfSectionRangesStale) || doc.Sections.empty())
+    if (!doc.Flag(TModeFlag::SectionRangesStale) || doc.Sections.empty())
         return;
-    doc.SetFlag(mfSectionRangesStale, false);
+    doc.SetFlag(TModeFlag::SectionRangesStale, false);
     const int32_t lastMain = doc.LastParOfStory(stMain);
     if (doc.Sections.size() == 1) {
         TSection& s = *doc.Sections.front();
@@ -81,8 +81,8 @@ TSection* SectionOfPar(TDoc& doc, int32_t index)
     if (doc.Sections.empty())
         return nullptr;
     UpdateSectionRanges(doc);
-    if (doc.Flag(mfColumnGeometryStale))
-        doc.SetFlag(mfColumnGeometryStale, false);
+    if (doc.Flag(TModeFlag::ColumnGeometryStale))
+        doc.SetFlag(TModeFlag::ColumnGeometryStale, false);
     const int story = doc.StoryOfPar(index);
     if (story == stFootnotes || story == stEndnotes) {
         const bool draft = doc.ViewMode != 0;
@@ -250,7 +250,7 @@ TField* DropCapOfPar(TDoc& doc, int32_t index)
 
 bool IsParDimmed(const TDoc& doc, int32_t index, bool dimmingOn)
 {
-    if (!dimmingOn || doc.PrintPreview || doc.Flag(mfRenderingForOutput))
+    if (!dimmingOn || doc.PrintPreview || doc.Flag(TModeFlag::RenderingForOutput))
         return false;
     const bool inHeaders = doc.StoryOfPar(index) == stHeadersFooters;
     return doc.EditedHeaderFooter ? !inHeaders : inHeaders;

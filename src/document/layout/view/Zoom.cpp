@@ -62,13 +62,13 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
                 z = (cw - g) * 100 / w;
                 if (int64_t(h) * z / 100 > ch - g)
                     z = (ch - g) * 100 / h;
-                doc.SetFlag(kFlagFitZoomScroll, true);
+                doc.SetFlag(TModeFlag::FitZoomScroll, true);
                 break;
             case zmTwoPages:
                 z = (cw - 3 * 10 - 3) * 100 / (2 * w);
                 if (int64_t(h) * z / 100 > ch - g)
                     z = (ch - g) * 100 / h;
-                doc.SetFlag(kFlagFitZoomScroll, true);
+                doc.SetFlag(TModeFlag::FitZoomScroll, true);
                 break;
             default:
                 break;
@@ -83,15 +83,15 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
 void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
 {
     doc.Zoom = ClampZoom(percent);
-    if (!doc.Flag(mfRenderingForOutput) && window)
+    if (!doc.Flag(TModeFlag::RenderingForOutput) && window)
         doc.Zoom = ComputeFitZoom(doc, window);
     doc.AppliedZoom = doc.Zoom;
     doc.PixelsPerInchY = ScreenDpi() * doc.Zoom / 100;
     doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
-    if (doc.Flag(mfBuilding))
+    if (doc.Flag(TModeFlag::Building))
         return;
     EngineService<ILayoutService>().ArrangePages(doc);
-    if (!doc.Flag(mfNoRepaintAfterZoom))
+    if (!doc.Flag(TModeFlag::NoRepaintAfterZoom))
         EngineService<IPaintService>().Repaint(doc);
 }
 
@@ -107,8 +107,8 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
 {
     if (bool(doc.PrintPreview) == on)
         return;
-    doc.PushFlagSet(mfHoldScreenUpdates);
-    doc.PushFlagSet(mfNoRepaintAfterZoom);
+    doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
     if (on) {
         TSavedView& saved = SavedViews()[&doc];
         saved = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };

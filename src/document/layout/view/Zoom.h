@@ -12,7 +12,6 @@ class TDoc;
 
 inline constexpr int32_t kMinZoom = 10;
 inline constexpr int32_t kMaxZoom = 500;
-inline constexpr int kFlagFitZoomScroll = 22;
 
 enum TZoomMode : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
 enum TViewMode : uint8_t { vmPrintLayout = 0, vmDraft = 1, vmDraftWrap = 2 };

@@ -45,7 +45,6 @@ namespace {
 
 constexpr int32_t kViewFormattingMarks = 0x40;
 // Mode flag set while the painter has the spellchecker refresh a line.
-constexpr int kFlagSpellCheckFromPaint = 122;
 
 bool IsSpaceSetChar(char16_t c)
 {
@@ -545,8 +544,8 @@ void TLineCall::RefreshSpelling(int32_t first, int32_t end)
         return;
     if (line_.Box && line_.Box->Story == stHeadersFooters)
         ResetSpellState(par_);
-    doc_.PushFlagSet(mfRepaintsDeferred);
-    doc_.PushFlagSet(kFlagSpellCheckFromPaint);
+    doc_.PushFlagSet(TModeFlag::RepaintsDeferred);
+    doc_.PushFlagSet(TModeFlag::SpellCheckFromPaint);
     proofing.CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
     doc_.PopFlags(2);
     // A window paint refused while the check held the painting lock is not lost: the shell
@@ -1334,7 +1333,7 @@ TPaintOptions& PaintOptions()
 
 bool IsDevicePainting(const TDoc& doc)
 {
-    return doc.Flag(mfRenderingForOutput) || doc.PdfOutput != nullptr;
+    return doc.Flag(TModeFlag::RenderingForOutput) || doc.PdfOutput != nullptr;
 }
 
 bool FormattingMarksShown(const TDoc& doc)

@@ -44,7 +44,7 @@ int32_t NoteReferencePar(const TDoc& doc, int32_t par)
 void SetCollapsed(TDoc& doc, int32_t par, bool collapsed)
 {
     doc.ParAt(par)->Format.Set(ppCollapsed, collapsed ? 1 : 0);
-    doc.SetFlag(kFlagCollapsedRangesStale, true);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
 }
 
 } // namespace
@@ -83,9 +83,9 @@ bool IsCollapsibleHeading(TDoc& doc, int32_t par)
 int32_t UpdateCollapsedRanges(TDoc& doc)
 {
     TCollapseState& s = DocCollapseState(doc);
-    if (s.Built && !doc.Flag(kFlagCollapsedRangesStale))
+    if (s.Built && !doc.Flag(TModeFlag::CollapsedRangesStale))
         return int32_t(s.CollapsedRanges.size() / 2);
-    doc.SetFlag(kFlagCollapsedRangesStale, false);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, false);
     s.Built = true;
     s.CollapsedRanges.clear();
     const int32_t n = MainCount(doc);

@@ -14,12 +14,6 @@ namespace vel {
 
 class TDoc;
 
-// Mode flags of the document used by split view and collapsing.
-inline constexpr int kFlagPaneRendering = 160;
-inline constexpr int kFlagInactivePaneStale = 161;
-inline constexpr int kFlagPaneSwitching = 162;
-inline constexpr int kFlagCollapsedRangesStale = 163;
-
 // The state kept beside a document for collapsing and the find panel's hits.
 struct TCollapseState {
     std::vector<int32_t> CollapsedRanges; // (first hidden, last hidden) pairs, ascending, disjoint

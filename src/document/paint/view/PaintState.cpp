@@ -50,7 +50,7 @@ void Repaint(TDoc& doc)
     TDocPaintState& s = DocPaintState(doc);
     if (s.PaintingLocked)
         return;
-    if (doc.Flag(mfRepaintsDeferred)) {
+    if (doc.Flag(TModeFlag::RepaintsDeferred)) {
         // A command is running: one paint after it, whatever it asked for meanwhile.
         s.RepaintPending = true;
         s.RepaintDeadline = 0;
@@ -71,7 +71,7 @@ void RepaintLater(TDoc& doc, int32_t delayMs)
 bool ServeRepaintRequest(TDoc& doc)
 {
     TDocPaintState& s = DocPaintState(doc);
-    if (!s.RepaintPending || doc.Flag(mfRepaintsDeferred) || s.PaintingLocked)
+    if (!s.RepaintPending || doc.Flag(TModeFlag::RepaintsDeferred) || s.PaintingLocked)
         return false;
     if (s.RepaintDeadline > 0 && int64_t(Clock().TickMs()) < s.RepaintDeadline)
         return false;

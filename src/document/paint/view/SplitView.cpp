@@ -20,8 +20,10 @@ std::unordered_map<const TDoc*, TSplitViewState>& States()
 
 // The flags pushed while the document carries the other pane's state, so that repaints, scrolling
 // and caret updates made meanwhile do not reach the screen.
-constexpr int kSwitchFlags[] = { mfRepaintsDeferred, mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, 23,
-    mfNoScrollToCaret, kFlagPaneRendering, 15, kFlagPaneSwitching };
+constexpr TModeFlag kSwitchFlags[]
+    = { TModeFlag::RepaintsDeferred, TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+          TModeFlag::NoRepaintAfterZoom, TModeFlag::ScrollToAnchor, TModeFlag::NoScrollToCaret,
+          TModeFlag::PaneRendering, TModeFlag::PaneSwitchHold, TModeFlag::PaneSwitching };
 
 void Relayout(TDoc& doc)
 {
@@ -121,7 +123,7 @@ void ToggleSplitView(TDoc& doc)
     doc.PrintPreview = 0;
     s.SplitOn = !s.SplitOn;
     s.SideBySide = (ViewFlags() & kViewSideBySide) != 0;
-    doc.PushFlagSet(kFlagPaneRendering);
+    doc.PushFlagSet(TModeFlag::PaneRendering);
     Relayout(doc);
     doc.PopFlag();
     if (s.SplitOn) {
@@ -145,7 +147,7 @@ void SwapSplitPanes(TDoc& doc)
 void SwitchSplitPane(TDoc& doc, bool keepSelection)
 {
     TSplitViewState& s = DocSplitState(doc);
-    for (int flag : kSwitchFlags)
+    for (TModeFlag flag : kSwitchFlags)
         doc.PushFlagSet(flag);
     std::unique_ptr<TDocOwned> old = std::move(doc.SplitPaneData);
     auto* o = dynamic_cast<TSplitView_PaneData*>(old.get());
@@ -185,10 +187,10 @@ void PaintInactivePane(TDoc& doc)
     const int32_t w = doc.Form->ClientWidth(), h = doc.Form->ClientHeight();
     if (!s.PaneBitmap || s.PaneBitmap->Width() != w || s.PaneBitmap->Height() != h)
         s.PaneBitmap = std::make_unique<TBitmap>(std::max(0, w), std::max(0, h));
-    doc.PushFlagClear(26);
-    for (int flag : kSwitchFlags)
+    doc.PushFlagClear(TModeFlag::PaneSwitchCleared);
+    for (TModeFlag flag : kSwitchFlags)
         doc.PushFlagSet(flag);
-    doc.PushFlagSet(128);
+    doc.PushFlagSet(TModeFlag::FindSelectsHit);
 
     auto live = SaveLivePane(doc);
     s.ActivePane ^= 1;
@@ -223,7 +225,7 @@ void PaintInactivePane(TDoc& doc)
     doc.PopFlags(int(std::size(kSwitchFlags)) + 2);
     if (doc.Form)
         doc.Form->Invalidate();
-    doc.SetFlag(kFlagInactivePaneStale, false);
+    doc.SetFlag(TModeFlag::InactivePaneStale, false);
 }
 
 } // namespace vel

@@ -37,7 +37,7 @@ public:
 
 void EnsurePages(TDoc& doc, int32_t last)
 {
-    if (last >= PageCount(doc) && !doc.Flag(kFlagPaginationComplete))
+    if (last >= PageCount(doc) && !doc.Flag(TModeFlag::PaginationComplete))
         Paginate(doc, PageCount(doc), last);
 }
 

@@ -28,8 +28,6 @@ namespace vel {
 namespace {
 
 constexpr size_t kOutputBufferSize = 64 * 1024;
-// Mode flag raised for the time of a save.
-constexpr int kSavingModeFlag = 78;
 
 constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 constexpr const char* kCreateErrorText = "Cannot create file \"%s\".";
@@ -391,7 +389,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         return srFailed;
 
     FindNotes(state);
-    doc.PushFlagSet(kSavingModeFlag);
+    doc.PushFlagSet(TModeFlag::Saving);
     doc.Properties.LastSavedBy = EngineService<IDocSettings>().UserName();
     const bool copy = state.HasFlag(sfCopy);
     const double savedRevision = doc.Properties.RevisionTime;
@@ -433,7 +431,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
             CloseDocFileHandle(doc);
         doc.FileName = target;
         doc.FormatCode = state.Options.Format >= 6 ? 6 : state.Options.Format;
-        doc.SetFlag(mfNoFileYet, false);
+        doc.SetFlag(TModeFlag::NoFileYet, false);
         doc.SetModified(false);
     }
     if (state.ToFile())

@@ -186,7 +186,7 @@ void ApplyPictureBullets(TAfterLoadContext& ctx)
 void RestoreReservedBookmarks(TAfterLoadContext& ctx)
 {
     TDoc& doc = ctx.Doc;
-    doc.PushFlagSet(99);
+    doc.PushFlagSet(TModeFlag::HeaderFooterEditLayout);
     bool cursorSeen = false, targetSeen = false;
     for (TField* bookmark : DocBookmarks(doc)) {
         const std::u16string name = bookmark->Text;

@@ -263,7 +263,7 @@ void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
     // Documents opened whole get their list labels now (working documents too: a converter or a
     // reader of the text sees the numbers); fragments for pasting are numbered where they land.
     if (doc.Form || state.Flags.CompleteDocument) {
-        doc.PushTwoFlagsSet(99, 33);
+        doc.PushTwoFlagsSet(TModeFlag::HeaderFooterEditLayout, TModeFlag::LayingOutHeadersFooters);
         RenumberLists(doc);
         doc.PopFlags(2);
     }
@@ -383,12 +383,12 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         if (!flags.RecoveryCopy)
             doc.FileName = options.FileName;
         info.FileSize = fileSize;
-        const bool fromCopy = doc.Flag(0);
+        const bool fromCopy = doc.Flag(TModeFlag::OpenedFromCopy);
         if (info.FileHandle >= 0)
             ::close(info.FileHandle);
         info.FileHandle = -1;
         // A file on a medium that may be pulled out is not kept open.
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
+        if (!doc.Flag(TModeFlag::ReadOnly) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
             && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;

@@ -73,7 +73,7 @@ TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
     EXPECT_FALSE(Placed(2));
     ASSERT_TRUE(Placed(3));
     EXPECT_EQ(PageTopOfLine(3, 0), PageTopOfLine(0, 0) + 240);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
@@ -84,7 +84,7 @@ TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
     gBlocks = { { 1, 2 } };
     Layout();
     EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_TRUE(IsMainTextDone(*doc));
 }
 
@@ -114,7 +114,7 @@ TEST_F(CollapsedFlowTest, AShapeAnchoredInAHiddenParagraphLetsPaginationFinish)
     AddLines(25);
     gBlocks = { { 1, 1 } };
     Layout();
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_EQ(Pages(), 3) << DumpLayout(*doc);
     for (int32_t i = 0; i < Pages(); ++i)
         EXPECT_TRUE(Page(i)->Shapes.empty());

@@ -371,7 +371,7 @@ test::TLoaded LoadIntoNote(const std::string& rtf)
 {
     test::TLoaded loaded;
     loaded.doc = NewDocWithoutForm();
-    loaded.doc->SetFlag(58, true);
+    loaded.doc->SetFlag(TModeFlag::PasteIntoNote, true);
     TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     loaded.options.Source = 1;
     loaded.options.Format = 0;
