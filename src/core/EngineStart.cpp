@@ -10,6 +10,8 @@
 #include "services/settings/SystemInfo.h"
 #include "services/texts/LanguagePack.h"
 
+#include <memory>
+
 namespace vel {
 
 TEngineServices ProgramEngineServices()
@@ -45,17 +47,31 @@ TEngineServices ProgramEngineServices()
     return services;
 }
 
-void StartEngine()
+namespace {
+
+// The services installed before the engine started (none in the program itself), put back when it
+// stops, so that a run of the program inside a test leaves the test program's own set in place.
+std::unique_ptr<TEngineServicesScope>& ServicesBeforeStart()
 {
-    // The services come first: the set-up list already creates documents and reads settings.
-    InstallEngineServices(ProgramEngineServices());
-    EngineSetUp();
+    static std::unique_ptr<TEngineServicesScope> scope;
+    return scope;
 }
 
-void StopEngine()
+} // namespace
+
+void StartEngine(const TEngineLog& log)
 {
-    EngineTearDown();
-    UninstallEngineServices();
+    // The services come first: the set-up list already creates documents and reads settings.
+    auto before = std::make_unique<TEngineServicesScope>(InstalledEngineServices());
+    InstallEngineServices(ProgramEngineServices());
+    ServicesBeforeStart() = std::move(before);
+    EngineSetUp(log);
+}
+
+void StopEngine(const TEngineLog& log)
+{
+    EngineTearDown(log);
+    ServicesBeforeStart().reset();
 }
 
 } // namespace vel

@@ -4,6 +4,8 @@
 // engine here, so they all run it as the program does.
 #pragma once
 
+#include "services/Engine.h"
+
 namespace vel {
 
 struct TEngineServices;
@@ -12,8 +14,8 @@ struct TEngineServices;
 TEngineServices ProgramEngineServices();
 
 // Sets the engine up and installs ProgramEngineServices(); throws when a service is missing.
-void StartEngine();
-// Tears the engine down and forgets the services.
-void StopEngine();
+void StartEngine(const TEngineLog& log = {});
+// Tears the engine down and puts back the services installed before StartEngine (none in the program).
+void StopEngine(const TEngineLog& log = {});
 
 } // namespace vel

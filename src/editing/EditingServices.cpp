@@ -1,6 +1,7 @@
 #include "editing/EditingServices.h"
 
 #include "document/layout/LayoutServices.h"
+#include "editing/executor/Executor.h"
 #include "editing/lists/ListNumbering.h"
 #include "services/EngineServices.h"
 
@@ -10,6 +11,7 @@ void ProvideEditingServices(TEngineServices& services)
 {
     ProvideLayoutServices(services);
     services.ListNumbering = &ListNumberingService();
+    services.Executor = &CommandExecutorService();
 }
 
 } // namespace vel

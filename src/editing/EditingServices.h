@@ -1,5 +1,5 @@
 // The engine services that the editing engine answers: list numbering for the document
-// (IListNumbering).
+// (IListNumbering) and the command executor behind TDoc::ExecuteCommand (ICommandExecutor).
 #pragma once
 
 namespace vel {

@@ -25,6 +25,7 @@ class ILayoutService;
 class IPaintService;
 class IViewService;
 class IListNumbering;
+class ICommandExecutor;
 class IFormatServices;
 class IDateFormatService;
 class IDocLoader;
@@ -52,6 +53,7 @@ class IHyphenator;
     X(IPaintService, Paint)                                                                                  \
     X(IViewService, View)                                                                                    \
     X(IListNumbering, ListNumbering)                                                                         \
+    X(ICommandExecutor, Executor)                                                                            \
     X(IFormatServices, FormatNames)                                                                          \
     X(IDateFormatService, DateFormats)                                                                       \
     X(IDocLoader, Loader)                                                                                    \

@@ -1,4 +1,5 @@
 // The editing engine's test program runs with its services and stand-ins for the layers above.
+#include "document/paint/PaintServices.h"
 #include "editing/EditingServices.h"
 #include "support/DocumentStandIns.h"
 #include "support/TestServices.h"
@@ -9,6 +10,7 @@ void Provide(vel::TEngineServices& services)
 {
     vel::test::ProvideDocumentStandIns(services);
     vel::ProvideEditingServices(services);
+    vel::ProvidePaintServices(services);
 }
 
 } // namespace

@@ -84,36 +84,45 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.reading.push_back(std::move(file));
     }
 
-    // Writing: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
+    // Writing RTF: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const auto& [folderName, extension] :
-        {std::pair {"libreoffice/rtf", ".rtf"}, std::pair {"libreoffice/txt", ".txt"}}) {
+        { std::pair { "libreoffice/rtf", ".rtf" }, std::pair { "libreoffice/txt", ".txt" } }) {
         const auto more = CorpusFolder(folderName, extension);
         sources.insert(sources.end(), more.begin(), more.end());
     }
-    for (const fs::path& source : sources) {
+    auto write = [&](const fs::path& source, const std::string& prefix, const std::string& extension) {
         TInteropFile file;
         file.name = CorpusName(source);
         file.source = source;
         ReadOurs(file);
-        const std::string flat = FlatName("write", file.name);
-        file.ourRtf = in / (flat + ".rtf");
-        file.saved =
-            RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0 && fs::exists(file.ourRtf);
+        const std::string flat = FlatName(prefix, file.name);
+        file.written = in / (flat + extension);
+        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.written.c_str()) == 0
+            && fs::exists(file.written);
         MessageBoxes().SetPresenter(presenter);
         if (file.saved)
-            batch.push_back(file.ourRtf);
+            batch.push_back(file.written);
         file.libreOfficeText = out / (flat + ".txt");
-        run.writing.push_back(std::move(file));
+        return file;
+    };
+    for (const fs::path& source : sources)
+        run.writing.push_back(write(source, "write", ".rtf"));
+
+    // Writing DOCX: every corpus RTF file, saved by the same convert command (`doctool convert IN
+    // OUT.docx`).
+    for (const std::string folderName : { "pandoc/rtf", "libreoffice/rtf" }) {
+        for (const fs::path& source : CorpusFolder(folderName, ".rtf"))
+            run.docxWriting.push_back(write(source, "docx", ".docx"));
     }
 
-    const TConversion conversion =
-        ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : {&run.reading, &run.writing}) {
+    for (auto* files : { &run.reading, &run.writing, &run.docxWriting }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
@@ -132,7 +141,8 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
 
 fs::path PrivateCopy(const fs::path& source)
 {
-    const fs::path copy = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
+    const fs::path copy
+        = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
     std::error_code ec;
     if (!fs::exists(copy))
         fs::copy_file(source, copy, ec);

@@ -1,5 +1,5 @@
 // The documents of the interop checks and LibreOffice's text of them, made once per test program:
-// one start of LibreOffice converts every file all the checks need.
+// LibreOffice converts every file all the checks need in one batch.
 #pragma once
 
 #include "services/MessageBox.h"
@@ -12,23 +12,24 @@ namespace vel::test {
 
 // One document of a check.
 struct TInteropFile {
-    std::string name;                     // its corpus path, e.g. "pandoc/rtf/accent.rtf"
-    std::filesystem::path source;         // the corpus file
-    bool loaded = false;                  // our reader loaded it
-    std::string loadMessage;              // the message when it did not
-    std::vector<std::string> ourLines;    // our reading of the source (TextAgreement's OurLines)
-    std::filesystem::path ourRtf;         // writing check: our RTF of the source
-    bool saved = false;                   // writing check: our RTF was written
-    std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
-    bool libreOfficeRead = false;          // that text exists: LibreOffice opened the file
+    std::string name; // its corpus path, e.g. "pandoc/rtf/accent.rtf"
+    std::filesystem::path source; // the corpus file
+    bool loaded = false; // our reader loaded it
+    std::string loadMessage; // the message when it did not
+    std::vector<std::string> ourLines; // our reading of the source (TextAgreement's OurLines)
+    std::filesystem::path written; // writing checks: our RTF or DOCX of the source
+    bool saved = false; // writing checks: our file was written
+    std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of `written`
+    bool libreOfficeRead = false; // that text exists: LibreOffice opened the file
 };
 
 struct TInteropRun {
     std::string error; // why LibreOffice did not run (empty when it did)
-    std::string log;   // what LibreOffice printed
+    std::string log; // what LibreOffice printed
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
+    std::vector<TInteropFile> docxWriting; // the corpus RTF files through our DOCX writer
 };
 
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our

@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "document/doc/Doc.h"
+#include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/text/TextDecoding.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace vel {
@@ -30,6 +33,9 @@ public:
     }
 };
 
+// Not a document format: the PDF export.
+constexpr int32_t kPdfFormat = 0x7000;
+
 // The format code of an output file's extension, or -1.
 int32_t FormatOfExtension(const std::filesystem::path& file)
 {
@@ -38,18 +44,48 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
+    if (ext == ".docx")
+        return 2;
     if (ext == ".txt")
         return 6;
+    if (ext == ".pdf")
+        return kPdfFormat;
     return -1;
+}
+
+// The PDF options of the command line, with the document's own properties.
+bool PdfOptionsOf(const TDoc& doc, std::span<char* const> args, TPDFDoc_Options& options)
+{
+    options.Title = doc.Properties.Title;
+    options.Subject = doc.Properties.Subject;
+    options.Author = doc.Properties.Author;
+    options.Keywords = doc.Properties.Keywords;
+    for (const char* arg : args) {
+        if (std::strcmp(arg, "--pdfa") == 0)
+            options.Flags |= pdfoPdfA;
+        else if (std::strcmp(arg, "--no-outlines") == 0)
+            options.Flags &= ~pdfoOutlines;
+        else if (std::strcmp(arg, "--password-stdin") == 0)
+            std::getline(std::cin, options.Password);
+        else {
+            std::fprintf(stderr, "doctool convert: unknown option %s\n", arg);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-int RunConvertCommand(const char* in, const char* out)
+int RunConvertCommand(const char* in, const char* out, std::span<char* const> options)
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf or .txt\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt or .pdf\n");
+        return 2;
+    }
+    if (format != kPdfFormat && !options.empty()) {
+        std::fprintf(stderr, "doctool convert: options are for PDF output only\n");
         return 2;
     }
     TConvertMessages messages;
@@ -63,7 +99,14 @@ int RunConvertCommand(const char* in, const char* out)
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     int status = 1;
-    if (LoadDocument(*doc, opening, flags)) {
+    const bool loaded = LoadDocument(*doc, opening, flags);
+    if (loaded && format == kPdfFormat) {
+        TPDFDoc_Options pdf;
+        if (!PdfOptionsOf(*doc, options, pdf))
+            status = 2;
+        else
+            status = ExportToPdf(*doc, out, pdf) ? 0 : 1;
+    } else if (loaded) {
         TDocSavingOptions saving;
         saving.Destination = 0;
         saving.Format = format;

@@ -3,7 +3,8 @@
 //   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
 //                       with its label and a tab), then a summary line with the counts of paragraphs,
 //                       sections, tables, notes, fields, bookmarks and pictures.
-//   doctool convert IN OUT   saves IN in the format of OUT's extension (ConvertCommand.cpp).
+//   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
+//                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
@@ -155,18 +156,18 @@ int Dump(const char* file)
 int main(int argc, char** argv)
 {
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
-    const bool convert = argc == 4 && std::strcmp(argv[1], "convert") == 0;
+    const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     if (!dump && !convert && !render) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR "
-            "[--zoom PERCENT]\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT [--pdfa] [--password-stdin] "
+            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
         return 2;
     }
     StartEngine();
     const int status = dump ? Dump(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
-                            : RunConvertCommand(argv[2], argv[3]);
+                 : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     StopEngine();
     return status;
 }

@@ -120,6 +120,7 @@ void TPostActions::Clear()
     RepaginateFrom = kUnset32;
     CaretX = kUnset32;
     ClearRange(NewSelection);
+    ClearRange(RepaintRange);
     ResetFragment(*NewFragment);
 }
 
@@ -186,7 +187,9 @@ TDoc::~TDoc()
             Form->DetachAndClose();
         Form.reset();
     }
+    // Undo steps own paragraphs' objects that are out of the text; they go before the paragraphs.
     UndoList.clear();
+    EditState.reset();
     // Paragraphs go first: they may still ask the document about their marks and lists.
     Pars.clear();
     Pages.clear();
@@ -692,6 +695,11 @@ int32_t TDoc::ListLevelFollow(THandle list, int32_t level) const
 {
     const TAutoList* autoList = ListOfHandle(list);
     return autoList ? autoList->LevelFor(level).Follow : 0;
+}
+
+void TDoc::ExecuteCommand(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
+{
+    EngineService<ICommandExecutor>().ExecuteCommand(*this, code, data, a1, a2, a3, a4);
 }
 
 void TDoc::RenumberListsIfStale()

@@ -425,6 +425,8 @@ void TDocGraphic::Paint(const TPicturePaint& request)
             loadError_ = e.what();
             DrawPlaceholder(canvas, rect, selected);
         }
+    } else if (jpeg_ && canvas.DrawJpeg(jpeg_->Data(), rect)) {
+        // The canvas stored the JPEG as it is.
     } else if (const TRaster* raster = GetRasterGraphic()) {
         drawRaster(*raster);
     } else {

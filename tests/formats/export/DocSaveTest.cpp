@@ -95,7 +95,7 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1, 2, 4 })
+    for (int32_t format : { 1, 4 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.

@@ -23,6 +23,7 @@
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
+#include "document/paint/view/SelectionLayers.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/services/ProofingServices.h"
@@ -138,7 +139,7 @@ public:
 
 private:
     int32_t CharX(int32_t n) const { return x_ + LineCharPixelX(line_, n); }
-    int32_t Px(int32_t twips) const { return ScaledTwipsToPixels(doc_, twips, zoom_); }
+    int32_t Px(int32_t twips) const { return TwipsToPixels(doc_, twips); }
     bool Pass(uint8_t p) const { return (passes_ & p) != 0; }
 
     void Background();
@@ -146,6 +147,7 @@ private:
     void ListLabel();
     void CharBackgrounds();
     void SelectionRects();
+    void LayerRects();
     void Scan();
     // An object run (a tab or a shape's place) draws no glyphs; a shape's place is still struck
     // through.
@@ -370,8 +372,24 @@ bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr
 
 void TLineCall::SelectionRects()
 {
+    // Layer 0 is the selection itself; a selected inline shape shows its handles instead.
+    for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
+        if (!BeginSelectionLayer(doc_, layer))
+            continue;
+        if (layer == 0 && ShapeCharSelected(doc_, line_))
+            continue;
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+        LayerRects();
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+    }
+}
+
+void TLineCall::LayerRects()
+{
     const TCompoundFragment* sel = doc_.Selection.get();
-    if (!sel || ShapeCharSelected(doc_, line_))
+    if (!sel)
         return;
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();
@@ -666,7 +684,7 @@ void TLineCall::LineNumber()
     TCharFormat f = doc_.NormalCharFormat[csFont] != -1 ? doc_.NormalCharFormat : DefaultCharFormat();
     if (f[csSize] <= 0 || f[csSize] == kUnset32)
         f[csSize] = 24;
-    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    const int32_t ppi = doc_.PixelsPerInchY;
     TSharedFont& font = fm->SelectSharedFont(f, -std::max(3, (f[csSize] * ppi + 72) / 144), true, &canvas_);
     const std::u16string number = Utf8ToUtf16(std::to_string(line_.LineNumber));
     std::vector<int32_t> advances;
@@ -696,7 +714,7 @@ void TLineCall::SelectFont()
     int32_t size = cur_[csSize] > 0 ? cur_[csSize] : 24;
     const bool smallCaps = On(cur_[csSmallCaps]);
     const bool raised = cur_[csVertPos] == 1 || cur_[csVertPos] == 2;
-    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    const int32_t ppi = doc_.PixelsPerInchY;
     auto height = [&](int32_t halfPoints) { return -std::max(3, (halfPoints * ppi + 72) / 144); };
     TCharFormat record = cur_;
     if (symbolFont_ != kNilHandle)
@@ -740,12 +758,13 @@ void TLineCall::DrawPlain(
     std::vector<int32_t> advances(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         advances[i] = CharX(first + int32_t(i) + 1) - CharX(first + int32_t(i));
+    // The PDF writer takes the colour from the canvas as well: a shadow or outline copy has its own.
+    canvas_.SetTextColor(c);
     if (pdf_) {
         TCharFormat f = cur_;
         pdf_->TextRun(CharX(first) + dx, textTop + fontAscent_ + dy, f, text, advances);
         return;
     }
-    canvas_.SetTextColor(c);
     canvas_.TextOut(CharX(first) + dx, textTop + extraAscent_ + dy, text, advances);
 }
 
@@ -908,7 +927,7 @@ void TLineCall::BreakLabel(int32_t k, char16_t c)
     if (TFontManager* fm = FontManager()) {
         TCharFormat f = DefaultCharFormat();
         f[csSize] = 16;
-        font = fm->MakeFontDesc(f, -std::max(3, (16 * doc_.PixelsPerInchY * zoom_ / 100 + 72) / 144));
+        font = fm->MakeFontDesc(f, -std::max(3, (16 * doc_.PixelsPerInchY + 72) / 144));
     }
     canvas_.Save();
     canvas_.SelectFont(font);
@@ -1272,7 +1291,7 @@ int32_t LineCharPixelX(const TLine& line, int32_t n)
 int32_t LinePixelHeight(const TLine& line)
 {
     const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
-    return doc ? ScaledTwipsToPixels(*doc, line.Height, Zoom(*doc)) : line.Height / 15;
+    return doc ? TwipsToPixels(*doc, line.Height) : line.Height / 15;
 }
 
 int32_t LineBaselineOffset(const TLine& line)
@@ -1281,14 +1300,14 @@ int32_t LineBaselineOffset(const TLine& line)
     if (!doc)
         return 0;
     const int32_t zoom = Zoom(*doc);
-    const int32_t top = ScaledTwipsToPixels(*doc, TopSpace(line), zoom);
+    const int32_t top = TwipsToPixels(*doc, TopSpace(line));
     const TPar& par = *line.Par;
     const int32_t spacing = par.Format.Get(ppLineSpacing);
     const int32_t rule = par.Format.Get(ppLineRule);
     if (line.Flags & lfDropCap)
         return top + (LinePixelHeight(line) - top) * 80 / 100;
     if (spacing != kUnset32 && spacing < 0 && rule != 1)
-        return top + ScaledTwipsToPixels(*doc, -spacing, zoom) * 80 / 100;
+        return top + TwipsToPixels(*doc, -spacing) * 80 / 100;
     int32_t base = top + MulDiv(line.Ascent, zoom, 1600);
     if (rule == 1 && spacing != kUnset32 && spacing > 0 && spacing < 240)
         base -= MulDiv(line.SpacingAscent, zoom, 1600) * (240 - spacing) / 240;
@@ -1349,7 +1368,7 @@ void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passe
     const TDocPaintState& state = DocPaintState(doc);
     const bool label = (line.Par->Flags & pfGenerated) != 0;
     if (!IsDevicePainting(doc) && state.HasUpdateRegion && !label) {
-        const int32_t width = line.Box ? ScaledTwipsToPixels(doc, line.Box->Width(), Zoom(doc)) : 0x10000;
+        const int32_t width = line.Box ? TwipsToPixels(doc, line.Box->Width()) : 0x10000;
         const TRect r = TRect::FromBox(x - 5, y - 5, width + 10, LinePixelHeight(line) + 10);
         if (!state.UpdateRegion.Intersects(r))
             return;

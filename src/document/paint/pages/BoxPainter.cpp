@@ -38,7 +38,7 @@ namespace {
 
 int32_t Px(const TDoc& doc, int32_t twips)
 {
-    return ScaledTwipsToPixels(doc, twips, doc.Zoom > 0 ? doc.Zoom : 100);
+    return TwipsToPixels(doc, twips);
 }
 
 TPaintOutput OutputOf(TDoc& doc, TCanvas& canvas)

@@ -107,7 +107,7 @@ TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
     auto lineTop = [&](const TLine& line) {
         const TRect page = GetPageViewRect(doc, line.Box->Page()->PageIndex);
         return page.top + PointToPagePixels(*line.Box, { 0, line.Box->PixelInset.top }).y
-            + ScaledTwipsToPixels(doc, line.Top, doc.Zoom > 0 ? doc.Zoom : 100);
+            + TwipsToPixels(doc, line.Top);
     };
     const TRect page = GetPageViewRect(doc, first->Box->Page()->PageIndex);
     const TPoint origin = PointToPagePixels(*column, { 0, 0 });
@@ -244,6 +244,9 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
     state.HasUpdateRegion = false;
     if (sb && !device)
         sb->ResetClip();
+    // The surface goes to the window: only the changed lines after a selection change.
+    if (!device && doc.Form)
+        doc.Form->ViewPainted(fragment);
     if (doc.Form && doc.Form->HasFocus())
         doc.Form->ShowCaret();
 }

@@ -9,6 +9,7 @@
 #include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "formats/export/docx/DocxWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/export/text/PlainTextWriter.h"
@@ -198,6 +199,16 @@ void ScanParagraph(TDocSaveState& state, const TPar& par, bool scanCharsets)
 
 } // namespace
 
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark)
+{
+    const int32_t index = mark.Range.Start.Par;
+    TPar* par = doc.ParAt(index);
+    if (!par || mark.Range.End.Par != index || par->CharCount > 1)
+        return false;
+    par->Analyze();
+    return !(par->Flags & (pfHasShapeAnchors | pfHasInlineShapes | pfHasHorizontalRule));
+}
+
 void CollectSaveTables(TDocSaveState& state)
 {
     TDoc& doc = state.Doc;
@@ -324,11 +335,11 @@ int RunWriter(TDocSaveState& state)
     const int32_t format = state.Options.Format;
     if (state.HasFlag(sfWebPage))
         return srUnsupported;
-    if (format == 1 || format == 2 || format == 4)
-        return srUnsupported; // DOC, DOCX and the enciphered format have no writer in this build
+    if (format == 1 || format == 4)
+        return srUnsupported; // DOC and the enciphered format have no writer in this build
     if (format < 6) {
         CollectSaveTables(state);
-        return WriteRtf(state);
+        return format == 2 ? WriteDocx(state) : WriteRtf(state);
     }
     return WritePlainText(state);
 }

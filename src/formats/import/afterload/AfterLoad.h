@@ -46,7 +46,10 @@ struct TStoredWritingTarget {
 
 // What the passes need to know of the load and what they hand back to it.
 struct TAfterLoadContext {
-    explicit TAfterLoadContext(TDoc& doc) : Doc(doc) {}
+    explicit TAfterLoadContext(TDoc& doc)
+        : Doc(doc)
+    {
+    }
 
     TDoc& Doc;
     int32_t Format = 0; // the document format code read

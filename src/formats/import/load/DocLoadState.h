@@ -22,13 +22,13 @@ class TUnpackedZip;
 
 // What the caller tells about the document being loaded (beyond the options record).
 struct TLoadFlags {
-    bool Preview = false;          // a file preview: no format question, nothing asked
-    bool WorkDocument = false;     // no user interaction: no question when the file is in use
+    bool Preview = false; // a file preview: no format question, nothing asked
+    bool WorkDocument = false; // no user interaction: no question when the file is in use
     bool CompleteDocument = false; // must end with a paragraph mark
-    bool Fragment = false;         // may end with a cell end
-    bool RecoveryCopy = false;     // restoring a safeguard copy
-    bool Utf16Block = false;       // the memory block holds UTF-16 text (a Unicode paste)
-    bool NoText = false;           // a preview that shows no text
+    bool Fragment = false; // may end with a cell end
+    bool RecoveryCopy = false; // restoring a safeguard copy
+    bool Utf16Block = false; // the memory block holds UTF-16 text (a Unicode paste)
+    bool NoText = false; // a preview that shows no text
 };
 
 // The flags of a document: documents with a window must end with a paragraph mark.

@@ -104,7 +104,7 @@ bool OpenSourceFile(TDocLoadState& state)
         if (result == TOpenResult::InUse) {
             if (!state.Flags.WorkDocument && !(env.OpenFlags & ofNoCopyOffer)
                 && ShowOptionalMessageBox(FormatText(ImportText(txt::kFileInUseMakeCopy), file.string()),
-                       mkConfirm, kInUseQuestion, mbYesNo)
+                       mkConfirm, kInUseQuestion)
                     != mrYes)
                 return false;
             if (!MakeTempCopy(state))

@@ -19,7 +19,9 @@
 namespace vel {
 
 TRtfStructure::TRtfStructure(TDocLoadState& state, TRtfProps& props, IRtfReaderCore& core)
-    : state_(state), props_(props), core_(core)
+    : state_(state)
+    , props_(props)
+    , core_(core)
 {
     ResetRow();
     InitCellDefaults(row_.Cell);
@@ -152,12 +154,18 @@ namespace {
 TField*& HeaderFooterSlot(TSection& section, int slot)
 {
     switch (slot) {
-    case 0: return section.EvenHeader;
-    case 1: return section.Header;
-    case 2: return section.EvenFooter;
-    case 3: return section.Footer;
-    case 4: return section.FirstHeader;
-    default: return section.FirstFooter;
+    case 0:
+        return section.EvenHeader;
+    case 1:
+        return section.Header;
+    case 2:
+        return section.EvenFooter;
+    case 3:
+        return section.Footer;
+    case 4:
+        return section.FirstHeader;
+    default:
+        return section.FirstFooter;
     }
 }
 
@@ -235,7 +243,8 @@ void TRtfStructure::NoteSeparator(bool endnote)
         const auto event = walker.Next();
         if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker.Depth() < 0))
             break;
-        if (event == TRtfGroupWalker::Word && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
+        if (event == TRtfGroupWalker::Word
+            && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
             separator = true;
     }
     if (!separator)

@@ -57,7 +57,7 @@ public:
 class TStoringCharSink final : public IRtfCharSink {
 public:
     void SetCharSlot(TCharFormat& format, int slot, int32_t value) override { format[slot] = value; }
-    void SetFontCharset(int32_t) override {}
+    void SetFontCharset(int32_t) override { }
 };
 
 // The formats a control word acts on.
@@ -79,9 +79,9 @@ struct TRtfDropCap {
 
 // What the receiving document allows (set by a paste into a note, a header or a table).
 struct TRtfPasteLimits {
-    bool OneStory = false;  // pasted into a note or a header or footer
+    bool OneStory = false; // pasted into a note or a header or footer
     bool IntoTable = false; // pasted into a table
-    bool NoTables = false;  // tables are read as plain paragraphs
+    bool NoTables = false; // tables are read as plain paragraphs
     bool IntoNote = false;
     bool IntoHeader = false; // pasted into a header or footer
     bool CollapsibleHeadingsOff = false; // the collapsible-headings setting is not 0
