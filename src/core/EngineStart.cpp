@@ -1,5 +1,6 @@
 #include "core/EngineStart.h"
 
+#include "commands/manager/CommandManager.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/services/HeadlessServices.h"
 #include "formats/FileFormatServices.h"
@@ -14,31 +15,41 @@
 
 namespace vel {
 
+namespace {
+
+// The commands as the document reaches them: the program's command manager once the start-up has
+// made it, and the window-less answers before that (and in tools that make none).
+class TProgramCommands final : public ICommandService {
+public:
+    void MarkStatesForRefresh() override { Target().MarkStatesForRefresh(); }
+    int GetCommandState(int commandId) override { return Target().GetCommandState(commandId); }
+    void RunCommand(int commandId) override { Target().RunCommand(commandId); }
+    void RecordUnavailableReason(int reason) override { Target().RecordUnavailableReason(reason); }
+
+private:
+    ICommandService& Target()
+    {
+        if (TCommandManager* manager = GetCommandManager())
+            return *manager;
+        return headless_;
+    }
+    THeadlessCommands headless_;
+};
+
+} // namespace
+
 TEngineServices ProgramEngineServices()
 {
     TEngineServices services;
     ProvideFileFormatServices(services);
-    static THeadlessShell shell;
-    static TConfigDocSettings settings;
-    static THeadlessWindows windows;
-    static THeadlessCommands commands;
-    static TNoSpellchecker proofing;
-    static THeadlessFind find;
-    static THeadlessDialogs dialogs;
-    static TTableDateFormats dates;
+    ProvideHeadlessServices(services);
+    static TProgramCommands commands;
     static TNoHyphenation hyphenation;
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
     static TLinuxSystemInfo system;
     static TNullProgress progress;
-    services.Shell = &shell;
-    services.Settings = &settings;
-    services.Windows = &windows;
     services.Commands = &commands;
-    services.Proofing = &proofing;
-    services.Find = &find;
-    services.Dialogs = &dialogs;
-    services.DateFormats = &dates;
     services.Hyphenator = &hyphenation;
     services.LanguagePackDownloader = &downloads;
     services.SettingsParticipants = &participants;

@@ -20,6 +20,7 @@ enum class TEngineUnitOrder : int {
     OoxmlConstants = 300,
     Graphics = 900,
     Settings = 1300,
+    FileLists = 1305,
     UiTexts = 1310,
     Utilities = 1400,
     FontManager = 1450,

@@ -5,6 +5,7 @@
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
 #include "interop/TextAgreement.h"
+#include "support/CorpusCopy.h"
 
 #include <iostream>
 

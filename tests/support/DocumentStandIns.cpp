@@ -84,22 +84,15 @@ public:
 void ProvideDocumentStandIns(TEngineServices& services)
 {
     ProvideServiceStandIns(services);
+    ProvideHeadlessServices(services);
     static TNoFontRegistry fonts;
     static TNoLayout layout;
     static TNoPainter paint;
     static TNoView view;
     static TNoListNumbering lists;
     static IFormatServices formatNames;
-    static TTableDateFormats dates;
     static TNoLoader loader;
     static TNoSaver saver;
-    static THeadlessShell shell;
-    static TConfigDocSettings settings;
-    static THeadlessWindows windows;
-    static THeadlessCommands commands;
-    static TNoSpellchecker proofing;
-    static THeadlessFind find;
-    static THeadlessDialogs dialogs;
     static TNoHyphenation hyphenation;
     services.ModelFonts = &fonts;
     services.Layout = &layout;
@@ -107,16 +100,8 @@ void ProvideDocumentStandIns(TEngineServices& services)
     services.View = &view;
     services.ListNumbering = &lists;
     services.FormatNames = &formatNames;
-    services.DateFormats = &dates;
     services.Loader = &loader;
     services.Saver = &saver;
-    services.Shell = &shell;
-    services.Settings = &settings;
-    services.Windows = &windows;
-    services.Commands = &commands;
-    services.Proofing = &proofing;
-    services.Find = &find;
-    services.Dialogs = &dialogs;
     services.Hyphenator = &hyphenation;
 }
 

@@ -1,6 +1,7 @@
 #include "document/services/HeadlessServices.h"
 
 #include "document/model/NameTables.h"
+#include "services/EngineServices.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 
@@ -159,6 +160,26 @@ std::u16string TTableDateFormats::FormatDate(
     const std::u16string& /*pattern*/, int32_t /*language*/, double /*date*/)
 {
     return {};
+}
+
+void ProvideHeadlessServices(TEngineServices& services)
+{
+    static THeadlessShell shell;
+    static TConfigDocSettings settings;
+    static THeadlessWindows windows;
+    static THeadlessCommands commands;
+    static TNoSpellchecker proofing;
+    static THeadlessFind find;
+    static THeadlessDialogs dialogs;
+    static TTableDateFormats dates;
+    services.Shell = &shell;
+    services.Settings = &settings;
+    services.Windows = &windows;
+    services.Commands = &commands;
+    services.Proofing = &proofing;
+    services.Find = &find;
+    services.Dialogs = &dialogs;
+    services.DateFormats = &dates;
 }
 
 } // namespace vel

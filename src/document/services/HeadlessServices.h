@@ -89,4 +89,10 @@ public:
     std::u16string FormatDate(const std::u16string& pattern, int32_t language, double date) override;
 };
 
+struct TEngineServices;
+
+// Sets the services of the document's neighbours that have no engine here to the implementations
+// above: the shell, document settings, windows, commands, proofing, find, dialogs and date formats.
+void ProvideHeadlessServices(TEngineServices& services);
+
 } // namespace vel

@@ -4,6 +4,7 @@
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/settings/FileLists.h"
 #include "services/settings/SettingsErrors.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
@@ -153,6 +154,7 @@ void TConfigMan::LoadAll()
         std::error_code ec;
         fs::create_directories(LoadSave().backupFolder, ec);
     }
+    LoadFileLists(s);
     EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::FileListsLoad, s, 0);
     LoadPrint(s, print);
     LoadColorScheme(s, colorScheme, context);
@@ -204,6 +206,7 @@ void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o
         lists |= kWriteFolderHistories;
     if (!(g.flagsDOff & kDOffClearFileHistories))
         lists |= kWriteFileHistories;
+    SaveFileLists(s, lists);
     EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::FileListsSave, s, lists);
     SavePrint(s, print);
     EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::AfterPrint, s, 0);
@@ -254,6 +257,8 @@ bool TConfigMan::SaveToFile(bool makeBackup)
     ISettingsParticipants& participants = EngineService<ISettingsParticipants>();
     if (makeBackup && (LoadSave().flags & kLsfMakeBackups) && fs::exists(file, ec))
         participants.BackupSettingsFile(file, LoadSave().backupFolder);
+    for (const auto& hook : beforeSaveHooks_)
+        hook.second();
     // The split orientation of the active document goes into View flag 0x1000.
     if (const std::optional<bool> sideBySide = participants.ActiveSplitSideBySide()) {
         if (*sideBySide)
@@ -264,6 +269,17 @@ bool TConfigMan::SaveToFile(bool makeBackup)
     if (!file.parent_path().empty())
         fs::create_directories(file.parent_path(), ec);
     return SaveAll(live_, file);
+}
+
+int TConfigMan::AddBeforeSaveHook(std::function<void()> fn)
+{
+    beforeSaveHooks_.emplace_back(nextBeforeSaveHook_, std::move(fn));
+    return nextBeforeSaveHook_++;
+}
+
+void TConfigMan::RemoveBeforeSaveHook(int handle)
+{
+    std::erase_if(beforeSaveHooks_, [handle](const auto& hook) { return hook.first == handle; });
 }
 
 void TConfigMan::ApplySettings()

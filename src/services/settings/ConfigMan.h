@@ -151,6 +151,10 @@ public:
 
     int32_t LoadedRunCount() const { return loadedRunCount_; }
 
+    // Called before the settings file is written: parts that keep their state elsewhere (hot keys,
+    // per-document histories) put it into the live records. The returned number removes the hook.
+    int AddBeforeSaveHook(std::function<void()> fn);
+    void RemoveBeforeSaveHook(int handle);
     TSaveAllContext saveContext;
 
 private:
@@ -160,6 +164,8 @@ private:
     TGlobalDynamicOptions working_;
     int32_t loadedRunCount_ = 0;
     std::vector<std::string> topLevelDomains_;
+    std::vector<std::pair<int, std::function<void()>>> beforeSaveHooks_;
+    int nextBeforeSaveHook_ = 1;
 };
 
 TConfigMan& GetConfigMan();

@@ -4,6 +4,7 @@
 
 #include "platform/TextConv.h"
 #include "services/numbers/NumberText.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST_P(CorpusLoad, LoadsWithoutCrashing)
 {
     const fs::path file = test::CorpusDir() / GetParam();
     messages.defaultAnswer = { mrNo, false };
-    auto loaded = test::LoadFile(file);
+    auto loaded = test::LoadFile(test::PrivateCopy(file));
     EXPECT_TRUE(loaded.ok) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_GE(loaded.doc->ParCount(), 1);
 }
@@ -332,7 +333,7 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
         const fs::path native = fs::path(entry.path()).replace_extension(".native");
         if (!fs::exists(native))
             continue;
-        auto loaded = test::LoadFile(entry.path());
+        auto loaded = test::LoadFile(test::PrivateCopy(entry.path()));
         ASSERT_TRUE(loaded.ok) << entry.path();
         // Every label its reading shows must be ours. A paragraph that its reading takes as the
         // continuation of an item (a list paragraph written without its list text) shows its label
@@ -365,7 +366,7 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
         const fs::path txt = folder / "txt" / fs::path(entry.path().filename()).replace_extension(".txt");
         if (entry.path().extension() != ".rtf" || !fs::exists(txt))
             continue;
-        auto loaded = test::LoadFile(entry.path());
+        auto loaded = test::LoadFile(test::PrivateCopy(entry.path()));
         ASSERT_TRUE(loaded.ok) << entry.path();
         std::string text = ReadAll(txt);
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)

@@ -73,6 +73,17 @@ TLoaded LoadFile(const std::filesystem::path& file, int32_t format, bool complet
     return loaded;
 }
 
+std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    if (!LoadDocument(*doc, options))
+        return nullptr;
+    return doc;
+}
+
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
 {
     std::ofstream out(file, std::ios::binary);

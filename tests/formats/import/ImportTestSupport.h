@@ -39,6 +39,9 @@ struct TLoaded {
 TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete = false);
 TLoaded LoadFile(const std::filesystem::path& file, int32_t format = 7, bool complete = true);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+// Loads a file into a document with its window's data, as the program and doctool render load the
+// documents they lay out and paint; null when the file cannot be read.
+std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file);
 
 // The engine fixture of the import tests: the test program's services include the save method,
 // which closes the file a loaded document kept (and its lock) when the document goes.

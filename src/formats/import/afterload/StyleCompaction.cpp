@@ -154,7 +154,7 @@ void CompactStyleList(TAfterLoadContext& ctx)
         const TStyle* style = styles.At(par.Format.Get(ppStyle));
         if (!style)
             continue;
-        if (style->ParFormat.List() != kNilHandle) {
+        if (style->ParFormat.List() != kNilHandle && !ctx.ParListsComplete) {
             par.Format.SetList(style->ParFormat.List());
             par.Format.Set(ppListLevel, style->ParFormat.Get(ppListLevel));
         }

@@ -8,6 +8,7 @@
 #include "document/styles/StyleList.h"
 #include "editing/lists/ListNumbering.h"
 #include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
 #include "formats/import/load/ImportTexts.h"
@@ -81,8 +82,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
-        case dfDoc:
         case dfDocx:
+            return ReadDocx(state, errorReported);
+        case dfDoc:
         case dfOdt:
         case dfProtected:
         case dfWri:
@@ -224,6 +226,7 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     TDoc& doc = state.Doc;
     ctx.Format = doc.FormatCode;
     ctx.ListsRead = state.ListsRead;
+    ctx.ParListsComplete = state.ParListsComplete;
     ctx.ListAliases = state.ListAliases;
     ctx.ImportedStyles = state.ImportedStyles.get();
     ctx.CompleteDocument = state.Flags.CompleteDocument;
@@ -407,9 +410,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if (state.DamagedNesting && !flags.Preview) {
+    if ((state.DamagedNesting || state.PartsLeftOut) && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kNestedTooDeeply), WideName(name), mkWarning, mbOK);
+        const int text = state.PartsLeftOut ? txt::kPartsLeftOut : txt::kNestedTooDeeply;
+        ShowMessageBoxFmtW(ImportText(text), WideName(name), mkWarning, mbOK);
     }
     return true;
 }

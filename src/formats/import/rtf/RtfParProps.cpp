@@ -5,6 +5,7 @@
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
+#include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfScanner.h"
@@ -421,17 +422,7 @@ bool RtfMakeDropCapAtPar(TRtfProps& props, TPar& par)
     if (par.CharCount == 0 || par.Format.Get(ppInTable) == 1 || props.InNote || props.InHeaderFooter
         || TablesRestricted(props))
         return false;
-    int32_t exactHeight = 0;
-    if (par.Format.Get(ppLineRule) == 0 && par.Format.Get(ppLineSpacing) < 0)
-        exactHeight = par.Format.Get(ppLineSpacing);
-    auto settings = std::make_unique<TDropCapSettings>();
-    settings->Values[0] = int32_t(uint32_t(uint8_t(cap.Type)) | (uint32_t(uint8_t(cap.Lines)) << 8)
-        | (uint32_t(uint16_t(cap.Distance)) << 16));
-    settings->Values[1] = exactHeight;
-    TField* mark = props.Doc.AddMark(NewMark(uint8_t(mkDropCap)));
-    mark->OwnedData = std::move(settings);
-    InsertCodeAt(par, 0, pcMarkStart, mark->Handle());
-    par.AppendCode(pcMarkEnd, mark->Handle());
+    MakeDropCapMark(props.Doc, par, cap.Type, cap.Lines, cap.Distance);
     props.DropCap = {};
     return true;
 }

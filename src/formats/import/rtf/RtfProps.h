@@ -106,6 +106,8 @@ struct TRtfProps {
     int32_t DocCodePage = 1252;
     int32_t DefaultLanguage = 1033;
     bool MacCharset = false;
+    // The font of text that names none (\deff); -1 until the header gives one.
+    int32_t DefaultFontNumber = -1;
     int32_t ParShading = 0;
     int32_t ParPattern = kAutoColor;
     int32_t CharShading = 0;
@@ -211,6 +213,8 @@ bool RtfMakeDropCapAtPar(TRtfProps& props, TPar& par);
 // Header destinations; the input is just past the destination's control word, and the group's
 // closing brace is consumed.
 void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current);
+// Makes font NUMBER the default font (\deff), before or after the font table.
+void RtfSetDefaultFont(TRtfProps& props, int32_t number, TRtfPropTarget& current);
 void RtfReadColorTable(TRtfProps& props, TLoadInput& in);
 void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in);
 void RtfReadListTable(TRtfProps& props, TLoadInput& in);

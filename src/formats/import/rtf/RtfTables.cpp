@@ -138,19 +138,38 @@ void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current)
     for (TRtfFontEntry& entry : reader.entries)
         entry.Font
             = fonts ? fonts->FindOrAddFont(entry.Name, entry.Charset).Handle : DefaultCharFormat().Font();
-    // Later entries of one number replace earlier ones; the first real entry becomes the default.
-    TRtfFontEntry defaultEntry = reader.entries.front();
-    defaultEntry.Number = kDefaultFontNumber;
+    // Later entries of one number replace earlier ones.
     std::vector<TRtfFontEntry> table;
     for (auto it = reader.entries.rbegin(); it != reader.entries.rend(); ++it)
         if (std::none_of(
                 table.begin(), table.end(), [&](const TRtfFontEntry& e) { return e.Number == it->Number; }))
             table.push_back(*it);
-    table.push_back(defaultEntry);
     std::sort(table.begin(), table.end(),
         [](const TRtfFontEntry& a, const TRtfFontEntry& b) { return a.Number < b.Number; });
+    // The default is the entry the header's \deff names, else the first real entry.
+    const auto named = std::find_if(table.begin(), table.end(),
+        [&](const TRtfFontEntry& e) { return e.Number == props.DefaultFontNumber; });
+    TRtfFontEntry defaultEntry = named != table.end() ? *named : reader.entries.front();
+    defaultEntry.Number = kDefaultFontNumber;
+    table.push_back(defaultEntry);
     props.Fonts = std::move(table);
     current.Sink.SetCharSlot(current.Char, csFont, int32_t(defaultEntry.Font));
+}
+
+void RtfSetDefaultFont(TRtfProps& props, int32_t number, TRtfPropTarget& current)
+{
+    props.DefaultFontNumber = number;
+    // A \deff after the font table (rare) still changes the default entry it made.
+    if (props.Fonts.empty() || props.Fonts.back().Number != kDefaultFontNumber)
+        return;
+    for (const TRtfFontEntry& e : props.Fonts)
+        if (e.Number == number) {
+            TRtfFontEntry entry = e;
+            entry.Number = kDefaultFontNumber;
+            props.Fonts.back() = entry;
+            current.Sink.SetCharSlot(current.Char, csFont, int32_t(entry.Font));
+            return;
+        }
 }
 
 void RtfReadColorTable(TRtfProps& props, TLoadInput& in)

@@ -2,6 +2,7 @@
 // and every one of them decodes.
 #include "../ImportTestSupport.h"
 #include "PictureTestSupport.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST_F(RtfPictureCorpus, EveryFileGivesItsPicturesAndEachDecodes)
             const std::string name = std::string(folder) + "/" + entry.path().filename().string();
             SCOPED_TRACE(name);
             ++files;
-            auto loaded = test::LoadFile(entry.path(), 0);
+            auto loaded = test::LoadFile(test::PrivateCopy(entry.path()), 0);
             ASSERT_TRUE(loaded.ok);
             const auto pictures = test::PicturesInText(*loaded.doc);
             const auto it = kExpected.find(name);

@@ -129,6 +129,26 @@ TEST_F(RtfStructure, SymbolWithoutResultShowsItsCharacterInItsFont)
     EXPECT_EQ(par.CharFormatAt(2)[csFont], par.CharFormatAt(0)[csFont]);
 }
 
+// Text that names no font, and text after \plain, is in the font the header's \deff names (files of
+// other programs often make a sans font the default and never name it again).
+TEST_F(RtfStructure, TextWithoutAFontIsInTheDefaultFont)
+{
+    const auto file = temp / "deff.rtf";
+    for (const char* header :
+        { "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\\deff1" }) {
+        test::WriteBytes(file, std::string(header) + "plain {\\f0 serif} {\\b\\plain again}\\par}");
+        auto loaded = test::LoadFile(file);
+        ASSERT_TRUE(loaded.ok) << header;
+        const TPar& par = *loaded.doc->Pars[0];
+        const THandle arial = FontManager()->FindOrAddFont(u"Arial", 0).Handle;
+        const THandle times = FontManager()->FindOrAddFont(u"Times New Roman", 0).Handle;
+        EXPECT_EQ(par.CharFormatAt(0)[csFont], int32_t(arial)) << header;
+        EXPECT_EQ(par.CharFormatAt(7)[csFont], int32_t(times)) << header;
+        EXPECT_EQ(par.CharFormatAt(13)[csFont], int32_t(arial)) << header;
+    }
+}
+
 TEST_F(RtfStructure, LinkedPictureWithoutResultGetsAWhitePlaceholder)
 {
     auto loaded = LoadMemory("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"pic.png\"}{\\fldrslt }}}", 0);
