@@ -1,5 +1,5 @@
 // The RTF reader on outside bytes: groups, destinations, escapes, code pages and binary data.
-#include "core/EngineStart.h"
+#include "FuzzEngine.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <span>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
     vel::TMemory block(std::span<const uint8_t>(data, size));
     auto doc = vel::NewDocWithoutForm();
     vel::TDocOpeningOptions options;

@@ -1,5 +1,5 @@
 // The plain-text reader on outside bytes: encoding guess, decoding and line breaks.
-#include "core/EngineStart.h"
+#include "FuzzEngine.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <span>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
     vel::TMemory block(std::span<const uint8_t>(data, size));
     auto doc = vel::NewDocWithoutForm();
     vel::TDocOpeningOptions options;

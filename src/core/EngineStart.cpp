@@ -1,8 +1,13 @@
 #include "core/EngineStart.h"
 
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocSettings.h"
+#include "core/docwindow/DocFormLayout.h"
+#include "document/doc/Doc.h"
 #include "document/layout/lines/MeasureState.h"
+#include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
+#include "document/services/ViewServices.h"
 #include "formats/FileFormatServices.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
@@ -36,6 +41,39 @@ private:
     THeadlessCommands headless_;
 };
 
+// The view's part as the program's document windows play it: a new view mode lays the document out
+// again for its window, which then arranges its parts; the split view's live pane paints the whole
+// view. The rest is what every view does (THeadlessView).
+class TProgramView final : public IViewService {
+public:
+    void ReformatAll(TDoc& doc) override
+    {
+        ReformatDoc(doc);
+        if (doc.Form)
+            doc.Form->Relayout();
+    }
+    void HiddenBlocksChanged(TDoc& doc) override { base_.HiddenBlocksChanged(doc); }
+    void RelayoutAfterToggle(TDoc& doc, int32_t fromPage) override
+    {
+        base_.RelayoutAfterToggle(doc, fromPage);
+    }
+    bool FindPanelShowsHits(const TDoc& doc) override { return base_.FindPanelShowsHits(doc); }
+    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    {
+        base_.TakeOverViewState(doc, viewMode, zoomMode, zoom);
+    }
+    void RelayoutWindow(TDoc& doc) override
+    {
+        if (doc.Form)
+            doc.Form->Relayout();
+    }
+    void PaintViewInto(TDoc& doc, TBitmap& bitmap) override { base_.PaintViewInto(doc, bitmap); }
+    void SetCaret(TDoc& doc, const TTextPos& caret) override { base_.SetCaret(doc, caret); }
+
+private:
+    THeadlessView base_;
+};
+
 } // namespace
 
 TEngineServices ProgramEngineServices()
@@ -44,17 +82,20 @@ TEngineServices ProgramEngineServices()
     ProvideFileFormatServices(services);
     ProvideHeadlessServices(services);
     static TProgramCommands commands;
+    static TProgramView view;
+    static TDocSettings settings;
     static TNoHyphenation hyphenation;
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
     static TLinuxSystemInfo system;
-    static TNullProgress progress;
     services.Commands = &commands;
+    services.View = &view;
+    services.Settings = &settings;
     services.Hyphenator = &hyphenation;
     services.LanguagePackDownloader = &downloads;
     services.SettingsParticipants = &participants;
     services.SystemInfo = &system;
-    services.Progress = &progress;
+    services.Progress = &ProgressRelay();
     return services;
 }
 

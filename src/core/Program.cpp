@@ -2,9 +2,11 @@
 
 #include "core/EngineStart.h"
 #include "core/PendingManagers.h"
+#include "document/doc/Doc.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
+#include "services/files/BackupCopies.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
@@ -179,6 +181,7 @@ void TProgram::StartUp()
     // The first-run greeting ends the start-up phase: timers and idle work may run from now on.
     state.startingUp = false;
     Trace("start-up phase ended");
+    mainWindow_->StartUpFinished();
     if (!mainWindow_->IsMinimized()) {
         mainWindow_->UpdateBarsNow();
         mainWindow_->Show();
@@ -205,21 +208,29 @@ bool TProgram::Idle()
 {
     if (ProcessState().startingUp || ProcessState().terminate || inErrorHandler_)
         return false;
+    bool more = false;
     try {
-        if (!handedOver_.empty() && ShellManagers().dispatcher) {
+        IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();
+        if (!handedOver_.empty() && dispatcher) {
             const THandedOverFile file = handedOver_.front();
             handedOver_.pop_front();
             Trace("open handed-over file " + file.path.string() + (file.print ? " to print" : ""));
-            ShellManagers().dispatcher->OpenHandedOverFile(file.path, file.print);
+            dispatcher->OpenHandedOverFile(file.path, file.print);
         }
+        if (dispatcher)
+            more = dispatcher->IdleWork();
+        if (mainWindow_)
+            more = mainWindow_->Idle() || more;
     } catch (const ESilentAbort&) {
+        ResetGuardedWork();
     } catch (const std::exception& error) {
         // An error in idle work is shown, and the loop goes on.
+        ResetGuardedWork();
         inErrorHandler_ = true;
         ShowErrorBox(error.what());
         inErrorHandler_ = false;
     }
-    return !handedOver_.empty();
+    return more || !handedOver_.empty();
 }
 
 void TProgram::SaveSettingsAtExit()
@@ -286,8 +297,10 @@ void TProgram::CleanUpAfterRun()
     if (state.driveRemoved)
         return;
     Trace("clean up temp files: " + std::to_string(CleanUpTempFiles()) + " folders removed");
-    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups)
-        Trace("old backup copies not purged: backup copies are not built yet");
+    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups) {
+        MakeBackupCopy({}, {}, bkTidyOnly);
+        Trace("old backup copies purged");
+    }
 }
 
 bool TProgram::IgnoresRequests() const

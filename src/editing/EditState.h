@@ -67,6 +67,11 @@ public:
     int32_t WordCountPosition = 0;
     // The cached answer of HasFloatingShapes (valid while TModeFlag::FloatingShapesCached is set).
     bool FloatingShapes = false;
+
+    // --- Marks (editing/marks): the mark list in document order and what derives from it ---
+    std::unique_ptr<TDocOwned> MarkState;
+    // --- Typing (editing/typing): composition input and the fast-navigation bookkeeping ---
+    std::unique_ptr<TDocOwned> TypingState;
 };
 
 // The editing state of a document, made on first use.

@@ -63,6 +63,16 @@ public:
     void RenumberLists(TDoc&) override { }
 };
 
+// Test programs below the editing layer run no editing commands.
+class TNoExecutor final : public ICommandExecutor {
+public:
+    void ExecuteCommand(TDoc&, uint8_t code, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) override
+    {
+        throw std::logic_error("editing command " + std::to_string(code) + " run without the editing engine");
+    }
+    void DocumentFreed(const TDoc&) override { }
+};
+
 class TNoLoader final : public IDocLoader {
 public:
     bool Load(TDoc&, TDocOpeningOptions& options) override
@@ -90,6 +100,7 @@ void ProvideDocumentStandIns(TEngineServices& services)
     static TNoPainter paint;
     static TNoView view;
     static TNoListNumbering lists;
+    static TNoExecutor executor;
     static IFormatServices formatNames;
     static TNoLoader loader;
     static TNoSaver saver;
@@ -99,6 +110,7 @@ void ProvideDocumentStandIns(TEngineServices& services)
     services.Paint = &paint;
     services.View = &view;
     services.ListNumbering = &lists;
+    services.Executor = &executor;
     services.FormatNames = &formatNames;
     services.Loader = &loader;
     services.Saver = &saver;

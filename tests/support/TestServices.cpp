@@ -45,12 +45,11 @@ void ProvideServiceStandIns(TEngineServices& services)
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
     static TLinuxSystemInfo system;
-    static TNullProgress progress;
     services.LanguagePackOpener = &packs;
     services.LanguagePackDownloader = &downloads;
     services.SettingsParticipants = &participants;
     services.SystemInfo = &system;
-    services.Progress = &progress;
+    services.Progress = &ProgressRelay();
 }
 
 namespace {

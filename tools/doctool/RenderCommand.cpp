@@ -324,7 +324,7 @@ int RunRenderCommand(int argc, char** argv)
     }
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
-    doc->Zoom = 100;
+    SetActualSize(*doc);
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);

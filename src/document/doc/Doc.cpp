@@ -36,6 +36,7 @@ int32_t gSerialCounter = 0;
 int32_t gDefaultNameCounter = 1;
 TDoc* gGuardedDoc = nullptr;
 int32_t gGuardedDepth = 0;
+TDoc* gInterruptedDoc = nullptr;
 
 void ResetDocumentEngineState()
 {
@@ -43,6 +44,7 @@ void ResetDocumentEngineState()
     gDefaultNameCounter = 1;
     gGuardedDoc = nullptr;
     gGuardedDepth = 0;
+    gInterruptedDoc = nullptr;
 }
 
 // A new flag stack holds 16 entries of 16 bits.
@@ -172,9 +174,15 @@ TDoc::TDoc(bool withWindow)
 
 TDoc::~TDoc()
 {
+    // A freed document is named by no bracket any more.
+    if (gGuardedDoc == this)
+        gGuardedDoc = nullptr;
+    if (gInterruptedDoc == this)
+        gInterruptedDoc = nullptr;
     // The layers above drop what they keep about the document first.
     EngineService<ILayoutService>().DocumentFreed(*this);
     EngineService<IPaintService>().DocumentFreed(*this);
+    EngineService<ICommandExecutor>().DocumentFreed(*this);
     EngineService<IDocSaver>().CloseFileHandle(*this);
     if (Flag(TModeFlag::TempFileInUse))
         CloseTempFile();
@@ -568,6 +576,9 @@ void TDoc::PopFlags(int count)
 
 void TDoc::BeginGuardedWork()
 {
+    // New work at the outermost level: an earlier interruption was dealt with.
+    if (gGuardedDepth == 0)
+        gInterruptedDoc = nullptr;
     gGuardedDoc = this;
     ++gGuardedDepth;
 }
@@ -586,6 +597,25 @@ TDoc* GuardedWorkDoc()
 int32_t GuardedWorkDepth()
 {
     return gGuardedDepth;
+}
+
+TDoc* InterruptedWorkDoc()
+{
+    return gInterruptedDoc;
+}
+
+void MarkGuardedWorkInterrupted(TDoc& doc)
+{
+    // The innermost bracket names the document; the outer ones of the same unwinding keep it.
+    if (!gInterruptedDoc)
+        gInterruptedDoc = &doc;
+}
+
+void ResetGuardedWork()
+{
+    gInterruptedDoc = nullptr;
+    if (gGuardedDepth == 0)
+        gGuardedDoc = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------

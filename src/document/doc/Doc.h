@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -241,6 +242,9 @@ public:
     std::array<uint8_t, kModeFlagCount> Flags {};
     std::filesystem::path TempFileName;
     int TempFileHandle = -1;
+    // What the file commands keep for the document (its password, its safeguard copy, the warnings
+    // already given); made by them on first use.
+    std::unique_ptr<TDocOwned> FileState;
     uint8_t Modified = 0;
     std::vector<std::unique_ptr<TPar>> Pars;
     std::array<int32_t, kStoryCount> StoryCounts {};
@@ -371,20 +375,34 @@ void FreeDocUnlessOpen(TWorkDoc& doc);
 // stays raised and names the document the error handler offers to save.
 TDoc* GuardedWorkDoc();
 int32_t GuardedWorkDepth();
-// Brackets guarded work for a scope.
+// The document whose guarded work an exception broke off last (null: none since work last began at
+// the outermost level, or since the error handler dealt with it).
+TDoc* InterruptedWorkDoc();
+void MarkGuardedWorkInterrupted(TDoc& doc);
+// The error handler has dealt with the document whose work was interrupted.
+void ResetGuardedWork();
+// Brackets guarded work for a scope. A scope left by an exception closes its bracket like any other,
+// and names its document as the one whose work broke off, for the error handler to deal with.
 class TGuardedWork {
 public:
     explicit TGuardedWork(TDoc& doc)
         : doc_(doc)
+        , exceptions_(std::uncaught_exceptions())
     {
         doc_.BeginGuardedWork();
     }
-    ~TGuardedWork() { doc_.EndGuardedWork(); }
+    ~TGuardedWork()
+    {
+        doc_.EndGuardedWork();
+        if (std::uncaught_exceptions() > exceptions_)
+            MarkGuardedWorkInterrupted(doc_);
+    }
     TGuardedWork(const TGuardedWork&) = delete;
     TGuardedWork& operator=(const TGuardedWork&) = delete;
 
 private:
     TDoc& doc_;
+    int exceptions_;
 };
 
 // Every character below 32 becomes a blank, and unless controlOnly also every path delimiter; then

@@ -63,6 +63,7 @@ void THeadlessView::PaintViewInto(TDoc& doc, TBitmap& bitmap)
 {
     TCairoCanvas canvas(bitmap);
     PaintDoc(doc, &canvas);
+    canvas.Flush();
 }
 
 void THeadlessView::SetCaret(TDoc& doc, const TTextPos& caret)

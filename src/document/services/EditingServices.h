@@ -23,6 +23,8 @@ public:
     virtual void ExecuteCommand(
         TDoc& doc, uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
         = 0;
+    // The document is being freed: the editing engine drops what it keeps about it.
+    virtual void DocumentFreed(const TDoc& doc) = 0;
 };
 
 } // namespace vel

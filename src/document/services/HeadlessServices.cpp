@@ -1,5 +1,7 @@
 #include "document/services/HeadlessServices.h"
 
+#include "document/services/ServiceRelays.h"
+
 #include "document/model/NameTables.h"
 #include "services/EngineServices.h"
 #include "services/folders/AppFolders.h"
@@ -164,17 +166,15 @@ std::u16string TTableDateFormats::FormatDate(
 
 void ProvideHeadlessServices(TEngineServices& services)
 {
-    static THeadlessShell shell;
     static TConfigDocSettings settings;
-    static THeadlessWindows windows;
     static THeadlessCommands commands;
     static TNoSpellchecker proofing;
     static THeadlessFind find;
     static THeadlessDialogs dialogs;
     static TTableDateFormats dates;
-    services.Shell = &shell;
+    services.Shell = &ShellRelay();
     services.Settings = &settings;
-    services.Windows = &windows;
+    services.Windows = &WindowFactoryRelay();
     services.Commands = &commands;
     services.Proofing = &proofing;
     services.Find = &find;

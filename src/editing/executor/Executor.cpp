@@ -1,4 +1,5 @@
 #include "editing/executor/Executor.h"
+#include "editing/typing/FastNavigation.h"
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
@@ -88,6 +89,7 @@ public:
         call.Args = TCommandArgs { data, a1, a2, a3, a4 };
         RunCommand(doc, call);
     }
+    void DocumentFreed(const TDoc& doc) override { ForgetFastNavDocument(doc); }
 };
 
 } // namespace

@@ -90,6 +90,33 @@ void TFormatParsOperation::Undo()
     Doc.ResetTableCaches();
 }
 
+namespace {
+
+// The indents a request gives a paragraph. Both given are taken as they are. Only the first-line
+// indent keeps the paragraph's outer edge (where its leftmost line starts) in place; only the left
+// indent is taken as that outer edge, so a hanging first line stays hanging by the same amount.
+TParFormat WithIndentRules(const TParFormat& format, const TParFormat& current)
+{
+    const bool firstGiven = !format.IsUnset(ppFirstIndent);
+    const bool leftGiven = !format.IsUnset(ppLeftIndent);
+    if (firstGiven == leftGiven)
+        return format;
+    TParFormat out = format;
+    const int32_t oldFirst = current.Get(ppFirstIndent);
+    if (firstGiven) {
+        int32_t left = current.Get(ppLeftIndent) + std::min(oldFirst, 0);
+        const int32_t newFirst = format.Get(ppFirstIndent);
+        if (newFirst < 0)
+            left -= newFirst;
+        out.Set(ppLeftIndent, left);
+    } else {
+        out.Set(ppLeftIndent, format.Get(ppLeftIndent) - std::min(oldFirst, 0));
+    }
+    return out;
+}
+
+} // namespace
+
 void FormatParagraphs(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TParFormat& format)
 {
@@ -112,9 +139,10 @@ void FormatParagraphs(
             const TPar& par = *doc.ParAt(p);
             TParValues entry;
             entry.Par = p;
+            const TParFormat wanted = WithIndentRules(format, par.Format);
             for (int prop = 0; prop < kParPropCount; ++prop)
-                if (!format.IsUnset(prop) && format.Get(prop) != par.Format.Get(prop))
-                    entry.Values.push_back({ uint8_t(prop), format.Get(prop) });
+                if (prop != ppCollapsed && !wanted.IsUnset(prop) && wanted.Get(prop) != par.Format.Get(prop))
+                    entry.Values.push_back({ uint8_t(prop), wanted.Get(prop) });
             if (!entry.Values.empty())
                 step->Values.push_back(std::move(entry));
         }

@@ -294,6 +294,10 @@ std::unique_ptr<TInsDelOperation> TInsDelOperation::ForDeletion(TDoc& doc, const
     step->EndOffset = range.End.Offset;
     step->ParCount = range.End.Par - range.Start.Par;
     step->Story = uint8_t(std::clamp(doc.StoryOfPar(range.Start.Par), 0, kStoryCount - 1));
+    step->WholePars = range.Start.Offset == 0 && range.End.Offset == 0 && range.End.Par < doc.ParCount()
+            && doc.StoryOfPar(range.End.Par) != step->Story
+        ? 1
+        : 0;
     return step;
 }
 
@@ -369,6 +373,8 @@ void TInsDelOperation::Undo()
         MakeRange(StartPar, StartOffset, StartPar, StartOffset, inserted);
         AdjustPositionsForReplace(doc, removed, inserted);
         MakePos(StartPar, StartOffset, caret);
+        if (WholePars && StartPar > 0)
+            caret = TTextPos { StartPar - 1, std::max(doc.ParAt(StartPar - 1)->CharCount - 1, 0), 0, 0 };
     } else {
         if (Typing)
             ForgetEditPosition(doc, before.Start);
@@ -404,7 +410,9 @@ void TInsDelOperation::Undo()
 
 void TInsDelOperation::DeleteText()
 {
-    if (ParCount == 0)
+    if (WholePars)
+        DeleteWholePars();
+    else if (ParCount == 0)
         DeleteInPar();
     else if (EndPar >= Doc.ParCount())
         DeleteToDocumentEnd();
@@ -414,7 +422,9 @@ void TInsDelOperation::DeleteText()
 
 void TInsDelOperation::InsertText()
 {
-    if (StartPar >= Doc.ParCount())
+    if (WholePars)
+        InsertWholePars();
+    else if (StartPar >= Doc.ParCount())
         AppendAtDocumentEnd();
     else if (ParCount == 0)
         InsertInPar();
@@ -704,6 +714,72 @@ void TInsDelOperation::AppendAtDocumentEnd()
     RenumberParsFrom(doc, StartPar);
     ParCount = count;
     EndPar = doc.ParCount();
+    EndOffset = 0;
+    Content.Clear();
+    if (lists)
+        doc.SetFlag(TModeFlag::ListsStale, true);
+    AfterParagraphsChanged(sectionsChanged);
+}
+
+void TInsDelOperation::DeleteWholePars()
+{
+    TDoc& doc = Doc;
+    MarkRelayoutFrom(doc, std::max(StartPar - 1, 0));
+    Content.Clear();
+    TParFormat previous = UnsetParFormat();
+    bool lists = false;
+    std::unordered_set<const TPar*> going;
+    for (int32_t p = StartPar; p < EndPar; ++p) {
+        const TPar& par = *doc.ParAt(p);
+        lists = lists || ParInList(par);
+        going.insert(&par);
+        AppendBytes(Content, par.Content, 0, par.Content.Size());
+        AppendParEnd(Content);
+        if (!ParFormatsEqual(par.Format, previous)) {
+            AppendParFormat(Content, par.Format);
+            previous = par.Format;
+        }
+    }
+    ParCount = EndPar - StartPar;
+    ForgetShapeAnchors(doc, going);
+    doc.Pars.erase(doc.Pars.begin() + StartPar, doc.Pars.begin() + EndPar);
+    doc.StoryCounts[Story] -= ParCount;
+    RenumberParsFrom(doc, StartPar);
+    if (lists)
+        doc.SetFlag(TModeFlag::ListsStale, true);
+    const bool sectionsChanged = TrackObjects && UnregisterObjects();
+    AfterParagraphsChanged(sectionsChanged);
+}
+
+void TInsDelOperation::InsertWholePars()
+{
+    TDoc& doc = Doc;
+    MarkRelayoutFrom(doc, std::max(StartPar - 1, 0));
+    const bool sectionsChanged = TrackObjects && RegisterObjects();
+    const TParFormat* previous = StartPar > 0 ? &doc.ParAt(StartPar - 1)->Format : nullptr;
+    std::vector<std::unique_ptr<TPar>> added;
+    bool lists = false;
+    for (const TContentSegment& s : SplitContentBlock(Content)) {
+        if (!s.EndsParagraph)
+            break;
+        auto par = doc.NewPar();
+        AppendBytes(par->Content, Content, s.Begin, s.End);
+        if (s.HasFormat)
+            par->Format = s.Format;
+        else if (previous)
+            par->Format = *previous;
+        par->RecountChars();
+        lists = lists || ParInList(*par);
+        previous = &par->Format;
+        added.push_back(std::move(par));
+    }
+    const int32_t count = int32_t(added.size());
+    doc.Pars.insert(doc.Pars.begin() + StartPar, std::make_move_iterator(added.begin()),
+        std::make_move_iterator(added.end()));
+    doc.StoryCounts[Story] += count;
+    RenumberParsFrom(doc, StartPar);
+    ParCount = count;
+    EndPar = StartPar + count;
     EndOffset = 0;
     Content.Clear();
     if (lists)

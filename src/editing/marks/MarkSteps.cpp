@@ -221,21 +221,6 @@ TField* FindBookmark(TDoc& doc, const std::u16string& name)
 
 void RegisterMarkCommands()
 {
-    // A bookmark of the name over the selection's first range (or at the caret); an older bookmark of
-    // the name goes first.
-    RegisterCommandWorker(dcInsertBookmark, [](TDoc& doc, TCommandCall& call) {
-        const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data);
-        if (!name || name->empty())
-            return true;
-        if (TField* old = FindBookmark(doc, *name))
-            DeleteMark(doc, *old);
-        TTextRange range { doc.Caret, doc.Caret };
-        if (HasSelection(doc))
-            range = (*doc.Selection)[0];
-        InsertMark(doc, NewBookmark(*name), range);
-        KeepSelectionAfterEdit(doc);
-        return true;
-    });
     RegisterCommandWorker(dcDeleteBookmark, [](TDoc& doc, TCommandCall& call) {
         const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data);
         BringMarksUpToDate(doc);

@@ -3,8 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
-#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
+#include "editing/marks/MarkList.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,7 +36,10 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
         found.emplace_back(mark, start);
     }
-    for (const auto& [mark, start] : found) {
+    // Plain names rather than a structured binding: clang 14 (the fuzz build) cannot capture one.
+    for (const auto& entry : found) {
+        TField* const mark = entry.first;
+        const bool start = entry.second;
         const bool both = std::any_of(found.begin(), found.end(),
             [&](const auto& other) { return other.first == mark && other.second != start; });
         if (both)
@@ -49,10 +52,7 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
 
 void BringMarksUpToDate(TDoc& doc)
 {
-    if (!doc.Flag(TModeFlag::MarksStale))
-        return;
-    RefreshMarkRanges(doc);
-    doc.SetFlag(TModeFlag::MarksStale, false);
+    UpdateMarks(doc);
 }
 
 void ForgetMark(TDoc& doc, const TField& mark)

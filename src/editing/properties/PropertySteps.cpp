@@ -2,9 +2,12 @@
 
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/sections/Section.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -94,6 +97,30 @@ void RegisterPropertyCommands()
             ExecuteStep(std::make_unique<TChangeSectBreakOperation>(doc, par, kind));
         return true;
     });
+    // Section A (Data) takes all the properties of section B (A1), then the break that closes the
+    // earlier of the two goes: the later section, which carries on, is the merged one.
+    RegisterCommandWorker(dcMergeSections, [](TDoc& doc, TCommandCall& call) {
+        TSection* a = ArgPtr<TSection>(call.Args.Data);
+        TSection* b = ArgPtr<TSection>(call.Args.A1);
+        if (!a || !b || a == b)
+            return true;
+        ExecuteStep(std::make_unique<TAssignSectOperation>(doc, a, b));
+        // The earlier section's break is the first of the two in the text.
+        int32_t last = -1;
+        for (int32_t i = 0; i < doc.ParCount() && last < 0; ++i) {
+            const THandle carried = doc.ParAt(i)->GetSectionBreak();
+            if (carried && (carried == a->Handle() || carried == b->Handle()))
+                last = i;
+        }
+        const TPar* par = doc.ParAt(last);
+        if (!par)
+            return true;
+        // A paragraph break before the break's character leaves that character in a paragraph of
+        // its own, which then goes as a whole: the text before it keeps its own paragraph.
+        InsertTextAt(doc, TTextPos { last, par->CharCount - 1 }, u"\r");
+        DeleteRange(doc, TTextRange { { last + 1, 0 }, { last + 2, 0 } });
+        return true;
+    });
     RegisterCommandWorker(dcSetDocProps, [](TDoc& doc, TCommandCall& call) {
         if (const TDocProperties* props = ArgPtr<const TDocProperties>(call.Args.Data))
             ExecuteStep(std::make_unique<TChangeDocPropsOperation>(doc, *props));
@@ -105,11 +132,21 @@ void RegisterPropertyCommands()
         const uint8_t type = ArgByte(call.Args.A1);
         if (!fields)
             return true;
-        for (size_t i = 0; i < fields->size(); ++i) {
+        // The instruction is the type's keyword followed by the text the dialog gives (when there is
+        // one); the field then shows the result of its new type.
+        const std::string_view keyword = FieldKeyword(type);
+        TFieldTypeSet types;
+        types.Add(type);
+        for (size_t i = fields->size(); i-- > 0;) {
             TField* field = (*fields)[i];
-            const std::u16string text = texts && i < texts->size() ? (*texts)[i] : field->Text;
-            if (field && (field->FieldType != type || field->Text != text))
+            if (!field)
+                continue;
+            std::u16string text(keyword.begin(), keyword.end());
+            if (texts && i < texts->size() && !(*texts)[i].empty())
+                text += u" " + (*texts)[i];
+            if (field->FieldType != type || field->Text != text)
                 ExecuteStep(std::make_unique<TChangeFieldPropsOperation>(doc, field, type, text));
+            UpdateFieldsInRange(doc, field->Range, types);
         }
         return true;
     });

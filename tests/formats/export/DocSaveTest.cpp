@@ -95,8 +95,10 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1, 4 })
+    for (int32_t format : { 1 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
+    // The password-protected format needs the document's password, which this document lacks.
+    EXPECT_EQ(test::SaveToFile(*doc, file, 4), srFailed);
     EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })
@@ -180,7 +182,8 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
     EXPECT_EQ(test::SaveToFile(*doc, file, 0), srFailed);
     ASSERT_EQ(messages.shown.size(), 2u);
     for (const TMessageBoxRequest& shown : messages.shown) {
-        EXPECT_EQ(shown.text, "Error writing file \"" + file.string() + "\".");
+        EXPECT_EQ(shown.text,
+            "Error writing file \"" + file.string() + "\".\r\rThere is not enough free space on the disk.");
         EXPECT_EQ(shown.buttons, mbCancelRetry);
     }
     EXPECT_EQ(test::ReadAll(file), old);
@@ -214,9 +217,13 @@ TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
 
     auto doc = ModifiedDoc(u"new");
     messages.defaultAnswer = { mrCancel, false };
-    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srFailed);
+    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srCannotCreate);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");
+    // The reason follows the file's name: a disk mounted read-only, or a folder without write rights.
+    EXPECT_EQ(messages.shown[0].text,
+        "Cannot create file \"" + file.string() + "\".\r\r"
+            + (small.Mounted() ? "The disk is read-only."
+                               : "Velmoria is not allowed to write to this folder or file."));
     EXPECT_EQ(test::ReadAll(file), "old");
     EXPECT_EQ(doc->Modified, 1);
     EXPECT_NE(doc->FileName, file);

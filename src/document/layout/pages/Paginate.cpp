@@ -237,6 +237,23 @@ void GetPageMargins(const TPage& page, int32_t& left, int32_t& right)
         std::swap(left, right);
 }
 
+} // namespace
+
+TPageFieldQueries& PageFieldQueries()
+{
+    static TPageFieldQueries queries;
+    return queries;
+}
+
+namespace {
+
+// The fields of a header or footer show the values of the page they are laid out for.
+void UpdateHeaderFooterFields(TPage& page, const TField& mark)
+{
+    if (const auto update = PageFieldQueries().UpdatePageFields)
+        update(*page.Doc, page.PageIndex, mark.Range);
+}
+
 TBox* LayOutHeaderFooterArea(TPage& page, TField* mark, bool footer)
 {
     TDoc& doc = *page.Doc;
@@ -252,8 +269,9 @@ TBox* LayOutHeaderFooterArea(TPage& page, TField* mark, bool footer)
     area->Rect = { 0, top, p.PageWidth, top };
     area->MaxHeight = std::max(1, (p.PageHeight - p.HeaderDistance - p.FooterDistance) / 3);
     page.AddChild(area);
-    TTextRange r = mark->Range;
     doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
+    UpdateHeaderFooterFields(page, *mark);
+    TTextRange r = mark->Range;
     RelayoutRange(*area, r);
     doc.PopFlag();
     return area;
@@ -811,8 +829,9 @@ void RelayoutHeaderFooter(TPage& page, TField* mark)
     area->Rect.bottom = area->Rect.top;
     const int32_t maxHeight = area->MaxHeight;
     area->MaxHeight = kUnlimitedHeight;
-    TTextRange r = mark->Range;
     page.Doc->PushFlagSet(TModeFlag::LayingOutHeadersFooters);
+    UpdateHeaderFooterFields(page, *mark);
+    TTextRange r = mark->Range;
     RelayoutRange(*area, r);
     page.Doc->PopFlag();
     area->Rect.top = top;

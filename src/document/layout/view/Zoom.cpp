@@ -95,6 +95,14 @@ void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
         EngineService<IPaintService>().Repaint(doc);
 }
 
+void SetActualSize(TDoc& doc)
+{
+    doc.ZoomMode = zmPercent;
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    SetZoom(doc, 100, nullptr);
+    doc.PopFlag();
+}
+
 void SetViewMode(TDoc& doc, uint8_t mode)
 {
     if (doc.ViewMode == mode)

@@ -30,6 +30,8 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window);
 // Sets the zoom (the fitting zoom when the document has a window and is not rendering for output),
 // the applied zoom and the zoomed resolutions.
 void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window = nullptr);
+// Page pictures and exports show pages at their real size: 100 %, fitted to no window.
+void SetActualSize(TDoc& doc);
 // Stores the mode and reformats the document; nothing when unchanged.
 void SetViewMode(TDoc& doc, uint8_t mode);
 

@@ -56,7 +56,10 @@ void Repaint(TDoc& doc)
         s.RepaintDeadline = 0;
         return;
     }
-    PaintDoc(doc);
+    if (doc.Form && doc.Form->PaintsWhenInvalidated())
+        doc.Form->Invalidate();
+    else
+        PaintDoc(doc);
     if (!s.NoRulerRefresh && doc.Form)
         doc.Form->RepaintRulers();
 }

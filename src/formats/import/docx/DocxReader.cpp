@@ -420,7 +420,7 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
         errorReported = true;
     }
     if (ok && reader.LeftOut())
-        state.PartsLeftOut = true;
+        state.Damage |= ldPartsLeftOut;
     return ok;
 }
 

@@ -7,6 +7,8 @@
 #include "document/model/ParContent.h"
 #include "document/styles/StyleList.h"
 #include "editing/lists/ListNumbering.h"
+#include "formats/cod/CodReader.h"
+#include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -64,6 +66,19 @@ std::u16string WideName(const std::filesystem::path& file)
     return file.u16string();
 }
 
+// The one message about a damaged document: a line for each kind of damage the readers met.
+std::string DamageMessage(uint8_t damage, const std::filesystem::path& name)
+{
+    static constexpr std::pair<uint8_t, int> kLines[] = { { ldEndsEarly, txt::kDamageEndsEarly },
+        { ldPictureCutOff, txt::kDamagePictureCutOff }, { ldBinaryBeyondEnd, txt::kDamageBinaryBeyondEnd },
+        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply }, { ldPartsLeftOut, txt::kDamagePartsLeftOut } };
+    std::string lines;
+    for (const auto& [bit, text] : kLines)
+        if (damage & bit)
+            lines += "\r\r" + ImportText(text);
+    return FormatText2(ImportText(txt::kDocumentDamaged), name.string(), lines);
+}
+
 // A reader for a format this build cannot read yet: the user learns the format, not a page of noise.
 bool ReportNotSupported(TDocLoadState& state, bool& errorReported)
 {
@@ -82,11 +97,15 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
+        case dfProtected:
+            // The file's blocks reach the reader deciphered; a memory block has no cipher here.
+            if (state.InputFilter)
+                return ReadRtf(state, errorReported);
+            return ReportNotSupported(state, errorReported);
         case dfDocx:
             return ReadDocx(state, errorReported);
         case dfDoc:
         case dfOdt:
-        case dfProtected:
         case dfWri:
         case dfClipboardHtml:
             return ReportNotSupported(state, errorReported);
@@ -360,6 +379,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         doc.FormatCode = format;
         options.Format = format;
+        // A password-protected file is read again from its start, this time deciphered, once its
+        // password is known and checked.
+        if (format == dfProtected && !BeginCodReading(state, fileSize))
+            return Abandon(state, progress);
     }
 
     state.CurPar = doc.Pars.front().get();
@@ -398,6 +421,15 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         if (fromCopy || flags.RecoveryCopy)
             info.FileSize = 0;
+        if (flags.RecoveryCopy) {
+            // The safeguard copy becomes the document's own again: it is written over by the next
+            // safeguard copy, deleted by the next save, and the document counts as changed.
+            TDocFileState& file = DocFileState(doc);
+            file.RecoveryName = state.OpenedName;
+            file.HasRecoveryCopy = true;
+            file.IsRecoveryCopy = true;
+            doc.SetModified(true);
+        }
         if (doc.Properties.CreationTime == 0)
             doc.Properties.CreationTime = FileTimeAsDate(st);
     }
@@ -410,10 +442,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if ((state.DamagedNesting || state.PartsLeftOut) && !flags.Preview) {
+    if (state.Damage && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        const int text = state.PartsLeftOut ? txt::kPartsLeftOut : txt::kNestedTooDeeply;
-        ShowMessageBoxFmtW(ImportText(text), WideName(name), mkWarning, mbOK);
+        ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // the finished picture goes.
 #include "formats/import/rtf/RtfShapes.h"
 
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -247,14 +248,12 @@ void TRtfShapeReader::ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge)
 }
 
 // "bin" N: N raw bytes follow, braces and backslashes among them. A count beyond the rest of the
-// input takes what is there; the buffer never grows past what the input can still give.
+// input takes what is there, or nothing when the rest is RTF text; the buffer never grows past what
+// the input can still give.
 void TRtfShapeReader::ReadPictureBinary(TRtfPicture& picture, int32_t count)
 {
-    if (count <= 0)
-        return;
     TLoadInput& in = core_.Input();
-    const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
-    uint64_t remaining = std::min<uint64_t>(uint64_t(count), uint64_t(std::max<int64_t>(left, 0)));
+    uint64_t remaining = RtfBinaryLength(in, count);
     std::vector<uint8_t>& data = picture.Data;
     if (picture.DataTooLarge || data.size() + remaining > kMaxRtfPictureBytes) {
         picture.DataTooLarge = true;
@@ -351,6 +350,9 @@ bool TRtfShapeReader::MakeGraphic(TShape& shape, TRtfPicture& picture)
         }
         if (kind < 0 || tooLarge || bytes->empty())
             return false;
+        // A picture cut off inside its data keeps what is there; the user learns the file is damaged.
+        if (IsPictureCutOff(*bytes))
+            core_.LoadState().Damage |= ldPictureCutOff;
         if (!graphic.SetDataFile(nullptr, *bytes, false))
             return false;
         // The data now lives in the picture's file.

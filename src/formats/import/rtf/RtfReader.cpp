@@ -266,7 +266,7 @@ private:
     {
         FlushText();
         if (nesting_ >= kMaxRtfGroupNesting) {
-            state_.DamagedNesting = true;
+            state_.Damage |= ldNestedTooDeeply;
             SkipGroup(false);
             return;
         }
@@ -346,6 +346,8 @@ private:
                 break;
             }
         }
+        // The input ended inside a group: the file was cut off, and what was read stays.
+        state_.Damage |= ldEndsEarly;
         if (pushed)
             PopGroup();
         else
@@ -566,11 +568,17 @@ private:
             FlushText();
             if (structure_.ApplyTableWord(keyword, token_))
                 break;
-            TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
+            TRtfPropTarget target { char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph,
+                state_.CurPar };
             // The keyword table has no "deff", yet files of other programs rely on it: text that names no
             // font is in the default font, which is often not the first entry of the font table.
             if (keyword == rk_none && token_.Name() == "deff") {
                 RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
+                break;
+            }
+            // Nor "box", the paragraph border of four equal sides that other programs write.
+            if (keyword == rk_none && token_.Name() == "box") {
+                RtfSelectBoxBorder(props_);
                 break;
             }
             RtfApplyPropertyWord(props_, target, keyword, token_);
@@ -856,6 +864,8 @@ bool ReadRtf(TDocLoadState& state, bool& errorReported)
     TRtfReader reader(state);
     try {
         reader.Run();
+        if (state.In.ClaimedBeyondEnd())
+            state.Damage |= ldBinaryBeyondEnd;
         state.ListAliases = reader.Props().ListAliases;
         state.ImportedStyles = std::move(reader.Props().ImportedStyles);
     } catch (const ELoadAbort&) {

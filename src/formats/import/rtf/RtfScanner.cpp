@@ -15,6 +15,16 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// RTF text is printable bytes and line ends; picture and object data hold control bytes (zeros in
+// sizes, the PNG signature) within their first few hundred bytes.
+constexpr size_t kBinaryProbe = 512;
+
+bool ReadsAsRtfText(const uint8_t* pos, size_t size)
+{
+    return std::all_of(
+        pos, pos + size, [](uint8_t c) { return c >= 0x20 || c == '\t' || c == '\r' || c == '\n'; });
+}
+
 } // namespace
 
 bool IsRtfPlainChar(uint8_t c)
@@ -123,8 +133,7 @@ void ReadControlWord(TLoadInput& in, TRtfToken& token)
 
 void SkipRtfBinary(TLoadInput& in, int32_t length)
 {
-    if (length > 0)
-        in.Skip(uint64_t(length));
+    in.Skip(RtfBinaryLength(in, length));
 }
 
 void SkipRtfGroup(TLoadInput& in, bool inside)
@@ -188,6 +197,20 @@ void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
         ++in.pos;
         --count;
     }
+}
+
+uint64_t RtfBinaryLength(TLoadInput& in, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    in.RefillIfNeeded();
+    const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
+    if (int64_t(count) <= left)
+        return uint64_t(count);
+    in.NoteClaimBeyondEnd();
+    if (ReadsAsRtfText(in.pos, std::min(in.Available(), kBinaryProbe)))
+        return 0;
+    return uint64_t(std::max<int64_t>(left, 0));
 }
 
 } // namespace vel

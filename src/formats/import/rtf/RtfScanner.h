@@ -65,4 +65,10 @@ void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count);
 // Returns the number of bytes written; `consumed` receives the input bytes used.
 size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& consumed);
 
+// The number of bytes the binary data of "bin" `count` really holds at the read position. A count
+// beyond the rest of the input is damage, noted on the input: when what follows reads as RTF text,
+// the count itself is wrong and nothing is taken, so the rest of the document still loads; otherwise
+// the file was cut off inside the data, and the rest is taken.
+uint64_t RtfBinaryLength(TLoadInput& in, int32_t count);
+
 } // namespace vel

@@ -92,7 +92,8 @@ TEST_P(DetectFormatTest, FindsTheRealFormat)
 INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
     ::testing::Values(DetectCase { "Rtf", "{\\rtf1 x}", 0, "" },
         DetectCase { "FiveBytesOfRtfAreText", "{\\rtf", 6, "" },
-        DetectCase { "ProtectedTag", Padded("987D Pzqvw", 59), 4, "Encrypted Document" },
+        // The password prompt comes first; without one to show, the load ends as if cancelled.
+        DetectCase { "ProtectedTag", Padded("987D Pzqvw", 59), 4, "" },
         DetectCase { "ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, "" },
         DetectCase { "Wri", WriFile(true), 5, "Windows Write" },
         DetectCase { "WriSizeNotMultipleOf128IsText", WriFile(false), 6, "" },

@@ -13,11 +13,13 @@ namespace {
 using test::LoadMemory;
 using test::ParTexts;
 
-// An RTF input and the paragraph texts it gives (special characters as <n>).
+// An RTF input and the paragraph texts it gives (special characters as <n>); a damaged input is
+// reported once.
 struct RtfCase {
     const char* name;
     std::string rtf;
     std::vector<std::string> pars;
+    bool damaged = false;
 };
 
 class RtfText : public test::ImportTest, public ::testing::WithParamInterface<RtfCase> { };
@@ -28,7 +30,10 @@ TEST_P(RtfText, GivesParagraphs)
     auto loaded = LoadMemory(c.rtf, 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(ParTexts(*loaded.doc), c.pars);
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(messages.shown.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+        EXPECT_NE(messages.shown[0].text.find("is damaged"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
@@ -40,9 +45,14 @@ INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
             { "link end" } },
         RtfCase { "UnicodeFormOfUprOnly", "{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u1046 ?}}}}", { "Ж" } },
         RtfCase { "TextAfterOutermostGroupIsNotRead", "{\\rtf1 in}out", { "in" } },
-        RtfCase { "MissingClosingBrace", "{\\rtf1 a\\par b", { "a<2>", "b" } },
+        RtfCase { "MissingClosingBrace", "{\\rtf1 a\\par b", { "a<2>", "b" }, true },
         RtfCase { "BinaryDataInSkippedGroupMayHoldBraces", "{\\rtf1 a{\\*\\blob \\bin3 }}{x}b}", { "ab" } },
-        RtfCase { "BinaryLengthBeyondTheInput", "{\\rtf1 a\\bin999999 xyz", { "a" } }),
+        // A count beyond the end followed by RTF text is a wrong count: the text still loads. Followed
+        // by binary bytes, the file was cut off inside the data.
+        RtfCase { "BinaryLengthBeyondTheInputBeforeText", "{\\rtf1 a{\\*\\blob\\bin999999 }xyz}", { "axyz" },
+            true },
+        RtfCase { "BinaryLengthBeyondTheInputInsideData",
+            "{\\rtf1 a{\\*\\blob\\bin999999 \x89PNG\r\n\x1a\n}xyz}", { "a" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Characters, RtfText,

@@ -1,18 +1,17 @@
-#include "editing/typing/TypingSteps.h"
+#include "editing/typing/SortParsStep.h"
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "editing/EditServices.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
-#include "editing/undo/UndoStack.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,11 +35,6 @@ size_t LastEntryOffset(const TPar& par)
 }
 
 } // namespace
-
-void TDeactivate_OvertypeMulSelection_Operation::Undo()
-{
-    Doc.SetFlag(TModeFlag::OvertypeMultiSelection, false);
-}
 
 void TSortParsOperation::Exchange(int32_t a, int32_t b)
 {
@@ -115,24 +109,6 @@ void TSortParsOperation::Undo()
         Doc.SetFlag(flag, true);
     Doc.ResetTableCaches();
     RestartSpellcheck(Doc);
-}
-
-bool SortParagraphs(TDoc& doc, int32_t first, int32_t last, uint8_t options)
-{
-    first = std::max(first, 0);
-    last = std::min(last, doc.LastParOfStory(doc.StoryOfPar(first)));
-    if (last <= first)
-        return false;
-    ExecuteStep(std::make_unique<TSortParsOperation>(doc, first, last, (options & 1) ? 1 : 0));
-    KeepSelectionAfterEdit(doc);
-    return true;
-}
-
-void RegisterTypingCommands()
-{
-    RegisterCommandWorker(dcSortParagraphs, [](TDoc& doc, TCommandCall& call) {
-        return SortParagraphs(doc, int32_t(call.Args.Data), int32_t(call.Args.A1), ArgByte(call.Args.A2));
-    });
 }
 
 } // namespace vel
