@@ -28,9 +28,7 @@ class TableInterop : public ImportTest {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         ImportTest::SetUp();
-        ConnectDocumentHooks();
         folder_ = NewDocumentFolder("tableinterop");
     }
     void TearDown() override

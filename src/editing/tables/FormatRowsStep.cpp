@@ -2,7 +2,7 @@
 
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
@@ -181,12 +181,12 @@ void TFormatRowsOperation::Undo()
     for (TTableRow* row : Rows)
         row->Format.GeometryDirty = 1;
     TPostActions& actions = CurrentPostActions(Doc);
-    const TPoint& point = Doc.Flag(efUndoRunning) ? UndoScrollPoint : RedoScrollPoint;
+    const TPoint& point = Doc.Flag(TModeFlag::UndoRunning) ? UndoScrollPoint : RedoScrollPoint;
     actions.CaretX = point.x;
     actions.CaretY = point.y;
     actions.CaretAnchor = ScrollPos;
     Doc.ResetTableCaches();
-    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
 void FormatRows(TDoc& doc, const TFormatRows_Request& request)

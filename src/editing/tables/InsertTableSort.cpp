@@ -1,10 +1,10 @@
 #include "editing/tables/InsertTableSort.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/ParContent.h"
 #include "document/tables/DefaultTableFormat.h"
 #include "document/text/TextExtraction.h"
-#include "editing/EditFlags.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/insertion/NoteStories.h"
 #include "editing/marks/MarkList.h"
@@ -594,7 +594,7 @@ void SortTableRows(TDoc& doc, const TSortRowsSettings& settings)
                 doc, *entry.Mark, false, Pos(blockLast - 1, std::max(ParLength(doc, blockLast - 1) - 1, 0)));
     }
     ReorderNoteStories(doc);
-    doc.SetFlag(efMarksStale, true);
+    doc.SetFlag(TModeFlag::MarksStale, true);
     if (HasSelection(doc))
         SetPostRange(doc, Pos(s, 0), Pos(blockLast, 1));
     else

@@ -2,11 +2,11 @@
 
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableQueries.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -184,8 +184,8 @@ void DeleteCells(TDoc& doc, uint8_t mode)
     const int32_t tablePar = SelectionTablePar(doc);
     if (!doc.IsParInTable(tablePar))
         return;
-    doc.PushFlagSet(efDeleteTextRunning);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     int32_t caretPar = doc.FirstParOfTable(tablePar);
     if (mode == dcmTable) {
         TTextRange table;
@@ -379,7 +379,7 @@ void MergeCells(TDoc& doc)
     if (!block.CanMerge)
         return;
     const int32_t tablePar = doc.FirstParOfTable(SelectionTablePar(doc));
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, tablePar);
     const bool severalRows = block.LastRow > block.FirstRow;
     // The span of block cells in each row: from the first cell reaching past the block's left edge to
@@ -585,7 +585,7 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rows)
     if (!doc.IsParInTable(tablePar0))
         return;
     const int32_t tablePar = doc.FirstParOfTable(tablePar0);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, tablePar);
     std::vector<TCellPlace> cells = SelectedCells(doc, places);
     std::vector<std::pair<int32_t, int32_t>> splitEdges; // (row, right edge) of every split cell
@@ -1009,7 +1009,7 @@ void InsertAtTableMarker(TDoc& doc, const TPendingTableInsert& insert)
     request.ParAlign = 255;
     request.TablePar = tablePar;
     request.UndoScrollPoint = request.RedoScrollPoint = { kUnset32, kUnset32 };
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     for (size_t r = places.size(); r-- > 0;) {
         TRowFormat f = formats[r];
         const int32_t cells = UsableCellCount(f);
@@ -1073,7 +1073,7 @@ void InsertRows(TDoc& doc, bool above)
     if (!doc.IsParInTable(par))
         return;
     const int32_t tablePar = doc.FirstParOfTable(par);
-    doc.PushFlagSet(efDeleteTextRunning);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, tablePar);
     std::set<int32_t> selected;
     if (HasSelection(doc)) {
@@ -1131,7 +1131,7 @@ void SelectCellContent(TDoc& doc, int32_t cellPar)
     doc.GetCellRange(cellPar, cell);
     TTextPos end = cell.End;
     end.Offset = std::max(end.Offset - 1, 0);
-    doc.PushFlagSet(efNoRepaint);
+    doc.PushFlagSet(TModeFlag::NoRepaint);
     SetSelection(doc, cell.Start.Par, cell.Start.Offset, end.Par, end.Offset, ssReplace);
     doc.PopFlag();
     doc.Caret = end;

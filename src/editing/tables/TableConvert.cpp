@@ -1,10 +1,10 @@
 #include "editing/tables/TableConvert.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/tables/DefaultTableFormat.h"
-#include "editing/EditFlags.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/paragraphs/ReplaceSteps.h"
@@ -70,7 +70,7 @@ void InsertCellEndAt(TDoc& doc, const TTextPos& at, const TParFormat& format)
     AppendContentCode(block, pcCellEnd, 0);
     AppendParagraphEnd(block, format);
     const int story = std::min(doc.StoryOfPar(at.Par), kStoryCount - 1);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     InsertContent(doc, std::move(block), at, 0, uint8_t(story), 1);
     doc.PopFlag();
     doc.ResetTableCaches();
@@ -188,8 +188,8 @@ bool InsertColumns(TDoc& doc, bool left, const TCompoundFragment* ranges, bool c
         return false;
     if (checkOnly)
         return true;
-    doc.PushFlagSet(efDeleteTextRunning);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     TFormatRows_Request request = NewRequest(tablePar);
     for (size_t r = places.size(); r-- > 0;) {
         const TRowPlace& p = places[r];
@@ -298,8 +298,8 @@ void InsertCells(TDoc& doc, bool shiftDown)
     }
     if (columns.empty())
         return;
-    doc.PushFlagSet(efDeleteTextRunning);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     const int32_t k = int32_t(selectedRows.size());
     for (int32_t i = 0; i < k; ++i) {
         places = RowPlacesOfTable(doc, tablePar);
@@ -399,7 +399,7 @@ void TableToText(TDoc& doc, char16_t separator)
     if (places.empty())
         return;
     const std::u16string text(1, separator == kSeparatorTabs ? u'\t' : separator);
-    doc.PushFlagSet(efDeleteTextRunning);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
     int32_t firstPar = places.front().First;
     int32_t lastPar = places.back().Last;
     for (size_t r = places.size(); r-- > 0;) {
@@ -418,9 +418,7 @@ void TableToText(TDoc& doc, char16_t separator)
             SortTabStops(tabs);
             format.Set(ppTabs, TabManager().InternTable(tabs));
         }
-        doc.PushFlagSet(148);
         FormatParRange(doc, p.First, p.Last, format);
-        doc.PopFlag();
         DeleteParagraphs(doc, p.Last, p.Last);
         int32_t gone = 1;
         for (size_t c = cellEnds.size(); c-- > 0;) {
@@ -430,7 +428,7 @@ void TableToText(TDoc& doc, char16_t separator)
                 continue;
             const int32_t end = ParLength(doc, par) - 1;
             InsertTextHere(doc, Pos(par, end), text);
-            doc.PushFlagSet(efEditingTableStructure);
+            doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
             DeleteText(doc, nullptr, Pos(par, end + 1), Pos(par + 1, 0), dfLeaveSections);
             doc.PopFlag();
             ++gone;
@@ -465,7 +463,7 @@ void TextToTable(TDoc& doc, int32_t columns, int32_t rows, char16_t separator)
     for (int32_t p = start.Par; p <= end.Par; ++p)
         if (const TPar* par = doc.ParAt(p); par && par->GetSectionBreak() != kNilHandle)
             return;
-    doc.PushFlagSet(efKeepTypingLanguage);
+    doc.PushFlagSet(TModeFlag::KeepTypingLanguage);
     const int story = std::min(doc.StoryOfPar(start.Par), kStoryCount - 1);
     // Whole paragraphs: breaks at a start or end inside a paragraph, and one before the story's last
     // paragraph mark so that the table does not end the story.

@@ -2,9 +2,9 @@
 
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableQueries.h"
-#include "editing/EditFlags.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/paragraphs/MoveParsStep.h"
@@ -71,7 +71,7 @@ int32_t InsertParagraphs(
     for (auto& row : rows)
         doc.AddRow(std::move(row));
     const int story = std::min(doc.StoryOfPar(before), kStoryCount - 1);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     InsertContent(doc, std::move(block), TTextPos { before, 0, 0, 0 }, 0, uint8_t(story), parCount);
     doc.PopFlag();
     doc.ResetTableCaches();
@@ -108,8 +108,8 @@ void DeleteStructure(TDoc& doc, const TTextPos& start, const TTextPos& end)
 {
     if (ComparePositions(start, end) >= 0)
         return;
-    doc.PushFlagSet(efEditingTableStructure);
-    doc.PushFlagClear(efDeletingShapes);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
+    doc.PushFlagClear(TModeFlag::DeletingShapes);
     DeleteText(doc, nullptr, start, end, dfLeaveSections);
     doc.PopFlags(2);
     doc.ResetTableCaches();
@@ -263,8 +263,8 @@ bool RepairTable(TDoc& doc, int32_t par)
 {
     if (!doc.IsParInTable(par))
         return false;
-    doc.PushFlagSet(efDeleteTextRunning);
-    doc.PushFlagSet(efEditingTableStructure);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
+    doc.PushFlagSet(TModeFlag::KeepCellEndMarks);
     bool deleted = false;
     // Rows made only of continuation cells hold nothing of their own: they go.
     std::vector<TRowPlace> places = RowPlacesOfTable(doc, par);

@@ -60,9 +60,7 @@ class TableFileTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         EngineTest::SetUp();
-        ConnectDocumentHooks();
         folder_ = test::NewDocumentFolder("tables");
     }
     void TearDown() override
