@@ -155,6 +155,12 @@ bool TDocView::event(QEvent* event)
     return QWidget::event(event);
 }
 
+QVariant TDocView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = DocInputMethodQuery(form_, query);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
+}
+
 void TDocView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -268,6 +274,7 @@ TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
     }
+    input_ = new TDocInputState(*this);
     connect(verticalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnVerticalScroll);
     connect(horizontalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnHorizontalScroll);
     setWidget(client_);
@@ -804,6 +811,17 @@ void TDocWindow::Relayout()
 uint32_t TDocWindow::StateBits() const
 {
     return form_ ? form_->state : 0;
+}
+
+bool TDocWindow::IsReady()
+{
+    return form_ && form_->IsReady();
+}
+
+void TDocWindow::InsertCharCode(std::string_view code)
+{
+    if (form_)
+        InsertCharCodeInto(*form_, code);
 }
 
 std::unique_ptr<IDocWindow> TDocWindowFactory::CreateDocWindow(TDoc& doc)

@@ -1,0 +1,234 @@
+#include "editing/input/MouseSelection.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
+#include "document/text/TextExtraction.h"
+#include "editing/input/KeyNavigation.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+TTextRange Caret(const TTextPos& pos)
+{
+    return { pos, pos };
+}
+
+TTextRange WordRange(TDoc& doc, const THitRecord& hit)
+{
+    const TTextPos at = hit.Character.Par != kNoHitPar ? hit.Character : hit.Position;
+    const TWordSpan word = GetWordAt(doc, at);
+    if (word.Length > 0)
+        return { { word.Par, word.Start, 0, 0 }, { word.Par, word.Start + word.Length, 0, 0 } };
+    // Beyond a word the single character is selected.
+    const TPar* par = doc.ParAt(at.Par);
+    if (par && at.Offset < par->CharCount - 1)
+        return { { at.Par, at.Offset, 0, 0 }, { at.Par, at.Offset + 1, 0, 0 } };
+    return Caret(hit.Position);
+}
+
+TTextRange SentenceRange(TDoc& doc, const TTextPos& pos)
+{
+    TTextRange range {};
+    GetSentenceAt(doc, pos, range);
+    return range;
+}
+
+TTextRange ParagraphRange(TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    return { { par, 0, 0, 0 }, { par, p ? p->CharCount : 0, 0, 0 } };
+}
+
+TTextRange LineRange(const THitRecord& hit)
+{
+    if (!hit.Line)
+        return Caret(hit.Position);
+    const int32_t par = hit.Position.Par;
+    return { { par, hit.Line->FirstChar, 0, hit.Line->Index }, { par, hit.Line->EndChar(), 0, hit.Line->Index } };
+}
+
+// The unit's range around a position (for lines the hit's line).
+TTextRange UnitRange(TDoc& doc, const THitRecord& hit, TSelectionUnit unit)
+{
+    switch (unit) {
+    case suWord:
+        return WordRange(doc, hit);
+    case suSentence:
+        return SentenceRange(doc, hit.Position);
+    case suLine:
+        return LineRange(hit);
+    case suParagraph:
+        return ParagraphRange(doc, hit.Position.Par);
+    default:
+        return Caret(hit.Position);
+    }
+}
+
+void Select(TDoc& doc, const TTextRange& range, bool add, const TTextPos& caret)
+{
+    SetSelection(doc, range.Start.Par, range.Start.Offset, range.End.Par, range.End.Offset,
+        add ? ssAddRange : ssReplace);
+    MoveCaret(doc, caret, mcKeepOnBreak);
+}
+
+void SelectUnit(TDoc& doc, const TTextRange& range, TSelectionUnit unit, bool add, TMouseSelection& state)
+{
+    state.Unit = unit;
+    state.AnchorRange = range;
+    state.Selecting = true;
+    state.AddRanges = add;
+    DocCaretState(doc).Anchor = range.Start;
+    Select(doc, range, add, range.End);
+}
+
+void PlaceCaret(TDoc& doc, const TTextPos& pos)
+{
+    TTextPos p = pos;
+    LocatePos(doc, p);
+    MoveCaret(doc, p, mcDropSelection);
+    DocCaretState(doc).Anchor = doc.Caret;
+}
+
+} // namespace
+
+void ExtendSelectionTo(TDoc& doc, const TTextPos& pos, const TMouseSelection& state)
+{
+    TTextRange anchor = state.AnchorRange;
+    if (!HasSelection(doc) && state.Unit == suCharacter)
+        anchor = Caret(DocCaretState(doc).Anchor);
+    TTextPos start = anchor.Start, end = pos;
+    TTextPos caret = pos;
+    if (ComparePositions(pos, anchor.Start) < 0) {
+        start = pos;
+        end = anchor.End;
+    } else if (ComparePositions(pos, anchor.End) < 0) {
+        // Inside the anchor range the range itself stays selected.
+        end = anchor.End;
+        caret = anchor.End;
+    }
+    if (ComparePositions(start, end) == 0) {
+        PlaceCaret(doc, start);
+        return;
+    }
+    Select(doc, { start, end }, state.AddRanges, caret);
+}
+
+TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool triple, TMouseSelection& state)
+{
+    state = TMouseSelection {};
+    if (!hit.HasPosition())
+        return TClickAction::None;
+    state.PressPos = hit.Position;
+    const bool ctrl = (shift & ksCtrl) != 0, extend = (shift & ksShift) != 0;
+    const bool selected = HasSelection(doc);
+    if (ctrl && !extend && !hit.InSelection) {
+        if (hit.OnWebAddress && !selected) {
+            PlaceCaret(doc, hit.Position);
+            return TClickAction::FollowLink;
+        }
+        if (hit.InMargin) {
+            if (!selected) {
+                SelectAll(doc);
+                return TClickAction::None;
+            }
+            SelectUnit(doc, LineRange(hit), suLine, true, state);
+            return TClickAction::Capture;
+        }
+        if (selected) {
+            // A new range starts at the point beside the ranges already selected.
+            SaveSelectionAsBase(doc);
+            state.AnchorRange = Caret(hit.Position);
+            state.AddRanges = true;
+            state.Selecting = true;
+            return TClickAction::Capture;
+        }
+        SelectUnit(doc, SentenceRange(doc, hit.Position), suSentence, false, state);
+        return TClickAction::Capture;
+    }
+    if (ctrl && hit.InSelection && triple) {
+        SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, true, state);
+        return TClickAction::Capture;
+    }
+    if (extend && !ctrl) {
+        state.Unit = suCharacter;
+        state.AnchorRange = Caret(selected ? DocCaretState(doc).Anchor : doc.Caret);
+        if (!selected)
+            DocCaretState(doc).Anchor = doc.Caret;
+        state.Selecting = true;
+        ExtendSelectionTo(doc, hit.Position, state);
+        return TClickAction::Capture;
+    }
+    if (hit.InMargin) {
+        if (triple) {
+            SelectAll(doc);
+            return TClickAction::None;
+        }
+        SelectUnit(doc, LineRange(hit), suLine, false, state);
+        return TClickAction::Capture;
+    }
+    if (hit.InSelection) {
+        if (triple) {
+            SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, false, state);
+            return TClickAction::Capture;
+        }
+        // The selection may be dragged; a release without a drag collapses it at the point.
+        state.MayDragSelection = true;
+        return TClickAction::Capture;
+    }
+    PlaceCaret(doc, hit.Position);
+    state.AnchorRange = Caret(doc.Caret);
+    state.Selecting = true;
+    return TClickAction::Capture;
+}
+
+TClickAction MouseDoubleClick(TDoc& doc, const THitRecord& hit, uint8_t shift, TMouseSelection& state)
+{
+    state = TMouseSelection {};
+    if (!hit.HasPosition())
+        return TClickAction::None;
+    state.PressPos = hit.Position;
+    if (hit.InMargin) {
+        SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, false, state);
+        return TClickAction::Capture;
+    }
+    SelectUnit(doc, WordRange(doc, hit), suWord, (shift & ksCtrl) != 0, state);
+    return TClickAction::Capture;
+}
+
+void MouseSelectTo(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
+{
+    if (!hit.HasPosition())
+        return;
+    if (state.MayDragSelection)
+        return;
+    if (!state.Selecting)
+        return;
+    // The selection stays in the story it started in.
+    if (doc.StoryOfPar(hit.Position.Par) != doc.StoryOfPar(state.AnchorRange.Start.Par))
+        return;
+    TTextPos to = hit.Position;
+    if (state.Unit != suCharacter) {
+        const TTextRange unit = UnitRange(doc, hit, state.Unit);
+        to = ComparePositions(hit.Position, state.AnchorRange.Start) < 0 ? unit.Start : unit.End;
+    }
+    ExtendSelectionTo(doc, to, state);
+}
+
+void MouseUp(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
+{
+    if (state.MayDragSelection && hit.HasPosition())
+        PlaceCaret(doc, hit.Position);
+    state.Selecting = false;
+    state.MayDragSelection = false;
+}
+
+} // namespace vel
