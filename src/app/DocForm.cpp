@@ -18,6 +18,7 @@
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
+#include "services/startup/ProgramTrace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -358,6 +359,21 @@ void TDocForm::Relayout()
     UpdateCaret();
     view_->update();
     RepaintRulers();
+    TraceViewPlace();
+}
+
+void TDocForm::TraceViewPlace()
+{
+    // Where the view lies in the top-level window, at which zoom and view mode: a test driving the
+    // program from outside finds the text under its clicks from this.
+    const QPoint origin = view_->mapTo(window(), QPoint(0, 0));
+    const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
+        + std::to_string(view_->width()) + "x" + std::to_string(view_->height()) + " zoom "
+        + std::to_string(doc_->AppliedZoom) + " mode " + std::to_string(doc_->ViewMode);
+    if (place == tracedPlace_)
+        return;
+    tracedPlace_ = place;
+    Trace("document view of " + windowTitle().toStdString() + " at " + place);
 }
 
 void TDocForm::SetDocArea(int32_t width, int32_t height)

@@ -5,8 +5,8 @@
 // form exists. The document is freed by the dispatcher and takes its window with it.
 #pragma once
 
-#include "core/docwindow/DocFormLayout.h"
 #include "commands/manager/CommandHost.h"
+#include "core/docwindow/DocFormLayout.h"
 #include "document/services/DocWindow.h"
 
 #include <QMdiSubWindow>
@@ -151,6 +151,7 @@ protected:
 
 private:
     friend class TDocClient;
+    void TraceViewPlace();
     void OnVerticalScroll(int value);
     void OnHorizontalScroll(int value);
     void ScheduleRearrange();
@@ -173,6 +174,7 @@ private:
     bool rearrangePending_ = false;
     bool inCaretUpdate_ = false;
     bool closing_ = false;
+    std::string tracedPlace_;
 };
 
 // The engine's window interface of a document, forwarding to its form while the form exists.

@@ -53,7 +53,8 @@ TTextRange LineRange(const THitRecord& hit)
     if (!hit.Line)
         return Caret(hit.Position);
     const int32_t par = hit.Position.Par;
-    return { { par, hit.Line->FirstChar, 0, hit.Line->Index }, { par, hit.Line->EndChar(), 0, hit.Line->Index } };
+    return { { par, hit.Line->FirstChar, 0, hit.Line->Index },
+        { par, hit.Line->EndChar(), 0, hit.Line->Index } };
 }
 
 // The unit's range around a position (for lines the hit's line).

@@ -20,9 +20,9 @@ namespace vel {
 namespace {
 
 // The glyphs the OEM code page shows for the control codes 1-31.
-constexpr char16_t kOemControlGlyphs[31] = { 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C,
-    0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC };
+constexpr char16_t kOemControlGlyphs[31] = { 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8,
+    0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC };
 
 // The soft hyphen of the code pages is the program's optional hyphen.
 constexpr char16_t kSoftHyphen = 173;
@@ -53,8 +53,8 @@ char32_t ConvertCode(uint32_t value, int mode, const TCharCodePages& pages)
     if (mode == 0 && value < 32)
         return kOemControlGlyphs[value - 1];
     const uint8_t byte = uint8_t(value);
-    const std::u16string text
-        = CodePageToUtf16(std::string_view(reinterpret_cast<const char*>(&byte), 1), mode == 0 ? pages.oem : pages.ansi);
+    const std::u16string text = CodePageToUtf16(
+        std::string_view(reinterpret_cast<const char*>(&byte), 1), mode == 0 ? pages.oem : pages.ansi);
     if (text.size() != 1)
         return 0;
     return text[0] == kSoftHyphen ? kOptionalHyphenInput : text[0];
@@ -114,7 +114,8 @@ TCharCodeResult ToggleCharCode(TDoc& doc, const TCharCodePages& pages)
     if (allHex) {
         const uint32_t value = uint32_t(std::stoul(Utf16ToUtf8(text), nullptr, 16));
         if (value >= 32 && value <= 0xFFFF) {
-            SetSelection(doc, range.Start.Par, range.Start.Offset, range.End.Par, range.End.Offset, ssReplace);
+            SetSelection(
+                doc, range.Start.Par, range.Start.Offset, range.End.Par, range.End.Offset, ssReplace);
             std::string digits = Utf16ToUtf8(text);
             while (digits.rfind("00", 0) != 0)
                 digits.insert(0, "0");
@@ -225,7 +226,8 @@ std::optional<char32_t> CharOfCode(std::string_view code, const TCharCodePages& 
     }
     if (value >= 256 && value <= 0xFFFD)
         mode = 2;
-    const bool accepted = (mode == 0 ? value > 0 : value >= 32) && (mode == 2 ? value <= 0xFFFD : value < 256);
+    const bool accepted
+        = (mode == 0 ? value > 0 : value >= 32) && (mode == 2 ? value <= 0xFFFD : value < 256);
     if (!accepted)
         return std::nullopt;
     const char32_t ch = ConvertCode(value, mode, pages);

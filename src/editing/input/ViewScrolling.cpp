@@ -21,7 +21,8 @@ int32_t StepBeyond(int32_t v, int32_t low, int32_t high)
 
 } // namespace
 
-TWheelResult WheelAction(uint8_t keys, int32_t distance, int32_t linesPerNotch, int direction, int32_t pageStep)
+TWheelResult WheelAction(
+    uint8_t keys, int32_t distance, int32_t linesPerNotch, int direction, int32_t pageStep)
 {
     TWheelResult result;
     keys &= 7;

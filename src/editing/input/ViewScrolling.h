@@ -32,7 +32,8 @@ struct TWheelResult {
 // the lines per notch and the direction (+1 down, -1 up): Ctrl alone zooms one step, nothing or
 // Shift alone scrolls (a page per notch with Shift, when the system scrolls pages or when the lines
 // reach a page), every other combination does nothing. A partial notch counts as a whole one.
-TWheelResult WheelAction(uint8_t keys, int32_t distance, int32_t linesPerNotch, int direction, int32_t pageStep);
+TWheelResult WheelAction(
+    uint8_t keys, int32_t distance, int32_t linesPerNotch, int direction, int32_t pageStep);
 
 // The auto-scroll step for a distance beyond an edge: round(d * 5 / 9), halves to even.
 int32_t AutoScrollStep(int32_t distance);

@@ -37,8 +37,8 @@ int32_t FindPage(TDoc& doc, TPoint p, THitRecord& hit)
     const bool draft = doc.ViewMode != 0 && !doc.PrintPreview;
     for (int32_t i = first; i <= last; ++i) {
         const TRect r = GetPageViewRect(doc, i);
-        if (!draft && !doc.PrintPreview && p.y >= r.top - kPageGapPixels && p.y < r.top
-            && p.x >= r.left && p.x < r.right) {
+        if (!draft && !doc.PrintPreview && p.y >= r.top - kPageGapPixels && p.y < r.top && p.x >= r.left
+            && p.x < r.right) {
             hit.InPageGap = true;
             return -1;
         }
@@ -84,7 +84,8 @@ TPoint LineBoxOrigin(TDoc& doc, const TLine& line)
 
 int32_t LineDocX(TDoc& doc, TLine& line, int32_t offset)
 {
-    return LineBoxOrigin(doc, line).x + LineCharPixelX(line, std::clamp(offset - line.FirstChar, 0, line.CharCount));
+    return LineBoxOrigin(doc, line).x
+        + LineCharPixelX(line, std::clamp(offset - line.FirstChar, 0, line.CharCount));
 }
 
 int32_t LineOffsetAtDocX(TDoc& doc, TLine& line, int32_t x)
@@ -172,8 +173,8 @@ bool HitTestDoc(TDoc& doc, TPoint p, THitRecord& hit, TStorySet stories)
         hit.LinkPar = link.Par;
         hit.LinkStart = link.Start;
         hit.LinkLength = link.Count;
-        hit.OnWebAddress = hit.InLineHeight && hit.InLineText
-            && hit.Character.Offset >= link.Start && hit.Character.Offset < link.Start + link.Count;
+        hit.OnWebAddress = hit.InLineHeight && hit.InLineText && hit.Character.Offset >= link.Start
+            && hit.Character.Offset < link.Start + link.Count;
     }
     return true;
 }
