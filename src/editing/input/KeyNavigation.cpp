@@ -9,7 +9,9 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/view/CollapsedHeadings.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
 
 #include <algorithm>
 
@@ -67,7 +69,18 @@ TLine* NeighbourLine(TDoc& doc, TLine& line, int step)
 
 void Move(TDoc& doc, TTextPos pos, uint8_t shift, int key)
 {
-    NavigateCaret(doc, pos, (shift & ksShift) ? 0 : 1, key);
+    if (!(shift & ksShift)) {
+        NavigateCaret(doc, pos, 1, key);
+        return;
+    }
+    // Extending: what follows from the selection is updated and the lines it left or reached are
+    // repainted.
+    TTextRange old { doc.Caret, doc.Caret };
+    if (HasSelection(doc))
+        old = { doc.Selection->GetRange(0).Start, doc.Selection->Last().End };
+    NavigateCaret(doc, pos, 0, key);
+    SelectionChanged(doc);
+    RepaintSelectionChange(doc, old);
 }
 
 TTextPos PosOnLine(TDoc& doc, TLine& line, int32_t x)
