@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/docwindow/FastNavForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
@@ -10,8 +11,8 @@
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "editing/input/TypedInput.h"
-#include "editing/language/GoBack.h"
 #include "editing/input/ViewScrolling.h"
+#include "editing/language/GoBack.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/Composition.h"
 #include "platform/TextConv.h"
@@ -45,6 +46,8 @@ constexpr int kPanDeadZone = 16;
 constexpr int kPanSpeedDivisor = 4;
 // The auto-scroll and panning timers' interval.
 constexpr int kScrollTickMs = 16;
+// Edit Flags bit 20: fast navigation is off.
+constexpr int32_t kFastNavigationOff = 1 << 20;
 
 uint8_t ShiftOf(Qt::KeyboardModifiers m)
 {
@@ -132,6 +135,8 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     const std::optional<TKeyStroke> stroke = KeyStrokeOf(event);
     const int key = stroke ? stroke->key : 0;
     const uint8_t shift = ShiftOf(event.modifiers());
+    if (event.key() != Qt::Key_Control)
+        st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
         if (st.leftDown || st.autoScroll.isActive()) {
             st.autoScroll.stop();
@@ -155,6 +160,28 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     if (text.isEmpty() || ctrlOnly || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return false;
     TypeCharacters(doc, text.toStdU16String());
+    return true;
+}
+
+// Three quick releases of Ctrl alone open the fast-navigation window.
+bool KeyRelease(TDocForm& form, QKeyEvent& event)
+{
+    TDoc& doc = *form.Doc();
+    TDocInputState& st = State(form);
+    if (event.isAutoRepeat())
+        return false;
+    if (event.key() != Qt::Key_Control) {
+        st.ctrlTaps.Reset();
+        return false;
+    }
+    const bool alone = (event.modifiers() & ~Qt::ControlModifier) == Qt::NoModifier;
+    if (!alone || doc.EditedHeaderFooter || (GetConfigMan().Edit().flags & kFastNavigationOff)
+        || QWidget::mouseGrabber()) {
+        st.ctrlTaps.Reset();
+        return false;
+    }
+    if (st.ctrlTaps.CtrlReleased(Now(), QApplication::doubleClickInterval()))
+        ShowFastNavigation(doc, &form.MainForm());
     return true;
 }
 
@@ -265,6 +292,7 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     TDoc& doc = *form.Doc();
     TDocInputState& st = State(form);
     form.View().setFocus(Qt::MouseFocusReason);
+    st.ctrlTaps.Reset();
     const QPoint p = event.position().toPoint();
     if (CompositionRunning(doc))
         CancelImeComposition(doc);
@@ -293,7 +321,8 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.View().setCursor(Qt::ClosedHandCursor);
         return true;
     }
-    const bool triple = st.lastDoubleClick >= 0 && Now() - st.lastDoubleClick <= QApplication::doubleClickInterval()
+    const bool triple = st.lastDoubleClick >= 0
+        && Now() - st.lastDoubleClick <= QApplication::doubleClickInterval()
         && (p - st.lastDoubleClickPos).manhattanLength() < QApplication::startDragDistance();
     st.lastDoubleClick = -1;
     const THitRecord hit = HitAt(form, p);
@@ -361,7 +390,8 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         st.pressPending = false;
         st.linkPending = false;
     }
-    if (st.lastDoubleClick >= 0 && (p - st.lastDoubleClickPos).manhattanLength() >= QApplication::startDragDistance())
+    if (st.lastDoubleClick >= 0
+        && (p - st.lastDoubleClickPos).manhattanLength() >= QApplication::startDragDistance())
         st.lastDoubleClick = -1;
     MouseSelectTo(doc, HitAt(form, p), st.mouse);
     ArmAutoScroll(form, p);
@@ -413,8 +443,8 @@ bool Wheel(TDocForm& form, QWheelEvent& wheel)
         return true;
     const uint8_t keys = ShiftOf(wheel.modifiers());
     const int direction = delta > 0 ? -1 : 1;
-    const TWheelResult result = WheelAction(keys, std::abs(delta), QApplication::wheelScrollLines(), direction,
-        std::max(1, form.DocAreaHeight()));
+    const TWheelResult result = WheelAction(keys, std::abs(delta), QApplication::wheelScrollLines(),
+        direction, std::max(1, form.DocAreaHeight()));
     if (result.Command) {
         StepZoom(form, result.Command, kZoomStep);
         return true;
@@ -447,6 +477,8 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
         return Wheel(form, static_cast<QWheelEvent&>(event));
     case QEvent::KeyPress:
         return KeyPress(form, static_cast<QKeyEvent&>(event));
+    case QEvent::KeyRelease:
+        return KeyRelease(form, static_cast<QKeyEvent&>(event));
     case QEvent::InputMethod:
         return InputMethod(form, static_cast<QInputMethodEvent&>(event));
     case QEvent::MouseButtonPress:

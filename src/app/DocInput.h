@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/paint/hit/HitTest.h"
+#include "editing/input/CtrlTapGesture.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
 
@@ -27,6 +28,7 @@ public:
     explicit TDocInputState(TDocForm& form);
 
     TKeyNavState keys;
+    TCtrlTapGesture ctrlTaps;
     TMouseSelection mouse;
     // The press position (view pixels) for the drag threshold; dropped once it is passed.
     QPoint pressPos;

@@ -486,7 +486,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     int32_t newFormat = format;
     if (source != nsFormatTemplate)
         newFormat = IsFormatInSaveList(work->FormatCode) ? work->FormatCode
-                                                       : GetConfigMan().Live().defDocTemplates.defDocFmt;
+                                                         : GetConfigMan().Live().defDocTemplates.defDocFmt;
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     doc->ViewMode = uint8_t(newFormat == 6 ? options.viewModeTxt : options.viewMode);
@@ -830,6 +830,20 @@ void TDocDispatcher::SetSlot(int slot, TDoc& doc)
                 { doc.ParAt(r.Start.Par), r.Start.Offset, doc.ParAt(r.End.Par), r.End.Offset });
         }
     }
+}
+
+void TDocDispatcher::ClearSlot(int slot)
+{
+    if (slot >= 0 && slot < kFastNavSlots)
+        slots_[size_t(slot)] = {};
+}
+
+bool TDocDispatcher::SlotCaret(int slot, TTextPos& caret) const
+{
+    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
+        return false;
+    caret = slots_[size_t(slot)].caret;
+    return true;
 }
 
 TDoc* TDocDispatcher::SlotDoc(int slot) const
