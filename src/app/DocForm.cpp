@@ -12,6 +12,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SplitView.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/input/ScrollHint.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/MessageBox.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace vel {
 
@@ -278,6 +280,8 @@ TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
     input_ = new TDocInputState(*this);
     connect(verticalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnVerticalScroll);
     connect(horizontalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnHorizontalScroll);
+    connect(verticalBar_, &QScrollBar::sliderMoved, this, &TDocForm::OnThumbTrack);
+    connect(verticalBar_, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
     setWidget(client_);
     setFocusProxy(view_);
 }
@@ -512,6 +516,27 @@ void TDocForm::OnVerticalScroll(int value)
     if ((state & dfsMovingScrollBars) || !IsReady())
         return;
     ScrollTo(*doc_, doc_->ScrollPos[0], value);
+}
+
+void TDocForm::OnThumbTrack(int value)
+{
+    if (!IsReady())
+        return;
+    // Near the end of what is laid out, a quarter more of the document is paginated.
+    if (value > verticalBar_->maximum() * 9 / 10 && !doc_->Flag(kFlagPaginationComplete)) {
+        const int32_t count = PageCount(*doc_);
+        Paginate(*doc_, count, count + std::max(1, count / 4));
+    }
+    if (PageCount(*doc_) <= 1)
+        return;
+    const TScrollHint hint = ScrollHintAt(*doc_, value, DocAreaHeight());
+    if (hint.Text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Left of the bar, its top a little below the bar's top.
+    const QPoint at = verticalBar_->mapToGlobal(QPoint(-8, 5));
+    QToolTip::showText(at, QString::fromStdString(hint.Text), verticalBar_);
 }
 
 void TDocForm::OnHorizontalScroll(int value)

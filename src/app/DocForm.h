@@ -153,6 +153,7 @@ private:
     friend class TDocClient;
     void TraceViewPlace();
     void OnVerticalScroll(int value);
+    void OnThumbTrack(int value);
     void OnHorizontalScroll(int value);
     void ScheduleRearrange();
 

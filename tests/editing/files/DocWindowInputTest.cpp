@@ -15,6 +15,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
+#include "editing/input/ScrollHint.h"
 #include "editing/input/TypedInput.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -74,7 +75,8 @@ protected:
         TLine* line = doc.ParAt(par)->Lines[size_t(pos.Line)];
         const TPoint origin = LineBoxOrigin(doc, *line);
         const int32_t left = LineDocX(doc, *line, offset), right = LineDocX(doc, *line, offset + 1);
-        return { (left + right) / 2 + dx, origin.y + TwipsToPixels(doc, line->Top) + LinePixelHeight(*line) / 2 };
+        return { (left + right) / 2 + dx,
+            origin.y + TwipsToPixels(doc, line->Top) + LinePixelHeight(*line) / 2 };
     }
     static THitRecord Hit(TDoc& doc, TPoint p)
     {
@@ -179,13 +181,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTableTest,
     ::testing::Values(TKeyCase { "right", { 1, 0 }, { { nkRight, 0 }, { nkRight, 0 } }, { 1, 2 }, "" },
         TKeyCase { "left across a paragraph", { 2, 0 }, { { nkLeft, 0 } }, { 1, 6 }, "" },
         TKeyCase { "right across a paragraph", { 1, 6 }, { { nkRight, 0 } }, { 2, 0 }, "" },
-        TKeyCase { "ctrl right by words", { 2, 0 }, { { nkRight, ksCtrl }, { nkRight, ksCtrl } }, { 2, 9 }, "" },
+        TKeyCase {
+            "ctrl right by words", { 2, 0 }, { { nkRight, ksCtrl }, { nkRight, ksCtrl } }, { 2, 9 }, "" },
         TKeyCase { "ctrl left by words", { 2, 9 }, { { nkLeft, ksCtrl } }, { 2, 4 }, "" },
-        TKeyCase { "shift right selects", { 2, 0 }, { { nkRight, ksShift }, { nkRight, ksShift }, { nkRight, ksShift } },
-            { 2, 3 }, "The" },
-        TKeyCase { "shift ctrl right selects a word", { 2, 4 }, { { nkRight, ksShift | ksCtrl } }, { 2, 9 }, "last " },
-        TKeyCase { "left collapses a selection", { 2, 0 }, { { nkRight, ksShift }, { nkRight, ksShift }, { nkLeft, 0 } },
-            { 2, 0 }, "" },
+        TKeyCase { "shift right selects", { 2, 0 },
+            { { nkRight, ksShift }, { nkRight, ksShift }, { nkRight, ksShift } }, { 2, 3 }, "The" },
+        TKeyCase { "shift ctrl right selects a word", { 2, 4 }, { { nkRight, ksShift | ksCtrl } }, { 2, 9 },
+            "last " },
+        TKeyCase { "left collapses a selection", { 2, 0 },
+            { { nkRight, ksShift }, { nkRight, ksShift }, { nkLeft, 0 } }, { 2, 0 }, "" },
         TKeyCase { "end before the paragraph mark", { 1, 1 }, { { nkEnd, 0 } }, { 1, 6 }, "" },
         TKeyCase { "home", { 1, 4 }, { { nkHome, 0 } }, { 1, 0 }, "" },
         TKeyCase { "ctrl end", { 0, 3 }, { { nkEnd, ksCtrl } }, { 2, 31 }, "" },
@@ -193,10 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTableTest,
         TKeyCase { "ctrl down to the next paragraph", { 0, 3 }, { { nkDown, ksCtrl } }, { 1, 0 }, "" },
         TKeyCase { "ctrl up to the paragraph start", { 2, 3 }, { { nkUp, ksCtrl } }, { 2, 0 }, "" },
         TKeyCase { "up at the first line goes to the start", { 0, 3 }, { { nkUp, 0 } }, { 0, 0 }, "" },
-        TKeyCase { "pgdn at the bottom goes before the last mark", { 2, 3 }, { { nkPageDown, 0 }, { nkPageDown, 0 }, { nkPageDown, 0 } },
-            { 2, 31 }, "" },
-        TKeyCase { "shift pgdn selects to the end", { 2, 19 }, { { nkPageDown, ksShift }, { nkPageDown, ksShift }, { nkPageDown, ksShift } },
-            { 2, 31 },
+        TKeyCase { "pgdn at the bottom goes before the last mark", { 2, 3 },
+            { { nkPageDown, 0 }, { nkPageDown, 0 }, { nkPageDown, 0 } }, { 2, 31 }, "" },
+        TKeyCase { "shift pgdn selects to the end", { 2, 19 },
+            { { nkPageDown, ksShift }, { nkPageDown, ksShift }, { nkPageDown, ksShift } }, { 2, 31 },
             "of the text." }),
     [](const auto& info) {
         std::string name = info.param.name;
@@ -355,6 +359,26 @@ TEST_F(DocWindowInputTest, EveryCharacterOfACorpusPageIsFoundUnderItsMiddle)
         }
     }
     EXPECT_GT(checked, 20);
+}
+
+// The thumb-drag hint names the page in the window's middle and the heading outline that governs it;
+// a page under no heading shows only its number.
+TEST_F(DocWindowInputTest, TheScrollHintNamesThePageAndItsHeadings)
+{
+    std::string rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}})";
+    for (int i = 0; i < 60; ++i)
+        rtf += R"(\pard\plain\f0\fs24 Body text before any heading, long enough to fill the page.\par)";
+    rtf += R"(\pard\plain\outlinelevel0\f0\fs32 Chapter\par\pard\plain\outlinelevel1\f0\fs28 Section\par)";
+    for (int i = 0; i < 60; ++i)
+        rtf += R"(\pard\plain\f0\fs24 More body text under the section, long enough to fill pages.\par)";
+    rtf += "}";
+    auto doc = LoadRtf(rtf.c_str());
+    ASSERT_GT(PageCount(*doc), 2);
+    EXPECT_EQ(ScrollHintAt(*doc, 0, 400).Text, "Page 1");
+    const TScrollHint last = ScrollHintAt(*doc, GetPageViewRect(*doc, PageCount(*doc) - 1).top, 400);
+    EXPECT_EQ(last.Page, PageCount(*doc) - 1);
+    EXPECT_EQ(
+        last.Text, "Page " + std::to_string(PageCount(*doc)) + "\n       Chapter\n              Section");
 }
 
 } // namespace
