@@ -35,6 +35,7 @@ namespace {
 // Mouse tools (the tool state's byte 4).
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
+constexpr int kNormalToolCommand = 700;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -138,11 +139,17 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     if (event.key() != Qt::Key_Control)
         st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
-        if (st.leftDown || st.autoScroll.isActive()) {
+        // Escape ends a running mouse operation, else returns from a mouse tool to the normal one.
+        if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
             st.autoScroll.stop();
+            st.panTimer.stop();
             st.mouse = TMouseSelection {};
-            st.leftDown = false;
+            st.leftDown = st.middlePanning = st.handPanning = false;
+            form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsMiddlePanning | dfsEasyHandPanning);
             form.View().releaseMouse();
+            form.UpdateCaret();
+        } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
+            RunCommand(kNormalToolCommand);
         }
         return true;
     }
