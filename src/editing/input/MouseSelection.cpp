@@ -35,6 +35,13 @@ TTextRange WordRange(TDoc& doc, const THitRecord& hit)
     return Caret(hit.Position);
 }
 
+// The cell's text, or its whole row, from the layout's cell box.
+TTextRange CellRange(const THitRecord& hit, bool row)
+{
+    const TTextRange& r = row ? hit.CellBox->RowRange : hit.CellBox->CellRange;
+    return { { r.Start.Par, r.Start.Offset, 0, 0 }, { r.End.Par, r.End.Offset, 0, 0 } };
+}
+
 TTextRange SentenceRange(TDoc& doc, const TTextPos& pos)
 {
     TTextRange range {};
@@ -131,6 +138,12 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
     state.PressPos = hit.Position;
     const bool ctrl = (shift & ksCtrl) != 0, extend = (shift & ksShift) != 0;
     const bool selected = HasSelection(doc);
+    // The cell and row strips of a table (the left button alone).
+    if (hit.CellBox && !(shift & (ksCtrl | ksShift | ksAlt)) && (hit.InCellStrip || hit.InRowStrip)) {
+        const bool row = hit.InRowStrip || triple;
+        SelectUnit(doc, CellRange(hit, row), row ? suRow : suCell, false, state);
+        return TClickAction::Capture;
+    }
     if (ctrl && !extend && !hit.InSelection) {
         if (hit.OnWebAddress && !selected) {
             PlaceCaret(doc, hit.Position);
@@ -197,6 +210,11 @@ TClickAction MouseDoubleClick(TDoc& doc, const THitRecord& hit, uint8_t shift, T
     if (!hit.HasPosition())
         return TClickAction::None;
     state.PressPos = hit.Position;
+    // A double click on a cell strip selects the row.
+    if (hit.CellBox && hit.InCellStrip) {
+        SelectUnit(doc, CellRange(hit, true), suRow, false, state);
+        return TClickAction::Capture;
+    }
     if (hit.InMargin) {
         SelectUnit(doc, ParagraphRange(doc, hit.Position.Par), suParagraph, false, state);
         return TClickAction::Capture;

@@ -3,6 +3,7 @@
 // the caret, what clicks and drags select, and what typing and character codes put in the text.
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
@@ -359,6 +360,47 @@ TEST_F(DocWindowInputTest, EveryCharacterOfACorpusPageIsFoundUnderItsMiddle)
         }
     }
     EXPECT_GT(checked, 20);
+}
+
+// In a table: a point just inside a cell's left edge is the cell strip and a click there selects the
+// cell; a point left of the table is the row strip and a click there selects the row; a point in the
+// text of the cell is neither.
+TEST_F(DocWindowInputTest, TableStripsSelectCellsAndRows)
+{
+    auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 Before.\par
+\trowd\trleft1000\cellx3000\cellx5000\pard\plain\intbl\f0\fs24 one\cell two\cell\row
+\pard\plain\f0\fs24 After.\par
+})");
+    TTextPos pos { 2, 1, 0, 0 }; // in "two"
+    LocatePos(*doc, pos);
+    TLine* line = doc->ParAt(2)->Lines[size_t(pos.Line)];
+    TCellBox* cell = GetCellBox(line->Box);
+    ASSERT_TRUE(cell);
+    const TRect page = GetPageViewRect(*doc, pos.Page);
+    const TPoint origin = PointToPagePixels(*cell, { 0, 0 });
+    const int32_t left = page.left + origin.x, middle = PointOf(*doc, 2, 1).y;
+
+    const THitRecord strip = Hit(*doc, { left + kCellStripInset + 2, middle });
+    EXPECT_TRUE(strip.InCellStrip);
+    EXPECT_FALSE(strip.InRowStrip);
+    TMouseSelection state;
+    MouseDown(*doc, strip, 0, false, state);
+    EXPECT_EQ(state.Unit, suCell);
+    EXPECT_EQ(Selected(*doc).substr(0, 3), "two");
+    MouseUp(*doc, strip, state);
+
+    const THitRecord text = Hit(*doc, PointOf(*doc, 2, 1));
+    EXPECT_FALSE(text.InCellStrip || text.InRowStrip);
+
+    TTextPos first { 1, 0, 0, 0 };
+    LocatePos(*doc, first);
+    const TPoint firstCell = PointToPagePixels(*GetCellBox(doc->ParAt(1)->Lines[0]->Box), { 0, 0 });
+    const THitRecord row = Hit(*doc, { page.left + firstCell.x - 20, middle });
+    EXPECT_TRUE(row.InRowStrip);
+    MouseDown(*doc, row, 0, false, state);
+    EXPECT_EQ(state.Unit, suRow);
+    EXPECT_EQ(Selected(*doc).substr(0, 3), "one");
 }
 
 // The thumb-drag hint names the page in the window's middle and the heading outline that governs it;

@@ -54,6 +54,31 @@ int32_t FindPage(TDoc& doc, TPoint p, THitRecord& hit)
     return -1;
 }
 
+// The strips of a table cell: the cell strip inside its left edge, the column strip along the top of
+// a first-row cell, and the row strip left of the cell.
+void HitCellStrips(TDoc& doc, const TCellBox& cell, const TRect& pageRect, TPoint p, THitRecord& hit)
+{
+    if (cell.Has(bfRowEnd))
+        return;
+    const TPoint origin = PointToPagePixels(cell, { 0, 0 });
+    const TRect r = TRect::FromBox(
+        pageRect.left + origin.x, pageRect.top + origin.y, cell.PixelRect.Width(), cell.PixelRect.Height());
+    (void)doc;
+    if (p.y < r.top || p.y >= r.bottom)
+        return;
+    if (p.x < r.left - kRowStripPixels) {
+        hit.InRowStrip = true;
+        return;
+    }
+    const int32_t stripLeft = r.left + kCellStripInset;
+    if (p.x >= stripLeft && p.x < stripLeft + kCellStripPixels && p.y < r.bottom - kCellStripPixels)
+        hit.InCellStrip = true;
+    const int32_t stripTop = r.top + kCellStripInset;
+    if (cell.Has(bfFirstRowCell) && p.y >= stripTop && p.y < stripTop + kCellStripPixels && p.x >= r.left
+        && p.x < r.right)
+        hit.InColumnStrip = true;
+}
+
 TLine* LineAtY(TDoc& doc, TBox& box, int32_t y)
 {
     const TPoint origin = LineBoxOrigin(doc, *box.FirstLine());
@@ -125,6 +150,8 @@ bool HitTestDoc(TDoc& doc, TPoint p, THitRecord& hit, TStorySet stories)
     hit.Box = box;
     hit.CellBox = GetCellBox(box);
     hit.TableBox = GetTableBox(box);
+    if (hit.CellBox)
+        HitCellStrips(doc, *hit.CellBox, pageRect, p, hit);
     TLine* line = LineAtY(doc, *box, p.y);
     if (!line)
         return false;

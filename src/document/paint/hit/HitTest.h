@@ -22,6 +22,11 @@ inline constexpr int32_t kNoHitPar = int32_t(0x80000000u);
 inline constexpr int32_t kSelectionMarginPixels = 8;
 inline constexpr int32_t kListLabelMarginPixels = 4;
 inline constexpr int32_t kPageGapPixels = 5;
+// The cell-select strip inside a cell's left edge (and the column strip along a first-row cell's top).
+inline constexpr int32_t kCellStripPixels = 6;
+inline constexpr int32_t kCellStripInset = 2;
+// A point this far left of a cell is in the row-select strip.
+inline constexpr int32_t kRowStripPixels = 5;
 
 struct THitRecord {
     // The innermost line-holding box under the point and its page; null and -1 when none.
@@ -44,6 +49,9 @@ struct THitRecord {
     bool InLineHeight = false;
     bool InLineText = false;
     bool InPageGap = false;
+    bool InCellStrip = false;
+    bool InColumnStrip = false;
+    bool InRowStrip = false;
     bool OnWebAddress = false;
     // The web address at the position (paragraph, start, length); Length 0 when none.
     int32_t LinkPar = 0;
