@@ -13,6 +13,7 @@
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/Composition.h"
 #include "platform/TextConv.h"
@@ -429,8 +430,15 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
     st.autoScroll.stop();
     const THitRecord hit = HitAt(form, p);
     // A link is followed only when the button goes up exactly where it went down.
-    if (st.linkPending && p == st.linkPos)
-        FollowLinkAt(form, hit);
+    if (st.linkPending && p == st.linkPos) {
+        if (st.mouse.Link) {
+            if (IDesktopLauncher* desktop = DesktopLauncher()) {
+                TWindowLinkTargets targets;
+                FollowHyperlink(doc, *st.mouse.Link, *desktop, targets);
+            }
+        } else
+            FollowLinkAt(form, hit);
+    }
     MouseUp(doc, hit, st.mouse);
     st.leftDown = false;
     st.pressPending = false;

@@ -1,6 +1,7 @@
 #include "editing/input/MouseSelection.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/lines/Line.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
@@ -8,14 +9,19 @@
 #include "document/paint/hit/HitTest.h"
 #include "document/text/TextExtraction.h"
 #include "editing/input/KeyNavigation.h"
+#include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 
 namespace vel {
 
 namespace {
+
+// Edit Flags bit 15: a link is followed by Ctrl+click only (else by a plain click).
+constexpr int32_t kCtrlClickFollowsLinks = 1 << 15;
 
 TTextRange Caret(const TTextPos& pos)
 {
@@ -138,6 +144,16 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
     state.PressPos = hit.Position;
     const bool ctrl = (shift & ksCtrl) != 0, extend = (shift & ksShift) != 0;
     const bool selected = HasSelection(doc);
+    // A press on a HYPERLINK field follows it at button-up (with Ctrl when the setting asks for it).
+    if (!hit.InMargin && !selected && hit.InLineText && hit.Character.Par != kNoHitPar) {
+        TField* link = FindFieldAt(doc, hit.Character, ftHyperlink);
+        const bool needsCtrl = (GetConfigMan().Edit().flags & kCtrlClickFollowsLinks) != 0;
+        if (link && (ctrl || !needsCtrl) && !extend) {
+            PlaceCaret(doc, hit.Position);
+            state.Link = link;
+            return TClickAction::FollowLink;
+        }
+    }
     // The cell and row strips of a table (the left button alone).
     if (hit.CellBox && !(shift & (ksCtrl | ksShift | ksAlt)) && (hit.InCellStrip || hit.InRowStrip)) {
         const bool row = hit.InRowStrip || triple;

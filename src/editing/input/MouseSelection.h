@@ -12,6 +12,7 @@
 namespace vel {
 
 class TDoc;
+class TField;
 struct THitRecord;
 
 // The unit a mouse selection extends by.
@@ -36,6 +37,8 @@ struct TMouseSelection {
     TSelectionUnit Unit = suCharacter;
     TTextRange AnchorRange {}; // the word, sentence, line or paragraph the selection grows from
     TTextPos PressPos {};
+    // The HYPERLINK field a press landed on, followed when the button goes up where it went down.
+    TField* Link = nullptr;
 };
 
 // The modifiers of a mouse event: bit 0 Shift, bit 1 Alt, bit 2 Ctrl (as the keys).

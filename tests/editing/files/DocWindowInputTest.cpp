@@ -403,6 +403,28 @@ TEST_F(DocWindowInputTest, TableStripsSelectCellsAndRows)
     EXPECT_EQ(Selected(*doc).substr(0, 3), "one");
 }
 
+// A press on a HYPERLINK field asks for the link to be followed (at button-up): with Ctrl when the
+// setting "Ctrl+click follows hyperlinks" is on, a plain click when it is off.
+TEST_F(DocWindowInputTest, AClickOnAHyperlinkFollowsItAsTheSettingSays)
+{
+    auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24 See {\field{\*\fldinst{HYPERLINK "http://example.org/abc"}}{\fldrslt{example link}}} now.\par
+})");
+    int32_t& flags = GetConfigMan().Edit().flags;
+    const int32_t saved = flags;
+    const THitRecord onLink = Hit(*doc, PointOf(*doc, 0, 6));
+    TMouseSelection state;
+    flags |= 1 << 15;
+    EXPECT_EQ(MouseDown(*doc, onLink, 0, false, state), TClickAction::Capture);
+    EXPECT_EQ(state.Link, nullptr);
+    EXPECT_EQ(MouseDown(*doc, onLink, ksCtrl, false, state), TClickAction::FollowLink);
+    EXPECT_NE(state.Link, nullptr);
+    flags &= ~(1 << 15);
+    EXPECT_EQ(MouseDown(*doc, onLink, 0, false, state), TClickAction::FollowLink);
+    EXPECT_EQ(MouseDown(*doc, Hit(*doc, PointOf(*doc, 0, 1)), 0, false, state), TClickAction::Capture);
+    flags = saved;
+}
+
 // The thumb-drag hint names the page in the window's middle and the heading outline that governs it;
 // a page under no heading shows only its number.
 TEST_F(DocWindowInputTest, TheScrollHintNamesThePageAndItsHeadings)
