@@ -163,9 +163,12 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     if (key != 16 && key != 17 && key != 18)
         st.keys.PreferredX = kNoPreferredColumn;
     const QString text = event.text();
-    // Ctrl with a letter is a hot key or nothing; AltGr types.
-    const bool ctrlOnly = (event.modifiers() & Qt::ControlModifier) && !(event.modifiers() & Qt::AltModifier);
-    if (text.isEmpty() || ctrlOnly || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
+    // Ctrl or Alt with a key is a hot key or nothing (Alt with keypad digits is a character code);
+    // AltGr types.
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool commandKey
+        = (mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier);
+    if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return false;
     TypeCharacters(doc, text.toStdU16String());
     return true;

@@ -4,6 +4,8 @@
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/QtShell.h"
+#include "commands/manager/CommandManager.h"
+#include "core/ShellCommandHost.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -49,6 +51,9 @@ protected:
         main->show();
         ownedDispatcher = shell->CreateDocDispatcher(*window);
         dispatcher = dynamic_cast<TDocDispatcher*>(ownedDispatcher.get());
+        // The commands and hot keys find their document as in the program.
+        if (TCommandManager* commands = GetCommandManager())
+            commands->SetHost(&host);
         const fs::path file = temp / "accent.rtf";
         fs::copy_file(
             test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / "accent.rtf"), file);
@@ -63,6 +68,8 @@ protected:
     }
     void TearDown() override
     {
+        if (TCommandManager* commands = GetCommandManager())
+            commands->SetHost(nullptr);
         ownedDispatcher.reset();
         window.reset();
         shell.reset();
@@ -91,6 +98,7 @@ protected:
         return { x - doc->ScrollPos[0], y - doc->ScrollPos[1] };
     }
 
+    TShellCommandHost host;
     std::unique_ptr<TQtShell> shell;
     std::unique_ptr<IMainWindow> window;
     std::unique_ptr<IDocDispatcher> ownedDispatcher;
@@ -142,6 +150,16 @@ TEST_F(DocInputTest, ADoubleClickSelectsTheWord)
     EXPECT_EQ(Utf16ToUtf8(GetRangeTextFull(*doc, doc->Selection->GetRange(0), 0)), "fume");
     QTest::keyClicks(&form->View(), "boit");
     EXPECT_EQ(Text(), " le café où on ne boit pas ");
+}
+
+// Alt+X turns the hexadecimal digits before the caret into their character (through the hot-key
+// manager, which hands "X" to the window).
+TEST_F(DocInputTest, AltXTypesTheCharacterOfACode)
+{
+    SetCaret(*doc, 0, 1, mcDropSelection, 0);
+    QTest::keyClicks(&form->View(), "263a");
+    QTest::keyClick(&form->View(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(Text(), " \xE2\x98\xBAle café où on ne fume pas ");
 }
 
 // The wheel scrolls three lines of 16 pixels a notch; with Ctrl it zooms by 10 %.
