@@ -114,7 +114,7 @@ fs::path ThousandPageRtf()
                             "{\\b bold words} and {\\i\\f1 italic words}, caf\\'e9 na\\'efve and more plain "
                             "text to make a paragraph of ordinary length for a letter, written out over "
                             "three lines of the page so that a page holds a dozen of them or so.\\par\n";
-    for (int i = 0; i < 15400; ++i)
+    for (int i = 0; i < 11500; ++i)
         rtf += par;
     rtf += "}";
     std::ofstream(file, std::ios::binary) << rtf;
