@@ -1,8 +1,8 @@
 // The program driven as a user drives it, on a virtual display: a corpus document opened in the real
-// program, words typed at its end, a word selected with a double click and typed over, the last two
-// words deleted with Ctrl+Backspace, both deletions undone and the first redone, the document saved
-// with Ctrl+S. The saved
-// file is read back with our reader and with LibreOffice, and holds exactly those changes.
+// program, words typed at its end (one character by its code with Alt and the keypad), a word selected with a
+// double click and typed over, the last two words deleted with Ctrl+Backspace, both deletions undone and the
+// first redone, the document saved with Ctrl+S. The saved file is read back with our reader and with
+// LibreOffice, and holds exactly those changes.
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 
 // The document: one paragraph " le café où on ne fume pas ".
 constexpr const char* kCorpusFile = "accent.rtf";
-constexpr const char* kExpected = "le café où on ne danse pas and";
+constexpr const char* kExpected = "le café où on ne danse pas and é";
 
 std::string Trimmed(std::string s)
 {
@@ -253,7 +253,11 @@ TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
     // A bare display has no window manager to activate windows: the input focus is set directly.
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
     ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "and writes" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "and " }));
+    // A character by its code: Alt with 0233 on the numeric keypad (Num Lock on).
+    ASSERT_TRUE(Xdo({ "key", "Num_Lock" }));
+    ASSERT_TRUE(Xdo({ "keydown", "Alt_L", "key", "KP_0", "KP_2", "KP_3", "KP_3", "keyup", "Alt_L" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " writes" }));
     ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
         QString::number(click.y()) }));
     ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "60", "1" }));
