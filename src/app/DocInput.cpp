@@ -27,6 +27,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 
 namespace vel {
@@ -221,9 +223,31 @@ bool InputMethod(TDocForm& form, QInputMethodEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // Mouse
 
+// The selection margin's cursor: an arrow pointing up and to the right, at the lines it selects.
+const QCursor& MarginCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap pixmap(16, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF arrow[]
+            = { { 15, 1 }, { 15, 17 }, { 11, 13 }, { 8, 20 }, { 5, 19 }, { 8, 12 }, { 3, 12 } };
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(arrow, int(std::size(arrow)));
+        return QCursor(pixmap, 15, 1);
+    }();
+    return cursor;
+}
+
 void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
 {
     TDocView& view = form.View();
+    if (hit.InMargin && MouseTool(*form.Doc()) == 0 && !hit.InSelection) {
+        view.setCursor(MarginCursor());
+        return;
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     const int tool = MouseTool(*form.Doc());
     if (tool == kToolEasyHand)
@@ -231,8 +255,6 @@ void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers
     else if (hit.OnWebAddress && (modifiers & Qt::ControlModifier) && !HasSelection(*form.Doc()))
         shape = Qt::PointingHandCursor;
     else if (hit.InSelection)
-        shape = Qt::ArrowCursor;
-    else if (hit.InMargin)
         shape = Qt::ArrowCursor;
     else if (hit.HasPosition())
         shape = Qt::IBeamCursor;
