@@ -32,6 +32,8 @@ namespace vel {
 
 namespace {
 
+// The radius of the middle-button panning mark.
+constexpr int kPanMarkRadius = 12;
 // The thickness of the scroll bars of a document window.
 constexpr int kScrollBarThickness = 16;
 // The margin around the page view that the fitting zoom modes keep free.
@@ -158,6 +160,28 @@ bool TDocView::event(QEvent* event)
     return QWidget::event(event);
 }
 
+// The mark of middle-button panning at its origin: a ring with an arrow head on each side.
+static void DrawPanMark(QPainter& painter, QPoint centre)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(64, 64, 64), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(centre, kPanMarkRadius, kPanMarkRadius);
+    painter.setBrush(QColor(64, 64, 64));
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(90.0 * quarter);
+        const QPointF head[]
+            = { { 0, -kPanMarkRadius + 2.0 }, { -3, -kPanMarkRadius + 6.0 }, { 3, -kPanMarkRadius + 6.0 } };
+        painter.drawPolygon(head, 3);
+        painter.restore();
+    }
+    painter.drawEllipse(QPointF(centre), 1.5, 1.5);
+    painter.restore();
+}
+
 QVariant TDocView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const QVariant answer = DocInputMethodQuery(form_, query);
@@ -204,7 +228,10 @@ void TDocView::paintEvent(QPaintEvent* event)
     if (caretVisible_ && blinkOn_) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (form_.state & dfsMiddlePanning)
+        DrawPanMark(painter, form_.InputState().panOrigin);
 }
 
 void TDocView::focusInEvent(QFocusEvent* event)

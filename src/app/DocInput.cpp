@@ -335,6 +335,7 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.HideCaret();
         form.state |= dfsMiddlePanning;
         form.View().setCursor(Qt::SizeAllCursor);
+        form.View().update();
         st.panTimer.start(kScrollTickMs);
         return true;
     }
@@ -440,6 +441,7 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         st.middlePanning = false;
         st.panTimer.stop();
         form.state &= ~dfsMiddlePanning;
+        form.View().update();
         form.UpdateCaret();
         SetHoverCursor(form, HitAt(form, p), event.modifiers());
         return true;
