@@ -148,7 +148,8 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             st.panTimer.stop();
             st.mouse = TMouseSelection {};
             st.leftDown = st.middlePanning = st.handPanning = false;
-            form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsMiddlePanning | dfsEasyHandPanning);
+            form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting | dfsMiddlePanning
+                | dfsEasyHandPanning);
             form.View().releaseMouse();
             form.UpdateCaret();
         } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
@@ -369,6 +370,8 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     st.linkPos = p;
     if (st.mouse.Selecting)
         form.state |= dfsMouseSelecting;
+    if (st.mouse.Block)
+        form.state |= dfsBlockSelecting;
     if (st.mouse.MayDragSelection)
         form.state |= dfsClickCollapses;
     RememberEditPosition(doc, doc.Caret);
@@ -470,7 +473,7 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;
-    form.state &= ~(dfsMouseSelecting | dfsClickCollapses);
+    form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting);
     form.UpdateCaret();
     return true;
 }

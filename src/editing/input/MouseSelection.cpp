@@ -12,6 +12,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
@@ -104,6 +105,57 @@ void SelectUnit(TDoc& doc, const TTextRange& range, TSelectionUnit unit, bool ad
     Select(doc, range, add, range.End);
 }
 
+// The document-pixel x of a hit.
+int32_t HitDocX(TDoc& doc, const THitRecord& hit)
+{
+    return hit.Line ? LineBoxOrigin(doc, *hit.Line).x + hit.LineX : 0;
+}
+
+// The characters of each line from the anchor's to the pointer's that lie between the two pixel
+// columns, as one range per line: a block selection built line by line. Lines in other table cells
+// than the anchor's do not take part.
+void SelectBlock(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
+{
+    TTextPos from = state.BlockAnchor, to = hit.Position;
+    if (ComparePositions(to, from) < 0)
+        std::swap(from, to);
+    const int32_t x1 = std::min(state.BlockAnchorX, HitDocX(doc, hit));
+    const int32_t x2 = std::max(state.BlockAnchorX, HitDocX(doc, hit));
+    const int32_t anchorCell
+        = doc.IsParInTable(state.BlockAnchor.Par) ? doc.CellIndexOfPar(state.BlockAnchor.Par) : -1;
+    std::vector<TTextRange> lines;
+    for (int32_t par = from.Par; par <= to.Par; ++par) {
+        const bool inTable = doc.IsParInTable(par);
+        if ((anchorCell < 0) == inTable || (inTable && doc.CellIndexOfPar(par) != anchorCell))
+            continue;
+        TTextPos at { par, 0, 0, 0 };
+        LocatePos(doc, at);
+        TPar* p = doc.ParAt(par);
+        for (TLine* line : p->Lines) {
+            if (!line)
+                continue;
+            if (par == from.Par && line->Index < from.Line)
+                continue;
+            if (par == to.Par && line->Index > to.Line)
+                continue;
+            const int32_t a = LineOffsetAtDocX(doc, *line, x1), b = LineOffsetAtDocX(doc, *line, x2);
+            if (b > a)
+                lines.push_back({ { par, a, 0, 0 }, { par, b, 0, 0 } });
+        }
+    }
+    if (lines.empty()) {
+        Deselect(doc, 0);
+        return;
+    }
+    EnsureFragment(doc.Selection);
+    doc.Selection->SetRange(lines.front());
+    for (size_t i = 1; i < lines.size(); ++i)
+        doc.Selection->AppendRange(lines[i]);
+    doc.Selection->Kind = lines.size() > 1 ? 1 : 0;
+    SelectionChanged(doc);
+    RepaintView(doc);
+}
+
 void PlaceCaret(TDoc& doc, const TTextPos& pos)
 {
     TTextPos p = pos;
@@ -144,6 +196,14 @@ TClickAction MouseDown(TDoc& doc, const THitRecord& hit, uint8_t shift, bool tri
     state.PressPos = hit.Position;
     const bool ctrl = (shift & ksCtrl) != 0, extend = (shift & ksShift) != 0;
     const bool selected = HasSelection(doc);
+    // Alt with the left button alone starts a block selection.
+    if ((shift & (ksAlt | ksCtrl | ksShift)) == ksAlt && !doc.EditedHeaderFooter) {
+        PlaceCaret(doc, hit.Position);
+        state.Block = true;
+        state.BlockAnchor = hit.Position;
+        state.BlockAnchorX = HitDocX(doc, hit);
+        return TClickAction::Capture;
+    }
     // A press on a HYPERLINK field follows it at button-up (with Ctrl when the setting asks for it).
     if (!hit.InMargin && !selected && hit.InLineText && hit.Character.Par != kNoHitPar) {
         TField* link = FindFieldAt(doc, hit.Character, ftHyperlink);
@@ -245,6 +305,10 @@ void MouseSelectTo(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
         return;
     if (state.MayDragSelection)
         return;
+    if (state.Block) {
+        SelectBlock(doc, hit, state);
+        return;
+    }
     if (!state.Selecting)
         return;
     // The selection stays in the story it started in.
@@ -264,6 +328,7 @@ void MouseUp(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
         PlaceCaret(doc, hit.Position);
     state.Selecting = false;
     state.MayDragSelection = false;
+    state.Block = false;
 }
 
 } // namespace vel

@@ -39,6 +39,10 @@ struct TMouseSelection {
     TTextPos PressPos {};
     // The HYPERLINK field a press landed on, followed when the button goes up where it went down.
     TField* Link = nullptr;
+    // Alt+press: a block (column) selection between the anchor's and the pointer's pixel columns.
+    bool Block = false;
+    TTextPos BlockAnchor {};
+    int32_t BlockAnchorX = 0;
 };
 
 // The modifiers of a mouse event: bit 0 Shift, bit 1 Alt, bit 2 Ctrl (as the keys).

@@ -425,6 +425,30 @@ TEST_F(DocWindowInputTest, AClickOnAHyperlinkFollowsItAsTheSettingSays)
     flags = saved;
 }
 
+// Alt+drag selects a block: on each line between the press and the pointer, the characters between
+// the two pixel columns.
+TEST_F(DocWindowInputTest, AltDragSelectsABlockLineByLine)
+{
+    auto doc = LoadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fmodern Courier New;}}
+\pard\plain\f0\fs24 abcdefgh\par
+\pard\plain\f0\fs24 ijklmnop\par
+\pard\plain\f0\fs24 qrstuvwx\par
+})");
+    TMouseSelection state;
+    MouseDown(*doc, Hit(*doc, PointOf(*doc, 0, 2, -2)), ksAlt, false, state);
+    EXPECT_TRUE(state.Block);
+    MouseSelectTo(*doc, Hit(*doc, PointOf(*doc, 2, 5, -2)), state);
+    ASSERT_TRUE(doc->Selection);
+    ASSERT_EQ(doc->Selection->Count(), 3);
+    EXPECT_EQ(doc->Selection->Kind, 1);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(doc->Selection->GetRange(i).Start.Offset, 2);
+        EXPECT_EQ(doc->Selection->GetRange(i).End.Offset, 5);
+    }
+    MouseUp(*doc, Hit(*doc, PointOf(*doc, 2, 5, -2)), state);
+    EXPECT_FALSE(state.Block);
+}
+
 // The thumb-drag hint names the page in the window's middle and the heading outline that governs it;
 // a page under no heading shows only its number.
 TEST_F(DocWindowInputTest, TheScrollHintNamesThePageAndItsHeadings)
