@@ -21,6 +21,8 @@ namespace vel {
 
 namespace {
 
+// Edit Flags bit 4: a mouse selection takes whole words.
+constexpr int32_t kSelectWholeWords = 1 << 4;
 // Edit Flags bit 15: a link is followed by Ctrl+click only (else by a plain click).
 constexpr int32_t kCtrlClickFollowsLinks = 1 << 15;
 
@@ -171,12 +173,32 @@ void ExtendSelectionTo(TDoc& doc, const TTextPos& pos, const TMouseSelection& st
     TTextRange anchor = state.AnchorRange;
     if (!HasSelection(doc) && state.Unit == suCharacter)
         anchor = Caret(DocCaretState(doc).Anchor);
-    TTextPos start = anchor.Start, end = pos;
-    TTextPos caret = pos;
-    if (ComparePositions(pos, anchor.Start) < 0) {
-        start = pos;
+    TTextPos target = pos;
+    // With "select whole words automatically", a character selection that leaves the anchor's word
+    // takes whole words at both ends; within one word it stays exact.
+    if (state.Unit == suCharacter && (GetConfigMan().Edit().flags & kSelectWholeWords)) {
+        const TWordSpan anchorWord = GetWordAt(doc, anchor.Start);
+        const TWordSpan targetWord = GetWordAt(doc, pos);
+        const bool sameWord = anchorWord.Length > 0 && targetWord.Par == anchorWord.Par
+            && targetWord.Start == anchorWord.Start && targetWord.Length == anchorWord.Length;
+        if (!sameWord) {
+            const bool forward = ComparePositions(pos, anchor.Start) >= 0;
+            if (anchorWord.Length > 0 && anchorWord.Start < anchor.Start.Offset
+                && anchor.Start.Offset < anchorWord.Start + anchorWord.Length) {
+                const int32_t edge = forward ? anchorWord.Start : anchorWord.Start + anchorWord.Length;
+                anchor = Caret({ anchorWord.Par, edge, 0, 0 });
+            }
+            if (targetWord.Length > 0)
+                target = { targetWord.Par, forward ? targetWord.Start + targetWord.Length : targetWord.Start,
+                    0, 0 };
+        }
+    }
+    TTextPos start = anchor.Start, end = target;
+    TTextPos caret = target;
+    if (ComparePositions(target, anchor.Start) < 0) {
+        start = target;
         end = anchor.End;
-    } else if (ComparePositions(pos, anchor.End) < 0) {
+    } else if (ComparePositions(target, anchor.End) < 0) {
         // Inside the anchor range the range itself stays selected.
         end = anchor.End;
         caret = anchor.End;

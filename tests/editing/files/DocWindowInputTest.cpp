@@ -425,6 +425,27 @@ TEST_F(DocWindowInputTest, AClickOnAHyperlinkFollowsItAsTheSettingSays)
     flags = saved;
 }
 
+// With "select whole words automatically", dragging from inside one word into another takes both
+// words whole; inside one word the selection stays exact.
+TEST_F(DocWindowInputTest, DraggingSelectsWholeWordsWhenTheSettingSaysSo)
+{
+    auto doc = LoadRtf(kLinesRtf);
+    int32_t& flags = GetConfigMan().Edit().flags;
+    const int32_t saved = flags;
+    flags |= 1 << 4;
+    TMouseSelection state;
+    // "The last paragraph of the text.": from inside "last" to inside "paragraph".
+    MouseDown(*doc, Hit(*doc, PointOf(*doc, 2, 5, -2)), 0, false, state);
+    MouseSelectTo(*doc, Hit(*doc, PointOf(*doc, 2, 7, -2)), state);
+    EXPECT_EQ(Selected(*doc), "as");
+    MouseSelectTo(*doc, Hit(*doc, PointOf(*doc, 2, 12, -2)), state);
+    EXPECT_EQ(Selected(*doc), "last paragraph");
+    flags &= ~(1 << 4);
+    MouseSelectTo(*doc, Hit(*doc, PointOf(*doc, 2, 12, -2)), state);
+    EXPECT_EQ(Selected(*doc), "ast par");
+    flags = saved;
+}
+
 // Alt+drag selects a block: on each line between the press and the pointer, the characters between
 // the two pixel columns.
 TEST_F(DocWindowInputTest, AltDragSelectsABlockLineByLine)
