@@ -3,7 +3,7 @@
 // the service bitmap, at page 1 and at page 1,000 of a generated document (the ratio near 1, each well
 // under 2 ms). And opening a 1,000-page RTF file and showing its first page.
 #include "BenchDocuments.h"
-#include "core/Velcore.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -123,11 +123,9 @@ fs::path ThousandPageRtf()
 
 void BM_OpenThousandPageRtfAndShowFirstPage(benchmark::State& state)
 {
-    // The load method needs the engine's services and document hooks as the program connects them.
-    ConnectEngineServices();
+    // The load method needs the engine started with the program's services.
     if (!EngineIsUp())
-        EngineSetUp();
-    ConnectDocumentHooks();
+        StartEngine();
     PrepareServiceBitmap();
     const fs::path file = ThousandPageRtf();
     int32_t pages = 0;

@@ -551,7 +551,7 @@ void TDocForm::OnThumbTrack(int value)
     if (!IsReady())
         return;
     // Near the end of what is laid out, a quarter more of the document is paginated.
-    if (value > verticalBar_->maximum() * 9 / 10 && !doc_->Flag(kFlagPaginationComplete)) {
+    if (value > verticalBar_->maximum() * 9 / 10 && !doc_->Flag(TModeFlag::PaginationComplete)) {
         const int32_t count = PageCount(*doc_);
         Paginate(*doc_, count, count + std::max(1, count / 4));
     }

@@ -6,7 +6,6 @@
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
 #include "core/ShellCommandHost.h"
-#include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
@@ -41,8 +40,6 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
-        ConnectEngineServices();
-        ConnectDocumentHooks();
         shell = std::make_unique<TQtShell>();
         window = shell->CreateMainWindow();
         main = dynamic_cast<TMainForm2*>(window.get());

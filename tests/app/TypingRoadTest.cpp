@@ -3,7 +3,6 @@
 // double click and typed over, the last two words deleted with Ctrl+Backspace, both deletions undone and the
 // first redone, the document saved with Ctrl+S. The saved file is read back with our reader and with
 // LibreOffice, and holds exactly those changes.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
@@ -55,9 +54,7 @@ class TypingRoadTest : public test::EngineTest {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         EngineTest::SetUp();
-        ConnectDocumentHooks();
         for (const char* folder : { "config/velmoria", "data", "run", "tmp" })
             fs::create_directories(temp / folder);
         fs::permissions(temp / "run", fs::perms::owner_all, fs::perm_options::replace);

@@ -1,7 +1,6 @@
 // The document window's input decisions on documents read through the load method, laid out and
 // shown in a headless window the program's way: what lies under a point, where the caret keys take
 // the caret, what clicks and drags select, and what typing and character codes put in the text.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -43,12 +42,7 @@ const char* const kLinesRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
 
 class DocWindowInputTest : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        ConnectEngineServices();
-        EngineTest::SetUp();
-        ConnectDocumentHooks();
-    }
+    void SetUp() override { EngineTest::SetUp(); }
 
     std::unique_ptr<TDoc> Load(const std::filesystem::path& file)
     {
