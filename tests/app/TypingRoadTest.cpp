@@ -183,7 +183,7 @@ protected:
         if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
             return std::nullopt;
         doc->ViewMode = uint8_t(mode);
-        doc->ZoomMode = zmNone;
+        doc->ZoomMode = zmPercent;
         const TViewWindow view { width, height, 16 };
         SetZoom(*doc, zoom, &view);
         PaginateToEnd(*doc);
