@@ -13,23 +13,28 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SplitView.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/input/ScrollHint.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
+#include "services/startup/ProgramTrace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace vel {
 
 namespace {
 
+// The radius of the middle-button panning mark.
+constexpr int kPanMarkRadius = 12;
 // The thickness of the scroll bars of a document window.
 constexpr int kScrollBarThickness = 16;
 // The margin around the page view that the fitting zoom modes keep free.
@@ -156,6 +161,34 @@ bool TDocView::event(QEvent* event)
     return QWidget::event(event);
 }
 
+// The mark of middle-button panning at its origin: a ring with an arrow head on each side.
+static void DrawPanMark(QPainter& painter, QPoint centre)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(64, 64, 64), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(centre, kPanMarkRadius, kPanMarkRadius);
+    painter.setBrush(QColor(64, 64, 64));
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(90.0 * quarter);
+        const QPointF head[]
+            = { { 0, -kPanMarkRadius + 2.0 }, { -3, -kPanMarkRadius + 6.0 }, { 3, -kPanMarkRadius + 6.0 } };
+        painter.drawPolygon(head, 3);
+        painter.restore();
+    }
+    painter.drawEllipse(QPointF(centre), 1.5, 1.5);
+    painter.restore();
+}
+
+QVariant TDocView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = DocInputMethodQuery(form_, query);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
+}
+
 void TDocView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -196,7 +229,10 @@ void TDocView::paintEvent(QPaintEvent* event)
     if (caretVisible_ && blinkOn_) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    if (form_.state & dfsMiddlePanning)
+        DrawPanMark(painter, form_.InputState().panOrigin);
 }
 
 void TDocView::focusInEvent(QFocusEvent* event)
@@ -269,8 +305,11 @@ TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
     }
+    input_ = new TDocInputState(*this);
     connect(verticalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnVerticalScroll);
     connect(horizontalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnHorizontalScroll);
+    connect(verticalBar_, &QScrollBar::sliderMoved, this, &TDocForm::OnThumbTrack);
+    connect(verticalBar_, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
     setWidget(client_);
     setFocusProxy(view_);
 }
@@ -352,6 +391,21 @@ void TDocForm::Relayout()
     UpdateCaret();
     view_->update();
     RepaintRulers();
+    TraceViewPlace();
+}
+
+void TDocForm::TraceViewPlace()
+{
+    // Where the view lies in the top-level window, at which zoom and view mode: a test driving the
+    // program from outside finds the text under its clicks from this.
+    const QPoint origin = view_->mapTo(window(), QPoint(0, 0));
+    const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
+        + std::to_string(view_->width()) + "x" + std::to_string(view_->height()) + " zoom "
+        + std::to_string(doc_->AppliedZoom) + " mode " + std::to_string(doc_->ViewMode);
+    if (place == tracedPlace_)
+        return;
+    tracedPlace_ = place;
+    Trace("document view of " + windowTitle().toStdString() + " at " + place);
 }
 
 void TDocForm::SetDocArea(int32_t width, int32_t height)
@@ -490,6 +544,27 @@ void TDocForm::OnVerticalScroll(int value)
     if ((state & dfsMovingScrollBars) || !IsReady())
         return;
     ScrollTo(*doc_, doc_->ScrollPos[0], value);
+}
+
+void TDocForm::OnThumbTrack(int value)
+{
+    if (!IsReady())
+        return;
+    // Near the end of what is laid out, a quarter more of the document is paginated.
+    if (value > verticalBar_->maximum() * 9 / 10 && !doc_->Flag(TModeFlag::PaginationComplete)) {
+        const int32_t count = PageCount(*doc_);
+        Paginate(*doc_, count, count + std::max(1, count / 4));
+    }
+    if (PageCount(*doc_) <= 1)
+        return;
+    const TScrollHint hint = ScrollHintAt(*doc_, value, DocAreaHeight());
+    if (hint.Text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // Left of the bar, its top a little below the bar's top.
+    const QPoint at = verticalBar_->mapToGlobal(QPoint(-8, 5));
+    QToolTip::showText(at, QString::fromStdString(hint.Text), verticalBar_);
 }
 
 void TDocForm::OnHorizontalScroll(int value)
@@ -805,6 +880,17 @@ void TDocWindow::Relayout()
 uint32_t TDocWindow::StateBits() const
 {
     return form_ ? form_->state : 0;
+}
+
+bool TDocWindow::IsReady()
+{
+    return form_ && form_->IsReady();
+}
+
+void TDocWindow::InsertCharCode(std::string_view code)
+{
+    if (form_)
+        InsertCharCodeInto(*form_, code);
 }
 
 std::unique_ptr<IDocWindow> TDocWindowFactory::CreateDocWindow(TDoc& doc)

@@ -5,6 +5,7 @@
 // form exists. The document is freed by the dispatcher and takes its window with it.
 #pragma once
 
+#include "commands/manager/CommandHost.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/services/DocWindow.h"
 
@@ -19,6 +20,7 @@ namespace vel {
 
 class TDoc;
 class TDocForm;
+class TDocInputState;
 class TMainForm2;
 class TRuler;
 
@@ -39,6 +41,8 @@ public:
     QRect CaretRect() const { return { caretX_, caretY_, caretWidth_, caretHeight_ }; }
     // True while the paint handler runs the view painter.
     bool InPaint() const { return inPaint_; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -92,6 +96,8 @@ public:
 
     // The state word (TDocFormStateBit).
     uint32_t state = 0;
+    // What the input handling keeps between events.
+    TDocInputState& InputState() const { return *input_; }
 
     // Arranges the parts for the current client rectangle, applies the document's zoom again and
     // updates the caret.
@@ -145,7 +151,9 @@ protected:
 
 private:
     friend class TDocClient;
+    void TraceViewPlace();
     void OnVerticalScroll(int value);
+    void OnThumbTrack(int value);
     void OnHorizontalScroll(int value);
     void ScheduleRearrange();
 
@@ -160,16 +168,18 @@ private:
     TSplitPane* inactivePane_ = nullptr;
     QWidget* splitter_ = nullptr;
     TDocFormParts parts_;
+    TDocInputState* input_ = nullptr;
     QRect normalGeometry_;
     int32_t viewHeight_ = 0;
     bool arranging_ = false;
     bool rearrangePending_ = false;
     bool inCaretUpdate_ = false;
     bool closing_ = false;
+    std::string tracedPlace_;
 };
 
 // The engine's window interface of a document, forwarding to its form while the form exists.
-class TDocWindow final : public IDocWindow {
+class TDocWindow final : public IDocWindow, public ICommandTarget {
 public:
     explicit TDocWindow(TDocForm* form)
         : form_(form)
@@ -207,6 +217,10 @@ public:
     void SetNormalRect(const TRect& rect) override;
     void Relayout() override;
     uint32_t StateBits() const override;
+
+    // ICommandTarget
+    bool IsReady() override;
+    void InsertCharCode(std::string_view code) override;
 
 private:
     QPointer<TDocForm> form_;

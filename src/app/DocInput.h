@@ -1,15 +1,68 @@
 // The one place where Qt's input events reach a document window. Every key, mouse, wheel and input
 // method event of the document view comes through TranslateDocInput, which turns it into the key
-// codes and mouse records the document's handlers take.
+// codes, hit records and mouse decisions of the engine (editing/input/) and carries them out: typed
+// characters, the caret keys, clicks and drags that select, the wheel, auto-scroll while a drag
+// leaves the window, the hand tool, middle-button panning and the magnifying glass.
 #pragma once
 
+#include "document/paint/hit/HitTest.h"
+#include "editing/input/CtrlTapGesture.h"
+#include "editing/input/KeyNavigation.h"
+#include "editing/input/MouseSelection.h"
+
+#include <QPoint>
+#include <QTimer>
+#include <memory>
+#include <string_view>
+
 class QEvent;
+class QVariant;
 
 namespace vel {
 
 class TDocForm;
 
+// What the window keeps between input events.
+class TDocInputState final : public QObject {
+public:
+    explicit TDocInputState(TDocForm& form);
+
+    TKeyNavState keys;
+    TCtrlTapGesture ctrlTaps;
+    TMouseSelection mouse;
+    // The press position (view pixels) for the drag threshold; dropped once it is passed.
+    QPoint pressPos;
+    bool pressPending = false;
+    bool leftDown = false;
+    // A Ctrl+click on a web address is followed when the button goes up where it went down.
+    bool linkPending = false;
+    QPoint linkPos;
+    // Triple-click detection: the time and place of the last double click.
+    qint64 lastDoubleClick = -1;
+    QPoint lastDoubleClickPos;
+    // Auto-scroll: the pointer (view pixels), its key state and when it last really moved.
+    QTimer autoScroll;
+    QPoint autoPointer;
+    qint64 lastRealMove = 0;
+    // Hand tool and middle-button panning.
+    bool handPanning = false;
+    QPoint handOrigin;
+    int32_t handScrollX = 0, handScrollY = 0;
+    bool middlePanning = false;
+    QPoint panOrigin;
+    QPoint panPointer;
+    QTimer panTimer;
+
+private:
+    TDocForm& form_;
+};
+
 // True when the event was taken.
 bool TranslateDocInput(TDocForm& form, QEvent& event);
+// The answers the view gives the input method (the caret rectangle, the text around it).
+QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query);
+// A character typed by its code (Alt+numpad digits, or "X" for Alt+X); tells the user when no font
+// draws it.
+void InsertCharCodeInto(TDocForm& form, std::string_view code);
 
 } // namespace vel

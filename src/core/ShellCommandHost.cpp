@@ -1,6 +1,7 @@
 #include "core/ShellCommandHost.h"
 
 #include "core/ShellManagers.h"
+#include "core/dispatcher/DocDispatcher.h"
 
 namespace vel {
 
@@ -11,6 +12,21 @@ bool TShellCommandHost::OpenDocument(const std::filesystem::path& path)
         return TNoWindowsHost::OpenDocument(path);
     dispatcher->OpenHandedOverFile(path, false);
     return dispatcher->ActivateOpenDocument(path);
+}
+
+std::vector<TDoc*> TShellCommandHost::OpenDocs()
+{
+    std::vector<TDoc*> docs;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        for (const auto& doc : dispatcher->OpenDocs())
+            docs.push_back(doc.get());
+    return docs;
+}
+
+TDoc* TShellCommandHost::ActiveDoc()
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    return dispatcher ? dispatcher->GetActiveDoc() : nullptr;
 }
 
 } // namespace vel

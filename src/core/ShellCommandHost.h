@@ -1,6 +1,6 @@
-// The command manager's view of the program shell while the main window has no document windows:
-// every fact at its default, and documents asked for from the menus handed to the document
-// dispatcher, which says it cannot open them yet.
+// The command manager's view of the program shell: the document dispatcher's open documents and its
+// active one (the commands' target), every other fact at its default, and documents asked for from
+// the menus handed to the dispatcher.
 #pragma once
 
 #include "commands/manager/CommandHost.h"
@@ -10,6 +10,8 @@ namespace vel {
 class TShellCommandHost final : public TNoWindowsHost {
 public:
     bool OpenDocument(const std::filesystem::path& path) override;
+    std::vector<TDoc*> OpenDocs() override;
+    TDoc* ActiveDoc() override;
 };
 
 } // namespace vel

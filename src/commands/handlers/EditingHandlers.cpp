@@ -5,6 +5,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -31,6 +32,8 @@ constexpr int kInsertPageBreak = 3002;
 constexpr int kInsertColumnBreak = 3022;
 constexpr int kInsertTab = 3003;
 constexpr int kDeleteBackward = 3220;
+constexpr int kDeletePrevWord = 3240;
+constexpr int kDeleteNextWord = 3260;
 constexpr int kUndoAll = 3880;
 constexpr int kRedoAll = 3900;
 constexpr int kMoveParsUp = 3935;
@@ -163,6 +166,24 @@ void DeleteCommand(TCommandManager& commands, int id)
         std::swap(start, end);
     // One character goes as the user deleted it; spaces are tidied only around deleted selections.
     doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
+}
+
+// Delete previous word (3240) and next word (3260): from the caret, or the start of a selection,
+// which is dropped, to the previous or next word start.
+void DeleteWordCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    TTextPos from = SelStartOrCaret(*doc);
+    from.Line = kNoLinePreference;
+    TTextPos to = id == kDeletePrevWord ? PrevWordStart(*doc, from) : NextWordStart(*doc, from);
+    to.Line = kNoLinePreference;
+    if (ComparePositions(from, to) == 0)
+        return;
+    if (ComparePositions(to, from) < 0)
+        std::swap(from, to);
+    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&from), PtrArg(&to), SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u);
 }
 
 void UndoCommand(TCommandManager& commands, int id)
@@ -346,6 +367,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
     for (const int id : { int(cmDelete), kDeleteBackward })
         commands.RegisterHandler(id, [manager](int id) { DeleteCommand(*manager, id); });
+    for (const int id : { kDeletePrevWord, kDeleteNextWord })
+        commands.RegisterHandler(id, [manager](int id) { DeleteWordCommand(*manager, id); });
     for (const int id : { int(cmUndo), int(cmRedo), kUndoAll, kRedoAll })
         commands.RegisterHandler(id, [manager](int id) { UndoCommand(*manager, id); });
     commands.RegisterHandler(kMoveParsUp, kMoveParsDown, [manager](int id) { MoveParagraphs(*manager, id); });

@@ -548,6 +548,10 @@ bool THotKeyManager::SysKeyDown(uint8_t shift, uint8_t key, bool numLock, bool r
         digits_ += char('0' + (key - vkNumpad0));
         return true;
     }
+    // A lock key or a repeated Alt between the digits does not end the code (some keyboards and
+    // input tools toggle Num Lock around each keypad key).
+    if (collecting_ && (key == vkNumLock || key == vkCapital || key == vkMenu))
+        return true;
     collecting_ = false;
     if (key == vkShift || key == vkControl || key == vkMenu || rightAltHeld)
         return false;

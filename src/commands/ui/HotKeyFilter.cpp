@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtKeyMap.h"
 #include "core/ShellManagers.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 
@@ -152,10 +153,15 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
     return OfferKey(*key);
 }
 
-bool THotKeyFilter::GoToFastNavSlot(int)
+bool THotKeyFilter::GoToFastNavSlot(int digit)
 {
-    // The fast-navigation slots belong to the document dispatcher's windows; none is set here.
-    return false;
+    // Ctrl and a digit jump to the place marked in that slot; a free slot leaves the key to the
+    // hot-key table.
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return false;
+    dispatcher->ValidateSlots();
+    return dispatcher->SlotDoc(digit) && dispatcher->GoToSlot(digit);
 }
 
 void THotKeyFilter::ShowHelpTopic(uint32_t topic)

@@ -834,6 +834,20 @@ void TDocDispatcher::SetSlot(int slot, TDoc& doc)
     }
 }
 
+void TDocDispatcher::ClearSlot(int slot)
+{
+    if (slot >= 0 && slot < kFastNavSlots)
+        slots_[size_t(slot)] = {};
+}
+
+bool TDocDispatcher::SlotCaret(int slot, TTextPos& caret) const
+{
+    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
+        return false;
+    caret = slots_[size_t(slot)].caret;
+    return true;
+}
+
 TDoc* TDocDispatcher::SlotDoc(int slot) const
 {
     if (slot == kReturnSlot)

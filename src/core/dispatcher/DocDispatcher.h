@@ -137,6 +137,10 @@ public:
     // Slot 0-9: the document and its selection, kept as paragraph references; slot 10 is the place
     // the jumps began (the engine's go-back command uses it too).
     void SetSlot(int slot, TDoc& doc);
+    // Frees a slot 0-9.
+    void ClearSlot(int slot);
+    // The caret a used slot 0-9 keeps; false for a free slot.
+    bool SlotCaret(int slot, TTextPos& caret) const;
     bool GoToSlot(int slot);
     void ValidateSlots();
     TDoc* SlotDoc(int slot) const;

@@ -1,0 +1,304 @@
+// The program driven as a user drives it, on a virtual display: a corpus document opened in the real
+// program, words typed at its end (one character by its code with Alt and the keypad), a word selected with a
+// double click and typed over, the last two words deleted with Ctrl+Backspace, both deletions undone and the
+// first redone, the document saved with Ctrl+S. The saved file is read back with our reader and with
+// LibreOffice, and holds exactly those changes.
+#include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/services/DocWindow.h"
+#include "document/text/TextExtraction.h"
+#include "formats/import/load/DocLoad.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
+#include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The document: one paragraph " le café où on ne fume pas ".
+constexpr const char* kCorpusFile = "accent.rtf";
+constexpr const char* kExpected = "le café où on ne danse pas and é";
+
+std::string Trimmed(std::string s)
+{
+    // A UTF-8 byte-order mark and the blanks around the text do not count.
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0)
+        s.erase(0, 3);
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+class TypingRoadTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (const char* folder : { "config/velmoria", "data", "run", "tmp" })
+            fs::create_directories(temp / folder);
+        fs::permissions(temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        // A program that has run before: no first-run greeting in the way.
+        std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n";
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : { &program_, &display_ }) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        EngineTest::TearDown();
+    }
+
+    // Starts a virtual display of its own; false when none could be started.
+    bool StartDisplay()
+    {
+        display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+        if (!display_.waitForStarted(10000))
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        QByteArray out;
+        while (std::chrono::steady_clock::now() < deadline && !out.contains('\n')) {
+            display_.waitForReadyRead(200);
+            out += display_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        displayName_ = ":" + QString::number(number);
+        return true;
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", displayName_);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
+        environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
+        environment.insert("VELMORIA_TRACE", QString::fromStdString((temp / "trace.txt").string()));
+        return environment;
+    }
+
+    // Runs xdotool on the display; its standard output, or nothing when it failed.
+    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = 10000)
+    {
+        QProcess xdo;
+        xdo.setProcessEnvironment(Environment());
+        xdo.start("xdotool", arguments);
+        if (!xdo.waitForFinished(timeoutMs) || xdo.exitStatus() != QProcess::NormalExit
+            || xdo.exitCode() != 0) {
+            xdo.kill();
+            xdo.waitForFinished(2000);
+            return std::nullopt;
+        }
+        return xdo.readAllStandardOutput().toStdString();
+    }
+
+    std::vector<std::string> TraceLines() const
+    {
+        std::string text;
+        std::error_code ec;
+        ReadFileBytes(temp / "trace.txt", text, ec);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    // The last place the program traced for the document's view, once it has stayed the same for
+    // half a second.
+    std::optional<QRegularExpressionMatch> SettledViewPlace()
+    {
+        static const QRegularExpression pattern(
+            R"(document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) zoom (\d+) mode (\d+)$)");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string last;
+        auto lastChange = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string line;
+            for (const std::string& l : TraceLines())
+                if (l.find("document view of ") != std::string::npos)
+                    line = l;
+            if (line != last) {
+                last = line;
+                lastChange = std::chrono::steady_clock::now();
+            } else if (!line.empty() && std::chrono::steady_clock::now() - lastChange > 500ms) {
+                const QRegularExpressionMatch match = pattern.match(QString::fromStdString(line));
+                if (match.hasMatch())
+                    return match;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return std::nullopt;
+    }
+
+    // The middle of a word of the first paragraph, in view pixels, laid out here exactly as the
+    // program lays it out in a view of that size, zoom and mode.
+    std::optional<QPoint> WordInView(
+        const fs::path& file, const std::u16string& word, int width, int height, int zoom, int mode)
+    {
+        auto doc = NewDocWithForm();
+        auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
+        if (!window)
+            return std::nullopt;
+        window->width = width;
+        window->height = height;
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
+            return std::nullopt;
+        doc->ViewMode = uint8_t(mode);
+        doc->ZoomMode = zmPercent;
+        const TViewWindow view { width, height, 16 };
+        SetZoom(*doc, zoom, &view);
+        PaginateToEnd(*doc);
+        ArrangePages(*doc);
+        const TPar* par = doc->ParAt(0);
+        std::u16string text;
+        {
+            TParText chars(*par);
+            text.assign(chars.Data(), size_t(par->CharCount));
+        }
+        const size_t at = text.find(word);
+        if (at == std::u16string::npos)
+            return std::nullopt;
+        TTextPos pos { 0, int32_t(at), 0, 0 };
+        LocatePos(*doc, pos);
+        TLine* line = par->Lines[size_t(pos.Line)];
+        const int32_t x
+            = (LineDocX(*doc, *line, int32_t(at)) + LineDocX(*doc, *line, int32_t(at + word.size()))) / 2;
+        const int32_t y
+            = LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2;
+        THitRecord hit;
+        HitTestDoc(*doc, { x, y }, hit);
+        EXPECT_EQ(hit.Character.Offset, int32_t(at + word.size() / 2));
+        return QPoint(x - doc->ScrollPos[0], y - doc->ScrollPos[1]);
+    }
+
+    QProcess display_;
+    QProcess program_;
+    QString displayName_;
+};
+
+TEST_F(TypingRoadTest, TypeSelectReplaceDeleteUndoRedoAndSave)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("typing-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    // The program locks the file it opens: the layout here reads a copy.
+    const fs::path layoutCopy = temp / "layout.rtf";
+    fs::copy_file(file, layoutCopy);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(found) << "the document window did not show";
+    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+    ASSERT_TRUE(place) << "the program did not say where its document view lies";
+    const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
+    const std::optional<QPoint> word = WordInView(layoutCopy, u"fume", place->captured(3).toInt(),
+        place->captured(4).toInt(), place->captured(5).toInt(), place->captured(6).toInt());
+    ASSERT_TRUE(word);
+    const QPoint click = viewOrigin + *word;
+
+    // Type at the end, replace a word picked with a double click, delete the last word, undo, redo.
+    // A bare display has no window manager to activate windows: the input focus is set directly.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "and " }));
+    // A character by its code: Alt with 0233 on the numeric keypad (Num Lock on).
+    ASSERT_TRUE(Xdo({ "key", "Num_Lock" }));
+    ASSERT_TRUE(Xdo({ "keydown", "Alt_L", "key", "KP_0", "KP_2", "KP_3", "KP_3", "keyup", "Alt_L" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " writes" }));
+    ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
+        QString::number(click.y()) }));
+    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "60", "1" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "danse" }));
+    // Two words go, both come back, and the first goes again: the file shows whether each of the
+    // three steps happened.
+    ASSERT_TRUE(
+        Xdo({ "key", "End", "ctrl+BackSpace", "ctrl+BackSpace", "ctrl+z", "ctrl+z", "ctrl+y", "ctrl+s" }));
+
+    // The save replaces the file: wait until it differs from the original.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string saved = original;
+    while (saved == original && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        ReadFileBytes(file, saved, ec);
+    }
+    ASSERT_NE(saved, original) << "the document was not saved";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+
+    // Our reader.
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    ASSERT_EQ(doc->StoryCounts[stMain], 1);
+    const TPar* par = doc->ParAt(0);
+    EXPECT_EQ(
+        Trimmed(Utf16ToUtf8(GetRangeTextInPar(*doc, { { 0, 0, 0, 0 }, { 0, par->CharCount - 1, 0, 0 } }, 0))),
+        kExpected);
+    doc.reset();
+
+    // LibreOffice.
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const test::TConversion conversion
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string text;
+    ReadFileBytes(out / "accent.txt", text, ec);
+    EXPECT_EQ(Trimmed(text), kExpected);
+}
+
+} // namespace
+} // namespace vel
