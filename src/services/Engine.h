@@ -12,6 +12,7 @@ namespace vel {
 enum class TEngineUnitOrder : int {
     Crc = 100,
     OoxmlConstants = 200,
+    HttpLibrary = 400,
     Graphics = 900,
     Settings = 1300,
     UiTexts = 1310,
@@ -51,5 +52,5 @@ bool EngineIsUp();
 #define VEL_ENGINE_UNIT_CAT(a, b) VEL_ENGINE_UNIT_CAT2(a, b)
 // VEL_ENGINE_UNIT(TEngineUnitOrder::FontManager, "fonts", SetUpFn, TearDownFn);
 #define VEL_ENGINE_UNIT(order, name, setUp, tearDown)                                                        \
-    static const bool VEL_ENGINE_UNIT_CAT(velEngineUnit_, __LINE__)                                         \
-        = ::vel::RegisterEngineUnit(::vel::TEngineUnit {order, name, setUp, tearDown})
+    static const bool VEL_ENGINE_UNIT_CAT(velEngineUnit_, __LINE__)                                          \
+        = ::vel::RegisterEngineUnit(::vel::TEngineUnit { order, name, setUp, tearDown })

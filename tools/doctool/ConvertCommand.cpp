@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "document/doc/Doc.h"
+#include "formats/export/html/SaveAsWebPage.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/text/TextDecoding.h"
@@ -30,6 +31,9 @@ public:
     }
 };
 
+// The output is a web page with its pictures (Save As Web Page).
+constexpr int32_t kWebPage = 0xF000;
+
 // The format code of an output file's extension, or -1.
 int32_t FormatOfExtension(const std::filesystem::path& file)
 {
@@ -40,6 +44,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         return 0;
     if (ext == ".txt")
         return 6;
+    if (ext == ".htm" || ext == ".html")
+        return kWebPage;
     return -1;
 }
 
@@ -49,7 +55,7 @@ int RunConvertCommand(const char* in, const char* out)
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf or .txt\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .txt, .htm or .html\n");
         return 2;
     }
     TConvertMessages messages;
@@ -63,7 +69,10 @@ int RunConvertCommand(const char* in, const char* out)
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     int status = 1;
-    if (LoadDocument(*doc, opening, flags)) {
+    const bool loaded = LoadDocument(*doc, opening, flags);
+    if (loaded && format == kWebPage) {
+        status = SaveAsWebPage(*doc, out, false) == 0 ? 0 : 1;
+    } else if (loaded) {
         TDocSavingOptions saving;
         saving.Destination = 0;
         saving.Format = format;

@@ -1,5 +1,6 @@
 // doctool convert IN OUT: loads IN through the program's load method and saves it through its save
-// method in the format named by OUT's extension (".rtf" RTF, ".txt" plain text).
+// method in the format named by OUT's extension (".rtf" RTF, ".txt" plain text, ".htm" or ".html" a web
+// page with its pictures in a folder beside it, as Save As Web Page writes it).
 #pragma once
 
 namespace vel {

@@ -31,7 +31,6 @@ constexpr int kTextFontUnavailable = 577;
 // Suffixes of the character-set variants that older systems listed as faces of their own.
 constexpr std::u16string_view kCharSetSuffixes[] = { u" CE", u" Cyr", u" Greek", u" Tur", u" Baltic" };
 
-
 // The name without a listed character-set suffix, or empty when it has none. The suffix must be
 // the name's last word, of printable ASCII, after a space.
 std::u16string_view StripCharSetSuffix(std::u16string_view name)
@@ -135,9 +134,12 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
     if (enumerate_)
         EnumerateFonts();
     for (std::u16string_view name :
-        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman"),
-            std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
+        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman") })
         FindOrAddFont(name, kDefaultCharSet);
+    // The two symbol fonts documents name most are symbol fonts even where they are not installed:
+    // their characters are glyph positions, not letters.
+    for (std::u16string_view name : { std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
+        FindOrAddFont(name, kSymbolCharSet);
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
 }
 

@@ -96,7 +96,6 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     auto doc = ModifiedDoc(u"x");
     for (int32_t format : { 1, 2, 4 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
-    EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })
         EXPECT_EQ(test::SaveToMemory(*doc, format).rfind("{\\rtf1\\ansi\\uc0", 0), 0u) << format;

@@ -2,15 +2,18 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
-#include "document/styles/StyleList.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/services/DocServices.h"
+#include "document/styles/StyleList.h"
 #include "formats/containers/zip/ZipReader.h"
 #include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/LoadEnvironment.h"
+#include "formats/import/load/PictureShapes.h"
 #include "formats/import/load/SourceFile.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "formats/import/text/PlainTextReader.h"
@@ -18,6 +21,7 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/download/Download.h"
 #include "services/folders/Mounts.h"
 
 #include <algorithm>
@@ -35,7 +39,9 @@ TLoadFlags DefaultLoadFlags(const TDoc& doc)
 }
 
 TDocLoadState::TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags)
-    : Doc(doc), Options(options), Flags(flags)
+    : Doc(doc)
+    , Options(options)
+    , Flags(flags)
 {
     DefaultChar = DefaultCharFormat();
     DefaultPar = DefaultParFormat();
@@ -82,8 +88,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         case dfOdt:
         case dfProtected:
         case dfWri:
-        case dfClipboardHtml:
             return ReportNotSupported(state, errorReported);
+        case dfClipboardHtml:
+            return ReadClipboardHtml(state, errorReported);
         default:
             return ReadPlainText(state, errorReported);
         }
@@ -165,7 +172,8 @@ void CompleteDocument(TDocLoadState& state)
             TPageParams& page = section->PageSetup;
             page.MirrorMargins = first.MirrorMargins;
             page.FacingPages = first.FacingPages;
-            for (int32_t* margin : {&page.LeftMargin, &page.RightMargin, &page.TopMargin, &page.BottomMargin})
+            for (int32_t* margin :
+                { &page.LeftMargin, &page.RightMargin, &page.TopMargin, &page.BottomMargin })
                 *margin = std::max(*margin, 0);
         }
     }
@@ -211,6 +219,21 @@ void CompleteDocument(TDocLoadState& state)
     }
 }
 
+// Linked pictures are downloaded only when the caller allowed it, and only from http and https.
+void ConnectLinkedPictures(const TDocLoadState& state, TLinkedPictureOptions& pictures)
+{
+    pictures.FetchWebPictures = state.Options.FetchWebPictures;
+    pictures.Download = [](const std::u16string& address, const std::filesystem::path& file) {
+        TDownloadLimits limits;
+        limits.MaxBytes = kMaxPictureFileBytes;
+        return DownloadAddress(Utf16ToUtf8(address), dlSilent, file, limits);
+    };
+    pictures.LoadPicture = [](TDoc& doc, const std::filesystem::path& file) -> uint32_t {
+        std::unique_ptr<TShape> shape = LoadPictureShape(doc, file);
+        return shape ? uint32_t(doc.AddShape(std::move(shape))->Handle()) : 0;
+    };
+}
+
 // The passes that turn what the file formats leave behind into the model's conventions, in their
 // fixed order; the marks the reader collected for deletion go between the bookmark passes and the
 // style sheet.
@@ -224,6 +247,8 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     ctx.CompleteDocument = state.Flags.CompleteDocument;
     ctx.CaretPar = state.CaretPar;
     ctx.CaretOffset = state.CaretOffset;
+    ctx.PasteSourceAddress = state.PasteSourceAddress;
+    ConnectLinkedPictures(state, ctx.Pictures);
     ApplyPictureBullets(ctx);
     if (doc.FormatCode == dfDoc)
         RestoreReservedBookmarks(ctx);
@@ -232,7 +257,8 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
         DeleteMarkKeepingText(doc, *it);
     state.MarksToDelete.clear();
     CompactStyleList(ctx);
-    if (!state.ListsRead && (doc.FormatCode == dfRtf || doc.FormatCode == dfDoc || doc.FormatCode == dfProtected)
+    if (!state.ListsRead
+        && (doc.FormatCode == dfRtf || doc.FormatCode == dfDoc || doc.FormatCode == dfProtected)
         && !doc.Lists.empty())
         ConvertLegacyLists(ctx);
     ZeroUnsetListIndents(ctx);
@@ -303,7 +329,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     TDocLoadInfo& info = DocLoadInfo(doc);
     bool progress = false;
     int64_t fileSize = 0;
-    struct stat st {};
+    struct stat st { };
 
     if (options.Source != 0) {
         const TMemory* block = options.Block;
@@ -317,7 +343,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             fileSize = st.st_size;
         state.In.InitFile(state.Fd, fileSize, state.OpenedName);
         if (env.QuietWorkCounter == 0 && !flags.Preview) {
-            Progress().Begin(FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
+            Progress().Begin(
+                FormatText(ImportText(txt::kLoadingDocument), options.FileName.string()), fileSize);
             progress = true;
             state.In.SetProgress(true);
         }
@@ -342,7 +369,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         if (format == kUnreadableContainer) {
             if (!flags.Preview)
-                ShowMessageBoxFmtW(ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
+                ShowMessageBoxFmtW(
+                    ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
             format = -1;
         }
         if (format == -1) {
@@ -382,7 +410,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             ::close(info.FileHandle);
         info.FileHandle = -1;
         // A file on a medium that may be pulled out is not kept open.
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview && !IsRemovableDrive(state.OpenedName)) {
+        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
+            && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;
         }

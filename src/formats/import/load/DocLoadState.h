@@ -22,13 +22,13 @@ class TUnpackedZip;
 
 // What the caller tells about the document being loaded (beyond the options record).
 struct TLoadFlags {
-    bool Preview = false;          // a file preview: no format question, nothing asked
-    bool WorkDocument = false;     // no user interaction: no question when the file is in use
+    bool Preview = false; // a file preview: no format question, nothing asked
+    bool WorkDocument = false; // no user interaction: no question when the file is in use
     bool CompleteDocument = false; // must end with a paragraph mark
-    bool Fragment = false;         // may end with a cell end
-    bool RecoveryCopy = false;     // restoring a safeguard copy
-    bool Utf16Block = false;       // the memory block holds UTF-16 text (a Unicode paste)
-    bool NoText = false;           // a preview that shows no text
+    bool Fragment = false; // may end with a cell end
+    bool RecoveryCopy = false; // restoring a safeguard copy
+    bool Utf16Block = false; // the memory block holds UTF-16 text (a Unicode paste)
+    bool NoText = false; // a preview that shows no text
 };
 
 // The flags of a document: documents with a window must end with a paragraph mark.
@@ -81,6 +81,10 @@ struct TDocLoadState {
     bool ListsRead = false;
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
+
+    // The address of the page pasted HTML came from; relative links of the paste are made absolute
+    // against it after reading.
+    std::u16string PasteSourceAddress;
 
     // Set by a reader that dropped parts of the input as damaged (shown once after reading).
     bool DamagedNesting = false;

@@ -3,6 +3,7 @@
 #include "document/services/ImportServices.h"
 #include "formats/containers/ooxml/OoxmlNames.h"
 #include "formats/containers/zip/ZipReader.h"
+#include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
 
 #include <gsf/gsf.h>
@@ -15,7 +16,7 @@ namespace vel {
 
 namespace {
 
-constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr uint8_t kCompoundSignature[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
 constexpr std::string_view kProtectedTag = "987D Pzqvw";
 constexpr std::string_view kOdtMimeType = "application/vnd.oasis.opendocument.text";
 
@@ -108,7 +109,8 @@ bool IsCompoundFile(TDocLoadState& state)
 {
     if (state.Compound == TCompoundTest::NotTested) {
         state.Compound = TCompoundTest::NotDoc;
-        if (StartsWith(state, kCompoundSignature, sizeof kCompoundSignature) && ReadWordDocumentHeader(state)) {
+        if (StartsWith(state, kCompoundSignature, sizeof kCompoundSignature)
+            && ReadWordDocumentHeader(state)) {
             const uint16_t ident = uint16_t(state.DocHeader[0] | state.DocHeader[1] << 8);
             const uint16_t version = uint16_t(state.DocHeader[2] | state.DocHeader[3] << 8);
             if ((ident == 0xA5DC || ident == 0xA5EC) && version > 100)
@@ -122,7 +124,7 @@ bool OpenZipPackage(TDocLoadState& state)
 {
     if (!state.Package && !state.PackageTried) {
         state.PackageTried = true;
-        static constexpr uint8_t kLocalHeader[4] = {0x50, 0x4B, 0x03, 0x04};
+        static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };
         if (StartsWith(state, kLocalHeader, 4)) {
             if (state.FromFile)
                 state.Package = std::make_unique<TUnpackedZip>(state.Fd, std::filesystem::path());
@@ -173,14 +175,17 @@ bool CheckFormat(TDocLoadState& state, int32_t code)
 
 int32_t DetectFormat(TDocLoadState& state)
 {
-    for (int32_t code : {dfRtf, dfDocx, dfProtected, dfDoc, dfOdt, dfWri}) {
+    for (int32_t code : { dfRtf, dfDocx, dfProtected, dfDoc, dfOdt, dfWri }) {
         if (CheckFormat(state, code))
             return code;
     }
-    static constexpr uint8_t kLocalHeader[4] = {0x50, 0x4B, 0x03, 0x04};
+    static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };
     if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
         || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))
         return kUnreadableContainer;
+    // A web page the user opens is read as HTML, as a paste of it would be.
+    if (state.FromFile && HasHtmlExtension(state.Options.FileName))
+        return dfClipboardHtml;
     return dfText;
 }
 
