@@ -58,6 +58,40 @@ const TTempDir& RunFolder()
     return folder;
 }
 
+// LibreOffice's web pages of the corpus RTF files, compared with LibreOffice's text of the same
+// documents: the saved text export for its own RTF saves, the reading check's text for pandoc's.
+void AddWebPages(TInteropRun& run, const TTempDir& folder)
+{
+    const fs::path in = folder / "web-in";
+    const fs::path out = folder / "web-out";
+    std::error_code ec;
+    fs::create_directories(in, ec);
+    std::vector<fs::path> batch;
+    auto add = [&](const fs::path& source, const fs::path& text) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        const std::string flat = FlatName("web", file.name);
+        fs::copy_file(source, in / (flat + ".rtf"), fs::copy_options::overwrite_existing, ec);
+        batch.push_back(in / (flat + ".rtf"));
+        file.libreOfficeHtml = out / (flat + ".html");
+        file.libreOfficeText = text;
+        run.webPages.push_back(std::move(file));
+    };
+    for (const fs::path& rtf : CorpusFolder("libreoffice/rtf", ".rtf"))
+        add(rtf, CorpusDir() / "libreoffice" / "txt" / fs::path(rtf.filename()).replace_extension(".txt"));
+    for (const TInteropFile& read : run.reading)
+        add(read.source, read.libreOfficeText);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "html", out, folder / "profile", kLibreOfficeTimeout);
+    run.webPageError = conversion.error;
+    run.webPageSeconds = conversion.seconds;
+    if (!conversion.error.empty())
+        run.log += conversion.log;
+    for (TInteropFile& file : run.webPages)
+        file.libreOfficeRead = fs::exists(file.libreOfficeHtml) && fs::exists(file.libreOfficeText);
+}
+
 TInteropRun BuildRun(IMessageBoxPresenter* presenter)
 {
     const TTempDir& folder = RunFolder();
@@ -88,7 +122,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const auto& [folderName, extension] :
-        {std::pair {"libreoffice/rtf", ".rtf"}, std::pair {"libreoffice/txt", ".txt"}}) {
+        { std::pair { "libreoffice/rtf", ".rtf" }, std::pair { "libreoffice/txt", ".txt" } }) {
         const auto more = CorpusFolder(folderName, extension);
         sources.insert(sources.end(), more.begin(), more.end());
     }
@@ -99,8 +133,8 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         ReadOurs(file);
         const std::string flat = FlatName("write", file.name);
         file.ourRtf = in / (flat + ".rtf");
-        file.saved =
-            RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0 && fs::exists(file.ourRtf);
+        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0
+            && fs::exists(file.ourRtf);
         MessageBoxes().SetPresenter(presenter);
         if (file.saved)
             batch.push_back(file.ourRtf);
@@ -108,15 +142,17 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.writing.push_back(std::move(file));
     }
 
-    const TConversion conversion =
-        ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "txt:Text (encoded):UTF8", out, folder / "profile", kLibreOfficeTimeout);
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : {&run.reading, &run.writing}) {
+    for (auto* files : { &run.reading, &run.writing }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
+    if (run.error.empty())
+        AddWebPages(run, folder);
     return run;
 }
 
@@ -132,7 +168,8 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
 
 fs::path PrivateCopy(const fs::path& source)
 {
-    const fs::path copy = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
+    const fs::path copy
+        = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
     std::error_code ec;
     if (!fs::exists(copy))
         fs::copy_file(source, copy, ec);

@@ -12,23 +12,30 @@ namespace vel::test {
 
 // One document of a check.
 struct TInteropFile {
-    std::string name;                     // its corpus path, e.g. "pandoc/rtf/accent.rtf"
-    std::filesystem::path source;         // the corpus file
-    bool loaded = false;                  // our reader loaded it
-    std::string loadMessage;              // the message when it did not
-    std::vector<std::string> ourLines;    // our reading of the source (TextAgreement's OurLines)
-    std::filesystem::path ourRtf;         // writing check: our RTF of the source
-    bool saved = false;                   // writing check: our RTF was written
-    std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
-    bool libreOfficeRead = false;          // that text exists: LibreOffice opened the file
+    std::string name; // its corpus path, e.g. "pandoc/rtf/accent.rtf"
+    std::filesystem::path source; // the corpus file
+    bool loaded = false; // our reader loaded it
+    std::string loadMessage; // the message when it did not
+    std::vector<std::string> ourLines; // our reading of the source (TextAgreement's OurLines)
+    std::filesystem::path ourRtf; // writing check: our RTF of the source
+    bool saved = false; // writing check: our RTF was written
+    std::filesystem::path
+        libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
+    bool libreOfficeRead = false; // that text exists: LibreOffice opened the file
+    std::filesystem::path libreOfficeHtml; // web-page check: LibreOffice's HTML export of the source
 };
 
 struct TInteropRun {
     std::string error; // why LibreOffice did not run (empty when it did)
-    std::string log;   // what LibreOffice printed
+    std::string log; // what LibreOffice printed
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
+    // The corpus RTF files as LibreOffice exports them as web pages (a second LibreOffice run, since
+    // one run converts to one format), with LibreOffice's text of the same documents.
+    std::vector<TInteropFile> webPages;
+    std::string webPageError;
+    double webPageSeconds = 0;
 };
 
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our

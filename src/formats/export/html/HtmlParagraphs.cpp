@@ -196,7 +196,9 @@ void WriteSpecial(THtmlParState& p, uint32_t value)
         p.Run += "\u2011";
         break;
     case scOptionalHyphen:
-        p.Run += "&shy;";
+        // The character itself rather than its name: an HTML reader need not know the name (ours
+        // knows six), while every one reads the character.
+        p.Run += "\u00AD";
         break;
     case scAutoNoteNumber:
         WriteNoteNumberChar(p);

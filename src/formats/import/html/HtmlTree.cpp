@@ -266,6 +266,9 @@ void THtmlTokenizer::Run(const std::u16string& in)
             if (IsBlankOrControl(c)) {
                 if (c == u'\r' && At(i + 1) == u'\n')
                     break; // the LF gives the line break
+                // Other control characters are no white space in HTML, and no text either.
+                if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
+                    break;
                 AddTextChar(c == u'\n' || c == u'\r' ? u'\r' : u' ');
             } else if (c == u'<') {
                 const char16_t next = At(i + 1);

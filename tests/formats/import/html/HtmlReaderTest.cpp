@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HtmlSoup,
             "References", "<p>&#x41;&#66;&nbsp;&copy;&amp;&lt;&#1;</p>", { "AB<11>&copy;&<&#1;<2>" } },
         TSoupCase { "CommentWithGreaterThanAndDoctype", "<!DOCTYPE html><!-- a > b -->x", { "x" } },
         TSoupCase { "NoBlanksBesideALineBreak", "a <br> b", { "a<7>b" } },
+        TSoupCase { "ControlCharactersAreNoText",
+            "<p>a\bb\x01"
+            "c</p>",
+            { "abc<2>" } },
         TSoupCase { "UnknownTagsAndStrayEndTags", "<custom-tag>x</custom-tag></div>y", { "xy" } },
         TSoupCase { "UnterminatedCommentSwallowsTheRest", "x<!-- never closed <p>y", { "x" } },
         TSoupCase {
