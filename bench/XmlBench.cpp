@@ -1,6 +1,6 @@
 // Opening a long DOCX parses hundreds of thousands of elements and attributes; the reader and writer
 // must stay linear in the document's size (compare the figures for 1,000 and 10,000 paragraphs).
-#include "formats/containers/xml/Xml.h"
+#include "containers/xml/Xml.h"
 #include "platform/Memory.h"
 
 #include <benchmark/benchmark.h>

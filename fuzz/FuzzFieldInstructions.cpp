@@ -1,9 +1,9 @@
 // Field instructions come from documents as text: every parser must take any text apart without
 // reading past it, and what the builders write must read back to the same values.
-#include "document/instructions/FieldInstructions.h"
-#include "document/instructions/ListMarkers.h"
-#include "document/instructions/NumberFormats.h"
-#include "document/instructions/StyleRefInstruction.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/fields/NumberFormats.h"
+#include "document/fields/StyleRefInstruction.h"
+#include "document/lists/ListMarkers.h"
 #include "document/styles/StyleList.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The GIF reader on outside bytes: every frame is decoded, and the image is written out again.
-#include "formats/containers/pictures/GifImage.h"
+#include "containers/pictures/GifImage.h"
 #include "platform/Memory.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // JPEG header reading and decoding through libjpeg on outside bytes.
-#include "formats/containers/pictures/JpegImage.h"
+#include "containers/pictures/JpegImage.h"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,5 @@
 // The PNG decoder on outside bytes; what decodes must also encode and decode to the same pixels.
-#include "formats/containers/pictures/PngImage.h"
+#include "containers/pictures/PngImage.h"
 #include "platform/Memory.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The lenient XML reader on outside bytes, in each of its modes, followed by a write of what it read
 // and a second read of the written text.
-#include "formats/containers/xml/Xml.h"
+#include "containers/xml/Xml.h"
 #include "platform/Memory.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The zip reader on outside bytes: the listing, every entry inflated into memory, and the XML parts
 // parsed as the document readers do.
-#include "formats/containers/xml/Xml.h"
-#include "formats/containers/zip/ZipReader.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
 
 #include <cstddef>
 #include <cstdint>

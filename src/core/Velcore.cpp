@@ -1,12 +1,12 @@
 #include "core/Velcore.h"
 
+#include "containers/zip/ZipPackSource.h"
 #include "document/doc/Doc.h"
 #include "document/layout/flow/HiddenPars.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/services/DocServices.h"
-#include "formats/containers/zip/ZipPackSource.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/texts/LanguagePack.h"

@@ -26,7 +26,7 @@ enum class TEngineUnitOrder : int {
     DocumentEngine = 1800,
     BorderTable = 1805,
     DocumentRegistries = 1810,
-    DocumentConstants = 2000,
+    CharClasses = 2000,
     LinePool = 2100,
     Xml = 2300,
     RtfKeywords = 2400,

@@ -1,9 +1,9 @@
 #include "services/Utilities.h"
 
 #include "services/Engine.h"
-#include "services/content/CopiedFormats.h"
 #include "services/files/Restart.h"
 #include "services/folders/Mounts.h"
+#include "services/formatrecords/CopiedFormats.h"
 #include "services/units/ScreenUnits.h"
 
 namespace vel {

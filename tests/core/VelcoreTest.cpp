@@ -1,7 +1,7 @@
 #include "core/Velcore.h"
 
+#include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "services/texts/LanguagePack.h"
@@ -26,8 +26,8 @@ TEST(Velcore, LanguagePacksOpenThroughTheZipReader)
         TZipFile zip;
         ASSERT_TRUE(zip.CreateArchive(langFolder / "de.zip"));
         const std::string version = "7";
-        ASSERT_TRUE(zip.AddData("Version.txt",
-            { reinterpret_cast<const uint8_t*>(version.data()), version.size() }, 0));
+        ASSERT_TRUE(zip.AddData(
+            "Version.txt", { reinterpret_cast<const uint8_t*>(version.data()), version.size() }, 0));
         ASSERT_TRUE(zip.Finish());
     }
     TLanguagePackRequest request;
@@ -45,7 +45,7 @@ TEST(Velcore, LanguagePacksOpenThroughTheZipReader)
 namespace vel {
 namespace {
 
-class VelcoreDocTest : public test::EngineTest {};
+class VelcoreDocTest : public test::EngineTest { };
 
 // A document keeps its file open and locked while it lives; freeing it lets go of both.
 TEST_F(VelcoreDocTest, FreeingALoadedDocumentReleasesItsFileLock)

@@ -5,7 +5,7 @@
 // Our HTML import must find in LibreOffice's web pages of the corpus the text LibreOffice finds in the
 // same documents (comparison rules in TextAgreement.cpp, floors in InteropFloors.h).
 #include "ConvertCommand.h"
-#include "formats/containers/pictures/PngImage.h"
+#include "containers/pictures/PngImage.h"
 #include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"

@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "formats/export/html/SaveAsWebPage.h"
+#include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/text/TextDecoding.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace vel {
@@ -31,6 +34,8 @@ public:
     }
 };
 
+// Not a document format: the PDF export.
+constexpr int32_t kPdfFormat = 0x7000;
 // The output is a web page with its pictures (Save As Web Page).
 constexpr int32_t kWebPage = 0xF000;
 
@@ -44,18 +49,46 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         return 0;
     if (ext == ".txt")
         return 6;
+    if (ext == ".pdf")
+        return kPdfFormat;
     if (ext == ".htm" || ext == ".html")
         return kWebPage;
     return -1;
 }
 
+// The PDF options of the command line, with the document's own properties.
+bool PdfOptionsOf(const TDoc& doc, std::span<char* const> args, TPDFDoc_Options& options)
+{
+    options.Title = doc.Properties.Title;
+    options.Subject = doc.Properties.Subject;
+    options.Author = doc.Properties.Author;
+    options.Keywords = doc.Properties.Keywords;
+    for (const char* arg : args) {
+        if (std::strcmp(arg, "--pdfa") == 0)
+            options.Flags |= pdfoPdfA;
+        else if (std::strcmp(arg, "--no-outlines") == 0)
+            options.Flags &= ~pdfoOutlines;
+        else if (std::strcmp(arg, "--password-stdin") == 0)
+            std::getline(std::cin, options.Password);
+        else {
+            std::fprintf(stderr, "doctool convert: unknown option %s\n", arg);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-int RunConvertCommand(const char* in, const char* out)
+int RunConvertCommand(const char* in, const char* out, std::span<char* const> options)
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .txt, .htm or .html\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .txt, .pdf, .htm or .html\n");
+        return 2;
+    }
+    if (format != kPdfFormat && !options.empty()) {
+        std::fprintf(stderr, "doctool convert: options are for PDF output only\n");
         return 2;
     }
     TConvertMessages messages;
@@ -72,6 +105,12 @@ int RunConvertCommand(const char* in, const char* out)
     const bool loaded = LoadDocument(*doc, opening, flags);
     if (loaded && format == kWebPage) {
         status = SaveAsWebPage(*doc, out, false) == 0 ? 0 : 1;
+    } else if (loaded && format == kPdfFormat) {
+        TPDFDoc_Options pdf;
+        if (!PdfOptionsOf(*doc, options, pdf))
+            status = 2;
+        else
+            status = ExportToPdf(*doc, out, pdf) ? 0 : 1;
     } else if (loaded) {
         TDocSavingOptions saving;
         saving.Destination = 0;

@@ -3,13 +3,14 @@
 //   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
 //                       with its label and a tab), then a summary line with the counts of paragraphs,
 //                       sections, tables, notes, fields, bookmarks and pictures.
-//   doctool convert IN OUT   saves IN in the format of OUT's extension (ConvertCommand.cpp).
+//   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
+//                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
-#include "core/Velcore.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
+#include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
@@ -35,10 +36,10 @@ public:
         if (request.kind == mkError)
             failed = true;
         if (request.buttons & mbYes)
-            return {mrYes, false};
+            return { mrYes, false };
         if (request.buttons & mbOK)
-            return {mrOk, false};
-        return {mrCancel, false};
+            return { mrOk, false };
+        return { mrCancel, false };
     }
     bool failed = false;
 };
@@ -142,8 +143,10 @@ int Dump(const char* file)
         fields += mark->Kind == mkField;
         bookmarks += mark->Kind == mkBookmark;
     }
-    std::printf("paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
-        doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks, CountCodes(*doc, pcShape));
+    std::printf(
+        "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
+        doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
+        CountCodes(*doc, pcShape));
     MessageBoxes().SetPresenter(nullptr);
     return 0;
 }
@@ -153,11 +156,12 @@ int Dump(const char* file)
 int main(int argc, char** argv)
 {
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
-    const bool convert = argc == 4 && std::strcmp(argv[1], "convert") == 0;
+    const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     if (!dump && !convert && !render) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT [--pdfa] [--password-stdin] "
+            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
         return 2;
     }
     ConnectEngineServices();
@@ -165,7 +169,7 @@ int main(int argc, char** argv)
     ConnectDocumentHooks();
     const int status = dump ? Dump(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
-                            : RunConvertCommand(argv[2], argv[3]);
+                 : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     EngineTearDown();
     return status;
 }

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "containers/pictures/PngImage.h"
 #include "document/borders/BorderSet.h"
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
@@ -10,14 +11,13 @@
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/paint/lines/LinePainter.h"
-#include "document/sections/Section.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
-#include "platform/Memory.h"
+#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "services/settings/ConfigMan.h"
 
@@ -250,7 +250,8 @@ private:
         raster.Allocate(64, 40, TPixelFormat::Argb32);
         for (int32_t y = 0; y < 40; ++y)
             for (int32_t x = 0; x < 64; ++x)
-                raster.Row32(y)[x] = MakeArgb(255, uint8_t(60 + x * 3), uint8_t(120 + y * 3), uint8_t(200 - x * 2));
+                raster.Row32(y)[x]
+                    = MakeArgb(255, uint8_t(60 + x * 3), uint8_t(120 + y * 3), uint8_t(200 - x * 2));
         TPNGImage png(raster);
         TMemory bytes;
         png.SaveToStream(bytes);

@@ -1,8 +1,8 @@
 #include "document/fields/Field.h"
 
 #include "document/doc/Doc.h"
-#include "document/instructions/FieldInstructions.h"
-#include "document/instructions/NumberFormats.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/fields/NumberFormats.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
 #include "platform/TextConv.h"

@@ -90,8 +90,15 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    m.bold = weight >= FC_WEIGHT_DEMIBOLD;
-    m.italic = slant != FC_SLANT_ROMAN;
+    // A match reports the weight and slant asked for even when the family lacks them; fontconfig then
+    // marks that it would embolden or shear the face, and the face itself is regular or upright.
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    FcMatrix* matrix = nullptr;
+    const bool sheared
+        = FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
+    m.bold = weight >= FC_WEIGHT_DEMIBOLD && !embolden;
+    m.italic = slant != FC_SLANT_ROMAN && !sheared;
     FcPatternDestroy(match);
     if (m.file.empty())
         return std::nullopt;

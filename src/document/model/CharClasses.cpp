@@ -1,5 +1,7 @@
 #include "document/model/CharClasses.h"
 
+#include "services/Engine.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -33,8 +35,8 @@ std::vector<char16_t> Ascii(const char* chars)
     return v;
 }
 
-constexpr std::array<char16_t, 8> kMarkSymbols = {2, 4, 5, 11, 12, 15, 0x20, 0xA0};
-constexpr std::array<uint8_t, 8> kMarkGlyphs = {0xB6, 0xA4, 0xA4, 0xB0, '-', '-', 0x20, 0xB0};
+constexpr std::array<char16_t, 8> kMarkSymbols = { 2, 4, 5, 11, 12, 15, 0x20, 0xA0 };
+constexpr std::array<uint8_t, 8> kMarkGlyphs = { 0xB6, 0xA4, 0xA4, 0xB0, '-', '-', 0x20, 0xB0 };
 
 struct TClassTables {
     TCharSet space, spaceOrTab, noBreakSpace, quote, dash, delimiter, breakOrSpace, breakCode, pathDelimiter,
@@ -48,27 +50,27 @@ struct TClassTables {
     void Build()
     {
         const std::vector<char16_t> spaces
-            = Join({{11, 0x20, 0xA0, 0x1680}, Range(0x2000, 0x200B), {0x202F, 0x205F, 0x3000, 0xFEFF}});
+            = Join({ { 11, 0x20, 0xA0, 0x1680 }, Range(0x2000, 0x200B), { 0x202F, 0x205F, 0x3000, 0xFEFF } });
         space = TCharSet(spaces);
-        spaceOrTab = TCharSet(Join({spaces, {9}}));
-        noBreakSpace = TCharSet({11, 0xA0, 0x202F, 0xFEFF});
-        quote = TCharSet({0x22, 0x27, 0x60, 0xAB, 0xBB, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E});
-        dash = TCharSet({12, 15, 0x2D, 0x2010, 0x2011, 0x2013, 0x2014, 0x2015});
-        delimiter = TCharSet(Join({Range(2, 10), {12, 16}, Ascii("!\"#$%()*+,-./:;<=>?@[\\]^_{|}~"),
-            {0xA1, 0xA3, 0xA9, 0xAB, 0xAE, 0xB0, 0xBB, 0xBF, 0x2011, 0x2013, 0x2014, 0x201C, 0x201D, 0x201E,
-                0x2026, 0x20AC, 0x2122},
-            spaces}));
-        breakOrSpace = TCharSet(Join({Range(2, 9), spaces}));
+        spaceOrTab = TCharSet(Join({ spaces, { 9 } }));
+        noBreakSpace = TCharSet({ 11, 0xA0, 0x202F, 0xFEFF });
+        quote = TCharSet({ 0x22, 0x27, 0x60, 0xAB, 0xBB, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E });
+        dash = TCharSet({ 12, 15, 0x2D, 0x2010, 0x2011, 0x2013, 0x2014, 0x2015 });
+        delimiter = TCharSet(Join({ Range(2, 10), { 12, 16 }, Ascii("!\"#$%()*+,-./:;<=>?@[\\]^_{|}~"),
+            { 0xA1, 0xA3, 0xA9, 0xAB, 0xAE, 0xB0, 0xBB, 0xBF, 0x2011, 0x2013, 0x2014, 0x201C, 0x201D, 0x201E,
+                0x2026, 0x20AC, 0x2122 },
+            spaces }));
+        breakOrSpace = TCharSet(Join({ Range(2, 9), spaces }));
         breakCode = TCharSet(Range(2, 8));
-        const std::vector<char16_t> path = Join({Ascii("\"*/:<>?[\\]{|}"), Range(0, 31)});
+        const std::vector<char16_t> path = Join({ Ascii("\"*/:<>?[\\]{|}"), Range(0, 31) });
         pathDelimiter = TCharSet(path);
-        pathModeDelimiter = TCharSet(Join({path, spaces}));
+        pathModeDelimiter = TCharSet(Join({ path, spaces }));
         // The digits and ASCII letters join the URL characters with the RTF character table.
-        url = TCharSet(Join({Ascii("!\"#$%&'()*+,-./:;<=>?@[\\]_~"), Range('0', '9'), Range('A', 'Z'),
-            Range('a', 'z')}));
+        url = TCharSet(Join(
+            { Ascii("!\"#$%&'()*+,-./:;<=>?@[\\]_~"), Range('0', '9'), Range('A', 'Z'), Range('a', 'z') }));
         urlTrim = TCharSet(Ascii("!\"%&()+,-.:;<>?@]"));
-        sentencePunctuation
-            = TCharSet(Join({Ascii("!\"'(),.:;?`"), {0xAB, 0xBB, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E}}));
+        sentencePunctuation = TCharSet(
+            Join({ Ascii("!\"'(),.:;?`"), { 0xAB, 0xBB, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E } }));
         ResetClasses();
     }
 
@@ -80,7 +82,7 @@ struct TClassTables {
         Set(15, ccWord); // the optional hyphen joins the parts of a word
         // Superscript digits, ordinal indicators and vulgar fractions count as letters or digits in
         // Unicode but separate words here.
-        for (char16_t c : {0xB2, 0xB3, 0xB9, 0xBA, 0xBC, 0xBD, 0xBE})
+        for (char16_t c : { 0xB2, 0xB3, 0xB9, 0xBA, 0xBC, 0xBD, 0xBE })
             Set(c, ccDelimiter);
         pathMode = false;
     }
@@ -119,30 +121,79 @@ bool IsAlphaNumeric(char16_t c)
 
 } // namespace
 
-TCharSet::TCharSet(std::vector<char16_t> codes) : codes_(std::move(codes))
+TCharSet::TCharSet(std::vector<char16_t> codes)
+    : codes_(std::move(codes))
 {
     std::sort(codes_.begin(), codes_.end());
     codes_.erase(std::unique(codes_.begin(), codes_.end()), codes_.end());
 }
 
-bool TCharSet::Contains(char16_t c) const { return std::binary_search(codes_.begin(), codes_.end(), c); }
+bool TCharSet::Contains(char16_t c) const
+{
+    return std::binary_search(codes_.begin(), codes_.end(), c);
+}
 
-const TCharSet& SpaceCharSet() { return Tables().space; }
-const TCharSet& SpaceOrTabCharSet() { return Tables().spaceOrTab; }
-const TCharSet& NoBreakSpaceCharSet() { return Tables().noBreakSpace; }
-const TCharSet& QuoteCharSet() { return Tables().quote; }
-const TCharSet& DashCharSet() { return Tables().dash; }
-const TCharSet& DelimiterCharSet() { return Tables().delimiter; }
-const TCharSet& BreakOrSpaceCharSet() { return Tables().breakOrSpace; }
-const TCharSet& BreakCodeCharSet() { return Tables().breakCode; }
-const TCharSet& PathDelimiterCharSet() { return Tables().pathDelimiter; }
-const TCharSet& PathModeDelimiterCharSet() { return Tables().pathModeDelimiter; }
-const TCharSet& UrlCharSet() { return Tables().url; }
-const TCharSet& UrlTrimCharSet() { return Tables().urlTrim; }
-const TCharSet& SentencePunctuationCharSet() { return Tables().sentencePunctuation; }
+const TCharSet& SpaceCharSet()
+{
+    return Tables().space;
+}
+const TCharSet& SpaceOrTabCharSet()
+{
+    return Tables().spaceOrTab;
+}
+const TCharSet& NoBreakSpaceCharSet()
+{
+    return Tables().noBreakSpace;
+}
+const TCharSet& QuoteCharSet()
+{
+    return Tables().quote;
+}
+const TCharSet& DashCharSet()
+{
+    return Tables().dash;
+}
+const TCharSet& DelimiterCharSet()
+{
+    return Tables().delimiter;
+}
+const TCharSet& BreakOrSpaceCharSet()
+{
+    return Tables().breakOrSpace;
+}
+const TCharSet& BreakCodeCharSet()
+{
+    return Tables().breakCode;
+}
+const TCharSet& PathDelimiterCharSet()
+{
+    return Tables().pathDelimiter;
+}
+const TCharSet& PathModeDelimiterCharSet()
+{
+    return Tables().pathModeDelimiter;
+}
+const TCharSet& UrlCharSet()
+{
+    return Tables().url;
+}
+const TCharSet& UrlTrimCharSet()
+{
+    return Tables().urlTrim;
+}
+const TCharSet& SentencePunctuationCharSet()
+{
+    return Tables().sentencePunctuation;
+}
 
-std::span<const char16_t> MarkSymbolCharSet() { return kMarkSymbols; }
-std::span<const uint8_t> MarkSymbolGlyphs() { return kMarkGlyphs; }
+std::span<const char16_t> MarkSymbolCharSet()
+{
+    return kMarkSymbols;
+}
+std::span<const uint8_t> MarkSymbolGlyphs()
+{
+    return kMarkGlyphs;
+}
 
 int IsDelimiterChar(char16_t c)
 {
@@ -157,20 +208,32 @@ int IsDelimiterChar(char16_t c)
     return cls;
 }
 
-bool IsNonBlankDelimiter(char16_t c) { return IsDelimiterChar(c) && !SpaceCharSet().Contains(c); }
+bool IsNonBlankDelimiter(char16_t c)
+{
+    return IsDelimiterChar(c) && !SpaceCharSet().Contains(c);
+}
 
-void SetCharClass(char16_t c, TCharClass cls) { Tables().Set(c, cls); }
+void SetCharClass(char16_t c, TCharClass cls)
+{
+    Tables().Set(c, cls);
+}
 
 void SetApostropheClass(int cls, bool apostropheSeparatesWords)
 {
     const TCharClass value = cls == 2 ? (apostropheSeparatesWords ? ccDelimiter : ccWord) : TCharClass(cls);
-    for (char16_t c : {u'\u0027', u'\u0060', u'\u2018', u'\u2019'})
+    for (char16_t c : { u'\u0027', u'\u0060', u'\u2018', u'\u2019' })
         SetCharClass(c, value);
 }
 
-void SetPathMode(bool on) { Tables().pathMode = on; }
+void SetPathMode(bool on)
+{
+    Tables().pathMode = on;
+}
 
-bool PathMode() { return Tables().pathMode; }
+bool PathMode()
+{
+    return Tables().pathMode;
+}
 
 char16_t MapSpecialChar(char16_t c)
 {
@@ -202,6 +265,13 @@ bool IsCjkIdeograph(char16_t c)
         || (c >= 0xFE30 && c <= 0xFE4F);
 }
 
-void InitCharClasses() { Tables().Build(); }
+void InitCharClasses()
+{
+    Tables().Build();
+}
+
+// The class cache is the one table of characters that changes while the program runs; set-up builds it
+// and teardown puts it back.
+VEL_ENGINE_UNIT(TEngineUnitOrder::CharClasses, "character classes", InitCharClasses, InitCharClasses);
 
 } // namespace vel

@@ -9,7 +9,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
 #include "platform/Memory.h"
-#include "services/content/ContentCodes.h"
+#include "services/formatrecords/ContentCodes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +21,15 @@ namespace vel {
 // Code numbers. 0-22 are attribute entries (character-format slot N takes the value for the characters
 // that follow), 23-27 character entries (one position each), 28-29 zero-width mark markers.
 enum TParCode : uint8_t {
-    pcFont = 0,           // value: TFontHandle
+    pcFont = 0, // value: TFontHandle
     pcLastAttribute = 22, // codes 1-22: the slot's value
-    pcSpecialChar = 23,   // value: the special-character number in the low byte
-    pcSectionBreak = 24,  // value: TSectionHandle; character 3
-    pcCellEnd = 25,       // value 0; character 4
-    pcRowEnd = 26,        // value: TTableRowHandle; character 5
-    pcShape = 27,         // value: TShapeHandle; character 10
-    pcMarkStart = 28,     // value: TMarkHandle
-    pcMarkEnd = 29,       // value: the same TMarkHandle
+    pcSpecialChar = 23, // value: the special-character number in the low byte
+    pcSectionBreak = 24, // value: TSectionHandle; character 3
+    pcCellEnd = 25, // value 0; character 4
+    pcRowEnd = 26, // value: TTableRowHandle; character 5
+    pcShape = 27, // value: TShapeHandle; character 10
+    pcMarkStart = 28, // value: TMarkHandle
+    pcMarkEnd = 29, // value: the same TMarkHandle
 };
 
 inline constexpr size_t kCodeEntrySize = kContentCodeSize;
@@ -39,8 +39,8 @@ static_assert(kCodeEntrySize == 9);
 enum TSpecialChar : char16_t {
     scParEnd = 2,
     scSectionBreak = 3, // code 24
-    scCellEnd = 4,      // code 25
-    scRowEnd = 5,       // code 26
+    scCellEnd = 4, // code 25
+    scRowEnd = 5, // code 26
     scColumnBreak = 6,
     scLineBreak = 7,
     scPageBreak = 8,
@@ -56,9 +56,18 @@ enum TSpecialChar : char16_t {
 inline constexpr char16_t kTransportParEnd = kParContentEnd;
 inline constexpr char16_t kTransportParFormat = kParFormatStart;
 
-inline constexpr bool IsAttributeCode(uint8_t code) { return code <= pcLastAttribute; }
-inline constexpr bool IsCharacterCode(uint8_t code) { return code >= pcSpecialChar && code <= pcShape; }
-inline constexpr bool IsMarkerCode(uint8_t code) { return code == pcMarkStart || code == pcMarkEnd; }
+inline constexpr bool IsAttributeCode(uint8_t code)
+{
+    return code <= pcLastAttribute;
+}
+inline constexpr bool IsCharacterCode(uint8_t code)
+{
+    return code >= pcSpecialChar && code <= pcShape;
+}
+inline constexpr bool IsMarkerCode(uint8_t code)
+{
+    return code == pcMarkStart || code == pcMarkEnd;
+}
 
 // The character a character entry stands for.
 inline constexpr char16_t CharOfCode(uint8_t code, uint32_t value)
@@ -122,7 +131,7 @@ bool IsWellFormedContent(const uint8_t* data, size_t size);
 bool RepairContent(TMemory& content);
 
 // Encoders of paragraph content and transport buffers: AppendContentCode and InsertContentCode come
-// from services/content/ContentCodes.h; these take the model's records.
+// from services/formatrecords/ContentCodes.h; these take the model's records.
 // One attribute entry for each set slot of the format that differs from the base's (when given).
 void AppendCharFormatCodes(TMemory& buffer, const TCharFormat& format, const TCharFormat* base);
 // The units 29 and 30 and the 40-byte format: the end of a paragraph of a transport buffer.
@@ -135,7 +144,7 @@ struct TContentItem {
     size_t Offset = 0;
     bool IsCode = false;
     char16_t Unit = 0; // the text unit
-    TCodeEntry Entry;  // the code entry
+    TCodeEntry Entry; // the code entry
     size_t Size() const { return IsCode ? kCodeEntrySize : 2; }
 };
 
@@ -144,10 +153,15 @@ struct TContentItem {
 class TContentReader {
 public:
     TContentReader(const uint8_t* data, size_t size, size_t offset = 0)
-        : data_(data), size_(size), offset_(offset)
+        : data_(data)
+        , size_(size)
+        , offset_(offset)
     {
     }
-    explicit TContentReader(const TMemory& content) : TContentReader(content.Data(), content.Size()) {}
+    explicit TContentReader(const TMemory& content)
+        : TContentReader(content.Data(), content.Size())
+    {
+    }
 
     bool Next(TContentItem& item)
     {

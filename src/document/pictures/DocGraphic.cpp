@@ -1,9 +1,9 @@
 #include "document/pictures/DocGraphic.h"
 
+#include "containers/pictures/GifImage.h"
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/GifImage.h"
-#include "formats/containers/pictures/PictureFormat.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
 #include "services/files/TempFiles.h"
@@ -425,6 +425,8 @@ void TDocGraphic::Paint(const TPicturePaint& request)
             loadError_ = e.what();
             DrawPlaceholder(canvas, rect, selected);
         }
+    } else if (jpeg_ && canvas.DrawJpeg(jpeg_->Data(), rect)) {
+        // The canvas stored the JPEG as it is.
     } else if (const TRaster* raster = GetRasterGraphic()) {
         drawRaster(*raster);
     } else {

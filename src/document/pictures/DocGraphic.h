@@ -3,11 +3,11 @@
 // when picture memory runs high.
 #pragma once
 
+#include "containers/pictures/JpegImage.h"
+#include "containers/pictures/PngImage.h"
+#include "containers/pictures/SavePicture.h"
+#include "containers/pictures/SvgImage.h"
 #include "document/model/CharFormat.h"
-#include "formats/containers/pictures/JpegImage.h"
-#include "formats/containers/pictures/PngImage.h"
-#include "formats/containers/pictures/SavePicture.h"
-#include "formats/containers/pictures/SvgImage.h"
 #include "platform/Memory.h"
 #include "platform/graphics/Canvas.h"
 

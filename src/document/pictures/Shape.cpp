@@ -1,6 +1,6 @@
 #include "document/pictures/Shape.h"
 
-#include "formats/containers/pictures/PngImage.h"
+#include "containers/pictures/PngImage.h"
 #include "platform/Rounding.h"
 #include "platform/graphics/Path.h"
 #include "services/Engine.h"

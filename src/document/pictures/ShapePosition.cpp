@@ -1,6 +1,6 @@
 #include "document/pictures/ShapePosition.h"
 
-#include "document/model/DocConstants.h"
+#include "document/pictures/ShapePropNames.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "document/pictures/ShapeProps.h"
 
 #include "document/doc/Doc.h"
-#include "document/model/DocConstants.h"
 #include "document/pictures/Shape.h"
+#include "document/pictures/ShapePropNames.h"
 #include "document/services/DocServices.h"
 #include "platform/Memory.h"
 

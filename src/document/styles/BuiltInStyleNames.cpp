@@ -1,6 +1,6 @@
 #include "document/styles/BuiltInStyleNames.h"
 
-#include "document/units/ModelTexts.h"
+#include "document/descriptions/ModelTexts.h"
 #include "platform/TextConv.h"
 
 #include <array>

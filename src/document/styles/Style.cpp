@@ -1,10 +1,10 @@
 #include "document/styles/Style.h"
 
+#include "document/descriptions/FormatDescription.h"
+#include "document/descriptions/FormatServices.h"
+#include "document/descriptions/ModelTexts.h"
 #include "document/lists/AutoList.h"
 #include "document/styles/StyleList.h"
-#include "document/units/FormatDescription.h"
-#include "document/units/FormatServices.h"
-#include "document/units/ModelTexts.h"
 #include "platform/TextConv.h"
 
 #include <algorithm>

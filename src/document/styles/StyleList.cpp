@@ -1,9 +1,9 @@
 #include "document/styles/StyleList.h"
 
+#include "document/descriptions/FormatDescription.h"
+#include "document/descriptions/ModelTexts.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/StyleManager.h"
-#include "document/units/FormatDescription.h"
-#include "document/units/ModelTexts.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 

@@ -3,7 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/pictures/Shape.h"
-#include "editing/lists/EditRelayout.h"
+#include "editing/PostEditUpdate.h"
 #include "editing/lists/ListLabel.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
@@ -90,7 +90,8 @@ public:
             return;
         }
         const int32_t stored = par.Format.Get(ppListLevel);
-        const int level = list->IsSingleLevel() ? 0 : std::clamp(stored == kUnset32 ? 0 : stored, 0, kListLevelCount - 1);
+        const int level
+            = list->IsSingleLevel() ? 0 : std::clamp(stored == kUnset32 ? 0 : stored, 0, kListLevelCount - 1);
         par.ListLevelUsed = uint8_t(level);
         const TListLevel& shown = list->Levels[size_t(level)];
         par.ListStartValue = shown.UsableStartAt();
@@ -262,7 +263,8 @@ std::u16string TDoc::FormatListNumber(int32_t par, int32_t number, int32_t forma
     return FormatNumber(number, format, language);
 }
 
-std::u16string TDoc::GetListLevelSample(const TAutoList& list, int level, std::vector<TListSamplePart>* parts) const
+std::u16string TDoc::GetListLevelSample(
+    const TAutoList& list, int level, std::vector<TListSamplePart>* parts) const
 {
     level = std::clamp(level, 0, kListLevelCount - 1);
     const TListLevel& shown = list.LevelFor(level);

@@ -12,37 +12,6 @@ namespace vel {
 
 namespace {
 
-// Dash patterns of cosmetic pens, in device pixels.
-std::vector<double> DashesOf(const TPen& pen, double unit)
-{
-    std::vector<double> d;
-    switch (pen.style) {
-    case TPenStyle::Dash:
-        d = { 18, 6 };
-        break;
-    case TPenStyle::Dot:
-        d = { 3, 3 };
-        break;
-    case TPenStyle::DashDot:
-        d = { 9, 6, 3, 6 };
-        break;
-    case TPenStyle::DashDotDot:
-        d = { 9, 3, 3, 3, 3, 3 };
-        break;
-    case TPenStyle::Alternate:
-        d = { 1, 1 };
-        break;
-    case TPenStyle::UserStyle:
-        d = pen.dashes;
-        break;
-    default:
-        break;
-    }
-    for (double& v : d)
-        v *= unit;
-    return d;
-}
-
 // Is the path made of horizontal and vertical lines only (no curves)?
 bool IsAxisAlignedPolyline(const TPath& p)
 {
@@ -79,24 +48,10 @@ TRect SegmentPixels(TPointF a, TPointF b)
     return ay <= by ? TRect { ax, ay, ax + 1, by } : TRect { ax, by + 1, ax + 1, ay + 1 };
 }
 
-TPath PolyPath(std::span<const TPoint> pts, bool close)
-{
-    TPath p;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (i == 0)
-            p.MoveTo({ double(pts[i].x), double(pts[i].y) });
-        else
-            p.LineTo({ double(pts[i].x), double(pts[i].y) });
-    }
-    if (close && !pts.empty())
-        p.Close();
-    return p;
-}
-
 } // namespace
 
 TCairoCanvas::TCairoCanvas(TBitmap& bitmap)
-    : TStatefulCanvas(bitmap.Width(), bitmap.Height(), 96)
+    : TShapeCanvas(bitmap.Width(), bitmap.Height(), 96)
     , surface_(cairo_surface_reference(bitmap.Surface()))
     , bitmap_(&bitmap)
     , kind_(TCanvasKind::Raster)
@@ -106,7 +61,7 @@ TCairoCanvas::TCairoCanvas(TBitmap& bitmap)
 
 TCairoCanvas::TCairoCanvas(
     cairo_surface_t* surface, TCanvasKind kind, int32_t width, int32_t height, int32_t dpi)
-    : TStatefulCanvas(width, height, dpi)
+    : TShapeCanvas(width, height, dpi)
     , surface_(surface)
     , kind_(kind)
 {
@@ -335,7 +290,7 @@ void TCairoCanvas::StrokeDevicePath(const TPath& devicePath, const TPen& pen)
             : pen.join == TLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                            : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr_, pen.miterLimit);
-    const auto dashes = DashesOf(pen, pen.cosmetic ? 1.0 : width);
+    const auto dashes = PenDashes(pen, pen.cosmetic ? 1.0 : width);
     if (!dashes.empty()) {
         // The gaps of a styled line show the background colour when the background mode is opaque.
         if (st_.bkMode == TBkMode::Opaque) {
@@ -430,16 +385,6 @@ void TCairoCanvas::FillRect(const TRect& rect, const TBrush& brush)
     FillDevicePath(ToDevice(p), brush, false);
 }
 
-void TCairoCanvas::FrameRect(const TRect& rect, const TBrush& brush)
-{
-    if (rect.IsEmpty())
-        return;
-    FillRect({ rect.left, rect.top, rect.right, rect.top + 1 }, brush);
-    FillRect({ rect.left, rect.bottom - 1, rect.right, rect.bottom }, brush);
-    FillRect({ rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1 }, brush);
-    FillRect({ rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1 }, brush);
-}
-
 void TCairoCanvas::CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t, uint32_t), uint32_t arg)
 {
     const TRegion clipped = [&] {
@@ -520,21 +465,11 @@ void TCairoCanvas::FillRegion(const TRegion& region, const TBrush& brush)
 
 void TCairoCanvas::PatBlt(const TRect& rect, TRop rop)
 {
-    switch (rop) {
-    case TRop::PatCopy:
-        FillRect(rect, st_.brush);
+    if (PatBltAsFill(rect, rop))
         return;
-    case TRop::Blackness:
-        FillRect(rect, TColor(0));
-        return;
-    case TRop::Whiteness:
-        FillRect(rect, TColor(0xFFFFFF));
-        return;
-    case TRop::DstInvert:
+    if (rop == TRop::DstInvert) {
         InvertRect(rect);
         return;
-    default:
-        break;
     }
     if (IsRaster()) {
         RasterRop3(ToDeviceRect(rect), nullptr, nullptr, rop);
@@ -570,143 +505,7 @@ void TCairoCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, b
     EndDevice();
 }
 
-// ---- lines and figures
-
-void TCairoCanvas::LineTo(TPoint p)
-{
-    TPath path;
-    path.MoveTo({ double(st_.position.x), double(st_.position.y) });
-    path.LineTo({ double(p.x), double(p.y) });
-    DrawShape(path, false, true);
-    st_.position = p;
-}
-
-void TCairoCanvas::Polyline(std::span<const TPoint> points)
-{
-    if (points.size() >= 2)
-        DrawShape(PolyPath(points, false), false, true);
-}
-
-void TCairoCanvas::Polygon(std::span<const TPoint> points)
-{
-    if (points.size() >= 2)
-        DrawShape(PolyPath(points, true), true, true);
-}
-
-void TCairoCanvas::PolyPolygon(std::span<const TPoint> points, std::span<const int32_t> counts)
-{
-    TPath path;
-    size_t at = 0;
-    for (int32_t n : counts) {
-        if (n < 0 || size_t(n) > points.size() - at)
-            break; // a count beyond the points given ends the figure list
-        const TPath one = PolyPath(points.subspan(at, size_t(n)), true);
-        for (const auto& e : one.Elements()) {
-            if (e.verb == TPath::TVerb::Move)
-                path.MoveTo(e.p[0]);
-            else if (e.verb == TPath::TVerb::Line)
-                path.LineTo(e.p[0]);
-            else if (e.verb == TPath::TVerb::Close)
-                path.Close();
-        }
-        at += size_t(n);
-    }
-    DrawShape(path, true, true);
-}
-
-void TCairoCanvas::PolyBezier(std::span<const TPoint> points)
-{
-    if (points.size() < 4)
-        return;
-    TPath path;
-    path.MoveTo({ double(points[0].x), double(points[0].y) });
-    for (size_t i = 1; i + 2 < points.size(); i += 3)
-        path.CurveTo({ double(points[i].x), double(points[i].y) },
-            { double(points[i + 1].x), double(points[i + 1].y) },
-            { double(points[i + 2].x), double(points[i + 2].y) });
-    DrawShape(path, false, true);
-}
-
-void TCairoCanvas::Rectangle(const TRect& rect)
-{
-    // The outline runs through the outer pixels: right and bottom edges are the last pixel inside.
-    TPath path;
-    path.MoveTo({ double(rect.left), double(rect.top) });
-    path.LineTo({ double(rect.right - 1), double(rect.top) });
-    path.LineTo({ double(rect.right - 1), double(rect.bottom - 1) });
-    path.LineTo({ double(rect.left), double(rect.bottom - 1) });
-    path.Close();
-    if (st_.brush.style != TBrushStyle::Null) {
-        TPath inside;
-        inside.AddRect(rect.left, rect.top, rect.right - (st_.pen.style == TPenStyle::Null ? 1 : 0),
-            rect.bottom - (st_.pen.style == TPenStyle::Null ? 1 : 0));
-        DrawShape(inside, true, false);
-    }
-    DrawShape(path, false, true);
-}
-
-void TCairoCanvas::RoundRect(const TRect& rect, int32_t cw, int32_t ch)
-{
-    const double l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
-    const double rx = std::min(std::abs(cw) / 2.0, (r - l) / 2),
-                 ry = std::min(std::abs(ch) / 2.0, (b - t) / 2);
-    TPath p;
-    p.AddArc(r - 2 * rx, t, r, t + 2 * ry, 0, 90, false);
-    p.AddArc(l, t, l + 2 * rx, t + 2 * ry, 90, 90, true);
-    p.AddArc(l, b - 2 * ry, l + 2 * rx, b, 180, 90, true);
-    p.AddArc(r - 2 * rx, b - 2 * ry, r, b, 270, 90, true);
-    p.Close();
-    DrawShape(p, true, true);
-}
-
-void TCairoCanvas::Ellipse(const TRect& rect)
-{
-    TPath p;
-    p.AddEllipse(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
-    DrawShape(p, true, true);
-}
-
-void TCairoCanvas::ArcPath(TPath& path, const TRect& box, TPoint start, TPoint end, int kind) const
-{
-    const double l = box.left, t = box.top, r = box.right - 1, b = box.bottom - 1;
-    const double cx = (l + r) / 2, cy = (t + b) / 2;
-    // Angles of the rays through the given points, counter-clockwise with y growing downwards.
-    const double a0 = std::atan2(-(start.y - cy), start.x - cx) * 180 / std::numbers::pi;
-    const double a1 = std::atan2(-(end.y - cy), end.x - cx) * 180 / std::numbers::pi;
-    double sweep = a1 - a0;
-    while (sweep <= 0)
-        sweep += 360;
-    if (kind == 2) {
-        path.MoveTo({ cx, cy });
-        path.AddArc(l, t, r, b, a0, sweep, true);
-        path.Close();
-        return;
-    }
-    path.AddArc(l, t, r, b, a0, sweep, false);
-    if (kind == 1)
-        path.Close();
-}
-
-void TCairoCanvas::Arc(const TRect& box, TPoint start, TPoint end)
-{
-    TPath p;
-    ArcPath(p, box, start, end, 0);
-    DrawShape(p, false, true);
-}
-
-void TCairoCanvas::Chord(const TRect& box, TPoint start, TPoint end)
-{
-    TPath p;
-    ArcPath(p, box, start, end, 1);
-    DrawShape(p, true, true);
-}
-
-void TCairoCanvas::Pie(const TRect& box, TPoint start, TPoint end)
-{
-    TPath p;
-    ArcPath(p, box, start, end, 2);
-    DrawShape(p, true, true);
-}
+// ---- pixels of figures
 
 void TCairoCanvas::SetPixel(TPoint p, TColor color)
 {
@@ -722,19 +521,6 @@ void TCairoCanvas::SetPixel(TPoint p, TColor color)
     TPath px;
     px.AddRect(dp.x, dp.y, dp.x + 1, dp.y + 1);
     FillDevicePath(px, TBrush::Solid(color), false);
-}
-
-void TCairoCanvas::FillPath(const TPath& path)
-{
-    DrawShape(path, true, false);
-}
-void TCairoCanvas::StrokePath(const TPath& path)
-{
-    DrawShape(path, false, true);
-}
-void TCairoCanvas::StrokeAndFillPath(const TPath& path)
-{
-    DrawShape(path, true, true);
 }
 
 // ---- pictures

@@ -4,7 +4,7 @@
 // operations other than copying then fall back to their nearest Cairo operator.
 #pragma once
 
-#include "platform/graphics/CanvasState.h"
+#include "platform/graphics/ShapeCanvas.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,7 +13,7 @@ typedef struct _cairo cairo_t;
 
 namespace vel {
 
-class TCairoCanvas final : public TStatefulCanvas {
+class TCairoCanvas final : public TShapeCanvas {
 public:
     // Draws on the bitmap, which must outlive the canvas.
     explicit TCairoCanvas(TBitmap& bitmap);
@@ -38,7 +38,6 @@ public:
 
     void FillRect(const TRect& rect, TColor color) override;
     void FillRect(const TRect& rect, const TBrush& brush) override;
-    void FrameRect(const TRect& rect, const TBrush& brush) override;
     void InvertRect(const TRect& rect) override;
     void DrawFocusRect(const TRect& rect) override;
     void FillRegion(const TRegion& region, const TBrush& brush) override;
@@ -46,21 +45,7 @@ public:
     void PatBlt(const TRect& rect, TRop rop) override;
     void GradientFillRect(const TRect& rect, TColor from, TColor to, bool vertical) override;
 
-    void LineTo(TPoint p) override;
-    void Polyline(std::span<const TPoint> points) override;
-    void Polygon(std::span<const TPoint> points) override;
-    void PolyPolygon(std::span<const TPoint> points, std::span<const int32_t> counts) override;
-    void PolyBezier(std::span<const TPoint> points) override;
-    void Rectangle(const TRect& rect) override;
-    void RoundRect(const TRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
-    void Ellipse(const TRect& rect) override;
-    void Arc(const TRect& box, TPoint start, TPoint end) override;
-    void Chord(const TRect& box, TPoint start, TPoint end) override;
-    void Pie(const TRect& box, TPoint start, TPoint end) override;
     void SetPixel(TPoint p, TColor color) override;
-    void FillPath(const TPath& path) override;
-    void StrokePath(const TPath& path) override;
-    void StrokeAndFillPath(const TPath& path) override;
 
     void TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances = {},
         uint32_t options = 0, const TRect* rect = nullptr) override;
@@ -87,7 +72,7 @@ private:
     void SetSourceBrush(const TBrush& brush) const;
     void AppendPath(const TPath& devicePath) const;
     // The shape operations: fill the path with the brush, then stroke it with the pen.
-    void DrawShape(const TPath& logical, bool fill, bool stroke);
+    void DrawShape(const TPath& logical, bool fill, bool stroke) override;
     void FillDevicePath(const TPath& devicePath, const TBrush& brush, bool winding);
     void StrokeDevicePath(const TPath& devicePath, const TPen& pen);
     double PenDeviceWidth(const TPen& pen) const;
@@ -96,7 +81,6 @@ private:
     template <typename Fn> void WithRop2Mask(Fn&& drawMask);
     void CombinePixels(const TRegion& area, uint32_t (*op)(uint32_t dst, uint32_t arg), uint32_t arg);
     void RasterRop3(const TRect& deviceDst, const TBitmap* src, const TRect* srcRect, TRop rop);
-    void ArcPath(TPath& path, const TRect& box, TPoint start, TPoint end, int kind) const;
 
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;

@@ -8,43 +8,6 @@
 
 namespace vel {
 
-namespace {
-
-struct TPlacedText {
-    std::vector<cairo_glyph_t> glyphs; // x relative to the run's start, y 0
-    int32_t total = 0;
-};
-
-// One glyph per code point; a surrogate pair takes the advances of both of its units.
-TPlacedText PlaceGlyphs(
-    const TFontDesc& font, std::u16string_view text, std::span<const int32_t> advances, int32_t extra)
-{
-    TPlacedText out;
-    out.glyphs.reserve(text.size());
-    int32_t x = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        size_t units = 1;
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            units = 2;
-        }
-        out.glyphs.push_back({ font.face->GlyphOf(cp), double(x), 0 });
-        for (size_t u = 0; u < units; ++u) {
-            if (i + u < advances.size())
-                x += advances[i + u];
-            else if (u == 0)
-                x += FontCharAdvance(font, cp) + extra;
-        }
-        i += units - 1;
-    }
-    out.total = x;
-    return out;
-}
-
-} // namespace
-
 void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances,
     uint32_t options, const TRect* rect)
 {
@@ -53,41 +16,15 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     if (!st_.font.face || text.empty())
         return;
     const TFontDesc& font = st_.font;
-    const TPlacedText placed = PlaceGlyphs(font, text, advances, st_.charExtra);
+    const TTextLayout placed = LayOutText(x, y, text, advances);
     const TFontPixelMetrics px = FontPixelMetrics(font);
-
-    if (st_.textAlign & txaUpdateCP) {
-        x = st_.position.x;
-        y = st_.position.y;
-    }
-    int32_t left = x;
-    switch (st_.textAlign & kTextAlignHorzMask) {
-    case txaRight:
-        left = x - placed.total;
-        break;
-    case txaCenter:
-        left = x - placed.total / 2;
-        break;
-    default:
-        break;
-    }
-    int32_t baseline = y + px.ascent;
-    switch (st_.textAlign & kTextAlignVertMask) {
-    case txaBaseline:
-        baseline = y;
-        break;
-    case txaBottom:
-        baseline = y - px.descent;
-        break;
-    default:
-        break;
-    }
-    if (st_.textAlign & txaUpdateCP) {
-        if ((st_.textAlign & kTextAlignHorzMask) == txaLeft)
-            st_.position.x = x + placed.total;
-        else if ((st_.textAlign & kTextAlignHorzMask) == txaRight)
-            st_.position.x = x - placed.total;
-    }
+    const int32_t left = placed.left, baseline = placed.baseline;
+    x = placed.x;
+    y = placed.y;
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(placed.glyphs.size());
+    for (const TPlacedGlyph& g : placed.glyphs)
+        glyphs.push_back({ g.glyph, g.x, 0 });
 
     if (st_.bkMode == TBkMode::Opaque && !(options & etoOpaque) && font.escapement == 0)
         FillRect({ left, baseline - px.ascent, left + placed.total, baseline + px.descent }, st_.bkColor);
@@ -124,12 +61,12 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     cairo_set_antialias(cr_, font.quality == 1 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     SetSourceColor(st_.textColor);
     if (font.syntheticBold) {
-        cairo_glyph_path(cr_, placed.glyphs.data(), int(placed.glyphs.size()));
+        cairo_glyph_path(cr_, glyphs.data(), int(glyphs.size()));
         cairo_fill_preserve(cr_);
         cairo_set_line_width(cr_, std::max(0.5, font.emPixels / 32));
         cairo_stroke(cr_);
     } else {
-        cairo_show_glyphs(cr_, placed.glyphs.data(), int(placed.glyphs.size()));
+        cairo_show_glyphs(cr_, glyphs.data(), int(glyphs.size()));
     }
     // Underline and strike-out of the font, across the run.
     const TFaceDesignMetrics& dm = font.face->DesignMetrics();

@@ -309,6 +309,15 @@ public:
     virtual void DrawBitmap(
         const TBitmap& bitmap, const TRect& src, const TRect& dst, TRop rop = TRop::SrcCopy)
         = 0;
+    // Places a JPEG picture's own bytes into the rectangle, on canvases that store compressed pictures
+    // as they are (an exported PDF keeps the JPEG instead of its decoded pixels). Answers false when
+    // the canvas does not take them; the caller then draws the decoded bitmap.
+    virtual bool DrawJpeg(std::span<const uint8_t> jpeg, const TRect& dst)
+    {
+        (void)jpeg;
+        (void)dst;
+        return false;
+    }
     // Blends a bitmap: each pixel's own alpha when the bitmap has alpha, times `constantAlpha` (0-255).
     virtual void AlphaBlendBitmap(
         const TBitmap& bitmap, const TRect& src, const TRect& dst, uint8_t constantAlpha)

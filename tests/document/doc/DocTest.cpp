@@ -1,5 +1,5 @@
 #include "document/doc/Doc.h"
-#include "document/services/FakeDocServices.h"
+#include "support/FakeDocServices.h"
 
 #include "document/doc/TestDocBuilder.h"
 #include "support/EngineFixture.h"

@@ -1,7 +1,7 @@
 #include "document/fields/Field.h"
 #include "document/doc/Doc.h"
 #include "document/sections/Section.h"
-#include "document/services/FakeDocServices.h"
+#include "support/FakeDocServices.h"
 
 #include "support/EngineFixture.h"
 

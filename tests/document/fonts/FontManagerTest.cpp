@@ -1,4 +1,5 @@
 #include "document/fonts/FontManager.h"
+#include "document/fonts/FontSource.h"
 
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/FixedMetricsFace.h"
@@ -470,6 +471,28 @@ TEST_F(SystemFontTest, TextDrawnAtTheMeasuredAdvancesStaysInItsBox)
     std::filesystem::create_directories("/tmp/velmoria-look", ec);
     std::filesystem::copy_file(temp / "text.png", "/tmp/velmoria-look/text-sample.png",
         std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// fontconfig answers a bold or italic request for a family without such a face with the regular face,
+// marked to be emboldened or sheared: the face is then not bold or italic itself, and the program
+// draws the style synthetically.
+TEST(SystemFaces, AStyleTheFamilyLacksIsNotReportedAsTheFacesOwn)
+{
+    const auto real = MatchSystemFace(u"Liberation Sans", true, true);
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(real->bold);
+    EXPECT_TRUE(real->italic);
+    const auto lacking = MatchSystemFace(u"OpenSymbol", true, true);
+    ASSERT_TRUE(lacking);
+    EXPECT_EQ(lacking->family, "OpenSymbol");
+    EXPECT_FALSE(lacking->bold);
+    EXPECT_FALSE(lacking->italic);
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "document/model/CharClasses.h"
-#include "document/model/DocConstants.h"
 
 #include "support/EngineFixture.h"
 
@@ -9,7 +8,7 @@
 namespace vel {
 namespace {
 
-class CharClasses : public test::EngineTest {};
+class CharClasses : public test::EngineTest { };
 
 struct TDelimiterCase {
     const char* name;
@@ -17,7 +16,7 @@ struct TDelimiterCase {
     int delimiter;
 };
 
-class DelimiterClass : public test::EngineTest, public ::testing::WithParamInterface<TDelimiterCase> {};
+class DelimiterClass : public test::EngineTest, public ::testing::WithParamInterface<TDelimiterCase> { };
 
 TEST_P(DelimiterClass, ClassifiesTheCode)
 {
@@ -25,13 +24,13 @@ TEST_P(DelimiterClass, ClassifiesTheCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chars, DelimiterClass,
-    ::testing::Values(TDelimiterCase {"LatinLetter", u'a', 0}, TDelimiterCase {"HyphenMinus", u'-', 1},
-        TDelimiterCase {"VulgarHalf", u'\u00bd', 1}, TDelimiterCase {"SuperscriptTwo", u'\u00b2', 1},
-        TDelimiterCase {"OptionalHyphenCode", u'\u000f', 0}, TDelimiterCase {"Digit", u'7', 0},
-        TDelimiterCase {"Cyrillic", u'\u0436', 0}, TDelimiterCase {"CombiningAcute", u'\u0301', 0},
-        TDelimiterCase {"Ideograph", u'\u4e2d', 0}, TDelimiterCase {"Ampersand", u'&', 1},
-        TDelimiterCase {"NoBreakSpace", u'\u00a0', 1}, TDelimiterCase {"Apostrophe", u'\'', 1},
-        TDelimiterCase {"Ellipsis", u'\u2026', 1}, TDelimiterCase {"TabCode", u'\u0009', 1}),
+    ::testing::Values(TDelimiterCase { "LatinLetter", u'a', 0 }, TDelimiterCase { "HyphenMinus", u'-', 1 },
+        TDelimiterCase { "VulgarHalf", u'\u00bd', 1 }, TDelimiterCase { "SuperscriptTwo", u'\u00b2', 1 },
+        TDelimiterCase { "OptionalHyphenCode", u'\u000f', 0 }, TDelimiterCase { "Digit", u'7', 0 },
+        TDelimiterCase { "Cyrillic", u'\u0436', 0 }, TDelimiterCase { "CombiningAcute", u'\u0301', 0 },
+        TDelimiterCase { "Ideograph", u'\u4e2d', 0 }, TDelimiterCase { "Ampersand", u'&', 1 },
+        TDelimiterCase { "NoBreakSpace", u'\u00a0', 1 }, TDelimiterCase { "Apostrophe", u'\'', 1 },
+        TDelimiterCase { "Ellipsis", u'\u2026', 1 }, TDelimiterCase { "TabCode", u'\u0009', 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharClasses, ApostropheClassAndPathMode)
@@ -70,66 +69,14 @@ TEST_F(CharClasses, SetsHaveTheirMembers)
 
 TEST(SpecialChars, MapsImportedControlCharacters)
 {
-    const std::pair<char16_t, char16_t> cases[] = {{9, 9}, {11, 7}, {12, 8}, {15, 6}, {16, 12}, {0x2011, 12},
-        {31, 15}, {0xAD, 15}, {0xA0, 11}, {13, 0}, {u'a', 0}, {2, 0}};
+    const std::pair<char16_t, char16_t> cases[] = { { 9, 9 }, { 11, 7 }, { 12, 8 }, { 15, 6 }, { 16, 12 },
+        { 0x2011, 12 }, { 31, 15 }, { 0xAD, 15 }, { 0xA0, 11 }, { 13, 0 }, { u'a', 0 }, { 2, 0 } };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(MapSpecialChar(in), out) << int(in);
     EXPECT_TRUE(IsCjkIdeograph(0x4E2D));
     EXPECT_TRUE(IsCjkIdeograph(0x3042)); // kana lie inside the ideograph blocks
     EXPECT_FALSE(IsCjkIdeograph(0x2E7F));
     EXPECT_FALSE(IsCjkIdeograph(0xAC00));
-}
-
-TEST(DocConstants, FieldKeywords)
-{
-    for (const char* k : {"XE", "EX", "E"})
-        EXPECT_EQ(FieldTypeByKeyword(k), 4) << k;
-    EXPECT_EQ(FieldTypeByKeyword("SEQ"), 12);
-    EXPECT_EQ(FieldTypeByKeyword("HYPERLINK"), 88);
-    EXPECT_EQ(FieldTypeByKeyword("="), 34);
-    EXPECT_EQ(FieldTypeByKeyword("seq"), -1);
-    EXPECT_EQ(FieldKeyword(57), "SYMBOL");
-    EXPECT_EQ(FieldKeyword(36), "?");
-    EXPECT_EQ(FieldKeyword(200), "?");
-    // Every keyword of the table looks up its own type.
-    for (int t = 0; t < kFieldKeywordCount; ++t)
-        if (FieldKeyword(t) != "?") {
-            EXPECT_EQ(FieldTypeByKeyword(FieldKeyword(t)), t) << t;
-        }
-}
-
-TEST(DocConstants, ForeignSwitchWordsAndGroups)
-{
-    EXPECT_EQ(ForeignSwitchWordIndex(u"FUSIONFORMAT"), 5);
-    EXPECT_EQ(ForeignSwitchWordIndex(u"alfab\u00e9tico"), 0);
-    EXPECT_EQ(ForeignSwitchWordIndex(u"fusionformat"), -1); // compared with letter case
-    EXPECT_EQ(EnglishSwitchWord(5), "MERGEFORMAT");
-    EXPECT_EQ(DateTimeFormatGroup(2057), 0);
-    EXPECT_EQ(DateTimeFormatGroup(3084), 2);
-    EXPECT_EQ(DateTimeFormatGroup(1036), 2);
-    EXPECT_EQ(DateTimeFormatGroup(1033), 1);
-    EXPECT_EQ(DateTimePatterns(2).size(), 31u);
-    EXPECT_EQ(GetCurrencyWord(7), u"\u20ac");
-    EXPECT_EQ(GetCurrencyWord(10), u"");
-}
-
-TEST(DocConstants, ShapeProperties)
-{
-    EXPECT_EQ(ShapePropIdByName("FHORIZRULE"), 948);
-    EXPECT_EQ(ShapePropIdByName("posrelv"), 914);
-    EXPECT_EQ(ShapePropIdByName(""), -1);
-    EXPECT_EQ(ShapePropIdByName("fillColour"), -1);
-    EXPECT_EQ(ShapePropNameById(1), "shapeType");
-    EXPECT_EQ(ShapePropNameById(2), "");
-    EXPECT_EQ(DefaultShapePropValue(385), 0xFFFFFF);
-    EXPECT_EQ(DefaultShapePropValue(902), 114305);
-    EXPECT_EQ(DefaultShapePropValue(944), 1);
-    EXPECT_EQ(DefaultShapePropValue(1), int32_t(0x80000000u));
-    EXPECT_TRUE(IsRtfPlainChar('a'));
-    EXPECT_FALSE(IsRtfPlainChar('{'));
-    EXPECT_FALSE(IsRtfPlainChar(160));
-    EXPECT_EQ(RtfLowerLetter('Q'), 'q');
-    EXPECT_EQ(RtfLowerLetter('5'), 0);
 }
 
 } // namespace

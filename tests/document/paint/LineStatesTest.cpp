@@ -10,11 +10,11 @@
 #include "document/paint/lines/LinePainter.h"
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/PaintState.h"
-#include "document/services/FakeDocServices.h"
 #include "document/text/SpellState.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "services/settings/ConfigMan.h"
+#include "support/FakeDocServices.h"
 
 #include <gtest/gtest.h>
 

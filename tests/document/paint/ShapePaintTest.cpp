@@ -1,5 +1,6 @@
 #include "PaintFixture.h"
 
+#include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
@@ -14,7 +15,6 @@
 #include "document/paint/pages/PageMarks.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "platform/Memory.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ protected:
     // The page-pixel baseline of a line.
     int32_t Baseline(const TLine& line)
     {
-        const TPoint o = PointToPagePixels(*line.Box, { line.Box->PixelInset.left, line.Box->PixelInset.top });
+        const TPoint o
+            = PointToPagePixels(*line.Box, { line.Box->PixelInset.left, line.Box->PixelInset.top });
         return o.y + ScaledTwipsToPixels(*doc, line.Top, 100) + LineBaselineOffset(line);
     }
     static std::string Rect(const TRect& r) { return TRecordingCanvas::RectText(r); }
@@ -65,7 +66,8 @@ TEST_F(ShapePaintTest, InlinePictureSitsOnTheBaselineAtItsCharacterAndTheTextGoe
     ASSERT_EQ(bitmaps.size(), 1u) << testing::PrintToString(lines);
     // "ab" are two 8-pixel letters after the 40-pixel margin.
     const int32_t bottom = Baseline(*par.Lines.front());
-    EXPECT_NE(bitmaps[0].find("-> " + Rect({ 56, bottom - 24, 104, bottom })), std::string::npos) << bitmaps[0];
+    EXPECT_NE(bitmaps[0].find("-> " + Rect({ 56, bottom - 24, 104, bottom })), std::string::npos)
+        << bitmaps[0];
     // Layout gave the picture its width: "c" follows it.
     bool found = false;
     for (const auto& t : With(lines, "TextOut"))
@@ -217,7 +219,8 @@ TEST_F(FloatingShapeTest, ASelectedShapeIsFramedWithItsHandlesOverThePage)
         EXPECT_FALSE(With(lines, "FrameRect " + Rect(h) + " " + selection).empty()) << Rect(h);
     }
     // The picture itself comes before its frame.
-    const auto bitmap = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DrawBitmap", 0) == 0; });
+    const auto bitmap = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DrawBitmap", 0) == 0; });
     const auto frame = std::find(lines.begin(), lines.end(), frames[0]);
     EXPECT_LT(bitmap, frame);
 }
@@ -231,7 +234,8 @@ TEST_F(FloatingShapeTest, TheAnchorIconStandsLeftOfTheAnchorParagraphsFirstLine)
     doc->SelectedShapes = { shape.Handle() };
     ASSERT_TRUE(AnchorIconOfPage(page, icon));
     const TLine& line = *shape.AnchorPar->Lines.front();
-    const TPoint origin = PointToPagePixels(*line.Box, { line.Box->PixelInset.left, line.Box->PixelInset.top });
+    const TPoint origin
+        = PointToPagePixels(*line.Box, { line.Box->PixelInset.left, line.Box->PixelInset.top });
     // The text starts at the margin (40 pixels); 8/3 of the icon's width to the left of it is 3,
     // which outside tables is held at a third of the icon's width from the page's edge.
     EXPECT_EQ(40 - kAnchorIconWidth * 8 / 3, 3);

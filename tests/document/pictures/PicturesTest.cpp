@@ -1,8 +1,8 @@
 // Shapes and their pictures: property pairs, data files (own and in place), lazy decoding and memory
 // accounting, undecodable pictures, geometry of handles, resizing and wrapping.
+#include "containers/pictures/JpegImage.h"
+#include "containers/pictures/SavePicture.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/JpegImage.h"
-#include "formats/containers/pictures/SavePicture.h"
 #include "platform/Files.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "support/EngineFixture.h"

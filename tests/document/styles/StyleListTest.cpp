@@ -1,5 +1,5 @@
 #include "document/styles/StyleList.h"
-#include "document/instructions/StyleRefInstruction.h"
+#include "document/fields/StyleRefInstruction.h"
 #include "document/styles/StyleManager.h"
 #include "document/styles/StyleSheetTestSupport.h"
 #include "support/EngineFixture.h"

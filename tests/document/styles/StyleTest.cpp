@@ -2,8 +2,8 @@
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"
 #include "document/styles/StyleSheetTestSupport.h"
-#include "document/units/UnitsTestSupport.h"
 #include "support/EngineFixture.h"
+#include "support/FakeFormatServices.h"
 
 #include <gtest/gtest.h>
 

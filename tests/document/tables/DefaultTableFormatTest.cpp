@@ -1,6 +1,6 @@
 #include "document/tables/DefaultTableFormat.h"
 #include "document/doc/Doc.h"
-#include "document/services/FakeDocServices.h"
+#include "support/FakeDocServices.h"
 
 #include "document/doc/TestDocBuilder.h"
 #include "support/EngineFixture.h"

@@ -3,9 +3,9 @@
 // wrapping, wrap polygon and description come back as they were, and stay so when written again.
 #include "ExportTestSupport.h"
 
+#include "containers/pictures/JpegImage.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/pictures/JpegImage.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/rtf/PictureTestSupport.h"
 #include "support/EngineFixture.h"
@@ -22,7 +22,8 @@ const std::string kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\"
                          "<rect width=\"30\" height=\"10\" fill=\"#00ff00\"/></svg>";
 
 // A picture shape of the document with the given bytes, shown at the given size in twips.
-TShape* NewPicture(TDoc& doc, const std::vector<uint8_t>& bytes, TPictureKind kind, int32_t width, int32_t height)
+TShape* NewPicture(
+    TDoc& doc, const std::vector<uint8_t>& bytes, TPictureKind kind, int32_t width, int32_t height)
 {
     auto shape = std::make_unique<TShape>(&doc);
     EXPECT_TRUE(shape->Graphic->SetDataFile(nullptr, bytes, false));
@@ -54,7 +55,7 @@ test::TLoaded ReadBack(TDoc& doc, const TSaveSettings& settings = {})
     return loaded;
 }
 
-class RtfPictureRoundTrip : public test::EngineTest {};
+class RtfPictureRoundTrip : public test::EngineTest { };
 
 TEST_F(RtfPictureRoundTrip, NativePicturesKeepKindSizeAndBytes)
 {
@@ -72,7 +73,7 @@ TEST_F(RtfPictureRoundTrip, NativePicturesKeepKindSizeAndBytes)
     AppendInline(*par, *second);
     par->AppendCode(pcSpecialChar, scParEnd);
 
-    for (const bool binary : {false, true}) {
+    for (const bool binary : { false, true }) {
         SCOPED_TRACE(binary ? "binary" : "hexadecimal");
         TSaveSettings compact;
         compact.CompactRtf = true;
@@ -192,8 +193,8 @@ TEST_F(RtfPictureRoundTrip, FloatingShapeKeepsPlacementWrappingAndPolygon)
     props.WrapKind = wkTight;
     props.WrapSide = wsLargest;
     props.ZOrder = 0;
-    props.PositionRect = TRect {120, -40, 1560, 1400};
-    props.WrapPolygon = {{0, 0}, {21600, 0}, {21600, 10000}, {-300, 21900}};
+    props.PositionRect = TRect { 120, -40, 1560, 1400 };
+    props.WrapPolygon = { { 0, 0 }, { 21600, 0 }, { 21600, 10000 }, { -300, 21900 } };
     props.ShapeName = u"A \u00e9 picture";
     props.SetProp(spPosH, 3);
     props.SetProp(spPosRelH, 1);
@@ -202,12 +203,12 @@ TEST_F(RtfPictureRoundTrip, FloatingShapeKeepsPlacementWrappingAndPolygon)
     // What loading gives every floating picture frame of RTF.
     props.SetProp(spLockAspectRatio, 1);
     props.SetProp(spLayoutInCell, 1);
-    shape->PageRect = TRect {2000, 3000, 3440, 4440};
+    shape->PageRect = TRect { 2000, 3000, 3440, 4440 };
     // A second floating picture, an SVG drawn in front of the text.
     TShape* svg = NewPicture(*doc, std::vector<uint8_t>(kSvg.begin(), kSvg.end()), pkSvg, 450, 150);
     svg->Props.WrapKind = wkNone;
     svg->Props.ZOrder = 1;
-    svg->Props.PositionRect = TRect {0, 0, 450, 150};
+    svg->Props.PositionRect = TRect { 0, 0, 450, 150 };
     svg->Props.SetProp(spLockAspectRatio, 1);
     svg->Props.SetProp(spLayoutInCell, 1);
     TPar* par = build.Add(u"before", TParEnd::None);
@@ -218,7 +219,7 @@ TEST_F(RtfPictureRoundTrip, FloatingShapeKeepsPlacementWrappingAndPolygon)
 
     auto once = ReadBack(*doc);
     auto twice = ReadBack(*once.doc);
-    for (test::TLoaded* loaded : {&once, &twice}) {
+    for (test::TLoaded* loaded : { &once, &twice }) {
         const auto pictures = test::PicturesInText(*loaded->doc);
         ASSERT_EQ(pictures.size(), 2u);
         ASSERT_TRUE(pictures[0].floating);

@@ -1,9 +1,9 @@
 #include "ExportTestSupport.h"
 
+#include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "support/EngineFixture.h"
 
 #include <functional>

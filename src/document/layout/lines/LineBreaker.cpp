@@ -5,8 +5,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/instructions/FieldInstructions.h"
 #include "document/layout/lines/BreakClasses.h"
 #include "document/layout/lines/InlineObjects.h"
 #include "document/layout/lines/LineGeometry.h"
@@ -406,7 +406,8 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
                     continue;
                 const TField* mark = MarkOfHandle(TMarkHandle(item.Entry.Value));
                 if (!mark
-                    || (mark->Kind != mkNoteReference && mark->Kind != mkNoteNumber && mark->Kind != mkNoteText))
+                    || (mark->Kind != mkNoteReference && mark->Kind != mkNoteNumber
+                        && mark->Kind != mkNoteText))
                     continue;
                 if (item.Entry.Code == pcMarkStart)
                     open.push_back(mark);
@@ -415,7 +416,8 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
             }
             if (!open.empty()) {
                 const TField* m = open.back();
-                number = m->NoteNumberText.empty() && m->Partner ? m->Partner->NoteNumberText : m->NoteNumberText;
+                number = m->NoteNumberText.empty() && m->Partner ? m->Partner->NoteNumberText
+                                                                 : m->NoteNumberText;
             }
         }
         for (size_t o = itemEnd_; o + kCodeEntrySize <= C.End && number.empty(); o += 2) {

@@ -77,6 +77,9 @@ void BuildLines(TLine& line)
     if (Measure().Doc)
         Measure().FontDirty = true;
 
+    // The characters from one text buffer: asking the paragraph for each in turn scans its content
+    // from the start every time.
+    const TParText chars(par);
     const int32_t n = std::min(line.CharCount, zoomed.CharCount);
     const bool justified = par.Format.Get(ppAlignment) == 3;
     const int32_t align = par.Format.Get(ppAlignment);
@@ -87,7 +90,7 @@ void BuildLines(TLine& line)
     xs[0] = x;
     const int64_t startError = int64_t(1600) * x - int64_t(line.Pos(0)) * zoom;
     for (int32_t k = 0; k < line.CharCount; ++k) {
-        const char16_t c = par.GetChar(line.FirstChar + k);
+        const char16_t c = chars[size_t(line.FirstChar + k)];
         if (Stretches(c, justified)) {
             x = std::max(x, ideal(k + 1));
         } else {
@@ -95,7 +98,7 @@ void BuildLines(TLine& line)
             x += w;
             if (k >= 1) {
                 const int64_t drift = int64_t(1600) * x - int64_t(line.Pos(k + 1)) * zoom - startError;
-                const bool afterSpace = par.GetChar(line.FirstChar + k - 1) == u' ';
+                const bool afterSpace = chars[size_t(line.FirstChar + k - 1)] == u' ';
                 const int64_t t = afterSpace ? int64_t(applied) * 16 : threshold;
                 if (drift >= t && xs[size_t(k)] > xs[size_t(k) - 1]) {
                     --xs[size_t(k)];

@@ -93,7 +93,7 @@ int32_t LineTopDocPixels(const TDoc& doc, const TLine& line)
     const TPage* page = box.Page();
     const TRect pageRect = page ? GetPageViewRect(doc, page->PageIndex) : TRect {};
     const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
-    return pageRect.top + origin.y + ScaledTwipsToPixels(doc, line.Top, doc.Zoom > 0 ? doc.Zoom : 100);
+    return pageRect.top + origin.y + TwipsToPixels(doc, line.Top);
 }
 
 bool HasSelection(const TDoc& doc)
@@ -181,11 +181,10 @@ void UpdateCaretShape(TDoc& doc)
     s.Format = par->CharFormatAt(std::clamp(doc.Caret.Offset, 0, std::max(0, par->CharCount - 1)));
     TCaretFont font;
     if (TFontManager* fm = FontManager()) {
-        const int32_t zoom = doc.Zoom > 0 ? doc.Zoom : 100;
         int32_t size = s.Format[csSize] > 0 ? s.Format[csSize] : 24;
         if (s.Format[csVertPos] == 1 || s.Format[csVertPos] == 2)
             size = size * 65 / 100;
-        const int32_t height = -std::max(3, (size * doc.PixelsPerInchY * zoom / 100 + 72) / 144);
+        const int32_t height = -std::max(3, (size * doc.PixelsPerInchY + 72) / 144);
         TSharedFont& f = fm->SelectSharedFont(s.Format, height, false, nullptr);
         s.FontAscent = f.Metrics.Ascent;
         s.FontDescent = f.Metrics.Descent;
@@ -212,10 +211,9 @@ void ComputeCaretPixelPos(TDoc& doc)
     const TPage* page = box.Page();
     const TRect pageRect = page ? GetPageViewRect(doc, page->PageIndex) : TRect {};
     const TPoint origin = PointToPagePixels(box, { box.PixelInset.left, box.PixelInset.top });
-    const int32_t zoom = doc.Zoom > 0 ? doc.Zoom : 100;
     const int32_t x0 = pageRect.left + origin.x, y0 = pageRect.top + origin.y;
     s.X = x0 + LineCharPixelX(*line, doc.Caret.Offset - line->FirstChar) - s.Shape.CaretXOffset;
-    const int32_t baseline = y0 + ScaledTwipsToPixels(doc, line->Top, zoom) + LineBaselineOffset(*line);
+    const int32_t baseline = y0 + TwipsToPixels(doc, line->Top) + LineBaselineOffset(*line);
     int32_t ascent = s.FontAscent, descent = s.FontDescent;
     if (s.Format[csSmallCaps] == 1) {
         ascent = ascent * 100 / 80;
@@ -227,7 +225,7 @@ void ComputeCaretPixelPos(TDoc& doc)
     else if (s.Format[csVertPos] == 2)
         top = baseline + descent * 100 / 65 - (ascent + descent);
     if (s.Format[csVertOffset] != kUnset32 && s.Format[csVertOffset] != 0)
-        top -= ScaledTwipsToPixels(doc, s.Format[csVertOffset] * 10, zoom);
+        top -= TwipsToPixels(doc, s.Format[csVertOffset] * 10);
     s.Y = top - s.Shape.CaretYOffset;
 }
 

@@ -3,8 +3,8 @@
 #include "document/borders/BorderSet.h"
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/instructions/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/flow/ParGroups.h"
@@ -24,8 +24,8 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
 #include "document/sections/Section.h"
+#include "document/services/DocServices.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
@@ -137,7 +137,7 @@ public:
 
 private:
     int32_t CharX(int32_t n) const { return x_ + LineCharPixelX(line_, n); }
-    int32_t Px(int32_t twips) const { return ScaledTwipsToPixels(doc_, twips, zoom_); }
+    int32_t Px(int32_t twips) const { return TwipsToPixels(doc_, twips); }
     bool Pass(uint8_t p) const { return (passes_ & p) != 0; }
 
     void Background();
@@ -616,7 +616,8 @@ void TLineCall::ParagraphPropertyMark()
         = boxX + std::max({ 2, side / 3, inset + std::min(0, LineCharPixelX(line_, 0)) - 2 * side });
     const int32_t textHeight = MulDiv(line_.Ascent + line_.Descent, zoom_, 1600);
     const int32_t top = y_ + Px(TopSpace(line_)) + (textHeight - side) / 2;
-    out_.Fill(TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
+    out_.Fill(
+        TRect::FromBox(left, top, side, side), dimmed_ ? ContrastPaletteColor(0xC0C0C0) : PaletteColor(2));
 }
 
 // The plus or minus box beside a heading that can be collapsed (screen only).
@@ -665,7 +666,7 @@ void TLineCall::LineNumber()
     TCharFormat f = doc_.NormalCharFormat[csFont] != -1 ? doc_.NormalCharFormat : DefaultCharFormat();
     if (f[csSize] <= 0 || f[csSize] == kUnset32)
         f[csSize] = 24;
-    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    const int32_t ppi = doc_.PixelsPerInchY;
     TSharedFont& font = fm->SelectSharedFont(f, -std::max(3, (f[csSize] * ppi + 72) / 144), true, &canvas_);
     const std::u16string number = Utf8ToUtf16(std::to_string(line_.LineNumber));
     std::vector<int32_t> advances;
@@ -695,7 +696,7 @@ void TLineCall::SelectFont()
     int32_t size = cur_[csSize] > 0 ? cur_[csSize] : 24;
     const bool smallCaps = On(cur_[csSmallCaps]);
     const bool raised = cur_[csVertPos] == 1 || cur_[csVertPos] == 2;
-    const int32_t ppi = doc_.PixelsPerInchY * zoom_ / 100;
+    const int32_t ppi = doc_.PixelsPerInchY;
     auto height = [&](int32_t halfPoints) { return -std::max(3, (halfPoints * ppi + 72) / 144); };
     TCharFormat record = cur_;
     if (symbolFont_ != kNilHandle)
@@ -739,12 +740,13 @@ void TLineCall::DrawPlain(
     std::vector<int32_t> advances(text.size());
     for (size_t i = 0; i < text.size(); ++i)
         advances[i] = CharX(first + int32_t(i) + 1) - CharX(first + int32_t(i));
+    // The PDF writer takes the colour from the canvas as well: a shadow or outline copy has its own.
+    canvas_.SetTextColor(c);
     if (pdf_) {
         TCharFormat f = cur_;
         pdf_->TextRun(CharX(first) + dx, textTop + fontAscent_ + dy, f, text, advances);
         return;
     }
-    canvas_.SetTextColor(c);
     canvas_.TextOut(CharX(first) + dx, textTop + extraAscent_ + dy, text, advances);
 }
 
@@ -907,7 +909,7 @@ void TLineCall::BreakLabel(int32_t k, char16_t c)
     if (TFontManager* fm = FontManager()) {
         TCharFormat f = DefaultCharFormat();
         f[csSize] = 16;
-        font = fm->MakeFontDesc(f, -std::max(3, (16 * doc_.PixelsPerInchY * zoom_ / 100 + 72) / 144));
+        font = fm->MakeFontDesc(f, -std::max(3, (16 * doc_.PixelsPerInchY + 72) / 144));
     }
     canvas_.Save();
     canvas_.SelectFont(font);
@@ -1087,7 +1089,6 @@ void TLineCall::Scan()
     Flush(std::min(k_, line_.CharCount));
 }
 
-
 // The colour under the line's text for a picture: the paragraph's or the cell's shading.
 TColor TLineCall::BackgroundUnderText() const
 {
@@ -1127,7 +1128,8 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
     request.canvas = &canvas_;
     request.rect = { CharX(k), bottom - height, CharX(k) + std::max(1, width), bottom };
     const TPage* page = line_.Box ? line_.Box->Page() : nullptr;
-    const bool onEditedPage = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
+    const bool onEditedPage
+        = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
     int32_t selectedAt = -1;
     if (!device_ && onEditedPage && ShapeCharSelected(doc_, line_, &selectedAt) && selectedAt == k)
         request.flags |= 1;
@@ -1271,7 +1273,7 @@ int32_t LineCharPixelX(const TLine& line, int32_t n)
 int32_t LinePixelHeight(const TLine& line)
 {
     const TDoc* doc = dynamic_cast<const TDoc*>(line.Par->Doc);
-    return doc ? ScaledTwipsToPixels(*doc, line.Height, Zoom(*doc)) : line.Height / 15;
+    return doc ? TwipsToPixels(*doc, line.Height) : line.Height / 15;
 }
 
 int32_t LineBaselineOffset(const TLine& line)
@@ -1280,14 +1282,14 @@ int32_t LineBaselineOffset(const TLine& line)
     if (!doc)
         return 0;
     const int32_t zoom = Zoom(*doc);
-    const int32_t top = ScaledTwipsToPixels(*doc, TopSpace(line), zoom);
+    const int32_t top = TwipsToPixels(*doc, TopSpace(line));
     const TPar& par = *line.Par;
     const int32_t spacing = par.Format.Get(ppLineSpacing);
     const int32_t rule = par.Format.Get(ppLineRule);
     if (line.Flags & lfDropCap)
         return top + (LinePixelHeight(line) - top) * 80 / 100;
     if (spacing != kUnset32 && spacing < 0 && rule != 1)
-        return top + ScaledTwipsToPixels(*doc, -spacing, zoom) * 80 / 100;
+        return top + TwipsToPixels(*doc, -spacing) * 80 / 100;
     int32_t base = top + MulDiv(line.Ascent, zoom, 1600);
     if (rule == 1 && spacing != kUnset32 && spacing > 0 && spacing < 240)
         base -= MulDiv(line.SpacingAscent, zoom, 1600) * (240 - spacing) / 240;
@@ -1348,7 +1350,7 @@ void PaintLine(TLine& line, TCanvas& canvas, int32_t x, int32_t y, uint8_t passe
     const TDocPaintState& state = DocPaintState(doc);
     const bool label = (line.Par->Flags & pfGenerated) != 0;
     if (!IsDevicePainting(doc) && state.HasUpdateRegion && !label) {
-        const int32_t width = line.Box ? ScaledTwipsToPixels(doc, line.Box->Width(), Zoom(doc)) : 0x10000;
+        const int32_t width = line.Box ? TwipsToPixels(doc, line.Box->Width()) : 0x10000;
         const TRect r = TRect::FromBox(x - 5, y - 5, width + 10, LinePixelHeight(line) + 10);
         if (!state.UpdateRegion.Intersects(r))
             return;

@@ -2,9 +2,8 @@
 
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
-#include "document/fonts/FontManager.h"
-#include "document/model/CharFormatTable.h"
 #include "document/fields/Field.h"
+#include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
@@ -12,6 +11,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
@@ -37,7 +37,7 @@ namespace {
 
 int32_t Px(const TDoc& doc, int32_t twips)
 {
-    return ScaledTwipsToPixels(doc, twips, doc.Zoom > 0 ? doc.Zoom : 100);
+    return TwipsToPixels(doc, twips);
 }
 
 TPaintOutput OutputOf(TDoc& doc, TCanvas& canvas)
@@ -214,7 +214,8 @@ bool ParInSelection(const TDoc& doc, const TPar* par)
     const int32_t index = par->GetIndex();
     for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
         const TTextRange& r = (*doc.Selection)[i];
-        if (r.Start.Par <= index && index <= r.End.Par && !(r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset))
+        if (r.Start.Par <= index && index <= r.End.Par
+            && !(r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset))
             return true;
     }
     return false;
@@ -397,9 +398,8 @@ std::u16string HeaderFooterLabel(const TDoc& doc, const TPage& page, bool header
 bool IsOwnHeaderFooter(const TPage& page, const TField* mark)
 {
     const TSection* s = page.Section;
-    return !s || !mark
-        || mark == s->Header || mark == s->EvenHeader || mark == s->FirstHeader || mark == s->Footer
-        || mark == s->EvenFooter || mark == s->FirstFooter;
+    return !s || !mark || mark == s->Header || mark == s->EvenHeader || mark == s->FirstHeader
+        || mark == s->Footer || mark == s->EvenFooter || mark == s->FirstFooter;
 }
 
 // While a header or footer is edited: dotted lines around the header and footer areas, their names
@@ -411,8 +411,10 @@ void PaintHeaderFooterLabels(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
     const TColor colour = PaletteColor(2);
     const int32_t w = page.PixelRect.Width();
     const bool boundaries = (GetConfigMan().View().flags & kViewTextBoundaries) != 0;
-    const int32_t left = x + (boundaries && page.Section ? Px(doc, page.Section->PageSetup.LeftMargin) : 0) + 8;
-    const int32_t right = x + w - (boundaries && page.Section ? Px(doc, page.Section->PageSetup.RightMargin) : 0) - 8;
+    const int32_t left
+        = x + (boundaries && page.Section ? Px(doc, page.Section->PageSetup.LeftMargin) : 0) + 8;
+    const int32_t right
+        = x + w - (boundaries && page.Section ? Px(doc, page.Section->PageSetup.RightMargin) : 0) - 8;
     canvas.Save();
     // An 8-point label (a little smaller at half size and below) at the screen's resolution.
     const int32_t zoom = doc.Zoom > 0 ? doc.Zoom : 100;
@@ -489,7 +491,8 @@ public:
     {
         if (lent_.empty())
             return;
-        table_.Children.erase(table_.Children.begin(), table_.Children.begin() + std::ptrdiff_t(lent_.size()));
+        table_.Children.erase(
+            table_.Children.begin(), table_.Children.begin() + std::ptrdiff_t(lent_.size()));
         for (TBox* cell : lent_)
             cell->PixelRect = cell->PixelRect.Offset(-dx_, 0);
     }
@@ -512,7 +515,9 @@ public:
         , area_(area)
     {
         TDoc& doc = *page.Doc;
-        mark_ = &area == page.HeaderArea ? page.HeaderMark : &area == page.FooterArea ? page.FooterMark : nullptr;
+        mark_ = &area == page.HeaderArea ? page.HeaderMark
+            : &area == page.FooterArea   ? page.FooterMark
+                                         : nullptr;
         if (!mark_ || (doc.EditedHeaderFooter == mark_ && doc.EditedHeaderFooterPage == page.PageIndex))
             return;
         if (doc.EditedHeaderFooter == mark_) {
@@ -599,7 +604,8 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
                     continue;
                 const TRect childRect = TRect::FromBox(x + child->PixelRect.left, y + child->PixelRect.top,
                     child->PixelRect.Width(), child->PixelRect.Height());
-                if (!IsDevicePainting(doc) && state.HasUpdateRegion && !state.UpdateRegion.Intersects(childRect))
+                if (!IsDevicePainting(doc) && state.HasUpdateRegion
+                    && !state.UpdateRegion.Intersects(childRect))
                     continue;
                 std::unique_ptr<THeaderFooterLayout> layout;
                 if (area)

@@ -69,8 +69,8 @@ TPdfLinkTarget HyperlinkTarget(
 class TPdfPaintSink : public IPdfOutput {
 public:
     // A run of text: the device x of its first character and the baseline y, the format it is drawn
-    // in (with the effective size in slot 1), the characters and the advance of each in thousandths
-    // of the font size.
+    // in, the characters and the laid-out advance of each UTF-16 unit in device pixels (empty: the
+    // font's own advances). The font and the colour are those selected on the canvas.
     virtual void TextRun(int32_t x, int32_t baselineY, const TCharFormat& format, std::u16string_view text,
         std::span<const int32_t> advances)
         = 0;

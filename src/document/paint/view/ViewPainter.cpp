@@ -107,7 +107,7 @@ TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
     auto lineTop = [&](const TLine& line) {
         const TRect page = GetPageViewRect(doc, line.Box->Page()->PageIndex);
         return page.top + PointToPagePixels(*line.Box, { 0, line.Box->PixelInset.top }).y
-            + ScaledTwipsToPixels(doc, line.Top, doc.Zoom > 0 ? doc.Zoom : 100);
+            + TwipsToPixels(doc, line.Top);
     };
     const TRect page = GetPageViewRect(doc, first->Box->Page()->PageIndex);
     const TPoint origin = PointToPagePixels(*column, { 0, 0 });

@@ -3,9 +3,9 @@
 // links to its note while the note's number links back.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fields/MarkRanges.h"
-#include "document/instructions/FieldInstructions.h"
-#include "document/instructions/NumberFormats.h"
+#include "document/fields/NumberFormats.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 #include "formats/export/html/CssValues.h"

@@ -2,6 +2,9 @@
 // folder) before the page is written, its file is copied or converted there, and an "img" element
 // shows it at its size, inline or floating. Characters in symbol fonts, which a browser cannot show,
 // become small PNG pictures, one per character and format.
+#include "containers/pictures/PictureFormat.h"
+#include "containers/pictures/PngImage.h"
+#include "containers/pictures/Quantize.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
@@ -9,9 +12,6 @@
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PictureFormat.h"
-#include "formats/containers/pictures/PngImage.h"
-#include "formats/containers/pictures/Quantize.h"
 #include "formats/export/html/HtmlWriteState.h"
 #include "formats/export/save/DocSaveState.h"
 #include "platform/Clock.h"

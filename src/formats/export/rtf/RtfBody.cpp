@@ -4,12 +4,12 @@
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/rtf/RtfWriterState.h"
-#include "document/pictures/Shape.h"
 #include "platform/TextConv.h"
-#include "services/content/CodePageClass.h"
+#include "services/languages/CodePageClass.h"
 
 #include <algorithm>
 #include <map>

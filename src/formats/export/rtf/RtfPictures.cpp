@@ -1,7 +1,7 @@
 // Pictures ("pict" groups) and floating shapes ("shp" groups) of an RTF write.
 #include "document/doc/Doc.h"
-#include "document/model/DocConstants.h"
 #include "document/pictures/Shape.h"
+#include "document/pictures/ShapePropNames.h"
 #include "formats/export/rtf/RtfWriterState.h"
 #include "formats/export/rtf/WmfWriter.h"
 #include "platform/Files.h"

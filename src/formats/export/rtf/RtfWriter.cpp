@@ -1,11 +1,11 @@
 #include "formats/export/rtf/RtfWriter.h"
 
+#include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
 #include "document/model/TabStops.h"
-#include "document/styles/StyleList.h"
-#include "document/units/HighlightColors.h"
-#include "formats/export/rtf/RtfWriterState.h"
 #include "document/pictures/Shape.h"
+#include "document/styles/StyleList.h"
+#include "formats/export/rtf/RtfWriterState.h"
 #include "platform/Hex.h"
 #include "platform/TextConv.h"
 

@@ -1,6 +1,6 @@
 #include "formats/export/rtf/WmfWriter.h"
 
-#include "formats/containers/pictures/BmpWriter.h"
+#include "containers/pictures/BmpWriter.h"
 
 namespace vel {
 

@@ -2,7 +2,7 @@
 // record, the form in which RTF carries pictures for readers that know only metafiles.
 #pragma once
 
-#include "formats/containers/pictures/Raster.h"
+#include "containers/pictures/Raster.h"
 
 #include <cstdint>
 #include <vector>

@@ -18,7 +18,7 @@
 #include "platform/Files.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
-#include "services/content/CodePageClass.h"
+#include "services/languages/CodePageClass.h"
 
 #include <algorithm>
 #include <array>

@@ -2,12 +2,12 @@
 // in which the program keeps the caret, the writing target and collapsed headings in DOC files, and
 // names that are invalid or clash with the document a paste goes into.
 #include "document/doc/Doc.h"
-#include "platform/AsciiCase.h"
-#include "document/instructions/FieldInstructions.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocServices.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,19 +57,18 @@ bool ParseNumber(const std::u16string& text, int32_t& out)
     return result.ec == std::errc() && result.ptr == end;
 }
 
-
 bool NameIn(const std::vector<std::u16string>& names, std::u16string_view name)
 {
-    return std::any_of(names.begin(), names.end(), [&](const std::u16string& n) {
-        return EqualsIgnoringAsciiCase(n, name);
-    });
+    return std::any_of(names.begin(), names.end(),
+        [&](const std::u16string& n) { return EqualsIgnoringAsciiCase(n, name); });
 }
 
 // The name without a suffix this pass added earlier ("Intro_vlm3" gives "Intro").
 std::u16string RenameBase(const std::u16string& name)
 {
     size_t digits = 0;
-    while (digits < name.size() && name[name.size() - 1 - digits] >= u'0' && name[name.size() - 1 - digits] <= u'9')
+    while (digits < name.size() && name[name.size() - 1 - digits] >= u'0'
+        && name[name.size() - 1 - digits] <= u'9')
         ++digits;
     if (digits == 0 || name.size() < digits + 5)
         return name;
@@ -85,9 +84,11 @@ std::u16string RenameBase(const std::u16string& name)
 
 // Replaces the bookmark argument of a PAGEREF or NOTEREF instruction: the old name where it follows
 // a space or a double quote.
-bool ReplaceRefArgument(std::u16string& instruction, const std::u16string& oldName, const std::u16string& newName)
+bool ReplaceRefArgument(
+    std::u16string& instruction, const std::u16string& oldName, const std::u16string& newName)
 {
-    for (size_t at = instruction.find(oldName); at != std::u16string::npos; at = instruction.find(oldName, at + 1)) {
+    for (size_t at = instruction.find(oldName); at != std::u16string::npos;
+         at = instruction.find(oldName, at + 1)) {
         if (at == 0 || (instruction[at - 1] != u' ' && instruction[at - 1] != u'"'))
             continue;
         const size_t after = at + oldName.size();
@@ -202,8 +203,8 @@ void RestoreReservedBookmarks(TAfterLoadContext& ctx)
             targetSeen = true;
             const auto parts = SplitAtUnderscores(name);
             TStoredWritingTarget target;
-            if (parts.size() == 5 && ParseNumber(parts[2], target.Unit) && ParseNumber(parts[3], target.Amount)
-                && ParseNumber(parts[4], target.Baseline)) {
+            if (parts.size() == 5 && ParseNumber(parts[2], target.Unit)
+                && ParseNumber(parts[3], target.Amount) && ParseNumber(parts[4], target.Baseline)) {
                 target.Present = true;
                 ctx.WritingTarget = target;
             }

@@ -4,11 +4,11 @@
 // Loading a document must not reach out on its own: addresses are resolved against a page address
 // only for pasted HTML, files on this computer are read only when the user asked for linked pictures,
 // and only http and https addresses are ever downloaded, and only when the user allowed it.
+#include "containers/pictures/Raster.h"
 #include "document/doc/Doc.h"
-#include "document/instructions/FieldInstructions.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/Raster.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/afterload/LinkAddresses.h"
@@ -116,7 +116,7 @@ void ResolveLinkedPictures(TAfterLoadContext& ctx)
     TDoc& doc = ctx.Doc;
     doc.PushFlagSet(99);
     const bool pastedHtml = ctx.Format == dfClipboardHtml && !ctx.PasteSourceAddress.empty();
-    TLinkedPictureSource source {ctx.Pictures, {}, {}};
+    TLinkedPictureSource source { ctx.Pictures, {}, {} };
     std::vector<TField*> toRemove;
     for (const auto& owned : doc.Marks) {
         TField* field = owned.get();

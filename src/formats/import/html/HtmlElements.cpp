@@ -3,8 +3,8 @@
 // lists, table rows and cells, pictures, rules, hyperlinks, bookmarks and quotation marks.
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/instructions/FieldInstructions.h"
 #include "document/lists/AutoList.h"
 #include "document/model/CharClasses.h"
 #include "formats/export/html/CssValues.h"

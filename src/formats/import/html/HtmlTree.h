@@ -4,7 +4,7 @@
 // pointer the element to return to when the element ends.
 #pragma once
 
-#include "formats/containers/xml/Xml.h"
+#include "containers/xml/Xml.h"
 
 #include <cstdint>
 #include <span>

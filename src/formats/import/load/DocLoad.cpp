@@ -1,12 +1,12 @@
 #include "formats/import/load/DocLoad.h"
 
+#include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
-#include "formats/containers/zip/ZipReader.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadInfo.h"

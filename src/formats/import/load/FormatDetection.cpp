@@ -1,8 +1,8 @@
 #include "formats/import/load/FormatDetection.h"
 
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/zip/ZipReader.h"
 #include "document/services/ImportServices.h"
-#include "formats/containers/ooxml/OoxmlNames.h"
-#include "formats/containers/zip/ZipReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
 

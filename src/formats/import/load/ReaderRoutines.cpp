@@ -1,12 +1,12 @@
 #include "formats/import/load/ReaderRoutines.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/model/CharClasses.h"
-#include "document/model/DocConstants.h"
 #include "document/tables/TableRow.h"
 
-#include <cstring>
 #include "formats/import/load/DocLoadState.h"
+#include <cstring>
 
 namespace vel {
 

@@ -1,12 +1,12 @@
 // Fields, bookmarks and index entries of RTF: "field" groups with their instruction and result,
 // "bkmkstart" and "bkmkend", and "xe" entries, which become XE fields.
+#include "containers/pictures/PngImage.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
-#include "document/instructions/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"

@@ -19,6 +19,20 @@ bool IsDigit(char c)
 
 } // namespace
 
+bool IsRtfPlainChar(uint8_t c)
+{
+    return !(c < 32 || c == '\\' || c == '{' || c == '}' || c == 160);
+}
+
+uint8_t RtfLowerLetter(uint8_t c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c;
+    if (c >= 'A' && c <= 'Z')
+        return uint8_t(c - 'A' + 'a');
+    return 0;
+}
+
 void ScanControlWord(const char* text, const char* end, TRtfToken& token)
 {
     token.start = text;

@@ -13,16 +13,21 @@ struct TRtfToken {
     static constexpr size_t kMaxName = 32; // longer names are no keyword of ours
 
     const char* start = nullptr; // first letter of the name in the input
-    size_t length = 0;           // from the first letter to just past the token (parameter, one space)
+    size_t length = 0; // from the first letter to just past the token (parameter, one space)
     size_t nameLength = 0;
     char name[kMaxName] {};
 
-    std::string_view Name() const { return {name, nameLength < kMaxName ? nameLength : 0}; }
+    std::string_view Name() const { return { name, nameLength < kMaxName ? nameLength : 0 }; }
 };
 
 // `text` points just past a backslash; never reads at or beyond `end`. Takes the longest run of
 // ASCII letters, then either one space, or an optional "-" and digits followed by at most one space.
 void ScanControlWord(const char* text, const char* end, TRtfToken& token);
+
+// True for the 8-bit codes that may stand for themselves in RTF text (all but 0-31, "\", "{", "}" and 160).
+bool IsRtfPlainChar(uint8_t c);
+// The lower-case form of an ASCII letter; 0 for every other code.
+uint8_t RtfLowerLetter(uint8_t c);
 
 // The numeric parameter (32-bit wrap-around on overflow); 0 when there are no digits.
 int32_t ParseControlWordParam(const TRtfToken& token);

@@ -5,9 +5,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
-#include "document/model/DocConstants.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/pictures/ShapePropNames.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfDestinationText.h"
@@ -23,7 +23,7 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kShapeFieldType = 95;    // SHAPE: its result repeats the shape before it
+constexpr int32_t kShapeFieldType = 95; // SHAPE: its result repeats the shape before it
 constexpr size_t kMaxPropNameBytes = 256;
 constexpr size_t kMaxDescriptionUnits = 65536;
 constexpr size_t kMaxValueBytes = 4u * 1024 * 1024;
@@ -63,7 +63,8 @@ bool ParseNumber(std::string_view text, size_t& i, int32_t& value)
     while (i < text.size() && text[i] == ' ')
         ++i;
     n = negative ? -n : n;
-    value = int32_t(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    value = int32_t(
+        std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return true;
 }
 
@@ -139,7 +140,8 @@ bool TRtfShapeReader::ShapesAllowed() const
 bool TRtfShapeReader::LastOpenMarkIsShapeField() const
 {
     const auto& open = core_.LoadState().OpenMarks;
-    return !open.empty() && open.back() && open.back()->Kind == mkField && open.back()->FieldType == kShapeFieldType;
+    return !open.empty() && open.back() && open.back()->Kind == mkField
+        && open.back()->FieldType == kShapeFieldType;
 }
 
 void TRtfShapeReader::ReadShape()

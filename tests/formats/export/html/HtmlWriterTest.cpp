@@ -2,12 +2,12 @@
 // the head and its style rule, paragraphs and runs, tables, pictures, links and notes, and the work
 // of Save As Web Page around them.
 #include "formats/export/html/HtmlWriter.h"
+#include "containers/pictures/PngImage.h"
+#include "containers/pictures/SavePicture.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "formats/containers/pictures/PngImage.h"
-#include "formats/containers/pictures/SavePicture.h"
 #include "formats/export/html/CssValues.h"
 #include "formats/export/html/SaveAsWebPage.h"
 #include "formats/export/save/DocSave.h"

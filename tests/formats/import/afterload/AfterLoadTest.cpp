@@ -1,13 +1,13 @@
 #include "../ImportTestSupport.h"
 
-#include "document/instructions/FieldInstructions.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/FakeDocServices.h"
 #include "document/styles/StyleManager.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "platform/TextConv.h"
+#include "support/FakeDocServices.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
         test::ImportTest::SetUp();
         doc = NewDocWithoutForm();
         doc->Pars.clear();
-        doc->StoryCounts = {0, 0, 0, 0};
+        doc->StoryCounts = { 0, 0, 0, 0 };
     }
 
     TPar& Par(std::u16string_view text = u"", int story = stMain, bool end = true)
@@ -36,10 +36,7 @@ protected:
         return *doc->AppendPar(story, std::move(par));
     }
 
-    TField* Bookmark(const std::u16string& name)
-    {
-        return doc->AddMark(NewBookmark(name));
-    }
+    TField* Bookmark(const std::u16string& name) { return doc->AddMark(NewBookmark(name)); }
 
     TField* Field(uint8_t type, const std::u16string& instruction)
     {
@@ -69,7 +66,7 @@ struct ReservedCase {
     bool target;
 };
 
-class ReservedBookmarks : public AfterLoadTest, public ::testing::WithParamInterface<ReservedCase> {};
+class ReservedBookmarks : public AfterLoadTest, public ::testing::WithParamInterface<ReservedCase> { };
 
 TEST_P(ReservedBookmarks, AreReadAndDeleted)
 {
@@ -89,15 +86,15 @@ TEST_P(ReservedBookmarks, AreReadAndDeleted)
         EXPECT_EQ(ctx.CaretOffset, c.offset);
     }
     EXPECT_EQ(ctx.WritingTarget.Present, c.target);
-    EXPECT_EQ(ParTexts(*doc), std::vector<std::string> {"<2>"});
+    EXPECT_EQ(ParTexts(*doc), std::vector<std::string> { "<2>" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ReservedBookmarks,
-    ::testing::Values(ReservedCase {"Caret", u"_CursorPos_12_3", true, 12, 3, false},
-        ReservedCase {"CaretWithThreeNumbersIsIgnored", u"_CursorPos_12_3_4", false, 0, 0, false},
-        ReservedCase {"CaretNotNumeric", u"_CursorPos_x_3", false, 0, 0, false},
-        ReservedCase {"WritingTarget", u"_WritingTarget_2_500_10", false, 0, 0, true},
-        ReservedCase {"WritingTargetShort", u"_WritingTarget_2_500", false, 0, 0, false}),
+    ::testing::Values(ReservedCase { "Caret", u"_CursorPos_12_3", true, 12, 3, false },
+        ReservedCase { "CaretWithThreeNumbersIsIgnored", u"_CursorPos_12_3_4", false, 0, 0, false },
+        ReservedCase { "CaretNotNumeric", u"_CursorPos_x_3", false, 0, 0, false },
+        ReservedCase { "WritingTarget", u"_WritingTarget_2_500_10", false, 0, 0, true },
+        ReservedCase { "WritingTargetShort", u"_WritingTarget_2_500", false, 0, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AfterLoadTest, CollapsedHeadingBookmarkFlagsItsParagraph)
@@ -128,7 +125,7 @@ TEST_F(AfterLoadTest, ClashingBookmarksGetNumberedNamesAndReferencesFollow)
     TField* link = Field(ftHyperlink, u"HYPERLINK \\l \"Summary\"");
     TField* web = Field(ftHyperlink, u"HYPERLINK \"http://x/\" \\l \"Summary\"");
     TAfterLoadContext ctx(*doc);
-    ctx.TargetBookmarks = {u"intro", u"Part_vlm7", u"Summary", u"Intro_vlm1"};
+    ctx.TargetBookmarks = { u"intro", u"Part_vlm7", u"Summary", u"Intro_vlm1" };
     RenameImportedBookmarks(ctx);
     // Intro_vlm1 is taken in the target, so Intro gets 2; the counter runs on for the next names.
     EXPECT_EQ(Names(*doc), u"Intro_vlm2;Other;Part_vlm3;Summary_vlm4;");
@@ -147,7 +144,7 @@ TEST_F(AfterLoadTest, LongNamesAreShortenedToFortyCharacters)
     const std::u16string longName(45, u'a');
     Bookmark(longName);
     TAfterLoadContext ctx(*doc);
-    ctx.TargetBookmarks = {longName};
+    ctx.TargetBookmarks = { longName };
     RenameImportedBookmarks(ctx);
     EXPECT_EQ(Names(*doc), std::u16string(35, u'a') + u"_vlm1;");
 }
@@ -188,7 +185,7 @@ TEST_F(AfterLoadTest, PictureBulletsComeFromTheHiddenBookmarkWhoseTextGoes)
     ApplyPictureBullets(ctx);
     EXPECT_EQ(l->Levels[0].PictureBullet, 9u);
     EXPECT_EQ(l->Levels[1].PictureBullet, kNilHandle);
-    EXPECT_EQ(ParTexts(*doc), std::vector<std::string> {"BeforeAfter<2>"});
+    EXPECT_EQ(ParTexts(*doc), std::vector<std::string> { "BeforeAfter<2>" });
     EXPECT_TRUE(doc->Marks.empty());
 }
 
@@ -197,7 +194,7 @@ TEST_F(AfterLoadTest, PictureBulletsComeFromTheHiddenBookmarkWhoseTextGoes)
 TEST_F(AfterLoadTest, NormalMovesFirstAndEveryIndexFollows)
 {
     TStyleList& styles = *doc->Styles;
-    for (const char16_t* name : {u"Alpha", u"Beta", u"Normal", u"Gamma"}) {
+    for (const char16_t* name : { u"Alpha", u"Beta", u"Normal", u"Gamma" }) {
         TStyle& s = styles.AddStyle();
         s.Name = name;
     }
@@ -206,7 +203,7 @@ TEST_F(AfterLoadTest, NormalMovesFirstAndEveryIndexFollows)
     styles[1].BasedOn = 0; // Beta on Alpha
     styles[3].BasedOn = 1; // Gamma on Beta
     styles[3].NextStyle = 3;
-    for (int32_t s : {0, 1, 2, 3})
+    for (int32_t s : { 0, 1, 2, 3 })
         Par(u"p").Format.Set(ppStyle, s);
     if (HasStyleManager())
         StyleManager().RecognizeBuiltInStyles(styles);
@@ -223,7 +220,7 @@ TEST_F(AfterLoadTest, NormalMovesFirstAndEveryIndexFollows)
     std::vector<int32_t> parStyles;
     for (const auto& p : doc->Pars)
         parStyles.push_back(p->Format.Get(ppStyle));
-    EXPECT_EQ(parStyles, (std::vector<int32_t> {1, 2, 0, 3}));
+    EXPECT_EQ(parStyles, (std::vector<int32_t> { 1, 2, 0, 3 }));
     for (int32_t i = 0; i < styles.Count(); ++i)
         EXPECT_TRUE(styles[i].CharFormat.Slot[csLanguage] == kUnset32) << i;
 }
@@ -392,7 +389,7 @@ TEST_F(LinkedPictures, PastedPageFetchesRelativePictureWhenAllowed)
     Wire(ctx);
     ResolveLinkedPictures(ctx);
     // Two fields name the same absolute address: one download serves both.
-    EXPECT_EQ(downloads, std::vector<std::u16string> {u"https://example.com/img/pic.png"});
+    EXPECT_EQ(downloads, std::vector<std::u16string> { u"https://example.com/img/pic.png" });
     EXPECT_EQ(loaded.size(), 2u);
     ASSERT_EQ(doc->Marks.size(), 1u); // the ftp picture stays a field
     EXPECT_EQ(doc->Marks[0]->Text, u"INCLUDEPICTURE \"ftp://example.com/x.png\"");
@@ -420,7 +417,7 @@ TEST_F(LinkedPictures, WebPicturesNeedTheOptionAndLocalFilesTheirOwn)
     ResolveLinkedPictures(ctx);
     EXPECT_TRUE(downloads.empty());
     // The plain path was made relative to the pasted page in the first run; the file address stays.
-    EXPECT_EQ(loaded, std::vector<std::filesystem::path> {local});
+    EXPECT_EQ(loaded, std::vector<std::filesystem::path> { local });
 }
 
 TEST_F(LinkedPictures, PastedHyperlinksBecomeAbsolute)
@@ -448,7 +445,7 @@ TEST_F(AfterLoadTest, ShapesGetTypeWrapSettingsAndDrawingOrder)
         s.Props.ZOrder = z;
         s.Props.NaturalWidth = 1000;
         s.Props.NaturalHeight = 500;
-        s.Props.WrapPolygon = {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 0}};
+        s.Props.WrapPolygon = { { 0, 0 }, { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 0 } };
         return &s;
     };
     TShape* square = add(wkSquare, 9);
@@ -463,7 +460,7 @@ TEST_F(AfterLoadTest, ShapesGetTypeWrapSettingsAndDrawingOrder)
     EXPECT_EQ(square->Props.PositionRect.right, 1000);
     EXPECT_EQ(square->Props.GetProp(spLayoutInCell), 1);
     EXPECT_EQ(tight->Props.GetProp(spBehindDocument), 1);
-    EXPECT_EQ(tight->Props.WrapPolygon, (std::vector<TPolygonPoint> {{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(tight->Props.WrapPolygon, (std::vector<TPolygonPoint> { { 0, 0 }, { 10, 0 }, { 10, 10 } }));
     EXPECT_EQ(tight->Props.ZOrder, 0);
     EXPECT_EQ(square->Props.ZOrder, 1);
     EXPECT_EQ(inlined->Props.ZOrder, 1); // inline shapes are not numbered
@@ -476,7 +473,7 @@ struct BorderCase {
     int32_t style, width, wantStyle, wantWidth;
 };
 
-class CellBorders : public ::testing::TestWithParam<BorderCase> {};
+class CellBorders : public ::testing::TestWithParam<BorderCase> { };
 
 TEST_P(CellBorders, AreMadeUsable)
 {
@@ -490,9 +487,9 @@ TEST_P(CellBorders, AreMadeUsable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Borders, CellBorders,
-    ::testing::Values(BorderCase {"ThinWidened", 1, 2, 1, 10}, BorderCase {"WideNarrowed", 1, 200, 1, 120},
-        BorderCase {"DoubleBecomesSingle", 3, 15, 1, 15}, BorderCase {"UnsetBecomesNone", 0, 30, 255, 0},
-        BorderCase {"NoneStays", 255, 3, 255, 3}),
+    ::testing::Values(BorderCase { "ThinWidened", 1, 2, 1, 10 },
+        BorderCase { "WideNarrowed", 1, 200, 1, 120 }, BorderCase { "DoubleBecomesSingle", 3, 15, 1, 15 },
+        BorderCase { "UnsetBecomesNone", 0, 30, 255, 0 }, BorderCase { "NoneStays", 255, 3, 255, 3 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AfterLoadTest, TableWithoutRowEndBecomesPlainParagraphs)
@@ -524,7 +521,7 @@ TEST_F(AfterLoadTest, TableEndingItsStoryGetsAParagraphAfterIt)
     TAfterLoadContext ctx(*doc);
     ctx.CompleteDocument = true;
     NormalizeTables(ctx);
-    EXPECT_EQ(ParTexts(*doc), (std::vector<std::string> {"cell<4>", "<5>", "<2>", "note<2>"}));
+    EXPECT_EQ(ParTexts(*doc), (std::vector<std::string> { "cell<4>", "<5>", "<2>", "note<2>" }));
     EXPECT_EQ(doc->StoryCounts[stMain], 3);
     EXPECT_NE(doc->Pars[2]->Format.Get(ppInTable), 1);
     EXPECT_EQ(r->Format.Cells[0].Borders[0].Style, 1);

@@ -3,8 +3,8 @@
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
-#include "document/services/FakeDocServices.h"
 #include "formats/import/html/HtmlTestSupport.h"
+#include "support/FakeDocServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Pictures of the HTML import: "data:" addresses, files beside the page the user opened (and nowhere
 // else), downloads only when allowed, sizes, floats and the room for text.
+#include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
 #include "document/pictures/Shape.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "formats/import/html/HtmlTestSupport.h"
 #include "platform/Memory.h"
 #include "services/numbers/Base64.h"

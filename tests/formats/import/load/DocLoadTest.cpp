@@ -1,7 +1,7 @@
 #include "../ImportTestSupport.h"
 
+#include "containers/zip/ZipWriter.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/zip/ZipWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
@@ -25,8 +25,8 @@ std::string Zip(const std::filesystem::path& file, std::vector<std::pair<std::st
     EXPECT_TRUE(zip.CreateArchive(file));
     for (const auto& [name, data] : entries) {
         zip.store = true;
-        zip.AddData(name,
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
+        zip.AddData(
+            name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
     }
     EXPECT_TRUE(zip.Finish());
     return file.string();
@@ -54,11 +54,11 @@ protected:
 struct DetectCase {
     const char* name;
     std::string bytes;
-    int32_t format;      // expected options.Format on return
+    int32_t format; // expected options.Format on return
     const char* message; // a part of the message shown, or "" for none
 };
 
-class DetectFormatTest : public DocLoad, public ::testing::WithParamInterface<DetectCase> {};
+class DetectFormatTest : public DocLoad, public ::testing::WithParamInterface<DetectCase> { };
 
 std::string Padded(std::string head, size_t size)
 {
@@ -90,29 +90,30 @@ TEST_P(DetectFormatTest, FindsTheRealFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
-    ::testing::Values(DetectCase {"Rtf", "{\\rtf1 x}", 0, ""},
-        DetectCase {"FiveBytesOfRtfAreText", "{\\rtf", 6, ""},
-        DetectCase {"ProtectedTag", Padded("987D Pzqvw", 59), 4, "Encrypted Document"},
-        DetectCase {"ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, ""},
-        DetectCase {"Wri", WriFile(true), 5, "Windows Write"},
-        DetectCase {"WriSizeNotMultipleOf128IsText", WriFile(false), 6, ""},
-        DetectCase {"CompoundFileThatIsNoDocument",
-            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1, "container"}),
+    ::testing::Values(DetectCase { "Rtf", "{\\rtf1 x}", 0, "" },
+        DetectCase { "FiveBytesOfRtfAreText", "{\\rtf", 6, "" },
+        DetectCase { "ProtectedTag", Padded("987D Pzqvw", 59), 4, "Encrypted Document" },
+        DetectCase { "ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, "" },
+        DetectCase { "Wri", WriFile(true), 5, "Windows Write" },
+        DetectCase { "WriSizeNotMultipleOf128IsText", WriFile(false), 6, "" },
+        DetectCase { "CompoundFileThatIsNoDocument",
+            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1, "container" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
 {
     const auto docx = temp.Path() / "a.docx";
-    Zip(docx, {{"[Content_Types].xml",
-                   "<Types><Override ContentType=\"application/vnd.openxmlformats-officedocument."
-                   "wordprocessingml.document.main+xml\"/></Types>"}});
+    Zip(docx,
+        { { "[Content_Types].xml",
+            "<Types><Override ContentType=\"application/vnd.openxmlformats-officedocument."
+            "wordprocessingml.document.main+xml\"/></Types>" } });
     auto loaded = LoadFile(docx);
     EXPECT_FALSE(loaded.ok);
     EXPECT_TRUE(Shown("MS Word DOCX"));
 
     messages.shown.clear();
     const auto odt = temp.Path() / "a.odt";
-    Zip(odt, {{"mimetype", "application/vnd.oasis.opendocument.text"}});
+    Zip(odt, { { "mimetype", "application/vnd.oasis.opendocument.text" } });
     loaded = LoadFile(odt);
     EXPECT_FALSE(loaded.ok);
     EXPECT_TRUE(Shown("OpenDocument ODF"));
@@ -120,7 +121,7 @@ TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
     // An archive of something else is reported, never shown as a page of noise.
     messages.shown.clear();
     const auto other = temp.Path() / "pictures.zip";
-    Zip(other, {{"readme.txt", "hello"}});
+    Zip(other, { { "readme.txt", "hello" } });
     loaded = LoadFile(other);
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.options.Format, -1);
@@ -131,16 +132,17 @@ TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
 TEST_F(DocLoad, MismatchedFormatAsksWhetherToDetect)
 {
     const auto file = File("notes.rtf", "just text");
-    messages.script.push_back({mrYes, false});
+    messages.script.push_back({ mrYes, false });
     auto loaded = LoadFile(file, 0);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find("is not a valid file in format \"Rich Text Format\""), std::string::npos);
+    EXPECT_NE(
+        messages.shown[0].text.find("is not a valid file in format \"Rich Text Format\""), std::string::npos);
     EXPECT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.options.Format, 6);
-    EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({"just text<2>"}));
+    EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "just text<2>" }));
 
     messages.shown.clear();
-    messages.script.push_back({mrNo, false});
+    messages.script.push_back({ mrNo, false });
     loaded.doc.reset(); // lets go of the file
     loaded = LoadFile(file, 0);
     EXPECT_FALSE(loaded.ok);
@@ -164,8 +166,8 @@ TEST_F(DocLoad, PreviewWithWrongFormatLoadsNothingAndAsksNothing)
 
 TEST_F(DocLoad, MissingFileOffersRetryAndCancelLoadsNothing)
 {
-    messages.script.push_back({mrRetry, false});
-    messages.script.push_back({mrCancel, false});
+    messages.script.push_back({ mrRetry, false });
+    messages.script.push_back({ mrCancel, false });
     auto loaded = LoadFile(temp.Path() / "nowhere.rtf");
     EXPECT_FALSE(loaded.ok);
     ASSERT_EQ(messages.shown.size(), 2u);
@@ -184,7 +186,7 @@ TEST_F(DocLoad, WritableDocumentKeepsItsFileLockedAndAFileInUseOpensFromACopy)
 
     // A second open meets the lock: with the copy accepted it reads the copy, keeps no lock and has
     // no file size of its own; the copy is gone afterwards.
-    messages.script.push_back({mrYes, false});
+    messages.script.push_back({ mrYes, false });
     auto second = LoadFile(file);
     ASSERT_TRUE(second.ok);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -193,10 +195,10 @@ TEST_F(DocLoad, WritableDocumentKeepsItsFileLockedAndAFileInUseOpensFromACopy)
     EXPECT_EQ(DocLoadInfo(*second.doc).FileHandle, -1);
     EXPECT_EQ(DocLoadInfo(*second.doc).FileSize, 0);
     EXPECT_EQ(second.doc->FileName, file);
-    EXPECT_EQ(ParTexts(*second.doc), std::vector<std::string>({"shared text<2>"}));
+    EXPECT_EQ(ParTexts(*second.doc), std::vector<std::string>({ "shared text<2>" }));
 
     messages.shown.clear();
-    messages.script.push_back({mrNo, false});
+    messages.script.push_back({ mrNo, false });
     EXPECT_FALSE(LoadFile(file).ok);
     EXPECT_EQ(messages.shown.size(), 1u);
 
@@ -240,7 +242,7 @@ struct CloseCase {
     int32_t parsRead;
 };
 
-class CloseLastParagraph : public DocLoad, public ::testing::WithParamInterface<CloseCase> {};
+class CloseLastParagraph : public DocLoad, public ::testing::WithParamInterface<CloseCase> { };
 
 TEST_P(CloseLastParagraph, ClosesAndCounts)
 {
@@ -253,12 +255,12 @@ TEST_P(CloseLastParagraph, ClosesAndCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseLastParagraph,
-    ::testing::Values(CloseCase {"RtfWithoutFinalMark", "{\\rtf1 a\\par b}", 0, false, {"a<2>", "b"}, 1},
-        CloseCase {"RtfWithoutFinalMarkComplete", "{\\rtf1 a\\par b}", 0, true, {"a<2>", "b<2>"}, 2},
-        CloseCase {"RtfEndingWithMark", "{\\rtf1 a\\par}", 0, false, {"a<2>"}, 1},
-        CloseCase {"EmptyText", "", 6, false, {""}, 0},
-        CloseCase {"EmptyTextComplete", "", 6, true, {"<2>"}, 1},
-        CloseCase {"TextLines", "x\r\ny", 6, false, {"x<2>", "y"}, 1}),
+    ::testing::Values(CloseCase { "RtfWithoutFinalMark", "{\\rtf1 a\\par b}", 0, false, { "a<2>", "b" }, 1 },
+        CloseCase { "RtfWithoutFinalMarkComplete", "{\\rtf1 a\\par b}", 0, true, { "a<2>", "b<2>" }, 2 },
+        CloseCase { "RtfEndingWithMark", "{\\rtf1 a\\par}", 0, false, { "a<2>" }, 1 },
+        CloseCase { "EmptyText", "", 6, false, { "" }, 0 },
+        CloseCase { "EmptyTextComplete", "", 6, true, { "<2>" }, 1 },
+        CloseCase { "TextLines", "x\r\ny", 6, false, { "x<2>", "y" }, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocLoad, LoadingKeepsTheCallersMemoryBlockUnchanged)

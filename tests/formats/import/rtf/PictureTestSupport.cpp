@@ -1,8 +1,8 @@
 #include "PictureTestSupport.h"
 
+#include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/pictures/PngImage.h"
 #include "platform/Files.h"
 #include "platform/Hex.h"
 #include "platform/Memory.h"

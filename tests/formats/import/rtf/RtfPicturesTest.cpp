@@ -3,10 +3,10 @@
 #include "../ImportTestSupport.h"
 #include "PictureTestSupport.h"
 
+#include "containers/pictures/JpegImage.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
-#include "formats/containers/pictures/JpegImage.h"
 #include "formats/export/rtf/WmfWriter.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/rtf/RtfShapes.h"
@@ -31,14 +31,14 @@ std::string Bytes(const std::vector<uint8_t>& v)
     return std::string(v.begin(), v.end());
 }
 
-class RtfPictures : public test::ImportTest {};
+class RtfPictures : public test::ImportTest { };
 
 TEST_F(RtfPictures, HexSplitOverLinesGivesOnePngSizedFromThePicture)
 {
     const std::vector<uint8_t> png = test::PatternPng(100, 50);
     // Lines of an odd number of digits split byte pairs between lines, with spaces at line starts.
-    const std::string rtf
-        = Rtf("a{\\pict\\pngblip\\picw100\\pich50\\picwgoal0\\pichgoal0 " + HexText(png, 37, "\r\n  ") + "}b\\par");
+    const std::string rtf = Rtf(
+        "a{\\pict\\pngblip\\picw100\\pich50\\picwgoal0\\pichgoal0 " + HexText(png, 37, "\r\n  ") + "}b\\par");
     auto loaded = LoadMemory(rtf, 0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -57,8 +57,9 @@ TEST_F(RtfPictures, DesiredSizeAndScalesAreTakenWithinTheirLimits)
 {
     const std::vector<uint8_t> png = test::PatternPng(4, 4);
     auto loaded = LoadMemory(
-        Rtf("{\\pict\\pngblip\\picw4\\pich4\\picwgoal2880\\pichgoal1440\\picscalex0\\picscaley5000 " + HexText(png)
-            + "}{\\pict\\jpegblip\\picwgoal2000000000\\pichgoal30\\picscalex50 " + HexText(png) + "}"),
+        Rtf("{\\pict\\pngblip\\picw4\\pich4\\picwgoal2880\\pichgoal1440\\picscalex0\\picscaley5000 "
+            + HexText(png) + "}{\\pict\\jpegblip\\picwgoal2000000000\\pichgoal30\\picscalex50 " + HexText(png)
+            + "}"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -81,7 +82,7 @@ struct EmptyPictureCase {
     std::string body;
 };
 
-class RtfEmptyPictures : public test::ImportTest, public ::testing::WithParamInterface<EmptyPictureCase> {};
+class RtfEmptyPictures : public test::ImportTest, public ::testing::WithParamInterface<EmptyPictureCase> { };
 
 TEST_P(RtfEmptyPictures, AddNothing)
 {
@@ -89,29 +90,31 @@ TEST_P(RtfEmptyPictures, AddNothing)
     ASSERT_TRUE(loaded.ok);
     EXPECT_TRUE(PicturesInText(*loaded.doc).empty());
     EXPECT_TRUE(loaded.doc->Shapes.empty());
-    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> {"ab"});
+    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> { "ab" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfEmptyPictures,
-    ::testing::Values(EmptyPictureCase {"NoBlipWord", "{\\pict\\picwgoal100\\pichgoal100 89504e47}"},
-        EmptyPictureCase {"NoData", "{\\pict\\pngblip\\picwgoal100\\pichgoal100 }"},
-        EmptyPictureCase {"UndecodableWithoutSize", "{\\pict\\pngblip 0102030405}"},
-        EmptyPictureCase {"BinOfZeroBytes", "{\\pict\\pngblip\\picwgoal100\\pichgoal100\\bin0 }"},
-        EmptyPictureCase {"ShapeTypeRectangle",
+    ::testing::Values(EmptyPictureCase { "NoBlipWord", "{\\pict\\picwgoal100\\pichgoal100 89504e47}" },
+        EmptyPictureCase { "NoData", "{\\pict\\pngblip\\picwgoal100\\pichgoal100 }" },
+        EmptyPictureCase { "UndecodableWithoutSize", "{\\pict\\pngblip 0102030405}" },
+        EmptyPictureCase { "BinOfZeroBytes", "{\\pict\\pngblip\\picwgoal100\\pichgoal100\\bin0 }" },
+        EmptyPictureCase { "ShapeTypeRectangle",
             "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright100\\shpbottom100{\\sp{\\sn shapeType}{\\sv 1}}"
-            "{\\sp{\\sn fillColor}{\\sv 255}}}}"},
-        EmptyPictureCase {"PictureFrameWithoutPicture", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}}"},
-        EmptyPictureCase {"ShapeWithoutShapeType",
-            "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}}}}"},
-        EmptyPictureCase {"NonShapePictureIsSkipped", "{\\nonshppict{\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}"},
-        EmptyPictureCase {"DeletedPicture", "{\\deleted{\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}"}),
+            "{\\sp{\\sn fillColor}{\\sv 255}}}}" },
+        EmptyPictureCase {
+            "PictureFrameWithoutPicture", "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}}}" },
+        EmptyPictureCase { "ShapeWithoutShapeType",
+            "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}}}}" },
+        EmptyPictureCase {
+            "NonShapePictureIsSkipped", "{\\nonshppict{\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}" },
+        EmptyPictureCase { "DeletedPicture", "{\\deleted{\\pict\\pngblip\\picwgoal10\\pichgoal10 0102}}" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfPictures, BinaryDataMayHoldBracesAndBackslashes)
 {
     const std::string data = std::string("{}\\{\0}", 6) + "\\par}";
-    const std::string rtf = Rtf("a{\\pict\\pngblip\\picwgoal100\\pichgoal200\\bin" + std::to_string(data.size()) + " "
-        + data + "}b");
+    const std::string rtf = Rtf(
+        "a{\\pict\\pngblip\\picwgoal100\\pichgoal200\\bin" + std::to_string(data.size()) + " " + data + "}b");
     auto loaded = LoadMemory(rtf, 0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -133,8 +136,8 @@ TEST_F(RtfPictures, OwnJpegDataWinsOverTheMetafile)
 {
     const std::vector<uint8_t> jpeg = EncodeJpeg(test::PatternRaster(16, 8));
     const std::vector<uint8_t> wmf = MakeBitmapWmf(test::PatternRaster(16, 8));
-    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\jpegdata " + HexText(jpeg, 64) + "}\\wmetafile8\\picw423\\pich212 "
-                                 + HexText(wmf, 64) + "}"),
+    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\jpegdata " + HexText(jpeg, 64)
+                                 + "}\\wmetafile8\\picw423\\pich212 " + HexText(wmf, 64) + "}"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -161,9 +164,8 @@ const std::string kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\"
 TEST_F(RtfPictures, SvgSourceIsInflated)
 {
     const std::vector<uint8_t> wmf = MakeBitmapWmf(test::PatternRaster(40, 20));
-    auto loaded = LoadMemory(
-        Rtf("{\\pict{\\*\\svgdata " + HexText(Compress(kSvg)) + "}\\wmetafile8\\picwgoal600\\pichgoal300 "
-            + HexText(wmf) + "}"),
+    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\svgdata " + HexText(Compress(kSvg))
+                                 + "}\\wmetafile8\\picwgoal600\\pichgoal300 " + HexText(wmf) + "}"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -178,8 +180,8 @@ TEST_F(RtfPictures, DamagedSvgSourceFallsBackToTheMetafileBesideIt)
     const std::vector<uint8_t> wmf = MakeBitmapWmf(test::PatternRaster(40, 20));
     std::vector<uint8_t> packed = Compress(kSvg);
     packed.resize(packed.size() / 2);
-    auto loaded = LoadMemory(
-        Rtf("{\\pict{\\*\\svgdata " + HexText(packed) + "}\\wmetafile8\\picwgoal600\\pichgoal300 " + HexText(wmf) + "}"),
+    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\svgdata " + HexText(packed)
+                                 + "}\\wmetafile8\\picwgoal600\\pichgoal300 " + HexText(wmf) + "}"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -192,7 +194,8 @@ TEST_F(RtfPictures, DamagedSvgSourceFallsBackToTheMetafileBesideIt)
 TEST_F(RtfPictures, SvgSourceInflatingPastTheLimitIsRefused)
 {
     const std::string huge(kMaxRtfSvgBytes + 1, ' ');
-    auto loaded = LoadMemory(Rtf("a{\\pict{\\*\\svgdata " + HexText(Compress(huge)) + "}\\picwgoal10\\pichgoal10 }b"), 0);
+    auto loaded = LoadMemory(
+        Rtf("a{\\pict{\\*\\svgdata " + HexText(Compress(huge)) + "}\\picwgoal10\\pichgoal10 }b"), 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_TRUE(PicturesInText(*loaded.doc).empty());
 }
@@ -200,10 +203,11 @@ TEST_F(RtfPictures, SvgSourceInflatingPastTheLimitIsRefused)
 TEST_F(RtfPictures, PicturePropertiesGoToTheInlinePicture)
 {
     const std::vector<uint8_t> png = test::PatternPng(2, 2);
-    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}"
-                                 "{\\sp{\\sn fLockAspectRatio}{\\sv 1}}{\\sp{\\sn wzDescription}{\\sv Caf\\'e9 \\u8364?}}"
-                                 "{\\sp{\\sn fillColor}{\\sv 4278190080}}{\\sp{\\sn posh}{\\sv x1}}}"
-                                 "\\pngblip\\picwgoal30\\pichgoal30 "
+    auto loaded = LoadMemory(
+        Rtf("{\\pict{\\*\\picprop\\shplid1025{\\sp{\\sn shapeType}{\\sv 75}}"
+            "{\\sp{\\sn fLockAspectRatio}{\\sv 1}}{\\sp{\\sn wzDescription}{\\sv Caf\\'e9 \\u8364?}}"
+            "{\\sp{\\sn fillColor}{\\sv 4278190080}}{\\sp{\\sn posh}{\\sv x1}}}"
+            "\\pngblip\\picwgoal30\\pichgoal30 "
             + HexText(png) + "}"),
         0);
     ASSERT_TRUE(loaded.ok);
@@ -219,9 +223,10 @@ TEST_F(RtfPictures, PicturePropertiesGoToTheInlinePicture)
 
 TEST_F(RtfPictures, HorizontalRuleGetsAPixelOfItsColour)
 {
-    auto loaded = LoadMemory(Rtf("{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
-                                 "{\\sp{\\sn pctHR}{\\sv 500}}}\\wmetafile8\\picwgoal4000\\pichgoal30 0102030405}"),
-        0);
+    auto loaded
+        = LoadMemory(Rtf("{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+                         "{\\sp{\\sn pctHR}{\\sv 500}}}\\wmetafile8\\picwgoal4000\\pichgoal30 0102030405}"),
+            0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 1u);
@@ -244,7 +249,7 @@ TEST_F(RtfPictures, EmbeddedObjectShowsItsResultPicture)
     const std::vector<uint8_t> png = test::PatternPng(3, 3);
     auto loaded = LoadMemory(Rtf("a{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 01050000}{\\result "
                                  "{\\pict\\pngblip\\picwgoal45\\pichgoal45 "
-            + HexText(png) + "}}}b"),
+                                 + HexText(png) + "}}}b"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -256,10 +261,12 @@ TEST_F(RtfPictures, EmbeddedObjectShowsItsResultPicture)
 // A floating picture as word processors write it: rectangle, wrapping, properties and its picture.
 std::string FloatingShape(const std::string& words, const std::string& props, const std::vector<uint8_t>& png)
 {
-    return "{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1600\\shpbottom950\\shpleftpg1540\\shptoppg1640"
+    return "{\\shp{\\*"
+           "\\shpinst\\shpleft100\\shptop200\\shpright1600\\shpbottom950\\shpleftpg1540\\shptoppg1640"
            "\\shprightpg3040\\shpbottompg2390"
-        + words + "{\\sp{\\sn shapeType}{\\sv 75}}" + props + "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal1500\\pichgoal750 "
-        + HexText(png, 80) + "}}}}{\\shprslt {\\pict\\wmetafile8 0102}}}";
+        + words + "{\\sp{\\sn shapeType}{\\sv 75}}" + props
+        + "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal1500\\pichgoal750 " + HexText(png, 80)
+        + "}}}}{\\shprslt {\\pict\\wmetafile8 0102}}}";
 }
 
 TEST_F(RtfPictures, PictureFrameShapeFloatsAnchoredByAMark)
@@ -274,13 +281,13 @@ TEST_F(RtfPictures, PictureFrameShapeFloatsAnchoredByAMark)
     const TShape& shape = *pictures[0].shape;
     EXPECT_EQ(shape.Props.WrapKind, wkSquare);
     EXPECT_EQ(shape.Props.WrapSide, wsRight);
-    EXPECT_EQ(shape.Props.PositionRect, (TRect {100, 200, 1600, 950}));
-    EXPECT_EQ(shape.PageRect, (TRect {1540, 1640, 3040, 2390}));
+    EXPECT_EQ(shape.Props.PositionRect, (TRect { 100, 200, 1600, 950 }));
+    EXPECT_EQ(shape.PageRect, (TRect { 1540, 1640, 3040, 2390 }));
     EXPECT_EQ(shape.Props.GetProp(spPosH), 2);
     EXPECT_EQ(test::DataFileBytes(*shape.Graphic), png);
     EXPECT_EQ(shape.Props.NaturalWidth, 1500);
     // The anchor is an empty mark between the text before and after; the result picture is not read.
-    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> {"beforeafter"});
+    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> { "beforeafter" });
     ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
     const TField* anchor = nullptr;
     for (const auto& mark : loaded.doc->Marks)
@@ -294,15 +301,16 @@ TEST_F(RtfPictures, TightWrappingKeepsTheWrapPolygonAndTheDrawingOrder)
 {
     const std::vector<uint8_t> png = test::PatternPng(2, 2);
     const std::string polygon = "{\\sp{\\sn pWrapPolygonVertices}{\\sv 8;3;(0,0);(21600,0);(0,21600)}}";
-    auto loaded = LoadMemory(Rtf(FloatingShape("\\shpwr4\\shpz7", polygon, png)
-                                 + FloatingShape("\\shpwr3\\shpz2", "{\\sp{\\sn fBehindDocument}{\\sv 1}}", png)),
-        0);
+    auto loaded
+        = LoadMemory(Rtf(FloatingShape("\\shpwr4\\shpz7", polygon, png)
+                         + FloatingShape("\\shpwr3\\shpz2", "{\\sp{\\sn fBehindDocument}{\\sv 1}}", png)),
+            0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 2u);
     const TShapeProps& tight = pictures[0].shape->Props;
     EXPECT_EQ(tight.WrapKind, wkTight);
-    EXPECT_EQ(tight.WrapPolygon, (std::vector<TPolygonPoint> {{0, 0}, {21600, 0}, {0, 21600}}));
+    EXPECT_EQ(tight.WrapPolygon, (std::vector<TPolygonPoint> { { 0, 0 }, { 21600, 0 }, { 0, 21600 } }));
     const TShapeProps& behind = pictures[1].shape->Props;
     EXPECT_EQ(behind.WrapKind, wkNone);
     EXPECT_EQ(behind.GetProp(spBehindDocument), 1);
@@ -312,18 +320,19 @@ TEST_F(RtfPictures, TightWrappingKeepsTheWrapPolygonAndTheDrawingOrder)
 TEST_F(RtfPictures, UnknownPropertyValueIsSkippedWhole)
 {
     const std::vector<uint8_t> png = test::PatternPng(2, 2);
-    auto loaded = LoadMemory(
-        Rtf("a" + FloatingShape("\\shpwr3", "{\\sp{\\sn fUnknownThing}{\\sv {\\pict\\pngblip\\picwgoal9\\pichgoal9 "
-                                   + HexText(png) + "} text {\\b bold}}}",
-                      png)
-            + "b"),
+    auto loaded = LoadMemory(Rtf("a"
+                                 + FloatingShape("\\shpwr3",
+                                     "{\\sp{\\sn fUnknownThing}{\\sv {\\pict\\pngblip\\picwgoal9\\pichgoal9 "
+                                         + HexText(png) + "} text {\\b bold}}}",
+                                     png)
+                                 + "b"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(pictures[0].floating);
     EXPECT_EQ(pictures[0].shape->Props.WrapKind, wkNone);
-    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> {"ab"});
+    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> { "ab" });
 }
 
 TEST_F(RtfPictures, TextBoxTextIsReadIntoTheBodyAndTheBoxIsDropped)
@@ -331,10 +340,10 @@ TEST_F(RtfPictures, TextBoxTextIsReadIntoTheBodyAndTheBoxIsDropped)
     const std::vector<uint8_t> png = test::PatternPng(2, 2);
     auto loaded = LoadMemory(Rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}"
                                  "{\\shptxt \\pard in box\\par {\\pict\\pngblip\\picwgoal30\\pichgoal30 "
-            + HexText(png) + "}}}}b"),
+                                 + HexText(png) + "}}}}b"),
         0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(test::ParTexts(*loaded.doc), (std::vector<std::string> {"ain box<2>", "<10>b"}));
+    EXPECT_EQ(test::ParTexts(*loaded.doc), (std::vector<std::string> { "ain box<2>", "<10>b" }));
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_FALSE(pictures[0].floating);
@@ -342,17 +351,19 @@ TEST_F(RtfPictures, TextBoxTextIsReadIntoTheBodyAndTheBoxIsDropped)
 
 TEST_F(RtfPictures, TextOfOtherDrawingShapesIsKeptToo)
 {
-    auto loaded = LoadMemory(Rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 100}}{\\shptxt caption}}}b"), 0);
+    auto loaded
+        = LoadMemory(Rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 100}}{\\shptxt caption}}}b"), 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> {"acaptionb"});
+    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> { "acaptionb" });
     EXPECT_TRUE(loaded.doc->Shapes.empty());
 }
 
 TEST_F(RtfPictures, TextOfAPictureShapeIsSkipped)
 {
-    auto loaded = LoadMemory(Rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\shptxt hidden}}}b"), 0);
+    auto loaded
+        = LoadMemory(Rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\shptxt hidden}}}b"), 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> {"ab"});
+    EXPECT_EQ(test::ParTexts(*loaded.doc), std::vector<std::string> { "ab" });
 }
 
 // Loads RTF as a paste into a note: shapes cannot float there.
@@ -373,8 +384,9 @@ test::TLoaded LoadIntoNote(const std::string& rtf)
 TEST_F(RtfPictures, FloatingPictureInANoteTargetBecomesInline)
 {
     const std::vector<uint8_t> png = test::PatternPng(10, 5);
-    auto loaded = LoadIntoNote(
-        Rtf("a" + FloatingShape("\\shpwr2", "{\\sp{\\sn wzDescription}{\\sv lost}}{\\sp{\\sn unknown}{\\sv x}}", png) + "b"));
+    auto loaded = LoadIntoNote(Rtf("a"
+        + FloatingShape("\\shpwr2", "{\\sp{\\sn wzDescription}{\\sv lost}}{\\sp{\\sn unknown}{\\sv x}}", png)
+        + "b"));
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 1u);
@@ -389,7 +401,7 @@ TEST_F(RtfPictures, FloatingPictureInAFootnoteBecomesInline)
 {
     const std::vector<uint8_t> png = test::PatternPng(10, 5);
     auto loaded = LoadMemory(Rtf("a{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} note "
-                                     + FloatingShape("\\shpwr2", "", png) + "}b"),
+                                 + FloatingShape("\\shpwr2", "", png) + "}b"),
         0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
@@ -402,7 +414,8 @@ TEST_F(RtfPictures, ListPicturesGoToPictureBulletsNotToTheText)
 {
     const std::vector<uint8_t> png = test::PatternPng(4, 4);
     auto loaded = LoadMemory(
-        Rtf("{\\*\\listtable{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal60\\pichgoal60 " + HexText(png)
+        Rtf("{\\*\\listtable{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal60\\pichgoal60 "
+            + HexText(png)
             + "}}}{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1\\levelpicture0"
               "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid7}}"
               "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
@@ -419,8 +432,9 @@ TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
 {
     InstallDocLoader();
     TShapeProps props;
-    EXPECT_TRUE(props.AssignFromRtf("{\\sp{\\sn fHorizRule}{\\sv 1}}", "{\\sp{\\sn pctHR}{\\sv 750}}"
-                                                                        "{\\sp{\\sn alignHR}{\\sv 2}}"));
+    EXPECT_TRUE(props.AssignFromRtf("{\\sp{\\sn fHorizRule}{\\sv 1}}",
+        "{\\sp{\\sn pctHR}{\\sv 750}}"
+        "{\\sp{\\sn alignHR}{\\sv 2}}"));
     EXPECT_EQ(props.GetProp(spHorizRule), 1);
     EXPECT_EQ(props.GetProp(spPctHR), 750);
     EXPECT_EQ(props.GetProp(spAlignHR), 2);
@@ -450,7 +464,7 @@ struct PolygonCase {
     std::vector<TPolygonPoint> points;
 };
 
-class WrapPolygonText : public ::testing::TestWithParam<PolygonCase> {};
+class WrapPolygonText : public ::testing::TestWithParam<PolygonCase> { };
 
 TEST_P(WrapPolygonText, GivesVertices)
 {
@@ -458,11 +472,13 @@ TEST_P(WrapPolygonText, GivesVertices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WrapPolygonText,
-    ::testing::Values(PolygonCase {"CountsThenThreePairs", "8;3;(0,0);(21600,0);(0,21600)", {{0, 0}, {21600, 0}, {0, 21600}}},
-        PolygonCase {"NegativeAndOutside", "8;2;(-5,21700);(3, 4)", {{-5, 21700}, {3, 4}}},
-        PolygonCase {"ClosedOutline", "8;4;(0,0);(9,0);(0,9);(0,0)", {{0, 0}, {9, 0}, {0, 9}, {0, 0}}},
-        PolygonCase {"IncompletePairsAreLeftOut", "8;4;(1,2);(3);(x,4);(5,6", {{1, 2}}},
-        PolygonCase {"NoPairs", "8;0", {}}),
+    ::testing::Values(PolygonCase { "CountsThenThreePairs", "8;3;(0,0);(21600,0);(0,21600)",
+                          { { 0, 0 }, { 21600, 0 }, { 0, 21600 } } },
+        PolygonCase { "NegativeAndOutside", "8;2;(-5,21700);(3, 4)", { { -5, 21700 }, { 3, 4 } } },
+        PolygonCase {
+            "ClosedOutline", "8;4;(0,0);(9,0);(0,9);(0,0)", { { 0, 0 }, { 9, 0 }, { 0, 9 }, { 0, 0 } } },
+        PolygonCase { "IncompletePairsAreLeftOut", "8;4;(1,2);(3);(x,4);(5,6", { { 1, 2 } } },
+        PolygonCase { "NoPairs", "8;0", {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShapePropValue, ParsesDecimalIntegersOnly)
@@ -472,7 +488,7 @@ TEST(ShapePropValue, ParsesDecimalIntegersOnly)
     EXPECT_EQ(v, -12);
     EXPECT_TRUE(ParseShapePropValue("4294967295", v));
     EXPECT_EQ(v, -1);
-    for (const char* bad : {"", "-", "12a", "1 2", "4294967296", "0x10", "-2147483649"})
+    for (const char* bad : { "", "-", "12a", "1 2", "4294967296", "0x10", "-2147483649" })
         EXPECT_FALSE(ParseShapePropValue(bad, v)) << bad;
 }
 

@@ -1,5 +1,5 @@
-#include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "formats/import/rtf/RtfKeywords.h"
 #include "platform/Hex.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +20,20 @@ TEST(RtfKeywords, EveryNameFindsItsOwnIndex)
 
 TEST(RtfKeywords, UnknownNamesAndPrefixesAreNotFound)
 {
-    for (const char* name : {"brd", "brdrbx", "zz", "q", "x", "parx", "", "Par", "a1"})
+    for (const char* name : { "brd", "brdrbx", "zz", "q", "x", "parx", "", "Par", "a1" })
         EXPECT_EQ(LookupRtfKeyword(std::string_view(name)), -1) << name;
 }
 
 struct ScanCase {
     const char* name;
-    std::string input;   // text after the backslash
-    std::string word;    // folded name
-    size_t length;       // token length
-    int32_t parsed;      // ParseControlWordParam
-    int32_t got;         // GetControlWordParam
+    std::string input; // text after the backslash
+    std::string word; // folded name
+    size_t length; // token length
+    int32_t parsed; // ParseControlWordParam
+    int32_t got; // GetControlWordParam
 };
 
-class RtfScanTest : public ::testing::TestWithParam<ScanCase> {};
+class RtfScanTest : public ::testing::TestWithParam<ScanCase> { };
 
 TEST_P(RtfScanTest, CutsNameParameterAndOneSpace)
 {
@@ -49,17 +49,16 @@ TEST_P(RtfScanTest, CutsNameParameterAndOneSpace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RtfScanTest,
-    ::testing::Values(ScanCase {"Capitals", "PAR text", "par", 4, 0, 1},
-        ScanCase {"MixedCase", "Par\\b", "par", 3, 0, 1},
-        ScanCase {"BareOnOffBySpace", "b bold", "b", 2, 0, 1},
-        ScanCase {"BareOnOffByBackslash", "b\\i", "b", 1, 0, 1},
-        ScanCase {"ExplicitZero", "b0 x", "b", 3, 0, 0},
-        ScanCase {"Negative", "li-360\\fi", "li", 6, -360, -360},
-        ScanCase {"BareMinus", "fi-\\par", "fi", 3, 0, 0},
-        ScanCase {"OneSpaceConsumed", "fs48  Text", "fs", 5, 48, 48},
-        ScanCase {"Overflow", "fs4294967297 ", "fs", 13, 1, 1},
-        ScanCase {"EndOfInput", "ul", "ul", 2, 0, 1},
-        ScanCase {"Unicode", "u8364?", "u", 5, 8364, 8364}),
+    ::testing::Values(ScanCase { "Capitals", "PAR text", "par", 4, 0, 1 },
+        ScanCase { "MixedCase", "Par\\b", "par", 3, 0, 1 },
+        ScanCase { "BareOnOffBySpace", "b bold", "b", 2, 0, 1 },
+        ScanCase { "BareOnOffByBackslash", "b\\i", "b", 1, 0, 1 },
+        ScanCase { "ExplicitZero", "b0 x", "b", 3, 0, 0 },
+        ScanCase { "Negative", "li-360\\fi", "li", 6, -360, -360 },
+        ScanCase { "BareMinus", "fi-\\par", "fi", 3, 0, 0 },
+        ScanCase { "OneSpaceConsumed", "fs48  Text", "fs", 5, 48, 48 },
+        ScanCase { "Overflow", "fs4294967297 ", "fs", 13, 1, 1 },
+        ScanCase { "EndOfInput", "ul", "ul", 2, 0, 1 }, ScanCase { "Unicode", "u8364?", "u", 5, 8364, 8364 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfScanner, LookupOfScannedToken)
@@ -110,6 +109,15 @@ TEST(Hex, PairsStopAtTheFirstNonDigit)
     const std::string odd = "abc";
     p = odd.data();
     EXPECT_EQ(HexToBytes(p, odd.data() + odd.size(), out, 3), 1u) << "a lone digit at the end is no pair";
+}
+
+TEST(RtfScanner, PlainCharsAndLetters)
+{
+    EXPECT_TRUE(IsRtfPlainChar('a'));
+    EXPECT_FALSE(IsRtfPlainChar('{'));
+    EXPECT_FALSE(IsRtfPlainChar(160));
+    EXPECT_EQ(RtfLowerLetter('Q'), 'q');
+    EXPECT_EQ(RtfLowerLetter('5'), 0);
 }
 
 } // namespace

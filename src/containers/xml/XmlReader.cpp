@@ -1,0 +1,455 @@
+#include "containers/xml/XmlReader.h"
+
+#include "containers/xml/Xml.h"
+#include "platform/TextConv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace vel {
+
+namespace {
+
+constexpr std::string_view kDataCommentPrefix = "vlm:";
+// A reference longer than this is not one: the "&" is then kept as a character, so that a stray
+// ampersand cannot swallow the markup that follows it.
+constexpr size_t kMaxReferenceLength = 32;
+
+bool IsBlank(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void AppendCodePoint(std::u16string& out, uint32_t cp)
+{
+    if (cp < 0x10000) {
+        out.push_back(char16_t(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(char16_t(0xD800 + (cp >> 10)));
+        out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    }
+}
+
+// A character reference may name any character XML allows outside the control range; a zero,
+// a surrogate or a value past U+10FFFF is dropped, so no U+0000 ever enters a text.
+bool IsReferableCodePoint(uint32_t cp)
+{
+    return cp != 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+bool ParseNumber(std::string_view digits, int base, uint32_t& value)
+{
+    if (digits.empty())
+        return false;
+    uint64_t v = 0;
+    for (const char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * unsigned(base) + unsigned(d);
+        if (v > 0x10FFFF)
+            return false;
+    }
+    value = uint32_t(v);
+    return true;
+}
+
+bool IsNoTrimOdtElement(std::string_view name)
+{
+    static constexpr std::string_view kKeep[] = { "text:a", "text:h", "text:p", "text:span", "text:bookmark",
+        "text:bookmark-start", "text:bookmark-end", "number:text" };
+    return std::find(std::begin(kKeep), std::end(kKeep), name) != std::end(kKeep);
+}
+
+void TrimSpaces(std::u16string& text)
+{
+    const size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) {
+        text.clear();
+        return;
+    }
+    const size_t last = text.find_last_not_of(u' ');
+    text.erase(last + 1);
+    text.erase(0, first);
+}
+
+class TXmlParser {
+public:
+    TXmlParser(const uint8_t* begin, const uint8_t* end)
+        : p_(begin)
+        , end_(end)
+    {
+    }
+
+    TXML* ReadDocument()
+    {
+        while (p_ < end_) {
+            TXML* root = ReadElement(nullptr, 0);
+            if (root)
+                return root;
+        }
+        return nullptr;
+    }
+
+    // Decodes bytes up to the stop byte (or the end) into `out`.
+    void DecodeText(uint8_t stop, std::u16string& out)
+    {
+        while (p_ < end_ && *p_ != stop) {
+            const uint8_t c = *p_;
+            if (c < 0x20 && c != '\t') {
+                ++p_;
+            } else if (c >= 0x80) {
+                DecodeMultiByte(out);
+            } else if (c == '&') {
+                DecodeReference(stop, out);
+            } else {
+                // Plain ASCII runs are copied in one go.
+                const uint8_t* run = p_;
+                while (p_ < end_ && *p_ != stop && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '&')
+                    ++p_;
+                out.append(run, p_);
+                if (run == p_) {
+                    out.push_back(char16_t(c));
+                    ++p_;
+                }
+            }
+        }
+    }
+
+private:
+    void DecodeMultiByte(std::u16string& out)
+    {
+        const uint8_t lead = *p_;
+        size_t length;
+        uint32_t cp;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++p_;
+            return;
+        }
+        if (size_t(end_ - p_) < length) {
+            // A sequence cut off by the end of the input.
+            out.push_back(u'\uFFFD');
+            p_ = end_;
+            return;
+        }
+        for (size_t i = 1; i < length; ++i) {
+            if ((p_[i] & 0xC0) != 0x80) {
+                out.push_back(u'\uFFFD');
+                ++p_;
+                return;
+            }
+            cp = (cp << 6) | (p_[i] & 0x3F);
+        }
+        p_ += length;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            cp = 0xFFFD;
+        AppendCodePoint(out, cp);
+    }
+
+    void DecodeReference(uint8_t stop, std::u16string& out)
+    {
+        const uint8_t* semi = nullptr;
+        const uint8_t* limit = std::min(end_, p_ + 1 + kMaxReferenceLength);
+        for (const uint8_t* q = p_ + 1; q < limit; ++q) {
+            if (*q == ';') {
+                semi = q;
+                break;
+            }
+            if (*q == stop || *q == '<' || *q == '&' || IsBlank(*q))
+                break;
+        }
+        if (!semi) {
+            out.push_back(u'&');
+            ++p_;
+            return;
+        }
+        const std::string_view ref(reinterpret_cast<const char*>(p_ + 1), size_t(semi - p_ - 1));
+        p_ = semi + 1;
+        if (ref == "lt")
+            out.push_back(u'<');
+        else if (ref == "gt")
+            out.push_back(u'>');
+        else if (ref == "amp")
+            out.push_back(u'&');
+        else if (ref == "apos")
+            out.push_back(u'\'');
+        else if (ref == "quot")
+            out.push_back(u'"');
+        else if (ref.size() > 1 && ref[0] == '#') {
+            uint32_t cp = 0;
+            const bool hex = ref[1] == 'x' || ref[1] == 'X';
+            if (ParseNumber(ref.substr(hex ? 2 : 1), hex ? 16 : 10, cp) && IsReferableCodePoint(cp))
+                AppendCodePoint(out, cp);
+        }
+        // Any other entity name is dropped: no DTD is ever read.
+    }
+
+    void SkipPast(std::string_view marker)
+    {
+        const std::string_view rest(reinterpret_cast<const char*>(p_), size_t(end_ - p_));
+        const size_t at = rest.find(marker);
+        p_ = at == std::string_view::npos ? end_ : p_ + at + marker.size();
+    }
+
+    void SkipPastByte(uint8_t c)
+    {
+        const void* found = std::memchr(p_, c, size_t(end_ - p_));
+        p_ = found ? static_cast<const uint8_t*>(found) + 1 : end_;
+    }
+
+    // Skips a declaration, processing instruction or DOCTYPE up to its matching ">", so that an
+    // internal DOCTYPE subset is skipped whole.
+    void SkipDeclaration()
+    {
+        int level = 1;
+        while (p_ < end_ && level > 0) {
+            if (*p_ == '<')
+                ++level;
+            else if (*p_ == '>')
+                --level;
+            ++p_;
+        }
+    }
+
+    // Skips the rest of a start tag; true when it closed the element ("/>").
+    bool SkipStartTag()
+    {
+        uint8_t quote = 0;
+        uint8_t previous = 0;
+        while (p_ < end_) {
+            const uint8_t c = *p_++;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return previous == '/';
+            }
+            previous = c;
+        }
+        return true;
+    }
+
+    // Skips a whole element (its start tag has been entered) without building nodes, so nesting past
+    // the depth limit costs neither stack nor memory.
+    void SkipElement()
+    {
+        if (SkipStartTag())
+            return;
+        int level = 1;
+        while (p_ < end_ && level > 0) {
+            SkipPastByte('<');
+            if (p_ >= end_)
+                break;
+            if (*p_ == '/') {
+                --level;
+                SkipPastByte('>');
+            } else if (end_ - p_ >= 3 && std::memcmp(p_, "!--", 3) == 0) {
+                SkipPast("-->");
+            } else if (end_ - p_ >= 8 && std::memcmp(p_, "![CDATA[", 8) == 0) {
+                SkipPast("]]>");
+            } else if (*p_ == '!' || *p_ == '?') {
+                SkipDeclaration();
+            } else if (!SkipStartTag()) {
+                ++level;
+            }
+        }
+    }
+
+    void ReadComment(TXML* parent)
+    {
+        // p_ stands just after "<!--"; an unterminated comment runs to the end of the input.
+        const std::string_view rest(reinterpret_cast<const char*>(p_), size_t(end_ - p_));
+        const size_t close = rest.find("-->");
+        if (close == std::string_view::npos) {
+            p_ = end_;
+            return;
+        }
+        p_ += close + 3;
+        if (!parent)
+            return; // a data comment before the root has nothing to join
+        std::string_view body = rest.substr(0, close);
+        if (body.size() < 2 || body.substr(1, kDataCommentPrefix.size()) != kDataCommentPrefix)
+            return;
+        body = body.substr(1, body.size() - 2);
+        const size_t eq = body.find('=');
+        if (eq == std::string_view::npos)
+            return;
+        TXML* child = parent->AddChild(body.substr(0, eq));
+        const std::string_view value = body.substr(eq + 1);
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+        if (IsValidUtf8(bytes)) {
+            AppendDecodedXmlText(bytes, child->text);
+        } else {
+            // Older files kept these values in the ANSI code page.
+            const std::string utf8 = Utf16ToUtf8(CodePageToUtf16(value, kXmlAnsiCodePage));
+            AppendDecodedXmlText({ reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size() }, child->text);
+        }
+    }
+
+    void ReadAttributes(TXML* node)
+    {
+        for (;;) {
+            while (p_ < end_ && IsBlank(*p_))
+                ++p_;
+            if (p_ >= end_)
+                return;
+            if (*p_ == '/') {
+                SkipPastByte('>');
+                emptyElement_ = true;
+                return;
+            }
+            if (*p_ == '>') {
+                ++p_;
+                return;
+            }
+            const uint8_t* nameStart = p_;
+            while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '=' && *p_ != '>')
+                ++p_;
+            const std::string_view attrName(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
+            while (p_ < end_ && (IsBlank(*p_) || *p_ == '='))
+                ++p_;
+            if (p_ >= end_ || (*p_ != '"' && *p_ != '\''))
+                continue; // a name without a quoted value is dropped
+            const uint8_t quote = *p_++;
+            scratch_.clear();
+            DecodeText(quote, scratch_);
+            if (p_ < end_)
+                ++p_;
+            if (attrName.empty())
+                continue;
+            if (!XMLOdtWhitespace && attrName == "xml:space")
+                node->space = scratch_ == u"default" ? 0 : 1;
+            AddXMLAttr(node, attrName, scratch_);
+        }
+    }
+
+    void ReadCharacterData(TXML* node)
+    {
+        scratch_.clear();
+        DecodeText('<', scratch_);
+        const bool trim
+            = XMLOdtWhitespace ? !IsNoTrimOdtElement(node->name) : (XMLTrimText && node->space == 0);
+        TXML* receiver = node;
+        if (XMLMixedContent) {
+            if (trim)
+                TrimSpaces(scratch_);
+            if (scratch_.empty())
+                return;
+            receiver = node->AddChild(kXmlContentNodeName);
+        }
+        receiver->text.append(scratch_);
+        if (trim)
+            TrimSpaces(receiver->text);
+    }
+
+    // One element: skips to the next "<" and reads what stands there. Returns the element, or null
+    // for a comment, declaration or anything else that is not one.
+    TXML* ReadElement(TXML* parent, int depth)
+    {
+        SkipPastByte('<');
+        if (p_ >= end_)
+            return nullptr;
+        const uint8_t* nameStart = p_;
+        while (p_ < end_ && !IsBlank(*p_) && *p_ != '/' && *p_ != '>')
+            ++p_;
+        const std::string_view tagName(reinterpret_cast<const char*>(nameStart), size_t(p_ - nameStart));
+        if (tagName.empty() || tagName[0] == '!' || tagName[0] == '?') {
+            if (tagName.starts_with("!--")) {
+                p_ = nameStart + 3;
+                ReadComment(parent);
+            } else if (tagName.starts_with("![CDATA[")) {
+                p_ = nameStart + 8;
+                SkipPast("]]>");
+            } else {
+                p_ = nameStart;
+                SkipDeclaration();
+            }
+            return nullptr;
+        }
+        if (depth >= kXmlMaxDepth) {
+            SkipElement();
+            return nullptr;
+        }
+        TXML* node = NewXMLNode();
+        node->name.assign(tagName);
+        node->space = parent ? parent->space : 0;
+        emptyElement_ = false;
+        ReadAttributes(node);
+        if (emptyElement_) {
+            emptyElement_ = false;
+            return node;
+        }
+        while (p_ < end_) {
+            if (*p_ == '<') {
+                if (end_ - p_ >= 2 && p_[1] == '/') {
+                    // The end tag's name is not compared: it closes whatever element is open.
+                    SkipPastByte('>');
+                    return node;
+                }
+                if (TXML* child = ReadElement(node, depth + 1))
+                    node->AppendChild(child);
+            } else {
+                ReadCharacterData(node);
+            }
+        }
+        return node;
+    }
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    std::u16string scratch_;
+    bool emptyElement_ = false;
+};
+
+} // namespace
+
+void AppendDecodedXmlText(std::span<const uint8_t> bytes, std::u16string& out)
+{
+    const uint8_t* begin = bytes.data();
+    const uint8_t* end = begin + bytes.size();
+    if (const void* nul = std::memchr(begin, 0, bytes.size()))
+        end = static_cast<const uint8_t*>(nul);
+    TXmlParser parser(begin, end);
+    parser.DecodeText(0, out);
+}
+
+TXML* ParseXML(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    const uint8_t* begin = bytes.data();
+    const uint8_t* end = begin + bytes.size();
+    if (const void* nul = std::memchr(begin, 0, bytes.size()))
+        end = static_cast<const uint8_t*>(nul);
+    TXmlParser parser(begin, end);
+    return parser.ReadDocument();
+}
+
+TXML* ParseXML(const char* zeroTerminated)
+{
+    if (!zeroTerminated)
+        return nullptr;
+    return ParseXML({ reinterpret_cast<const uint8_t*>(zeroTerminated), std::strlen(zeroTerminated) });
+}
+
+} // namespace vel

@@ -1,0 +1,163 @@
+#include "formats/export/pdf/PdfExport.h"
+
+#include "document/colors/ColorManager.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/FontSource.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
+#include "document/paint/view/ViewPainter.h"
+#include "document/sections/Section.h"
+#include "formats/export/pdf/PdfCanvas.h"
+#include "formats/export/pdf/PdfExportLayout.h"
+#include "formats/import/load/LoadEnvironment.h"
+#include "platform/TextConv.h"
+#include "services/MessageBox.h"
+#include "services/Progress.h"
+#include "services/texts/UiTexts.h"
+
+#include <velres/ColorProfile.h>
+
+#include <memory>
+
+namespace vel {
+
+namespace {
+
+constexpr int kTextNoFontFiles = 2271;
+constexpr int kTextSavingDocument = 2272;
+// Where the system keeps its fonts, named when none can be found.
+constexpr const char* kSystemFontFolder = "/usr/share/fonts";
+
+// Mode flags raised while the pages are painted for the file: screen updates held and no repaint
+// after the zoom changes.
+constexpr int kExportFlags[] = { mfHoldScreenUpdates, mfNoRepaintAfterZoom };
+
+// Everything the export changes about the document's view, put back however the export ends.
+class TExportView {
+public:
+    explicit TExportView(TDoc& doc)
+        : doc_(doc)
+        , zoom_(doc.Zoom)
+        , viewMode_(doc.ViewMode)
+        , scroll_(doc.ScrollPos)
+    {
+        for (int flag : kExportFlags)
+            doc_.PushFlagSet(flag);
+        if (ColorManager())
+            palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
+        // Pages are exported whole, in Print Layout, with the white space between them.
+        if (doc_.ViewMode != vmPrintLayout)
+            SetViewMode(doc_, vmPrintLayout);
+        showWhiteSpace_ = SetWhiteSpaceShown(true);
+        SetZoom(doc_, kPdfExportZoom);
+        Paginate(doc_, 0, 0x7FFFFFFF);
+        ArrangeExportPages(doc_);
+    }
+    ~TExportView()
+    {
+        doc_.PdfOutput = nullptr;
+        SetWhiteSpaceShown(showWhiteSpace_);
+        SetZoom(doc_, zoom_);
+        if (viewMode_ != doc_.ViewMode)
+            SetViewMode(doc_, viewMode_);
+        ArrangeExportPages(doc_);
+        doc_.ScrollPos = scroll_;
+        palette_.reset();
+        doc_.PopFlags(int(std::size(kExportFlags)));
+    }
+    TExportView(const TExportView&) = delete;
+    TExportView& operator=(const TExportView&) = delete;
+
+private:
+    TDoc& doc_;
+    int32_t zoom_;
+    uint8_t viewMode_;
+    std::array<int32_t, 2> scroll_;
+    bool showWhiteSpace_ = true;
+    std::unique_ptr<TStandardPaletteScope> palette_;
+};
+
+// The font manager remembers which canvas has which font selected; the export's canvas is new to it,
+// before and after.
+class TFontSelectionReset {
+public:
+    explicit TFontSelectionReset(TCanvas& canvas)
+        : canvas_(canvas)
+    {
+        if (FontManager())
+            FontManager()->ForgetCanvas(&canvas_);
+    }
+    ~TFontSelectionReset()
+    {
+        if (FontManager())
+            FontManager()->ForgetCanvas(&canvas_);
+    }
+
+private:
+    TCanvas& canvas_;
+};
+
+// The size of a page in points: its section's paper.
+std::pair<double, double> PageSizePoints(const TPage& page)
+{
+    if (page.Section && page.Section->PageSetup.PageWidth > 0 && page.Section->PageSetup.PageHeight > 0)
+        return { page.Section->PageSetup.PageWidth / 20.0, page.Section->PageSetup.PageHeight / 20.0 };
+    return { page.Rect.Width() / 20.0, page.Rect.Height() / 20.0 };
+}
+
+} // namespace
+
+std::span<const uint8_t> SrgbColorProfile()
+{
+    return { res::kSrgbProfile, res::kSrgbProfileSize };
+}
+
+bool ExportToPdf(TDoc& doc, const std::filesystem::path& file, const TPDFDoc_Options& options)
+{
+    if (EnumerateSystemFaces().empty()) {
+        ShowMessageBox(FormatText(UiText(kTextNoFontFiles), kSystemFontFolder), mkWarning, mbOK);
+        return false;
+    }
+    std::unique_ptr<TPDFDoc> pdf;
+    {
+        TExportView view(doc);
+        const int32_t pages = PageCount(doc);
+        std::vector<std::pair<double, double>> sizes;
+        sizes.reserve(size_t(pages));
+        for (int32_t i = 0; i < pages; ++i)
+            sizes.push_back(PageSizePoints(*PageAt(doc, i)));
+        pdf = std::make_unique<TPDFDoc>(options, sizes, TPdfTimestamp::Now(), SrgbColorProfile());
+
+        TPdfCanvas canvas(*pdf, doc.PixelsPerInchX);
+        TFontSelectionReset fonts(canvas);
+        doc.PdfOutput = &canvas.Sink();
+        const bool quiet = LoadEnvironment().QuietWorkCounter != 0;
+        if (!quiet)
+            Progress().Begin(
+                FormatText(UiText(kTextSavingDocument), Utf16ToUtf8(file.filename().u16string())),
+                pages * 110 / 100);
+        for (int32_t i = 0; i < pages; ++i) {
+            const TRect r = PagePixelRect(doc, i);
+            canvas.BeginPage(i, r.Width(), r.Height());
+            PaintPageImage(doc, i, canvas, false);
+            canvas.EndPage();
+            if (!quiet)
+                Progress().Step(i);
+        }
+        doc.PdfOutput = nullptr;
+        canvas.FinishFonts();
+        pdf->FinishOutline();
+        if (!quiet)
+            Progress().End();
+    }
+    std::string error;
+    if (!pdf->WriteToFile(file, error)) {
+        ShowMessageBoxFmtW(UiText(kTextCannotCreateFile), file.u16string(), mkError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vel

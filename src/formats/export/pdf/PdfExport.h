@@ -1,0 +1,26 @@
+// Exporting a document to PDF: the routine the Export to PDF command and batch conversion call. The
+// document's pages are laid out at 500 % and painted through the document painter onto a PDF canvas,
+// so the file shows what the screen shows, at the resolution of print.
+#pragma once
+
+#include "formats/export/pdf/PdfDoc.h"
+
+#include <filesystem>
+#include <span>
+
+namespace vel {
+
+class TDoc;
+
+// The zoom pages are painted at, so the layout's pixel positions are fine enough for print.
+inline constexpr int32_t kPdfExportZoom = 500;
+
+// The built-in sRGB profile that PDF/A files name as their output intent.
+std::span<const uint8_t> SrgbColorProfile();
+
+// TDoc.ExportToPdf: writes the document as a PDF file. The view (mode, zoom, page arrangement,
+// palette) is restored afterwards in every case. False, after telling the user why, when there are
+// no fonts to embed or the file cannot be written; an existing file is then left as it was.
+bool ExportToPdf(TDoc& doc, const std::filesystem::path& file, const TPDFDoc_Options& options);
+
+} // namespace vel

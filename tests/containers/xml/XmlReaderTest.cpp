@@ -1,0 +1,178 @@
+#include "containers/xml/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::XmlTest;
+
+struct TTextCase {
+    const char* label;
+    std::string xml;
+    std::u16string text;
+};
+
+class XmlTextDecoding : public XmlTest, public ::testing::WithParamInterface<TTextCase> { };
+
+TEST_P(XmlTextDecoding, DecodesElementText)
+{
+    const TTextCase& c = GetParam();
+    TXmlTree root = Parse(c.xml);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlTextDecoding,
+    ::testing::Values(TTextCase { "References", "<a>&#65;&#x42;&lt;&gt;&amp;&apos;&quot;</a>", u"AB<>&'\"" },
+        TTextCase { "UnknownEntityDropped", "<a>x&nbsp;y</a>", u"xy" },
+        TTextCase { "LineBreaksDropped", "<a>one\r\ntwo</a>", u"onetwo" },
+        TTextCase { "TabKept", "<a>one\ttwo</a>", u"one\ttwo" },
+        TTextCase { "FourByteUtf8", "<a>\xF0\x9F\x98\x80</a>", u"\xD83D\xDE00" },
+        TTextCase { "ReferenceAboveBmp", "<a>&#x1F600;&#128512;</a>", u"\xD83D\xDE00\xD83D\xDE00" },
+        TTextCase { "ZeroAndBadReferencesDropped", "<a>x&#0;&#x;&#xZZ;&#1114112;&#xD800;y</a>", u"xy" },
+        TTextCase { "StrayAmpersandKept", "<a>AT&T &amp; co</a>", u"AT&T & co" },
+        TTextCase { "BrokenSequence", "<a>\xC3(\xE2\x82</a>", u"\uFFFD(\uFFFD\uFFFD" },
+        TTextCase { "CutOffAtEnd", std::string("<a>x\xE2\x82", 6), u"x\uFFFD" },
+        TTextCase { "RunsAroundChildJoined", "<a>one<b/>two</a>", u"onetwo" },
+        TTextCase { "EmbeddedZeroEndsInput", std::string("<a>ab\0cd</a>", 12), u"ab" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(XmlTest, AttributesInBothQuoteStylesAreRead)
+{
+    TXmlTree root = Parse("<a x='1/2' y=\"3\" z = 'it\"s'><b/></a>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Attr(root.get(), "x"), u"1/2");
+    EXPECT_EQ(Attr(root.get(), "y"), u"3");
+    EXPECT_EQ(Attr(root.get(), "z"), u"it\"s");
+    ASSERT_EQ(root->Count(), 1);
+    EXPECT_EQ(root->Item(0)->name, "b");
+}
+
+TEST_F(XmlTest, AttributeValueEscapesAndDroppedAttributes)
+{
+    TXmlTree root = Parse("<a checked v=\"one&#xA;two\" =\"x\" w=\"a\nb\"/>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Attr(root.get(), "v"), u"one\ntwo");
+    EXPECT_EQ(Attr(root.get(), "w"), u"ab");
+    EXPECT_EQ(Attr(root.get(), "checked"), u"<missing>");
+    EXPECT_EQ(root->lastAttr - root->firstAttr + 1, 2);
+}
+
+TEST_F(XmlTest, MismatchedEndTagClosesTheOpenElement)
+{
+    TXmlTree root = Parse("<a><b>t</c><d/>tail</a>trailing<z/>");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Count(), 2);
+    EXPECT_EQ(root->Item(0)->name, "b");
+    EXPECT_EQ(root->Item(0)->text, u"t");
+    EXPECT_EQ(root->Item(1)->name, "d");
+    EXPECT_EQ(root->text, u"tail");
+}
+
+TEST_F(XmlTest, DeclarationsCommentsAndCdataAreSkipped)
+{
+    TXmlTree root = Parse("<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<x>\">]><!-- top -->"
+                          "<a>1<!--x>y-->2<![CDATA[<b>c</b>]]>3<?pi x?>4</a>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->name, "a");
+    EXPECT_EQ(root->text, u"1234");
+    EXPECT_EQ(root->Count(), 0);
+}
+
+TEST_F(XmlTest, DataCommentsBecomeChildren)
+{
+    TXmlTree root = Parse("<!-- vlm:early=1 --><a><!-- vlm:defLang=1033 --><!--vlm:skipped=1 -->"
+                          "<!-- plain comment --><!-- vlm:caf\xC3\xA9=a&#45;-b --></a>");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Count(), 2);
+    EXPECT_EQ(root->Item(0)->name, "vlm:defLang");
+    EXPECT_EQ(root->Item(0)->text, u"1033");
+    EXPECT_EQ(root->Item(1)->name, "vlm:caf\xC3\xA9");
+    EXPECT_EQ(root->Item(1)->text, u"a--b");
+}
+
+TEST_F(XmlTest, DataCommentInAnsiCodePageIsStillRead)
+{
+    TXmlTree root = Parse("<a><!-- vlm:name=Caf\xE9 --></a>");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Count(), 1);
+    EXPECT_EQ(root->Item(0)->text, u"Caf\u00E9");
+}
+
+TEST_F(XmlTest, MixedContentKeepsRunsInOrder)
+{
+    XMLMixedContent = true;
+    TXmlTree root = Parse("<a>one<b/>two</a>");
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Count(), 3);
+    EXPECT_EQ(root->Item(0)->name, kXmlContentNodeName);
+    EXPECT_EQ(root->Item(0)->text, u"one");
+    EXPECT_EQ(root->Item(1)->name, "b");
+    EXPECT_EQ(root->Item(2)->text, u"two");
+    EXPECT_TRUE(root->text.empty());
+}
+
+TEST_F(XmlTest, TrimmingFollowsXmlSpace)
+{
+    const char* xml = "<a> x <b xml:space=\"preserve\"> y <c> z </c></b><d xml:space=\"default\"> w </d></a>";
+    {
+        TXmlTree root = Parse(xml);
+        EXPECT_EQ(root->text, u" x ");
+    }
+    XMLTrimText = true;
+    TXmlTree root = Parse(xml);
+    EXPECT_EQ(root->text, u"x");
+    TXML* b = root->FindChild("b");
+    EXPECT_EQ(b->text, u" y ");
+    EXPECT_EQ(b->FindChild("c")->text, u" z "); // inherited from the parent
+    EXPECT_EQ(root->FindChild("d")->text, u"w");
+}
+
+TEST_F(XmlTest, OpenDocumentWhitespaceRule)
+{
+    XMLOdtWhitespace = true;
+    TXmlTree root
+        = Parse("<office:text xml:space=\"preserve\">  <text:p> a <text:span> b </text:span></text:p>"
+                "<text:list-item> c </text:list-item></office:text>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->text, u"");
+    TXML* p = root->FindChild("text:p");
+    EXPECT_EQ(p->text, u" a ");
+    EXPECT_EQ(p->FindChild("text:span")->text, u" b ");
+    EXPECT_EQ(root->FindChild("text:list-item")->text, u"c");
+    EXPECT_EQ(root->space, 0);
+}
+
+TEST_F(XmlTest, NestingPastTheLimitIsSkippedWhole)
+{
+    std::string xml = "<root>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<d x=\"a>b\">";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<!-- </d> --></d>";
+    xml += "<after/>tail</root>";
+    TXmlTree root = Parse(xml);
+    ASSERT_TRUE(root);
+    int levels = 1;
+    for (TXML* node = root.get(); node->Count() > 0 && node->Item(0)->name == "d"; node = node->Item(0))
+        ++levels;
+    EXPECT_EQ(levels, kXmlMaxDepth);
+    EXPECT_TRUE(root->FindChild("after")->Exists());
+    EXPECT_EQ(root->text, u"tail");
+}
+
+TEST_F(XmlTest, InputWithoutElementGivesNull)
+{
+    EXPECT_FALSE(Parse(""));
+    EXPECT_FALSE(Parse("just text"));
+    EXPECT_FALSE(Parse("<?xml version=\"1.0\"?><!-- nothing -->"));
+    EXPECT_FALSE(ParseXML(static_cast<const char*>(nullptr)));
+    // Unterminated constructs end the parse but keep what was read.
+    TXmlTree root = Parse("<a><b x=\"1");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Attr(root->FindChild("b"), "x"), u"1");
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,211 @@
+#include "containers/zip/ZipReader.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipFormat.h"
+#include "containers/zip/ZipTestSupport.h"
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::AsBytes;
+using test::BuildRawZip;
+using test::TRawZipEntry;
+
+class ZipReaderTest : public test::EngineTest {
+protected:
+    static std::vector<std::string> Names(const TUnpackedZip& zip)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < zip.Count(); ++i)
+            names.push_back(zip.Entry(i).name);
+        return names;
+    }
+    static std::string Read(TUnpackedZip& zip, const std::string& key)
+    {
+        const TZipEntry* entry = zip.Find(key);
+        std::vector<uint8_t> bytes;
+        if (!entry || !zip.ReadEntry(*entry, bytes))
+            return "<failed>";
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(ZipReaderTest, ListsSortedKeysAndReadsStoredAndDeflatedEntries)
+{
+    const std::string archive = BuildRawZip({
+        { .name = "word/document.xml", .data = std::string(5000, 'x') },
+        { .name = "[Content_Types].xml", .data = "<Types/>", .deflate = false },
+        { .name = "word\\media\\image1.png", .data = "PNG" },
+        { .name = "word/", .data = "" },
+        { .name = "empty.txt", .data = "" },
+    });
+    TUnpackedZip zip(AsBytes(archive), "/tmp/x");
+    EXPECT_EQ(Names(zip),
+        (std::vector<std::string> {
+            "[Content_Types].xml", "empty.txt", "word/document.xml", "word/media/image1.png" }));
+    EXPECT_EQ(zip.Key(0), "/tmp/x/[Content_Types].xml");
+    EXPECT_EQ(Read(zip, "/tmp/x/word/document.xml"), std::string(5000, 'x'));
+    EXPECT_EQ(Read(zip, "/tmp/x/[Content_Types].xml"), "<Types/>");
+    EXPECT_EQ(Read(zip, "/tmp/x/empty.txt"), "");
+    EXPECT_EQ(zip.Find("/tmp/x/word"), nullptr);
+    EXPECT_EQ(zip.Find("word/document.xml"), nullptr);
+}
+
+TEST_F(ZipReaderTest, ArchivesWithACommentAreRead)
+{
+    const std::string archive
+        = BuildRawZip({ { .name = "a.txt", .data = "hello" } }, "a comment PK\x05\x06 inside");
+    TUnpackedZip zip(AsBytes(archive), {});
+    ASSERT_EQ(zip.Count(), 1);
+    EXPECT_EQ(Read(zip, "a.txt"), "hello");
+}
+
+struct TStopCase {
+    const char* label;
+    TRawZipEntry first;
+};
+
+class ZipListingStops : public ZipReaderTest, public ::testing::WithParamInterface<TStopCase> { };
+
+TEST_P(ZipListingStops, AtAnEntryItCannotRead)
+{
+    const std::string archive = BuildRawZip({ GetParam().first, { .name = "b.txt", .data = "b" } });
+    TUnpackedZip zip(AsBytes(archive), {});
+    EXPECT_EQ(zip.Count(), 0);
+    // Not a zip at all, or an empty file, lists nothing either.
+    TUnpackedZip notZip(AsBytes(std::string("\xD0\xCF\x11\xE0 not a zip")), {});
+    EXPECT_EQ(notZip.Count(), 0);
+    TUnpackedZip empty(std::span<const uint8_t>(), {});
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipListingStops,
+    ::testing::Values(TStopCase { "Encrypted", { .name = "a.txt", .data = "a", .flags = 1 } },
+        TStopCase { "OtherMethod", { .name = "a.txt", .data = "a", .method = 12 } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ZipReaderTest, NamesThatLeaveTheFolderAreRefused)
+{
+    const char* unsafe[] = { "../evil.txt", "/etc/evil", "\\evil", "C:/evil", "c:evil", "a/../../evil",
+        "a\\..\\..\\evil", "..", "ok/.." };
+    std::vector<TRawZipEntry> entries;
+    for (const char* name : unsafe)
+        entries.push_back({ .name = name, .data = "evil" });
+    entries.push_back({ .name = "a/..b/fine..txt", .data = "fine" });
+    const std::string archive = BuildRawZip(entries);
+    const auto folder = temp / "unpack";
+    TUnpackedZip zip(AsBytes(archive), folder);
+    EXPECT_EQ(zip.RefusedCount(), int(std::size(unsafe)));
+    ASSERT_EQ(Names(zip), std::vector<std::string> { "a/..b/fine..txt" });
+    EXPECT_TRUE(zip.ExtractToFile(zip.Key(0)));
+    EXPECT_EQ(ReadFileBytes(folder / "a" / "..b" / "fine..txt"), "fine");
+    // Nothing was written outside the folder.
+    EXPECT_FALSE(std::filesystem::exists(temp / "evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path().parent_path() / "evil"));
+}
+
+struct TDamageCase {
+    const char* label;
+    TRawZipEntry entry;
+};
+
+class ZipDamagedEntry : public ZipReaderTest, public ::testing::WithParamInterface<TDamageCase> { };
+
+TEST_P(ZipDamagedEntry, IsReportedAndLeavesNoFile)
+{
+    const std::string archive = BuildRawZip({ GetParam().entry });
+    TUnpackedZip zip(AsBytes(archive), temp / "unpack");
+    ASSERT_EQ(zip.Count(), 1);
+    EXPECT_EQ(Read(zip, zip.Key(0)), "<failed>");
+    EXPECT_FALSE(zip.LastError().empty());
+    EXPECT_FALSE(zip.ExtractToFile(zip.Key(0)));
+    EXPECT_FALSE(zip.LastError().empty());
+    EXPECT_FALSE(std::filesystem::exists(zip.Key(0)));
+    // An existing file at the target keeps its content.
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(temp / "old.txt", std::string_view("old"), ec));
+    EXPECT_FALSE(zip.ExtractToFile(zip.Key(0), temp / "old.txt"));
+    EXPECT_EQ(ReadFileBytes(temp / "old.txt"), "old");
+}
+
+const std::string kText(20000, 'q');
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipDamagedEntry,
+    ::testing::Values(
+        TDamageCase { "InflatesPastDeclaredSize", { .name = "a", .data = kText, .declaredSize = 100 } },
+        TDamageCase { "ShorterThanDeclared", { .name = "a", .data = kText, .declaredSize = 30000 } },
+        TDamageCase {
+            "DeclaredPastTheCap", { .name = "a", .data = "x", .declaredSize = kZipMaxEntrySize + 1 } },
+        TDamageCase { "WrongCrc", { .name = "a", .data = kText, .declaredCrc = 1234 } },
+        TDamageCase {
+            "CutOffStream", { .name = "a", .data = "some text that compresses", .truncateCompressed = 4 } },
+        TDamageCase {
+            "StoredSizesDisagree", { .name = "a", .data = "abc", .deflate = false, .declaredSize = 2 } },
+        TDamageCase {
+            "NotDeflateData", { .name = "a", .data = "\xFF\xFF\xFF\xFF", .deflate = false, .method = 8 } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ZipReaderTest, ExtractsOnceToTheKeyPathAndOnRequestElsewhere)
+{
+    const std::string archive = BuildRawZip(
+        { { .name = "word/document.xml", .data = "<w:document/>" }, { .name = "e", .data = "" } });
+    const auto folder = temp / "unpack";
+    TUnpackedZip zip(AsBytes(archive), folder);
+    const std::string key = zip.KeyOf("word/document.xml");
+    EXPECT_TRUE(zip.ExtractToFile(key));
+    EXPECT_EQ(ReadFileBytes(folder / "word" / "document.xml"), "<w:document/>");
+    std::filesystem::remove(folder / "word" / "document.xml");
+    EXPECT_TRUE(zip.ExtractToFile(key)); // already extracted: not written again
+    EXPECT_FALSE(std::filesystem::exists(folder / "word" / "document.xml"));
+    EXPECT_TRUE(zip.ExtractToFile(key, temp / "copy" / "doc.xml"));
+    EXPECT_EQ(ReadFileBytes(temp / "copy" / "doc.xml"), "<w:document/>");
+    EXPECT_TRUE(zip.ExtractToFile(zip.KeyOf("e")));
+    EXPECT_TRUE(std::filesystem::exists(folder / "e"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "e"), 0u);
+    EXPECT_FALSE(zip.ExtractToFile(zip.KeyOf("missing")));
+}
+
+TEST_F(ZipReaderTest, OpensFilesThroughAMapping)
+{
+    std::error_code ec;
+    const auto file = temp / "a.zip";
+    ASSERT_TRUE(WriteFileAtomic(file, BuildRawZip({ { .name = "x.txt", .data = "mapped" } }), ec));
+    auto zip = TUnpackedZip::OpenFile(file, {});
+    ASSERT_TRUE(zip);
+    EXPECT_EQ(Read(*zip, "x.txt"), "mapped");
+    EXPECT_EQ(TUnpackedZip::OpenFile(temp / "missing.zip", {}), nullptr);
+    ASSERT_TRUE(WriteFileAtomic(temp / "empty.zip", std::string_view(), ec));
+    EXPECT_EQ(TUnpackedZip::OpenFile(temp / "empty.zip", {})->Count(), 0);
+}
+
+TEST_F(ZipReaderTest, LoadZipXmlEntryParsesIntoTheList)
+{
+    OpenXMLPools();
+    const std::string archive
+        = BuildRawZip({ { .name = "word/document.xml", .data = "<w:document><w:body/></w:document>" },
+            { .name = "bad.xml", .data = "<a/>", .declaredCrc = 7 },
+            { .name = "text.xml", .data = "no element" }, { .name = "empty.xml", .data = "" } });
+    TUnpackedZip zip(AsBytes(archive), "pkg");
+    TXmlTree documents(NewXMLNode());
+    TXML* root = LoadZipXmlEntry(zip, "pkg/word/document.xml", documents.get());
+    ASSERT_TRUE(root->Exists());
+    EXPECT_EQ(root->name, "w:document");
+    EXPECT_EQ(root->fileName, "pkg/word/document.xml");
+    EXPECT_TRUE(root->FindChild("w:body")->Exists());
+    ASSERT_EQ(documents->Count(), 1);
+    for (const char* key : { "pkg/bad.xml", "pkg/text.xml", "pkg/empty.xml", "pkg/missing.xml" })
+        EXPECT_FALSE(LoadZipXmlEntry(zip, key, documents.get())->Exists()) << key;
+    EXPECT_EQ(documents->Count(), 1);
+    std::vector<TXML*> list;
+    EXPECT_TRUE(LoadZipXmlEntry(zip, "pkg/word/document.xml", list)->Exists());
+    EXPECT_EQ(list.size(), 1u);
+    FreeXMLTree(list[0]);
+    documents.reset();
+    CloseXMLPools();
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,148 @@
+// A real document through the program's road: an RTF file read by the load method, its options
+// taken as the options dialog takes them, exported, and the file read back: outline, links, the
+// picture stored once, synthetic bold, embedded subsets, and the document's view as it was.
+#include "formats/export/pdf/PdfExport.h"
+
+#include "containers/pictures/JpegImage.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/paint/view/ViewPainter.h"
+#include "formats/export/pdf/PdfFileReader.h"
+#include "formats/export/pdf/PdfOptions.h"
+#include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::TPdfFileReader;
+
+std::string JpegHex()
+{
+    TRaster raster;
+    raster.Allocate(16, 8, TPixelFormat::Argb32);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            raster.Row32(y)[x] = MakeArgb(255, uint8_t(x * 15), uint8_t(y * 30), 200);
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : EncodeJpeg(raster, 90)) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+class PdfExportTest : public test::ImportTest {
+protected:
+    std::filesystem::path Fixture()
+    {
+        const std::string picture
+            = "{\\pict\\jpegblip\\picw16\\pich8\\picwgoal1440\\pichgoal720 " + JpegHex() + "}";
+        const std::string rtf
+            = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1 OpenSymbol;}}"
+              "{\\info{\\title Fixture title}{\\author Ann Author}}"
+              "\\pard\\outlinelevel0\\fs32 Heading one\\fs24\\par"
+              "\\pard Plain text with {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}"
+              "{\\fldrslt a link}} and {\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}"
+              "{\\fldrslt a script}}.\\par"
+              "\\pard {\\f1\\b \\u8594?\\u8594?}\\par" // arrows in bold, and OpenSymbol has no bold face
+              "\\pard "
+            + picture + " and again " + picture
+            + "\\par"
+              "\\pard\\outlinelevel1 Sub heading\\par}";
+        const auto file = temp / "fixture.rtf";
+        test::WriteBytes(file, rtf);
+        return file;
+    }
+};
+
+TEST_F(PdfExportTest, ADocumentReadFromRtfBecomesAFileWithOutlineLinksPicturesAndFonts)
+{
+    test::TLoaded loaded = test::LoadFile(Fixture());
+    ASSERT_TRUE(loaded.ok);
+    TDoc& doc = *loaded.doc;
+    doc.ViewMode = 1; // draft: the export lays out pages all the same
+    const int32_t zoom = doc.Zoom;
+    TPdfOptionsModel model(&doc, RememberedPdfFlags());
+    const auto out = temp / "out.pdf";
+    ASSERT_TRUE(ExportToPdf(doc, out, model.Accepted()));
+    EXPECT_EQ(doc.ViewMode, 1);
+    EXPECT_EQ(doc.Zoom, zoom);
+    EXPECT_EQ(doc.PdfOutput, nullptr);
+
+    TPdfFileReader pdf(ReadFileBytes(out));
+    ASSERT_EQ(pdf.Error(), "");
+    EXPECT_NE(pdf.Body(2).find("/Title(Fixture title)/Author(Ann Author)"), std::string::npos) << pdf.Body(2);
+
+    const uint32_t root = TPdfFileReader::Ref(pdf.Body(1), "Outlines");
+    ASSERT_NE(root, 0u);
+    EXPECT_NE(pdf.Body(root).find("/Count 2"), std::string::npos);
+    const uint32_t heading = TPdfFileReader::Ref(pdf.Body(root), "First");
+    EXPECT_NE(pdf.Body(heading).find("/Title(Heading one)"), std::string::npos);
+    EXPECT_NE(pdf.Body(TPdfFileReader::Ref(pdf.Body(heading), "First")).find("/Title(Sub heading)"),
+        std::string::npos);
+
+    int uris = 0, jpegs = 0, fonts = 0;
+    for (uint32_t n : pdf.Numbers()) {
+        const std::string body = pdf.Body(n);
+        uris += body.find("/S/URI/URI(https://example.org/)") != std::string::npos;
+        EXPECT_EQ(body.find("javascript"), std::string::npos);
+        EXPECT_EQ(body.find("/Launch"), std::string::npos);
+        jpegs += body.find("/DCTDecode") != std::string::npos;
+        if (body.find("/Type/FontDescriptor") != std::string::npos) {
+            ++fonts;
+            EXPECT_NE(TPdfFileReader::Ref(body, "FontFile2"), 0u) << body;
+            EXPECT_EQ(body[18], '+') << body; // "<</FontName/ABCDEF+"
+        }
+    }
+    EXPECT_EQ(uris, 1);
+    EXPECT_EQ(jpegs, 1);
+    EXPECT_GE(fonts, 2);
+    const std::string content = pdf.Stream(TPdfFileReader::Ref(pdf.Body(4), "Contents"));
+    EXPECT_NE(content.find("2 Tr"), std::string::npos) << "OpenSymbol has no bold face";
+    size_t placed = 0;
+    for (size_t at = content.find(" Do\n"); at != std::string::npos; at = content.find(" Do\n", at + 1))
+        ++placed;
+    EXPECT_EQ(placed, 2u); // placed twice, stored once
+}
+
+// A document in a window is laid out at the export's zoom and put back: zoom, resolution and the
+// pages' pixel size are those of before.
+TEST_F(PdfExportTest, ADocumentInAWindowGetsItsViewBack)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = Fixture();
+    ASSERT_TRUE(LoadDocument(*doc, options));
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    ArrangePages(*doc);
+    const TRect page = PagePixelRect(*doc, 0);
+    const int32_t zoom = doc->Zoom, ppi = doc->PixelsPerInchY;
+    ASSERT_TRUE(ExportToPdf(*doc, temp / "window.pdf", TPDFDoc_Options {}));
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->PixelsPerInchY, ppi);
+    EXPECT_EQ(PagePixelRect(*doc, 0).Width(), page.Width());
+    EXPECT_EQ(PagePixelRect(*doc, 0).Height(), page.Height());
+    TPdfFileReader pdf(ReadFileBytes(temp / "window.pdf"));
+    EXPECT_EQ(pdf.Error(), "");
+}
+
+TEST_F(PdfExportTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
+{
+    test::TLoaded loaded = test::LoadFile(Fixture());
+    ASSERT_TRUE(loaded.ok);
+    const auto out = temp / "missing-folder" / "out.pdf";
+    EXPECT_FALSE(ExportToPdf(*loaded.doc, out, TPDFDoc_Options {}));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("Cannot create file"), std::string::npos)
+        << messages.shown.back().text;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(loaded.doc->PdfOutput, nullptr);
+}
+
+} // namespace
+} // namespace vel
