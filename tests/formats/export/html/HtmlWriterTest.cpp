@@ -312,6 +312,28 @@ TEST_F(HtmlWriterTest, WebPageNumbersNotesStraightThroughAndRestoresTheRules)
     EXPECT_EQ(loaded.doc->Sections.front()->FootnoteOptions.Restart, restart);
 }
 
+TEST_F(HtmlWriterTest, RulesAndTheBackgroundPicture)
+{
+    WriteBytes(temp / "rules.html", "<p>a</p><hr width=50%><hr align=right style=\"width:2in;height:3pt\">");
+    loaded = LoadFile(temp / "rules.html");
+    ASSERT_TRUE(loaded.ok);
+    WriteBytes(temp / "paper.PNG", PngBytes(2, 2));
+    TSaveAsWebOptions options;
+    options.bkImg = temp / "paper.PNG";
+    fs::path written;
+    ASSERT_EQ(SaveAsWebPage(*loaded.doc, temp / "out.htm", false, options, &written), 0);
+    const std::string html = ReadFileBytes(written);
+    // A centred rule of half the width has no side margin; a right-aligned one keeps none on its right.
+    EXPECT_NE(html.find("<hr style=\"width:50%;height:1.5pt;background:gray;border:0;margin-top:"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<hr style=\"width:144pt;height:3pt;background:gray;border:0;margin-right:0;"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<body background=\"out_files/Img000001.png\">"), std::string::npos) << html;
+    EXPECT_TRUE(fs::exists(temp / "out_files" / "Img000001.png"));
+}
+
 TEST_F(HtmlWriterTest, TheSaveMethodWritesAnOpenedWebPageBackAsHtml)
 {
     WriteBytes(temp / "opened.html", "<p>Opened <b>page</b></p>");
