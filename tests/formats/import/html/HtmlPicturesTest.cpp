@@ -145,6 +145,38 @@ TEST_F(ImportTest, WebPicturesAreDownloadedOnlyWhenAllowed)
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
+TEST_F(ImportTest, LinkedPicturesOfADocumentAreDownloadedOnlyWhenAllowed)
+{
+    const std::string png = PngBytes(5, 5);
+    THttpTestServer server([&](const THttpRequest&) {
+        THttpResponse response;
+        response.body = png;
+        return response;
+    });
+    const std::string rtf = "{\\rtf1\\ansi a{\\field{\\*\\fldinst INCLUDEPICTURE \"" + server.Base()
+        + "/linked.png\" \\\\d}{\\fldrslt }}b\\par}";
+    for (const bool allowed : { false, true }) {
+        TLoaded loaded;
+        loaded.doc = NewDocWithoutForm();
+        TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+        loaded.options.Source = 1;
+        loaded.options.Format = dfRtf;
+        loaded.options.Block = &block;
+        loaded.options.FetchWebPictures = allowed;
+        ASSERT_TRUE(LoadDocument(*loaded.doc, loaded.options, DefaultLoadFlags(*loaded.doc)));
+        // The field's result is the reader's blank stand-in until the picture arrives.
+        const TShape* shown = nullptr;
+        TContentReader reader(loaded.doc->Pars[0]->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcShape)
+                shown = ShapeOfHandle(item.Entry.Value);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Props.NaturalWidth == 75, allowed) << allowed;
+        EXPECT_EQ(server.Requests().size(), allowed ? 1u : 0u) << allowed;
+    }
+}
+
 TEST_F(ImportTest, TheLargestCandidateOfASourceSetWins)
 {
     const std::string small = "data:image/png;base64," + Base64(PngBytes(2, 2));
