@@ -1,71 +1,23 @@
-// Writing RTF: a generated document of about 1,000 pages (50,000 paragraphs with bold, italic,
-// underlined, coloured and resized runs, Western and Cyrillic text, tabs, a heading style and a
-// bookmark now and then) saved to memory and to a file. Bytes per second are those of the RTF.
+// Writing RTF: the generated document of about 1,000 pages (BenchDocuments.h) saved to memory and to
+// a file. Bytes per second are those of the RTF.
+#include "BenchDocuments.h"
 #include "document/doc/Doc.h"
-#include "document/fields/Field.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
 
 using namespace vel;
 
-std::unique_ptr<TDoc> MakeDocument(int paragraphs)
-{
-    auto doc = NewDocWithoutForm();
-    doc->Pars.clear();
-    doc->StoryCounts = { 0, 0, 0, 0 };
-    std::mt19937 rng(20261214);
-    const std::u16string words[] = { u"the ", u"quick ", u"brown ", u"fox ", u"jumps ", u"over ", u"lazy ",
-        u"dog ", u"caf\u00e9 ", u"na\u00efve ", u"\u0436\u0438\u0437\u043d\u044c ", u"Stra\u00dfe ",
-        u"letter ", u"paragraph ", u"and ", u"more " };
-    const int slots[] = { csBold, csItalic, csUnderline, csColor, csSize };
-    for (int p = 0; p < paragraphs; ++p) {
-        auto par = doc->NewPar();
-        if (p % 40 == 0)
-            par->Format.Set(ppSpaceBefore, 240);
-        TField* bookmark = nullptr;
-        if (p % 100 == 7) {
-            bookmark = doc->AddMark(NewBookmark(u"mark" + std::u16string(1, char16_t(u'a' + p % 26))));
-            par->AppendCode(pcMarkStart, bookmark->Handle());
-        }
-        const int runs = 2 + int(rng() % 4);
-        for (int r = 0; r < runs; ++r) {
-            const int slot = slots[rng() % 5];
-            const int32_t on = slot == csColor ? int32_t(0x0000C0) : slot == csSize ? 28 : 1;
-            const int32_t off = slot == csColor ? kAutoColor : slot == csSize ? 24 : 0;
-            par->AppendCode(uint8_t(slot), uint32_t(on));
-            const int count = 2 + int(rng() % 5);
-            for (int w = 0; w < count; ++w)
-                par->AppendText(words[rng() % std::size(words)]);
-            par->AppendCode(uint8_t(slot), uint32_t(off));
-            for (int w = 0; w < 4; ++w)
-                par->AppendText(words[rng() % std::size(words)]);
-            if (r == 1)
-                par->AppendCode(pcSpecialChar, scTab);
-        }
-        if (bookmark)
-            par->AppendCode(pcMarkEnd, bookmark->Handle());
-        par->AppendCode(pcSpecialChar, scParEnd);
-        doc->AppendPar(stMain, std::move(par));
-    }
-    return doc;
-}
-
 TDoc& BenchDocument()
 {
-    if (!EngineIsUp())
-        EngineSetUp();
-    static std::unique_ptr<TDoc> doc = MakeDocument(50000);
-    return *doc;
+    return bench::ThousandPageDocument();
 }
 
 void BM_RtfWrite1000PagesToMemory(benchmark::State& state)

@@ -7,7 +7,7 @@ find_package(Cups REQUIRED)
 find_package(Threads REQUIRED)
 
 if(VEL_BUILD_GUI AND NOT VEL_FUZZ)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Multimedia)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Multimedia Network DBus Test)
 endif()
 if(VEL_BUILD_TESTS AND NOT VEL_FUZZ)
   find_package(GTest REQUIRED)

@@ -1,10 +1,14 @@
-// Velmoria's start-up: checks that there is a display to show windows on, then opens the main window.
-#include "core/Velcore.h"
-#include "services/Engine.h"
+// Velmoria's entry point: checks that there is a display to show windows on, then runs the program
+// (core/Program.h) with its Qt windows.
+#include "app/QtShell.h"
+#include "core/Program.h"
+#include "services/MessageBox.h"
+#include "services/startup/ProcessEnvironment.h"
+#include "services/startup/ProgramTrace.h"
+#include "services/ui/DesktopLauncher.h"
+#include "services/ui/MessageDlgForm.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,26 +30,29 @@ int main(int argc, char** argv)
 {
     if (!HaveDisplay()) {
         std::fprintf(stderr,
-            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+            "Velmoria needs a graphical display, and none was found (DISPLAY and WAYLAND_DISPLAY are not "
+            "set).\n"
             "Start it from a desktop session, or on a machine without one run it under a virtual display:\n"
             "    xvfb-run -a velmoria\n");
         return 2;
     }
+    std::vector<std::string> arguments(argv, argv + argc);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmoria");
-    vel::ConnectEngineServices();
-    vel::EngineSetUp();
-    vel::ConnectDocumentHooks();
+    QApplication::setApplicationName(QStringLiteral("velmoria"));
+    vel::ProgramTrace().MirrorTo(vel::TraceFileFromEnvironment());
+    vel::SetProcessArguments(std::move(arguments));
 
-    QMainWindow window;
-    window.setWindowTitle("Velmoria");
-    auto* label = new QLabel(QObject::tr("Velmoria"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 720);
-    window.show();
-
-    const int rc = app.exec();
-    vel::EngineTearDown();
-    return rc;
+    vel::TQtMessageBoxPresenter presenter;
+    vel::MessageBoxes().SetPresenter(&presenter);
+    vel::TDesktopLauncher desktop;
+    vel::SetDesktopLauncher(&desktop);
+    int exitCode = 0;
+    {
+        vel::TQtShell shell;
+        vel::TProgram program(shell);
+        exitCode = program.Run();
+    }
+    vel::SetDesktopLauncher(nullptr);
+    vel::MessageBoxes().SetPresenter(nullptr);
+    return exitCode;
 }

@@ -20,9 +20,9 @@ public:
 // Does nothing: for working documents and tools without a window.
 class TNullProgress final : public IProgress {
 public:
-    void Begin(std::string_view, int64_t) override {}
-    void Step(int64_t) override {}
-    void End() override {}
+    void Begin(std::string_view, int64_t) override { }
+    void Step(int64_t) override { }
+    void End() override { }
     bool Cancelled() const override { return false; }
 };
 

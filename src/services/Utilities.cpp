@@ -1,9 +1,12 @@
 #include "services/Utilities.h"
 
-#include "services/Engine.h"
+#include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
 #include "services/files/Restart.h"
+#include "services/files/TempFiles.h"
 #include "services/folders/Mounts.h"
 #include "services/formatrecords/CopiedFormats.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "services/units/ScreenUnits.h"
 
 namespace vel {
@@ -15,17 +18,15 @@ void ResetUtilitiesState()
     ClearRemovableDriveCache();
     SetScreenDpi(kDefaultScreenDpi);
     SetUiFontHeight(kDefaultUiFontHeight);
+    ProgramEvents().Reset();
+    ReleaseInstanceTempFolder();
+    MessageBoxes().ResetOneShots();
 }
 
-namespace {
-
-void TearDownUtilities()
+void SetUpUtilities()
 {
-    ResetUtilitiesState();
+    // Timers and idle work stay inactive until the start-up has opened its documents.
+    ProcessState().startingUp = true;
 }
-
-} // namespace
-
-VEL_ENGINE_UNIT(TEngineUnitOrder::Utilities, "utilities", nullptr, TearDownUtilities);
 
 } // namespace vel

@@ -28,6 +28,8 @@ inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 87, 702 }; // of 10
 // Our web pages of the corpus RTF files read back by our HTML import vs our reading of the RTF.
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
 
+// LibreOffice's reading of the DOCX we write of the corpus RTF files vs our own text of them.
+inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files, 719 lines
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
 // in our lines found in the PDF's words, in order).
 inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines

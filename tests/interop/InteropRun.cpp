@@ -118,7 +118,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.reading.push_back(std::move(file));
     }
 
-    // Writing: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
+    // Writing RTF: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const auto& [folderName, extension] :
@@ -126,20 +126,29 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         const auto more = CorpusFolder(folderName, extension);
         sources.insert(sources.end(), more.begin(), more.end());
     }
-    for (const fs::path& source : sources) {
+    auto write = [&](const fs::path& source, const std::string& prefix, const std::string& extension) {
         TInteropFile file;
         file.name = CorpusName(source);
         file.source = source;
         ReadOurs(file);
-        const std::string flat = FlatName("write", file.name);
-        file.ourRtf = in / (flat + ".rtf");
-        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.ourRtf.c_str()) == 0
-            && fs::exists(file.ourRtf);
+        const std::string flat = FlatName(prefix, file.name);
+        file.written = in / (flat + extension);
+        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.written.c_str()) == 0
+            && fs::exists(file.written);
         MessageBoxes().SetPresenter(presenter);
         if (file.saved)
-            batch.push_back(file.ourRtf);
+            batch.push_back(file.written);
         file.libreOfficeText = out / (flat + ".txt");
-        run.writing.push_back(std::move(file));
+        return file;
+    };
+    for (const fs::path& source : sources)
+        run.writing.push_back(write(source, "write", ".rtf"));
+
+    // Writing DOCX: every corpus RTF file, saved by the same convert command (`doctool convert IN
+    // OUT.docx`).
+    for (const std::string folderName : { "pandoc/rtf", "libreoffice/rtf" }) {
+        for (const fs::path& source : CorpusFolder(folderName, ".rtf"))
+            run.docxWriting.push_back(write(source, "docx", ".docx"));
     }
 
     const TConversion conversion = ConvertWithLibreOffice(
@@ -147,7 +156,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : { &run.reading, &run.writing }) {
+    for (auto* files : { &run.reading, &run.writing, &run.docxWriting }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }

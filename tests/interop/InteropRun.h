@@ -1,5 +1,5 @@
 // The documents of the interop checks and LibreOffice's text of them, made once per test program:
-// one start of LibreOffice converts every file all the checks need.
+// LibreOffice converts every file all the checks need in one batch.
 #pragma once
 
 #include "services/MessageBox.h"
@@ -17,10 +17,9 @@ struct TInteropFile {
     bool loaded = false; // our reader loaded it
     std::string loadMessage; // the message when it did not
     std::vector<std::string> ourLines; // our reading of the source (TextAgreement's OurLines)
-    std::filesystem::path ourRtf; // writing check: our RTF of the source
-    bool saved = false; // writing check: our RTF was written
-    std::filesystem::path
-        libreOfficeText; // LibreOffice's text of the source (reading) or of ourRtf (writing)
+    std::filesystem::path written; // writing checks: our RTF or DOCX of the source
+    bool saved = false; // writing checks: our file was written
+    std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of `written`
     bool libreOfficeRead = false; // that text exists: LibreOffice opened the file
     std::filesystem::path libreOfficeHtml; // web-page check: LibreOffice's HTML export of the source
 };
@@ -36,6 +35,7 @@ struct TInteropRun {
     std::vector<TInteropFile> webPages;
     std::string webPageError;
     double webPageSeconds = 0;
+    std::vector<TInteropFile> docxWriting; // the corpus RTF files through our DOCX writer
 };
 
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our

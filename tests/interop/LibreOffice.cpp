@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -49,7 +50,8 @@ int StatusOf(int wait)
 
 } // namespace
 
-TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds timeout, const fs::path& log)
+TProcessResult RunProcess(
+    const std::vector<std::string>& argv, std::chrono::seconds timeout, const fs::path& log)
 {
     TProcessResult result;
     if (argv.empty())
@@ -85,8 +87,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::sec
         if (std::chrono::steady_clock::now() >= deadline) {
             result.timedOut = true;
             kill(-pid, SIGKILL);
-            while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) { }
             result.exitStatus = StatusOf(wait);
             break;
         }
@@ -152,28 +153,42 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
     std::error_code ec;
     fs::create_directories(outDir, ec);
     fs::create_directories(profileDir, ec);
-    std::vector<std::string> argv = {soffice.string(), "--headless", "--norestore", "--nologo", "--nodefault",
-        "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", target, "--outdir",
-        outDir.string()};
     for (const fs::path& file : files) {
         // Absolute paths start with '/', so no file name can pass for an option.
         if (!file.is_absolute()) {
             conversion.error = "not an absolute path: " + file.string();
             return conversion;
         }
-        argv.push_back(file.string());
     }
-    const fs::path log = profileDir / "soffice.log";
-    const TProcessResult run = RunProcess(argv, timeout, log);
-    conversion.seconds = run.seconds;
-    std::error_code readError;
-    ReadFileBytes(log, conversion.log, readError);
-    if (!run.started)
-        conversion.error = "could not start " + soffice.string();
-    else if (run.timedOut)
-        conversion.error = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
-    else if (run.exitStatus != 0)
-        conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
+    // One start of LibreOffice reads no more than about 250 arguments and quietly drops the rest,
+    // so a long list is converted in several runs, one after the other, in the same profile.
+    constexpr size_t kFilesPerRun = 200;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (size_t first = 0; first < files.size() || (files.empty() && first == 0); first += kFilesPerRun) {
+        std::vector<std::string> argv = { soffice.string(), "--headless", "--norestore", "--nologo",
+            "--nodefault", "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to",
+            target, "--outdir", outDir.string() };
+        for (size_t i = first; i < std::min(files.size(), first + kFilesPerRun); ++i)
+            argv.push_back(files[i].string());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        const fs::path log = profileDir / "soffice.log";
+        const TProcessResult run = RunProcess(argv, std::max(left, std::chrono::seconds(1)), log);
+        conversion.seconds += run.seconds;
+        std::string text;
+        std::error_code readError;
+        ReadFileBytes(log, text, readError);
+        conversion.log += text;
+        if (!run.started)
+            conversion.error = "could not start " + soffice.string();
+        else if (run.timedOut)
+            conversion.error
+                = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
+        else if (run.exitStatus != 0)
+            conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
+        if (!conversion.error.empty() || files.empty())
+            break;
+    }
     return conversion;
 }
 

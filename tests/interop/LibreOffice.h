@@ -1,5 +1,6 @@
-// LibreOffice run headless as an outside reader: converts a batch of files in one start of the
-// program (its start costs far more than any one file), with a private profile and a time limit.
+// LibreOffice run headless as an outside reader: converts a batch of files in as few starts of the
+// program as it takes (its start costs far more than any one file), with a private profile and a
+// time limit.
 #pragma once
 
 #include <chrono>
@@ -19,8 +20,8 @@ struct TProcessResult {
 
 // Runs `argv` (argv[0] a path) as an argument list, never through a shell, in a process group of
 // its own; standard output and error go to `log`. Past `timeout` the whole group is killed.
-TProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::seconds timeout,
-    const std::filesystem::path& log);
+TProcessResult RunProcess(
+    const std::vector<std::string>& argv, std::chrono::seconds timeout, const std::filesystem::path& log);
 
 // The first executable `name` on PATH, or an empty path.
 std::filesystem::path FindOnPath(const std::string& name);
@@ -34,14 +35,15 @@ std::string FileUrl(const std::filesystem::path& path);
 // One batch conversion.
 struct TConversion {
     std::string error; // empty when LibreOffice ran and finished in time
-    std::string log;   // what it printed
+    std::string log; // what it printed
     double seconds = 0;
 };
 
-// Converts `files` (absolute paths) into `outDir` with `--convert-to target` in one LibreOffice
-// run that keeps its profile under `profileDir`. A file LibreOffice cannot load simply has no
-// output; the caller checks for each one.
+// Converts `files` (absolute paths) into `outDir` with `--convert-to target`, 200 files per
+// LibreOffice run, every run keeping its profile under `profileDir`; `timeout` bounds them all. A
+// file LibreOffice cannot load simply has no output; the caller checks for each one.
 TConversion ConvertWithLibreOffice(const std::vector<std::filesystem::path>& files, const std::string& target,
-    const std::filesystem::path& outDir, const std::filesystem::path& profileDir, std::chrono::seconds timeout);
+    const std::filesystem::path& outDir, const std::filesystem::path& profileDir,
+    std::chrono::seconds timeout);
 
 } // namespace vel::test

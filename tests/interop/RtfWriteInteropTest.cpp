@@ -11,7 +11,7 @@
 namespace vel::test {
 namespace {
 
-class RtfWriteInterop : public InteropTest {};
+class RtfWriteInterop : public InteropTest { };
 
 TEST_F(RtfWriteInterop, LibreOfficeOpensEveryRtfWeWrite)
 {
@@ -25,7 +25,7 @@ TEST_F(RtfWriteInterop, LibreOfficeOpensEveryRtfWeWrite)
         opened += file.libreOfficeRead;
     }
     std::cout << "[ interop ] rtf written: LibreOffice opens " << opened << " of " << run->writing.size()
-              << " files (one LibreOffice run of " << run->seconds << " s for every check)\n";
+              << " files (LibreOffice ran " << run->seconds << " s for every check)\n";
     EXPECT_GE(run->writing.size(), 180u);
 }
 

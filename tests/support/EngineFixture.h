@@ -17,10 +17,12 @@ namespace vel::test {
 class TFakeMessageBox final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override;
+    void PresentFallback(std::string_view text) override { fallbacks.emplace_back(text); }
 
     std::vector<TMessageBoxRequest> shown;
+    std::vector<std::string> fallbacks;
     std::deque<TMessageBoxAnswer> script;
-    TMessageBoxAnswer defaultAnswer {mrOk, false};
+    TMessageBoxAnswer defaultAnswer { mrOk, false };
 };
 
 // A private temporary folder for one test, removed afterwards.

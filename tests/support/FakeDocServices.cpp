@@ -81,6 +81,15 @@ TDoc* TFakeDocServices::FindOpenDoc(const std::filesystem::path& fileName) const
     return nullptr;
 }
 
+TDoc* TFakeDocServices::FindDocBySerial(int32_t serial) const
+{
+    for (const TDoc* doc : openDocs) {
+        if (doc->SerialNumber() == serial)
+            return const_cast<TDoc*>(doc);
+    }
+    return nullptr;
+}
+
 bool TFakeDocServices::IsInTemplatesFolder(const std::filesystem::path& path) const
 {
     if (templatesFolder.empty())

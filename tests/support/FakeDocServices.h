@@ -39,6 +39,8 @@ public:
     TDoc* ActiveDoc() const override { return activeDoc; }
     void ForgetActiveDoc(const TDoc& doc) override;
     TDoc* FindOpenDoc(const std::filesystem::path& fileName) const override;
+    TDoc* FindDocBySerial(int32_t serial) const override;
+    TFastNavReturn* FastNavigationReturn() override { return &fastNavReturn; }
     bool IsInTemplatesFolder(const std::filesystem::path& path) const override;
     void RequestUpdateBars() override { ++barUpdates; }
     void SetStateMarker(int marker) override { stateMarkers.push_back(marker); }
@@ -77,6 +79,7 @@ public:
 
     // Answers.
     std::set<const TDoc*> openDocs;
+    TFastNavReturn fastNavReturn;
     TDoc* activeDoc = nullptr;
     bool programEnding = false;
     int32_t newTextEncoding = -1;

@@ -47,6 +47,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
+    if (ext == ".docx")
+        return 2;
     if (ext == ".txt")
         return 6;
     if (ext == ".pdf")
@@ -84,7 +86,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .txt, .pdf, .htm or .html\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .pdf, .htm or .html\n");
         return 2;
     }
     if (format != kPdfFormat && !options.empty()) {

@@ -1,8 +1,8 @@
 // doctool convert IN OUT [OPTIONS]: loads IN through the program's load method and saves it through
-// its save method in the format named by OUT's extension (".rtf" RTF, ".txt" plain text, ".htm" or
-// ".html" a web page with its pictures in a folder beside it, as Save As Web Page writes it), or exports
-// it through the PDF export (".pdf"). PDF options: "--pdfa" (PDF/A), "--password-stdin" (encrypt
-// with the password on the first line of standard input), "--no-outlines".
+// its save method in the format named by OUT's extension (".rtf" RTF, ".docx" DOCX, ".txt" plain
+// text, ".htm" or ".html" a web page with its pictures in a folder beside it, as Save As Web Page
+// writes it), or exports it through the PDF export (".pdf"). PDF options: "--pdfa" (PDF/A),
+// "--password-stdin" (encrypt with the password on the first line of standard input), "--no-outlines".
 #pragma once
 
 #include <span>

@@ -119,6 +119,7 @@ void TPostActions::Clear()
     RepaginateFrom = kUnset32;
     CaretX = kUnset32;
     ClearRange(NewSelection);
+    ClearRange(RepaintRange);
     ResetFragment(*NewFragment);
 }
 
@@ -191,7 +192,9 @@ TDoc::~TDoc()
             Form->DetachAndClose();
         Form.reset();
     }
+    // Undo steps own paragraphs' objects that are out of the text; they go before the paragraphs.
     UndoList.clear();
+    EditState.reset();
     // Paragraphs go first: they may still ask the document about their marks and lists.
     Pars.clear();
     Pages.clear();

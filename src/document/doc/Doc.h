@@ -77,6 +77,9 @@ public:
     int32_t CaretX = kUnset32;
     int32_t CaretY = kUnset32;
     TTextPos CaretAnchor {};
+    // The part of the view to repaint after the command (empty: the whole view, or nothing when no
+    // relayout happened); a relayout that moves lines clears it.
+    TTextRange RepaintRange {};
 };
 
 // Objects of higher layers that a document owns (pages, undo operations, panel data): the document
@@ -255,6 +258,25 @@ public:
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
 
+    // --- Command executor (editing/executor/Executor.cpp) ---
+    // Runs one editing command (a TDocCommand code, 0-87) as one undoable operation: its worker
+    // changes the document through reversible steps, the post-edit update lays out, places the caret
+    // and repaints, and the operation joins the undo history (documents with a window only). A
+    // command whose worker is not built raises ECommandUnavailable and changes nothing.
+    void ExecuteCommand(
+        uint8_t code, intptr_t data = 0, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0, intptr_t a4 = 0);
+    void ExecCommand(uint8_t code) { ExecuteCommand(code); }
+    void ExecCommandData(uint8_t code, intptr_t data) { ExecuteCommand(code, data); }
+    void ExecCommandArg(uint8_t code, intptr_t data, intptr_t a1) { ExecuteCommand(code, data, a1); }
+    void ExecCommandArgs2(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2)
+    {
+        ExecuteCommand(code, data, a1, a2);
+    }
+    void ExecCommandArgs3(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3)
+    {
+        ExecuteCommand(code, data, a1, a2, a3);
+    }
+
     // --- List numbering (editing/lists/ListNumbering.cpp; the model reaches it through the
     // RenumberLists hook, which that layer installs) ---
     // Recomputes every list label of the document and clears mfListsStale.
@@ -311,9 +333,17 @@ public:
     TFragmentPtr Selection;
     std::array<TFragmentPtr, 4> WorkFragments;
     std::vector<THandle> SelectedShapes;
+    // The undo history (editing/undo): committed operations, oldest first, and the index of the newest
+    // one that is done (-1: none).
     std::vector<std::unique_ptr<TDocOwned>> UndoList;
     int32_t UndoPos = -1;
-    int32_t RedoPos = -1;
+    // What the editing engine keeps for the document (open operations, save markers, the selection's
+    // derived formats); made by that engine on first use and freed with the history.
+    std::unique_ptr<TDocOwned> EditState;
+    // The language of inserted text when set (0: none).
+    int32_t DefaultLanguage = 0;
+    // The note separator lines shown: bit 0 above footnotes, bit 1 above endnotes.
+    uint8_t NoteSeparators = 3;
     TPostActions PostActions;
     TPostActions PostActions2;
     int32_t DefaultTabWidth = 720;

@@ -291,22 +291,25 @@ std::vector<std::pair<std::u16string, TRegFont*>> TFontManager::GetFontNames(boo
     return out;
 }
 
+namespace {
+// The optional message that asks whether to use a font this system does not have.
+constexpr int kUnavailableFontQuestion = 7;
+} // namespace
+
 bool TFontManager::CheckFontName(
     int32_t& entry, std::u16string_view typedName, const std::function<void()>& focus)
 {
     if (typedName.empty()) {
         if (entry == kUnset32)
             return true; // the field stays mixed
-        ShowInfoBox("This value cannot be blank.");
-        if (focus)
-            focus();
+        ReportBlankValue(focus);
         return false;
     }
     if (!FindFont(typedName)) {
         if (focus)
             focus();
         const std::string text = FormatText(UiText(kTextFontUnavailable), Utf16ToUtf8(typedName));
-        if (ShowOptionalMessageBox(text, mkConfirm, 0, mbYesNo) == mrNo)
+        if (ShowOptionalMessageBox(text, mkConfirm, kUnavailableFontQuestion) == mrNo)
             return false;
     }
     entry = int32_t(FindOrAddFont(typedName, 0).Handle);

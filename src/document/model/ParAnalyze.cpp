@@ -4,7 +4,9 @@
 #include "document/model/Par.h"
 #include "services/Engine.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vel {
 
@@ -66,7 +68,12 @@ struct TMarker {
 
 class TAnalyzer {
 public:
-    explicit TAnalyzer(TPar& par) : par_(par), fonts_(ModelFontServices()), fontTable_(FontScratch()) {}
+    explicit TAnalyzer(TPar& par)
+        : par_(par)
+        , fonts_(ModelFontServices())
+        , fontTable_(FontScratch())
+    {
+    }
 
     void Run()
     {
@@ -78,6 +85,7 @@ public:
             par_.RecountChars();
         WalkItems();
         OrderMarkers();
+        SortAttributeRuns();
         TrimTrailingAttributes();
         std::vector<int32_t>().swap(par_.CharWidths);
         StoreFallbackFonts();
@@ -221,9 +229,9 @@ private:
             if (par_.Doc)
                 par_.Doc->SetShapeAnchor(e.Value, &par_, position_, kNilHandle);
         } else if (e.Code == pcSectionBreak
-                   || (e.Code == pcSpecialChar
-                       && (CharOfCode(e.Code, e.Value) == scColumnBreak
-                           || CharOfCode(e.Code, e.Value) == scPageBreak))) {
+            || (e.Code == pcSpecialChar
+                && (CharOfCode(e.Code, e.Value) == scColumnBreak
+                    || CharOfCode(e.Code, e.Value) == scPageBreak))) {
             par_.Flags |= pfHasBreaks;
         }
         Commit();
@@ -309,7 +317,8 @@ private:
         // An index entry's end comes first among the markers at its place, except that a note text
         // opening there stays before it (the rule above). Several index entries ending at one place
         // keep their order, for the same reason as above.
-        const auto isIndexEntry = [](const TMarkInfo& i) { return i.Kind == mkField && i.FieldType == kFieldIndexEntry; };
+        const auto isIndexEntry
+            = [](const TMarkInfo& i) { return i.Kind == mkField && i.FieldType == kFieldIndexEntry; };
         if (!mStart && isIndexEntry(m.info) && p.Value != m.entry.Value && !(!pStart && isIndexEntry(pInfo))
             && !(pStart && pInfo.Kind == mkNoteText))
             return true;
@@ -329,7 +338,7 @@ private:
             const TCodeEntry e = ReadCodeEntry(Data() + offset);
             if (IsMarkerCode(e.Code)) {
                 par_.Flags |= pfHasMarkers;
-                TMarker m {offset, e, MarkInfo(e.Value)};
+                TMarker m { offset, e, MarkInfo(e.Value) };
                 while (CodeEntryEndsAt(Data(), m.offset)) {
                     uint8_t* prev = Data() + m.offset - kCodeEntrySize;
                     if (!MovesBefore(m, ReadCodeEntry(prev)))
@@ -345,10 +354,39 @@ private:
         }
     }
 
+    // The attribute entries standing between two characters say the same in any order; they are kept
+    // in slot order, so that equal formatting is always the same bytes (an edit and its undo leave
+    // the content exactly as it was, whatever order the entries came back in).
+    void SortAttributeRuns()
+    {
+        size_t offset = 0;
+        while (offset + 2 <= Size()) {
+            if (!IsCodeEntryAt(Data(), Size(), offset)) {
+                offset = ReadUnit(Data() + offset) != 0 ? TextRunEnd(Data(), Size(), offset) : Size();
+                continue;
+            }
+            size_t end = offset;
+            while (IsCodeEntryAt(Data(), Size(), end) && IsAttributeCode(Data()[end + 2]))
+                end += kCodeEntrySize;
+            const size_t count = (end - offset) / kCodeEntrySize;
+            if (count > 1) {
+                std::array<uint8_t, kCodeEntrySize> entries[kCharSlotCount];
+                const size_t n = std::min<size_t>(count, kCharSlotCount);
+                for (size_t i = 0; i < n; ++i)
+                    std::memcpy(entries[i].data(), Data() + offset + i * kCodeEntrySize, kCodeEntrySize);
+                std::stable_sort(
+                    entries, entries + n, [](const auto& a, const auto& b) { return a[2] < b[2]; });
+                for (size_t i = 0; i < n; ++i)
+                    std::memcpy(Data() + offset + i * kCodeEntrySize, entries[i].data(), kCodeEntrySize);
+            }
+            offset = end > offset ? end : offset + kCodeEntrySize;
+        }
+    }
+
     void TrimTrailingAttributes()
     {
         while (Size() >= 2 * kCodeEntrySize && CodeEntryEndsAt(Data(), Size())
-               && IsAttributeCode(Data()[Size() - kCodeEntrySize + 2]))
+            && IsAttributeCode(Data()[Size() - kCodeEntrySize + 2]))
             par_.Content.SetSize(Size() - kCodeEntrySize);
     }
 

@@ -1,8 +1,11 @@
 // The document window as the model sees it. The document reaches its window only through this
 // interface: the size of its document area, the zoom and scroll position it shows, the system caret,
 // repaint requests, the rulers and status messages. The program implements it with the real window;
-// THeadlessDocWindow keeps the state in memory for tests and for documents shown nowhere.
+// THeadlessDocWindow keeps the state in memory for tests and for documents shown nowhere, so that every
+// command, its post-edit update and its undo run in tests exactly as they run with a window.
 #pragma once
+
+#include "document/model/TextPos.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +14,7 @@
 
 namespace vel {
 
+class TCompoundFragment;
 class TDoc;
 
 class IDocWindow {
@@ -42,6 +46,10 @@ public:
     virtual bool HasFocus() const { return false; }
     // Asks for the document area to be painted again.
     virtual void Invalidate() = 0;
+    // The view painter has painted the document into the service bitmap: the window copies the new
+    // pixels to the screen, all of them, or only those of the lines of `changed` when the paint
+    // redrew a selection change.
+    virtual void ViewPainted(const TCompoundFragment* /*changed*/) { }
     virtual void RepaintRulers() = 0;
     virtual void ShowStatusMessage(const std::string& text) = 0;
     // The document lets go of the window: the window forgets its document and closes.
@@ -97,6 +105,7 @@ public:
     }
     bool HasFocus() const override { return focused; }
     void Invalidate() override { ++invalidations; }
+    void ViewPainted(const TCompoundFragment* changed) override;
     void RepaintRulers() override { ++rulerRepaints; }
     void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     void DetachAndClose() override { closed = true; }
@@ -120,6 +129,9 @@ public:
     std::vector<std::string> caretCalls;
     int caretUpdates = 0;
     int invalidations = 0;
+    // Paints of the whole view, and the ranges of each partial paint in order.
+    int wholeViewPaints = 0;
+    std::vector<std::vector<TTextRange>> partialPaints;
     int rulerRepaints = 0;
     std::vector<std::string> statusMessages;
     bool closed = false;

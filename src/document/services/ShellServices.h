@@ -2,13 +2,24 @@
 // documents, the main window's bars) and of the settings.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vel {
 
 class TDoc;
+
+// The dispatcher's fast-navigation return slot: where the user was before jumping away with the
+// fast-navigation popup (the document, the caret and the selected ranges). Empty while Doc is null.
+struct TFastNavReturn {
+    TDoc* Doc = nullptr;
+    TTextPos Pos {};
+    std::vector<TTextRange> Ranges;
+};
 
 class IDocShell {
 public:
@@ -21,6 +32,10 @@ public:
     virtual void ForgetActiveDoc(const TDoc& doc) = 0;
     // The open document of that file, or null.
     virtual TDoc* FindOpenDoc(const std::filesystem::path& fileName) const = 0;
+    // The open document with that serial number, or null.
+    virtual TDoc* FindDocBySerial(int32_t /*serial*/) const { return nullptr; }
+    // The fast-navigation return slot, or null when the shell keeps none.
+    virtual TFastNavReturn* FastNavigationReturn() { return nullptr; }
     virtual bool IsInTemplatesFolder(const std::filesystem::path& path) const = 0;
     // Marks the toolbars, command bars and status bar out of date.
     virtual void RequestUpdateBars() = 0;

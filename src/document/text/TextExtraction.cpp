@@ -7,6 +7,8 @@
 #include "document/model/ParContent.h"
 #include "platform/TextConv.h"
 #include "services/numbers/NumberText.h"
+#include "services/settings/ConfigMan.h"
+#include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
@@ -275,31 +277,8 @@ bool IsListMarkerWord(const TDoc& doc, const TTextSpan& word)
 
 bool LooksLikeWebAddress(std::u16string_view text)
 {
-    if (text.empty())
-        return false;
-    const std::u16string lower = Lower(std::u16string(text));
-    bool dotDomain = false;
-    for (size_t i = 0; i + 1 < lower.size(); ++i)
-        if (lower[i] == u'.') {
-            const char16_t a = lower[i + 1];
-            const char16_t b = i + 2 < lower.size() ? lower[i + 2] : 0;
-            if ((a >= u'0' && a <= u'9') || (a >= u'a' && a <= u'z' && b >= u'a' && b <= u'z'))
-                dotDomain = true;
-        }
-    if (!dotDomain)
-        return false;
-    for (std::u16string_view scheme : { u"ftp:", u"http:", u"https:", u"mailto:", u"file:", u"www" })
-        if (lower.starts_with(scheme))
-            return true;
-    if (lower.find(u'@') != std::u16string::npos)
-        return true;
-    static const std::u16string_view kDomains[] = { u"com", u"org", u"net", u"edu", u"gov", u"info", u"io",
-        u"de", u"uk", u"fr", u"eu", u"us", u"it", u"nl", u"ru", u"jp", u"ch", u"at", u"ca", u"au" };
-    std::u16string ending = lower.substr(lower.rfind(u'.') + 1);
-    const size_t slash = ending.find(u'/');
-    if (slash != std::u16string::npos)
-        ending.resize(slash);
-    return std::find(std::begin(kDomains), std::end(kDomains), ending) != std::end(kDomains);
+    // The one rule of the program, with the top-level domains of the configuration.
+    return LooksLikeWebAddress(Utf16ToUtf8(text), GetConfigMan().TopLevelDomains());
 }
 
 void GetLinkAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)

@@ -65,12 +65,22 @@ void CancelScheduledRestart()
 
 pid_t RunScheduledProgram()
 {
+    return RunScheduledProgramAs(CurrentExecutablePath());
+}
+
+pid_t RunScheduledProgramAs(const fs::path& ownExecutable)
+{
     std::optional<TScheduledProgram> program;
     {
         std::lock_guard lock(gMutex);
         program.swap(gScheduled);
     }
     if (!program || program->executable.empty())
+        return -1;
+    // Only the program itself restarts: a program someone else put in place (a download, a name
+    // from a settings file) is never run on the way out.
+    std::error_code ec;
+    if (!fs::equivalent(program->executable, ownExecutable, ec))
         return -1;
     std::vector<std::string> argv;
     argv.push_back(program->executable.string());

@@ -1,7 +1,9 @@
 // Restarting the program after configuration changes. The program to run after exit is recorded
 // with its argument list and started at shut-down as a new process (never through a shell, so no
-// argument can change what runs). There is no elevated re-launch on this platform: a process has
-// the rights of its user, and IsProcessElevated answers true so that no caller waits for one.
+// argument can change what runs). Only the program itself is ever started this way: nothing
+// downloaded or named from outside runs at exit. There is no elevated re-launch on this platform: a
+// process has the rights of its user, and IsProcessElevated answers true so that no caller waits
+// for one.
 #pragma once
 
 #include <filesystem>
@@ -29,8 +31,11 @@ bool IsRestartScheduled();
 void CancelScheduledRestart();
 
 // At shut-down: starts the scheduled program, if any, in its own folder and forgets it. Returns the
-// new process id, or -1 when nothing was scheduled or the start failed.
+// new process id, or -1 when nothing was scheduled, the start failed, or what was scheduled is not
+// this program's own executable (refused).
 pid_t RunScheduledProgram();
+// The same, with the program that counts as this one given (tests).
+pid_t RunScheduledProgramAs(const fs::path& ownExecutable);
 
 // Asks "Velmoria needs to be restarted in order for the configuration changes to take effect." (OK,
 // Cancel) unless the main window is not up yet; then, while other instances run, "Please close

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +22,35 @@ bool PrivateFolderOk(const fs::path& folder)
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-bool OwnedByUs(const fs::path& path)
+// The folders of running instances are "run-" + random characters; each holds a lock file that its
+// instance keeps locked (flock) while it runs.
+constexpr std::string_view kInstanceFolderPrefix = "run-";
+constexpr std::string_view kLockFileName = ".lock";
+
+struct TInstanceFolder {
+    fs::path base;
+    fs::path folder;
+    int lockFd = -1;
+};
+
+std::mutex gInstanceMutex;
+TInstanceFolder gInstance;
+
+void ReleaseLocked()
 {
-    struct stat st { };
-    return ::lstat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+    if (gInstance.lockFd >= 0)
+        ::close(gInstance.lockFd);
+    gInstance = {};
+}
+
+bool HoldsSafeCopies(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == TempKindExtension(tkSafeCopy))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -42,7 +69,7 @@ std::string_view TempKindExtension(int kind)
     }
 }
 
-fs::path GetTempFolder()
+fs::path TempBaseFolder()
 {
     if (IsPortableCopy()) {
         const fs::path folder = FolderSetup().programFolder / "Temp";
@@ -56,6 +83,56 @@ fs::path GetTempFolder()
         }
     }
     return GetAppFolder(afUserData);
+}
+
+fs::path GetTempFolder()
+{
+    std::lock_guard lock(gInstanceMutex);
+    const fs::path base = TempBaseFolder();
+    std::error_code ec;
+    if (gInstance.lockFd >= 0 && gInstance.base == base && fs::is_directory(gInstance.folder, ec))
+        return WithTrailingSeparator(gInstance.folder);
+    ReleaseLocked();
+    std::string pattern = (base / (std::string(kInstanceFolderPrefix) + "XXXXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return base; // the base folder still works; only the per-instance separation is lost
+    const fs::path folder(pattern);
+    const int fd
+        = ::open((folder / kLockFileName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return base;
+    }
+    gInstance = { base, folder, fd };
+    return WithTrailingSeparator(folder);
+}
+
+void ReleaseInstanceTempFolder()
+{
+    std::lock_guard lock(gInstanceMutex);
+    ReleaseLocked();
+}
+
+std::vector<fs::path> AbandonedInstanceFolders()
+{
+    std::vector<fs::path> abandoned;
+    const fs::path base = TempBaseFolder();
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path folder = it->path();
+        if (folder.filename().string().rfind(kInstanceFolderPrefix, 0) != 0 || folder == gInstance.folder
+            || !PrivateFolderOk(folder))
+            continue;
+        // A folder without its lock file is being made right now: not abandoned.
+        const int fd = ::open((folder / kLockFileName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            abandoned.push_back(folder);
+        ::close(fd);
+    }
+    return abandoned;
 }
 
 fs::path MakeUniqueTempName(std::string_view prefix, std::string_view suffix)
@@ -105,23 +182,24 @@ bool TempFileUsable(std::string_view name)
     return true;
 }
 
-int CleanUpTempFiles(bool otherInstanceRunning)
+int CleanUpTempFiles()
 {
-    if (otherInstanceRunning)
-        return 0;
-    const fs::path folder = GetTempFolder();
     int removed = 0;
-    std::error_code ec;
-    std::vector<fs::path> doomed;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if ((name.rfind(kTempPrefix, 0) == 0 || name == kDownloadedSetupName) && OwnedByUs(it->path()))
-            doomed.push_back(it->path());
+    fs::path own;
+    {
+        std::lock_guard lock(gInstanceMutex);
+        own = gInstance.folder;
+        ReleaseLocked();
     }
-    for (const auto& path : doomed) {
+    std::error_code ec;
+    // remove_all removes a link itself, never what it points to.
+    if (!own.empty() && PrivateFolderOk(own) && fs::remove_all(own, ec) > 0 && !ec)
+        ++removed;
+    for (const fs::path& folder : AbandonedInstanceFolders()) {
+        if (HoldsSafeCopies(folder))
+            continue;
         std::error_code removeError;
-        // remove_all removes a link itself, never what it points to.
-        if (fs::remove_all(path, removeError) > 0 && !removeError)
+        if (fs::remove_all(folder, removeError) > 0 && !removeError)
             ++removed;
     }
     return removed;

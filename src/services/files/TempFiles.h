@@ -1,11 +1,14 @@
-// The program's temporary files. They live in the user's private temp folder (mode 0700, see
-// platform/Files.h), or in the "Temp" folder beside a portable copy, and have unpredictable names:
-// "~Vel" + random characters + extension, created exclusively (mode 0600) so nobody can plant or
-// predict one. Every such entry is removed by the clean-up when no other instance runs.
+// The program's temporary files. Each running instance keeps them in a folder of its own, "run-…"
+// inside the user's private temp folder (mode 0700, see platform/Files.h) or inside the "Temp" folder
+// beside a portable copy. The instance holds an advisory lock on that folder for its whole run, so
+// the clean-up at exit removes its own folder and the folders of killed instances, and never the
+// files of an instance that still runs. Names are unpredictable: "~Vel" + random characters +
+// extension, created exclusively (mode 0600) so nobody can plant or predict one.
 #pragma once
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -20,9 +23,16 @@ enum TTempKind : int { tkTmp = 0, tkSafeCopy = 1, tkRtf = 2, tkBmp = 3 };
 // ".tmp", ".vad" (Safe Copies), ".rtf", ".bmp".
 std::string_view TempKindExtension(int kind);
 
-// The temp folder, ending with "/": the private temp folder, or <program folder>/Temp in a portable
-// copy (created private). When it cannot be made the user data folder is used.
+// The folder that holds the instance folders: the private temp folder, or <program folder>/Temp in a
+// portable copy (created private). When it cannot be made the user data folder is used.
+fs::path TempBaseFolder();
+// This instance's temp folder, ending with "/"; made and locked on first use.
 fs::path GetTempFolder();
+// Forgets this instance's folder and drops its lock without removing it (the next use makes a new
+// one); the engine's teardown calls it.
+void ReleaseInstanceTempFolder();
+// The temp folders of instances that ended without cleaning up (their lock is free).
+std::vector<fs::path> AbandonedInstanceFolders();
 
 // Creates a new empty file with an unpredictable name prefix + random + suffix in the temp folder
 // and returns its path. Throws std::system_error when no file can be created.
@@ -39,10 +49,10 @@ fs::path NewTempFolder();
 // removed again). Names with a folder part are refused.
 bool TempFileUsable(std::string_view name);
 
-// Removes every entry of the temp folder whose name begins with "~Vel" (folders with their
-// contents) and the downloaded set-up program, unless another instance runs. Only entries owned by
-// this user inside our own temp folder are touched; links are removed, never followed. Returns the
-// number of entries removed.
-int CleanUpTempFiles(bool otherInstanceRunning);
+// At exit: removes this instance's temp folder, and the folders of instances that ended without
+// cleaning up unless they hold Safe Copies (the next start offers those). Folders of instances that
+// still run are never touched; only folders owned by this user are, and links inside are removed,
+// never followed. Returns the number of folders removed.
+int CleanUpTempFiles();
 
 } // namespace vel

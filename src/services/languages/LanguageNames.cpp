@@ -34,6 +34,19 @@ std::string LanguageIdToLocaleName(int32_t id)
     return std::string(name, size_t(length));
 }
 
+std::string LanguageIdToTag(int32_t id)
+{
+    const std::string localeName = LanguageIdToLocaleName(id);
+    if (localeName.empty())
+        return {};
+    char tag[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_toLanguageTag(localeName.c_str(), tag, int32_t(sizeof tag), true, &status);
+    if (U_FAILURE(status) || length <= 0)
+        return {};
+    return std::string(tag, size_t(length));
+}
+
 std::string GetLanguageName(int32_t id, std::string_view displayLocale)
 {
     if (id == int32_t(0x80000000u) || id == kLanguageNone)

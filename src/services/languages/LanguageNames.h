@@ -19,6 +19,9 @@ std::string GetLanguageName(int32_t id, std::string_view displayLocale = "en");
 // The locale name of a language id ("de_DE" for 1031), empty when the id names no language.
 std::string LanguageIdToLocaleName(int32_t id);
 
+// The BCP 47 tag of a language id ("de-DE" for 1031), empty when the id names no language.
+std::string LanguageIdToTag(int32_t id);
+
 // The default 8-bit (ANSI) code page of a language's script: 1250 Central European, 1251 Cyrillic,
 // 1253 Greek, 1254 Turkish, 1255 Hebrew, 1256 Arabic, 1257 Baltic, 1258 Vietnamese, 874 Thai,
 // 932/936/949/950 East Asian; 1252 for every other language, including unknown ones.

@@ -418,6 +418,8 @@ void LoadEdit(TSettingsStorage& s, TEditOptions& e)
     e.hLinkULine = s.ReadIntOrZero("HLinkULine");
     e.hLinkColor = s.ReadIntDef("HLinkColor", 0xFF0000);
     e.prefCurPos = s.ReadInt("PrefCurPos", 0, 3, 3);
+    e.undoMemoryMB = s.ReadInt("UndoMemory", 1, 4096, 64);
+    e.undoLevels = s.ReadInt("UndoLevels", 1, 1000000, 1000);
 }
 
 void SaveEdit(TSettingsStorage& s, const TEditOptions& e)
@@ -435,6 +437,8 @@ void SaveEdit(TSettingsStorage& s, const TEditOptions& e)
     s.WriteIntIfNonZero("HLinkULine", e.hLinkULine);
     s.WriteIntIfNotDefault("HLinkColor", e.hLinkColor, 0xFF0000);
     s.WriteIntIfNotDefault("PrefCurPos", e.prefCurPos, 3);
+    s.WriteIntIfNotDefault("UndoMemory", e.undoMemoryMB, 64);
+    s.WriteIntIfNotDefault("UndoLevels", e.undoLevels, 1000);
 }
 
 // ---- LoadSave ----

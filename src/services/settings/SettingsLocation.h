@@ -16,9 +16,8 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kSettingsFileName = "Velmoria.ini";
 
-// The switches of the command line that concern settings and texts. Switches start with "-" or "/"
-// and are compared in lower case; "sfn" and "uilp" take the next plain argument as their value (a
-// value switch directly followed by another switch keeps no value).
+// The switches of the command line that concern settings and texts (services/startup/CommandLine.h
+// parses them).
 struct TSettingsSwitches {
     bool noLoad = false; // "dls"
     bool noSave = false; // "dss"
@@ -27,6 +26,8 @@ struct TSettingsSwitches {
     bool uiLangPack = false; // "uilp" given
     std::string uiLangPackName;
 };
+struct TCommandLine;
+TSettingsSwitches SettingsSwitchesOf(const TCommandLine& line);
 TSettingsSwitches ParseSettingsSwitches(const std::vector<std::string>& args);
 
 struct TSettingsPlaces {

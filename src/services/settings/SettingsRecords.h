@@ -208,6 +208,10 @@ struct TEditOptions {
     int32_t hLinkULine = 0;
     int32_t hLinkColor = 0xFF0000;
     int32_t prefCurPos = 3;
+    // The undo history of a document keeps at most this many megabytes and this many operations;
+    // the oldest operations go first.
+    int32_t undoMemoryMB = 64;
+    int32_t undoLevels = 1000;
 };
 
 inline constexpr int32_t kLsfMakeBackups = 1 << 4;

@@ -232,6 +232,7 @@ TEST_F(FixedFontTest, CheckFontNameAsksAboutUnknownNames)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
         "The \"Imaginary Face\" font is unavailable on this system. Use this font anyway?");
+    EXPECT_EQ(messages.shown[0].optionalMessage, 7) << "the unavailable-font question has its own answer";
     EXPECT_EQ(value, int32_t(entry->Handle));
 
     messages.script.push_back({ mrYes, false });

@@ -94,7 +94,7 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1, 2, 4 })
+    for (int32_t format : { 1, 4 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })

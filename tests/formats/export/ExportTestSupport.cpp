@@ -1,7 +1,11 @@
 #include "ExportTestSupport.h"
 
+#include "document/fields/Field.h"
 #include "document/model/TabStops.h"
+#include "document/sections/Section.h"
 #include "platform/Files.h"
+
+#include <gtest/gtest.h>
 
 namespace vel::test {
 
@@ -59,6 +63,70 @@ int32_t InternTabStop(int32_t position, uint8_t alignment, uint8_t leader)
     TTabTable tabs;
     AddTabStop(tabs, position, alignment, leader);
     return TabManager().InternTable(tabs);
+}
+
+TCharFormat Format(std::initializer_list<std::pair<int, int32_t>> slots)
+{
+    TCharFormat f = UnsetCharFormat();
+    for (auto [slot, value] : slots)
+        f[slot] = value;
+    return f;
+}
+
+TField* AddFootnote(TDoc& doc)
+{
+    TField* reference = doc.AddMark(NewMark(mkNoteReference));
+    TField* text = doc.AddMark(NewMark(mkNoteText));
+    reference->Partner = text;
+    text->Partner = reference;
+    TDocBuilder build(doc);
+    TPar* par = build.Add(u"a", TParEnd::None);
+    par->AppendCode(pcMarkStart, reference->Handle());
+    par->AppendCode(pcSpecialChar, scAutoNoteNumber);
+    par->AppendCode(pcMarkEnd, reference->Handle());
+    par->AppendText(u"b");
+    par->AppendCode(pcSpecialChar, scParEnd);
+    TPar* note = build.Add(u"", TParEnd::None, false, 0, stFootnotes);
+    note->AppendCode(pcMarkStart, text->Handle());
+    note->AppendText(u"note");
+    note->AppendCode(pcSpecialChar, scParEnd);
+    note->AppendCode(pcMarkEnd, text->Handle());
+    MakeRange(1, 0, 1, 5, text->Range);
+    return reference;
+}
+
+void AddSectionHeader(TDoc& doc)
+{
+    TField* header = doc.AddMark(NewMark(mkHeaderFooter));
+    TDocBuilder build(doc);
+    build.Add(u"body");
+    TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
+    par->AppendCode(pcMarkStart, header->Handle());
+    par->AppendText(u"head");
+    par->AppendCode(pcSpecialChar, scParEnd);
+    par->AppendCode(pcMarkEnd, header->Handle());
+    MakeRange(1, 0, 1, 5, header->Range);
+    doc.Sections.front()->Header = header;
+}
+
+TShape* NewPicture(
+    TDoc& doc, const std::vector<uint8_t>& bytes, TPictureKind kind, int32_t width, int32_t height)
+{
+    auto shape = std::make_unique<TShape>(&doc);
+    EXPECT_TRUE(shape->Graphic->SetDataFile(nullptr, bytes, false));
+    shape->Graphic->SetPictureKind(kind);
+    shape->Props.NaturalWidth = width;
+    shape->Props.NaturalHeight = height;
+    return doc.AddShape(std::move(shape));
+}
+
+void AppendAnchor(TDoc& doc, TPar& par, const TShape& shape)
+{
+    std::unique_ptr<TField> mark = NewMark(uint8_t(mkShapeAnchor));
+    mark->DataValue = shape.Handle();
+    TField* added = doc.AddMark(std::move(mark));
+    par.AppendCode(pcMarkStart, added->Handle());
+    par.AppendCode(pcMarkEnd, added->Handle());
 }
 
 } // namespace vel::test

@@ -15,36 +15,17 @@
 namespace vel {
 namespace {
 
+using test::AppendAnchor;
+using test::NewPicture;
 using test::TDocBuilder;
 using test::TParEnd;
 
 const std::string kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"10\">"
                          "<rect width=\"30\" height=\"10\" fill=\"#00ff00\"/></svg>";
 
-// A picture shape of the document with the given bytes, shown at the given size in twips.
-TShape* NewPicture(
-    TDoc& doc, const std::vector<uint8_t>& bytes, TPictureKind kind, int32_t width, int32_t height)
-{
-    auto shape = std::make_unique<TShape>(&doc);
-    EXPECT_TRUE(shape->Graphic->SetDataFile(nullptr, bytes, false));
-    shape->Graphic->SetPictureKind(kind);
-    shape->Props.NaturalWidth = width;
-    shape->Props.NaturalHeight = height;
-    return doc.AddShape(std::move(shape));
-}
-
 void AppendInline(TPar& par, const TShape& shape)
 {
     par.AppendCode(pcShape, shape.Handle());
-}
-
-void AppendAnchor(TDoc& doc, TPar& par, const TShape& shape)
-{
-    std::unique_ptr<TField> mark = NewMark(uint8_t(mkShapeAnchor));
-    mark->DataValue = shape.Handle();
-    TField* added = doc.AddMark(std::move(mark));
-    par.AppendCode(pcMarkStart, added->Handle());
-    par.AppendCode(pcMarkEnd, added->Handle());
 }
 
 test::TLoaded ReadBack(TDoc& doc, const TSaveSettings& settings = {})

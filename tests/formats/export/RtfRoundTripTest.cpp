@@ -4,8 +4,8 @@
 
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
-#include "document/sections/Section.h"
 #include "document/model/ModelFontServices.h"
+#include "document/sections/Section.h"
 #include "formats/import/ImportTestSupport.h"
 #include "support/EngineFixture.h"
 
@@ -14,16 +14,9 @@
 namespace vel {
 namespace {
 
+using test::Format;
 using test::TDocBuilder;
 using test::TParEnd;
-
-TCharFormat Format(std::initializer_list<std::pair<int, int32_t>> slots)
-{
-    TCharFormat f = UnsetCharFormat();
-    for (auto [slot, value] : slots)
-        f[slot] = value;
-    return f;
-}
 
 // The slots the reader reads so far, with the font resolved (nil is the default font).
 std::vector<int32_t> ReadableSlots(const TPar& par, int32_t position)
@@ -169,13 +162,15 @@ TBorderSide Single(int32_t width, int32_t colour)
 // The row values that a read-write-read keeps: edges, margins, widths, merging and borders.
 std::vector<int32_t> RowValues(const TRowFormat& f)
 {
-    std::vector<int32_t> values { f.Align, f.Left, f.Height, f.WidthPct, f.Margins[0], f.Margins[1], f.Margins[2],
-        f.Margins[3], f.BackColor, f.CellCount, f.HeaderRow, f.CantSplit };
+    std::vector<int32_t> values { f.Align, f.Left, f.Height, f.WidthPct, f.Margins[0], f.Margins[1],
+        f.Margins[2], f.Margins[3], f.BackColor, f.CellCount, f.HeaderRow, f.CantSplit };
     for (int32_t c = 0; c < UsableCellCount(f); ++c) {
         const TCellFormat& cell = f.Cells[c];
-        values.insert(values.end(), { cell.Right, cell.MergeFirst, cell.Merged, cell.VAlign, cell.BackColor });
+        values.insert(
+            values.end(), { cell.Right, cell.MergeFirst, cell.Merged, cell.VAlign, cell.BackColor });
         for (const TBorderSide& side : cell.Borders)
-            values.insert(values.end(), { side.Style, side.Style == kNoBorderStyle ? 0 : side.Width, side.Colour });
+            values.insert(
+                values.end(), { side.Style, side.Style == kNoBorderStyle ? 0 : side.Width, side.Colour });
     }
     return values;
 }
@@ -287,7 +282,9 @@ TEST_F(RtfRoundTrip, TablesAndMarksComeBack)
     ASSERT_TRUE(loaded.ok) << rtf;
     TDoc& back = *loaded.doc;
     for (int story = stMain; story < kStoryCount; ++story) {
-        EXPECT_EQ(test::DescribeStory(back, story), test::DescribeStory(*doc, story)) << "story " << story << "\n" << rtf;
+        EXPECT_EQ(test::DescribeStory(back, story), test::DescribeStory(*doc, story))
+            << "story " << story << "\n"
+            << rtf;
     }
     EXPECT_EQ(AllRows(back), AllRows(*doc)) << rtf;
     for (int kind : { int(mkBookmark), int(mkField) })

@@ -12,15 +12,13 @@
 namespace vel {
 namespace {
 
+using test::Format;
 using test::TDocBuilder;
 using test::TParEnd;
 
-TCharFormat Format(std::initializer_list<std::pair<int, int32_t>> slots)
+void Footnote(TDoc& doc)
 {
-    TCharFormat f = UnsetCharFormat();
-    for (auto [slot, value] : slots)
-        f[slot] = value;
-    return f;
+    test::AddFootnote(doc);
 }
 
 // The body of the RTF: what follows the reset at the start of the body.
@@ -108,13 +106,7 @@ TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
         std::string::npos);
 }
 
-// A document built in code and fragments its body must (or must not) hold.
-struct BodyCase {
-    const char* name;
-    std::function<void(TDoc&)> build;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;
-};
+using BodyCase = test::TBodyCase;
 
 class RtfBody : public test::EngineTest, public ::testing::WithParamInterface<BodyCase> { };
 
@@ -192,27 +184,6 @@ void FieldOverTwoParagraphs(TDoc& doc)
     second->AppendCode(pcSpecialChar, scParEnd);
 }
 
-void Footnote(TDoc& doc)
-{
-    TField* reference = doc.AddMark(NewMark(mkNoteReference));
-    TField* text = doc.AddMark(NewMark(mkNoteText));
-    reference->Partner = text;
-    text->Partner = reference;
-    TDocBuilder build(doc);
-    TPar* par = build.Add(u"a", TParEnd::None);
-    par->AppendCode(pcMarkStart, reference->Handle());
-    par->AppendCode(pcSpecialChar, scAutoNoteNumber);
-    par->AppendCode(pcMarkEnd, reference->Handle());
-    par->AppendText(u"b");
-    par->AppendCode(pcSpecialChar, scParEnd);
-    TPar* note = build.Add(u"", TParEnd::None, false, 0, stFootnotes);
-    note->AppendCode(pcMarkStart, text->Handle());
-    note->AppendText(u"note");
-    note->AppendCode(pcSpecialChar, scParEnd);
-    note->AppendCode(pcMarkEnd, text->Handle());
-    MakeRange(1, 0, 1, 5, text->Range);
-}
-
 void TwoCellRow(TDoc& doc)
 {
     TDocBuilder build(doc);
@@ -234,20 +205,6 @@ void Bookmark(TDoc& doc)
     for (TField* m : { mark, hidden })
         par->AppendCode(pcMarkEnd, m->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
-}
-
-void HeaderOfTheSection(TDoc& doc)
-{
-    TField* header = doc.AddMark(NewMark(mkHeaderFooter));
-    TDocBuilder build(doc);
-    build.Add(u"body");
-    TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
-    par->AppendCode(pcMarkStart, header->Handle());
-    par->AppendText(u"head");
-    par->AppendCode(pcSpecialChar, scParEnd);
-    par->AppendCode(pcMarkEnd, header->Handle());
-    MakeRange(1, 0, 1, 5, header->Range);
-    doc.Sections.front()->Header = header;
 }
 
 void TwoSections(TDoc& doc)
@@ -305,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfBody,
             {} },
         BodyCase { "BookmarkHiddenOnesLeftOut", Bookmark,
             { "{\\*\\bkmkstart here}x\\{y\\}{\\*\\bkmkend here}" }, { "secret" } },
-        BodyCase { "HeaderOfTheSection", HeaderOfTheSection,
+        BodyCase { "HeaderOfTheSection", test::AddSectionHeader,
             { "{\\header\\pard\\plain\\f0\\fs24 head\\par\r\n}" }, {} },
         BodyCase { "SectionBreakWritesTheNextSection", TwoSections,
             { "one\\sect\\sectd\\pgwsxn15840", "\\sbknone", "\\linemod5", "\\linestarts3", "two\\par" }, {} },

@@ -33,12 +33,22 @@ TEST_F(RestartTest, RunsTheScheduledProgramWithItsArgumentsVerbatim)
     const fs::path target = temp.Path() / "made by restart; rm -rf $HOME";
     ScheduleRestart("/usr/bin/touch", { target.string() });
     EXPECT_TRUE(IsRestartScheduled());
-    const pid_t pid = RunScheduledProgram();
+    const pid_t pid = RunScheduledProgramAs("/usr/bin/touch");
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitFor(pid), 0);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_FALSE(IsRestartScheduled());
     EXPECT_EQ(RunScheduledProgram(), -1); // runs once
+}
+
+TEST_F(RestartTest, OnlyTheProgramItselfRunsAtExit)
+{
+    // A downloaded set-up program, or anything else that is not this program, is never started.
+    const fs::path target = temp.Path() / "must not exist";
+    ScheduleRestart("/usr/bin/touch", { target.string() });
+    EXPECT_EQ(RunScheduledProgramAs(CurrentExecutablePath()), -1);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(IsRestartScheduled()) << "a refused program is forgotten";
 }
 
 TEST_F(RestartTest, NothingScheduledOrMissingProgram)

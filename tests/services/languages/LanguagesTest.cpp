@@ -56,6 +56,10 @@ TEST(LanguageNames, NamesIdsAndTheSpecialValues)
     EXPECT_EQ(GetLanguageName(0x1234), "<Unknown language (4660)>");
     EXPECT_EQ(GetLanguageName(-5), "<Unknown language (-5)>");
     EXPECT_EQ(LanguageIdToLocaleName(1049), "ru_RU");
+    // Tags as documents store them: language, script where the id names one, region.
+    EXPECT_EQ(LanguageIdToTag(1033), "en-US");
+    EXPECT_EQ(LanguageIdToTag(0x0C1A), "sr-Cyrl-CS");
+    EXPECT_EQ(LanguageIdToTag(0x1234), "");
 }
 
 TEST(LanguageNames, CodePageOfTheLanguageScript)

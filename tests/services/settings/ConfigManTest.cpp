@@ -434,7 +434,7 @@ TEST_F(ConfigManTest, SwitchesSteerLoadingAndSaving)
     TConfigMan& defaults = Restart({ "velmoria", "-DLS" });
     EXPECT_EQ(defaults.General().fntScale, 200) << "-dls gives every default although the file exists";
 
-    TConfigMan& noSave = Restart({ "velmoria", "/dss" });
+    TConfigMan& noSave = Restart({ "velmoria", "-dss" });
     noSave.General().fntScale = 500;
     EXPECT_TRUE(noSave.SaveToFile(true));
     EXPECT_EQ(ReadFileBytes(IniPath()), "[General]\nRunCount=41\nFntScale=300");
@@ -473,9 +473,10 @@ TEST_F(ConfigManTest, ANamedSettingsFile)
         << "a value switch directly followed by a switch keeps no value";
     EXPECT_TRUE(noValue.noLoad);
     const TSettingsSwitches slash
-        = ParseSettingsSwitches({ "velmoria", "/DSS", "/uilp", "de", "/home/ada/a.rtf" });
+        = ParseSettingsSwitches({ "velmoria", "-DSS", "-uilp", "/dls", "/home/ada/a.rtf" });
     EXPECT_TRUE(slash.noSave);
-    EXPECT_EQ(slash.uiLangPackName, "de") << "an absolute path is not a switch";
+    EXPECT_FALSE(slash.noLoad) << "an argument starting with / is a path, never a switch";
+    EXPECT_EQ(slash.uiLangPackName, "/dls");
 }
 
 TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)

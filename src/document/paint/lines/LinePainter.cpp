@@ -23,6 +23,7 @@
 #include "document/paint/pdf/PdfSink.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
+#include "document/paint/view/SelectionLayers.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/services/DocServices.h"
@@ -145,6 +146,7 @@ private:
     void ListLabel();
     void CharBackgrounds();
     void SelectionRects();
+    void LayerRects();
     void Scan();
     // An object run (a tab or a shape's place) draws no glyphs; a shape's place is still struck
     // through.
@@ -369,8 +371,24 @@ bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr
 
 void TLineCall::SelectionRects()
 {
+    // Layer 0 is the selection itself; a selected inline shape shows its handles instead.
+    for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
+        if (!BeginSelectionLayer(doc_, layer))
+            continue;
+        if (layer == 0 && ShapeCharSelected(doc_, line_))
+            continue;
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+        LayerRects();
+        if (layer > 0)
+            SwapSelectionLayer(doc_, layer);
+    }
+}
+
+void TLineCall::LayerRects()
+{
     const TCompoundFragment* sel = doc_.Selection.get();
-    if (!sel || ShapeCharSelected(doc_, line_))
+    if (!sel)
         return;
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();

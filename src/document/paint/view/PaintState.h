@@ -4,6 +4,7 @@
 // does not carry the painter's fields.
 #pragma once
 
+#include "document/model/CompoundFragment.h"
 #include "document/model/TextPos.h"
 #include "platform/graphics/Region.h"
 
@@ -60,6 +61,14 @@ struct TDocPaintState {
     std::vector<uint32_t> HighlightedShapes;
     // Placeholder bookmarks of multi-range overtyping are marked with a red bar while it runs.
     bool ShowOvertypeHolders = false;
+    // Selection layer 1, the secondary range list; layer 2, the single-range mark: its range list,
+    // the mark's range and its state (kMarkLayerShown while it is drawn).
+    TCompoundFragment SecondaryRanges;
+    TCompoundFragment MarkRanges;
+    TTextRange MarkRange {};
+    int32_t MarkState = 0;
+    // The selection kept aside while layer 2 is swapped in.
+    TCompoundFragment SwappedSelection;
     int32_t Serial = 0;
 };
 

@@ -244,6 +244,9 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
     state.HasUpdateRegion = false;
     if (sb && !device)
         sb->ResetClip();
+    // The surface goes to the window: only the changed lines after a selection change.
+    if (!device && doc.Form)
+        doc.Form->ViewPainted(fragment);
     if (doc.Form && doc.Form->HasFocus())
         doc.Form->ShowCaret();
 }

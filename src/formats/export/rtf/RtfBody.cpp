@@ -8,6 +8,7 @@
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/export/rtf/RtfWriterState.h"
+#include "formats/export/save/SectionMap.h"
 #include "platform/TextConv.h"
 #include "services/languages/CodePageClass.h"
 
@@ -80,7 +81,6 @@ public:
     void WriteSectionProps(const TSection& section, bool first);
 
 private:
-    void MapSections();
     const TSection* SectionOfPar(int32_t par) const;
     bool SectionEndsInRange(const TSection& section) const;
     void WriteRowDef(int32_t parIndex);
@@ -96,8 +96,7 @@ private:
     TRtfWriter& w_;
     TDoc& doc_;
     TTextRange range_;
-    std::vector<const TSection*> sectionOfPar_; // main-text paragraphs
-    std::map<const TSection*, std::pair<int32_t, int32_t>> sectionSpan_; // first and last paragraph
+    TSectionMap sections_;
     // One item list per nesting depth (notes and headers are written from inside a paragraph); each
     // list stays where it is while deeper ones are added.
     std::vector<std::unique_ptr<std::vector<TContentItem>>> itemPool_;
@@ -107,46 +106,15 @@ private:
     const TParFormat* currentFormat_ = nullptr;
 };
 
-void TRtfBody::MapSections()
-{
-    const int32_t mainCount = doc_.StoryCounts[stMain];
-    sectionOfPar_.assign(size_t(std::max(mainCount, 0)), nullptr);
-    // Sections in document order; the index list may lag behind sections just added.
-    std::vector<const TSection*> order;
-    if (doc_.SectionsByIndex.size() >= doc_.Sections.size())
-        order.assign(doc_.SectionsByIndex.begin(), doc_.SectionsByIndex.end());
-    else
-        for (const auto& s : doc_.Sections)
-            order.push_back(s.get());
-    int32_t first = 0;
-    size_t next = 0;
-    for (int32_t p = 0; p < mainCount; ++p) {
-        const THandle carried = doc_.ParAt(p)->GetSectionBreak();
-        if (carried == kNilHandle && p + 1 < mainCount)
-            continue;
-        const TSection* section = carried ? SectionOfHandle(carried) : nullptr;
-        if (!section)
-            section = next < order.size() ? order[next] : (order.empty() ? nullptr : order.back());
-        ++next;
-        for (int32_t q = first; q <= p; ++q)
-            sectionOfPar_[size_t(q)] = section;
-        if (section)
-            sectionSpan_[section] = { first, p };
-        first = p + 1;
-    }
-}
-
 const TSection* TRtfBody::SectionOfPar(int32_t par) const
 {
-    if (par >= 0 && size_t(par) < sectionOfPar_.size())
-        return sectionOfPar_[size_t(par)];
-    return nullptr;
+    return sections_.SectionOfPar(par);
 }
 
 bool TRtfBody::SectionEndsInRange(const TSection& section) const
 {
-    const auto it = sectionSpan_.find(&section);
-    if (it == sectionSpan_.end())
+    const auto it = sections_.Span.find(&section);
+    if (it == sections_.Span.end())
         return false;
     const int32_t last = it->second.second;
     if (last < range_.End.Par)
@@ -162,8 +130,7 @@ void TRtfBody::WriteHeaderFooter(TField* mark, int keyword, const TSection& sect
     const int32_t lastPar = std::min(mark->Range.End.Par, doc_.ParCount() - 1);
     if (firstPar < 0 || firstPar > lastPar)
         return;
-    if (firstPar == lastPar && doc_.ParAt(firstPar)->CharCount <= 1
-        && SectionOfPar(range_.Start.Par) == &section)
+    if (IsWholeEmptyPar(doc_, *mark) && SectionOfPar(range_.Start.Par) == &section)
         return;
     w_.PushState();
     w_.OpenKw(keyword);
@@ -236,11 +203,8 @@ void TRtfBody::WriteSectionProps(const TSection& section, bool first)
     }
 
     const bool firstSection = SectionOfPar(range_.Start.Par) == &section;
-    auto isEmpty = [&](const TField* mark) {
-        return !mark
-            || (firstSection && mark->Range.Start.Par == mark->Range.End.Par
-                && doc_.ParAt(mark->Range.Start.Par)->CharCount <= 1);
-    };
+    auto isEmpty
+        = [&](const TField* mark) { return !mark || (firstSection && IsWholeEmptyPar(doc_, *mark)); };
     const std::tuple<TField*, TField*, TField*, int, int, int, int> pairs[] = {
         { section.Header, section.EvenHeader, section.FirstHeader, rk_header, rk_headerr, rk_headerl,
             rk_headerf },
@@ -803,7 +767,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
 
 void TRtfBody::Run()
 {
-    MapSections();
+    sections_ = MapSections(doc_);
     const bool noInfo = w_.out_.HasFlag(sfNoDocInfo);
     // The table structure is written unless the range lies inside one cell.
     w_.tableFlag_ = !doc_.Rows.empty()

@@ -10,6 +10,7 @@
 #include "document/services/ImportServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "formats/export/docx/DocxWriter.h"
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
@@ -201,6 +202,16 @@ void ScanParagraph(TDocSaveState& state, const TPar& par, bool scanCharsets)
 
 } // namespace
 
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark)
+{
+    const int32_t index = mark.Range.Start.Par;
+    TPar* par = doc.ParAt(index);
+    if (!par || mark.Range.End.Par != index || par->CharCount > 1)
+        return false;
+    par->Analyze();
+    return !(par->Flags & (pfHasShapeAnchors | pfHasInlineShapes | pfHasHorizontalRule));
+}
+
 void CollectSaveTables(TDocSaveState& state)
 {
     TDoc& doc = state.Doc;
@@ -334,11 +345,11 @@ int RunWriter(TDocSaveState& state)
         ResetHtmlWebPage();
         return result;
     }
-    if (format == 1 || format == 2 || format == 4)
-        return srUnsupported; // DOC, DOCX and the enciphered format have no writer in this build
+    if (format == 1 || format == 4)
+        return srUnsupported; // DOC and the enciphered format have no writer in this build
     if (format < 6) {
         CollectSaveTables(state);
-        return WriteRtf(state);
+        return format == 2 ? WriteDocx(state) : WriteRtf(state);
     }
     return WritePlainText(state);
 }

@@ -23,6 +23,7 @@ namespace vel {
 class TDoc;
 class TAtomicFileWriter;
 class TAutoList;
+class TField;
 
 // Thrown by the output when the user cancels after a write error, or stops a long save; writers let
 // it pass to the save method, which reports the failure.
@@ -126,6 +127,10 @@ private:
     uint64_t written_ = 0;
     TAtomicFileWriter* file_ = nullptr;
 };
+
+// True when a mark (a header or footer) covers one paragraph that shows nothing: only its
+// paragraph end, with no picture, shape or rule anchored in it. Writers leave such headers out.
+bool IsWholeEmptyPar(TDoc& doc, const TField& mark);
 
 // The pre-save pass for the formats below plain text: colours, used fonts and their character sets,
 // used lists and their numbers.

@@ -22,7 +22,7 @@ constexpr int kInUseQuestion = 0; // optional message 0: the copy question
 
 bool LockedByOtherProcess(int fd, bool forWriting)
 {
-    struct flock probe {};
+    struct flock probe { };
     probe.l_type = forWriting ? F_WRLCK : F_RDLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
@@ -41,7 +41,7 @@ TOpenResult OpenLockedFile(const std::filesystem::path& file, bool readOnly, int
             return TOpenResult::AccessDenied;
         return TOpenResult::Failed;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(h, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(h);
         return TOpenResult::Failed;
@@ -103,8 +103,8 @@ bool OpenSourceFile(TDocLoadState& state)
         }
         if (result == TOpenResult::InUse) {
             if (!state.Flags.WorkDocument && !(env.OpenFlags & ofNoCopyOffer)
-                && ShowOptionalMessageBox(FormatText(ImportText(txt::kFileInUseMakeCopy), file.string()), mkConfirm,
-                       kInUseQuestion, mbYesNo)
+                && ShowOptionalMessageBox(FormatText(ImportText(txt::kFileInUseMakeCopy), file.string()),
+                       mkConfirm, kInUseQuestion)
                     != mrYes)
                 return false;
             if (!MakeTempCopy(state))
@@ -123,14 +123,15 @@ bool OpenSourceFile(TDocLoadState& state)
                 state.Fd = fd;
                 state.OpenedName = file;
                 if (::access(file.c_str(), W_OK) != 0 && errno != EROFS) {
-                    struct stat st {};
+                    struct stat st { };
                     if (::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
                         env.ReadOnlyForRights.push_back(file);
                 }
                 return true;
             }
         }
-        if (ShowMessageBoxFmtW(ImportText(txt::kCannotOpenFile), file.u16string(), mkError, mbCancelRetry) != mrRetry)
+        if (ShowMessageBoxFmtW(ImportText(txt::kCannotOpenFile), file.u16string(), mkError, mbCancelRetry)
+            != mrRetry)
             return false;
     }
 }

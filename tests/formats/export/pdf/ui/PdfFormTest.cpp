@@ -23,7 +23,10 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "test_gui";
     static char* argv[] = { name, nullptr };
-    static QApplication* app = new QApplication(argc, argv);
+    // The suite's environment may have made it already.
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+        ? qobject_cast<QApplication*>(QCoreApplication::instance())
+        : new QApplication(argc, argv);
     return *app;
 }
 

@@ -1,0 +1,153 @@
+#include "app/QtShell.h"
+
+#include "app/MainForm.h"
+#include "core/PendingManagers.h"
+#include "services/units/ScreenUnits.h"
+
+#include "services/startup/ProgramTrace.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vel {
+
+namespace {
+
+// The write end of the pipe through which a signal reaches the loop (a signal handler may only
+// write to a file descriptor).
+int gSignalPipe[2] = { -1, -1 };
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+    (void)written; // nothing can be done about a full pipe inside a signal handler
+}
+
+} // namespace
+
+TQtShell::TQtShell()
+{
+    // The interface lengths were drawn for a 13-pixel font; they follow the font in use.
+    SetUiFontHeight(QFontMetrics(QApplication::font()).height());
+}
+
+void TQtShell::ScaleInterface(int percent)
+{
+    if (percent == 100)
+        return;
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * percent / 100.0);
+    QApplication::setFont(font);
+    SetUiFontHeight(QFontMetrics(font).height());
+}
+
+void TQtShell::SetApplicationTitle(std::string_view title)
+{
+    QApplication::setApplicationDisplayName(QString::fromUtf8(title.data(), qsizetype(title.size())));
+}
+
+std::unique_ptr<ISoundManager> TQtShell::CreateSoundManager()
+{
+    return std::make_unique<TPendingSoundManager>();
+}
+
+std::unique_ptr<IClipboardManager> TQtShell::CreateClipboardManager()
+{
+    return std::make_unique<TPendingClipboardManager>();
+}
+
+std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()
+{
+    return std::make_unique<TPendingAutocorrectManager>();
+}
+
+std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
+{
+    return std::make_unique<TPendingToolbarManager>();
+}
+
+std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
+{
+    return std::make_unique<TMainForm2>();
+}
+
+std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindow&)
+{
+    return std::make_unique<TPendingFindReplaceWindow>();
+}
+
+std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)
+{
+    auto dispatcher = std::make_unique<TPendingDocDispatcher>();
+    auto* form = dynamic_cast<TMainForm2*>(&mainWindow);
+    TPendingDocDispatcher* raw = dispatcher.get();
+    if (form)
+        raw->SetRequestsChanged([form, raw] { form->ShowRequestedFiles(raw->Requests()); });
+    return dispatcher;
+}
+
+void TQtShell::WatchTerminationSignals()
+{
+    if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char byte = 0;
+        while (::read(gSignalPipe[0], &byte, 1) > 0) { }
+        Trace("termination requested");
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction action { };
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void TQtShell::RunMainLoop(const std::function<bool()>& idle)
+{
+    WatchTerminationSignals();
+    idle_ = idle;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto connection
+        = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TQtShell::OnAboutToBlock);
+    QApplication::exec();
+    disconnect(connection);
+    idle_ = nullptr;
+}
+
+void TQtShell::OnAboutToBlock()
+{
+    // Nested loops (a modal box opened by idle work) come here too: the handler never runs twice.
+    if (!idle_ || inIdle_)
+        return;
+    inIdle_ = true;
+    const bool more = idle_();
+    inIdle_ = false;
+    if (more)
+        WakeIdle();
+}
+
+void TQtShell::WakeIdle()
+{
+    // Any event ends the wait; the loop comes back to the idle handler before it waits again.
+    QTimer::singleShot(0, this, [] {});
+}
+
+void TQtShell::ShowErrorBox(std::string_view text)
+{
+    QMessageBox::critical(
+        nullptr, QStringLiteral("Error"), QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+} // namespace vel

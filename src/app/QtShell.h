@@ -1,0 +1,46 @@
+// The Qt side of the start-up: the application's windows, its loop with the idle hook, the
+// instances' transport and the managers that live with windows.
+#pragma once
+
+#include "core/ProgramShell.h"
+#include "services/ui/DataFolderMoveDialog.h"
+#include "services/ui/QtInstances.h"
+
+#include <QObject>
+
+namespace vel {
+
+class TQtShell final : public QObject, public IProgramShell {
+    Q_OBJECT
+public:
+    TQtShell();
+
+    IInstanceRegistry& Instances() override { return instances_; }
+    IDataFolderMoveDialog& DataFolderMoveDialog() override { return moveDialog_; }
+    void SetApplicationTitle(std::string_view title) override;
+    void ScaleInterface(int percent) override;
+
+    std::unique_ptr<ISoundManager> CreateSoundManager() override;
+    std::unique_ptr<IClipboardManager> CreateClipboardManager() override;
+    std::unique_ptr<IAutocorrectManager> CreateAutocorrectManager() override;
+    std::unique_ptr<IToolbarManager> CreateToolbarManager() override;
+    std::unique_ptr<IMainWindow> CreateMainWindow() override;
+    std::unique_ptr<IFindReplaceWindow> CreateFindReplaceWindow(IMainWindow& owner) override;
+    std::unique_ptr<IDocDispatcher> CreateDocDispatcher(IMainWindow& mainWindow) override;
+
+    void RunMainLoop(const std::function<bool()>& idle) override;
+    void WakeIdle() override;
+    void ShowErrorBox(std::string_view text) override;
+
+private:
+    void OnAboutToBlock();
+    // SIGTERM and SIGINT end the program the ordered way, as closing its window does.
+    void WatchTerminationSignals();
+
+    TQtInstances instances_;
+    TQtDataFolderMoveDialog moveDialog_;
+    std::function<bool()> idle_;
+    bool inIdle_ = false;
+};
+
+} // namespace vel

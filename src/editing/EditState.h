@@ -1,0 +1,76 @@
+// TEditState: what the editing engine keeps for one document beside the model's own fields: the stack
+// of open operations and the save markers of the undo history, and the state derived from the
+// selection (the base ranges of a multi-range selection, the copy that includes collapsed text, the
+// common formats shown by the bars, the typing formats). The document owns it (TDoc::EditState) and
+// frees it with its undo history.
+#pragma once
+
+#include "document/doc/Doc.h"
+#include "document/model/CharFormat.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/ParFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TOperation;
+
+// The unset value of the save markers.
+inline constexpr int32_t kUnsetMarker = kUnset32;
+
+// The three save markers of the undo history.
+enum class TSaveMarker { Saved, Safeguard, Backup };
+
+class TEditState final : public TDocOwned {
+public:
+    TEditState();
+
+    // --- Operations (editing/undo) ---
+    // The open operations, innermost last; a null entry suspends recording. Their openers own them.
+    std::vector<TOperation*> OpenOperations;
+    // The undo index when the document was last saved, when its last safeguard copy was written and
+    // when its last backup copy was made; kUnsetMarker when that state is no longer in the history.
+    int32_t SavedMarker = -1;
+    int32_t SafeguardMarker = kUnsetMarker;
+    int32_t BackupMarker = kUnsetMarker;
+    // The kind the next committed command operation takes instead of its own; 255 when unset.
+    uint8_t ForcedKind = 255;
+    // The bytes the committed operations hold (kept up to date on commit and trimming).
+    size_t HistoryBytes = 0;
+
+    // --- Selection (editing/selection) ---
+    // The selection extended over collapsed-heading blocks after fully selected headings: what
+    // commands that copy or remove text act on.
+    TFragmentPtr SelectionWithCollapsed;
+    // The ranges to which a Ctrl-selection adds a new range.
+    TFragmentPtr BaseRanges;
+    // Floating shapes whose anchor paragraphs are wholly selected.
+    std::vector<THandle> AnchoredShapes;
+    // The shape whose points are being edited (nil: none).
+    THandle PointEditedShape = kNilHandle;
+    // What the selection has in common (unset: mixed), or the formats at the caret.
+    TParFormat SelParFormat {};
+    TCharFormat SelCharFormat {};
+    // The character formats before and after the caret, and the one typed text takes.
+    TCharFormat FormatBefore {};
+    TCharFormat FormatAfter {};
+    TCharFormat TypingFormat {};
+    // The find dialog's find-in-selection mode and its found-hit marker, and the overused-words
+    // window's found-hit marker (0: off).
+    uint8_t FindInSelection = 0;
+    uint8_t FindHitMarker = 0;
+    uint8_t OverusedHitMarker = 0;
+    // Where the idle-time word count goes on; kNoLinePreference restarts it.
+    int32_t WordCountPosition = 0;
+    // The cached answer of HasFloatingShapes (valid while efFloatingShapesCached is set).
+    bool FloatingShapes = false;
+};
+
+// The editing state of a document, made on first use.
+TEditState& EditState(TDoc& doc);
+const TEditState* FindEditState(const TDoc& doc);
+
+} // namespace vel

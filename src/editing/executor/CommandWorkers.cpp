@@ -1,0 +1,42 @@
+#include "editing/executor/CommandWorkers.h"
+
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/FormatTabsStep.h"
+#include "editing/formatting/PageParamsStep.h"
+#include "editing/formatting/StyleListStep.h"
+#include "editing/insert/HyphenationStep.h"
+#include "editing/insertion/TextPrimitives.h"
+#include "editing/language/DefaultLanguage.h"
+#include "editing/lists/ListSteps.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/notes/ConvertNotesStep.h"
+#include "editing/paragraphs/MoveParsStep.h"
+#include "editing/properties/PropertySteps.h"
+#include "editing/sections/SectionSteps.h"
+#include "editing/tables/FormatRowsStep.h"
+#include "editing/typing/TypingSteps.h"
+
+namespace vel {
+
+void InstallCommandWorkers()
+{
+    RegisterPageCommands();
+    RegisterFormatParsCommands();
+    RegisterFormatFontCommands();
+    RegisterTabCommands();
+    RegisterStyleCommands();
+    RegisterTextCommands();
+    RegisterTypingCommands();
+    RegisterParagraphCommands();
+    RegisterLanguageCommands();
+    RegisterMarkCommands();
+    RegisterPropertyCommands();
+    RegisterHyphenationCommands();
+    RegisterListCommands();
+    RegisterNoteCommands();
+    RegisterTableCommands();
+    RegisterSectionCommands();
+}
+
+} // namespace vel

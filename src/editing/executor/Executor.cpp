@@ -1,0 +1,189 @@
+#include "editing/executor/Executor.h"
+
+#include "document/doc/Doc.h"
+#include "document/services/DocServices.h"
+#include "editing/EditFlags.h"
+#include "editing/EditServices.h"
+#include "editing/EditState.h"
+#include "editing/executor/PostEditUpdate.h"
+#include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
+
+namespace vel {
+
+namespace {
+
+// Commands whose change never scrolls the view to the caret.
+bool KeepsScrollPosition(uint8_t code)
+{
+    return code == dcChangePageSettings || code == dcShrinkPageCount || code == dcUpdateStyleFromSelection;
+}
+
+void ForgetFastNavigationReturn()
+{
+    if (IDocShell* shell = DocServices().Shell)
+        if (TFastNavReturn* slot = shell->FastNavigationReturn())
+            *slot = TFastNavReturn {};
+}
+
+// The flags a command sets for its run; a command run inside another leaves the outer one's as they
+// were.
+class TCommandFlags {
+public:
+    explicit TCommandFlags(TDoc& doc)
+        : doc_(doc)
+        , outer_(!doc.Flag(efCommandRunning))
+        , depth_(doc.FlagStackUsed())
+    {
+        doc.SetFlag(efCommandRunning, true);
+        doc.SetFlag(efRepaintsDeferred, true);
+        doc.SetFlag(efCommandMadeOperation, false);
+        doc.SetFlag(efCaretNeedsRecreation, false);
+        if (!doc.Flag(efBuildingListLabelSelection))
+            doc.SetFlag(efListLabelSelection, false);
+    }
+    ~TCommandFlags()
+    {
+        doc_.SetFlag(efInteractiveEdit, false);
+        while (doc_.FlagStackUsed() > depth_)
+            doc_.PopFlag();
+        if (outer_) {
+            doc_.SetFlag(efCommandRunning, false);
+            doc_.SetFlag(efRulersStale, false);
+            doc_.SetFlag(efRepaintsDeferred, false);
+        }
+    }
+    TCommandFlags(const TCommandFlags&) = delete;
+    TCommandFlags& operator=(const TCommandFlags&) = delete;
+
+private:
+    TDoc& doc_;
+    bool outer_;
+    int32_t depth_;
+};
+
+// The worker, with what some commands keep set around it.
+void RunWorker(TDoc& doc, TCommandEntry& entry, TCommandCall& call)
+{
+    const bool deletingShapes = call.Code == dcDeleteText;
+    if (deletingShapes)
+        doc.PushFlagSet(efDeletingShapes);
+    call.Result = entry.Worker(doc, call);
+    if (deletingShapes)
+        doc.PopFlag();
+}
+
+} // namespace
+
+void TDoc::ExecuteCommand(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
+{
+    TCommandCall call;
+    call.Code = code;
+    call.Args = TCommandArgs { data, a1, a2, a3, a4 };
+    RunCommand(*this, call);
+}
+
+void RunCommand(TDoc& doc, TCommandCall& call)
+{
+    TCommandEntry* entry = CommandEntry(call.Code);
+    if (entry && !entry->Worker)
+        throw ECommandUnavailable(call.Code);
+    std::unique_ptr<TOperation> op;
+    {
+        TGuardedWork guard(doc);
+        TCommandFlags flags(doc);
+        ForgetFastNavigationReturn();
+        try {
+            TOperationScope scope(doc, okOperation);
+            if (entry) {
+                scope.Operation().Kind = entry->KindOf ? entry->KindOf(call) : kDocCommands[call.Code].Kind;
+                if (kDocCommands[call.Code].Interactive)
+                    doc.SetFlag(efInteractiveEdit, true);
+                if (entry->Before)
+                    entry->Before(doc, call);
+                RunWorker(doc, *entry, call);
+            }
+            op = scope.Pop();
+        } catch (...) {
+            // The scope took the recorded steps back; the view follows what is now the document
+            // again before the error goes on to be reported.
+            if (doc.Form) {
+                try {
+                    doc.SetFlag(efInteractiveEdit, false);
+                    UpdateAfterEdit(doc);
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        doc.SetFlag(efInteractiveEdit, false);
+        if (doc.Flag(efRulersStale)) {
+            if (doc.Form)
+                doc.Form->RepaintRulers();
+            SetStateMarker(kMarkerRearrangeWindows);
+        }
+        const bool recorded = op && !op->IsEmpty();
+        doc.SetFlag(efCommandMadeOperation, recorded);
+        if (recorded && doc.Form) {
+            op->SaveFieldState();
+            doc.PushFlagSetIf(efNoScrollToCaret, KeepsScrollPosition(call.Code));
+            UpdateAfterEdit(doc);
+            doc.PopFlag();
+            TEditState& state = EditState(doc);
+            if (state.ForcedKind != 255) {
+                op->Kind = state.ForcedKind;
+                state.ForcedKind = 255;
+            }
+            CommitOperation(doc, std::move(op));
+            doc.SetFlag(efKeyboardFollow, false);
+            if (entry && entry->AfterCommit)
+                entry->AfterCommit(doc, call);
+            doc.SetFlag(efCommandMadeOperation, true);
+        }
+        op.reset();
+    }
+    if (entry && entry->AfterEnd)
+        entry->AfterEnd(doc, call);
+    if (doc.Flag(efCaretNeedsRecreation) && doc.Form && doc.Form->HasFocus())
+        doc.Form->UpdateCaret();
+}
+
+void RunFollowUp(TDoc& doc, uint8_t code, const TCommandArgs& args, uint8_t kind)
+{
+    if (!HasCommandWorker(code))
+        return;
+    SetForcedOperationKind(doc, kind);
+    TCommandCall call;
+    call.Code = code;
+    call.Args = args;
+    call.FollowUp = true;
+    RunCommand(doc, call);
+    ChainToPreviousOperation(doc);
+}
+
+void ChainToPreviousOperation(TDoc& doc)
+{
+    if (doc.Flag(efCommandMadeOperation)) {
+        if (TOperation* newest = NewestOperation(doc))
+            newest->Flags |= ofChained;
+    } else {
+        doc.SetFlag(efCommandMadeOperation, true);
+    }
+}
+
+void SetForcedOperationKind(TDoc& doc, uint8_t kind)
+{
+    EditState(doc).ForcedKind = kind;
+}
+
+bool CommandMadeOperation(const TDoc& doc)
+{
+    return doc.Flag(efCommandMadeOperation);
+}
+
+TOperation* NewestOperation(const TDoc& doc)
+{
+    return OperationAt(doc, UndoHistoryCount(doc) - 1);
+}
+
+} // namespace vel

@@ -1,0 +1,247 @@
+// The executor's code-specific steps: kinds that depend on the arguments, what some commands prepare
+// before their worker, and the follow-ups that run after them.
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
+#include "document/paint/caret/Caret.h"
+#include "editing/EditFlags.h"
+#include "editing/EditServices.h"
+#include "editing/EditState.h"
+#include "editing/executor/CommandWorkers.h"
+#include "editing/executor/Executor.h"
+#include "editing/executor/PostEditUpdate.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
+#include "editing/undo/Operation.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "services/texts/UiTexts.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+// Interface texts and optional messages of the follow-ups.
+constexpr int kCannotShrinkText = 550;
+constexpr int kDuplicateParagraphsText = 626;
+constexpr int kDuplicateParagraphsMessage = 36;
+// The editing option "Format without selection".
+constexpr int32_t kFormatWithoutSelection = 0x80;
+
+// The empty position that a deletion without positions reads.
+TTextPos& SharedEmptyPosition()
+{
+    static TTextPos empty {};
+    empty = TTextPos {};
+    return empty;
+}
+
+// --- Index generation: the entries and the pages they stand on ---
+
+struct TIndexEntryPage {
+    THandle Entry = kNilHandle;
+    int32_t Page = 0;
+};
+
+std::vector<TIndexEntryPage> CollectIndexEntries(TDoc& doc)
+{
+    PaginateToEnd(doc);
+    std::vector<const TField*> entries;
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == mkField && mark->FieldType == ftIndexEntry)
+            entries.push_back(mark.get());
+    std::stable_sort(entries.begin(), entries.end(), [](const TField* a, const TField* b) {
+        return ComparePositions(a->Range.Start, b->Range.Start) < 0;
+    });
+    std::vector<TIndexEntryPage> pages;
+    for (const TField* entry : entries) {
+        TTextPos at = entry->Range.Start;
+        LocatePos(doc, at);
+        pages.push_back({ entry->Handle(), at.Page });
+    }
+    return pages;
+}
+
+struct TIndexRun {
+    std::vector<TIndexEntryPage> Before;
+    int ViewMode = -1; // the view mode to go back to, -1 when it was Print Layout already
+};
+
+void BeforeIndex(TDoc& doc, TCommandCall& call)
+{
+    TIndexRun run;
+    if (doc.ViewMode != vmPrintLayout) {
+        run.ViewMode = doc.ViewMode;
+        SetViewMode(doc, vmPrintLayout);
+    }
+    run.Before = CollectIndexEntries(doc);
+    call.Saved = std::move(run);
+}
+
+// An index whose insertion moved entries to other pages is generated once more, so that its page
+// numbers are right; once only, since a second generation may move them again.
+void AfterIndex(TDoc& doc, TCommandCall& call)
+{
+    auto* run = std::any_cast<TIndexRun>(&call.Saved);
+    if (!run)
+        return;
+    const std::vector<TIndexEntryPage> after = CollectIndexEntries(doc);
+    bool moved = after.size() != run->Before.size();
+    for (size_t i = 0; !moved && i < after.size(); ++i)
+        moved = after[i].Entry != run->Before[i].Entry || after[i].Page != run->Before[i].Page;
+    if (run->ViewMode >= 0)
+        SetViewMode(doc, uint8_t(run->ViewMode));
+    ArrangeDocPages(doc);
+    RepaintView(doc);
+    if (!moved || call.FollowUp)
+        return;
+    if (doc.Caret.Par > 0) {
+        const TPar* before = doc.ParAt(doc.Caret.Par - 1);
+        SetCaret(doc, doc.Caret.Par - 1, std::max(before->CharCount - 1, 0), mcDropSelection, 0);
+    }
+    RunFollowUp(doc, dcGenerateIndex, call.Args, okIndex);
+}
+
+// --- Sorting: offering to select the duplicates ---
+
+bool SameText(const TPar& a, const TPar& b)
+{
+    if (a.CharCount != b.CharCount)
+        return false;
+    TParText x(a);
+    TParText y(b);
+    return std::equal(x.Data(), x.Data() + a.CharCount, y.Data());
+}
+
+void AfterSort(TDoc& doc, TCommandCall& call)
+{
+    if (!call.Result)
+        return;
+    const int32_t first = int32_t(call.Args.Data);
+    const int32_t last = std::min(int32_t(call.Args.A1), doc.ParCount() - 1);
+    std::vector<int32_t> duplicates;
+    for (int32_t p = std::max(first + 1, 1); p <= last; ++p)
+        if (SameText(*doc.ParAt(p), *doc.ParAt(p - 1)))
+            duplicates.push_back(p);
+    if (duplicates.empty())
+        return;
+    if (ShowOptionalMessageBox(UiText(kDuplicateParagraphsText), mkConfirm, kDuplicateParagraphsMessage)
+        != mrYes)
+        return;
+    SetCaret(doc, duplicates.front(), 0, 0, 0);
+    EnsureFragment(doc.Selection);
+    for (size_t i = 0; i < duplicates.size(); ++i) {
+        TTextRange range;
+        MakeRange(duplicates[i], 0, duplicates[i], doc.ParAt(duplicates[i])->CharCount, range);
+        if (i == 0)
+            doc.Selection->SetRange(range);
+        else
+            doc.Selection->AppendRange(range);
+    }
+    doc.NormalizeFragment(*doc.Selection);
+    SelectionChanged(doc);
+    RequestBarRefresh();
+    RepaintView(doc);
+}
+
+// --- Inserting a symbol: the symbol takes the format shown for the caret before ---
+
+void BeforeSymbol(TDoc& doc, TCommandCall& call)
+{
+    call.Saved = EditState(doc).SelCharFormat;
+}
+
+void AfterSymbol(TDoc& doc, TCommandCall& call)
+{
+    auto* format = std::any_cast<TCharFormat>(&call.Saved);
+    if (!format || !HasCommandWorker(dcFormatCharacters))
+        return;
+    int32_t& options = GetConfigMan().Edit().flags;
+    const int32_t saved = options;
+    options &= ~kFormatWithoutSelection;
+    EnsureFragment(doc.Selection);
+    TCommandArgs args;
+    args.Data = PtrArg(doc.Selection.get());
+    args.A2 = PtrArg(format);
+    try {
+        RunFollowUp(doc, dcFormatCharacters, args, okInsertSymbol);
+    } catch (...) {
+        options = saved;
+        throw;
+    }
+    options = saved;
+}
+
+void RestartSpellcheckAfter(TDoc& doc, TCommandCall&)
+{
+    RestartSpellcheck(doc);
+}
+
+void RecreateCaretAfterFormat(TDoc& doc, TCommandCall&)
+{
+    if (!doc.Flag(efTypingFormatFromSelection))
+        return;
+    if (doc.Form)
+        doc.Form->UpdateCaret();
+    RequestBarRefresh();
+}
+
+} // namespace
+
+void InstallExecutorSteps()
+{
+    for (uint8_t code : { dcFormatCharacters, dcChangeDefaultLanguage })
+        CommandEntry(code)->AfterCommit = RestartSpellcheckAfter;
+    for (uint8_t code : { dcFormatCharacters, dcAdjustCharAttr, dcResetToStyle })
+        CommandEntry(code)->AfterEnd = RecreateCaretAfterFormat;
+
+    CommandEntry(dcShrinkPageCount)->AfterEnd = [](TDoc& doc, TCommandCall& call) {
+        if (call.Result)
+            return;
+        RepaintView(doc);
+        ShowInfoBox(UiText(kCannotShrinkText));
+    };
+    CommandEntry(dcResetToStyle)->KindOf = [](const TCommandCall& call) {
+        return uint8_t(call.Args.A2 != 0 ? okFontFormat : okFormatParagraph);
+    };
+    CommandEntry(dcStepParFormat)->KindOf = [](const TCommandCall& call) {
+        const uint8_t action = ArgByte(call.Args.A2);
+        return uint8_t(action == 6 || action == 7 ? okLists : okFormatParagraph);
+    };
+    for (uint8_t code : { dcTypeContent, dcTypeText })
+        CommandEntry(code)->Before = [](TDoc& doc, TCommandCall&) { UpdateTypingFormat(doc, doc.Caret, 0); };
+    for (uint8_t code : { dcPaste, dcDropText })
+        CommandEntry(code)->AfterEnd = [](TDoc& doc, TCommandCall&) {
+            if (!doc.Flag(efKeepStatusMessage) && doc.Form)
+                doc.Form->ShowStatusMessage("");
+        };
+    CommandEntry(dcDeleteText)->Before = [](TDoc& doc, TCommandCall& call) {
+        if (!doc.SelectedShapes.empty())
+            PaginateToEnd(doc);
+        if (call.Args.A1 == 0) {
+            call.Args.A1 = PtrArg(&SharedEmptyPosition());
+            call.Args.A2 = call.Args.A1;
+        }
+    };
+    CommandEntry(dcSortParagraphs)->AfterEnd = AfterSort;
+    CommandEntry(dcConvertText)->KindOf = [](const TCommandCall& call) {
+        return uint8_t(okConvertKeyboardLayout + std::min<int>(ArgByte(call.Args.A2), 5));
+    };
+    CommandEntry(dcConvertText)->Before
+        = [](TDoc& doc, TCommandCall&) { doc.SetFlag(efRepaintsDeferred, false); };
+    CommandEntry(dcInsertSymbol)->Before = BeforeSymbol;
+    CommandEntry(dcInsertSymbol)->AfterCommit = AfterSymbol;
+    CommandEntry(dcSplitCells)->AfterCommit = [](TDoc& doc, TCommandCall&) {
+        RunFollowUp(doc, dcDistributeRows, TCommandArgs {}, okFormatTable);
+    };
+    CommandEntry(dcGenerateIndex)->Before = BeforeIndex;
+    CommandEntry(dcGenerateIndex)->AfterEnd = AfterIndex;
+}
+
+} // namespace vel

@@ -1,0 +1,203 @@
+#include "editing/formatting/FormatFontStep.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/model/ParContent.h"
+#include "editing/EditFlags.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+bool SlotApplied(const TCharFormat& format, int slot)
+{
+    return format[slot] != kUnset32;
+}
+
+// The byte offset right after character n - 1 (0 for n = 0): where the codes standing before
+// character n begin.
+size_t AfterChar(const TPar& par, int32_t n)
+{
+    return n <= 0 ? 0 : par.CharEndByteOffset(n - 1);
+}
+
+void InsertCodes(TPar& par, size_t at, const std::vector<std::pair<int, int32_t>>& codes)
+{
+    TMemory bytes;
+    for (const auto& [slot, value] : codes)
+        AppendContentCode(bytes, uint8_t(slot), uint32_t(value));
+    if (!bytes.Empty())
+        par.Content.Insert(at, bytes.Data(), bytes.Size());
+}
+
+// Takes out the codes of the applied slots standing before character n.
+void RemoveAppliedCodesAt(TPar& par, int32_t n, const TCharFormat& applied)
+{
+    size_t at = AfterChar(par, n);
+    while (IsCodeEntryAt(par.Content.Data(), par.Content.Size(), at)) {
+        const TCodeEntry e = ReadCodeEntry(par.Content.Data() + at);
+        if (IsCharacterCode(e.Code))
+            break;
+        if (IsAttributeCode(e.Code) && SlotApplied(applied, e.Code))
+            par.Content.Erase(at, kCodeEntrySize);
+        else
+            at += kCodeEntrySize;
+    }
+}
+
+} // namespace
+
+TFormatFontOperation::TFormatFontOperation(TDoc& doc, const TTextRange& range, const TCharFormat& format)
+    : TSubOperation(doc)
+    , StartPar(range.Start.Par)
+    , StartOffset(range.Start.Offset)
+    , EndPar(range.End.Par)
+    , EndOffset(range.End.Offset)
+    , NewFormat(format)
+{
+}
+
+void TFormatFontOperation::RelayoutRange()
+{
+    MarkRelayoutFrom(Doc, StartPar);
+    for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p)
+        ResetLayout(*Doc.ParAt(p), false, 0);
+    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(efHeadingsChanged, true);
+}
+
+void TFormatFontOperation::PartOf(const TPar& par, int32_t index, int32_t& from, int32_t& to) const
+{
+    from = index == StartPar ? StartOffset : 0;
+    to = index == EndPar ? std::min(EndOffset, par.CharCount) : par.CharCount;
+}
+
+void TFormatFontOperation::Redo()
+{
+    RelayoutRange();
+    Saved.clear();
+    for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p) {
+        if (Doc.IsRowEndPar(p))
+            continue;
+        TPar& par = *Doc.ParAt(p);
+        par.Analyze();
+        int32_t from = 0, to = 0;
+        PartOf(par, p, from, to);
+        if (to <= from)
+            continue;
+        // One walk: the applied slots' codes from `from` up to the character at `to` are recorded and
+        // taken out; the format the character at `to` had is noted for the closing codes.
+        const bool goesOn = to < par.CharCount;
+        TCharFormat atTo = DefaultCharFormat();
+        TMemory kept;
+        kept.Reserve(par.Content.Size());
+        TContentReader reader(par.Content);
+        TContentItem item;
+        int32_t pos = 0;
+        int32_t index = 0;
+        while (reader.Next(item)) {
+            if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+                ++pos;
+                index = 0;
+            } else {
+                const int slot = item.Entry.Code;
+                const bool inside = pos >= from && (pos < to || (goesOn && pos == to));
+                if (IsAttributeCode(item.Entry.Code)) {
+                    if (pos <= to)
+                        atTo[slot] = int32_t(item.Entry.Value);
+                    if (inside && SlotApplied(NewFormat, slot)) {
+                        Saved.push_back({ p, pos, index++, uint8_t(slot), int32_t(item.Entry.Value) });
+                        continue;
+                    }
+                }
+                ++index;
+            }
+            kept.Append(par.Content.Data() + item.Offset, item.Size());
+        }
+        par.Content = std::move(kept);
+        std::vector<std::pair<int, int32_t>> closing;
+        std::vector<std::pair<int, int32_t>> opening;
+        for (int slot = 0; slot < kCharSlotCount; ++slot) {
+            if (!SlotApplied(NewFormat, slot))
+                continue;
+            opening.emplace_back(slot, NewFormat[slot]);
+            closing.emplace_back(slot, atTo[slot]);
+        }
+        if (goesOn)
+            InsertCodes(par, AfterChar(par, to), closing);
+        InsertCodes(par, from < par.CharCount ? par.CharByteOffset(from) : par.Content.Size(), opening);
+        par.ContentChanged();
+    }
+}
+
+void TFormatFontOperation::Undo()
+{
+    RelayoutRange();
+    size_t next = 0;
+    for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p) {
+        if (Doc.IsRowEndPar(p))
+            continue;
+        TPar& par = *Doc.ParAt(p);
+        // The places of the recorded codes are those of the normalised content.
+        par.Analyze();
+        int32_t from = 0, to = 0;
+        PartOf(par, p, from, to);
+        if (to <= from)
+            continue;
+        // What the step wrote goes: the codes at the part's start and those before the character
+        // after it.
+        RemoveAppliedCodesAt(par, from, NewFormat);
+        if (to < par.CharCount)
+            RemoveAppliedCodesAt(par, to, NewFormat);
+        // The recorded codes come back in text order, each at its place among the codes before its
+        // character.
+        for (; next < Saved.size() && Saved[next].Par == p; ++next) {
+            const TSavedCode& c = Saved[next];
+            size_t at = AfterChar(par, c.Offset);
+            for (int32_t k = 0; k < c.Index && IsCodeEntryAt(par.Content.Data(), par.Content.Size(), at)
+                 && !IsCharacterCode(par.Content.Data()[at + 2]);
+                 ++k)
+                at += kCodeEntrySize;
+            InsertContentCode(par.Content, at, c.Slot, uint32_t(c.Value));
+        }
+        par.ContentChanged();
+    }
+}
+
+void FormatCharacters(
+    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format)
+{
+    TFragmentPtr targets;
+    if (ranges)
+        targets = CloneFragment(*ranges);
+    else if (range)
+        targets = FragmentFromRange(*range);
+    else if (doc.Selection)
+        targets = CloneFragment(*doc.Selection);
+    if (!targets || IsFragmentEmpty(targets.get()) || IsCharFormatEmpty(format))
+        return;
+    for (int32_t i = 0; i < targets->Count(); ++i)
+        if (!IsRangeEmpty((*targets)[i]))
+            ExecuteStep(std::make_unique<TFormatFontOperation>(doc, (*targets)[i], format));
+    KeepSelectionAfterEdit(doc);
+}
+
+void RegisterFormatFontCommands()
+{
+    RegisterCommandWorker(dcFormatCharacters, [](TDoc& doc, TCommandCall& call) {
+        const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
+        if (format)
+            FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
+                ArgPtr<const TTextRange>(call.Args.A1), *format);
+        return true;
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,112 @@
+#include "editing/formatting/PageParamsStep.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/layout/view/Zoom.h"
+#include "document/sections/Section.h"
+#include "editing/EditFlags.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
+
+#include <cstring>
+
+namespace vel {
+
+namespace {
+
+// The fields of the record that a page-settings request may leave unset, with their widths.
+struct TFieldSpan {
+    size_t Offset;
+    size_t Width;
+};
+constexpr TFieldSpan kRequestFields[] = {
+    { offsetof(TPageParams, PageWidth), 4 },
+    { offsetof(TPageParams, PageHeight), 4 },
+    { offsetof(TPageParams, PageFlag), 1 },
+    { offsetof(TPageParams, LeftMargin), 4 },
+    { offsetof(TPageParams, RightMargin), 4 },
+    { offsetof(TPageParams, TopMargin), 4 },
+    { offsetof(TPageParams, BottomMargin), 4 },
+    { offsetof(TPageParams, HeaderDistance), 4 },
+    { offsetof(TPageParams, FooterDistance), 4 },
+    { offsetof(TPageParams, MirrorMargins), 1 },
+    { offsetof(TPageParams, FacingPages), 1 },
+    { offsetof(TPageParams, PageFlag2), 1 },
+    { offsetof(TPageParams, PageFlag3), 1 },
+    { offsetof(TPageParams, LineNumberCountBy), 4 },
+    { offsetof(TPageParams, LineNumberDistance), 4 },
+    { offsetof(TPageParams, LineNumberStart), 4 },
+    { offsetof(TPageParams, LineNumberRestart), 1 },
+};
+
+bool IsUnsetField(const uint8_t* p, size_t width)
+{
+    if (width == 1)
+        return *p == 0x80;
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0x80000000u;
+}
+
+} // namespace
+
+void TChangePageParamsOperation::Undo()
+{
+    for (size_t i = 0; i < Sections.size() && i < Records.size(); ++i)
+        std::swap(Sections[i]->PageSetup, Records[i]);
+    // Facing pages and mirrored margins are settings of the whole document.
+    if (!Sections.empty())
+        for (const auto& section : Doc.Sections) {
+            section->PageSetup.MirrorMargins = Sections.front()->PageSetup.MirrorMargins;
+            section->PageSetup.FacingPages = Sections.front()->PageSetup.FacingPages;
+        }
+    Doc.SetFlag(efParCountsChanged, true);
+    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.PushFlagClear(mfCaretFollowsView);
+    Doc.PushFlagSet(mfNoRepaintAfterZoom);
+    Doc.PushFlagSet(mfBuilding);
+    SetZoom(Doc, Doc.Zoom);
+    Doc.PopFlags(3);
+    TPostActions& actions = CurrentPostActions(Doc);
+    actions.RepaginateFrom = 0;
+    ClearRange(actions.RepaintRange);
+    KeepSelectionAfterEdit(Doc);
+}
+
+void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange* range)
+{
+    std::vector<TSection*> sections;
+    if (range)
+        sections = SectionsInRange(doc, *range);
+    else
+        sections = SectionsInRange(doc, *GetSelectionOrParFragment(doc));
+    auto step = std::make_unique<TChangePageParamsOperation>(doc);
+    const uint8_t* request = reinterpret_cast<const uint8_t*>(&settings);
+    for (TSection* section : sections) {
+        TPageParams wanted = section->PageSetup;
+        uint8_t* out = reinterpret_cast<uint8_t*>(&wanted);
+        for (const TFieldSpan& f : kRequestFields)
+            if (!IsUnsetField(request + f.Offset, f.Width))
+                std::memcpy(out + f.Offset, request + f.Offset, f.Width);
+        ClampPageSetup(wanted);
+        if (SamePageSetup(wanted, section->PageSetup))
+            continue;
+        step->Sections.push_back(section);
+        step->Records.push_back(wanted);
+    }
+    if (!step->Sections.empty())
+        ExecuteStep(std::move(step));
+}
+
+void RegisterPageCommands()
+{
+    RegisterCommandWorker(dcChangePageSettings, [](TDoc& doc, TCommandCall& call) {
+        if (const TPageParams* settings = ArgPtr<const TPageParams>(call.Args.Data))
+            ChangePageSettings(doc, *settings, ArgPtr<const TTextRange>(call.Args.A1));
+        return true;
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,38 @@
+// The insertion and deletion primitives: every change of text runs through one TInsDelOperation step
+// recorded in the open operation. Commands that type, delete, paste or generate content build on
+// these; the basic text commands of the executor (typing text or content, deleting text) use them
+// directly.
+#pragma once
+
+#include "document/model/CompoundFragment.h"
+#include "document/model/HandleRegistry.h"
+#include "document/model/TextPos.h"
+#include "platform/Memory.h"
+
+#include <string_view>
+
+namespace vel {
+
+class TDoc;
+class TField;
+
+// Inserts a content block at a position; answers the range the inserted text covers.
+TTextRange InsertContentAt(TDoc& doc, const TTextPos& at, TMemory content);
+// Inserts plain text at a position (a carriage return ends a paragraph).
+TTextRange InsertTextAt(TDoc& doc, const TTextPos& at, std::u16string_view text);
+// Deletes a range; false when nothing was left to delete.
+bool DeleteRange(TDoc& doc, TTextRange range);
+// Deletes every range, the last first, so that the earlier ones keep their places.
+void DeleteRanges(TDoc& doc, const TCompoundFragment& ranges);
+
+// The result text of a field (between its codes, in the paragraph of its start) replaced, without
+// recording steps: for putting back what a header or footer field showed.
+void ReplaceFieldResultUnrecorded(TDoc& doc, THandle field, std::u16string_view text);
+// The page-dependent fields of a header or footer evaluated again without recording steps.
+void UpdateHeaderFieldsUnrecorded(TDoc& doc, const TField& headerFooter);
+
+// Registers the basic forms of the text commands (typing content and text, deleting text), which
+// the typing and deleting work extends.
+void RegisterTextCommands();
+
+} // namespace vel

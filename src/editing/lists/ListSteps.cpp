@@ -1,0 +1,45 @@
+#include "editing/lists/ListSteps.h"
+
+#include "document/doc/Doc.h"
+#include "editing/EditFlags.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
+
+#include <utility>
+
+namespace vel {
+
+void TFormatListLevelOperation::Undo()
+{
+    if (!List || Level < 0 || Level >= kListLevelCount)
+        return;
+    std::swap(List->Levels[size_t(Level)].CharFormat, Format);
+    Doc.SetFlag(efListsStale, true);
+    RelayoutFromStart(Doc);
+}
+
+void TFormatAutoListOperation::Undo()
+{
+    if (!List || !Definition)
+        return;
+    const std::unique_ptr<TAutoList> current = CloneAutoList(*List);
+    List->Assign(*Definition);
+    Definition->Assign(*current);
+    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(efHeadingsChanged, true);
+    RelayoutFromStart(Doc);
+}
+
+void RegisterListCommands()
+{
+    RegisterCommandWorker(dcFormatAutoList, [](TDoc& doc, TCommandCall& call) {
+        TAutoList* list = ArgPtr<TAutoList>(call.Args.Data);
+        const TAutoList* definition = ArgPtr<const TAutoList>(call.Args.A1);
+        if (list && definition && !list->Equals(*definition))
+            ExecuteStep(std::make_unique<TFormatAutoListOperation>(doc, list, CloneAutoList(*definition)));
+        return true;
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,66 @@
+#include "editing/marks/MarkUpkeep.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
+#include "document/model/ParContent.h"
+#include "editing/EditFlags.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vel {
+
+void UpdateMarksOfPar(TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p)
+        return;
+    TContentReader reader(p->Content);
+    TContentItem item;
+    int32_t position = 0;
+    // A mark that lost one of its codes (a deletion took it) is collapsed at the other, as a full
+    // refresh leaves it.
+    std::vector<std::pair<TField*, bool>> found;
+    while (reader.Next(item)) {
+        if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+            ++position;
+            continue;
+        }
+        if (!IsMarkerCode(item.Entry.Code))
+            continue;
+        TField* mark = MarkOfHandle(item.Entry.Value);
+        if (!mark)
+            continue;
+        const bool start = item.Entry.Code == pcMarkStart;
+        MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
+        found.emplace_back(mark, start);
+    }
+    for (const auto& [mark, start] : found) {
+        const bool both = std::any_of(found.begin(), found.end(),
+            [&](const auto& other) { return other.first == mark && other.second != start; });
+        if (both)
+            continue;
+        const TTextPos& other = start ? mark->Range.End : mark->Range.Start;
+        if (other.Par == par)
+            (start ? mark->Range.End : mark->Range.Start) = start ? mark->Range.Start : mark->Range.End;
+    }
+}
+
+void BringMarksUpToDate(TDoc& doc)
+{
+    if (!doc.Flag(efMarksStale))
+        return;
+    RefreshMarkRanges(doc);
+    doc.SetFlag(efMarksStale, false);
+}
+
+void ForgetMark(TDoc& doc, const TField& mark)
+{
+    if (doc.BookmarkPanelItem == &mark)
+        doc.BookmarkPanelItem = nullptr;
+    if (doc.IndexPanelItem == &mark)
+        doc.IndexPanelItem = nullptr;
+}
+
+} // namespace vel

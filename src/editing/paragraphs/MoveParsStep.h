@@ -1,0 +1,43 @@
+// Moving a block of paragraphs as a step (command dcMoveParagraphs and the note and paste work):
+// applying it moves the block and sets its fields so that the next application moves it back.
+#pragma once
+
+#include "editing/undo/SubOperation.h"
+
+#include <cstdint>
+
+namespace vel {
+
+class TDoc;
+
+class TMoveParsOperation final : public TSubOperation {
+public:
+    // Moves `count` paragraphs from `from` to before paragraph `to` (numbered before the move).
+    TMoveParsOperation(TDoc& doc, int32_t from, int32_t count, int32_t to)
+        : TSubOperation(doc)
+        , From(from)
+        , Count(count)
+        , To(to)
+    {
+    }
+    void Undo() override;
+
+    int32_t From;
+    int32_t Count;
+    int32_t To;
+    // The block moves from one story into another: the two stories' counts follow.
+    uint8_t ChangesStory = 0;
+    // The marks keep their positions in the text rather than moving with the block.
+    uint8_t KeepMarks = 0;
+    uint8_t FromStory = 0;
+    uint8_t ToStory = 0;
+};
+
+// The worker of dcMoveParagraphs in its basic form: the selected paragraphs (or the caret's) move
+// above the paragraph before them (direction below 0) or below the one after them, within their
+// story and outside tables.
+void MoveParagraphsUpDown(TDoc& doc, int32_t direction);
+
+void RegisterParagraphCommands();
+
+} // namespace vel

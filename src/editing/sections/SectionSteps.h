@@ -1,0 +1,89 @@
+// Steps of the section, header and note formatting work: section formats or page numbering of
+// several sections, the note options, the note separator lines, a section's header and footer marks.
+#pragma once
+
+#include "document/model/CharFormat.h"
+#include "document/sections/Section.h"
+#include "editing/undo/SubOperation.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class TField;
+
+// Exchanges, per section, its section format (1,300 bytes) or, with `Numbering`, its page-number
+// format and start.
+class TFormatSectOperation final : public TSubOperation {
+public:
+    struct TRecord {
+        TSectionFormat Format {};
+        uint8_t PageNumberFormat = 0;
+        int32_t PageNumberStart = 0;
+    };
+    TFormatSectOperation(TDoc& doc, bool numbering)
+        : TSubOperation(doc)
+        , Numbering(numbering)
+    {
+    }
+    void Undo() override;
+    size_t MemoryUse() const override { return kBaseMemoryUse + Records.size() * sizeof(TRecord); }
+
+    std::vector<TSection*> Sections;
+    std::vector<TRecord> Records;
+    bool Numbering;
+};
+
+// Exchanges the note options of the sections of a paragraph range, and the document's two note
+// reference formats, where they differ from the stored ones.
+class TFormatNotesOperation final : public TSubOperation {
+public:
+    explicit TFormatNotesOperation(TDoc& doc)
+        : TSubOperation(doc)
+    {
+    }
+    void Undo() override;
+
+    int32_t FirstPar = 0;
+    int32_t LastPar = 0;
+    std::vector<TNoteOptions> Footnotes; // per section of the range
+    std::vector<TNoteOptions> Endnotes;
+    TCharFormat FootnoteFormat {};
+    TCharFormat EndnoteFormat {};
+};
+
+// Exchanges the document's note separator byte.
+class TNoteSeparatorOperation final : public TSubOperation {
+public:
+    TNoteSeparatorOperation(TDoc& doc, uint8_t value)
+        : TSubOperation(doc)
+        , Value(value)
+    {
+    }
+    void Undo() override;
+
+    uint8_t Value;
+};
+
+// Exchanges a section's six header and footer marks.
+class TChangeSectHeadersOperation final : public TSubOperation {
+public:
+    TChangeSectHeadersOperation(TDoc& doc, TSection* section, const std::array<TField*, 6>& marks)
+        : TSubOperation(doc)
+        , Section(section)
+        , Marks(marks)
+    {
+    }
+    void Undo() override;
+
+    TSection* Section;
+    std::array<TField*, 6> Marks;
+};
+
+// dcSetNoteSeparator.
+void RegisterSectionCommands();
+
+} // namespace vel

@@ -1,0 +1,401 @@
+#include "editing/selection/SelectionQueries.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/CharClasses.h"
+#include "document/paint/caret/Caret.h"
+#include "document/pictures/Shape.h"
+#include "editing/EditFlags.h"
+#include "editing/EditState.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+int32_t ParLength(const TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    return p ? p->CharCount : 0;
+}
+
+bool IsNoteStory(int story)
+{
+    return story == stFootnotes || story == stEndnotes;
+}
+
+// The note text holding a position of a notes story (null outside one).
+const TField* NoteTextAt(const TDoc& doc, const TTextPos& pos)
+{
+    const TField* best = nullptr;
+    for (const auto& mark : doc.Marks) {
+        if (!mark || mark->Kind != uint8_t(mkNoteText) || !RangeTouchesPos(pos, mark->Range))
+            continue;
+        if (!best || ComparePositions(mark->Range.Start, best->Range.Start) > 0)
+            best = mark.get();
+    }
+    return best;
+}
+
+} // namespace
+
+bool HasSelection(const TDoc& doc)
+{
+    return doc.Selection && !IsFragmentEmpty(doc.Selection.get());
+}
+
+bool HasSingleRangeSelection(const TDoc& doc)
+{
+    return doc.Selection && doc.Selection->Count() == 1 && !IsRangeEmpty((*doc.Selection)[0]);
+}
+
+TTextPos SelStartOrCaret(const TDoc& doc)
+{
+    return HasSingleRangeSelection(doc) ? (*doc.Selection)[0].Start : doc.Caret;
+}
+
+bool SelectionContainsPos(const TDoc& doc, const TTextPos& pos)
+{
+    return doc.Selection && FragmentContainsPos(pos, *doc.Selection);
+}
+
+int32_t FirstSelectedPar(const TDoc& doc)
+{
+    return HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
+}
+
+TFragmentPtr GetSelectionOrParFragment(const TDoc& doc)
+{
+    if (HasSelection(doc))
+        return CloneFragment(*doc.Selection);
+    TFragmentPtr fragment = AcquireFragment();
+    fragment->SetRange(doc.Caret.Par, 0, doc.Caret.Par, ParLength(doc, doc.Caret.Par));
+    return fragment;
+}
+
+int SelectionStory(const TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return CaretStory(doc);
+    const int story = doc.StoryOfPar((*doc.Selection)[0].Start.Par);
+    for (int32_t i = 1; i < doc.Selection->Count(); ++i)
+        if (doc.StoryOfPar((*doc.Selection)[i].Start.Par) != story)
+            return kMixedStories;
+    return story;
+}
+
+int CaretStory(const TDoc& doc)
+{
+    return doc.StoryOfPar(doc.Caret.Par);
+}
+
+bool IsCellBlockFragment(TDoc& doc, const TCompoundFragment& ranges)
+{
+    if (IsFragmentEmpty(&ranges))
+        return false;
+    const int32_t first = ranges[0].Start.Par;
+    const int32_t last = ranges.Last().End.Par;
+    if (!doc.IsParInTable(first) || !doc.IsParInTable(last) || !doc.InSameTable(first, last))
+        return false;
+    for (int32_t i = 0; i < ranges.Count(); ++i) {
+        const TTextRange& r = ranges[i];
+        if (!doc.InSameCell(r.Start.Par, r.End.Par))
+            continue;
+        TTextRange cell;
+        doc.GetCellRange(r.Start.Par, cell);
+        if (!PositionsEqual(r.End, cell.End))
+            return false;
+    }
+    return true;
+}
+
+bool IsRowEndSelected(TDoc& doc)
+{
+    const TEditState& state = EditState(doc);
+    if (state.SelParFormat.Get(ppInTable) != 1 || !HasSelection(doc))
+        return false;
+    return IsFragmentEmpty(doc.SplitFragmentAtRows(*doc.Selection).get());
+}
+
+bool IsAtRowEnd(TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return doc.IsRowEndPar(doc.Caret.Par);
+    return IsRowEndSelected(doc);
+}
+
+bool IsSelectionContiguous(TDoc& doc)
+{
+    if (!doc.Selection)
+        return true;
+    TFragmentPtr copy = CloneFragment(*doc.Selection);
+    doc.NormalizeFragment(*copy);
+    return copy->Count() == 1;
+}
+
+bool FragmentsEquivalent(TDoc& doc, const TCompoundFragment& a, const TCompoundFragment& b)
+{
+    TFragmentPtr x = CloneFragment(a);
+    TFragmentPtr y = CloneFragment(b);
+    doc.NormalizeFragment(*x);
+    doc.NormalizeFragment(*y);
+    return x->Equals(*y);
+}
+
+bool IsShapeCharRange(const TDoc& doc, const TTextRange& range)
+{
+    if (range.Start.Par != range.End.Par || range.End.Offset != range.Start.Offset + 1)
+        return false;
+    const TPar* par = doc.ParAt(range.Start.Par);
+    return par && par->GetChar(range.Start.Offset) == scObject;
+}
+
+bool IsShapeCharSelected(const TDoc& doc)
+{
+    return doc.Selection && doc.Selection->Count() == 1 && IsShapeCharRange(doc, (*doc.Selection)[0]);
+}
+
+TShape* ShapeAtPos(const TDoc& doc, int32_t par, int32_t offset)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p || offset < 0 || offset >= p->CharCount)
+        return nullptr;
+    const size_t at = p->CharByteOffset(offset);
+    if (!IsCodeEntryAt(p->Content.Data(), p->Content.Size(), at))
+        return nullptr;
+    const TCodeEntry e = ReadCodeEntry(p->Content.Data() + at);
+    return e.Code == pcShape ? ShapeOfHandle(e.Value) : nullptr;
+}
+
+bool IsParWhollySelected(const TDoc& doc, int32_t par)
+{
+    if (!doc.Selection)
+        return false;
+    const TTextPos start { par, 0, 0, 0 };
+    const TTextPos end { par, ParLength(doc, par), 0, 0 };
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+        const TTextRange& r = (*doc.Selection)[i];
+        if (!IsRangeEmpty(r) && ComparePositions(r.Start, start) <= 0 && ComparePositions(r.End, end) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsWholeWordRange(const TDoc& doc, const TTextRange& range)
+{
+    if (IsRangeEmpty(range) || IsShapeCharRange(doc, range))
+        return false;
+    auto atEdge = [&](const TTextPos& pos, bool end) {
+        const TPar* par = doc.ParAt(pos.Par);
+        if (!par || pos.Offset <= 0 || pos.Offset >= par->CharCount - 1)
+            return true;
+        const char16_t before = par->GetChar(pos.Offset - 1);
+        const char16_t at = par->GetChar(pos.Offset);
+        return end ? IsDelimiterChar(at) != 0 || IsDelimiterChar(before) != 0
+                   : IsDelimiterChar(before) != 0 || IsDelimiterChar(at) != 0;
+    };
+    return atEdge(range.Start, false) && atEdge(range.End, true);
+}
+
+bool AreWholeWordRanges(const TDoc& doc, const TCompoundFragment& ranges)
+{
+    for (int32_t i = 0; i < ranges.Count(); ++i)
+        if (!IsWholeWordRange(doc, ranges[i]))
+            return false;
+    return true;
+}
+
+bool RangeHasControlChars(const TDoc& doc, const TTextRange& range)
+{
+    const int32_t last = std::min(range.End.Par, doc.ParCount() - 1);
+    for (int32_t p = std::max(range.Start.Par, 0); p <= last; ++p) {
+        const TPar& par = *doc.ParAt(p);
+        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+        const int32_t to = p == range.End.Par ? range.End.Offset : par.CharCount;
+        TParText text(par);
+        for (int32_t i = std::max(from, 0); i < std::min(to, par.CharCount); ++i)
+            if (text[size_t(i)] < 32)
+                return true;
+    }
+    return false;
+}
+
+bool RangeCutsTableRow(TDoc& doc, const TTextRange& range)
+{
+    if (doc.InSameCell(range.Start.Par, range.End.Par) && doc.IsParInTable(range.Start.Par)) {
+        TTextRange cell;
+        doc.GetCellRange(range.Start.Par, cell);
+        if (ComparePositions(range.End, cell.End) < 0)
+            return false;
+    }
+    auto cuts = [&](const TTextPos& pos) {
+        if (!doc.IsParInTable(pos.Par))
+            return false;
+        TTextRange row;
+        doc.GetRowRange(pos.Par, row);
+        return !PositionsEqual(pos, row.Start) && !PositionsEqual(pos, row.End);
+    };
+    return cuts(range.Start) || cuts(range.End);
+}
+
+bool RangeCutsMultiParMarks(
+    const TDoc& doc, const TTextRange& range, bool wholeMarksCount, std::vector<TField*>* marks)
+{
+    bool any = false;
+    for (const auto& owned : doc.Marks) {
+        TField* mark = owned.get();
+        if (!mark || mark->Range.Start.Par == mark->Range.End.Par)
+            continue;
+        if (!IntersectRanges(nullptr, mark->Range, range))
+            continue;
+        const bool encloses = ComparePositions(mark->Range.Start, range.Start) <= 0
+            && ComparePositions(mark->Range.End, range.End) >= 0;
+        const bool inside = ComparePositions(range.Start, mark->Range.Start) <= 0
+            && ComparePositions(range.End, mark->Range.End) >= 0;
+        if (encloses || (inside && !wholeMarksCount))
+            continue;
+        any = true;
+        if (!marks)
+            return true;
+        marks->push_back(mark);
+    }
+    return any;
+}
+
+bool RangeHitsNoteEnd(const TDoc& doc, const TTextRange& range)
+{
+    if (!IsNoteStory(doc.StoryOfPar(range.Start.Par)) && !IsNoteStory(doc.StoryOfPar(range.End.Par)))
+        return false;
+    for (const auto& mark : doc.Marks) {
+        if (!mark || mark->Kind != uint8_t(mkNoteText))
+            continue;
+        TTextPos last = mark->Range.End;
+        if (!StepBack(doc, last))
+            continue;
+        if (RangeContainsPos(last, range))
+            return true;
+    }
+    return false;
+}
+
+bool SelectionHitsNoteEnd(const TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return false;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+        if (RangeHitsNoteEnd(doc, (*doc.Selection)[i]))
+            return true;
+    return false;
+}
+
+bool RangeCrossesNotes(const TDoc& doc, const TTextRange& range)
+{
+    if (!IsNoteStory(doc.StoryOfPar(range.Start.Par)))
+        return false;
+    const TField* start = NoteTextAt(doc, range.Start);
+    const TTextPos endPar { range.End.Par, 0, 0, 0 };
+    return start && NoteTextAt(doc, endPar) != start;
+}
+
+bool SelectionCrossesNotes(const TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return false;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+        if (RangeCrossesNotes(doc, (*doc.Selection)[i]))
+            return true;
+    return false;
+}
+
+bool SelectionInNotes(const TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return IsNoteStory(CaretStory(doc));
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+        const TTextRange& r = (*doc.Selection)[i];
+        if (IsNoteStory(doc.StoryOfPar(r.Start.Par)) || IsNoteStory(doc.StoryOfPar(r.End.Par)))
+            return true;
+    }
+    return false;
+}
+
+bool IsAtNoteTextEnd(const TDoc& doc, const TTextPos& pos)
+{
+    if (doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes] == 0)
+        return false;
+    const TField* note = NoteTextAt(doc, pos);
+    if (!note)
+        return false;
+    TTextPos last = note->Range.End;
+    return StepBack(doc, last) && PositionsEqual(last, pos);
+}
+
+void GetNoteTexts(const TDoc& doc, std::vector<TField*>& list, int story)
+{
+    list.clear();
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == uint8_t(mkNoteText) && doc.StoryOfPar(mark->Range.Start.Par) == story)
+            list.push_back(mark.get());
+    std::stable_sort(list.begin(), list.end(), [](const TField* a, const TField* b) {
+        return ComparePositions(a->Range.Start, b->Range.Start) < 0;
+    });
+}
+
+bool RangesHaveHeadingStyle(const TDoc& doc, const TCompoundFragment& ranges)
+{
+    if (!doc.Styles)
+        return false;
+    for (int32_t i = 0; i < ranges.Count(); ++i) {
+        const int32_t last = std::min(ranges[i].End.Par, doc.ParCount() - 1);
+        for (int32_t p = std::max(ranges[i].Start.Par, 0); p <= last; ++p)
+            if (const TStyle* style = doc.Styles->At(doc.ParAt(p)->StyleIndex()); style && style->IsHeading())
+                return true;
+    }
+    return false;
+}
+
+bool SelectionHasHeadingStyle(const TDoc& doc)
+{
+    if (HasSelection(doc))
+        return RangesHaveHeadingStyle(doc, *doc.Selection);
+    TCompoundFragment caret;
+    caret.SetRange(doc.Caret.Par, 0, doc.Caret.Par, 0);
+    return RangesHaveHeadingStyle(doc, caret);
+}
+
+bool HasFloatingShapes(TDoc& doc)
+{
+    TEditState& state = EditState(doc);
+    if (!doc.Flag(efFloatingShapesCached)) {
+        state.FloatingShapes = std::any_of(doc.Shapes.begin(), doc.Shapes.end(), [](const auto& shape) {
+            return shape && !(shape->WorkFlags & 4) && shape->Props.WrapKind != wkInline;
+        });
+        doc.SetFlag(efFloatingShapesCached, true);
+    }
+    return state.FloatingShapes;
+}
+
+bool IsSelectionInView(TDoc& doc)
+{
+    if (!doc.Selection)
+        return true;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+        if (!IsRangeVisible(doc, (*doc.Selection)[i]))
+            return false;
+    return true;
+}
+
+bool IsSelectionOutOfView(TDoc& doc)
+{
+    if (!doc.Selection)
+        return false;
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+        if (IsRangeVisible(doc, (*doc.Selection)[i]))
+            return false;
+    return true;
+}
+
+} // namespace vel

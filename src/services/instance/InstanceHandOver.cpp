@@ -1,0 +1,186 @@
+#include "services/instance/InstanceHandOver.h"
+
+#include "platform/ByteOrder.h"
+#include "platform/Files.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kRequestHeader = 5;
+// A running instance that has not answered after this many tries, 100 ms apart, is taken as gone.
+constexpr int kWindowTries = 31;
+constexpr uint64_t kTryIntervalMs = 100;
+// How long a second start waits for another one that is handing over.
+constexpr uint64_t kHandOverLockWaitMs = 5100;
+
+} // namespace
+
+uint8_t QueryRequestOf(int kind)
+{
+    return kind == iqTestCopy ? irStartedWithDls : irWillTakeFiles;
+}
+
+std::string EncodeInstanceRequest(uint8_t code, std::string_view path)
+{
+    std::string out(1, char(code));
+    AppendLe32(out, uint32_t(path.size()));
+    out += path;
+    return out;
+}
+
+std::optional<TDecodedRequest> DecodeInstanceRequest(std::string_view buffer)
+{
+    if (buffer.size() < kRequestHeader)
+        return std::nullopt;
+    TDecodedRequest request;
+    request.code = uint8_t(buffer[0]);
+    const uint32_t length = ReadLe32(buffer, 1);
+    if (request.code > kLastInstanceRequest || length > kMaxHandedOverPath) {
+        request.code = kBadRequest;
+        request.consumed = buffer.size();
+        return request;
+    }
+    if (buffer.size() < kRequestHeader + length)
+        return std::nullopt;
+    request.path = std::string(buffer.substr(kRequestHeader, length));
+    request.consumed = kRequestHeader + length;
+    return request;
+}
+
+std::string EncodeInstanceAnswer(int32_t answer)
+{
+    std::string out;
+    AppendLe32(out, uint32_t(answer));
+    return out;
+}
+
+std::optional<int32_t> DecodeInstanceAnswer(std::string_view buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    return int32_t(ReadLe32(buffer, 0));
+}
+
+std::unique_ptr<IInstancePeer> FindInstance(IInstanceDirectory& directory, int kind)
+{
+    const uint8_t query = QueryRequestOf(kind);
+    for (auto& peer : directory.OtherInstances()) {
+        const std::optional<int32_t> answer = peer->Send(query);
+        if (answer && *answer != 0)
+            return std::move(peer);
+    }
+    return nullptr;
+}
+
+int CountInstances(IInstanceDirectory& directory, bool selfHasWindow)
+{
+    int count = selfHasWindow ? 1 : 0;
+    for (auto& peer : directory.OtherInstances()) {
+        if (peer->Send(irAreYouMinimized))
+            ++count;
+    }
+    return count;
+}
+
+bool HandOverCommandLine(
+    const TCommandLine& line, const THandOverOptions& options, IInstanceDirectory& directory)
+{
+    // A start with its own settings runs on its own.
+    if (!options.anotherInstanceRuns || line.Has(csDontLoadSettings) || line.Has(csSettingsFileName))
+        return false;
+    int kind = iqAny;
+    switch (line.mode) {
+    case cmNoFiles:
+        if (options.severalInstancesAllowed)
+            return false;
+        kind = iqAny;
+        break;
+    case cmOpen:
+        kind = iqOpen;
+        break;
+    case cmPrintAndQuit:
+        // Printing to a named printer, or without the dialog, is done by this process itself.
+        if (!line.printerName.empty() || line.Has(csNoPrintDialog))
+            return false;
+        kind = iqPrint;
+        break;
+    }
+    directory.LockHandOver(kHandOverLockWaitMs);
+    std::unique_ptr<IInstancePeer> running;
+    for (int attempt = 0; attempt < kWindowTries && !running; ++attempt) {
+        running = FindInstance(directory, iqAny);
+        if (!running && attempt + 1 < kWindowTries)
+            directory.Sleep(kTryIntervalMs);
+    }
+    std::unique_ptr<IInstancePeer> target = running ? FindInstance(directory, kind) : nullptr;
+    if (!target) {
+        // Nobody answers: this process carries on as the running instance.
+        directory.UnlockHandOver();
+        return false;
+    }
+    target->Send(irActivate);
+    const uint8_t code = kind == iqOpen ? irOpenFile : irOpenAndPrintFile;
+    for (const fs::path& file : line.files) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(file, ec);
+        target->Send(code, (ec ? file : full).string());
+    }
+    directory.UnlockHandOver();
+    return true;
+}
+
+int32_t AnswerInstanceRequest(uint8_t code, std::string_view path, IInstanceHost& host)
+{
+    if (host.IgnoresRequests())
+        return 0;
+    switch (code) {
+    case irActivate:
+        host.Activate();
+        return 0;
+    case irWillTakeFiles:
+        return 1;
+    case irOpenFile:
+    case irOpenAndPrintFile:
+        if (path.empty() || path.size() > kMaxHandedOverPath)
+            return 0;
+        host.AcceptHandedOverFile(fs::path(std::string(path)), code == irOpenAndPrintFile);
+        return 1;
+    case irAreYouMinimized:
+        return host.IsMinimized() ? 1 : 0;
+    case irMinimize:
+        host.Minimize();
+        return 0;
+    case irStartedWithDls:
+        return host.StartedWithDls() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool IsPrivateFolder(const fs::path& folder)
+{
+    struct stat st { };
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) == 0;
+}
+
+fs::path InstanceRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/') {
+        const fs::path folder = fs::path(runtime) / "velmoria";
+        ::mkdir(folder.c_str(), 0700);
+        if (IsPrivateFolder(folder))
+            return folder;
+    }
+    const fs::path folder = PrivateTempFolder() / "run";
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+} // namespace vel

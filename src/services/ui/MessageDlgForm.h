@@ -1,0 +1,52 @@
+// The program's message window and the presenter that shows every message box through it.
+//
+// The window shows the kind's icon beside the text, the buttons in their order centred below, and
+// for an optional message a check box that makes the answer permanent; checking it unfolds a hint
+// (a rich viewer) below the buttons. The text is shown literally: an "&" is an ampersand.
+#pragma once
+
+#include "services/MessageBox.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+
+namespace vel {
+
+class TRichViewer;
+
+class TMessageDlgForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMessageDlgForm(const TMessageBoxRequest& request, QWidget* parent = nullptr);
+    // The modal result and whether the check box asked for it to be remembered.
+    TMessageBoxAnswer Answer() const { return answer_; }
+    QPushButton* ButtonOf(int index) const;
+    QCheckBox* CheckBox() const { return checkBox_; }
+
+protected:
+    void reject() override;
+
+private:
+    void OnButton(int index);
+    void OnCheckBox(bool checked);
+
+    TMessageBoxRequest request_;
+    TMessageBoxAnswer answer_;
+    std::vector<std::pair<int, QPushButton*>> buttons_;
+    QCheckBox* checkBox_ = nullptr;
+    TRichViewer* hint_ = nullptr;
+    QFrame* bevel_ = nullptr;
+};
+
+// Shows boxes in a TMessageDlgForm; after the program's loop has ended, and when the window cannot
+// be made, the text goes to the standard error output and a plain system box.
+class TQtMessageBoxPresenter final : public IMessageBoxPresenter {
+public:
+    TMessageBoxAnswer Present(const TMessageBoxRequest& request) override;
+    void PresentFallback(std::string_view text) override;
+};
+
+} // namespace vel

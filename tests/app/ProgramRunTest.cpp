@@ -1,0 +1,185 @@
+// The program itself, started as a user starts it: the first start runs, a second start hands its
+// file over and exits 0, the shut-down runs in its order, and a killed instance's lock is taken
+// over. Each run has its own settings, data, runtime and temp folders, and the program's trace file
+// shows what it did.
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+using TLines = std::vector<std::string>;
+
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : { "config", "data", "run", "tmp" })
+            fs::create_directories(temp / folder);
+        fs::permissions(temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : processes_) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess& Start(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
+        environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
+        environment.insert("VELMORIA_TRACE", QString::fromStdString(TraceFile().string()));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(VELMORIA_PROGRAM, arguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        processes_.push_back(std::move(process));
+        return *processes_.back();
+    }
+
+    fs::path TraceFile() const { return temp / "trace.txt"; }
+
+    // The trace lines of one process, without its process id.
+    TLines TraceOf(qint64 pid) const
+    {
+        std::string text;
+        std::error_code ec;
+        ReadFileBytes(TraceFile(), text, ec);
+        TLines lines;
+        const std::string prefix = std::to_string(pid) + " ";
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(start, end - start);
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line.substr(prefix.size()));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    static bool Contains(const TLines& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // Waits (up to 20 s) until the process has traced the line.
+    bool WaitForTrace(qint64 pid, const std::string& line) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Contains(TraceOf(pid), line))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    static int Terminate(QProcess& process)
+    {
+        process.terminate(); // SIGTERM: the ordered shut-down
+        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+
+    test::TTempDir temp;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
+{
+    const std::string first = (temp / "First letter.rtf").string();
+    const std::string other = (temp / "it's \"other\".rtf").string();
+    QProcess& running = Start({ QString::fromStdString(first) });
+    const qint64 runningPid = running.processId();
+    ASSERT_TRUE(WaitForTrace(runningPid, "main loop"));
+    EXPECT_TRUE(Contains(TraceOf(runningPid), "cannot open " + first + ": TPendingDocDispatcher"));
+
+    QProcess& second = Start({ QString::fromStdString(other) });
+    const qint64 secondPid = second.processId();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const TLines secondTrace = TraceOf(secondPid);
+    EXPECT_TRUE(Contains(secondTrace, "instance test: another instance runs"));
+    EXPECT_TRUE(Contains(secondTrace, "hand-over: the command line went to the running instance"));
+    EXPECT_FALSE(Contains(secondTrace, "create main window: TMainForm2")) << "the second start shows nothing";
+    EXPECT_FALSE(Contains(secondTrace, "save settings"));
+
+    // The running instance takes the file in its idle time; the name arrives whole.
+    EXPECT_TRUE(WaitForTrace(runningPid, "handed over: " + other));
+    EXPECT_TRUE(WaitForTrace(runningPid, "cannot open " + other + ": TPendingDocDispatcher"));
+
+    EXPECT_EQ(Terminate(running), 0);
+    const TLines trace = TraceOf(runningPid);
+    // The shut-down in its order, from the end of the loop to the release of the instance.
+    const TLines shutDown = { "main loop ended", "unregister global hot keys",
+        "no global hot keys to unregister: TPendingHotKeyManager", "save settings",
+        "free document dispatcher", "free clipboard manager", "free find and replace window",
+        "free main window", "free toolbar manager", "free sound manager" };
+    const auto from = std::find(trace.begin(), trace.end(), "main loop ended");
+    ASSERT_NE(from, trace.end());
+    EXPECT_EQ(
+        TLines(from, from + std::min<ptrdiff_t>(trace.end() - from, ptrdiff_t(shutDown.size()))), shutDown);
+    EXPECT_EQ(trace.back(), "instance released");
+    EXPECT_EQ(trace[trace.size() - 2], "finalise process environment");
+    EXPECT_TRUE(fs::exists(temp / "config" / "velmoria" / "Velmoria.ini")) << "the settings were saved";
+    EXPECT_TRUE(fs::is_empty(temp / "run" / "velmoria")) << "lock and socket are gone";
+}
+
+TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)
+{
+    QProcess& killed = Start({});
+    const qint64 killedPid = killed.processId();
+    ASSERT_TRUE(WaitForTrace(killedPid, "main loop"));
+    killed.kill(); // SIGKILL: no clean-up at all
+    ASSERT_TRUE(killed.waitForFinished(10000));
+
+    const std::string file = (temp / "a.rtf").string();
+    QProcess& next = Start({ QString::fromStdString(file) });
+    const qint64 nextPid = next.processId();
+    ASSERT_TRUE(WaitForTrace(nextPid, "main loop"));
+    const TLines trace = TraceOf(nextPid);
+    EXPECT_TRUE(
+        Contains(trace, "stale lock of instance " + std::to_string(killedPid) + " taken over and removed"));
+    EXPECT_TRUE(Contains(trace, "instance test: no other instance"));
+    EXPECT_TRUE(Contains(trace, "cannot open " + file + ": TPendingDocDispatcher"))
+        << "the new start opens its own file instead of handing it to the dead one";
+    EXPECT_EQ(Terminate(next), 0);
+}
+
+TEST_F(ProgramRunTest, AStartWithItsOwnSettingsRunsBesideTheFirst)
+{
+    QProcess& first = Start({});
+    ASSERT_TRUE(WaitForTrace(first.processId(), "main loop"));
+    QProcess& test = Start({ "-dls", "-dss" });
+    ASSERT_TRUE(WaitForTrace(test.processId(), "main loop"));
+    EXPECT_TRUE(Contains(TraceOf(test.processId()), "instance test: another instance runs"));
+    EXPECT_EQ(Terminate(test), 0);
+    EXPECT_EQ(Terminate(first), 0);
+}
+
+} // namespace
+} // namespace vel

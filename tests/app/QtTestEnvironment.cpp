@@ -1,0 +1,25 @@
+// The widget tests share one QApplication on the offscreen platform, made before the first test and
+// never destroyed: tearing it down among the other statics at exit would outlive the fonts and
+// platform objects it refers to.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TQtEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "test_gui";
+        static char* argv[] = { name, nullptr };
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+} // namespace
