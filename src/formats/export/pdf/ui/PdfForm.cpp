@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,11 +26,11 @@ std::u16string U(const QString& text)
 } // namespace
 
 TPDFForm::TPDFForm(TPdfOptionsModel& model, QWidget* parent)
-    : QDialog(parent)
+    : TStdDlgForm(parent)
     , model_(model)
 {
     setWindowTitle(tr("Save as PDF"));
-    setProperty("helpTopic", kHelpTopic);
+    SetHelpTopic(kHelpTopic);
     auto* layout = new QVBoxLayout(this);
 
     PropGrpBx = new QGroupBox(tr("Properties"), this);
@@ -74,11 +73,8 @@ TPDFForm::TPDFForm(TPdfOptionsModel& model, QWidget* parent)
     OpenChkBx = new QCheckBox(tr("Automatically o&pen in PDF reader"), this);
     layout->addWidget(OpenChkBx);
 
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, Qt::Horizontal, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TPDFForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TPDFForm::reject);
+    // The standard button row stands below the controls.
+    layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
 
     PDFAChkBx->setChecked(model_.PdfA());
     TOCChkBx->setChecked(model_.Outlines);
@@ -96,6 +92,8 @@ TPDFForm::TPDFForm(TPdfOptionsModel& model, QWidget* parent)
     });
     connect(ShowPassword, &QAction::toggled, this, &TPDFForm::TogglePasswordDisplay);
     UpdateControls();
+    adjustSize();
+    DlgButtons().PlaceButtons();
 }
 
 void TPDFForm::UpdateControls()
@@ -132,8 +130,11 @@ void TPDFForm::StoreIntoModel()
     model_.Retyped = U(Pass2Edt->text());
 }
 
-void TPDFForm::accept()
+void TPDFForm::DlgButtonClick(QObject* sender)
 {
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1)
+        return;
     StoreIntoModel();
     if (const auto refusal = model_.CheckOk()) {
         if (refusal->ClearPassword)
@@ -142,9 +143,8 @@ void TPDFForm::accept()
             Pass2Edt->clear();
         ShowMessageBox(refusal->Message, refusal->Kind, mbOK);
         (refusal->Focus == TPdfOptionsModel::TField::Password ? PassEdt : Pass2Edt)->setFocus();
-        return;
+        SetModalResult(0);
     }
-    QDialog::accept();
 }
 
 bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* parent)
@@ -152,7 +152,7 @@ bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* pa
     const int32_t remembered = RememberedPdfFlags();
     TPdfOptionsModel model(doc, remembered);
     TPDFForm form(model, parent);
-    if (form.exec() != QDialog::Accepted) {
+    if (form.exec() != 1) {
         options = CancelledPdfOptions(remembered);
         return false;
     }

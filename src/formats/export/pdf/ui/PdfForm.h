@@ -1,15 +1,11 @@
 // TPDFForm, "Save as PDF": the options of a PDF export (document properties, PDF/A, outlines,
 // encryption with a password, opening the file afterwards). The rules live in TPdfOptionsModel; the
-// form shows the model and hands the user's changes to it.
-//
-// The program's form base (TFormEx with the standard button row) is not in the code yet; until it
-// is, the form is a QDialog with its own OK, Cancel and Help buttons, and is to be moved onto that
-// base when it lands.
+// form shows the model and hands the user's changes to it. OK is refused (the dialog stays open) while
+// the model refuses the passwords.
 #pragma once
 
+#include "commands/ui/StdDlgForm.h"
 #include "formats/export/pdf/PdfOptions.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QGroupBox;
@@ -19,7 +15,7 @@ class QAction;
 
 namespace vel {
 
-class TPDFForm : public QDialog {
+class TPDFForm : public TStdDlgForm {
 public:
     // The help topic of the dialog.
     static constexpr int kHelpTopic = 37615;
@@ -41,7 +37,7 @@ public:
     QLineEdit* Pass2Edt = nullptr;
     QCheckBox* OpenChkBx = nullptr;
 
-    void accept() override;
+    void DlgButtonClick(QObject* sender) override;
 
 private:
     // Enables the encryption controls as the model says (the check boxes' shared click handler).

@@ -68,8 +68,8 @@ TEST_F(PdfFormTest, OkIsRefusedForAShortPasswordAndTakenForAGoodOne)
     EXPECT_EQ(form.PassEdt->echoMode(), QLineEdit::Password);
     form.PassEdt->setText("abcde");
     form.Pass2Edt->setText("abcde");
-    form.accept();
-    EXPECT_NE(form.result(), QDialog::Accepted);
+    form.DlgButtons().Button(dbkOK)->click();
+    EXPECT_EQ(form.result(), 0); // still open
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "The password cannot be shorter than 6 characters.");
     EXPECT_TRUE(form.PassEdt->text().isEmpty());
@@ -81,8 +81,8 @@ TEST_F(PdfFormTest, OkIsRefusedForAShortPasswordAndTakenForAGoodOne)
 
     form.PassEdt->setText("abcdef");
     form.Pass2Edt->setText("abcdef");
-    form.accept();
-    EXPECT_EQ(form.result(), QDialog::Accepted);
+    form.DlgButtons().Button(dbkOK)->click();
+    EXPECT_EQ(form.result(), 1);
     EXPECT_EQ(model.Accepted().Password, "abcdef");
 }
 
