@@ -251,8 +251,11 @@ THtmlWriteState::THtmlWriteState(TDocSaveState& out, TDoc& doc)
     : Out(out)
     , Doc(doc)
 {
+    // A page named relative to the working folder still needs a folder for its pictures: an empty
+    // parent would leave them unwritten.
+    std::error_code ec;
     if (out.ToFile())
-        PageFolder = out.Options.FileName.parent_path();
+        PageFolder = std::filesystem::absolute(out.Options.FileName, ec).parent_path();
     if (!doc.FileName.empty())
         DocFolder = doc.FileName.parent_path();
     Tick = uint32_t(Clock().TickMs() & 0x7FFFFFFF);

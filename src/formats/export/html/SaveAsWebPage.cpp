@@ -151,7 +151,7 @@ int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMo
     const TSaveAsWebOptions& options, std::filesystem::path* written)
 {
     std::error_code ec;
-    std::filesystem::path page = file;
+    std::filesystem::path page = file.empty() ? file : std::filesystem::absolute(file, ec);
     if (clipboardMode) {
         const std::filesystem::path folder = GetTempFolder() / kClipboardFolderName;
         std::filesystem::remove_all(folder, ec);

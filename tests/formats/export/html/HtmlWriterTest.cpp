@@ -237,6 +237,24 @@ TEST_F(HtmlWriterTest, PicturesGetFilesBesideThePage)
     EXPECT_NE(ReadFileBytes(temp / "page_files" / "Img000001.png"), "old");
 }
 
+TEST_F(HtmlWriterTest, APageNamedRelativeToTheWorkingFolderKeepsItsPictures)
+{
+    // doctool hands over the page's name as the user typed it, often without a folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(temp.Path());
+    loaded = LoadMemory(
+        std::string(kRtfHead) + "{\\pict\\pngblip " + Hex(PngBytes(4, 2)) + "}\\par}", dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    fs::path written;
+    const int result = SaveAsWebPage(*loaded.doc, "relative.htm", false, &written);
+    fs::current_path(before);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(written, temp / "relative.htm");
+    const std::string html = ReadFileBytes(temp / "relative.htm");
+    EXPECT_NE(html.find("src=\"relative_files/Img000001.png\""), std::string::npos) << html;
+    EXPECT_TRUE(fs::exists(temp / "relative_files" / "Img000001.png"));
+}
+
 TEST_F(HtmlWriterTest, SymbolCharactersBecomeOnePicturePerCharacterAndFormat)
 {
     const std::string html = Export("{\\f1 \\'b7}x{\\f1 \\'b7}y{\\f1\\fs40 \\'b7}\\par");
