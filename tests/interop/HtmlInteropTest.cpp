@@ -1,7 +1,8 @@
 // Web pages against outside programs. Our HTML export of every corpus document must be well formed
-// for libxml2's HTML parser (xmllint) and show something in a real browser (headless Chromium: a
-// handful of pages per run, every page with VEL_CHROMIUM_ALL=1, since each start costs seconds), and
-// our own import must read the page back to the text we read from the document.
+// for libxml2's HTML parser (xmllint) and show something in a real browser (headless Chromium), and
+// our own import must read the page back to the text we read from the document. A browser start costs
+// seconds, so the pages are shown side by side, each in a frame of its own, a few dozen to one
+// screenshot, and each frame's part of the screenshot is checked on its own.
 // Our HTML import must find in LibreOffice's web pages of the corpus the text LibreOffice finds in the
 // same documents (comparison rules in TextAgreement.cpp, floors in InteropFloors.h).
 #include "ConvertCommand.h"
@@ -21,10 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pages a normal run shows in the browser: tables with borders and shading, a picture, and lists
-// with their bullet pictures.
-const std::vector<std::string> kBrowserPages
-    = { "libreoffice/rtf/tables.rtf", "libreoffice/rtf/image.rtf", "libreoffice/rtf/lists.rtf" };
+// The frames of one screenshot: each page is laid out in a frame of this size, columns by rows.
+constexpr int32_t kFrameWidth = 400, kFrameHeight = 300, kFrameColumns = 5, kFrameRows = 8;
+constexpr size_t kPagesPerShot = size_t(kFrameColumns * kFrameRows);
 
 // Dark pixels that a page showing at least a short word has (a three-letter word has about 70).
 constexpr size_t kInkOfAWord = 20;
@@ -38,22 +38,17 @@ fs::path FindChromium()
     return FindOnPath("chromium");
 }
 
-// Pixels of the screenshot darker than a light grey: text, rules and pictures of the page.
-size_t InkedPixels(const fs::path& png)
+// Pixels of a part of the screenshot darker than a light grey: text, rules and pictures of the page.
+size_t InkedPixels(const TPNGImage& image, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    const std::string bytes = FileText(png);
-    TPNGImage image;
-    try {
-        image.LoadFromBytes({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() });
-    } catch (const std::exception&) {
+    if (image.IsIndexed())
         return 0;
-    }
     size_t inked = 0;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            const uint32_t pixel = image.IsIndexed() ? 0 : image.Row32(y)[x];
+    for (int32_t y = top; y < std::min(top + height, image.Height()); ++y) {
+        for (int32_t x = left; x < std::min(left + width, image.Width()); ++x) {
+            const uint32_t pixel = image.Row32(y)[x];
             const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-            inked += !image.IsIndexed() && (r * 3 + g * 6 + b) / 10 < 200;
+            inked += (r * 3 + g * 6 + b) / 10 < 200;
         }
     }
     return inked;
@@ -68,12 +63,58 @@ bool Screenshot(const fs::path& chromium, const fs::path& page, const fs::path& 
     const std::vector<std::string> argv = { chromium.string(), "--headless", "--no-sandbox", "--disable-gpu",
         "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
         "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile.string(),
-        "--window-size=1024,1200", "--screenshot=" + png.string(), FileUrl(page) };
+        "--window-size=" + std::to_string(kFrameWidth * kFrameColumns) + ","
+            + std::to_string(kFrameHeight * kFrameRows),
+        "--screenshot=" + png.string(), FileUrl(page) };
     const TProcessResult result
-        = RunProcess(argv, std::chrono::seconds(90), folder / (png.stem().string() + ".log"));
+        = RunProcess(argv, std::chrono::seconds(120), folder / (png.stem().string() + ".log"));
     log = FileText(folder / (png.stem().string() + ".log"));
     fs::remove_all(profile, ec);
     return result.started && !result.timedOut && result.exitStatus == 0 && fs::exists(png);
+}
+
+struct TShownPage {
+    std::string name;
+    fs::path page;
+};
+
+// Shows the pages in frames of one screenshot and returns how many of them show something; every blank
+// page is reported.
+size_t ShowPages(
+    const fs::path& chromium, const std::vector<TShownPage>& pages, const fs::path& folder, size_t shot)
+{
+    std::string mosaic = "<!DOCTYPE html><html><head><style>body{margin:0}iframe{position:absolute;width:"
+        + std::to_string(kFrameWidth) + "px;height:" + std::to_string(kFrameHeight)
+        + "px;border:0}</style></head><body>";
+    for (size_t i = 0; i < pages.size(); ++i)
+        mosaic += "<iframe src=\"" + FileUrl(pages[i].page)
+            + "\" style=\"left:" + std::to_string(kFrameWidth * int32_t(i % kFrameColumns))
+            + "px;top:" + std::to_string(kFrameHeight * int32_t(i / kFrameColumns)) + "px\"></iframe>";
+    mosaic += "</body></html>";
+    const fs::path html = folder / ("pages" + std::to_string(shot) + ".html");
+    const fs::path png = folder / ("pages" + std::to_string(shot) + ".png");
+    WriteBytes(html, mosaic);
+    std::string log;
+    const bool made = Screenshot(chromium, html, png, folder, log);
+    EXPECT_TRUE(made) << log;
+    TPNGImage image;
+    if (made) {
+        const std::string bytes = FileText(png);
+        try {
+            image.LoadFromBytes({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() });
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the browser's screenshot cannot be read: " << error.what();
+        }
+    }
+    size_t shown = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const size_t inked = made ? InkedPixels(image, kFrameWidth * int32_t(i % kFrameColumns),
+                                 kFrameHeight * int32_t(i / kFrameColumns), kFrameWidth, kFrameHeight)
+                                  : 0;
+        EXPECT_GT(inked, kInkOfAWord) << "the browser shows a blank page for " << pages[i].name;
+        shown += inked > kInkOfAWord;
+    }
+    return shown;
 }
 
 // Our lines of a page read back. A list label comes back as text followed by the no-break spaces
@@ -111,13 +152,13 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
     ASSERT_FALSE(xmllint.empty()) << "xmllint was not found: install libxml2-utils (scripts/deps.txt)";
     const fs::path chromium = FindChromium();
     ASSERT_FALSE(chromium.empty()) << "Chromium was not found: install chromium (scripts/deps.txt)";
-    const bool everyPage = std::getenv("VEL_CHROMIUM_ALL") != nullptr;
 
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const fs::path& rtf : CorpusFolder("libreoffice/rtf", ".rtf"))
         sources.push_back(rtf);
     const std::vector<fs::path> docx = CorpusFolder("pandoc/docx", ".docx");
-    size_t wellFormed = 0, docxOpened = 0, shown = 0, shot = 0;
+    size_t wellFormed = 0, docxOpened = 0;
+    std::vector<TShownPage> pages;
     TAgreementTally roundTrip;
     for (const fs::path& source : sources) {
         const std::string name = fs::relative(source, CorpusDir()).generic_string();
@@ -138,16 +179,7 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
         const std::string complaints = FileText(log);
         EXPECT_TRUE(lint.started && lint.exitStatus == 0 && complaints.empty()) << name << "\n" << complaints;
         wellFormed += lint.exitStatus == 0 && complaints.empty();
-        if (!everyPage && std::find(kBrowserPages.begin(), kBrowserPages.end(), name) == kBrowserPages.end())
-            continue;
-        ++shot;
-        const fs::path png = temp / (page.stem().string() + ".png");
-        std::string browserLog;
-        const bool made = Screenshot(chromium, page, png, temp.Path(), browserLog);
-        EXPECT_TRUE(made) << name << "\n" << browserLog;
-        const size_t inked = made ? InkedPixels(png) : 0;
-        EXPECT_GT(inked, kInkOfAWord) << "the browser shows a blank page for " << name;
-        shown += inked > kInkOfAWord;
+        pages.push_back({ name, page });
     }
     // DOCX documents join the check once the DOCX reader opens them.
     for (const fs::path& source : docx) {
@@ -161,14 +193,20 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
             { xmllint.string(), "--html", "--noout", page.string() }, std::chrono::seconds(30), log);
         EXPECT_TRUE(lint.exitStatus == 0 && FileText(log).empty()) << source << "\n" << FileText(log);
         wellFormed += lint.exitStatus == 0 && FileText(log).empty();
+        pages.push_back({ fs::relative(source, CorpusDir()).generic_string(), page });
+    }
+    size_t shown = 0;
+    for (size_t first = 0; first < pages.size(); first += kPagesPerShot) {
+        const std::vector<TShownPage> batch(
+            pages.begin() + long(first), pages.begin() + long(std::min(pages.size(), first + kPagesPerShot)));
+        shown += ShowPages(chromium, batch, temp.Path(), first / kPagesPerShot);
     }
     MessageBoxes().SetPresenter(&messages);
     std::cout << "[ interop ] html written: " << wellFormed << " of " << sources.size() + docxOpened
               << " pages well formed (xmllint --html); " << docxOpened << " of " << docx.size()
-              << " DOCX documents open; the browser shows " << shown << " of " << shot << " pages\n";
+              << " DOCX documents open; the browser shows " << shown << " of " << pages.size() << " pages\n";
     roundTrip.Print(std::cout, "html round trip");
     EXPECT_GE(sources.size(), 100u);
-    EXPECT_GE(shot, kBrowserPages.size());
     EXPECT_GE(roundTrip.wholeFiles, kHtmlRoundTripFloor.wholeFiles);
     EXPECT_GE(roundTrip.agreeingLines, kHtmlRoundTripFloor.agreeingLines);
 }
