@@ -106,6 +106,17 @@ std::u16string NameFromText(const TDoc& doc)
     return {};
 }
 
+// The page state of one save, cleared again however the save ends.
+class TWebPageScope {
+public:
+    TWebPageScope() { ResetHtmlWebPage(); }
+    ~TWebPageScope() { ResetHtmlWebPage(); }
+    TWebPageScope(const TWebPageScope&) = delete;
+    TWebPageScope& operator=(const TWebPageScope&) = delete;
+};
+
+} // namespace
+
 void ProposeWebPageInfo(TDoc& doc)
 {
     TSaveAsWebInfo& info = doc.WebPageInfo;
@@ -117,17 +128,6 @@ void ProposeWebPageInfo(TDoc& doc)
     if (info.Title.empty())
         info.Title = NameFromText(doc);
 }
-
-// The page state of one save, cleared again however the save ends.
-class TWebPageScope {
-public:
-    TWebPageScope() { ResetHtmlWebPage(); }
-    ~TWebPageScope() { ResetHtmlWebPage(); }
-    TWebPageScope(const TWebPageScope&) = delete;
-    TWebPageScope& operator=(const TWebPageScope&) = delete;
-};
-
-} // namespace
 
 std::string PicturesFolderName(const std::filesystem::path& page)
 {

@@ -23,6 +23,10 @@ int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMo
 int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMode,
     const TSaveAsWebOptions& options, std::filesystem::path* written = nullptr);
 
+// A page title that was never set comes from the document's properties (with its keywords and author),
+// a missing one from the first line of its text.
+void ProposeWebPageInfo(TDoc& doc);
+
 // The pictures' folder of a page ("Report_files/" for "Report.htm").
 std::string PicturesFolderName(const std::filesystem::path& page);
 
