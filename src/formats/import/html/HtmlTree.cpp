@@ -1,5 +1,7 @@
 #include "formats/import/html/HtmlTree.h"
 
+#include "formats/import/html/HtmlEntities.h"
+
 #include "platform/TextConv.h"
 
 #include <algorithm>
@@ -588,12 +590,9 @@ int32_t ReferenceValue(std::u16string_view name)
         }
         return int32_t(value);
     }
-    static constexpr std::pair<std::u16string_view, char16_t> kNames[] = { { u"quot", u'"' },
-        { u"amp", u'&' }, { u"apos", u'\'' }, { u"lt", u'<' }, { u"gt", u'>' }, { u"nbsp", u'\u00A0' } };
-    for (const auto& [known, value] : kNames)
-        if (name == known)
-            return value;
-    return -1;
+    // Pages write "&copy;", "&eacute;" or "&shy;" as freely as "&amp;": a reference left as it stands
+    // would put its name into the text, so every HTML 4 name is known.
+    return HtmlNamedReference(name);
 }
 
 } // namespace

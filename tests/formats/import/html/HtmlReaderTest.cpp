@@ -32,8 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HtmlSoup,
         TSoupCase { "ImpliedParagraphEnds", "<p>one<p>two</p>three", { "one<2>", "two<2>", "three" } },
         TSoupCase { "BlanksAndLineBreaksCollapse", "<p>two  words \r\n  here </p>", { "two words here<2>" } },
         TSoupCase { "PreKeepsItsLines", "<pre>a  b\n  c</pre>", { "a  b<2>", "  c<2>" } },
-        TSoupCase {
-            "References", "<p>&#x41;&#66;&nbsp;&copy;&amp;&lt;&#1;</p>", { "AB<11>&copy;&<&#1;<2>" } },
+        TSoupCase { "References", "<p>&#x41;&#66;&nbsp;&amp;&lt;&#1;&unknown;&ampx</p>",
+            { "AB<11>&<&#1;&unknown;&ampx<2>" } },
+        // Named references are case-sensitive; a soft hyphen is the optional hyphen.
+        TSoupCase { "NamedReferencesOfHtml4", "<p>&copy;&Eacute;&eacute;&mdash;&EACUTE;co&shy;op</p>",
+            { "\u00A9\u00C9\u00E9\u2014&EACUTE;co<15>op<2>" } },
         TSoupCase { "CommentWithGreaterThanAndDoctype", "<!DOCTYPE html><!-- a > b -->x", { "x" } },
         TSoupCase { "NoBlanksBesideALineBreak", "a <br> b", { "a<7>b" } },
         TSoupCase { "ControlCharactersAreNoText",
