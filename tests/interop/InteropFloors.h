@@ -23,7 +23,7 @@ inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files
 
 // Our reading of LibreOffice's web pages of the corpus RTF files vs LibreOffice's text of the same
 // documents.
-inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 87, 702 }; // of 100 files, 708 lines
+inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 100 files, 708 lines
 
 // Our web pages of the corpus RTF files read back by our HTML import vs our reading of the RTF.
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
