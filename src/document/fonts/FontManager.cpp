@@ -443,7 +443,9 @@ TSharedFont& TFontManager::SelectSharedFont(
 {
     const TCharFormat key = FontKeyOf(record, height);
     if (current_ && SameFontKey(current_->Key, key)) {
-        if (select && canvas && selectedIn_ != canvas) {
+        // The canvas's own font decides, not its address: a canvas made where a freed one stood (a
+        // page painted after another) or a restored drawing state holds some other font.
+        if (select && canvas && (selectedIn_ != canvas || !(canvas->Font() == current_->Handle))) {
             canvas->SelectFont(current_->Handle);
             selectedIn_ = canvas;
         }

@@ -64,7 +64,9 @@ struct TClassTables {
         breakCode = TCharSet(Range(2, 8));
         const std::vector<char16_t> path = Join({ Ascii("\"*/:<>?[\\]{|}"), Range(0, 31) });
         pathDelimiter = TCharSet(path);
-        pathModeDelimiter = TCharSet(Join({ path, spaces }));
+        // A path is looked up whole, so its separators and a drive colon do not end it: only what
+        // cannot stand in a path at all (controls, wildcards, quotes, brackets) and the blanks do.
+        pathModeDelimiter = TCharSet(Join({ Ascii("\"*<>?[]{|}"), Range(0, 31), spaces }));
         // The digits and ASCII letters join the URL characters with the RTF character table.
         url = TCharSet(Join(
             { Ascii("!\"#$%&'()*+,-./:;<=>?@[\\]_~"), Range('0', '9'), Range('A', 'Z'), Range('a', 'z') }));

@@ -322,6 +322,11 @@ bool IsFilePathText(std::u16string_view text)
         return true;
     if (text.starts_with(u"\\\\"))
         return true;
+    // Absolute and home-relative paths of this system ("/home/u/report", "~/notes"); a lone slash or a
+    // double one (a comment mark, a protocol's tail) is no path.
+    if ((text.size() >= 2 && text[0] == u'/' && text[1] != u'/' && text[1] != u' ')
+        || (text.size() >= 3 && text.starts_with(u"~/")))
+        return true;
     const size_t dot = text.rfind(u'.');
     if (dot == std::u16string_view::npos || text.size() - dot <= 2)
         return false;
@@ -344,7 +349,11 @@ void GetFilePathAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
     auto trims = [](char16_t c) { return c == u' ' || c == 0xA0 || QuoteCharSet().Contains(c); };
     while (s < e && trims(chars.At(s)))
         ++s;
-    while (e > s && trims(chars.At(e - 1)))
+    // Punctuation of the sentence around a path is not part of it ("see C:\\x.docx, then").
+    auto ends = [&](char16_t c) {
+        return trims(c) || std::u16string_view(u".,;:!?)").find(c) != std::u16string_view::npos;
+    };
+    while (e > s && ends(chars.At(e - 1)))
         --e;
     if (s == e || pos.Offset < s || pos.Offset > e)
         return;

@@ -78,14 +78,14 @@ const char* OrdinalSuffix(int64_t n, int language)
     const int64_t mod100 = n % 100;
     switch (language & 0x3FF) {
     case plCatalan:
-        // 1r, 2n, 3r, 4t, then 5è, 6è ... for every other number.
+        // The masculine abbreviations of the Catalan norm: 1r, 2n, 3r, 4t, and 5è, 14è ... for every
+        // other number.
         switch (n) {
         case 1:
+        case 3:
             return "r";
         case 2:
             return "n";
-        case 3:
-            return "r";
         case 4:
             return "t";
         default:
@@ -103,11 +103,11 @@ const char* OrdinalSuffix(int64_t n, int language)
         case 1:
             return "ste";
         case 2:
-            return "den";
+            return "nden";
         case 3:
             return "dje";
         case 4:
-            return "de";
+            return "rde";
         case 5:
         case 6:
         case 11:

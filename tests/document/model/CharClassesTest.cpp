@@ -44,7 +44,10 @@ TEST_F(CharClasses, ApostropheClassAndPathMode)
 
     SetPathMode(true);
     EXPECT_EQ(IsDelimiterChar(u'.'), 0); // a dot belongs to a file name
-    EXPECT_EQ(IsDelimiterChar(u'\\'), 1);
+    // A path is looked up whole: its separators and a drive's colon stay inside it.
+    EXPECT_EQ(IsDelimiterChar(u'\\'), 0);
+    EXPECT_EQ(IsDelimiterChar(u'/'), 0);
+    EXPECT_EQ(IsDelimiterChar(u'*'), 1);
     EXPECT_EQ(IsDelimiterChar(u' '), 1);
     SetPathMode(false);
     EXPECT_EQ(IsDelimiterChar(u'.'), 1);

@@ -124,7 +124,13 @@ TEST_P(PathCases, FilePath)
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathCases,
     ::testing::Values(TSpanCase { "KnownExtension", u"read \"report.docx\" today", 8, 6, 11 },
-        TSpanCase { "BareWord", u"read report today", 7, 0, 0 }),
+        TSpanCase { "BareWord", u"read report today", 7, 0, 0 },
+        // Whole paths are found from any of their characters, with or without an extension.
+        TSpanCase { "AbsolutePath", u"open /home/u/report.docx now", 9, 5, 19 },
+        TSpanCase { "AbsolutePathWithoutExtension", u"see /srv/data/notes here", 10, 4, 15 },
+        TSpanCase { "HomePath", u"see ~/notes here", 5, 4, 7 },
+        TSpanCase { "DrivePath", u"at C:\\Users\\x.docx", 6, 3, 15 },
+        TSpanCase { "SlashedWordIsNoPath", u"read and/or write", 7, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TSentenceCase {
@@ -174,6 +180,10 @@ TEST(FilePathText, Recognises)
     EXPECT_TRUE(IsFilePathText(u"notes.TXT"));
     EXPECT_FALSE(IsFilePathText(u"notes.q"));
     EXPECT_FALSE(IsFilePathText(u"notes"));
+    EXPECT_TRUE(IsFilePathText(u"/etc/hosts"));
+    EXPECT_TRUE(IsFilePathText(u"~/x"));
+    EXPECT_FALSE(IsFilePathText(u"/"));
+    EXPECT_FALSE(IsFilePathText(u"//x"));
 }
 
 } // namespace

@@ -73,6 +73,17 @@ TLoaded LoadFile(const std::filesystem::path& file, int32_t format, bool complet
     return loaded;
 }
 
+std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    if (!LoadDocument(*doc, options))
+        return nullptr;
+    return doc;
+}
+
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
 {
     std::ofstream out(file, std::ios::binary);
@@ -103,13 +114,20 @@ std::string MarkTag(const TField* mark)
     if (!mark)
         return "?";
     switch (mark->Kind) {
-    case mkField: return "F" + std::to_string(mark->FieldType);
-    case mkBookmark: return "B:" + Utf16ToUtf8(mark->Text);
-    case mkNoteReference: return "R";
-    case mkNoteText: return "N";
-    case mkNoteNumber: return "n";
-    case mkHeaderFooter: return "H";
-    default: return "M" + std::to_string(mark->Kind);
+    case mkField:
+        return "F" + std::to_string(mark->FieldType);
+    case mkBookmark:
+        return "B:" + Utf16ToUtf8(mark->Text);
+    case mkNoteReference:
+        return "R";
+    case mkNoteText:
+        return "N";
+    case mkNoteNumber:
+        return "n";
+    case mkHeaderFooter:
+        return "H";
+    default:
+        return "M" + std::to_string(mark->Kind);
     }
 }
 
@@ -132,14 +150,29 @@ std::string Describe(const TPar& par)
         }
         flush();
         switch (item.Entry.Code) {
-        case pcSpecialChar: out += "<" + std::to_string(item.Entry.Value & 0xFF) + ">"; break;
-        case pcSectionBreak: out += "<3>"; break;
-        case pcCellEnd: out += "<4>"; break;
-        case pcRowEnd: out += "<5>"; break;
-        case pcShape: out += "<pic>"; break;
-        case pcMarkStart: out += "[" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
-        case pcMarkEnd: out += "]" + MarkTag(MarkOfHandle(item.Entry.Value)); break;
-        default: break;
+        case pcSpecialChar:
+            out += "<" + std::to_string(item.Entry.Value & 0xFF) + ">";
+            break;
+        case pcSectionBreak:
+            out += "<3>";
+            break;
+        case pcCellEnd:
+            out += "<4>";
+            break;
+        case pcRowEnd:
+            out += "<5>";
+            break;
+        case pcShape:
+            out += "<pic>";
+            break;
+        case pcMarkStart:
+            out += "[" + MarkTag(MarkOfHandle(item.Entry.Value));
+            break;
+        case pcMarkEnd:
+            out += "]" + MarkTag(MarkOfHandle(item.Entry.Value));
+            break;
+        default:
+            break;
         }
     }
     flush();

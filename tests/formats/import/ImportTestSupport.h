@@ -3,8 +3,8 @@
 #pragma once
 
 #include "document/doc/Doc.h"
-#include "formats/import/load/DocLoad.h"
 #include "document/services/DocServices.h"
+#include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "support/EngineFixture.h"
 
@@ -40,6 +40,9 @@ struct TLoaded {
 TLoaded LoadMemory(std::string_view bytes, int32_t format, bool complete = false);
 TLoaded LoadFile(const std::filesystem::path& file, int32_t format = 7, bool complete = true);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+// Loads a file into a document with its window's data, as the program and doctool render load the
+// documents they lay out and paint; null when the file cannot be read.
+std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file);
 
 // The export side owns a document's open file: when a document goes, the saver service closes the
 // file it kept (and its lock). This stand-in does only that.
@@ -47,7 +50,7 @@ class TFileClosingSaver final : public IDocSaver {
 public:
     int Save(TDoc&, TDocSavingOptions&) override { return 1; }
     void CloseFileHandle(TDoc& doc) override;
-    void ActivateWindow(TDoc&) override {}
+    void ActivateWindow(TDoc&) override { }
 };
 
 // The engine fixture with the file-closing saver installed.

@@ -45,14 +45,15 @@ TTextPos MainEnd(TDoc& doc)
     return TTextPos { last, par ? par->CharCount : 0, 0, 0 };
 }
 
-// The break kind of the section that begins after the paragraph, -1 when none begins there.
+// The kind of the section break that ends the paragraph, -1 when none does. A section's break kind
+// is that of the break closing it, which the break code carries.
 int BreakKindAfter(TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);
     if (!p || p->GetSectionBreak() == kNilHandle)
         return -1;
-    const TSection* next = doc.StoryOfPar(par + 1) == stMain ? SectionOfPar(doc, par + 1) : nullptr;
-    return next ? int(next->SectionFormat.BreakKind) : int(sbNewPage);
+    const TSection* ended = SectionOfHandle(TSectionHandle(p->GetSectionBreak()));
+    return ended ? int(ended->SectionFormat.BreakKind) : int(sbNewPage);
 }
 
 // The paragraph and offset where the main text continues after the last placed line.

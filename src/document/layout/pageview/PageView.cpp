@@ -29,12 +29,13 @@ bool IsComplete(const TDoc& doc)
     return doc.Flag(kFlagPaginationComplete);
 }
 
-// Sections that start a new page layout: the first and every one after a non-continuous break.
+// Sections that start a new page layout: the first and every one after a non-continuous break (the
+// kind of the break that closes the section before).
 template <class F> void ForPageStartingSections(const TDoc& doc, F&& f)
 {
     for (size_t i = 0; i < doc.Sections.size(); ++i) {
         const TSection& s = *doc.Sections[i];
-        if (i == 0 || s.SectionFormat.BreakKind != sbContinuous)
+        if (i == 0 || doc.Sections[i - 1]->SectionFormat.BreakKind != sbContinuous)
             f(s);
     }
 }

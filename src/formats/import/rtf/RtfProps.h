@@ -57,7 +57,7 @@ public:
 class TStoringCharSink final : public IRtfCharSink {
 public:
     void SetCharSlot(TCharFormat& format, int slot, int32_t value) override { format[slot] = value; }
-    void SetFontCharset(int32_t) override {}
+    void SetFontCharset(int32_t) override { }
 };
 
 // The formats a control word acts on.
@@ -79,9 +79,9 @@ struct TRtfDropCap {
 
 // What the receiving document allows (set by a paste into a note, a header or a table).
 struct TRtfPasteLimits {
-    bool OneStory = false;  // pasted into a note or a header or footer
+    bool OneStory = false; // pasted into a note or a header or footer
     bool IntoTable = false; // pasted into a table
-    bool NoTables = false;  // tables are read as plain paragraphs
+    bool NoTables = false; // tables are read as plain paragraphs
     bool IntoNote = false;
     bool IntoHeader = false; // pasted into a header or footer
     bool CollapsibleHeadingsOff = false; // the collapsible-headings setting is not 0
@@ -106,6 +106,8 @@ struct TRtfProps {
     int32_t DocCodePage = 1252;
     int32_t DefaultLanguage = 1033;
     bool MacCharset = false;
+    // The font of text that names none (\deff); -1 until the header gives one.
+    int32_t DefaultFontNumber = -1;
     int32_t ParShading = 0;
     int32_t ParPattern = kAutoColor;
     int32_t CharShading = 0;
@@ -211,6 +213,8 @@ bool RtfMakeDropCapAtPar(TRtfProps& props, TPar& par);
 // Header destinations; the input is just past the destination's control word, and the group's
 // closing brace is consumed.
 void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current);
+// Makes font NUMBER the default font (\deff), before or after the font table.
+void RtfSetDefaultFont(TRtfProps& props, int32_t number, TRtfPropTarget& current);
 void RtfReadColorTable(TRtfProps& props, TLoadInput& in);
 void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in);
 void RtfReadListTable(TRtfProps& props, TLoadInput& in);

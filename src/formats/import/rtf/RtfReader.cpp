@@ -626,6 +626,12 @@ private:
             if (structure_.ApplyTableWord(keyword, token_))
                 break;
             TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
+            // The keyword table has no "deff", yet files of other programs rely on it: text that names no
+            // font is in the default font, which is often not the first entry of the font table.
+            if (keyword == rk_none && token_.Name() == "deff") {
+                RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
+                break;
+            }
             RtfApplyPropertyWord(props_, target, keyword, token_);
             break;
         }

@@ -39,7 +39,11 @@ void TrimName(std::u16string& name)
 // The entries of a font table, flat ("\f0 Arial;") or grouped ("{\f0 Arial;}").
 class TFontTableReader {
 public:
-    TFontTableReader(TRtfProps& props, TLoadInput& in) : props_(props), walker_(in) {}
+    TFontTableReader(TRtfProps& props, TLoadInput& in)
+        : props_(props)
+        , walker_(in)
+    {
+    }
 
     void Read()
     {
@@ -132,25 +136,46 @@ void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current)
         return;
     TFontManager* fonts = FontManager();
     for (TRtfFontEntry& entry : reader.entries)
-        entry.Font = fonts ? fonts->FindOrAddFont(entry.Name, entry.Charset).Handle : DefaultCharFormat().Font();
-    // Later entries of one number replace earlier ones; the first real entry becomes the default.
-    TRtfFontEntry defaultEntry = reader.entries.front();
-    defaultEntry.Number = kDefaultFontNumber;
+        entry.Font
+            = fonts ? fonts->FindOrAddFont(entry.Name, entry.Charset).Handle : DefaultCharFormat().Font();
+    // Later entries of one number replace earlier ones.
     std::vector<TRtfFontEntry> table;
     for (auto it = reader.entries.rbegin(); it != reader.entries.rend(); ++it)
-        if (std::none_of(table.begin(), table.end(), [&](const TRtfFontEntry& e) { return e.Number == it->Number; }))
+        if (std::none_of(
+                table.begin(), table.end(), [&](const TRtfFontEntry& e) { return e.Number == it->Number; }))
             table.push_back(*it);
-    table.push_back(defaultEntry);
     std::sort(table.begin(), table.end(),
         [](const TRtfFontEntry& a, const TRtfFontEntry& b) { return a.Number < b.Number; });
+    // The default is the entry the header's \deff names, else the first real entry.
+    const auto named = std::find_if(table.begin(), table.end(),
+        [&](const TRtfFontEntry& e) { return e.Number == props.DefaultFontNumber; });
+    TRtfFontEntry defaultEntry = named != table.end() ? *named : reader.entries.front();
+    defaultEntry.Number = kDefaultFontNumber;
+    table.push_back(defaultEntry);
     props.Fonts = std::move(table);
     current.Sink.SetCharSlot(current.Char, csFont, int32_t(defaultEntry.Font));
+}
+
+void RtfSetDefaultFont(TRtfProps& props, int32_t number, TRtfPropTarget& current)
+{
+    props.DefaultFontNumber = number;
+    // A \deff after the font table (rare) still changes the default entry it made.
+    if (props.Fonts.empty() || props.Fonts.back().Number != kDefaultFontNumber)
+        return;
+    for (const TRtfFontEntry& e : props.Fonts)
+        if (e.Number == number) {
+            TRtfFontEntry entry = e;
+            entry.Number = kDefaultFontNumber;
+            props.Fonts.back() = entry;
+            current.Sink.SetCharSlot(current.Char, csFont, int32_t(entry.Font));
+            return;
+        }
 }
 
 void RtfReadColorTable(TRtfProps& props, TLoadInput& in)
 {
     TRtfGroupWalker walker(in);
-    int32_t rgb[3] = {0, 0, 0};
+    int32_t rgb[3] = { 0, 0, 0 };
     bool given = false;
     for (;;) {
         const auto event = walker.Next();
@@ -194,7 +219,12 @@ struct TStyleEntry {
 
 class TStyleSheetReader {
 public:
-    TStyleSheetReader(TRtfProps& props, TLoadInput& in) : props_(props), in_(in), walker_(in) {}
+    TStyleSheetReader(TRtfProps& props, TLoadInput& in)
+        : props_(props)
+        , in_(in)
+        , walker_(in)
+    {
+    }
 
     void Read()
     {
@@ -227,7 +257,8 @@ private:
                     break;
                 continue;
             }
-            TRtfPropTarget target {entry.Style->CharFormat, entry.Style->ParFormat, sink, TRtfPropTarget::StyleSheet};
+            TRtfPropTarget target { entry.Style->CharFormat, entry.Style->ParFormat, sink,
+                TRtfPropTarget::StyleSheet };
             if (event == TRtfGroupWalker::Open) {
                 ReadInnerGroup(entry, target);
                 continue;
@@ -299,7 +330,8 @@ private:
             entry.Style->CharFormat = UnsetCharFormat();
             for (;;) {
                 const auto event = walker_.Next();
-                if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker_.Depth() < depth))
+                if (event == TRtfGroupWalker::End
+                    || (event == TRtfGroupWalker::Close && walker_.Depth() < depth))
                     return;
                 if (event == TRtfGroupWalker::Open)
                     walker_.SkipGroup();
@@ -357,7 +389,7 @@ int32_t IndexOfNumber(const TStyleList& styles, int32_t number)
 void BreakBasedOnCycles(TStyleList& styles)
 {
     for (int32_t i = 0; i < styles.Count(); ++i) {
-        std::set<int32_t> seen {i};
+        std::set<int32_t> seen { i };
         for (int32_t at = i; styles.IsValidIndex(styles[at].BasedOn);) {
             const int32_t base = styles[at].BasedOn;
             if (!seen.insert(base).second) {
@@ -391,7 +423,7 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
     TStyleSheetReader reader(props, in);
     reader.Read();
     std::vector<std::pair<int32_t, int32_t>> links; // per document style: based-on and next numbers
-    links.resize(size_t(styles.Count()), {kUnset32, kUnset32});
+    links.resize(size_t(styles.Count()), { kUnset32, kUnset32 });
     for (TStyleEntry& entry : reader.entries) {
         TStyle& style = *entry.Style;
         style.Name = entry.Name;
@@ -413,7 +445,7 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
             normal.BasedOn = -1;
             normal.SourceNumber = entry.Number == kUnset32 ? 0 : entry.Number;
             normal.HotKey = style.HotKey;
-            links[0] = {kUnset32, entry.Next};
+            links[0] = { kUnset32, entry.Next };
             auto copy = props.ImportedStyles->NewStyle(&normal);
             copy->SourceNumber = normal.SourceNumber;
             props.ImportedStyles->Append(std::move(copy));
@@ -426,7 +458,7 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
         copy->SourceNumber = entry.Number;
         props.ImportedStyles->Append(std::move(copy));
         styles.Append(std::move(entry.Style));
-        links.push_back({entry.BasedOn, entry.Next});
+        links.push_back({ entry.BasedOn, entry.Next });
     }
     for (int32_t i = 0; i < styles.Count(); ++i) {
         TStyle& style = styles[i];

@@ -102,8 +102,10 @@ TSection* PageTest::BreakSection(uint8_t kind, int32_t columns)
     auto section = std::make_unique<TSection>(doc.get());
     section->SetDefaults();
     section->Assign(*doc->Sections.back());
-    section->SectionFormat.BreakKind = kind;
     section->SectionFormat.ColumnCount = columns;
+    // A section's break kind is that of the break closing it, as the readers store it.
+    doc->Sections.back()->SectionFormat.BreakKind = kind;
+    section->SectionFormat.BreakKind = sbNewPage;
     TSection* added = doc->AddSection(std::move(section));
     // The paragraph just added ends with the mark of the section it closes.
     TPar& par = *doc->ParAt(doc->LastParOfStory(stMain));

@@ -12,7 +12,7 @@ struct ResolveCase {
     std::u16string base, address, expected;
 };
 
-class ResolveAddress : public ::testing::TestWithParam<ResolveCase> {};
+class ResolveAddress : public ::testing::TestWithParam<ResolveCase> { };
 
 TEST_P(ResolveAddress, AgainstPageAddress)
 {
@@ -21,15 +21,15 @@ TEST_P(ResolveAddress, AgainstPageAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ResolveAddress,
-    ::testing::Values(ResolveCase {"SameFolder", u"http://a.b/c/d.html", u"e.png", u"http://a.b/c/e.png"},
-        ResolveCase {"ParentFolder", u"http://a.b/c/d/e.html", u"../f.png", u"http://a.b/c/f.png"},
-        ResolveCase {"TooManyParents", u"http://a.b/c.html", u"../../f.png", u"http://a.b/f.png"},
-        ResolveCase {"RootRelative", u"https://a.b/c/d.html?q=1", u"/x/y.png", u"https://a.b/x/y.png"},
-        ResolveCase {"SchemeRelative", u"https://a.b/c", u"//cdn.b/x.png", u"https://cdn.b/x.png"},
-        ResolveCase {"AbsoluteStays", u"http://a.b/c", u"ftp://x/y", u"ftp://x/y"},
-        ResolveCase {"QueryOfBaseDropped", u"http://a.b/c/d?x=/y", u"e.png?s=1", u"http://a.b/c/e.png?s=1"},
-        ResolveCase {"HostOnlyBase", u"http://a.b", u"e.png", u"http://a.b/e.png"},
-        ResolveCase {"NoBase", u"", u"e.png", u"e.png"}),
+    ::testing::Values(ResolveCase { "SameFolder", u"http://a.b/c/d.html", u"e.png", u"http://a.b/c/e.png" },
+        ResolveCase { "ParentFolder", u"http://a.b/c/d/e.html", u"../f.png", u"http://a.b/c/f.png" },
+        ResolveCase { "TooManyParents", u"http://a.b/c.html", u"../../f.png", u"http://a.b/f.png" },
+        ResolveCase { "RootRelative", u"https://a.b/c/d.html?q=1", u"/x/y.png", u"https://a.b/x/y.png" },
+        ResolveCase { "SchemeRelative", u"https://a.b/c", u"//cdn.b/x.png", u"https://cdn.b/x.png" },
+        ResolveCase { "AbsoluteStays", u"http://a.b/c", u"ftp://x/y", u"ftp://x/y" },
+        ResolveCase { "QueryOfBaseDropped", u"http://a.b/c/d?x=/y", u"e.png?s=1", u"http://a.b/c/e.png?s=1" },
+        ResolveCase { "HostOnlyBase", u"http://a.b", u"e.png", u"http://a.b/e.png" },
+        ResolveCase { "NoBase", u"", u"e.png", u"e.png" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkAddresses, SchemesAndLocalFiles)

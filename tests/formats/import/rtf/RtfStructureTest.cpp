@@ -37,7 +37,7 @@ struct StructureCase {
     std::vector<std::string> main;
 };
 
-class RtfStructureText : public test::ImportTest, public ::testing::WithParamInterface<StructureCase> {};
+class RtfStructureText : public test::ImportTest, public ::testing::WithParamInterface<StructureCase> { };
 
 TEST_P(RtfStructureText, GivesMainStory)
 {
@@ -49,59 +49,63 @@ TEST_P(RtfStructureText, GivesMainStory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, RtfStructureText,
-    ::testing::Values(
-        StructureCase {"ResultIsTheFieldContent", "a{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}b", {"a[F333]F33b<2>"}},
-        StructureCase {"EmptyPageResultIsAQuestionMark", "a{\\field{\\*\\fldinst PAGE}{\\fldrslt }}b",
-            {"a[F33?]F33b<2>"}},
-        StructureCase {"MissingResultIsAQuestionMark", "a{\\field{\\*\\fldinst  page }}b", {"a[F33?]F33b<2>"}},
-        StructureCase {"UnknownFieldKeepsItsResultAsText", "a{\\field{\\*\\fldinst NOSUCHFIELD}{\\fldrslt r}}b",
-            {"arb<2>"}},
-        StructureCase {"EmptyPrivateFieldIsRemoved", "a{\\field{\\*\\fldinst PRIVATE data}{\\fldrslt }}b",
-            {"ab<2>"}},
-        StructureCase {"EmptyHyperlinkWithoutPictureIsRemoved",
-            "a{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt }}b", {"ab<2>"}},
-        StructureCase {"EmptyIndexEntryStaysEmpty", "a{\\field{\\*\\fldinst XE \"k\"}{\\fldrslt }}b",
-            {"a[F4]F4b<2>"}},
-        StructureCase {"NestedFields",
+    ::testing::Values(StructureCase { "ResultIsTheFieldContent",
+                          "a{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}b", { "a[F333]F33b<2>" } },
+        StructureCase { "EmptyPageResultIsAQuestionMark", "a{\\field{\\*\\fldinst PAGE}{\\fldrslt }}b",
+            { "a[F33?]F33b<2>" } },
+        StructureCase {
+            "MissingResultIsAQuestionMark", "a{\\field{\\*\\fldinst  page }}b", { "a[F33?]F33b<2>" } },
+        StructureCase { "UnknownFieldKeepsItsResultAsText",
+            "a{\\field{\\*\\fldinst NOSUCHFIELD}{\\fldrslt r}}b", { "arb<2>" } },
+        StructureCase {
+            "EmptyPrivateFieldIsRemoved", "a{\\field{\\*\\fldinst PRIVATE data}{\\fldrslt }}b", { "ab<2>" } },
+        StructureCase { "EmptyHyperlinkWithoutPictureIsRemoved",
+            "a{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt }}b", { "ab<2>" } },
+        StructureCase { "EmptyIndexEntryStaysEmpty", "a{\\field{\\*\\fldinst XE \"k\"}{\\fldrslt }}b",
+            { "a[F4]F4b<2>" } },
+        StructureCase { "NestedFields",
             "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt a{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}b}}",
-            {"[F88a[F333]F33b]F88<2>"}},
-        StructureCase {"FieldInAnInstructionIsLeftOut",
+            { "[F88a[F333]F33b]F88<2>" } },
+        StructureCase { "FieldInAnInstructionIsLeftOut",
             "{\\field{\\*\\fldinst IF {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} = 1 \"x\"}{\\fldrslt y}}",
-            {"[F7y]F7<2>"}},
-        StructureCase {"ResultEndingWithAParagraphMarkEndsInThatParagraph",
-            "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt a\\par}}b", {"[F88a<2>]F88", "b<2>"}},
-        StructureCase {"ResultOverTwoParagraphs", "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt a\\par b}}c",
-            {"[F88a<2>", "b]F88c<2>"}},
-        StructureCase {"FieldInSkippedTextIsSkipped",
-            "a{\\deleted {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}b", {"ab<2>"}}),
+            { "[F7y]F7<2>" } },
+        StructureCase { "ResultEndingWithAParagraphMarkEndsInThatParagraph",
+            "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt a\\par}}b", { "[F88a<2>]F88", "b<2>" } },
+        StructureCase { "ResultOverTwoParagraphs",
+            "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt a\\par b}}c", { "[F88a<2>", "b]F88c<2>" } },
+        StructureCase { "FieldInSkippedTextIsSkipped",
+            "a{\\deleted {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}b", { "ab<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Bookmarks, RtfStructureText,
-    ::testing::Values(StructureCase {"Range", "a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c", {"a[B:mb]B:mc<2>"}},
-        StructureCase {"EndAtTheNextParagraphStartMovesBack", "{\\*\\bkmkstart m}a\\par {\\*\\bkmkend m}b",
-            {"[B:ma<2>]B:m", "b<2>"}},
-        StructureCase {"EmptyBookmarkInAnEmptyParagraphStays", "a\\par {\\*\\bkmkstart m}{\\*\\bkmkend m}b",
-            {"a<2>", "[B:m]B:mb<2>"}},
-        StructureCase {"SecondBookmarkOfTheSameNameIsNotMade",
-            "{\\*\\bkmkstart m}a{\\*\\bkmkend m}{\\*\\bkmkstart M}b{\\*\\bkmkend M}", {"[B:ma]B:mb<2>"}},
-        StructureCase {"EndWithoutStartIsIgnored", "a{\\*\\bkmkend m}b", {"ab<2>"}},
-        StructureCase {"EndsMatchTheirOwnStarts",
+    ::testing::Values(
+        StructureCase { "Range", "a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c", { "a[B:mb]B:mc<2>" } },
+        StructureCase { "EndAtTheNextParagraphStartMovesBack", "{\\*\\bkmkstart m}a\\par {\\*\\bkmkend m}b",
+            { "[B:ma<2>]B:m", "b<2>" } },
+        StructureCase { "EmptyBookmarkInAnEmptyParagraphStays", "a\\par {\\*\\bkmkstart m}{\\*\\bkmkend m}b",
+            { "a<2>", "[B:m]B:mb<2>" } },
+        StructureCase { "SecondBookmarkOfTheSameNameIsNotMade",
+            "{\\*\\bkmkstart m}a{\\*\\bkmkend m}{\\*\\bkmkstart M}b{\\*\\bkmkend M}", { "[B:ma]B:mb<2>" } },
+        StructureCase { "EndWithoutStartIsIgnored", "a{\\*\\bkmkend m}b", { "ab<2>" } },
+        StructureCase { "EndsMatchTheirOwnStarts",
             "{\\*\\bkmkstart x}a{\\*\\bkmkstart y}b{\\*\\bkmkend x}c{\\*\\bkmkend y}",
-            {"[B:xa[B:yb]B:xc]B:y<2>"}}),
+            { "[B:xa[B:yb]B:xc]B:y<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Tables, RtfStructureText,
     ::testing::Values(
-        StructureCase {"TwoCells", "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard c",
-            {"a<4>", "b<4>", "<5>", "c<2>"}},
-        StructureCase {"MissingCellEndIsAdded", "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row\\pard c",
-            {"a<4>", "b<4>", "<4>", "<5>", "c<2>"}},
-        StructureCase {"TextBeforeTheRowEndIsACell", "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\row\\pard c",
-            {"a<4>", "b<4>", "<5>", "c<2>"}},
-        StructureCase {"RowWithoutCellsClosesNothing", "\\trowd\\row a", {"a<2>"}}),
+        StructureCase { "TwoCells", "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard c",
+            { "a<4>", "b<4>", "<5>", "c<2>" } },
+        StructureCase { "MissingCellEndIsAdded",
+            "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row\\pard c",
+            { "a<4>", "b<4>", "<4>", "<5>", "c<2>" } },
+        StructureCase { "TextBeforeTheRowEndIsACell",
+            "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\row\\pard c",
+            { "a<4>", "b<4>", "<5>", "c<2>" } },
+        StructureCase { "RowWithoutCellsClosesNothing", "\\trowd\\row a", { "a<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-class RtfStructure : public test::ImportTest {};
+class RtfStructure : public test::ImportTest { };
 
 TEST_F(RtfStructure, FieldInstructionIsCleanedAndStored)
 {
@@ -115,13 +119,34 @@ TEST_F(RtfStructure, FieldInstructionIsCleanedAndStored)
 
 TEST_F(RtfStructure, SymbolWithoutResultShowsItsCharacterInItsFont)
 {
-    auto loaded = LoadMemory("{\\rtf1 a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt }}b}", 0);
+    auto loaded = LoadMemory(
+        "{\\rtf1 a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}{\\fldrslt }}b}", 0);
     ASSERT_TRUE(loaded.ok);
     const TPar& par = *loaded.doc->Pars[0];
     EXPECT_EQ(Describe(par), "a[F57\u00b7]F57b");
     const THandle symbol = FontManager()->FindOrAddFont(u"Symbol", 1).Handle;
     EXPECT_EQ(par.CharFormatAt(1)[csFont], int32_t(symbol));
     EXPECT_EQ(par.CharFormatAt(2)[csFont], par.CharFormatAt(0)[csFont]);
+}
+
+// Text that names no font, and text after \plain, is in the font the header's \deff names (files of
+// other programs often make a sans font the default and never name it again).
+TEST_F(RtfStructure, TextWithoutAFontIsInTheDefaultFont)
+{
+    const auto file = temp / "deff.rtf";
+    for (const char* header :
+        { "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\\deff1" }) {
+        test::WriteBytes(file, std::string(header) + "plain {\\f0 serif} {\\b\\plain again}\\par}");
+        auto loaded = test::LoadFile(file);
+        ASSERT_TRUE(loaded.ok) << header;
+        const TPar& par = *loaded.doc->Pars[0];
+        const THandle arial = FontManager()->FindOrAddFont(u"Arial", 0).Handle;
+        const THandle times = FontManager()->FindOrAddFont(u"Times New Roman", 0).Handle;
+        EXPECT_EQ(par.CharFormatAt(0)[csFont], int32_t(arial)) << header;
+        EXPECT_EQ(par.CharFormatAt(7)[csFont], int32_t(times)) << header;
+        EXPECT_EQ(par.CharFormatAt(13)[csFont], int32_t(arial)) << header;
+    }
 }
 
 TEST_F(RtfStructure, LinkedPictureWithoutResultGetsAWhitePlaceholder)
@@ -138,17 +163,19 @@ TEST_F(RtfStructure, LinkedPictureWithoutResultGetsAWhitePlaceholder)
 
 TEST_F(RtfStructure, ContentsAndIndexFieldsAreNotMadeInHeaders)
 {
-    auto loaded = LoadMemory(
-        "{\\rtf1 {\\header {\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt t}}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
-        "{\\*\\bkmkstart h}x{\\*\\bkmkend h}\\par}body}",
+    auto loaded = LoadMemory("{\\rtf1 {\\header {\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt "
+                             "t}}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+                             "{\\*\\bkmkstart h}x{\\*\\bkmkend h}\\par}body}",
         0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({"[Ht[F331]F33x<2>]H"}));
+    EXPECT_EQ(
+        DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({ "[Ht[F331]F33x<2>]H" }));
 }
 
 TEST_F(RtfStructure, IndexEntryBecomesAnEmptyXeField)
 {
-    auto loaded = LoadMemory("{\\rtf1 a{\\xe {\\v Main\\:sub \"q\"}{\\txe see x}{\\rxe range}{\\yxe}\\bxe\\ixe}b}", 0);
+    auto loaded = LoadMemory(
+        "{\\rtf1 a{\\xe {\\v Main\\:sub \"q\"}{\\txe see x}{\\rxe range}{\\yxe}\\bxe\\ixe}b}", 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(Describe(*loaded.doc->Pars[0]), "a[F4]F4b");
     const auto fields = MarksOfKind(*loaded.doc, mkField);
@@ -171,8 +198,8 @@ TEST_F(RtfStructure, FootnoteGoesToItsStoryWithLinkedMarks)
         "{\\rtf1 a{\\super\\chftn{\\footnote \\pard\\plain {\\super\\chftn} Note\\par second}}b\\par}", 0);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
-    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({"a[R<16>]Rb<2>"}));
-    EXPECT_EQ(DescribeStory(doc, stFootnotes), std::vector<std::string>({"[N<16> Note<2>", "second<2>]N"}));
+    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({ "a[R<16>]Rb<2>" }));
+    EXPECT_EQ(DescribeStory(doc, stFootnotes), std::vector<std::string>({ "[N<16> Note<2>", "second<2>]N" }));
     EXPECT_EQ(doc.StoryCounts[stEndnotes], 0);
     const auto refs = MarksOfKind(doc, mkNoteReference);
     const auto texts = MarksOfKind(doc, mkNoteText);
@@ -194,12 +221,13 @@ TEST_F(RtfStructure, FootnoteGoesToItsStoryWithLinkedMarks)
 
 TEST_F(RtfStructure, EndnotesAndCustomMarks)
 {
-    auto loaded = LoadMemory("{\\rtf1 {\\footnote\\ftnalt end}x*{\\footnote foot}y+{\\footnote\\ftnalt end2}}", 0);
+    auto loaded
+        = LoadMemory("{\\rtf1 {\\footnote\\ftnalt end}x*{\\footnote foot}y+{\\footnote\\ftnalt end2}}", 0);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
-    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({"[R<16>]Rx[R*]Ry[R+]R"}));
-    EXPECT_EQ(DescribeStory(doc, stFootnotes), std::vector<std::string>({"[Nfoot<2>]N"}));
-    EXPECT_EQ(DescribeStory(doc, stEndnotes), std::vector<std::string>({"[Nend<2>]N", "[Nend2<2>]N"}));
+    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({ "[R<16>]Rx[R*]Ry[R+]R" }));
+    EXPECT_EQ(DescribeStory(doc, stFootnotes), std::vector<std::string>({ "[Nfoot<2>]N" }));
+    EXPECT_EQ(DescribeStory(doc, stEndnotes), std::vector<std::string>({ "[Nend<2>]N", "[Nend2<2>]N" }));
     const auto refs = MarksOfKind(doc, mkNoteReference);
     ASSERT_EQ(refs.size(), 3u);
     EXPECT_TRUE(refs[0]->MarkFlags & mfAutoNumbered);
@@ -210,14 +238,16 @@ TEST_F(RtfStructure, EndnotesAndCustomMarks)
 
 TEST_F(RtfStructure, NoteReadsItsOwnTable)
 {
-    auto loaded = LoadMemory("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a{\\footnote \\trowd\\cellx500\\cellx900"
-                             "\\pard\\intbl n\\cell\\row\\pard x}\\cell\\row\\pard z}",
-        0);
+    auto loaded
+        = LoadMemory("{\\rtf1 \\trowd\\cellx1000\\pard\\intbl a{\\footnote \\trowd\\cellx500\\cellx900"
+                     "\\pard\\intbl n\\cell\\row\\pard x}\\cell\\row\\pard z}",
+            0);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
     // The note's reference is the character before it, a custom mark.
-    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({"[Ra]R<4>", "<5>", "z"}));
-    EXPECT_EQ(DescribeStory(doc, stFootnotes), std::vector<std::string>({"[Nn<4>", "<4>", "<5>", "x<2>]N"}));
+    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({ "[Ra]R<4>", "<5>", "z" }));
+    EXPECT_EQ(
+        DescribeStory(doc, stFootnotes), std::vector<std::string>({ "[Nn<4>", "<4>", "<5>", "x<2>]N" }));
     ASSERT_EQ(doc.Rows.size(), 2u);
     EXPECT_EQ(doc.Rows[0]->Format.CellCount, 2);
     EXPECT_EQ(doc.Rows[1]->Format.CellCount, 1);
@@ -228,7 +258,7 @@ TEST_F(RtfStructure, FootnoteInAHeaderIsSkipped)
 {
     auto loaded = LoadMemory("{\\rtf1 {\\header h{\\footnote x}\\par}body}", 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({"[Hh<2>]H"}));
+    EXPECT_EQ(DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({ "[Hh<2>]H" }));
     EXPECT_EQ(loaded.doc->StoryCounts[stFootnotes], 0);
     EXPECT_TRUE(MarksOfKind(*loaded.doc, mkNoteReference).empty());
 }
@@ -238,7 +268,7 @@ struct HeaderCase {
     TField* TSection::*slot;
 };
 
-class RtfHeaderSlots : public test::ImportTest, public ::testing::WithParamInterface<HeaderCase> {};
+class RtfHeaderSlots : public test::ImportTest, public ::testing::WithParamInterface<HeaderCase> { };
 
 TEST_P(RtfHeaderSlots, HeaderGoesToItsSlotAndStory)
 {
@@ -247,31 +277,33 @@ TEST_P(RtfHeaderSlots, HeaderGoesToItsSlotAndStory)
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
     // The paragraph mark that ends the header leaves no empty paragraph behind.
-    EXPECT_EQ(DescribeStory(doc, stHeadersFooters), std::vector<std::string>({"[HHead<2>]H"}));
-    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({"body<2>"}));
+    EXPECT_EQ(DescribeStory(doc, stHeadersFooters), std::vector<std::string>({ "[HHead<2>]H" }));
+    EXPECT_EQ(DescribeStory(doc, stMain), std::vector<std::string>({ "body<2>" }));
     const auto marks = MarksOfKind(doc, mkHeaderFooter);
     ASSERT_EQ(marks.size(), 1u);
     const TSection& section = *doc.Sections.front();
     EXPECT_EQ(section.*c.slot, marks[0]);
     int filled = 0;
-    for (TField* TSection::*slot : {&TSection::EvenHeader, &TSection::Header, &TSection::EvenFooter,
-             &TSection::Footer, &TSection::FirstHeader, &TSection::FirstFooter})
+    for (TField* TSection::*slot : { &TSection::EvenHeader, &TSection::Header, &TSection::EvenFooter,
+             &TSection::Footer, &TSection::FirstHeader, &TSection::FirstFooter })
         filled += section.*slot != nullptr;
     EXPECT_EQ(filled, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RtfHeaderSlots,
-    ::testing::Values(HeaderCase {"headerl", &TSection::EvenHeader}, HeaderCase {"header", &TSection::Header},
-        HeaderCase {"headerr", &TSection::Header}, HeaderCase {"footerl", &TSection::EvenFooter},
-        HeaderCase {"footer", &TSection::Footer}, HeaderCase {"footerr", &TSection::Footer},
-        HeaderCase {"headerf", &TSection::FirstHeader}, HeaderCase {"footerf", &TSection::FirstFooter}),
+    ::testing::Values(HeaderCase { "headerl", &TSection::EvenHeader },
+        HeaderCase { "header", &TSection::Header }, HeaderCase { "headerr", &TSection::Header },
+        HeaderCase { "footerl", &TSection::EvenFooter }, HeaderCase { "footer", &TSection::Footer },
+        HeaderCase { "footerr", &TSection::Footer }, HeaderCase { "headerf", &TSection::FirstHeader },
+        HeaderCase { "footerf", &TSection::FirstFooter }),
     [](const auto& info) { return std::string(info.param.word); });
 
 TEST_F(RtfStructure, HeaderWithoutFinalMarkGetsOneAndKeepsItsText)
 {
     auto loaded = LoadMemory("{\\rtf1 {\\footer one\\par two}body}", 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({"[Hone<2>", "two<2>]H"}));
+    EXPECT_EQ(
+        DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({ "[Hone<2>", "two<2>]H" }));
 }
 
 TEST_F(RtfStructure, HeadersOfTheSecondSectionBelongToIt)
@@ -294,12 +326,13 @@ TEST_F(RtfStructure, SeparatorsWithoutTheirCharacterAreHidden)
     auto hidden = LoadMemory("{\\rtf1 {\\*\\ftnsep \\par}{\\*\\aftnsep {x}}x}", 0);
     ASSERT_TRUE(hidden.ok);
     EXPECT_EQ(DocLoadInfo(*hidden.doc).NoteSeparators, 0);
-    EXPECT_EQ(DescribeStory(*hidden.doc, stMain), std::vector<std::string>({"x"}));
+    EXPECT_EQ(DescribeStory(*hidden.doc, stMain), std::vector<std::string>({ "x" }));
 }
 
 TEST_F(RtfStructure, OneCellDefinitionForThreeCells)
 {
-    auto loaded = LoadMemory("{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard x}", 0);
+    auto loaded
+        = LoadMemory("{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard x}", 0);
     ASSERT_TRUE(loaded.ok);
     ASSERT_EQ(loaded.doc->Rows.size(), 1u);
     const TRowFormat& row = loaded.doc->Rows[0]->Format;
@@ -334,15 +367,16 @@ TEST_F(RtfStructure, AtMostSixtyThreeCells)
 
 TEST_F(RtfStructure, RowAndCellProperties)
 {
-    auto loaded = LoadMemory(
-        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-        "\\trowd\\trqc\\trleft-108\\trrh-400\\trgaph90\\trpaddt20\\trpaddb30\\trhdr\\trkeep"
-        "\\trftsWidth2\\trwWidth2500\\trcbpat2"
-        "\\clvmgf\\clvertalc\\clcbpat1\\clpadl15\\clbrdrt\\brdrs\\brdrw15\\brdrcf2\\clbrdrb\\brdrnone\\cellx1500"
-        "\\clvmrg\\clshdng5000\\clrltvwdth\\clpadt108\\cellx3000"
-        "\\pard\\intbl a\\cell b\\cell\\row"
-        "\\pard\\intbl c\\cell d\\cell\\row\\pard e}",
-        0);
+    auto loaded
+        = LoadMemory("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                     "\\trowd\\trqc\\trleft-108\\trrh-400\\trgaph90\\trpaddt20\\trpaddb30\\trhdr\\trkeep"
+                     "\\trftsWidth2\\trwWidth2500\\trcbpat2"
+                     "\\clvmgf\\clvertalc\\clcbpat1\\clpadl15\\clbrdrt\\brdrs\\brdrw15\\brdrcf2\\clbrdrb\\brd"
+                     "rnone\\cellx1500"
+                     "\\clvmrg\\clshdng5000\\clrltvwdth\\clpadt108\\cellx3000"
+                     "\\pard\\intbl a\\cell b\\cell\\row"
+                     "\\pard\\intbl c\\cell d\\cell\\row\\pard e}",
+            0);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
     ASSERT_EQ(doc.Rows.size(), 2u);
@@ -385,10 +419,11 @@ TEST_F(RtfStructure, RowAndCellProperties)
 
 TEST_F(RtfStructure, TableInAHeaderKeepsTheParagraphAfterIt)
 {
-    auto loaded = LoadMemory("{\\rtf1 {\\header \\trowd\\cellx1000\\pard\\intbl h\\cell\\row\\pard\\par}body}", 0);
+    auto loaded
+        = LoadMemory("{\\rtf1 {\\header \\trowd\\cellx1000\\pard\\intbl h\\cell\\row\\pard\\par}body}", 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(
-        DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({"[Hh<4>", "<5>", "<2>]H"}));
+        DescribeStory(*loaded.doc, stHeadersFooters), std::vector<std::string>({ "[Hh<4>", "<5>", "<2>]H" }));
 }
 
 } // namespace
