@@ -36,7 +36,10 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
         found.emplace_back(mark, start);
     }
-    for (const auto& [mark, start] : found) {
+    for (const auto& entry : found) {
+        // Plain names, not structured bindings: clang 14 (the fuzzing build) cannot capture those.
+        TField* const mark = entry.first;
+        const bool start = entry.second;
         const bool both = std::any_of(found.begin(), found.end(),
             [&](const auto& other) { return other.first == mark && other.second != start; });
         if (both)
