@@ -1,6 +1,7 @@
 #include "app/QtShell.h"
 
 #include "app/MainForm.h"
+#include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
 #include "services/units/ScreenUnits.h"
 
@@ -76,7 +77,9 @@ std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 {
-    return std::make_unique<TMainForm2>();
+    auto form = std::make_unique<TMainForm2>();
+    InstallCommandUi(*form);
+    return form;
 }
 
 std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindow&)

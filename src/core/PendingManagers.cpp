@@ -21,27 +21,6 @@ void TPendingHelpManager::ShowTopic(uint32_t topic)
     Trace("help topic " + std::to_string(topic) + " not shown: " + std::string(ClassName()));
 }
 
-bool TPendingCommandManager::IsCommandEnabled(int)
-{
-    return false;
-}
-
-bool TPendingCommandManager::RunCommand(int commandId)
-{
-    Trace("command " + std::to_string(commandId) + " refused: " + std::string(ClassName()));
-    return false;
-}
-
-void TPendingHotKeyManager::RegisterGlobalHotKeys()
-{
-    Trace("no global hot keys registered: " + std::string(ClassName()));
-}
-
-void TPendingHotKeyManager::UnregisterGlobalHotKeys()
-{
-    Trace("no global hot keys to unregister: " + std::string(ClassName()));
-}
-
 void TPendingToolbarManager::ApplyLayout()
 {
     Trace("no toolbar layout applied: " + std::string(ClassName()));

@@ -36,20 +36,6 @@ public:
     void ShowTopic(uint32_t topic) override;
 };
 
-class TPendingCommandManager final : public ICommandManager {
-public:
-    std::string_view ClassName() const override { return "TPendingCommandManager"; }
-    bool IsCommandEnabled(int commandId) override;
-    bool RunCommand(int commandId) override;
-};
-
-class TPendingHotKeyManager final : public IHotKeyManager {
-public:
-    std::string_view ClassName() const override { return "TPendingHotKeyManager"; }
-    void RegisterGlobalHotKeys() override;
-    void UnregisterGlobalHotKeys() override;
-};
-
 class TPendingToolbarManager final : public IToolbarManager {
 public:
     std::string_view ClassName() const override { return "TPendingToolbarManager"; }

@@ -2,6 +2,7 @@
 
 #include "core/PendingManagers.h"
 #include "core/Velcore.h"
+#include "document/services/DocServices.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -17,6 +18,8 @@ namespace {
 
 // The command that switches the main window to full screen ("-fs").
 constexpr int kFullScreenCommand = 7000;
+// The command whose key works while the program is in the background ("Show next misspelling").
+constexpr int kShowNextMisspelling = 845;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
 constexpr int32_t kDOffSeveralInstances = 1 << 14;
 // LoadSave Flags bit 14: backup copies older than the chosen age are removed at exit.
@@ -46,6 +49,7 @@ int TProgram::Run()
     ConnectEngineServices();
     EngineSetUp(Trace);
     ConnectDocumentHooks();
+    DocServices().Commands = GetCommandManager();
     ProcessState().anotherInstanceRuns = anotherRuns;
     shell_.ScaleInterface(UiScalePercent());
     Trace("interface scaled to " + std::to_string(UiScalePercent()) + "%");
@@ -54,8 +58,11 @@ int TProgram::Run()
         StartUp();
         RunMainLoop();
         Trace("unregister global hot keys");
-        if (IHotKeyManager* hotKeys = HotKeyManager())
+        if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+            const size_t registered = hotKeys->RegisteredIds().size();
             hotKeys->UnregisterGlobalHotKeys();
+            Trace("global hot keys unregistered: " + std::to_string(registered));
+        }
         SaveSettingsAtExit();
         FreeManagers();
     } catch (const ESilentAbort&) {
@@ -68,6 +75,7 @@ int TProgram::Run()
     FreeManagers();
     CleanUpAfterRun();
     MessageBoxes().SetHost(nullptr);
+    DocServices().Commands = nullptr;
     EngineTearDown(Trace);
     shell_.Instances().Unregister();
     Trace("instance released");
@@ -87,6 +95,11 @@ void TProgram::StartUp()
     }
     Trace("settings storage and early settings");
     LoadEarlySettings();
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        hotKeys->LoadSettings(GetConfigMan().General());
+        Trace("hot-key overrides: " + std::to_string(GetConfigMan().General().hotKeyOverridesEx.size())
+            + " bytes");
+    }
     Trace("language pack");
     LoadInterfaceLanguage();
 
@@ -138,6 +151,8 @@ void TProgram::StartUp()
     Trace(Created("find and replace window", *managers.findReplace));
     managers.dispatcher = shell_.CreateDocDispatcher(*mainWindow_);
     Trace(Created("document dispatcher", *managers.dispatcher));
+    if (TCommandManager* commands = GetCommandManager())
+        commands->SetHost(&commandHost_);
 
     Trace("load settings");
     GetConfigMan().LoadAll();
@@ -158,7 +173,11 @@ void TProgram::StartUp()
     if (line.Has(csFullScreen)) {
         Trace("full screen");
         TSoundsSuspended quiet;
-        RunCommand(kFullScreenCommand);
+        TCommandManager* commands = GetCommandManager();
+        if (commands && commands->IsCommandEnabled(kFullScreenCommand))
+            commands->Execute(kFullScreenCommand);
+        else
+            Trace("command 7000 refused: " + (commands ? commands->GetReasonText() : "no command manager"));
     }
     Trace("open start-up documents");
     managers.dispatcher->OpenStartupDocuments(line);
@@ -172,8 +191,10 @@ void TProgram::StartUp()
     }
     mainWindow_->RequestUpdateBars();
     Trace("register global hot keys");
-    if (IHotKeyManager* hotKeys = HotKeyManager())
-        hotKeys->RegisterGlobalHotKeys();
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        hotKeys->RegisterGlobalHotKeys({ kShowNextMisspelling });
+        Trace("global hot keys registered: " + std::to_string(hotKeys->RegisteredIds().size()));
+    }
 }
 
 void TProgram::RunMainLoop()
@@ -214,12 +235,18 @@ void TProgram::SaveSettingsAtExit()
         return;
     }
     Trace("save settings");
+    // The user's key bindings, complex keys and symbol keys live in the hot-key manager while the
+    // program runs.
+    if (const THotKeyManager* hotKeys = GetHotKeyManager())
+        hotKeys->StoreSettings(GetConfigMan().General());
     GetConfigMan().SaveToFile(true);
 }
 
 void TProgram::FreeManagers()
 {
     TShellManagers& managers = ShellManagers();
+    if (TCommandManager* commands = GetCommandManager())
+        commands->SetHost(nullptr);
     if (managers.dispatcher) {
         managers.dispatcher->CloseAllDocuments();
         managers.dispatcher.reset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ProgramShell.h"
+#include "core/ShellCommandHost.h"
 #include "services/MessageBox.h"
 #include "services/shell/Links.h"
 
@@ -62,6 +63,7 @@ private:
     IProgramShell& shell_;
     std::unique_ptr<IMainWindow> mainWindow_;
     std::deque<THandedOverFile> handedOver_;
+    TShellCommandHost commandHost_;
     bool inErrorHandler_ = false;
     bool listening_ = false;
 };

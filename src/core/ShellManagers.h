@@ -1,8 +1,12 @@
 // The program-wide managers of the shell, reached through ShellManagers(). The start-up creates
 // them in their fixed order and the shut-down frees them in its own; a manager that is not built
-// yet is created as its TPending... class, which says so wherever it is asked to work.
+// yet is created as its TPending... class, which says so wherever it is asked to work. The command
+// manager and the hot-key manager are made by their own engine units (GetCommandManager,
+// GetHotKeyManager).
 #pragma once
 
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
 #include "services/events/ProgramEvents.h"
 #include "services/startup/CommandLine.h"
 
@@ -36,21 +40,6 @@ public:
 
 // AutoCorrect: its rules, exceptions and per-language options.
 class IAutocorrectManager : public IShellManager { };
-
-// Runs commands by id after asking whether they are enabled.
-class ICommandManager : public IShellManager {
-public:
-    virtual bool IsCommandEnabled(int commandId) = 0;
-    // False when the command did not run.
-    virtual bool RunCommand(int commandId) = 0;
-};
-
-// Hot keys, chords and the system-wide hot keys of the main window.
-class IHotKeyManager : public IShellManager {
-public:
-    virtual void RegisterGlobalHotKeys() = 0;
-    virtual void UnregisterGlobalHotKeys() = 0;
-};
 
 // Toolbars, command bars and their layout.
 class IToolbarManager : public IShellManager {
@@ -95,13 +84,5 @@ struct TShellManagers {
 };
 
 TShellManagers& ShellManagers();
-
-// The command manager and the hot-key manager are created by their set-up procedures (command
-// table, hot keys); nullptr outside the set-up.
-ICommandManager* CommandManager();
-IHotKeyManager* HotKeyManager();
-
-// Runs a command through the command manager; false when there is none or the command did not run.
-bool RunCommand(int commandId);
 
 } // namespace vel

@@ -2,6 +2,7 @@
 // from files are matched this way; other letters must match exactly).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vel {
@@ -20,6 +21,16 @@ inline bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b
             return false;
     }
     return true;
+}
+
+// The text with its ASCII capitals made small (a key for names compared without regard to case).
+inline std::string AsciiLowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace vel

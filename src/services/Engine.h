@@ -21,6 +21,7 @@ enum class TEngineUnitOrder : int {
     HttpLibrary = 400,
     Graphics = 900,
     Settings = 1300,
+    FileLists = 1305,
     UiTexts = 1310,
     Utilities = 1400,
     FontManager = 1450,

@@ -136,9 +136,9 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
     const TLines trace = TraceOf(runningPid);
     // The shut-down in its order, from the end of the loop to the release of the instance.
     const TLines shutDown = { "main loop ended", "unregister global hot keys",
-        "no global hot keys to unregister: TPendingHotKeyManager", "save settings",
-        "free document dispatcher", "free clipboard manager", "free find and replace window",
-        "free main window", "free toolbar manager", "free sound manager" };
+        "global hot keys unregistered: 0", "save settings", "free document dispatcher",
+        "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
+        "free sound manager" };
     const auto from = std::find(trace.begin(), trace.end(), "main loop ended");
     ASSERT_NE(from, trace.end());
     EXPECT_EQ(

@@ -191,8 +191,9 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
     const fs::path file = temp.Path() / "Letter.rtf";
     EXPECT_EQ(Run({ file.string() }), 0);
     const TLog expected = { "instance test: no other instance", "interface scaled to 100%",
-        "data-folder check", "settings storage and early settings", "language pack",
-        "create sound manager: TPendingSoundManager", "create clipboard manager: TPendingClipboardManager",
+        "data-folder check", "settings storage and early settings", "hot-key overrides: 0 bytes",
+        "language pack", "create sound manager: TPendingSoundManager",
+        "create clipboard manager: TPendingClipboardManager",
         "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: TPendingHelpManager",
         "post-update clean-up: nothing left by an update", "application title",
         "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
@@ -203,11 +204,10 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
         "Safe Copies not looked for: TPendingDocDispatcher", "main window shown early",
         "open start-up documents", "cannot open " + file.string() + ": TPendingDocDispatcher",
         "start-up phase ended", "main window shown", "register global hot keys",
-        "no global hot keys registered: TPendingHotKeyManager", "main loop", "main loop ended",
-        "unregister global hot keys", "no global hot keys to unregister: TPendingHotKeyManager",
-        "save settings", "free document dispatcher", "free clipboard manager", "free find and replace window",
-        "free main window", "free toolbar manager", "free sound manager",
-        "clean up temp files: 0 folders removed",
+        "global hot keys registered: 0", "main loop", "main loop ended", "unregister global hot keys",
+        "global hot keys unregistered: 0", "save settings", "free document dispatcher",
+        "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
+        "free sound manager", "clean up temp files: 0 folders removed",
         "old backup copies not purged: backup copies are not built yet", "free managers and caches",
         "instance released" };
     const TLog steps = ShellSteps();
@@ -282,9 +282,10 @@ TEST_F(ProgramTest, SettingsSwitchesAndAStartWithoutFiles)
     Run({ "-dss", "-fs" });
     const TLog steps = ShellSteps();
     EXPECT_NE(std::find(steps.begin(), steps.end(), "full screen"), steps.end());
-    // The sound of the full-screen command is suspended; the command manager is not built yet and says so.
-    EXPECT_NE(
-        std::find(steps.begin(), steps.end(), "command 7000 refused: TPendingCommandManager"), steps.end());
+    // The sound of the full-screen command is suspended; the command is not built yet and says so.
+    EXPECT_NE(std::find(steps.begin(), steps.end(),
+                  "command 7000 refused: this command is not available in this version of Velmoria yet"),
+        steps.end());
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "main window shown early"), steps.end())
         << "nothing to open: the window is shown once the start-up is done";
     EXPECT_FALSE(fs::exists(temp.Path() / "config" / "velmoria" / "Velmoria.ini")) << "-dss saves nothing";

@@ -156,7 +156,10 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
     for (const fs::path& rtf : CorpusFolder("libreoffice/rtf", ".rtf"))
         sources.push_back(rtf);
-    const std::vector<fs::path> docx = CorpusFolder("pandoc/docx", ".docx");
+    std::vector<fs::path> docx;
+    for (const std::string folder : { "pandoc/docx", "poi" })
+        for (const fs::path& package : CorpusFolder(folder, { ".docx", ".docm", ".dotx" }))
+            docx.push_back(package);
     size_t wellFormed = 0, docxOpened = 0;
     std::vector<TShownPage> pages;
     TAgreementTally roundTrip;
@@ -181,9 +184,10 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
         wellFormed += lint.exitStatus == 0 && complaints.empty();
         pages.push_back({ name, page });
     }
-    // DOCX documents join the check once the DOCX reader opens them.
+    // Every DOCX package our reader opens; the damaged ones it refuses with a message have no page.
     for (const fs::path& source : docx) {
-        const fs::path page = temp / (source.stem().string() + "-docx.html");
+        const fs::path page
+            = temp / (source.stem().string() + "-" + source.parent_path().filename().string() + "-docx.html");
         if (!LoadFile(PrivateCopy(source)).ok
             || RunConvertCommand(PrivateCopy(source).c_str(), page.c_str()) != 0)
             continue;

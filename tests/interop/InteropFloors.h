@@ -28,11 +28,44 @@ inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 10
 // Our web pages of the corpus RTF files read back by our HTML import vs our reading of the RTF.
 inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
 
-// LibreOffice's reading of the DOCX we write of the corpus RTF files vs our own text of them.
-inline constexpr TAgreementFloor kWrittenDocxFloor { 98, 716 }; // of 101 files, 719 lines
+// LibreOffice's reading of the DOCX we write of the corpus RTF and DOCX files vs our own text of them.
+// LibreOffice recomputes DATE fields (text_in_shape_format, both sources), shows numbers before
+// headings and list items where our text has none (0_level_headers and enumerated_headings, both
+// sources; 65099, Numbering, NumberingWOverrides) and puts its own file name into FILENAME fields
+// (FldSimple).
+inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 files, 1979 lines
+// Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
+// test time.
+inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines
+// The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
+inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
+
+// Our reading of the DOCX we write of the corpus RTF and DOCX files vs our reading of the source:
+// files whose every paragraph comes back with its marks and objects, and paragraphs that do. Known
+// differences, 8 files:
+// - a bookmark that ends (or starts and ends) after the last paragraph mark of the document, which
+//   DOCX cannot express: it comes back ending before that mark (track_changes_deletion.rtf,
+//   track_changes_move.rtf, german-reference.docx, Bug54771a.docx);
+// - the DOCX we write names the footnote and endnote reference styles (its reference runs need
+//   them), so reading it back wraps each note's own number in its note text in a note-number mark,
+//   where the RTF source, whose note styles have other names, has the bare number (footnote.rtf,
+//   link_in_notes.rtf, notes.rtf, sdt_in_footnote.rtf).
+inline constexpr TAgreementFloor kDocxRoundTripFloor { 231, 4078 }; // of 239 files, 4089 paragraphs
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
 // in our lines found in the PDF's words, in order).
-inline constexpr TAgreementFloor kPdfTextFloor { 85, 692 }; // of 101 files, 719 lines
+inline constexpr TAgreementFloor kPdfTextFloor { 197,
+    1845 }; // of 234 files (DOCX ones among them), 1931 lines
+
+// Our page pictures of every corpus RTF file vs LibreOffice's PDF of it rendered by pdftoppm: files
+// with the same page count, and the median over the files of the ink agreement (the mean of our dark
+// pixels near LibreOffice's and theirs near ours).
+struct TRenderFloor {
+    size_t samePageCounts;
+    double medianInk;
+};
+inline constexpr TRenderFloor kRenderFloor { 98, 0.94 }; // of 100 files; median 0.943
+// LibreOffice's conversion of the corpus RTF files to PDF for the rendering check.
+inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
 inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;

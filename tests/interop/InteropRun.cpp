@@ -6,6 +6,7 @@
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
 #include "platform/Files.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <algorithm>
@@ -51,7 +52,6 @@ const TTempDir& RunFolder()
     static const bool made = [] {
         std::error_code ec;
         fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        fs::create_directories(folder / "sources", ec);
         return true;
     }();
     (void)made;
@@ -118,6 +118,23 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         run.reading.push_back(std::move(file));
     }
 
+    // Reading DOCX: every Word package of the corpus (documents, templates and macro-enabled
+    // documents alike), broken ones included: ours must load them or refuse them with a message.
+    for (const std::string folderName : { "pandoc/docx", "poi" }) {
+        for (const fs::path& source : CorpusFolder(folderName, { ".docx", ".docm", ".dotx" })) {
+            TInteropFile file;
+            file.name = CorpusName(source);
+            file.source = source;
+            ReadOurs(file);
+            const std::string flat = FlatName("docx", file.name);
+            const fs::path copy = in / (flat + source.extension().string());
+            fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+            batch.push_back(copy);
+            file.libreOfficeText = out / (flat + ".txt");
+            run.docx.push_back(std::move(file));
+        }
+    }
+
     // Writing RTF: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
@@ -144,11 +161,15 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     for (const fs::path& source : sources)
         run.writing.push_back(write(source, "write", ".rtf"));
 
-    // Writing DOCX: every corpus RTF file, saved by the same convert command (`doctool convert IN
-    // OUT.docx`).
+    // Writing DOCX: every corpus RTF file and every Word package our reader opens, saved by the
+    // same convert command (`doctool convert IN OUT.docx`).
     for (const std::string folderName : { "pandoc/rtf", "libreoffice/rtf" }) {
         for (const fs::path& source : CorpusFolder(folderName, ".rtf"))
-            run.docxWriting.push_back(write(source, "docx", ".docx"));
+            run.docxWriting.push_back(write(source, "docxout", ".docx"));
+    }
+    for (const TInteropFile& read : run.docx) {
+        if (read.loaded)
+            run.docxWriting.push_back(write(read.source, "docxout", ".docx"));
     }
 
     const TConversion conversion = ConvertWithLibreOffice(
@@ -156,7 +177,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : { &run.reading, &run.writing, &run.docxWriting }) {
+    for (auto* files : { &run.reading, &run.docx, &run.writing, &run.docxWriting }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
@@ -175,23 +196,20 @@ const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
     return *run;
 }
 
-fs::path PrivateCopy(const fs::path& source)
+std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)
 {
-    const fs::path copy
-        = RunFolder() / "sources" / (FlatName("copy", CorpusName(source)) + source.extension().string());
-    std::error_code ec;
-    if (!fs::exists(copy))
-        fs::copy_file(source, copy, ec);
-    return copy;
+    return CorpusFolder(folder, { extension });
 }
 
-std::vector<fs::path> CorpusFolder(const std::string& folder, const std::string& extension)
+std::vector<fs::path> CorpusFolder(const std::string& folder, std::initializer_list<std::string> extensions)
 {
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::directory_iterator(CorpusDir() / folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == extension)
+        if (it->is_regular_file()
+            && std::find(extensions.begin(), extensions.end(), it->path().extension().string())
+                != extensions.end())
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

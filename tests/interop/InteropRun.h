@@ -29,25 +29,23 @@ struct TInteropRun {
     std::string log; // what LibreOffice printed
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
+    std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
     // The corpus RTF files as LibreOffice exports them as web pages (a second LibreOffice run, since
     // one run converts to one format), with LibreOffice's text of the same documents.
     std::vector<TInteropFile> webPages;
     std::string webPageError;
     double webPageSeconds = 0;
-    std::vector<TInteropFile> docxWriting; // the corpus RTF files through our DOCX writer
+    std::vector<TInteropFile> docxWriting; // the corpus RTF and DOCX files through our DOCX writer
 };
 
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our
 // convert command, which installs its own) and returns the same run afterwards.
 const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter);
 
-// A copy of a corpus file in the checks' private folder, made once: other programs that read the
-// corpus at the same time may hold locks on the originals, and LibreOffice leaves lock files beside
-// what it opens.
-std::filesystem::path PrivateCopy(const std::filesystem::path& source);
-
 // The corpus files of one folder with one extension, sorted by name.
+std::vector<std::filesystem::path> CorpusFolder(
+    const std::string& folder, std::initializer_list<std::string> extensions);
 std::vector<std::filesystem::path> CorpusFolder(const std::string& folder, const std::string& extension);
 
 // The bytes of a file ("" when it cannot be read).

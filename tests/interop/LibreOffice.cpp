@@ -160,25 +160,30 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
             return conversion;
         }
     }
-    // One start of LibreOffice reads no more than about 250 arguments and quietly drops the rest,
-    // so a long list is converted in several runs, one after the other, in the same profile.
-    constexpr size_t kFilesPerRun = 200;
+    // The time limit is for the whole batch: every start gets what the ones before it left over.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (size_t first = 0; first < files.size() || (files.empty() && first == 0); first += kFilesPerRun) {
+    for (size_t first = 0; first < files.size() && conversion.error.empty();
+         first += kMostFilesPerLibreOfficeRun) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::seconds(0)) {
+            conversion.error
+                = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
+            break;
+        }
         std::vector<std::string> argv = { soffice.string(), "--headless", "--norestore", "--nologo",
             "--nodefault", "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to",
             target, "--outdir", outDir.string() };
-        for (size_t i = first; i < std::min(files.size(), first + kFilesPerRun); ++i)
+        const size_t last = std::min(files.size(), first + kMostFilesPerLibreOfficeRun);
+        for (size_t i = first; i < last; ++i)
             argv.push_back(files[i].string());
-        const auto left
-            = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
         const fs::path log = profileDir / "soffice.log";
-        const TProcessResult run = RunProcess(argv, std::max(left, std::chrono::seconds(1)), log);
+        const TProcessResult run = RunProcess(argv, left, log);
         conversion.seconds += run.seconds;
-        std::string text;
+        std::string printed;
         std::error_code readError;
-        ReadFileBytes(log, text, readError);
-        conversion.log += text;
+        ReadFileBytes(log, printed, readError);
+        conversion.log += printed;
         if (!run.started)
             conversion.error = "could not start " + soffice.string();
         else if (run.timedOut)
@@ -186,8 +191,6 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
                 = "LibreOffice took longer than " + std::to_string(timeout.count()) + " s and was stopped";
         else if (run.exitStatus != 0)
             conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
-        if (!conversion.error.empty() || files.empty())
-            break;
     }
     return conversion;
 }

@@ -39,9 +39,14 @@ struct TConversion {
     double seconds = 0;
 };
 
-// Converts `files` (absolute paths) into `outDir` with `--convert-to target`, 200 files per
-// LibreOffice run, every run keeping its profile under `profileDir`; `timeout` bounds them all. A
-// file LibreOffice cannot load simply has no output; the caller checks for each one.
+// LibreOffice takes no more than about 240 files in one start (it drops the rest without a word), so
+// a longer batch is converted in starts of this many files.
+inline constexpr size_t kMostFilesPerLibreOfficeRun = 200;
+
+// Converts `files` (absolute paths) into `outDir` with `--convert-to target`, in as few LibreOffice
+// runs as the limit above allows, one after the other, each keeping its profile under `profileDir`;
+// `timeout` bounds them all together. A file LibreOffice cannot load simply has no output; the caller
+// checks for each.
 TConversion ConvertWithLibreOffice(const std::vector<std::filesystem::path>& files, const std::string& target,
     const std::filesystem::path& outDir, const std::filesystem::path& profileDir,
     std::chrono::seconds timeout);

@@ -17,6 +17,7 @@
 #include "interop/InteropRun.h"
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
 #include "interop/TextAgreement.h"
+#include "support/CorpusCopy.h"
 
 #include <iostream>
 
@@ -13,13 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RtfReadInterop : public InteropTest {};
+class RtfReadInterop : public InteropTest { };
 
 TEST_F(RtfReadInterop, LibreOfficeSavesReadAsLibreOfficeReadsThem)
 {
     TAgreementTally tally;
     for (const fs::path& rtf : CorpusFolder("libreoffice/rtf", ".rtf")) {
-        const fs::path txt = CorpusDir() / "libreoffice" / "txt" / fs::path(rtf.filename()).replace_extension(".txt");
+        const fs::path txt
+            = CorpusDir() / "libreoffice" / "txt" / fs::path(rtf.filename()).replace_extension(".txt");
         ASSERT_TRUE(fs::exists(txt)) << txt;
         auto loaded = LoadFile(PrivateCopy(rtf));
         EXPECT_TRUE(loaded.ok) << rtf;
@@ -43,7 +45,8 @@ TEST_F(RtfReadInterop, PandocRtfReadAsLibreOfficeReadsIt)
             ++rejected;
             continue;
         }
-        tally.Add(file.source.stem().string(), CompareLines(file.ourLines, LibreOfficeLines(FileText(file.libreOfficeText))));
+        tally.Add(file.source.stem().string(),
+            CompareLines(file.ourLines, LibreOfficeLines(FileText(file.libreOfficeText))));
     }
     tally.Print(std::cout, "pandoc rtf read");
     EXPECT_GE(run->reading.size(), 16u);

@@ -321,33 +321,17 @@ int RunRenderCommand(int argc, char** argv)
             return 1;
         }
     }
-    // Pictures of pages are output: they use the standard colours, not the screen's colour mode.
-    std::unique_ptr<TStandardPaletteScope> palette;
-    if (ColorManager())
-        palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
     doc->Zoom = 100;
-    // Page pictures show the page as printed: not the guides of the editing view, and headers and
-    // footers at full strength.
-    GetConfigMan().View().flags &= ~0x20;
-    PaintOptions().Dimming = false;
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);
     for (int32_t i = 0; i < pages; ++i) {
-        const TRect r = PagePixelRect(*doc, i);
-        const int32_t w = std::max(1, r.Width() * zoom / 100), h = std::max(1, r.Height() * zoom / 100);
-        TBitmap bitmap(w, h);
-        {
-            TCairoCanvas canvas(bitmap);
-            canvas.SetTransform(TMatrix::Scaling(zoom / 100.0, zoom / 100.0));
-            PaintPageImage(*doc, i, canvas);
-            canvas.Flush();
-        }
+        std::unique_ptr<TBitmap> bitmap;
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", i + 1);
-        if (!bitmap.WritePng(outDir / name)) {
+        if (!PaintPagePicture(*doc, i, zoom, bitmap) || !bitmap->WritePng(outDir / name)) {
             std::fprintf(stderr, "doctool render: cannot write %s\n", (outDir / name).c_str());
             status = 1;
         } else

@@ -1,6 +1,6 @@
 #include "commands/ui/FormBases.h"
 
-#include "core/ShellManagers.h"
+#include "commands/manager/CommandManager.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -262,6 +262,8 @@ bool TConfigMan::SaveToFile(bool makeBackup)
     std::error_code ec;
     if (makeBackup && (LoadSave().flags & kLsfMakeBackups) && fs::exists(file, ec) && backup_)
         backup_(file, LoadSave().backupFolder);
+    for (const auto& hook : beforeSaveHooks_)
+        hook.second();
     if (splitView_) {
         if (const std::optional<bool> sideBySide = splitView_()) {
             if (*sideBySide)
@@ -273,6 +275,17 @@ bool TConfigMan::SaveToFile(bool makeBackup)
     if (!file.parent_path().empty())
         fs::create_directories(file.parent_path(), ec);
     return SaveAll(live_, file);
+}
+
+int TConfigMan::AddBeforeSaveHook(std::function<void()> fn)
+{
+    beforeSaveHooks_.emplace_back(nextBeforeSaveHook_, std::move(fn));
+    return nextBeforeSaveHook_++;
+}
+
+void TConfigMan::RemoveBeforeSaveHook(int handle)
+{
+    std::erase_if(beforeSaveHooks_, [handle](const auto& hook) { return hook.first == handle; });
 }
 
 void TConfigMan::ApplySettings()

@@ -123,6 +123,10 @@ public:
     void SetListGalleryProvider(std::function<std::optional<std::string>()> provider);
     // Called by ApplySettings and after LoadAll.
     void AddApplyHook(std::function<void()> fn);
+    // Called before the settings file is written: parts that keep their state elsewhere (hot keys,
+    // per-document histories) put it into the live records. The returned number removes the hook.
+    int AddBeforeSaveHook(std::function<void()> fn);
+    void RemoveBeforeSaveHook(int handle);
     // Copies the settings file into the backup folder; the default copies it under its own name.
     void SetBackupFunction(std::function<bool(const fs::path& file, const fs::path& backupFolder)> fn);
     // Copies the split orientation of the active document into View flag 0x1000 before saving.
@@ -140,6 +144,8 @@ private:
     std::array<TSettingsHookFn, size_t(TSettingsHook::Count)> hooks_;
     std::function<std::optional<std::string>()> listGallery_;
     std::vector<std::function<void()>> applyHooks_;
+    std::vector<std::pair<int, std::function<void()>>> beforeSaveHooks_;
+    int nextBeforeSaveHook_ = 1;
     std::function<bool(const fs::path&, const fs::path&)> backup_;
     std::function<std::optional<bool>()> splitView_;
 };

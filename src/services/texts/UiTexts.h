@@ -30,6 +30,7 @@ inline constexpr int kTextSavePictureTemplate = 283;
 inline constexpr int kTextDefaultTableFile = 2495;
 inline constexpr int kTextFavoriteFonts = 2497;
 inline constexpr int kTextImagesFolder = 2498;
+inline constexpr int kTextClipBankName = 1565;
 
 // True when the id is in the text-id table (only those can be translated).
 bool IsTextId(int id);

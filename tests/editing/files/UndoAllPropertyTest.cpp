@@ -20,6 +20,7 @@
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -377,8 +378,9 @@ class CorpusUndoAllTest : public UndoAllPropertyTest, public ::testing::WithPara
 
 TEST_P(CorpusUndoAllTest, UndoAllRestoresTheFileAndRedoAllTheEdits)
 {
-    const std::filesystem::path file = test::CorpusDir() / GetParam();
-    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::filesystem::path source = test::CorpusDir() / GetParam();
+    ASSERT_TRUE(std::filesystem::exists(source)) << source;
+    const std::filesystem::path file = test::PrivateCopy(source);
     auto loaded = NewDocWithForm();
     TDocOpeningOptions options;
     options.Format = 7;

@@ -17,6 +17,7 @@
 #include "formats/import/rtf/PictureTestSupport.h"
 #include "platform/Files.h"
 #include "services/files/TempFiles.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <functional>
@@ -807,7 +808,7 @@ class DocxWriterCorpus : public test::ImportTest, public ::testing::WithParamInt
 TEST_P(DocxWriterCorpus, SavedPackageHasThePartsItsContentNeeds)
 {
     const CorpusCase& c = GetParam();
-    auto loaded = test::LoadFile(test::CorpusDir() / c.file);
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / c.file));
     ASSERT_TRUE(loaded.ok) << c.file;
     TSavedPackage package = SaveDocx(*loaded.doc);
     for (const std::string& part : c.parts)

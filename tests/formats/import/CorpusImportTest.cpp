@@ -4,6 +4,7 @@
 
 #include "platform/TextConv.h"
 #include "services/numbers/NumberText.h"
+#include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ std::vector<std::string> CorpusFiles()
     std::vector<std::string> files;
     std::error_code ec;
     const fs::path root = test::CorpusDir();
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string ext = it->path().extension().string();
         if (it->is_regular_file() && (ext == ".rtf" || ext == ".txt" || ext == ".native" || ext == ".md"))
             files.push_back(fs::relative(it->path(), root).string());
@@ -172,9 +173,9 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
                     std::u16string unit;
                     if (code >= 0x10000) {
                         code -= 0x10000;
-                        unit = {char16_t(0xD800 + (code >> 10)), char16_t(0xDC00 + (code & 0x3FF))};
+                        unit = { char16_t(0xD800 + (code >> 10)), char16_t(0xDC00 + (code & 0x3FF)) };
                     } else {
-                        unit = {char16_t(code)};
+                        unit = { char16_t(code) };
                     }
                     out += Utf16ToUtf8(unit);
                     continue;
@@ -211,11 +212,12 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
             }
             if (pending && parens == pendingParens) {
                 std::string label;
-                if (!lists.empty() && lists.back().labelPending && pendingDepth == lists.back().itemsDepth + 1) {
+                if (!lists.empty() && lists.back().labelPending
+                    && pendingDepth == lists.back().itemsDepth + 1) {
                     label = NativeLabel(lists.back()) + " ";
                     lists.back().labelPending = false;
                 }
-                open.push_back({depth, label});
+                open.push_back({ depth, label });
                 pending = false;
             }
         } else if (c == ']') {
@@ -272,13 +274,13 @@ std::vector<std::string> NativeParagraphs(const std::string& native)
     return done;
 }
 
-class CorpusLoad : public test::ImportTest, public ::testing::WithParamInterface<std::string> {};
+class CorpusLoad : public test::ImportTest, public ::testing::WithParamInterface<std::string> { };
 
 TEST_P(CorpusLoad, LoadsWithoutCrashing)
 {
     const fs::path file = test::CorpusDir() / GetParam();
-    messages.defaultAnswer = {mrNo, false};
-    auto loaded = test::LoadFile(file);
+    messages.defaultAnswer = { mrNo, false };
+    auto loaded = test::LoadFile(test::PrivateCopy(file));
     EXPECT_TRUE(loaded.ok) << (messages.shown.empty() ? "" : messages.shown[0].text);
     EXPECT_GE(loaded.doc->ParCount(), 1);
 }
@@ -312,13 +314,14 @@ Match Compare(const std::set<std::string>& ours, const std::vector<std::string>&
     return m;
 }
 
-class CorpusText : public test::ImportTest {};
+class CorpusText : public test::ImportTest { };
 
 // Documents whose every paragraph the reader must find. Left out: nested tables (their reader comes
 // later), a picture's description (read with the pictures), and hidden text, which this program shows
 // like any other text.
-const std::set<std::string> kFullyReadable = {"accent", "bookmark", "footnote", "heading", "link", "list_simple",
-    "list_legacy", "list_complex", "list_multiparagraph", "table_simple", "table_error_codes", "unicode"};
+const std::set<std::string> kFullyReadable
+    = { "accent", "bookmark", "footnote", "heading", "link", "list_simple", "list_legacy", "list_complex",
+          "list_multiparagraph", "table_simple", "table_error_codes", "unicode" };
 
 TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
 {
@@ -330,12 +333,13 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
         const fs::path native = fs::path(entry.path()).replace_extension(".native");
         if (!fs::exists(native))
             continue;
-        auto loaded = test::LoadFile(entry.path());
+        auto loaded = test::LoadFile(test::PrivateCopy(entry.path()));
         ASSERT_TRUE(loaded.ok) << entry.path();
         // Every label its reading shows must be ours. A paragraph that its reading takes as the
         // continuation of an item (a list paragraph written without its list text) shows its label
         // here, as in the program whose format RTF is, so its plain text counts too.
-        const Match m = Compare(DocParagraphs(*loaded.doc, Labels::WithAndWithout), NativeParagraphs(ReadAll(native)));
+        const Match m
+            = Compare(DocParagraphs(*loaded.doc, Labels::WithAndWithout), NativeParagraphs(ReadAll(native)));
         ++files;
         matchingFiles += m.found == m.total;
         found += m.found;
@@ -343,12 +347,12 @@ TEST_F(CorpusText, RtfTextMatchesTheOtherConvertersReading)
         const std::string stem = entry.path().stem().string();
         std::cout << "[ corpus ] " << stem << ": " << m.found << " of " << m.total << " paragraphs\n";
         if (kFullyReadable.count(stem)) {
-            EXPECT_EQ(m.found, m.total) << stem << ": first missing \"" << (m.missing.empty() ? "" : m.missing[0])
-                                        << "\"";
+            EXPECT_EQ(m.found, m.total)
+                << stem << ": first missing \"" << (m.missing.empty() ? "" : m.missing[0]) << "\"";
         }
     }
-    std::cout << "[ corpus ] pandoc rtf: " << matchingFiles << " of " << files << " files match whole, " << found
-              << " of " << total << " paragraphs\n";
+    std::cout << "[ corpus ] pandoc rtf: " << matchingFiles << " of " << files << " files match whole, "
+              << found << " of " << total << " paragraphs\n";
     EXPECT_GT(files, 10u);
     EXPECT_GE(matchingFiles, 12u);
     EXPECT_GE(found, 115u);
@@ -362,7 +366,7 @@ TEST_F(CorpusText, LibreOfficeRtfTextMatchesItsTextExport)
         const fs::path txt = folder / "txt" / fs::path(entry.path().filename()).replace_extension(".txt");
         if (entry.path().extension() != ".rtf" || !fs::exists(txt))
             continue;
-        auto loaded = test::LoadFile(entry.path());
+        auto loaded = test::LoadFile(test::PrivateCopy(entry.path()));
         ASSERT_TRUE(loaded.ok) << entry.path();
         std::string text = ReadAll(txt);
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)

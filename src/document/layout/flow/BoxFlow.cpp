@@ -389,12 +389,14 @@ void TRelayoutContext::StartKeepChain(TBox& box, const TTextRange& range, const 
     chainAtTop_ = IsAtPageTop(box)
         || (story == stMain && p > 0 && doc.StoryOfPar(p - 1) == stMain
             && KeepsWithNext(doc, p - 1, nullptr));
-    // The chain's last paragraph: follow paragraphs that keep with the next; a table counts whole.
+    // The chain's last paragraph: follow paragraphs that keep with the next; in a table, rows do (a
+    // heading row keeps with the row after it, not with the whole table, so a long table still starts
+    // on the page where it stands).
     int32_t last = p;
     const int32_t storyEnd = doc.LastParOfStory(story);
     while (last < storyEnd) {
         if (doc.IsParInTable(last))
-            last = doc.LastParOfTable(last);
+            last = doc.LastParOfRow(last);
         if (!KeepsWithNext(doc, last, nullptr) || last + 1 > storyEnd)
             break;
         ++last;

@@ -154,6 +154,10 @@ private:
     void SelectFont();
     void SetTextColour();
     void DrawText(int32_t first, int32_t end, const std::u16string& text, int32_t textTop);
+    void DrawEffects(int32_t first, const std::u16string& text, int32_t textTop);
+    // Selects the drawing font at the small-capitals size (or back at the run's own); answers the
+    // selected font's ascent.
+    int32_t SelectSmallCapsFont(bool reduced);
     void DrawPlain(
         int32_t first, const std::u16string& text, int32_t textTop, int32_t dx, int32_t dy, TColor c);
     void Tab(int32_t k, uint8_t data);
@@ -200,6 +204,9 @@ private:
     int32_t fontAscent_ = 0;
     int32_t fontDescent_ = 0;
     int32_t extraAscent_ = 0;
+    // The size a PDF text run takes instead of the run's own (small capitals), 0 for none.
+    int32_t pdfSize_ = 0;
+    int32_t pdfAscent_ = 0; // the ascent of that size
     int32_t fullAscent_ = 0;
     int32_t fullDescent_ = 0;
     TColor colour_ = 0;
@@ -762,19 +769,70 @@ void TLineCall::DrawPlain(
     canvas_.SetTextColor(c);
     if (pdf_) {
         TCharFormat f = cur_;
-        pdf_->TextRun(CharX(first) + dx, textTop + fontAscent_ + dy, f, text, advances);
+        if (pdfSize_ > 0)
+            f[csSize] = pdfSize_;
+        pdf_->TextRun(
+            CharX(first) + dx, textTop + (pdfSize_ > 0 ? pdfAscent_ : fontAscent_) + dy, f, text, advances);
         return;
     }
     canvas_.TextOut(CharX(first) + dx, textTop + extraAscent_ + dy, text, advances);
 }
 
+int32_t TLineCall::SelectSmallCapsFont(bool reduced)
+{
+    TFontManager* fm = FontManager();
+    if (!fm)
+        return fontAscent_;
+    const int32_t size = cur_[csSize] > 0 ? cur_[csSize] : 24;
+    const int32_t drawn = reduced ? MulDiv(size, 80, 100) : size;
+    const int32_t ppi = doc_.PixelsPerInchY;
+    TCharFormat record = cur_;
+    if (symbolFont_ != kNilHandle)
+        record.SetFont(symbolFont_);
+    TSharedFont& f = fm->SelectSharedFont(record, -std::max(3, (drawn * ppi + 72) / 144), true, &canvas_);
+    extraAscent_ = f.ExtraAscent;
+    pdfSize_ = reduced ? drawn : 0;
+    pdfAscent_ = f.Metrics.Ascent;
+    return f.Metrics.Ascent;
+}
+
 void TLineCall::DrawText(int32_t first, int32_t end, const std::u16string& raw, int32_t textTop)
 {
-    std::u16string text = raw;
-    if (On(cur_[csAllCaps]) || On(cur_[csSmallCaps]))
-        for (char16_t& ch : text)
-            ch = char16_t(u_toupper(ch));
     (void)end;
+    const bool raised = cur_[csVertPos] == 1 || cur_[csVertPos] == 2;
+    if (!On(cur_[csSmallCaps]) || raised) {
+        std::u16string text = raw;
+        if (On(cur_[csAllCaps]) || On(cur_[csSmallCaps]))
+            for (char16_t& ch : text)
+                ch = char16_t(u_toupper(ch));
+        DrawEffects(first, text, textTop);
+        return;
+    }
+    // Small capitals: letters written in lower case are drawn as capitals of a smaller font, as line
+    // breaking measured them, on the baseline of the full-size ones.
+    const int32_t savedExtra = extraAscent_;
+    size_t k = 0;
+    while (k < raw.size()) {
+        const bool reduced = u_islower(raw[k]);
+        size_t j = k + 1;
+        while (j < raw.size() && bool(u_islower(raw[j])) == reduced)
+            ++j;
+        std::u16string part = raw.substr(k, j - k);
+        for (char16_t& ch : part)
+            ch = char16_t(u_toupper(ch));
+        if (reduced) {
+            const int32_t ascent = SelectSmallCapsFont(true);
+            DrawEffects(first + int32_t(k), part, textTop + fontAscent_ - ascent);
+            SelectSmallCapsFont(false);
+            extraAscent_ = savedExtra;
+        } else
+            DrawEffects(first + int32_t(k), part, textTop);
+        k = j;
+    }
+}
+
+void TLineCall::DrawEffects(int32_t first, const std::u16string& text, int32_t textTop)
+{
     const int32_t h = std::max(1, fontAscent_ + fontDescent_);
     if (On(cur_[csShadow])) {
         const int32_t s = std::max(1, h * 4 / 100) + (On(cur_[csOutline]) ? 1 : 0);

@@ -15,6 +15,8 @@
 #include "document/paint/pages/BoxPainter.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/PixelEffects.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/settings/ConfigMan.h"
 
@@ -175,6 +177,39 @@ bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHigh
         BlendLayers(doc, canvas, 0, 0);
     ClearRegions(state);
     return true;
+}
+
+bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out)
+{
+    EnsurePages(doc, pageIndex);
+    if (!PageAt(doc, pageIndex))
+        return false;
+    std::unique_ptr<TStandardPaletteScope> palette;
+    if (ColorManager())
+        palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    const bool wasOutput = doc.Flag(mfRenderingForOutput);
+    const bool wasDimming = PaintOptions().Dimming;
+    auto& viewFlags = GetConfigMan().View().flags;
+    const auto savedViewFlags = viewFlags;
+    doc.SetFlag(mfRenderingForOutput, true);
+    PaintOptions().Dimming = false;
+    viewFlags &= ~kViewTextBoundaries;
+
+    const TRect r = PagePixelRect(doc, pageIndex);
+    const int32_t w = std::max(1, r.Width() * zoomPercent / 100),
+                  h = std::max(1, r.Height() * zoomPercent / 100);
+    out = std::make_unique<TBitmap>(w, h);
+    bool painted = false;
+    {
+        TCairoCanvas canvas(*out);
+        canvas.SetTransform(TMatrix::Scaling(zoomPercent / 100.0, zoomPercent / 100.0));
+        painted = PaintPageImage(doc, pageIndex, canvas);
+        canvas.Flush();
+    }
+    viewFlags = savedViewFlags;
+    PaintOptions().Dimming = wasDimming;
+    doc.SetFlag(mfRenderingForOutput, wasOutput);
+    return painted;
 }
 
 void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)

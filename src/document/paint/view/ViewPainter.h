@@ -6,9 +6,11 @@
 #include "platform/graphics/Canvas.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vel {
 
+class TBitmap;
 class TCompoundFragment;
 class TDoc;
 
@@ -20,6 +22,11 @@ void PaintDoc(TDoc& doc, TCanvas* device = nullptr, const TCompoundFragment* fra
 // not a device, the selection blended over it. Paginates up to the page when needed; false when the
 // document has no such page.
 bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHighlights = true);
+// A laid-out page as printed, as a picture of zoomPercent/100 pixels per layout pixel: with the
+// standard colours and none of the editing view's aids (field shading, table gridlines, dimmed
+// headers, selection, guides). Page pictures (doctool render) are made this way. False when the
+// document has no such page.
+bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out);
 // The pixel size of a laid-out page at the document's zoom.
 TRect PagePixelRect(TDoc& doc, int32_t pageIndex);
 

@@ -46,12 +46,18 @@ struct TStoredWritingTarget {
 
 // What the passes need to know of the load and what they hand back to it.
 struct TAfterLoadContext {
-    explicit TAfterLoadContext(TDoc& doc) : Doc(doc) {}
+    explicit TAfterLoadContext(TDoc& doc)
+        : Doc(doc)
+    {
+    }
 
     TDoc& Doc;
     int32_t Format = 0; // the document format code read
     bool ListsRead = false; // the reader read full list definitions
     bool StyleFormatsComplete = true; // cleared by readers whose styles hold complete formats
+    // Set by readers that gave every paragraph the list its style names, unless the paragraph names
+    // another (or none): the style sheet pass then leaves the paragraphs' lists alone.
+    bool ParListsComplete = false;
     bool CompleteDocument = false; // the document must end with a paragraph mark
     bool KeepStyleLanguages = false; // the program's own saved searches keep their languages
     // The style sheet as the file had it, for the note-reference styles; null when the reader kept

@@ -70,7 +70,8 @@ void ReduceToDifferences(TStyleList& styles)
     for (int32_t i = 0; i < styles.Count(); ++i) {
         TStyle& style = styles[i];
         const int32_t base = style.BasedOn;
-        TCharFormat baseChar = styles.IsValidIndex(base) && base != i ? chars[size_t(base)] : DefaultCharFormat();
+        TCharFormat baseChar
+            = styles.IsValidIndex(base) && base != i ? chars[size_t(base)] : DefaultCharFormat();
         TParFormat basePar = styles.IsValidIndex(base) && base != i ? pars[size_t(base)] : DefaultParFormat();
         basePar.Set(ppStyle, kUnset32);
         basePar.Set(ppList, kUnset32);
@@ -153,7 +154,7 @@ void CompactStyleList(TAfterLoadContext& ctx)
         const TStyle* style = styles.At(par.Format.Get(ppStyle));
         if (!style)
             continue;
-        if (style->ParFormat.List() != kNilHandle) {
+        if (style->ParFormat.List() != kNilHandle && !ctx.ParListsComplete) {
             par.Format.SetList(style->ParFormat.List());
             par.Format.Set(ppListLevel, style->ParFormat.Get(ppListLevel));
         }

@@ -8,6 +8,7 @@
 #include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
 #include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
@@ -83,8 +84,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
-        case dfDoc:
         case dfDocx:
+            return ReadDocx(state, errorReported);
+        case dfDoc:
         case dfOdt:
         case dfProtected:
         case dfWri:
@@ -242,6 +244,7 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     TDoc& doc = state.Doc;
     ctx.Format = doc.FormatCode;
     ctx.ListsRead = state.ListsRead;
+    ctx.ParListsComplete = state.ParListsComplete;
     ctx.ListAliases = state.ListAliases;
     ctx.ImportedStyles = state.ImportedStyles.get();
     ctx.CompleteDocument = state.Flags.CompleteDocument;
@@ -429,9 +432,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if (state.DamagedNesting && !flags.Preview) {
+    if ((state.DamagedNesting || state.PartsLeftOut) && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kNestedTooDeeply), WideName(name), mkWarning, mbOK);
+        const int text = state.PartsLeftOut ? txt::kPartsLeftOut : txt::kNestedTooDeeply;
+        ShowMessageBoxFmtW(ImportText(text), WideName(name), mkWarning, mbOK);
     }
     return true;
 }

@@ -79,6 +79,8 @@ struct TDocLoadState {
     std::vector<TField*> MarksToDelete;
     int32_t RestoreFormat = kUnset32;
     bool ListsRead = false;
+    // The reader gave each paragraph its list already (its own or its style's); see TAfterLoadContext.
+    bool ParListsComplete = false;
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 
@@ -88,6 +90,8 @@ struct TDocLoadState {
 
     // Set by a reader that dropped parts of the input as damaged (shown once after reading).
     bool DamagedNesting = false;
+    // Set by a reader that left out parts of a package it could not read or that broke its limits.
+    bool PartsLeftOut = false;
     int32_t LineBreakStyle = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/zip/ZipReader.h"
 #include "document/services/ImportServices.h"
+#include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
 
@@ -143,8 +144,8 @@ bool IsDocxPackage(TDocLoadState& state)
     std::string types;
     if (!OpenZipPackage(state) || !PackageEntryText(state, "[Content_Types].xml", types))
         return false;
-    return types.find(FormatWmlContentType("document.main")) != std::string::npos
-        || types.find(FormatWmlContentType("template.main")) != std::string::npos;
+    return std::any_of(std::begin(kDocxMainContentTypes), std::end(kDocxMainContentTypes),
+        [&](std::string_view type) { return types.find(type) != std::string::npos; });
 }
 
 bool IsOdtPackage(TDocLoadState& state)

@@ -18,6 +18,8 @@ inline constexpr int kLoadingDocument = 2489;
 inline constexpr int kFormatNotSupported = 2488;
 inline constexpr int kUnknownContainer = 2487;
 inline constexpr int kNestedTooDeeply = 2486;
+inline constexpr int kPartsLeftOut = 2484;
+inline constexpr int kDocumentTooLarge = 2483;
 } // namespace txt
 
 // The text of a number ("" when the store has none).

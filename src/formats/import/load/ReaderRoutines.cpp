@@ -2,10 +2,14 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/FieldKeywords.h"
+#include "document/layout/lines/ParLayout.h"
 #include "document/model/CharClasses.h"
+#include "document/pictures/Shape.h"
 #include "document/tables/TableRow.h"
-
+#include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/load/DocLoadState.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace vel {
@@ -232,6 +236,94 @@ std::u16string NormalizeRelativePath(std::u16string path)
         out += c;
     }
     return out;
+}
+
+TField*& HeaderFooterSlot(TSection& section, int slot)
+{
+    switch (slot) {
+    case 0:
+        return section.EvenHeader;
+    case 1:
+        return section.Header;
+    case 2:
+        return section.EvenFooter;
+    case 3:
+        return section.Footer;
+    case 4:
+        return section.FirstHeader;
+    default:
+        return section.FirstFooter;
+    }
+}
+
+void EraseMarkFrom(std::vector<TField*>& list, const TField* mark)
+{
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
+        if (*it == mark) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+std::u16string FoldBookmarkName(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+    return folded;
+}
+
+size_t FormatCodesStart(const TPar& par, size_t end)
+{
+    const uint8_t* data = par.Content.Data();
+    while (CodeEntryEndsAt(data, end) && IsAttributeCode(ReadCodeEntry(data + end - kCodeEntrySize).Code))
+        end -= kCodeEntrySize;
+    return end;
+}
+
+void KeepMarkCodes(const TPar& dropped, TPar& into)
+{
+    TContentReader reader(dropped.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && IsMarkerCode(item.Entry.Code))
+            into.AppendCode(item.Entry.Code, item.Entry.Value);
+}
+
+TField* MakeDropCapMark(TDoc& doc, TPar& par, int32_t kind, int32_t lines, int32_t distance)
+{
+    int32_t exactHeight = 0;
+    if (par.Format.Get(ppLineRule) == 0 && par.Format.Get(ppLineSpacing) < 0)
+        exactHeight = par.Format.Get(ppLineSpacing);
+    auto settings = std::make_unique<TDropCapSettings>();
+    settings->Values[0] = int32_t(
+        uint32_t(uint8_t(kind)) | (uint32_t(uint8_t(lines)) << 8) | (uint32_t(uint16_t(distance)) << 16));
+    settings->Values[1] = exactHeight;
+    TField* mark = doc.AddMark(NewMark(uint8_t(mkDropCap)));
+    mark->OwnedData = std::move(settings);
+    InsertCodeAt(par, 0, pcMarkStart, uint32_t(mark->Handle()));
+    par.AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+    return mark;
+}
+
+bool TakeNaturalPictureSize(TShape& shape, int32_t maxTwips)
+{
+    TDocGraphic& graphic = *shape.Graphic;
+    graphic.SetUnloaded(false);
+    if (graphic.IsUnloaded())
+        return false;
+    int32_t width = 0, height = 0;
+    graphic.GetNaturalPixelSize(width, height);
+    if (IsPictureMemoryHigh())
+        graphic.SetUnloaded(true);
+    if (width <= 0 || height <= 0)
+        return false;
+    shape.Props.NaturalWidth = int32_t(std::min<int64_t>(int64_t(width) * 15, maxTwips));
+    shape.Props.NaturalHeight = int32_t(std::min<int64_t>(int64_t(height) * 15, maxTwips));
+    return true;
 }
 
 } // namespace vel

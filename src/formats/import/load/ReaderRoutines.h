@@ -2,16 +2,21 @@
 // read, starting a new paragraph, and closing the marks still open at the end of the input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
 struct TDocLoadState;
 struct TCellFormat;
+class TDoc;
 class TPar;
 class TField;
+class TShape;
+class TSection;
 
 // Appends text units (the caller has kept control characters out) to the current paragraph.
 void LoadAppendText(TDocLoadState& state, std::u16string_view text);
@@ -52,5 +57,25 @@ void InitCellDefaults(TCellFormat& cell);
 int32_t NormalizeLanguageId(int32_t n);
 // Every "/" becomes a backslash, then every doubled backslash a single one.
 std::u16string NormalizeRelativePath(std::u16string path);
+// The header or footer slot of a section: 0 even header, 1 header, 2 even footer, 3 footer,
+// 4 first-page header, 5 first-page footer.
+TField*& HeaderFooterSlot(TSection& section, int slot);
+// Removes the last entry of a mark from a list of marks (the open marks, the marks to delete).
+void EraseMarkFrom(std::vector<TField*>& list, const TField* mark);
+// A bookmark name as names are compared: ASCII letters in capitals.
+std::u16string FoldBookmarkName(std::u16string_view name);
+// Where the formatting codes that stand just before byte offset `end` of a paragraph begin. A note
+// reference starts there, so that it takes in the style that formats its number: the pass that turns
+// runs in the note-reference styles into marks then finds the reference just before the styled run.
+size_t FormatCodesStart(const TPar& par, size_t end);
+// Appends the mark codes of a paragraph that is dropped to the end of another, so no mark loses an
+// end.
+void KeepMarkCodes(const TPar& dropped, TPar& into);
+// Encloses what the paragraph holds so far in a drop-cap mark (kind 1 dropped, 2 in the margin)
+// with its settings; an exact line height of the paragraph is kept with them.
+TField* MakeDropCapMark(TDoc& doc, TPar& par, int32_t kind, int32_t lines, int32_t distance);
+// Gives a picture shape the natural size of its decoded picture (15 twips a pixel, each side at
+// most `maxTwips`); false when the picture cannot be decoded or has no size.
+bool TakeNaturalPictureSize(TShape& shape, int32_t maxTwips);
 
 } // namespace vel

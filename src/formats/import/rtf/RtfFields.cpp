@@ -29,32 +29,12 @@ constexpr uint8_t kFieldPrivate = 77;
 // The placeholder picture of a linked picture without a result: one white pixel shown an inch square.
 constexpr int32_t kPlaceholderSize = 1440;
 
-void EraseFrom(std::vector<TField*>& list, const TField* mark)
-{
-    for (auto it = list.end(); it != list.begin();) {
-        --it;
-        if (*it == mark) {
-            list.erase(it);
-            return;
-        }
-    }
-}
-
 std::u16string Quoted(std::u16string_view text)
 {
     return u"\"" + EscapeFieldArgument(text) + u"\"";
 }
 
 } // namespace
-
-std::u16string FoldBookmarkName(std::u16string_view name)
-{
-    std::u16string folded(name);
-    for (char16_t& c : folded)
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-    return folded;
-}
 
 std::u16string TRtfStructure::ReadDestinationText(bool fieldInstruction)
 {
@@ -132,7 +112,7 @@ void TRtfStructure::EndField(TField* field, int32_t parsBefore, const TPar* parB
             break;
         }
     }
-    EraseFrom(state_.OpenMarks, field);
+    EraseMarkFrom(state_.OpenMarks, field);
     CloseMarkAtParEnd(*field, field->FieldType != ftIndexEntry);
 }
 
@@ -212,8 +192,8 @@ void TRtfStructure::RemoveField(TField* field)
             startAt = item.Offset;
     if (startAt < par.Content.Size())
         EraseCodeAt(par, startAt);
-    EraseFrom(state_.OpenMarks, field);
-    EraseFrom(state_.MarksToDelete, field);
+    EraseMarkFrom(state_.OpenMarks, field);
+    EraseMarkFrom(state_.MarksToDelete, field);
     state_.Doc.DetachMark(field);
 }
 

@@ -19,7 +19,9 @@
 namespace vel {
 
 TRtfStructure::TRtfStructure(TDocLoadState& state, TRtfProps& props, IRtfReaderCore& core)
-    : state_(state), props_(props), core_(core)
+    : state_(state)
+    , props_(props)
+    , core_(core)
 {
     ResetRow();
     InitCellDefaults(row_.Cell);
@@ -67,18 +69,6 @@ std::unique_ptr<TPar> NewStoryPar(TDoc& doc, bool widowControl)
     return par;
 }
 
-// Where a note reference starts: before the paragraph's last character and the formatting codes just
-// before it, so that the reference takes in the style that formats its number.
-size_t ReferenceStart(const TPar& par)
-{
-    const size_t last = par.CharByteOffset(par.CharCount - 1);
-    size_t at = last;
-    const uint8_t* data = par.Content.Data();
-    while (CodeEntryEndsAt(data, at) && IsAttributeCode(ReadCodeEntry(data + at - kCodeEntrySize).Code))
-        at -= kCodeEntrySize;
-    return at;
-}
-
 void MoveInto(std::vector<std::unique_ptr<TPar>>& from, std::vector<std::unique_ptr<TPar>>& to)
 {
     for (auto& par : from)
@@ -104,7 +94,7 @@ void TRtfStructure::Note()
     SaveRowState(outerRow);
 
     // The reference: the automatic number the text holds, or one put in, or else the custom mark
-    // just before the note.
+    // just before the note; it starts before the formatting codes just before that character.
     TPar& refPar = *state_.CurPar;
     std::unique_ptr<TField> owned = NewMark(uint8_t(mkNoteReference));
     if (refPar.CharCount == 0)
@@ -112,7 +102,8 @@ void TRtfStructure::Note()
     if (refPar.GetLastChar() == scAutoNoteNumber)
         owned->MarkFlags |= mfAutoNumbered;
     TField* reference = doc.AddMark(std::move(owned));
-    InsertCodeAt(refPar, ReferenceStart(refPar), pcMarkStart, uint32_t(reference->Handle()));
+    InsertCodeAt(refPar, FormatCodesStart(refPar, refPar.CharByteOffset(refPar.CharCount - 1)), pcMarkStart,
+        uint32_t(reference->Handle()));
     refPar.AppendCode(pcMarkEnd, uint32_t(reference->Handle()));
 
     std::vector<std::unique_ptr<TPar>> pars;
@@ -146,32 +137,6 @@ void TRtfStructure::Note()
     props_.InNote = false;
     props_.Limits.NoTables = noTables;
 }
-
-namespace {
-
-TField*& HeaderFooterSlot(TSection& section, int slot)
-{
-    switch (slot) {
-    case 0: return section.EvenHeader;
-    case 1: return section.Header;
-    case 2: return section.EvenFooter;
-    case 3: return section.Footer;
-    case 4: return section.FirstHeader;
-    default: return section.FirstFooter;
-    }
-}
-
-// Moves the mark codes of a paragraph that is dropped to the end of another.
-void KeepMarkCodes(const TPar& dropped, TPar& into)
-{
-    TContentReader reader(dropped.Content);
-    TContentItem item;
-    while (reader.Next(item))
-        if (item.IsCode && IsMarkerCode(item.Entry.Code))
-            into.AppendCode(item.Entry.Code, item.Entry.Value);
-}
-
-} // namespace
 
 void TRtfStructure::HeaderFooter(int slot)
 {
@@ -235,7 +200,8 @@ void TRtfStructure::NoteSeparator(bool endnote)
         const auto event = walker.Next();
         if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker.Depth() < 0))
             break;
-        if (event == TRtfGroupWalker::Word && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
+        if (event == TRtfGroupWalker::Word
+            && (walker.keyword == rk_chftnsep || walker.keyword == rk_chftnsepc))
             separator = true;
     }
     if (!separator)

@@ -5,6 +5,7 @@
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
+#include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfScanner.h"
@@ -18,34 +19,62 @@ namespace {
 int32_t BorderStyleCode(int keyword)
 {
     switch (keyword) {
-    case rk_brdrs: return 1;
-    case rk_brdrth: return 2;
-    case rk_brdrdb: return 3;
-    case rk_brdrhair: return 5;
-    case rk_brdrdot: return 6;
-    case rk_brdrdash: return 7;
-    case rk_brdrdashd: return 8;
-    case rk_brdrdashdd: return 9;
-    case rk_brdrtriple: return 10;
-    case rk_brdrtnthsg: return 11;
-    case rk_brdrthtnsg: return 12;
-    case rk_brdrtnthtnsg: return 13;
-    case rk_brdrtnthmg: return 14;
-    case rk_brdrthtnmg: return 15;
-    case rk_brdrtnthtnmg: return 16;
-    case rk_brdrtnthlg: return 17;
-    case rk_brdrthtnlg: return 18;
-    case rk_brdrtnthtnlg: return 19;
-    case rk_brdrwavy: return 20;
-    case rk_brdrwavydb: return 21;
-    case rk_brdrdashsm: return 22;
-    case rk_brdrdashdotstr: return 23;
-    case rk_brdremboss: return 24;
-    case rk_brdrengrave: return 25;
-    case rk_brdroutset: return 26;
-    case rk_brdrinset: return 27;
-    case rk_brdrnone: return kNoBorderStyle;
-    default: return -1;
+    case rk_brdrs:
+        return 1;
+    case rk_brdrth:
+        return 2;
+    case rk_brdrdb:
+        return 3;
+    case rk_brdrhair:
+        return 5;
+    case rk_brdrdot:
+        return 6;
+    case rk_brdrdash:
+        return 7;
+    case rk_brdrdashd:
+        return 8;
+    case rk_brdrdashdd:
+        return 9;
+    case rk_brdrtriple:
+        return 10;
+    case rk_brdrtnthsg:
+        return 11;
+    case rk_brdrthtnsg:
+        return 12;
+    case rk_brdrtnthtnsg:
+        return 13;
+    case rk_brdrtnthmg:
+        return 14;
+    case rk_brdrthtnmg:
+        return 15;
+    case rk_brdrtnthtnmg:
+        return 16;
+    case rk_brdrtnthlg:
+        return 17;
+    case rk_brdrthtnlg:
+        return 18;
+    case rk_brdrtnthtnlg:
+        return 19;
+    case rk_brdrwavy:
+        return 20;
+    case rk_brdrwavydb:
+        return 21;
+    case rk_brdrdashsm:
+        return 22;
+    case rk_brdrdashdotstr:
+        return 23;
+    case rk_brdremboss:
+        return 24;
+    case rk_brdrengrave:
+        return 25;
+    case rk_brdroutset:
+        return 26;
+    case rk_brdrinset:
+        return 27;
+    case rk_brdrnone:
+        return kNoBorderStyle;
+    default:
+        return -1;
     }
 }
 
@@ -53,31 +82,64 @@ int32_t BorderStyleCode(int keyword)
 TBorderSide* SelectedSide(TRtfProps& props, int keyword)
 {
     switch (keyword) {
-    case rk_brdrl: props.BordersChanged = true; return &props.PendingBorders.Sides[bsLeft];
-    case rk_brdrt: props.BordersChanged = true; return &props.PendingBorders.Sides[bsTop];
-    case rk_brdrr: props.BordersChanged = true; return &props.PendingBorders.Sides[bsRight];
-    case rk_brdrb: props.BordersChanged = true; return &props.PendingBorders.Sides[bsBottom];
-    case rk_brdrbtw: props.BordersChanged = true; return &props.PendingBorders.Sides[bsBetween];
-    case rk_trbrdrl: return &props.RowBorders[0];
-    case rk_trbrdrt: return &props.RowBorders[1];
-    case rk_trbrdrr: return &props.RowBorders[2];
-    case rk_trbrdrb: return &props.RowBorders[3];
-    case rk_trbrdrh: return &props.RowBorders[4];
-    case rk_trbrdrv: return &props.RowBorders[5];
-    case rk_clbrdrl: return props.Cell ? &props.Cell->Borders[bsLeft] : nullptr;
-    case rk_clbrdrt: return props.Cell ? &props.Cell->Borders[bsTop] : nullptr;
-    case rk_clbrdrr: return props.Cell ? &props.Cell->Borders[bsRight] : nullptr;
-    case rk_clbrdrb: return props.Cell ? &props.Cell->Borders[bsBottom] : nullptr;
-    default: return nullptr;
+    case rk_brdrl:
+        props.BordersChanged = true;
+        return &props.PendingBorders.Sides[bsLeft];
+    case rk_brdrt:
+        props.BordersChanged = true;
+        return &props.PendingBorders.Sides[bsTop];
+    case rk_brdrr:
+        props.BordersChanged = true;
+        return &props.PendingBorders.Sides[bsRight];
+    case rk_brdrb:
+        props.BordersChanged = true;
+        return &props.PendingBorders.Sides[bsBottom];
+    case rk_brdrbtw:
+        props.BordersChanged = true;
+        return &props.PendingBorders.Sides[bsBetween];
+    case rk_trbrdrl:
+        return &props.RowBorders[0];
+    case rk_trbrdrt:
+        return &props.RowBorders[1];
+    case rk_trbrdrr:
+        return &props.RowBorders[2];
+    case rk_trbrdrb:
+        return &props.RowBorders[3];
+    case rk_trbrdrh:
+        return &props.RowBorders[4];
+    case rk_trbrdrv:
+        return &props.RowBorders[5];
+    case rk_clbrdrl:
+        return props.Cell ? &props.Cell->Borders[bsLeft] : nullptr;
+    case rk_clbrdrt:
+        return props.Cell ? &props.Cell->Borders[bsTop] : nullptr;
+    case rk_clbrdrr:
+        return props.Cell ? &props.Cell->Borders[bsRight] : nullptr;
+    case rk_clbrdrb:
+        return props.Cell ? &props.Cell->Borders[bsBottom] : nullptr;
+    default:
+        return nullptr;
     }
 }
 
 bool IsSideSelector(int keyword)
 {
     switch (keyword) {
-    case rk_brdrl: case rk_brdrt: case rk_brdrr: case rk_brdrb: case rk_brdrbtw:
-    case rk_trbrdrl: case rk_trbrdrt: case rk_trbrdrr: case rk_trbrdrb: case rk_trbrdrh: case rk_trbrdrv:
-    case rk_clbrdrl: case rk_clbrdrt: case rk_clbrdrr: case rk_clbrdrb:
+    case rk_brdrl:
+    case rk_brdrt:
+    case rk_brdrr:
+    case rk_brdrb:
+    case rk_brdrbtw:
+    case rk_trbrdrl:
+    case rk_trbrdrt:
+    case rk_trbrdrr:
+    case rk_trbrdrb:
+    case rk_trbrdrh:
+    case rk_trbrdrv:
+    case rk_clbrdrl:
+    case rk_clbrdrt:
+    case rk_clbrdrr:
+    case rk_clbrdrb:
         return true;
     default:
         return false;
@@ -123,7 +185,8 @@ void RtfApplyPard(TRtfProps& props, TRtfPropTarget& t)
     props.TabLeader = 0;
     InitBorderSet(props.PendingBorders);
     props.BordersChanged = false;
-    const bool keepPageBreak = t.CurrentPar && t.CurrentPar->CharCount > 0 && t.Par.Get(ppPageBreakBefore) == 1;
+    const bool keepPageBreak
+        = t.CurrentPar && t.CurrentPar->CharCount > 0 && t.Par.Get(ppPageBreakBefore) == 1;
     t.Par = DefaultParFormat();
     if (keepPageBreak)
         t.Par.Set(ppPageBreakBefore, 1);
@@ -195,18 +258,42 @@ bool RtfApplyParWord(TRtfProps& props, TRtfPropTarget& t, int keyword, const TRt
         f.Set(ppLineRule, rule);
         return true;
     }
-    case rk_ql: f.Set(ppAlignment, 0); return true;
-    case rk_qc: f.Set(ppAlignment, 1); return true;
-    case rk_qr: f.Set(ppAlignment, 2); return true;
-    case rk_qj: f.Set(ppAlignment, 3); return true;
-    case rk_keepn: f.Set(ppKeepWithNext, 1); return true;
-    case rk_keepnoff: f.Set(ppKeepWithNext, 0); return true;
-    case rk_keep: f.Set(ppKeepTogether, 1); return true;
-    case rk_keepoff: f.Set(ppKeepTogether, 0); return true;
-    case rk_pagebb: f.Set(ppPageBreakBefore, 1); return true;
-    case rk_pagebboff: f.Set(ppPageBreakBefore, 0); return true;
-    case rk_widctlpar: f.Set(ppWidowControl, 1); return true;
-    case rk_nowidctlpar: f.Set(ppWidowControl, 0); return true;
+    case rk_ql:
+        f.Set(ppAlignment, 0);
+        return true;
+    case rk_qc:
+        f.Set(ppAlignment, 1);
+        return true;
+    case rk_qr:
+        f.Set(ppAlignment, 2);
+        return true;
+    case rk_qj:
+        f.Set(ppAlignment, 3);
+        return true;
+    case rk_keepn:
+        f.Set(ppKeepWithNext, 1);
+        return true;
+    case rk_keepnoff:
+        f.Set(ppKeepWithNext, 0);
+        return true;
+    case rk_keep:
+        f.Set(ppKeepTogether, 1);
+        return true;
+    case rk_keepoff:
+        f.Set(ppKeepTogether, 0);
+        return true;
+    case rk_pagebb:
+        f.Set(ppPageBreakBefore, 1);
+        return true;
+    case rk_pagebboff:
+        f.Set(ppPageBreakBefore, 0);
+        return true;
+    case rk_widctlpar:
+        f.Set(ppWidowControl, 1);
+        return true;
+    case rk_nowidctlpar:
+        f.Set(ppWidowControl, 0);
+        return true;
     case rk_hyphpar:
         f.Set(ppNoHyphenation, GetControlWordParam(token) != 0 ? 0 : 1);
         return true;
@@ -258,13 +345,27 @@ bool RtfApplyParWord(TRtfProps& props, TRtfPropTarget& t, int keyword, const TRt
         return true;
     }
     // Tab stops.
-    case rk_tqc: props.TabAlign = taCenter; return true;
-    case rk_tqr: props.TabAlign = taRight; return true;
-    case rk_tqdec: props.TabAlign = taDecimal; return true;
-    case rk_jclisttab: props.TabAlign = 6; return true;
-    case rk_tldot: props.TabLeader = tlDots; return true;
-    case rk_tlhyph: props.TabLeader = tlHyphens; return true;
-    case rk_tlul: props.TabLeader = tlUnderline; return true;
+    case rk_tqc:
+        props.TabAlign = taCenter;
+        return true;
+    case rk_tqr:
+        props.TabAlign = taRight;
+        return true;
+    case rk_tqdec:
+        props.TabAlign = taDecimal;
+        return true;
+    case rk_jclisttab:
+        props.TabAlign = 6;
+        return true;
+    case rk_tldot:
+        props.TabLeader = tlDots;
+        return true;
+    case rk_tlhyph:
+        props.TabLeader = tlHyphens;
+        return true;
+    case rk_tlul:
+        props.TabLeader = tlUnderline;
+        return true;
     case rk_tx:
         if (props.TabAlign != 6)
             AddTabStop(props.PendingTabs, n, props.TabAlign, props.TabLeader);
@@ -321,17 +422,7 @@ bool RtfMakeDropCapAtPar(TRtfProps& props, TPar& par)
     if (par.CharCount == 0 || par.Format.Get(ppInTable) == 1 || props.InNote || props.InHeaderFooter
         || TablesRestricted(props))
         return false;
-    int32_t exactHeight = 0;
-    if (par.Format.Get(ppLineRule) == 0 && par.Format.Get(ppLineSpacing) < 0)
-        exactHeight = par.Format.Get(ppLineSpacing);
-    auto settings = std::make_unique<TDropCapSettings>();
-    settings->Values[0] = int32_t(uint32_t(uint8_t(cap.Type)) | (uint32_t(uint8_t(cap.Lines)) << 8)
-        | (uint32_t(uint16_t(cap.Distance)) << 16));
-    settings->Values[1] = exactHeight;
-    TField* mark = props.Doc.AddMark(NewMark(uint8_t(mkDropCap)));
-    mark->OwnedData = std::move(settings);
-    InsertCodeAt(par, 0, pcMarkStart, mark->Handle());
-    par.AppendCode(pcMarkEnd, mark->Handle());
+    MakeDropCapMark(props.Doc, par, cap.Type, cap.Lines, cap.Distance);
     props.DropCap = {};
     return true;
 }

@@ -7,6 +7,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfReaderCore.h"
@@ -148,7 +149,8 @@ void TRtfShapeReader::ReadPictureGroup(TRtfPicture& picture)
                 continue;
             }
             TRtfToken token;
-            ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
+            ScanControlWord(
+                reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
             in.pos += 1 + token.length;
             const int32_t n = ParseControlWordParam(token);
             auto blip = [&](int kind) {
@@ -384,18 +386,7 @@ bool TRtfShapeReader::MakeGraphic(TShape& shape, TRtfPicture& picture)
     // Without a desired size the picture's own size at 96 pixels per inch is taken.
     props.ScaleX = props.ScaleY = 100;
     props.NaturalWidth = props.NaturalHeight = 0;
-    graphic.SetUnloaded(false);
-    if (graphic.IsUnloaded())
-        return false;
-    int32_t width = 0, height = 0;
-    graphic.GetNaturalPixelSize(width, height);
-    if (IsPictureMemoryHigh())
-        graphic.SetUnloaded(true);
-    if (width <= 0 || height <= 0)
-        return false;
-    props.NaturalWidth = int32_t(std::min<int64_t>(int64_t(width) * 15, kMaxRtfPictureTwips));
-    props.NaturalHeight = int32_t(std::min<int64_t>(int64_t(height) * 15, kMaxRtfPictureTwips));
-    return true;
+    return TakeNaturalPictureSize(shape, kMaxRtfPictureTwips);
 }
 
 // A picture read alone: into the list pictures, or inline at the end of the current paragraph.

@@ -29,8 +29,6 @@ struct TRtfToken;
 
 // True for the keywords that open a destination when they stand first in a group.
 bool RtfIsDestination(int keyword);
-// A bookmark name as names are compared: ASCII letters in capitals.
-std::u16string FoldBookmarkName(std::u16string_view name);
 
 class TRtfStructure {
 public:

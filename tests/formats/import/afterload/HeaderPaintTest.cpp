@@ -1,61 +1,73 @@
-// Pages of a document read from RTF are painted one after another onto canvases made for each, as page
-// pictures and prints are: the header shows on every page, also when its font is the one the previous
-// page ended with.
+// Page pictures of a document read from RTF, made one after another as doctool render makes them,
+// show the page as printed: the header on every page (also when its font is the one the previous
+// page ended with), and fields without their screen shading.
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/paint/lines/LinePainter.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/graphics/CairoCanvas.h"
-#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
 namespace vel::test {
 namespace {
 
-class HeaderPaintTest : public ImportTest { };
+class HeaderPaintTest : public ImportTest {
+protected:
+    // Pixels of the top band (the header's place: an inch at 96 pixels to the inch) that pass.
+    template <typename Test> static int Count(const TBitmap& bitmap, Test test)
+    {
+        int n = 0;
+        for (int32_t y = 0; y < 90; ++y)
+            for (int32_t x = 0; x < bitmap.Width(); ++x)
+                n += test(bitmap.Pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
 
-int DarkPixels(const TBitmap& bitmap, int32_t top, int32_t bottom)
-{
-    int dark = 0;
-    for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = 0; x < bitmap.Width(); ++x)
-            dark += (bitmap.Pixel(x, y) & 0xFF) < 128 ? 1 : 0;
-    return dark;
-}
+    // The page pictures of a file with a header and 120 body paragraphs in the header's font.
+    std::vector<std::unique_ptr<TBitmap>> Pictures(const std::string& header)
+    {
+        std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard\\f0\\fs24 " + header
+            + "\\par}\\f0\\fs24 ";
+        for (int k = 0; k < 120; ++k)
+            rtf += "\\pard Body text in the header's font.\\par ";
+        rtf += "}";
+        const auto file = temp / "header.rtf";
+        WriteBytes(file, rtf);
+        const auto doc = LoadForLayout(file);
+        std::vector<std::unique_ptr<TBitmap>> pictures;
+        if (!doc)
+            return pictures;
+        doc->Zoom = 100;
+        Paginate(*doc, 0, 0x7FFFFFFF);
+        for (int32_t page = 0; page < PageCount(*doc); ++page) {
+            std::unique_ptr<TBitmap> bitmap;
+            EXPECT_TRUE(PaintPagePicture(*doc, page, 100, bitmap));
+            pictures.push_back(std::move(bitmap));
+        }
+        FreeLayout(*doc);
+        return pictures;
+    }
+};
 
 TEST_F(HeaderPaintTest, HeaderInTheBodyFontShowsOnEveryPage)
 {
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
-                      "{\\header\\pard\\f0\\fs24 Header on every page\\par}\\f0\\fs24 ";
-    for (int k = 0; k < 120; ++k)
-        rtf += "\\pard Body text in the header's font.\\par ";
-    rtf += "}";
-    const auto file = temp / "header.rtf";
-    WriteBytes(file, rtf);
-    const auto loaded = LoadForLayout(file);
-    ASSERT_TRUE(loaded);
-    TDoc& doc = *loaded;
-    // As printed: headers at full strength, without the editing view's guides.
-    GetConfigMan().View().flags &= ~0x20;
-    PaintOptions().Dimming = false;
-    Paginate(doc, 0, 0x7FFFFFFF);
-    const int32_t pages = PageCount(doc);
-    ASSERT_GE(pages, 3);
-    for (int32_t page = 0; page < pages; ++page) {
-        const TRect r = PagePixelRect(doc, page);
-        TBitmap bitmap(r.Width(), r.Height());
-        {
-            TCairoCanvas canvas(bitmap);
-            PaintPageImage(doc, page, canvas);
-            canvas.Flush();
-        }
-        // The header stands in the top margin (an inch at 96 pixels to the inch).
-        EXPECT_GT(DarkPixels(bitmap, 0, 90), 100) << "page " << page + 1;
-    }
-    FreeLayout(doc);
+    const auto pictures = Pictures("Header on every page");
+    ASSERT_GE(pictures.size(), 3u);
+    for (size_t page = 0; page < pictures.size(); ++page)
+        EXPECT_GT(Count(*pictures[page], [](uint32_t rgb) { return (rgb & 0xFF) < 128; }), 100)
+            << "page " << page + 1;
+}
+
+TEST_F(HeaderPaintTest, FieldsAreNotShaded)
+{
+    const auto pictures = Pictures("Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
+    ASSERT_GE(pictures.size(), 3u);
+    // The shading would fill the field's cell (well over a hundred pixels); an edge pixel of a glyph
+    // may have its colour.
+    for (size_t page = 0; page < pictures.size(); ++page)
+        EXPECT_LT(Count(*pictures[page], [](uint32_t rgb) { return rgb == 0xC0C0C0; }), 10)
+            << "page " << page + 1;
 }
 
 } // namespace

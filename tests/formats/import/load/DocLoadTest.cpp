@@ -107,9 +107,11 @@ TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
         { { "[Content_Types].xml",
             "<Types><Override ContentType=\"application/vnd.openxmlformats-officedocument."
             "wordprocessingml.document.main+xml\"/></Types>" } });
+    // A package that names a main document it does not hold is read by the DOCX reader, which
+    // finds nothing to read.
     auto loaded = LoadFile(docx);
     EXPECT_FALSE(loaded.ok);
-    EXPECT_TRUE(Shown("MS Word DOCX"));
+    EXPECT_TRUE(Shown("Error opening document"));
 
     messages.shown.clear();
     const auto odt = temp.Path() / "a.odt";

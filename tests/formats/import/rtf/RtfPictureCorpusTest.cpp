@@ -2,6 +2,7 @@
 // and every one of them decodes.
 #include "../ImportTestSupport.h"
 #include "PictureTestSupport.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,31 @@ namespace {
 // no property this reader takes; german_styled_lists.rtf writes the same header twice, once for the
 // document and once for its section, and the section's header takes the slot.
 const std::map<std::string, size_t> kExpected = {
-    {"pandoc/rtf/image.rtf", 1},
-    {"libreoffice/rtf/diagram.rtf", 0},
-    {"libreoffice/rtf/german_styled_lists.rtf", 1},
-    {"libreoffice/rtf/image.rtf", 1},
-    {"libreoffice/rtf/image_vml.rtf", 1},
-    {"libreoffice/rtf/image_vml_as_object.rtf", 1},
-    {"libreoffice/rtf/image_with_textbox_caption.rtf", 1},
-    {"libreoffice/rtf/inline_images.rtf", 2},
-    {"libreoffice/rtf/textbox_image.rtf", 1},
-    {"libreoffice/rtf/textbox_image_duplicate_encoding.rtf", 1},
+    { "pandoc/rtf/image.rtf", 1 },
+    { "libreoffice/rtf/diagram.rtf", 0 },
+    { "libreoffice/rtf/german_styled_lists.rtf", 1 },
+    { "libreoffice/rtf/image.rtf", 1 },
+    { "libreoffice/rtf/image_vml.rtf", 1 },
+    { "libreoffice/rtf/image_vml_as_object.rtf", 1 },
+    { "libreoffice/rtf/image_with_textbox_caption.rtf", 1 },
+    { "libreoffice/rtf/inline_images.rtf", 2 },
+    { "libreoffice/rtf/textbox_image.rtf", 1 },
+    { "libreoffice/rtf/textbox_image_duplicate_encoding.rtf", 1 },
 };
 
-class RtfPictureCorpus : public test::ImportTest {};
+class RtfPictureCorpus : public test::ImportTest { };
 
 TEST_F(RtfPictureCorpus, EveryFileGivesItsPicturesAndEachDecodes)
 {
     size_t total = 0, files = 0;
-    for (const char* folder : {"pandoc/rtf", "libreoffice/rtf"}) {
+    for (const char* folder : { "pandoc/rtf", "libreoffice/rtf" }) {
         for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir() / folder)) {
             if (entry.path().extension() != ".rtf")
                 continue;
             const std::string name = std::string(folder) + "/" + entry.path().filename().string();
             SCOPED_TRACE(name);
             ++files;
-            auto loaded = test::LoadFile(entry.path(), 0);
+            auto loaded = test::LoadFile(test::PrivateCopy(entry.path()), 0);
             ASSERT_TRUE(loaded.ok);
             const auto pictures = test::PicturesInText(*loaded.doc);
             const auto it = kExpected.find(name);

@@ -1,6 +1,8 @@
-// Documents written as RTF and read back through the load method: the text and the character
-// formats the reader knows come back as they were.
+// Documents written as RTF and as DOCX and read back through the load method: the text, the
+// character and paragraph formats, tables, fields, bookmarks, notes, headers and footers come back
+// as they were.
 #include "ExportTestSupport.h"
+#include "SavedPackage.h"
 
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
@@ -28,9 +30,26 @@ std::vector<int32_t> ReadableSlots(const TPar& par, int32_t position)
     return { font, f[csSize], f[csBold] != 0, f[csItalic] != 0, f[csUnderline] != 0 };
 }
 
+// The writers by format code: 0 RTF, 2 DOCX.
+class WriterRoundTrip : public test::EngineTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // Saves the document in the format and loads what was written.
+    test::TLoaded SaveAndLoad(TDoc& doc)
+    {
+        saved = test::SaveToMemory(doc, GetParam());
+        return test::LoadMemory(saved, GetParam(), true);
+    }
+    // What a failure shows: the RTF, or the main part of the DOCX.
+    std::string Written() const
+    {
+        return GetParam() == 2 ? test::TSavedPackage(saved).Part("word/document.xml") : saved;
+    }
+    std::string saved;
+};
+
 class RtfRoundTrip : public test::EngineTest { };
 
-TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
+TEST_P(WriterRoundTrip, TextAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
@@ -65,11 +84,11 @@ TEST_F(RtfRoundTrip, TextAndCharacterFormatsComeBack)
     withField->AppendCode(pcSpecialChar, scParEnd);
     build.Add(u"last");
 
-    const std::string rtf = test::SaveToMemory(*doc, 0);
-    auto loaded = test::LoadMemory(rtf, 0, true);
-    ASSERT_TRUE(loaded.ok) << rtf;
+    auto loaded = SaveAndLoad(*doc);
+    const std::string written = Written();
+    ASSERT_TRUE(loaded.ok) << written;
     const TDoc& back = *loaded.doc;
-    ASSERT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << rtf;
+    ASSERT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << written;
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         const TPar& original = *doc->ParAt(p);
         for (int32_t i = 0; i + 1 < original.CharCount; ++i)
@@ -99,7 +118,7 @@ std::vector<int32_t> ParProps(const TParFormat& f)
     return props;
 }
 
-TEST_F(RtfRoundTrip, ParagraphAndCharacterFormatsComeBack)
+TEST_P(WriterRoundTrip, ParagraphAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
@@ -126,15 +145,15 @@ TEST_F(RtfRoundTrip, ParagraphAndCharacterFormatsComeBack)
     b->Format.Set(ppTabs, test::InternTabStop(2880, 2, 1));
     build.Add(u"third");
 
-    const std::string rtf = test::SaveToMemory(*doc, 0);
-    auto loaded = test::LoadMemory(rtf, 0, true);
-    ASSERT_TRUE(loaded.ok) << rtf;
+    auto loaded = SaveAndLoad(*doc);
+    const std::string written = Written();
+    ASSERT_TRUE(loaded.ok) << written;
     const TDoc& back = *loaded.doc;
-    ASSERT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << rtf;
+    ASSERT_EQ(test::ParTexts(back), test::ParTexts(*doc)) << written;
     for (int32_t p = 0; p < doc->ParCount(); ++p) {
         const TPar& original = *doc->ParAt(p);
         EXPECT_EQ(ParProps(back.ParAt(p)->Format), ParProps(original.Format)) << "paragraph " << p << "\n"
-                                                                              << rtf;
+                                                                              << written;
         for (int32_t i = 0; i + 1 < original.CharCount; ++i)
             EXPECT_EQ(CharSlots(*back.ParAt(p), i), CharSlots(original, i))
                 << "paragraph " << p << " at " << i;
@@ -194,8 +213,8 @@ std::vector<std::u16string> MarkTexts(const TDoc& doc, int kind)
 }
 
 // Tables with merged cells, borders and widths, notes, fields, bookmarks and headers and footers
-// written as RTF read back as they were.
-TEST_F(RtfRoundTrip, TablesAndMarksComeBack)
+// read back as they were.
+TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
@@ -277,21 +296,21 @@ TEST_F(RtfRoundTrip, TablesAndMarksComeBack)
     }
     RefreshMarkRanges(*doc);
 
-    const std::string rtf = test::SaveToMemory(*doc, 0);
-    auto loaded = test::LoadMemory(rtf, 0, true);
-    ASSERT_TRUE(loaded.ok) << rtf;
+    auto loaded = SaveAndLoad(*doc);
+    const std::string written = Written();
+    ASSERT_TRUE(loaded.ok) << written;
     TDoc& back = *loaded.doc;
     for (int story = stMain; story < kStoryCount; ++story) {
         EXPECT_EQ(test::DescribeStory(back, story), test::DescribeStory(*doc, story))
             << "story " << story << "\n"
-            << rtf;
+            << written;
     }
-    EXPECT_EQ(AllRows(back), AllRows(*doc)) << rtf;
+    EXPECT_EQ(AllRows(back), AllRows(*doc)) << written;
     for (int kind : { int(mkBookmark), int(mkField) })
-        EXPECT_EQ(MarkTexts(back, kind), MarkTexts(*doc, kind)) << rtf;
+        EXPECT_EQ(MarkTexts(back, kind), MarkTexts(*doc, kind)) << written;
     const TSection& backSection = *back.Sections.front();
-    ASSERT_NE(backSection.Header, nullptr) << rtf;
-    ASSERT_NE(backSection.Footer, nullptr) << rtf;
+    ASSERT_NE(backSection.Header, nullptr) << written;
+    ASSERT_NE(backSection.Footer, nullptr) << written;
     EXPECT_EQ(test::Describe(*back.ParAt(backSection.Header->Range.Start.Par)), "[HHead<2>]H");
     EXPECT_EQ(test::Describe(*back.ParAt(backSection.Footer->Range.Start.Par)), "[HFoot<2>]H");
     std::vector<uint8_t> partners;
@@ -300,6 +319,9 @@ TEST_F(RtfRoundTrip, TablesAndMarksComeBack)
             partners.push_back(mark->Partner->NoteFlags);
     EXPECT_EQ(partners, (std::vector<uint8_t> { 0, 1 }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterRoundTrip, ::testing::Values(0, 2),
+    [](const auto& info) { return std::string(info.param == 2 ? "Docx" : "Rtf"); });
 
 TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
 {

@@ -1,0 +1,57 @@
+// The enabling rules of the command families: whether a command can run now, and why not. Each rule
+// reads the target document, the program-wide command state and the shell's facts, and on a refusal
+// writes its reason code into the reason slot of the question being asked.
+#pragma once
+
+#include "commands/manager/CommandManager.h"
+
+#include <cstdint>
+#include <span>
+
+namespace vel {
+
+// The fixed lists of the enabling check.
+// Commands that a read-only document reverses: editing commands let through, others stopped.
+std::span<const int> ReadOnlyExceptions();
+bool IsReadOnlyException(int id);
+// Commands that act on the Format Brush while its mode is on.
+std::span<const int> FormatBrushCommands();
+bool IsFormatBrushCommand(int id);
+// The editing ranges a read-only document refuses (3000-5999, 9000-17999 and their argument ranges).
+bool IsEditingRangeId(int id);
+
+class TEnabling {
+public:
+    explicit TEnabling(TCommandManager& manager);
+    // The rules of the id (below or from 200000); the reason slot is set on a refusal.
+    bool Rules(int id);
+    // The check state of the id: 0 off, 1 on, 2 mixed.
+    int State(int id);
+
+private:
+    bool Refuse(int reason);
+    bool NeedDoc();
+    bool NeedNoObjects();
+    bool NeedNoHeaderFooter();
+    bool Prop(int prop);
+    int Fact(THostFact fact, int arg = 0);
+    bool HasSel() const;
+    bool FormatBrushOn() const;
+
+    bool FileRules(int id);
+    bool EditRules(int id);
+    bool ViewRules(int id);
+    bool ParagraphRules(int id);
+    bool FontRules(int id);
+    bool ObjectRules(int id);
+    bool WindowRules(int id);
+    bool ArgRules(int id);
+    bool ListRules(int id);
+    bool TableRules(int id);
+
+    TCommandManager& manager_;
+    ICommandHost& host_;
+    TDoc* doc_;
+};
+
+} // namespace vel

@@ -1,0 +1,276 @@
+#include "commands/manager/CommandManager.h"
+
+#include "commands/CommandIds.h"
+#include "commands/handlers/EditingHandlers.h"
+#include "document/doc/Doc.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "platform/Clock.h"
+#include "services/Engine.h"
+#include "services/MessageBox.h"
+#include "services/texts/UiTexts.h"
+
+namespace vel {
+
+namespace {
+
+std::unique_ptr<TCommandManager> gCommandManager;
+
+void SetUpCommandManager()
+{
+    gCommandManager = std::make_unique<TCommandManager>();
+    RegisterEditingHandlers(*gCommandManager);
+}
+
+void FreeCommandManager()
+{
+    gCommandManager.reset();
+}
+
+} // namespace
+
+VEL_ENGINE_UNIT(TEngineUnitOrder::CommandTable, "command manager", SetUpCommandManager, FreeCommandManager);
+
+TCommandFamily CommandFamily(int id)
+{
+    if (id >= 100 && id <= 2999)
+        return cfFile;
+    if (id >= 3000 && id <= 5999)
+        return cfEdit;
+    if (id >= 6000 && id <= 8999)
+        return cfView;
+    if (id >= 9000 && id <= 11999)
+        return cfParagraph;
+    if (id >= 12000 && id <= 14999)
+        return cfFont;
+    if (id >= 15000 && id <= 17999)
+        return cfObject;
+    if (id >= 90000 && id <= 92999)
+        return cfWindow;
+    if (id >= 100000 && id <= 102999)
+        return cfHelp;
+    if (id >= kFirstArgCommand && id <= kLastArgCommand)
+        return cfWithArg;
+    return cfNone;
+}
+
+bool IsLayoutItemId(int id)
+{
+    return id >= cmToolbarSeparator && id < kFirstArgCommand;
+}
+
+bool TFormatBrush::HasFormat() const
+{
+    return !IsCharFormatEmpty(charFormat) || !IsParFormatEmpty(parFormat);
+}
+
+TCommandManager::TCommandManager()
+    : defaultHost_(std::make_unique<TNoWindowsHost>())
+{
+    host_ = defaultHost_.get();
+    ClearCharFormat(formatBrush.charFormat);
+    ClearParFormat(formatBrush.parFormat);
+}
+
+TCommandManager::~TCommandManager() = default;
+
+void TCommandManager::SetHost(ICommandHost* host)
+{
+    host_ = host ? host : defaultHost_.get();
+}
+
+void TCommandManager::StampActivity()
+{
+    lastActivity_ = uint32_t(Clock().TickMs()) & 0x7FFFFFFFu;
+}
+
+bool TCommandManager::IdleFor(uint32_t ms) const
+{
+    const uint32_t now = uint32_t(Clock().TickMs()) & 0x7FFFFFFFu;
+    return ((now - lastActivity_) & 0x7FFFFFFFu) >= ms;
+}
+
+ICommandTarget* TCommandManager::GetTarget() const
+{
+    TDoc* doc = GetTargetDoc();
+    return doc ? dynamic_cast<ICommandTarget*>(doc->Form.get()) : nullptr;
+}
+
+void TCommandManager::Execute(int id)
+{
+    if (ICommandTarget* target = GetTarget()) {
+        target->HideTypingPopups();
+        target->EndSelectionPreview();
+    }
+    // Ids with an argument run only through ExecuteWithArg.
+    if (IsCommandEnabled(id) && CommandFamily(id) != cfWithArg)
+        Dispatch(id);
+    StampActivity();
+}
+
+void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
+{
+    if (ICommandTarget* target = GetTarget()) {
+        target->HideTypingPopups();
+        target->EndSelectionPreview();
+    }
+    if (CommandFamily(id) == cfWithArg && IsCommandEnabled(id)) {
+        const auto it = argHandlers_.find(id);
+        if (it != argHandlers_.end())
+            it->second(id, arg);
+    }
+    StampActivity();
+}
+
+void TCommandManager::CommandClick(int id, bool fromPopupMenu)
+{
+    // Commands acting on a multiple selection read the flag: from a context menu they act on the
+    // range under the point where the menu was opened.
+    const bool saved = contextMenu_;
+    contextMenu_ = fromPopupMenu;
+    try {
+        Execute(id);
+    } catch (...) {
+        contextMenu_ = saved;
+        throw;
+    }
+    contextMenu_ = saved;
+}
+
+void TCommandManager::Dispatch(int id)
+{
+    if (CommandFamily(id) == cfNone)
+        return;
+    if (const TCommandHandler* handler = FindHandler(id))
+        (*handler)(id);
+}
+
+void TCommandManager::RegisterHandler(int id, TCommandHandler handler)
+{
+    handlers_[id] = std::move(handler);
+}
+
+void TCommandManager::RegisterHandler(int firstId, int lastId, TCommandHandler handler)
+{
+    rangeHandlers_.push_back({ firstId, lastId, std::move(handler) });
+}
+
+void TCommandManager::RegisterArgHandler(int id, TArgCommandHandler handler)
+{
+    argHandlers_[id] = std::move(handler);
+}
+
+void TCommandManager::UnregisterHandler(int id)
+{
+    handlers_.erase(id);
+    argHandlers_.erase(id);
+    std::erase_if(rangeHandlers_, [id](const TRangeHandler& r) { return r.first == id; });
+}
+
+const TCommandHandler* TCommandManager::FindHandler(int id) const
+{
+    if (const auto it = handlers_.find(id); it != handlers_.end())
+        return &it->second;
+    for (const TRangeHandler& r : rangeHandlers_) {
+        if (id >= r.first && id <= r.last)
+            return &r.handler;
+    }
+    return nullptr;
+}
+
+bool TCommandManager::HasHandler(int id) const
+{
+    if (CommandFamily(id) == cfWithArg)
+        return argHandlers_.contains(id);
+    return FindHandler(id) != nullptr;
+}
+
+TDoc* TCommandManager::GetTargetDoc() const
+{
+    return hasOverride_ ? targetOverride_ : host_->ActiveDoc();
+}
+
+void TCommandManager::PushTargetDoc(TDoc* doc)
+{
+    // The stack keeps the previous override (null with no override) so that Pop restores it.
+    targetStack_.push_back(hasOverride_ ? targetOverride_ : nullptr);
+    overrideFlags_.push_back(hasOverride_);
+    targetOverride_ = doc;
+    hasOverride_ = true;
+}
+
+void TCommandManager::PopTargetDoc()
+{
+    if (targetStack_.empty())
+        return;
+    targetOverride_ = targetStack_.back();
+    hasOverride_ = overrideFlags_.back();
+    targetStack_.pop_back();
+    overrideFlags_.pop_back();
+}
+
+void TCommandManager::LeaveHeaderFooterEditing()
+{
+    TDoc* doc = GetTargetDoc();
+    if (doc && doc->EditedHeaderFooter)
+        Execute(cmHeaderFooter);
+}
+
+void TCommandManager::MarkStatesForRefresh()
+{
+    propsCacheValid_ = false;
+}
+
+TCommandManager* GetCommandManager()
+{
+    return gCommandManager.get();
+}
+
+void RunCommand(int id)
+{
+    if (TCommandManager* manager = GetCommandManager())
+        manager->Execute(id);
+}
+
+void RunCommandWithArg(int id, const TCommandArg& arg)
+{
+    if (TCommandManager* manager = GetCommandManager())
+        manager->ExecuteWithArg(id, arg);
+}
+
+bool IsCommandEnabled(int id)
+{
+    TCommandManager* manager = GetCommandManager();
+    return manager && manager->IsCommandEnabled(id);
+}
+
+int TNoWindowsHost::Fact(THostFact fact, int)
+{
+    switch (fact) {
+    case THostFact::AcceptsInput:
+        return 1;
+    case THostFact::ClipboardTableLayout:
+        return 255;
+    default:
+        return 0;
+    }
+}
+
+bool TNoWindowsHost::OpenDocument(const std::filesystem::path& path)
+{
+    ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), mkError, mbOK);
+    return false;
+}
+
+int TNoWindowsHost::UndoKind(TDoc& doc, bool redo)
+{
+    const TOperation* op = redo ? OperationToRedo(doc) : OperationAtUndoIndex(doc);
+    return op ? op->Kind : -1;
+}
+
+std::string TNoWindowsHost::WindowCaption(TDoc& doc)
+{
+    return doc.GetFileName().filename().string();
+}
+
+} // namespace vel

@@ -1,0 +1,230 @@
+// TCommandManager: the one road by which every feature runs. Menus, toolbar buttons, hot keys, panels
+// and dialogs hand it a command id (and, from 200000 up, an argument); it hides the typing pop-ups,
+// ends a selection preview, asks the enabling check and passes the id to the handler of its family.
+//
+// The handlers of the families live with the features (file commands, editing, view, paragraph,
+// font, object, window and help commands) and register themselves here by id. A command whose handler
+// is not in the program is refused by the enabling check with its own reason, so menus show it
+// disabled and a hot key says why, instead of doing nothing.
+#pragma once
+
+#include "commands/manager/CommandHost.h"
+#include "document/model/CharFormat.h"
+#include "document/model/ParFormat.h"
+#include "document/services/CommandServices.h"
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class THotKeyManager;
+
+// The argument of a command with an argument (ids from 200000): a std::u16string for names and typed
+// texts, an int32_t for colours, kinds and levels, a TZoomArg for zooms; each command says which.
+using TCommandArg = std::any;
+
+struct TZoomArg {
+    uint16_t percent = 100;
+    uint8_t mode = 0; // 0 a percentage, else a fitting zoom
+};
+
+using TCommandHandler = std::function<void(int id)>;
+using TArgCommandHandler = std::function<void(int id, const TCommandArg& arg)>;
+
+// The families of command ids, each with its own handlers and enabling rules.
+enum TCommandFamily : int {
+    cfNone = -1,
+    cfFile, // 100-2999
+    cfEdit, // 3000-5999
+    cfView, // 6000-8999
+    cfParagraph, // 9000-11999
+    cfFont, // 12000-14999
+    cfObject, // 15000-17999
+    cfWindow, // 90000-92999
+    cfHelp, // 100000-102999
+    cfWithArg, // 200000-217999
+};
+TCommandFamily CommandFamily(int id);
+// Ids that only lay out toolbars and panels (150100 up to 200000); never run.
+bool IsLayoutItemId(int id);
+
+// Tool modes: the mouse tool that commands 700-706 select.
+enum TToolMode : uint8_t {
+    tmNone = 0,
+    tmEasyHand = 1,
+    tmFormatBrush = 2,
+    tmMagnifyingGlass = 3,
+    tmHighlight = 4,
+    tmFontColor = 5,
+    tmPickFormat = 6,
+};
+
+// The formats the Format Brush carries, with the attributes it leaves alone.
+struct TFormatBrush {
+    TCharFormat charFormat {};
+    TParFormat parFormat {};
+    std::u16string styleName;
+    // Bits of TBrushAttribute: the brush does not change these attributes of the text it is applied to.
+    uint32_t excluded = 0;
+    bool HasFormat() const;
+};
+enum TBrushAttribute : uint32_t {
+    baHighlight = 1u << 0,
+    baFontColor = 1u << 1,
+    baBold = 1u << 2,
+    baItalic = 1u << 3,
+    baUnderline = 1u << 4,
+    baStrikeout = 1u << 5,
+    baDoubleStrikeout = 1u << 6,
+    baVertical = 1u << 7,
+    baSmallCaps = 1u << 8,
+    baAllCaps = 1u << 9,
+    baShadow = 1u << 10,
+    baFont = 1u << 11,
+    baFontSize = 1u << 12,
+    baAlignment = 1u << 13,
+    baLineSpacing = 1u << 14,
+    baParFlags = 1u << 15,
+    baList = 1u << 16,
+    baStyle = 1u << 17,
+};
+
+// The reason codes of refused commands (the texts are numbered interface texts, Reasons.h).
+inline constexpr int kReasonNoDocument = 0;
+inline constexpr int kReasonNotAvailable = 112; // no handler of the command is built into the program
+
+class TCommandManager final : public ICommandService {
+public:
+    TCommandManager();
+    ~TCommandManager() override;
+    TCommandManager(const TCommandManager&) = delete;
+    TCommandManager& operator=(const TCommandManager&) = delete;
+
+    // --- The shell ---
+    // The program shell's answers; null restores the default that has no windows.
+    void SetHost(ICommandHost* host);
+    ICommandHost& Host() const { return *host_; }
+
+    // --- Execution ---
+    // Runs a command id below 200000; a disabled command or an id outside the families does
+    // nothing. The last-activity stamp is recorded unless a handler raises.
+    void Execute(int id);
+    // Runs a command id from 200000 with its argument.
+    void ExecuteWithArg(int id, const TCommandArg& arg);
+    // The click of a menu item or button that carries the id: a pop-up menu's item runs with the
+    // context-menu flag set.
+    void CommandClick(int id, bool fromPopupMenu);
+    bool ContextMenuFlag() const { return contextMenu_; }
+
+    // --- Handlers ---
+    void RegisterHandler(int id, TCommandHandler handler);
+    void RegisterHandler(int firstId, int lastId, TCommandHandler handler);
+    void RegisterArgHandler(int id, TArgCommandHandler handler);
+    void UnregisterHandler(int id);
+    bool HasHandler(int id) const;
+
+    // --- The target document ---
+    // The pushed override, else the host's active document.
+    TDoc* GetTargetDoc() const;
+    void PushTargetDoc(TDoc* doc);
+    void PopTargetDoc();
+    // The window of the target document as a command target, or null.
+    ICommandTarget* GetTarget() const;
+    // Ends the editing of a header or footer in the target document (runs 7200 when one is edited).
+    void LeaveHeaderFooterEditing();
+
+    // --- Activity ---
+    // The tick of the last command or handled key (milliseconds, bit 31 clear).
+    uint32_t LastActivityTick() const { return lastActivity_; }
+    void StampActivity();
+    // True when no command ran and no key was handled for at least ms milliseconds.
+    bool IdleFor(uint32_t ms) const;
+
+    // --- Enabling and states (enabling/) ---
+    bool IsCommandEnabled(int id);
+    // 0 off, 1 on, 2 mixed.
+    int GetCommandState(int id) override;
+    // The reason of the last outermost refusal.
+    int LastReason() const { return reasons_[1]; }
+    // The reason text of the last outermost refusal, its number or style name filled in.
+    std::string GetReasonText();
+    // The paste variant plain Paste means at the caret (3360, 3381, 3382 or 3383) and its caption.
+    int GetTablePasteCommand();
+    std::string GetTablePasteCaption(int id);
+    // While the main window brings its bars up to date, selection properties are computed once.
+    void BeginBarsUpdate();
+    void EndBarsUpdate();
+    // Reason slots of the question being asked (for the rules).
+    void SetReason(int reason);
+
+    // --- Names and hints (names/) ---
+    enum TNameFlags : int { cnWithHotKey = 1, cnEmptyWhenUnknown = 2 };
+    std::string GetCommandName(int id, int flags = 0);
+    std::string GetHotKeyText(int id);
+    // The composed rich-viewer hint and the command's help topic (0 when none).
+    std::string GetCommandHint(int id, uint32_t& helpTopic);
+    // (name, id) of every command of the groups whose bits are set, each id once, appended to list.
+    void AddGroupCommands(std::vector<std::pair<std::string, int>>& list, uint32_t groupBits);
+    // The hot-key manager whose keys names and menus show; null shows no keys.
+    void SetHotKeyManager(THotKeyManager* manager) { hotKeys_ = manager; }
+    THotKeyManager* HotKeys() const { return hotKeys_; }
+
+    // --- Program-wide command state ---
+    TToolMode toolMode = tmNone;
+    TFormatBrush formatBrush;
+
+    // --- ICommandService (what the document model asks) ---
+    void MarkStatesForRefresh() override;
+    void RunCommand(int commandId) override { Execute(commandId); }
+    void RecordUnavailableReason(int reason) override { SetReason(reason); }
+
+private:
+    struct TRangeHandler {
+        int first;
+        int last;
+        TCommandHandler handler;
+    };
+    friend class TEnabling;
+    const TCommandHandler* FindHandler(int id) const;
+    void Dispatch(int id);
+
+    ICommandHost* host_;
+    std::unique_ptr<ICommandHost> defaultHost_;
+    THotKeyManager* hotKeys_ = nullptr;
+    std::map<int, TCommandHandler> handlers_;
+    std::vector<TRangeHandler> rangeHandlers_;
+    std::map<int, TArgCommandHandler> argHandlers_;
+    std::vector<TDoc*> targetStack_;
+    std::vector<bool> overrideFlags_;
+    TDoc* targetOverride_ = nullptr;
+    bool hasOverride_ = false;
+    uint32_t lastActivity_ = 0;
+    bool contextMenu_ = false;
+
+    // Reason slots: level 0 is never written by a question; the outermost question writes level 1.
+    static constexpr int kReasonLevels = 32;
+    std::array<uint8_t, kReasonLevels> reasons_ {};
+    int reasonLevel_ = 0;
+
+    // The selection properties cached during a bars update (255 = not yet computed).
+    bool propsCacheValid_ = false;
+    std::array<uint8_t, 10> propsCache_ {};
+    TDoc* propsCacheDoc_ = nullptr;
+};
+
+// The single manager; null outside the engine's set-up (the command table unit creates it).
+TCommandManager* GetCommandManager();
+// RunCommand and RunCommandWithArg: the way code starts a feature. Nothing happens without a manager.
+void RunCommand(int id);
+void RunCommandWithArg(int id, const TCommandArg& arg);
+bool IsCommandEnabled(int id);
+
+} // namespace vel

@@ -1,0 +1,25 @@
+#include "commands/ui/CommandUi.h"
+
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/ui/HotKeyFilter.h"
+#include "commands/ui/QtMenus.h"
+
+#include <QMainWindow>
+
+namespace vel {
+
+TCommandUi InstallCommandUi(QMainWindow& window)
+{
+    TCommandUi ui;
+    if (GetCommandManager())
+        ui.mainMenu = InstallMainMenu(window);
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        ui.keyFilter = new THotKeyFilter(window, *hotKeys);
+        QMainWindow* main = &window;
+        ui.keyFilter->isFullScreen = [main] { return main->isFullScreen(); };
+    }
+    return ui;
+}
+
+} // namespace vel

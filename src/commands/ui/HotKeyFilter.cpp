@@ -1,0 +1,209 @@
+#include "commands/ui/HotKeyFilter.h"
+
+#include "commands/CommandTexts.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/ui/QtKeyMap.h"
+#include "core/ShellManagers.h"
+#include "services/MessageBox.h"
+#include "services/texts/UiTexts.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace vel {
+
+namespace {
+
+bool IsTextField(QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return false;
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
+        return true;
+    if (auto* edit = qobject_cast<QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->isEditable();
+    return false;
+}
+
+int StrokeId(const QKeyEvent& event)
+{
+    return event.key() ^ int(event.modifiers());
+}
+
+} // namespace
+
+THotKeyFilter::THotKeyFilter(QWidget& mainWindow, THotKeyManager& manager)
+    : QObject(&mainWindow)
+    , mainWindow_(&mainWindow)
+    , manager_(manager)
+{
+    manager_.SetActions(this);
+    qApp->installEventFilter(this);
+}
+
+THotKeyFilter::~THotKeyFilter()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    manager_.SetActions(nullptr);
+}
+
+bool THotKeyFilter::TakesKeysOf(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !mainWindow_ || widget->window() != mainWindow_.data())
+        return false;
+    return !IsTextField(widget);
+}
+
+bool THotKeyFilter::OfferKey(const QKeyEvent& event)
+{
+    const std::optional<TKeyStroke> stroke = KeyStrokeOf(event);
+    if (!stroke)
+        return false;
+    TCommandManager* commands = GetCommandManager();
+    if (ICommandTarget* target = commands ? commands->GetTarget() : nullptr) {
+        if (target->HandleKeyBeforeHotKeys(stroke->shift, stroke->key))
+            return true;
+    }
+    bool taken = false;
+    if (stroke->shift & ssAlt)
+        taken = manager_.SysKeyDown(stroke->shift, stroke->key, stroke->numLock, stroke->rightAlt);
+    else if (!stroke->rightAlt)
+        taken = manager_.KeyDown(stroke->shift, stroke->key, isFullScreen && isFullScreen());
+    if (taken && commands)
+        commands->StampActivity();
+    return taken;
+}
+
+bool THotKeyFilter::RunSystemHotKey(const QKeyEvent& event)
+{
+    const std::optional<TKeyStroke> stroke = KeyStrokeOf(event);
+    if (!stroke || systemKeys_.empty())
+        return false;
+    const THotKey key = MakeHotKey(stroke->shift, stroke->key);
+    for (const auto& [id, registered] : systemKeys_) {
+        if (registered != key)
+            continue;
+        if (id == kEscapeHotKeyId) {
+            if (onEscapeHotKey)
+                onEscapeHotKey();
+        } else {
+            RunCommand(id);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!qobject_cast<QWidget*>(watched))
+        return false;
+    if (type == QEvent::KeyRelease) {
+        if (!TakesKeysOf(watched) || !manager_.Collecting())
+            return false;
+        const std::optional<TKeyStroke> stroke = KeyStrokeOf(*key);
+        return stroke && manager_.SysKeyUp(stroke->key);
+    }
+    if (!TakesKeysOf(watched)) {
+        // Keys registered as system-wide work in the program's other windows too.
+        if (type == QEvent::KeyPress && RunSystemHotKey(*key))
+            return true;
+        return false;
+    }
+    const int stroke = StrokeId(*key);
+    if (type == QEvent::ShortcutOverride) {
+        offeredKey_ = 0;
+        swallowKey_ = 0;
+        if (OfferKey(*key)) {
+            // Accepting the override keeps Qt's shortcuts from running; the key press that follows
+            // is swallowed.
+            key->accept();
+            swallowKey_ = stroke;
+            return true;
+        }
+        offeredKey_ = stroke;
+        return false;
+    }
+    if (swallowKey_ == stroke) {
+        swallowKey_ = 0;
+        return true;
+    }
+    if (offeredKey_ == stroke) {
+        offeredKey_ = 0;
+        return false;
+    }
+    return OfferKey(*key);
+}
+
+bool THotKeyFilter::GoToFastNavSlot(int)
+{
+    // The fast-navigation slots belong to the document dispatcher's windows; none is set here.
+    return false;
+}
+
+void THotKeyFilter::ShowHelpTopic(uint32_t topic)
+{
+    if (IHelpManager* help = ShellManagers().help.get())
+        help->ShowTopic(topic);
+}
+
+void THotKeyFilter::InsertSymbol(TDoc&, std::u16string_view, int)
+{
+    // Reached only when the Insert Symbol command is enabled, that is once the document windows
+    // insert symbols; they take the key through HandleKeyBeforeHotKeys until then.
+    ShowInfoBox(FormatText(UiText(ctRefusalUnnamed), UiText(ctReasonFirst + kReasonNotAvailable)));
+}
+
+void THotKeyFilter::SetCurrentColor(int kind, int32_t color)
+{
+    if (kind == 0 || kind == 1)
+        currentColor[kind] = color;
+}
+
+int THotKeyFilter::PaletteEntryOfKey(THotKey)
+{
+    return -1;
+}
+
+void THotKeyFilter::UsePaletteEntry(int, bool) { }
+
+void THotKeyFilter::RefreshCommandBars()
+{
+    if (refreshBars)
+        refreshBars();
+}
+
+void THotKeyFilter::ShowRefusal(const std::string& text)
+{
+    ShowOptionalMessageBox(text, mkInformation, kRefusalMessage);
+}
+
+bool THotKeyFilter::RegisterSystemHotKey(int id, THotKey key)
+{
+    systemKeys_[id] = key;
+    return true;
+}
+
+void THotKeyFilter::UnregisterSystemHotKey(int id)
+{
+    systemKeys_.erase(id);
+}
+
+} // namespace vel

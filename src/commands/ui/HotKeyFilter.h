@@ -1,0 +1,66 @@
+// Keys of the main window reach the hot-key manager through this event filter, installed on the
+// application: every key pressed while a widget of the main window has the focus is offered to the
+// document window's own keys first, then to the hot-key manager, before Qt's shortcuts (the menu
+// bar's access keys) and the widget itself see it. Text fields keep their keys. The filter also
+// does for the manager what it asks of the window system: the keys registered as "system-wide" work
+// in every window of the program, and Escape reaches the main window during long operations.
+#pragma once
+
+#include "commands/hotkeys/HotKeyManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+class QKeyEvent;
+class QWidget;
+
+namespace vel {
+
+class THotKeyFilter final : public QObject, public IHotKeyActions {
+    Q_OBJECT
+public:
+    // Installs itself on the application and as the manager's actions.
+    THotKeyFilter(QWidget& mainWindow, THotKeyManager& manager);
+    ~THotKeyFilter() override;
+
+    // Whether the main window is in Full Screen (Escape then leaves it).
+    std::function<bool()> isFullScreen;
+    // Escape while registered as the system-wide key of long operations.
+    std::function<void()> onEscapeHotKey;
+    // The command bars are to show the new states.
+    std::function<void()> refreshBars;
+    // The last colours chosen for the font-colour (0) and highlight (1) tools.
+    int32_t currentColor[2] = { 0, 0 };
+
+    // IHotKeyActions
+    bool GoToFastNavSlot(int digit) override;
+    void ShowHelpTopic(uint32_t topic) override;
+    void InsertSymbol(TDoc& doc, std::u16string_view font, int code) override;
+    void SetCurrentColor(int kind, int32_t color) override;
+    int PaletteEntryOfKey(THotKey key) override;
+    void UsePaletteEntry(int entry, bool loadIntoBrush) override;
+    void RefreshCommandBars() override;
+    void ShowRefusal(const std::string& text) override;
+    bool RegisterSystemHotKey(int id, THotKey key) override;
+    void UnregisterSystemHotKey(int id) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool TakesKeysOf(QObject* watched) const;
+    bool OfferKey(const QKeyEvent& event);
+    bool RunSystemHotKey(const QKeyEvent& event);
+
+    QPointer<QWidget> mainWindow_;
+    THotKeyManager& manager_;
+    std::map<int, THotKey> systemKeys_;
+    // The stroke whose ShortcutOverride the manager took: its key press is swallowed.
+    int swallowKey_ = 0;
+    // The stroke already offered at its ShortcutOverride and not taken: its key press goes on.
+    int offeredKey_ = 0;
+};
+
+} // namespace vel

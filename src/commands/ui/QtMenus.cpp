@@ -1,0 +1,178 @@
+#include "commands/ui/QtMenus.h"
+
+#include "commands/manager/CommandManager.h"
+#include "commands/menus/DynamicMenus.h"
+#include "commands/menus/MenuUpdate.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vel {
+
+namespace {
+
+// The widest a path in a menu may be, in average character widths.
+constexpr int kMenuPathChars = 60;
+
+QString ToQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+TMenuPathFit PathFit(const QWidget* widget)
+{
+    TMenuPathFit fit;
+    const QFontMetrics metrics(widget ? widget->font() : QFont());
+    fit.textWidth = [metrics](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    };
+    fit.width = metrics.averageCharWidth() * kMenuPathChars;
+    return fit;
+}
+
+} // namespace
+
+TQtMenu::TQtMenu(std::string_view name, QWidget* parent)
+    : QObject(parent)
+{
+    LoadMenu(model_, name);
+    popup_ = NewMenu(model_.root, parent);
+}
+
+TQtMenu::TQtMenu(std::string_view name, QMenuBar& bar)
+    : QObject(&bar)
+{
+    model_.isMainMenu = true;
+    LoadMenu(model_, name);
+    for (const std::unique_ptr<TMenuItem>& item : model_.root.items) {
+        QMenu* menu = NewMenu(*item, &bar);
+        menu->setTitle(ToQt(item->caption));
+        QAction* action = bar.addMenu(menu);
+        actions_[item.get()] = action;
+    }
+    // The menu bar's own access keys are made unique once, before the first menu shows.
+    if (TCommandManager* commands = GetCommandManager()) {
+        PrepareMenu(*commands, model_);
+        for (const std::unique_ptr<TMenuItem>& item : model_.root.items) {
+            if (QAction* action = actions_[item.get()])
+                action->setText(ToQt(item->caption));
+        }
+    }
+}
+
+TQtMenu::~TQtMenu() = default;
+
+QMenu* TQtMenu::NewMenu(TMenuItem& item, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setSeparatorsCollapsible(false);
+    menus_[&item] = menu;
+    TMenuItem* model = &item;
+    connect(menu, &QMenu::aboutToShow, this, [this, model] { Prepare(*model); });
+    return menu;
+}
+
+QMenu* TQtMenu::MenuOf(const TMenuItem& item) const
+{
+    const auto it = menus_.find(&item);
+    return it == menus_.end() ? nullptr : it->second.data();
+}
+
+QAction* TQtMenu::ActionOf(const TMenuItem& item) const
+{
+    const auto it = actions_.find(&item);
+    return it == actions_.end() ? nullptr : it->second.data();
+}
+
+void TQtMenu::Prepare(TMenuItem& item)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    QMenu* menu = MenuOf(item);
+    FillDynamicSections(*commands, item, PathFit(menu));
+    PrepareMenuItems(*commands, model_, item, fromCommandBar_);
+    Sync(item);
+}
+
+void TQtMenu::Sync(TMenuItem& item)
+{
+    QMenu* menu = MenuOf(item);
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions())
+        menu->removeAction(action);
+    std::map<const TMenuItem*, QPointer<QAction>> kept;
+    for (const std::unique_ptr<TMenuItem>& child : item.items) {
+        QAction* action = ActionOf(*child);
+        if (!action) {
+            action = new QAction(&actionOwner_);
+            const TMenuItem* model = child.get();
+            connect(action, &QAction::triggered, this, [this, model] { Trigger(*model); });
+        }
+        actions_[child.get()] = action;
+        action->setSeparator(child->IsSeparator());
+        if (!child->IsSeparator()) {
+            action->setText(ToQt(child->caption));
+            action->setEnabled(child->enabled);
+            action->setCheckable(child->checked);
+            action->setChecked(child->checked);
+            QFont font = action->font();
+            font.setBold(child->isDefault);
+            action->setFont(font);
+            action->setData(child->tag);
+        }
+        action->setVisible(child->visible);
+        if (!child->items.empty()) {
+            QMenu* sub = MenuOf(*child);
+            if (!sub)
+                sub = NewMenu(*child, menu);
+            action->setMenu(sub);
+            Sync(*child);
+        }
+        menu->addAction(action);
+    }
+    // Actions of items that a list refill dropped go with them.
+    std::erase_if(actions_, [](const auto& entry) { return entry.second.isNull(); });
+}
+
+void TQtMenu::Trigger(const TMenuItem& item)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    switch (item.click) {
+    case mcRecentFile:
+        RecentFileClick(*commands, item.tag);
+        break;
+    case mcFavorite:
+        FavoriteClick(*commands, item.tag);
+        break;
+    case mcCommand:
+        if (item.tag != 0)
+            commands->CommandClick(item.tag, !model_.isMainMenu);
+        break;
+    }
+}
+
+void TQtMenu::Popup(const QPoint& globalPos, bool fromCommandBar)
+{
+    if (!popup_)
+        return;
+    fromCommandBar_ = fromCommandBar;
+    popup_->exec(globalPos);
+    fromCommandBar_ = false;
+}
+
+TQtMenu* InstallMainMenu(QMainWindow& window)
+{
+    QMenuBar* bar = window.menuBar();
+    bar->clear();
+    return new TQtMenu("MAIN", *bar);
+}
+
+} // namespace vel

@@ -1,0 +1,427 @@
+// The DOCX reader's entry and its package: parts found by content type or by relationship, parsed
+// once each, within the bounds that keep a hostile package from exhausting memory or time.
+#include "formats/import/docx/DocxReader.h"
+
+#include "containers/ooxml/OoxmlNames.h"
+#include "containers/ooxml/PackagePath.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
+#include "document/doc/Doc.h"
+#include "document/styles/StyleList.h"
+#include "formats/import/docx/DocxAttributes.h"
+#include "formats/import/docx/DocxReaderCore.h"
+#include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/FormatDetection.h"
+#include "formats/import/load/ImportTexts.h"
+#include "formats/import/load/LoadEnvironment.h"
+#include "formats/import/load/ReaderRoutines.h"
+#include "platform/AsciiCase.h"
+#include "services/MessageBox.h"
+#include "services/Progress.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vel {
+
+namespace {
+
+constexpr std::string_view kContentTypesName = "[Content_Types].xml";
+
+// Elements an XML text can hold at most: one per "<" that opens a tag (not an end tag, comment,
+// declaration or instruction).
+size_t CountStartTags(const std::vector<uint8_t>& bytes)
+{
+    size_t count = 0;
+    const uint8_t* p = bytes.data();
+    const uint8_t* const end = p + bytes.size();
+    while (p < end) {
+        const void* found = std::memchr(p, '<', size_t(end - p));
+        if (!found)
+            break;
+        p = static_cast<const uint8_t*>(found) + 1;
+        if (p < end && *p != '/' && *p != '!' && *p != '?')
+            ++count;
+    }
+    return count;
+}
+
+// The local name of a qualified element name equals the name.
+bool LocalNameIs(const std::string& qualified, std::string_view local)
+{
+    if (qualified == local)
+        return true;
+    return qualified.size() > local.size() && qualified.ends_with(local)
+        && qualified[qualified.size() - local.size() - 1] == ':';
+}
+
+std::string FolderOf(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The prefixes the reader knows its namespaces by.
+constexpr std::pair<std::string_view, std::string_view> kCanonicalPrefixes[] = {
+    { "http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w" },
+    { "http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r" },
+    { "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp" },
+    { "http://schemas.openxmlformats.org/drawingml/2006/main", "a" },
+    { "http://schemas.openxmlformats.org/drawingml/2006/picture", "pic" },
+    { "http://schemas.openxmlformats.org/markup-compatibility/2006", "mc" },
+    { "urn:schemas-microsoft-com:vml", "v" },
+    { "urn:schemas-microsoft-com:office:office", "o" },
+    // The same vocabulary in the strict form of the standard.
+    { "http://purl.oclc.org/ooxml/wordprocessingml/main", "w" },
+    { "http://purl.oclc.org/ooxml/officeDocument/relationships", "r" },
+    { "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp" },
+    { "http://purl.oclc.org/ooxml/drawingml/main", "a" },
+    { "http://purl.oclc.org/ooxml/drawingml/picture", "pic" },
+};
+
+// Prefixes a part's root declares for known namespaces other than the usual ones ("ns0:" from
+// some XML libraries), as pairs of declared and usual prefix; an empty declared prefix is a default
+// namespace.
+std::vector<std::pair<std::string, std::string>> PrefixesToRename(const TXML* root)
+{
+    std::vector<std::pair<std::string, std::string>> renames;
+    if (!root->HasAttrs())
+        return renames;
+    for (int i = root->firstAttr; i <= root->lastAttr; ++i) {
+        const std::string_view name = XMLAttrName(i);
+        if (!name.starts_with("xmlns"))
+            continue;
+        const std::string declared(name.size() > 6 && name[5] == ':' ? name.substr(6) : std::string_view());
+        if (name.size() > 5 && name[5] != ':')
+            continue;
+        const std::u16string_view uri = XMLAttrValue(i);
+        for (const auto& [known, prefix] : kCanonicalPrefixes)
+            if (EqualsAscii(uri, known) && declared != prefix)
+                renames.emplace_back(declared, std::string(prefix));
+    }
+    return renames;
+}
+
+std::string Renamed(
+    const std::string& name, const std::vector<std::pair<std::string, std::string>>& renames, bool element)
+{
+    const size_t colon = name.find(':');
+    const std::string_view prefix
+        = colon == std::string::npos ? std::string_view() : std::string_view(name).substr(0, colon);
+    if (colon == std::string::npos && !element)
+        return name; // an attribute without a prefix belongs to no namespace
+    for (const auto& [from, to] : renames)
+        if (prefix == from)
+            return to + ":" + (colon == std::string::npos ? name : name.substr(colon + 1));
+    return name;
+}
+
+// Gives every element and attribute of a namespace the reader knows its usual prefix.
+void CanonicalizePrefixes(TXML* node, const std::vector<std::pair<std::string, std::string>>& renames)
+{
+    std::vector<TXML*> pending { node };
+    while (!pending.empty()) {
+        TXML* at = pending.back();
+        pending.pop_back();
+        at->name = Renamed(at->name, renames, true);
+        if (at->HasAttrs()) {
+            std::vector<std::pair<std::string, std::u16string>> attrs;
+            bool changed = false;
+            for (int i = at->firstAttr; i <= at->lastAttr; ++i) {
+                std::string name(XMLAttrName(i));
+                std::string renamed = Renamed(name, renames, false);
+                changed |= renamed != name;
+                attrs.emplace_back(std::move(renamed), std::u16string(XMLAttrValue(i)));
+            }
+            if (changed) {
+                at->firstAttr = at->lastAttr = -1;
+                for (const auto& [name, value] : attrs)
+                    AddXMLAttr(at, name, value);
+            }
+        }
+        for (TXML* child : at->Children())
+            pending.push_back(child);
+    }
+}
+
+// Frees the XML attribute pools however reading ends.
+struct TXmlPoolsScope {
+    TXmlPoolsScope() { OpenXMLPools(); }
+    ~TXmlPoolsScope()
+    {
+        XMLTrimText = false;
+        CloseXMLPools();
+    }
+};
+
+} // namespace
+
+bool TDocxPart::Exists() const
+{
+    return Root && Root->Exists();
+}
+
+TDocxReader::TDocxReader(TDocLoadState& state)
+    : state_(state)
+    , doc_(state.Doc)
+    , zip_(*state.Package)
+    , contentTypes_(XmlPlaceholder())
+    , main_ { XmlPlaceholder(), XmlPlaceholder(), {}, {} }
+    , footnotes_(main_)
+    , endnotes_(main_)
+    , styles_(main_)
+    , numbering_(main_)
+{
+    ClearCharFormat(defaultRun_);
+    defaultRun_[csSize] = 20;
+    ClearParFormat(defaultPar_);
+    defaultPar_.Set(ppWidowControl, 1);
+    flattenTables_ = doc_.Flag(60);
+}
+
+TDocxReader::~TDocxReader()
+{
+    for (TXML* document : documents_)
+        FreeXMLTree(document);
+}
+
+bool TDocxReader::Visit()
+{
+    if (stopped_)
+        return false;
+    if (++visits_ > kMaxDocxElementVisits) {
+        stopped_ = true;
+        leftOut_ = true;
+        return false;
+    }
+    return true;
+}
+
+const TZipEntry* TDocxReader::FindEntry(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    if (const TZipEntry* entry = zip_.Find(zip_.KeyOf(name)))
+        return entry;
+    // Part names are not case-sensitive in a package.
+    if (entriesByLowerName_.empty())
+        for (int i = 0; i < zip_.Count(); ++i)
+            entriesByLowerName_.try_emplace(AsciiLowered(zip_.Entry(i).name), &zip_.Entry(i));
+    const auto found = entriesByLowerName_.find(AsciiLowered(name));
+    return found == entriesByLowerName_.end() ? nullptr : found->second;
+}
+
+const TXML* TDocxReader::FindIndexedChild(
+    const TXML* parent, std::string_view element, std::string_view attribute, std::u16string_view value)
+{
+    if (!parent->Exists())
+        return XmlPlaceholder();
+    auto [at, made] = childIndexes_.try_emplace({ parent, std::string(element), std::string(attribute) });
+    auto& index = at->second;
+    if (made) {
+        for (const TXML* child : parent->Children()) {
+            std::u16string_view key;
+            if (LocalNameIs(child->name, element) && FindDocxAttr(child, attribute, key))
+                index.try_emplace(std::u16string(key), child); // the first of an id wins
+        }
+    }
+    const auto found = index.find(std::u16string(value));
+    return found == index.end() ? XmlPlaceholder() : found->second;
+}
+
+bool TDocxReader::ReadEntryBytes(const TZipEntry& entry, uint32_t limit, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (entry.size > limit || !zip_.ReadEntry(entry, bytes)) {
+        bytes.clear();
+        leftOut_ = true;
+        return false;
+    }
+    return true;
+}
+
+TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
+{
+    const TZipEntry* entry = FindEntry(name);
+    if (!entry || entry->size == 0)
+        return XmlPlaceholder();
+    std::vector<uint8_t> bytes;
+    if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
+        return XmlPlaceholder();
+    const size_t elements = CountStartTags(bytes);
+    if (elements > kMaxDocxElements - elements_) {
+        leftOut_ = true;
+        return XmlPlaceholder();
+    }
+    elements_ += elements;
+    XMLTrimText = trim;
+    TXML* root = ParseXML(bytes);
+    XMLTrimText = false;
+    if (!root)
+        return XmlPlaceholder();
+    root->fileName = name;
+    documents_.push_back(root);
+    if (const auto renames = PrefixesToRename(root); !renames.empty())
+        CanonicalizePrefixes(root, renames);
+    return root;
+}
+
+TXML* TDocxReader::ParseRelationships(const std::string& partName)
+{
+    const std::string folder = FolderOf(partName);
+    const std::string rels
+        = (folder.empty() ? std::string() : folder + "/") + "_rels/" + FileNameOf(partName) + ".rels";
+    return ParsePart(rels, false);
+}
+
+TDocxPart TDocxReader::LoadPartByName(const std::string& name, bool trim)
+{
+    const auto found = parts_.find(name);
+    if (found != parts_.end())
+        return found->second;
+    TDocxPart part { XmlPlaceholder(), XmlPlaceholder(), name, FolderOf(name) };
+    part.Root = ParsePart(name, trim);
+    if (part.Root->Exists())
+        part.Rels = ParseRelationships(name);
+    parts_.emplace(name, part);
+    return part;
+}
+
+std::string TDocxReader::OverrideOf(std::string_view contentType) const
+{
+    for (const TXML* child : contentTypes_->Children()) {
+        if (!LocalNameIs(child->name, "Override") || !DocxAttrIs(child, "ContentType", contentType))
+            continue;
+        std::u16string_view name;
+        if (!FindDocxAttr(child, "PartName", name))
+            continue;
+        std::string ascii;
+        for (const char16_t c : name)
+            ascii.push_back(c < 0x80 ? char(c) : '?');
+        return ResolvePackageTarget("", ascii).value_or(std::string());
+    }
+    return {};
+}
+
+TDocxPart TDocxReader::LoadPartByContentType(std::string_view contentType, bool trim)
+{
+    const std::string name = OverrideOf(contentType);
+    if (name.empty())
+        return { XmlPlaceholder(), XmlPlaceholder(), {}, {} };
+    return LoadPartByName(name, trim);
+}
+
+const TXML* TDocxReader::FindRelationship(const TDocxPart& part, std::u16string_view id)
+{
+    if (id.empty())
+        return XmlPlaceholder();
+    return FindIndexedChild(part.Rels, "Relationship", "Id", id);
+}
+
+TDocxPart TDocxReader::LoadRelatedPart(std::u16string_view id, bool trim, const TDocxPart& from)
+{
+    const TXML* relationship = FindRelationship(from, id);
+    // A part outside the package is never opened: an external target, or one that climbs above the
+    // package's root, names no part.
+    if (!relationship->Exists() || DocxAttrIs(relationship, "TargetMode", "External"))
+        return { XmlPlaceholder(), XmlPlaceholder(), {}, {} };
+    const auto name = ResolvePackageTarget(from.Folder, DocxAttrAscii(relationship, "Target"));
+    if (!name)
+        return { XmlPlaceholder(), XmlPlaceholder(), {}, {} };
+    return LoadPartByName(*name, trim);
+}
+
+void TDocxReader::ShowProgress(int index, int count)
+{
+    if (!state_.FromFile || count <= 0 || LoadEnvironment().QuietWorkCounter != 0 || state_.Flags.Preview)
+        return;
+    Progress().Step(state_.In.SourceSize() * index / count);
+}
+
+bool TDocxReader::Run()
+{
+    contentTypes_ = ParsePart(std::string(kContentTypesName), false);
+    if (contentTypes_->Count() == 0)
+        return false;
+    for (std::string_view type : kDocxMainContentTypes) {
+        main_ = LoadPartByContentType(type, true);
+        if (main_.Exists())
+            break;
+    }
+    if (!main_.Exists())
+        main_ = LoadPartByName("word/document.xml", true);
+    if (main_.Root->Count() == 0) {
+        mainTooLarge_ = leftOut_;
+        return false;
+    }
+    footnotes_ = LoadPartByContentType(FormatWmlContentType("footnotes"), true);
+    endnotes_ = LoadPartByContentType(FormatWmlContentType("endnotes"), true);
+    ReadNoteSeparators();
+
+    numberingStyles_ = std::make_unique<TStyleList>();
+    charStyles_ = std::make_unique<TStyleList>();
+    ReadSettingsAndTheme();
+    ReadDocumentProperties();
+    ReadNumbering();
+    ReadStyles();
+    if (doc_.Styles && doc_.Styles->Count() == 0) {
+        doc_.Styles->EnsureBuiltInStyles();
+        if (doc_.Styles->Count() > 0) {
+            (*doc_.Styles)[0].CharFormat = DefaultCharFormat();
+            (*doc_.Styles)[0].ParFormat = DefaultParFormat();
+            (*doc_.Styles)[0].ParFormat.Set(ppStyle, 0);
+        }
+    }
+
+    currentPart_ = &main_;
+    const TXML* body = main_.Root->FindChild("w:body");
+    ReadBlock(body, true);
+    if (TSection* last = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get())
+        ReadSectionProperties(body->FindChild("w:sectPr"), *last);
+    ClosePendingNoteMark();
+    CloseOpenFields();
+    for (auto& [id, mark] : openBookmarks_)
+        state_.CurPar->AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+    openBookmarks_.clear();
+    CloseOpenMarks(state_);
+
+    if (doc_.Styles)
+        for (int32_t i = 0; i < doc_.Styles->Count(); ++i)
+            RemoveClearTabs((*doc_.Styles)[i].ParFormat);
+    state_.ImportedStyles = std::move(charStyles_);
+    return true;
+}
+
+bool ReadDocx(TDocLoadState& state, bool& errorReported)
+{
+    if (!OpenZipPackage(state))
+        return false;
+    BuildOoxmlNameIndexes();
+    TXmlPoolsScope pools;
+    TDocxReader reader(state);
+    bool ok = false;
+    try {
+        ok = reader.Run();
+    } catch (const ELoadAbort&) {
+        errorReported = true;
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!ok && reader.MainTooLarge()) {
+        const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
+        ShowMessageBoxFmtW(ImportText(txt::kDocumentTooLarge), name.u16string(), mkError, mbOK);
+        errorReported = true;
+    }
+    if (ok && reader.LeftOut())
+        state.PartsLeftOut = true;
+    return ok;
+}
+
+} // namespace vel

@@ -1,0 +1,175 @@
+// The command manager's road: dispatch by family, the ids that are never run, the target stack, the
+// activity stamp, the context-menu flag; command names, aliases and hints.
+#include "commands/manager/CommandManager.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTestSupport.h"
+#include "commands/CommandTexts.h"
+#include "commands/hotkeys/HotKeyManager.h"
+#include "platform/Clock.h"
+#include "services/texts/UiTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+class FakeClock final : public IClock {
+public:
+    uint64_t TickMs() const override { return now; }
+    uint64_t now = 1000;
+};
+
+using CommandManagerTest = CommandTest;
+
+TEST_F(CommandManagerTest, RunsTheHandlerOfTheIdAndNothingOutsideTheFamilies)
+{
+    RecordRuns(3940);
+    RecordRuns(18000);
+    RunCommand(3940);
+    RunCommand(18000); // enabled (no family), but never dispatched
+    RunCommand(95000);
+    EXPECT_EQ(runs, std::vector<int>({ 3940 }));
+}
+
+TEST_F(CommandManagerTest, LayoutItemsAreRefusedWithoutAReason)
+{
+    commands->SetReason(55);
+    EXPECT_FALSE(commands->IsCommandEnabled(cmToolbarSeparator));
+    EXPECT_FALSE(commands->IsCommandEnabled(cmToolbarRowBreak));
+    RunCommand(cmToolbarSeparator);
+    // The outermost question's slot is untouched by the layout ids.
+    EXPECT_NE(commands->LastReason(), 55);
+}
+
+TEST_F(CommandManagerTest, IdsWithAnArgumentRunOnlyWithTheirArgument)
+{
+    std::vector<int32_t> values;
+    commands->RegisterArgHandler(
+        cmOutlineLevel, [&](int, const TCommandArg& arg) { values.push_back(std::any_cast<int32_t>(arg)); });
+    RunCommand(cmOutlineLevel);
+    EXPECT_TRUE(values.empty());
+    RunCommandWithArg(cmOutlineLevel, int32_t(3));
+    EXPECT_EQ(values, std::vector<int32_t>({ 3 }));
+}
+
+TEST_F(CommandManagerTest, ACommandWithoutAHandlerIsRefusedWithItsReason)
+{
+    EXPECT_FALSE(commands->IsCommandEnabled(3940));
+    EXPECT_EQ(commands->LastReason(), kReasonNotAvailable);
+    EXPECT_EQ(commands->GetReasonText(), UiText(ctReasonFirst + kReasonNotAvailable));
+}
+
+TEST_F(CommandManagerTest, EveryRunStampsTheActivityEvenWhenRefused)
+{
+    FakeClock clock;
+    SetClock(&clock);
+    clock.now = 0x80001234; // bit 31 is cleared in the stamp
+    RunCommand(3940); // refused: no handler
+    EXPECT_EQ(commands->LastActivityTick(), 0x1234u);
+    clock.now += 500;
+    EXPECT_TRUE(commands->IdleFor(500));
+    EXPECT_FALSE(commands->IdleFor(501));
+    SetClock(nullptr);
+}
+
+TEST_F(CommandManagerTest, AHandlerThatRaisesLeavesTheStampAndReachesTheCaller)
+{
+    FakeClock clock;
+    SetClock(&clock);
+    RunCommand(3940);
+    const uint32_t before = commands->LastActivityTick();
+    clock.now += 10;
+    commands->RegisterHandler(3940, [](int) { throw std::runtime_error("failed"); });
+    EXPECT_THROW(RunCommand(3940), std::runtime_error);
+    EXPECT_EQ(commands->LastActivityTick(), before);
+    SetClock(nullptr);
+}
+
+TEST_F(CommandManagerTest, TheTargetStackRestoresTheOverrideItReplaced)
+{
+    auto other = NewDocWithForm();
+    EXPECT_EQ(commands->GetTargetDoc(), doc.get());
+    commands->PushTargetDoc(other.get());
+    commands->PushTargetDoc(nullptr); // an override of "no document" is an override too
+    EXPECT_EQ(commands->GetTargetDoc(), nullptr);
+    commands->PopTargetDoc();
+    EXPECT_EQ(commands->GetTargetDoc(), other.get());
+    commands->PopTargetDoc();
+    EXPECT_EQ(commands->GetTargetDoc(), doc.get());
+    commands->PopTargetDoc(); // one pop too many changes nothing
+    EXPECT_EQ(commands->GetTargetDoc(), doc.get());
+}
+
+TEST_F(CommandManagerTest, APopUpMenuClickSetsTheContextMenuFlagForItsCommand)
+{
+    std::vector<bool> seen;
+    commands->RegisterHandler(3940, [&](int) { seen.push_back(commands->ContextMenuFlag()); });
+    commands->CommandClick(3940, true);
+    commands->CommandClick(3940, false);
+    EXPECT_EQ(seen, std::vector<bool>({ true, false }));
+    EXPECT_FALSE(commands->ContextMenuFlag());
+}
+
+TEST_F(CommandManagerTest, OnlyTheToolbarOptionsRunWhileToolbarsAreCustomised)
+{
+    RecordRuns(1500);
+    RecordRuns(3940);
+    host.facts[{ THostFact::CustomizeToolbarsOpen, 0 }] = 1;
+    commands->SetReason(0);
+    RunCommand(3940);
+    RunCommand(1500);
+    EXPECT_EQ(runs, std::vector<int>({ 1500 }));
+}
+
+// --- Names and hints ---
+
+struct NameCase {
+    const char* label;
+    int id;
+    int flags;
+    const char* name;
+};
+
+class CommandNameTest : public CommandTest, public ::testing::WithParamInterface<NameCase> { };
+
+TEST_P(CommandNameTest, NameOfTheCommand)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(commands->GetCommandName(c.id, c.flags), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CommandNameTest,
+    ::testing::Values(NameCase { "Plain", 3840, 0, "Undo" },
+        NameCase { "FirstOfTheTable", 100, 0, "Create a new document" },
+        NameCase { "LastWithName", 101220, 0, "About Velmoria" },
+        NameCase { "AliasOfNewBookmark", cmNewBookmarkAlias, 0, "New bookmark" },
+        NameCase { "WithHotKey", 3840, TCommandManager::cnWithHotKey, "Undo (Ctrl+Z)" },
+        // Close Print Preview shows the key of Print Preview.
+        NameCase { "AliasKeyOfPrintPreview", cmClosePrintPreview, TCommandManager::cnWithHotKey,
+            "Close Print Preview (Ctrl+F2)" },
+        NameCase { "Unknown", 2999, 0, "Unknown command" },
+        NameCase { "UnknownEmptyOnRequest", 2999, TCommandManager::cnEmptyWhenUnknown, "" },
+        NameCase { "WithArgument", cmFont, 0, "Font" }),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CommandManagerTest, EveryCommandOfTheTableHasItsName)
+{
+    int named = 0;
+    for (int id = 100; id < kFirstArgCommand + 18000; ++id) {
+        if (!commands->GetCommandName(id, TCommandManager::cnEmptyWhenUnknown).empty())
+            ++named;
+    }
+    // The 557 names of the table; the aliases borrow theirs from another id.
+    EXPECT_GE(named, 557);
+}
+
+TEST_F(CommandManagerTest, ADisabledCommandsHintEndsWithWhyAndItsHelpLine)
+{
+    uint32_t topic = 0;
+    const std::string hint = commands->GetCommandHint(3940, topic);
+    EXPECT_NE(hint.find(std::string(UiText(ctReasonFirst + kReasonNotAvailable))), std::string::npos) << hint;
+    EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
+}
+
+} // namespace
+} // namespace vel::test

@@ -1,0 +1,214 @@
+// Hostile DOCX packages: parts that announce or inflate to more than the reader takes, parts with
+// too many elements, numbers far out of range, deep nesting, endless field levels, style cycles and
+// cut-off archives. Each gives a clear message or a document with its values in range, never a
+// crash, a hang or unbounded memory.
+#include "../ImportTestSupport.h"
+#include "DocxTestSupport.h"
+
+#include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
+#include "formats/import/docx/DocxReader.h"
+#include "platform/TextConv.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace vel {
+namespace {
+
+using test::TDocxPackage;
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteAll(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Makes the central directory announce another uncompressed size for an entry.
+void AnnounceSize(const std::filesystem::path& file, const std::string& entry, uint32_t size)
+{
+    std::string bytes = ReadAll(file);
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        const size_t nameLength = uint8_t(bytes[at + 28]) | uint8_t(bytes[at + 29]) << 8;
+        if (bytes.compare(at + 46, nameLength, entry) != 0)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 24 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+    }
+    WriteAll(file, bytes);
+}
+
+class DocxHostile : public test::ImportTest {
+protected:
+    std::filesystem::path Write(const TDocxPackage& package)
+    {
+        const auto file = temp / "hostile.docx";
+        EXPECT_TRUE(test::WriteDocx(file, package));
+        return file;
+    }
+
+    std::string Shown() const
+    {
+        std::string all;
+        for (const auto& request : messages.shown)
+            all += request.text + "\n";
+        return all;
+    }
+};
+
+TEST_F(DocxHostile, MainPartLargerThanTheLimitIsRefusedWithAMessage)
+{
+    const auto file = Write({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" });
+    AnnounceSize(file, "word/document.xml", kMaxDocxPartBytes + 1);
+    auto loaded = test::LoadFile(file);
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(Shown().find("cannot be opened"), std::string::npos) << Shown();
+}
+
+TEST_F(DocxHostile, PartThatInflatesPastItsAnnouncedSizeIsLeftOut)
+{
+    // A small archive entry that inflates to megabytes of elements, announced as 64 bytes.
+    std::string styles;
+    for (int i = 0; i < 20000; ++i)
+        styles += "<w:style w:type=\"paragraph\" w:styleId=\"s\"/>";
+    const auto file = Write({ .body = "<w:p><w:r><w:t>kept</w:t></w:r></w:p>", .styles = styles });
+    AnnounceSize(file, "word/styles.xml", 64);
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::PlainParText(*loaded.doc->Pars[0]), "kept");
+    EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
+}
+
+TEST_F(DocxHostile, PartWithTooManyElementsIsLeftOut)
+{
+    const std::string element = "<w:b/>";
+    std::string rPr;
+    rPr.reserve(element.size() * (kMaxDocxElements + 1));
+    for (size_t i = 0; i <= kMaxDocxElements; ++i)
+        rPr += element;
+    // Written without compression, so that making the test file takes no time.
+    const auto file = temp / "elements.docx";
+    ASSERT_TRUE(test::WriteDocx(file,
+        { .body = "<w:p><w:r><w:t>kept</w:t></w:r></w:p>",
+            .styles
+            = "<w:docDefaults><w:rPrDefault><w:rPr>" + rPr + "</w:rPr></w:rPrDefault></w:docDefaults>" },
+        true));
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::PlainParText(*loaded.doc->Pars[0]), "kept");
+    EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
+}
+
+TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
+{
+    // Elements nested past the XML reader's depth are left out whole; what follows them is read.
+    std::string nested, closed, fields;
+    for (int i = 0; i < 20000; ++i) {
+        nested += "<w:sdt><w:sdtContent>";
+        closed += "</w:sdtContent></w:sdt>";
+    }
+    for (int i = 0; i < 100000; ++i)
+        fields += "<w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>PAGE</w:instrText></w:r>";
+    auto loaded
+        = test::LoadFile(Write({ .body = nested + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" + closed + "<w:p>"
+                + fields + "<w:r><w:fldChar w:fldCharType=\"separate\"/><w:t>text</w:t></w:r></w:p>" }));
+    ASSERT_TRUE(loaded.ok);
+    const auto texts = test::ParTexts(*loaded.doc);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("text"), std::string::npos);
+    EXPECT_LE(loaded.doc->Marks.size(), kMaxDocxFieldNesting);
+}
+
+TEST_F(DocxHostile, NumbersFarOutOfRangeAreKeptInRange)
+{
+    const std::string huge = "99999999999999999999";
+    const std::string body = "<w:p><w:pPr><w:ind w:left=\"" + huge + "\" w:hanging=\"-" + huge
+        + "\"/><w:spacing w:line=\"" + huge + "\" w:before=\"-5\"/><w:tabs><w:tab w:val=\"left\" w:pos=\""
+        + huge
+        + "\"/></w:tabs>"
+          "<w:numPr><w:ilvl w:val=\"9999\"/><w:numId w:val=\""
+        + huge
+        + "\"/></w:numPr><w:outlineLvl w:val=\"-3\"/>"
+          "</w:pPr><w:r><w:rPr><w:sz w:val=\""
+        + huge + "\"/><w:position w:val=\"-" + huge + "\"/><w:spacing w:val=\"" + huge + "\"/><w:w w:val=\""
+        + huge
+        + "\"/></w:rPr><w:t>a</w:t></w:r></w:p>"
+          "<w:tbl><w:tblPr><w:tblInd w:w=\"-"
+        + huge + "\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"" + huge
+        + "\"/></w:tblGrid><w:tr><w:trPr><w:gridBefore w:val=\"" + huge + "\"/><w:trHeight w:val=\"" + huge
+        + "\"/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val=\"" + huge
+        + "\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"
+          "<w:sectPr><w:pgSz w:w=\"-5\" w:h=\""
+        + huge + "\"/><w:cols w:num=\"" + huge + "\"/><w:pgNumType w:start=\"" + huge
+        + "\"/><w:lnNumType w:countBy=\"" + huge + "\" w:start=\"" + huge + "\"/></w:sectPr>";
+    auto loaded = test::LoadFile(Write({ .body = body }));
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    const TParFormat& f = doc.Pars[0]->Format;
+    EXPECT_EQ(f.Get(ppLeftIndent), 31680);
+    EXPECT_EQ(f.Get(ppLineSpacing), 31680);
+    EXPECT_EQ(f.Get(ppSpaceBefore), 0);
+    EXPECT_EQ(f.Get(ppOutlineLevel), 0);
+    EXPECT_EQ(doc.Pars[0]->CharFormatAt(0)[csSize], 24);
+    ASSERT_EQ(doc.Rows.size(), 1u);
+    const TRowFormat& row = doc.Rows[0]->Format;
+    EXPECT_EQ(row.CellCount, 1);
+    EXPECT_LE(std::abs(row.Cells[0].Right), kRowLengthLimit);
+    const TSection& section = *doc.Sections.back();
+    EXPECT_LE(section.PageSetup.PageHeight, kMaxPageSide);
+    EXPECT_GE(section.PageSetup.PageWidth, kMinPageSide);
+    EXPECT_LE(section.SectionFormat.ColumnCount, kMaxColumns);
+    EXPECT_LE(section.PageNumberStart, kMaxPageNumberStart);
+    EXPECT_EQ(section.PageSetup.LineNumberCountBy, 0);
+    EXPECT_EQ(section.PageSetup.LineNumberStart, 1);
+}
+
+TEST_F(DocxHostile, StyleCyclesEnd)
+{
+    const std::string styles
+        = "<w:style w:type=\"table\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/></w:style>"
+          "<w:style w:type=\"table\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/></w:style>"
+          "<w:style w:type=\"character\" w:styleId=\"X\"><w:basedOn w:val=\"Y\"/></w:style>"
+          "<w:style w:type=\"character\" w:styleId=\"Y\"><w:basedOn w:val=\"X\"/></w:style>"
+          "<w:style w:type=\"paragraph\" w:styleId=\"P\"><w:basedOn w:val=\"Q\"/></w:style>"
+          "<w:style w:type=\"paragraph\" w:styleId=\"Q\"><w:basedOn w:val=\"P\"/></w:style>";
+    auto loaded = test::LoadFile(
+        Write({ .body = "<w:tbl><w:tblPr><w:tblStyle w:val=\"A\"/></w:tblPr><w:tr><w:tc><w:p>"
+                        "<w:pPr><w:pStyle w:val=\"P\"/></w:pPr><w:r><w:rPr><w:rStyle w:val=\"X\"/>"
+                        "</w:rPr><w:t>a</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
+            .styles = styles }));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::PlainParText(*loaded.doc->Pars[0]), "a");
+}
+
+TEST_F(DocxHostile, CutOffArchiveGivesAMessageOrWhatCanBeRead)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const auto file = Write({ .body = body });
+    const std::string bytes = ReadAll(file);
+    for (const size_t keep : { bytes.size() / 2, bytes.size() - 10, size_t(100) }) {
+        WriteAll(file, bytes.substr(0, keep));
+        messages.shown.clear();
+        auto loaded = test::LoadFile(file);
+        if (!loaded.ok) {
+            EXPECT_FALSE(messages.shown.empty()) << keep;
+        }
+    }
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,199 @@
+// DOCX pictures, text boxes and drop caps through the load method, and a document read and laid
+// out as the program lays it out.
+#include "../ImportTestSupport.h"
+#include "DocxTestSupport.h"
+
+#include "document/fields/Field.h"
+#include "document/layout/pages/LayoutDump.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/pictures/Shape.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::DescribeStory;
+using test::TDocxPackage;
+
+std::string Inline(const std::string& relationship, int64_t cx, int64_t cy)
+{
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\""
+        + std::to_string(cy)
+        + "\"/><wp:docPr id=\"1\" name=\"p\" descr=\"a&#xA;b\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks "
+          "noChangeAspect=\"1\"/></"
+          "wp:cNvGraphicFramePr><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\""
+        + relationship
+        + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+class DocxPictures : public test::ImportTest {
+protected:
+    test::TLoaded Load(TDocxPackage package)
+    {
+        package.entries.emplace_back("word/media/image1.png", test::OnePixelPng());
+        package.relationships.push_back({ "rPic", "media/image1.png" });
+        const auto file = temp / "pictures.docx";
+        EXPECT_TRUE(test::WriteDocx(file, package));
+        return test::LoadFile(file);
+    }
+};
+
+TEST_F(DocxPictures, InlinePictureIsScaledToItsExtent)
+{
+    // One pixel is 15 twips, 9525 EMU.
+    auto loaded = Load({ .body = "<w:p>" + Inline("rPic", 19050, 9525) + "</w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "<pic><2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
+    const TShape& shape = *loaded.doc->Shapes[0];
+    EXPECT_EQ(shape.Props.NaturalWidth, 15);
+    EXPECT_EQ(shape.Props.ScaleX, 200);
+    EXPECT_EQ(shape.Props.ScaleY, 100);
+    EXPECT_EQ(shape.Props.ShapeName, u"a\rb");
+    EXPECT_EQ(shape.Props.GetProp(spLockAspectRatio), 1);
+    EXPECT_EQ(shape.Graphic->PictureKind, pkPng);
+}
+
+TEST_F(DocxPictures, SvgVersionIsTakenWithItsFallbackBehind)
+{
+    const std::string svg
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"><rect width=\"4\" "
+          "height=\"2\" fill=\"red\"/></svg>";
+    auto blip = [](const std::string& svgId) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"38100\" "
+               "cy=\"19050\"/><a:graphic><a:graphicData><pic:pic>"
+               "<pic:blipFill><a:blip r:embed=\"rPic\"><a:extLst><a:ext "
+               "uri=\"{96DAC541-7B7A-43D3-8B79-37D633B846F1}\">"
+               "<asvg:svgBlip xmlns:asvg=\"x\" r:embed=\""
+            + svgId
+            + "\"/></a:ext></a:extLst></a:blip></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+              "</wp:inline></w:drawing></w:r>";
+    };
+    auto loaded = Load({ .body = "<w:p>" + blip("rSvg") + blip("rBroken") + "</w:p>",
+        .relationships = { { "rSvg", "media/image2.svg" }, { "rBroken", "media/broken.svg" } },
+        .entries = { { "word/media/image2.svg", svg },
+            { "word/media/broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect" } } });
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Shapes.size(), 2u);
+    EXPECT_EQ(loaded.doc->Shapes[0]->Graphic->PictureKind, pkSvg);
+    EXPECT_EQ(loaded.doc->Shapes[0]->Props.NaturalWidth, 60);
+    // A damaged SVG version gives way to the picture written beside it.
+    EXPECT_EQ(loaded.doc->Shapes[1]->Graphic->PictureKind, pkPng);
+}
+
+TEST_F(DocxPictures, AnchoredPictureIsPlacedAndWrapped)
+{
+    const std::string anchor
+        = "<w:r><w:drawing><wp:anchor distT=\"10\" distL=\"20\" behindDoc=\"1\" relativeHeight=\"7\" "
+          "layoutInCell=\"1\">"
+          "<wp:positionH relativeFrom=\"page\"><wp:posOffset>635000</wp:posOffset></wp:positionH>"
+          "<wp:positionV relativeFrom=\"paragraph\"><wp:align>center</wp:align></wp:positionV>"
+          "<wp:extent cx=\"9525\" cy=\"9525\"/><wp:wrapTight wrapText=\"left\"><wp:wrapPolygon><wp:start "
+          "x=\"0\" y=\"0\"/>"
+          "<wp:lineTo x=\"0\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"21600\"/><wp:lineTo x=\"21600\" "
+          "y=\"0\"/>"
+          "<wp:lineTo x=\"100\" "
+          "y=\"100\"/></wp:wrapPolygon></wp:wrapTight><a:graphic><a:graphicData><pic:pic>"
+          "<pic:blipFill><a:blip r:embed=\"rPic\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+          "</wp:anchor></w:drawing></w:r>";
+    auto loaded = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + anchor + "</w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "a[M7]M7<2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 1u);
+    const TShapeProps& props = loaded.doc->Shapes[0]->Props;
+    EXPECT_EQ(props.WrapKind, wkTight);
+    EXPECT_EQ(props.WrapSide, wsLeft);
+    EXPECT_EQ(props.WrapPolygon.size(), 4u);
+    EXPECT_EQ(props.PositionRect.left, 1000);
+    EXPECT_EQ(props.PositionRect.right, 1015);
+    EXPECT_EQ(props.PositionRect.top, 0);
+    EXPECT_EQ(props.GetProp(spPosRelH), 1);
+    EXPECT_EQ(props.GetProp(spPosV), 2);
+    EXPECT_EQ(props.GetProp(spPosRelV), 2);
+    EXPECT_EQ(props.GetProp(spBehindDocument), 1);
+    EXPECT_EQ(props.GetProp(spWrapDistLeft), 20);
+    EXPECT_EQ(props.GetProp(spWrapDistTop), 10);
+}
+
+TEST_F(DocxPictures, LinkedPictureBecomesAFieldAndIsNotOpened)
+{
+    auto loaded = Load({ .body = "<w:p>" + Inline("rOut", 9525, 9525) + Inline("rUp", 9525, 9525)
+            + Inline("rFile", 9525, 9525) + "</w:p>",
+        .relationships = { { "rOut", "file:///C:/My%20Pictures/a.png", true },
+            { "rUp", "../../../etc/passwd" }, { "rFile", "file:///etc/passwd" } } });
+    ASSERT_TRUE(loaded.ok);
+    // Targets outside the package are never read: the external one is a field, the others nothing.
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "[F67 ]F67<2>" }));
+    EXPECT_TRUE(loaded.doc->Shapes.empty());
+    const TField& field = *loaded.doc->Marks.back();
+    EXPECT_EQ(field.Text, u"INCLUDEPICTURE \"file:///C:/My Pictures/a.png\"");
+}
+
+TEST_F(DocxPictures, VmlPictureAndRule)
+{
+    const std::string body
+        = "<w:p><w:r><w:pict><v:shape style=\"width:1.5pt;height:0.75pt\"><v:imagedata r:id=\"rPic\"/>"
+          "<o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shape></w:pict></w:r>"
+          "<w:r><w:pict><v:rect style=\"width:0;height:1.5pt\" o:hralign=\"center\" o:hrstd=\"t\" o:hr=\"t\" "
+          "fillcolor=\"#a0b0c0\" stroked=\"f\"/></w:pict></w:r>"
+          "<w:r><w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/><a:graphic><a:graphicData><wps:wsp "
+          "xmlns:wps=\"x\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+    auto loaded = Load({ .body = body });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "<pic><pic><2>" }));
+    ASSERT_EQ(loaded.doc->Shapes.size(), 2u);
+    const TShape& picture = *loaded.doc->Shapes[0];
+    EXPECT_EQ(picture.Props.ScaleX, 200);
+    EXPECT_EQ(picture.Props.ScaleY, 100);
+    const TShape& rule = *loaded.doc->Shapes[1];
+    EXPECT_TRUE(rule.IsHorizontalRule());
+    EXPECT_EQ(rule.Props.GetProp(spAlignHR), 1);
+    EXPECT_EQ(rule.Props.GetProp(spFillColor), 0xC0B0A0);
+    EXPECT_EQ(rule.Props.GetProp(spHeightHR), 30);
+}
+
+TEST_F(DocxPictures, TextBoxTextJoinsTheParagraph)
+{
+    const std::string box
+        = "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice><mc:Fallback>"
+          "<w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>t1</w:t></w:r></w:p>"
+          "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>t2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+          "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    auto loaded = Load({ .body = "<w:p><w:r><w:t>a</w:t></w:r>" + box + "<w:r><w:t>b</w:t></w:r></w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    // A table in a text box is read as its paragraphs.
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "at1<2>", "t2<2>", "b<2>" }));
+    EXPECT_TRUE(loaded.doc->Rows.empty());
+}
+
+TEST_F(DocxPictures, DropCapStartsTheParagraphThatFollows)
+{
+    auto loaded
+        = Load({ .body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:wrap=\"around\"/></w:pPr>"
+                         "<w:r><w:t>D</w:t></w:r></w:p><w:p><w:r><w:t>rop</w:t></w:r></w:p>" });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(DescribeStory(*loaded.doc, stMain), (std::vector<std::string> { "[M8D]M8rop<2>" }));
+}
+
+// A document read from a file and laid out as the program lays it out: the table, the note and the
+// drop cap reach the pages.
+TEST_F(DocxPictures, ReadDocumentIsLaidOut)
+{
+    auto loaded = Load(
+        { .body = "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"2\"/></w:pPr><w:r><w:t>D</w:t></w:r>"
+                  "</w:p><w:p><w:r><w:t>rop cap</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                  "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p>"
+                + Inline("rPic", 9525, 9525) + "</w:p></w:tc></w:tr></w:tbl><w:p/>",
+            .footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>" });
+    ASSERT_TRUE(loaded.ok);
+    Paginate(*loaded.doc, 0, 0x7FFFFFFF);
+    const std::string dump = DumpLayout(*loaded.doc);
+    EXPECT_NE(dump.find("dropcap"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("table"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("cell 0"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("footnotes"), std::string::npos) << dump;
+}
+
+} // namespace
+} // namespace vel

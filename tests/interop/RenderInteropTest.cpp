@@ -1,0 +1,227 @@
+// Our page pictures against LibreOffice's pages of the same files: every RTF file of the corpus is
+// laid out and painted by the program's own page-picture routine (as doctool render paints it) at 48
+// pixels to the inch, LibreOffice converts the same file to PDF and pdftoppm renders that at the same
+// resolution. Per file the page counts are compared, and per page the ink: the share of our dark
+// pixels that have one of LibreOffice's within a few pixels, and the reverse. The floors of the page
+// count agreement and of the median ink agreement are in InteropFloors.h.
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/view/ViewPainter.h"
+#include "formats/import/ImportTestSupport.h"
+#include "interop/InteropFloors.h"
+#include "interop/InteropRun.h"
+#include "interop/LibreOffice.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kZoom = 50; // of 96 pixels to the inch
+constexpr int kDpi = 48;
+constexpr int kNear = 3; // pixels: ink this close counts as agreeing
+constexpr std::chrono::seconds kPdftoppmTimeout { 60 };
+
+// A page as a grey-scale mask of dark pixels.
+struct TInk {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> dark;
+    bool At(int32_t x, int32_t y) const
+    {
+        return x < width && y < height && dark[size_t(y) * size_t(width) + size_t(x)];
+    }
+};
+
+TInk InkOf(const TBitmap& bitmap)
+{
+    TInk ink { bitmap.Width(), bitmap.Height(), {} };
+    ink.dark.resize(size_t(ink.width) * size_t(ink.height));
+    for (int32_t y = 0; y < ink.height; ++y)
+        for (int32_t x = 0; x < ink.width; ++x) {
+            const uint32_t p = bitmap.Pixel(x, y);
+            const int grey = int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+            ink.dark[size_t(y) * size_t(ink.width) + size_t(x)] = grey < 128;
+        }
+    return ink;
+}
+
+// A binary PGM (P5, 8 bits) as pdftoppm -gray writes it; an empty mask when it cannot be read.
+TInk ReadPgm(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    in.get();
+    TInk ink;
+    if (!in || magic != "P5" || width <= 0 || height <= 0 || maxValue != 255)
+        return ink;
+    std::vector<uint8_t> grey(size_t(width) * size_t(height));
+    in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size()));
+    if (!in)
+        return ink;
+    ink.width = width;
+    ink.height = height;
+    ink.dark.resize(grey.size());
+    for (size_t i = 0; i < grey.size(); ++i)
+        ink.dark[i] = grey[i] < 128;
+    return ink;
+}
+
+// The mask grown by kNear pixels in every direction (a square neighbourhood, row then column pass).
+TInk Grown(const TInk& ink)
+{
+    TInk rows = ink, out = ink;
+    for (int32_t y = 0; y < ink.height; ++y)
+        for (int32_t x = 0; x < ink.width; ++x) {
+            bool any = false;
+            for (int32_t d = std::max(0, x - kNear); d <= std::min(ink.width - 1, x + kNear) && !any; ++d)
+                any = ink.At(d, y);
+            rows.dark[size_t(y) * size_t(ink.width) + size_t(x)] = any;
+        }
+    for (int32_t y = 0; y < ink.height; ++y)
+        for (int32_t x = 0; x < ink.width; ++x) {
+            bool any = false;
+            for (int32_t d = std::max(0, y - kNear); d <= std::min(ink.height - 1, y + kNear) && !any; ++d)
+                any = rows.At(x, d);
+            out.dark[size_t(y) * size_t(ink.width) + size_t(x)] = any;
+        }
+    return out;
+}
+
+// The share of `a`'s dark pixels that lie near one of `b`'s (1 when `a` has none).
+double Covered(const TInk& a, const TInk& grownB)
+{
+    size_t dark = 0, near = 0;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            if (a.At(x, y)) {
+                ++dark;
+                near += grownB.At(x, y) ? 1 : 0;
+            }
+    return dark ? double(near) / double(dark) : 1.0;
+}
+
+struct TRenderFile {
+    std::string name;
+    int32_t ourPages = 0;
+    int32_t theirPages = 0;
+    double oursInTheirs = 0; // mean over the pages both have
+    double theirsInOurs = 0;
+    double Ink() const { return (oursInTheirs + theirsInOurs) / 2; }
+};
+
+class RenderInterop : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        messages.defaultAnswer = { mrYes, false };
+    }
+};
+
+TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
+{
+    const fs::path soffice = FindSoffice(), pdftoppm = FindOnPath("pdftoppm");
+    ASSERT_FALSE(soffice.empty()) << "LibreOffice (soffice) is needed";
+    ASSERT_FALSE(pdftoppm.empty()) << "pdftoppm (poppler-utils) is needed";
+    TTempDir folder;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::recursive_directory_iterator(CorpusDir()))
+        if (entry.is_regular_file() && entry.path().extension() == ".rtf")
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_GE(sources.size(), 100u);
+
+    // LibreOffice's PDF of every file, named after its private copy.
+    std::vector<fs::path> copies;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const fs::path copy = folder / (std::to_string(i) + ".rtf");
+        fs::copy_file(sources[i], copy);
+        copies.push_back(copy);
+    }
+    const TConversion conversion
+        = ConvertWithLibreOffice(copies, "pdf", folder / "pdf", folder / "profile", kRenderConversionTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+
+    std::vector<TRenderFile> files;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        TRenderFile file;
+        file.name = fs::relative(sources[i], CorpusDir()).generic_string();
+        const fs::path pdf = folder / "pdf" / (std::to_string(i) + ".pdf");
+        if (!fs::exists(pdf))
+            continue; // LibreOffice cannot open it: nothing to compare with
+        const fs::path prefix = folder / ("lo" + std::to_string(i));
+        const TProcessResult r = RunProcess(
+            { pdftoppm.string(), "-gray", "-r", std::to_string(kDpi), pdf.string(), prefix.string() },
+            kPdftoppmTimeout, folder / "pdftoppm.log");
+        EXPECT_EQ(r.exitStatus, 0) << file.name;
+        std::vector<TInk> theirs;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().starts_with(prefix.filename().string() + "-"))
+                theirs.push_back(TInk {});
+        // pdftoppm numbers the pages with as many digits as the last page number needs.
+        for (size_t page = 0; page < theirs.size(); ++page) {
+            const size_t digits = std::to_string(theirs.size()).size();
+            std::string number = std::to_string(page + 1);
+            number.insert(0, digits - number.size(), '0');
+            theirs[page] = ReadPgm(folder / (prefix.filename().string() + "-" + number + ".pgm"));
+        }
+        file.theirPages = int32_t(theirs.size());
+
+        const auto doc = LoadForLayout(copies[i]);
+        if (!doc) {
+            ADD_FAILURE() << file.name << " could not be read";
+            continue;
+        }
+        doc->Zoom = 100;
+        Paginate(*doc, 0, 0x7FFFFFFF);
+        file.ourPages = PageCount(*doc);
+        const int32_t both = std::min(file.ourPages, file.theirPages);
+        for (int32_t page = 0; page < both; ++page) {
+            std::unique_ptr<TBitmap> bitmap;
+            ASSERT_TRUE(PaintPagePicture(*doc, page, kZoom, bitmap)) << file.name;
+            const TInk ours = InkOf(*bitmap);
+            const TInk& lo = theirs[size_t(page)];
+            file.oursInTheirs += Covered(ours, Grown(lo));
+            file.theirsInOurs += Covered(lo, Grown(ours));
+        }
+        FreeLayout(*doc);
+        if (both > 0) {
+            file.oursInTheirs /= both;
+            file.theirsInOurs /= both;
+        }
+        files.push_back(file);
+    }
+
+    size_t samePages = 0;
+    std::vector<double> inks;
+    for (const TRenderFile& f : files) {
+        samePages += f.ourPages == f.theirPages ? 1 : 0;
+        inks.push_back(f.Ink());
+        char line[256];
+        std::snprintf(line, sizeof line,
+            "[ interop ]   %s: pages %d / %d, ink ours near theirs %.2f, theirs near ours %.2f\n",
+            f.name.c_str(), f.ourPages, f.theirPages, f.oursInTheirs, f.theirsInOurs);
+        std::cout << line;
+    }
+    std::sort(inks.begin(), inks.end());
+    const double median = inks.empty() ? 0 : inks[inks.size() / 2];
+    std::cout << "[ interop ] rendering: " << samePages << " of " << files.size()
+              << " files have LibreOffice's page count, median ink agreement " << median << "\n";
+    EXPECT_GE(files.size(), 95u);
+    EXPECT_GE(samePages, kRenderFloor.samePageCounts);
+    EXPECT_GE(median, kRenderFloor.medianInk);
+}
+
+} // namespace
+} // namespace vel::test
