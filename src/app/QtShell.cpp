@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
+#include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -79,6 +80,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 {
     auto form = std::make_unique<TMainForm2>();
     InstallCommandUi(*form);
+    RegisterSaveAsWebPageCommand(*form);
     return form;
 }
 

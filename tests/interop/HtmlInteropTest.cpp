@@ -13,6 +13,7 @@
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
 #include "platform/Files.h"
+#include "support/CorpusCopy.h"
 
 #include <cstdlib>
 #include <iostream>

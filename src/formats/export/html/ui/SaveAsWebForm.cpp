@@ -1,5 +1,6 @@
 #include "formats/export/html/ui/SaveAsWebForm.h"
 
+#include "commands/manager/CommandManager.h"
 #include "document/colors/ColorManager.h"
 #include "formats/export/html/CssValues.h"
 #include "platform/TextConv.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,8 @@ constexpr int32_t kPreviewContrastStep = 32;
 constexpr std::array<const char*, 16> kBasicColours = { "black", "green", "silver", "lime", "gray", "olive",
     "white", "yellow", "maroon", "navy", "red", "blue", "purple", "teal", "fuchsia", "aqua" };
 constexpr int kOtherColourData = -1;
+// The command's id in the menus and settings ("Save as Web page").
+constexpr int kSaveAsWebPageCommand = 230;
 
 QString Q(const std::u16string& text)
 {
@@ -299,6 +303,19 @@ bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent)
     }
     GetConfigMan().saveAsWeb = model.Options;
     return model.Save(file) == 0;
+}
+
+void RegisterSaveAsWebPageCommand(QWidget& window)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    // The window may go before the command manager does; the dialogs then have no parent.
+    commands->RegisterHandler(kSaveAsWebPageCommand, [parent = QPointer<QWidget>(&window)](int) {
+        if (TCommandManager* manager = GetCommandManager())
+            if (TDoc* doc = manager->GetTargetDoc())
+                ShowSaveAsWebPageDialog(*doc, parent.data());
+    });
 }
 
 } // namespace vel
