@@ -77,7 +77,19 @@ bool Screenshot(const fs::path& chromium, const fs::path& page, const fs::path& 
 struct TShownPage {
     std::string name;
     fs::path page;
+    bool hasText = true; // the document's main text shows a word or more; an empty one makes a blank page
 };
+
+// A document whose main text holds fewer visible characters than a short word makes a page that may
+// well be blank (an empty body with only headers, or a lone full stop).
+bool ShowsAWord(const TDoc& doc)
+{
+    size_t visible = 0;
+    for (const std::string& line : OurLines(doc))
+        for (char c : line)
+            visible += c != ' ';
+    return visible >= 3;
+}
 
 // Shows the pages in frames of one screenshot and returns how many of them show something; every blank
 // page is reported.
@@ -112,8 +124,10 @@ size_t ShowPages(
         const size_t inked = made ? InkedPixels(image, kFrameWidth * int32_t(i % kFrameColumns),
                                  kFrameHeight * int32_t(i / kFrameColumns), kFrameWidth, kFrameHeight)
                                   : 0;
-        EXPECT_GT(inked, kInkOfAWord) << "the browser shows a blank page for " << pages[i].name;
-        shown += inked > kInkOfAWord;
+        if (pages[i].hasText) {
+            EXPECT_GT(inked, kInkOfAWord) << "the browser shows a blank page for " << pages[i].name;
+        }
+        shown += inked > kInkOfAWord || !pages[i].hasText;
     }
     return shown;
 }
@@ -183,14 +197,14 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
         const std::string complaints = FileText(log);
         EXPECT_TRUE(lint.started && lint.exitStatus == 0 && complaints.empty()) << name << "\n" << complaints;
         wellFormed += lint.exitStatus == 0 && complaints.empty();
-        pages.push_back({ name, page });
+        pages.push_back({ name, page, !original.ok || ShowsAWord(*original.doc) });
     }
     // Every DOCX package our reader opens; the damaged ones it refuses with a message have no page.
     for (const fs::path& source : docx) {
         const fs::path page
             = temp / (source.stem().string() + "-" + source.parent_path().filename().string() + "-docx.html");
-        if (!LoadFile(PrivateCopy(source)).ok
-            || RunConvertCommand(PrivateCopy(source).c_str(), page.c_str()) != 0)
+        const auto opened = LoadFile(PrivateCopy(source));
+        if (!opened.ok || RunConvertCommand(PrivateCopy(source).c_str(), page.c_str()) != 0)
             continue;
         ++docxOpened;
         const fs::path log = temp / "xmllint.log";
@@ -198,7 +212,8 @@ TEST_F(HtmlExportInterop, EveryCorpusDocumentMakesAWellFormedPageThatABrowserSho
             { xmllint.string(), "--html", "--noout", page.string() }, std::chrono::seconds(30), log);
         EXPECT_TRUE(lint.exitStatus == 0 && FileText(log).empty()) << source << "\n" << FileText(log);
         wellFormed += lint.exitStatus == 0 && FileText(log).empty();
-        pages.push_back({ fs::relative(source, CorpusDir()).generic_string(), page });
+        pages.push_back(
+            { fs::relative(source, CorpusDir()).generic_string(), page, ShowsAWord(*opened.doc) });
     }
     size_t shown = 0;
     for (size_t first = 0; first < pages.size(); first += kPagesPerShot) {
