@@ -1,6 +1,10 @@
 #include "BenchDocuments.h"
 
+#include "core/EngineStart.h"
 #include "document/fields/Field.h"
+#include "document/fonts/FontManager.h"
+#include "document/model/ParContent.h"
+#include "platform/graphics/FixedMetricsFace.h"
 #include "services/Engine.h"
 
 #include <random>
@@ -53,9 +57,37 @@ std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs)
 TDoc& ThousandPageDocument()
 {
     if (!EngineIsUp())
-        EngineSetUp();
+        StartEngine();
     static std::unique_ptr<TDoc> doc = MakeThousandPageDocument();
     return *doc;
+}
+
+std::unique_ptr<TDoc> MakeFixedFaceDocument(bool withWindow)
+{
+    // US Letter with one-inch margins holds 54 lines of the 240-twip face; paragraphs of seven lines
+    // (the last one short) make a little under eight paragraphs a page.
+    constexpr int kParagraphs = 7780;
+    if (!EngineIsUp())
+        StartEngine();
+    TFontManagerOptions options;
+    options.enumerateSystemFonts = false;
+    SetFontManager(std::make_unique<TFontManager>(options));
+    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsSpec {}));
+    std::unique_ptr<TDoc> doc = withWindow ? NewDocWithForm() : NewDocWithoutForm();
+    std::u16string text;
+    for (int i = 0; i < 63; ++i)
+        text += u"abcdefg ";
+    for (int i = 0; i < kParagraphs; ++i) {
+        TPar* par = i == 0 ? doc->Pars.front().get() : doc->AppendPar(stMain, doc->NewPar());
+        par->Content.Clear();
+        par->CharCount = 0;
+        par->AppendCode(uint8_t(csSize), 24);
+        par->AppendText(text);
+        par->AppendCode(pcSpecialChar, scParEnd);
+        par->ContentChanged();
+    }
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
+    return doc;
 }
 
 } // namespace vel::bench

@@ -12,6 +12,11 @@ namespace vel::bench {
 // paragraphs. The same seed every time.
 std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs = 50000);
 
+// About 1,000 pages for layout and editing measures: 7,780 paragraphs of seven lines in a face of fixed
+// metrics (the program's default font is replaced by it), without or with a headless window. The
+// engine is set up first when it is not.
+std::unique_ptr<TDoc> MakeFixedFaceDocument(bool withWindow);
+
 // The document above, made once (the engine set up first).
 TDoc& ThousandPageDocument();
 

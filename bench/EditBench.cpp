@@ -1,14 +1,16 @@
-// Typing one character through the command executor, with its undo recording and the post-edit
-// update (reflow, caret, scrolling), at page 1 and at page 900 of a generated 1,000-page document in
-// one run: a keystroke must cost the same wherever it happens (the ratio near 1) and well under 2 ms.
+// Typing through the command executor, with its undo recording and the post-edit update (reflow,
+// caret, scrolling), at the start and near the end of a generated 1,000-page document in one run: one
+// character at page 1 and page 900; a whole 2,000-character paragraph typed key by key; and deleting a
+// range 100 pages long. Each must cost the same wherever it happens (the ratios near 1); a keystroke
+// well under 2 ms.
+#include "BenchDocuments.h"
 #include "document/doc/Doc.h"
-#include "document/fonts/FontManager.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/services/DocWindow.h"
 #include "editing/executor/Executor.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
-#include "platform/graphics/FixedMetricsFace.h"
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -20,35 +22,12 @@ namespace {
 
 using namespace vel;
 
-// Paragraphs of seven lines of the 240-twip test face: 7,780 of them fill about 1,000 pages.
-constexpr int kParagraphs = 7780;
-
 struct TEditBenchDocument {
     std::unique_ptr<TDoc> doc;
 
     TEditBenchDocument()
+        : doc(bench::MakeFixedFaceDocument(true))
     {
-        if (!EngineIsUp())
-            EngineSetUp();
-        TFontManagerOptions options;
-        options.enumerateSystemFonts = false;
-        SetFontManager(std::make_unique<TFontManager>(options));
-        FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsSpec {}));
-        doc = NewDocWithForm();
-        const std::u16string word = u"abcdefg ";
-        std::u16string text;
-        for (int i = 0; i < 63; ++i)
-            text += word;
-        for (int i = 0; i < kParagraphs; ++i) {
-            TPar* par = i == 0 ? doc->Pars.front().get() : doc->AppendPar(stMain, doc->NewPar());
-            par->Content.Clear();
-            par->CharCount = 0;
-            par->AppendCode(uint8_t(csSize), 24);
-            par->AppendText(text);
-            par->AppendCode(pcSpecialChar, scParEnd);
-            par->ContentChanged();
-        }
-        doc->SetFlag(mfSectionRangesStale, true);
         Paginate(*doc, 0, 0x7FFFFFFF);
     }
     ~TEditBenchDocument() { FreeLayout(*doc); }
@@ -100,5 +79,93 @@ void BM_TypeThroughExecutorAtPage900VsPage1(benchmark::State& state)
     state.counters["history"] = UndoHistoryCount(doc);
 }
 BENCHMARK(BM_TypeThroughExecutorAtPage900VsPage1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first paragraph of the page (or the last paragraph when the document is shorter).
+int32_t FirstParOfPage(TDoc& doc, int32_t page)
+{
+    int32_t par = 0;
+    while (par + 1 < doc.StoryCounts[stMain] && PageOfPar(doc, par) < page)
+        ++par;
+    return par;
+}
+
+// Types a paragraph of 2,000 characters key by key, as the user would, before the end mark of the
+// paragraph (Enter first, so the text becomes a paragraph of its own); answers the milliseconds the
+// keystrokes took and takes them all back (the document has no other history).
+double TypeParagraphKeyByKey(TDoc& doc, int32_t par)
+{
+    constexpr int kCharacters = 2000;
+    TMemory enter;
+    const char16_t cr = u'\r';
+    enter.Append(&cr, 2);
+    doc.Caret = { par, doc.ParAt(par)->CharCount - 1, 0, 0 };
+    doc.ExecuteCommand(dcTypeText, PtrArg(&enter));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCharacters; ++i) {
+        const char16_t c = i % 8 == 7 ? u' ' : char16_t(u'a' + i % 7);
+        TMemory text;
+        text.Append(&c, 2);
+        doc.ExecuteCommand(dcTypeText, PtrArg(&text));
+    }
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    UndoAll(doc);
+    ClearRedoHistory(doc);
+    return ms;
+}
+
+void BM_TypeParagraphAtEndVsStart(benchmark::State& state)
+{
+    TEditBenchDocument bench;
+    TDoc& doc = *bench.doc;
+    const int32_t late = FirstParOfPage(doc, 990);
+    double first = 0, far = 0;
+    for (auto _ : state) {
+        first = TypeParagraphKeyByKey(doc, 2);
+        far = TypeParagraphKeyByKey(doc, late);
+    }
+    state.counters["start_ms"] = first;
+    state.counters["end_ms"] = far;
+    state.counters["per_key_us"] = far * 1000 / 2000;
+    state.counters["ratio"] = first > 0 ? far / first : 0;
+}
+BENCHMARK(BM_TypeParagraphAtEndVsStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Deletes the text from `first` to `last` as the user does (the keyboard's deletion) and takes it
+// back; answers the milliseconds of the deletion.
+double DeleteParagraphs(TDoc& doc, int32_t first, int32_t last)
+{
+    TTextPos start { first, 10, 0, 0 };
+    TTextPos end { last, 10, 0, 0 };
+    const auto began = std::chrono::steady_clock::now();
+    doc.ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    Undo(doc);
+    return ms;
+}
+
+void BM_DeleteHundredPagesAtEndVsStart(benchmark::State& state)
+{
+    TEditBenchDocument bench;
+    TDoc& doc = *bench.doc;
+    // The paragraphs are found while the whole document is laid out, before any edit.
+    const int32_t early[2] = { FirstParOfPage(doc, 1), FirstParOfPage(doc, 101) };
+    const int32_t late[2] = { FirstParOfPage(doc, 880), FirstParOfPage(doc, 980) };
+    const int32_t count = doc.ParCount();
+    double first = 0, far = 0;
+    for (auto _ : state) {
+        first = DeleteParagraphs(doc, early[0], early[1]);
+        far = DeleteParagraphs(doc, late[0], late[1]);
+    }
+    if (doc.ParCount() != count)
+        state.SkipWithError("Undo did not bring the paragraphs back");
+    state.counters["start_ms"] = first;
+    state.counters["end_ms"] = far;
+    state.counters["pars_start"] = early[1] - early[0];
+    state.counters["pars_end"] = late[1] - late[0];
+    state.counters["ratio"] = first > 0 ? far / first : 0;
+}
+BENCHMARK(BM_DeleteHundredPagesAtEndVsStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

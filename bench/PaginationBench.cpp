@@ -2,14 +2,13 @@
 // scratch and reports the time per page. The second measures what typing one character costs at page
 // 900 compared with page 1 of the same document: the reflow of one paragraph keeps the pages when its
 // line heights stay, so both must cost about the same (the ratio near 1).
+#include "BenchDocuments.h"
 #include "document/doc/Doc.h"
-#include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
-#include "platform/graphics/FixedMetricsFace.h"
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -21,34 +20,12 @@ namespace {
 
 using namespace vel;
 
-// US Letter with one-inch margins holds 54 lines of the 240-twip test face; paragraphs of seven lines
-// (the last one short) make a little under eight paragraphs a page, so 7,780 of them about 1,000 pages.
-constexpr int kParagraphs = 7780;
-
 struct TBenchDocument {
     std::unique_ptr<TDoc> doc;
 
     TBenchDocument()
+        : doc(bench::MakeFixedFaceDocument(false))
     {
-        if (!EngineIsUp())
-            EngineSetUp();
-        TFontManagerOptions options;
-        options.enumerateSystemFonts = false;
-        SetFontManager(std::make_unique<TFontManager>(options));
-        FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsSpec {}));
-        doc = NewDocWithoutForm();
-        const std::u16string word = u"abcdefg ";
-        std::u16string text;
-        for (int i = 0; i < 63; ++i)
-            text += word;
-        for (int i = 0; i < kParagraphs; ++i) {
-            TPar* par = i == 0 ? doc->Pars.front().get() : doc->AppendPar(stMain, doc->NewPar());
-            par->AppendCode(uint8_t(csSize), 24);
-            par->AppendText(text);
-            par->AppendCode(pcSpecialChar, scParEnd);
-            par->ContentChanged();
-        }
-        doc->SetFlag(mfSectionRangesStale, true);
     }
     ~TBenchDocument() { FreeLayout(*doc); }
 };

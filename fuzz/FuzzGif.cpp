@@ -1,5 +1,6 @@
 // The GIF reader on outside bytes: every frame is decoded, and the image is written out again.
 #include "containers/pictures/GifImage.h"
+#include "containers/pictures/PictureFormat.h"
 #include "platform/Memory.h"
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    (void)vel::IsPictureCutOff(std::span<const uint8_t>(data, size));
     vel::TGIFImage gif;
     try {
         gif.LoadFromBytes(std::span<const uint8_t>(data, size));

@@ -1,4 +1,5 @@
 // The EMF and WMF player on outside bytes, drawing into a small raster canvas and a recording one.
+#include "FuzzEngine.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
@@ -10,13 +11,14 @@
 // one-time allocation out of the per-input leak check.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    vel::ResolveMetafileFont("sans-serif", 400, false);
+    vel::fuzz::WithoutLeakChecks([] { vel::ResolveMetafileFont("sans-serif", 400, false); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
+    (void)vel::IsMetafileCutOff(bytes);
     vel::TMetafileInfo info;
     if (!vel::ReadMetafileInfo(bytes, info))
         return 0;

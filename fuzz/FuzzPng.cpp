@@ -1,4 +1,5 @@
 // The PNG decoder on outside bytes; what decodes must also encode and decode to the same pixels.
+#include "containers/pictures/PictureFormat.h"
 #include "containers/pictures/PngImage.h"
 #include "platform/Memory.h"
 
@@ -8,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    (void)vel::IsPictureCutOff(std::span<const uint8_t>(data, size));
     vel::TPNGImage png;
     try {
         png.LoadFromBytes(std::span<const uint8_t>(data, size));

@@ -1,26 +1,27 @@
 // The RTF header tables on outside bytes: fonts, colours, the style sheet, lists, list overrides,
 // older numbering and the information group, each read from the start of the input.
+#include "FuzzEngine.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/LoadInput.h"
 #include "formats/import/rtf/RtfProps.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::EngineSetUp();
-        return true;
-    }();
-    (void)up;
     auto doc = vel::NewDocWithoutForm();
     vel::TRtfProps props(*doc, nullptr);
     vel::TCharFormat chr = vel::DefaultCharFormat();
     vel::TParFormat par = vel::DefaultParFormat();
     vel::TStoringCharSink sink;
-    vel::TRtfPropTarget target {chr, par, sink};
+    vel::TRtfPropTarget target { chr, par, sink };
     auto run = [&](auto reader) {
         vel::TLoadInput in;
         in.InitMemory(data, size);

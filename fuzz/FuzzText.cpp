@@ -1,20 +1,21 @@
 // The plain-text reader on outside bytes: encoding guess, decoding and line breaks.
+#include "FuzzEngine.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool up = [] {
-        vel::EngineSetUp();
-        return true;
-    }();
-    (void)up;
     vel::TMemory block(std::span<const uint8_t>(data, size));
     auto doc = vel::NewDocWithoutForm();
     vel::TDocOpeningOptions options;

@@ -8,6 +8,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Targets with one-time set-up define it; libFuzzer calls it before the first input, and so does
+// the replay.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace {
 
@@ -28,6 +31,8 @@ int RunFile(const std::filesystem::path& file)
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     int runs = 0, failures = 0;
     for (int i = 1; i < argc; ++i) {
         fs::path arg(argv[i]);

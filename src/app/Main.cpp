@@ -1,7 +1,10 @@
 // Velmoria's entry point: checks that there is a display to show windows on, then runs the program
 // (core/Program.h) with its Qt windows.
+#include "app/Application.h"
 #include "app/QtShell.h"
 #include "core/Program.h"
+#include "formats/cod/ui/EncPswdForms.h"
+#include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
@@ -37,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> arguments(argv, argv + argc);
-    QApplication app(argc, argv);
+    vel::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmoria"));
     vel::ProgramTrace().MirrorTo(vel::TraceFileFromEnvironment());
     vel::SetProcessArguments(std::move(arguments));
@@ -46,6 +49,8 @@ int main(int argc, char** argv)
     vel::MessageBoxes().SetPresenter(&presenter);
     vel::TDesktopLauncher desktop;
     vel::SetDesktopLauncher(&desktop);
+    vel::InstallPasswordPrompts();
+    vel::InstallFileCommandUi();
     int exitCode = 0;
     {
         vel::TQtShell shell;

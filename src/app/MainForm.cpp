@@ -1,45 +1,185 @@
 #include "app/MainForm.h"
+#include "document/doc/ModeFlags.h"
 
+#include "app/DocForm.h"
+#include "app/StatusBar.h"
+#include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
-#include "services/shell/Links.h"
+#include "core/mainwin/BarContext.h"
+#include "core/mainwin/ShellFlags.h"
+#include "document/doc/Doc.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/graphics/ServiceBitmap.h"
+#include "services/MessageBox.h"
+#include "services/Progress.h"
+#include "services/files/Restart.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/ProcessEnvironment.h"
+#include "services/startup/ProgramTrace.h"
 
-#include <QKeyEvent>
-#include <QLabel>
-#include <QListWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vel {
 
 namespace {
 
+TMainForm2* gMainForm = nullptr;
+
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 720;
+// The main window is never smaller than this.
+constexpr int kMinMainWidth = 370;
+constexpr int kMinMainHeight = 370;
+// The service bitmap grows by this much beyond a window that outgrew it.
+constexpr int kServiceBitmapMargin = 32;
+
+// Commands the main window runs or asks about.
+constexpr int kCmdQuickPersonalization = 620;
+constexpr int kCmdContextActions1 = 4546;
+constexpr int kCmdContextActions2 = 4547;
+constexpr int kCmdBar25 = 15640;
+
+// View Flags bit 8: the document bar hides while a single document is open.
+constexpr int32_t kViewHideDocBarForOne = 1 << 8;
+// Edit Flags bit 0: files dropped from other programs are taken by the main window.
+constexpr int32_t kEditAcceptDroppedFiles = 1 << 0;
+
+constexpr const char* kGreetingText = "Thanks for installing Velmoria Word Processor.\r\rYou might want to "
+                                      "set up Velmoria right away to suit "
+                                      "your own tastes. This will take only a couple of minutes.\r";
+constexpr const char* kGreetingYes = "Yes, let's do it right now";
+constexpr const char* kGreetingNo = "No, I will do it later";
+constexpr const char* kGreetingLaterText
+    = "You can always personalize Velmoria to your liking through the \"View\" and \"Tools\" commands of the "
+      "main menu at the top of the Velmoria window. You can also right-click various GUI elements for "
+      "additional settings.";
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QStringList QtFilters(const TFileFilters& filters)
+{
+    QStringList list;
+    for (const TFileFilter& f : filters)
+        list << QString::fromStdString(FilterText(f));
+    return list;
+}
+
+// The long work of the engine (loading, saving, exporting) shows its progress in the status bar.
+class TStatusProgress final : public IProgress {
+public:
+    explicit TStatusProgress(TMainForm2& form)
+        : form_(form)
+    {
+    }
+    void Begin(std::string_view text, int64_t total) override
+    {
+        if (depth_++ > 0)
+            form_.SaveStatusProgress();
+        total_ = std::max<int64_t>(1, total);
+        form_.BeginStatusProgress(kSteps, std::string(text));
+    }
+    void Step(int64_t done) override
+    {
+        form_.SetStatusProgress(int(std::clamp<int64_t>(done, 0, total_) * kSteps / total_));
+    }
+    void End() override
+    {
+        if (depth_ == 0)
+            return;
+        if (--depth_ > 0)
+            form_.RestoreStatusProgress();
+        else
+            form_.EndStatusProgress(false);
+    }
+    bool Cancelled() const override { return (EditRunFlags() & erfCancelRequested) != 0; }
+
+private:
+    static constexpr int kSteps = 1000;
+    TMainForm2& form_;
+    int depth_ = 0;
+    int64_t total_ = 1;
+};
+
+std::unique_ptr<TStatusProgress> gStatusProgress;
 
 } // namespace
+
+TMainForm2* GetMainForm()
+{
+    return gMainForm;
+}
 
 TMainForm2::TMainForm2()
 {
     setObjectName(QStringLiteral("MainForm2"));
-    auto* content = new QWidget(this);
-    auto* layout = new QVBoxLayout(content);
-    notice_ = new QLabel(tr("Velmoria"), content);
-    notice_->setAlignment(Qt::AlignCenter);
-    requests_ = new QListWidget(content);
-    requests_->setObjectName(QStringLiteral("requestedFiles"));
-    requests_->hide();
-    connect(requests_, &QListWidget::itemActivated, this, [](QListWidgetItem* item) {
-        if (IDesktopLauncher* desktop = DesktopLauncher())
-            ShowInFolder(fs::path(item->data(Qt::UserRole).toString().toStdString()), *desktop);
-    });
-    layout->addWidget(notice_, 1);
-    layout->addWidget(requests_, 1);
-    setCentralWidget(content);
+    central_ = new QWidget(this);
+    layout_ = new QVBoxLayout(central_);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    mdi_ = new QMdiArea(central_);
+    mdi_->setObjectName(QStringLiteral("DocumentArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->viewport()->installEventFilter(this);
+    status_ = new TStatusBar(*this, central_);
+    layout_->addWidget(mdi_, 1);
+    layout_->addWidget(status_);
+    setCentralWidget(central_);
+    setMinimumSize(kMinMainWidth, kMinMainHeight);
     resize(kInitialWidth, kInitialHeight);
+    ApplyWindowColour();
+    setAcceptDrops((GetConfigMan().Edit().flags & kEditAcceptDroppedFiles) != 0);
+
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainForm2::OnSubWindowActivated);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm2::OnClipboardChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+        if (appState == Qt::ApplicationActive) {
+            EditRunFlags() |= erfFavoritesReread;
+            ShellRequests().appActivated = true;
+            RequestUpdateBars();
+        }
+    });
+    listFillers_[mlpWindows] = [this](QMenu& menu, QAction* before) { FillWindowList(menu, before); };
+
+    // The service bitmap is made at the size of the screen the window shows on.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (TServiceBitmap* sb = ServiceBitmap())
+            sb->Resize(screen->size().width() + kServiceBitmapMargin,
+                screen->size().height() + kServiceBitmapMargin);
+    gStatusProgress = std::make_unique<TStatusProgress>(*this);
+    SetProgress(gStatusProgress.get());
+    gMainForm = this;
 }
+
+TMainForm2::~TMainForm2()
+{
+    if (gMainForm == this)
+        gMainForm = nullptr;
+    SetProgress(nullptr);
+    gStatusProgress.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The window as the start-up sees it
 
 void TMainForm2::SetCaption(std::string_view caption)
 {
-    setWindowTitle(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+    setWindowTitle(ToQString(caption));
 }
 
 void TMainForm2::Show()
@@ -79,25 +219,636 @@ void TMainForm2::Minimize()
     showMinimized();
 }
 
-void TMainForm2::UpdateBarsNow()
+bool TMainForm2::Idle()
 {
-    // No bars yet: the toolbar manager that lays them out is not built.
+    UpdateBarsIfRequested();
+    return false;
 }
 
-void TMainForm2::RequestUpdateBars() { }
-
-void TMainForm2::ShowRequestedFiles(const std::vector<TPendingDocDispatcher::TRequest>& requests)
+void TMainForm2::StartUpFinished()
 {
-    requests_->clear();
-    for (const auto& request : requests) {
-        const QString path = QString::fromStdString(request.path.string());
-        auto* item = new QListWidgetItem(QString::fromStdString(request.how) + " " + path, requests_);
-        item->setData(Qt::UserRole, path);
+    UpdateBarsNow();
+    QTimer::singleShot(0, this, &TMainForm2::ShowFirstRunGreeting);
+}
+
+void TMainForm2::ShowFirstRunGreeting()
+{
+    if (GetConfigMan().LoadedRunCount() != 0 || ProcessState().terminate)
+        return;
+    TMessageBoxService& boxes = MessageBoxes();
+    boxes.SetNextButtonCaption(mbiYes, kGreetingYes);
+    boxes.SetNextButtonCaption(mbiNo, kGreetingNo);
+    boxes.SetWideButtons(true);
+    const int answer = ShowMessageBox(kGreetingText, mkConfirm, mbYesNo);
+    boxes.SetWideButtons(false);
+    if (answer == mrYes)
+        RunCommand(kCmdQuickPersonalization);
+    else if (answer == mrNo)
+        ShowInfoBox(kGreetingLaterText);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Menus and keys of the command manager
+
+void TMainForm2::InstallMenus(QMenuBar* menuBar)
+{
+    setMenuBar(menuBar);
+    menuBar_ = menuBar;
+    for (QAction* action : menuBar->actions()) {
+        QMenu* menu = action->menu();
+        if (!menu)
+            continue;
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            if (menuPreparer_)
+                menuPreparer_(*menu);
+            FillDynamicSubMenus(*menu);
+        });
     }
-    requests_->setVisible(!requests.empty());
-    notice_->setText(requests.empty()
-            ? tr("Velmoria")
-            : tr("Velmoria cannot open documents in a window yet. It was asked to:"));
+}
+
+void TMainForm2::InstallKeyFilter(QObject* filter)
+{
+    qApp->installEventFilter(filter);
+}
+
+void TMainForm2::SetMenuListFiller(int placeholder, TMenuListFiller filler)
+{
+    listFillers_[placeholder] = std::move(filler);
+}
+
+void TMainForm2::FillDynamicSubMenus(QMenu& menu)
+{
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* action : actions)
+        if (QMenu* sub = action->menu())
+            FillDynamicSubMenus(*sub);
+    // Items are examined from the last to the first: the last list start of the menu is filled, and
+    // the rest of the menu is left alone (one list per menu).
+    auto placeholderOf = [](const QAction* action) { return action->data().toInt(); };
+    for (qsizetype i = actions.size(); i-- > 0;) {
+        const int id = placeholderOf(actions[i]);
+        if (id != mlpFavorites && id != mlpRecentFiles && id != mlpWindows)
+            continue;
+        const int endId = id + 1;
+        qsizetype end = -1;
+        for (qsizetype j = i + 1; j < actions.size(); ++j)
+            if (placeholderOf(actions[j]) == endId) {
+                end = j;
+                break;
+            }
+        if (end >= 0)
+            for (qsizetype j = i + 1; j <= end; ++j) {
+                menu.removeAction(actions[j]);
+                actions[j]->deleteLater();
+            }
+        QAction* before = nullptr;
+        if (end >= 0 && end + 1 < actions.size())
+            before = actions[end + 1];
+        else if (end < 0 && i + 1 < actions.size())
+            before = actions[i + 1];
+        if (const auto filler = listFillers_.find(id); filler != listFillers_.end() && filler->second)
+            filler->second(menu, before);
+        auto* marker = new QAction(&menu);
+        marker->setData(endId);
+        marker->setVisible(false);
+        menu.insertAction(before, marker);
+        break;
+    }
+}
+
+void TMainForm2::FillWindowList(QMenu& menu, QAction* before)
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return;
+    int number = 0;
+    for (const auto& doc : dispatcher->OpenDocs()) {
+        ++number;
+        const QString name = QString::fromStdU16String(dispatcher->CaptionOf(*doc));
+        auto* action
+            = new QAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(name) : name, &menu);
+        action->setCheckable(true);
+        action->setChecked(doc.get() == dispatcher->GetActiveDoc());
+        TDoc* target = doc.get();
+        connect(action, &QAction::triggered, this, [target] {
+            if (TDocDispatcher* d = GetDocDispatcher(); d && d->IsDocOpen(*target))
+                d->ActivateDoc(*target);
+        });
+        menu.insertAction(before, action);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Document windows
+
+int TMainForm2::CascadeStep() const
+{
+    const QStyle* s = style();
+    return s->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) + s->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
+{
+    mdi_->addSubWindow(&form);
+    if (state == TDocWindowState::Maximized) {
+        form.showMaximized();
+    } else {
+        int count = 0;
+        for (QMdiSubWindow* w : mdi_->subWindowList())
+            if (w->isVisible() || w == &form)
+                ++count;
+        const QSize area = mdi_->viewport()->size();
+        const TRect r = cascade_.Next(count, area.width(), area.height(), CascadeStep());
+        form.setGeometry(r.left, r.top, std::max(r.Width(), kMinDocWindowWidth),
+            std::max(r.Height(), kMinDocWindowHeight));
+        if (state == TDocWindowState::Minimized)
+            form.showMinimized();
+        else
+            form.show();
+    }
+}
+
+void TMainForm2::ActivateDocForm(TDocForm& form)
+{
+    if (form.isMinimized())
+        form.showNormal();
+    mdi_->setActiveSubWindow(&form);
+    if (isActiveWindow())
+        form.View().setFocus(Qt::OtherFocusReason);
+}
+
+TDocForm* TMainForm2::ActiveDocForm() const
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr;
+    return doc ? DocFormOf(*doc) : nullptr;
+}
+
+void TMainForm2::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    // The area reports no window when the main window itself loses the activation; the current
+    // window stays the active document then.
+    if (!window && mdi_->currentSubWindow())
+        return;
+    auto* form = qobject_cast<TDocForm*>(window);
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher || (form && !form->IsReady()))
+        return;
+    dispatcher->DocWindowActivated(form ? form->Doc() : nullptr);
+    if (form)
+        form->Activated();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// IDocHost
+
+void TMainForm2::SetStatusMessage(int mode, const std::string& text)
+{
+    status_->SetMessage(mode, ToQString(text));
+}
+
+void TMainForm2::HideToolWindows()
+{
+    // The tool windows (find and replace, insert symbol, Go To, overused words) are owned by their
+    // subsystems; those that exist are children of this window and are hidden with it.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->property("velToolWindow").toBool())
+            child->hide();
+}
+
+TRect TMainForm2::DocumentArea() const
+{
+    const QSize area = mdi_->viewport()->size();
+    return TRect::FromBox(0, 0, area.width(), area.height());
+}
+
+void TMainForm2::LockWindowUpdates(bool lock)
+{
+    if (lock) {
+        if (lockDepth_++ == 0)
+            mdi_->setUpdatesEnabled(false);
+    } else if (lockDepth_ > 0 && --lockDepth_ == 0)
+        mdi_->setUpdatesEnabled(true);
+}
+
+void TMainForm2::MinimizeMainWindow()
+{
+    wasMaximizedBeforeError_ = isMaximized();
+    showMinimized();
+}
+
+void TMainForm2::RestoreMainWindow()
+{
+    if (wasMaximizedBeforeError_)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void TMainForm2::ActiveDocChanged(TDoc*)
+{
+    RequestUpdateBars();
+}
+
+bool TMainForm2::SendMail(const std::vector<fs::path>& attachments)
+{
+    // The desktop's mail helper gets the files as separate arguments; nothing passes through a shell.
+    QStringList arguments;
+    for (const fs::path& file : attachments)
+        arguments << QStringLiteral("--attach") << QString::fromStdString(file.string());
+    return QProcess::startDetached(QStringLiteral("xdg-email"), arguments);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bars
+
+void TMainForm2::RequestUpdateBars()
+{
+    ShellRequests().barsUpdateRequested = true;
+}
+
+void TMainForm2::UpdateBarsNow()
+{
+    UpdateBars();
+}
+
+void TMainForm2::UpdateBarsIfRequested()
+{
+    if (ShellRequests().barsUpdateRequested && !QWidget::mouseGrabber())
+        UpdateBars();
+}
+
+void TMainForm2::UpdateBars()
+{
+    TShellRequests& requests = ShellRequests();
+    if (requests.inUpdateBars || ProcessState().terminate || lockDepth_ > 0)
+        return;
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TDoc* active = dispatcher ? dispatcher->GetActiveDoc() : nullptr;
+    if (active && active->Flag(TModeFlag::CommandRunning))
+        return;
+    requests.barsUpdateRequested = false;
+    requests.inUpdateBars = true;
+    UpdateCommandBars();
+    if (TDocForm* form = ActiveDocForm())
+        form->View().update();
+    UpdateStatusCells();
+    UpdateCaption();
+    requests.inUpdateBars = false;
+}
+
+void TMainForm2::UpdateCommandBars()
+{
+    TConfigMan& cm = GetConfigMan();
+    const TViewOptions& view = cm.View();
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TBarContext context;
+    context.classicToolbars = view.toolbars[1] == 1;
+    const int docCount = dispatcher ? dispatcher->OpenDocCount() : 0;
+    context.docBarEmbedded = view.docBar[0] == 1 && view.docBar[1] == 0
+        && (!(view.flags & kViewHideDocBarForOne) || docCount > 1);
+    if (TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr) {
+        FillDocBarContext(*doc, context);
+        context.command15640Enabled = IsCommandEnabled(kCmdBar25);
+        context.command4546or4547Enabled
+            = IsCommandEnabled(kCmdContextActions1) || IsCommandEnabled(kCmdContextActions2);
+    }
+    commandBarMask_ = vel::CommandBarMask(context);
+
+    // The band: shown, hidden, or hidden while the mouse is away from it. The band itself comes with
+    // the toolbar manager; until it exists, an auto-hidden band counts as hidden.
+    const bool fullScreen = isFullScreen();
+    if (IsAutoHideBand(false, view.toolbars[0], fullScreen, view.fsGui)) {
+        TAutoHideState hide;
+        hide.startingUp = ProcessState().startingUp;
+        hide.appActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        hide.mainWindowEnabled = isEnabled();
+        if (TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr)
+            hide.docDragging = IsDocFormDragging(doc->Form.get());
+        hide.position = GetToolBandPosition(view);
+        const QPoint cursor = mapFromGlobal(QCursor::pos());
+        hide.cursor = { cursor.x(), cursor.y() };
+        hide.clientWidth = width();
+        hide.clientHeight = height();
+        if (QScreen* screen = this->screen()) {
+            hide.screenWidth = screen->size().width();
+            hide.screenHeight = screen->size().height();
+        }
+        hide.dragX = hide.dragY = QApplication::startDragDistance();
+        hide.menuHeight = menuBar_ ? menuBar_->height() : 0;
+        bandHidden_ = MustHideBand(hide);
+    } else
+        bandHidden_ = view.toolbars[0] == 0;
+}
+
+void TMainForm2::UpdateCaption()
+{
+    SetCaption(kProgramTitle);
+}
+
+void TMainForm2::UpdateStatusCells()
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr;
+    const uint32_t panels = uint32_t(GetConfigMan().View().sBarPanels3);
+    const bool counts = (panels & ((1u << scCharsNoSpaces) | (1u << scChars) | (1u << scWords))) != 0;
+    TStatusState state = doc ? StatusStateOfDoc(*doc, counts) : TStatusState {};
+    status_->SetState(state, panels);
+    // The program's trace shows what the status bar says of the active window.
+    static std::string lastTraced;
+    std::string line;
+    if (TDocForm* form = ActiveDocForm())
+        line = "status bar: \"" + form->windowTitle().toStdString() + "\" "
+            + StatusCellText(scPagePosition, state);
+    if (line != lastTraced) {
+        lastTraced = line;
+        if (!line.empty())
+            Trace(line);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Status bar progress and messages
+
+void TMainForm2::BeginStatusProgress(int maximum, const std::string& caption)
+{
+    if (!status_->isVisible())
+        return;
+    status_->SetProgressRange(0, maximum);
+    status_->SetMessage(1, ToQString(caption));
+    status_->RepaintNow();
+    ShellRequests().statusProgressShown = true;
+}
+
+void TMainForm2::SetStatusProgress(int position)
+{
+    if (ShellRequests().statusProgressShown)
+        status_->SetProgress(position);
+}
+
+void TMainForm2::EndStatusProgress(bool drawFull)
+{
+    if (!status_->isVisible())
+        return;
+    if (drawFull) {
+        status_->SetProgress(status_->ProgressMaximum());
+        status_->RepaintNow();
+    }
+    status_->SetMessage(0, {});
+    status_->RepaintNow();
+    ShellRequests().statusProgressShown = false;
+}
+
+void TMainForm2::SaveStatusProgress()
+{
+    savedProgress_
+        = { true, status_->ProgressPosition(), status_->ProgressMaximum(), status_->MessageText() };
+}
+
+void TMainForm2::RestoreStatusProgress()
+{
+    if (!savedProgress_.saved)
+        return;
+    status_->SetProgressRange(0, savedProgress_.maximum);
+    status_->SetProgress(savedProgress_.position);
+    status_->SetMessage(1, savedProgress_.caption);
+    savedProgress_.saved = false;
+}
+
+void TMainForm2::PushStatusMessage()
+{
+    nesting_.Push({ status_->MessageMode(), status_->MessageText().toStdString() });
+}
+
+void TMainForm2::PopStatusMessage()
+{
+    TStatusMessage restore;
+    if (nesting_.Pop(restore))
+        status_->SetMessage(restore.mode, ToQString(restore.text));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// File dialogs
+
+QString TMainForm2::DialogTitle(TFileDialogKind kind)
+{
+    switch (kind) {
+    case TFileDialogKind::OpenDoc:
+        return QStringLiteral("Open Document");
+    case TFileDialogKind::OpenPic:
+        return QStringLiteral("Open Picture");
+    case TFileDialogKind::SaveAs:
+        return QStringLiteral("Save Document As");
+    case TFileDialogKind::SavePic:
+        return QStringLiteral("Save Picture As");
+    case TFileDialogKind::SaveAsZip:
+        return QStringLiteral("Save Document(s) As Zip...");
+    case TFileDialogKind::SaveAsWeb:
+        return QStringLiteral("Save Document As Web Page...");
+    case TFileDialogKind::SaveAsEbook:
+        return QStringLiteral("Save Document As eBook...");
+    case TFileDialogKind::SaveAsPdf:
+        return QStringLiteral("Save Document As PDF");
+    case TFileDialogKind::OpenDocProject:
+        return QStringLiteral("Open Document Project");
+    case TFileDialogKind::SaveDocProject:
+        return QStringLiteral("Save Document Project As...");
+    }
+    return {};
+}
+
+QStringList TMainForm2::DialogFilters(TFileDialogKind kind)
+{
+    switch (kind) {
+    case TFileDialogKind::OpenDoc:
+        return QtFilters(DocOpenFilters());
+    case TFileDialogKind::SaveAs:
+        return QtFilters(DocSaveFilters());
+    case TFileDialogKind::OpenPic:
+        return QtFilters(PictureFilters(true, true));
+    case TFileDialogKind::SavePic:
+        return QtFilters(PictureFilters(true, false));
+    case TFileDialogKind::SaveAsZip:
+        return QtFilters(ZipFilters());
+    case TFileDialogKind::SaveAsWeb:
+        return QtFilters(WebPageFilters());
+    case TFileDialogKind::SaveAsEbook:
+        return QtFilters(EbookFilters());
+    case TFileDialogKind::SaveAsPdf:
+        return QtFilters(PdfFilters());
+    case TFileDialogKind::OpenDocProject:
+    case TFileDialogKind::SaveDocProject:
+        return QtFilters(DocProjectFilters());
+    }
+    return {};
+}
+
+std::vector<fs::path> TMainForm2::ChooseDocumentsToOpen()
+{
+    QFileDialog dialog(this, DialogTitle(TFileDialogKind::OpenDoc));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = DialogFilters(TFileDialogKind::OpenDoc);
+    dialog.setNameFilters(filters);
+    // The dialog starts on all document types.
+    dialog.selectNameFilter(filters.value(kDocFormatCount));
+    std::vector<fs::path> files;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString& file : dialog.selectedFiles())
+            files.emplace_back(file.toStdString());
+    return files;
+}
+
+fs::path TMainForm2::ChooseSaveAsPath(TDoc& doc, int32_t& format)
+{
+    QFileDialog dialog(this, DialogTitle(TFileDialogKind::SaveAs));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = DialogFilters(TFileDialogKind::SaveAs);
+    dialog.setNameFilters(filters);
+    const int32_t current = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
+    dialog.selectNameFilter(filters.value(SaveFilterIndexOfFormat(current) - 1));
+    fs::path start = doc.FileName;
+    if (!IsFormatInSaveList(doc.FormatCode))
+        start = WithDocSaveExtension(start, SaveFilterIndexOfFormat(current));
+    if (!start.parent_path().empty())
+        dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
+    dialog.selectFile(QString::fromStdString(start.filename().string()));
+    // Another type puts its extension on the name being typed.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+        const QStringList chosen = dialog.selectedFiles();
+        const fs::path name
+            = chosen.isEmpty() ? fs::path() : fs::path(chosen.front().toStdString()).filename();
+        const fs::path renamed = WithDocSaveExtension(name, int(filters.indexOf(filter)) + 1);
+        if (!renamed.empty())
+            dialog.selectFile(QString::fromStdString(renamed.string()));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    format = FormatOfSaveFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    fs::path chosen = dialog.selectedFiles().front().toStdString();
+    if (format == kUnknownFormat)
+        format = FormatOfFileName(chosen) == kUnknownFormat ? 0 : FormatOfFileName(chosen);
+    if (chosen.extension().empty())
+        chosen.replace_extension(std::string(DocFormatInfo(format).extension));
+    return chosen;
+}
+
+fs::path TMainForm2::ChooseFile(TFileDialogKind kind, const fs::path& start)
+{
+    QFileDialog dialog(this, DialogTitle(kind));
+    const bool open = kind == TFileDialogKind::OpenDoc || kind == TFileDialogKind::OpenPic
+        || kind == TFileDialogKind::OpenDocProject;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(DialogFilters(kind));
+    if (!start.empty())
+        dialog.selectFile(QString::fromStdString(start.string()));
+    if (kind == TFileDialogKind::SavePic) {
+        const QStringList filters = DialogFilters(kind);
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+            const QStringList chosen = dialog.selectedFiles();
+            const fs::path name
+                = chosen.isEmpty() ? fs::path() : fs::path(chosen.front().toStdString()).filename();
+            const fs::path renamed = WithPictureExtension(name, int(filters.indexOf(filter)));
+            if (!renamed.empty())
+                dialog.selectFile(QString::fromStdString(renamed.string()));
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Errors and closing
+
+void TMainForm2::HandleException(const std::string& message)
+{
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        dispatcher->HandleException(message);
+    else
+        ShowErrorBox(message);
+    nesting_.Reset();
+}
+
+bool TMainForm2::FormCloseQuery()
+{
+    if (ProcessState().driveQueryRemove || IsRestartScheduled())
+        return true;
+    if (refuseClose_)
+        return false;
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return true;
+    // Every modified document is asked about, the last opened first; Cancel keeps the program open.
+    std::vector<TDoc*> docs;
+    for (const auto& doc : dispatcher->OpenDocs())
+        docs.push_back(doc.get());
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+        if (dispatcher->IsDocOpen(**it) && !dispatcher->QueryCloseDoc(**it))
+            return false;
+    return true;
+}
+
+void TMainForm2::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    Trace("main window closes");
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Window events
+
+void TMainForm2::GrowServiceBitmap(const QSize& size)
+{
+    TServiceBitmap* sb = ServiceBitmap();
+    if (!sb || (size.width() <= sb->Width() && size.height() <= sb->Height()))
+        return;
+    sb->Resize(std::max(sb->Width(), size.width() + kServiceBitmapMargin),
+        std::max(sb->Height(), size.height() + kServiceBitmapMargin));
+}
+
+void TMainForm2::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    GrowServiceBitmap(size());
+    RequestUpdateBars();
+}
+
+void TMainForm2::ApplyWindowColour()
+{
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+}
+
+void TMainForm2::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        ApplyWindowColour();
+        ShellRequests().commandBarsBuilt = false;
+        RequestUpdateBars();
+    }
+}
+
+void TMainForm2::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm2::dropEvent(QDropEvent* event)
+{
+    std::vector<fs::path> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.emplace_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && !files.empty())
+        dispatcher->DropFiles(files, 0);
 }
 
 void TMainForm2::keyPressEvent(QKeyEvent* event)
@@ -105,6 +856,61 @@ void TMainForm2::keyPressEvent(QKeyEvent* event)
     if (RouteClipboardKey(*event))
         return;
     QMainWindow::keyPressEvent(event);
+}
+
+bool TMainForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on the empty document area opens documents.
+    if (watched == mdi_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (TDocDispatcher* dispatcher = GetDocDispatcher()) {
+            for (const fs::path& file : ChooseDocumentsToOpen())
+                if (!dispatcher->OpenFile(file))
+                    break;
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm2::OnClipboardChanged()
+{
+    TShellRequests& requests = ShellRequests();
+    if (ProcessState().terminate)
+        return;
+    if (!requests.inClipboardChainChange) {
+        EditRunFlags() |= erfClipboardChanged;
+        requests.clipboardChanged = true;
+    }
+    RequestUpdateBars();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving from the close question
+
+bool TDialogDocSaver::FileSave(TDoc& doc)
+{
+    TDocSavingOptions saving;
+    saving.Format = doc.FormatCode;
+    saving.FileName = doc.FileName;
+    if (doc.Flag(TModeFlag::NoFileYet) || !IsFormatInSaveList(doc.FormatCode)) {
+        int32_t format = 0;
+        const fs::path path = mainForm_.ChooseSaveAsPath(doc, format);
+        if (path.empty())
+            return false;
+        saving.Format = format;
+        saving.FileName = path;
+    }
+    saving.Range = MainTextRange(doc);
+    const int result = SaveDocument(doc, saving);
+    if (result == srUnsupported)
+        ShowErrorBox(FormatText("Velmoria cannot save documents in the %s format yet. Please save the "
+                                "document in another format.",
+            std::string(DocFormatInfo(saving.Format).filterName)));
+    if (result != srOk)
+        return false;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        dispatcher->UpdateDocCaptions(&doc);
+    return true;
 }
 
 } // namespace vel

@@ -1,24 +1,64 @@
-// The main window. Its menus, bars, status bar and document area come with the command manager and
-// the document windows; until then it shows the program's name and the documents it was asked to
-// open, which it cannot open yet.
+// The main window: the single top-level window of the program. Its document area (a QMdiArea)
+// hosts the document windows; the status bar runs along its bottom; the command manager installs
+// the menu bar and the key filter (InstallMenus, InstallKeyFilter). It owns the program's file
+// dialogs, takes dropped files, watches the clipboard, decides which bars the current context
+// shows, and deals with errors that reach the loop while a document is being worked on.
 #pragma once
 
-#include "core/PendingManagers.h"
 #include "core/ProgramShell.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "core/dispatcher/DocFormats.h"
+#include "core/docwindow/DocFormLayout.h"
+#include "core/statusbar/StatusCells.h"
 
 #include <QMainWindow>
+#include <functional>
+#include <map>
 
-class QLabel;
-class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMenuBar;
+class QVBoxLayout;
 
 namespace vel {
 
-class TMainForm2 final : public QMainWindow, public IMainWindow {
+class TDocForm;
+class TStatusBar;
+
+// The main window's file dialogs.
+enum class TFileDialogKind : int {
+    OpenDoc,
+    OpenPic,
+    SaveAs,
+    SavePic,
+    SaveAsZip,
+    SaveAsWeb,
+    SaveAsEbook,
+    SaveAsPdf,
+    OpenDocProject,
+    SaveDocProject,
+};
+
+// Placeholder command ids of the lists that fill menus when they open, and the ids that end the
+// blocks inserted last time.
+enum TMenuListPlaceholder : int {
+    mlpFavorites = 1250,
+    mlpFavoritesEnd = 1251,
+    mlpRecentFiles = 1300,
+    mlpRecentFilesEnd = 1301,
+    mlpWindows = 90300,
+    mlpWindowsEnd = 90301,
+};
+
+class TMainForm2 final : public QMainWindow, public IMainWindow, public IDocHost {
     Q_OBJECT
 public:
     TMainForm2();
+    ~TMainForm2() override;
     std::string_view ClassName() const override { return "TMainForm2"; }
 
+    // --- IMainWindow ---
     void SetCaption(std::string_view caption) override;
     void Show() override;
     void ShowMinimized() override;
@@ -28,17 +68,134 @@ public:
     void Minimize() override;
     void UpdateBarsNow() override;
     void RequestUpdateBars() override;
+    bool Idle() override;
+    void StartUpFinished() override;
 
-    // Shows the files the document dispatcher was asked to open; activating one shows it in the file
-    // manager.
-    void ShowRequestedFiles(const std::vector<TPendingDocDispatcher::TRequest>& requests);
+    // --- IDocHost ---
+    void SetStatusMessage(int mode, const std::string& text) override;
+    void HideToolWindows() override;
+    TRect DocumentArea() const override;
+    void LockWindowUpdates(bool lock) override;
+    void MinimizeMainWindow() override;
+    void RestoreMainWindow() override;
+    void ActiveDocChanged(TDoc* doc) override;
+    bool SendMail(const std::vector<fs::path>& attachments) override;
+
+    // --- The menus of the command manager ---
+    // Takes the menu bar; every menu fills its list placeholders (recent files, favourites,
+    // windows) when it opens, after the pop-up handler has brought its items up to date.
+    void InstallMenus(QMenuBar* menuBar);
+    // The command manager's key pre-processing sees every key of the program first.
+    void InstallKeyFilter(QObject* filter);
+    // Brings a menu's items up to date before it shows (the command manager's pop-up handler).
+    void SetMenuPreparer(std::function<void(QMenu&)> preparer) { menuPreparer_ = std::move(preparer); }
+    // Fills the list that starts at a placeholder: the items go into the menu before `before`.
+    using TMenuListFiller = std::function<void(QMenu& menu, QAction* before)>;
+    void SetMenuListFiller(int placeholder, TMenuListFiller filler);
+    // Fills the dynamic lists of a menu tree (depth first, sub-menus before their parent).
+    void FillDynamicSubMenus(QMenu& menu);
+
+    // --- Document windows ---
+    QMdiArea& MdiArea() const { return *mdi_; }
+    TStatusBar& StatusBar() const { return *status_; }
+    void AddDocForm(TDocForm& form, TDocWindowState state);
+    void ActivateDocForm(TDocForm& form);
+    TDocForm* ActiveDocForm() const;
+    // The step by which each new window moves from the last (frame plus caption height).
+    int CascadeStep() const;
+
+    // --- Bars ---
+    void UpdateBars();
+    void UpdateBarsIfRequested();
+    void UpdateCaption();
+    void UpdateStatusCells();
+    uint32_t CommandBarMask() const { return commandBarMask_; }
+    bool BandHidden() const { return bandHidden_; }
+
+    // --- Status bar progress and messages ---
+    void BeginStatusProgress(int maximum, const std::string& caption);
+    void SetStatusProgress(int position);
+    void EndStatusProgress(bool drawFull);
+    void SaveStatusProgress();
+    void RestoreStatusProgress();
+    void PushStatusMessage();
+    void PopStatusMessage();
+
+    // --- File dialogs ---
+    // The files to open (empty when cancelled).
+    std::vector<fs::path> ChooseDocumentsToOpen();
+    // A file name to save a document under, with the format chosen by the filter; empty when
+    // cancelled.
+    fs::path ChooseSaveAsPath(TDoc& doc, int32_t& format);
+    // Any of the other dialogs, starting at `start`.
+    fs::path ChooseFile(TFileDialogKind kind, const fs::path& start);
+    static QString DialogTitle(TFileDialogKind kind);
+    static QStringList DialogFilters(TFileDialogKind kind);
+
+    // --- Errors ---
+    // An exception reached the loop: shown, or, inside document work, the document is closed after
+    // an emergency copy is offered.
+    void HandleException(const std::string& message);
+    // The first-run greeting (once the start-up documents are open).
+    void ShowFirstRunGreeting();
+    // Closing the main window asks about every modified document; false when the user cancelled.
+    bool FormCloseQuery();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* notice_;
-    QListWidget* requests_;
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void OnClipboardChanged();
+    void UpdateCommandBars();
+    void GrowServiceBitmap(const QSize& size);
+    void FillWindowList(QMenu& menu, QAction* before);
+    void ApplyWindowColour();
+
+    QWidget* central_;
+    QVBoxLayout* layout_;
+    QMdiArea* mdi_;
+    TStatusBar* status_;
+    QMenuBar* menuBar_ = nullptr;
+    TCascade cascade_;
+    TStatusMessageNesting nesting_;
+    struct TSavedProgress {
+        bool saved = false;
+        int position = 0;
+        int maximum = 0;
+        QString caption;
+    } savedProgress_;
+    std::function<void(QMenu&)> menuPreparer_;
+    std::map<int, TMenuListFiller> listFillers_;
+    uint32_t commandBarMask_ = 0;
+    bool bandHidden_ = true;
+    int lockDepth_ = 0;
+    bool refuseClose_ = false;
+    bool exceptionBusy_ = false;
+    bool wasMaximizedBeforeError_ = false;
+};
+
+// The main window while it exists.
+TMainForm2* GetMainForm();
+
+// Saves a document the way closing it asks for: to its own file, or, for a new document or one
+// whose format cannot be written, under a name the user chooses in the Save As dialog.
+class TDialogDocSaver final : public IDocFileSaver {
+public:
+    explicit TDialogDocSaver(TMainForm2& mainForm)
+        : mainForm_(mainForm)
+    {
+    }
+    bool FileSave(TDoc& doc) override;
+
+private:
+    TMainForm2& mainForm_;
 };
 
 } // namespace vel

@@ -1,8 +1,12 @@
 #include "app/QtShell.h"
 
+#include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
+#include "document/paint/view/PaintState.h"
+#include "document/paint/view/ViewPainter.h"
+#include "document/services/ServiceRelays.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
@@ -39,6 +43,12 @@ TQtShell::TQtShell()
 {
     // The interface lengths were drawn for a 13-pixel font; they follow the font in use.
     SetUiFontHeight(QFontMetrics(QApplication::font()).height());
+}
+
+TQtShell::~TQtShell()
+{
+    if (windowFactory_)
+        WindowFactoryRelay().Detach(*windowFactory_);
 }
 
 void TQtShell::ScaleInterface(int percent)
@@ -79,6 +89,11 @@ std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 {
     auto form = std::make_unique<TMainForm2>();
+    // Documents to be shown get their windows here; a repaint of a document's view asks its window
+    // to paint (the window's paint handler runs the view painter).
+    windowFactory_ = std::make_unique<TDocWindowFactory>(*form);
+    WindowFactoryRelay().Attach(*windowFactory_);
+    docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     return form;
@@ -91,11 +106,9 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)
 {
-    auto dispatcher = std::make_unique<TPendingDocDispatcher>();
-    auto* form = dynamic_cast<TMainForm2*>(&mainWindow);
-    TPendingDocDispatcher* raw = dispatcher.get();
-    if (form)
-        raw->SetRequestsChanged([form, raw] { form->ShowRequestedFiles(raw->Requests()); });
+    auto& form = dynamic_cast<TMainForm2&>(mainWindow);
+    auto dispatcher = std::make_unique<TDocDispatcher>(form, recentFiles_);
+    dispatcher->SetFileSaver(docSaver_.get());
     return dispatcher;
 }
 

@@ -2,6 +2,7 @@
 // instances' transport and the managers that live with windows.
 #pragma once
 
+#include "core/PendingManagers.h"
 #include "core/ProgramShell.h"
 #include "services/ui/DataFolderMoveDialog.h"
 #include "services/ui/QtInstances.h"
@@ -10,10 +11,14 @@
 
 namespace vel {
 
+class TDialogDocSaver;
+class TDocWindowFactory;
+
 class TQtShell final : public QObject, public IProgramShell {
     Q_OBJECT
 public:
     TQtShell();
+    ~TQtShell() override;
 
     IInstanceRegistry& Instances() override { return instances_; }
     IDataFolderMoveDialog& DataFolderMoveDialog() override { return moveDialog_; }
@@ -38,6 +43,9 @@ private:
     void WatchTerminationSignals();
 
     TQtInstances instances_;
+    TPendingRecentFiles recentFiles_;
+    std::unique_ptr<TDocWindowFactory> windowFactory_;
+    std::unique_ptr<TDialogDocSaver> docSaver_;
     TQtDataFolderMoveDialog moveDialog_;
     std::function<bool()> idle_;
     bool inIdle_ = false;

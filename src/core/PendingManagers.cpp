@@ -26,44 +26,19 @@ void TPendingToolbarManager::ApplyLayout()
     Trace("no toolbar layout applied: " + std::string(ClassName()));
 }
 
-std::vector<fs::path> TPendingDocDispatcher::FindSafeCopies()
+void TPendingRecentFiles::AddRecentDocument(const fs::path& path)
 {
-    Trace("Safe Copies not looked for: " + std::string(ClassName()));
-    return {};
+    Trace("no recent-documents list to add " + path.string() + " to");
 }
 
-bool TPendingDocDispatcher::HasDocumentsToReopen()
+void TPendingRecentFiles::AddRecentlyClosed(const fs::path& path)
 {
-    return false;
+    Trace("no recently-closed list to add " + path.string() + " to");
 }
 
-void TPendingDocDispatcher::Request(const fs::path& path, std::string_view how)
+void TPendingRecentFiles::AddRecentFolder(const fs::path& folder)
 {
-    requests_.push_back({ std::string(how), path });
-    Trace("cannot " + std::string(how) + " " + path.string() + ": " + std::string(ClassName()));
-    if (changed_)
-        changed_();
-}
-
-void TPendingDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
-{
-    for (const fs::path& file : line.files)
-        Request(file, line.mode == cmPrintAndQuit ? "print" : "open");
-}
-
-void TPendingDocDispatcher::OpenHandedOverFile(const fs::path& path, bool print)
-{
-    Request(path, print ? "print" : "open");
-}
-
-bool TPendingDocDispatcher::ActivateOpenDocument(const fs::path&)
-{
-    return false;
-}
-
-bool TPendingDocDispatcher::CloseAllDocuments()
-{
-    return true; // nothing is open
+    Trace("no recent-folders list to add " + folder.string() + " to");
 }
 
 } // namespace vel

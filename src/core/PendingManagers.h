@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/ShellManagers.h"
+#include "core/dispatcher/DocHost.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,31 +47,12 @@ public:
     std::string_view ClassName() const override { return "TPendingFindReplaceWindow"; }
 };
 
-// Opens no document: it records each file it was asked to open, so the main window can list them.
-class TPendingDocDispatcher final : public IDocDispatcher {
+// Keeps no recent-file lists: the lists and their menus are not built yet. Each request is traced.
+class TPendingRecentFiles final : public IRecentFiles {
 public:
-    std::string_view ClassName() const override { return "TPendingDocDispatcher"; }
-    std::vector<fs::path> FindSafeCopies() override;
-    bool HasDocumentsToReopen() override;
-    void OpenStartupDocuments(const TCommandLine& line) override;
-    void OpenHandedOverFile(const fs::path& path, bool print) override;
-    bool ActivateOpenDocument(const fs::path& path) override;
-    bool CloseAllDocuments() override;
-
-    struct TRequest {
-        std::string how; // "open" or "print"
-        fs::path path;
-        bool operator==(const TRequest&) const = default;
-    };
-    // The files it was asked to open, in order, and who wants to know.
-    const std::vector<TRequest>& Requests() const { return requests_; }
-    void SetRequestsChanged(std::function<void()> changed) { changed_ = std::move(changed); }
-
-private:
-    void Request(const fs::path& path, std::string_view how);
-
-    std::vector<TRequest> requests_;
-    std::function<void()> changed_;
+    void AddRecentDocument(const fs::path& path) override;
+    void AddRecentlyClosed(const fs::path& path) override;
+    void AddRecentFolder(const fs::path& folder) override;
 };
 
 } // namespace vel

@@ -1,11 +1,12 @@
 #include "core/Program.h"
 
+#include "core/EngineStart.h"
 #include "core/PendingManagers.h"
-#include "core/Velcore.h"
-#include "document/services/DocServices.h"
+#include "document/doc/Doc.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
+#include "services/files/BackupCopies.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
@@ -46,10 +47,7 @@ int TProgram::Run()
 {
     const bool anotherRuns = shell_.Instances().Register();
     Trace(anotherRuns ? "instance test: another instance runs" : "instance test: no other instance");
-    ConnectEngineServices();
-    EngineSetUp(Trace);
-    ConnectDocumentHooks();
-    DocServices().Commands = GetCommandManager();
+    StartEngine(Trace);
     ProcessState().anotherInstanceRuns = anotherRuns;
     shell_.ScaleInterface(UiScalePercent());
     Trace("interface scaled to " + std::to_string(UiScalePercent()) + "%");
@@ -75,8 +73,7 @@ int TProgram::Run()
     FreeManagers();
     CleanUpAfterRun();
     MessageBoxes().SetHost(nullptr);
-    DocServices().Commands = nullptr;
-    EngineTearDown(Trace);
+    StopEngine(Trace);
     shell_.Instances().Unregister();
     Trace("instance released");
     return 0;
@@ -184,6 +181,7 @@ void TProgram::StartUp()
     // The first-run greeting ends the start-up phase: timers and idle work may run from now on.
     state.startingUp = false;
     Trace("start-up phase ended");
+    mainWindow_->StartUpFinished();
     if (!mainWindow_->IsMinimized()) {
         mainWindow_->UpdateBarsNow();
         mainWindow_->Show();
@@ -210,21 +208,29 @@ bool TProgram::Idle()
 {
     if (ProcessState().startingUp || ProcessState().terminate || inErrorHandler_)
         return false;
+    bool more = false;
     try {
-        if (!handedOver_.empty() && ShellManagers().dispatcher) {
+        IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();
+        if (!handedOver_.empty() && dispatcher) {
             const THandedOverFile file = handedOver_.front();
             handedOver_.pop_front();
             Trace("open handed-over file " + file.path.string() + (file.print ? " to print" : ""));
-            ShellManagers().dispatcher->OpenHandedOverFile(file.path, file.print);
+            dispatcher->OpenHandedOverFile(file.path, file.print);
         }
+        if (dispatcher)
+            more = dispatcher->IdleWork();
+        if (mainWindow_)
+            more = mainWindow_->Idle() || more;
     } catch (const ESilentAbort&) {
+        ResetGuardedWork();
     } catch (const std::exception& error) {
         // An error in idle work is shown, and the loop goes on.
+        ResetGuardedWork();
         inErrorHandler_ = true;
         ShowErrorBox(error.what());
         inErrorHandler_ = false;
     }
-    return !handedOver_.empty();
+    return more || !handedOver_.empty();
 }
 
 void TProgram::SaveSettingsAtExit()
@@ -291,8 +297,10 @@ void TProgram::CleanUpAfterRun()
     if (state.driveRemoved)
         return;
     Trace("clean up temp files: " + std::to_string(CleanUpTempFiles()) + " folders removed");
-    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups)
-        Trace("old backup copies not purged: backup copies are not built yet");
+    if (GetConfigMan().LoadSave().flags & kLsfRemoveOldBackups) {
+        MakeBackupCopy({}, {}, bkTidyOnly);
+        Trace("old backup copies purged");
+    }
 }
 
 bool TProgram::IgnoresRequests() const

@@ -28,6 +28,10 @@ public:
     // Lays the bars out at once; a request does it at the next idle time.
     virtual void UpdateBarsNow() = 0;
     virtual void RequestUpdateBars() = 0;
+    // The main window's share of the idle time (the requested bars update); true while more waits.
+    virtual bool Idle() { return false; }
+    // The start-up documents are open: the start-up phase ends (the first-run greeting may follow).
+    virtual void StartUpFinished() { }
 };
 
 class IProgramShell {

@@ -64,6 +64,9 @@ public:
     virtual bool ActivateOpenDocument(const fs::path& path) = 0;
     // Closes every document (the user is asked about unsaved changes); false when the user refused.
     virtual bool CloseAllDocuments() = 0;
+    // The documents' share of the idle time (background layout, repaint requests); true while more
+    // waits.
+    virtual bool IdleWork() { return false; }
 };
 
 // Opens help topics.

@@ -65,8 +65,13 @@ public:
     uint8_t OverusedHitMarker = 0;
     // Where the idle-time word count goes on; kNoLinePreference restarts it.
     int32_t WordCountPosition = 0;
-    // The cached answer of HasFloatingShapes (valid while efFloatingShapesCached is set).
+    // The cached answer of HasFloatingShapes (valid while TModeFlag::FloatingShapesCached is set).
     bool FloatingShapes = false;
+
+    // --- Marks (editing/marks): the mark list in document order and what derives from it ---
+    std::unique_ptr<TDocOwned> MarkState;
+    // --- Typing (editing/typing): composition input and the fast-navigation bookkeeping ---
+    std::unique_ptr<TDocOwned> TypingState;
 };
 
 // The editing state of a document, made on first use.

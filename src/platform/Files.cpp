@@ -18,9 +18,27 @@ namespace {
 std::mutex gTempMutex;
 fs::path gTempFolder;
 
+// The one pending injected fault (tests only).
+struct TFileFault {
+    bool armed = false;
+    TFileStep step = TFileStep::Open;
+    int error = 0;
+};
+TFileFault gFault;
+
+// True (with the error) when a fault was injected for this step; the fault is then used up.
+bool TakeFault(TFileStep step, std::error_code& error)
+{
+    if (!gFault.armed || gFault.step != step)
+        return false;
+    gFault.armed = false;
+    error = std::error_code(gFault.error, std::generic_category());
+    return true;
+}
+
 bool IsPrivateFolderOfOurs(const fs::path& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(folder.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -112,8 +130,21 @@ std::string ReadFileBytes(const fs::path& file)
     return out;
 }
 
-TAtomicFileWriter::TAtomicFileWriter(fs::path target) : target_(std::move(target))
+void InjectFileFault(TFileStep step, int error)
 {
+    gFault = TFileFault { true, step, error };
+}
+
+void ClearFileFault()
+{
+    gFault = TFileFault {};
+}
+
+TAtomicFileWriter::TAtomicFileWriter(fs::path target)
+    : target_(std::move(target))
+{
+    if (TakeFault(TFileStep::Open, error_))
+        return;
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     const std::string stem = "." + target_.filename().string() + ".";
     for (int attempt = 0; attempt < 64; ++attempt) {
@@ -141,6 +172,8 @@ bool TAtomicFileWriter::Write(const void* data, size_t size)
 {
     if (error_ || fd_ < 0)
         return false;
+    if (TakeFault(TFileStep::Write, error_))
+        return false;
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd_, p, size);
@@ -161,7 +194,7 @@ bool TAtomicFileWriter::Commit()
     if (error_ || fd_ < 0)
         return false;
     // Keep the permissions of the file we replace; a new file gets the usual 0666 & ~umask.
-    struct stat st {};
+    struct stat st { };
     mode_t mode;
     if (::stat(target_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
@@ -170,6 +203,8 @@ bool TAtomicFileWriter::Commit()
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    if (TakeFault(TFileStep::Flush, error_))
+        return false;
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
         error_ = std::error_code(errno, std::generic_category());
         return false;
@@ -180,6 +215,8 @@ bool TAtomicFileWriter::Commit()
         return false;
     }
     fd_ = -1;
+    if (TakeFault(TFileStep::Rename, error_))
+        return false;
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         error_ = std::error_code(errno, std::generic_category());
         return false;

@@ -28,6 +28,14 @@ fs::path CreateUniqueFile(std::string_view prefix, std::string_view suffix, cons
 bool ReadFileBytes(const fs::path& file, std::string& out, std::error_code& ec);
 std::string ReadFileBytes(const fs::path& file); // throws std::system_error
 
+// The steps of an atomic write, for fault injection.
+enum class TFileStep : uint8_t { Open, Write, Flush, Rename };
+// Makes the next atomic write fail at the step with the error (ENOSPC, EACCES ...), once; tests use it
+// to prove that a failure at any step leaves the old file as it was. ClearFileFault drops a fault
+// that was never reached.
+void InjectFileFault(TFileStep step, int error);
+void ClearFileFault();
+
 // Writes a file so that readers see either the old content or the new, never a mix, and a failure
 // leaves the old file byte-identical: a temp file in the same folder is written, flushed and
 // renamed over the target. The permissions of an existing target are kept.
@@ -59,7 +67,7 @@ private:
 bool WriteFileAtomic(const fs::path& target, std::span<const uint8_t> bytes, std::error_code& ec);
 inline bool WriteFileAtomic(const fs::path& target, std::string_view text, std::error_code& ec)
 {
-    return WriteFileAtomic(target, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, ec);
+    return WriteFileAtomic(target, { reinterpret_cast<const uint8_t*>(text.data()), text.size() }, ec);
 }
 
 } // namespace vel

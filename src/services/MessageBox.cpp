@@ -140,9 +140,23 @@ void TMessageBoxService::ResetOneShots()
     nextDefault_ = kNoButton;
     nextLast_ = kNoButton;
     nextNonOptional_ = false;
+    nextButtonCaptions_ = {};
     wideButtons_ = false;
     quit_ = false;
     suppression_ = 0;
+}
+
+void TMessageBoxService::SetNextButtonCaption(int buttonIndex, std::string caption)
+{
+    if (buttonIndex >= 0 && buttonIndex < kButtonCount)
+        nextButtonCaptions_[size_t(buttonIndex)] = std::move(caption);
+}
+
+std::string_view TMessageBoxRequest::CaptionOfButton(int buttonIndex) const
+{
+    if (buttonIndex >= 0 && buttonIndex < kButtonCount && !buttonCaptions[size_t(buttonIndex)].empty())
+        return buttonCaptions[size_t(buttonIndex)];
+    return ButtonCaption(buttonIndex);
 }
 
 int TMessageBoxService::RunWindow(const TMessageBoxRequest& request)
@@ -178,6 +192,8 @@ int TMessageBoxService::Run(TMessageBoxRequest request, int optionalMessage)
     request.escapeButton = EscapeButton(request.buttons);
     request.lastButton = nextLast_;
     request.wideButtons = wideButtons_;
+    request.buttonCaptions = std::move(nextButtonCaptions_);
+    nextButtonCaptions_ = {};
     nextCaption_.clear();
     nextDefault_ = kNoButton;
     nextLast_ = kNoButton;

@@ -107,6 +107,11 @@ struct TMessageBoxRequest {
     std::string checkBoxCaption; // for optional messages
     std::string defaultAnswerHint; // shown while the check box is checked (not for OK alone)
     bool wideButtons = false;
+    // Captions that replace the standard ones for this box only (empty: the standard caption).
+    std::array<std::string, kButtonCount> buttonCaptions {};
+
+    // The caption of a button: its own for this box, else the standard one.
+    std::string_view CaptionOfButton(int buttonIndex) const;
 
     // The indexes of the shown buttons in the order they are placed (bit order, the last button at
     // the end).
@@ -153,6 +158,8 @@ public:
     void SetNextLastButton(uint8_t index) { nextLast_ = index; }
     void SetNextNonOptional() { nextNonOptional_ = true; }
     void SetWideButtons(bool wide) { wideButtons_ = wide; }
+    // A caption of its own for a button of the next box only.
+    void SetNextButtonCaption(int buttonIndex, std::string caption);
 
     // While above zero, every box answers Cancel at once without showing or sounding.
     void PushSuppression() { ++suppression_; }
@@ -192,6 +199,7 @@ private:
     uint8_t nextDefault_ = kNoButton;
     uint8_t nextLast_ = kNoButton;
     bool nextNonOptional_ = false;
+    std::array<std::string, kButtonCount> nextButtonCaptions_ {};
     bool wideButtons_ = false;
     bool quit_ = false;
     int suppression_ = 0;

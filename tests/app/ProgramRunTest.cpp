@@ -56,6 +56,14 @@ protected:
 
     fs::path TraceFile() const { return temp / "trace.txt"; }
 
+    // A corpus document copied into the test's folder under a name of the test's choice.
+    std::string CorpusCopy(const std::string& corpusName, const std::string& name) const
+    {
+        const fs::path target = temp / name;
+        fs::copy_file(test::SharedDir() / "corpus" / "pandoc" / "rtf" / corpusName, target);
+        return target.string();
+    }
+
     // The trace lines of one process, without its process id.
     TLines TraceOf(qint64 pid) const
     {
@@ -110,12 +118,12 @@ private:
 
 TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
 {
-    const std::string first = (temp / "First letter.rtf").string();
-    const std::string other = (temp / "it's \"other\".rtf").string();
+    const std::string first = CorpusCopy("footnote.rtf", "First letter.rtf");
+    const std::string other = CorpusCopy("link.rtf", "it's \"other\".rtf");
     QProcess& running = Start({ QString::fromStdString(first) });
     const qint64 runningPid = running.processId();
     ASSERT_TRUE(WaitForTrace(runningPid, "main loop"));
-    EXPECT_TRUE(Contains(TraceOf(runningPid), "cannot open " + first + ": TPendingDocDispatcher"));
+    EXPECT_TRUE(Contains(TraceOf(runningPid), "opened " + first));
 
     QProcess& second = Start({ QString::fromStdString(other) });
     const qint64 secondPid = second.processId();
@@ -130,19 +138,23 @@ TEST_F(ProgramRunTest, ASecondStartHandsItsFileToTheFirstAndExitsZero)
 
     // The running instance takes the file in its idle time; the name arrives whole.
     EXPECT_TRUE(WaitForTrace(runningPid, "handed over: " + other));
-    EXPECT_TRUE(WaitForTrace(runningPid, "cannot open " + other + ": TPendingDocDispatcher"));
+    EXPECT_TRUE(WaitForTrace(runningPid, "opened " + other));
 
     EXPECT_EQ(Terminate(running), 0);
     const TLines trace = TraceOf(runningPid);
     // The shut-down in its order, from the end of the loop to the release of the instance.
+    // The documents close, the last opened first, once the settings are saved.
     const TLines shutDown = { "main loop ended", "unregister global hot keys",
-        "global hot keys unregistered: 0", "save settings", "free document dispatcher",
-        "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
-        "free sound manager" };
+        "global hot keys unregistered: 0", "save settings", "closed " + other, "closed " + first,
+        "free document dispatcher", "free clipboard manager", "free find and replace window",
+        "free main window", "free toolbar manager", "free sound manager" };
     const auto from = std::find(trace.begin(), trace.end(), "main loop ended");
     ASSERT_NE(from, trace.end());
-    EXPECT_EQ(
-        TLines(from, from + std::min<ptrdiff_t>(trace.end() - from, ptrdiff_t(shutDown.size()))), shutDown);
+    TLines steps;
+    for (auto line = from; line != trace.end() && steps.size() < shutDown.size(); ++line)
+        if (!line->starts_with("no recently-closed list"))
+            steps.push_back(*line);
+    EXPECT_EQ(steps, shutDown);
     EXPECT_EQ(trace.back(), "instance released");
     EXPECT_EQ(trace[trace.size() - 2], "finalise process environment");
     EXPECT_TRUE(fs::exists(temp / "config" / "velmoria" / "Velmoria.ini")) << "the settings were saved";
@@ -157,7 +169,7 @@ TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)
     killed.kill(); // SIGKILL: no clean-up at all
     ASSERT_TRUE(killed.waitForFinished(10000));
 
-    const std::string file = (temp / "a.rtf").string();
+    const std::string file = CorpusCopy("accent.rtf", "a.rtf");
     QProcess& next = Start({ QString::fromStdString(file) });
     const qint64 nextPid = next.processId();
     ASSERT_TRUE(WaitForTrace(nextPid, "main loop"));
@@ -165,7 +177,7 @@ TEST_F(ProgramRunTest, AKilledInstancesLockIsTakenOver)
     EXPECT_TRUE(
         Contains(trace, "stale lock of instance " + std::to_string(killedPid) + " taken over and removed"));
     EXPECT_TRUE(Contains(trace, "instance test: no other instance"));
-    EXPECT_TRUE(Contains(trace, "cannot open " + file + ": TPendingDocDispatcher"))
+    EXPECT_TRUE(Contains(trace, "opened " + file))
         << "the new start opens its own file instead of handing it to the dead one";
     EXPECT_EQ(Terminate(next), 0);
 }

@@ -78,6 +78,45 @@ public:
     int activations = 0;
 };
 
+// A dispatcher that opens nothing: it records each file it was asked to open or print, so that the
+// order of the start-up and the hand-over can be checked without documents.
+class TRecordingDispatcher final : public IDocDispatcher {
+public:
+    struct TRequest {
+        std::string how; // "open" or "print"
+        fs::path path;
+        bool operator==(const TRequest&) const = default;
+    };
+
+    std::string_view ClassName() const override { return "TRecordingDispatcher"; }
+    std::vector<fs::path> FindSafeCopies() override
+    {
+        Trace("Safe Copies not looked for: " + std::string(ClassName()));
+        return {};
+    }
+    bool HasDocumentsToReopen() override { return false; }
+    void OpenStartupDocuments(const TCommandLine& line) override
+    {
+        for (const fs::path& file : line.files)
+            Request(file, line.mode == cmPrintAndQuit ? "print" : "open");
+    }
+    void OpenHandedOverFile(const fs::path& path, bool print) override
+    {
+        Request(path, print ? "print" : "open");
+    }
+    bool ActivateOpenDocument(const fs::path&) override { return false; }
+    bool CloseAllDocuments() override { return true; }
+
+    std::vector<TRequest> requests;
+
+private:
+    void Request(const fs::path& path, std::string_view how)
+    {
+        requests.push_back({ std::string(how), path });
+        Trace("cannot " + std::string(how) + " " + path.string() + ": " + std::string(ClassName()));
+    }
+};
+
 class TNoMoveDialog final : public IDataFolderMoveDialog {
 public:
     std::optional<TDataFolderMove> Ask(const fs::path&, const fs::path&) override { return std::nullopt; }
@@ -117,7 +156,7 @@ public:
     }
     std::unique_ptr<IDocDispatcher> CreateDocDispatcher(IMainWindow&) override
     {
-        auto dispatcher = std::make_unique<TPendingDocDispatcher>();
+        auto dispatcher = std::make_unique<TRecordingDispatcher>();
         this->dispatcher = dispatcher.get();
         return dispatcher;
     }
@@ -134,7 +173,7 @@ public:
     std::string title;
     int scale = 0;
     TFakeMainWindow* mainWindow = nullptr;
-    TPendingDocDispatcher* dispatcher = nullptr;
+    TRecordingDispatcher* dispatcher = nullptr;
     std::function<void(const std::function<bool()>&)> whileRunning;
     int wakes = 0;
     std::vector<std::string> errors;
@@ -199,17 +238,16 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
         "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
         "create toolbar manager: TPendingToolbarManager", "create main window: TFakeMainWindow",
         "answering other starts", "create find and replace window: TPendingFindReplaceWindow",
-        "create document dispatcher: TPendingDocDispatcher", "load settings",
+        "create document dispatcher: TRecordingDispatcher", "load settings",
         "no toolbar layout applied: TPendingToolbarManager",
-        "Safe Copies not looked for: TPendingDocDispatcher", "main window shown early",
-        "open start-up documents", "cannot open " + file.string() + ": TPendingDocDispatcher",
+        "Safe Copies not looked for: TRecordingDispatcher", "main window shown early",
+        "open start-up documents", "cannot open " + file.string() + ": TRecordingDispatcher",
         "start-up phase ended", "main window shown", "register global hot keys",
         "global hot keys registered: 0", "main loop", "main loop ended", "unregister global hot keys",
         "global hot keys unregistered: 0", "save settings", "free document dispatcher",
         "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
-        "free sound manager", "clean up temp files: 0 folders removed",
-        "old backup copies not purged: backup copies are not built yet", "free managers and caches",
-        "instance released" };
+        "free sound manager", "clean up temp files: 0 folders removed", "old backup copies purged",
+        "free managers and caches", "instance released" };
     const TLog steps = ShellSteps();
     EXPECT_EQ(steps, expected);
     // The engine's lists run between the instance test and the first step of the program.
@@ -250,11 +288,10 @@ TEST_F(ProgramTest, HandedOverFilesOpenOnePerIdleCall)
         EXPECT_EQ(AnswerInstanceRequest(irActivate, "", host), 0);
         EXPECT_EQ(AnswerInstanceRequest(irOpenFile, "/home/ada/one.rtf", host), 1);
         EXPECT_EQ(AnswerInstanceRequest(irOpenAndPrintFile, "/home/ada/two.rtf", host), 1);
-        EXPECT_EQ(shell.dispatcher->Requests().size(), 0u)
-            << "opened in idle time, not while the sender waits";
+        EXPECT_EQ(shell.dispatcher->requests.size(), 0u) << "opened in idle time, not while the sender waits";
         moreWork.push_back(idle());
-        EXPECT_EQ(shell.dispatcher->Requests(),
-            (std::vector<TPendingDocDispatcher::TRequest> { { "open", "/home/ada/one.rtf" } }));
+        EXPECT_EQ(shell.dispatcher->requests,
+            (std::vector<TRecordingDispatcher::TRequest> { { "open", "/home/ada/one.rtf" } }));
         moreWork.push_back(idle());
         moreWork.push_back(idle());
     };
@@ -270,8 +307,8 @@ TEST_F(ProgramTest, APrintAndQuitStartTakesNoFilesFromOthers)
         asked = true;
         EXPECT_EQ(AnswerInstanceRequest(irWillTakeFiles, "", *shell.registry.host), 0);
         EXPECT_EQ(AnswerInstanceRequest(irOpenFile, "/home/ada/x.rtf", *shell.registry.host), 0);
-        EXPECT_EQ(shell.dispatcher->Requests(),
-            (std::vector<TPendingDocDispatcher::TRequest> { { "print", temp.Path() / "a.rtf" } }));
+        EXPECT_EQ(shell.dispatcher->requests,
+            (std::vector<TRecordingDispatcher::TRequest> { { "print", temp.Path() / "a.rtf" } }));
     };
     Run({ "-p", (temp.Path() / "a.rtf").string() });
     EXPECT_TRUE(asked);

@@ -64,7 +64,7 @@ struct TRenderFloor {
     double medianInk;
 };
 inline constexpr TRenderFloor kRenderFloor { 98, 0.94 }; // of 100 files; median 0.943
-// LibreOffice's conversion of the corpus RTF files to PDF for the rendering check.
+// LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 
 // Corpus files LibreOffice itself cannot open (pandoc's image.rtf today): more means the run broke.
@@ -72,5 +72,15 @@ inline constexpr size_t kMostCorpusFilesLibreOfficeRejects = 1;
 
 // One LibreOffice run converts every file of the checks; past this it is stopped and the checks fail.
 inline constexpr std::chrono::seconds kLibreOfficeTimeout { 150 };
+
+// Our document statistics vs the counts in the meta.xml of LibreOffice's ODT conversion of every
+// corpus RTF file: files compared, and files whose words, characters and paragraphs agree.
+struct TStatisticsFloor {
+    size_t files;
+    size_t words;
+    size_t characters;
+    size_t paragraphs;
+};
+inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 100 files
 
 } // namespace vel::test

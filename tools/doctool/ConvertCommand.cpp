@@ -1,9 +1,14 @@
 #include "ConvertCommand.h"
+#include "ConsoleText.h"
+#include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
 #include "formats/export/html/SaveAsWebPage.h"
+#include "document/services/UiPresenters.h"
+#include "formats/cod/PasswordPrompts.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/filecommands/DocFileState.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/text/TextDecoding.h"
 #include "services/MessageBox.h"
@@ -25,7 +30,7 @@ class TConvertMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.buttons & mbYes)
             return { mrYes, false };
         if (request.buttons & mbOK)
@@ -51,11 +56,24 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         return 2;
     if (ext == ".txt")
         return 6;
+    if (ext == ".cod")
+        return 4;
     if (ext == ".pdf")
         return kPdfFormat;
     if (ext == ".htm" || ext == ".html")
         return kWebPage;
     return -1;
+}
+
+// The password an encrypted output is saved with, asked as the save dialog asks it (here: the next
+// line of standard input).
+bool AskDocumentPassword(TDoc& doc)
+{
+    TSecret password;
+    if (!AskSavePassword(password))
+        return false;
+    DocFileState(doc).Password = EncryptionManager().ScramblePassword(password);
+    return true;
 }
 
 // The PDF options of the command line, with the document's own properties.
@@ -86,15 +104,20 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .pdf, .htm or .html\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod, .pdf, .htm or .html\n");
         return 2;
     }
-    if (format != kPdfFormat && !options.empty()) {
+    // Passwords always come from standard input; the option is for PDF output (and accepted for the
+    // other formats, whose encrypted input or output reads them anyway).
+    const bool onlyPasswordOption = options.size() == 1 && std::strcmp(options[0], "--password-stdin") == 0;
+    if (format != kPdfFormat && !options.empty() && !onlyPasswordOption) {
         std::fprintf(stderr, "doctool convert: options are for PDF output only\n");
         return 2;
     }
     TConvertMessages messages;
     MessageBoxes().SetPresenter(&messages);
+    TStdinPasswords passwords;
+    UiPresenters().Passwords = &passwords;
     auto doc = NewDocWithoutForm();
     TDocOpeningOptions opening;
     opening.Source = 0;
@@ -113,6 +136,9 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
             status = 2;
         else
             status = ExportToPdf(*doc, out, pdf) ? 0 : 1;
+    } else if (loaded && format == 4 && !AskDocumentPassword(*doc)) {
+        std::fprintf(stderr, "doctool convert: an encrypted document needs a password (--password-stdin)\n");
+        status = 2;
     } else if (loaded) {
         TDocSavingOptions saving;
         saving.Destination = 0;
@@ -123,6 +149,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
         saving.FileName = out;
         status = SaveDocument(*doc, saving) == 0 ? 0 : 1;
     }
+    UiPresenters().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
     return status;
 }

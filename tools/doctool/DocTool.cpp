@@ -2,17 +2,24 @@
 //
 //   doctool dump FILE   prints each paragraph's text, one per line (a listed paragraph's line starts
 //                       with its label and a tab), then a summary line with the counts of paragraphs,
-//                       sections, tables, notes, fields, bookmarks and pictures.
+//                       sections, tables, notes, fields, bookmarks and pictures. The password of an
+//                       encrypted document is read from standard input.
 //   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
 //                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
+//   doctool stats FILE  prints the document statistics the Word Count command reports.
 //
 // A load failure prints the program's message and exits with status 1.
+#include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
-#include "core/Velcore.h"
+#include "StdinPasswords.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
+#include "document/services/UiPresenters.h"
+#include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
@@ -32,7 +39,7 @@ class TConsoleMessages final : public IMessageBoxPresenter {
 public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
+        PrintMessageText(request.text);
         if (request.kind == mkError)
             failed = true;
         if (request.buttons & mbYes)
@@ -116,6 +123,8 @@ int Dump(const char* file)
 {
     TConsoleMessages messages;
     MessageBoxes().SetPresenter(&messages);
+    TStdinPasswords passwords;
+    UiPresenters().Passwords = &passwords;
     auto doc = NewDocWithoutForm();
     TDocOpeningOptions options;
     options.Source = 0;
@@ -125,6 +134,7 @@ int Dump(const char* file)
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     if (!LoadDocument(*doc, options, flags)) {
+        UiPresenters().Passwords = nullptr;
         MessageBoxes().SetPresenter(nullptr);
         return 1;
     }
@@ -147,7 +157,31 @@ int Dump(const char* file)
         "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
         doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
         CountCodes(*doc, pcShape));
+    UiPresenters().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
+    return 0;
+}
+
+int Stats(const char* file)
+{
+    TConsoleMessages messages;
+    MessageBoxes().SetPresenter(&messages);
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7; // detect
+    options.FileName = file;
+    const bool loaded = LoadDocument(*doc, options);
+    MessageBoxes().SetPresenter(nullptr);
+    if (!loaded)
+        return 1;
+    doc->Zoom = 100;
+    TDocStatistics s;
+    GatherStatistics(*doc, s);
+    std::printf("pages: %d\nwords: %d\nsentences: %d\ncharacters without spaces: %d\ncharacters: %d\n"
+                "paragraphs: %d\nlines: %d\nfootnotes: %d\nendnotes: %d\ntables: %d\npictures: %d\n",
+        s.Pages, s.Words, s.Sentences, s.CharsNoSpaces, s.CharsWithSpaces, s.Paragraphs, s.Lines, s.Footnotes,
+        s.Endnotes, s.Tables, s.Pictures);
+    FreeLayout(*doc);
     return 0;
 }
 
@@ -156,20 +190,21 @@ int Dump(const char* file)
 int main(int argc, char** argv)
 {
     const bool dump = argc == 3 && std::strcmp(argv[1], "dump") == 0;
+    const bool stats = argc == 3 && std::strcmp(argv[1], "stats") == 0;
     const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
-    if (!dump && !convert && !render) {
+    if (!dump && !stats && !convert && !render) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT [--pdfa] [--password-stdin] "
-            "[--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.docx|.txt|.cod|.pdf) [--pdfa] "
+            "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
+            "       doctool stats FILE\n");
         return 2;
     }
-    ConnectEngineServices();
-    EngineSetUp();
-    ConnectDocumentHooks();
+    StartEngine();
     const int status = dump ? Dump(argv[2])
+        : stats             ? Stats(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
                  : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
-    EngineTearDown();
+    StopEngine();
     return status;
 }

@@ -4,11 +4,18 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
+#include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/paragraphs/ConvertCase.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/statistics/Statistics.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "services/MessageBox.h"
 
 #include <array>
 #include <string>
@@ -31,6 +38,28 @@ constexpr int kJustifiedAlign = 9083;
 constexpr int kBold = 12120;
 constexpr int kItalic = 12140;
 constexpr int kUnderline = 12160;
+constexpr int kSuperscript = 12180;
+constexpr int kSubscript = 12200;
+constexpr int kShrinkFont = 12220;
+constexpr int kGrowFont = 12240;
+constexpr int kShrinkFontListed = 12260;
+constexpr int kGrowFontListed = 12280;
+constexpr int kShrinkPageCount = 12310;
+constexpr int kWordCount = 600;
+constexpr int kCalculate = 4120;
+constexpr int kResetFont = 12320;
+constexpr int kIncreaseIndent = 9100;
+constexpr int kDecreaseIndent = 9120;
+constexpr int kLessSpaceBefore = 9250;
+constexpr int kMoreSpaceBefore = 9251;
+constexpr int kLessSpaceAfter = 9255;
+constexpr int kMoreSpaceAfter = 9256;
+constexpr int kResetParagraph = 9260;
+// Uppercase, Lowercase, Invert case, Sentence case, Heading case.
+constexpr std::array<std::pair<int, uint8_t>, 5> kCaseCommands = { { { 3980, cmUpperCase },
+    { 4000, cmLowerCase }, { 4020, cmInvertCase }, { 4025, cmSentenceCase }, { 4030, cmHeadingCase } } };
+// The step of the indent commands: the default tab stop's half inch.
+constexpr int32_t kIndentStep = 720;
 
 // The text-input codes of the breaks: paragraph end, line break, page break, column break.
 constexpr char16_t kParEndInput = 13;
@@ -114,7 +143,7 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (!doc)
         return;
     if (HasSelection(*doc)) {
-        doc->ExecuteCommand(dcDeleteText);
+        doc->ExecuteCommand(dcDeleteText, 0, 0, 0, UserDeletionFlags());
         return;
     }
     TTextPos other;
@@ -124,7 +153,8 @@ void DeleteCommand(TCommandManager& commands, int id)
     TTextPos end = other;
     if (id == kDeleteBackward)
         std::swap(start, end);
-    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+    // One character goes as the user deleted it; spaces are tidied only around deleted selections.
+    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
 }
 
 void UndoCommand(TCommandManager& commands, int id)
@@ -164,18 +194,132 @@ void AlignParagraphs(TCommandManager& commands, int id)
     doc->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
 }
 
-// Bold, Italic and Underline switch the attribute off where the whole selection has it, else on.
+// The slot a font toggle switches and the value it switches on.
+std::pair<int, int32_t> ToggledSlot(int id)
+{
+    switch (id) {
+    case kBold:
+        return { csBold, 1 };
+    case kItalic:
+        return { csItalic, 1 };
+    case 12170:
+        return { csStrike, 1 };
+    case 12171:
+        return { csDoubleStrike, 1 };
+    case kSuperscript:
+        return { csVertPos, 1 };
+    case kSubscript:
+        return { csVertPos, 2 };
+    case 12210:
+        return { csSmallCaps, 1 };
+    case 12215:
+        return { csAllCaps, 1 };
+    case 12285:
+        return { csShadow, 1 };
+    default:
+        return { csUnderline, 1 };
+    }
+}
+
+// The font toggles switch the attribute off where the whole selection has it, else on; with only a
+// caret they change what is typed next.
 void ToggleFontAttribute(TCommandManager& commands, int id)
 {
     TDoc* doc = Target(commands);
-    if (!doc || !HasSelection(*doc))
+    if (!doc)
         return;
-    const bool on = commands.GetCommandState(id) != 1;
+    const auto [slot, value] = ToggledSlot(id);
+    const bool on = id == kSuperscript || id == kSubscript
+        ? GetCharAttrAt(*doc, SelStartOrCaret(*doc), slot) != value
+        : commands.GetCommandState(id) != 1;
     TCharFormat format;
     ClearCharFormat(format);
-    const int slot = id == kBold ? csBold : id == kItalic ? csItalic : csUnderline;
-    format[slot] = on ? 1 : 0;
+    format[slot] = on ? value : 0;
     doc->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+}
+
+// Font size steps: a point at a time, or to the next size of the font-size list.
+void StepFontSize(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    int32_t change = 0;
+    switch (id) {
+    case kShrinkFont:
+        change = -2;
+        break;
+    case kGrowFont:
+        change = 2;
+        break;
+    case kShrinkFontListed:
+        change = kNextListedSizeDown;
+        break;
+    default:
+        change = kNextListedSizeUp;
+        break;
+    }
+    doc->ExecuteCommand(dcAdjustCharAttr, 0, 0, csSize, change);
+}
+
+void StepParagraphs(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    switch (id) {
+    case kIncreaseIndent:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, kIndentStep);
+        break;
+    case kDecreaseIndent:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, -kIndentStep);
+        break;
+    case kLessSpaceBefore:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceBefore);
+        break;
+    case kMoreSpaceBefore:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoreSpaceBefore);
+        break;
+    case kLessSpaceAfter:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceAfter);
+        break;
+    default:
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoreSpaceAfter);
+        break;
+    }
+}
+
+void ResetFormats(TCommandManager& commands, int id)
+{
+    if (TDoc* doc = Target(commands))
+        doc->ExecuteCommand(dcResetToStyle, 0, 0, id == kResetFont ? 1 : 0);
+}
+
+void ShrinkPages(TCommandManager& commands, int)
+{
+    if (TDoc* doc = Target(commands))
+        doc->ExecuteCommand(dcShrinkPageCount);
+}
+
+// Word Count: the statistics of the selection or the whole text in a message box.
+void ShowStatistics(TCommandManager& commands, int)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    TDocStatistics stats;
+    GatherStatistics(*doc, stats);
+    ShowInfoBox(StatisticsReport(*doc, stats, true));
+}
+
+void ChangeCase(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    for (const auto& [command, mode] : kCaseCommands)
+        if (command == id)
+            doc->ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
 }
 
 } // namespace
@@ -199,8 +343,24 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(kMoveParsUp, kMoveParsDown, [manager](int id) { MoveParagraphs(*manager, id); });
     commands.RegisterHandler(
         kLeftAlign, kJustifiedAlign, [manager](int id) { AlignParagraphs(*manager, id); });
-    for (const int id : { kBold, kItalic, kUnderline })
+    for (const int id :
+        { kBold, kItalic, kUnderline, 12170, 12171, kSuperscript, kSubscript, 12210, 12215, 12285 })
         commands.RegisterHandler(id, [manager](int id) { ToggleFontAttribute(*manager, id); });
+    for (const int id : { kShrinkFont, kGrowFont, kShrinkFontListed, kGrowFontListed })
+        commands.RegisterHandler(id, [manager](int id) { StepFontSize(*manager, id); });
+    for (const int id : { kIncreaseIndent, kDecreaseIndent, kLessSpaceBefore, kMoreSpaceBefore,
+             kLessSpaceAfter, kMoreSpaceAfter })
+        commands.RegisterHandler(id, [manager](int id) { StepParagraphs(*manager, id); });
+    for (const int id : { kResetFont, kResetParagraph })
+        commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
+    commands.RegisterHandler(kCalculate, [manager](int) {
+        if (TDoc* doc = Target(*manager))
+            CalculateExpression(*doc);
+    });
+    commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
+    commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
+    for (const auto& [id, mode] : kCaseCommands)
+        commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
 }
 
 } // namespace vel

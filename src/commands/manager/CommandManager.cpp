@@ -5,6 +5,7 @@
 #include "document/doc/Doc.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
@@ -20,6 +21,10 @@ void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
+    TCommandManager* manager = gCommandManager.get();
+    RegisterFileCommands(
+        [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
+        [manager] { return manager->GetTargetDoc(); });
 }
 
 void FreeCommandManager()

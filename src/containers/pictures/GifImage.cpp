@@ -106,6 +106,24 @@ private:
     int bitCount_ = 0;
 };
 
+// The most pixels LZW data of `bytes` bytes can stand for. Each code adds one table entry, one
+// pixel longer than the longest before it, so the k-th code spells at most k pixels (4096 once the
+// table is full); codes are at least minSize + 1 bits wide and widen as the table grows.
+uint64_t MaxLzwPixels(size_t bytes, int minSize)
+{
+    minSize = std::clamp(minSize, 2, 9);
+    uint64_t bits = uint64_t(bytes) * 8;
+    int size = minSize + 1, next = (1 << minSize) + 2;
+    uint64_t longest = 1, pixels = 0;
+    while (next < 4096 && bits >= uint64_t(size)) {
+        bits -= uint64_t(size);
+        pixels += longest++;
+        if (++next == (1 << size) && size < 12)
+            ++size;
+    }
+    return pixels + bits / 12 * 4096;
+}
+
 void DecodeLzw(const TGIFItem& item, bool interlaced, TRaster& bitmap)
 {
     const int width = bitmap.Width(), height = bitmap.Height();
@@ -352,6 +370,11 @@ const TRaster& TGIFFrame::Bitmap()
     else
         throw EPictureError("GIF: unusable colour table size");
     if (item->width > 0 && item->height > 0) {
+        // A frame larger than its data can fill is damaged; the check comes before the allocation,
+        // so a few bytes claiming a huge frame cost nothing.
+        const int minSize = item->data.empty() ? 2 : item->data[0];
+        if (uint64_t(item->width) * uint64_t(item->height) > MaxLzwPixels(item->data.size(), minSize))
+            throw EPictureError("GIF: the frame's data is too short for its size");
         bitmap->Allocate(item->width, item->height, format);
         // Entries beyond the frame's table are grey.
         const int entries = 1 << static_cast<int>(format);

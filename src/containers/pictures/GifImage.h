@@ -51,7 +51,8 @@ public:
     void Assign(const TRaster& bitmap);
 
     // The decoded bitmap, made on first use. Throws EPictureError when the frame's table size cannot
-    // be drawn; damaged LZW data gives a partly decoded picture instead.
+    // be drawn, or its size is beyond the picture limits or more than its data can fill (checked
+    // before anything is allocated); damaged LZW data gives a partly decoded picture instead.
     const TRaster& Bitmap();
     bool HasBitmap() const { return bitmap_ != nullptr; }
 

@@ -69,6 +69,9 @@ private:
     jpeg_decompress_struct info_ {};
 };
 
+// One bit per 64-pixel block: the most pixels one byte of scan data can stand for.
+constexpr uint64_t kMaxJpegPixelsPerByte = 64 * 8;
+
 void ReadHeader(TDecompressor& d, std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 4)
@@ -76,6 +79,10 @@ void ReadHeader(TDecompressor& d, std::span<const uint8_t> bytes)
     jpeg_read_header(d.Get(), TRUE);
     if (!IsPictureSizeAllowed(d->image_width, d->image_height, TPixelFormat::Rgb24))
         throw EPictureError("JPEG: size out of bounds");
+    // Every 8 x 8 block of the first component costs at least one bit of scan data, so data this
+    // short cannot describe a picture this large: the header is damaged.
+    if (uint64_t(d->image_width) * d->image_height > (uint64_t(bytes.size()) + 1024) * kMaxJpegPixelsPerByte)
+        throw EPictureError("JPEG: data too short for the picture's size");
 }
 
 } // namespace

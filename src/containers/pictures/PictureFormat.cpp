@@ -26,7 +26,88 @@ bool LooksLikeSvg(std::span<const uint8_t> bytes)
     return head.find("<svg") != std::string_view::npos;
 }
 
+// PNG: chunks of length, type, data and CRC up to IEND.
+bool IsPngCutOff(std::span<const uint8_t> bytes)
+{
+    size_t pos = 8;
+    while (pos + 12 <= bytes.size()) {
+        const uint64_t length = (uint64_t(bytes[pos]) << 24) | (uint32_t(bytes[pos + 1]) << 16)
+            | (uint32_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        if (length > bytes.size() - pos - 12)
+            return true;
+        if (std::memcmp(bytes.data() + pos + 4, "IEND", 4) == 0)
+            return false;
+        pos += size_t(length) + 12;
+    }
+    return true;
+}
+
+// JPEG: the end-of-image marker after the first start of scan. Entropy-coded data never holds FF D9
+// (an FF byte there is followed by 00 or a restart number), and bytes after the marker do not count.
+bool IsJpegCutOff(std::span<const uint8_t> bytes)
+{
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t scan = data.find("\xFF\xDA");
+    return scan == std::string_view::npos || data.find("\xFF\xD9", scan) == std::string_view::npos;
+}
+
+// GIF: the blocks after the screen descriptor (extensions, images with their sub-blocks) up to the
+// trailer.
+bool IsGifCutOff(std::span<const uint8_t> bytes)
+{
+    size_t pos = 13;
+    if (bytes.size() < pos)
+        return true;
+    auto colourTable = [](uint8_t packed) { return (packed & 0x80) ? size_t(3) << ((packed & 7) + 1) : 0; };
+    pos += colourTable(bytes[10]);
+    // Skips sub-blocks; false when the data ends among them.
+    auto skipSubBlocks = [&]() {
+        while (pos < bytes.size()) {
+            const size_t size = bytes[pos++];
+            if (size == 0)
+                return true;
+            pos += size;
+        }
+        return false;
+    };
+    while (pos < bytes.size()) {
+        const uint8_t block = bytes[pos++];
+        if (block == ';')
+            return false;
+        if (block == '!') {
+            if (++pos > bytes.size() || !skipSubBlocks())
+                return true;
+        } else if (block == ',') {
+            if (pos + 9 > bytes.size())
+                return true;
+            pos += 9 + colourTable(bytes[pos + 8]) + 1; // descriptor, local table, minimum code size
+            if (pos > bytes.size() || !skipSubBlocks())
+                return true;
+        } else {
+            return false; // not GIF data any more: damaged, but not cut off
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool IsPictureCutOff(std::span<const uint8_t> bytes)
+{
+    switch (DetectPictureFormat(bytes)) {
+    case TPictureFormat::Png:
+        return IsPngCutOff(bytes);
+    case TPictureFormat::Jpeg:
+        return IsJpegCutOff(bytes);
+    case TPictureFormat::Gif:
+        return IsGifCutOff(bytes);
+    case TPictureFormat::Emf:
+    case TPictureFormat::Wmf:
+        return IsMetafileCutOff(bytes);
+    default:
+        return false;
+    }
+}
 
 TPictureFormat DetectPictureFormat(std::span<const uint8_t> bytes)
 {

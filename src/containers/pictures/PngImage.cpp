@@ -26,6 +26,9 @@ uint32_t ReadBE32(const uint8_t* p)
     throw EPictureError(std::string("PNG: ") + why);
 }
 
+// The most bytes deflate can expand one byte of compressed data into.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 // The chunks the decoder looks at. A repeated chunk appends to its slot, so several IDAT chunks
 // join into one stream.
 struct TPngChunks {
@@ -261,6 +264,11 @@ void TPNGImage::LoadFromBytes(std::span<const uint8_t> bytes)
                                   : TPixelFormat::Indexed8;
         if (!IsPictureSizeAllowed(h.width, h.height, format))
             Fail("size out of bounds");
+        // Deflate packs at most 1032 bytes into one, so image data this short cannot describe a
+        // picture this large: the header is damaged, and nothing is allocated for it.
+        const uint64_t rowBytes = (uint64_t(h.width) * h.depth * h.channels + 7) / 8 + 1;
+        if (uint64_t(h.height) * rowBytes > (uint64_t(chunks.idat.size()) + 64) * kMaxDeflateRatio)
+            Fail("image data too short for the picture's size");
 
         std::vector<TRgb> palette;
         if (h.colorType == 0 || h.colorType == 4) {

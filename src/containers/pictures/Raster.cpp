@@ -18,11 +18,7 @@ size_t BytesPerPixel(TPixelFormat format)
 
 bool IsPictureSizeAllowed(int64_t width, int64_t height, TPixelFormat format)
 {
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-        return false;
-    // Both sides are below 2^16, so the product fits easily in 64 bits.
-    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * BytesPerPixel(format)
-        <= kMaxPictureBytes;
+    return IsBitmapSizeAllowed(width, height, int(BytesPerPixel(format)));
 }
 
 void TRaster::Allocate(int32_t width, int32_t height, TPixelFormat format)

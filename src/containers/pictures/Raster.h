@@ -2,6 +2,8 @@
 // (Drawing surfaces are platform/graphics TBitmap; ToSurfaceBitmap and FromSurfaceBitmap convert.)
 #pragma once
 
+#include "platform/graphics/Bitmap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,12 +32,8 @@ struct TRgb {
     bool operator==(const TRgb&) const = default;
 };
 
-// Bounds on decoded pictures, checked before any allocation: each side at most kMaxPictureSide
-// pixels and the pixel data at most kMaxPictureBytes (the program-wide budget for decoded pictures).
-inline constexpr int32_t kMaxPictureSide = 65535;
-inline constexpr uint64_t kMaxPictureBytes = 0x10000000;
-
-// True when a bitmap of this size may be made.
+// True when a bitmap of this size may be made: the picture limits of platform/graphics/Bitmap.h
+// (kMaxPictureSide, kMaxPictureBytes), checked before any allocation.
 bool IsPictureSizeAllowed(int64_t width, int64_t height, TPixelFormat format);
 
 class TRaster {
@@ -120,8 +118,6 @@ inline uint8_t BlendOntoWhite(uint8_t c, uint8_t a)
 {
     return uint8_t((a * c + (255 - a) * 255) / 255);
 }
-
-class TBitmap;
 
 // The raster as a drawing surface (opaque unless it is Argb32, whose alpha is premultiplied there).
 std::unique_ptr<TBitmap> ToSurfaceBitmap(const TRaster& raster);

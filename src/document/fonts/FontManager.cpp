@@ -118,11 +118,7 @@ TFontManager* FontManager()
 
 void SetFontManager(std::unique_ptr<TFontManager> manager)
 {
-    if (Instance())
-        SetModelFontServices(nullptr);
     Instance() = std::move(manager);
-    if (Instance())
-        SetModelFontServices(Instance().get());
 }
 
 TFontManager::TFontManager(const TFontManagerOptions& options)
@@ -135,11 +131,11 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
         EnumerateFonts();
     for (std::u16string_view name :
         { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman") })
-        FindOrAddFont(name, kDefaultCharSet);
+        SettleLookAlike(FindOrAddFont(name, kDefaultCharSet));
     // The two symbol fonts documents name most are symbol fonts even where they are not installed:
     // their characters are glyph positions, not letters.
     for (std::u16string_view name : { std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
-        FindOrAddFont(name, kSymbolCharSet);
+        SettleLookAlike(FindOrAddFont(name, kSymbolCharSet));
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
 }
 
@@ -235,20 +231,30 @@ TRegFont& TFontManager::FindOrAddFont(std::u16string_view name, int32_t charSet)
     entry.DirectWriteAvailable
         = std::find(DirectWriteFaces.begin(), DirectWriteFaces.end(), entry.Name) != DirectWriteFaces.end();
     entry.Installed = 0;
+    // Whether the system maps the name to a look-alike face is asked when it is first needed: a
+    // document's font table may name a hundred thousand fonts and use three of them.
+    entry.LookAlikePending = enumerate_ && !name.empty();
+    return entry;
+}
+
+void TFontManager::SettleLookAlike(TRegFont& entry) const
+{
+    if (!entry.LookAlikePending)
+        return;
+    entry.LookAlikePending = 0;
+    if (entry.Installed || entry.Given[0])
+        return;
     // A face this system lacks but that it maps to a metric-compatible face by its own rules ("Arial"
     // to its look-alike) draws and measures the same, so documents using it are not missing a font.
-    if (enumerate_ && !name.empty()) {
-        static const std::optional<TMatchedFace> fallback
-            = MatchSystemFace(u"velmoria-no-such-family", false, false);
-        const auto match = MatchSystemFace(entry.Name, false, false);
-        if (match
-            && (!fallback || match->file != fallback->file
-                || EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), name))) {
-            entry.Installed = 1;
-            entry.UsedFamily = match->family;
-        }
+    // Any other unknown name gets the system's fallback face, which the name of no font gets too.
+    const auto fallback = MatchSystemFace(u"velmoria-no-such-family", false, false);
+    const auto match = MatchSystemFace(entry.Name, false, false);
+    if (match
+        && (!fallback || match->file != fallback->file
+            || EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), entry.Name))) {
+        entry.Installed = 1;
+        entry.UsedFamily = match->family;
     }
-    return entry;
 }
 
 TRegFont& TFontManager::RegisterFaces(std::u16string_view name, TFontFacePtr regular, TFontFacePtr bold,
@@ -285,6 +291,8 @@ std::vector<std::pair<std::u16string, TRegFont*>> TFontManager::GetFontNames(boo
         }
     if (favouritesOnly)
         return out;
+    // Names only documents used and nothing has drawn yet (look-alike question pending) are not
+    // listed: asking the system about each of them would make opening the list slow.
     for (const auto& [key, entry] : byName_)
         if (entry->Installed && !favourites.count(entry.get()))
             out.emplace_back(entry->Name, entry.get());
@@ -343,6 +351,7 @@ const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold,
         return r;
     }
     if (enumerate_) {
+        SettleLookAlike(entry);
         if (auto match = MatchSystemFace(entry.Name, bold, italic)) {
             r.face = LoadFontFace(match->file, match->index);
             r.syntheticBold = bold && !match->bold;
@@ -556,16 +565,10 @@ void TFontManager::FontsChanged()
     if (enumerate_) {
         RescanSystemFonts();
         EnumerateFonts();
-        // Names the system maps to look-alike faces count as installed again when they still map.
-        for (auto& [key, entry] : byName_) {
-            if (entry->Installed || entry->Given[0])
-                continue;
-            static const std::optional<TMatchedFace> fallback
-                = MatchSystemFace(u"velmoria-no-such-family", false, false);
-            const auto match = MatchSystemFace(entry->Name, false, false);
-            if (match && (!fallback || match->file != fallback->file))
-                entry->Installed = 1;
-        }
+        // Names the system maps to look-alike faces count as installed again when they still map,
+        // which is asked again when it is next needed.
+        for (auto& [key, entry] : byName_)
+            entry->LookAlikePending = !entry->Installed && !entry->Given[0] && !entry->Name.empty();
     } else {
         EnumerateFonts();
     }
@@ -583,8 +586,11 @@ bool TFontManager::IsSymbolFont(TFontHandle font) const
 
 bool TFontManager::IsInstalledFont(TFontHandle font) const
 {
-    const TRegFont* entry = Font(font);
-    return !entry || entry->Installed;
+    TRegFont* entry = Font(font);
+    if (!entry)
+        return true;
+    SettleLookAlike(*entry);
+    return entry->Installed;
 }
 
 void TFontManager::AddFontUser(TFontHandle font, int32_t docSerial)

@@ -125,6 +125,8 @@ private:
     std::unique_ptr<TSharedFont> CreateSharedFont(const TCharFormat& record, int32_t height);
     static std::u16string FoldName(std::u16string_view name);
     TRegFont& AddEntry(std::u16string_view name);
+    // Settles a pending look-alike question of an entry (see TRegFont::LookAlikePending).
+    void SettleLookAlike(TRegFont& entry) const;
     void AddPrivateFonts(const std::filesystem::path& programFolder);
 
     std::map<std::u16string, std::unique_ptr<TRegFont>> byName_; // key: case-folded name

@@ -3,7 +3,10 @@
 #include "platform/TextConv.h"
 
 #include <fontconfig/fontconfig.h>
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 namespace vel {
 
@@ -65,7 +68,29 @@ std::vector<TEnumeratedFace> EnumerateSystemFaces()
     return out;
 }
 
-std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool bold, bool italic)
+namespace {
+
+// Answers of the system's font matching, by requested name and style: the same request always gets
+// the same face until the installed fonts change, and one match costs a fontconfig substitution
+// (a fraction of a millisecond) that loading and laying out ask for again and again.
+struct TMatchCache {
+    std::mutex mutex;
+    std::map<std::tuple<std::u16string, bool, bool>, std::optional<TMatchedFace>> answers;
+};
+
+TMatchCache& MatchCache()
+{
+    static TMatchCache cache;
+    return cache;
+}
+
+void ForgetMatches()
+{
+    std::lock_guard lock(MatchCache().mutex);
+    MatchCache().answers.clear();
+}
+
+std::optional<TMatchedFace> MatchWithFontconfig(const std::u16string& family, bool bold, bool italic)
 {
     FcConfig* config = Config();
     if (!config)
@@ -105,6 +130,23 @@ std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool b
     return m;
 }
 
+} // namespace
+
+std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool bold, bool italic)
+{
+    TMatchCache& cache = MatchCache();
+    const auto key = std::make_tuple(family, bold, italic);
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const auto it = cache.answers.find(key); it != cache.answers.end())
+            return it->second;
+    }
+    auto answer = MatchWithFontconfig(family, bold, italic);
+    std::lock_guard lock(cache.mutex);
+    cache.answers.emplace(key, answer);
+    return answer;
+}
+
 std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 {
     FcConfig* config = Config();
@@ -140,17 +182,20 @@ std::u16string SystemFamilyForChar(char32_t ch, const std::u16string& preferred)
 bool AddProcessFontFile(const std::filesystem::path& file)
 {
     FcConfig* config = Config();
+    ForgetMatches();
     return config && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
 }
 
 void ClearProcessFonts()
 {
+    ForgetMatches();
     if (FcConfig* config = Config())
         FcConfigAppFontClear(config);
 }
 
 void RescanSystemFonts()
 {
+    ForgetMatches();
     if (Config())
         FcInitBringUptoDate();
 }

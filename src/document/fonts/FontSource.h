@@ -28,6 +28,8 @@ struct TMatchedFace {
     bool italic = false; // the face itself is italic or oblique
 };
 // The font file that draws the name in the style; none when the system has no fonts at all.
+// Answers are kept by requested name and style until the installed fonts change (the calls below
+// that add, clear or rescan fonts forget them).
 std::optional<TMatchedFace> MatchSystemFace(const std::u16string& family, bool bold, bool italic);
 
 // The family of an installed font that has a glyph for the character, preferring fonts like

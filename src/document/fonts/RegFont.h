@@ -30,6 +30,9 @@ public:
     int32_t CharSet = kDefaultCharSet;
     int32_t PitchAndFamily = 0;
     uint8_t Installed = 0; // 1 when the last enumeration saw the face
+    // 1 while nobody has asked yet whether the system draws this name with a look-alike face
+    // (TFontManager::IsInstalledFont asks on first need and settles Installed).
+    uint8_t LookAlikePending = 0;
     uint8_t DirectWriteAvailable = 0;
     uint8_t IsSymbol = 0;
     // Two slots other subsystems attach data to (see TRegFontAttachment).

@@ -4,11 +4,14 @@
 #include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
+#include "document/services/ShellServices.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
+#include "services/EngineServices.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/FolderTree.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <fstream>
@@ -234,6 +237,9 @@ void TDocGraphic::SetUnloaded(bool unloaded)
 
 const TRaster* TDocGraphic::GetRasterGraphic()
 {
+    if (Unloaded && Shape && IsPictureMemoryHigh())
+        if (IDocShell* shell = (&EngineService<IDocShell>()))
+            shell->FreePictureMemory(*Shape);
     SetUnloaded(false);
     try {
         if (png_)
@@ -381,61 +387,96 @@ void TDocGraphic::Paint(const TPicturePaint& request)
     const TRect& rect = request.rect;
     SetUnloaded(false);
     const bool selected = request.flags & 1;
-    if (Unloaded) {
-        DrawPlaceholder(canvas, rect, selected);
-        return;
-    }
-    const bool pale = request.flags & 2;
-    auto drawRaster = [&](const TRaster& raster) {
-        const auto surface = ToSurfaceBitmap(raster);
-        canvas.DrawBitmap(*surface, { 0, 0, raster.Width(), raster.Height() }, rect);
-    };
-    if (pale) {
-        // Pale painting draws from a lightened copy at the target size, kept until the size changes.
-        if (!cache_ || cacheRect_.Width() != rect.Width() || cacheRect_.Height() != rect.Height()) {
-            auto cache = std::make_unique<TBitmap>(rect.Width(), rect.Height());
-            cache->Fill(0xFFFFFF);
-            {
-                TCairoCanvas inner(*cache);
-                TPicturePaint plain { &inner, { 0, 0, rect.Width(), rect.Height() }, 0, request.color };
-                Paint(plain);
-                inner.Flush();
-            }
-            cache->BeginDirectAccess();
-            for (int32_t y = 0; y < cache->Height(); ++y) {
-                uint32_t* row = cache->Row(y);
-                for (int32_t x = 0; x < cache->Width(); ++x) {
-                    const uint32_t c = row[x];
-                    auto lighten = [](uint32_t v) { return v + (255 - v) * 7 / 10; };
-                    row[x] = (lighten((c >> 16) & 0xFF) << 16) | (lighten((c >> 8) & 0xFF) << 8)
-                        | lighten(c & 0xFF);
-                }
-            }
-            cache->EndDirectAccess();
-            cache_ = std::move(cache);
-            cacheRect_ = rect;
-        }
-        canvas.DrawBitmap(*cache_, { 0, 0, cache_->Width(), cache_->Height() }, rect);
-    } else if (!metafile_.empty()) {
-        PlayMetafile(canvas, metafile_, rect);
-    } else if (svg_) {
+    bool drawn = false;
+    if (!Unloaded) {
+        // A picture that turns out damaged only while it is drawn (a bitmap beyond the picture
+        // limits, memory running out) is shown as damaged, with the reason kept in LoadError().
         try {
-            drawRaster(svg_->RenderAt(rect.Width(), rect.Height()));
+            drawn = PaintDecoded(request);
         } catch (const EPictureError& e) {
             loadError_ = e.what();
-            DrawPlaceholder(canvas, rect, selected);
+        } catch (const std::bad_alloc&) {
+            loadError_ = "there is not enough memory to draw the picture";
         }
-    } else if (jpeg_ && canvas.DrawJpeg(jpeg_->Data(), rect)) {
-        // The canvas stored the JPEG as it is.
-    } else if (const TRaster* raster = GetRasterGraphic()) {
-        drawRaster(*raster);
-    } else {
-        DrawPlaceholder(canvas, rect, selected);
     }
+    if (!drawn)
+        DrawPlaceholder(canvas, rect, selected);
     ++PaintCount;
     // Decoded pictures are let go again while picture memory is high.
     if (IsPictureMemoryHigh())
         SetUnloaded(true);
+}
+
+bool TDocGraphic::PaintDecoded(const TPicturePaint& request)
+{
+    TCanvas& canvas = *request.canvas;
+    const TRect& rect = request.rect;
+    auto drawRaster = [&](const TRaster& raster) {
+        const auto surface = ToSurfaceBitmap(raster);
+        canvas.DrawBitmap(*surface, { 0, 0, raster.Width(), raster.Height() }, rect);
+    };
+    if (request.flags & 2)
+        return PaintPale(request);
+    if (!metafile_.empty()) {
+        TMetafilePlayStats stats;
+        if (!PlayMetafile(canvas, metafile_, rect, &stats)) {
+            loadError_ = "the metafile cannot be played";
+            return false;
+        }
+        if (stats.damagedBitmaps > 0) {
+            loadError_ = "the picture holds a bitmap that is damaged or too large to draw";
+            return false;
+        }
+        return true;
+    }
+    if (svg_) {
+        drawRaster(svg_->RenderAt(rect.Width(), rect.Height()));
+        return true;
+    }
+    if (jpeg_ && canvas.DrawJpeg(jpeg_->Data(), rect))
+        return true; // the canvas stored the JPEG as it is
+    if (const TRaster* raster = GetRasterGraphic()) {
+        drawRaster(*raster);
+        return true;
+    }
+    return false;
+}
+
+bool TDocGraphic::PaintPale(const TPicturePaint& request)
+{
+    const TRect& rect = request.rect;
+    // Pale painting draws from a lightened copy at the target size, kept until the size changes. A
+    // copy larger than a picture may be is made smaller and stretched when it is drawn.
+    if (!cache_ || cacheRect_.Width() != rect.Width() || cacheRect_.Height() != rect.Height()) {
+        int32_t width = rect.Width(), height = rect.Height();
+        while (!IsBitmapSizeAllowed(width, height, 4)) {
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+        }
+        auto cache = std::make_unique<TBitmap>(width, height);
+        cache->Fill(0xFFFFFF);
+        {
+            TCairoCanvas inner(*cache);
+            TPicturePaint plain { &inner, { 0, 0, width, height }, 0, request.color };
+            Paint(plain);
+            inner.Flush();
+        }
+        cache->BeginDirectAccess();
+        for (int32_t y = 0; y < cache->Height(); ++y) {
+            uint32_t* row = cache->Row(y);
+            for (int32_t x = 0; x < cache->Width(); ++x) {
+                const uint32_t c = row[x];
+                auto lighten = [](uint32_t v) { return v + (255 - v) * 7 / 10; };
+                row[x]
+                    = (lighten((c >> 16) & 0xFF) << 16) | (lighten((c >> 8) & 0xFF) << 8) | lighten(c & 0xFF);
+            }
+        }
+        cache->EndDirectAccess();
+        cache_ = std::move(cache);
+        cacheRect_ = rect;
+    }
+    request.canvas->DrawBitmap(*cache_, { 0, 0, cache_->Width(), cache_->Height() }, rect);
+    return true;
 }
 
 } // namespace vel

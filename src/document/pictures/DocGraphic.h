@@ -75,7 +75,8 @@ public:
     // False with the reason when the picture cannot be read or the file cannot be written.
     bool SaveToFile(const std::filesystem::path& file, TPictureFileKind kind, std::string& error);
 
-    // Draws the picture into the rectangle, or the placeholder when it cannot be decoded.
+    // Draws the picture into the rectangle, or the broken-picture placeholder when it cannot be
+    // decoded or drawn (the reason is kept in LoadError()).
     void Paint(const TPicturePaint& request);
 
     // The natural size in pixels at 96 per inch (0 x 0 when there is no picture).
@@ -101,6 +102,9 @@ private:
     bool ReadData(std::vector<uint8_t>& out);
     void DropDecoded();
     void DrawPlaceholder(TCanvas& canvas, const TRect& rect, bool selected);
+    // Draws the decoded picture; false (with the reason in loadError_) when it cannot be drawn whole.
+    bool PaintDecoded(const TPicturePaint& request);
+    bool PaintPale(const TPicturePaint& request);
 
     int fd_ = -1;
     bool ownsFile_ = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/model/TextPos.h"
+#include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,47 @@ namespace vel {
 
 class TCompoundFragment;
 class TDoc;
+
+// The state word of a document window: bits of mouse operations and modes in progress.
+enum TDocFormStateBit : uint32_t {
+    dfsSelectionDragArmed = 0x1, // button down inside the selection: a drag may start
+    dfsDragCopies = 0x2,
+    dfsOleDragOver = 0x4,
+    dfsOwnOleDrag = 0x8,
+    dfsDragEventFired = 0x10,
+    dfsMouseSelecting = 0x20,
+    dfsShiftExtending = 0x40,
+    dfsBlockSelecting = 0x80,
+    dfsClickCollapses = 0x100,
+    dfsResizingInlinePicture = 0x200,
+    dfsDraggingTable = 0x400,
+    dfsCaretAllowed = 0x800,
+    dfsCaretShown = 0x1000,
+    dfsDropCaretDrawn = 0x2000,
+    dfsMovingScrollBars = 0x4000,
+    dfsScrollHintShown = 0x8000,
+    dfsEasyHandPanning = 0x10000,
+    dfsMiddlePanning = 0x40000,
+    dfsOnHyperlink = 0x80000,
+    dfsCapsLockPressed = 0x100000,
+    dfsNumLockPressed = 0x200000,
+    dfsKeyboardMenu = 0x400000,
+    dfsEscapeUsed = 0x800000,
+    dfsMovingShapes = 0x1000000,
+    dfsResizingShape = 0x2000000,
+    dfsDraggingAnchor = 0x4000000,
+    dfsDraggingVertex = 0x8000000,
+    dfsPanMarkDrawn = 0x10000000,
+};
+// A mouse operation of the window runs (TDoc.IsDocFormDragging), and the same without the mouse
+// selection (TDoc.IsMouseOperationRunning).
+inline constexpr uint32_t kDocFormDraggingMask = 0xF0506A1;
+inline constexpr uint32_t kMouseOperationMask = 0xF050681;
+// The bits a window drops when it loses the focus (unless its own OLE drag runs).
+inline constexpr uint32_t kFocusLossClearMask = 0x0F0C0627;
+
+// How a document window stands in the main window.
+enum class TDocWindowState : uint8_t { Normal, Minimized, Maximized };
 
 class IDocWindow {
 public:
@@ -46,6 +88,9 @@ public:
     virtual bool HasFocus() const { return false; }
     // Asks for the document area to be painted again.
     virtual void Invalidate() = 0;
+    // A window that paints the view itself when invalidated (from its paint handler); otherwise a
+    // repaint runs the view painter at once.
+    virtual bool PaintsWhenInvalidated() const { return false; }
     // The view painter has painted the document into the service bitmap: the window copies the new
     // pixels to the screen, all of them, or only those of the lines of `changed` when the paint
     // redrew a selection change.
@@ -54,7 +99,35 @@ public:
     virtual void ShowStatusMessage(const std::string& text) = 0;
     // The document lets go of the window: the window forgets its document and closes.
     virtual void DetachAndClose() = 0;
+
+    // --- The window as the document dispatcher handles it ---
+    // The title the window shows.
+    virtual void SetCaption(const std::u16string& /*caption*/) { }
+    // Makes the window a child of the main window and shows it (until then it is hidden).
+    virtual void ShowInFrame(TDocWindowState /*state*/) { }
+    // Brings the window to the front of the main window's children and gives it the focus.
+    virtual void Activate() { }
+    virtual TDocWindowState WindowState() const { return TDocWindowState::Normal; }
+    virtual void SetWindowState(TDocWindowState /*state*/) { }
+    // The window's rectangle in its normal state, in the main window's document area.
+    virtual TRect NormalRect() const { return {}; }
+    virtual void SetNormalRect(const TRect& /*rect*/) { }
+    // Arranges the window's parts for its size and applies the document's zoom again.
+    virtual void Relayout() { }
+    // The state word (TDocFormStateBit) and whether a ruler is being dragged.
+    virtual uint32_t StateBits() const { return 0; }
+    virtual bool RulerDragging() const { return false; }
 };
+
+// TDoc.IsDocFormDragging and TDoc.IsMouseOperationRunning for a window (false without one).
+inline bool IsDocFormDragging(const IDocWindow* window)
+{
+    return window && ((window->StateBits() & kDocFormDraggingMask) != 0 || window->RulerDragging());
+}
+inline bool IsMouseOperationRunning(const IDocWindow* window)
+{
+    return window && ((window->StateBits() & kMouseOperationMask) != 0 || window->RulerDragging());
+}
 
 // A window that shows nothing and records what it was asked.
 class THeadlessDocWindow final : public IDocWindow {
@@ -109,6 +182,19 @@ public:
     void RepaintRulers() override { ++rulerRepaints; }
     void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     void DetachAndClose() override { closed = true; }
+    void SetCaption(const std::u16string& text) override { caption = text; }
+    void ShowInFrame(TDocWindowState shownState) override
+    {
+        shown = true;
+        state = shownState;
+    }
+    void Activate() override { ++activations; }
+    TDocWindowState WindowState() const override { return state; }
+    void SetWindowState(TDocWindowState newState) override { state = newState; }
+    TRect NormalRect() const override { return normalRect; }
+    void SetNormalRect(const TRect& rect) override { normalRect = rect; }
+    void Relayout() override { ++relayouts; }
+    uint32_t StateBits() const override { return stateBits; }
 
     int32_t width = 800;
     int32_t height = 600;
@@ -135,6 +221,13 @@ public:
     int rulerRepaints = 0;
     std::vector<std::string> statusMessages;
     bool closed = false;
+    std::u16string caption;
+    bool shown = false;
+    TDocWindowState state = TDocWindowState::Normal;
+    TRect normalRect {};
+    int activations = 0;
+    int relayouts = 0;
+    uint32_t stateBits = 0;
 };
 
 // Makes the window of a new document that is to be shown.

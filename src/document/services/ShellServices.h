@@ -12,6 +12,7 @@
 namespace vel {
 
 class TDoc;
+class TShape;
 
 // The dispatcher's fast-navigation return slot: where the user was before jumping away with the
 // fast-navigation popup (the document, the caret and the selected ranges). Empty while Doc is null.
@@ -36,6 +37,9 @@ public:
     virtual TDoc* FindDocBySerial(int32_t /*serial*/) const { return nullptr; }
     // The fast-navigation return slot, or null when the shell keeps none.
     virtual TFastNavReturn* FastNavigationReturn() { return nullptr; }
+    // While picture memory is high, another picture of the open documents (the least used one) gives
+    // up its decoded data before the shape's picture is decoded; false when none could.
+    virtual bool FreePictureMemory(TShape& /*shape*/) { return true; }
     virtual bool IsInTemplatesFolder(const std::filesystem::path& path) const = 0;
     // Marks the toolbars, command bars and status bar out of date.
     virtual void RequestUpdateBars() = 0;

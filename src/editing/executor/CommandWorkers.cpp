@@ -1,21 +1,25 @@
 #include "editing/executor/CommandWorkers.h"
 
+#include "editing/fields/FieldUpdate.h"
+#include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/FormatTabsStep.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/HyphenationStep.h"
-#include "editing/insertion/TextPrimitives.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/lists/ListSteps.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/notes/ConvertNotesStep.h"
+#include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
-#include "editing/typing/TypingSteps.h"
+#include "editing/typing/TypingCommands.h"
 
 namespace vel {
 
@@ -24,19 +28,23 @@ void InstallCommandWorkers()
     RegisterPageCommands();
     RegisterFormatParsCommands();
     RegisterFormatFontCommands();
+    RegisterFormatCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
-    RegisterTextCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
+    RegisterConvertCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
+    RegisterBookmarkCommands();
+    RegisterHyperlinkCommands();
     RegisterPropertyCommands();
     RegisterHyphenationCommands();
     RegisterListCommands();
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterFieldUpdateCommands();
 }
 
 } // namespace vel

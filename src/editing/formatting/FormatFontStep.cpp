@@ -1,9 +1,10 @@
 #include "editing/formatting/FormatFontStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
+#include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -69,8 +70,8 @@ void TFormatFontOperation::RelayoutRange()
     MarkRelayoutFrom(Doc, StartPar);
     for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p)
         ResetLayout(*Doc.ParAt(p), false, 0);
-    Doc.SetFlag(efListsStale, true);
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
 }
 
 void TFormatFontOperation::PartOf(const TPar& par, int32_t index, int32_t& from, int32_t& to) const
@@ -174,6 +175,12 @@ void TFormatFontOperation::Undo()
 void FormatCharacters(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format)
 {
+    TCharFormat wanted = format;
+    if (wanted[csHighlight] == kAnyColor)
+        wanted[csHighlight] = kUnset32;
+    ApplyExclusivePairs(wanted);
+    if (IsCharFormatEmpty(wanted))
+        return;
     TFragmentPtr targets;
     if (ranges)
         targets = CloneFragment(*ranges);
@@ -181,12 +188,58 @@ void FormatCharacters(
         targets = FragmentFromRange(*range);
     else if (doc.Selection)
         targets = CloneFragment(*doc.Selection);
-    if (!targets || IsFragmentEmpty(targets.get()) || IsCharFormatEmpty(format))
+    if (!targets || IsFragmentEmpty(targets.get())) {
+        // Only a caret: the text stays as it is, and what is typed next takes the format.
+        TEditState& state = EditState(doc);
+        for (int slot = 0; slot < kCharSlotCount; ++slot)
+            if (SlotApplied(wanted, slot)) {
+                state.TypingFormat[slot] = wanted[slot];
+                state.SelCharFormat[slot] = wanted[slot];
+            }
         return;
+    }
     for (int32_t i = 0; i < targets->Count(); ++i)
         if (!IsRangeEmpty((*targets)[i]))
-            ExecuteStep(std::make_unique<TFormatFontOperation>(doc, (*targets)[i], format));
+            ExecuteStep(std::make_unique<TFormatFontOperation>(doc, (*targets)[i], wanted));
     KeepSelectionAfterEdit(doc);
+}
+
+void ApplyExclusivePairs(TCharFormat& format)
+{
+    // Walking down, a slot switched on switches its partners off, so the higher slot of a pair wins
+    // when both are asked for.
+    auto on = [&](int slot) { return SlotApplied(format, slot) && format[slot] > 0; };
+    for (int slot = kCharSlotCount - 1; slot >= 0; --slot) {
+        if (!on(slot))
+            continue;
+        switch (slot) {
+        case csStrike:
+            format[csDoubleStrike] = 0;
+            break;
+        case csDoubleStrike:
+            format[csStrike] = 0;
+            break;
+        case csSmallCaps:
+            format[csAllCaps] = 0;
+            break;
+        case csAllCaps:
+            format[csSmallCaps] = 0;
+            break;
+        case csShadow:
+        case csOutline:
+            format[csEmboss] = 0;
+            format[csEngrave] = 0;
+            break;
+        case csEmboss:
+        case csEngrave:
+            format[csShadow] = 0;
+            format[csOutline] = 0;
+            format[slot == csEmboss ? csEngrave : csEmboss] = 0;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void RegisterFormatFontCommands()

@@ -51,9 +51,14 @@ private:
 };
 
 // The worker of dcFormatCharacters in its basic form: the set slots of the format applied to every
-// range (the range list, else the one range, else the selection), one step per range.
+// range (the range list, else the one range, else the selection), one step per range. With only a
+// caret nothing is recorded: the format goes into the typing format.
 void FormatCharacters(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format);
+
+// Of the pairs that exclude each other (strikethrough and double strikethrough, small and all
+// capitals, shadow or outline and emboss or engrave) only the higher slot switched on stays on.
+void ApplyExclusivePairs(TCharFormat& format);
 
 void RegisterFormatFontCommands();
 

@@ -1,8 +1,8 @@
 #include "editing/formatting/FormatParsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -47,20 +47,20 @@ void TFormatParsOperation::Undo()
             case ppLeftIndent:
             case ppRightIndent:
                 indents = true;
-                Doc.SetFlag(efListsStale, true);
+                Doc.SetFlag(TModeFlag::ListsStale, true);
                 break;
             case ppTabs:
             case ppList:
             case ppListLevel:
-                Doc.SetFlag(efListsStale, true);
+                Doc.SetFlag(TModeFlag::ListsStale, true);
                 break;
             case ppOutlineLevel:
                 if (par->Format.Get(ppCollapsed) == 1 && par->Format.Get(ppOutlineLevel) == 9)
                     par->Format.Set(ppCollapsed, 0);
-                Doc.SetFlag(efStylesStale, true);
+                Doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
                 break;
             case ppStyle:
-                Doc.SetFlag(efStylesStale, true);
+                Doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
                 break;
             case ppBorders:
                 borders = true;
@@ -86,9 +86,36 @@ void TFormatParsOperation::Undo()
                 ResetPar(Doc, entry.Par + 1);
         }
     }
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
     Doc.ResetTableCaches();
 }
+
+namespace {
+
+// The indents a request gives a paragraph. Both given are taken as they are. Only the first-line
+// indent keeps the paragraph's outer edge (where its leftmost line starts) in place; only the left
+// indent is taken as that outer edge, so a hanging first line stays hanging by the same amount.
+TParFormat WithIndentRules(const TParFormat& format, const TParFormat& current)
+{
+    const bool firstGiven = !format.IsUnset(ppFirstIndent);
+    const bool leftGiven = !format.IsUnset(ppLeftIndent);
+    if (firstGiven == leftGiven)
+        return format;
+    TParFormat out = format;
+    const int32_t oldFirst = current.Get(ppFirstIndent);
+    if (firstGiven) {
+        int32_t left = current.Get(ppLeftIndent) + std::min(oldFirst, 0);
+        const int32_t newFirst = format.Get(ppFirstIndent);
+        if (newFirst < 0)
+            left -= newFirst;
+        out.Set(ppLeftIndent, left);
+    } else {
+        out.Set(ppLeftIndent, format.Get(ppLeftIndent) - std::min(oldFirst, 0));
+    }
+    return out;
+}
+
+} // namespace
 
 void FormatParagraphs(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TParFormat& format)
@@ -112,9 +139,10 @@ void FormatParagraphs(
             const TPar& par = *doc.ParAt(p);
             TParValues entry;
             entry.Par = p;
+            const TParFormat wanted = WithIndentRules(format, par.Format);
             for (int prop = 0; prop < kParPropCount; ++prop)
-                if (!format.IsUnset(prop) && format.Get(prop) != par.Format.Get(prop))
-                    entry.Values.push_back({ uint8_t(prop), format.Get(prop) });
+                if (prop != ppCollapsed && !wanted.IsUnset(prop) && wanted.Get(prop) != par.Format.Get(prop))
+                    entry.Values.push_back({ uint8_t(prop), wanted.Get(prop) });
             if (!entry.Values.empty())
                 step->Values.push_back(std::move(entry));
         }

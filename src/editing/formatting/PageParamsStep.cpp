@@ -1,15 +1,19 @@
 #include "editing/formatting/PageParamsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/Zoom.h"
+#include "document/model/CharFormat.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
+#include "services/units/ScreenUnits.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace vel {
@@ -50,6 +54,49 @@ bool IsUnsetField(const uint8_t* p, size_t width)
     return v == 0x80000000u;
 }
 
+bool Given(int32_t value)
+{
+    return value != kUnset32;
+}
+
+// A margin pair limited so that the page keeps at least 180 twips of text between them: the first
+// given margin against the other's present value, then the second against the first's new one.
+void LimitMarginPair(int32_t size, int32_t& first, int32_t oldFirst, bool firstGiven, int32_t& second,
+    int32_t oldSecond, bool secondGiven)
+{
+    constexpr int32_t kMinText = 180;
+    if (firstGiven)
+        first = std::clamp(first, 0, std::max(0, size - oldSecond - kMinText));
+    else
+        first = oldFirst;
+    if (secondGiven)
+        second = std::clamp(second, 0, std::max(0, size - first - kMinText));
+    else
+        second = oldSecond;
+}
+
+// The request's sizes and margins laid over a section's settings with their limits.
+void ApplyLimits(const TPageParams& request, const TPageParams& old, TPageParams& wanted)
+{
+    if (!(Given(request.PageWidth) && Given(request.LeftMargin) && Given(request.RightMargin)))
+        LimitMarginPair(wanted.PageWidth, wanted.LeftMargin, old.LeftMargin, Given(request.LeftMargin),
+            wanted.RightMargin, old.RightMargin, Given(request.RightMargin));
+    if (!(Given(request.PageHeight) && Given(request.TopMargin) && Given(request.BottomMargin)))
+        LimitMarginPair(wanted.PageHeight, wanted.TopMargin, old.TopMargin, Given(request.TopMargin),
+            wanted.BottomMargin, old.BottomMargin, Given(request.BottomMargin));
+    const int32_t maxDistance = ScalePercent(wanted.PageHeight, 40);
+    if (Given(request.HeaderDistance))
+        wanted.HeaderDistance = std::clamp(wanted.HeaderDistance, 0, maxDistance);
+    if (Given(request.FooterDistance))
+        wanted.FooterDistance = std::clamp(wanted.FooterDistance, 0, maxDistance);
+    // An orientation without both sizes turns the page the given way.
+    if (request.PageFlag != 0x80 && !(Given(request.PageWidth) && Given(request.PageHeight))) {
+        const bool landscape = (wanted.PageFlag & 1) != 0;
+        if (landscape ? wanted.PageHeight > wanted.PageWidth : wanted.PageWidth > wanted.PageHeight)
+            std::swap(wanted.PageWidth, wanted.PageHeight);
+    }
+}
+
 } // namespace
 
 void TChangePageParamsOperation::Undo()
@@ -62,11 +109,11 @@ void TChangePageParamsOperation::Undo()
             section->PageSetup.MirrorMargins = Sections.front()->PageSetup.MirrorMargins;
             section->PageSetup.FacingPages = Sections.front()->PageSetup.FacingPages;
         }
-    Doc.SetFlag(efParCountsChanged, true);
-    Doc.SetFlag(mfColumnGeometryStale, true);
-    Doc.PushFlagClear(mfCaretFollowsView);
-    Doc.PushFlagSet(mfNoRepaintAfterZoom);
-    Doc.PushFlagSet(mfBuilding);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
+    Doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    Doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    Doc.PushFlagSet(TModeFlag::Building);
     SetZoom(Doc, Doc.Zoom);
     Doc.PopFlags(3);
     TPostActions& actions = CurrentPostActions(Doc);
@@ -90,6 +137,7 @@ void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange
         for (const TFieldSpan& f : kRequestFields)
             if (!IsUnsetField(request + f.Offset, f.Width))
                 std::memcpy(out + f.Offset, request + f.Offset, f.Width);
+        ApplyLimits(settings, section->PageSetup, wanted);
         ClampPageSetup(wanted);
         if (SamePageSetup(wanted, section->PageSetup))
             continue;

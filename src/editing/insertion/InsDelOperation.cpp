@@ -1,6 +1,7 @@
 #include "editing/insertion/InsDelOperation.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/view/Zoom.h"
@@ -10,14 +11,14 @@
 #include "document/paint/view/SplitView.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "document/services/DocServices.h"
+#include "document/services/ProofingServices.h"
 #include "document/tables/TableRow.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/undo/PostEdit.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,11 +233,11 @@ void ReorderSections(TDoc& doc)
 // Page sizes and column geometry follow the sections; the zoom's pixel forms are computed again.
 void RecomputePageGeometry(TDoc& doc)
 {
-    doc.SetFlag(mfSectionRangesStale, true);
-    doc.SetFlag(mfColumnGeometryStale, true);
-    doc.PushFlagClear(mfCaretFollowsView);
-    doc.PushFlagSet(mfNoRepaintAfterZoom);
-    doc.PushFlagSet(mfBuilding);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
+    doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    doc.PushFlagSet(TModeFlag::Building);
     SetZoom(doc, doc.Zoom);
     doc.PopFlags(3);
 }
@@ -249,10 +250,10 @@ bool ParInList(const TPar& par)
 void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 {
     if (ParInList(par) && breaks)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const int32_t level = par.Format.Get(ppOutlineLevel);
     if (level != 9 && level != kUnset32)
-        doc.SetFlag(efHeadingsChanged, true);
+        doc.SetFlag(TModeFlag::OutlineChanged, true);
 }
 
 } // namespace
@@ -263,7 +264,7 @@ void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 TInsDelOperation::TInsDelOperation(TDoc& doc)
     : TSubOperation(doc)
 {
-    Typing = doc.Flag(efInteractiveEdit) && !doc.Flag(efNotInteractive) ? 1 : 0;
+    Typing = doc.Flag(TModeFlag::InteractiveEdit) && !doc.Flag(TModeFlag::NotInteractive) ? 1 : 0;
 }
 
 std::unique_ptr<TInsDelOperation> TInsDelOperation::ForInsertion(
@@ -293,6 +294,10 @@ std::unique_ptr<TInsDelOperation> TInsDelOperation::ForDeletion(TDoc& doc, const
     step->EndOffset = range.End.Offset;
     step->ParCount = range.End.Par - range.Start.Par;
     step->Story = uint8_t(std::clamp(doc.StoryOfPar(range.Start.Par), 0, kStoryCount - 1));
+    step->WholePars = range.Start.Offset == 0 && range.End.Offset == 0 && range.End.Par < doc.ParCount()
+            && doc.StoryOfPar(range.End.Par) != step->Story
+        ? 1
+        : 0;
     return step;
 }
 
@@ -360,7 +365,7 @@ void TInsDelOperation::Undo()
         TTextRange removed = before;
         if (removed.End.Par >= doc.ParCount())
             removed.End = GetParEndPos(doc, doc.ParCount() - 1);
-        doc.PushFlagSet(efFormatsAsStored);
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
         DeleteText();
         doc.PopFlag();
         markCodes = HasMarkCodes(Content);
@@ -368,6 +373,8 @@ void TInsDelOperation::Undo()
         MakeRange(StartPar, StartOffset, StartPar, StartOffset, inserted);
         AdjustPositionsForReplace(doc, removed, inserted);
         MakePos(StartPar, StartOffset, caret);
+        if (WholePars && StartPar > 0)
+            caret = TTextPos { StartPar - 1, std::max(doc.ParAt(StartPar - 1)->CharCount - 1, 0), 0, 0 };
     } else {
         if (Typing)
             ForgetEditPosition(doc, before.Start);
@@ -384,15 +391,14 @@ void TInsDelOperation::Undo()
     State = uint8_t(1 - State);
     // Marks of one paragraph whose text moved within it are brought up to date at once; anything
     // larger waits for the post-edit update.
-    if (!doc.Flag(efMarksStale)) {
-        doc.SetFlag(efMarksStale, true);
+    if (!doc.Flag(TModeFlag::MarksStale)) {
+        doc.SetFlag(TModeFlag::MarksStale, true);
         if (ParCount == 0 && !markCodes) {
             UpdateMarksOfPar(doc, StartPar);
-            doc.SetFlag(efMarksStale, false);
+            doc.SetFlag(TModeFlag::MarksStale, false);
         }
     }
-    if (IProofingService* proofing = DocServices().Proofing)
-        proofing->RestartSpellcheck(doc);
+    EngineService<IProofingService>().RestartSpellcheck(doc);
     if (caret.Par >= doc.ParCount())
         caret = GetParEndPos(doc, doc.ParCount() - 1);
     if (ParCount > 0 || doc.IsParInTable(caret.Par))
@@ -404,7 +410,9 @@ void TInsDelOperation::Undo()
 
 void TInsDelOperation::DeleteText()
 {
-    if (ParCount == 0)
+    if (WholePars)
+        DeleteWholePars();
+    else if (ParCount == 0)
         DeleteInPar();
     else if (EndPar >= Doc.ParCount())
         DeleteToDocumentEnd();
@@ -414,7 +422,9 @@ void TInsDelOperation::DeleteText()
 
 void TInsDelOperation::InsertText()
 {
-    if (StartPar >= Doc.ParCount())
+    if (WholePars)
+        InsertWholePars();
+    else if (StartPar >= Doc.ParCount())
         AppendAtDocumentEnd();
     else if (ParCount == 0)
         InsertInPar();
@@ -571,7 +581,7 @@ void TInsDelOperation::DeleteAcrossPars()
     doc.StoryCounts[Story] -= ParCount;
     RenumberParsFrom(doc, StartPar);
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const bool sectionsChanged = TrackObjects && UnregisterObjects();
     AfterParagraphsChanged(sectionsChanged);
 }
@@ -602,7 +612,7 @@ void TInsDelOperation::DeleteToDocumentEnd()
     EndPar = doc.ParCount() + ParCount;
     EndOffset = 0;
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const bool sectionsChanged = TrackObjects && UnregisterObjects();
     AfterParagraphsChanged(sectionsChanged);
 }
@@ -664,14 +674,14 @@ void TInsDelOperation::InsertAcrossPars()
     ParCount = count;
     EndPar = StartPar + count;
     Content.Clear();
-    if (!doc.Flag(efUndoRedoRunning) && EndOffset == 0) {
+    if (!doc.Flag(TModeFlag::UndoRedoRunning) && EndOffset == 0) {
         TEditState& state = EditState(doc);
         state.SelCharFormat = state.TypingFormat;
-        doc.SetFlag(efTypingFormatFromSelection, true);
-        doc.SetFlag(efKeepTypingFormat, true);
+        doc.SetFlag(TModeFlag::TypingFormatFromSelection, true);
+        doc.SetFlag(TModeFlag::KeepTypingFormat, true);
     }
     if (lists && !doc.Lists.empty())
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     AfterParagraphsChanged(sectionsChanged);
 }
 
@@ -707,16 +717,82 @@ void TInsDelOperation::AppendAtDocumentEnd()
     EndOffset = 0;
     Content.Clear();
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
+    AfterParagraphsChanged(sectionsChanged);
+}
+
+void TInsDelOperation::DeleteWholePars()
+{
+    TDoc& doc = Doc;
+    MarkRelayoutFrom(doc, std::max(StartPar - 1, 0));
+    Content.Clear();
+    TParFormat previous = UnsetParFormat();
+    bool lists = false;
+    std::unordered_set<const TPar*> going;
+    for (int32_t p = StartPar; p < EndPar; ++p) {
+        const TPar& par = *doc.ParAt(p);
+        lists = lists || ParInList(par);
+        going.insert(&par);
+        AppendBytes(Content, par.Content, 0, par.Content.Size());
+        AppendParEnd(Content);
+        if (!ParFormatsEqual(par.Format, previous)) {
+            AppendParFormat(Content, par.Format);
+            previous = par.Format;
+        }
+    }
+    ParCount = EndPar - StartPar;
+    ForgetShapeAnchors(doc, going);
+    doc.Pars.erase(doc.Pars.begin() + StartPar, doc.Pars.begin() + EndPar);
+    doc.StoryCounts[Story] -= ParCount;
+    RenumberParsFrom(doc, StartPar);
+    if (lists)
+        doc.SetFlag(TModeFlag::ListsStale, true);
+    const bool sectionsChanged = TrackObjects && UnregisterObjects();
+    AfterParagraphsChanged(sectionsChanged);
+}
+
+void TInsDelOperation::InsertWholePars()
+{
+    TDoc& doc = Doc;
+    MarkRelayoutFrom(doc, std::max(StartPar - 1, 0));
+    const bool sectionsChanged = TrackObjects && RegisterObjects();
+    const TParFormat* previous = StartPar > 0 ? &doc.ParAt(StartPar - 1)->Format : nullptr;
+    std::vector<std::unique_ptr<TPar>> added;
+    bool lists = false;
+    for (const TContentSegment& s : SplitContentBlock(Content)) {
+        if (!s.EndsParagraph)
+            break;
+        auto par = doc.NewPar();
+        AppendBytes(par->Content, Content, s.Begin, s.End);
+        if (s.HasFormat)
+            par->Format = s.Format;
+        else if (previous)
+            par->Format = *previous;
+        par->RecountChars();
+        lists = lists || ParInList(*par);
+        previous = &par->Format;
+        added.push_back(std::move(par));
+    }
+    const int32_t count = int32_t(added.size());
+    doc.Pars.insert(doc.Pars.begin() + StartPar, std::make_move_iterator(added.begin()),
+        std::make_move_iterator(added.end()));
+    doc.StoryCounts[Story] += count;
+    RenumberParsFrom(doc, StartPar);
+    ParCount = count;
+    EndPar = StartPar + count;
+    EndOffset = 0;
+    Content.Clear();
+    if (lists)
+        doc.SetFlag(TModeFlag::ListsStale, true);
     AfterParagraphsChanged(sectionsChanged);
 }
 
 void TInsDelOperation::AfterParagraphsChanged(bool sectionsChanged)
 {
     TDoc& doc = Doc;
-    doc.SetFlag(efParCountsChanged, true);
-    doc.SetFlag(efHeadingsChanged, true);
-    doc.SetFlag(efStylesStale, true);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    doc.SetFlag(TModeFlag::OutlineChanged, true);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
     doc.ResetTableCaches();
     if (sectionsChanged) {
         ReorderSections(doc);

@@ -56,6 +56,9 @@ public:
     uint8_t State = 0;
     uint8_t TrackObjects = 1;
     uint8_t Typing = 0;
+    // The text is whole paragraphs at the end of a story that another story follows: they go and come
+    // back as paragraphs of their own, never merged with the next story's first paragraph.
+    uint8_t WholePars = 0;
     int32_t StartPar = 0;
     int32_t StartOffset = 0;
     int32_t EndPar = 0;
@@ -74,6 +77,8 @@ private:
     void InsertInPar();
     void InsertAcrossPars();
     void AppendAtDocumentEnd();
+    void DeleteWholePars();
+    void InsertWholePars();
     // Takes the objects of the stored text out of the document's lists (deletion) or puts them back
     // (insertion); true when sections came or went.
     bool UnregisterObjects();
@@ -90,7 +95,8 @@ private:
 // at the very end of a paragraph moved to the next one, an end after a paragraph mark expressed as
 // the start of the next paragraph. A story's last paragraph mark is never deleted, except that whole
 // paragraphs at the end of the document go as a whole (then the end is the paragraph count). False
-// when nothing is left to delete.
+// when nothing is left to delete. (The typing work's DeleteRange applies the full rules of deletion;
+// this is the simple form the field updates use.)
 bool NormalizeDeletionRange(const TDoc& doc, TTextRange& range);
 
 } // namespace vel

@@ -1,14 +1,13 @@
 #include "editing/insertion/TextPrimitives.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/selection/SelectionFormats.h"
-#include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
 
 #include <algorithm>
@@ -17,18 +16,6 @@
 namespace vel {
 
 namespace {
-
-// The first position and the ranges a command's text goes to: the selection is deleted first and
-// the text takes the place of its first range; without a selection the caret's place.
-TTextPos ClearSelectionForInput(TDoc& doc)
-{
-    if (!HasSelection(doc))
-        return doc.Caret;
-    TFragmentPtr ranges = CloneFragment(*doc.Selection);
-    const TTextPos start = (*ranges)[0].Start;
-    DeleteRanges(doc, *ranges);
-    return start;
-}
 
 // Where the result of a field stands: from its start code to its end code within one paragraph.
 bool FieldResultRange(const TDoc& doc, const TField& field, TTextRange& range)
@@ -63,7 +50,7 @@ TTextRange InsertTextAt(TDoc& doc, const TTextPos& at, std::u16string_view text)
     // Each new paragraph starts from the default format; the text takes the one at the insertion
     // point in all of them.
     TCharFormat format;
-    doc.PushFlagSet(efFormatsAsStored);
+    doc.PushFlagSet(TModeFlag::FormatsAsStored);
     GetCharFormatAt(doc, at, format);
     doc.PopFlag();
     TMemory formatted;
@@ -124,46 +111,6 @@ void UpdateHeaderFieldsUnrecorded(TDoc& doc, const TField& headerFooter)
     SetCurrentOperation(doc, nullptr);
     entry->Worker(doc, call);
     PopOperation(doc);
-}
-
-void RegisterTextCommands()
-{
-    // Text input: the UTF-16 text in Data (a TMemory) replaces the selection or goes to the caret.
-    RegisterCommandWorker(dcTypeText, [](TDoc& doc, TCommandCall& call) {
-        const TMemory* text = ArgPtr<const TMemory>(call.Args.Data);
-        const TTextPos at = ClearSelectionForInput(doc);
-        if (text && text->Size() >= 2)
-            InsertTextAt(doc, at,
-                std::u16string_view(reinterpret_cast<const char16_t*>(text->Data()), text->Size() / 2));
-        return true;
-    });
-    // Formatted input: a content block in Data.
-    RegisterCommandWorker(dcTypeContent, [](TDoc& doc, TCommandCall& call) {
-        const TMemory* block = ArgPtr<const TMemory>(call.Args.Data);
-        const TTextPos at = ClearSelectionForInput(doc);
-        if (block && !block->Empty())
-            InsertContentAt(doc, at, *block);
-        return true;
-    });
-    // Deleting: the ranges in Data, else the range from A1 to A2, else the selection.
-    RegisterCommandWorker(dcDeleteText, [](TDoc& doc, TCommandCall& call) {
-        if (const TCompoundFragment* ranges = ArgPtr<const TCompoundFragment>(call.Args.Data)) {
-            TFragmentPtr copy = CloneFragment(*ranges);
-            DeleteRanges(doc, *copy);
-            return true;
-        }
-        const TTextPos* start = ArgPtr<const TTextPos>(call.Args.A1);
-        const TTextPos* end = ArgPtr<const TTextPos>(call.Args.A2);
-        if (start && end && !PositionsEqual(*start, *end)) {
-            DeleteRange(doc, TTextRange { *start, *end });
-            return true;
-        }
-        if (HasSelection(doc)) {
-            TFragmentPtr copy = CloneFragment(*doc.Selection);
-            DeleteRanges(doc, *copy);
-        }
-        return true;
-    });
 }
 
 } // namespace vel

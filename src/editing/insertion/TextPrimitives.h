@@ -1,7 +1,6 @@
-// The insertion and deletion primitives: every change of text runs through one TInsDelOperation step
-// recorded in the open operation. Commands that type, delete, paste or generate content build on
-// these; the basic text commands of the executor (typing text or content, deleting text) use them
-// directly.
+// The plain insertion and deletion primitives: one TInsDelOperation step each, without the rules of
+// typing and deleting (marks, tables, notes, sections). Field updates use them to put back what a
+// field shows; everything a user types or deletes goes through editing/typing instead.
 #pragma once
 
 #include "document/model/CompoundFragment.h"
@@ -30,9 +29,5 @@ void DeleteRanges(TDoc& doc, const TCompoundFragment& ranges);
 void ReplaceFieldResultUnrecorded(TDoc& doc, THandle field, std::u16string_view text);
 // The page-dependent fields of a header or footer evaluated again without recording steps.
 void UpdateHeaderFieldsUnrecorded(TDoc& doc, const TField& headerFooter);
-
-// Registers the basic forms of the text commands (typing content and text, deleting text), which
-// the typing and deleting work extends.
-void RegisterTextCommands();
 
 } // namespace vel

@@ -1,10 +1,10 @@
 #include "editing/marks/MarkSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -168,13 +168,13 @@ void TInsDelFieldOperation::Undo()
         if (TPar* par = Doc.ParAt(p))
             par->ContentChanged();
     RestartSpellcheck(Doc);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
 }
 
 void TEditFieldOperation::Undo()
 {
     std::swap(Field->Text, Text);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
 }
 
 TField* InsertMark(TDoc& doc, std::unique_ptr<TField> mark, const TTextRange& range)
@@ -221,21 +221,6 @@ TField* FindBookmark(TDoc& doc, const std::u16string& name)
 
 void RegisterMarkCommands()
 {
-    // A bookmark of the name over the selection's first range (or at the caret); an older bookmark of
-    // the name goes first.
-    RegisterCommandWorker(dcInsertBookmark, [](TDoc& doc, TCommandCall& call) {
-        const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data);
-        if (!name || name->empty())
-            return true;
-        if (TField* old = FindBookmark(doc, *name))
-            DeleteMark(doc, *old);
-        TTextRange range { doc.Caret, doc.Caret };
-        if (HasSelection(doc))
-            range = (*doc.Selection)[0];
-        InsertMark(doc, NewBookmark(*name), range);
-        KeepSelectionAfterEdit(doc);
-        return true;
-    });
     RegisterCommandWorker(dcDeleteBookmark, [](TDoc& doc, TCommandCall& call) {
         const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data);
         BringMarksUpToDate(doc);

@@ -1,10 +1,10 @@
 #include "editing/marks/MarkUpkeep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
-#include "document/fields/MarkRanges.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
+#include "editing/marks/MarkList.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,8 +36,8 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
         MakePos(par, position, start ? mark->Range.Start : mark->Range.End);
         found.emplace_back(mark, start);
     }
+    // Plain names rather than a structured binding: clang 14 (the fuzz build) cannot capture one.
     for (const auto& entry : found) {
-        // Plain names, not structured bindings: clang 14 (the fuzzing build) cannot capture those.
         TField* const mark = entry.first;
         const bool start = entry.second;
         const bool both = std::any_of(found.begin(), found.end(),
@@ -52,10 +52,7 @@ void UpdateMarksOfPar(TDoc& doc, int32_t par)
 
 void BringMarksUpToDate(TDoc& doc)
 {
-    if (!doc.Flag(efMarksStale))
-        return;
-    RefreshMarkRanges(doc);
-    doc.SetFlag(efMarksStale, false);
+    UpdateMarks(doc);
 }
 
 void ForgetMark(TDoc& doc, const TField& mark)

@@ -1,10 +1,13 @@
 #include "editing/properties/PropertySteps.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -26,7 +29,7 @@ TSection* SectionEndingAt(const TDoc& doc, int32_t par)
 void TChangeDocPropsOperation::Undo()
 {
     std::swap(Doc.Properties, Props);
-    Doc.SetFlag(efOperationMarked, true);
+    Doc.SetFlag(TModeFlag::OperationMarked, true);
 }
 
 void TChangeSectBreakOperation::Undo()
@@ -35,7 +38,7 @@ void TChangeSectBreakOperation::Undo()
     if (!section)
         return;
     std::swap(section->SectionFormat.BreakKind, Kind);
-    Doc.SetFlag(efParCountsChanged, true);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
     // A continuous break joins the section to the page of the one before: the page layout of the
     // whole section changes.
     if (Kind == sbContinuous || section->SectionFormat.BreakKind == sbContinuous)
@@ -50,14 +53,14 @@ void TExchangeSectFormattingOperation::Undo()
     const TSectionState a = SaveSectionState(*A);
     RestoreSectionState(*A, SaveSectionState(*B));
     RestoreSectionState(*B, a);
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
     RelayoutFromStart(Doc);
 }
 
 void TAssignSectOperation::Relayout()
 {
     MarkRelayoutFrom(Doc, std::min(Target->FirstPar, Source->FirstPar));
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
 }
 
 void TAssignSectOperation::Redo()
@@ -77,7 +80,7 @@ void TChangeFieldPropsOperation::Undo()
 {
     std::swap(Field->FieldType, FieldType);
     std::swap(Field->Text, Text);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
     const int32_t par = Field->Range.Start.Par;
     if (TPar* p = Doc.ParAt(par))
         p->ContentChanged();
@@ -94,6 +97,30 @@ void RegisterPropertyCommands()
             ExecuteStep(std::make_unique<TChangeSectBreakOperation>(doc, par, kind));
         return true;
     });
+    // Section A (Data) takes all the properties of section B (A1), then the break that closes the
+    // earlier of the two goes: the later section, which carries on, is the merged one.
+    RegisterCommandWorker(dcMergeSections, [](TDoc& doc, TCommandCall& call) {
+        TSection* a = ArgPtr<TSection>(call.Args.Data);
+        TSection* b = ArgPtr<TSection>(call.Args.A1);
+        if (!a || !b || a == b)
+            return true;
+        ExecuteStep(std::make_unique<TAssignSectOperation>(doc, a, b));
+        // The earlier section's break is the first of the two in the text.
+        int32_t last = -1;
+        for (int32_t i = 0; i < doc.ParCount() && last < 0; ++i) {
+            const THandle carried = doc.ParAt(i)->GetSectionBreak();
+            if (carried && (carried == a->Handle() || carried == b->Handle()))
+                last = i;
+        }
+        const TPar* par = doc.ParAt(last);
+        if (!par)
+            return true;
+        // A paragraph break before the break's character leaves that character in a paragraph of
+        // its own, which then goes as a whole: the text before it keeps its own paragraph.
+        InsertTextAt(doc, TTextPos { last, par->CharCount - 1 }, u"\r");
+        DeleteRange(doc, TTextRange { { last + 1, 0 }, { last + 2, 0 } });
+        return true;
+    });
     RegisterCommandWorker(dcSetDocProps, [](TDoc& doc, TCommandCall& call) {
         if (const TDocProperties* props = ArgPtr<const TDocProperties>(call.Args.Data))
             ExecuteStep(std::make_unique<TChangeDocPropsOperation>(doc, *props));
@@ -105,11 +132,21 @@ void RegisterPropertyCommands()
         const uint8_t type = ArgByte(call.Args.A1);
         if (!fields)
             return true;
-        for (size_t i = 0; i < fields->size(); ++i) {
+        // The instruction is the type's keyword followed by the text the dialog gives (when there is
+        // one); the field then shows the result of its new type.
+        const std::string_view keyword = FieldKeyword(type);
+        TFieldTypeSet types;
+        types.Add(type);
+        for (size_t i = fields->size(); i-- > 0;) {
             TField* field = (*fields)[i];
-            const std::u16string text = texts && i < texts->size() ? (*texts)[i] : field->Text;
-            if (field && (field->FieldType != type || field->Text != text))
+            if (!field)
+                continue;
+            std::u16string text(keyword.begin(), keyword.end());
+            if (texts && i < texts->size() && !(*texts)[i].empty())
+                text += u" " + (*texts)[i];
+            if (field->FieldType != type || field->Text != text)
                 ExecuteStep(std::make_unique<TChangeFieldPropsOperation>(doc, field, type, text));
+            UpdateFieldsInRange(doc, field->Range, types);
         }
         return true;
     });

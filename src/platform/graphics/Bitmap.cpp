@@ -5,6 +5,15 @@
 
 namespace vel {
 
+bool IsBitmapSizeAllowed(int64_t width, int64_t height, int bytesPerPixel)
+{
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide
+        || bytesPerPixel <= 0)
+        return false;
+    // Both sides are below 2^14, so the product fits easily in 64 bits.
+    return uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel) <= kMaxPictureBytes;
+}
+
 TBitmap::TBitmap(int32_t width, int32_t height, bool hasAlpha)
     : width_(width > 0 ? width : 0)
     , height_(height > 0 ? height : 0)

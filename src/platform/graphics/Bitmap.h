@@ -12,6 +12,14 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vel {
 
+// Limits on bitmaps made for pictures that files describe, checked before anything is allocated:
+// no side longer than the largest page (22 inches) shows at 600 dpi, and no more pixel data than
+// the budget for decoded pictures (256 MB). A picture beyond them is treated as damaged.
+inline constexpr int32_t kMaxPictureSide = 22 * 600;
+inline constexpr uint64_t kMaxPictureBytes = 0x10000000;
+// True when a picture bitmap of this size and depth may be made.
+bool IsBitmapSizeAllowed(int64_t width, int64_t height, int bytesPerPixel);
+
 // Pixels are 32-bit words, rows from top to bottom. Without alpha a pixel is 0x00RRGGBB (the top
 // byte ignored); with alpha it is premultiplied 0xAARRGGBB. Stride() is in bytes and may exceed
 // Width() * 4. Whoever writes pixels directly while a canvas draws on the bitmap must go through

@@ -41,8 +41,8 @@ bool IsAxisAlignedPolyline(const TPath& p)
 // The pixels a one-pixel line from a to b covers, the end pixel left out as the platform does.
 TRect SegmentPixels(TPointF a, TPointF b)
 {
-    const int32_t ax = int32_t(std::floor(a.x)), ay = int32_t(std::floor(a.y));
-    const int32_t bx = int32_t(std::floor(b.x)), by = int32_t(std::floor(b.y));
+    const int32_t ax = FloorToPixel(a.x), ay = FloorToPixel(a.y);
+    const int32_t bx = FloorToPixel(b.x), by = FloorToPixel(b.y);
     if (ay == by)
         return ax <= bx ? TRect { ax, ay, bx, ay + 1 } : TRect { bx + 1, ay, ax + 1, ay + 1 };
     return ay <= by ? TRect { ax, ay, ax + 1, by } : TRect { ax, by + 1, ax + 1, ay + 1 };
@@ -510,7 +510,7 @@ void TCairoCanvas::GradientFillRect(const TRect& rect, TColor from, TColor to, b
 void TCairoCanvas::SetPixel(TPoint p, TColor color)
 {
     const TPointF d = st_.transform.Apply({ double(p.x), double(p.y) });
-    const TPoint dp { int32_t(std::floor(d.x)), int32_t(std::floor(d.y)) };
+    const TPoint dp { FloorToPixel(d.x), FloorToPixel(d.y) };
     if (IsRaster()) {
         if (dp.x < 0 || dp.y < 0 || dp.x >= width_ || dp.y >= height_
             || (st_.clip && !st_.clip->Contains(dp)))
@@ -527,14 +527,24 @@ void TCairoCanvas::SetPixel(TPoint p, TColor color)
 
 void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect* srcRect, TRop rop)
 {
-    // The source is first brought to the destination's size, then every pixel of the destination
-    // (inside the clip) is combined from pattern, source and destination by the operation's truth table.
+    // Every pixel of the destination inside the clip is combined from pattern, source and destination
+    // by the operation's truth table. Only the part that lands on the surface is worked on: the
+    // source is brought to the destination's scale for that part alone, so a picture stretched far
+    // beyond the surface (a file may ask for any size) costs no more than the surface itself.
+    TRect d { std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+        std::max(dst.top, dst.bottom) };
+    TRegion area = ClipOr(d);
+    area.IntersectRect({ 0, 0, width_, height_ });
+    if (area.IsEmpty())
+        return;
+    const TRect visible = area.Bounds();
     std::unique_ptr<TBitmap> scaled;
     if (src && srcRect) {
-        scaled = std::make_unique<TBitmap>(std::abs(dst.Width()), std::abs(dst.Height()));
+        scaled = std::make_unique<TBitmap>(visible.Width(), visible.Height());
         cairo_t* cr = cairo_create(scaled->Surface());
-        cairo_scale(
-            cr, double(scaled->Width()) / srcRect->Width(), double(scaled->Height()) / srcRect->Height());
+        cairo_translate(cr, double(d.left) - visible.left, double(d.top) - visible.top);
+        cairo_scale(cr, (double(d.right) - d.left) / srcRect->Width(),
+            (double(d.bottom) - d.top) / srcRect->Height());
         cairo_set_source_surface(cr, src->Surface(), -srcRect->left, -srcRect->top);
         // Edge pixels repeat outwards so smoothing does not fade the picture's border.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -544,20 +554,15 @@ void TCairoCanvas::RasterRop3(const TRect& dst, const TBitmap* src, const TRect*
         cairo_destroy(cr);
         cairo_surface_flush(scaled->Surface());
     }
-    TRect d { std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
-        std::max(dst.top, dst.bottom) };
-    TRegion area = ClipOr(d);
-    area.IntersectRect({ 0, 0, width_, height_ });
     const uint32_t pat = ColorToPixel(st_.brush.color);
     const uint8_t code = RopIndex(rop);
     bitmap_->BeginDirectAccess();
     for (const TRect& r : area.Rects())
         for (int32_t y = r.top; y < r.bottom; ++y) {
             uint32_t* row = bitmap_->Row(y);
-            for (int32_t x = r.left; x < r.right; ++x) {
-                const uint32_t s = scaled ? scaled->Row(y - d.top)[x - d.left] : 0;
-                row[x] = ApplyRop3(code, pat, s, row[x]);
-            }
+            const uint32_t* from = scaled ? scaled->Row(y - visible.top) : nullptr;
+            for (int32_t x = r.left; x < r.right; ++x)
+                row[x] = ApplyRop3(code, pat, from ? from[x - visible.left] : 0, row[x]);
         }
     bitmap_->EndDirectAccess();
 }

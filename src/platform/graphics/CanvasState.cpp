@@ -64,7 +64,10 @@ void TStatefulCanvas::ExcludeClipRect(const TRect& rect)
 
 void TStatefulCanvas::ClipToPath(const TPath& path, TClipMode mode)
 {
-    const TRegion area = PathToRegion(ToDevice(path), st_.fillMode == TFillMode::Winding);
+    // Clipping outside the surface changes nothing that is drawn; a margin of the surface's size
+    // around it keeps what a later offset of the clip may bring back.
+    const TRect bounds { -width_, -height_, 2 * width_, 2 * height_ };
+    const TRegion area = PathToRegion(ToDevice(path), st_.fillMode == TFillMode::Winding, &bounds);
     TRegion cur = CurrentClipOrAll();
     switch (mode) {
     case TClipMode::And:

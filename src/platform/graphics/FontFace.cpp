@@ -93,6 +93,33 @@ public:
         return kerning_;
     }
 
+    std::vector<char32_t> CharacterMap() const override
+    {
+        std::vector<char32_t> codes;
+        FT_UInt glyph = 0;
+        for (FT_ULong code = FT_Get_First_Char(ft_, &glyph); glyph != 0;
+             code = FT_Get_Next_Char(ft_, code, &glyph)) {
+            codes.push_back(char32_t(code));
+            if (metrics_.isSymbol && code >= 0xF000 && code <= 0xF0FF)
+                codes.push_back(char32_t(code - 0xF000));
+        }
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        return codes;
+    }
+
+    bool GlyphExtent(uint32_t glyph, int32_t& top, int32_t& bottom) const override
+    {
+        if (glyph == 0 || FT_Load_Glyph(ft_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            return false;
+        const FT_Glyph_Metrics& m = ft_->glyph->metrics;
+        if (m.height == 0)
+            return false;
+        top = int32_t(m.horiBearingY);
+        bottom = int32_t(m.horiBearingY - m.height);
+        return true;
+    }
+
 private:
     static constexpr int32_t kUnknown = INT32_MIN;
 
@@ -276,6 +303,24 @@ TFontFacePtr LoadFontFace(const std::filesystem::path& file, int32_t faceIndex)
     auto face = std::make_shared<const TFreeTypeFace>(ft, file, faceIndex);
     cache[key] = face;
     return face;
+}
+
+std::vector<char32_t> TFontFace::CharacterMap() const
+{
+    std::vector<char32_t> codes;
+    for (char32_t c = 1; c < 0x10000; ++c)
+        if (GlyphOf(c) != 0)
+            codes.push_back(c);
+    return codes;
+}
+
+bool TFontFace::GlyphExtent(uint32_t glyph, int32_t& top, int32_t& bottom) const
+{
+    if (glyph == 0)
+        return false;
+    top = DesignMetrics().winAscent;
+    bottom = -DesignMetrics().winDescent;
+    return true;
 }
 
 int32_t DesignToPixels(double units, double emPixels, int32_t unitsPerEm)

@@ -70,6 +70,12 @@ public:
     virtual cairo_font_face_t* CairoFace() const = 0;
     // True when the face has this glyph outline available for drawing (false for missing glyphs).
     bool HasChar(char32_t ch) const { return GlyphOf(ch) != 0; }
+    // The characters the face's character map covers, sorted; a symbol face also lists the low byte
+    // of each U+F0xx it maps, the code text asks for it by. Read from the face each time.
+    virtual std::vector<char32_t> CharacterMap() const;
+    // The top (above the baseline) and bottom (negative below it) of a glyph's outline in design
+    // units; false when the glyph has no outline (a space, a missing glyph).
+    virtual bool GlyphExtent(uint32_t glyph, int32_t& top, int32_t& bottom) const;
 };
 
 using TFontFacePtr = std::shared_ptr<const TFontFace>;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace vel {
@@ -48,7 +50,41 @@ struct TPointF {
     friend bool operator==(const TPointF&, const TPointF&) = default;
 };
 
-// A rectangle with exclusive right and bottom edges, as the painters use them.
+// Coordinate arithmetic that stays in range: rectangles come from files, and a sum or difference of
+// two extreme coordinates is held at the nearest int32 value instead of overflowing.
+constexpr int32_t SaturateToInt32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b)
+{
+    return SaturateToInt32(int64_t(a) + b);
+}
+constexpr int32_t SaturatingSub(int32_t a, int32_t b)
+{
+    return SaturateToInt32(int64_t(a) - b);
+}
+
+// The nearest int32 of a coordinate computed in doubles, held at the ends of the int32 range (NaN
+// gives 0): a transform from a file may put a point anywhere.
+inline int32_t ClampToInt32(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int32_t(std::lround(std::clamp(v, double(INT32_MIN), double(INT32_MAX))));
+}
+// The device pixel a coordinate falls in, held within +-2^30 so that a pixel plus a size still fits
+// (such pixels are far off every surface); NaN gives 0.
+inline int32_t FloorToPixel(double v)
+{
+    constexpr double kLimit = 1 << 30;
+    if (!(v == v))
+        return 0;
+    return int32_t(std::floor(std::clamp(v, -kLimit, kLimit)));
+}
+
+// A rectangle with exclusive right and bottom edges, as the painters use them. Sizes and moved
+// edges saturate at the int32 range.
 struct TRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -57,10 +93,10 @@ struct TRect {
 
     static constexpr TRect FromBox(int32_t x, int32_t y, int32_t w, int32_t h)
     {
-        return { x, y, x + w, y + h };
+        return { x, y, SaturatingAdd(x, w), SaturatingAdd(y, h) };
     }
-    constexpr int32_t Width() const { return right - left; }
-    constexpr int32_t Height() const { return bottom - top; }
+    constexpr int32_t Width() const { return SaturatingSub(right, left); }
+    constexpr int32_t Height() const { return SaturatingSub(bottom, top); }
     constexpr bool IsEmpty() const { return right <= left || bottom <= top; }
     constexpr bool Contains(TPoint p) const
     {
@@ -68,11 +104,13 @@ struct TRect {
     }
     constexpr TRect Offset(int32_t dx, int32_t dy) const
     {
-        return { left + dx, top + dy, right + dx, bottom + dy };
+        return { SaturatingAdd(left, dx), SaturatingAdd(top, dy), SaturatingAdd(right, dx),
+            SaturatingAdd(bottom, dy) };
     }
     constexpr TRect Inflate(int32_t dx, int32_t dy) const
     {
-        return { left - dx, top - dy, right + dx, bottom + dy };
+        return { SaturatingSub(left, dx), SaturatingSub(top, dy), SaturatingAdd(right, dx),
+            SaturatingAdd(bottom, dy) };
     }
     // The common part; an empty rectangle (all zero) when there is none.
     constexpr TRect Intersect(const TRect& o) const

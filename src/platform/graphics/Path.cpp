@@ -124,7 +124,9 @@ std::vector<std::vector<TPointF>> TPath::Flatten(double tolerance) const
             const double len = std::hypot(e.p[0].x - cur.x, e.p[0].y - cur.y)
                 + std::hypot(e.p[1].x - e.p[0].x, e.p[1].y - e.p[0].y)
                 + std::hypot(e.p[2].x - e.p[1].x, e.p[2].y - e.p[1].y);
-            const int n = std::clamp(int(std::sqrt(len / std::max(tolerance, 0.01))), 2, 256);
+            // In doubles until clamped: a curve may be of any length, or of none a number can give.
+            const double pieces = std::sqrt(len / std::max(tolerance, 0.01));
+            const int n = pieces == pieces ? int(std::clamp(pieces, 2.0, 256.0)) : 2;
             for (int i = 1; i <= n; ++i) {
                 const double t = double(i) / n, u = 1 - t;
                 const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
@@ -143,7 +145,7 @@ std::vector<std::vector<TPointF>> TPath::Flatten(double tolerance) const
     return figures;
 }
 
-TRegion PathToRegion(const TPath& devicePath, bool winding)
+TRegion PathToRegion(const TPath& devicePath, bool winding, const TRect* bounds)
 {
     const auto figures = devicePath.Flatten();
     struct TEdge {
@@ -165,7 +167,11 @@ TRegion PathToRegion(const TPath& devicePath, bool winding)
     std::vector<TRect> rows;
     if (edges.empty())
         return {};
-    const int32_t y0 = int32_t(std::floor(minY)), y1 = int32_t(std::ceil(maxY));
+    int32_t y0 = FloorToPixel(minY), y1 = FloorToPixel(std::ceil(maxY));
+    if (bounds) {
+        y0 = std::max(y0, bounds->top);
+        y1 = std::min(y1, bounds->bottom);
+    }
     std::vector<std::pair<double, int>> xs;
     for (int32_t y = y0; y < y1; ++y) {
         // Pixel centres decide, as the platform's polygon fill does.
@@ -181,8 +187,12 @@ TRegion PathToRegion(const TPath& devicePath, bool winding)
             const bool inside = winding ? count != 0 : (count & 1) != 0;
             if (!inside)
                 continue;
-            const int32_t l = int32_t(std::ceil(xs[i].first - 0.5)),
-                          r = int32_t(std::ceil(xs[i + 1].first - 0.5));
+            int32_t l = FloorToPixel(std::ceil(xs[i].first - 0.5)),
+                    r = FloorToPixel(std::ceil(xs[i + 1].first - 0.5));
+            if (bounds) {
+                l = std::max(l, bounds->left);
+                r = std::min(r, bounds->right);
+            }
             if (r > l)
                 rows.push_back({ l, y, r, y + 1 });
         }

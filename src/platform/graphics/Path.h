@@ -46,7 +46,9 @@ private:
     bool hasCurrent_ = false;
 };
 
-// The pixels whose centres lie inside the path (already in device coordinates) under the fill rule.
-TRegion PathToRegion(const TPath& devicePath, bool winding);
+// The pixels whose centres lie inside the path (already in device coordinates) under the fill rule,
+// within `bounds` when given: a path may reach far beyond any surface, and only the rows and columns
+// inside the bounds are worked out.
+TRegion PathToRegion(const TPath& devicePath, bool winding, const TRect* bounds = nullptr);
 
 } // namespace vel

@@ -55,6 +55,16 @@ void TServiceBitmap::RecreateDib()
         OnCanvasReplaced(oldCanvas.get(), canvas_.get());
 }
 
+void TServiceBitmap::Resize(int32_t width, int32_t height)
+{
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    if (bitmap_)
+        RecreateDib();
+    else
+        ResetClip();
+}
+
 TRect TServiceBitmap::Limit() const
 {
     return Clip.Intersect({ 0, 0, width_, height_ });

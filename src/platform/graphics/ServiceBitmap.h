@@ -26,6 +26,9 @@ public:
 
     // Makes a new (black) pixel surface of Width x Height, replacing the old one, and resets the clip.
     void RecreateDib();
+    // Takes a new size (the screen changed, or a window became larger than the surface); the pixels
+    // are made again at once when they existed.
+    void Resize(int32_t width, int32_t height);
     bool HasPixels() const { return bitmap_ != nullptr; }
     // The canvas that draws on the pixels (the memory device context); valid after RecreateDib.
     TCairoCanvas& Canvas() { return *canvas_; }

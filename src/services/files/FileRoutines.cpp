@@ -5,6 +5,7 @@
 #include "services/folders/FolderTree.h"
 #include "services/folders/PathNames.h"
 #include "services/numbers/NumberText.h"
+#include "services/texts/UiTexts.h"
 
 #include <array>
 #include <cerrno>
@@ -204,6 +205,33 @@ void WriteStringToFile(const fs::path& path, std::string_view bytes)
     std::error_code ec;
     if (!WriteFileAtomic(path, bytes, ec))
         throw std::system_error(ec, "cannot write " + path.string());
+}
+
+std::string FileErrorReason(const std::error_code& error)
+{
+    constexpr int kNoSpace = 2480, kQuota = 2481, kNoPermission = 2482, kReadOnly = 2475;
+    int text = 0;
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+            text = kNoSpace;
+            break;
+        case EDQUOT:
+            text = kQuota;
+            break;
+        case EACCES:
+        case EPERM:
+            text = kNoPermission;
+            break;
+        case EROFS:
+            text = kReadOnly;
+            break;
+        default:
+            break;
+        }
+    }
+    const char* own = text ? UiText(text) : nullptr;
+    return own && *own ? std::string(own) : error.message();
 }
 
 bool RewindFile(int fd)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vel {
 
@@ -54,6 +55,10 @@ void WriteStringToFile(const fs::path& path, std::string_view bytes);
 
 // Moves an open file descriptor to the start; true on success.
 bool RewindFile(int fd);
+
+// Why a file operation failed, in a sentence for the user: the program's own text for a full disk,
+// a used-up quota, a missing permission and a read-only disk, else the system's description.
+std::string FileErrorReason(const std::error_code& error);
 
 // The width of a text in the caller's font (pixels).
 using TTextWidthFn = std::function<int(std::string_view utf8)>;

@@ -21,11 +21,12 @@ inline constexpr char16_t kParContentEnd = 0x001D;
 inline constexpr char16_t kParFormatStart = 0x001E;
 
 using TCharFormatSlots = std::span<const uint32_t, kCharFormatSlots>;
-// The model keeps its slots signed; both views are of the same bits.
+// The model keeps its slots signed; both views are of the same bits. (Parameters are not called
+// "slots": that word is a macro in files that include Qt.)
 using TCharFormatSlotsSigned = std::span<const int32_t, kCharFormatSlots>;
-inline TCharFormatSlots AsSlots(TCharFormatSlotsSigned slots)
+inline TCharFormatSlots AsSlots(TCharFormatSlotsSigned values)
 {
-    return TCharFormatSlots(reinterpret_cast<const uint32_t*>(slots.data()), kCharFormatSlots);
+    return TCharFormatSlots(reinterpret_cast<const uint32_t*>(values.data()), kCharFormatSlots);
 }
 using TParFormatBytes = std::span<const uint8_t, kParFormatSize>;
 
@@ -36,16 +37,16 @@ void AppendContentCode(TMemory& buffer, uint8_t code, uint32_t value);
 void InsertContentCode(TMemory& buffer, size_t offset, uint8_t code, uint32_t value);
 // For each slot 0-22 in order that is set (not 0x80000000) and, when `previous` is given, differs
 // from the previous slot, appends a code entry with the slot number as code and the value.
-void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlots slots);
-void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlots slots, TCharFormatSlots previous);
-inline void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlotsSigned slots)
+void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlots values);
+void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlots values, TCharFormatSlots previous);
+inline void AppendCharFormatCodes(TMemory& buffer, TCharFormatSlotsSigned values)
 {
-    AppendCharFormatCodes(buffer, AsSlots(slots));
+    AppendCharFormatCodes(buffer, AsSlots(values));
 }
 inline void AppendCharFormatCodes(
-    TMemory& buffer, TCharFormatSlotsSigned slots, TCharFormatSlotsSigned previous)
+    TMemory& buffer, TCharFormatSlotsSigned values, TCharFormatSlotsSigned previous)
 {
-    AppendCharFormatCodes(buffer, AsSlots(slots), AsSlots(previous));
+    AppendCharFormatCodes(buffer, AsSlots(values), AsSlots(previous));
 }
 // Appends U+001D, U+001E and the 40-byte paragraph format record.
 void AppendParagraphEnd(TMemory& buffer, TParFormatBytes record);

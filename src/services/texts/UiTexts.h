@@ -30,6 +30,12 @@ inline constexpr int kTextSavePictureTemplate = 283;
 inline constexpr int kTextDefaultTableFile = 2495;
 inline constexpr int kTextFavoriteFonts = 2497;
 inline constexpr int kTextImagesFolder = 2498;
+// The checks of password dialogs.
+inline constexpr int kTextLatin1Password = 2273;
+inline constexpr int kTextPasswordTooShort = 2274;
+inline constexpr int kTextReenterPassword = 2275;
+inline constexpr int kTextPasswordsDiffer = 2276;
+inline constexpr int kTextBlankValue = 2277;
 inline constexpr int kTextClipBankName = 1565;
 
 // True when the id is in the text-id table (only those can be translated).

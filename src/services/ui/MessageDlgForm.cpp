@@ -95,7 +95,7 @@ TMessageDlgForm::TMessageDlgForm(const TMessageBoxRequest& request, QWidget* par
     }
     const int buttonWidth = ScaleByUiFont(request.wideButtons ? 2 * kButtonWidth : kButtonWidth);
     for (int index : request.ButtonOrder()) {
-        auto* button = new QPushButton(ToQString(ButtonCaption(index)), this);
+        auto* button = new QPushButton(ToQString(request.CaptionOfButton(index)), this);
         button->setFixedSize(buttonWidth, ScaleByUiFont(kButtonHeight));
         button->setAutoDefault(false);
         button->setProperty("buttonIndex", index);

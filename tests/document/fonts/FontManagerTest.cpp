@@ -7,6 +7,7 @@
 #include "platform/graphics/ServiceBitmap.h"
 #include "support/EngineFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -324,6 +325,39 @@ TEST_F(SystemFontTest, CommonFaceNamesResolveToMetricCompatibleFaces)
     EXPECT_NE(bold.face, r.face);
     EXPECT_TRUE(fm.FindFont(u"Liberation Sans")->Installed);
     EXPECT_TRUE(fm.FindFont(u"DejaVu Sans")->Installed);
+}
+
+// Whether the system draws a name it does not list with a look-alike face is asked when it matters,
+// not when a document's font table names it: tables naming thousands of unused fonts load quickly.
+TEST_F(SystemFontTest, LookAlikeFacesAreFoundWhenFirstNeeded)
+{
+    TFontManager& fm = *FontManager();
+    TRegFont& courier = fm.FindOrAddFont(u"Courier New", 0);
+    TRegFont& unknown = fm.FindOrAddFont(u"Velmoria Imaginary Grotesque", 0);
+    EXPECT_TRUE(courier.LookAlikePending);
+    EXPECT_TRUE(unknown.LookAlikePending);
+    const auto listed = [&fm](const TRegFont& entry) {
+        const auto names = fm.GetFontNames(false);
+        return std::any_of(
+            names.begin(), names.end(), [&](const auto& name) { return name.second == &entry; });
+    };
+    EXPECT_FALSE(listed(courier));
+
+    EXPECT_TRUE(fm.IsInstalledFont(courier.Handle));
+    EXPECT_EQ(courier.UsedFamily, "Liberation Mono");
+    EXPECT_FALSE(fm.IsInstalledFont(unknown.Handle));
+    EXPECT_FALSE(courier.LookAlikePending || unknown.LookAlikePending);
+    EXPECT_TRUE(listed(courier));
+    EXPECT_FALSE(listed(unknown));
+
+    // Drawing a pending name settles it too; after a change of fonts it is asked again.
+    TRegFont& helvetica = fm.FindOrAddFont(u"Helvetica", 0);
+    fm.ResolveFace(helvetica, false, false);
+    EXPECT_FALSE(helvetica.LookAlikePending);
+    EXPECT_TRUE(helvetica.Installed);
+    fm.FontsChanged();
+    EXPECT_TRUE(courier.LookAlikePending);
+    EXPECT_TRUE(fm.IsInstalledFont(courier.Handle));
 }
 
 TEST_F(SystemFontTest, TextWithoutAFontFallsBackOnlyWhereTheDefaultFontLacksTheCharacter)

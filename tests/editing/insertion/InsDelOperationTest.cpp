@@ -11,6 +11,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/marks/MarkSteps.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 
@@ -76,9 +77,9 @@ protected:
         RefreshAllMarks();
     }
     void RefreshAllMarks() { bookmark->Range = { { 0, 6, 0, 0 }, { 0, 11, 0, 0 } }; }
-    void Delete(TTextPos start, TTextPos end)
+    void Delete(TTextPos start, TTextPos end, uint32_t flags = 0)
     {
-        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end));
+        doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), flags);
     }
 
     TField* bookmark = nullptr;
@@ -89,6 +90,7 @@ struct TDeletionCase {
     TTextPos start;
     TTextPos end;
     const char* texts; // the paragraphs after the deletion, special characters as digits
+    uint32_t flags = 0;
 };
 
 class DeletionTest : public InsDelTest, public ::testing::WithParamInterface<TDeletionCase> { };
@@ -97,7 +99,7 @@ TEST_P(DeletionTest, UndoRestoresTextCodesFormatsAndMarks)
 {
     BuildRich();
     const TDeletionCase& c = GetParam();
-    CheckUndoRedo([&] { Delete(c.start, c.end); });
+    CheckUndoRedo([&] { Delete(c.start, c.end, c.flags); });
     EXPECT_EQ(Texts(*doc), c.texts);
 }
 
@@ -109,21 +111,27 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DeletionTest,
         TDeletionCase { "AcrossTheBookmark", { 0, 9 }, { 1, 3 }, "Hello worond2/Third2/Fourth2/" },
         TDeletionCase { "ParagraphMarkJoins", { 0, 12 }, { 1, 0 }, "Hello world!Second2/Third2/Fourth2/" },
         TDeletionCase { "StartWithLeadingCodes", { 2, 0 }, { 2, 3 }, "Hello world!2/Second2/rd2/Fourth2/" },
-        TDeletionCase { "WholeEndOfDocument", { 2, 0 }, { 3, 7 }, "Hello world!2/Second2/" },
+        // A story's last paragraph mark stays, unless the user deletes whole trailing paragraphs.
+        TDeletionCase { "WholeEndOfDocument", { 2, 0 }, { 3, 7 }, "Hello world!2/Second2/2/" },
+        TDeletionCase { "WholeEndOfDocumentByUser", { 2, 0 }, { 3, 7 }, "Hello world!2/Second2/", dfByUser },
         TDeletionCase { "EverythingButTheLastMark", { 0, 0 }, { 3, 7 }, "2/" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The joined paragraph takes the format of the paragraph the deletion ended in; Undo gives both
-// paragraphs their own back (the dump compares the format bytes).
-TEST_F(InsDelTest, JoinedParagraphTakesTheEndParagraphsFormat)
+// A deletion from the middle of a paragraph into the next joins them, and the joined paragraph keeps
+// the first paragraph's format; asked not to harmonise, it has the format of the paragraph the
+// deletion ended in. Undo gives both paragraphs their own back (the dump compares the format bytes).
+TEST_F(InsDelTest, JoinedParagraphKeepsTheFirstParagraphsFormat)
 {
-    BuildRich();
-    const std::string before = test::DumpDoc(*doc);
-    Delete({ 0, 3 }, { 1, 2 });
-    EXPECT_EQ(doc->ParAt(0)->Format.Get(ppLeftIndent), 720);
-    Undo(*doc);
-    EXPECT_EQ(test::DumpDoc(*doc), before);
-    EXPECT_EQ(doc->ParAt(0)->Format.Get(ppLeftIndent), 0);
+    for (const uint32_t flags : { 0u, uint32_t(dfNoJoinFormats) }) {
+        BuildRich();
+        const std::string before = test::DumpDoc(*doc);
+        Delete({ 0, 3 }, { 1, 2 }, flags);
+        EXPECT_EQ(Texts(*doc), "Helcond2/Third2/Fourth2/");
+        EXPECT_EQ(doc->ParAt(0)->Format.Get(ppLeftIndent), flags ? 720 : 0);
+        Undo(*doc);
+        EXPECT_EQ(test::DumpDoc(*doc), before);
+        EXPECT_EQ(doc->ParAt(1)->Format.Get(ppLeftIndent), 720);
+    }
 }
 
 // Typing at the very place where a bookmark starts puts the text inside it, and it stays so after
@@ -176,7 +184,7 @@ TEST_F(InsDelTest, ObjectsOfTheTextLeaveAndComeBackToTheirPlaces)
     withShape->AppendCode(pcShape, picture->Handle());
     withShape->AppendCode(pcSpecialChar, scParEnd);
     build.Add(u"after");
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     TField* mark = InsertMark(*doc, NewBookmark(u"M"), { { 2, 0 }, { 2, 1 } });
     ASSERT_NE(mark, nullptr);
     const size_t sections = doc->Sections.size();

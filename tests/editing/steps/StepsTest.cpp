@@ -2,10 +2,10 @@
 // is undone to exactly the document before and redone to exactly the document after.
 #include "editing/EditTestSupport.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/doc/TestDocBuilder.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/DocGraphic.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/formatting/StyleListStep.h"
@@ -17,7 +17,9 @@
 #include "editing/sections/SectionSteps.h"
 #include "editing/shapes/ShapeSteps.h"
 #include "editing/tables/FormatRowsStep.h"
-#include "editing/typing/TypingSteps.h"
+#include "editing/typing/DeactivateOvertypeStep.h"
+#include "editing/typing/Paragraphs.h"
+#include "editing/typing/SortParsStep.h"
 #include "editing/undo/NullOperation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
@@ -109,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, StepTest,
         TStepCase { "ChangeFieldType",
             [](TDoc& d, test::TRichDoc& r) {
                 const std::vector<TField*> fields { r.PageField };
-                const std::vector<std::u16string> texts { u"NUMPAGES" };
+                const std::vector<std::u16string> texts { u"" };
                 d.ExecuteCommand(dcChangeFieldProps, PtrArg(&fields), ftNumPages, PtrArg(&texts));
             } },
         TStepCase { "ChangeHyphenation",
@@ -275,19 +277,20 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepTest,
 
 class StepEffectTest : public test::EditTest { };
 
-// Sorting cells keeps the cell ends in place; undoing restores the order from before.
+// Sorting a table sorts each cell's paragraphs within the cell and keeps the cell ends in place;
+// undoing restores the order from before.
 TEST_F(StepEffectTest, SortingTableCellsKeepsTheCellBoundaries)
 {
     test::TDocBuilder build(*doc);
     build.Add(u"before");
     build.Cell(u"cherry");
-    build.Add(u"apple", test::TParEnd::Paragraph, true);
-    build.Cell(u"banana");
+    build.Add(u"banana", test::TParEnd::Paragraph, true);
+    build.Cell(u"apple");
     build.RowEnd(2);
     CheckUndoRedo([&] { doc->ExecuteCommand(dcSortParagraphs, 1, 3); });
-    EXPECT_EQ(Text(*doc->ParAt(1)), "apple4");
-    EXPECT_EQ(Text(*doc->ParAt(2)), "banana2");
-    EXPECT_EQ(Text(*doc->ParAt(3)), "cherry4");
+    EXPECT_EQ(Text(*doc->ParAt(1)), "cherry4");
+    EXPECT_EQ(Text(*doc->ParAt(2)), "apple2");
+    EXPECT_EQ(Text(*doc->ParAt(3)), "banana4");
 }
 
 // Taking a shape out of the stacking order closes the gap; undoing makes room again at its place.
@@ -314,7 +317,7 @@ TEST_F(StepEffectTest, ShapeRemovedFromTheStackingOrderGetsItsPlaceBack)
 TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
 {
     test::BuildMarked(*doc, u"text|\n");
-    doc->SetFlag(efOvertypeMultiSelection, true);
+    doc->SetFlag(TModeFlag::OvertypeMultiSelection, true);
     auto op = BeginOperation(*doc, okOperation);
     const THandle shape = doc->AddShape(std::make_unique<TShape>(doc.get()))->Handle();
     ExecuteStep(std::make_unique<TDeactivate_OvertypeMulSelection_Operation>(*doc));
@@ -322,7 +325,7 @@ TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
     ExecuteStep(std::make_unique<TNullOperation>(*doc, 3));
     ExecuteStep(std::make_unique<TChangeShapeGraphicOperation>(*doc, shape, nullptr, 0));
     PopOperation(*doc);
-    EXPECT_FALSE(doc->Flag(efOvertypeMultiSelection));
+    EXPECT_FALSE(doc->Flag(TModeFlag::OvertypeMultiSelection));
     EXPECT_EQ(doc->SelectedShapes, std::vector<THandle> { shape });
     EXPECT_EQ(doc->PostActions.RepaginateFrom, 3);
     EXPECT_EQ(op->StepCount(), 4);

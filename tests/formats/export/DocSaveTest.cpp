@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
         auto doc = test::EmptyDoc();
         TDocBuilder(*doc).Add(text);
         doc->SetModified(true);
-        doc->SetFlag(mfNoFileYet, true);
+        doc->SetFlag(TModeFlag::NoFileYet, true);
         return doc;
     }
 };
@@ -60,7 +61,7 @@ TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
     EXPECT_EQ(test::ReadAll(file), "new"); // nothing of the longer old file is left
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.txt" });
     EXPECT_EQ(doc->Modified, 0);
-    EXPECT_FALSE(doc->Flag(mfNoFileYet));
+    EXPECT_FALSE(doc->Flag(TModeFlag::NoFileYet));
     EXPECT_EQ(doc->FileName, file);
     EXPECT_EQ(doc->FormatCode, 6);
     EXPECT_TRUE(messages.shown.empty());
@@ -94,8 +95,10 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1, 4 })
+    for (int32_t format : { 1 })
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
+    // The password-protected format needs the document's password, which this document lacks.
+    EXPECT_EQ(test::SaveToFile(*doc, file, 4), srFailed);
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })
         EXPECT_EQ(test::SaveToMemory(*doc, format).rfind("{\\rtf1\\ansi\\uc0", 0), 0u) << format;
@@ -124,9 +127,11 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
         build.Add(text);
     doc->SetModified(true);
     TStoppingProgress progress;
-    SetProgress(&progress);
-    const int result = test::SaveToFile(*doc, file, 0);
-    SetProgress(nullptr);
+    int result = 0;
+    {
+        test::TServiceOverride<IProgress> shown(&TEngineServices::Progress, progress);
+        result = test::SaveToFile(*doc, file, 0);
+    }
     EXPECT_EQ(result, srFailed);
     EXPECT_EQ(progress.steps, 2);
     EXPECT_EQ(test::ReadAll(file), "old");
@@ -176,13 +181,14 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
     EXPECT_EQ(test::SaveToFile(*doc, file, 0), srFailed);
     ASSERT_EQ(messages.shown.size(), 2u);
     for (const TMessageBoxRequest& shown : messages.shown) {
-        EXPECT_EQ(shown.text, "Error writing file \"" + file.string() + "\".");
+        EXPECT_EQ(shown.text,
+            "Error writing file \"" + file.string() + "\".\r\rThere is not enough free space on the disk.");
         EXPECT_EQ(shown.buttons, mbCancelRetry);
     }
     EXPECT_EQ(test::ReadAll(file), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string> { "doc.rtf" });
     EXPECT_EQ(doc->Modified, 1);
-    EXPECT_TRUE(doc->Flag(mfNoFileYet));
+    EXPECT_TRUE(doc->Flag(TModeFlag::NoFileYet));
 
     // A save that fits goes through on the same small disk.
     auto small_doc = ModifiedDoc(u"fits");
@@ -210,9 +216,13 @@ TEST_F(DocSave, ReadOnlyFolderLeavesTheOldFileIntact)
 
     auto doc = ModifiedDoc(u"new");
     messages.defaultAnswer = { mrCancel, false };
-    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srFailed);
+    EXPECT_EQ(test::SaveToFile(*doc, file, 6), srCannotCreate);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + file.string() + "\".");
+    // The reason follows the file's name: a disk mounted read-only, or a folder without write rights.
+    EXPECT_EQ(messages.shown[0].text,
+        "Cannot create file \"" + file.string() + "\".\r\r"
+            + (small.Mounted() ? "The disk is read-only."
+                               : "Velmoria is not allowed to write to this folder or file."));
     EXPECT_EQ(test::ReadAll(file), "old");
     EXPECT_EQ(doc->Modified, 1);
     EXPECT_NE(doc->FileName, file);

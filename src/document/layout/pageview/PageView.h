@@ -3,6 +3,7 @@
 // which pages are visible, and the page-size maxima the zoom modes need.
 #pragma once
 
+#include "document/layout/view/Zoom.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
@@ -26,12 +27,6 @@ struct TPageViewOptions {
     int PreferredCaretPosition = 0; // 0 none, 1 top, 2 centre, 3 bottom
 };
 TPageViewOptions& PageViewOptions();
-
-// Mode flag 7: the view keeps its scroll position while pages are arranged.
-inline constexpr int kFlagNoScrolling = 7;
-
-// Zoom modes.
-enum : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
 
 // The layout state a document keeps beside its pages.
 struct TDocLayoutState {

@@ -357,9 +357,30 @@ void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, cons
     piece->Rect = { left, top, right, top };
     tb.AddChild(piece);
     TTextRange r = cellRange;
-    doc.PushFlagSet(kFlagForcedGrowth);
+    doc.PushFlagSet(TModeFlag::ForcedGrowth);
     RelayoutRange(*piece, r);
     doc.PopFlag();
+}
+
+// Merged cells begun in an earlier row that end with row `r` reach down to the row's bottom (and
+// the row down to theirs), and their content takes its place in the grown cell.
+int32_t CloseMergedCells(TTableBox& tb, int32_t r, int32_t bottom)
+{
+    std::vector<TCellBox*> ending;
+    for (TBox* c : tb.Children) {
+        if (c->Kind != bkCell || (c->Flags & (bfMergedPiece | bfRowEnd)))
+            continue;
+        auto* cell = static_cast<TCellBox*>(c);
+        if (cell->MergeRow == r && cell->Row && cell->Row->Format.Cells[cell->CellIndex].MergeFirst) {
+            ending.push_back(cell);
+            bottom = std::max(bottom, cell->Rect.bottom);
+        }
+    }
+    for (TCellBox* cell : ending) {
+        cell->Rect.bottom = bottom;
+        AlignCellContent(*cell);
+    }
+    return bottom;
 }
 
 } // namespace
@@ -579,7 +600,7 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
                 rowHeight = std::max(rowHeight, c->Height());
             rowEnd->MaxHeight = std::max(rowHeight, 1);
             TTextRange er = rowEnd->CellRange;
-            doc.PushFlagSet(kFlagForcedGrowth);
+            doc.PushFlagSet(TModeFlag::ForcedGrowth);
             RelayoutRange(*rowEnd, er);
             doc.PopFlag();
             if (const TLine* mark = rowEnd->FirstLine()) {
@@ -600,6 +621,7 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
         // Common bottom of the cells that end with this row.
         int32_t bottom = rowCells.empty() ? top : LastRealCellBottom(rowCells);
         bottom = std::max(bottom, top + std::abs(f.Height));
+        bottom = CloseMergedCells(*tb, int32_t(r), bottom);
         for (TCellBox* c : rowCells)
             if (c->MergeRow <= int32_t(r)) {
                 c->Rect.bottom = bottom;
@@ -617,7 +639,7 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
         ResolveTableBorders(rows.front()->Format.LayoutWidth, rows);
     }
     if (!lastRowCells.empty()) {
-        const int32_t bottom = LastRealCellBottom(lastRowCells);
+        const int32_t bottom = CloseMergedCells(*tb, int32_t(lastRow), LastRealCellBottom(lastRowCells));
         for (TCellBox* c : lastRowCells) {
             c->Rect.bottom = bottom;
             AlignCellContent(*c);

@@ -4,6 +4,7 @@
 // character format.
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"

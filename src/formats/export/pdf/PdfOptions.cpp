@@ -8,16 +8,6 @@
 
 namespace vel {
 
-namespace {
-
-constexpr int kTextLatin1Password = 2273;
-constexpr int kTextPasswordTooShort = 2274;
-constexpr int kTextReenterPassword = 2275;
-constexpr int kTextPasswordsDiffer = 2276;
-constexpr int kTextBlankValue = 2277;
-
-} // namespace
-
 int32_t RememberedPdfFlags()
 {
     return GetConfigMan().LoadSave().pdf;

@@ -64,6 +64,13 @@ bool EndsLine(const TContentItem& item)
     return code == pcSectionBreak || code == pcCellEnd || code == pcRowEnd;
 }
 
+// The item at a byte offset of a paragraph's content; false at its end (or at a damaged tail).
+bool ItemAt(const TMemory& content, size_t offset, TContentItem& item)
+{
+    TContentReader reader(content.Data(), content.Size(), offset);
+    return reader.Next(item);
+}
+
 } // namespace
 
 // The body walker: a TRtfWriter's body state for one write.
@@ -91,16 +98,12 @@ private:
     void CloseMark(TField& mark);
     void WriteFootnote(TField& noteText);
     void WriteHeaderFooter(TField* mark, int keyword, const TSection& section);
-    bool RunIsTemporary(const std::vector<TContentItem>& items, size_t i, size_t j, size_t& closing) const;
+    bool RunIsTemporary(const TMemory& content, size_t from, size_t to, size_t& closing) const;
 
     TRtfWriter& w_;
     TDoc& doc_;
     TTextRange range_;
     TSectionMap sections_;
-    // One item list per nesting depth (notes and headers are written from inside a paragraph); each
-    // list stays where it is while deeper ones are added.
-    std::vector<std::unique_ptr<std::vector<TContentItem>>> itemPool_;
-    int depth_ = 0;
     // The format of the paragraph being written (a field that began in an earlier paragraph takes
     // the reader's paragraph format back with its closing brace, so it is restated afterwards).
     const TParFormat* currentFormat_ = nullptr;
@@ -565,35 +568,35 @@ void TRtfBody::WriteMark(uint8_t code, TMarkHandle handle, int32_t parIndex, boo
     w_.openMarks_.push_back(mark);
 }
 
-bool TRtfBody::RunIsTemporary(
-    const std::vector<TContentItem>& items, size_t i, size_t j, size_t& closing) const
+bool TRtfBody::RunIsTemporary(const TMemory& content, size_t from, size_t to, size_t& closing) const
 {
+    TContentItem item;
     TCharFormat after = w_.cur_;
-    for (size_t k = i; k < j; ++k)
-        after[items[k].Entry.Code] = int32_t(items[k].Entry.Value);
+    for (size_t at = from; at < to && ItemAt(content, at, item); at += item.Size())
+        after[item.Entry.Code] = int32_t(item.Entry.Value);
     bool changes = false;
     for (int s = 0; s < kCharSlotCount; ++s)
         changes |= after[s] != w_.cur_[s];
     if (!changes)
         return false;
-    size_t k = j;
+    size_t at = to;
     size_t chars = 0;
-    while (k < items.size()) {
-        const TContentItem& item = items[k];
+    bool more = false;
+    while ((more = ItemAt(content, at, item))) {
         if (item.IsCode && IsAttributeCode(item.Entry.Code))
             break;
         if (item.IsCode && (IsMarkerCode(item.Entry.Code) || EndsLine(item)))
             return false;
         ++chars;
-        ++k;
+        at += item.Size();
     }
-    if (k == items.size() || chars == 0)
+    if (!more || chars == 0)
         return false;
-    closing = k;
+    closing = at;
     TCharFormat back = after;
-    while (k < items.size() && items[k].IsCode && IsAttributeCode(items[k].Entry.Code)) {
-        back[items[k].Entry.Code] = int32_t(items[k].Entry.Value);
-        ++k;
+    while (ItemAt(content, at, item) && item.IsCode && IsAttributeCode(item.Entry.Code)) {
+        back[item.Entry.Code] = int32_t(item.Entry.Value);
+        at += item.Size();
     }
     return CharFormatsEqual(back, w_.cur_);
 }
@@ -628,24 +631,16 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
     const TParFormat* outerFormat = currentFormat_;
     currentFormat_ = &format;
 
-    while (itemPool_.size() <= size_t(depth_))
-        itemPool_.push_back(std::make_unique<std::vector<TContentItem>>());
-    std::vector<TContentItem>& items = *itemPool_[size_t(depth_)];
-    items.clear();
-    {
-        TContentReader reader(par.Content);
-        TContentItem item;
-        while (reader.Next(item))
-            items.push_back(item);
-    }
-    ++depth_;
-
+    // The content is walked in place by byte offset: a copy of its items cost more memory than the
+    // paragraph itself, which made writing one long paragraph slower than linear.
+    const TMemory& content = par.Content;
+    TContentItem item;
     TCharFormat target = DefaultCharFormat();
     size_t i = 0;
     int32_t pos = 0;
     // Formats in force before a partial start.
-    while (i < items.size() && pos < start) {
-        const TContentItem& item = items[i++];
+    while (pos < start && ItemAt(content, i, item)) {
+        i += item.Size();
         if (!item.IsCode || IsCharacterCode(item.Entry.Code))
             ++pos;
         else if (IsAttributeCode(item.Entry.Code))
@@ -657,8 +652,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
     bool prevWasChar = false;
     bool groupOpen = false;
     size_t groupClose = 0;
-    while (i < items.size()) {
-        const TContentItem& item = items[i];
+    while (ItemAt(content, i, item)) {
         const bool isChar = !item.IsCode || IsCharacterCode(item.Entry.Code);
         if (isChar) {
             if (pos >= end)
@@ -715,7 +709,7 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
                 }
             }
             ++pos;
-            ++i;
+            i += item.Size();
             prevWasChar = true;
             if (w_.pendingNote_)
                 WriteFootnote(*w_.pendingNote_);
@@ -725,19 +719,20 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
         }
         if (IsAttributeCode(item.Entry.Code)) {
             size_t j = i;
-            while (j < items.size() && items[j].IsCode && IsAttributeCode(items[j].Entry.Code))
-                ++j;
+            TContentItem next = item;
+            do {
+                target[next.Entry.Code] = int32_t(next.Entry.Value);
+                j += next.Size();
+            } while (ItemAt(content, j, next) && next.IsCode && IsAttributeCode(next.Entry.Code));
             if (groupOpen && i == groupClose) {
                 w_.Close();
                 w_.PopState();
                 groupOpen = false;
-            } else if (prevWasChar && !groupOpen && RunIsTemporary(items, i, j, groupClose)) {
+            } else if (prevWasChar && !groupOpen && RunIsTemporary(content, i, j, groupClose)) {
                 w_.PushState();
                 w_.Open();
                 groupOpen = true;
             }
-            for (size_t k = i; k < j; ++k)
-                target[items[k].Entry.Code] = int32_t(items[k].Entry.Value);
             dirty = true;
             if (groupOpen) {
                 w_.WriteCharDiff(target);
@@ -753,13 +748,12 @@ void TRtfBody::WritePar(int32_t parIndex, int32_t start, int32_t end, bool noPar
         w_.WriteCharDiff(target);
         WriteMark(item.Entry.Code, item.Entry.Value, parIndex, partial);
         dirty = true;
-        ++i;
+        i += item.Size();
     }
     if (groupOpen) {
         w_.Close();
         w_.PopState();
     }
-    --depth_;
     currentFormat_ = outerFormat;
     if (!w_.compact_)
         w_.RawText("\r\n");

@@ -794,7 +794,9 @@ void TRtfWriter::WriteInfo()
     OpenKw(rk_info);
     // A safeguard copy remembers the document's own file and format, which a restore gives back.
     if (out_.Settings.SafeguardCopy) {
-        StarString(rk_autosavedorigname, out_.Options.FileName.u16string());
+        const std::filesystem::path& own
+            = out_.Settings.OriginalFileName.empty() ? out_.Options.FileName : out_.Settings.OriginalFileName;
+        StarString(rk_autosavedorigname, own.u16string());
         static constexpr const char16_t* kFormatNames[] = { u"Rich Text Format", u"MS Word DOC",
             u"MS Word DOCX", u"OpenDocument ODF", u"Encrypted Document", u"Windows Write", u"Plain Text" };
         const int32_t format = std::clamp(doc_.FormatCode, 0, 6);

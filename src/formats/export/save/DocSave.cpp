@@ -6,10 +6,12 @@
 #include "document/fonts/FontManager.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
 #include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "formats/cod/CodCipher.h"
+#include "formats/cod/CodWriter.h"
 #include "formats/export/docx/DocxWriter.h"
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
@@ -17,8 +19,10 @@
 #include "formats/export/text/PlainTextWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/files/FileRoutines.h"
 #include "services/languages/CodePageClass.h"
 
 #include <algorithm>
@@ -30,11 +34,19 @@ namespace vel {
 namespace {
 
 constexpr size_t kOutputBufferSize = 64 * 1024;
-// Mode flag raised for the time of a save.
-constexpr int kSavingModeFlag = 78;
 
 constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 constexpr const char* kCreateErrorText = "Cannot create file \"%s\".";
+
+// A failed file operation, asked as Retry or Cancel: the text with the file's name, then the reason
+// (a full disk, a missing permission) when the system gave one.
+int AskAfterFileFailure(const char* templ, const std::filesystem::path& file, const std::error_code& error)
+{
+    std::string text = FormatText(templ, file.string());
+    if (error)
+        text += "\r\r" + FileErrorReason(error);
+    return ShowMessageBox(text, mkError, mbCancelRetry);
+}
 
 } // namespace
 
@@ -65,14 +77,19 @@ void TDocSaveState::FlushOutput()
 {
     if (size_ == 0)
         return;
+    if (cipher_) {
+        const size_t plain
+            = written_ < plainPrefix_ ? size_t(std::min<uint64_t>(plainPrefix_ - written_, size_)) : 0;
+        cipher_->Encipher({ buffer_.data() + plain, size_ - plain });
+    }
     if (!ToFile()) {
         if (Options.Output)
             Options.Output->Append(buffer_.data(), size_);
     } else if (!file_ || !file_->Write(buffer_.data(), size_)) {
         // The temporary file cannot take the bytes (disk full, quota, I/O error). The old file is
         // untouched; Retry starts the save over in a fresh temporary file.
-        const int answer
-            = ShowMessageBoxFmtW(kWriteErrorText, Options.FileName.u16string(), mkError, mbCancelRetry);
+        const int answer = AskAfterFileFailure(
+            kWriteErrorText, Options.FileName, file_ ? file_->Error() : std::error_code());
         if (answer == mrRetry)
             throw ESaveRetry();
         throw ESaveAbort();
@@ -85,6 +102,8 @@ void TDocSaveState::ResetOutput()
 {
     size_ = 0;
     written_ = 0;
+    cipher_ = nullptr;
+    plainPrefix_ = 0;
     ParCounter = 0;
 }
 
@@ -333,6 +352,11 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
     FitTableRowsToWidth(rows, page.PageWidth - page.LeftMargin - page.RightMargin, true);
 }
 
+bool CanSaveFormatCode(int32_t format)
+{
+    return format == 0 || format == 2 || format == 4 || format == 6;
+}
+
 int RunWriter(TDocSaveState& state)
 {
     const int32_t format = state.Options.Format;
@@ -345,8 +369,10 @@ int RunWriter(TDocSaveState& state)
         ResetHtmlWebPage();
         return result;
     }
-    if (format == 1 || format == 4)
-        return srUnsupported; // DOC and the enciphered format have no writer in this build
+    if (format == 1)
+        return srUnsupported; // DOC has no writer in this build
+    if (format == 4)
+        return WriteCod(state);
     if (format < 6) {
         CollectSaveTables(state);
         return format == 2 ? WriteDocx(state) : WriteRtf(state);
@@ -362,11 +388,10 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
     if (state.ToFile()) {
         file = std::make_unique<TAtomicFileWriter>(target);
         if (file->Error()) {
-            const int answer
-                = ShowMessageBoxFmtW(kCreateErrorText, target.u16string(), mkError, mbCancelRetry);
+            const int answer = AskAfterFileFailure(kCreateErrorText, target, file->Error());
             if (answer == mrRetry)
                 throw ESaveRetry();
-            return srFailed;
+            return srCannotCreate;
         }
     }
     state.ResetOutput();
@@ -386,7 +411,7 @@ int SaveOnce(TDocSaveState& state, const std::filesystem::path& target)
     if (result != srOk || !file)
         return result;
     if (!file->Commit()) {
-        const int answer = ShowMessageBoxFmtW(kWriteErrorText, target.u16string(), mkError, mbCancelRetry);
+        const int answer = AskAfterFileFailure(kWriteErrorText, target, file->Error());
         if (answer == mrRetry)
             throw ESaveRetry();
         return srFailed;
@@ -410,9 +435,8 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         return srFailed;
 
     FindNotes(state);
-    doc.PushFlagSet(kSavingModeFlag);
-    if (const IDocSettings* docSettings = DocServices().Settings)
-        doc.Properties.LastSavedBy = docSettings->UserName();
+    doc.PushFlagSet(TModeFlag::Saving);
+    doc.Properties.LastSavedBy = EngineService<IDocSettings>().UserName();
     const bool copy = state.HasFlag(sfCopy);
     const double savedRevision = doc.Properties.RevisionTime;
     if (state.ToFile() && !settings.SafeguardCopy && !copy)
@@ -425,8 +449,10 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         const TTextRange& range = state.Options.Range;
         const char* caption
             = settings.SafeguardCopy ? "Creating a Safe Copy for \"%s\" ..." : "Saving document \"%s\" ...";
+        const std::filesystem::path& shown
+            = settings.OriginalFileName.empty() ? target : settings.OriginalFileName;
         Progress().Begin(
-            FormatText(caption, target.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
+            FormatText(caption, shown.string()), std::max(range.End.Par - range.Start.Par + 1, 1));
     }
     const size_t outputMark = options.Output ? options.Output->Size() : 0;
     int result = srFailed;
@@ -454,12 +480,17 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         doc.FileName = target;
         const int32_t format = state.Options.Format;
         doc.FormatCode = format == dfClipboardHtml ? dfClipboardHtml : format >= 6 ? 6 : format;
-        doc.SetFlag(mfNoFileYet, false);
+        doc.SetFlag(TModeFlag::NoFileYet, false);
         doc.SetModified(false);
     }
-    if (const IDocShell* shell = DocServices().Shell; shell && state.ToFile())
-        const_cast<IDocShell*>(shell)->RequestUpdateBars();
+    if (state.ToFile())
+        EngineService<IDocShell>().RequestUpdateBars();
     return srOk;
+}
+
+bool CanSaveFormat(int32_t format)
+{
+    return CanSaveFormatCode(format);
 }
 
 void TDocSaver::CloseFileHandle(TDoc& doc)

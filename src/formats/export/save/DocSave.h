@@ -7,6 +7,7 @@
 #include "document/services/ExportServices.h"
 
 #include <cstdint>
+#include <filesystem>
 
 namespace vel {
 
@@ -28,7 +29,12 @@ enum TSaveResult : int {
     srOk = 0,
     srUnsupported = 1, // no writer of that format in this build; nothing was written
     srFailed = 2, // stopped by an error, a cancel or an exception
+    srCannotCreate = 3, // the file could not be created and the user cancelled; nothing was written
 };
+
+// Whether this build has a writer for the document format (RTF, DOCX, the password-protected format
+// and plain text; DOC once its writer exists).
+bool CanSaveFormat(int32_t format);
 
 // What a save takes from the user's options and the document beyond the options record.
 struct TSaveSettings {
@@ -39,6 +45,9 @@ struct TSaveSettings {
     bool SafeguardCopy = false; // the safeguard copy is being written
     bool CompactDocument = false; // the document is program data kept as compact RTF
     bool PartialSave = false; // only a part of the document is being saved (a selection)
+    // The document's own file while a copy of it is written elsewhere (a safeguard copy records it,
+    // so that restoring the copy gives the document its name back); empty: the output's own name.
+    std::filesystem::path OriginalFileName;
 };
 
 // Writes the document as the options say. Destination 0 writes the file named by the options'

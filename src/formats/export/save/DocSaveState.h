@@ -23,6 +23,7 @@ namespace vel {
 class TDoc;
 class TAtomicFileWriter;
 class TAutoList;
+class TCodCipher;
 class TField;
 
 // Thrown by the output when the user cancels after a write error, or stops a long save; writers let
@@ -100,6 +101,13 @@ public:
     void AttachFile(TAtomicFileWriter* file) { file_ = file; }
     // Starts the output over (a retried save): nothing buffered, nothing written.
     void ResetOutput();
+    // From now on every flush enciphers what it hands on, except the first `plainPrefix` bytes of the
+    // whole output (the password-protected format's plain header); null turns it off.
+    void SetOutputCipher(TCodCipher* cipher, uint64_t plainPrefix)
+    {
+        cipher_ = cipher;
+        plainPrefix_ = plainPrefix;
+    }
 
     // One paragraph done: counts it and lets the user stop a long save.
     void EmitProgressStep();
@@ -126,6 +134,8 @@ private:
     size_t size_ = 0;
     uint64_t written_ = 0;
     TAtomicFileWriter* file_ = nullptr;
+    TCodCipher* cipher_ = nullptr;
+    uint64_t plainPrefix_ = 0;
 };
 
 // True when a mark (a header or footer) covers one paragraph that shows nothing: only its

@@ -2,6 +2,7 @@
 // document: paragraphs and line breaks for the block structure, character formats and text for runs,
 // lists, table rows and cells, pictures, rules, hyperlinks, bookmarks and quotation marks.
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
@@ -33,8 +34,6 @@ constexpr int32_t kListIndentStart = 720;
 constexpr int32_t kListIndentStep = 360;
 constexpr int32_t kListHanging = -360;
 // Document mode flags the handler reads.
-constexpr int kModeNoTables = 60;
-constexpr int kModeHeaderFooterPaste = 57;
 
 // Heading sizes and margins (em) of h1 ... h9.
 constexpr std::array<std::string_view, 9> kHeadingSizes
@@ -252,7 +251,7 @@ void PushTagDefaults(THtmlReadState& state, const THtmlElement& element)
 
 void AddBookmark(THtmlReadState& state, std::u16string_view name)
 {
-    if (name.empty() || state.Doc.Flag(kModeHeaderFooterPaste)
+    if (name.empty() || state.Doc.Flag(TModeFlag::PasteIntoHeaderFooter)
         || !state.BookmarkNames.insert(std::u16string(name)).second)
         return;
     auto bookmark = NewBookmark(std::u16string(name));
@@ -308,7 +307,7 @@ void CheckStructure(THtmlReadState& state, THtmlElement& element)
     const TXML* parent = HtmlParentOf(node);
     if (!element.IsBlock() || !parent)
         return;
-    const bool noTables = state.Doc.Flag(kModeNoTables);
+    const bool noTables = state.Doc.Flag(TModeFlag::TablesAsParagraphs);
     bool ignored = false;
     switch (element.Tag) {
     case htLi:

@@ -1,8 +1,10 @@
 #include "formats/import/html/HtmlReader.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/paint/pdf/PdfSink.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
+#include "services/EngineServices.h"
 #include "document/styles/StyleManager.h"
 #include "formats/import/afterload/LinkAddresses.h"
 #include "formats/import/html/ClipboardHtml.h"
@@ -19,7 +21,6 @@ namespace vel {
 namespace {
 
 // Mode flag of documents read for their properties only (a preview of the document information).
-constexpr int kModePropertiesOnly = 135;
 constexpr int32_t kPasteWidth = 12240;
 constexpr int32_t kPasteHeight = 15840;
 
@@ -85,8 +86,8 @@ void TextArea(const TDoc& doc, int32_t& width, int32_t& height)
 void SetBaseFormats(THtmlReadState& state)
 {
     TDoc* active = nullptr;
-    if (!state.Load.FromFile && DocServices().Shell)
-        active = DocServices().Shell->ActiveDoc();
+    if (!state.Load.FromFile)
+        active = EngineService<IDocShell>().ActiveDoc();
     if (active == &state.Doc)
         active = nullptr;
     TCharFormat base = DefaultCharFormat();
@@ -174,7 +175,7 @@ bool ReadClipboardHtml(TDocLoadState& load, bool& errorReported)
 {
     (void)errorReported;
     TDoc& doc = load.Doc;
-    if (doc.Flag(kModePropertiesOnly))
+    if (doc.Flag(TModeFlag::PropertiesOnly))
         return true;
     try {
         std::string block;

@@ -3,10 +3,13 @@
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
+#include "document/model/LayoutService.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
+#include "editing/lists/ListNumbering.h"
+#include "formats/cod/CodReader.h"
+#include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
@@ -20,6 +23,7 @@
 #include "formats/import/text/PlainTextReader.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/download/Download.h"
@@ -66,6 +70,19 @@ std::u16string WideName(const std::filesystem::path& file)
     return file.u16string();
 }
 
+// The one message about a damaged document: a line for each kind of damage the readers met.
+std::string DamageMessage(uint8_t damage, const std::filesystem::path& name)
+{
+    static constexpr std::pair<uint8_t, int> kLines[] = { { ldEndsEarly, txt::kDamageEndsEarly },
+        { ldPictureCutOff, txt::kDamagePictureCutOff }, { ldBinaryBeyondEnd, txt::kDamageBinaryBeyondEnd },
+        { ldNestedTooDeeply, txt::kDamageNestedTooDeeply }, { ldPartsLeftOut, txt::kDamagePartsLeftOut } };
+    std::string lines;
+    for (const auto& [bit, text] : kLines)
+        if (damage & bit)
+            lines += "\r\r" + ImportText(text);
+    return FormatText2(ImportText(txt::kDocumentDamaged), name.string(), lines);
+}
+
 // A reader for a format this build cannot read yet: the user learns the format, not a page of noise.
 bool ReportNotSupported(TDocLoadState& state, bool& errorReported)
 {
@@ -84,11 +101,15 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         switch (state.Doc.FormatCode) {
         case dfRtf:
             return ReadRtf(state, errorReported);
+        case dfProtected:
+            // The file's blocks reach the reader deciphered; a memory block has no cipher here.
+            if (state.InputFilter)
+                return ReadRtf(state, errorReported);
+            return ReportNotSupported(state, errorReported);
         case dfDocx:
             return ReadDocx(state, errorReported);
         case dfDoc:
         case dfOdt:
-        case dfProtected:
         case dfWri:
             return ReportNotSupported(state, errorReported);
         case dfClipboardHtml:
@@ -283,18 +304,16 @@ void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
         const int32_t length = doc.Pars[size_t(caret.Par)]->CharCount;
         caret.Offset = std::clamp(state.CaretOffset, 0, std::max(length - 1, 0));
     }
-    const TDocEngineHooks& hooks = DocEngineHooks();
     // Documents opened whole get their list labels now (working documents too: a converter or a
     // reader of the text sees the numbers); fragments for pasting are numbered where they land.
     if (doc.Form || state.Flags.CompleteDocument) {
-        doc.PushTwoFlagsSet(99, 33);
-        doc.RenumberLists();
+        doc.PushTwoFlagsSet(TModeFlag::HeaderFooterEditLayout, TModeFlag::LayingOutHeadersFooters);
+        RenumberLists(doc);
         doc.PopFlags(2);
     }
-    if (hooks.ResetPageLayout)
-        hooks.ResetPageLayout(doc);
-    if (hooks.SetZoom)
-        hooks.SetZoom(doc, doc.Zoom);
+    ILayoutService& layout = EngineService<ILayoutService>();
+    layout.ResetPageLayout(doc);
+    layout.SetZoom(doc, doc.Zoom);
     NormalizeShapes(ctx);
     if (!doc.Rows.empty())
         NormalizeTables(ctx);
@@ -382,6 +401,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         }
         doc.FormatCode = format;
         options.Format = format;
+        // A password-protected file is read again from its start, this time deciphered, once its
+        // password is known and checked.
+        if (format == dfProtected && !BeginCodReading(state, fileSize))
+            return Abandon(state, progress);
     }
 
     state.CurPar = doc.Pars.front().get();
@@ -408,18 +431,27 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         if (!flags.RecoveryCopy)
             doc.FileName = options.FileName;
         info.FileSize = fileSize;
-        const bool fromCopy = doc.Flag(0);
+        const bool fromCopy = doc.Flag(TModeFlag::OpenedFromCopy);
         if (info.FileHandle >= 0)
             ::close(info.FileHandle);
         info.FileHandle = -1;
         // A file on a medium that may be pulled out is not kept open.
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
+        if (!doc.Flag(TModeFlag::ReadOnly) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
             && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;
         }
         if (fromCopy || flags.RecoveryCopy)
             info.FileSize = 0;
+        if (flags.RecoveryCopy) {
+            // The safeguard copy becomes the document's own again: it is written over by the next
+            // safeguard copy, deleted by the next save, and the document counts as changed.
+            TDocFileState& file = DocFileState(doc);
+            file.RecoveryName = state.OpenedName;
+            file.HasRecoveryCopy = true;
+            file.IsRecoveryCopy = true;
+            doc.SetModified(true);
+        }
         if (doc.Properties.CreationTime == 0)
             doc.Properties.CreationTime = FileTimeAsDate(st);
     }
@@ -432,18 +464,11 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     // Readers and the passes place marks by their codes; the ranges follow from where those stand.
     RefreshMarkRanges(doc);
 
-    if ((state.DamagedNesting || state.PartsLeftOut) && !flags.Preview) {
+    if (state.Damage && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        const int text = state.PartsLeftOut ? txt::kPartsLeftOut : txt::kNestedTooDeeply;
-        ShowMessageBoxFmtW(ImportText(text), WideName(name), mkWarning, mbOK);
+        ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
     }
     return true;
-}
-
-void InstallDocLoader()
-{
-    static TDocLoader loader;
-    DocServices().Loader = &loader;
 }
 
 } // namespace vel

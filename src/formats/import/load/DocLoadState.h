@@ -36,6 +36,17 @@ TLoadFlags DefaultLoadFlags(const TDoc& doc);
 
 enum class TCompoundTest : uint8_t { NotTested, IsDoc, NotDoc };
 
+// Damage a reader met while reading what was there: parts nested too deeply (left out), input that
+// ends before the document does, a picture whose data ends early, binary data longer than the rest
+// of the input, parts of a package that could not be read or broke the reader's limits (left out).
+enum TLoadDamage : uint8_t {
+    ldNestedTooDeeply = 1,
+    ldEndsEarly = 2,
+    ldPictureCutOff = 4,
+    ldBinaryBeyondEnd = 8,
+    ldPartsLeftOut = 16,
+};
+
 struct TDocLoadState {
     TDocLoadState(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags);
     ~TDocLoadState();
@@ -47,6 +58,8 @@ struct TDocLoadState {
     TLoadFlags Flags;
 
     TLoadInput In;
+    // What the input passes every block through (the password-protected format's cipher), or null.
+    std::unique_ptr<ILoadInputFilter> InputFilter;
     bool Detecting = false;
     bool FromFile = false;
 
@@ -88,10 +101,8 @@ struct TDocLoadState {
     // against it after reading.
     std::u16string PasteSourceAddress;
 
-    // Set by a reader that dropped parts of the input as damaged (shown once after reading).
-    bool DamagedNesting = false;
-    // Set by a reader that left out parts of a package it could not read or that broke its limits.
-    bool PartsLeftOut = false;
+    // The kinds of damage the readers met (TLoadDamage bits); the user is told once, after reading.
+    uint8_t Damage = 0;
     int32_t LineBreakStyle = 0;
 };
 

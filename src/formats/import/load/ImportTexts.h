@@ -17,8 +17,14 @@ inline constexpr int kErrorOpeningDocument = 2485;
 inline constexpr int kLoadingDocument = 2489;
 inline constexpr int kFormatNotSupported = 2488;
 inline constexpr int kUnknownContainer = 2487;
-inline constexpr int kNestedTooDeeply = 2486;
-inline constexpr int kPartsLeftOut = 2484;
+// "Document "%s" is damaged. Velmoria opened what could be read.%s", the second "%s" taking one
+// line for each kind of damage, from the texts below.
+inline constexpr int kDocumentDamaged = 2486;
+inline constexpr int kDamageEndsEarly = 2476;
+inline constexpr int kDamagePictureCutOff = 2477;
+inline constexpr int kDamageBinaryBeyondEnd = 2478;
+inline constexpr int kDamageNestedTooDeeply = 2479;
+inline constexpr int kDamagePartsLeftOut = 2474;
 inline constexpr int kDocumentTooLarge = 2483;
 } // namespace txt
 

@@ -21,6 +21,7 @@ void TLoadInput::InitMemory(const uint8_t* data, size_t size)
     sourceSize_ = int64_t(data ? size : 0);
     eof_ = true;
     fd_ = -1;
+    claimBeyondEnd_ = false;
 }
 
 void TLoadInput::InitFile(int fd, int64_t size, std::filesystem::path name)
@@ -32,6 +33,7 @@ void TLoadInput::InitFile(int fd, int64_t size, std::filesystem::path name)
     buffer_.assign(kChunk + kLookAhead + 4, 0);
     base_ = pos = end = buffer_.data();
     eof_ = size <= 0;
+    claimBeyondEnd_ = false;
 }
 
 void TLoadInput::Refill()
@@ -61,6 +63,8 @@ void TLoadInput::Refill()
             break; // the file became shorter while we read it
         got += size_t(n);
     }
+    if (filter_ && got > 0)
+        filter_->Filter(buffer_.data() + rest, got, consumed_ + int64_t(rest));
     base_ = pos = buffer_.data();
     end = pos + rest + got;
     std::memset(buffer_.data() + rest + got, 0, 4);
@@ -77,6 +81,7 @@ bool TLoadInput::Rewind()
     consumed_ = 0;
     base_ = pos = end = buffer_.data();
     eof_ = sourceSize_ <= 0;
+    claimBeyondEnd_ = false;
     return true;
 }
 

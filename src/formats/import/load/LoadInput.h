@@ -19,6 +19,15 @@ public:
     const char* what() const noexcept override { return "load aborted"; }
 };
 
+// Works on the bytes of a file as they are read, before any reader sees them (the password-protected
+// format deciphers here). `offset` is the place of `data` in the source; a filter may end the load
+// with ELoadAbort.
+class ILoadInputFilter {
+public:
+    virtual ~ILoadInputFilter() = default;
+    virtual void Filter(uint8_t* data, size_t size, int64_t offset) = 0;
+};
+
 class TLoadInput {
 public:
     static constexpr size_t kChunk = 32768;
@@ -50,6 +59,14 @@ public:
     void Skip(uint64_t n);
     // Reports the bytes read so far to the progress display after every refill.
     void SetProgress(bool on) { progress_ = on; }
+    // Passes every block read from now on through the filter (files only; null: none).
+    void SetFilter(ILoadInputFilter* filter) { filter_ = filter; }
+    // The input ends after `size` bytes of the file (a trailer the readers never see).
+    void LimitSourceSize(int64_t size) { sourceSize_ = size; }
+    // A length in the input claimed more bytes than the input still held; the reader that met it
+    // noted it here, and the load tells the user the file is damaged.
+    void NoteClaimBeyondEnd() { claimBeyondEnd_ = true; }
+    bool ClaimedBeyondEnd() const { return claimBeyondEnd_; }
 
     const uint8_t* pos = nullptr;
     const uint8_t* end = nullptr;
@@ -61,6 +78,8 @@ private:
     int64_t sourceSize_ = 0;
     bool eof_ = true;
     bool progress_ = false;
+    ILoadInputFilter* filter_ = nullptr;
+    bool claimBeyondEnd_ = false;
     int fd_ = -1;
     std::filesystem::path name_;
 };

@@ -1,18 +1,17 @@
 // Character formatting words of RTF: fonts and sizes, the on/off attributes, underlines, colours,
 // positions, spacing, scaling, kerning and languages.
 #include "document/model/CharFormat.h"
-#include "platform/AsciiCase.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 
 namespace vel {
 
 namespace {
-
 
 // Inside the result of a table of contents, the look of the "Hyperlink" character style is not laid
 // over the entries a second time.
@@ -22,7 +21,8 @@ bool SuppressedByHyperlinkStyle(const TRtfProps& props, const TCharFormat& forma
         return false;
     for (int32_t index : props.CharStyles) {
         const TStyle* style = props.ImportedStyles->At(index);
-        if (style && style->SourceNumber == format[csCharStyle] && EqualsIgnoringAsciiCase(style->Name, u"Hyperlink"))
+        if (style && style->SourceNumber == format[csCharStyle]
+            && EqualsIgnoringAsciiCase(style->Name, u"Hyperlink"))
             return style->CharFormat[slot] == value;
     }
     return false;
@@ -45,24 +45,42 @@ void Toggle(TRtfProps& props, TRtfPropTarget& t, int slot, const TRtfToken& toke
 int32_t UnderlineCode(int keyword)
 {
     switch (keyword) {
-    case rk_ulw: return 2;
-    case rk_uldb: return 3;
-    case rk_uld: return 4;
-    case rk_ulth: return 6;
-    case rk_uldash: return 7;
-    case rk_uldashd: return 9;
-    case rk_uldashdd: return 10;
-    case rk_ulwave: return 11;
-    case rk_ulthd: return 20;
-    case rk_ulthdash: return 23;
-    case rk_ulthdashd: return 25;
-    case rk_ulthdashdd: return 26;
-    case rk_ulhwave: return 27;
-    case rk_ulldash: return 39;
-    case rk_ululdbwave: return 43;
-    case rk_ulthldash: return 55;
-    case rk_ulnone: return 0;
-    default: return -1;
+    case rk_ulw:
+        return 2;
+    case rk_uldb:
+        return 3;
+    case rk_uld:
+        return 4;
+    case rk_ulth:
+        return 6;
+    case rk_uldash:
+        return 7;
+    case rk_uldashd:
+        return 9;
+    case rk_uldashdd:
+        return 10;
+    case rk_ulwave:
+        return 11;
+    case rk_ulthd:
+        return 20;
+    case rk_ulthdash:
+        return 23;
+    case rk_ulthdashd:
+        return 25;
+    case rk_ulthdashdd:
+        return 26;
+    case rk_ulhwave:
+        return 27;
+    case rk_ulldash:
+        return 39;
+    case rk_ululdbwave:
+        return 43;
+    case rk_ulthldash:
+        return 55;
+    case rk_ulnone:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -77,14 +95,17 @@ int32_t RtfColor(const TRtfProps& props, int32_t index)
 
 const TRtfFontEntry& RtfFontEntry(const TRtfProps& props, int32_t number)
 {
-    const auto it = std::lower_bound(props.Fonts.begin(), props.Fonts.end(), number,
-        [](const TRtfFontEntry& e, int32_t n) { return e.Number < n; });
-    if (it != props.Fonts.end() && it->Number == number)
-        return *it;
+    // The table is sorted by number, the default entry included, so both look-ups are binary.
+    const auto find = [&props](int32_t n) -> const TRtfFontEntry* {
+        const auto it = std::lower_bound(props.Fonts.begin(), props.Fonts.end(), n,
+            [](const TRtfFontEntry& e, int32_t key) { return e.Number < key; });
+        return it != props.Fonts.end() && it->Number == n ? &*it : nullptr;
+    };
+    if (const TRtfFontEntry* entry = find(number))
+        return *entry;
     // The default entry: the first real entry once the table is read, else the built-in one.
-    for (const TRtfFontEntry& e : props.Fonts)
-        if (e.Number == kDefaultFontNumber)
-            return e;
+    if (const TRtfFontEntry* entry = find(kDefaultFontNumber))
+        return *entry;
     static const TRtfFontEntry none;
     return props.Fonts.empty() ? none : props.Fonts.front();
 }

@@ -1,7 +1,7 @@
 // Paragraph formatting words of RTF: indents, spacing, alignment, keeps, styles, lists and outline
 // levels, shading, tab stops, borders and drop caps.
 #include "document/doc/Doc.h"
-#include "document/layout/lines/ParLayout.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
@@ -185,6 +185,7 @@ void RtfApplyPard(TRtfProps& props, TRtfPropTarget& t)
     props.TabLeader = 0;
     InitBorderSet(props.PendingBorders);
     props.BordersChanged = false;
+    props.BoxBorder = false;
     const bool keepPageBreak
         = t.CurrentPar && t.CurrentPar->CharCount > 0 && t.Par.Get(ppPageBreakBefore) == 1;
     t.Par = DefaultParFormat();
@@ -194,6 +195,17 @@ void RtfApplyPard(TRtfProps& props, TRtfPropTarget& t)
     props.ParShading = 0;
     props.ParPattern = kAutoColor;
     props.DropCap = {};
+}
+
+void RtfSelectBoxBorder(TRtfProps& props)
+{
+    props.BoxBorder = true;
+    props.BordersChanged = true;
+    TBorderSide& top = props.PendingBorders.Sides[bsTop];
+    props.BorderWidth = &top.Width;
+    props.BorderStyle = &top.Style;
+    props.BorderColour = &top.Colour;
+    props.BorderSpacing = &top.Spacing;
 }
 
 void RtfClearBorderTargets(TRtfProps& props)
@@ -209,6 +221,13 @@ void RtfStorePendingParProps(TRtfProps& props, TParFormat& format)
         props.PendingTabs.Stops.clear();
     }
     if (props.BordersChanged) {
+        if (props.BoxBorder) {
+            // The box's sides are the top side's, except a side its own words described.
+            for (int side : { bsLeft, bsRight, bsBottom })
+                if (props.PendingBorders.Sides[side].Style == kNoBorderStyle)
+                    props.PendingBorders.Sides[side] = props.PendingBorders.Sides[bsTop];
+            props.BoxBorder = false;
+        }
         format.Set(ppBorders, InternBorderSet(props.PendingBorders));
         InitBorderSet(props.PendingBorders);
         props.BordersChanged = false;

@@ -3,6 +3,7 @@
 // the finished picture goes.
 #include "formats/import/rtf/RtfShapes.h"
 
+#include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -38,11 +39,6 @@ struct TRtfPicture {
 };
 
 namespace {
-
-bool IsLetter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // Inflates a zlib stream, giving up (false) when it is damaged or grows beyond the limit.
 bool InflateCapped(const std::vector<uint8_t>& source, std::vector<uint8_t>& out, size_t limit)
@@ -144,14 +140,12 @@ void TRtfShapeReader::ReadPictureGroup(TRtfPicture& picture)
             continue;
         }
         if (c == '\\') {
-            if (in.end - in.pos < 2 || !IsLetter(in.pos[1])) {
+            if (!AtControlWord(in)) {
                 in.pos += std::min<ptrdiff_t>(2, in.end - in.pos);
                 continue;
             }
             TRtfToken token;
-            ScanControlWord(
-                reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
-            in.pos += 1 + token.length;
+            ReadControlWord(in, token);
             const int32_t n = ParseControlWordParam(token);
             auto blip = [&](int kind) {
                 if (picture.Blip < 0) {
@@ -254,14 +248,12 @@ void TRtfShapeReader::ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge)
 }
 
 // "bin" N: N raw bytes follow, braces and backslashes among them. A count beyond the rest of the
-// input takes what is there; the buffer never grows past what the input can still give.
+// input takes what is there, or nothing when the rest is RTF text; the buffer never grows past what
+// the input can still give.
 void TRtfShapeReader::ReadPictureBinary(TRtfPicture& picture, int32_t count)
 {
-    if (count <= 0)
-        return;
     TLoadInput& in = core_.Input();
-    const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
-    uint64_t remaining = std::min<uint64_t>(uint64_t(count), uint64_t(std::max<int64_t>(left, 0)));
+    uint64_t remaining = RtfBinaryLength(in, count);
     std::vector<uint8_t>& data = picture.Data;
     if (picture.DataTooLarge || data.size() + remaining > kMaxRtfPictureBytes) {
         picture.DataTooLarge = true;
@@ -292,13 +284,12 @@ void TRtfShapeReader::ReadStarredPictureGroup(TRtfPicture& picture)
     in.pos += 3;
     while (in.pos < in.end && (*in.pos == ' ' || *in.pos == '\r' || *in.pos == '\n'))
         ++in.pos;
-    if (in.end - in.pos < 2 || in.pos[0] != '\\' || !IsLetter(in.pos[1])) {
+    if (!AtControlWord(in)) {
         core_.SkipGroup(true);
         return;
     }
     TRtfToken token;
-    ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
-    in.pos += 1 + token.length;
+    ReadControlWord(in, token);
     switch (LookupRtfKeyword(token)) {
     case rk_jpegdata:
     case rk_svgdata:
@@ -359,6 +350,9 @@ bool TRtfShapeReader::MakeGraphic(TShape& shape, TRtfPicture& picture)
         }
         if (kind < 0 || tooLarge || bytes->empty())
             return false;
+        // A picture cut off inside its data keeps what is there; the user learns the file is damaged.
+        if (IsPictureCutOff(*bytes))
+            core_.LoadState().Damage |= ldPictureCutOff;
         if (!graphic.SetDataFile(nullptr, *bytes, false))
             return false;
         // The data now lives in the picture's file.

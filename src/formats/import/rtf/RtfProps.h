@@ -120,6 +120,8 @@ struct TRtfProps {
     uint8_t TabLeader = 0;
     TBorderSet PendingBorders {};
     bool BordersChanged = false;
+    // \box: the border words that follow describe all four sides alike.
+    bool BoxBorder = false;
     // The four targets of the border words after a side selector; each is written once.
     int32_t* BorderWidth = nullptr;
     int32_t* BorderStyle = nullptr;
@@ -213,6 +215,8 @@ bool RtfMakeDropCapAtPar(TRtfProps& props, TPar& par);
 // Header destinations; the input is just past the destination's control word, and the group's
 // closing brace is consumed.
 void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current);
+// Starts a box border (\box): the border words that follow give the paragraph's four sides.
+void RtfSelectBoxBorder(TRtfProps& props);
 // Makes font NUMBER the default font (\deff), before or after the font table.
 void RtfSetDefaultFont(TRtfProps& props, int32_t number, TRtfPropTarget& current);
 void RtfReadColorTable(TRtfProps& props, TLoadInput& in);

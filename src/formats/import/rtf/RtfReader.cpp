@@ -3,18 +3,18 @@
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
+#include "document/sections/Section.h"
+#include "document/services/ImportServices.h"
 #include "formats/import/load/DocLoadState.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/rtf/RtfCodePages.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfReaderCore.h"
-#include "formats/import/rtf/RtfShapes.h"
-#include "document/sections/Section.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "formats/import/rtf/RtfShapes.h"
 #include "formats/import/rtf/RtfStructure.h"
 #include "platform/TextConv.h"
-#include "document/services/ImportServices.h"
 
 #include <algorithm>
 #include <array>
@@ -36,40 +36,45 @@ enum : uint16_t {
 };
 
 // The keywords that open a destination when they stand first in a group, in keyword order.
-constexpr int16_t kDestinations[] = {rk_aftncn, rk_aftnsep, rk_aftnsepc, rk_annotation, rk_atnauthor, rk_atnicn,
-    rk_atnid, rk_atnref, rk_atntime, rk_atrfend, rk_atrfstart, rk_author, rk_autosavedorigfmt, rk_autosavedorigname,
-    rk_bkmkend, rk_bkmkstart, rk_buptim, rk_category, rk_colortbl, rk_comment, rk_company, rk_creatim, rk_datafield,
-    rk_do, rk_doccomm, rk_dptxbxtext, rk_falt, rk_field, rk_file, rk_filetbl, rk_fldinst, rk_fldrslt, rk_fnetwork,
-    rk_fontemb, rk_fontfile, rk_fonttbl, rk_footer, rk_footerf, rk_footerl, rk_footerr, rk_footnote, rk_ftncn,
-    rk_ftnsep, rk_ftnsepc, rk_generator, rk_header, rk_headerf, rk_headerl, rk_headerr, rk_info, rk_jpegdata,
-    rk_keywords, rk_levelnumbers, rk_leveltext, rk_lfolevel, rk_list, rk_listlevel, rk_listoverride,
-    rk_listoverridetable, rk_listpicture, rk_listtable, rk_listtext, rk_manager, rk_nextfile, rk_nonshppict,
-    rk_objalias, rk_objclass, rk_objdata, rk_object, rk_objname, rk_objsect, rk_objtime, rk_operator, rk_picprop,
-    rk_pict, rk_pn, rk_pnseclvl, rk_pntext, rk_pntxta, rk_pntxtb, rk_printim, rk_private1, rk_result, rk_revtbl,
-    rk_revtim, rk_rxe, rk_shp, rk_shpinst, rk_shppict, rk_shprslt, rk_shptxt, rk_sn, rk_sp, rk_stylesheet,
-    rk_subject, rk_sv, rk_svgdata, rk_tc, rk_template, rk_title, rk_txe, rk_ud, rk_upr, rk_xe};
+constexpr int16_t kDestinations[] = { rk_aftncn, rk_aftnsep, rk_aftnsepc, rk_annotation, rk_atnauthor,
+    rk_atnicn, rk_atnid, rk_atnref, rk_atntime, rk_atrfend, rk_atrfstart, rk_author, rk_autosavedorigfmt,
+    rk_autosavedorigname, rk_bkmkend, rk_bkmkstart, rk_buptim, rk_category, rk_colortbl, rk_comment,
+    rk_company, rk_creatim, rk_datafield, rk_do, rk_doccomm, rk_dptxbxtext, rk_falt, rk_field, rk_file,
+    rk_filetbl, rk_fldinst, rk_fldrslt, rk_fnetwork, rk_fontemb, rk_fontfile, rk_fonttbl, rk_footer,
+    rk_footerf, rk_footerl, rk_footerr, rk_footnote, rk_ftncn, rk_ftnsep, rk_ftnsepc, rk_generator, rk_header,
+    rk_headerf, rk_headerl, rk_headerr, rk_info, rk_jpegdata, rk_keywords, rk_levelnumbers, rk_leveltext,
+    rk_lfolevel, rk_list, rk_listlevel, rk_listoverride, rk_listoverridetable, rk_listpicture, rk_listtable,
+    rk_listtext, rk_manager, rk_nextfile, rk_nonshppict, rk_objalias, rk_objclass, rk_objdata, rk_object,
+    rk_objname, rk_objsect, rk_objtime, rk_operator, rk_picprop, rk_pict, rk_pn, rk_pnseclvl, rk_pntext,
+    rk_pntxta, rk_pntxtb, rk_printim, rk_private1, rk_result, rk_revtbl, rk_revtim, rk_rxe, rk_shp,
+    rk_shpinst, rk_shppict, rk_shprslt, rk_shptxt, rk_sn, rk_sp, rk_stylesheet, rk_subject, rk_sv, rk_svgdata,
+    rk_tc, rk_template, rk_title, rk_txe, rk_ud, rk_upr, rk_xe };
 
 bool IsDestination(int keyword)
 {
-    return keyword >= 0 && std::binary_search(std::begin(kDestinations), std::end(kDestinations), int16_t(keyword));
+    return keyword >= 0
+        && std::binary_search(std::begin(kDestinations), std::end(kDestinations), int16_t(keyword));
 }
 
 // The header and footer slot of a section that a header or footer destination fills.
 int HeaderFooterSlot(int keyword)
 {
     switch (keyword) {
-    case rk_headerl: return 0;
-    case rk_header: case rk_headerr: return 1;
-    case rk_footerl: return 2;
-    case rk_footer: case rk_footerr: return 3;
-    case rk_headerf: return 4;
-    default: return 5;
+    case rk_headerl:
+        return 0;
+    case rk_header:
+    case rk_headerr:
+        return 1;
+    case rk_footerl:
+        return 2;
+    case rk_footer:
+    case rk_footerr:
+        return 3;
+    case rk_headerf:
+        return 4;
+    default:
+        return 5;
     }
-}
-
-bool IsLetter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The state each group saves and restores.
@@ -89,8 +94,12 @@ struct TFontEntry {
 class TRtfReader final : public IRtfReaderCore {
 public:
     explicit TRtfReader(TDocLoadState& state)
-        : state_(state), in_(state.In), props_(state.Doc, &state), sink_(*this), shapes_(*this),
-          structure_(state, props_, *this)
+        : state_(state)
+        , in_(state.In)
+        , props_(state.Doc, &state)
+        , sink_(*this)
+        , shapes_(*this)
+        , structure_(state, props_, *this)
     {
         char_ = state.DefaultChar;
         props_.ReadListPicture = [this](TLoadInput&) { shapes_.ReadListPicture(); };
@@ -108,7 +117,7 @@ public:
     }
     bool SkipText() const override { return skipText_; }
     bool InFieldInstruction() const override { return flags_ & rfInFieldInstruction; }
-    void SkipUnicodeFallback() override { SkipFallback(unicodeSkip_); }
+    void SkipUnicodeFallback() override { SkipRtfUnicodeFallback(in_, unicodeSkip_); }
 
     void Run()
     {
@@ -162,7 +171,8 @@ private:
         if (pending_.empty())
             return;
         wide_.clear();
-        converter_.Convert(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), CurrentCodePage(), wide_);
+        converter_.Convert(
+            reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(), CurrentCodePage(), wide_);
         pending_.clear();
         LoadAppendMappedText(state_, wide_);
     }
@@ -217,7 +227,7 @@ private:
     {
         FlushText();
         RtfStorePendingParProps(props_, state_.CurPar->Format);
-        stack_.push_back({char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_});
+        stack_.push_back({ char_, fontCharset_, state_.CurPar->Format, unicodeSkip_, skipText_ });
     }
 
     void PopGroup() override
@@ -239,55 +249,24 @@ private:
 
     // Counts the nesting of groups read by recursion, so hostile input cannot exhaust the stack.
     struct TNesting {
-        explicit TNesting(int& depth) : depth_(depth) { ++depth_; }
+        explicit TNesting(int& depth)
+            : depth_(depth)
+        {
+            ++depth_;
+        }
         ~TNesting() { --depth_; }
         int& depth_;
     };
 
-    // Skips a group: from its opening brace, or from inside it. Binary data ("bin") is stepped over
-    // whole, so braces inside it do not end the skip early.
-    void SkipGroup(bool inside) override
-    {
-        int depth = inside ? 1 : 0;
-        for (;;) {
-            in_.RefillIfNeeded();
-            if (in_.pos >= in_.end)
-                return;
-            const uint8_t c = *in_.pos;
-            if (c == '\\') {
-                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                        reinterpret_cast<const char*>(in_.end), token_);
-                    in_.pos += 1 + token_.length;
-                    if (token_.Name() == "bin")
-                        SkipBinary(ParseControlWordParam(token_));
-                } else {
-                    in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
-                }
-                continue;
-            }
-            ++in_.pos;
-            if (c == '{') {
-                ++depth;
-            } else if (c == '}') {
-                if (--depth <= 0)
-                    return;
-            }
-        }
-    }
-
-    void SkipBinary(int32_t length)
-    {
-        if (length > 0)
-            in_.Skip(uint64_t(length));
-    }
+    // Skips a group: from its opening brace, or from inside it.
+    void SkipGroup(bool inside) override { SkipRtfGroup(in_, inside); }
 
     // The read position is on "{".
     void OpenGroup()
     {
         FlushText();
         if (nesting_ >= kMaxRtfGroupNesting) {
-            state_.DamagedNesting = true;
+            state_.Damage |= ldNestedTooDeeply;
             SkipGroup(false);
             return;
         }
@@ -297,9 +276,8 @@ private:
             in_.pos += 3;
             while (in_.pos < in_.end && (*in_.pos == ' ' || *in_.pos == '\r' || *in_.pos == '\n'))
                 ++in_.pos;
-            if (in_.end - in_.pos >= 2 && in_.pos[0] == '\\' && IsLetter(in_.pos[1])) {
-                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, end, token_);
-                in_.pos += 1 + token_.length;
+            if (AtControlWord(in_)) {
+                ReadControlWord(in_, token_);
                 const int keyword = LookupRtfKeyword(token_);
                 HandleDestination(IsDestination(keyword) ? keyword : -1);
             } else {
@@ -307,7 +285,7 @@ private:
             }
             return;
         }
-        if (in_.end - in_.pos >= 3 && in_.pos[1] == '\\' && IsLetter(in_.pos[2])) {
+        if (in_.end - in_.pos >= 3 && in_.pos[1] == '\\' && IsRtfLetter(in_.pos[2])) {
             ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 2, end, token_);
             const int keyword = LookupRtfKeyword(token_);
             if (IsDestination(keyword)) {
@@ -368,6 +346,8 @@ private:
                 break;
             }
         }
+        // The input ended inside a group: the file was cut off, and what was read stays.
+        state_.Damage |= ldEndsEarly;
         if (pushed)
             PopGroup();
         else
@@ -382,10 +362,8 @@ private:
             return;
         }
         const uint8_t next = in_.pos[1];
-        if (IsLetter(next)) {
-            ScanControlWord(
-                reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end), token_);
-            in_.pos += 1 + token_.length;
+        if (AtControlWord(in_)) {
+            ReadControlWord(in_, token_);
             HandleControlWord(LookupRtfKeyword(token_));
             return;
         }
@@ -452,42 +430,7 @@ private:
                 unit = char16_t(unit - 0xF000);
             AppendUnit(unit);
         }
-        SkipFallback(unicodeSkip_);
-    }
-
-    void SkipFallback(int32_t count)
-    {
-        while (count > 0) {
-            in_.RefillIfNeeded();
-            if (in_.pos >= in_.end)
-                return;
-            const uint8_t c = *in_.pos;
-            if (c == '}')
-                return;
-            if (c == '{') {
-                SkipGroup(false);
-                continue;
-            }
-            if (c < 0x20) {
-                ++in_.pos;
-                continue;
-            }
-            if (c == '\\' && in_.end - in_.pos >= 2) {
-                if (IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                        reinterpret_cast<const char*>(in_.end), token_);
-                    in_.pos += 1 + token_.length;
-                    if (token_.Name() == "bin")
-                        SkipBinary(ParseControlWordParam(token_));
-                    continue;
-                }
-                in_.pos += in_.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in_.end - in_.pos) : 2;
-                --count;
-                continue;
-            }
-            ++in_.pos;
-            --count;
-        }
+        SkipRtfUnicodeFallback(in_, unicodeSkip_);
     }
 
     // --- paragraphs
@@ -591,7 +534,7 @@ private:
             break;
         case rk_bin:
             FlushText();
-            SkipBinary(ParseControlWordParam(token_));
+            SkipRtfBinary(in_, ParseControlWordParam(token_));
             break;
         case rk_ansicpg: {
             FlushText();
@@ -625,11 +568,17 @@ private:
             FlushText();
             if (structure_.ApplyTableWord(keyword, token_))
                 break;
-            TRtfPropTarget target {char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph, state_.CurPar};
+            TRtfPropTarget target { char_, state_.CurPar->Format, sink_, TRtfPropTarget::Paragraph,
+                state_.CurPar };
             // The keyword table has no "deff", yet files of other programs rely on it: text that names no
             // font is in the default font, which is often not the first entry of the font table.
             if (keyword == rk_none && token_.Name() == "deff") {
                 RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
+                break;
+            }
+            // Nor "box", the paragraph border of four equal sides that other programs write.
+            if (keyword == rk_none && token_.Name() == "box") {
+                RtfSelectBoxBorder(props_);
                 break;
             }
             RtfApplyPropertyWord(props_, target, keyword, token_);
@@ -652,7 +601,7 @@ private:
         switch (keyword) {
         case rk_fonttbl: {
             FlushText();
-            TRtfPropTarget target {char_, state_.CurPar->Format, sink_};
+            TRtfPropTarget target { char_, state_.CurPar->Format, sink_ };
             RtfReadFontTable(props_, in_, target);
             break;
         }
@@ -804,7 +753,8 @@ private:
             }
             if (c == '{') {
                 const auto* end = reinterpret_cast<const char*>(in_.end);
-                if (nesting_ >= kMaxRtfGroupNesting || IsStarredGroup(reinterpret_cast<const char*>(in_.pos), end)) {
+                if (nesting_ >= kMaxRtfGroupNesting
+                    || IsStarredGroup(reinterpret_cast<const char*>(in_.pos), end)) {
                     SkipGroup(false);
                 } else {
                     ++in_.pos;
@@ -813,17 +763,15 @@ private:
                 continue;
             }
             if (c == '\\') {
-                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end),
-                        token_);
-                    in_.pos += 1 + token_.length;
+                if (AtControlWord(in_)) {
+                    ReadControlWord(in_, token_);
                     const int keyword = LookupRtfKeyword(token_);
                     if (keyword == rk_f)
                         number = ParseControlWordParam(token_);
                     else if (keyword == rk_fcharset)
                         charset = ParseControlWordParam(token_);
                     else if (keyword == rk_bin)
-                        SkipBinary(ParseControlWordParam(token_));
+                        SkipRtfBinary(in_, ParseControlWordParam(token_));
                 } else if (in_.end - in_.pos >= 4 && in_.pos[1] == '\'') {
                     uint8_t byte = 0;
                     size_t consumed = 0;
@@ -865,7 +813,10 @@ private:
 
     class TSink final : public IRtfCharSink {
     public:
-        explicit TSink(TRtfReader& reader) : reader_(reader) {}
+        explicit TSink(TRtfReader& reader)
+            : reader_(reader)
+        {
+        }
         void SetCharSlot(TCharFormat& format, int slot, int32_t value) override
         {
             if (&format == &reader_.char_)
@@ -913,6 +864,8 @@ bool ReadRtf(TDocLoadState& state, bool& errorReported)
     TRtfReader reader(state);
     try {
         reader.Run();
+        if (state.In.ClaimedBeyondEnd())
+            state.Damage |= ldBinaryBeyondEnd;
         state.ListAliases = reader.Props().ListAliases;
         state.ImportedStyles = std::move(reader.Props().ImportedStyles);
     } catch (const ELoadAbort&) {

@@ -1,20 +1,28 @@
 #include "formats/import/rtf/RtfScanner.h"
 
+#include "formats/import/load/LoadInput.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "platform/Hex.h"
+
+#include <algorithm>
 
 namespace vel {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// RTF text is printable bytes and line ends; picture and object data hold control bytes (zeros in
+// sizes, the PNG signature) within their first few hundred bytes.
+constexpr size_t kBinaryProbe = 512;
+
+bool ReadsAsRtfText(const uint8_t* pos, size_t size)
+{
+    return std::all_of(
+        pos, pos + size, [](uint8_t c) { return c >= 0x20 || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 } // namespace
@@ -24,13 +32,9 @@ bool IsRtfPlainChar(uint8_t c)
     return !(c < 32 || c == '\\' || c == '{' || c == '}' || c == 160);
 }
 
-uint8_t RtfLowerLetter(uint8_t c)
+bool IsRtfLetter(uint8_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return c;
-    if (c >= 'A' && c <= 'Z')
-        return uint8_t(c - 'A' + 'a');
-    return 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void ScanControlWord(const char* text, const char* end, TRtfToken& token)
@@ -38,7 +42,7 @@ void ScanControlWord(const char* text, const char* end, TRtfToken& token)
     token.start = text;
     const char* p = text;
     size_t n = 0;
-    while (p < end && IsAsciiLetter(*p)) {
+    while (p < end && IsRtfLetter(uint8_t(*p))) {
         if (n < TRtfToken::kMaxName)
             token.name[n] = char(*p | 0x20);
         ++n;
@@ -98,7 +102,7 @@ bool IsStarredGroup(const char* pos, const char* end)
 
 bool IsControlWordAt(const char* pos, const char* end)
 {
-    return end - pos >= 2 && pos[0] == '\\' && IsAsciiLetter(pos[1]);
+    return end - pos >= 2 && pos[0] == '\\' && IsRtfLetter(uint8_t(pos[1]));
 }
 
 size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& consumed)
@@ -114,6 +118,99 @@ size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& con
         consumed += 4;
     }
     return written;
+}
+
+bool AtControlWord(const TLoadInput& in)
+{
+    return IsControlWordAt(reinterpret_cast<const char*>(in.pos), reinterpret_cast<const char*>(in.end));
+}
+
+void ReadControlWord(TLoadInput& in, TRtfToken& token)
+{
+    ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
+    in.pos += 1 + token.length;
+}
+
+void SkipRtfBinary(TLoadInput& in, int32_t length)
+{
+    in.Skip(RtfBinaryLength(in, length));
+}
+
+void SkipRtfGroup(TLoadInput& in, bool inside)
+{
+    TRtfToken token;
+    int depth = inside ? 1 : 0;
+    for (;;) {
+        in.RefillIfNeeded();
+        if (in.pos >= in.end)
+            return;
+        if (AtControlWord(in)) {
+            ReadControlWord(in, token);
+            if (token.Name() == "bin")
+                SkipRtfBinary(in, ParseControlWordParam(token));
+            continue;
+        }
+        const uint8_t c = *in.pos;
+        if (c == '\\') {
+            in.pos += std::min<ptrdiff_t>(2, in.end - in.pos);
+            continue;
+        }
+        ++in.pos;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth <= 0)
+                return;
+        }
+    }
+}
+
+void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
+{
+    TRtfToken token;
+    while (count > 0) {
+        in.RefillIfNeeded();
+        if (in.pos >= in.end)
+            return;
+        const uint8_t c = *in.pos;
+        if (c == '}')
+            return;
+        if (c == '{') {
+            SkipRtfGroup(in, false);
+            continue;
+        }
+        if (c < 0x20) {
+            ++in.pos;
+            continue;
+        }
+        if (AtControlWord(in)) {
+            ReadControlWord(in, token);
+            if (token.Name() == "bin")
+                SkipRtfBinary(in, ParseControlWordParam(token));
+            continue;
+        }
+        if (c == '\\' && in.end - in.pos >= 2) {
+            in.pos += in.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in.end - in.pos) : 2;
+            --count;
+            continue;
+        }
+        ++in.pos;
+        --count;
+    }
+}
+
+uint64_t RtfBinaryLength(TLoadInput& in, int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    in.RefillIfNeeded();
+    const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
+    if (int64_t(count) <= left)
+        return uint64_t(count);
+    in.NoteClaimBeyondEnd();
+    if (ReadsAsRtfText(in.pos, std::min(in.Available(), kBinaryProbe)))
+        return 0;
+    return uint64_t(std::max<int64_t>(left, 0));
 }
 
 } // namespace vel

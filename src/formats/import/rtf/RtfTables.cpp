@@ -140,9 +140,9 @@ void RtfReadFontTable(TRtfProps& props, TLoadInput& in, TRtfPropTarget& current)
             = fonts ? fonts->FindOrAddFont(entry.Name, entry.Charset).Handle : DefaultCharFormat().Font();
     // Later entries of one number replace earlier ones.
     std::vector<TRtfFontEntry> table;
+    std::set<int32_t> numbers;
     for (auto it = reader.entries.rbegin(); it != reader.entries.rend(); ++it)
-        if (std::none_of(
-                table.begin(), table.end(), [&](const TRtfFontEntry& e) { return e.Number == it->Number; }))
+        if (numbers.insert(it->Number).second)
             table.push_back(*it);
     std::sort(table.begin(), table.end(),
         [](const TRtfFontEntry& a, const TRtfFontEntry& b) { return a.Number < b.Number; });

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace vel {
@@ -57,7 +56,7 @@ bool ParseHeader(std::span<const uint8_t> info, TDibHeader& h)
                 h.masks[i] = U32(info, at + 4 * i);
         }
     }
-    if (h.width <= 0 || h.height <= 0 || h.width * h.height > kMaxDibPixels)
+    if (!IsBitmapSizeAllowed(h.width, h.height, 4))
         return false;
     switch (h.bitCount) {
     case 1:
@@ -139,19 +138,28 @@ bool DecodeRle(
 
 } // namespace
 
-std::shared_ptr<TBitmap> DecodeDib(
-    std::span<const uint8_t> info, std::span<const uint8_t> bits, bool paletteIndexes, bool withAlpha)
+std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<const uint8_t> bits,
+    bool paletteIndexes, bool withAlpha, TDibResult* result)
 {
+    auto fail = [result](TDibResult why) {
+        if (result)
+            *result = why;
+        return nullptr;
+    };
     TDibHeader h;
     if (!ParseHeader(info, h))
-        return nullptr;
+        return fail(TDibResult::Damaged);
     const bool rle
         = !h.core && ((h.compression == 1 && h.bitCount == 8) || (h.compression == 2 && h.bitCount == 4));
     const bool bitfields = !h.core && (h.compression == 3 || h.compression == 6);
     if (!h.core && h.compression != 0 && !rle && !bitfields)
-        return nullptr; // embedded JPEG or PNG, or an unknown compression
+        return fail(TDibResult::Unsupported); // embedded JPEG or PNG, or an unknown compression
     if (bitfields && h.bitCount != 16 && h.bitCount != 32)
-        return nullptr;
+        return fail(TDibResult::Damaged);
+    // Every row of run-length data costs at least the two bytes of an end-of-line or a move, which
+    // goes down at most 255 rows: more rows than that cannot come from the data.
+    if (rle && uint64_t(h.height) > (uint64_t(bits.size()) / 2 + 1) * 255)
+        return fail(TDibResult::Damaged);
 
     // Colour table.
     std::array<uint32_t, 256> palette {};
@@ -185,7 +193,7 @@ std::shared_ptr<TBitmap> DecodeDib(
         // Short pixel data: draw only the rows that are there.
         const int64_t available = stride ? int64_t(bits.size() / stride) : 0;
         if (available <= 0)
-            return nullptr;
+            return fail(TDibResult::Damaged);
         h.height = std::min<int64_t>(h.height, available);
     }
 
@@ -200,13 +208,8 @@ std::shared_ptr<TBitmap> DecodeDib(
         }
     }
 
-    std::shared_ptr<TBitmap> bitmap;
-    try {
-        bitmap
-            = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
-    } catch (const std::bad_alloc&) {
-        return nullptr; // a picture we cannot hold is skipped like a broken one
-    }
+    auto bitmap
+        = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
     bitmap->BeginDirectAccess();
     for (int64_t row = 0; row < h.height; ++row) {
         const uint8_t* src = rows.data() + size_t(row) * stride;
@@ -252,11 +255,16 @@ std::shared_ptr<TBitmap> DecodeDib(
         }
     }
     bitmap->EndDirectAccess();
+    if (result)
+        *result = TDibResult::Ok;
     return bitmap;
 }
 
-std::shared_ptr<TBitmap> DecodePackedDib(std::span<const uint8_t> dib, bool paletteIndexes)
+std::shared_ptr<TBitmap> DecodePackedDib(
+    std::span<const uint8_t> dib, bool paletteIndexes, TDibResult* result)
 {
+    if (result)
+        *result = TDibResult::Damaged;
     TDibHeader h;
     if (!ParseHeader(dib, h))
         return nullptr;
@@ -269,7 +277,7 @@ std::shared_ptr<TBitmap> DecodePackedDib(std::span<const uint8_t> dib, bool pale
     const size_t offset = h.headerSize + tableBytes;
     if (offset > dib.size())
         return nullptr;
-    return DecodeDib(dib.subspan(0, offset), dib.subspan(offset), paletteIndexes);
+    return DecodeDib(dib.subspan(0, offset), dib.subspan(offset), paletteIndexes, false, result);
 }
 
 } // namespace vel

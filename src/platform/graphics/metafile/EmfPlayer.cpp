@@ -11,6 +11,7 @@ namespace vel {
 
 // Defined in WmfPlayer.cpp.
 bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info);
+bool IsWmfCutOff(std::span<const uint8_t> bytes);
 bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats& stats);
 
 namespace {
@@ -231,6 +232,11 @@ public:
 
 private:
     void Skip() { ++stats_.skipped; }
+    void NoteBitmapFailure(TDibResult result)
+    {
+        if (result == TDibResult::Damaged)
+            ++stats_.damagedBitmaps;
+    }
     void Text(const TRecordReader& r, size_t emrText, bool wide);
     void Blt(uint32_t type, const TRecordReader& r);
 
@@ -322,7 +328,7 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
             cySrc = r.I32(104);
         }
     }
-    const TRect dst { xDest, yDest, xDest + cxDest, yDest + cyDest };
+    const TRect dst = TRect::FromBox(xDest, yDest, cxDest, cyDest);
     if (cbBmi == 0 || offBmi == 0) {
         if (type == EMR_BITBLT || type == EMR_STRETCHBLT)
             dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
@@ -336,8 +342,10 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
         Skip();
         return;
     }
-    auto bitmap = DecodeDib(info, bits, usage == 1, type == EMR_ALPHABLEND);
+    TDibResult decoded = TDibResult::Ok;
+    auto bitmap = DecodeDib(info, bits, usage == 1, type == EMR_ALPHABLEND, &decoded);
     if (!bitmap) {
+        NoteBitmapFailure(decoded);
         Skip();
         return;
     }
@@ -345,8 +353,8 @@ void TEmfPlayer::Blt(uint32_t type, const TRecordReader& r)
     // StretchDIBits measures the source from the bottom of a bottom-up picture.
     const int32_t infoHeight = int32_t(TRecordReader(info).U32(8));
     if (dibCoordinates && infoHeight > 0 && TRecordReader(info).U32(0) >= 40)
-        top = bitmap->Height() - ySrc - cySrc;
-    const TRect src { xSrc, top, xSrc + cxSrc, top + cySrc };
+        top = SaturateToInt32(int64_t(bitmap->Height()) - ySrc - cySrc);
+    const TRect src = TRect::FromBox(xSrc, top, cxSrc, cySrc);
     if (type == EMR_ALPHABLEND) {
         const uint8_t constant = uint8_t(rop >> 16);
         dc_.AlphaBlend(*bitmap, src, dst, constant);
@@ -579,11 +587,13 @@ bool TEmfPlayer::Play(uint32_t type, const TRecordReader& r)
         obj.kind = TMetafileObject::TKind::Brush;
         const uint32_t usage = r.U32(12), offBmi = r.U32(16), cbBmi = r.U32(20), offBits = r.U32(24),
                        cbBits = r.U32(28);
-        auto bitmap = DecodeDib(r.Span(offBmi, cbBmi), r.Span(offBits, cbBits), usage == 1);
+        TDibResult decoded = TDibResult::Ok;
+        auto bitmap = DecodeDib(r.Span(offBmi, cbBmi), r.Span(offBits, cbBits), usage == 1, false, &decoded);
         if (bitmap) {
             obj.brush.style = TBrushStyle::Pattern;
             obj.brush.pattern = bitmap;
         } else {
+            NoteBitmapFailure(decoded);
             obj.brush = TBrush::Solid(0);
         }
         dc_.CreateObject(r.U32(8), std::move(obj));
@@ -841,7 +851,6 @@ bool PlayEmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
         return false;
     const double sx = dst.Width() / (fr - fl), sy = dst.Height() / (fb - ft);
     dc.SetPlayback({ sx, 0, 0, sy, dst.left - fl * sx, dst.top - ft * sy });
-    dc.ResizeObjectTable(header.U16(56));
 
     TEmfPlayer player(dc, stats);
     size_t pos = 0;
@@ -868,6 +877,28 @@ bool ReadMetafileInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
         return ReadEmfInfo(bytes, info);
     case TMetafileKind::Wmf:
         return ReadWmfInfo(bytes, info);
+    default:
+        return false;
+    }
+}
+
+bool IsMetafileCutOff(std::span<const uint8_t> bytes)
+{
+    switch (DetectMetafile(bytes)) {
+    case TMetafileKind::Emf: {
+        const TRecordReader r(bytes);
+        for (size_t pos = 0; pos + 8 <= bytes.size();) {
+            const uint32_t type = r.U32(pos), size = r.U32(pos + 4);
+            if (size < 8 || size > bytes.size() - pos)
+                return true;
+            if (type == EMR_EOF)
+                return false;
+            pos += size;
+        }
+        return true;
+    }
+    case TMetafileKind::Wmf:
+        return IsWmfCutOff(bytes);
     default:
         return false;
     }

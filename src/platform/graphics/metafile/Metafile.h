@@ -30,11 +30,17 @@ struct TMetafileInfo {
 // Reads the header; false when the bytes are not a metafile we can play.
 bool ReadMetafileInfo(std::span<const uint8_t> bytes, TMetafileInfo& info);
 TMetafileKind DetectMetafile(std::span<const uint8_t> bytes);
+// True when a metafile's data ends inside a record or before its end-of-file record: the file it
+// came from was cut off (playback still draws the records that are there).
+bool IsMetafileCutOff(std::span<const uint8_t> bytes);
 
 // What one playback did, for tests and diagnostics.
 struct TMetafilePlayStats {
     int records = 0;
     int skipped = 0; // unknown or unusable records
+    // Bitmaps that were malformed or beyond the picture limits: the picture cannot be drawn whole
+    // and counts as damaged.
+    int damagedBitmaps = 0;
     bool truncated = false; // the data ended inside a record
 };
 

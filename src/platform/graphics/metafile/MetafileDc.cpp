@@ -1,6 +1,7 @@
 #include "platform/graphics/metafile/MetafileDc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -18,8 +19,10 @@ TPointF F(TPoint p)
 // Counter-clockwise angle (degrees, y down on the device) of the ray from the box's centre through p.
 double RayAngle(const TRect& box, TPoint p)
 {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double rx = std::max(1.0, box.Width() / 2.0), ry = std::max(1.0, box.Height() / 2.0);
+    // In doubles throughout: the box comes from the file and may span the whole int32 range.
+    const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+    const double rx = std::max(1.0, (double(box.right) - box.left) / 2),
+                 ry = std::max(1.0, (double(box.bottom) - box.top) / 2);
     if (p.x == cx && p.y == cy)
         return 0;
     return std::atan2(-(p.y - cy) / ry, (p.x - cx) / rx) * 180 / std::numbers::pi;
@@ -27,10 +30,10 @@ double RayAngle(const TRect& box, TPoint p)
 
 TPoint PointOnEllipse(const TRect& box, double deg)
 {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
     const double a = deg * std::numbers::pi / 180;
-    return { int32_t(std::lround(cx + std::cos(a) * box.Width() / 2.0)),
-        int32_t(std::lround(cy - std::sin(a) * box.Height() / 2.0)) };
+    return { ClampToInt32(cx + std::cos(a) * (double(box.right) - box.left) / 2),
+        ClampToInt32(cy - std::sin(a) * (double(box.bottom) - box.top) / 2) };
 }
 
 TRect MapRect(const TMatrix& m, const TRect& r)
@@ -259,29 +262,26 @@ void TMetafileDc::ApplyTransform()
 
 // ---------------------------------------------------------------- objects
 
-void TMetafileDc::ResizeObjectTable(size_t count)
+const TMetafileObject* TMetafileDc::Object(uint32_t index) const
 {
-    objects_.resize(std::min(count, kMaxObjects));
+    const auto it = objects_.find(index);
+    return it != objects_.end() ? &it->second : nullptr;
 }
 
 void TMetafileDc::CreateObject(int64_t index, TMetafileObject object)
 {
     if (index < 0) {
-        for (auto& slot : objects_) {
-            if (!slot) {
-                slot = std::move(object);
-                return;
-            }
+        // The lowest free slot: one a deletion freed, else the next one never used.
+        if (!freeSlots_.empty()) {
+            index = *freeSlots_.begin();
+            freeSlots_.erase(freeSlots_.begin());
+        } else {
+            index = nextSlot_++;
         }
-        if (objects_.size() < kMaxObjects)
-            objects_.emplace_back(std::move(object));
-        return;
     }
-    if (size_t(index) >= kMaxObjects)
+    if (uint64_t(index) >= kMaxObjects)
         return;
-    if (size_t(index) >= objects_.size())
-        objects_.resize(size_t(index) + 1);
-    objects_[size_t(index)] = std::move(object);
+    objects_[uint32_t(index)] = std::move(object);
 }
 
 void TMetafileDc::SetStockObject(uint32_t index)
@@ -340,9 +340,10 @@ void TMetafileDc::SelectObject(uint32_t index)
         SetStockObject(index & 0x7FFFFFFFu);
         return;
     }
-    if (index >= objects_.size() || !objects_[index])
+    const TMetafileObject* found = Object(index);
+    if (!found)
         return;
-    const TMetafileObject& obj = *objects_[index];
+    const TMetafileObject& obj = *found;
     switch (obj.kind) {
     case TMetafileObject::TKind::Pen:
         st_.pen = obj.pen;
@@ -365,8 +366,8 @@ void TMetafileDc::SelectObject(uint32_t index)
 
 void TMetafileDc::DeleteObject(uint32_t index)
 {
-    if (index < objects_.size())
-        objects_[index].reset();
+    if (objects_.erase(index) && index < uint32_t(nextSlot_))
+        freeSlots_.insert(index);
 }
 
 void TMetafileDc::ApplyPen()
@@ -691,7 +692,7 @@ void TMetafileDc::Arc(TArcKind kind, const TRect& box, TPoint start, TPoint end)
         st_.current = PointOnEllipse(box, a0 + sweep);
         break;
     case TArcKind::Pie:
-        figure.MoveTo({ (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0 });
+        figure.MoveTo({ (double(box.left) + box.right) / 2, (double(box.top) + box.bottom) / 2 });
         figure.AddArc(box.left, box.top, box.right, box.bottom, a0, sweep, true);
         figure.Close();
         break;
@@ -710,8 +711,8 @@ void TMetafileDc::AngleArc(TPoint center, double radius, double startDeg, double
 {
     if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg) || radius > (1 << 28))
         return;
-    const TRect box { int32_t(center.x - radius), int32_t(center.y - radius), int32_t(center.x + radius),
-        int32_t(center.y + radius) };
+    const TRect box { ClampToInt32(center.x - radius), ClampToInt32(center.y - radius),
+        ClampToInt32(center.x + radius), ClampToInt32(center.y + radius) };
     sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
     TPath figure;
     figure.MoveTo(F(st_.current));
@@ -733,9 +734,9 @@ void TMetafileDc::FillRegion(const TRegion& logical, uint32_t brushIndex)
         const uint32_t stock = brushIndex & 0x7FFFFFFF;
         static constexpr TColor kGrey[5] = { 0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0 };
         brush = stock < 5 ? TBrush::Solid(kGrey[stock]) : TBrush::Null();
-    } else if (brushIndex < objects_.size() && objects_[brushIndex]
-        && objects_[brushIndex]->kind == TMetafileObject::TKind::Brush) {
-        brush = objects_[brushIndex]->brush;
+    } else if (const TMetafileObject* object = Object(brushIndex);
+               object && object->kind == TMetafileObject::TKind::Brush) {
+        brush = object->brush;
     }
     canvas_.FillRegion(MapRegion(LogicalToDevice(), logical), brush);
 }
@@ -910,12 +911,12 @@ void TMetafileDc::TextOut(TPoint reference, std::u16string_view text, std::span<
         fd.syntheticItalic = lf.italic && !dm.italic;
         // A rotated world turns the baseline too.
         const double turn = std::atan2(m.m12, m.m11) * 1800 / std::numbers::pi;
-        fd.escapement = lf.escapement - int32_t(std::lround(turn));
+        fd.escapement = SaturatingSub(lf.escapement, int32_t(std::lround(turn)));
         fd.underline = lf.underline;
         fd.strikeOut = lf.strikeOut;
     }
     canvas_.SelectFont(fd);
-    canvas_.SetCharExtra(int32_t(std::lround(st_.charExtra * sx)));
+    canvas_.SetCharExtra(ClampToInt32(st_.charExtra * sx));
     if (!advances.empty()) {
         // Whole-pixel advances from the running sum, so rounding does not drift along the line.
         int64_t sum = 0;

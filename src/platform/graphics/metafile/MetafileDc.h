@@ -5,7 +5,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/metafile/Metafile.h"
 
-#include <optional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     TMatrix ReferenceToDevice() const;
 
     // --- objects
-    void ResizeObjectTable(size_t count);
+    // Objects live only in the slots records fill: a table size the header claims costs nothing.
     size_t ObjectCount() const { return objects_.size(); }
     // Stores an object at an index (EMF) or in the first free slot (WMF, index < 0).
     void CreateObject(int64_t index, TMetafileObject object);
@@ -176,7 +177,11 @@ private:
     int baseLevel_ = 0;
     TState st_;
     std::vector<TState> saved_;
-    std::vector<std::optional<TMetafileObject>> objects_;
+    const TMetafileObject* Object(uint32_t index) const;
+
+    std::map<uint32_t, TMetafileObject> objects_;
+    std::set<uint32_t> freeSlots_; // WMF: slots freed by deletions, below nextSlot_
+    int64_t nextSlot_ = 0; // WMF: the lowest slot never used
     TPath path_;
     bool inPath_ = false;
 };

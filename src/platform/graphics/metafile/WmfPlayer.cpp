@@ -158,6 +158,11 @@ public:
 
 private:
     void Skip() { ++stats_.skipped; }
+    void NoteBitmapFailure(TDibResult result)
+    {
+        if (result == TDibResult::Damaged)
+            ++stats_.damagedBitmaps;
+    }
     // Parameters are 16-bit words after the 6-byte record header.
     int16_t W(const TRecordReader& r, size_t i) const { return r.I16(6 + i * 2); }
     uint16_t UW(const TRecordReader& r, size_t i) const { return r.U16(6 + i * 2); }
@@ -201,21 +206,23 @@ void TWmfPlayer::Blt(uint16_t function, const TRecordReader& r)
         srcH = dstH, srcW = dstW;
         dibAt = 6 + (k + 6) * 2;
     }
-    const TRect dst { xDst, yDst, xDst + dstW, yDst + dstH };
+    const TRect dst = TRect::FromBox(xDst, yDst, dstW, dstH);
     if (!hasDib) {
         dc_.PatBlt(NormalizedRect(dst.left, dst.top, dst.right, dst.bottom), rop);
         return;
     }
-    auto bitmap = DecodePackedDib(r.Span(dibAt, r.Size() - std::min(r.Size(), dibAt)), usage == 1);
+    TDibResult decoded = TDibResult::Ok;
+    auto bitmap = DecodePackedDib(r.Span(dibAt, r.Size() - std::min(r.Size(), dibAt)), usage == 1, &decoded);
     if (!bitmap) {
+        NoteBitmapFailure(decoded);
         Skip();
         return;
     }
     // StretchDIB measures the source from the bottom of a bottom-up picture.
     int32_t top = ySrc;
     if (function == META_STRETCHDIB && int32_t(r.U32(dibAt + 8)) > 0 && r.U32(dibAt) >= 40)
-        top = bitmap->Height() - ySrc - srcH;
-    dc_.DrawBitmap(*bitmap, { xSrc, top, xSrc + srcW, top + srcH }, dst, rop);
+        top = SaturateToInt32(int64_t(bitmap->Height()) - ySrc - srcH);
+    dc_.DrawBitmap(*bitmap, TRect::FromBox(xSrc, top, srcW, srcH), dst, rop);
 }
 
 bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
@@ -424,12 +431,15 @@ bool TWmfPlayer::Play(uint16_t function, const TRecordReader& r)
         TMetafileObject obj;
         obj.kind = TMetafileObject::TKind::Brush;
         std::shared_ptr<TBitmap> bitmap;
+        TDibResult decoded = TDibResult::Ok;
         if (function == META_DIBCREATEPATTERNBRUSH)
-            bitmap = DecodePackedDib(r.Span(10, r.Size() - std::min<size_t>(r.Size(), 10)), UW(r, 1) == 1);
+            bitmap = DecodePackedDib(
+                r.Span(10, r.Size() - std::min<size_t>(r.Size(), 10)), UW(r, 1) == 1, &decoded);
         if (bitmap) {
             obj.brush.style = TBrushStyle::Pattern;
             obj.brush.pattern = bitmap;
         } else {
+            NoteBitmapFailure(decoded);
             obj.brush = TBrush::Solid(0x808080);
         }
         dc_.CreateObject(-1, std::move(obj));
@@ -533,6 +543,23 @@ bool ReadWmfInfo(std::span<const uint8_t> bytes, TMetafileInfo& info)
     return true;
 }
 
+bool IsWmfCutOff(std::span<const uint8_t> bytes)
+{
+    TWmfLayout layout;
+    if (!ReadLayout(bytes, layout))
+        return false;
+    const TRecordReader r(bytes);
+    for (size_t pos = layout.headerAt + size_t(r.U16(layout.headerAt + 2)) * 2; pos + 6 <= bytes.size();) {
+        const uint64_t size = uint64_t(r.U32(pos)) * 2;
+        if (r.U16(pos + 4) == META_EOF)
+            return false;
+        if (size < 6 || size > bytes.size() - pos)
+            return true;
+        pos += size_t(size);
+    }
+    return true;
+}
+
 bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, TMetafilePlayStats& stats)
 {
     TWmfLayout layout;
@@ -541,7 +568,6 @@ bool PlayWmf(TCanvas& canvas, std::span<const uint8_t> bytes, const TRect& dst, 
     TRecordReader header(bytes.subspan(layout.headerAt));
     const size_t start = layout.headerAt + size_t(header.U16(2)) * 2;
     TMetafileDc dc(canvas, dst, true);
-    dc.ResizeObjectTable(header.U16(10));
     TRect window;
     if (layout.placeable && !layout.bounds.IsEmpty())
         window = layout.bounds;

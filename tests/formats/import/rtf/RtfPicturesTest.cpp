@@ -123,13 +123,21 @@ TEST_F(RtfPictures, BinaryDataMayHoldBracesAndBackslashes)
     EXPECT_EQ(test::ParText(*loaded.doc->ParAt(0)), "a<10>b");
 }
 
+// A count beyond the end of a file cut off inside the data takes what is there; followed by RTF text,
+// the count is wrong, and the text is read as text.
 TEST_F(RtfPictures, BinaryCountBeyondTheInputTakesWhatIsThere)
 {
-    auto loaded = LoadMemory("{\\rtf1 {\\pict\\pngblip\\picwgoal10\\pichgoal10\\bin2000000000 abc", 0);
+    const std::string cut = "\x89PNG\r\n\x1a\n";
+    auto loaded = LoadMemory("{\\rtf1 {\\pict\\pngblip\\picwgoal10\\pichgoal10\\bin2000000000 " + cut, 0);
     ASSERT_TRUE(loaded.ok);
     const auto pictures = PicturesInText(*loaded.doc);
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(Bytes(test::DataFileBytes(*pictures[0].shape->Graphic)), "abc");
+    EXPECT_EQ(Bytes(test::DataFileBytes(*pictures[0].shape->Graphic)), cut);
+
+    auto text = LoadMemory("{\\rtf1 {\\pict\\pngblip\\picwgoal10\\pichgoal10\\bin2000000000 }after}", 0);
+    ASSERT_TRUE(text.ok);
+    EXPECT_TRUE(PicturesInText(*text.doc).empty());
+    EXPECT_EQ(test::ParText(*text.doc->ParAt(0)), "after");
 }
 
 TEST_F(RtfPictures, OwnJpegDataWinsOverTheMetafile)
@@ -371,7 +379,7 @@ test::TLoaded LoadIntoNote(const std::string& rtf)
 {
     test::TLoaded loaded;
     loaded.doc = NewDocWithoutForm();
-    loaded.doc->SetFlag(58, true);
+    loaded.doc->SetFlag(TModeFlag::PasteIntoNote, true);
     TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     loaded.options.Source = 1;
     loaded.options.Format = 0;
@@ -430,7 +438,6 @@ TEST_F(RtfPictures, ListPicturesGoToPictureBulletsNotToTheText)
 
 TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
 {
-    InstallDocLoader();
     TShapeProps props;
     EXPECT_TRUE(props.AssignFromRtf("{\\sp{\\sn fHorizRule}{\\sv 1}}",
         "{\\sp{\\sn pctHR}{\\sv 750}}"
@@ -443,7 +450,6 @@ TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
     untouched.SetProp(spPosH, 3);
     EXPECT_FALSE(untouched.AssignFromRtf("{\\sp{\\sn posh}{\\sv 1}}", ""));
     EXPECT_EQ(untouched.GetProp(spPosH), 3);
-    DocServices().Loader = nullptr;
 }
 
 TEST_F(RtfPictures, PicturesNestedInTheirOwnPropertiesAreBounded)

@@ -1,5 +1,6 @@
 #include "../ImportTestSupport.h"
 
+#include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "support/EngineFixture.h"
@@ -12,14 +13,16 @@ namespace {
 using test::LoadMemory;
 using test::ParTexts;
 
-// An RTF input and the paragraph texts it gives (special characters as <n>).
+// An RTF input and the paragraph texts it gives (special characters as <n>); a damaged input is
+// reported once.
 struct RtfCase {
     const char* name;
     std::string rtf;
     std::vector<std::string> pars;
+    bool damaged = false;
 };
 
-class RtfText : public test::ImportTest, public ::testing::WithParamInterface<RtfCase> {};
+class RtfText : public test::ImportTest, public ::testing::WithParamInterface<RtfCase> { };
 
 TEST_P(RtfText, GivesParagraphs)
 {
@@ -27,53 +30,66 @@ TEST_P(RtfText, GivesParagraphs)
     auto loaded = LoadMemory(c.rtf, 0);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(ParTexts(*loaded.doc), c.pars);
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(messages.shown.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+        EXPECT_NE(messages.shown[0].text.find("is damaged"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
-    ::testing::Values(RtfCase {"OuterGroupOnly", "{\\rtf1 Word}", {"Word"}},
-        RtfCase {"StarredUnknownGroupIsSkipped", "{\\rtf1 a{\\*\\nosuchword hidden}b}", {"ab"}},
-        RtfCase {"UnstarredUnknownGroupIsText", "{\\rtf1 a{\\nosuchword shown}b}", {"ashownb"}},
-        RtfCase {"KnownDestinationIsSkipped", "{\\rtf1 a{\\annotation note}{\\pict 0102}b}", {"ab"}},
-        RtfCase {"FieldResultIsRead",
-            "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} end}", {"link end"}},
-        RtfCase {"UnicodeFormOfUprOnly", "{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u1046 ?}}}}", {"Ж"}},
-        RtfCase {"TextAfterOutermostGroupIsNotRead", "{\\rtf1 in}out", {"in"}},
-        RtfCase {"MissingClosingBrace", "{\\rtf1 a\\par b", {"a<2>", "b"}},
-        RtfCase {"BinaryDataInSkippedGroupMayHoldBraces", "{\\rtf1 a{\\*\\blob \\bin3 }}{x}b}", {"ab"}},
-        RtfCase {"BinaryLengthBeyondTheInput", "{\\rtf1 a\\bin999999 xyz", {"a"}}),
+    ::testing::Values(RtfCase { "OuterGroupOnly", "{\\rtf1 Word}", { "Word" } },
+        RtfCase { "StarredUnknownGroupIsSkipped", "{\\rtf1 a{\\*\\nosuchword hidden}b}", { "ab" } },
+        RtfCase { "UnstarredUnknownGroupIsText", "{\\rtf1 a{\\nosuchword shown}b}", { "ashownb" } },
+        RtfCase { "KnownDestinationIsSkipped", "{\\rtf1 a{\\annotation note}{\\pict 0102}b}", { "ab" } },
+        RtfCase { "FieldResultIsRead", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} end}",
+            { "link end" } },
+        RtfCase { "UnicodeFormOfUprOnly", "{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u1046 ?}}}}", { "Ж" } },
+        RtfCase { "TextAfterOutermostGroupIsNotRead", "{\\rtf1 in}out", { "in" } },
+        RtfCase { "MissingClosingBrace", "{\\rtf1 a\\par b", { "a<2>", "b" }, true },
+        RtfCase { "BinaryDataInSkippedGroupMayHoldBraces", "{\\rtf1 a{\\*\\blob \\bin3 }}{x}b}", { "ab" } },
+        // A count beyond the end followed by RTF text is a wrong count: the text still loads. Followed
+        // by binary bytes, the file was cut off inside the data.
+        RtfCase { "BinaryLengthBeyondTheInputBeforeText", "{\\rtf1 a{\\*\\blob\\bin999999 }xyz}", { "axyz" },
+            true },
+        RtfCase { "BinaryLengthBeyondTheInputInsideData",
+            "{\\rtf1 a{\\*\\blob\\bin999999 \x89PNG\r\n\x1a\n}xyz}", { "a" }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Characters, RtfText,
-    ::testing::Values(RtfCase {"BackslashLineBreakIsPar", "{\\rtf1 a\\\nb}", {"a<2>", "b"}},
-        RtfCase {"TabByteAndLineBytes", "{\\rtf1 a\tb\r\nc}", {"a<9>bc"}},
-        RtfCase {"ControlSymbols", "{\\rtf1 a\\-b\\_c\\~d\\\\\\{\\}}", {"a<15>b<12>c<11>d\\{}"}},
-        RtfCase {"SpecialWords", "{\\rtf1 a\\tab b\\line c\\page d\\column e}", {"a<9>b<7>c<8>d<6>e"}},
-        RtfCase {"Typographic", "{\\rtf1 \\bullet\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote}",
-            {"•—–‘’“”"}},
-        RtfCase {"HexInAnsiFont", "{\\rtf1 caf\\'e9}", {"café"}},
-        RtfCase {"NoBreakSpaceByte", "{\\rtf1 a\xA0" "b}", {"a<11>b"}},
-        RtfCase {"UnicodeWithOneFallback", "{\\rtf1 \\u8364?x}", {"€x"}},
-        RtfCase {"UnicodeWithoutFallback", "{\\rtf1 \\uc0\\u8364?}", {"€?"}},
-        RtfCase {"FallbackHexEscapeCountsOnce", "{\\rtf1 \\uc2\\u8364\\'80\\'81x}", {"€x"}},
-        RtfCase {"UcIsRestoredWithTheGroup", "{\\rtf1 {\\uc0 a}\\u8364?}", {"a€"}},
-        RtfCase {"SymbolFontUnicode",
-            "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1\\u-3913 ?}", {"·"}},
-        RtfCase {"DeletedTextIsDropped", "{\\rtf1 a{\\deleted gone}b}", {"ab"}}),
+    ::testing::Values(RtfCase { "BackslashLineBreakIsPar", "{\\rtf1 a\\\nb}", { "a<2>", "b" } },
+        RtfCase { "TabByteAndLineBytes", "{\\rtf1 a\tb\r\nc}", { "a<9>bc" } },
+        RtfCase { "ControlSymbols", "{\\rtf1 a\\-b\\_c\\~d\\\\\\{\\}}", { "a<15>b<12>c<11>d\\{}" } },
+        RtfCase { "SpecialWords", "{\\rtf1 a\\tab b\\line c\\page d\\column e}", { "a<9>b<7>c<8>d<6>e" } },
+        RtfCase { "Typographic", "{\\rtf1 \\bullet\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote}",
+            { "•—–‘’“”" } },
+        RtfCase { "HexInAnsiFont", "{\\rtf1 caf\\'e9}", { "café" } },
+        RtfCase { "NoBreakSpaceByte",
+            "{\\rtf1 a\xA0"
+            "b}",
+            { "a<11>b" } },
+        RtfCase { "UnicodeWithOneFallback", "{\\rtf1 \\u8364?x}", { "€x" } },
+        RtfCase { "UnicodeWithoutFallback", "{\\rtf1 \\uc0\\u8364?}", { "€?" } },
+        RtfCase { "FallbackHexEscapeCountsOnce", "{\\rtf1 \\uc2\\u8364\\'80\\'81x}", { "€x" } },
+        RtfCase { "UcIsRestoredWithTheGroup", "{\\rtf1 {\\uc0 a}\\u8364?}", { "a€" } },
+        RtfCase {
+            "SymbolFontUnicode", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\f1\\u-3913 ?}", { "·" } },
+        RtfCase { "DeletedTextIsDropped", "{\\rtf1 a{\\deleted gone}b}", { "ab" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text in fonts of the Far-East and Thai character sets decodes with its own (multi-byte) code page.
 INSTANTIATE_TEST_SUITE_P(CodePages, RtfText,
     ::testing::Values(
-        RtfCase {"ShiftJis", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0\\'83\\'41}", {"あア"}},
-        RtfCase {"ShiftJisTrailBytePlain", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'83A}", {"ア"}},
-        RtfCase {"Gbk", "{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1 \\'c4\\'e3}", {"你"}},
-        RtfCase {"Korean", "{\\rtf1{\\fonttbl{\\f1\\fcharset129 Batang;}}\\f1 \\'b0\\'a1}", {"가"}},
-        RtfCase {"Big5", "{\\rtf1{\\fonttbl{\\f1\\fcharset136 MingLiU;}}\\f1 \\'a7\\'41}", {"你"}},
-        RtfCase {"Thai", "{\\rtf1{\\fonttbl{\\f1\\fcharset222 Tahoma;}}\\f1 \\'a1}", {"ก"}},
-        RtfCase {"Cyrillic", "{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 \\'c0}", {"А"}},
-        RtfCase {"FontRestoredAfterGroup",
-            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1 \\'c0}\\'c0}", {"АÀ"}}),
+        RtfCase { "ShiftJis", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0\\'83\\'41}",
+            { "あア" } },
+        RtfCase { "ShiftJisTrailBytePlain", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'83A}",
+            { "ア" } },
+        RtfCase { "Gbk", "{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\f1 \\'c4\\'e3}", { "你" } },
+        RtfCase { "Korean", "{\\rtf1{\\fonttbl{\\f1\\fcharset129 Batang;}}\\f1 \\'b0\\'a1}", { "가" } },
+        RtfCase { "Big5", "{\\rtf1{\\fonttbl{\\f1\\fcharset136 MingLiU;}}\\f1 \\'a7\\'41}", { "你" } },
+        RtfCase { "Thai", "{\\rtf1{\\fonttbl{\\f1\\fcharset222 Tahoma;}}\\f1 \\'a1}", { "ก" } },
+        RtfCase { "Cyrillic", "{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 \\'c0}", { "А" } },
+        RtfCase { "FontRestoredAfterGroup",
+            "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f0{\\f1 \\'c0}\\'c0}", { "АÀ" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The codes a paragraph holds: "b1" for bold on, "t:abc" for text, and so on.
@@ -90,19 +106,20 @@ std::vector<std::string> Items(const TPar& par)
         } else if (item.Entry.Code == pcSpecialChar) {
             items.push_back("c" + std::to_string(item.Entry.Value));
         } else {
-            items.push_back(std::to_string(item.Entry.Code) + "=" + std::to_string(int32_t(item.Entry.Value)));
+            items.push_back(
+                std::to_string(item.Entry.Code) + "=" + std::to_string(int32_t(item.Entry.Value)));
         }
     }
     return items;
 }
 
-class RtfFormatting : public test::ImportTest {};
+class RtfFormatting : public test::ImportTest { };
 
 TEST_F(RtfFormatting, GroupsSwitchFormattingOnAndBackOff)
 {
     auto loaded = LoadMemory("{\\rtf1 a{\\b b}c}", 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(Items(*loaded.doc->Pars[0]), std::vector<std::string>({"t:a", "2=1", "t:b", "2=0", "t:c"}));
+    EXPECT_EQ(Items(*loaded.doc->Pars[0]), std::vector<std::string>({ "t:a", "2=1", "t:b", "2=0", "t:c" }));
 }
 
 // \plain goes back to the defaults and always states the language, which a document may have set.
@@ -112,7 +129,7 @@ TEST_F(RtfFormatting, CharacterWordsAndPlain)
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(Items(*loaded.doc->Pars[0]),
         std::vector<std::string>(
-            {"2=1", "3=1", "6=1", "1=32", "t:x", "2=0", "6=0", "t:y", "22=1033", "3=0", "1=24", "t:z"}));
+            { "2=1", "3=1", "6=1", "1=32", "t:x", "2=0", "6=0", "t:y", "22=1033", "3=0", "1=24", "t:z" }));
 }
 
 TEST_F(RtfFormatting, NewParagraphRestatesTheFormatInForce)
@@ -120,14 +137,14 @@ TEST_F(RtfFormatting, NewParagraphRestatesTheFormatInForce)
     auto loaded = LoadMemory("{\\rtf1 \\b a\\par b}", 0);
     ASSERT_TRUE(loaded.ok);
     ASSERT_EQ(loaded.doc->Pars.size(), 2u);
-    EXPECT_EQ(Items(*loaded.doc->Pars[1]), std::vector<std::string>({"2=1", "t:b"}));
+    EXPECT_EQ(Items(*loaded.doc->Pars[1]), std::vector<std::string>({ "2=1", "t:b" }));
 }
 
 TEST_F(RtfFormatting, ParagraphFormatCarriesOverUntilPard)
 {
     auto loaded = LoadMemory("{\\rtf1 {a\\par}b\\par\\pard c}", 0);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({"a<2>", "b<2>", "c"}));
+    EXPECT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "a<2>", "b<2>", "c" }));
 }
 
 TEST_F(RtfFormatting, FontWordSelectsTheRegisteredFont)
@@ -144,7 +161,8 @@ TEST_F(RtfFormatting, DoubleByteCharacterAcrossTheReadBufferOfAFile)
     // the next piece.
     std::string rtf = "{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 ";
     rtf += std::string(32767 - rtf.size(), 'a');
-    rtf += "\x83" "A}";
+    rtf += "\x83"
+           "A}";
     const auto file = temp.Path() / "sjis.rtf";
     test::WriteBytes(file, rtf);
     auto loaded = test::LoadFile(file);
@@ -153,7 +171,47 @@ TEST_F(RtfFormatting, DoubleByteCharacterAcrossTheReadBufferOfAFile)
     EXPECT_EQ(text.substr(text.size() - 7), "aア<2>");
 }
 
-class RtfHostile : public test::ImportTest {};
+// Binary data ("\binN") inside a group of the header tables is stepped over whole, even when its
+// bytes look like braces: the tables after it and the document's text are read.
+struct TBinaryInTableCase {
+    const char* name;
+    std::string rtf;
+    const char16_t* fontOfText; // the face of the text's font
+    int32_t colorOfText; // 0x00BBGGRR
+};
+
+class RtfBinaryInTables : public test::ImportTest,
+                          public ::testing::WithParamInterface<TBinaryInTableCase> { };
+
+TEST_P(RtfBinaryInTables, LeaveTheTextAndTheLaterEntriesIntact)
+{
+    const TBinaryInTableCase& c = GetParam();
+    auto loaded = LoadMemory(c.rtf, 0);
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "Text after the tables.<2>" }));
+    const TCharFormat format = loaded.doc->Pars[0]->CharFormatAt(0);
+    const TRegFont* font = FontManager()->Font(format[csFont]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name, c.fontOfText);
+    EXPECT_EQ(format[csColor], c.colorOfText);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RtfBinaryInTables,
+    ::testing::Values(
+        TBinaryInTableCase { "InTheFontTable",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;{\\*\\fontemb\\bin4 }}{}}}"
+            "{\\f1\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\n"
+            "\\pard\\f1\\cf1 Text after the tables.\\par\n}",
+            u"Arial", 0x0000FF },
+        TBinaryInTableCase { "InTheColourTable",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+            "{\\colortbl;\\red255\\green0\\blue0;{\\*\\colordata\\bin3 }}{}\\red0\\green0\\blue255;}\n"
+            "\\pard\\f1\\cf2 Text after the tables.\\par\n}",
+            u"Arial", 0xFF0000 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RtfHostile : public test::ImportTest { };
 
 TEST_F(RtfHostile, DeepNestingIsLeftOutWithAMessage)
 {
@@ -170,8 +228,8 @@ TEST_F(RtfHostile, DeepNestingIsLeftOutWithAMessage)
 
 TEST_F(RtfHostile, TruncatedEscapesAndWordsAtTheEnd)
 {
-    for (const char* rtf : {"{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\u", "{\\rtf1 \\u65", "{\\rtf1 \\", "{\\rtf1 {\\*",
-             "{\\rtf1 \\bin", "{\\rtf1 \\'zz", "{\\rtf1 {\\upr{"}) {
+    for (const char* rtf : { "{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\u", "{\\rtf1 \\u65", "{\\rtf1 \\",
+             "{\\rtf1 {\\*", "{\\rtf1 \\bin", "{\\rtf1 \\'zz", "{\\rtf1 {\\upr{" }) {
         auto loaded = LoadMemory(rtf, 0);
         EXPECT_TRUE(loaded.ok) << rtf;
     }

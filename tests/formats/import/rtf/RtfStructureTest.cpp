@@ -2,6 +2,8 @@
 // note separators and table rows, read from small RTF strings through the load method.
 #include "../ImportTestSupport.h"
 
+#include "document/borders/BorderSet.h"
+
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
@@ -147,6 +149,28 @@ TEST_F(RtfStructure, TextWithoutAFontIsInTheDefaultFont)
         EXPECT_EQ(par.CharFormatAt(7)[csFont], int32_t(times)) << header;
         EXPECT_EQ(par.CharFormatAt(13)[csFont], int32_t(arial)) << header;
     }
+}
+
+// "\\box" gives a paragraph four equal sides; a side with words of its own keeps them.
+TEST_F(RtfStructure, BoxBorderGivesFourSides)
+{
+    const auto file = temp / "box.rtf";
+    test::WriteBytes(file,
+        "{\\rtf1\\ansi a\\par\\pard\\box\\brdrs\\brdrw10\\brsp20 boxed\\par"
+        "\\pard\\box\\brdrs\\brdrw10\\brdrb\\brdrdb\\brdrw30 bottom\\par\\pard plain\\par}");
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    const TBorderSet& boxed = GetBorderSet(loaded.doc->Pars[1]->Format.Get(ppBorders));
+    for (int side : { bsLeft, bsTop, bsRight, bsBottom }) {
+        EXPECT_NE(boxed.Sides[side].Style, kNoBorderStyle) << side;
+        EXPECT_EQ(boxed.Sides[side].Width, 10) << side;
+        EXPECT_EQ(boxed.Sides[side].Spacing, 20) << side;
+    }
+    EXPECT_EQ(boxed.Sides[bsBetween].Style, kNoBorderStyle);
+    const TBorderSet& mixed = GetBorderSet(loaded.doc->Pars[2]->Format.Get(ppBorders));
+    EXPECT_EQ(mixed.Sides[bsLeft].Width, 10);
+    EXPECT_EQ(mixed.Sides[bsBottom].Width, 30);
+    EXPECT_EQ(GetBorderSet(loaded.doc->Pars[3]->Format.Get(ppBorders)).Sides[bsTop].Style, kNoBorderStyle);
 }
 
 TEST_F(RtfStructure, LinkedPictureWithoutResultGetsAWhitePlaceholder)

@@ -6,6 +6,7 @@
 #include "platform/graphics/metafile/Metafile.h"
 #include "platform/graphics/metafile/MetafileBuilder.h"
 
+#include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -387,6 +388,136 @@ TEST(Dib, DecodesRle8)
     EXPECT_EQ(bmp->Pixel(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(bmp->Pixel(3, 0) & 0xFFFFFF, 0xFF0000u);
 }
+
+// A packed DIB (header and bits) of a width x height 24-bit picture in one colour (0x00RRGGBB);
+// `declaredWidth` and `declaredHeight`, when given, go into the header instead.
+Bytes SolidDib(
+    int32_t width, int32_t height, uint32_t rgb, int32_t declaredWidth = 0, int32_t declaredHeight = 0)
+{
+    Bytes dib;
+    for (uint32_t v : { 40u, uint32_t(declaredWidth ? declaredWidth : width),
+             uint32_t(declaredHeight ? declaredHeight : height) })
+        TEmfBuilder::Append32(dib, v);
+    TEmfBuilder::Append16(dib, 1);
+    TEmfBuilder::Append16(dib, 24);
+    for (int i = 0; i < 6; ++i)
+        TEmfBuilder::Append32(dib, 0);
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    for (int32_t y = 0; y < height; ++y) {
+        Bytes row(stride, 0);
+        for (int32_t x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(rgb);
+            row[size_t(x) * 3 + 1] = uint8_t(rgb >> 8);
+            row[size_t(x) * 3 + 2] = uint8_t(rgb >> 16);
+        }
+        dib.insert(dib.end(), row.begin(), row.end());
+    }
+    return dib;
+}
+
+// A WMF whose one-unit window fills the picture, holding one StretchDIB record: the DIB drawn at
+// (0, 0) with the size given in logical units (each unit is a whole picture's width on the device).
+Bytes WmfStretchDib(const Bytes& dib, int16_t dstWidth, int16_t dstHeight, uint32_t rop)
+{
+    TWmfBuilder wmf(1, 1, 1);
+    std::vector<uint16_t> words = { uint16_t(rop), uint16_t(rop >> 16), 0, 2, 2, 0, 0, uint16_t(dstHeight),
+        uint16_t(dstWidth), 0, 0 };
+    for (size_t i = 0; i + 1 < dib.size(); i += 2)
+        words.push_back(uint16_t(dib[i] | (dib[i + 1] << 8)));
+    Bytes body;
+    TEmfBuilder::Append32(body, uint32_t(3 + words.size()));
+    TEmfBuilder::Append16(body, 0x0F43); // META_STRETCHDIB
+    for (uint16_t w : words)
+        TEmfBuilder::Append16(body, w);
+    Bytes out = wmf.Finish();
+    // The record goes before the end-of-file record (the last 6 bytes), and the header counts it.
+    out.insert(out.end() - 6, body.begin(), body.end());
+    const uint32_t words32 = uint32_t(out.size() - 22) / 2;
+    for (int i = 0; i < 4; ++i)
+        out[22 + 6 + size_t(i)] = uint8_t(words32 >> (8 * i));
+    return out;
+}
+
+// EMR_STRETCHDIBITS of a DIB to a destination box, with the source box 0, 0, 2, 2.
+Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32_t cy)
+{
+    Bytes body;
+    for (int32_t v : { 0, 0, -1, -1, x, y, 0, 0, 2, 2 })
+        TEmfBuilder::Append32(body, uint32_t(v));
+    const uint32_t header = 40, offBmi = 8 + 72;
+    for (uint32_t v : { offBmi, header, offBmi + header, uint32_t(dib.size() - header), 0u, 0x00CC0020u })
+        TEmfBuilder::Append32(body, v);
+    TEmfBuilder::Append32(body, uint32_t(cx));
+    TEmfBuilder::Append32(body, uint32_t(cy));
+    body.insert(body.end(), dib.begin(), dib.end());
+    TEmfBuilder emf;
+    return emf.Raw(81, body).Finish();
+}
+
+// Files made to hurt the player: each plays without an exception, without undefined arithmetic, and
+// in bounded memory; a bitmap that cannot be drawn makes the picture count as damaged.
+struct THostileCase {
+    const char* name;
+    Bytes (*make)();
+    int damagedBitmaps;
+    uint32_t pixelAt10 = 0xFFFFFFFFu; // the expected colour at (10, 10), when it is checked
+};
+
+class HostileMetafiles : public ::testing::TestWithParam<THostileCase> { };
+
+TEST_P(HostileMetafiles, PlayInBoundsAndReportWhatCannotBeDrawn)
+{
+    const Bytes bytes = GetParam().make();
+    TMetafilePlayStats stats;
+    const auto bmp = Render(bytes, &stats, 64, 48);
+    EXPECT_EQ(stats.damagedBitmaps, GetParam().damagedBitmaps);
+    if (GetParam().pixelAt10 != 0xFFFFFFFFu) {
+        EXPECT_EQ(bmp->Pixel(10, 10) & 0xFFFFFF, GetParam().pixelAt10);
+    }
+    TRecordingCanvas recording(200, 200);
+    EXPECT_TRUE(PlayMetafile(recording, bytes, { 10, 10, 190, 150 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileMetafiles,
+    ::testing::Values(
+        // A 2 x 2 picture stretched over 32767 window widths by a raster operation that combines it
+        // with the page: only the part on the surface is worked out.
+        THostileCase { "StretchedFarBeyondTheSurface",
+            [] { return WmfStretchDib(SolidDib(2, 2, 0xFF0000), 32767, 32767, 0x008800C6); }, 0, 0xFF0000 },
+        THostileCase { "StretchedAndMirrored",
+            [] { return WmfStretchDib(SolidDib(2, 2, 0x00FF00), -32768, 32767, 0x008800C6); }, 0 },
+        // A header declaring a picture wider than a page shows at 600 dpi.
+        THostileCase { "BitmapWiderThanThePictureLimit",
+            [] { return WmfStretchDib(SolidDib(2, 2, 0xFF0000, 20000, 2), 1, 1, 0x00CC0020); }, 1, 0xFFFFFF },
+        // A run-length picture of 10000 rows from a few bytes of data.
+        THostileCase { "RunLengthRowsTheDataCannotReach",
+            [] {
+                Bytes dib = SolidDib(1, 0, 0, 10000, 10000);
+                dib[16] = 1; // BI_RLE8
+                dib[14] = 8; // 8 bits per pixel
+                for (int i = 0; i < 1024; ++i)
+                    dib.push_back(0);
+                dib.insert(dib.end(), { 2, 0, 0, 1 });
+                return WmfStretchDib(dib, 1, 1, 0x00CC0020);
+            },
+            1 },
+        // Destination boxes at the end of the coordinate range.
+        THostileCase { "DestinationPastTheCoordinateRange",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MAX - 5, INT32_MAX - 5, 100, 100); },
+            0 },
+        THostileCase { "DestinationBeforeTheCoordinateRange",
+            [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MIN + 5, 0, -100, INT32_MIN); }, 0 },
+        // Arcs, chords and pies whose box spans the whole coordinate range.
+        THostileCase { "ArcsOverTheWholeRange",
+            [] {
+                TEmfBuilder emf;
+                for (uint32_t type : { 45u, 46u, 47u, 55u }) // arc, chord, pie, arc-to
+                    emf.Rec(type, { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 0, INT32_MIN, 7 });
+                emf.Rec(41, { INT32_MIN, INT32_MAX, 1 << 28, 0, 0x43B40000 }); // angle arc of 360 degrees
+                return emf.Finish();
+            },
+            0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -1,0 +1,821 @@
+#include "app/DocForm.h"
+#include "document/doc/ModeFlags.h"
+
+#include "app/DocInput.h"
+#include "app/MainForm.h"
+#include "app/Ruler.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/view/PaintState.h"
+#include "document/paint/view/SplitView.h"
+#include "document/paint/view/ViewPainter.h"
+#include "editing/selection/SelectionQueries.h"
+#include "platform/graphics/ServiceBitmap.h"
+#include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/ProcessEnvironment.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace vel {
+
+namespace {
+
+// The thickness of the scroll bars of a document window.
+constexpr int kScrollBarThickness = 16;
+// The margin around the page view that the fitting zoom modes keep free.
+constexpr int32_t kPageViewMargin = 16;
+// Program event "Closing a document".
+constexpr int kEventClosingDocument = 2040;
+// General FlagsDOn bits 4 and 5: new formatted or plain-text documents take the view mode of the
+// last active document.
+constexpr int32_t kDOnViewModeOfLastDoc = 1 << 4;
+constexpr int32_t kDOnViewModeOfLastTextDoc = 1 << 5;
+
+bool ProgramEnding()
+{
+    return MessageBoxes().QuitFlag();
+}
+
+TRect ToRect(const QRect& r)
+{
+    return TRect::FromBox(r.x(), r.y(), r.width(), r.height());
+}
+
+QRect ToQRect(const TRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+} // namespace
+
+// The form's client: it arranges the parts whenever its size changes.
+class TDocClient final : public QWidget {
+public:
+    explicit TDocClient(TDocForm& form)
+        : form_(form)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!form_.IsReady())
+            return;
+        TDoc& doc = *form_.Doc();
+        // A window that wraps its text to its width lays the lines out again for the new width.
+        if (doc.ViewMode == vmDraftWrap) {
+            doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
+            ReformatDoc(doc);
+            doc.PopFlag();
+        }
+        form_.Relayout();
+        form_.MainForm().RequestUpdateBars();
+    }
+
+private:
+    TDocForm& form_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The document view
+
+TDocView::TDocView(TDocForm& form)
+    : form_(form)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(Qt::IBeamCursor);
+    const int flash = QApplication::cursorFlashTime();
+    blink_.setInterval(flash > 0 ? flash / 2 : 500);
+    connect(&blink_, &QTimer::timeout, this, &TDocView::Blink);
+}
+
+void TDocView::CreateCaret(int32_t width, int32_t height)
+{
+    DestroyCaret();
+    caretWidth_ = std::max(1, width);
+    caretHeight_ = std::max(1, height);
+    caretCreated_ = true;
+}
+
+void TDocView::DestroyCaret()
+{
+    SetCaretVisible(false);
+    caretCreated_ = false;
+}
+
+void TDocView::SetCaretPos(int32_t x, int32_t y)
+{
+    if (x == caretX_ && y == caretY_)
+        return;
+    if (caretVisible_)
+        update(CaretRect());
+    caretX_ = x;
+    caretY_ = y;
+    blinkOn_ = true;
+    if (caretVisible_)
+        update(CaretRect());
+}
+
+void TDocView::SetCaretVisible(bool visible)
+{
+    visible = visible && caretCreated_;
+    if (visible == caretVisible_)
+        return;
+    caretVisible_ = visible;
+    blinkOn_ = true;
+    if (visible && QApplication::cursorFlashTime() > 0)
+        blink_.start();
+    else
+        blink_.stop();
+    update(CaretRect());
+}
+
+void TDocView::Blink()
+{
+    blinkOn_ = !blinkOn_;
+    update(CaretRect());
+}
+
+bool TDocView::event(QEvent* event)
+{
+    if (TranslateDocInput(form_, *event))
+        return true;
+    return QWidget::event(event);
+}
+
+void TDocView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    TDoc* doc = form_.Doc();
+    TServiceBitmap* sb = ServiceBitmap();
+    if (!form_.IsReady() || !sb) {
+        painter.fillRect(event->rect(), palette().window());
+        return;
+    }
+    if (sb->Width() < width() || sb->Height() < height() || !sb->HasPixels()) {
+        if (sb->Width() < width() || sb->Height() < height())
+            sb->Resize(std::max(sb->Width(), width() + 32), std::max(sb->Height(), height() + 32));
+        if (!sb->HasPixels())
+            sb->RecreateDib();
+    }
+    std::vector<TRect> rects;
+    for (const QRect& r : event->region())
+        rects.push_back(ToRect(r));
+    TDocPaintState& state = DocPaintState(*doc);
+    state.UpdateRegion = TRegion::FromRects(rects);
+    state.HasUpdateRegion = true;
+    // The painter hides and shows the caret around its work; here that only changes what is drawn
+    // below, never asks for another paint.
+    const bool caretWas = caretVisible_;
+    inPaint_ = true;
+    PaintDoc(*doc);
+    inPaint_ = false;
+    state.HasUpdateRegion = false;
+    const TBitmap& bitmap = sb->Bitmap();
+    bitmap.BeginDirectAccess();
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
+        bitmap.Stride(), QImage::Format_RGB32);
+    for (const QRect& r : event->region())
+        painter.drawImage(r.topLeft(), image, r);
+    bitmap.EndDirectAccess();
+    if (caretVisible_ != caretWas)
+        blinkOn_ = true;
+    if (caretVisible_ && blinkOn_) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(CaretRect(), Qt::white);
+    }
+}
+
+void TDocView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!form_.IsReady())
+        return;
+    if (form_.CanShowCaret())
+        form_.UpdateCaret();
+    form_.MainForm().RequestUpdateBars();
+}
+
+void TDocView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    form_.HideCaret();
+    DestroyCaret();
+    if (!(form_.state & dfsOwnOleDrag))
+        form_.state &= ~kFocusLossClearMask;
+    if (QWidget* grabber = QWidget::mouseGrabber(); grabber == this)
+        releaseMouse();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The split view's other pane
+
+TSplitPane::TSplitPane(TDocForm& form, QWidget* parent)
+    : QWidget(parent)
+    , form_(form)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TSplitPane::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().dark());
+    TDoc* doc = form_.Doc();
+    if (!form_.IsReady() || !doc)
+        return;
+    const TSplitViewState& split = DocSplitState(*doc);
+    if (!split.PaneBitmap)
+        return;
+    const TBitmap& bitmap = *split.PaneBitmap;
+    bitmap.BeginDirectAccess();
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
+        bitmap.Stride(), QImage::Format_RGB32);
+    painter.drawImage(QPoint(0, 0), image);
+    bitmap.EndDirectAccess();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The form
+
+TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
+    : doc_(&doc)
+    , mainForm_(mainForm)
+{
+    setObjectName(QStringLiteral("DocForm"));
+    setMinimumSize(kMinDocWindowWidth, kMinDocWindowHeight);
+    client_ = new TDocClient(*this);
+    view_ = new TDocView(*this);
+    view_->setParent(client_);
+    view_->setObjectName(QStringLiteral("DocView"));
+    horizontalRuler_ = new TRuler(*this, Qt::Horizontal, client_);
+    verticalRuler_ = new TRuler(*this, Qt::Vertical, client_);
+    verticalBar_ = new QScrollBar(Qt::Vertical, client_);
+    horizontalBar_ = new QScrollBar(Qt::Horizontal, client_);
+    for (QScrollBar* bar : { verticalBar_, horizontalBar_ }) {
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(verticalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnVerticalScroll);
+    connect(horizontalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnHorizontalScroll);
+    setWidget(client_);
+    setFocusProxy(view_);
+}
+
+TDocForm::~TDocForm()
+{
+    doc_ = nullptr;
+}
+
+void TDocForm::Detach()
+{
+    doc_ = nullptr;
+}
+
+bool TDocForm::IsReady() const
+{
+    if (!doc_ || ProgramEnding())
+        return false;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->InExceptionHandler())
+        return false;
+    return DocFormOf(*doc_) == this;
+}
+
+void TDocForm::ArrangeParts(const QRect& client)
+{
+    if (!IsReady() || arranging_)
+        return;
+    arranging_ = true;
+    TDocFormPartsInput in = DocFormPartsInputOf(*doc_, viewHeight_);
+    in.horizontalRulerHeight = horizontalRuler_->Thickness();
+    in.verticalRulerWidth = verticalRuler_->Thickness();
+    in.verticalBarWidth = kScrollBarThickness;
+    in.horizontalBarHeight = kScrollBarThickness;
+    parts_ = ArrangeDocFormParts(ToRect(client), in);
+
+    horizontalBar_->setVisible(parts_.horizontalBar);
+    if (parts_.horizontalBar)
+        horizontalBar_->setGeometry(ToQRect(parts_.horizontalBarRect));
+    verticalBar_->setVisible(parts_.verticalBar);
+    if (parts_.verticalBar)
+        verticalBar_->setGeometry(ToQRect(parts_.verticalBarRect));
+    horizontalRuler_->setVisible(parts_.horizontalRuler);
+    if (parts_.horizontalRuler)
+        horizontalRuler_->setGeometry(ToQRect(parts_.horizontalRulerRect));
+    verticalRuler_->setVisible(parts_.verticalRuler);
+    if (parts_.verticalRuler)
+        verticalRuler_->setGeometry(ToQRect(parts_.verticalRulerRect));
+
+    if (in.split) {
+        if (!inactivePane_) {
+            inactivePane_ = new TSplitPane(*this, client_);
+            splitter_ = new QWidget(client_);
+            splitter_->setAutoFillBackground(true);
+        }
+        inactivePane_->setGeometry(ToQRect(parts_.panes.inactive));
+        splitter_->setGeometry(ToQRect(parts_.panes.splitter));
+        splitter_->setCursor(in.sideBySide ? Qt::SplitHCursor : Qt::SplitVCursor);
+        inactivePane_->show();
+        splitter_->show();
+        PaintInactivePane(*doc_);
+        inactivePane_->update();
+    } else if (inactivePane_) {
+        inactivePane_->hide();
+        splitter_->hide();
+    }
+    view_->setGeometry(ToQRect(parts_.docArea));
+    arranging_ = false;
+}
+
+void TDocForm::Relayout()
+{
+    if (!IsReady())
+        return;
+    ArrangeParts(client_->rect());
+    const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
+    doc_->PushFlagClear(TModeFlag::CaretFollowsView);
+    SetZoom(*doc_, doc_->Zoom, &window);
+    doc_->PopFlag();
+    UpdateCaret();
+    view_->update();
+    RepaintRulers();
+}
+
+void TDocForm::SetDocArea(int32_t width, int32_t height)
+{
+    parts_.docArea = TRect::FromBox(0, 0, width, height);
+}
+
+TPoint TDocForm::MapClientPoint(TPoint p) const
+{
+    if (!doc_)
+        return p;
+    return { p.x + doc_->ScrollPos[0] - parts_.docArea.left, p.y + doc_->ScrollPos[1] - parts_.docArea.top };
+}
+
+TPoint TDocForm::MapDocPoint(TPoint p) const
+{
+    if (!doc_)
+        return p;
+    return { p.x - doc_->ScrollPos[0] + parts_.docArea.left, p.y - doc_->ScrollPos[1] + parts_.docArea.top };
+}
+
+bool TDocForm::CanShowCaret() const
+{
+    if (!IsReady() || !view_->hasFocus())
+        return false;
+    return !HasSelection(*doc_) && doc_->SelectedShapes.empty() && !IsDevicePainting(*doc_)
+        && !(state & kMouseOperationMask);
+}
+
+void TDocForm::UpdateCaretFlag()
+{
+    if (CanShowCaret())
+        state |= dfsCaretAllowed;
+    else
+        state &= ~dfsCaretAllowed;
+}
+
+void TDocForm::UpdateCaret()
+{
+    if (!IsReady() || doc_->PrintPreview || inCaretUpdate_)
+        return;
+    inCaretUpdate_ = true;
+    const bool focused = view_->hasFocus();
+    if (focused)
+        view_->DestroyCaret();
+    UpdateCaretShape(*doc_);
+    if (focused) {
+        const TCaretState& caret = DocCaretState(*doc_);
+        view_->CreateCaret(caret.Shape.CaretWidth, caret.Shape.CaretHeight);
+    }
+    ComputeCaretPixelPos(*doc_);
+    if (focused) {
+        PlaceSystemCaret(*doc_);
+        UpdateCaretFlag();
+        ShowCaret();
+    }
+    inCaretUpdate_ = false;
+}
+
+void TDocForm::HideCaret()
+{
+    view_->SetCaretVisible(false);
+    state &= ~dfsCaretShown;
+}
+
+void TDocForm::ShowCaret()
+{
+    if (!CanShowCaret() || (doc_ && doc_->Spotlight))
+        return;
+    view_->SetCaretVisible(true);
+    state |= dfsCaretShown;
+    state &= ~dfsCaretAllowed;
+}
+
+void TDocForm::SetScrollBars(int32_t viewWidth, int32_t viewHeight, int32_t pageX, int32_t pageY)
+{
+    viewHeight_ = viewHeight;
+    state |= dfsMovingScrollBars;
+    const int32_t areaW = DocAreaWidth(), areaH = DocAreaHeight();
+    verticalBar_->setRange(0, std::max(0, viewHeight - areaH));
+    verticalBar_->setPageStep(std::max(1, pageY));
+    verticalBar_->setSingleStep(std::max(1, areaH / 20));
+    horizontalBar_->setRange(0, std::max(0, viewWidth - areaW));
+    horizontalBar_->setPageStep(std::max(1, pageX));
+    horizontalBar_->setSingleStep(std::max(1, areaW / 20));
+    if (doc_) {
+        verticalBar_->setValue(doc_->ScrollPos[1]);
+        horizontalBar_->setValue(doc_->ScrollPos[0]);
+    }
+    state &= ~dfsMovingScrollBars;
+    if (!IsReady() || arranging_)
+        return;
+    // A bar that comes or goes changes the document area: the parts are arranged again once the
+    // current work is done.
+    TDocFormPartsInput in = DocFormPartsInputOf(*doc_, viewHeight);
+    in.horizontalRulerHeight = horizontalRuler_->Thickness();
+    in.verticalRulerWidth = verticalRuler_->Thickness();
+    in.verticalBarWidth = kScrollBarThickness;
+    in.horizontalBarHeight = kScrollBarThickness;
+    const TDocFormParts wanted = ArrangeDocFormParts(ToRect(client_->rect()), in);
+    if (wanted.verticalBar != parts_.verticalBar || wanted.horizontalBar != parts_.horizontalBar)
+        ScheduleRearrange();
+}
+
+void TDocForm::ScheduleRearrange()
+{
+    if (rearrangePending_)
+        return;
+    rearrangePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rearrangePending_ = false;
+        Relayout();
+    });
+}
+
+void TDocForm::SetScrollPosition(int32_t x, int32_t y)
+{
+    state |= dfsMovingScrollBars;
+    horizontalBar_->setValue(x);
+    verticalBar_->setValue(y);
+    state &= ~dfsMovingScrollBars;
+    if (IsReady() && view_->CaretVisible())
+        PlaceSystemCaret(*doc_);
+    view_->update();
+    RepaintRulers();
+}
+
+void TDocForm::ScrollPosition(int32_t& x, int32_t& y) const
+{
+    x = horizontalBar_->value();
+    y = verticalBar_->value();
+}
+
+void TDocForm::OnVerticalScroll(int value)
+{
+    if ((state & dfsMovingScrollBars) || !IsReady())
+        return;
+    ScrollTo(*doc_, doc_->ScrollPos[0], value);
+}
+
+void TDocForm::OnHorizontalScroll(int value)
+{
+    if ((state & dfsMovingScrollBars) || !IsReady())
+        return;
+    ScrollTo(*doc_, value, doc_->ScrollPos[1]);
+}
+
+void TDocForm::RepaintRulers()
+{
+    if (horizontalRuler_->isVisible())
+        horizontalRuler_->update();
+    if (verticalRuler_->isVisible())
+        verticalRuler_->update();
+}
+
+TRect TDocForm::NormalRect() const
+{
+    const QRect r = normalGeometry_.isValid() ? normalGeometry_ : geometry();
+    return ToRect(r);
+}
+
+void TDocForm::SetNormalRect(const TRect& rect)
+{
+    normalGeometry_ = ToQRect(rect);
+    if (!isMaximized() && !isMinimized())
+        setGeometry(normalGeometry_);
+}
+
+TDocWindowState TDocForm::WindowState() const
+{
+    if (isMinimized())
+        return TDocWindowState::Minimized;
+    if (isMaximized())
+        return TDocWindowState::Maximized;
+    return TDocWindowState::Normal;
+}
+
+void TDocForm::SetWindowState(TDocWindowState windowState)
+{
+    switch (windowState) {
+    case TDocWindowState::Minimized:
+        showMinimized();
+        break;
+    case TDocWindowState::Maximized:
+        showMaximized();
+        break;
+    default:
+        showNormal();
+        if (normalGeometry_.isValid())
+            setGeometry(normalGeometry_);
+        break;
+    }
+}
+
+void TDocForm::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (isVisible() && !isMaximized() && !isMinimized())
+        normalGeometry_ = geometry();
+}
+
+void TDocForm::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    if (isVisible() && !isMaximized() && !isMinimized())
+        normalGeometry_ = geometry();
+}
+
+void TDocForm::ApplyZoom(int32_t percent)
+{
+    if (!IsReady())
+        return;
+    doc_->ZoomMode = zmPercent;
+    const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
+    SetZoom(*doc_, std::clamp(percent, kMinZoom, kMaxZoom), &window);
+    Relayout();
+    mainForm_.RequestUpdateBars();
+}
+
+void TDocForm::ApplyViewMode(uint8_t mode)
+{
+    if (!IsReady() || mode > vmDraftWrap)
+        return;
+    SetViewMode(*doc_, mode);
+    Relayout();
+    mainForm_.RequestUpdateBars();
+}
+
+void TDocForm::Activated()
+{
+    if (!IsReady())
+        return;
+    mainForm_.RequestUpdateBars();
+    mainForm_.SetStatusMessage(0, {});
+    view_->setFocus(Qt::ActiveWindowFocusReason);
+    TGlobalDynamicOptions& options = GetConfigMan().Live();
+    const uint8_t mode = doc_->PrintPreview ? doc_->SavedViewMode : doc_->ViewMode;
+    const int32_t flagsOn = GetConfigMan().General().flagsDOn;
+    if (doc_->FormatCode == 6) {
+        if (flagsOn & kDOnViewModeOfLastTextDoc)
+            options.viewModeTxt = mode;
+    } else if (flagsOn & kDOnViewModeOfLastDoc)
+        options.viewMode = mode;
+}
+
+void TDocForm::closeEvent(QCloseEvent* event)
+{
+    if (!doc_ || closing_) {
+        event->accept();
+        return;
+    }
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher || ProcessState().driveQueryRemove) {
+        event->accept();
+        return;
+    }
+    if (!dispatcher->QueryCloseDoc(*doc_)) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    dispatcher->CloseDoc(doc_, false);
+    PlayEventSound(kEventClosingDocument);
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The engine's side of the window
+
+TDocWindow::~TDocWindow()
+{
+    TDocForm* form = form_;
+    if (!form)
+        return;
+    form->Detach();
+    // A form that is closing is inside its own close handler, and one whose events may still be on
+    // the stack goes once the loop is back; after the loop has ended, it goes at once.
+    if (form->IsClosing() || (!ProgramEnding() && form->parentWidget())) {
+        form->hide();
+        form->deleteLater();
+    } else
+        delete form;
+}
+
+int32_t TDocWindow::ClientWidth() const
+{
+    return form_ ? form_->DocAreaWidth() : 0;
+}
+
+int32_t TDocWindow::ClientHeight() const
+{
+    return form_ ? form_->DocAreaHeight() : 0;
+}
+
+void TDocWindow::ZoomChanged(int32_t)
+{
+    if (form_)
+        form_->MainForm().RequestUpdateBars();
+}
+
+void TDocWindow::SetScrollPosition(int32_t x, int32_t y)
+{
+    if (form_)
+        form_->SetScrollPosition(x, y);
+}
+
+void TDocWindow::GetScrollPosition(int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (form_)
+        form_->ScrollPosition(x, y);
+}
+
+void TDocWindow::SetScrollBars(int32_t viewWidth, int32_t viewHeight, int32_t pageX, int32_t pageY)
+{
+    if (form_)
+        form_->SetScrollBars(viewWidth, viewHeight, pageX, pageY);
+}
+
+void TDocWindow::ViewWidthChanged()
+{
+    if (form_)
+        form_->RepaintRulers();
+}
+
+void TDocWindow::UpdateCaret()
+{
+    if (form_)
+        form_->UpdateCaret();
+}
+
+void TDocWindow::HideCaret()
+{
+    if (form_)
+        form_->HideCaret();
+}
+
+void TDocWindow::ShowCaret()
+{
+    if (form_)
+        form_->ShowCaret();
+}
+
+void TDocWindow::CreateSystemCaret(int32_t width, int32_t height)
+{
+    if (form_)
+        form_->View().CreateCaret(width, height);
+}
+
+void TDocWindow::DestroySystemCaret()
+{
+    if (form_)
+        form_->View().DestroyCaret();
+}
+
+void TDocWindow::SetSystemCaretPos(int32_t x, int32_t y)
+{
+    if (form_)
+        form_->View().SetCaretPos(x, y);
+}
+
+bool TDocWindow::HasFocus() const
+{
+    return form_ && form_->View().hasFocus();
+}
+
+void TDocWindow::Invalidate()
+{
+    if (form_)
+        form_->View().update();
+}
+
+void TDocWindow::ViewPainted(const TCompoundFragment*)
+{
+    // The view's paint handler paints into the service bitmap and copies it at once. A paint made
+    // elsewhere (a selection change repainting its lines) reaches the screen through the next paint
+    // event, which paints the damaged area again.
+    TDocForm* form = form_;
+    if (form && !form->InPaint())
+        form->View().update();
+}
+
+void TDocWindow::RepaintRulers()
+{
+    if (form_)
+        form_->RepaintRulers();
+}
+
+void TDocWindow::ShowStatusMessage(const std::string& text)
+{
+    if (form_)
+        form_->MainForm().SetStatusMessage(text.empty() ? 0 : 2, text);
+}
+
+void TDocWindow::DetachAndClose()
+{
+    TDocForm* form = form_;
+    if (!form)
+        return;
+    form->Detach();
+    if (!form->IsClosing())
+        form->close();
+}
+
+void TDocWindow::SetCaption(const std::u16string& caption)
+{
+    if (form_)
+        form_->setWindowTitle(QString::fromStdU16String(caption));
+}
+
+void TDocWindow::ShowInFrame(TDocWindowState state)
+{
+    if (form_)
+        form_->MainForm().AddDocForm(*form_, state);
+}
+
+void TDocWindow::Activate()
+{
+    if (form_)
+        form_->MainForm().ActivateDocForm(*form_);
+}
+
+TDocWindowState TDocWindow::WindowState() const
+{
+    return form_ ? form_->WindowState() : TDocWindowState::Normal;
+}
+
+void TDocWindow::SetWindowState(TDocWindowState state)
+{
+    if (form_)
+        form_->SetWindowState(state);
+}
+
+TRect TDocWindow::NormalRect() const
+{
+    return form_ ? form_->NormalRect() : TRect {};
+}
+
+void TDocWindow::SetNormalRect(const TRect& rect)
+{
+    if (form_)
+        form_->SetNormalRect(rect);
+}
+
+void TDocWindow::Relayout()
+{
+    if (form_)
+        form_->Relayout();
+}
+
+uint32_t TDocWindow::StateBits() const
+{
+    return form_ ? form_->state : 0;
+}
+
+std::unique_ptr<IDocWindow> TDocWindowFactory::CreateDocWindow(TDoc& doc)
+{
+    return std::make_unique<TDocWindow>(new TDocForm(doc, mainForm_));
+}
+
+TDocForm* DocFormOf(const TDoc& doc)
+{
+    const auto* window = dynamic_cast<const TDocWindow*>(doc.Form.get());
+    return window ? window->Form() : nullptr;
+}
+
+} // namespace vel

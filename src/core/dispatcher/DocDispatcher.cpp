@@ -1,0 +1,1197 @@
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/ModeFlags.h"
+
+#include "containers/zip/ZipWriter.h"
+#include "core/dispatcher/DocFormats.h"
+#include "core/docwindow/DocFormLayout.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/view/PaintState.h"
+#include "document/pictures/Shape.h"
+#include "document/services/ServiceRelays.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "services/MessageBox.h"
+#include "services/files/TempFiles.h"
+#include "services/folders/AppFolders.h"
+#include "services/folders/StoredPaths.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/ProgramTrace.h"
+#include "velres/DocTemplates.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace vel {
+
+namespace {
+
+TDocDispatcher* gDispatcher = nullptr;
+
+// General Flags bit 24: a new document is created at start-up.
+constexpr int32_t kGfNewDocAtStartup = 1 << 24;
+// LoadSave Flags bit 7: the untouched empty document of the start is replaced by the first document
+// opened.
+constexpr int32_t kLsfReplaceInitialDoc = 1 << 7;
+
+// How long one idle pass may lay out pages in the background, milliseconds.
+constexpr int64_t kBackgroundLayoutSliceMs = 50;
+// Pages laid out per step of the background layout.
+constexpr int32_t kBackgroundLayoutStep = 4;
+
+constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
+constexpr const char* kRevertText
+    = "You are trying to open \"%s\". This document is already being edited in Velmoria.\rDo you want to "
+      "ignore all possible changes made to the currently open document and revert to the version of "
+      "\"%0:s\" that was last saved on your hard drive?";
+constexpr int kRevertOptionalMessage = 1;
+constexpr const char* kSaveChangesText = "Document \"%s\" has been modified. Save changes?";
+constexpr const char* kCannotOpenText = "Cannot open file \"%s\".";
+constexpr const char* kMailErrorText = "Error launching mail client.";
+constexpr const char* kDocWillCloseText = "%s. Document \"%s\" will be closed.";
+constexpr const char* kOfferEmergencySaveText
+    = "Document \"%s\" was modified. Velmoria could try to save it under a different name. Would you "
+      "like to save this document under a different name?";
+constexpr const char* kEmergencyNameTemplate = "Emergency saving %s";
+
+std::string PathText(const fs::path& path)
+{
+    return path.string();
+}
+
+bool FileExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// The template with its first "%s" replaced by `first` and its second by `second`.
+std::string FormatTwo(std::string_view templ, std::string_view first, std::string_view second)
+{
+    std::string text(templ);
+    for (std::string_view arg : { first, second }) {
+        const size_t at = text.find("%s");
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, arg);
+    }
+    return text;
+}
+
+// "name (1).ext", "name (2).ext", ... for a name that is taken already.
+fs::path NumberedName(const fs::path& name, int counter)
+{
+    return fs::path(name.stem().string() + " (" + std::to_string(counter) + ")" + name.extension().string());
+}
+
+} // namespace
+
+uint16_t& DispatcherState()
+{
+    static uint16_t state = 0;
+    return state;
+}
+
+TDocDispatcher* GetDocDispatcher()
+{
+    return gDispatcher;
+}
+
+TDoc* GetActiveDoc()
+{
+    return gDispatcher ? gDispatcher->GetActiveDoc() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Creation and destruction
+
+TDocDispatcher::TDocDispatcher(IDocHost& host, IRecentFiles& recent)
+    : host_(host)
+    , recent_(recent)
+{
+    gDispatcher = this;
+    ShellRelay().Attach(*this);
+    DispatcherState() = 0;
+}
+
+TDocDispatcher::~TDocDispatcher()
+{
+    while (!docs_.empty())
+        CloseDoc(docs_.back().get(), true);
+    ShellRelay().Detach(*this);
+    if (gDispatcher == this)
+        gDispatcher = nullptr;
+}
+
+int TDocDispatcher::IndexOf(const TDoc& doc) const
+{
+    for (size_t i = docs_.size(); i-- > 0;)
+        if (docs_[i].get() == &doc)
+            return int(i);
+    return -1;
+}
+
+TOpenDocInfo* TDocDispatcher::InfoOf(const TDoc& doc)
+{
+    const int i = IndexOf(doc);
+    return i < 0 ? nullptr : &info_[size_t(i)];
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Finding open documents
+
+fs::path TDocDispatcher::NormalisedPath(const fs::path& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        absolute = path;
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : canonical;
+}
+
+TDoc* TDocDispatcher::FindOpenDoc(const fs::path& path, bool normalise) const
+{
+    if (path.empty())
+        return nullptr;
+    const fs::path wanted = normalise ? NormalisedPath(path) : path;
+    for (size_t i = docs_.size(); i-- > 0;) {
+        TDoc& doc = *docs_[i];
+        if (doc.FileName.empty() || doc.Flag(TModeFlag::NoFileYet))
+            continue;
+        if (doc.FileName == wanted || NormalisedPath(doc.FileName) == wanted)
+            return &doc;
+    }
+    return nullptr;
+}
+
+TDoc* TDocDispatcher::FindOpenDoc(const std::filesystem::path& fileName) const
+{
+    return FindOpenDoc(fileName, true);
+}
+
+TDoc* TDocDispatcher::FindDocByKey(int32_t key) const
+{
+    for (const auto& doc : docs_)
+        if (doc->SerialNumber() == key)
+            return doc.get();
+    return nullptr;
+}
+
+bool TDocDispatcher::IsDocOpen(const TDoc& doc) const
+{
+    return IndexOf(doc) >= 0;
+}
+
+bool TDocDispatcher::CheckDocLimit()
+{
+    if (int(docs_.size()) < kMaxOpenDocs || (DispatcherState() & dsNoDocLimit))
+        return true;
+    ShowInfoBoxFmtInt(kDocLimitText, kMaxOpenDocs);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening
+
+bool TDocDispatcher::OpenFile(const fs::path& path)
+{
+    if (!IsDocProjectFile(path) && !CheckDocLimit())
+        return false;
+    if (IsPictureFile(path))
+        return OpenPictureAsDocument(path);
+    if (IsDocProjectFile(path)) {
+        Trace("document project not opened (projects are not built yet): " + PathText(path));
+        ShowInfoBoxFmt("Document projects cannot be opened yet: \"%s\".", PathText(path));
+        return false;
+    }
+    const uint32_t flags = (DispatcherState() & dsReopeningLastRun) ? (odNormal | odNoRecent) : odNormal;
+    return OpenDoc(path, 7, flags);
+}
+
+bool TDocDispatcher::OpenPictureAsDocument(const fs::path& path)
+{
+    // A picture becomes the content of a new document once the editing engine can insert it; until
+    // then the user is told rather than given an empty document.
+    Trace("picture not opened as a document (inserting pictures is not built yet): " + PathText(path));
+    ShowInfoBoxFmt("Pictures cannot be opened as documents yet: \"%s\".", PathText(path));
+    return false;
+}
+
+bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags)
+{
+    const fs::path path = NormalisedPath(given);
+    if (TDoc* open = FindOpenDoc(path, false)) {
+        ActivateDoc(*open);
+        const TOpenDocInfo* info = InfoOf(*open);
+        const bool pristine
+            = !open->Modified && !open->Flag(TModeFlag::NoFileYet) && !(info && info->restored);
+        bool revert = false;
+        if (!(DispatcherState() & dsOpeningStartupDocs) && !pristine)
+            revert
+                = ShowOptionalMessageBoxFmtW(kRevertText, path.u16string(), mkConfirm, kRevertOptionalMessage)
+                == mrYes;
+        if (!revert) {
+            if (!(flags & odNoRecent))
+                AddToRecentLists(path);
+            UpdateDocCaptions(open);
+            return false;
+        }
+        CloseDoc(open, true);
+    }
+    if (!(flags & (odClipBank | odRestored)) && !CheckDocLimit())
+        return false;
+    if (flags & odClipBank) {
+        Trace("clip bank not loaded (the clip bank is not built yet): " + PathText(path));
+        return false;
+    }
+
+    const bool activeBefore = active_ != nullptr;
+    auto doc = NewDocWithForm();
+    const TGlobalDynamicOptions& options = GetConfigMan().Live();
+    const int32_t format = FormatOfFileName(path);
+    doc->ViewMode = uint8_t(format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
+    if (DispatcherState() & dsOpenReadOnly)
+        doc->SetFlag(TModeFlag::ReadOnly, true);
+
+    DispatcherState() |= dsLoadingFile;
+    bool loaded = false;
+    if (FileExists(path) || !IsDefaultTemplatePath(path)) {
+        TDocOpeningOptions opening;
+        opening.Source = 0;
+        opening.Format = kind;
+        opening.FileName = path;
+        loaded = LoadDocument(*doc, opening);
+    } else {
+        loaded = LoadBuiltInTemplate(*doc, path);
+        doc->FileName = path;
+    }
+    DispatcherState() &= uint16_t(~dsLoadingFile);
+    if (!loaded) {
+        Trace("not opened: " + PathText(path));
+        return false;
+    }
+    doc->FileName = path;
+    TOpenDocInfo info;
+    info.restored = (flags & odRestored) != 0;
+    DispatcherState() |= dsAddingDocument;
+    if (!(flags & (odRestored | odNoRecent | odClipBank)))
+        AddToRecentLists(path);
+    AddLoadedDoc(std::move(doc), info, activeBefore);
+    ReplaceInitialEmptyDoc();
+    ++createdCount_;
+    if (!(DispatcherState() & dsReopeningLastRun))
+        host_.SetStatusMessage(0, {});
+    DispatcherState() &= uint16_t(~dsAddingDocument);
+    Trace("opened " + PathText(path));
+    return true;
+}
+
+bool TDocDispatcher::AddLoadedDoc(std::unique_ptr<TDoc> doc, const TOpenDocInfo& info, bool activeBefore)
+{
+    TDoc& added = *doc;
+    docs_.push_back(std::move(doc));
+    info_.push_back(info);
+    UpdateDocCaptions(&added);
+    host_.LockWindowUpdates(true);
+    const bool maximize = GetConfigMan().Live().maximizeNewDocs != 0 && !activeBefore;
+    if (added.Form)
+        added.Form->ShowInFrame(maximize ? TDocWindowState::Maximized : TDocWindowState::Normal);
+    host_.LockWindowUpdates(false);
+    ActivateDoc(added);
+    host_.RequestUpdateBars();
+    return true;
+}
+
+void TDocDispatcher::ReplaceInitialEmptyDoc()
+{
+    if (createdCount_ != 1 || docs_.size() < 2)
+        return;
+    if (!(GetConfigMan().LoadSave().flags & kLsfReplaceInitialDoc))
+        return;
+    TDoc* first = docs_.front().get();
+    if (!first->Flag(TModeFlag::NoFileYet) || first->Modified || !first->UndoList.empty())
+        return;
+    Trace("the untouched new document makes way");
+    CloseDoc(first, true);
+}
+
+void TDocDispatcher::AddToRecentLists(const fs::path& path)
+{
+    if (GetConfigMan().General().histories <= 0)
+        return;
+    recent_.AddRecentDocument(path);
+    recent_.AddRecentFolder(path.parent_path());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Templates and new documents
+
+fs::path TDocDispatcher::GetTemplatesFolder()
+{
+    return GetAppFolder(afUserData) / "Templates";
+}
+
+bool TDocDispatcher::EnsureTemplatesFolder()
+{
+    std::error_code ec;
+    fs::create_directories(GetTemplatesFolder(), ec);
+    return fs::is_directory(GetTemplatesFolder(), ec);
+}
+
+void TDocDispatcher::EnsureDefaultTemplates()
+{
+    const fs::path folder = GetTemplatesFolder();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return;
+    const std::pair<std::string_view, std::string_view> files[] = {
+        { kNormalTemplate, res::kNormalTemplateRtf },
+        { kClipBankTemplate, res::kNormalTemplateRtf },
+        { kPlainTemplate, res::kPlainTemplateRtf },
+    };
+    for (const auto& [name, bytes] : files) {
+        const fs::path target = folder / std::string(name);
+        if (fs::exists(target, ec))
+            continue;
+        std::error_code writeError;
+        if (!WriteFileAtomic(target, bytes, writeError))
+            Trace("template not written: " + PathText(target) + ": " + writeError.message());
+    }
+}
+
+bool TDocDispatcher::IsDefaultTemplatePath(const fs::path& path)
+{
+    const fs::path folder = GetTemplatesFolder();
+    const fs::path p = path.lexically_normal();
+    return p == (folder / std::string(kNormalTemplate)).lexically_normal()
+        || p == (folder / std::string(kPlainTemplate)).lexically_normal();
+}
+
+bool TDocDispatcher::IsInTemplatesFolder(const std::filesystem::path& path) const
+{
+    const std::string folder = GetTemplatesFolder().lexically_normal().string();
+    const std::string p = path.lexically_normal().string();
+    return !folder.empty() && p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0;
+}
+
+fs::path TDocDispatcher::GetNewDocTemplate(int32_t format)
+{
+    const TDefDocTemplates& t = GetConfigMan().Live().defDocTemplates;
+    const std::u16string* name = &t.templateRtf;
+    switch (format) {
+    case 1:
+        name = &t.templateDoc;
+        break;
+    case 2:
+        name = &t.templateDocx;
+        break;
+    case 4:
+        name = &t.templateCod;
+        break;
+    case 6:
+        name = &t.templateTxt;
+        break;
+    default:
+        break;
+    }
+    return fs::path(*name);
+}
+
+std::vector<fs::path> TDocDispatcher::ListTemplateFiles()
+{
+    std::vector<fs::path> files { GetTemplatesFolder() / std::string(kNormalTemplate),
+        GetTemplatesFolder() / std::string(kPlainTemplate) };
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(GetTemplatesFolder(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const int32_t format = FormatOfFileName(it->path());
+        if (it->is_regular_file(ec) && format != kUnknownFormat && format != 3)
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+bool TDocDispatcher::LoadBuiltInTemplate(TDoc& doc, const fs::path& path)
+{
+    const std::string_view bytes
+        = path.filename() == std::string(kPlainTemplate) ? res::kPlainTemplateRtf : res::kNormalTemplateRtf;
+    const TMemory block(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    TDocOpeningOptions opening;
+    opening.Source = 1;
+    opening.Format = 0;
+    opening.Block = &block;
+    return LoadDocument(doc, opening);
+}
+
+TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
+{
+    fs::path path = given.empty() ? fs::path(std::string(kNormalTemplate)) : given;
+    if (!path.has_parent_path())
+        path = GetTemplatesFolder() / path;
+    if (TDoc* open = FindOpenDoc(path, true))
+        return TWorkDoc::Borrow(open);
+    DispatcherState() |= dsLoadingTemplate;
+    TWorkDoc work(NewDocWithoutForm());
+    bool loaded = false;
+    if (FileExists(path)) {
+        TDocOpeningOptions opening;
+        opening.Format = 7;
+        opening.FileName = path;
+        loaded = LoadDocument(*work.Get(), opening);
+    }
+    if (!loaded) {
+        const fs::path name = path.filename();
+        if (name != std::string(kNormalTemplate) && name != std::string(kPlainTemplate)) {
+            ShowMessageBoxFmtW(kCannotOpenText, path.u16string(), mkError, mbOK);
+            path = GetTemplatesFolder() / std::string(kNormalTemplate);
+        }
+        work = TWorkDoc(NewDocWithoutForm());
+        loaded = LoadBuiltInTemplate(*work.Get(), path);
+    }
+    DispatcherState() &= uint16_t(~dsLoadingTemplate);
+    if (loaded)
+        work->FileName = path;
+    return work;
+}
+
+bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int source)
+{
+    if (!CheckDocLimit())
+        return false;
+    const fs::path templ = source == nsFormatTemplate ? GetNewDocTemplate(format) : templatePath;
+    TWorkDoc work = LoadTemplateDoc(templ);
+    if (!work)
+        return false;
+    TMemory content;
+    TDocSavingOptions saving;
+    saving.Destination = 1;
+    saving.Output = &content;
+    saving.Format = 0;
+    saving.Flags = sfCopy;
+    saving.Range = MainTextRange(*work.Get());
+    if (SaveDocument(*work.Get(), saving) != srOk)
+        return false;
+
+    const bool activeBefore = active_ != nullptr;
+    int32_t newFormat = format;
+    if (source != nsFormatTemplate)
+        newFormat = IsFormatInSaveList(work->FormatCode) ? work->FormatCode
+                                                         : GetConfigMan().Live().defDocTemplates.defDocFmt;
+    auto doc = NewDocWithForm();
+    const TGlobalDynamicOptions& options = GetConfigMan().Live();
+    doc->ViewMode = uint8_t(newFormat == 6 ? options.viewModeTxt : options.viewMode);
+    TDocOpeningOptions opening;
+    opening.Source = 1;
+    opening.Format = 0;
+    opening.Block = &content;
+    if (!LoadDocument(*doc, opening))
+        return false;
+    if (newFormat == 4) {
+        // A new encrypted document needs its password first; that dialog comes with the encrypted
+        // format's saving.
+        ShowInfoBox("New encrypted documents cannot be created yet.");
+        return false;
+    }
+    doc->FormatCode = newFormat == kUnknownFormat ? 0 : newFormat;
+    doc->InitNewDocument();
+    doc->FileName = doc->DefaultDocName();
+    if (source == nsTemplateFile && !templ.extension().empty() && IsDocumentFileName(templ))
+        doc->FileName.replace_extension(templ.extension());
+    doc->SetModified(false);
+    SetCaretPos(*doc, TTextPos {}, 0);
+    AddLoadedDoc(std::move(doc), {}, activeBefore);
+    ++createdCount_;
+    host_.SetStatusMessage(0, {});
+    return true;
+}
+
+TDoc* TDocDispatcher::NewDefaultDoc()
+{
+    const int32_t format = GetConfigMan().Live().defDocTemplates.defDocFmt;
+    NewDoc({}, IsFormatInSaveList(format) ? format : 0, nsFormatTemplate);
+    return docs_.empty() ? nullptr : docs_.back().get();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Closing
+
+bool TDocDispatcher::FileSave(TDoc& doc)
+{
+    if (saver_)
+        return saver_->FileSave(doc);
+    TDocSavingOptions saving;
+    saving.Format = doc.FormatCode;
+    saving.FileName = doc.FileName;
+    saving.Range = MainTextRange(doc);
+    return !doc.Flag(TModeFlag::NoFileYet) && SaveDocument(doc, saving) == srOk;
+}
+
+bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
+{
+    if (!doc.Modified)
+        return true;
+    ActivateDoc(doc);
+    const int answer
+        = ShowMessageBoxFmtW(kSaveChangesText, doc.FileName.filename().u16string(), mkConfirm, mbYesNoCancel);
+    if (answer == mrNo)
+        return true;
+    if (answer != mrYes)
+        return false;
+    const bool saved = FileSave(doc);
+    if (saved)
+        UpdateDocCaptions(&doc);
+    return saved;
+}
+
+void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
+{
+    (void) final;
+    const int index = doc ? IndexOf(*doc) : -1;
+    if (index < 0)
+        return;
+    host_.LockWindowUpdates(true);
+    if ((DispatcherState() & dsSideBySide) && IsComparedSideBySide(*doc)) {
+        try {
+            CompareSideBySide(nullptr, nullptr);
+        } catch (const std::exception&) {
+            // The comparison's end may fail with the document half gone; the list must stay sound.
+        }
+    }
+    if (docs_.size() == 1 && !ProgramEnding() && doc->Form)
+        GetConfigMan().Live().maximizeNewDocs
+            = doc->Form->WindowState() == TDocWindowState::Maximized ? 1 : 0;
+    const TOpenDocInfo info = info_[size_t(index)];
+    if (!doc->Flag(TModeFlag::NoFileYet) && !info.restored && !(DispatcherState() & dsReopeningLastRun))
+        recent_.AddRecentlyClosed(doc->FileName);
+
+    const size_t before = selected_.size();
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), doc), selected_.end());
+    if (selected_.size() == 1)
+        selected_.clear();
+    if (selected_.size() != before)
+        host_.RequestUpdateBars();
+    if (returnSlot_.Doc == doc)
+        returnSlot_ = {};
+    if (activeBeforeComparison_ == doc)
+        activeBeforeComparison_ = nullptr;
+
+    std::unique_ptr<TDoc> owned = std::move(docs_[size_t(index)]);
+    docs_.erase(docs_.begin() + index);
+    info_.erase(info_.begin() + index);
+    ValidateSlots();
+    const bool wasActive = active_ == owned.get();
+    if (wasActive)
+        active_ = nullptr;
+    Trace("closed " + PathText(owned->FileName));
+    owned.reset();
+
+    if (docs_.empty()) {
+        active_ = nullptr;
+        host_.ActiveDocChanged(nullptr);
+        host_.UpdateBarsNow();
+        host_.HideToolWindows();
+    } else if (wasActive && !ProgramEnding()) {
+        ActivateDoc(*docs_.back());
+    }
+    host_.RequestUpdateBars();
+    host_.LockWindowUpdates(false);
+}
+
+bool TDocDispatcher::CloseAllDocuments()
+{
+    while (!docs_.empty())
+        CloseDoc(docs_.back().get(), true);
+    return true;
+}
+
+void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, int mode)
+{
+    if (mode != 0) {
+        // Inserting dropped files into a document comes with the editing engine's paste.
+        Trace("dropped files not inserted (mode " + std::to_string(mode) + ")");
+        return;
+    }
+    for (const fs::path& file : files) {
+        if (!IsDocProjectFile(file) && int(docs_.size()) >= kMaxOpenDocs
+            && !(DispatcherState() & dsNoDocLimit)) {
+            CheckDocLimit();
+            break;
+        }
+        OpenFile(file);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Activation and captions
+
+void TDocDispatcher::ActivateDoc(TDoc& doc)
+{
+    if (IndexOf(doc) < 0)
+        return;
+    if (doc.Form)
+        doc.Form->Activate();
+    DocWindowActivated(&doc);
+}
+
+void TDocDispatcher::DocWindowActivated(TDoc* doc)
+{
+    if (doc && IndexOf(*doc) < 0)
+        doc = nullptr;
+    if (doc == active_)
+        return;
+    active_ = doc;
+    host_.ActiveDocChanged(doc);
+    host_.RequestUpdateBars();
+}
+
+void TDocDispatcher::ForgetActiveDoc(const TDoc& doc)
+{
+    if (active_ == &doc)
+        active_ = nullptr;
+}
+
+bool TDocDispatcher::ActivateOpenDocument(const fs::path& path)
+{
+    TDoc* doc = FindOpenDoc(path, true);
+    if (!doc)
+        return false;
+    ActivateDoc(*doc);
+    return true;
+}
+
+std::u16string TDocDispatcher::CaptionOf(const TDoc& doc)
+{
+    std::u16string caption = doc.FileName.filename().u16string();
+    const int index = IndexOf(doc);
+    const TOpenDocInfo info = index >= 0 ? info_[size_t(index)] : TOpenDocInfo {};
+    const char* decoration = nullptr;
+    if (info.copy)
+        decoration = "%s (copy)";
+    else if (doc.Flag(TModeFlag::ReadOnly))
+        decoration = "%s (read-only)";
+    else if (info.restored)
+        decoration = "%s (restored)";
+    if (decoration)
+        caption = Utf8ToUtf16(FormatText(decoration, Utf16ToUtf8(caption)));
+    return caption;
+}
+
+void TDocDispatcher::UpdateDocCaptions(TDoc* doc)
+{
+    for (const auto& open : docs_)
+        if ((!doc || open.get() == doc) && open->Form)
+            open->Form->SetCaption(CaptionOf(*open));
+    host_.RequestUpdateBars();
+}
+
+void TDocDispatcher::RequestUpdateBars()
+{
+    host_.RequestUpdateBars();
+}
+
+void TDocDispatcher::SetStateMarker(int marker)
+{
+    (void)marker;
+    host_.RequestUpdateBars();
+}
+
+bool TDocDispatcher::ProgramEnding() const
+{
+    return MessageBoxes().QuitFlag();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Zip and e-mail
+
+bool TDocDispatcher::WriteDocForSending(TDoc& doc, fs::path& file, std::vector<fs::path>& temporaries)
+{
+    const TOpenDocInfo* info = InfoOf(doc);
+    if (!doc.Flag(TModeFlag::NoFileYet) && !doc.Modified && !(info && info->copy)
+        && FileExists(doc.FileName)) {
+        file = doc.FileName;
+        return true;
+    }
+    fs::path target = GetTempFolder() / doc.FileName.filename();
+    std::error_code ec;
+    if (fs::exists(target, ec))
+        target = NewTempFileNameExt(doc.FileName.extension().string());
+    TDocSavingOptions saving;
+    saving.Format = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
+    saving.Flags = sfCopy;
+    saving.FileName = target;
+    saving.Range = MainTextRange(doc);
+    if (SaveDocument(doc, saving) != srOk) {
+        fs::remove(target, ec);
+        return false;
+    }
+    temporaries.push_back(target);
+    file = target;
+    return true;
+}
+
+bool TDocDispatcher::SaveDocsToZip(const std::vector<TDoc*>& docs, const fs::path& zipPath)
+{
+    std::vector<fs::path> temporaries;
+    TZipFile zip;
+    bool ok = zip.CreateArchive(zipPath);
+    for (TDoc* doc : docs) {
+        if (!ok)
+            break;
+        fs::path file;
+        ok = WriteDocForSending(*doc, file, temporaries)
+            && zip.AddFile(file, doc->FileName.filename().string());
+    }
+    ok = ok && zip.Finish();
+    std::error_code ec;
+    if (!ok)
+        fs::remove(zipPath, ec);
+    for (const fs::path& t : temporaries)
+        fs::remove(t, ec);
+    return ok;
+}
+
+void TDocDispatcher::EmailDocs(const std::vector<TDoc*>& docs)
+{
+    std::vector<fs::path> temporaries;
+    std::vector<fs::path> attachments;
+    const fs::path folder = NewTempFolder();
+    bool ok = !folder.empty();
+    std::error_code ec;
+    for (TDoc* doc : docs) {
+        if (!ok)
+            break;
+        fs::path file;
+        if (!WriteDocForSending(*doc, file, temporaries)) {
+            ok = false;
+            break;
+        }
+        const fs::path name = doc->FileName.filename();
+        fs::path target = folder / name;
+        for (int counter = 1; fs::exists(target, ec); ++counter)
+            target = folder / NumberedName(name, counter);
+        fs::copy_file(file, target, ec);
+        ok = !ec;
+        attachments.push_back(target);
+    }
+    for (const fs::path& t : temporaries)
+        fs::remove(t, ec);
+    if (!ok || !host_.SendMail(attachments))
+        ShowErrorBox(kMailErrorText);
+    // The copies stay in the private temp folder while the mail program reads them; the folder goes
+    // with the program's temp files at exit.
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fast navigation
+
+bool TDocDispatcher::HasParagraph(const TDoc& doc, const TPar* par) const
+{
+    if (!par)
+        return false;
+    const int32_t hint = par->GetIndex();
+    if (hint >= 0 && hint < doc.ParCount() && doc.ParAt(hint) == par)
+        return true;
+    for (const auto& p : doc.Pars)
+        if (p.get() == par)
+            return true;
+    return false;
+}
+
+void TDocDispatcher::SetSlot(int slot, TDoc& doc)
+{
+    if (slot == kReturnSlot) {
+        returnSlot_ = {};
+        returnSlot_.Doc = &doc;
+        returnSlot_.Pos = doc.Caret;
+        if (doc.Selection)
+            for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+                returnSlot_.Ranges.push_back((*doc.Selection)[i]);
+        return;
+    }
+    if (slot < 0 || slot >= kFastNavSlots)
+        return;
+    TSlot& s = slots_[size_t(slot)];
+    s = {};
+    s.doc = &doc;
+    s.caret = doc.Caret;
+    if (doc.Selection) {
+        for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+            const TTextRange& r = (*doc.Selection)[i];
+            s.ranges.push_back(
+                { doc.ParAt(r.Start.Par), r.Start.Offset, doc.ParAt(r.End.Par), r.End.Offset });
+        }
+    }
+}
+
+TDoc* TDocDispatcher::SlotDoc(int slot) const
+{
+    if (slot == kReturnSlot)
+        return returnSlot_.Doc;
+    return slot >= 0 && slot < kFastNavSlots ? slots_[size_t(slot)].doc : nullptr;
+}
+
+void TDocDispatcher::ValidateSlots()
+{
+    for (TSlot& s : slots_) {
+        if (!s.doc)
+            continue;
+        bool valid = !forgetSlots && IndexOf(*s.doc) >= 0;
+        for (const TSlotRange& r : s.ranges)
+            valid = valid && HasParagraph(*s.doc, r.startPar) && HasParagraph(*s.doc, r.endPar);
+        if (!valid)
+            s = {};
+    }
+    if (returnSlot_.Doc && (forgetSlots || IndexOf(*returnSlot_.Doc) < 0))
+        returnSlot_ = {};
+}
+
+void TDocDispatcher::ShowSelection(TDoc& doc, const TTextPos& caret, const std::vector<TTextRange>& ranges)
+{
+    ActivateDoc(doc);
+    doc.EditedHeaderFooter = nullptr;
+    EnsureFragment(doc.Selection);
+    if (ranges.empty())
+        MoveCaret(doc, caret, 0);
+    else {
+        doc.Selection->SetRange(ranges.front());
+        for (size_t i = 1; i < ranges.size(); ++i)
+            doc.Selection->AppendRange(ranges[i]);
+        MoveCaret(doc, doc.Selection->Last().End, 0);
+    }
+    ScrollToCaret(doc, 0);
+    Repaint(doc);
+}
+
+bool TDocDispatcher::GoToSlot(int slot)
+{
+    ValidateSlots();
+    if (slot == kReturnSlot) {
+        if (!returnSlot_.Doc)
+            return false;
+        const TFastNavReturn back = returnSlot_;
+        returnSlot_ = {};
+        ShowSelection(*back.Doc, back.Pos, back.Ranges);
+        return true;
+    }
+    if (slot < 0 || slot >= kFastNavSlots || !slots_[size_t(slot)].doc)
+        return false;
+    // The place left is kept once, so that going back leads to where the jumps began.
+    if (!returnSlot_.Doc && active_)
+        SetSlot(kReturnSlot, *active_);
+    const TSlot target = slots_[size_t(slot)];
+    std::vector<TTextRange> ranges;
+    for (const TSlotRange& r : target.ranges)
+        ranges.push_back(
+            { { r.startPar->GetIndex(), r.startOffset, 0, 0 }, { r.endPar->GetIndex(), r.endOffset, 0, 0 } });
+    ShowSelection(*target.doc, target.caret, ranges);
+    return true;
+}
+
+TDoc* TDocDispatcher::FindDocBySerial(int32_t serial) const
+{
+    return FindDocByKey(serial);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Side by side
+
+bool TDocDispatcher::IsComparedSideBySide(const TDoc& doc) const
+{
+    return (DispatcherState() & dsSideBySide) && (compared_[0].doc == &doc || compared_[1].doc == &doc);
+}
+
+void TDocDispatcher::CompareSideBySide(TDoc* first, TDoc* second)
+{
+    if (!first || !second) {
+        if (!(DispatcherState() & dsSideBySide))
+            return;
+        DispatcherState() &= uint16_t(~dsSideBySide);
+        for (TComparedWindow& w : compared_) {
+            if (!w.doc || IndexOf(*w.doc) < 0 || !w.doc->Form)
+                continue;
+            w.doc->Form->SetWindowState(TDocWindowState::Normal);
+            w.doc->Form->SetNormalRect(w.rect);
+            w.doc->ZoomMode = w.zoomMode;
+            SetZoom(*w.doc, w.zoom);
+            w.doc->Form->SetWindowState(w.state);
+            w.doc->Form->Relayout();
+        }
+        compared_ = {};
+        if (activeBeforeComparison_ && IndexOf(*activeBeforeComparison_) >= 0)
+            ActivateDoc(*activeBeforeComparison_);
+        activeBeforeComparison_ = nullptr;
+        host_.RequestUpdateBars();
+        return;
+    }
+    if (IndexOf(*first) < 0 || IndexOf(*second) < 0 || first == second || !first->Form || !second->Form)
+        return;
+    if (!(DispatcherState() & dsSideBySide)) {
+        activeBeforeComparison_ = active_;
+        compared_[0]
+            = { first, first->Form->WindowState(), first->Form->NormalRect(), first->Zoom, first->ZoomMode };
+        compared_[1] = { second, second->Form->WindowState(), second->Form->NormalRect(), second->Zoom,
+            second->ZoomMode };
+    }
+    DispatcherState() |= dsSideBySide;
+    SetViewMode(*second, first->ViewMode);
+    if (active_ && active_->Form)
+        active_->Form->SetWindowState(TDocWindowState::Normal);
+    TRect area = host_.DocumentArea().Inflate(-4, -4);
+    TRect a = area, b = area;
+    if (compareStacked) {
+        a.bottom = area.top + area.Height() / 2;
+        b.top = a.bottom;
+    } else {
+        a.right = area.left + area.Width() / 2;
+        b.left = a.right;
+    }
+    const TGeneralOptions& general = GetConfigMan().General();
+    for (auto [doc, rect] : { std::pair { first, a }, std::pair { second, b } }) {
+        doc->Form->SetWindowState(TDocWindowState::Normal);
+        doc->Form->SetNormalRect(rect);
+        doc->ZoomMode = uint8_t(std::clamp(general.sideBySideZoomKind, 0, 4));
+        SetZoom(*doc, general.sideBySideZoom);
+        doc->Form->Relayout();
+    }
+    ActivateDoc(*first);
+    second->ScrollPos[1] = first->ScrollPos[1];
+    second->Form->SetScrollPosition(second->ScrollPos[0], second->ScrollPos[1]);
+    host_.RequestUpdateBars();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Picture memory
+
+bool TDocDispatcher::FreePictureMemory(TShape& shape)
+{
+    if (!IsPictureMemoryHigh())
+        return true;
+    TDocGraphic* least = nullptr;
+    for (const auto& doc : docs_) {
+        for (const auto& other : doc->Shapes) {
+            if (!other || other.get() == &shape || !other->Graphic || other->Graphic->IsUnloaded())
+                continue;
+            if (!least || other->Graphic->PaintCount < least->PaintCount)
+                least = other->Graphic.get();
+        }
+    }
+    if (!least)
+        return false;
+    const int32_t ownUse = shape.Graphic ? shape.Graphic->PaintCount : 0;
+    if (&shape != lastKeptPicture_ && least->PaintCount >= ownUse)
+        return false;
+    least->SetUnloaded(true);
+    lastKeptPicture_ = &shape;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Many documents
+
+void TDocDispatcher::RelayoutDocWindows()
+{
+    for (const auto& doc : docs_)
+        if (doc->Form && doc->Form->WindowState() != TDocWindowState::Minimized)
+            doc->Form->Relayout();
+    host_.UpdateBarsNow();
+}
+
+void TDocDispatcher::ReformatAllDocs()
+{
+    for (const auto& doc : docs_) {
+        ReformatDoc(*doc);
+        if (doc->Form)
+            doc->Form->Relayout();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Errors inside document work
+
+bool TDocDispatcher::EmergencySave(TDoc& doc)
+{
+    const fs::path name = doc.FileName.filename();
+    fs::path folder = doc.FileName.parent_path();
+    if (folder.empty())
+        folder = GetConfigMan().context.userDataFolder;
+    int32_t format = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
+    fs::path target = folder / FormatText(kEmergencyNameTemplate, name.string());
+    if (format != doc.FormatCode || target.extension().empty())
+        target.replace_extension(std::string(DocFormatInfo(format).extension));
+
+    std::string reason;
+    bool saved = false;
+    try {
+        TDocSavingOptions saving;
+        saving.Format = format;
+        saving.Flags = sfCopy;
+        saving.FileName = target;
+        saving.Range = MainTextRange(doc);
+        const int result = SaveDocument(doc, saving);
+        saved = result == srOk && FileExists(target);
+        if (result == srUnsupported)
+            reason = "Velmoria cannot write this document's format";
+        else if (!saved)
+            reason = ::access(folder.c_str(), W_OK) != 0 ? "the folder cannot be written to"
+                                                         : "writing the document stopped with an error";
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    if (saved) {
+        ShowInfoBoxFmt("The document was saved as \"%s\".", PathText(target));
+        return true;
+    }
+    ShowErrorBox("The document could not be saved as \"" + PathText(target) + "\": " + reason + ".");
+    return false;
+}
+
+void TDocDispatcher::HandleException(const std::string& message)
+{
+    // Only a document whose work has ended (broken off by this error) may be closed here; one whose
+    // work is still on the stack would be freed under it.
+    TDoc* doc = GuardedWorkDepth() == 0 ? InterruptedWorkDoc() : nullptr;
+    if (inExceptionHandler_ || !doc || IndexOf(*doc) < 0) {
+        if (!inExceptionHandler_)
+            ResetGuardedWork();
+        ShowErrorBox(message);
+        return;
+    }
+    inExceptionHandler_ = true;
+    try {
+        FreeLayout(*doc);
+    } catch (const std::exception&) {
+        // The layout is being thrown away because it may be broken; a failure changes nothing.
+    }
+    host_.MinimizeMainWindow();
+    const std::string name = doc->FileName.filename().string();
+    ShowErrorBox(FormatTwo(kDocWillCloseText, message, name));
+    if (doc->Modified && ShowMessageBoxFmt(kOfferEmergencySaveText, name, mkConfirm, mbYesNo) == mrYes)
+        EmergencySave(*doc);
+    try {
+        CloseDoc(doc, true);
+    } catch (const std::exception&) {
+        // Closing a document in a broken state may fail again; the list of documents stays sound.
+    }
+    ResetGuardedWork();
+    host_.SetStatusMessage(0, {});
+    host_.RestoreMainWindow();
+    inExceptionHandler_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Idle work
+
+bool TDocDispatcher::IdleWork()
+{
+    bool more = false;
+    for (const auto& doc : docs_)
+        ServeRepaintRequest(*doc);
+    // Background layout: the active document's pages are laid out to the end in short slices, so
+    // that the page count in the status bar becomes exact without holding up input.
+    if (TDoc* doc = active_;
+        doc && !doc->Flag(TModeFlag::PaginationComplete) && !doc->Flag(TModeFlag::Building)) {
+        const int64_t start = int64_t(Clock().TickMs());
+        const int32_t before = PageCount(*doc);
+        while (!doc->Flag(TModeFlag::PaginationComplete)
+            && int64_t(Clock().TickMs()) - start < kBackgroundLayoutSliceMs) {
+            const int32_t count = PageCount(*doc);
+            Paginate(*doc, count, count + kBackgroundLayoutStep);
+            if (PageCount(*doc) == count && !doc->Flag(TModeFlag::PaginationComplete))
+                break;
+        }
+        if (PageCount(*doc) != before || doc->Flag(TModeFlag::PaginationComplete)) {
+            if (doc->Form)
+                doc->Form->Relayout();
+            host_.RequestUpdateBars();
+        }
+        more = !doc->Flag(TModeFlag::PaginationComplete);
+    }
+    return more;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up documents
+
+std::vector<fs::path> TDocDispatcher::FindSafeCopies()
+{
+    // Documents write no Safe Copies yet, so a previous run cannot have left any.
+    return {};
+}
+
+bool TDocDispatcher::HasDocumentsToReopen()
+{
+    return (GetConfigMan().LoadSave().flags & kLsfReloadDocs)
+        && !GetConfigMan().LoadSave().docsToReload.empty();
+}
+
+void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
+{
+    DispatcherState() |= dsOpeningStartupDocs;
+    EnsureTemplatesFolder();
+    EnsureDefaultTemplates();
+    if (line.mode != cmPrintAndQuit && HasDocumentsToReopen()) {
+        DispatcherState() |= dsReopeningLastRun;
+        const std::string entries = Utf16ToUtf8(GetConfigMan().LoadSave().docsToReload);
+        size_t start = 0;
+        while (start <= entries.size()) {
+            size_t end = entries.find(';', start);
+            if (end == std::string::npos)
+                end = entries.size();
+            std::string entry = entries.substr(start, end - start);
+            start = end + 1;
+            if (entry.empty())
+                continue;
+            const bool readOnly = entry.size() > 2 && entry.compare(entry.size() - 2, 2, "!r") == 0;
+            if (readOnly) {
+                entry.resize(entry.size() - 2);
+                DispatcherState() |= dsOpenReadOnly;
+            }
+            OpenFile(NormalisedPath(DecodeStoredPath(entry)));
+            DispatcherState() &= uint16_t(~dsOpenReadOnly);
+        }
+        const fs::path toActivate = NormalisedPath(GetConfigMan().LoadSave().reloadDocToActivate);
+        if (TDoc* doc = FindOpenDoc(toActivate, false))
+            ActivateDoc(*doc);
+        else
+            GetConfigMan().LoadSave().reloadDocToActivate.clear();
+        host_.SetStatusMessage(0, {});
+        DispatcherState() &= uint16_t(~dsReopeningLastRun);
+    }
+    if (line.mode == cmOpen || line.mode == cmPrintAndQuit) {
+        for (const fs::path& file : line.files) {
+            const fs::path path = NormalisedPath(file);
+            if (!OpenFile(path))
+                break;
+            docToActivate_ = path;
+        }
+        if (TDoc* doc = FindOpenDoc(docToActivate_, false))
+            ActivateDoc(*doc);
+    }
+    if (line.mode == cmPrintAndQuit)
+        Trace("documents not printed: printing is not built yet");
+    if (docs_.empty() && line.mode != cmPrintAndQuit && (GetConfigMan().General().flags & kGfNewDocAtStartup)
+        && !line.Has(csNoNewDoc))
+        NewDefaultDoc();
+    if (docs_.empty())
+        UpdateDocCaptions(nullptr);
+    DispatcherState() &= uint16_t(~dsOpeningStartupDocs);
+}
+
+void TDocDispatcher::OpenHandedOverFile(const fs::path& path, bool print)
+{
+    if (OpenFile(NormalisedPath(path)) && print)
+        Trace("document not printed: printing is not built yet");
+}
+
+} // namespace vel

@@ -1,0 +1,260 @@
+// TDocDispatcher owns the open documents and their windows. Every road by which a file reaches the
+// program (file dialogs, recent lists, dropped files, the command line, another start's hand-over)
+// ends in its open operation; new documents come from templates through it and closing a document
+// goes through it. It also keeps the windows' captions, the fast-navigation slots and the
+// side-by-side comparison, and sends documents by e-mail or into a zip archive.
+//
+// Open documents are told apart by their canonical path, compared case-sensitively: "A.rtf" and
+// "a.rtf" are two files on this system, and a path through a symbolic link names the file it leads to.
+#pragma once
+
+#include "core/ShellManagers.h"
+#include "core/dispatcher/DocHost.h"
+#include "document/doc/Doc.h"
+#include "document/services/ShellServices.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDocGraphic;
+class TShape;
+
+// The dispatcher's state word.
+enum TDispatcherStateBit : uint16_t {
+    dsOpeningStartupDocs = 0x0001,
+    dsLoadingFile = 0x0002,
+    dsReopeningLastRun = 0x0004, // nothing goes to the recent lists; the status message stays
+    dsOpenReadOnly = 0x0008,
+    dsAddingDocument = 0x0010, // the rulers do not update meanwhile
+    dsLoadingTemplate = 0x0020,
+    dsPasteOption1 = 0x0080,
+    dsPasteOption2 = 0x0100,
+    dsPasteOption3 = 0x0200,
+    dsOpeningProject = 0x0400,
+    dsSideBySide = 0x0800,
+    dsNoDocLimit = 0x8000,
+};
+uint16_t& DispatcherState();
+
+// Flags of TDocDispatcher::OpenDoc.
+enum TOpenDocFlag : uint32_t {
+    odNormal = 1,
+    odRestored = 2, // from a Safe Copy: marked restored, not counted against the limit
+    odNoRecent = 4, // nothing goes to the recent lists
+    odClipBank = 8, // into the clip bank's document
+};
+
+// Where a new document's template comes from.
+enum TNewDocSource : int { nsFormatTemplate = 0, nsTemplateFile = 1, nsTemplateAsIs = 2 };
+
+inline constexpr int kMaxOpenDocs = 100;
+inline constexpr int kFastNavSlots = 10;
+inline constexpr int kReturnSlot = 10;
+
+// The built-in templates ("Normal.rtf", "Plain.rtf") and the file names of the templates folder.
+inline constexpr std::string_view kNormalTemplate = "Normal.rtf";
+inline constexpr std::string_view kPlainTemplate = "Plain.rtf";
+inline constexpr std::string_view kClipBankTemplate = "Doziza Vode.rtf";
+
+// What the dispatcher knows of an open document beyond the document itself.
+struct TOpenDocInfo {
+    bool restored = false; // opened from a Safe Copy
+    bool copy = false; // a copy of another document
+};
+
+// Saves a document to its own file, asking for a name when it has none; the file commands give the
+// program its full Save. False when the document was not saved (cancelled or failed).
+class IDocFileSaver {
+public:
+    virtual ~IDocFileSaver() = default;
+    virtual bool FileSave(TDoc& doc) = 0;
+};
+
+class TDocDispatcher final : public IDocDispatcher, public IDocShell {
+public:
+    TDocDispatcher(IDocHost& host, IRecentFiles& recent);
+    // Closes every open document, last first.
+    ~TDocDispatcher() override;
+    TDocDispatcher(const TDocDispatcher&) = delete;
+    TDocDispatcher& operator=(const TDocDispatcher&) = delete;
+
+    std::string_view ClassName() const override { return "TDocDispatcher"; }
+    void SetFileSaver(IDocFileSaver* saver) { saver_ = saver; }
+
+    // --- The open documents ---
+    const std::vector<std::unique_ptr<TDoc>>& OpenDocs() const { return docs_; }
+    int OpenDocCount() const { return int(docs_.size()); }
+    // Documents selected together on the document bar: empty or at least two.
+    std::vector<TDoc*>& SelectedDocs() { return selected_; }
+    TDoc* GetActiveDoc() const { return active_; }
+    TOpenDocInfo* InfoOf(const TDoc& doc);
+    // The open document of a file (compared after making both paths canonical), searched from the
+    // last opened; with normalise the path is made canonical first.
+    TDoc* FindOpenDoc(const fs::path& path, bool normalise) const;
+    TDoc* FindDocByKey(int32_t key) const;
+    int32_t CreatedCount() const { return createdCount_; }
+
+    // True when another document may be opened; otherwise tells the user about the limit.
+    bool CheckDocLimit();
+
+    // --- Opening, creating, closing ---
+    // Any file the user names: a picture becomes a new document, anything else is opened.
+    bool OpenFile(const fs::path& path);
+    // A document file (kind 7 detects the format); flags TOpenDocFlag.
+    bool OpenDoc(const fs::path& path, int32_t kind, uint32_t flags);
+    bool NewDoc(const fs::path& templatePath, int32_t format, int source);
+    // A new document of the default format from its template; the new document or null.
+    TDoc* NewDefaultDoc();
+    void CloseDoc(TDoc* doc, bool final);
+    // Files dropped on the program: mode 0 opens each (stopping at the limit); modes 1 and 2 insert
+    // the files or links to them into the active document (not available yet).
+    void DropFiles(const std::vector<fs::path>& files, int mode);
+
+    // The window close query: true when the window may close. A modified document is always asked
+    // about (save, don't save, cancel); Yes closes only when the save succeeded.
+    bool QueryCloseDoc(TDoc& doc);
+    // Makes the document the active one (its window comes to the front).
+    void ActivateDoc(TDoc& doc);
+    // The window of a document was activated by the user or the window system.
+    void DocWindowActivated(TDoc* doc);
+    // Every window's caption (or only the given document's).
+    void UpdateDocCaptions(TDoc* doc);
+    std::u16string CaptionOf(const TDoc& doc);
+
+    // --- Documents as files ---
+    bool SaveDocsToZip(const std::vector<TDoc*>& docs, const fs::path& zipPath);
+    // Copies the documents into a fresh folder under their own names and hands them to the mail
+    // program; "Error launching mail client." when that fails.
+    void EmailDocs(const std::vector<TDoc*>& docs);
+
+    // --- Fast navigation ---
+    // Slot 0-9: the document and its selection, kept as paragraph references; slot 10 is the place
+    // the jumps began (the engine's go-back command uses it too).
+    void SetSlot(int slot, TDoc& doc);
+    bool GoToSlot(int slot);
+    void ValidateSlots();
+    TDoc* SlotDoc(int slot) const;
+    // The setting that empties every slot at validation.
+    bool forgetSlots = false;
+
+    // --- Side by side ---
+    // Two documents compared side by side; null and null ends the comparison.
+    void CompareSideBySide(TDoc* first, TDoc* second);
+    bool IsComparedSideBySide(const TDoc& doc) const;
+    // The panes one above the other instead of side by side.
+    bool compareStacked = false;
+
+    // --- Picture memory ---
+    // When picture memory is high, the least used other picture of all open documents gives up its
+    // decoded data; false when none could.
+    bool FreePictureMemory(TShape& shape) override;
+
+    // --- Many documents at once ---
+    void RelayoutDocWindows();
+    void ReformatAllDocs();
+
+    // --- Templates ---
+    static fs::path GetTemplatesFolder();
+    static bool EnsureTemplatesFolder();
+    // Writes the default templates that are missing (only when the folder exists).
+    static void EnsureDefaultTemplates();
+    static bool IsDefaultTemplatePath(const fs::path& path);
+    static fs::path GetNewDocTemplate(int32_t format);
+    static std::vector<fs::path> ListTemplateFiles();
+    // A document holding the template (an open document of that file is borrowed).
+    TWorkDoc LoadTemplateDoc(const fs::path& path);
+
+    // --- Errors inside document work ---
+    // An exception reached the loop: outside document work its message is shown; inside, the
+    // document is closed after offering an emergency copy next to it. True when it was handled.
+    void HandleException(const std::string& message);
+    bool InExceptionHandler() const { return inExceptionHandler_; }
+
+    // --- Idle work: background layout and repaint requests; true while more waits ---
+    bool IdleWork();
+
+    // --- IDocDispatcher ---
+    std::vector<fs::path> FindSafeCopies() override;
+    bool HasDocumentsToReopen() override;
+    void OpenStartupDocuments(const TCommandLine& line) override;
+    void OpenHandedOverFile(const fs::path& path, bool print) override;
+    bool ActivateOpenDocument(const fs::path& path) override;
+    bool CloseAllDocuments() override;
+
+    // --- IDocShell ---
+    bool IsDocOpen(const TDoc& doc) const override;
+    TDoc* ActiveDoc() const override { return active_; }
+    void ForgetActiveDoc(const TDoc& doc) override;
+    TDoc* FindOpenDoc(const std::filesystem::path& fileName) const override;
+    TDoc* FindDocBySerial(int32_t serial) const override;
+    TFastNavReturn* FastNavigationReturn() override { return &returnSlot_; }
+    bool IsInTemplatesFolder(const std::filesystem::path& path) const override;
+    void RequestUpdateBars() override;
+    void SetStateMarker(int marker) override;
+    bool ProgramEnding() const override;
+
+    // The path an open document is known by (canonical, absolute).
+    static fs::path NormalisedPath(const fs::path& path);
+
+private:
+    struct TSlotRange {
+        const TPar* startPar = nullptr;
+        int32_t startOffset = 0;
+        const TPar* endPar = nullptr;
+        int32_t endOffset = 0;
+    };
+    struct TSlot {
+        TDoc* doc = nullptr;
+        std::vector<TSlotRange> ranges;
+        TTextPos caret {};
+    };
+    struct TComparedWindow {
+        TDoc* doc = nullptr;
+        TDocWindowState state = TDocWindowState::Normal;
+        TRect rect {};
+        int32_t zoom = 100;
+        uint8_t zoomMode = 0;
+    };
+
+    bool AddLoadedDoc(std::unique_ptr<TDoc> doc, const TOpenDocInfo& info, bool activeBefore);
+    bool LoadBuiltInTemplate(TDoc& doc, const fs::path& path);
+    bool OpenPictureAsDocument(const fs::path& path);
+    void ReplaceInitialEmptyDoc();
+    void AddToRecentLists(const fs::path& path);
+    bool WriteDocForSending(TDoc& doc, fs::path& file, std::vector<fs::path>& temporaries);
+    bool HasParagraph(const TDoc& doc, const TPar* par) const;
+    // Activates the document and shows the caret or the ranges in it.
+    void ShowSelection(TDoc& doc, const TTextPos& caret, const std::vector<TTextRange>& ranges);
+    bool EmergencySave(TDoc& doc);
+    bool FileSave(TDoc& doc);
+    int IndexOf(const TDoc& doc) const;
+
+    IDocHost& host_;
+    IRecentFiles& recent_;
+    IDocFileSaver* saver_ = nullptr;
+    std::vector<std::unique_ptr<TDoc>> docs_; // opening order; info_ runs beside it
+    std::vector<TOpenDocInfo> info_;
+    std::vector<TDoc*> selected_;
+    TDoc* active_ = nullptr;
+    int32_t createdCount_ = 0;
+    std::array<TSlot, kFastNavSlots> slots_ {};
+    TFastNavReturn returnSlot_;
+    std::array<TComparedWindow, 2> compared_ {};
+    TDoc* activeBeforeComparison_ = nullptr;
+    const TShape* lastKeptPicture_ = nullptr;
+    bool inExceptionHandler_ = false;
+    int lockDepth_ = 0;
+    fs::path docToActivate_;
+};
+
+// The dispatcher of the running program (null outside it).
+TDocDispatcher* GetDocDispatcher();
+TDoc* GetActiveDoc();
+
+} // namespace vel

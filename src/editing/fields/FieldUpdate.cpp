@@ -1,0 +1,547 @@
+#include "editing/fields/FieldUpdate.h"
+
+#include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/sections/Section.h"
+#include "document/services/DateFormats.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/fields/FastReplaceStep.h"
+#include "editing/insertion/TextPrimitives.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/marks/MarkUpkeep.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/SubOperation.h"
+#include "editing/undo/UndoStack.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kMaxResultLength = 256;
+
+TFieldClock& ClockSlot()
+{
+    static TFieldClock clock;
+    return clock;
+}
+
+// While the fields of a header or footer are evaluated for one page: that page and its section.
+struct TPageEvaluation {
+    int32_t PageIndex = -1;
+    TSection* Section = nullptr;
+};
+TPageEvaluation* gPageEvaluation = nullptr;
+
+bool InHeaderMode()
+{
+    return gPageEvaluation != nullptr;
+}
+
+// The line that shows a position: the paragraph's line holding its offset, else its last line.
+const TLine* LineOfPosition(const TDoc& doc, const TTextPos& pos)
+{
+    const TPar* par = doc.ParAt(pos.Par);
+    if (!par)
+        return nullptr;
+    const TLine* found = nullptr;
+    for (const TLine* line : par->Lines) {
+        if (!line)
+            continue;
+        found = line;
+        if (pos.Offset < line->EndChar())
+            break;
+    }
+    return found;
+}
+
+// The index of the page that holds the line of a position; -1 when that line is not placed.
+int32_t PageOfPosition(const TDoc& doc, const TTextPos& pos)
+{
+    const TLine* line = LineOfPosition(doc, pos);
+    const TPage* page = line && line->Box ? line->Box->Page() : nullptr;
+    return page ? page->PageIndex : -1;
+}
+
+TSection* SectionBefore(TDoc& doc, const TSection& section)
+{
+    TSection* best = nullptr;
+    for (const auto& s : doc.Sections)
+        if (s->FirstPar < section.FirstPar && (!best || s->FirstPar > best->FirstPar))
+            best = s.get();
+    return best;
+}
+
+// The page number that page `pageIndex` shows in a section: counted from the first page, or from the
+// start number of the nearest section at or before it that restarts numbering.
+int64_t PageNumberInSection(TDoc& doc, int32_t pageIndex, TSection* section, uint8_t& format)
+{
+    int64_t number = int64_t(pageIndex) + 1;
+    TSection* numbering = section;
+    while (numbering && numbering->PageNumberStart < 0 && numbering->FirstPar != 0) {
+        TSection* before = SectionBefore(doc, *numbering);
+        if (!before)
+            break;
+        numbering = before;
+    }
+    format = section ? section->PageNumberFormat : 0;
+    if (numbering && numbering->PageNumberStart >= 0) {
+        const int32_t start = numbering->UsablePageNumberStart();
+        const int32_t first = PageOfPar(doc, numbering->FirstPar);
+        if (first >= 0)
+            number = number - 1 - first + start;
+        else
+            number = number - PageCount(doc) + start;
+        format = numbering->PageNumberFormat;
+    }
+    return number;
+}
+
+int32_t PageCountForFields(const TDoc& doc)
+{
+    if (doc.Flag(TModeFlag::PaginationComplete))
+        return PageCount(doc);
+    // While pages are still being built, the count of the last complete pagination stands.
+    return std::max(DocLayout(doc).CompletedPageCount, PageCount(doc));
+}
+
+TSection* EvaluationSection(TDoc& doc, const TField& field)
+{
+    if (gPageEvaluation && gPageEvaluation->Section)
+        return gPageEvaluation->Section;
+    return SectionOfPar(doc, field.Range.Start.Par);
+}
+
+int32_t FieldLanguage(const TDoc& doc, const TField& field)
+{
+    TCharFormat format;
+    const_cast<TDoc&>(doc).PushFlagSet(TModeFlag::FormatsAsStored);
+    GetCharFormatAt(doc, field.Range.Start, format);
+    const_cast<TDoc&>(doc).PopFlag();
+    return format[csLanguage];
+}
+
+std::u16string EvaluatePageRef(TDoc& doc, const TField& field)
+{
+    bool hyperlink = false, relative = false;
+    std::u16string name;
+    ParsePageRefInstruction(field.Text, hyperlink, relative, name);
+    const TField* bookmark = nullptr;
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend() && !bookmark; ++it)
+        if ((*it)->Kind == mkBookmark && (*it)->Text == name)
+            bookmark = it->get();
+    if (!bookmark)
+        return u"?";
+    const int32_t page = PageOfPosition(doc, bookmark->Range.Start);
+    if (page < 0)
+        return u"?";
+    uint8_t format = 0;
+    const int64_t number
+        = PageNumberInSection(doc, page, SectionOfPar(doc, bookmark->Range.Start.Par), format);
+    const std::u16string text = field.FormatNumberResult(number, format);
+    if (!relative || InHeaderMode() || doc.StoryOfPar(field.Range.Start.Par) == stHeadersFooters)
+        return text;
+    if (PageOfPosition(doc, field.Range.Start) == page) {
+        const TLine* own = LineOfPosition(doc, field.Range.Start);
+        const TLine* target = LineOfPosition(doc, bookmark->Range.Start);
+        const int32_t ownTop = own ? own->Top : 0, targetTop = target ? target->Top : 0;
+        const bool higher = targetTop < ownTop
+            || (targetTop == ownTop && ComparePositions(bookmark->Range.Start, field.Range.Start) < 0);
+        return higher ? u"above" : u"below";
+    }
+    return u"on page " + text;
+}
+
+std::u16string EvaluateNoteRef(TDoc& doc, const TField& field)
+{
+    const TField* note = field.FindReferencedNote(doc);
+    if (!note)
+        return u"Note reference not found!";
+    if ((note->MarkFlags & mfAutoNumbered) && !note->NoteNumberText.empty())
+        return note->NoteNumberText;
+    const TPar* par = doc.ParAt(note->Range.Start.Par);
+    if (!par)
+        return u"Note reference not found!";
+    std::u16string text;
+    for (int32_t i = note->Range.Start.Offset; i < par->CharCount && i < note->Range.End.Offset; ++i)
+        text += par->GetChar(i);
+    return text;
+}
+
+std::u16string Utf16Path(const std::filesystem::path& path)
+{
+    return path.u16string();
+}
+
+// The text between a field's codes, within its first paragraph.
+std::u16string CurrentResult(const TDoc& doc, const TField& field)
+{
+    const TPar* par = doc.ParAt(field.Range.Start.Par);
+    if (!par)
+        return {};
+    const int32_t end
+        = field.Range.End.Par == field.Range.Start.Par ? field.Range.End.Offset : par->CharCount;
+    std::u16string text;
+    for (int32_t i = field.Range.Start.Offset; i < end && i < par->CharCount; ++i)
+        text += par->GetChar(i);
+    return text;
+}
+
+bool IsAsciiAlnum(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Results spanning paragraphs, or holding another mark, an object or a special character, are not
+// rewritten in a header or footer: rewriting them for each page would take their content apart.
+bool IsComplexInHeader(const TDoc& doc, const TField& field)
+{
+    if (field.Range.End.Par != field.Range.Start.Par)
+        return true;
+    for (const auto& other : doc.Marks)
+        if (other.get() != &field && other->Range.Start.Par == field.Range.Start.Par
+            && other->Range.Start.Offset > field.Range.Start.Offset
+            && other->Range.Start.Offset < field.Range.End.Offset)
+            return true;
+    const std::u16string text = CurrentResult(doc, field);
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
+}
+
+// Types whose results cannot be computed here keep the results they have rather than "(None)":
+// style references and word and character counts, and dates.
+bool CanEvaluate(uint8_t type)
+{
+    switch (type) {
+    case ftStyleRef:
+    case ftNumWords:
+    case ftNumChars:
+        return false;
+    case ftCreateDate:
+    case ftSaveDate:
+    case ftPrintDate:
+    case ftDate:
+    case ftTime:
+        // Dates keep their stored results until the locale's date formatter formats them.
+        return false;
+    default:
+        return true;
+    }
+}
+
+struct TCollected {
+    TField* Field = nullptr;
+    TTextRange Range {};
+    std::u16string Text;
+    bool InPlace = false;
+};
+
+void WriteResult(TDoc& doc, const TCollected& result)
+{
+    if (result.InPlace) {
+        auto step = std::make_unique<TFastReplaceOperation>(
+            doc, result.Range.Start.Par, result.Range.Start.Offset, result.Text);
+        step->Undo(); // exchanges the stored text with the paragraph's: the new result goes in
+        if (CurrentOperation(doc))
+            AddStep(doc, std::move(step));
+        return;
+    }
+    // The field's codes go out, the text between them is replaced, and the codes come back around
+    // the new text: deleting the old text with its codes in place would take the field with it.
+    TField* field = result.Field;
+    const TTextRange range = result.Range;
+    auto moveCode = [&](uint8_t part, uint8_t inDocument, const TTextPos& start, const TTextPos& end) {
+        auto step = TInsDelFieldOperation::CreateFor(doc, field, inDocument);
+        step->Parts = part;
+        step->Options |= 1;
+        step->StartPar = start.Par;
+        step->StartOffset = start.Offset;
+        step->EndPar = end.Par;
+        step->EndOffset = end.Offset;
+        // The start follows the marks already standing at its place; the end comes first at its place.
+        if (inDocument == 0 && part == 1)
+            if (const TPar* par = doc.ParAt(start.Par)) {
+                size_t at = start.Offset <= 0 ? 0 : par->CharEndByteOffset(start.Offset - 1);
+                while (IsCodeEntryAt(par->Content.Data(), par->Content.Size(), at)
+                    && IsMarkerCode(par->Content.Data()[at + 2])) {
+                    ++step->StartCodeIndex;
+                    at += kCodeEntrySize;
+                }
+            }
+        ExecuteStep(std::move(step));
+    };
+    moveCode(2, 1, range.Start, range.End);
+    moveCode(1, 1, range.Start, range.End);
+    if (!IsRangeEmpty(range))
+        DeleteRange(doc, range);
+    const TTextRange inserted = InsertTextAt(doc, range.Start, result.Text);
+    moveCode(1, 0, inserted.Start, inserted.End);
+    moveCode(2, 0, inserted.Start, inserted.End);
+    // The marks after the result moved with the text.
+    UpdateMarksOfPar(doc, range.Start.Par);
+}
+
+} // namespace
+
+TFieldTypeSet UpdatableFieldTypes()
+{
+    TFieldTypeSet set;
+    for (const int type : { ftStyleRef, ftTitle, ftSubject, ftAuthor, ftKeywords, ftComments, ftLastSavedBy,
+             ftCreateDate, ftSaveDate, ftPrintDate, ftNumPages, ftNumWords, ftNumChars, ftFileName, ftDate,
+             ftTime, ftPage, ftPageRef, ftSection, ftSectionPages, ftFileSize, ftNoteRef })
+        set.Add(type);
+    return set;
+}
+
+TFieldTypeSet PageFieldTypes()
+{
+    TFieldTypeSet set;
+    for (const int type : { ftStyleRef, ftNumPages, ftPage, ftPageRef, ftSectionPages, ftNoteRef })
+        set.Add(type);
+    return set;
+}
+
+void SetFieldClock(TFieldClock clock)
+{
+    ClockSlot() = std::move(clock);
+}
+
+double FieldClockNow()
+{
+    if (ClockSlot())
+        return ClockSlot()();
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    // Days from 1899-12-30 to 1970-01-01 are 25569; the local offset keeps the clock's wall time.
+    const double seconds = double(now) + double(local.tm_gmtoff);
+    return 25569.0 + seconds / 86400.0;
+}
+
+std::u16string EvaluateFieldResult(TDoc& doc, const TField& field)
+{
+    const TDocProperties& props = doc.Properties;
+    std::u16string text;
+    switch (field.FieldType) {
+    case ftTitle:
+        text = props.Title;
+        break;
+    case ftSubject:
+        text = props.Subject;
+        break;
+    case ftKeywords:
+        text = props.Keywords;
+        break;
+    case ftComments:
+        text = props.Comments;
+        break;
+    case ftAuthor:
+        text = props.Author;
+        break;
+    case ftLastSavedBy:
+        text = props.LastSavedBy.empty() ? props.Author : props.LastSavedBy;
+        break;
+    case ftCreateDate:
+    case ftSaveDate:
+    case ftPrintDate:
+    case ftDate:
+    case ftTime: {
+        double date = 0;
+        if (field.FieldType == ftCreateDate)
+            date = props.CreationTime;
+        else if (field.FieldType == ftSaveDate)
+            date = props.RevisionTime;
+        else if (field.FieldType == ftDate || field.FieldType == ftTime)
+            date = FieldClockNow();
+        return field.FormatDateResult(FieldLanguage(doc, field), date).substr(0, kMaxResultLength);
+    }
+    case ftNumPages:
+        return field.FormatNumberResult(PageCountForFields(doc), 255);
+    case ftFileName:
+        text = std::u16string(field.Text).find(u"\\p") != std::u16string::npos
+            ? Utf16Path(doc.FileName)
+            : Utf16Path(doc.FileName.filename());
+        break;
+    case ftPage: {
+        int32_t page = -1;
+        if (gPageEvaluation)
+            page = gPageEvaluation->PageIndex;
+        else {
+            const TTextPos end = field.Range.End;
+            page = PageOfPosition(doc, end);
+            if (page < 0)
+                page = PageCount(doc) - 1;
+        }
+        uint8_t format = 0;
+        const int64_t number = PageNumberInSection(doc, page, EvaluationSection(doc, field), format);
+        return field.FormatNumberResult(number, format);
+    }
+    case ftPageRef:
+        return EvaluatePageRef(doc, field);
+    case ftSection: {
+        const TSection* section = EvaluationSection(doc, field);
+        return field.FormatNumberResult(section ? section->Index + 1 : 1, 255);
+    }
+    case ftSectionPages: {
+        TSection* section = EvaluationSection(doc, field);
+        if (!section)
+            return field.FormatNumberResult(PageCountForFields(doc), 255);
+        const int32_t first = PageOfPar(doc, section->FirstPar);
+        int32_t last = PageOfPar(doc, section->LastPar);
+        if (last < 0)
+            last = PageCount(doc) - 1;
+        return field.FormatNumberResult(first >= 0 && last >= first ? last - first + 1 : 1, 255);
+    }
+    case ftFileSize: {
+        std::error_code error;
+        uintmax_t size = doc.FileName.empty() ? 0 : std::filesystem::file_size(doc.FileName, error);
+        if (error)
+            size = 0;
+        if (field.Text.find(u"\\k") != std::u16string::npos)
+            size >>= 10;
+        else if (field.Text.find(u"\\m") != std::u16string::npos)
+            size >>= 20;
+        return field.FormatNumberResult(int64_t(size), 255);
+    }
+    case ftNoteRef:
+        text = EvaluateNoteRef(doc, field);
+        break;
+    default:
+        return {};
+    }
+    text = field.ApplyCaseSwitch(text);
+    if (text.size() > kMaxResultLength)
+        text.resize(kMaxResultLength);
+    return text;
+}
+
+int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types)
+{
+    bool pageDependent = false;
+    const TFieldTypeSet pageTypes = PageFieldTypes();
+    for (int type = 0; type < 96; ++type)
+        if (types.Has(type) && pageTypes.Has(type))
+            pageDependent = true;
+    if (pageDependent && !InHeaderMode())
+        PaginateToEnd(doc);
+    BringMarksUpToDate(doc);
+    const bool headers = doc.StoryOfPar(range.Start.Par) == stHeadersFooters;
+
+    std::vector<TCollected> results;
+    for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
+        TField& field = **it;
+        if (field.Kind != mkField || !types.Has(field.FieldType))
+            continue;
+        // The field's range and the range to update must share at least one position (a field
+        // at the caret counts).
+        if (ComparePositions(field.Range.End, range.Start) < 0
+            || ComparePositions(field.Range.Start, range.End) > 0)
+            continue;
+        if (headers && IsComplexInHeader(doc, field))
+            continue;
+        if (!CanEvaluate(field.FieldType))
+            continue;
+        TCollected result;
+        result.Field = &field;
+        result.Range = field.Range;
+        if (result.Range.End.Par != result.Range.Start.Par) {
+            const TPar* par = doc.ParAt(result.Range.Start.Par);
+            result.Range.End
+                = { result.Range.Start.Par, par ? par->CharCount - 1 : result.Range.Start.Offset };
+        }
+        result.Text = EvaluateFieldResult(doc, field);
+        const size_t cr = result.Text.find(u'\r');
+        if (cr != std::u16string::npos)
+            result.Text.resize(cr);
+        if (result.Text.empty())
+            result.Text = u"(None)";
+        const std::u16string current = CurrentResult(doc, field);
+        if (current == result.Text)
+            continue;
+        result.InPlace = current.size() == result.Text.size()
+            && std::all_of(current.begin(), current.end(), IsAsciiAlnum)
+            && std::all_of(result.Text.begin(), result.Text.end(), IsAsciiAlnum);
+        results.push_back(std::move(result));
+    }
+    // A field nested in another updated field goes with the outer one's new result.
+    std::vector<TCollected> kept;
+    for (const TCollected& r : results) {
+        bool nested = false;
+        for (const TCollected& outer : results)
+            if (&outer != &r && ComparePositions(r.Range.Start, outer.Range.Start) >= 0
+                && ComparePositions(r.Range.Start, outer.Range.End) < 0
+                && ComparePositions(r.Range.End, outer.Range.End) <= 0 && !RangesEqual(r.Range, outer.Range))
+                nested = true;
+        if (!nested)
+            kept.push_back(r);
+    }
+    // The last first, so that the earlier results keep their places.
+    std::sort(kept.begin(), kept.end(), [](const TCollected& a, const TCollected& b) {
+        return ComparePositions(a.Range.Start, b.Range.Start) > 0;
+    });
+    for (const TCollected& r : kept)
+        WriteResult(doc, r);
+    return int32_t(kept.size());
+}
+
+void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range)
+{
+    const TPage* page = PageAt(doc, pageIndex);
+    TPageEvaluation evaluation;
+    evaluation.PageIndex = pageIndex;
+    evaluation.Section = page ? page->Section : nullptr;
+    TPageEvaluation* outer = gPageEvaluation;
+    gPageEvaluation = &evaluation;
+    const TTextPos caret = doc.Caret;
+    BringMarksUpToDate(doc);
+    SetCurrentOperation(doc, nullptr);
+    doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
+    UpdateFieldsInRange(doc, range, UpdatableFieldTypes());
+    doc.PopFlag();
+    PopOperation(doc);
+    // The marks of the header or footer were kept up to date paragraph by paragraph.
+    doc.SetFlag(TModeFlag::MarksStale, false);
+    doc.Caret = caret;
+    gPageEvaluation = outer;
+}
+
+void RegisterFieldUpdateCommands()
+{
+    RegisterCommandWorker(dcUpdateFields, [](TDoc& doc, TCommandCall& call) {
+        const TTextRange* given = ArgPtr<const TTextRange>(call.Args.A1);
+        const TFieldTypeSet* givenTypes = ArgPtr<const TFieldTypeSet>(call.Args.A2);
+        const TFieldTypeSet types = givenTypes ? *givenTypes : UpdatableFieldTypes();
+        if (given) {
+            UpdateFieldsInRange(doc, *given, types);
+            return true;
+        }
+        if (doc.Selection && doc.Selection->Count() > 0 && !IsRangeEmpty((*doc.Selection)[0])) {
+            TFragmentPtr ranges = CloneFragment(*doc.Selection);
+            for (int32_t i = ranges->Count() - 1; i >= 0; --i)
+                UpdateFieldsInRange(doc, (*ranges)[i], types);
+            return true;
+        }
+        UpdateFieldsInRange(doc, TTextRange { doc.Caret, doc.Caret }, types);
+        return true;
+    });
+    PageFieldQueries().UpdatePageFields = [](TDoc& doc, int32_t pageIndex, const TTextRange& range) {
+        UpdatePageFields(doc, pageIndex, range);
+    };
+}
+
+} // namespace vel

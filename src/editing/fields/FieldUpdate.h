@@ -1,0 +1,45 @@
+// Updating fields: each field's result computed anew from the document's state (properties, dates,
+// pagination, sections, notes, bookmarks) and written between its codes. The update-fields command
+// runs it over a range; layout and painting run it, without recording steps, for the fields of a
+// header or footer laid out for one page, so that every page shows its own page number.
+#pragma once
+
+#include "document/model/TextPos.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vel {
+
+class TDoc;
+class TField;
+struct TFieldTypeSet;
+
+// The field types that an update computes.
+TFieldTypeSet UpdatableFieldTypes();
+// The field types whose results depend on pagination.
+TFieldTypeSet PageFieldTypes();
+
+// The clock of DATE and TIME fields: days since 1899-12-30 with the time as the fraction. The local
+// time of the machine unless a test sets another (an empty function restores the machine's).
+using TFieldClock = std::function<double()>;
+void SetFieldClock(TFieldClock clock);
+double FieldClockNow();
+
+// The new result of one field; empty when the field's type is not one an update computes.
+std::u16string EvaluateFieldResult(TDoc& doc, const TField& field);
+
+// Updates every field of the given types that overlaps the range; steps are recorded in the open
+// operation, when there is one. Results are computed first and written afterwards, so that no field
+// sees another's new result. Answers the number of fields whose result changed.
+int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types);
+
+// The fields of a header or footer range evaluated for the page of that index, recording nothing.
+void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range);
+
+// The update-fields command (the range in A1 or the selection, the types in A2 or all updatable
+// types) and the page-field hook of layout.
+void RegisterFieldUpdateCommands();
+
+} // namespace vel

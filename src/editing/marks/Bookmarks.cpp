@@ -1,0 +1,329 @@
+#include "editing/marks/Bookmarks.h"
+
+#include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
+#include "document/model/CharClasses.h"
+#include "document/model/CompoundFragment.h"
+#include "document/paint/caret/Caret.h"
+#include "document/text/TextExtraction.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/marks/DropCaps.h"
+#include "editing/marks/MarkCodes.h"
+#include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/selection/DocRanges.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/PostEdit.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+constexpr size_t kLongestProposedName = 40;
+
+bool IsQuoteChar(char16_t c)
+{
+    switch (c) {
+    case u'"':
+    case u'\'':
+    case u'`':
+    case 0x00AB:
+    case 0x00BB:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsWordChar(char16_t c)
+{
+    return c > 32 && !IsDelimiterChar(c);
+}
+
+// The selected ranges, or the caret as one empty range.
+std::vector<TTextRange> TargetRanges(const TDoc& doc)
+{
+    std::vector<TTextRange> ranges;
+    if (HasSelection(doc))
+        for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+            ranges.push_back((*doc.Selection)[i]);
+    else
+        ranges.push_back(TTextRange { doc.Caret, doc.Caret });
+    return ranges;
+}
+
+std::u16string NumberedName(const std::u16string& name, int number)
+{
+    std::u16string result = name + u"_";
+    for (char c : std::to_string(number))
+        result += char16_t(c);
+    return result;
+}
+
+// The smallest number from `first` up for which name_number is no bookmark's name.
+std::u16string FreeNumberedName(TDoc& doc, const std::u16string& name, int first)
+{
+    for (int i = first;; ++i) {
+        std::u16string candidate = NumberedName(name, i);
+        if (!BookmarkByName(doc, candidate))
+            return candidate;
+    }
+}
+
+std::vector<TField*> VisibleBookmarks(TDoc& doc)
+{
+    std::vector<TField*> marks;
+    for (TField* mark : MarkList(doc))
+        if (mark->Kind == mkBookmark && !(mark->MarkFlags & mfHiddenBookmark))
+            marks.push_back(mark);
+    return marks;
+}
+
+bool GoToMark(TDoc& doc, TField& mark, bool select)
+{
+    doc.EditedHeaderFooter = nullptr;
+    const TTextRange range = MarkRange(doc, mark);
+    if (select && !IsRangeEmpty(range))
+        SelectRange(doc, range, ssReplace);
+    else
+        Deselect(doc, 0);
+    SetCaretPosLineStart(doc, range.End, 0);
+    ScrollToCaret(doc, 0);
+    SetCaretPos(doc, range.Start, 0);
+    MarkState(doc).LastVisitedBookmark = mark.Handle();
+    return true;
+}
+
+// The first occurrence of `text` in the paragraph that ends before its last character, standing as
+// a whole word; -1 when none.
+int32_t FindWholeWord(const std::u16string& par, const std::u16string& text)
+{
+    if (text.empty() || par.size() <= text.size())
+        return -1;
+    const size_t found = par.find(text);
+    if (found == std::u16string::npos || found + text.size() >= par.size())
+        return -1;
+    if (IsWordChar(text.front()) && found > 0 && IsWordChar(par[found - 1]))
+        return -1;
+    if (IsWordChar(text.back()) && IsWordChar(par[found + text.size()]))
+        return -1;
+    return int32_t(found);
+}
+
+bool InsideIndexOrToc(TDoc& doc, const TTextPos& pos)
+{
+    return FindFieldAt(doc, pos, ftIndex) || FindFieldAt(doc, pos, ftToc);
+}
+
+TField* IndexEntryAt(TDoc& doc, const TTextPos& pos, const std::u16string& instruction)
+{
+    doc.PushFlagSet(TModeFlag::MarkEndsIncluded);
+    TField* found = nullptr;
+    for (TField* mark : GetMarksInRange(doc, TTextRange { pos, pos }))
+        if (mark->Kind == mkField && mark->FieldType == ftIndexEntry && mark->Text == instruction
+            && PositionsEqual(mark->Range.Start, pos))
+            found = mark;
+    doc.PopFlag();
+    return found;
+}
+
+} // namespace
+
+void InsertBookmarks(TDoc& doc, const std::u16string& name)
+{
+    if (name.empty())
+        return;
+    if (TField* old = BookmarkByName(doc, name))
+        DeleteMark(doc, *old);
+    const std::vector<TTextRange> ranges = TargetRanges(doc);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const std::u16string own = i == 0 ? name : FreeNumberedName(doc, name, 2);
+        InsertMarkCodes(doc, NewBookmark(own), ranges[i], TCodePlace::BeforeOthers, TCodePlace::AfterOthers);
+        UpdateMarks(doc);
+    }
+    KeepSelectionAfterEdit(doc);
+}
+
+std::u16string MakeBookmarkName(TDoc& doc, TTextRange range)
+{
+    if (IsRangeEmpty(range)) {
+        TTextRange sentence;
+        GetSentenceAt(doc, range.Start, sentence);
+        range.End = sentence.End;
+    }
+    if (range.End.Par != range.Start.Par) {
+        const TPar* par = doc.ParAt(range.Start.Par);
+        range.End = TTextPos { range.Start.Par, par ? std::max(par->CharCount - 1, 0) : 0, 0, 0 };
+    }
+    std::u16string text = GetRangeTextInPar(doc, range, tfPlain);
+    if (text.size() > kLongestProposedName)
+        text.resize(kLongestProposedName);
+    if (text.empty())
+        if (const TPar* par = doc.ParAt(range.Start.Par))
+            text = par->GetListNumberText();
+    for (char16_t& c : text)
+        if (IsDelimiterChar(c) || IsQuoteChar(c) || c < 32)
+            c = u'_';
+    if (!text.empty() && text.front() >= u'0' && text.front() <= u'9')
+        text.insert(text.begin(), u'_');
+    while (!text.empty() && text.back() == u'_')
+        text.pop_back();
+    if (!text.empty() && !BookmarkByName(doc, text))
+        return text;
+    return FreeNumberedName(doc, text.empty() ? std::u16string(u"Bookmark") : text, 1);
+}
+
+bool GoToBookmark(TDoc& doc, const std::u16string& name, bool select)
+{
+    UpdateMarks(doc);
+    const auto& names = GetBookmarkNames(doc, true);
+    const auto it = std::lower_bound(names.begin(), names.end(), name,
+        [](const std::pair<std::u16string, TField*>& entry, const std::u16string& key) {
+            return entry.first < key;
+        });
+    if (it == names.end() || it->first != name)
+        return false;
+    return GoToMark(doc, *it->second, select);
+}
+
+bool GoToNextBookmark(TDoc& doc)
+{
+    const std::vector<TField*> marks = VisibleBookmarks(doc);
+    if (marks.empty())
+        return false;
+    const TTextPos from = HasSelection(doc) ? (*doc.Selection)[0].End : doc.Caret;
+    for (TField* mark : marks)
+        if (ComparePositions(mark->Range.Start, from) > 0)
+            return GoToMark(doc, *mark, false);
+    return GoToMark(doc, *marks.front(), false);
+}
+
+bool GoToPreviousBookmark(TDoc& doc)
+{
+    const std::vector<TField*> marks = VisibleBookmarks(doc);
+    if (marks.empty())
+        return false;
+    const TTextPos from = SelStartOrCaret(doc);
+    TField* target = nullptr;
+    for (TField* mark : marks)
+        if (ComparePositions(mark->Range.End, from) < 0)
+            target = mark;
+    return GoToMark(doc, target ? *target : *marks.back(), false);
+}
+
+void MarkIndexEntry(TDoc& doc, const std::u16string& instruction)
+{
+    const std::vector<TTextRange> ranges = TargetRanges(doc);
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        auto field = NewField(ftIndexEntry);
+        field->Text = instruction;
+        InsertMarkCodes(doc, std::move(field), TTextRange { it->Start, it->Start }, TCodePlace::BeforeOthers,
+            TCodePlace::AfterOthers);
+    }
+    KeepSelectionAfterEdit(doc);
+}
+
+void MarkAllIndexEntries(
+    TDoc& doc, const std::vector<std::u16string>& texts, const std::vector<std::u16string>& instructions)
+{
+    TTextRange editable;
+    GetEditableTextRange(doc, editable);
+    const size_t count = std::min(texts.size(), instructions.size());
+    for (size_t i = 0; i < count; ++i) {
+        for (int32_t p = editable.Start.Par; p <= editable.End.Par && p < doc.ParCount(); ++p) {
+            const TPar* par = doc.ParAt(p);
+            TTextRange whole { TTextPos { p, 0, 0, 0 }, TTextPos { p, par->CharCount, 0, 0 } };
+            const std::u16string text = GetRangeTextInPar(doc, whole, 0);
+            const int32_t at = FindWholeWord(text, texts[i]);
+            if (at < 0)
+                continue;
+            const TTextPos pos { p, at, 0, 0 };
+            if (IndexEntryAt(doc, pos, instructions[i]) || InsideIndexOrToc(doc, pos))
+                continue;
+            auto field = NewField(ftIndexEntry);
+            field->Text = instructions[i];
+            InsertMarkCodes(doc, std::move(field), TTextRange { pos, pos }, TCodePlace::BeforeOthers,
+                TCodePlace::AfterOthers);
+            UpdateMarks(doc);
+        }
+    }
+    KeepSelectionAfterEdit(doc);
+}
+
+void LockSelection(TDoc& doc, const std::vector<TField*>* marks)
+{
+    if (marks) {
+        for (auto it = marks->rbegin(); it != marks->rend(); ++it)
+            if (*it)
+                DeleteMark(doc, **it);
+        KeepSelectionAfterEdit(doc);
+        return;
+    }
+    const std::vector<TTextRange> ranges = TargetRanges(doc);
+    const TCompoundFragment& locked = LockedRanges(doc);
+    std::vector<TTextRange> existing;
+    for (int32_t i = 0; i < locked.Count(); ++i)
+        existing.push_back(locked[i]);
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        if (IsRangeEmpty(*it))
+            continue;
+        const bool already = std::any_of(
+            existing.begin(), existing.end(), [&](const TTextRange& r) { return RangesEqual(r, *it); });
+        if (!already)
+            InsertMarkOverRange(doc, NewMark(uint8_t(mkLocked)), *it);
+    }
+    bool caretInside = false;
+    for (const TTextRange& r : ranges)
+        caretInside = caretInside
+            || (ComparePositions(r.Start, doc.Caret) <= 0 && ComparePositions(doc.Caret, r.End) <= 0);
+    CurrentPostActions(doc).NewCaret = caretInside ? doc.Caret : ranges.front().Start;
+    TPostActions& actions = CurrentPostActions(doc);
+    EnsureFragment(actions.NewFragment);
+    ResetFragment(*actions.NewFragment);
+}
+
+void RegisterBookmarkCommands()
+{
+    // Data: the name.
+    RegisterCommandWorker(dcInsertBookmark, [](TDoc& doc, TCommandCall& call) {
+        if (const std::u16string* name = ArgPtr<const std::u16string>(call.Args.Data))
+            InsertBookmarks(doc, *name);
+        return true;
+    });
+    // Data: the instruction.
+    RegisterCommandWorker(dcMarkIndexEntry, [](TDoc& doc, TCommandCall& call) {
+        if (const std::u16string* instruction = ArgPtr<const std::u16string>(call.Args.Data))
+            MarkIndexEntry(doc, *instruction);
+        return true;
+    });
+    // Data: the texts; A1: the instructions.
+    RegisterCommandWorker(dcMarkAllIndexEntries, [](TDoc& doc, TCommandCall& call) {
+        const auto* texts = ArgPtr<const std::vector<std::u16string>>(call.Args.Data);
+        const auto* instructions = ArgPtr<const std::vector<std::u16string>>(call.Args.A1);
+        if (texts && instructions)
+            MarkAllIndexEntries(doc, *texts, *instructions);
+        return true;
+    });
+    // Data: the locked-range marks to remove, or nil to lock the selection.
+    RegisterCommandWorker(dcLockSelection, [](TDoc& doc, TCommandCall& call) {
+        LockSelection(doc, ArgPtr<const std::vector<TField*>>(call.Args.Data));
+        return true;
+    });
+    // Data: the marks or nil; A1: the drop-cap record or nil (remove); A2: the font name or nil.
+    RegisterCommandWorker(dcFormatDropCaps, [](TDoc& doc, TCommandCall& call) {
+        FormatDropCaps(doc, ArgPtr<const std::vector<TField*>>(call.Args.Data),
+            ArgPtr<const TDropCapRecord>(call.Args.A1), ArgPtr<const std::u16string>(call.Args.A2));
+        return true;
+    });
+}
+
+} // namespace vel

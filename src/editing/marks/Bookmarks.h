@@ -1,0 +1,44 @@
+// Bookmarks and the other marks a user puts over text by hand: named bookmarks (several ranges get
+// the name, name_2, name_3 ...), a name proposed from the selected text, going to a bookmark and to
+// the next or previous one (wrapping around), index-entry fields, and locked ranges.
+#pragma once
+
+#include "document/model/TextPos.h"
+
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class TField;
+
+// A bookmark over each selected range (or at the caret): the first takes the name, the others the
+// name with "_2", "_3" ... (the smallest numbers no bookmark has). An older bookmark of the name goes.
+void InsertBookmarks(TDoc& doc, const std::u16string& name);
+// A name for a bookmark over the range: its text (the sentence from the caret when empty, else the
+// paragraph's list label), with delimiters and quotes as underscores, made unique.
+std::u16string MakeBookmarkName(TDoc& doc, TTextRange range);
+// Puts the caret at the bookmark (selecting it when asked); false when there is no such bookmark.
+bool GoToBookmark(TDoc& doc, const std::u16string& name, bool select);
+// The next bookmark after the selection (the first after the last), the previous one before it (the
+// last before the first); false when the document has none.
+bool GoToNextBookmark(TDoc& doc);
+bool GoToPreviousBookmark(TDoc& doc);
+
+// An XE field with the instruction, empty, at the start of each selected range (or at the caret).
+void MarkIndexEntry(TDoc& doc, const std::u16string& instruction);
+// For each text, its first whole-word, case-sensitive occurrence in each paragraph of the editable
+// text gets an XE field with the instruction of the same index, unless one is already there or the
+// place lies in an index or a table of contents.
+void MarkAllIndexEntries(
+    TDoc& doc, const std::vector<std::u16string>& texts, const std::vector<std::u16string>& instructions);
+
+// Without marks: each selected range becomes a locked range (unless exactly one is there). With marks:
+// those locked ranges go.
+void LockSelection(TDoc& doc, const std::vector<TField*>* marks);
+
+// The executor's workers: bookmarks, index entries, locked ranges and drop caps.
+void RegisterBookmarkCommands();
+
+} // namespace vel

@@ -1,0 +1,52 @@
+// Hyperlinks in the text: HYPERLINK fields over their displayed text. Inserting one gives the text the
+// link format; deactivating one turns it back into plain text with the underline and colour of the
+// text around it; updating the texts makes each link show its target. Following a link goes to a
+// bookmark of this document or hands the address to the desktop's safe opener; the links followed are
+// kept in a history the user can step back and forward through.
+#pragma once
+
+#include "document/model/CharFormat.h"
+#include "document/model/TextPos.h"
+#include "services/shell/Links.h"
+
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+class TField;
+
+// The character format inserted links take: underline and colour from the settings, nothing else.
+TCharFormat HyperlinkCharFormat();
+
+// Takes the link away; its text takes the underline and colour of the text around it.
+void DeactivateHyperlink(TDoc& doc, TField& link);
+// Every hyperlink of the selection (or at the caret), the last first.
+void DeactivateHyperlinks(TDoc& doc);
+// A HYPERLINK field with the instruction over each selected range, or over the display text typed at
+// the caret (or over each range, when a display text is given). Links already there go first.
+void InsertHyperlink(TDoc& doc, const std::u16string& instruction, const std::u16string* displayText);
+// Each hyperlink of the selection shows its target (address, "#" and location) as its text.
+void UpdateHyperlinkTexts(TDoc& doc);
+// The links outside headers and footers that name only a location whose bookmark does not exist.
+std::vector<TField*> BrokenHyperlinks(TDoc& doc);
+// Offers to select the broken links; true when they were selected.
+bool SelectBrokenHyperlinks(TDoc& doc);
+
+// Follows a link: a location alone goes to the bookmark here; anything with an address is handed to
+// OpenHyperlink, which opens web and mail addresses, opens documents the program reads, and asks
+// before anything else; it never runs a program and never resolves silently against the document's
+// folder. Answers what the opener did (Nothing when a bookmark of this document was the target).
+TLinkOutcome FollowHyperlink(TDoc& doc, TField& link, IDesktopLauncher& desktop, ILinkTargets& targets);
+
+// The link history: a followed link becomes the current entry (the entries after it go); back puts
+// the caret at the current entry and steps back; forward follows the next entry again.
+void RememberFollowedLink(TDoc& doc, TField* link);
+bool LinkHistoryBack(TDoc& doc);
+bool LinkHistoryForward(TDoc& doc, IDesktopLauncher& desktop, ILinkTargets& targets);
+
+// The executor's workers of the hyperlink commands.
+void RegisterHyperlinkCommands();
+
+} // namespace vel

@@ -1,0 +1,36 @@
+// Case changes of text as a command: upper, lower and inverted case, sentence case and heading case.
+// The text is rewritten unit by unit in place, so formatting, marks and fields stay where they are.
+#pragma once
+
+#include "document/model/CompoundFragment.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vel {
+
+class TDoc;
+
+// The modes of ConvertText (0, keyboard-layout conversion, is not among them).
+enum TConvertMode : uint8_t {
+    cmUpperCase = 1,
+    cmLowerCase = 2,
+    cmInvertCase = 3,
+    cmSentenceCase = 4,
+    cmHeadingCase = 5,
+};
+// ConvertText flags: the converted ranges stay selected.
+inline constexpr uint32_t kConvertKeepsSelection = 2;
+
+// The text converted by a mode. Paragraph ends and other structure are passed as U+000D (or any
+// unit below 32): they end sentences and words and stay as they are.
+std::u16string ConvertCase(std::u16string_view text, uint8_t mode);
+
+// Converts the ranges (the range, else the range list, else the selection; with only a caret the
+// word at it, or in sentence case the sentence) by a mode, as one step per run of text.
+void ConvertText(
+    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, uint8_t mode, uint32_t flags);
+
+void RegisterConvertCommands();
+
+} // namespace vel

@@ -1,0 +1,213 @@
+#include "editing/statistics/Statistics.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/model/ParDocument.h"
+#include "document/text/TextExtraction.h"
+#include "editing/selection/SelectionQueries.h"
+#include "services/MessageBox.h"
+#include "services/numbers/NumberText.h"
+#include "services/texts/UiTexts.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vel {
+
+namespace {
+
+constexpr int kSelectedFragmentsText = 1381;
+constexpr int kPagesText = 1379;
+constexpr int kMainBlockText = 1380;
+constexpr int kUnsavedText = 1382;
+constexpr int kBytesText = 924;
+constexpr int kFirstFormatName = 689;
+
+bool IsBlank(char16_t c)
+{
+    return c == scNoBreakSpace || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B)
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool IsCounted(char16_t c)
+{
+    return c == scNoBreakSpace || c == scNoBreakHyphen || c >= 32;
+}
+
+// The template with each "%s" or "%d" replaced by the next argument in turn.
+std::string FormatInTurn(std::string_view templ, const std::vector<std::string>& args)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] == '%' && i + 1 < templ.size() && (templ[i + 1] == 's' || templ[i + 1] == 'd')
+            && next < args.size()) {
+            out += args[next++];
+            ++i;
+        } else {
+            out += templ[i];
+        }
+    }
+    return out;
+}
+
+struct TCounter {
+    TDoc& Doc;
+    TDocStatistics& Out;
+    std::set<int32_t> Pars;
+    std::set<std::pair<int32_t, int32_t>> Lines;
+    std::set<std::pair<int32_t, int32_t>> Words;
+    std::set<std::pair<int32_t, int32_t>> Sentences;
+    int32_t Tables = 0;
+    int32_t LastTablePar = -2;
+
+    void RecordWord(const TWordSpan& word, int32_t from, int32_t to)
+    {
+        if (word.Length > 0 && word.Start < to && word.Start + word.Length > from)
+            Words.insert({ word.Par, word.Start });
+    }
+
+    void CountPar(int32_t p, int32_t from, int32_t to)
+    {
+        if (Doc.IsRowEndPar(p))
+            return;
+        const TPar& par = *Doc.ParAt(p);
+        if (to <= 0 || to > par.CharCount)
+            to = par.CharCount;
+        Pars.insert(p);
+        const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
+        for (int32_t line = LineOfOffset(par, from, kNoLinePreference, false); line <= lastLine; ++line)
+            if (line >= 0)
+                Lines.insert({ p, line });
+        // Tables are told apart by the paragraphs between them.
+        if (par.Format.Get(ppInTable) > 0) {
+            if (LastTablePar != p - 1)
+                ++Tables;
+            LastTablePar = p;
+        }
+        // Words: the one around the start, then from word start to word start.
+        TWordSpan word = GetWordAt(Doc, { p, from, 0, 0 });
+        RecordWord(word, from, to);
+        int32_t at = word.Length > 0 ? word.Start : from;
+        for (;;) {
+            const int32_t next = NextWordStart(Doc, p, at);
+            if (next <= at || next >= to || next >= par.CharCount - 1)
+                break;
+            at = next;
+            RecordWord(GetWordAt(Doc, { p, at, 0, 0 }), from, to);
+        }
+        // Characters.
+        TParText chars(par);
+        bool anyLetter = false;
+        for (int32_t i = from; i < to; ++i) {
+            const char16_t c = chars[size_t(i)];
+            if (c == scObject)
+                ++Out.Pictures;
+            if (!IsCounted(c))
+                continue;
+            ++Out.CharsWithSpaces;
+            if (!IsBlank(c))
+                ++Out.CharsNoSpaces;
+            anyLetter = anyLetter || u_isalpha(c);
+        }
+        // Sentences with at least one letter.
+        if (!anyLetter)
+            return;
+        int32_t pos = from;
+        while (pos < to) {
+            TTextRange sentence {};
+            GetSentenceAt(Doc, { p, pos, 0, 0 }, sentence);
+            if (IsRangeEmpty(sentence) || sentence.Start.Par != p)
+                break;
+            if (sentence.Start.Offset >= to || (sentence.End.Par == p && sentence.End.Offset <= from))
+                break;
+            const int32_t end = sentence.End.Par == p ? sentence.End.Offset : par.CharCount;
+            bool letter = false;
+            for (int32_t i = sentence.Start.Offset; i < end && i < par.CharCount; ++i)
+                letter = letter || (chars[size_t(i)] >= 32 && u_isalpha(chars[size_t(i)]));
+            if (letter)
+                Sentences.insert({ p, sentence.Start.Offset });
+            if (sentence.End.Par != p || end <= pos)
+                break;
+            pos = end;
+        }
+    }
+};
+
+} // namespace
+
+void GatherStatistics(TDoc& doc, TDocStatistics& out)
+{
+    PaginateToEnd(doc);
+    out = {};
+    std::vector<TTextRange> ranges;
+    if (HasSelection(doc)) {
+        for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+            ranges.push_back((*doc.Selection)[i]);
+    } else {
+        TTextRange all {};
+        const int32_t last = std::max(doc.LastParOfStory(2), doc.LastParOfStory(0));
+        all.End.Par = last;
+        all.End.Offset = doc.ParAt(last)->CharCount;
+        ranges.push_back(all);
+    }
+    TCounter counter { doc, out, {}, {}, {}, {} };
+    for (const TTextRange& r : ranges)
+        for (int32_t p = r.Start.Par; p <= r.End.Par && p < doc.ParCount(); ++p)
+            counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
+    out.Words = int32_t(counter.Words.size());
+    out.Sentences = int32_t(counter.Sentences.size());
+    out.Paragraphs = int32_t(counter.Pars.size());
+    out.Lines = int32_t(counter.Lines.size());
+    out.Tables = counter.Tables;
+    out.Pages = int32_t(doc.Pages.size());
+    for (const auto& mark : doc.Marks) {
+        if (mark->Kind != mkNoteReference || !mark->Partner)
+            continue;
+        const TTextPos at = mark->Range.Start;
+        const bool inside = std::any_of(ranges.begin(), ranges.end(), [&](const TTextRange& r) {
+            return ComparePositions(r.Start, at) <= 0 && ComparePositions(at, r.End) < 0;
+        });
+        if (inside)
+            ++((mark->Partner->NoteFlags & 1) ? out.Endnotes : out.Footnotes);
+    }
+    out.Format = doc.FormatCode;
+    std::error_code error;
+    const std::filesystem::path file = doc.GetFileName();
+    if (!file.empty()) {
+        const auto size = std::filesystem::file_size(file, error);
+        if (!error)
+            out.FileSize = int32_t(std::min<uintmax_t>(size, INT32_MAX));
+    }
+}
+
+std::string StatisticsReport(TDoc& doc, const TDocStatistics& s, bool printLayout)
+{
+    std::string text;
+    if (HasSelection(doc))
+        text += FormatTextInt(UiText(kSelectedFragmentsText), doc.Selection->Count());
+    if (printLayout)
+        text += FormatText(UiText(kPagesText), IntToStrGrouped(s.Pages));
+    const std::string size = doc.GetFileName().empty()
+        ? UiText(kUnsavedText)
+        : FormatText(UiText(kBytesText), IntToStrGrouped(std::max(0, s.FileSize)));
+    const std::string format = UiText(kFirstFormatName + std::clamp(s.Format, 0, 6));
+    text += FormatInTurn(UiText(kMainBlockText),
+        { IntToStrGrouped(s.Words), IntToStrGrouped(s.Sentences), IntToStrGrouped(s.CharsNoSpaces),
+            IntToStrGrouped(s.CharsWithSpaces), IntToStrGrouped(s.Paragraphs), IntToStrGrouped(s.Lines),
+            std::to_string(s.Footnotes), std::to_string(s.Endnotes), std::to_string(s.Tables),
+            std::to_string(s.Pictures), size, format });
+    return text;
+}
+
+} // namespace vel

@@ -1,0 +1,40 @@
+#include "formats/filecommands/DocFileState.h"
+
+#include <system_error>
+
+namespace vel {
+
+TDocFileState::~TDocFileState()
+{
+    DeleteRecoveryCopy();
+}
+
+void TDocFileState::DeleteRecoveryCopy()
+{
+    if (!RecoveryName.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(RecoveryName, ec);
+        RecoveryName.clear();
+    }
+    HasRecoveryCopy = false;
+}
+
+TDocFileState& DocFileState(TDoc& doc)
+{
+    if (!doc.FileState)
+        doc.FileState = std::make_unique<TDocFileState>();
+    return static_cast<TDocFileState&>(*doc.FileState);
+}
+
+const TDocFileState* FindDocFileState(const TDoc& doc)
+{
+    return static_cast<const TDocFileState*>(doc.FileState.get());
+}
+
+bool HasDocPassword(const TDoc& doc)
+{
+    const TDocFileState* state = FindDocFileState(doc);
+    return state && !state->Password.Empty();
+}
+
+} // namespace vel

@@ -1,0 +1,146 @@
+#include "formats/filecommands/ui/QtFileCommandUi.h"
+
+#include "document/doc/Doc.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/ImportTexts.h"
+#include "services/EngineServices.h"
+#include "services/events/ProgramEvents.h"
+#include "services/settings/SettingsLocation.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+
+namespace vel {
+
+namespace {
+
+// The document formats in the order of the save dialog's file types.
+constexpr int32_t kFormatsInDialog[] = { 0, 1, 2, 4, 6 };
+
+QString Q(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+QString FilterOf(int32_t format)
+{
+    const char* extension = DefaultExtensionOfFormat(format);
+    return QString::fromStdString(FormatDisplayName(format)) + QStringLiteral(" (*") + extension
+        + QStringLiteral(")");
+}
+
+} // namespace
+
+TSaveDocDialog::TSaveDocDialog(const TSaveDialogRequest& request, QWidget* parent)
+    : QFileDialog(parent, QString::fromStdString(request.Title))
+{
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontUseNativeDialog);
+    QStringList filters;
+    for (int32_t format : kFormatsInDialog) {
+        if (!CanSaveFormat(format))
+            continue;
+        formats_.push_back(format);
+        filters << FilterOf(format);
+    }
+    setNameFilters(filters);
+    // A name typed without an extension gets the one of the file type it is saved as.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
+        setDefaultSuffix(QString::fromLatin1(DefaultExtensionOfFormat(ChosenFormat()) + 1));
+    });
+    for (size_t i = 0; i < formats_.size(); ++i) {
+        if (formats_[i] == request.Format)
+            selectNameFilter(filters[qsizetype(i)]);
+    }
+    setDefaultSuffix(QString::fromLatin1(DefaultExtensionOfFormat(ChosenFormat()) + 1));
+    if (request.FileName.has_parent_path())
+        setDirectory(Q(request.FileName.parent_path()));
+    selectFile(Q(request.FileName.filename()));
+    if (request.MoveOffered) {
+        move_ = new QCheckBox(tr("Move file"), this);
+        // The check box goes under the standard controls, in the dialog's own grid.
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(move_, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+int32_t TSaveDocDialog::ChosenFormat() const
+{
+    const qsizetype index = nameFilters().indexOf(selectedNameFilter());
+    return index >= 0 && size_t(index) < formats_.size() ? formats_[size_t(index)] : formats_.front();
+}
+
+std::filesystem::path TSaveDocDialog::ChosenFile() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? std::filesystem::path() : std::filesystem::path(files.front().toStdString());
+}
+
+bool TQtFileCommandUi::RunSaveDialog(TSaveDialogRequest& request)
+{
+    TSaveDocDialog dialog(request, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().empty())
+        return false;
+    request.FileName = dialog.ChosenFile();
+    request.Format = dialog.ChosenFormat();
+    request.MoveTicked = dialog.MoveBox() && dialog.MoveBox()->isChecked();
+    return true;
+}
+
+bool TQtFileCommandUi::AskTextSaveEncoding(TTextSaveEncodingRequest&)
+{
+    // The encoding dialog comes with the extended file dialogs; until then a text save keeps the
+    // encoding and line breaks proposed (the document's own).
+    Trace("text save: the encoding dialog is not built, the proposed encoding is kept");
+    return true;
+}
+
+bool TQtFileCommandUi::EditDocProperties(TDoc&)
+{
+    // The document-properties dialog comes with the document dialogs; until then the save goes on.
+    Trace("save: the document-properties dialog is not built, the properties are kept");
+    return true;
+}
+
+void TQtFileCommandUi::AddRecentDocument(const std::filesystem::path& file)
+{
+    Trace("recent documents: add " + file.string());
+}
+
+void TQtFileCommandUi::RenameRecentDocument(
+    const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    Trace("recent documents: " + from.string() + " is now " + to.string());
+}
+
+void TQtFileCommandUi::UpdateDocCaptions(TDoc& doc)
+{
+    if (IDocShell* shell = (&EngineService<IDocShell>()))
+        shell->RequestUpdateBars();
+    if (doc.Form)
+        doc.Form->Invalidate();
+}
+
+std::filesystem::path TQtFileCommandUi::TemplatesFolder() const
+{
+    return UserDataFolder() / "Templates";
+}
+
+void TQtFileCommandUi::PlayEventSound(int eventId)
+{
+    vel::PlayEventSound(eventId);
+}
+
+void InstallFileCommandUi()
+{
+    static TQtFileCommandUi ui;
+    UiPresenters().FileUi = &ui;
+}
+
+} // namespace vel

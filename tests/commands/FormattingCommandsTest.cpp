@@ -1,0 +1,273 @@
+// Formatting and case commands the way the program runs them: a file read by the load method, the
+// command through the command manager and the document's executor, one Undo taking it back, and the
+// result saved as RTF and read back by the load method.
+#include "commands/CommandTestSupport.h"
+#include "document/model/Par.h"
+#include "document/pages/PageParams.h"
+#include "document/sections/Section.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
+#include "editing/EditState.h"
+#include "editing/calculator/Calculator.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/paragraphs/ConvertCase.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/statistics/Statistics.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
+                                  "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb0 Third\\par}";
+
+class FormattingCommandsTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        const auto file = temp.Path() / "formats.rtf";
+        WriteBytes(file, kRtf);
+        loaded = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
+        services->openDocs.insert(loaded.get());
+        host.docs = { loaded.get() };
+        host.active = loaded.get();
+    }
+    void TearDown() override
+    {
+        services->openDocs.erase(loaded.get());
+        loaded.reset();
+        CommandTest::TearDown();
+    }
+    void CaretAt(int32_t par, int32_t offset)
+    {
+        Deselect(*loaded, 0);
+        loaded->Caret = { par, offset, 0, 0 };
+    }
+    // Runs the command, checks that it is one undo step (Undo brings back the saved RTF before), and
+    // redoes it.
+    void RunUndoable(int id)
+    {
+        const std::string before = SaveRtf(*loaded);
+        EXPECT_TRUE(commands->IsCommandEnabled(id)) << id << ": " << commands->GetReasonText();
+        RunCommand(id);
+        const std::string after = SaveRtf(*loaded);
+        EXPECT_NE(after, before) << id;
+        RunCommand(3840);
+        EXPECT_EQ(SaveRtf(*loaded), before) << id;
+        RunCommand(3860);
+        EXPECT_EQ(SaveRtf(*loaded), after) << id;
+    }
+    static std::string SaveRtf(TDoc& doc)
+    {
+        for (auto& par : doc.Pars)
+            par->Analyze();
+        TMemory out;
+        TDocSavingOptions options;
+        options.Destination = 1;
+        options.Output = &out;
+        options.Format = 0;
+        options.Flags = sfCopy;
+        options.Range = MainTextRange(doc);
+        EXPECT_EQ(SaveDocument(doc, options), srOk);
+        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+    }
+    // The document saved and read back by the load method.
+    TLoaded ReadBack() { return LoadMemory(SaveRtf(*loaded), 0, true); }
+
+    std::unique_ptr<TDoc> loaded;
+};
+
+TEST_F(FormattingCommandsTest, CaseCommandsRewriteTheSelectionAndSurviveSaving)
+{
+    SetSelection(*loaded, 0, 0, 0, 25, ssReplace);
+    RunUndoable(4025);
+    EXPECT_EQ(ParTexts(*loaded)[0].substr(0, 25), "The NASA report. Another ");
+    RunCommand(3840);
+    RunUndoable(3980);
+    // The size change inside the paragraph stays where it was.
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(ParTexts(*back.doc)[0], "THE NASA REPORT. ANOTHER line<2>");
+    EXPECT_EQ(GetCharAttr(*back.doc, 0, 26, csSize), 24);
+    EXPECT_EQ(GetCharAttr(*back.doc, 0, 2, csSize), 20);
+}
+
+TEST_F(FormattingCommandsTest, UpperCaseWithOnlyACaretChangesTheWordAtIt)
+{
+    // The menu command asks for a selection; the executor's worker takes the word at a caret.
+    CaretAt(1, 8);
+    loaded->ExecuteCommand(dcConvertText, 0, 0, cmUpperCase);
+    EXPECT_EQ(ParTexts(*loaded)[1], "Second LINE<2>");
+    RunCommand(3840);
+    EXPECT_EQ(ParTexts(*loaded)[1], "Second line<2>");
+}
+
+TEST_F(FormattingCommandsTest, GrowFontMovesEachRunToItsOwnNextListedSize)
+{
+    SetSelection(*loaded, 0, 0, 0, 30, ssReplace);
+    RunUndoable(12280);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetCharAttr(*back.doc, 0, 2, csSize), 22);
+    EXPECT_EQ(GetCharAttr(*back.doc, 0, 26, csSize), 28);
+}
+
+TEST_F(FormattingCommandsTest, IndentAndSpacingStepsKeepTheirLimits)
+{
+    CaretAt(1, 0);
+    // A hanging first line never goes left of the margin.
+    RunUndoable(9100);
+    EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 720);
+    EXPECT_EQ(loaded->Pars[1]->Format.Get(ppFirstIndent), -360);
+    RunCommand(9120);
+    RunCommand(9120);
+    EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 360);
+    CaretAt(2, 0);
+    RunUndoable(9251);
+    EXPECT_EQ(loaded->Pars[2]->Format.Get(ppSpaceBefore), 60);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Pars[2]->Format.Get(ppSpaceBefore), 60);
+    EXPECT_EQ(back.doc->Pars[1]->Format.Get(ppLeftIndent), 360);
+}
+
+TEST_F(FormattingCommandsTest, StrikeAndDoubleStrikeExcludeEachOther)
+{
+    SetSelection(*loaded, 1, 0, 1, 6, ssReplace);
+    RunUndoable(12170);
+    RunUndoable(12171);
+    EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csDoubleStrike), 1);
+    EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csStrike), 0);
+}
+
+TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)
+{
+    CaretAt(2, 2);
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(12120);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    EXPECT_EQ(EditState(*loaded).TypingFormat[csBold], 1);
+}
+
+TEST_F(FormattingCommandsTest, ResetFontGivesTheTextItsStyleFormat)
+{
+    SetSelection(*loaded, 0, 0, 0, 30, ssReplace);
+    RunUndoable(12320);
+    TCharFormat style;
+    loaded->Styles->At(loaded->Pars[0]->StyleIndex())->GetEffectiveFormat(&style, nullptr);
+    EXPECT_EQ(GetCharAttr(*loaded, 0, 26, csSize), style[csSize]);
+    EXPECT_EQ(GetCharAttr(*loaded, 0, 2, csSize), style[csSize]);
+}
+
+TEST_F(FormattingCommandsTest, StatisticsCountTheTextAndTheSelection)
+{
+    TDocStatistics all;
+    GatherStatistics(*loaded, all);
+    EXPECT_EQ(all.Paragraphs, 3);
+    EXPECT_EQ(all.Words, 8);
+    // "the NASA report. another line" + "Second line" + "Third"
+    EXPECT_EQ(all.CharsWithSpaces, 29 + 11 + 5);
+    EXPECT_EQ(all.CharsNoSpaces, 25 + 10 + 5);
+    EXPECT_EQ(all.Sentences, 4);
+    EXPECT_EQ(all.Pages, 1);
+    // Two ranges that cut one word count it once.
+    SetSelection(*loaded, 0, 4, 0, 6, ssReplace);
+    TTextRange second {};
+    second.Start = { 0, 7, 0, 0 };
+    second.End = { 0, 8, 0, 0 };
+    loaded->Selection->AppendRange(second);
+    TDocStatistics part;
+    GatherStatistics(*loaded, part);
+    EXPECT_EQ(part.Words, 1);
+    EXPECT_EQ(part.Paragraphs, 1);
+    const std::string report = StatisticsReport(*loaded, part, true);
+    EXPECT_NE(report.find("Selected fragments: 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("Words: 1"), std::string::npos) << report;
+}
+
+TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
+{
+    // "Total 12+30 items": the sum selected, then the command.
+    CaretAt(2, 5);
+    TMemory block;
+    const std::u16string text = u" 12+30 items";
+    block.Append(text.data(), text.size() * sizeof(char16_t));
+    loaded->ExecuteCommand(dcTypeText, PtrArg(&block));
+    SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
+    RunUndoable(4120);
+    EXPECT_EQ(ParTexts(*loaded)[2], "Third 42 items<2>");
+    // Without a selection, the expression before the caret is found.
+    Deselect(*loaded, 0);
+    loaded->Caret = { 2, 8, 0, 0 };
+    ASSERT_TRUE(DetectExpression(*loaded));
+    EXPECT_EQ(loaded->Selection->Count(), 1);
+    EXPECT_EQ((*loaded->Selection)[0].Start.Offset, 6);
+    EXPECT_EQ((*loaded->Selection)[0].End.Offset, 8);
+}
+
+TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnThePage)
+{
+    TPageParams request;
+    ClearPageParams(request);
+    request.LeftMargin = 20000;
+    request.HeaderDistance = 15000;
+    loaded->ExecuteCommand(dcChangePageSettings, PtrArg(&request));
+    const TPageParams& page = loaded->Sections.front()->PageSetup;
+    EXPECT_EQ(page.LeftMargin, 12240 - 1440 - 180);
+    EXPECT_EQ(page.HeaderDistance, 15840 * 40 / 100);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
+    RunCommand(3840);
+    EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
+}
+
+struct TCaseCase {
+    const char16_t* Text;
+    uint8_t Mode;
+    const char16_t* Expected;
+};
+
+class ConvertCaseTest : public ::testing::TestWithParam<TCaseCase> { };
+
+TEST_P(ConvertCaseTest, ConvertsByMode)
+{
+    EXPECT_EQ(ConvertCase(GetParam().Text, GetParam().Mode), std::u16string(GetParam().Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ConvertCaseTest,
+    ::testing::Values(TCaseCase { u"THE NASA REPORT. the end", cmSentenceCase, u"The nasa report. The end" },
+        TCaseCase { u"the NASA report", cmSentenceCase, u"The NASA report" },
+        TCaseCase { u"the ibm way", cmHeadingCase, u"The Ibm Way" },
+        TCaseCase { u"the IBM way\rdon't", cmHeadingCase, u"The IBM Way\rDon't" },
+        TCaseCase { u"aBc", cmInvertCase, u"AbC" },
+        TCaseCase { u"stra\u00DFe \u00E9t\u00E9", cmUpperCase, u"STRA\u00DFE \u00C9T\u00C9" },
+        TCaseCase { u"\u00C9T\u00C9", cmLowerCase, u"\u00E9t\u00E9" }));
+
+TEST(AdjustedCharAttrTest, SizesSpacingAndOffsetsStayWithinTheirLimits)
+{
+    const std::vector<int32_t> sizes = { 16, 20, 22, 24, 28 };
+    EXPECT_EQ(AdjustedCharAttr(csSize, 20, kNextListedSizeUp, sizes), 22);
+    EXPECT_EQ(AdjustedCharAttr(csSize, 24, kNextListedSizeDown, sizes), 22);
+    EXPECT_EQ(AdjustedCharAttr(csSize, 30, kNextListedSizeUp, sizes), 30);
+    EXPECT_EQ(AdjustedCharAttr(csSize, 3, -2, sizes), 2);
+    EXPECT_EQ(AdjustedCharAttr(csSize, 20, 2150, sizes), 30);
+    EXPECT_EQ(AdjustedCharAttr(csSpacing, 3, 10, sizes), 14);
+    EXPECT_EQ(AdjustedCharAttr(csSpacing, 19990, 100, sizes), 20000);
+    EXPECT_EQ(AdjustedCharAttr(csVertOffset, -999, -5, sizes), -1000);
+}
+
+} // namespace
+} // namespace vel::test

@@ -1,0 +1,73 @@
+// Every save goes through one atomic path: a temporary file in the document's folder, written,
+// flushed to the disk and renamed over the old file. A failure at any of these steps (injected here:
+// a full disk, a missing permission, a crash before the rename) leaves the old file byte-identical,
+// no temporary file behind, and the document modified under its old name with its lock.
+#include "formats/filecommands/FileCommands.h"
+
+#include "FileCommandFixture.h"
+#include "formats/import/load/DocLoadInfo.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FaultCase {
+    const char* name;
+    TFileStep step;
+    int error;
+    int result;
+    const char* message; // the start of the message shown
+};
+
+class SaveFaults : public test::FileCommandTest, public ::testing::WithParamInterface<FaultCase> { };
+
+TEST_P(SaveFaults, LeaveTheOldFileAndTheDocumentAsTheyWere)
+{
+    const FaultCase& c = GetParam();
+    const std::string original = test::SmallRtf({ "the saved version" });
+    auto doc = Open("kept.rtf", original);
+    ASSERT_TRUE(doc);
+    Edit(*doc, u"Unsaved ");
+    const int lock = DocLoadInfo(*doc).FileHandle;
+    ASSERT_GE(lock, 0);
+
+    messages.defaultAnswer = { mrCancel, false };
+    InjectFileFault(c.step, c.error);
+    EXPECT_EQ(FileSave(*doc), c.result);
+    ClearFileFault();
+
+    EXPECT_EQ(test::ReadBytes(Path("kept.rtf")), original);
+    EXPECT_EQ(Entries(folder), std::vector<std::string> { "kept.rtf" }) << "no temporary file is left";
+    EXPECT_EQ(doc->Modified, 1);
+    EXPECT_EQ(doc->FileName, Path("kept.rtf"));
+    EXPECT_EQ(DocLoadInfo(*doc).FileHandle, lock) << "the document keeps its file locked";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(
+        messages.shown[0].text.rfind(std::string(c.message) + " \"" + Path("kept.rtf").string() + "\".", 0),
+        0u)
+        << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].buttons, mbCancelRetry);
+
+    // Nothing is stuck: the next save goes through.
+    messages.shown.clear();
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    doc.reset();
+    EXPECT_EQ(test::MainText(*OpenFile(Path("kept.rtf"))), "Unsaved the saved version");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaveFaults,
+    ::testing::Values(
+        FaultCase { "OpenWithoutPermission", TFileStep::Open, EACCES, scCannotCreate, "Cannot create file" },
+        FaultCase { "WriteOnAFullDisk", TFileStep::Write, ENOSPC, scCancelled, "Error writing file" },
+        FaultCase { "FlushFails", TFileStep::Flush, EIO, scCancelled, "Error writing file" },
+        FaultCase { "CrashBeforeTheRename", TFileStep::Rename, EIO, scCancelled, "Error writing file" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vel
