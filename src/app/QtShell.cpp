@@ -7,6 +7,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
+#include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -94,6 +95,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     WindowFactoryRelay().Attach(*windowFactory_);
     docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
+    RegisterSaveAsWebPageCommand(*form);
     return form;
 }
 

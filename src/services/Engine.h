@@ -18,6 +18,7 @@ enum class TEngineUnitOrder : int {
     ProcessEnvironment = 100,
     Crc = 200,
     OoxmlConstants = 300,
+    HttpLibrary = 400,
     Graphics = 900,
     Settings = 1300,
     FileLists = 1305,

@@ -21,6 +21,13 @@ inline constexpr TAgreementFloor kPandocRtfFloor { 12, 107 }; // of 15 files, 11
 // recomputes DATE fields when it opens a file, so text_in_shape_format.rtf never agrees whole.
 inline constexpr TAgreementFloor kWrittenRtfFloor { 183, 1312 }; // of 186 files, 1315 lines
 
+// Our reading of LibreOffice's web pages of the corpus RTF files vs LibreOffice's text of the same
+// documents.
+inline constexpr TAgreementFloor kLibreOfficeWebPagesFloor { 88, 703 }; // of 100 files, 708 lines
+
+// Our web pages of the corpus RTF files read back by our HTML import vs our reading of the RTF.
+inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 files, 725 lines
+
 // LibreOffice's reading of the DOCX we write of the corpus RTF and DOCX files vs our own text of them.
 // LibreOffice recomputes DATE fields (text_in_shape_format, both sources), shows numbers before
 // headings and list items where our text has none (0_level_headers and enumerated_headings, both

@@ -58,6 +58,40 @@ const TTempDir& RunFolder()
     return folder;
 }
 
+// LibreOffice's web pages of the corpus RTF files, compared with LibreOffice's text of the same
+// documents: the saved text export for its own RTF saves, the reading check's text for pandoc's.
+void AddWebPages(TInteropRun& run, const TTempDir& folder)
+{
+    const fs::path in = folder / "web-in";
+    const fs::path out = folder / "web-out";
+    std::error_code ec;
+    fs::create_directories(in, ec);
+    std::vector<fs::path> batch;
+    auto add = [&](const fs::path& source, const fs::path& text) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        const std::string flat = FlatName("web", file.name);
+        fs::copy_file(source, in / (flat + ".rtf"), fs::copy_options::overwrite_existing, ec);
+        batch.push_back(in / (flat + ".rtf"));
+        file.libreOfficeHtml = out / (flat + ".html");
+        file.libreOfficeText = text;
+        run.webPages.push_back(std::move(file));
+    };
+    for (const fs::path& rtf : CorpusFolder("libreoffice/rtf", ".rtf"))
+        add(rtf, CorpusDir() / "libreoffice" / "txt" / fs::path(rtf.filename()).replace_extension(".txt"));
+    for (const TInteropFile& read : run.reading)
+        add(read.source, read.libreOfficeText);
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "html", out, folder / "profile", kLibreOfficeTimeout);
+    run.webPageError = conversion.error;
+    run.webPageSeconds = conversion.seconds;
+    if (!conversion.error.empty())
+        run.log += conversion.log;
+    for (TInteropFile& file : run.webPages)
+        file.libreOfficeRead = fs::exists(file.libreOfficeHtml) && fs::exists(file.libreOfficeText);
+}
+
 TInteropRun BuildRun(IMessageBoxPresenter* presenter)
 {
     const TTempDir& folder = RunFolder();
@@ -147,6 +181,8 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
+    if (run.error.empty())
+        AddWebPages(run, folder);
     return run;
 }
 

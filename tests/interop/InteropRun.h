@@ -21,6 +21,7 @@ struct TInteropFile {
     bool saved = false; // writing checks: our file was written
     std::filesystem::path libreOfficeText; // LibreOffice's text of the source (reading) or of `written`
     bool libreOfficeRead = false; // that text exists: LibreOffice opened the file
+    std::filesystem::path libreOfficeHtml; // web-page check: LibreOffice's HTML export of the source
 };
 
 struct TInteropRun {
@@ -30,6 +31,11 @@ struct TInteropRun {
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
     std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
+    // The corpus RTF files as LibreOffice exports them as web pages (a second LibreOffice run, since
+    // one run converts to one format), with LibreOffice's text of the same documents.
+    std::vector<TInteropFile> webPages;
+    std::string webPageError;
+    double webPageSeconds = 0;
     std::vector<TInteropFile> docxWriting; // the corpus RTF and DOCX files through our DOCX writer
 };
 

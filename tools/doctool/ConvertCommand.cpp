@@ -3,6 +3,7 @@
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
+#include "formats/export/html/SaveAsWebPage.h"
 #include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/export/pdf/PdfExport.h"
@@ -40,6 +41,8 @@ public:
 
 // Not a document format: the PDF export.
 constexpr int32_t kPdfFormat = 0x7000;
+// The output is a web page with its pictures (Save As Web Page).
+constexpr int32_t kWebPage = 0xF000;
 
 // The format code of an output file's extension, or -1.
 int32_t FormatOfExtension(const std::filesystem::path& file)
@@ -57,6 +60,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         return 4;
     if (ext == ".pdf")
         return kPdfFormat;
+    if (ext == ".htm" || ext == ".html")
+        return kWebPage;
     return -1;
 }
 
@@ -99,7 +104,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod or .pdf\n");
+        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod, .pdf, .htm or .html\n");
         return 2;
     }
     // Passwords always come from standard input; the option is for PDF output (and accepted for the
@@ -123,7 +128,9 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     flags.WorkDocument = true;
     int status = 1;
     const bool loaded = LoadDocument(*doc, opening, flags);
-    if (loaded && format == kPdfFormat) {
+    if (loaded && format == kWebPage) {
+        status = SaveAsWebPage(*doc, out, false) == 0 ? 0 : 1;
+    } else if (loaded && format == kPdfFormat) {
         TPDFDoc_Options pdf;
         if (!PdfOptionsOf(*doc, options, pdf))
             status = 2;

@@ -75,6 +75,15 @@ struct TDocProperties {
     double RevisionTime = 0;
 };
 
+// The web-page information Save As Web Page writes into the page's head. A title of a single NUL
+// character has not been set yet (the document's properties then propose one).
+struct TSaveAsWebInfo {
+    std::u16string Title = std::u16string(1, u'\0');
+    std::u16string Keywords;
+    std::u16string Author;
+    bool TitleSet() const { return !(Title.size() == 1 && Title[0] == u'\0'); }
+};
+
 // A cached table: its range and its rows in order.
 struct TTableCacheEntry {
     TTextRange Range {};
@@ -260,6 +269,7 @@ public:
     uint8_t ZoomMode = 0;
     std::unique_ptr<IDocWindow> Form; // null for a working document
     TDocProperties Properties;
+    TSaveAsWebInfo WebPageInfo;
     // The style sheet; its document link is this document.
     std::unique_ptr<TStyleList> Styles;
     int32_t AppliedZoom = 100;

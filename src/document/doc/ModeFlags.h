@@ -105,6 +105,7 @@ enum class TModeFlag : uint8_t {
     BuildingListLabelSelection = 132,
     ReplaceKeepsParFormats = 133, // replacing carries each replaced paragraph's formats over
     NoNoteReorder = 134, // the note stories are not brought into reference order
+    PropertiesOnly = 135, // only the document properties are read
     KeepPanelItems = 137, // the side panels' remembered items are not forgotten
     NotInteractive = 138,
     KeepStatusMessage = 140,

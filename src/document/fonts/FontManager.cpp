@@ -130,9 +130,12 @@ TFontManager::TFontManager(const TFontManagerOptions& options)
     if (enumerate_)
         EnumerateFonts();
     for (std::u16string_view name :
-        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman"),
-            std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
+        { std::u16string_view(kDefaultFontName), std::u16string_view(u"Times New Roman") })
         SettleLookAlike(FindOrAddFont(name, kDefaultCharSet));
+    // The two symbol fonts documents name most are symbol fonts even where they are not installed:
+    // their characters are glyph positions, not letters.
+    for (std::u16string_view name : { std::u16string_view(u"Symbol"), std::u16string_view(u"Wingdings") })
+        SettleLookAlike(FindOrAddFont(name, kSymbolCharSet));
     defaultFont_ = FindFont(kDefaultFontName)->Handle;
 }
 

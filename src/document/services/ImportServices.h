@@ -30,6 +30,9 @@ struct TDocOpeningOptions {
     std::filesystem::path FileName;
     const TMemory* Block = nullptr;
     int32_t ParCount = 0; // main-text paragraphs read
+    // Pictures a page names on the web may be downloaded while it is read (http and https only).
+    // Off unless the user allowed it: merely opening a file never reaches out to the network.
+    bool FetchWebPictures = false;
 };
 
 class IDocLoader {

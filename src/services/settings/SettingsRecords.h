@@ -216,6 +216,8 @@ struct TEditOptions {
 
 inline constexpr int32_t kLsfMakeBackups = 1 << 4;
 inline constexpr int32_t kLsfReloadDocs = 1 << 6;
+// "Download pictures from the Web": pasted web pages may fetch their pictures (TDocOpeningOptions).
+inline constexpr int32_t kLsfDownloadWebPictures = 1 << 9;
 
 struct TLoadSaveOptions {
     int32_t flags = 0x5AB3;

@@ -99,7 +99,6 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
         EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     // The password-protected format needs the document's password, which this document lacks.
     EXPECT_EQ(test::SaveToFile(*doc, file, 4), srFailed);
-    EXPECT_EQ(test::SaveToFile(*doc, file, 0, 0, sfWebPage), srUnsupported);
     // The read-only formats are written as RTF when asked for directly.
     for (int32_t format : { 3, 5 })
         EXPECT_EQ(test::SaveToMemory(*doc, format).rfind("{\\rtf1\\ansi\\uc0", 0), 0u) << format;

@@ -6,12 +6,14 @@
 #include "document/fonts/FontManager.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
+#include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "formats/cod/CodCipher.h"
 #include "formats/cod/CodWriter.h"
 #include "formats/export/docx/DocxWriter.h"
+#include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/export/text/PlainTextWriter.h"
@@ -358,8 +360,15 @@ bool CanSaveFormatCode(int32_t format)
 int RunWriter(TDocSaveState& state)
 {
     const int32_t format = state.Options.Format;
-    if (state.HasFlag(sfWebPage))
-        return srUnsupported;
+    if (state.HasFlag(sfWebPage) || format == dfClipboardHtml) {
+        // A page saved without Save As Web Page names its pictures as it meets them, beside it.
+        if (HtmlWebPage().Prepared)
+            return WriteHtmlDocument(state);
+        ResetHtmlWebPage();
+        const int result = WriteHtmlDocument(state);
+        ResetHtmlWebPage();
+        return result;
+    }
     if (format == 1)
         return srUnsupported; // DOC has no writer in this build
     if (format == 4)
@@ -432,7 +441,7 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
     const double savedRevision = doc.Properties.RevisionTime;
     if (state.ToFile() && !settings.SafeguardCopy && !copy)
         doc.Properties.RevisionTime = NowAsDateTime();
-    if (state.Options.Format < 6 || state.HasFlag(sfWebPage))
+    if (state.Options.Format < 6 || state.HasFlag(sfWebPage) || state.Options.Format == dfClipboardHtml)
         SpreadUnsetCellWidths(state);
 
     const bool showProgress = state.ToFile();
@@ -469,7 +478,8 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         if (doc.FileName == target)
             CloseDocFileHandle(doc);
         doc.FileName = target;
-        doc.FormatCode = state.Options.Format >= 6 ? 6 : state.Options.Format;
+        const int32_t format = state.Options.Format;
+        doc.FormatCode = format == dfClipboardHtml ? dfClipboardHtml : format >= 6 ? 6 : format;
         doc.SetFlag(TModeFlag::NoFileYet, false);
         doc.SetModified(false);
     }

@@ -5,16 +5,19 @@
 #include "document/fields/MarkRanges.h"
 #include "document/model/LayoutService.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
 #include "editing/lists/ListNumbering.h"
 #include "formats/cod/CodReader.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/docx/DocxReader.h"
+#include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/FormatDetection.h"
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/LoadEnvironment.h"
+#include "formats/import/load/PictureShapes.h"
 #include "formats/import/load/SourceFile.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "formats/import/text/PlainTextReader.h"
@@ -23,6 +26,7 @@
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/download/Download.h"
 #include "services/folders/Mounts.h"
 
 #include <algorithm>
@@ -107,8 +111,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         case dfDoc:
         case dfOdt:
         case dfWri:
-        case dfClipboardHtml:
             return ReportNotSupported(state, errorReported);
+        case dfClipboardHtml:
+            return ReadClipboardHtml(state, errorReported);
         default:
             return ReadPlainText(state, errorReported);
         }
@@ -237,6 +242,21 @@ void CompleteDocument(TDocLoadState& state)
     }
 }
 
+// Linked pictures are downloaded only when the caller allowed it, and only from http and https.
+void ConnectLinkedPictures(const TDocLoadState& state, TLinkedPictureOptions& pictures)
+{
+    pictures.FetchWebPictures = state.Options.FetchWebPictures;
+    pictures.Download = [](const std::u16string& address, const std::filesystem::path& file) {
+        TDownloadLimits limits;
+        limits.MaxBytes = kMaxPictureFileBytes;
+        return DownloadAddress(Utf16ToUtf8(address), dlSilent, file, limits);
+    };
+    pictures.LoadPicture = [](TDoc& doc, const std::filesystem::path& file) -> uint32_t {
+        std::unique_ptr<TShape> shape = LoadPictureShape(doc, file);
+        return shape ? uint32_t(doc.AddShape(std::move(shape))->Handle()) : 0;
+    };
+}
+
 // The passes that turn what the file formats leave behind into the model's conventions, in their
 // fixed order; the marks the reader collected for deletion go between the bookmark passes and the
 // style sheet.
@@ -251,6 +271,8 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     ctx.CompleteDocument = state.Flags.CompleteDocument;
     ctx.CaretPar = state.CaretPar;
     ctx.CaretOffset = state.CaretOffset;
+    ctx.PasteSourceAddress = state.PasteSourceAddress;
+    ConnectLinkedPictures(state, ctx.Pictures);
     ApplyPictureBullets(ctx);
     if (doc.FormatCode == dfDoc)
         RestoreReservedBookmarks(ctx);

@@ -97,6 +97,10 @@ struct TDocLoadState {
     std::vector<std::pair<int32_t, class TAutoList*>> ListAliases;
     std::unique_ptr<class TStyleList> ImportedStyles;
 
+    // The address of the page pasted HTML came from; relative links of the paste are made absolute
+    // against it after reading.
+    std::u16string PasteSourceAddress;
+
     // The kinds of damage the readers met (TLoadDamage bits); the user is told once, after reading.
     uint8_t Damage = 0;
     int32_t LineBreakStyle = 0;

@@ -4,6 +4,7 @@
 #include "containers/zip/ZipReader.h"
 #include "document/services/ImportServices.h"
 #include "formats/import/docx/DocxReader.h"
+#include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
 
 #include <gsf/gsf.h>
@@ -183,6 +184,9 @@ int32_t DetectFormat(TDocLoadState& state)
     if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
         || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))
         return kUnreadableContainer;
+    // A web page the user opens is read as HTML, as a paste of it would be.
+    if (state.FromFile && HasHtmlExtension(state.Options.FileName))
+        return dfClipboardHtml;
     return dfText;
 }
 

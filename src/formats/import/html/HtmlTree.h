@@ -1,0 +1,204 @@
+// The element tree of the HTML import: tag names and their ids, the tokenizer that builds a tree from
+// whatever tag soup it gets (with the end tags HTML lets authors leave out), character references
+// and the collapsing of white space. Nodes are TXML nodes: the tag field holds the tag id, the user
+// pointer the element to return to when the element ends.
+#pragma once
+
+#include "containers/xml/Xml.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vel {
+
+// Ids of the known tags, in the order of the tag list (which is sorted by name).
+enum THtmlTag : int32_t {
+    htA = 0,
+    htAbbr,
+    htAcronym,
+    htAddress,
+    htApplet,
+    htArea,
+    htArticle,
+    htAside,
+    htAudio,
+    htB,
+    htBase,
+    htBasefont,
+    htBdi,
+    htBdo,
+    htBig,
+    htBlockquote,
+    htBody,
+    htBr,
+    htButton,
+    htCanvas,
+    htCaption,
+    htCenter,
+    htCite,
+    htCode,
+    htCol,
+    htColgroup,
+    htData,
+    htDatalist,
+    htDd,
+    htDel,
+    htDetails,
+    htDfn,
+    htDialog,
+    htDir,
+    htDiv,
+    htDl,
+    htDt,
+    htEm,
+    htEmbed,
+    htFieldset,
+    htFigcaption,
+    htFigure,
+    htFont,
+    htFooter,
+    htForm,
+    htFrame,
+    htFrameset,
+    htH1,
+    htH2,
+    htH3,
+    htH4,
+    htH5,
+    htH6,
+    htH7,
+    htH8,
+    htH9,
+    htHead,
+    htHeader,
+    htHr,
+    htHtml,
+    htI,
+    htIframe,
+    htImg,
+    htInput,
+    htIns,
+    htKbd,
+    htLabel,
+    htLegend,
+    htLi,
+    htLink,
+    htMain,
+    htMap,
+    htMark,
+    htMeta,
+    htMeter,
+    htNav,
+    htNoframes,
+    htNoscript,
+    htObject,
+    htOl,
+    htOptgroup,
+    htOption,
+    htOutput,
+    htP,
+    htParam,
+    htPicture,
+    htPre,
+    htProgress,
+    htQ,
+    htRp,
+    htRt,
+    htRuby,
+    htS,
+    htSamp,
+    htScript,
+    htSection,
+    htSelect,
+    htSmall,
+    htSource,
+    htSpan,
+    htStrike,
+    htStrong,
+    htStyle,
+    htSub,
+    htSummary,
+    htSup,
+    htSvg,
+    htTable,
+    htTbody,
+    htTd,
+    htTemplate,
+    htTextarea,
+    htTfoot,
+    htTh,
+    htThead,
+    htTime,
+    htTitle,
+    htTr,
+    htTrack,
+    htTt,
+    htU,
+    htUl,
+    htVar,
+    htVideo,
+    htWbr,
+    kHtmlKnownTagCount
+};
+static_assert(kHtmlKnownTagCount == 125);
+
+// The tag of text nodes and of the root.
+inline constexpr int32_t kHtmlTextTag = -1;
+inline constexpr int32_t kHtmlRootTag = int32_t(0x80000000u);
+// Elements nested deeper than this are not made: their content goes to the deepest element allowed,
+// so the passes over the tree cannot run out of stack.
+inline constexpr int kHtmlMaxDepth = 200;
+
+// Tag names and their ids for one read: the known tags first, then every other name as it is met.
+class THtmlTagTable {
+public:
+    // The id of a name (letters compared without regard to case); a new name gets the next free id.
+    int32_t Id(std::string_view name);
+    size_t Count() const { return kHtmlKnownTagCount + added_.size(); }
+
+private:
+    std::unordered_map<std::string, int32_t> added_;
+};
+
+std::string_view HtmlKnownTagName(int32_t tag);
+
+bool IsHtmlVoidTag(int32_t tag);
+bool IsHtmlBlockTag(int32_t tag);
+bool IsHtmlHeadingTag(int32_t tag);
+
+inline int32_t HtmlTagOf(const TXML* node)
+{
+    return int32_t(node->tag);
+}
+inline bool IsHtmlText(const TXML* node)
+{
+    return HtmlTagOf(node) == kHtmlTextTag;
+}
+inline TXML* HtmlParentOf(const TXML* node)
+{
+    return static_cast<TXML*>(node->user);
+}
+// How many elements up the parent pointers have the tag.
+int HtmlCountAncestors(const TXML* element, int32_t tag);
+// The nearest of `element` and its ancestors (through the parent pointers) whose tag is in [first,
+// last]; null when none.
+const TXML* HtmlNearest(const TXML* element, int32_t first, int32_t last);
+
+// Builds the tree of UTF-8 text (it ends at the first zero byte). The root (tag kHtmlRootTag) is
+// owned by the caller. The XML attribute pools must be open.
+TXmlTree ParseHtmlTree(std::span<const uint8_t> utf8, THtmlTagTable& tags);
+
+// Replaces the character references of a text: "&#NN;", "&#xHH;" and the names quot, amp, apos, lt,
+// gt and nbsp, for values from 32 to 0xFFFF; anything else stays as it is.
+void HtmlDecodeEntities(std::u16string& text);
+
+// Decodes the references of every text and collapses white space as a browser shows it: outside
+// "pre", line breaks become blanks, runs of blanks become one, and blanks at the edges of blocks
+// and beside line breaks go.
+void HtmlNormalizeWhitespace(TXML* root);
+
+} // namespace vel

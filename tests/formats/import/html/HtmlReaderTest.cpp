@@ -1,0 +1,199 @@
+// The HTML import's tag soup, character references and white space, read through the load method as
+// the clipboard hands HTML over; the "HTML Format" header; HTML files opened as documents.
+#include "formats/import/html/HtmlReader.h"
+#include "document/fields/Field.h"
+#include "formats/import/html/HtmlTestSupport.h"
+#include "formats/import/html/HtmlTree.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+struct TSoupCase {
+    const char* name;
+    const char* body;
+    std::vector<std::string> pars; // the main story, as Describe spells it
+};
+
+class HtmlSoup : public ImportTest, public ::testing::WithParamInterface<TSoupCase> { };
+
+TEST_P(HtmlSoup, ReadsAsABrowserShowsIt)
+{
+    const TSoupCase& c = GetParam();
+    auto loaded = PasteHtml(std::string("<html><body>") + c.body + "</body></html>");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(MainText(*loaded.doc), c.pars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HtmlSoup,
+    ::testing::Values(
+        // A "p" ends the open "p"; the text after the second one's end tag is the body's.
+        TSoupCase { "ImpliedParagraphEnds", "<p>one<p>two</p>three", { "one<2>", "two<2>", "three" } },
+        TSoupCase { "BlanksAndLineBreaksCollapse", "<p>two  words \r\n  here </p>", { "two words here<2>" } },
+        TSoupCase { "PreKeepsItsLines", "<pre>a  b\n  c</pre>", { "a  b<2>", "  c<2>" } },
+        TSoupCase { "References", "<p>&#x41;&#66;&nbsp;&amp;&lt;&#1;&unknown;&ampx</p>",
+            { "AB<11>&<&#1;&unknown;&ampx<2>" } },
+        // Named references are case-sensitive; a soft hyphen is the optional hyphen.
+        TSoupCase { "NamedReferencesOfHtml4", "<p>&copy;&Eacute;&eacute;&mdash;&EACUTE;co&shy;op</p>",
+            { "\u00A9\u00C9\u00E9\u2014&EACUTE;co<15>op<2>" } },
+        TSoupCase { "CommentWithGreaterThanAndDoctype", "<!DOCTYPE html><!-- a > b -->x", { "x" } },
+        TSoupCase { "NoBlanksBesideALineBreak", "a <br> b", { "a<7>b" } },
+        TSoupCase { "ControlCharactersAreNoText",
+            "<p>a\bb\x01"
+            "c</p>",
+            { "abc<2>" } },
+        TSoupCase { "UnknownTagsAndStrayEndTags", "<custom-tag>x</custom-tag></div>y", { "xy" } },
+        TSoupCase { "UnterminatedCommentSwallowsTheRest", "x<!-- never closed <p>y", { "x" } },
+        TSoupCase {
+            "ScriptAndStyleShowNothing", "<script>var a = 1 < 2;</script><style>p{}</style>x", { "x" } },
+        // The opening quote and the text of a "q" after a block stay in one paragraph.
+        TSoupCase { "QuoteAfterABlock", "<p>a</p><q>b</q>", { "a<2>", "\"b\"" } }),
+    [](const ::testing::TestParamInfo<TSoupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportTest, TheSecondParagraphIsAChildOfTheFirstButTextAfterItBelongsToTheBody)
+{
+    const std::string page = "<body><p>a<p>b</p>c</body>";
+    THtmlTagTable tags;
+    OpenXMLPools();
+    TXmlTree root = ParseHtmlTree({ reinterpret_cast<const uint8_t*>(page.data()), page.size() }, tags);
+    ASSERT_EQ(root->Count(), 1);
+    const TXML* body = root->Item(0);
+    ASSERT_EQ(HtmlTagOf(body), htBody);
+    ASSERT_EQ(body->Count(), 2);
+    const TXML* first = body->Item(0);
+    ASSERT_EQ(first->Count(), 2);
+    const TXML* second = first->Item(1);
+    EXPECT_EQ(HtmlTagOf(second), htP);
+    EXPECT_EQ(HtmlParentOf(second), body);
+    EXPECT_EQ(body->Item(1)->text, u"c");
+    EXPECT_EQ(tags.Id("CUSTOM"), tags.Id("custom"));
+    EXPECT_GE(tags.Id("custom"), kHtmlKnownTagCount);
+    root.reset();
+    CloseXMLPools();
+}
+
+TEST_F(ImportTest, AttributeValuesAreReadQuotedOrNot)
+{
+    // An unquoted value directly followed by "/>" ends the element there; single quotes are quotes;
+    // a value-less attribute before another one does not swallow it.
+    auto loaded
+        = PasteHtml("<p><a href=first/>x<a href='two words' title=\"a &amp; b\">y</a></p>"
+                    "<table><tr><td nowrap colspan=2>w</td></tr><tr><td>a</td><td>b</td></tr></table>");
+    ASSERT_TRUE(loaded.ok);
+    std::vector<std::u16string> links;
+    for (const auto& mark : loaded.doc->Marks)
+        if (mark->Kind == mkField)
+            links.push_back(mark->Text);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], u"HYPERLINK \"first\"");
+    EXPECT_EQ(links[1], u"HYPERLINK \"two words\" \\o \"a & b\"");
+    EXPECT_EQ(MainText(*loaded.doc)[0], "[F88 ]F88x[F88y]F88<2>");
+    ASSERT_EQ(loaded.doc->Rows.size(), 2u);
+    const TRowFormat& first = loaded.doc->Rows[0]->Format;
+    ASSERT_EQ(first.CellCount, 1);
+    EXPECT_EQ(first.Cells[0].Right, loaded.doc->Rows[1]->Format.Cells[1].Right);
+}
+
+TEST_F(ImportTest, ClipboardDataWithoutAValidStartGivesAnEmptyDocument)
+{
+    for (const std::string& block : { std::string("Version:0.9\r\nStartHTML:9999\r\n<p>text</p>"),
+             std::string("<p>no header</p>"), std::string("StartHTML:x<p>t</p>") }) {
+        auto loaded = LoadMemory(block, dfClipboardHtml);
+        ASSERT_TRUE(loaded.ok) << block;
+        EXPECT_EQ(loaded.doc->StoryCounts[stMain], 1) << block;
+        EXPECT_EQ(loaded.doc->Pars[0]->CharCount, 0) << block;
+    }
+    // The offset counts from the block's start; what lies before it is not read.
+    auto loaded = LoadMemory("StartHTML:21\r\nskipped<b>read</b>", dfClipboardHtml);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(MainText(*loaded.doc), std::vector<std::string> { "read" });
+}
+
+TEST_F(ImportTest, TheClipboardHeaderNamesThePageAndTheFragment)
+{
+    const std::string page = "<html><body>x<!--StartFragment--><b>é</b><!--EndFragment--></body></html>";
+    const std::string block = WrapHtmlForClipboard(
+        { reinterpret_cast<const uint8_t*>(page.data()), page.size() }, "https://example.org/a");
+    auto offset = [&](std::string_view key) {
+        std::string value;
+        EXPECT_TRUE(ClipboardHtmlHeaderValue(block, key, value)) << key;
+        return size_t(std::stoul(value));
+    };
+    EXPECT_EQ(block.substr(offset("StartHTML"), 6), "<html>");
+    EXPECT_EQ(offset("EndHTML"), block.size());
+    EXPECT_EQ(
+        block.substr(offset("StartFragment"), offset("EndFragment") - offset("StartFragment")), "<b>é</b>");
+    std::string source;
+    ASSERT_TRUE(ClipboardHtmlHeaderValue(block, "SourceURL", source));
+    EXPECT_EQ(source, "https://example.org/a");
+}
+
+TEST_F(ImportTest, ClipboardHtmlInOtherEncodingsBecomesUtf8)
+{
+    struct TEncoding {
+        std::string bytes;
+        const char* what;
+    };
+    const std::u16string text = u"<p>Gr\u00FC\u00DFe \u20AC</p>";
+    std::string utf16le = "\xFF\xFE", utf16be, noBom;
+    for (char16_t c : text) {
+        utf16le += char(c & 0xFF);
+        utf16le += char(c >> 8);
+        utf16be += char(c >> 8);
+        utf16be += char(c & 0xFF);
+        noBom += char(c & 0xFF);
+        noBom += char(c >> 8);
+    }
+    const TEncoding encodings[] = {
+        { utf16le, "UTF-16 with a byte order mark" },
+        { "\xFE\xFF" + utf16be, "UTF-16 big-endian" },
+        { noBom, "UTF-16 without a byte order mark" },
+        { "\xEF\xBB\xBF<p>Gr\xC3\xBC\xC3\x9F"
+          "e \xE2\x82\xAC</p>",
+            "UTF-8 with a byte order mark" },
+        { "<meta charset=\"windows-1252\"><p>Gr\xFC\xDF"
+          "e \x80</p>",
+            "a declared code page" },
+        { "<p>Gr\xFC\xDF"
+          "e \x80</p>",
+            "bytes that are no UTF-8" },
+    };
+    for (const TEncoding& e : encodings) {
+        auto loaded = PasteHtml(e.bytes);
+        ASSERT_TRUE(loaded.ok) << e.what;
+        EXPECT_EQ(ParText(*loaded.doc->Pars[0]), "Grüße €<2>") << e.what;
+    }
+}
+
+TEST_F(ImportTest, AnHtmlFileOpensAsAWebPage)
+{
+    WriteBytes(temp / "page.HTML",
+        "<html><head><title>T</title></head><body><h2>Head</h2><p>Body text</p></body></html>");
+    auto loaded = LoadFile(temp / "page.HTML");
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, dfClipboardHtml);
+    EXPECT_EQ(loaded.doc->FormatCode, dfClipboardHtml);
+    EXPECT_EQ(MainText(*loaded.doc), (std::vector<std::string> { "Head<2>", "Body text<2>" }));
+    const TStyle& heading = (*loaded.doc->Styles)[loaded.doc->Pars[0]->StyleIndex()];
+    EXPECT_EQ(heading.BuiltInId, 2);
+    // The same bytes under another name are text, as the user named them.
+    WriteBytes(temp / "page.txt", "<p>x</p>");
+    auto text = LoadFile(temp / "page.txt");
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.doc->FormatCode, dfText);
+}
+
+TEST_F(ImportTest, DeeplyNestedElementsStayBounded)
+{
+    std::string page;
+    for (int i = 0; i < 20000; ++i)
+        page += "<div><span>";
+    page += "deep";
+    auto loaded = PasteHtml(page);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_NE(ParWith(*loaded.doc, u"deep"), nullptr);
+}
+
+} // namespace
+} // namespace vel::test
