@@ -713,14 +713,16 @@ TMarkInfo TDoc::GetMarkInfo(THandle mark) const
 
 bool TDoc::IsHorizontalRule(THandle shape) const
 {
-    const auto hook = DocEngineHooks().IsHorizontalRule;
-    return hook ? hook(*this, shape) : false;
+    const TShape* s = ShapeOfHandle(shape);
+    return s && s->IsHorizontalRule();
 }
 
-void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark)
+void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle /*mark*/)
 {
-    if (const auto hook = DocEngineHooks().SetShapeAnchor)
-        hook(*this, shape, par, position, mark);
+    if (TShape* s = ShapeOfHandle(shape)) {
+        s->AnchorPar = par;
+        s->AnchorOffset = position;
+    }
 }
 
 bool TDoc::IsNumberedListLevel(THandle list, int32_t level) const

@@ -473,8 +473,6 @@ struct TDocEngineHooks {
     void (*ResetPageLayout)(TDoc& doc) = nullptr;
     void (*SetZoom)(TDoc& doc, int32_t zoom) = nullptr;
     void (*RenumberLists)(TDoc& doc) = nullptr;
-    bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
-    void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
     // Brings the marks' ranges up to date with their codes in the text.
     void (*RefreshMarks)(TDoc& doc) = nullptr;
     // Lets the layers above drop what they keep about a document that is being freed.
