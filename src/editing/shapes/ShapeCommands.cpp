@@ -23,11 +23,9 @@ namespace vel {
 
 namespace {
 
-constexpr uint8_t kShapeRemoved = 4;
-
 bool InZOrder(const TShape& shape)
 {
-    return shape.Props.WrapKind != wkInline && !(shape.WorkFlags & kShapeRemoved);
+    return shape.Props.WrapKind != wkInline && !(shape.WorkFlags & kShapeDeletedFlag);
 }
 
 std::vector<TShape*> FloatingByZ(const TDoc& doc)
@@ -102,7 +100,7 @@ void MakeFloating(TDoc& doc, TShape& shape, TShapeProps& props)
     // The character goes (the shape stays with the document), the anchor mark takes its place.
     DeleteRange(doc, TTextRange { { par, offset, 0, 0 }, { par, offset + 1, 0, 0 } });
     shape.PlacedStory = uint8_t(doc.StoryOfPar(par));
-    props.ZOrder = NextZOrder(doc, ShapeLayer(shape));
+    AssignZOrder(doc, shape, props);
     auto mark = NewMark(uint8_t(mkShapeAnchor));
     mark->DataValue = shape.Handle();
     InsertMark(doc, std::move(mark), TTextRange { { par, offset, 0, 0 }, { par, offset, 0, 0 } });
@@ -186,13 +184,13 @@ int32_t NextZOrder(const TDoc& doc, int layer)
     return next;
 }
 
-void AssignZOrder(TDoc& doc, TShape& shape)
+void AssignZOrder(TDoc& doc, TShape& shape, TShapeProps& props)
 {
-    if (shape.Props.WrapKind == wkInline)
+    if (props.WrapKind == wkInline)
         return;
     if (doc.EditedHeaderFooter)
         shape.PlacedStory = uint8_t(stHeadersFooters);
-    shape.Props.ZOrder = NextZOrder(doc, ShapeLayer(shape));
+    props.ZOrder = NextZOrder(doc, ShapeLayer(shape));
 }
 
 void RemoveShapeFromZOrder(TDoc& doc, TShape& shape)

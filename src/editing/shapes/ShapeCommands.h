@@ -23,9 +23,9 @@ int ShapeLayer(const TShape& shape);
 // The z value for a new shape on top of its layer: body shapes go on top of everything, header shapes
 // on top of the header layer only.
 int32_t NextZOrder(const TDoc& doc, int layer);
-// Gives a floating shape its place on top of its layer; a shape made while a header or footer is
-// edited joins the header layer.
-void AssignZOrder(TDoc& doc, TShape& shape);
+// Gives a shape becoming floating (with the new properties `props`) its place on top of its layer: the
+// layer of its story, or the header layer for a shape made while a header or footer is edited.
+void AssignZOrder(TDoc& doc, TShape& shape, TShapeProps& props);
 // Takes a floating shape out of the stacking order (an undoable step).
 void RemoveShapeFromZOrder(TDoc& doc, TShape& shape);
 

@@ -158,18 +158,23 @@ bool PositionShapesOfLine(TBox& box, TPage& page, const TLine& line)
     for (const auto& owned : doc.Shapes) {
         TShape* shape = owned.get();
         if (!shape || shape->AnchorPar != line.Par || shape->Props.WrapKind == wkInline
-            || page.HasShape(shape))
+            || (shape->WorkFlags & kShapeDeletedFlag) || page.HasShape(shape))
             continue;
         if (shape->AnchorOffset < line.FirstChar || shape->AnchorOffset >= line.EndChar())
             continue;
+        // A page-relative place (from a reader or a keyboard move) fixes the axes it gives, with the
+        // shape's extent on them; they turn into offsets, so the shape keeps its place when the text
+        // around it changes later.
+        const TRect fixed = shape->PageRect;
         int32_t width = 0, height = 0;
         SizeOf(*shape, width, height);
+        if (fixed.right > fixed.left)
+            width = fixed.right - fixed.left;
+        if (fixed.bottom > fixed.top)
+            height = fixed.bottom - fixed.top;
         shape->Rect = { 0, 0, width, height };
         shape->PlacedStory = uint8_t(StoryOfBox(box));
         const TShapePageContext context = ContextFor(box, page, *shape, line);
-        // A page-relative place (from a reader or a keyboard move) fixes the axes it gives; they turn
-        // into offsets, so the shape keeps its place when the text around it changes later.
-        const TRect fixed = shape->PageRect;
         TRect r = ResolveShapePosition(*shape, context);
         if (context.inTableCell)
             r = r.Offset(context.boxLeft, context.boxTop + context.lineTop);

@@ -16,7 +16,8 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
     for (int i = 0; i < 60; ++i)
         words += u"abcd ";
     TPar& par = Add(words);
-    TShape* raw = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
+    TShape* raw
+        = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
     Layout();
     ASSERT_EQ(Page(0)->Shapes.size(), 1u);
     EXPECT_EQ(Page(0)->Shapes.front().Shape, raw);
@@ -84,7 +85,11 @@ TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
     doc->Shapes.push_back(std::move(shape));
     Layout();
     EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
-    EXPECT_EQ(Pages(), 3);
+    // The body's first lines on every page run beside the header's shape (it reaches below the top
+    // margin), so the thirty lines take more than three pages.
+    EXPECT_GT(Pages(), 3);
+    for (int32_t i = 0; i < Pages(); ++i)
+        EXPECT_EQ(Page(i)->ShapeRects.size(), 1u) << "page " << i;
 }
 
 } // namespace

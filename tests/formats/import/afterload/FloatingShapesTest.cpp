@@ -321,6 +321,19 @@ TEST_F(ShapeCommandsTest, InlinePictureMadeFloatingIsAnchoredAndWrappedAround)
     EXPECT_EQ(WrapPieces(), 0);
 }
 
+TEST_F(ShapeCommandsTest, InlinePictureInAFootnoteStaysInline)
+{
+    const std::string inlinePicture
+        = std::string("{\\pict\\pngblip\\picw8\\pich8\\picwgoal1440\\pichgoal1440 ") + kRedPng + "}";
+    ASSERT_TRUE(PageOne(kHead + "\\pard Text{\\footnote\\pard " + inlinePicture + " Note.\\par}\\par}"));
+    ASSERT_EQ(doc->Shapes.size(), 1u);
+    TShape& shape = *doc->Shapes[0];
+    TShapeProps floating = shape.Props;
+    floating.WrapKind = wkSquare;
+    Format({ .Shapes = { shape.Handle() }, .Mode = fsmProperties, .Props = { floating } });
+    EXPECT_EQ(shape.Props.WrapKind, wkInline);
+}
+
 TEST_F(FloatingShapesTest, AnchoredDocxPictureIsPlacedAndTextWrapsAroundIt)
 {
     // A picture two inches square, 2 inches right of the margin and at the paragraph's top, square wrap.
