@@ -225,6 +225,20 @@ bool IsBlue(uint32_t pixel)
     return ((rgb >> 16) & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) > 200;
 }
 
+TEST_F(FloatingShapesTest, HeaderShapesStayBehindBodyShapesWhateverTheirOrderNumbers)
+{
+    std::string header = ShapeGroup(3, "", 0, 2880, 2880);
+    header.replace(header.find("\\shpz0"), 6, "\\shpz9");
+    ASSERT_TRUE(
+        PageOne(kHead + "{\\header\\pard " + header + "Header\\par}\\pard " + ShapeGroup(3) + "Body.\\par}"));
+    const TPage& first = *PageAt(*doc, 0);
+    ASSERT_EQ(first.Shapes.size(), 2u);
+    EXPECT_EQ(first.Shapes[0].Shape->PlacedStory, stHeadersFooters) << "painted first";
+    // Each layer counts on its own: a new header shape goes on top of the header layer only.
+    EXPECT_EQ(NextZOrder(*doc, kHeaderShapeLayer), first.Shapes[0].Shape->Props.ZOrder + 1);
+    EXPECT_EQ(NextZOrder(*doc, stMain), first.Shapes[1].Shape->Props.ZOrder + 1);
+}
+
 TEST_F(FloatingShapesTest, ShapesOfAPageArePaintedInTheirStackingOrder)
 {
     const auto page = PageOne(TwoPictures());
