@@ -308,7 +308,7 @@ TLine* GetAnchorLine(TDoc& doc, const TShape& shape)
     for (;;) {
         if (TLine* line = AnchorLineOf(shape))
             return line;
-        if (doc.Flag(kFlagPaginationComplete) || !shape.AnchorPar)
+        if (doc.Flag(TModeFlag::PaginationComplete) || !shape.AnchorPar)
             return nullptr;
         const int32_t before = PageCount(doc);
         Paginate(doc, before, before + 8);

@@ -32,7 +32,7 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
         if (l->Top >= 960 && belowShape < 0)
             belowShape = l->CharCount;
     EXPECT_EQ(belowShape, 45);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 } // namespace
@@ -84,7 +84,7 @@ TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
     shape->PageRect = { 600, 720, 3000, 1680 };
     doc->Shapes.push_back(std::move(shape));
     Layout();
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     // The body's first lines on every page run beside the header's shape (it reaches below the top
     // margin), so the thirty lines take more than three pages.
     EXPECT_GT(Pages(), 3);

@@ -6,6 +6,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/pictures/Shape.h"
@@ -69,7 +70,7 @@ protected:
         std::unique_ptr<TBitmap> bitmap;
         if (!doc)
             return bitmap;
-        doc->Zoom = 100;
+        SetActualSize(*doc);
         Paginate(*doc, 0, 0x7FFFFFFF);
         EXPECT_TRUE(PaintPagePicture(*doc, 0, 100, bitmap));
         return bitmap;
