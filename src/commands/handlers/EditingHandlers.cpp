@@ -13,6 +13,7 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/shapes/ShapeCommands.h"
 #include "editing/statistics/Statistics.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
@@ -351,6 +352,23 @@ void ChangeCase(TCommandManager& commands, int id)
             doc->ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
 }
 
+// Bring forward, Send backward, Bring to front, Send to back: the selected floating shapes move in
+// the stacking order of their layer.
+constexpr int kFirstZOrderCommand = 15090;
+constexpr int kLastZOrderCommand = 15093;
+
+void MoveShapesInZOrder(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc || doc->SelectedShapes.empty())
+        return;
+    TFormatShapesRequest request;
+    request.Shapes = doc->SelectedShapes;
+    request.Mode = fsmZOrder;
+    request.Direction = uint8_t(id - kFirstZOrderCommand);
+    doc->ExecuteCommand(dcFormatShapes, PtrArg(&request));
+}
+
 } // namespace
 
 char16_t SpecialCharOfCommand(int id)
@@ -392,6 +410,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
+    commands.RegisterHandler(
+        kFirstZOrderCommand, kLastZOrderCommand, [manager](int id) { MoveShapesInZOrder(*manager, id); });
 }
 
 } // namespace vel

@@ -211,15 +211,19 @@ const std::vector<TRect>& TShape::GetWrapRegion()
     path.AddPolygon(points);
     std::vector<TRect> rects = PathToRegion(path, true).Rects();
     // Merge each rectangle with the ones below it that continue it (same edges, or within 4 units
-    // for thin slices), so line layout sees few rectangles.
+    // for thin slices), so line layout sees few rectangles. A slice taken in widens the rectangle to
+    // its own edges, so text never enters the outline; and only thin slices are taken in, so a
+    // slanting edge is not stretched over the whole height of the shape.
     for (int i = int(rects.size()) - 2; i >= 0; --i) {
         for (size_t j = size_t(i) + 1; j < rects.size() && rects[j].top <= rects[i].bottom;) {
             TRect& a = rects[size_t(i)];
             const TRect& b = rects[j];
             const bool same = b.left == a.left && b.right == a.right;
             const bool near
-                = std::abs(b.left - a.left) <= 4 && std::abs(b.right - a.right) <= 4 && a.Height() <= 4;
+                = std::abs(b.left - a.left) <= 4 && std::abs(b.right - a.right) <= 4 && b.Height() <= 4;
             if (same || near) {
+                a.left = std::min(a.left, b.left);
+                a.right = std::max(a.right, b.right);
                 a.bottom = b.bottom;
                 rects.erase(rects.begin() + long(j));
             } else {

@@ -2,9 +2,9 @@
 // paragraph, with its properties and its picture.
 #pragma once
 
+#include "document/model/HandleRegistry.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/ShapeProps.h"
-#include "document/model/HandleRegistry.h"
 
 #include <array>
 #include <memory>
@@ -18,6 +18,8 @@ class TPar;
 // Shape type of picture frames and of the rectangle used for horizontal rules.
 inline constexpr int32_t kShapeTypePictureFrame = 75;
 inline constexpr int32_t kShapeTypeRectangle = 1;
+// Bit of WorkFlags: the shape's character or anchor was deleted (undo may bring it back).
+inline constexpr uint8_t kShapeDeletedFlag = 4;
 // Side of a selection handle in pixels.
 inline constexpr int32_t kHandleSize = 8;
 

@@ -120,6 +120,74 @@ TRect ResolveShapePosition(TShape& shape, const TShapePageContext& p)
     return { left, top, left + W, top + H };
 }
 
+void ComputeOffsets(
+    TShape& shape, const TRect& placed, const TShapePageContext& p, bool horizontal, bool vertical)
+{
+    TShapeProps& props = shape.Props;
+    TRect& offsets = props.PositionRect;
+    const int32_t W = placed.Width(), H = placed.Height();
+    if (horizontal) {
+        int32_t rel = props.GetProp(spPosRelH);
+        if (rel == 3 || p.inTableCell)
+            rel = 2;
+        // Margin areas on the inside or outside of the page resolve by parity, as when positioning.
+        if (rel == 6)
+            rel = p.evenPage ? 5 : 4;
+        else if (rel == 7)
+            rel = p.evenPage ? 4 : 5;
+        int32_t base = 0;
+        if (rel == 0)
+            base = p.marginLeft;
+        else if (rel == 5)
+            base = p.pageWidth - p.marginRight;
+        else if (rel == 2 && !p.inTableCell)
+            base = p.boxLeft;
+        props.SetProp(spPosRelH, rel);
+        props.SetProp(spPosH, 0);
+        offsets.left = placed.left - base;
+        offsets.right = offsets.left + W;
+    }
+    if (vertical) {
+        int32_t rel = props.GetProp(spPosRelV);
+        if (rel == 3 || p.inTableCell)
+            rel = 2;
+        if (rel == 6)
+            rel = p.evenPage ? 4 : 5;
+        else if (rel == 7)
+            rel = p.evenPage ? 5 : 4;
+        if (p.inHeaderFooter && rel == 0)
+            rel = 4;
+        int32_t base = 0;
+        if (rel == 0)
+            base = p.bodyTop;
+        else if (rel == 5)
+            base = p.pageHeight - p.marginBottom;
+        else if (rel == 2 && !p.inTableCell)
+            base = p.boxTop + p.lineTop;
+        props.SetProp(spPosRelV, rel);
+        props.SetProp(spPosV, 0);
+        offsets.top = placed.top - base;
+        offsets.bottom = offsets.top + H;
+    }
+    if (offsets.left == kPropAbsent || offsets.right == kPropAbsent) {
+        offsets.left = 0;
+        offsets.right = W;
+    }
+    if (offsets.top == kPropAbsent || offsets.bottom == kPropAbsent) {
+        offsets.top = 0;
+        offsets.bottom = H;
+    }
+}
+
+void ShiftLineRelative(TShape& shape, int32_t delta)
+{
+    const int32_t rel = shape.Props.GetProp(spPosRelV);
+    if (rel == 2 || rel == 3) {
+        shape.Rect.top += delta;
+        shape.Rect.bottom += delta;
+    }
+}
+
 void ConvertToInline(TShape& shape)
 {
     TShapeProps& props = shape.Props;

@@ -28,6 +28,17 @@ struct TShapePageContext {
 // (Rect's size). In draft views the horizontal alignment used is recorded in UsedAlignment.
 TRect ResolveShapePosition(TShape& shape, const TShapePageContext& page);
 
+// The inverse of ResolveShapePosition: stores offsets (Props.PositionRect) that give back the rectangle
+// placed on the page (twips), on the horizontal axis, the vertical one or both. The placement becomes
+// absolute on those axes; character and line references become column and paragraph (so does every
+// reference in a table cell), and the offsets are taken from the reference's edge.
+void ComputeOffsets(TShape& shape, const TRect& placed, const TShapePageContext& page, bool horizontal = true,
+    bool vertical = true);
+
+// Moves a shape placed relative to its paragraph or line by `delta` twips down (a footer that moves
+// up takes such shapes with it).
+void ShiftLineRelative(TShape& shape, int32_t delta);
+
 // Turns a floating shape into an inline one: the placement properties go (the aspect-ratio lock
 // stays), the natural size comes from the picture (pixels at 96 per inch, as twips) and the scale
 // keeps the shape's size. Nothing when the shape already is inline. The caller sets WrapKind.

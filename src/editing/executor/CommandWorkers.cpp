@@ -18,6 +18,7 @@
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
+#include "editing/shapes/ShapeCommands.h"
 #include "editing/tables/FormatRowsStep.h"
 #include "editing/typing/TypingCommands.h"
 
@@ -45,6 +46,7 @@ void InstallCommandWorkers()
     RegisterTableCommands();
     RegisterSectionCommands();
     RegisterFieldUpdateCommands();
+    RegisterShapeCommands();
 }
 
 } // namespace vel

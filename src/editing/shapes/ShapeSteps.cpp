@@ -20,10 +20,10 @@ bool IsLive(const TShape& shape)
     return !(shape.WorkFlags & kShapeDeleted);
 }
 
-// Shapes that text does not wrap around form one layer, all others the other.
+// The shapes of headers and footers form one layer, stacked behind all others.
 bool SameLayer(const TShape& a, const TShape& b)
 {
-    return (a.Props.WrapKind == wkNone) == (b.Props.WrapKind == wkNone);
+    return (a.PlacedStory == stHeadersFooters) == (b.PlacedStory == stHeadersFooters);
 }
 
 void RelayoutAnchor(TDoc& doc, const TShape& shape)

@@ -226,6 +226,11 @@ TEST(Shape, DefaultPolygonWrapsTheWholeRectangleAndOwnPolygonsNarrowIt)
     ASSERT_FALSE(region.empty());
     EXPECT_LT(region.front().Width(), 20) << "the triangle's tip is narrow";
     EXPECT_TRUE(shape.IsRegionWrapped());
+    // The slices of a slanting edge merge only a few at a time: the base stays as wide as the shape.
+    int32_t widest = 0;
+    for (const TRect& r : region)
+        widest = std::max(widest, r.Width());
+    EXPECT_GE(widest, 95);
 }
 
 TEST(Shape, HorizontalRuleIsABarInItsFillColour)
@@ -345,6 +350,10 @@ TEST_P(ShapePositionTable, ResolvesTheTopLeftCorner)
     EXPECT_EQ((TPoint { r.left, r.top }), c.expected);
     EXPECT_EQ(r.Width(), 1000);
     EXPECT_EQ(r.Height(), 500);
+    // Turned back into offsets (an absolute placement), the place resolves to itself.
+    ComputeOffsets(shape, r, page);
+    EXPECT_EQ(shape.Props.GetProp(spPosH), 0);
+    EXPECT_EQ(ResolveShapePosition(shape, page), r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShapePositionTable,

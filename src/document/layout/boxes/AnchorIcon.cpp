@@ -2,6 +2,7 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/ZoomWidths.h"
@@ -85,9 +86,10 @@ bool PlaceShapeAnchorIcon(TPage& page)
     for (const TPlacedShape& placed : page.Shapes) {
         if (!placed.Shape)
             continue;
-        const TRect shape = TwipsRectToPixels(doc, placed.Shape->Rect);
+        const TRect shape = GetShapePixelRect(doc, *placed.Shape);
         const TRect icon = TRect::FromBox(left, top, w, h);
-        if (icon.left < shape.right && shape.left < icon.right && icon.top < shape.bottom && shape.top < icon.bottom) {
+        if (icon.left < shape.right && shape.left < icon.right && icon.top < shape.bottom
+            && shape.top < icon.bottom) {
             left -= left - shape.left + 2 * w;
             if (left < 0)
                 left = w / 3;

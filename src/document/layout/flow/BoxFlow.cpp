@@ -7,6 +7,7 @@
 #include "document/layout/flow/LineNumbering.h"
 #include "document/layout/flow/LineQueries.h"
 #include "document/layout/flow/NoteNumbers.h"
+#include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/MeasureState.h"
@@ -115,26 +116,10 @@ private:
     std::vector<TMemory*> states_;
 };
 
-// Floating shapes of the page that the text of the box flows around, in the box's content frame.
+// The page's floating shapes and the drop caps of the box: what the text of the box flows around.
 void CollectExclusions(TBox& box, TWrapContext& wrap, bool& any)
 {
-    TPage* page = box.Page();
-    if (!page)
-        return;
-    const TPoint origin = OffsetToAncestorTwips(box, { 0, 0 }, page);
-    const int32_t boxLeft = origin.x + box.Inset.left, boxTop = origin.y + box.Inset.top;
-    for (const TPlacedShape& placed : page->Shapes) {
-        TShape* shape = placed.Shape;
-        if (!shape || shape->GetWrapKind(box.Doc->ViewMode != 0) == 3)
-            continue;
-        if (shape->AnchorPar && box.Doc->IsParInTable(shape->AnchorPar->GetIndex()))
-            continue;
-        TRect r = shape->GetWrapRect(shape->Rect, origin.x, origin.x + box.Width());
-        if (r.bottom <= origin.y || r.right <= origin.x || r.left >= origin.x + box.Width())
-            continue;
-        wrap.Obstacles.push_back({ r.left - boxLeft, r.top - boxTop, r.right - boxLeft, r.bottom - boxTop });
-        any = true;
-    }
+    CollectShapeExclusions(box, wrap, any);
     for (TBox* child : box.Children)
         if (child->Flags & bfDropCap) {
             wrap.Obstacles.push_back({ child->Rect.left - box.Inset.left, child->Rect.top - box.Inset.top,
@@ -205,51 +190,6 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
         else if (after == kAutoSpace)
             after = (storyLast || cellLast || InSameList(next, &par)) ? 0 : 280;
     }
-}
-
-// Positions the floating shapes anchored in the line that the page does not hold yet; true when any
-// was positioned (the page must then be filled again around them).
-bool PositionShapesOfLine(TBox& box, TPage& page, const TLine& line)
-{
-    TDoc& doc = *box.Doc;
-    bool any = false;
-    for (const auto& owned : doc.Shapes) {
-        TShape* shape = owned.get();
-        if (!shape || shape->AnchorPar != line.Par || shape->GetWrapKind() == wkInline
-            || page.HasShape(shape))
-            continue;
-        if (shape->AnchorOffset < line.FirstChar || shape->AnchorOffset >= line.EndChar())
-            continue;
-        if (shape->PageRect.IsEmpty())
-            continue; // without a resolved position there is nothing to wrap around
-        TRect r = shape->PageRect;
-        const int32_t limit = page.Width();
-        if (r.left < 0) {
-            const int32_t d = std::min(-r.left, std::max(0, limit - r.right));
-            r.left += d;
-            r.right += d;
-        } else if (r.right > limit) {
-            const int32_t d = std::min(r.right - limit, r.left);
-            r.left -= d;
-            r.right -= d;
-        }
-        if (!box.IsInFooterArea() && !GetCellBox(&box)) {
-            if (r.top < 0) {
-                const int32_t d = std::min(-r.top, std::max(0, page.Height() - r.bottom));
-                r.top += d;
-                r.bottom += d;
-            } else if (r.bottom > page.Height()) {
-                const int32_t d = std::min(r.bottom - page.Height(), r.top);
-                r.top -= d;
-                r.bottom -= d;
-            }
-        }
-        shape->Rect = r;
-        shape->PlacedStory = uint8_t(BoxStory(box));
-        page.Shapes.push_back({ shape, nullptr });
-        any = true;
-    }
-    return any;
 }
 
 int32_t FirstLineAt(const TPar& par, int32_t offset)
@@ -604,6 +544,14 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         CollectExclusions(box, wrap, wraps);
     if (wraps)
         wrap.Y = box.FillY;
+    // A cell holds the shapes anchored in it: it reaches down to the lowest of them.
+    if (page && !page->Shapes.empty() && inTable) {
+        const int32_t shapesBottom = CellShapesBottom(box);
+        const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
+        int32_t granted = 0;
+        if (shapesBottom > available && box.Parent)
+            GrowChild(*box.Parent, box, shapesBottom - available, false, granted);
+    }
 
     // Page break before.
     if (print && story == stMain && Prop(*par, ppPageBreakBefore) && index > doc.FirstParOfStory(stMain)
@@ -726,7 +674,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
         TLine& line = *par->Lines[size_t(li)];
         if (range.End.Par == index && range.End.Offset < par->CharCount && line.FirstChar >= range.End.Offset)
             break;
-        if (page && story == stMain && (par->Flags & pfHasShapeAnchors)
+        if (page && (story == stMain || headers) && (par->Flags & pfHasShapeAnchors)
             && PositionShapesOfLine(box, *page, line)) {
             result |= frRestart;
             stopped = true;

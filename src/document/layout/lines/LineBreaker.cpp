@@ -378,7 +378,8 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         C.Offset = itemEnd_;
         L.ContentLength = int32_t(itemEnd_ - size_t(L.ContentOffset));
         CloseLine();
-        if (W && FitLineInBand(nullptr, L.Ascent, L.Descent))
+        // A break ends the row.
+        if (W)
             W->X = W->Right;
         return true;
     }
@@ -814,9 +815,12 @@ void TBreaker::CloseLine()
         L.Ascent = Clamp16(emptyAscent_ >= 0 ? emptyAscent_ : M.FontAscent);
         L.SpacingAscent = L.Ascent;
         L.Descent = Clamp16(emptyAscent_ >= 0 ? emptyDescent_ : M.FontDescent);
-    } else if (W && L.CharCount > 0 && !FitLineInBand(nullptr, L.Ascent, L.Descent)) {
-        // The row no longer fits where it stands: the pieces are tried again lower down.
-        W->X = W->Right;
+    } else if (W && L.CharCount > 0) {
+        // The piece is tested as far as its text reaches (the band beyond it stays free for the next
+        // piece); when the row no longer fits where it stands, it is tried again lower down.
+        const int32_t end = L.EndX();
+        if (!FitLineInBand(&end, L.Ascent, L.Descent))
+            W->X = W->Right;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/layout/flow/BoxFlow.h"
 #include "document/layout/flow/HiddenPars.h"
 #include "document/layout/flow/LineQueries.h"
+#include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pageview/PageView.h"
@@ -13,6 +14,7 @@
 #include "document/layout/tables/TableLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/pictures/ShapePosition.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 
@@ -228,6 +230,8 @@ TField* HeaderFooterMark(TDoc& doc, const TSection* section, int slot)
     return nullptr;
 }
 
+} // namespace
+
 void GetPageMargins(const TPage& page, int32_t& left, int32_t& right)
 {
     const TPageParams& p = page.Section->PageSetup;
@@ -236,8 +240,6 @@ void GetPageMargins(const TPage& page, int32_t& left, int32_t& right)
     if (p.MirrorMargins && (page.PageIndex % 2) == 1)
         std::swap(left, right);
 }
-
-} // namespace
 
 TPageFieldQueries& PageFieldQueries()
 {
@@ -252,6 +254,29 @@ void UpdateHeaderFooterFields(TPage& page, const TField& mark)
 {
     if (const auto update = PageFieldQueries().UpdatePageFields)
         update(*page.Doc, page.PageIndex, mark.Range);
+}
+
+// Lays a header or footer range out into its area. A floating shape positioned on the way makes the
+// area start again around it (each shape is positioned once per page, so the restarts end).
+void LayOutAreaRange(TBox& area, const TTextRange& range)
+{
+    TPage* page = area.Page();
+    TDoc& doc = *area.Doc;
+    if (!page || doc.Shapes.empty()) {
+        TTextRange r = range;
+        RelayoutRange(area, r);
+        return;
+    }
+    TMemory* state = SavePageState(*page);
+    for (size_t tries = 0; tries <= doc.Shapes.size(); ++tries) {
+        TTextRange r = range;
+        if (!(RelayoutRange(area, r) & frRestart))
+            break;
+        page->Flags |= bfRestoring;
+        RestorePageState(*page);
+        page->Flags &= ~uint32_t(bfRestoring);
+    }
+    DropPageState(*page, state);
 }
 
 TBox* LayOutHeaderFooterArea(TPage& page, TField* mark, bool footer)
@@ -271,9 +296,9 @@ TBox* LayOutHeaderFooterArea(TPage& page, TField* mark, bool footer)
     page.AddChild(area);
     doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateHeaderFooterFields(page, *mark);
-    TTextRange r = mark->Range;
-    RelayoutRange(*area, r);
+    LayOutAreaRange(*area, mark->Range);
     doc.PopFlag();
+    ShapesToPageCoords(page);
     return area;
 }
 
@@ -314,10 +339,8 @@ void BuildHeadersFooters(TPage& page, const TLine* lastLine)
             area->Rect.top -= excess;
             area->Rect.bottom -= excess;
             for (TPlacedShape& s : page.Shapes)
-                if (s.Shape && !s.Box) {
-                    s.Shape->Rect.top -= excess;
-                    s.Shape->Rect.bottom -= excess;
-                }
+                if (s.Shape && !s.Box)
+                    ShiftLineRelative(*s.Shape, -excess);
         }
         page.FooterMark = mark;
         page.FooterArea = area;
@@ -774,6 +797,7 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
                 RemoveAndRelease(page->FooterArea);
             page->HeaderMark = page->FooterMark = nullptr;
         }
+        FinishPageShapes(*page);
         // A page that placed nothing may stand for an odd or even section start once; a second one in a
         // row means nothing can be placed any more, and pagination ends instead of running forever.
         const bool progress
@@ -831,9 +855,9 @@ void RelayoutHeaderFooter(TPage& page, TField* mark)
     area->MaxHeight = kUnlimitedHeight;
     page.Doc->PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateHeaderFooterFields(page, *mark);
-    TTextRange r = mark->Range;
-    RelayoutRange(*area, r);
+    LayOutAreaRange(*area, mark->Range);
     page.Doc->PopFlag();
+    ShapesToPageCoords(page);
     area->Rect.top = top;
     area->Rect.bottom = std::max(area->Rect.bottom, bottom);
     area->MaxHeight = maxHeight;

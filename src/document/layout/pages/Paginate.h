@@ -38,6 +38,8 @@ bool IsMainTextDone(TDoc& doc);
 TLine* FindLastBodyLine(TDoc& doc);
 // Lays the header or footer mark's content into its area on the page again.
 void RelayoutHeaderFooter(TPage& page, TField* mark);
+// The page's left and right margins; they swap on pages with an odd index when margins are mirrored.
+void GetPageMargins(const TPage& page, int32_t& left, int32_t& right);
 // The page on which the paragraph's first placed line lies, or -1.
 int32_t PageOfPar(TDoc& doc, int32_t par);
 

@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
+#include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/pictures/Shape.h"
@@ -76,6 +77,7 @@ int32_t SlotHeightTwips(TDoc& doc, TPage& page, bool lastOfComplete)
                 }
             page.ViewOffset = cut;
         }
+        RefreshShapeRects(page);
         return bottom - cut;
     }
     if (page.Children.empty())

@@ -1,6 +1,7 @@
 #include "document/paint/pages/PageMarks.h"
 
 #include "document/layout/boxes/AnchorIcon.h"
+#include "document/layout/flow/ShapePlacement.h"
 #include "document/layout/pageview/PageView.h"
 
 #include "document/doc/Doc.h"
@@ -148,6 +149,14 @@ void PaintSelectedShapeFrames(
             continue;
         const TRect r = s.PixelRect.Offset(x, y);
         canvas.FrameRect(r, TBrush::Solid(selection));
+        // A picture that text wraps tightly around shows the outline the text keeps clear of.
+        const std::vector<TPoint> outline = GetWrapPolygonPixels(*s.Shape, r);
+        if (outline.size() > 2) {
+            const TPen saved = canvas.Pen();
+            canvas.SelectPen(TPen::Solid(selection));
+            canvas.Polyline(outline);
+            canvas.SelectPen(saved);
+        }
         std::array<TRect, 8> handles;
         const uint32_t shown = s.Shape->GetHandleRects(r, handles);
         for (int h = 0; h < 8; ++h) {

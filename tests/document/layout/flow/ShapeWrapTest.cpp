@@ -85,7 +85,11 @@ TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
     doc->Shapes.push_back(std::move(shape));
     Layout();
     EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
-    EXPECT_EQ(Pages(), 3);
+    // The body's first lines on every page run beside the header's shape (it reaches below the top
+    // margin), so the thirty lines take more than three pages.
+    EXPECT_GT(Pages(), 3);
+    for (int32_t i = 0; i < Pages(); ++i)
+        EXPECT_EQ(Page(i)->ShapeRects.size(), 1u) << "page " << i;
 }
 
 } // namespace
