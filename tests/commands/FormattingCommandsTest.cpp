@@ -1,7 +1,7 @@
 // Formatting and case commands the way the program runs them: a file read by the load method, the
 // command through the command manager and the document's executor, one Undo taking it back, and the
 // result saved as RTF and read back by the load method.
-#include "commands/CommandTestSupport.h"
+#include "commands/LoadedDocCommandTest.h"
 #include "document/model/Par.h"
 #include "document/pages/PageParams.h"
 #include "document/sections/Section.h"
@@ -28,65 +28,13 @@ namespace {
 constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
                                   "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb0 Third\\par}";
 
-class FormattingCommandsTest : public CommandTest {
+class FormattingCommandsTest : public LoadedDocCommandTest {
 protected:
     void SetUp() override
     {
-        CommandTest::SetUp();
-        const auto file = temp.Path() / "formats.rtf";
-        WriteBytes(file, kRtf);
-        loaded = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
-        services->openDocs.insert(loaded.get());
-        host.docs = { loaded.get() };
-        host.active = loaded.get();
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kRtf);
     }
-    void TearDown() override
-    {
-        services->openDocs.erase(loaded.get());
-        loaded.reset();
-        CommandTest::TearDown();
-    }
-    void CaretAt(int32_t par, int32_t offset)
-    {
-        Deselect(*loaded, 0);
-        loaded->Caret = { par, offset, 0, 0 };
-    }
-    // Runs the command, checks that it is one undo step (Undo brings back the saved RTF before), and
-    // redoes it.
-    void RunUndoable(int id)
-    {
-        const std::string before = SaveRtf(*loaded);
-        EXPECT_TRUE(commands->IsCommandEnabled(id)) << id << ": " << commands->GetReasonText();
-        RunCommand(id);
-        const std::string after = SaveRtf(*loaded);
-        EXPECT_NE(after, before) << id;
-        RunCommand(3840);
-        EXPECT_EQ(SaveRtf(*loaded), before) << id;
-        RunCommand(3860);
-        EXPECT_EQ(SaveRtf(*loaded), after) << id;
-    }
-    static std::string SaveRtf(TDoc& doc)
-    {
-        for (auto& par : doc.Pars)
-            par->Analyze();
-        TMemory out;
-        TDocSavingOptions options;
-        options.Destination = 1;
-        options.Output = &out;
-        options.Format = 0;
-        options.Flags = sfCopy;
-        options.Range = MainTextRange(doc);
-        EXPECT_EQ(SaveDocument(doc, options), srOk);
-        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
-    }
-    // The document saved and read back by the load method.
-    TLoaded ReadBack() { return LoadMemory(SaveRtf(*loaded), 0, true); }
-
-    std::unique_ptr<TDoc> loaded;
 };
 
 TEST_F(FormattingCommandsTest, CaseCommandsRewriteTheSelectionAndSurviveSaving)

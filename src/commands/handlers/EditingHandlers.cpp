@@ -7,6 +7,7 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/SelectionFormats.h"
@@ -48,6 +49,9 @@ constexpr int kShrinkPageCount = 12310;
 constexpr int kWordCount = 600;
 constexpr int kCalculate = 4120;
 constexpr int kResetFont = 12320;
+// Applies the Format Brush to the selection; the document window runs it after a mouse selection
+// made with the brush.
+constexpr int kApplyFormatBrush = 15550;
 constexpr int kIncreaseIndent = 9100;
 constexpr int kDecreaseIndent = 9120;
 constexpr int kLessSpaceBefore = 9250;
@@ -322,6 +326,40 @@ void ChangeCase(TCommandManager& commands, int id)
             doc->ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
 }
 
+// Format Brush: switching it on picks up the formatting of the selection (or the caret); switching it
+// off with a selection made since lays the formatting onto that selection.
+void ApplyFormatBrushCommand(TCommandManager& commands, int);
+
+void FormatBrushCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (commands.toolMode == tmFormatBrush) {
+        commands.toolMode = tmNone;
+        if (doc && HasSelection(*doc))
+            ApplyFormatBrushCommand(commands, id);
+        return;
+    }
+    if (!doc)
+        return;
+    PickUpFormatBrush(*doc);
+    commands.formatBrush.charFormat = FormatBrush().CharFormat;
+    commands.formatBrush.parFormat = FormatBrush().ParFormat;
+    commands.formatBrush.styleName = FormatBrush().StyleName;
+    commands.toolMode = tmFormatBrush;
+}
+
+void ApplyFormatBrushCommand(TCommandManager& commands, int)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    // What the Format Brush mode changed in the brush's formats goes with it.
+    FormatBrush().CharFormat = commands.formatBrush.charFormat;
+    FormatBrush().ParFormat = commands.formatBrush.parFormat;
+    FormatBrush().StyleName = commands.formatBrush.styleName;
+    doc->ExecuteCommand(dcApplyFormatBrush);
+}
+
 } // namespace
 
 char16_t SpecialCharOfCommand(int id)
@@ -357,6 +395,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
         if (TDoc* doc = Target(*manager))
             CalculateExpression(*doc);
     });
+    commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)

@@ -1,6 +1,7 @@
 #include "editing/executor/CommandWorkers.h"
 
 #include "editing/fields/FieldUpdate.h"
+#include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -17,6 +18,7 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
+#include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
 #include "editing/typing/TypingCommands.h"
@@ -29,6 +31,7 @@ void InstallCommandWorkers()
     RegisterFormatParsCommands();
     RegisterFormatFontCommands();
     RegisterFormatCommands();
+    RegisterFormatBrushCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
     RegisterTypingCommands();
@@ -44,6 +47,7 @@ void InstallCommandWorkers()
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
 }
 

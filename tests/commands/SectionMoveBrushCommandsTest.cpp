@@ -1,0 +1,230 @@
+// Section columns, note options, moving paragraphs and table rows, and the Format Brush, each on a
+// file read by the load method and run the way the program runs it.
+#include "commands/CommandIds.h"
+#include "commands/LoadedDocCommandTest.h"
+#include "document/fields/Field.h"
+#include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/sections/SectionFormatting.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/UndoStack.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+constexpr int kMoveUp = 3935;
+constexpr int kMoveDown = 3936;
+constexpr int kUndo = 3840;
+
+constexpr std::string_view kTableRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}"
+      "\\f0\\fs20 {\\qc\\b Alpha\\par}\\pard\\plain"
+      "\\trowd\\cellx2000\\cellx4000\\intbl a1\\cell b1\\cell\\row"
+      "\\trowd\\clcbpat2\\cellx2000\\cellx4000\\intbl a2\\cell b2\\cell\\row"
+      "\\pard Beta\\par Gamma\\par}";
+
+class MoveAndBrushTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kTableRtf);
+    }
+    int32_t IndexOf(const std::string& start) const
+    {
+        const auto texts = ParTexts(*loaded);
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].rfind(start, 0) == 0)
+                return int32_t(i);
+        return -1;
+    }
+};
+
+TEST_F(MoveAndBrushTest, AParagraphMovesPastAWholeRowAndRowsExchange)
+{
+    // Up from below the table: above the whole last row, not into a cell.
+    CaretAt(IndexOf("Beta"), 1);
+    RunUndoable(kMoveUp);
+    EXPECT_EQ(IndexOf("Beta"), IndexOf("a2") - 1);
+    EXPECT_EQ(loaded->Caret.Par, IndexOf("Beta"));
+    EXPECT_FALSE(loaded->IsParInTable(IndexOf("Beta")));
+    RunCommand(kUndo);
+    // A row moves down past the next row.
+    CaretAt(IndexOf("a1"), 1);
+    RunUndoable(kMoveDown);
+    EXPECT_LT(IndexOf("a2"), IndexOf("a1"));
+    EXPECT_EQ(IndexOf("b1"), IndexOf("a1") + 1);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    const auto texts = ParTexts(*back.doc);
+    EXPECT_EQ(texts[1].substr(0, 2), "a2");
+    EXPECT_EQ(texts[4].substr(0, 2), "a1");
+}
+
+TEST_F(MoveAndBrushTest, MovesPastTheStoryEdgesDoNothing)
+{
+    const std::string before = SaveRtf(*loaded);
+    CaretAt(0, 0);
+    RunCommand(kMoveUp);
+    CaretAt(loaded->LastParOfStory(stMain), 0);
+    RunCommand(kMoveDown);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MoveAndBrushTest, SeveralRangesAreRefusedWithAMessage)
+{
+    SetSelection(*loaded, 0, 0, 0, 2, ssReplace);
+    TTextRange second {};
+    MakeRange(IndexOf("Gamma"), 0, IndexOf("Gamma"), 2, second);
+    loaded->Selection->AppendRange(second);
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(kMoveDown);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("non-contiguous"), std::string::npos);
+}
+
+TEST_F(MoveAndBrushTest, TheBrushCarriesCharacterParagraphAndCellFormats)
+{
+    const std::string before = SaveRtf(*loaded);
+    CaretAt(0, 2);
+    RunCommand(cmFormatBrush);
+    EXPECT_EQ(commands->GetCommandState(cmFormatBrush), 1);
+    const int32_t beta = IndexOf("Beta");
+    SetSelection(*loaded, beta, 0, beta, 4, ssReplace);
+    RunCommand(cmFormatBrush);
+    EXPECT_EQ(GetCharAttr(*loaded, beta, 1, csBold), 1);
+    EXPECT_EQ(loaded->Pars[size_t(beta)]->Format.Get(ppAlignment), 1);
+    RunCommand(kUndo);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+
+    // The shaded cell's shading goes to the cell of the other row.
+    const int32_t a2 = IndexOf("a2");
+    SetSelection(*loaded, a2, 0, a2, 3, ssReplace);
+    RunCommand(cmFormatBrush);
+    const int32_t a1 = IndexOf("a1");
+    SetSelection(*loaded, a1, 0, a1, 3, ssReplace);
+    RunCommand(cmFormatBrush);
+    const int32_t shade = loaded->GetRowOfPar(a2)->Format.Cells[0].BackColor;
+    EXPECT_EQ(loaded->GetRowOfPar(a1)->Format.Cells[0].BackColor, shade);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->GetRowOfPar(1)->Format.Cells[0].BackColor, shade);
+    EXPECT_NE(back.doc->GetRowOfPar(1)->Format.Cells[1].BackColor, shade);
+}
+
+constexpr std::string_view kColumnsRtf
+    = "{\\rtf1\\ansi\\paperw12240\\margl1440\\margr1440{\\fonttbl{\\f0 Arial;}}\\f0"
+      "\\sectd\\cols3\\colsx720 One\\par\\sect\\sectd\\sbknone\\cols2\\colsx360 Two\\par}";
+
+class SectionFormattingTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kColumnsRtf);
+    }
+};
+
+TEST_F(SectionFormattingTest, ALineBetweenColumnsKeepsEachSectionsColumns)
+{
+    ASSERT_EQ(loaded->Sections.size(), 2u);
+    const uint8_t breakKind = loaded->Sections[1]->SectionFormat.BreakKind;
+    SetSelection(*loaded, 0, 0, loaded->LastParOfStory(stMain), 1, ssReplace);
+    TSectionFormat change = UnsetSectionFormatChange();
+    change.LineBetween = 1;
+    loaded->ExecuteCommand(dcFormatSections, 0, PtrArg(&change));
+    EXPECT_EQ(loaded->Sections[0]->SectionFormat.ColumnCount, 3);
+    EXPECT_EQ(loaded->Sections[1]->SectionFormat.ColumnCount, 2);
+    EXPECT_EQ(loaded->Sections[0]->SectionFormat.LineBetween, 1);
+    EXPECT_EQ(loaded->Sections[1]->SectionFormat.LineBetween, 1);
+    EXPECT_EQ(loaded->Sections[1]->SectionFormat.BreakKind, breakKind);
+    RunCommand(kUndo);
+    EXPECT_EQ(loaded->Sections[0]->SectionFormat.LineBetween, 0);
+}
+
+TEST_F(SectionFormattingTest, UnequalWidthsKeepTheWidthsTheColumnsShowed)
+{
+    CaretAt(0, 1);
+    TSectionFormat change = UnsetSectionFormatChange();
+    change.EvenlySpaced = 0;
+    loaded->ExecuteCommand(dcFormatSections, 0, PtrArg(&change));
+    const TSectionFormat& format = loaded->Sections[0]->SectionFormat;
+    EXPECT_EQ(format.EvenlySpaced, 0);
+    // (9360 - 2 × 720) / 3 each, the gaps after the first two.
+    EXPECT_EQ(format.Columns[0].Width, 2640);
+    EXPECT_EQ(format.Columns[2].Width, 2640);
+    EXPECT_EQ(format.Columns[1].SpaceAfter, 720);
+    EXPECT_TRUE(loaded->Sections[1]->SectionFormat.EvenlySpaced != 0);
+    const std::string rtf = SaveRtf(*loaded);
+    EXPECT_NE(rtf.find("\\colw2640"), std::string::npos);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Sections[0]->SectionFormat.EvenlySpaced, 0);
+    EXPECT_EQ(back.doc->Sections[0]->SectionFormat.Columns[1].Width, 2640);
+}
+
+constexpr std::string_view kNotesRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Text{\\super\\chftn}"
+                                       "{\\footnote\\pard\\plain{\\super\\chftn} Foot}"
+                                       " and{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} "
+                                       "End}\\par}";
+
+class NoteOptionsTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kNotesRtf);
+    }
+    // The bold slot of the first character of every mark of the kind whose note is a footnote (or an
+    // endnote): the references, or the note texts that start with their number.
+    std::vector<int32_t> BoldOf(int kind, bool endnote)
+    {
+        std::vector<int32_t> out;
+        for (const auto& mark : loaded->Marks) {
+            if (mark->Kind != kind)
+                continue;
+            const TField* note = kind == int(mkNoteReference) ? mark->Partner : mark.get();
+            const bool isEnd = note && (note->NoteFlags & 1);
+            if (isEnd == endnote)
+                out.push_back(
+                    GetCharAttr(*loaded, mark->Range.Start.Par, mark->Range.Start.Offset + 1, csBold));
+        }
+        return out;
+    }
+};
+
+TEST_F(NoteOptionsTest, AFootnoteReferenceFormatReformatsFootnoteNumbersOnly)
+{
+    TTextRange main {};
+    MakeRange(0, 0, 0, 1, main);
+    const TSection& section = *loaded->Sections[0];
+    TCharFormat footRef = loaded->FootnoteRefFormat;
+    footRef[csBold] = 1;
+    {
+        // The same options and formats record nothing.
+        TOperationScope scope(*loaded, okFormatSections);
+        EXPECT_FALSE(FormatNotes(*loaded, main, section.FootnoteOptions, loaded->FootnoteRefFormat,
+            loaded->EndnoteRefFormat, section.EndnoteOptions));
+        EXPECT_EQ(scope.Pop()->StepCount(), 0);
+    }
+    const std::string before = SaveRtf(*loaded);
+    TOperationScope scope(*loaded, okFormatSections);
+    EXPECT_TRUE(FormatNotes(
+        *loaded, main, section.FootnoteOptions, footRef, loaded->EndnoteRefFormat, section.EndnoteOptions));
+    EXPECT_EQ(loaded->FootnoteRefFormat[csBold], 1);
+    EXPECT_EQ(BoldOf(mkNoteReference, false), std::vector<int32_t>({ 1 }));
+    EXPECT_EQ(BoldOf(mkNoteText, false), std::vector<int32_t>({ 1 }));
+    EXPECT_EQ(BoldOf(mkNoteText, true), std::vector<int32_t>({ 0 }));
+    EXPECT_EQ(BoldOf(mkNoteReference, true), std::vector<int32_t>({ 0 }));
+    auto op = scope.Pop();
+    RollBackOperation(*loaded, *op);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+}
+
+} // namespace
+} // namespace vel::test
