@@ -19,6 +19,8 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +104,16 @@ TEST_F(FormattingCommandsTest, StrikeAndDoubleStrikeExcludeEachOther)
 
 TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)
 {
+    // Without the option to format the word at the caret.
+    int32_t& options = GetConfigMan().Edit().flags;
+    const int32_t saved = options;
+    options &= ~0x80;
     CaretAt(2, 2);
     const std::string before = SaveRtf(*loaded);
     RunCommand(12120);
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_EQ(EditState(*loaded).TypingFormat[csBold], 1);
+    options = saved;
 }
 
 TEST_F(FormattingCommandsTest, ResetFontGivesTheTextItsStyleFormat)

@@ -4,11 +4,14 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "document/fields/Field.h"
 #include "document/sections/Section.h"
+#include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,57 @@ TEST_F(MoveAndBrushTest, TheBrushCarriesCharacterParagraphAndCellFormats)
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.doc->GetRowOfPar(1)->Format.Cells[0].BackColor, shade);
     EXPECT_NE(back.doc->GetRowOfPar(1)->Format.Cells[1].BackColor, shade);
+}
+
+TEST_F(MoveAndBrushTest, WithoutASelectionTheOptionFormatsTheWordAtTheCaret)
+{
+    int32_t& options = GetConfigMan().Edit().flags;
+    const int32_t saved = options;
+    options |= 0x80;
+    const int32_t beta = IndexOf("Beta");
+    CaretAt(beta, 2);
+    RunUndoable(12120);
+    EXPECT_EQ(GetCharAttr(*loaded, beta, 4, csBold), 1);
+    EXPECT_EQ(GetCharAttr(*loaded, beta + 1, 1, csBold), 0);
+    // At a word's start only what is typed next changes.
+    const std::string before = SaveRtf(*loaded);
+    CaretAt(beta + 1, 0);
+    RunCommand(12140);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    options = saved;
+}
+
+constexpr std::string_view kLinkRtf
+    = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue255;\red200\green0\blue0;})"
+      R"({\stylesheet{\s0\f0\fs20 Normal;}{\s1\f0\fs32\b\cf2 heading 1;}})"
+      R"(\pard\plain\s0\f0\fs20 See {\field{\*\fldinst HYPERLINK "http://example.org"})"
+      R"({\fldrslt{\ul\cf1 the site}}} now\par})";
+
+class ApplyStyleTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kLinkRtf);
+    }
+};
+
+TEST_F(ApplyStyleTest, AHeadingStyleKeepsTheLinksColourAndUnderline)
+{
+    const int32_t style = loaded->Styles->FindByDisplayName(u"heading 1");
+    ASSERT_GE(style, 0);
+    const TTextPos inLink = { 0, 7, 0, 0 };
+    const int32_t linkColor = GetCharAttrAt(*loaded, inLink, csColor);
+    CaretAt(0, 1);
+    loaded->ExecuteCommand(dcApplyStyle, 0, 0, style, 1);
+    EXPECT_EQ(GetCharAttr(*loaded, 0, 2, csSize), 32);
+    EXPECT_EQ(GetCharAttrAt(*loaded, inLink, csSize), 32);
+    EXPECT_EQ(GetCharAttrAt(*loaded, inLink, csColor), linkColor);
+    EXPECT_NE(GetCharAttrAt(*loaded, inLink, csUnderline), 0);
+    EXPECT_NE(GetCharAttr(*loaded, 0, 2, csColor), linkColor);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetCharAttrAt(*back.doc, inLink, csColor), linkColor);
 }
 
 constexpr std::string_view kColumnsRtf

@@ -1,6 +1,7 @@
 #include "editing/formatting/FormatCommands.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
@@ -229,6 +230,79 @@ std::vector<bool> VaryingSlots(const TPar& par)
     return varying;
 }
 
+// A stretch of a paragraph between the starts and ends of hyperlinks and note references, and
+// whether it lies in either.
+struct TLookSpan {
+    int32_t Start;
+    int32_t End;
+    bool InLink;
+    bool InNote;
+};
+
+bool IsLinkMark(const TField& mark)
+{
+    return mark.Kind == mkField && mark.FieldType == ftHyperlink;
+}
+
+bool IsNoteMark(const TField& mark)
+{
+    return mark.Kind == mkNoteReference || mark.Kind == mkNoteNumber;
+}
+
+// The part [from, to) of paragraph p that a mark covers; false when it covers none of it.
+bool MarkPartInPar(const TDoc& doc, const TField& mark, int32_t p, int32_t& from, int32_t& to)
+{
+    if (mark.Range.Start.Par > p || mark.Range.End.Par < p)
+        return false;
+    from = mark.Range.Start.Par == p ? mark.Range.Start.Offset : 0;
+    to = mark.Range.End.Par == p ? mark.Range.End.Offset : doc.ParAt(p)->CharCount;
+    return to > from;
+}
+
+std::vector<TLookSpan> LookSpans(const TDoc& doc, int32_t p)
+{
+    struct TPart {
+        int32_t From;
+        int32_t To;
+        int Kind; // 0 link, 1 note, 2 table of contents
+    };
+    std::vector<TPart> parts;
+    std::vector<int32_t> cuts = { 0, doc.ParAt(p)->CharCount };
+    for (const auto& mark : doc.Marks) {
+        const bool toc = mark->Kind == mkField && mark->FieldType == ftToc;
+        if (!IsLinkMark(*mark) && !IsNoteMark(*mark) && !toc)
+            continue;
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!MarkPartInPar(doc, *mark, p, from, to))
+            continue;
+        parts.push_back({ from, to, toc ? 2 : IsLinkMark(*mark) ? 0 : 1 });
+        if (!toc) {
+            cuts.push_back(from);
+            cuts.push_back(to);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<TLookSpan> spans;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        TLookSpan span { cuts[i], cuts[i + 1], false, false };
+        bool inToc = false;
+        for (const TPart& part : parts) {
+            if (part.From > span.Start || part.To < span.End)
+                continue;
+            span.InLink = span.InLink || part.Kind == 0;
+            span.InNote = span.InNote || part.Kind == 1;
+            inToc = inToc || part.Kind == 2;
+        }
+        // The entries of a table of contents are links that take the style's looks.
+        if (inToc)
+            span.InLink = false;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
 } // namespace
 
 int32_t AdjustedCharAttr(int slot, int32_t value, int32_t change, const std::vector<int32_t>& sizes)
@@ -418,8 +492,19 @@ void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* ra
             for (int slot = 0; slot < kCharSlotCount; ++slot)
                 if (varying[size_t(slot)] && setByStyle[slot] == kUnset32)
                     format[slot] = kUnset32;
-            const TTextRange whole = ParRange(doc, p, p);
-            FormatCharacters(doc, nullptr, &whole, format);
+            for (const TLookSpan& span : LookSpans(doc, p)) {
+                TCharFormat spanFormat = format;
+                // Links keep their colour and underline, note references their raised position.
+                if (span.InLink) {
+                    spanFormat[csColor] = kUnset32;
+                    spanFormat[csUnderline] = kUnset32;
+                }
+                if (span.InNote)
+                    spanFormat[csVertPos] = kUnset32;
+                TTextRange r;
+                MakeRange(p, span.Start, p, span.End, r);
+                FormatCharacters(doc, nullptr, &r, spanFormat);
+            }
         }
     }
     KeepSelectionAfterEdit(doc);
