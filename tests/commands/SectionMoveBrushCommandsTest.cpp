@@ -171,6 +171,17 @@ TEST_F(ApplyStyleTest, AHeadingStyleKeepsTheLinksColourAndUnderline)
     EXPECT_EQ(GetCharAttrAt(*back.doc, inLink, csColor), linkColor);
 }
 
+TEST_F(ApplyStyleTest, UpdateStyleTakesTheSelectionsDifferences)
+{
+    SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
+    RunCommand(12120);
+    const int32_t normal = loaded->Pars[0]->StyleIndex();
+    RunUndoable(9310);
+    EXPECT_EQ(loaded->Styles->At(normal)->CharFormat[csBold], 1);
+    EXPECT_EQ(loaded->Styles->At(normal)->CharFormat[csSize], 20);
+    EXPECT_NE(SaveRtf(*loaded).find("\\b} Normal;"), std::string::npos);
+}
+
 constexpr std::string_view kColumnsRtf
     = "{\\rtf1\\ansi\\paperw12240\\margl1440\\margr1440{\\fonttbl{\\f0 Arial;}}\\f0"
       "\\sectd\\cols3\\colsx720 One\\par\\sect\\sectd\\sbknone\\cols2\\colsx360 Two\\par}";

@@ -59,6 +59,7 @@ constexpr int kMoreSpaceBefore = 9251;
 constexpr int kLessSpaceAfter = 9255;
 constexpr int kMoreSpaceAfter = 9256;
 constexpr int kResetParagraph = 9260;
+constexpr int kUpdateStyle = 9310;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
 constexpr std::array<std::pair<int, uint8_t>, 5> kCaseCommands = { { { 3980, cmUpperCase },
     { 4000, cmLowerCase }, { 4020, cmInvertCase }, { 4025, cmSentenceCase }, { 4030, cmHeadingCase } } };
@@ -397,6 +398,10 @@ void RegisterEditingHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(kUpdateStyle, [manager](int) {
+        if (TDoc* doc = Target(*manager))
+            doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
+    });
     commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)

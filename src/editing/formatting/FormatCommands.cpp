@@ -14,6 +14,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/StyleListStep.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -538,8 +539,58 @@ bool ShrinkPageCount(TDoc& doc)
     return done;
 }
 
+void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormatting)
+{
+    if (!doc.Styles)
+        return;
+    const TFragmentPtr selection = GetSelectionOrParFragment(doc);
+    TParFormat par;
+    GetCommonParFormat(doc, *selection, par);
+    TCharFormat chars;
+    if (HasSelection(doc))
+        GetCommonCharFormat(doc, *selection, chars);
+    else
+        GetCharFormatAt(doc, doc.Caret, chars);
+    if (style < 0)
+        style = par.Get(ppStyle);
+    if (!doc.Styles->IsValidIndex(style))
+        return;
+    // The style keeps only what differs from the style it is based on.
+    const TStyle& target = *doc.Styles->At(style);
+    TCharFormat baseChars = DefaultCharFormat();
+    TParFormat basePar = DefaultParFormat();
+    if (doc.Styles->IsValidIndex(target.BasedOn))
+        doc.Styles->At(target.BasedOn)->GetEffectiveFormat(&baseChars, &basePar);
+    for (int slot = 0; slot < kCharSlotCount; ++slot)
+        if (chars[slot] == baseChars[slot])
+            chars[slot] = kUnset32;
+    for (int prop = 0; prop < kParPropCount; ++prop)
+        if (!par.IsUnset(prop) && !basePar.IsUnset(prop) && par.Get(prop) == basePar.Get(prop))
+            par.Set(prop, kUnset32);
+    if (target.IsHeading())
+        par.Set(ppOutlineLevel, target.BuiltInId - 1);
+    par.Set(ppStyle, style);
+    // Language, table membership and collapsing belong to the text, not to its style.
+    chars[csLanguage] = kUnset32;
+    par.Set(ppInTable, kUnset32);
+    par.Set(ppCollapsed, kUnset32);
+    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    TStyle* edited = info->Styles->At(style);
+    if (!edited)
+        return;
+    edited->CharFormat = chars;
+    edited->ParFormat = par;
+    info->MarkStyleChanged(style);
+    info->Options = dropDirectFormatting ? sloDropDirectFormatting : sloChangedIndexesOnly;
+    ApplyStyleList(doc, std::move(info));
+}
+
 void RegisterFormatCommands()
 {
+    RegisterCommandWorker(dcUpdateStyleFromSelection, [](TDoc& doc, TCommandCall& call) {
+        UpdateStyleFromSelection(doc, int32_t(call.Args.Data), call.Args.A1 != 0);
+        return true;
+    });
     RegisterCommandWorker(dcAdjustCharAttr, [](TDoc& doc, TCommandCall& call) {
         AdjustCharAttr(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
             ArgPtr<const TTextRange>(call.Args.A1), int(call.Args.A2), int32_t(call.Args.A3));
