@@ -19,6 +19,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
 
@@ -187,6 +188,56 @@ TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnT
     EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
     RunCommand(3840);
     EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
+}
+
+constexpr std::string_view kStatisticsRtf
+    = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\info{\author Ann Author}{\creatim\yr2020\mo1\dy2\hr3\min4}})"
+      R"(\f0\fs20 One two\par\page Three\par)"
+      R"(\trowd\clvmgf\cellx2000\cellx4000\intbl top\cell b1\cell\row)"
+      R"(\trowd\clvmrg\cellx2000\cellx4000\intbl hidden words\cell b2\cell\row\pard Four\par})";
+
+class StatisticsFileTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kStatisticsRtf);
+    }
+};
+
+TEST_F(StatisticsFileTest, PagesOfTheSelectionAndMergedCellsCountOnce)
+{
+    TDocStatistics all;
+    GatherStatistics(*loaded, all);
+    EXPECT_EQ(all.Pages, 2);
+    // One two / Three / top b1 b2 / Four: the continuation cell's words are not counted.
+    EXPECT_EQ(all.Words, 7);
+    EXPECT_EQ(all.Tables, 1);
+    TDocStatistics idle;
+    GatherStatistics(*loaded, idle, TStatsMode::Idle);
+    EXPECT_EQ(idle.Words, 7);
+    EXPECT_EQ(idle.CharsWithSpaces, all.CharsWithSpaces);
+    EXPECT_EQ(idle.Pages, 0);
+    SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
+    TDocStatistics part;
+    GatherStatistics(*loaded, part);
+    EXPECT_EQ(part.Pages, 1);
+}
+
+TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
+{
+    RunCommand(600);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const TMessageBoxRequest& box = messages.shown[0];
+    EXPECT_EQ(box.caption, "Document Statistics");
+    EXPECT_NE(box.text.find("Words: 7"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("\rCreated: "), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("2020"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("Last saved by: Ann Author"), std::string::npos) << box.text;
+    SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
+    RunCommand(600);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].caption, "Selection Statistics");
 }
 
 struct TCaseCase {

@@ -307,14 +307,10 @@ void ShrinkPages(TCommandManager& commands, int)
 }
 
 // Word Count: the statistics of the selection or the whole text in a message box.
-void ShowStatistics(TCommandManager& commands, int)
+void WordCount(TCommandManager& commands, int)
 {
-    TDoc* doc = Target(commands);
-    if (!doc)
-        return;
-    TDocStatistics stats;
-    GatherStatistics(*doc, stats);
-    ShowInfoBox(StatisticsReport(*doc, stats, true));
+    if (TDoc* doc = Target(commands))
+        ShowStatistics(*doc);
 }
 
 void ChangeCase(TCommandManager& commands, int id)
@@ -402,7 +398,7 @@ void RegisterEditingHandlers(TCommandManager& commands)
         if (TDoc* doc = Target(*manager))
             doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
     });
-    commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
+    commands.RegisterHandler(kWordCount, [manager](int id) { WordCount(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
