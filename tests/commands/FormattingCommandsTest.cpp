@@ -11,6 +11,7 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
+#include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -24,6 +25,9 @@
 #include "services/settings/SettingsRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace vel::test {
 namespace {
@@ -188,6 +192,86 @@ TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnT
     EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
     RunCommand(3840);
     EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
+}
+
+// Sets XKB_DEFAULT_LAYOUT for a test and puts the old value back.
+class TLayoutsForTest {
+public:
+    explicit TLayoutsForTest(const char* layouts)
+    {
+        if (const char* old = std::getenv("XKB_DEFAULT_LAYOUT"))
+            saved_ = old;
+        setenv("XKB_DEFAULT_LAYOUT", layouts, 1);
+    }
+    ~TLayoutsForTest()
+    {
+        if (saved_)
+            setenv("XKB_DEFAULT_LAYOUT", saved_->c_str(), 1);
+        else
+            unsetenv("XKB_DEFAULT_LAYOUT");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(FormattingCommandsTest, TextTypedOnTheWrongLayoutBecomesTheOtherLayoutsText)
+{
+    const TLayoutsForTest layouts("us,ru");
+    SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
+    RunUndoable(3940);
+    EXPECT_EQ(ParTexts(*loaded)[2], "\xD0\x95\xD1\x80\xD1\x88\xD0\xBA\xD0\xB2<2>"); // Ершкв
+    EXPECT_EQ(GetCharAttr(*loaded, 2, 3, csLanguage), 1049);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetCharAttr(*back.doc, 2, 3, csLanguage), 1049);
+}
+
+TEST_F(FormattingCommandsTest, OneLayoutIsNotEnoughToConvert)
+{
+    const TLayoutsForTest layouts("us");
+    SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(3940);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+        "The \"convert between keyboard layouts\" operation requires at least two keyboard layouts to be "
+        "installed.");
+}
+
+struct TLayoutCase {
+    char16_t Typed;
+    const char* Source;
+    const char* Target;
+    char16_t Expected;
+};
+
+class TypeCharOnLayoutTest : public ::testing::TestWithParam<TLayoutCase> { };
+
+TEST_P(TypeCharOnLayoutTest, TheSameKeyOnTheOtherLayout)
+{
+    const TLayoutCase& c = GetParam();
+    TKeyboardLayout source;
+    source.Name = c.Source;
+    TKeyboardLayout target;
+    target.Name = c.Target;
+    EXPECT_EQ(int(TypeCharOnLayout(c.Typed, source, target)), int(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypeCharOnLayoutTest,
+    ::testing::Values(TLayoutCase { u'q', "us", "ru", u'\u0439' },
+        TLayoutCase { u'Q', "us", "ru", u'\u0419' }, TLayoutCase { u'\u0439', "ru", "us", u'q' },
+        TLayoutCase { u'z', "us", "de", u'y' }, TLayoutCase { u'\u00E9', "us", "ru", u'\u00E9' },
+        TLayoutCase { u'1', "us", "fr", u'&' }));
+
+TEST(LayoutLanguageTest, LayoutsHaveTheirLanguages)
+{
+    EXPECT_EQ(LanguageOfLayout("us"), 1033);
+    EXPECT_EQ(LanguageOfLayout("ru"), 1049);
+    EXPECT_EQ(LanguageOfLayout("de"), 1031);
+    EXPECT_EQ(LanguageOfLayout("gb"), 2057);
+    EXPECT_EQ(LanguageOfLayout("no-such-layout"), 0);
 }
 
 constexpr std::string_view kStatisticsRtf

@@ -60,6 +60,8 @@ constexpr int kLessSpaceAfter = 9255;
 constexpr int kMoreSpaceAfter = 9256;
 constexpr int kResetParagraph = 9260;
 constexpr int kUpdateStyle = 9310;
+// Convert text from the current keyboard layout to the next one.
+constexpr int kConvertToNextLayout = 3940;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
 constexpr std::array<std::pair<int, uint8_t>, 5> kCaseCommands = { { { 3980, cmUpperCase },
     { 4000, cmLowerCase }, { 4020, cmInvertCase }, { 4025, cmSentenceCase }, { 4030, cmHeadingCase } } };
@@ -394,6 +396,13 @@ void RegisterEditingHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(kConvertToNextLayout, [manager](int) {
+        if (TDoc* doc = Target(*manager)) {
+            TLayoutRequest request;
+            doc->ExecuteCommand(
+                dcConvertText, 0, 0, cmKeyboardLayout, kConvertKeepsSelection, PtrArg(&request));
+        }
+    });
     commands.RegisterHandler(kUpdateStyle, [manager](int) {
         if (TDoc* doc = Target(*manager))
             doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
