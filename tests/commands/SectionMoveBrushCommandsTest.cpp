@@ -2,13 +2,16 @@
 // file read by the load method and run the way the program runs it.
 #include "commands/CommandIds.h"
 #include "commands/LoadedDocCommandTest.h"
+#include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/selection/SelectionShapes.h"
 #include "editing/undo/UndoStack.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
@@ -288,6 +291,62 @@ TEST_F(NoteOptionsTest, AFootnoteReferenceFormatReformatsFootnoteNumbersOnly)
     EXPECT_EQ(BoldOf(mkNoteReference, true), std::vector<int32_t>({ 0 }));
     auto op = scope.Pop();
     RollBackOperation(*loaded, *op);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+}
+
+// A document with one picture of many colours, written as RTF for the test.
+std::string PictureRtf()
+{
+    TPNGImage image;
+    image.Allocate(64, 48, TPixelFormat::Rgb24);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            image.Row32(y)[x] = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 0x40u;
+    TMemory png;
+    image.SaveToStream(png);
+    std::string hex;
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < png.Size(); ++i) {
+        hex += digits[png.Data()[i] >> 4];
+        hex += digits[png.Data()[i] & 15];
+    }
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Photo "
+           "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 "
+        + hex + "} here\\par}";
+}
+
+class PictureColorsTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(PictureRtf());
+    }
+    static int ColorsOfPicture(TDoc& doc)
+    {
+        std::vector<THandle> shapes;
+        SetSelection(doc, 0, 6, 0, 7, ssReplace);
+        CollectSelectedShapes(doc, &shapes, nullptr, csInlineShapes);
+        if (shapes.size() != 1)
+            return -1;
+        TShape* shape = ShapeOfHandle(shapes[0]);
+        return shape && shape->Graphic ? shape->Graphic->GetColorCount() : -1;
+    }
+};
+
+TEST_F(PictureColorsTest, APhotographReducedToTwoColoursIsBlackAndWhite)
+{
+    ASSERT_GT(ColorsOfPicture(*loaded), 2);
+    SetSelection(*loaded, 0, 6, 0, 7, ssReplace);
+    RunUndoable(15050);
+    EXPECT_EQ(ColorsOfPicture(*loaded), 2);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(ColorsOfPicture(*back.doc), 2);
+    // Pictures with few enough colours are left alone.
+    SetSelection(*loaded, 0, 6, 0, 7, ssReplace);
+    const std::string before = SaveRtf(*loaded);
+    loaded->ExecuteCommand(dcReducePictureColors, 3);
     EXPECT_EQ(SaveRtf(*loaded), before);
 }
 

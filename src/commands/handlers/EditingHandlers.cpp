@@ -60,6 +60,9 @@ constexpr int kLessSpaceAfter = 9255;
 constexpr int kMoreSpaceAfter = 9256;
 constexpr int kResetParagraph = 9260;
 constexpr int kUpdateStyle = 9310;
+// Reduce the selected pictures to 2, 4, ... 256 colours.
+constexpr int kReduceTo2Colors = 15050;
+constexpr int kReduceTo256Colors = 15057;
 // Convert text from the current keyboard layout to the next one.
 constexpr int kConvertToNextLayout = 3940;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
@@ -402,6 +405,10 @@ void RegisterEditingHandlers(TCommandManager& commands)
             doc->ExecuteCommand(
                 dcConvertText, 0, 0, cmKeyboardLayout, kConvertKeepsSelection, PtrArg(&request));
         }
+    });
+    commands.RegisterHandler(kReduceTo2Colors, kReduceTo256Colors, [manager](int id) {
+        if (TDoc* doc = Target(*manager))
+            doc->ExecuteCommand(dcReducePictureColors, id - kReduceTo2Colors);
     });
     commands.RegisterHandler(kUpdateStyle, [manager](int) {
         if (TDoc* doc = Target(*manager))

@@ -17,6 +17,7 @@
 #include "editing/notes/ConvertNotesStep.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
+#include "editing/paragraphs/ReducePictureColors.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
@@ -36,6 +37,7 @@ void InstallCommandWorkers()
     RegisterStyleCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
+    RegisterPictureColorCommands();
     RegisterConvertCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
