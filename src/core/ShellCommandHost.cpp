@@ -13,4 +13,10 @@ bool TShellCommandHost::OpenDocument(const std::filesystem::path& path)
     return dispatcher->ActivateOpenDocument(path);
 }
 
+bool TShellCommandHost::CopyText(const std::string& text)
+{
+    IClipboardManager* clipboard = ShellManagers().clipboard.get();
+    return clipboard && clipboard->CopyText(text);
+}
+
 } // namespace vel

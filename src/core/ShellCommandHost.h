@@ -10,6 +10,7 @@ namespace vel {
 class TShellCommandHost final : public TNoWindowsHost {
 public:
     bool OpenDocument(const std::filesystem::path& path) override;
+    bool CopyText(const std::string& text) override;
 };
 
 } // namespace vel

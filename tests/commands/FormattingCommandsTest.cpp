@@ -166,7 +166,17 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     block.Append(text.data(), text.size() * sizeof(char16_t));
     loaded->ExecuteCommand(dcTypeText, PtrArg(&block));
     SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
+    // By default the result goes to the clipboard.
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(4120);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    EXPECT_EQ(host.copied, std::vector<std::string>({ "42" }));
+    // With the option to replace the selection, it is typed over it.
+    int32_t& options = GetConfigMan().General().flagsDOff;
+    const int32_t saved = options;
+    options |= 1 << 4;
     RunUndoable(4120);
+    options = saved;
     EXPECT_EQ(ParTexts(*loaded)[2], "Third 42 items<2>");
     // Without a selection, the expression before the caret is found.
     Deselect(*loaded, 0);

@@ -10,13 +10,16 @@
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/statistics/Statistics.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
 
 #include <array>
 #include <string>
@@ -52,6 +55,7 @@ constexpr int kResetFont = 12320;
 // Applies the Format Brush to the selection; the document window runs it after a mouse selection
 // made with the brush.
 constexpr int kApplyFormatBrush = 15550;
+constexpr int kFormatBrushEvent = 10080;
 constexpr int kIncreaseIndent = 9100;
 constexpr int kDecreaseIndent = 9120;
 constexpr int kLessSpaceBefore = 9250;
@@ -360,6 +364,9 @@ void ApplyFormatBrushCommand(TCommandManager& commands, int)
     FormatBrush().ParFormat = commands.formatBrush.parFormat;
     FormatBrush().StyleName = commands.formatBrush.styleName;
     doc->ExecuteCommand(dcApplyFormatBrush);
+    // The brushed text shows its new look at once: the selection goes, the caret stays.
+    Deselect(*doc, 0);
+    PlayEventSound(kFormatBrushEvent);
 }
 
 } // namespace
@@ -395,7 +402,9 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
     commands.RegisterHandler(kCalculate, [manager](int) {
         if (TDoc* doc = Target(*manager))
-            CalculateExpression(*doc);
+            CalculateExpression(*doc, [manager](const std::u16string& result) {
+                return manager->Host().CopyText(Utf16ToUtf8(result));
+            });
     });
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
