@@ -185,6 +185,38 @@ TEST_F(ApplyStyleTest, UpdateStyleTakesTheSelectionsDifferences)
     EXPECT_NE(SaveRtf(*loaded).find("\\b} Normal;"), std::string::npos);
 }
 
+constexpr std::string_view kListStylesRtf
+    = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\stylesheet{\s0 Normal;}{\s1\ls1\ilvl0 List 1;}{\s2\ls1\ilvl1 List 2;}})"
+      R"({\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;})"
+      R"(\li720\fi-360}{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'01.;}{\levelnumbers\'01;}\li1440\fi-360})"
+      R"(\listid100}}{\*\listoverridetable{\listoverride\listid100\listoverridecount0\ls1}})"
+      R"(\pard\s1\ls1\ilvl0 One\par\pard\s1\ls1\ilvl0 Two\par})";
+
+class ListStyleStepTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kListStylesRtf);
+    }
+};
+
+TEST_F(ListStyleStepTest, AStyleLinkedItemTakesTheStyleOfTheNextLevel)
+{
+    const int32_t second = loaded->Styles->FindByDisplayName(u"List 2");
+    ASSERT_GE(second, 0);
+    CaretAt(1, 1);
+    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 7 /* lower the level */);
+    EXPECT_EQ(loaded->Pars[1]->StyleIndex(), second);
+    EXPECT_EQ(loaded->Pars[1]->Format.Get(ppListLevel), 1);
+    EXPECT_EQ(loaded->Pars[0]->Format.Get(ppListLevel), 0);
+    // At the outermost level raising changes nothing.
+    const std::string before = SaveRtf(*loaded);
+    CaretAt(0, 1);
+    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 6);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+}
+
 constexpr std::string_view kColumnsRtf
     = "{\\rtf1\\ansi\\paperw12240\\margl1440\\margr1440{\\fonttbl{\\f0 Arial;}}\\f0"
       "\\sectd\\cols3\\colsx720 One\\par\\sect\\sectd\\sbknone\\cols2\\colsx360 Two\\par}";

@@ -180,6 +180,37 @@ TParFormat SteppedFormat(TDoc& doc, int32_t p, uint8_t action, int32_t amount)
     return out;
 }
 
+// A list item whose style links its list changes level by taking the style that links the same list
+// at the new level; answers the paragraphs left for an ordinary level change (those whose style links
+// no list, or whose list has no style at the new level).
+std::vector<int32_t> StepStyleLinkedLevels(TDoc& doc, const std::vector<int32_t>& pars, uint8_t action)
+{
+    std::vector<int32_t> rest;
+    if (!doc.Styles)
+        return pars;
+    for (const int32_t p : pars) {
+        const TParFormat& format = doc.ParAt(p)->Format;
+        const TStyle* style = doc.Styles->At(format.Get(ppStyle));
+        const int32_t list = format.Get(ppList);
+        const int32_t level = std::max(0, format.Get(ppListLevel));
+        if (!style || !style->HasList() || list == 0 || list == kUnset32) {
+            rest.push_back(p);
+            continue;
+        }
+        if (action == saRaiseListLevel ? level == 0 : level >= 8)
+            continue;
+        const int32_t next = doc.Styles->FindByListLevel(
+            TListHandle(list), action == saRaiseListLevel ? level - 1 : level + 1);
+        if (next < 0) {
+            rest.push_back(p);
+            continue;
+        }
+        const TTextRange range = ParRange(doc, p, p);
+        ApplyStyle(doc, nullptr, &range, next, true, nullptr, nullptr);
+    }
+    return rest;
+}
+
 bool SameFormat(const TParFormat& a, const TParFormat& b)
 {
     for (int prop = 0; prop < kParPropCount; ++prop)
@@ -388,7 +419,9 @@ void StepParFormat(
     if (!targets)
         return;
     // Consecutive paragraphs that get the same change go together as one range.
-    const std::vector<int32_t> pars = ParsOf(doc, *targets);
+    std::vector<int32_t> pars = ParsOf(doc, *targets);
+    if (action == saRaiseListLevel || action == saLowerListLevel)
+        pars = StepStyleLinkedLevels(doc, pars, action);
     size_t i = 0;
     while (i < pars.size()) {
         const TParFormat format = SteppedFormat(doc, pars[i], action, amount);
