@@ -13,15 +13,32 @@
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "services/MessageBox.h"
+#include "services/Progress.h"
+#include "services/texts/UiTexts.h"
 
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
 
 namespace {
+
+constexpr int kOnePictureText = 403;
+constexpr int kPictureOfText = 404;
+
+// "Processing image %d of %d ...", with the picture's number and the count.
+std::string PictureOfText(size_t number, size_t count)
+{
+    std::string text = UiText(kPictureOfText);
+    if (const size_t at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(number));
+    return FormatTextInt(text, static_cast<long long>(count));
+}
 
 void RecordShapeSelection(TDoc& doc)
 {
@@ -50,14 +67,25 @@ bool ReducePictureColors(TDoc& doc, uint8_t level)
     TFragmentPtr ranges = AcquireFragment();
     CollectSelectedShapes(doc, &handles, ranges.get(), csInlineShapes);
     bool changed = false;
+    std::vector<TShape*> pictures;
     for (const THandle handle : handles) {
         TShape* shape = ShapeOfHandle(handle);
-        if (!shape || !shape->Graphic || shape->Graphic->GetColorCount() <= colors)
-            continue;
+        if (shape && shape->Graphic && shape->Graphic->GetColorCount() > colors)
+            pictures.push_back(shape);
+    }
+    int number = 0;
+    for (TShape* shape : pictures) {
+        const THandle handle = shape->Handle();
         TRaster bitmap = shape->Graphic->CreateBitmap();
         if (bitmap.Empty())
             continue;
-        TPNGImage reduced(QuantizeBitmap(bitmap, level));
+        // "Processing image ..." or "Processing image 2 of 3 ...", row by row.
+        ++number;
+        const std::string caption = pictures.size() == 1 ? std::string(UiText(kOnePictureText))
+                                                         : PictureOfText(number, pictures.size());
+        Progress().Begin(caption, bitmap.Height());
+        TPNGImage reduced(QuantizeBitmap(bitmap, level, [](int32_t rows) { Progress().Step(rows); }));
+        Progress().End();
         ConvertToPaletteBitmap(reduced);
         TMemory png;
         reduced.SaveToStream(png);

@@ -13,6 +13,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 #include "services/events/ProgramEvents.h"
 #include "services/numbers/NumberText.h"
 #include "services/texts/UiTexts.h"
@@ -46,6 +47,7 @@ constexpr int kCreatedText = 1383;
 constexpr int kModifiedText = 1384;
 constexpr int kLastSavedByText = 1386;
 constexpr int kStatisticsEvent = 2160;
+constexpr int kPreparingText = 1388;
 
 // A date of the document's properties (days since 1899-12-30, local time) in the user's locale.
 std::string LocalDateText(double date)
@@ -294,7 +296,10 @@ std::string StatisticsCaption(const TDoc& doc)
 void ShowStatistics(TDoc& doc)
 {
     TDocStatistics stats;
-    GatherStatistics(doc, stats);
+    {
+        const TProgressPhase progress(UiText(kPreparingText), 0);
+        GatherStatistics(doc, stats);
+    }
     const std::string text = StatisticsReport(doc, stats, doc.ViewMode == 0);
     PlayEventSound(kStatisticsEvent);
     MessageBoxes().SetNextCaption(StatisticsCaption(doc));
