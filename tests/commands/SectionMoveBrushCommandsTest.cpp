@@ -190,7 +190,7 @@ constexpr std::string_view kListStylesRtf
       R"({\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;})"
       R"(\li720\fi-360}{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'01.;}{\levelnumbers\'01;}\li1440\fi-360})"
       R"(\listid100}}{\*\listoverridetable{\listoverride\listid100\listoverridecount0\ls1}})"
-      R"(\pard\s1\ls1\ilvl0 One\par\pard\s1\ls1\ilvl0 Two\par})";
+      R"(\pard\s1\ls1\ilvl0 One\par\pard\s1\ls1\ilvl0 Two\par\pard\ls1\ilvl0\li720\fi-360 Three\par})";
 
 class ListStyleStepTest : public LoadedDocCommandTest {
 protected:
@@ -215,6 +215,18 @@ TEST_F(ListStyleStepTest, AStyleLinkedItemTakesTheStyleOfTheNextLevel)
     CaretAt(0, 1);
     loaded->ExecuteCommand(dcStepParFormat, 0, 0, 6);
     EXPECT_EQ(SaveRtf(*loaded), before);
+}
+
+TEST_F(ListStyleStepTest, AnItemOfAnUnstyledListTakesTheNewLevelsIndents)
+{
+    CaretAt(2, 1);
+    loaded->ExecuteCommand(dcStepParFormat, 0, 0, 7);
+    EXPECT_EQ(loaded->Pars[2]->Format.Get(ppListLevel), 1);
+    EXPECT_EQ(loaded->Pars[2]->Format.Get(ppLeftIndent), 1440);
+    EXPECT_EQ(loaded->Pars[2]->Format.Get(ppFirstIndent), -360);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.doc->Pars[2]->Format.Get(ppLeftIndent), 1440);
 }
 
 constexpr std::string_view kColumnsRtf

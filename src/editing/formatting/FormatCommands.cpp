@@ -4,6 +4,7 @@
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
+#include "document/lists/AutoList.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
@@ -125,6 +126,38 @@ int32_t PageHeightOfPar(TDoc& doc, int32_t par)
     return section ? section->PageSetup.PageHeight : 15840;
 }
 
+// After a level change the paragraph takes the new level's paragraph properties, and the indents
+// that the other paragraphs of the document at that list and level share when they agree.
+void TakeLevelFormat(TDoc& doc, int32_t p, int32_t list, int32_t level, TParFormat& out)
+{
+    if (const TAutoList* definition = ListOfHandle(TListHandle(list))) {
+        const TParFormat& own = definition->LevelFor(level).ParFormat;
+        for (int prop = 0; prop < kParPropCount; ++prop)
+            if (out.IsUnset(prop) && !own.IsUnset(prop) && prop != ppList && prop != ppListLevel)
+                out.Set(prop, own.Get(prop));
+    }
+    bool found = false;
+    bool agree = true;
+    int32_t left = 0;
+    int32_t first = 0;
+    for (int32_t q = 0; q < doc.ParCount() && agree; ++q) {
+        const TParFormat& f = doc.ParAt(q)->Format;
+        if (q == p || f.Get(ppList) != list || std::max(0, f.Get(ppListLevel)) != level)
+            continue;
+        if (!found) {
+            left = f.Get(ppLeftIndent);
+            first = f.Get(ppFirstIndent);
+            found = true;
+        } else {
+            agree = left == f.Get(ppLeftIndent) && first == f.Get(ppFirstIndent);
+        }
+    }
+    if (found && agree) {
+        out.Set(ppLeftIndent, left);
+        out.Set(ppFirstIndent, first);
+    }
+}
+
 // The changed properties a step action gives one paragraph (all unset: nothing to change).
 TParFormat SteppedFormat(TDoc& doc, int32_t p, uint8_t action, int32_t amount)
 {
@@ -171,7 +204,9 @@ TParFormat SteppedFormat(TDoc& doc, int32_t p, uint8_t action, int32_t amount)
         // A list item at the outermost or innermost level stays where it is.
         if (action == saRaiseListLevel ? level == 0 : level >= 8)
             break;
-        out.Set(ppListLevel, action == saRaiseListLevel ? level - 1 : level + 1);
+        const int32_t next = action == saRaiseListLevel ? level - 1 : level + 1;
+        out.Set(ppListLevel, next);
+        TakeLevelFormat(doc, p, current.Get(ppList), next, out);
         break;
     }
     default:
