@@ -11,6 +11,7 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
 #include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/Selection.h"
@@ -105,6 +106,17 @@ TEST_F(FormattingCommandsTest, StrikeAndDoubleStrikeExcludeEachOther)
     RunUndoable(12171);
     EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csDoubleStrike), 1);
     EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csStrike), 0);
+}
+
+TEST_F(FormattingCommandsTest, FormattingCanLeaveTheTextUnselected)
+{
+    SetSelection(*loaded, 1, 0, 1, 6, ssReplace);
+    TCharFormat format;
+    ClearCharFormat(format);
+    format[csItalic] = 1;
+    loaded->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format), kFormatEmptiesSelection);
+    EXPECT_EQ(GetCharAttr(*loaded, 1, 3, csItalic), 1);
+    EXPECT_TRUE(IsFragmentEmpty(loaded->Selection.get()));
 }
 
 TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)

@@ -234,6 +234,13 @@ void FormatCharacters(
             }
         return;
     }
+    // While the typing format is the selection's, what the change leaves unset comes from it.
+    if (doc.Flag(efTypingFormatFromSelection)) {
+        const TCharFormat& selection = EditState(doc).SelCharFormat;
+        for (int slot = 0; slot < kCharSlotCount; ++slot)
+            if (!SlotApplied(wanted, slot) && selection[slot] != kUnset32)
+                wanted[slot] = selection[slot];
+    }
     for (int32_t i = 0; i < targets->Count(); ++i)
         if (!IsRangeEmpty((*targets)[i]))
             ExecuteStep(std::make_unique<TFormatFontOperation>(doc, (*targets)[i], wanted));
@@ -282,9 +289,13 @@ void RegisterFormatFontCommands()
 {
     RegisterCommandWorker(dcFormatCharacters, [](TDoc& doc, TCommandCall& call) {
         const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
-        if (format)
-            FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-                ArgPtr<const TTextRange>(call.Args.A1), *format);
+        if (!format)
+            return true;
+        FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
+            ArgPtr<const TTextRange>(call.Args.A1), *format);
+        // Flag 1: the formatted text is not left selected.
+        if ((ArgByte(call.Args.A3) & kFormatEmptiesSelection) != 0)
+            ResetFragment(*CurrentPostActions(doc).NewFragment);
         return true;
     });
 }
