@@ -4,6 +4,7 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
@@ -79,6 +80,13 @@ TEST_F(MoveAndBrushTest, MovesPastTheStoryEdgesDoNothing)
     RunCommand(kMoveDown);
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_TRUE(messages.shown.empty());
+    // The paragraph before the last one may become the last.
+    CaretAt(IndexOf("Beta"), 0);
+    RunUndoable(kMoveDown);
+    EXPECT_EQ(IndexOf("Beta"), loaded->LastParOfStory(stMain));
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(ParTexts(*back.doc).back(), "Beta<2>");
 }
 
 TEST_F(MoveAndBrushTest, SeveralRangesAreRefusedWithAMessage)
@@ -139,6 +147,43 @@ TEST_F(MoveAndBrushTest, WithoutASelectionTheOptionFormatsTheWordAtTheCaret)
     RunCommand(12140);
     EXPECT_EQ(SaveRtf(*loaded), before);
     options = saved;
+}
+
+constexpr std::string_view kHeadingsRtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0)"
+                                          R"(\pard\outlinelevel0 Head\par\pard Body\par)"
+                                          R"(\pard\outlinelevel0 Next\par\pard Tail\par})";
+
+class CollapsedMoveTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kHeadingsRtf);
+        // The first heading hides its body.
+        loaded->Pars[0]->Format.Set(ppCollapsed, 1);
+        loaded->SetFlag(kFlagCollapsedRangesStale, true);
+    }
+    std::vector<std::string> Starts() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& text : ParTexts(*loaded))
+            out.push_back(text.substr(0, 4));
+        return out;
+    }
+};
+
+TEST_F(CollapsedMoveTest, ACollapsedHeadingIsPassedAndMovedWhole)
+{
+    ASSERT_TRUE(IsParHidden(*loaded, 1));
+    // Up past the collapsed heading: above the heading, not between it and what it hides.
+    CaretAt(2, 1);
+    RunUndoable(kMoveUp);
+    EXPECT_EQ(Starts(), (std::vector<std::string> { "Next", "Head", "Body", "Tail" }));
+    RunCommand(kUndo);
+    // The whole heading paragraph selected moves down with its hidden body.
+    SetSelection(*loaded, 0, 0, 1, 0, ssReplace);
+    RunUndoable(kMoveDown);
+    EXPECT_EQ(Starts(), (std::vector<std::string> { "Next", "Head", "Body", "Tail" }));
 }
 
 constexpr std::string_view kLinkRtf
