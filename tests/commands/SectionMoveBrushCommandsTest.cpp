@@ -4,6 +4,7 @@
 #include "commands/LoadedDocCommandTest.h"
 #include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
@@ -272,6 +273,31 @@ TEST_F(ListStyleStepTest, AnItemOfAnUnstyledListTakesTheNewLevelsIndents)
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.doc->Pars[2]->Format.Get(ppLeftIndent), 1440);
+}
+
+class ListStyleUpdateTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        // The list styles' document without the paragraph that uses the list in the Normal style.
+        std::string rtf(kListStylesRtf);
+        rtf.erase(rtf.find(R"(\pard\ls1\ilvl0\li720\fi-360 Three\par)"), 35);
+        LoadRtf(rtf);
+    }
+};
+
+TEST_F(ListStyleUpdateTest, UpdatingAListStyleGivesTheListTheNewIndents)
+{
+    ASSERT_EQ(ParTexts(*loaded).size(), 2u);
+    TParFormat indent = UnsetParFormat();
+    indent.Set(ppLeftIndent, 1080);
+    CaretAt(0, 1);
+    loaded->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&indent));
+    RunUndoable(9310);
+    const TAutoList* list = ListOfHandle(TListHandle(loaded->Pars[0]->Format.Get(ppList)));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Levels[0].ParFormat.Get(ppLeftIndent), 1080);
 }
 
 constexpr std::string_view kColumnsRtf

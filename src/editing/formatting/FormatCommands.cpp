@@ -16,6 +16,7 @@
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/StyleListStep.h"
+#include "editing/lists/ListSteps.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -607,6 +608,39 @@ bool ShrinkPageCount(TDoc& doc)
     return done;
 }
 
+namespace {
+
+// A list whose level the selection indents differently takes the selection's indents, unless
+// paragraphs of another style that links no list use it too (they keep the list as it is).
+void UpdateListIndents(TDoc& doc, int32_t style, const TParFormat& selection, const TParFormat& base)
+{
+    const int32_t list = selection.Get(ppList);
+    TAutoList* definition = list == 0 || list == kUnset32 ? nullptr : ListOfHandle(TListHandle(list));
+    if (!definition)
+        return;
+    const int32_t level
+        = definition->IsSingleLevel() ? 0 : std::clamp(std::max(0, selection.Get(ppListLevel)), 0, 8);
+    auto indent = [&](int prop) { return selection.IsUnset(prop) ? base.Get(prop) : selection.Get(prop); };
+    const TParFormat& own = definition->Levels[size_t(level)].ParFormat;
+    if (own.Get(ppLeftIndent) == indent(ppLeftIndent) && own.Get(ppFirstIndent) == indent(ppFirstIndent))
+        return;
+    for (int32_t q = 0; q < doc.ParCount(); ++q) {
+        const TParFormat& f = doc.ParAt(q)->Format;
+        if (f.Get(ppList) != list || f.Get(ppStyle) == style)
+            continue;
+        const TStyle* other = doc.Styles->At(f.Get(ppStyle));
+        if (!other || !other->HasList())
+            return;
+    }
+    auto edited = std::make_unique<TAutoList>();
+    edited->Assign(*definition);
+    edited->Levels[size_t(level)].ParFormat.Set(ppLeftIndent, indent(ppLeftIndent));
+    edited->Levels[size_t(level)].ParFormat.Set(ppFirstIndent, indent(ppFirstIndent));
+    ExecuteStep(std::make_unique<TFormatAutoListOperation>(doc, definition, std::move(edited)));
+}
+
+} // namespace
+
 void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormatting)
 {
     if (!doc.Styles)
@@ -629,6 +663,7 @@ void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormattin
     TParFormat basePar = DefaultParFormat();
     if (doc.Styles->IsValidIndex(target.BasedOn))
         doc.Styles->At(target.BasedOn)->GetEffectiveFormat(&baseChars, &basePar);
+    UpdateListIndents(doc, style, par, basePar);
     for (int slot = 0; slot < kCharSlotCount; ++slot)
         if (chars[slot] == baseChars[slot])
             chars[slot] = kUnset32;
