@@ -162,7 +162,7 @@ protected:
         LoadRtf(kHeadingsRtf);
         // The first heading hides its body.
         loaded->Pars[0]->Format.Set(ppCollapsed, 1);
-        loaded->SetFlag(kFlagCollapsedRangesStale, true);
+        loaded->SetFlag(TModeFlag::CollapsedRangesStale, true);
     }
     std::vector<std::string> Starts() const
     {

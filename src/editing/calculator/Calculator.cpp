@@ -2,9 +2,8 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
-#include "document/services/DocServices.h"
-#include "document/services/ShellServices.h"
 #include "document/text/TextExtraction.h"
+#include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -491,8 +490,7 @@ void CalculateExpression(TDoc& doc, const std::function<bool(const std::u16strin
         copyResult(result);
     }
     PlayEventSound(kCalculateEvent);
-    if (IDocShell* shell = DocServices().Shell)
-        shell->RequestUpdateBars();
+    RequestBarRefresh();
 }
 
 } // namespace vel

@@ -1,11 +1,11 @@
 #include "editing/formatting/FormatFontStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/text/TextExtraction.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
@@ -74,8 +74,8 @@ void TFormatFontOperation::RelayoutRange()
     MarkRelayoutFrom(Doc, StartPar);
     for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p)
         ResetLayout(*Doc.ParAt(p), false, 0);
-    Doc.SetFlag(efListsStale, true);
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
 }
 
 void TFormatFontOperation::PartOf(const TPar& par, int32_t index, int32_t& from, int32_t& to) const
@@ -235,7 +235,7 @@ void FormatCharacters(
         return;
     }
     // While the typing format is the selection's, what the change leaves unset comes from it.
-    if (doc.Flag(efTypingFormatFromSelection)) {
+    if (doc.Flag(TModeFlag::TypingFormatFromSelection)) {
         const TCharFormat& selection = EditState(doc).SelCharFormat;
         for (int slot = 0; slot < kCharSlotCount; ++slot)
             if (!SlotApplied(wanted, slot) && selection[slot] != kUnset32)

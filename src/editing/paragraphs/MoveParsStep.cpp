@@ -1,10 +1,10 @@
 #include "editing/paragraphs/MoveParsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/Par.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/NoteStories.h"
@@ -28,7 +28,7 @@ void TMoveParsOperation::Undo()
     MarkRelayoutFrom(doc, std::min(From, To));
     if (From + Count != To && From != To && Count > 0) {
         if (KeepMarks)
-            doc.PushFlagSet(efKeepMarkPositions);
+            doc.PushFlagSet(TModeFlag::KeepMarkPositions);
         // Every paragraph between the old and the new place moves.
         const int32_t low = std::min(From, To);
         const int32_t high = std::max(From + Count, To);
@@ -52,8 +52,8 @@ void TMoveParsOperation::Undo()
         doc.StoryCounts[ToStory] += Count;
         std::swap(FromStory, ToStory);
     }
-    for (int flag : { int(efListsStale), int(efHeadingsChanged), int(efStylesStale), int(efParCountsChanged),
-             int(efMarksStale) })
+    for (TModeFlag flag : { TModeFlag::ListsStale, TModeFlag::OutlineChanged, TModeFlag::CollapsedRangesStale,
+             TModeFlag::SectionRangesStale, TModeFlag::MarksStale })
         doc.SetFlag(flag, true);
     doc.ResetTableCaches();
     RestartSpellcheck(doc);
@@ -174,7 +174,7 @@ void MoveParagraphsUpDown(TDoc& doc, int32_t direction)
         TTextRange moved;
         MakeRange(newFirst, 0, newFirst + count - 1, doc.ParAt(newFirst + count - 1)->CharCount, moved);
         actions.NewFragment->Assign(*FragmentFromRange(moved));
-        doc.SetFlag(efKeepCaretAtSelection, true);
+        doc.SetFlag(TModeFlag::KeepCaretAtSelection, true);
         actions.NewCaret = up ? moved.Start : moved.End;
     } else {
         ResetFragment(*actions.NewFragment);
@@ -182,7 +182,7 @@ void MoveParagraphsUpDown(TDoc& doc, int32_t direction)
         actions.NewCaret.Par = newFirst + std::clamp(doc.Caret.Par - first, 0, count - 1);
     }
     actions.NewCaret.Line = kNoLinePreference;
-    doc.SetFlag(efScrollWithMargins, true);
+    doc.SetFlag(TModeFlag::ScrollWithMargins, true);
     ReorderNoteStories(doc);
 }
 

@@ -3,10 +3,10 @@
 #include "containers/pictures/ColorReduction.h"
 #include "containers/pictures/PngImage.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/Par.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paragraphs/ReplaceSteps.h"
 #include "editing/selection/SelectionShapes.h"
@@ -104,7 +104,7 @@ bool ReducePictureColors(TDoc& doc, uint8_t level)
     }
     KeepSelectionAfterEdit(doc);
     RecordShapeSelection(doc);
-    doc.SetFlag(efKeepSelectedShapes, true);
+    doc.SetFlag(TModeFlag::KeepSelectedShapes, true);
     return changed;
 }
 

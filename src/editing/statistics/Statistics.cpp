@@ -1,6 +1,7 @@
 #include "editing/statistics/Statistics.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
@@ -278,7 +279,7 @@ std::string StatisticsReport(TDoc& doc, const TDocStatistics& s, bool printLayou
     if (props.RevisionTime != 0 && props.RevisionTime != props.CreationTime)
         addLine(FormatText(UiText(kModifiedText), LocalDateText(props.RevisionTime)));
     const std::u16string& by = props.LastSavedBy.empty() ? props.Author : props.LastSavedBy;
-    if (!doc.Flag(mfNoFileYet) && !by.empty())
+    if (!doc.Flag(TModeFlag::NoFileYet) && !by.empty())
         addLine(FormatText(UiText(kLastSavedByText), Utf16ToUtf8(by)));
     if (!dates.empty())
         text += "\r" + dates;
