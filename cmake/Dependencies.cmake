@@ -2,7 +2,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELDEPS REQUIRED IMPORTED_TARGET
   cairo freetype2 fontconfig harfbuzz harfbuzz-subset icu-uc icu-i18n
-  libgsf-1 libcurl hunspell librsvg-2.0 zlib libjpeg)
+  libgsf-1 libcurl hunspell librsvg-2.0 zlib libjpeg xkbcommon)
 find_package(Cups REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -29,4 +29,10 @@ TDoc* TShellCommandHost::ActiveDoc()
     return dispatcher ? dispatcher->GetActiveDoc() : nullptr;
 }
 
+bool TShellCommandHost::CopyText(const std::string& text)
+{
+    IClipboardManager* clipboard = ShellManagers().clipboard.get();
+    return clipboard && clipboard->CopyText(text);
+}
+
 } // namespace vel

@@ -12,6 +12,7 @@ public:
     bool OpenDocument(const std::filesystem::path& path) override;
     std::vector<TDoc*> OpenDocs() override;
     TDoc* ActiveDoc() override;
+    bool CopyText(const std::string& text) override;
 };
 
 } // namespace vel

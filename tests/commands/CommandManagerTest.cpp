@@ -23,12 +23,12 @@ using CommandManagerTest = CommandTest;
 
 TEST_F(CommandManagerTest, RunsTheHandlerOfTheIdAndNothingOutsideTheFamilies)
 {
-    RecordRuns(3940);
+    RecordRuns(3960);
     RecordRuns(18000);
-    RunCommand(3940);
+    RunCommand(3960);
     RunCommand(18000); // enabled (no family), but never dispatched
     RunCommand(95000);
-    EXPECT_EQ(runs, std::vector<int>({ 3940 }));
+    EXPECT_EQ(runs, std::vector<int>({ 3960 }));
 }
 
 TEST_F(CommandManagerTest, LayoutItemsAreRefusedWithoutAReason)
@@ -54,7 +54,7 @@ TEST_F(CommandManagerTest, IdsWithAnArgumentRunOnlyWithTheirArgument)
 
 TEST_F(CommandManagerTest, ACommandWithoutAHandlerIsRefusedWithItsReason)
 {
-    EXPECT_FALSE(commands->IsCommandEnabled(3940));
+    EXPECT_FALSE(commands->IsCommandEnabled(3960));
     EXPECT_EQ(commands->LastReason(), kReasonNotAvailable);
     EXPECT_EQ(commands->GetReasonText(), UiText(ctReasonFirst + kReasonNotAvailable));
 }
@@ -64,7 +64,7 @@ TEST_F(CommandManagerTest, EveryRunStampsTheActivityEvenWhenRefused)
     FakeClock clock;
     SetClock(&clock);
     clock.now = 0x80001234; // bit 31 is cleared in the stamp
-    RunCommand(3940); // refused: no handler
+    RunCommand(3960); // refused: no handler
     EXPECT_EQ(commands->LastActivityTick(), 0x1234u);
     clock.now += 500;
     EXPECT_TRUE(commands->IdleFor(500));
@@ -76,11 +76,11 @@ TEST_F(CommandManagerTest, AHandlerThatRaisesLeavesTheStampAndReachesTheCaller)
 {
     FakeClock clock;
     SetClock(&clock);
-    RunCommand(3940);
+    RunCommand(3960);
     const uint32_t before = commands->LastActivityTick();
     clock.now += 10;
-    commands->RegisterHandler(3940, [](int) { throw std::runtime_error("failed"); });
-    EXPECT_THROW(RunCommand(3940), std::runtime_error);
+    commands->RegisterHandler(3960, [](int) { throw std::runtime_error("failed"); });
+    EXPECT_THROW(RunCommand(3960), std::runtime_error);
     EXPECT_EQ(commands->LastActivityTick(), before);
     SetClock(nullptr);
 }
@@ -103,9 +103,9 @@ TEST_F(CommandManagerTest, TheTargetStackRestoresTheOverrideItReplaced)
 TEST_F(CommandManagerTest, APopUpMenuClickSetsTheContextMenuFlagForItsCommand)
 {
     std::vector<bool> seen;
-    commands->RegisterHandler(3940, [&](int) { seen.push_back(commands->ContextMenuFlag()); });
-    commands->CommandClick(3940, true);
-    commands->CommandClick(3940, false);
+    commands->RegisterHandler(3960, [&](int) { seen.push_back(commands->ContextMenuFlag()); });
+    commands->CommandClick(3960, true);
+    commands->CommandClick(3960, false);
     EXPECT_EQ(seen, std::vector<bool>({ true, false }));
     EXPECT_FALSE(commands->ContextMenuFlag());
 }
@@ -113,10 +113,10 @@ TEST_F(CommandManagerTest, APopUpMenuClickSetsTheContextMenuFlagForItsCommand)
 TEST_F(CommandManagerTest, OnlyTheToolbarOptionsRunWhileToolbarsAreCustomised)
 {
     RecordRuns(1500);
-    RecordRuns(3940);
+    RecordRuns(3960);
     host.facts[{ THostFact::CustomizeToolbarsOpen, 0 }] = 1;
     commands->SetReason(0);
-    RunCommand(3940);
+    RunCommand(3960);
     RunCommand(1500);
     EXPECT_EQ(runs, std::vector<int>({ 1500 }));
 }
@@ -166,7 +166,7 @@ TEST_F(CommandManagerTest, EveryCommandOfTheTableHasItsName)
 TEST_F(CommandManagerTest, ADisabledCommandsHintEndsWithWhyAndItsHelpLine)
 {
     uint32_t topic = 0;
-    const std::string hint = commands->GetCommandHint(3940, topic);
+    const std::string hint = commands->GetCommandHint(3960, topic);
     EXPECT_NE(hint.find(std::string(UiText(ctReasonFirst + kReasonNotAvailable))), std::string::npos) << hint;
     EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
 }

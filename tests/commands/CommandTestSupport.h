@@ -25,7 +25,14 @@ public:
         return true;
     }
 
+    bool CopyText(const std::string& text) override
+    {
+        copied.push_back(text);
+        return true;
+    }
+
     std::map<std::pair<THostFact, int>, int> facts;
+    std::vector<std::string> copied;
     std::vector<TDoc*> docs;
     TDoc* active = nullptr;
     std::vector<std::filesystem::path> opened;

@@ -1,7 +1,7 @@
 // Formatting and case commands the way the program runs them: a file read by the load method, the
 // command through the command manager and the document's executor, one Undo taking it back, and the
 // result saved as RTF and read back by the load method.
-#include "commands/CommandTestSupport.h"
+#include "commands/LoadedDocCommandTest.h"
 #include "document/model/Par.h"
 #include "document/pages/PageParams.h"
 #include "document/sections/Section.h"
@@ -11,6 +11,8 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/language/KeyboardLayouts.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -19,8 +21,14 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace vel::test {
 namespace {
@@ -28,65 +36,13 @@ namespace {
 constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
                                   "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb0 Third\\par}";
 
-class FormattingCommandsTest : public CommandTest {
+class FormattingCommandsTest : public LoadedDocCommandTest {
 protected:
     void SetUp() override
     {
-        CommandTest::SetUp();
-        const auto file = temp.Path() / "formats.rtf";
-        WriteBytes(file, kRtf);
-        loaded = NewDocWithForm();
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
-        services->openDocs.insert(loaded.get());
-        host.docs = { loaded.get() };
-        host.active = loaded.get();
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kRtf);
     }
-    void TearDown() override
-    {
-        services->openDocs.erase(loaded.get());
-        loaded.reset();
-        CommandTest::TearDown();
-    }
-    void CaretAt(int32_t par, int32_t offset)
-    {
-        Deselect(*loaded, 0);
-        loaded->Caret = { par, offset, 0, 0 };
-    }
-    // Runs the command, checks that it is one undo step (Undo brings back the saved RTF before), and
-    // redoes it.
-    void RunUndoable(int id)
-    {
-        const std::string before = SaveRtf(*loaded);
-        EXPECT_TRUE(commands->IsCommandEnabled(id)) << id << ": " << commands->GetReasonText();
-        RunCommand(id);
-        const std::string after = SaveRtf(*loaded);
-        EXPECT_NE(after, before) << id;
-        RunCommand(3840);
-        EXPECT_EQ(SaveRtf(*loaded), before) << id;
-        RunCommand(3860);
-        EXPECT_EQ(SaveRtf(*loaded), after) << id;
-    }
-    static std::string SaveRtf(TDoc& doc)
-    {
-        for (auto& par : doc.Pars)
-            par->Analyze();
-        TMemory out;
-        TDocSavingOptions options;
-        options.Destination = 1;
-        options.Output = &out;
-        options.Format = 0;
-        options.Flags = sfCopy;
-        options.Range = MainTextRange(doc);
-        EXPECT_EQ(SaveDocument(doc, options), srOk);
-        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
-    }
-    // The document saved and read back by the load method.
-    TLoaded ReadBack() { return LoadMemory(SaveRtf(*loaded), 0, true); }
-
-    std::unique_ptr<TDoc> loaded;
 };
 
 TEST_F(FormattingCommandsTest, CaseCommandsRewriteTheSelectionAndSurviveSaving)
@@ -152,13 +108,29 @@ TEST_F(FormattingCommandsTest, StrikeAndDoubleStrikeExcludeEachOther)
     EXPECT_EQ(GetCharAttr(*loaded, 1, 1, csStrike), 0);
 }
 
+TEST_F(FormattingCommandsTest, FormattingCanLeaveTheTextUnselected)
+{
+    SetSelection(*loaded, 1, 0, 1, 6, ssReplace);
+    TCharFormat format;
+    ClearCharFormat(format);
+    format[csItalic] = 1;
+    loaded->ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format), kFormatEmptiesSelection);
+    EXPECT_EQ(GetCharAttr(*loaded, 1, 3, csItalic), 1);
+    EXPECT_TRUE(IsFragmentEmpty(loaded->Selection.get()));
+}
+
 TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)
 {
+    // Without the option to format the word at the caret.
+    int32_t& options = GetConfigMan().Edit().flags;
+    const int32_t saved = options;
+    options &= ~0x80;
     CaretAt(2, 2);
     const std::string before = SaveRtf(*loaded);
     RunCommand(12120);
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_EQ(EditState(*loaded).TypingFormat[csBold], 1);
+    options = saved;
 }
 
 TEST_F(FormattingCommandsTest, ResetFontGivesTheTextItsStyleFormat)
@@ -206,7 +178,17 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     block.Append(text.data(), text.size() * sizeof(char16_t));
     loaded->ExecuteCommand(dcTypeText, PtrArg(&block));
     SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
+    // By default the result goes to the clipboard.
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(4120);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    EXPECT_EQ(host.copied, std::vector<std::string>({ "42" }));
+    // With the option to replace the selection, it is typed over it.
+    int32_t& options = GetConfigMan().General().flagsDOff;
+    const int32_t saved = options;
+    options |= 1 << 4;
     RunUndoable(4120);
+    options = saved;
     EXPECT_EQ(ParTexts(*loaded)[2], "Third 42 items<2>");
     // Without a selection, the expression before the caret is found.
     Deselect(*loaded, 0);
@@ -232,6 +214,136 @@ TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnT
     EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
     RunCommand(3840);
     EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
+}
+
+// Sets XKB_DEFAULT_LAYOUT for a test and puts the old value back.
+class TLayoutsForTest {
+public:
+    explicit TLayoutsForTest(const char* layouts)
+    {
+        if (const char* old = std::getenv("XKB_DEFAULT_LAYOUT"))
+            saved_ = old;
+        setenv("XKB_DEFAULT_LAYOUT", layouts, 1);
+    }
+    ~TLayoutsForTest()
+    {
+        if (saved_)
+            setenv("XKB_DEFAULT_LAYOUT", saved_->c_str(), 1);
+        else
+            unsetenv("XKB_DEFAULT_LAYOUT");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(FormattingCommandsTest, TextTypedOnTheWrongLayoutBecomesTheOtherLayoutsText)
+{
+    const TLayoutsForTest layouts("us,ru");
+    SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
+    RunUndoable(3940);
+    EXPECT_EQ(ParTexts(*loaded)[2], "\xD0\x95\xD1\x80\xD1\x88\xD0\xBA\xD0\xB2<2>"); // Ершкв
+    EXPECT_EQ(GetCharAttr(*loaded, 2, 3, csLanguage), 1049);
+    TLoaded back = ReadBack();
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(GetCharAttr(*back.doc, 2, 3, csLanguage), 1049);
+}
+
+TEST_F(FormattingCommandsTest, OneLayoutIsNotEnoughToConvert)
+{
+    const TLayoutsForTest layouts("us");
+    SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
+    const std::string before = SaveRtf(*loaded);
+    RunCommand(3940);
+    EXPECT_EQ(SaveRtf(*loaded), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+        "The \"convert between keyboard layouts\" operation requires at least two keyboard layouts to be "
+        "installed.");
+}
+
+struct TLayoutCase {
+    char16_t Typed;
+    const char* Source;
+    const char* Target;
+    char16_t Expected;
+};
+
+class TypeCharOnLayoutTest : public ::testing::TestWithParam<TLayoutCase> { };
+
+TEST_P(TypeCharOnLayoutTest, TheSameKeyOnTheOtherLayout)
+{
+    const TLayoutCase& c = GetParam();
+    TKeyboardLayout source;
+    source.Name = c.Source;
+    TKeyboardLayout target;
+    target.Name = c.Target;
+    EXPECT_EQ(int(TypeCharOnLayout(c.Typed, source, target)), int(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypeCharOnLayoutTest,
+    ::testing::Values(TLayoutCase { u'q', "us", "ru", u'\u0439' },
+        TLayoutCase { u'Q', "us", "ru", u'\u0419' }, TLayoutCase { u'\u0439', "ru", "us", u'q' },
+        TLayoutCase { u'z', "us", "de", u'y' }, TLayoutCase { u'\u00E9', "us", "ru", u'\u00E9' },
+        TLayoutCase { u'1', "us", "fr", u'&' }));
+
+TEST(LayoutLanguageTest, LayoutsHaveTheirLanguages)
+{
+    EXPECT_EQ(LanguageOfLayout("us"), 1033);
+    EXPECT_EQ(LanguageOfLayout("ru"), 1049);
+    EXPECT_EQ(LanguageOfLayout("de"), 1031);
+    EXPECT_EQ(LanguageOfLayout("gb"), 2057);
+    EXPECT_EQ(LanguageOfLayout("no-such-layout"), 0);
+}
+
+constexpr std::string_view kStatisticsRtf
+    = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\info{\author Ann Author}{\creatim\yr2020\mo1\dy2\hr3\min4}})"
+      R"(\f0\fs20 One two\par\page Three\par)"
+      R"(\trowd\clvmgf\cellx2000\cellx4000\intbl top\cell b1\cell\row)"
+      R"(\trowd\clvmrg\cellx2000\cellx4000\intbl hidden words\cell b2\cell\row\pard Four\par})";
+
+class StatisticsFileTest : public LoadedDocCommandTest {
+protected:
+    void SetUp() override
+    {
+        LoadedDocCommandTest::SetUp();
+        LoadRtf(kStatisticsRtf);
+    }
+};
+
+TEST_F(StatisticsFileTest, PagesOfTheSelectionAndMergedCellsCountOnce)
+{
+    TDocStatistics all;
+    GatherStatistics(*loaded, all);
+    EXPECT_EQ(all.Pages, 2);
+    // One two / Three / top b1 b2 / Four: the continuation cell's words are not counted.
+    EXPECT_EQ(all.Words, 7);
+    EXPECT_EQ(all.Tables, 1);
+    TDocStatistics idle;
+    GatherStatistics(*loaded, idle, TStatsMode::Idle);
+    EXPECT_EQ(idle.Words, 7);
+    EXPECT_EQ(idle.CharsWithSpaces, all.CharsWithSpaces);
+    EXPECT_EQ(idle.Pages, 0);
+    SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
+    TDocStatistics part;
+    GatherStatistics(*loaded, part);
+    EXPECT_EQ(part.Pages, 1);
+}
+
+TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
+{
+    RunCommand(600);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const TMessageBoxRequest& box = messages.shown[0];
+    EXPECT_EQ(box.caption, "Document Statistics");
+    EXPECT_NE(box.text.find("Words: 7"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("\rCreated: "), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("2020"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("Last saved by: Ann Author"), std::string::npos) << box.text;
+    SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
+    RunCommand(600);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].caption, "Selection Statistics");
 }
 
 struct TCaseCase {

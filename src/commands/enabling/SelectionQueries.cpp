@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/CharClasses.h"
+#include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/pages/SectionFormat.h"
 #include "document/pictures/Shape.h"
@@ -241,6 +242,27 @@ template <class TVisit> bool ForEachSelectedChar(const TDoc& doc, TVisit visit)
     return false;
 }
 
+// The shape whose inline character stands at position k of the paragraph, else null.
+TShape* InlineShapeAt(const TDoc& doc, int32_t p, int32_t k)
+{
+    const TPar* par = doc.ParAt(p);
+    if (!par)
+        return nullptr;
+    TContentReader reader(par->Content);
+    TContentItem item;
+    int32_t pos = 0;
+    while (reader.Next(item)) {
+        const bool character = !item.IsCode || IsCharacterCode(item.Entry.Code);
+        if (!character)
+            continue;
+        if (pos == k)
+            return item.IsCode && item.Entry.Code == pcShape ? ShapeOfHandle(TShapeHandle(item.Entry.Value))
+                                                             : nullptr;
+        ++pos;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<TShape*> SelectedPictures(const TDoc& doc)
@@ -253,6 +275,11 @@ std::vector<TShape*> SelectedPictures(const TDoc& doc)
     ForEachSelectedChar(doc, [&](int32_t p, int32_t k, char16_t c) {
         if (c != scObject)
             return false;
+        if (TShape* inlineShape = InlineShapeAt(doc, p, k)) {
+            if (std::find(out.begin(), out.end(), inlineShape) == out.end())
+                out.push_back(inlineShape);
+            return false;
+        }
         for (const std::unique_ptr<TShape>& shape : doc.Shapes) {
             if (std::find(out.begin(), out.end(), shape.get()) != out.end())
                 continue;

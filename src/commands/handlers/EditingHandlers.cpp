@@ -9,8 +9,10 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/shapes/ShapeCommands.h"
@@ -18,7 +20,9 @@
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
 
 #include <array>
 #include <string>
@@ -54,6 +58,10 @@ constexpr int kShrinkPageCount = 12310;
 constexpr int kWordCount = 600;
 constexpr int kCalculate = 4120;
 constexpr int kResetFont = 12320;
+// Applies the Format Brush to the selection; the document window runs it after a mouse selection
+// made with the brush.
+constexpr int kApplyFormatBrush = 15550;
+constexpr int kFormatBrushEvent = 10080;
 constexpr int kIncreaseIndent = 9100;
 constexpr int kDecreaseIndent = 9120;
 constexpr int kLessSpaceBefore = 9250;
@@ -61,6 +69,12 @@ constexpr int kMoreSpaceBefore = 9251;
 constexpr int kLessSpaceAfter = 9255;
 constexpr int kMoreSpaceAfter = 9256;
 constexpr int kResetParagraph = 9260;
+constexpr int kUpdateStyle = 9310;
+// Reduce the selected pictures to 2, 4, ... 256 colours.
+constexpr int kReduceTo2Colors = 15050;
+constexpr int kReduceTo256Colors = 15057;
+// Convert text from the current keyboard layout to the next one.
+constexpr int kConvertToNextLayout = 3940;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
 constexpr std::array<std::pair<int, uint8_t>, 5> kCaseCommands = { { { 3980, cmUpperCase },
     { 4000, cmLowerCase }, { 4020, cmInvertCase }, { 4025, cmSentenceCase }, { 4030, cmHeadingCase } } };
@@ -332,14 +346,10 @@ void ShrinkPages(TCommandManager& commands, int)
 }
 
 // Word Count: the statistics of the selection or the whole text in a message box.
-void ShowStatistics(TCommandManager& commands, int)
+void WordCount(TCommandManager& commands, int)
 {
-    TDoc* doc = Target(commands);
-    if (!doc)
-        return;
-    TDocStatistics stats;
-    GatherStatistics(*doc, stats);
-    ShowInfoBox(StatisticsReport(*doc, stats, true));
+    if (TDoc* doc = Target(commands))
+        ShowStatistics(*doc);
 }
 
 void ChangeCase(TCommandManager& commands, int id)
@@ -367,6 +377,43 @@ void MoveShapesInZOrder(TCommandManager& commands, int id)
     request.Mode = fsmZOrder;
     request.Direction = uint8_t(id - kFirstZOrderCommand);
     doc->ExecuteCommand(dcFormatShapes, PtrArg(&request));
+}
+
+// Format Brush: switching it on picks up the formatting of the selection (or the caret); switching it
+// off with a selection made since lays the formatting onto that selection.
+void ApplyFormatBrushCommand(TCommandManager& commands, int);
+
+void FormatBrushCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (commands.toolMode == tmFormatBrush) {
+        commands.toolMode = tmNone;
+        if (doc && HasSelection(*doc))
+            ApplyFormatBrushCommand(commands, id);
+        return;
+    }
+    if (!doc)
+        return;
+    PickUpFormatBrush(*doc);
+    commands.formatBrush.charFormat = FormatBrush().CharFormat;
+    commands.formatBrush.parFormat = FormatBrush().ParFormat;
+    commands.formatBrush.styleName = FormatBrush().StyleName;
+    commands.toolMode = tmFormatBrush;
+}
+
+void ApplyFormatBrushCommand(TCommandManager& commands, int)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    // What the Format Brush mode changed in the brush's formats goes with it.
+    FormatBrush().CharFormat = commands.formatBrush.charFormat;
+    FormatBrush().ParFormat = commands.formatBrush.parFormat;
+    FormatBrush().StyleName = commands.formatBrush.styleName;
+    doc->ExecuteCommand(dcApplyFormatBrush);
+    // The brushed text shows its new look at once: the selection goes, the caret stays.
+    Deselect(*doc, 0);
+    PlayEventSound(kFormatBrushEvent);
 }
 
 } // namespace
@@ -404,9 +451,28 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
     commands.RegisterHandler(kCalculate, [manager](int) {
         if (TDoc* doc = Target(*manager))
-            CalculateExpression(*doc);
+            CalculateExpression(*doc, [manager](const std::u16string& result) {
+                return manager->Host().CopyText(Utf16ToUtf8(result));
+            });
     });
-    commands.RegisterHandler(kWordCount, [manager](int id) { ShowStatistics(*manager, id); });
+    commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(kConvertToNextLayout, [manager](int) {
+        if (TDoc* doc = Target(*manager)) {
+            TLayoutRequest request;
+            doc->ExecuteCommand(
+                dcConvertText, 0, 0, cmKeyboardLayout, kConvertKeepsSelection, PtrArg(&request));
+        }
+    });
+    commands.RegisterHandler(kReduceTo2Colors, kReduceTo256Colors, [manager](int id) {
+        if (TDoc* doc = Target(*manager))
+            doc->ExecuteCommand(dcReducePictureColors, id - kReduceTo2Colors);
+    });
+    commands.RegisterHandler(kUpdateStyle, [manager](int) {
+        if (TDoc* doc = Target(*manager))
+            doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
+    });
+    commands.RegisterHandler(kWordCount, [manager](int id) { WordCount(*manager, id); });
     commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });

@@ -133,6 +133,8 @@ public:
     // Opens a document in a window (the recent-files and favourites menus); false when it was not
     // opened (the user has been told why).
     virtual bool OpenDocument(const std::filesystem::path& path) = 0;
+    // Puts a text on the clipboard (the Calculate tool's result); false when it could not.
+    virtual bool CopyText(const std::string& /*text*/) { return false; }
 };
 
 // The answers of a program without windows: every fact at its default (AcceptsInput 1, everything

@@ -12,6 +12,7 @@
 #include "document/model/CharClasses.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/statistics/Statistics.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 
@@ -75,46 +76,6 @@ std::string JoinHint(std::string first, std::string_view second)
 }
 
 constexpr std::string_view kRightClickText = "\r\rRight-click for options.";
-
-struct TCounts {
-    int64_t charsNoSpaces = 0;
-    int64_t chars = 0;
-    int64_t words = 0;
-};
-
-void CountText(std::u16string_view text, TCounts& counts)
-{
-    bool inWord = false;
-    for (char16_t c : text) {
-        const bool space = c == u' ' || c == u'\t' || c == 0xA0;
-        const bool structure = c < 32;
-        if (!structure) {
-            ++counts.chars;
-            if (!space)
-                ++counts.charsNoSpaces;
-        }
-        const bool wordChar = !space && !structure && !IsDelimiterChar(c);
-        if (wordChar && !inWord)
-            ++counts.words;
-        inWord = wordChar;
-    }
-}
-
-TCounts CountRange(const TDoc& doc, const TTextRange& range)
-{
-    TCounts counts;
-    for (int32_t p = range.Start.Par; p <= range.End.Par && p < doc.ParCount(); ++p) {
-        const TPar* par = doc.ParAt(p);
-        if (!par)
-            continue;
-        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
-        const int32_t to = p == range.End.Par ? range.End.Offset : par->CharCount;
-        if (to <= from)
-            continue;
-        CountText(GetParTextSpan(doc, { p, from, to - from }, tfPlain), counts);
-    }
-    return counts;
-}
 
 } // namespace
 
@@ -449,25 +410,13 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
         s.fileSize = int64_t(std::filesystem::file_size(doc.FileName, ec));
 
     if (withCounts) {
-        TCounts counts;
-        if (HasSelection(doc)) {
-            s.countSource = 2;
-            for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-                const TCounts part = CountRange(doc, (*doc.Selection)[i]);
-                counts.chars += part.chars;
-                counts.charsNoSpaces += part.charsNoSpaces;
-                counts.words += part.words;
-            }
-        } else {
-            const int32_t last = doc.LastParOfStory(stMain);
-            const TPar* lastPar = doc.ParAt(last);
-            counts = CountRange(doc,
-                { { doc.FirstParOfStory(stMain), 0, 0, 0 },
-                    { last, lastPar ? lastPar->CharCount : 0, 0, 0 } });
-        }
-        s.chars = counts.chars;
-        s.charsNoSpaces = counts.charsNoSpaces;
-        s.words = counts.words;
+        // The idle-time count: words, characters and pictures, without laying the document out.
+        TDocStatistics counts {};
+        GatherStatistics(doc, counts, TStatsMode::Idle);
+        s.countSource = HasSelection(doc) ? 2 : 0;
+        s.chars = counts.CharsWithSpaces;
+        s.charsNoSpaces = counts.CharsNoSpaces;
+        s.words = counts.Words;
     }
     return s;
 }

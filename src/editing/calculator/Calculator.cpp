@@ -3,12 +3,16 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 #include "services/texts/UiTexts.h"
 
 #include <unicode/uchar.h>
@@ -18,6 +22,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace vel {
 
@@ -32,6 +37,9 @@ constexpr int kInvalidNumberText = 1440;
 constexpr int kDetectQuestionText = 1441;
 constexpr int kNothingDetectedText = 1442;
 constexpr int kDetectQuestion = 28;
+// General option (FlagsDOff bit 4): the Calculate tool replaces the selection with the result.
+constexpr int32_t kCalculateReplacesOption = 1 << 4;
+constexpr int kCalculateEvent = 2660;
 
 constexpr std::u16string_view kCurrencyWords[10]
     = { u"dollars", u"dollar", u"euros", u"euro", u"usd", u"eur", u"$", u"\u20AC", u"\u00A3", u"\u00A5" };
@@ -443,7 +451,7 @@ bool DetectExpression(TDoc& doc)
     return true;
 }
 
-void CalculateExpression(TDoc& doc)
+void CalculateExpression(TDoc& doc, const std::function<bool(const std::u16string&)>& copyResult)
 {
     if (!HasSelection(doc)) {
         if (ShowOptionalMessageBox(UiText(kDetectQuestionText), mkConfirm, kDetectQuestion) != mrYes)
@@ -473,9 +481,16 @@ void CalculateExpression(TDoc& doc)
         }
     }
     const std::u16string result = FormatCalcResult(sum, context);
-    TMemory block;
-    block.Append(result.data(), result.size() * sizeof(char16_t));
-    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    // The Calculate tool's option: replace the selection with the result, or copy it.
+    if ((GetConfigMan().General().flagsDOff & kCalculateReplacesOption) != 0 || !copyResult) {
+        TMemory block;
+        block.Append(result.data(), result.size() * sizeof(char16_t));
+        doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+    } else {
+        copyResult(result);
+    }
+    PlayEventSound(kCalculateEvent);
+    RequestBarRefresh();
 }
 
 } // namespace vel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,10 @@ std::u16string FormatCalcResult(double value, const TCalcContext& context);
 // Selects the longest calculable text around the caret within its paragraph; false when none.
 bool DetectExpression(TDoc& doc);
 
-// The Calculate command: evaluates the selection (every range, paragraph by paragraph, added up) and
-// types the result over it; without a selection it offers to detect an expression first. Errors are
-// shown with the faulty part selected and change nothing.
-void CalculateExpression(TDoc& doc);
+// The Calculate command: evaluates the selection (every range, paragraph by paragraph, added up) and,
+// as the Calculate tool's option says, types the result over it or hands it to `copyResult` for the
+// clipboard; without a selection it offers to detect an expression first. Errors are shown with the
+// faulty part selected and change nothing.
+void CalculateExpression(TDoc& doc, const std::function<bool(const std::u16string&)>& copyResult = {});
 
 } // namespace vel

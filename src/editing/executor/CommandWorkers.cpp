@@ -1,6 +1,7 @@
 #include "editing/executor/CommandWorkers.h"
 
 #include "editing/fields/FieldUpdate.h"
+#include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -16,7 +17,9 @@
 #include "editing/notes/ConvertNotesStep.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
+#include "editing/paragraphs/ReducePictureColors.h"
 #include "editing/properties/PropertySteps.h"
+#include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/tables/FormatRowsStep.h"
@@ -30,10 +33,12 @@ void InstallCommandWorkers()
     RegisterFormatParsCommands();
     RegisterFormatFontCommands();
     RegisterFormatCommands();
+    RegisterFormatBrushCommands();
     RegisterTabCommands();
     RegisterStyleCommands();
     RegisterTypingCommands();
     RegisterParagraphCommands();
+    RegisterPictureColorCommands();
     RegisterConvertCommands();
     RegisterLanguageCommands();
     RegisterMarkCommands();
@@ -45,6 +50,7 @@ void InstallCommandWorkers()
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
     RegisterShapeCommands();
 }

@@ -2,8 +2,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
+#include "document/lists/AutoList.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
@@ -13,6 +15,8 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
+#include "editing/formatting/StyleListStep.h"
+#include "editing/lists/ListSteps.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -123,6 +127,38 @@ int32_t PageHeightOfPar(TDoc& doc, int32_t par)
     return section ? section->PageSetup.PageHeight : 15840;
 }
 
+// After a level change the paragraph takes the new level's paragraph properties, and the indents
+// that the other paragraphs of the document at that list and level share when they agree.
+void TakeLevelFormat(TDoc& doc, int32_t p, int32_t list, int32_t level, TParFormat& out)
+{
+    if (const TAutoList* definition = ListOfHandle(TListHandle(list))) {
+        const TParFormat& own = definition->LevelFor(level).ParFormat;
+        for (int prop = 0; prop < kParPropCount; ++prop)
+            if (out.IsUnset(prop) && !own.IsUnset(prop) && prop != ppList && prop != ppListLevel)
+                out.Set(prop, own.Get(prop));
+    }
+    bool found = false;
+    bool agree = true;
+    int32_t left = 0;
+    int32_t first = 0;
+    for (int32_t q = 0; q < doc.ParCount() && agree; ++q) {
+        const TParFormat& f = doc.ParAt(q)->Format;
+        if (q == p || f.Get(ppList) != list || std::max(0, f.Get(ppListLevel)) != level)
+            continue;
+        if (!found) {
+            left = f.Get(ppLeftIndent);
+            first = f.Get(ppFirstIndent);
+            found = true;
+        } else {
+            agree = left == f.Get(ppLeftIndent) && first == f.Get(ppFirstIndent);
+        }
+    }
+    if (found && agree) {
+        out.Set(ppLeftIndent, left);
+        out.Set(ppFirstIndent, first);
+    }
+}
+
 // The changed properties a step action gives one paragraph (all unset: nothing to change).
 TParFormat SteppedFormat(TDoc& doc, int32_t p, uint8_t action, int32_t amount)
 {
@@ -169,13 +205,46 @@ TParFormat SteppedFormat(TDoc& doc, int32_t p, uint8_t action, int32_t amount)
         // A list item at the outermost or innermost level stays where it is.
         if (action == saRaiseListLevel ? level == 0 : level >= 8)
             break;
-        out.Set(ppListLevel, action == saRaiseListLevel ? level - 1 : level + 1);
+        const int32_t next = action == saRaiseListLevel ? level - 1 : level + 1;
+        out.Set(ppListLevel, next);
+        TakeLevelFormat(doc, p, current.Get(ppList), next, out);
         break;
     }
     default:
         break;
     }
     return out;
+}
+
+// A list item whose style links its list changes level by taking the style that links the same list
+// at the new level; answers the paragraphs left for an ordinary level change (those whose style links
+// no list, or whose list has no style at the new level).
+std::vector<int32_t> StepStyleLinkedLevels(TDoc& doc, const std::vector<int32_t>& pars, uint8_t action)
+{
+    std::vector<int32_t> rest;
+    if (!doc.Styles)
+        return pars;
+    for (const int32_t p : pars) {
+        const TParFormat& format = doc.ParAt(p)->Format;
+        const TStyle* style = doc.Styles->At(format.Get(ppStyle));
+        const int32_t list = format.Get(ppList);
+        const int32_t level = std::max(0, format.Get(ppListLevel));
+        if (!style || !style->HasList() || list == 0 || list == kUnset32) {
+            rest.push_back(p);
+            continue;
+        }
+        if (action == saRaiseListLevel ? level == 0 : level >= 8)
+            continue;
+        const int32_t next = doc.Styles->FindByListLevel(
+            TListHandle(list), action == saRaiseListLevel ? level - 1 : level + 1);
+        if (next < 0) {
+            rest.push_back(p);
+            continue;
+        }
+        const TTextRange range = ParRange(doc, p, p);
+        ApplyStyle(doc, nullptr, &range, next, true, nullptr, nullptr);
+    }
+    return rest;
 }
 
 bool SameFormat(const TParFormat& a, const TParFormat& b)
@@ -227,6 +296,79 @@ std::vector<bool> VaryingSlots(const TPar& par)
                 varying[size_t(slot)] = true;
     }
     return varying;
+}
+
+// A stretch of a paragraph between the starts and ends of hyperlinks and note references, and
+// whether it lies in either.
+struct TLookSpan {
+    int32_t Start;
+    int32_t End;
+    bool InLink;
+    bool InNote;
+};
+
+bool IsLinkMark(const TField& mark)
+{
+    return mark.Kind == mkField && mark.FieldType == ftHyperlink;
+}
+
+bool IsNoteMark(const TField& mark)
+{
+    return mark.Kind == mkNoteReference || mark.Kind == mkNoteNumber;
+}
+
+// The part [from, to) of paragraph p that a mark covers; false when it covers none of it.
+bool MarkPartInPar(const TDoc& doc, const TField& mark, int32_t p, int32_t& from, int32_t& to)
+{
+    if (mark.Range.Start.Par > p || mark.Range.End.Par < p)
+        return false;
+    from = mark.Range.Start.Par == p ? mark.Range.Start.Offset : 0;
+    to = mark.Range.End.Par == p ? mark.Range.End.Offset : doc.ParAt(p)->CharCount;
+    return to > from;
+}
+
+std::vector<TLookSpan> LookSpans(const TDoc& doc, int32_t p)
+{
+    struct TPart {
+        int32_t From;
+        int32_t To;
+        int Kind; // 0 link, 1 note, 2 table of contents
+    };
+    std::vector<TPart> parts;
+    std::vector<int32_t> cuts = { 0, doc.ParAt(p)->CharCount };
+    for (const auto& mark : doc.Marks) {
+        const bool toc = mark->Kind == mkField && mark->FieldType == ftToc;
+        if (!IsLinkMark(*mark) && !IsNoteMark(*mark) && !toc)
+            continue;
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!MarkPartInPar(doc, *mark, p, from, to))
+            continue;
+        parts.push_back({ from, to, toc ? 2 : IsLinkMark(*mark) ? 0 : 1 });
+        if (!toc) {
+            cuts.push_back(from);
+            cuts.push_back(to);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<TLookSpan> spans;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        TLookSpan span { cuts[i], cuts[i + 1], false, false };
+        bool inToc = false;
+        for (const TPart& part : parts) {
+            if (part.From > span.Start || part.To < span.End)
+                continue;
+            span.InLink = span.InLink || part.Kind == 0;
+            span.InNote = span.InNote || part.Kind == 1;
+            inToc = inToc || part.Kind == 2;
+        }
+        // The entries of a table of contents are links that take the style's looks.
+        if (inToc)
+            span.InLink = false;
+        spans.push_back(span);
+    }
+    return spans;
 }
 
 } // namespace
@@ -313,7 +455,9 @@ void StepParFormat(
     if (!targets)
         return;
     // Consecutive paragraphs that get the same change go together as one range.
-    const std::vector<int32_t> pars = ParsOf(doc, *targets);
+    std::vector<int32_t> pars = ParsOf(doc, *targets);
+    if (action == saRaiseListLevel || action == saLowerListLevel)
+        pars = StepStyleLinkedLevels(doc, pars, action);
     size_t i = 0;
     while (i < pars.size()) {
         const TParFormat format = SteppedFormat(doc, pars[i], action, amount);
@@ -418,8 +562,19 @@ void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* ra
             for (int slot = 0; slot < kCharSlotCount; ++slot)
                 if (varying[size_t(slot)] && setByStyle[slot] == kUnset32)
                     format[slot] = kUnset32;
-            const TTextRange whole = ParRange(doc, p, p);
-            FormatCharacters(doc, nullptr, &whole, format);
+            for (const TLookSpan& span : LookSpans(doc, p)) {
+                TCharFormat spanFormat = format;
+                // Links keep their colour and underline, note references their raised position.
+                if (span.InLink) {
+                    spanFormat[csColor] = kUnset32;
+                    spanFormat[csUnderline] = kUnset32;
+                }
+                if (span.InNote)
+                    spanFormat[csVertPos] = kUnset32;
+                TTextRange r;
+                MakeRange(p, span.Start, p, span.End, r);
+                FormatCharacters(doc, nullptr, &r, spanFormat);
+            }
         }
     }
     KeepSelectionAfterEdit(doc);
@@ -453,8 +608,92 @@ bool ShrinkPageCount(TDoc& doc)
     return done;
 }
 
+namespace {
+
+// A list whose level the selection indents differently takes the selection's indents, unless
+// paragraphs of another style that links no list use it too (they keep the list as it is).
+void UpdateListIndents(TDoc& doc, int32_t style, const TParFormat& selection, const TParFormat& base)
+{
+    const int32_t list = selection.Get(ppList);
+    TAutoList* definition = list == 0 || list == kUnset32 ? nullptr : ListOfHandle(TListHandle(list));
+    if (!definition)
+        return;
+    const int32_t level
+        = definition->IsSingleLevel() ? 0 : std::clamp(std::max(0, selection.Get(ppListLevel)), 0, 8);
+    auto indent = [&](int prop) { return selection.IsUnset(prop) ? base.Get(prop) : selection.Get(prop); };
+    const TParFormat& own = definition->Levels[size_t(level)].ParFormat;
+    if (own.Get(ppLeftIndent) == indent(ppLeftIndent) && own.Get(ppFirstIndent) == indent(ppFirstIndent))
+        return;
+    for (int32_t q = 0; q < doc.ParCount(); ++q) {
+        const TParFormat& f = doc.ParAt(q)->Format;
+        if (f.Get(ppList) != list || f.Get(ppStyle) == style)
+            continue;
+        const TStyle* other = doc.Styles->At(f.Get(ppStyle));
+        if (!other || !other->HasList())
+            return;
+    }
+    auto edited = std::make_unique<TAutoList>();
+    edited->Assign(*definition);
+    edited->Levels[size_t(level)].ParFormat.Set(ppLeftIndent, indent(ppLeftIndent));
+    edited->Levels[size_t(level)].ParFormat.Set(ppFirstIndent, indent(ppFirstIndent));
+    ExecuteStep(std::make_unique<TFormatAutoListOperation>(doc, definition, std::move(edited)));
+}
+
+} // namespace
+
+void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormatting)
+{
+    if (!doc.Styles)
+        return;
+    const TFragmentPtr selection = GetSelectionOrParFragment(doc);
+    TParFormat par;
+    GetCommonParFormat(doc, *selection, par);
+    TCharFormat chars;
+    if (HasSelection(doc))
+        GetCommonCharFormat(doc, *selection, chars);
+    else
+        GetCharFormatAt(doc, doc.Caret, chars);
+    if (style < 0)
+        style = par.Get(ppStyle);
+    if (!doc.Styles->IsValidIndex(style))
+        return;
+    // The style keeps only what differs from the style it is based on.
+    const TStyle& target = *doc.Styles->At(style);
+    TCharFormat baseChars = DefaultCharFormat();
+    TParFormat basePar = DefaultParFormat();
+    if (doc.Styles->IsValidIndex(target.BasedOn))
+        doc.Styles->At(target.BasedOn)->GetEffectiveFormat(&baseChars, &basePar);
+    UpdateListIndents(doc, style, par, basePar);
+    for (int slot = 0; slot < kCharSlotCount; ++slot)
+        if (chars[slot] == baseChars[slot])
+            chars[slot] = kUnset32;
+    for (int prop = 0; prop < kParPropCount; ++prop)
+        if (!par.IsUnset(prop) && !basePar.IsUnset(prop) && par.Get(prop) == basePar.Get(prop))
+            par.Set(prop, kUnset32);
+    if (target.IsHeading())
+        par.Set(ppOutlineLevel, target.BuiltInId - 1);
+    par.Set(ppStyle, style);
+    // Language, table membership and collapsing belong to the text, not to its style.
+    chars[csLanguage] = kUnset32;
+    par.Set(ppInTable, kUnset32);
+    par.Set(ppCollapsed, kUnset32);
+    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    TStyle* edited = info->Styles->At(style);
+    if (!edited)
+        return;
+    edited->CharFormat = chars;
+    edited->ParFormat = par;
+    info->MarkStyleChanged(style);
+    info->Options = dropDirectFormatting ? sloDropDirectFormatting : sloChangedIndexesOnly;
+    ApplyStyleList(doc, std::move(info));
+}
+
 void RegisterFormatCommands()
 {
+    RegisterCommandWorker(dcUpdateStyleFromSelection, [](TDoc& doc, TCommandCall& call) {
+        UpdateStyleFromSelection(doc, int32_t(call.Args.Data), call.Args.A1 != 0);
+        return true;
+    });
     RegisterCommandWorker(dcAdjustCharAttr, [](TDoc& doc, TCommandCall& call) {
         AdjustCharAttr(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
             ArgPtr<const TTextRange>(call.Args.A1), int(call.Args.A2), int32_t(call.Args.A3));

@@ -55,6 +55,11 @@ void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* ra
 // false, with every size change taken back, when the text reached the smallest size first.
 bool ShrinkPageCount(TDoc& doc);
 
+// Redefines a style (-1: the selection's) from the selection's formats: what differs from the style
+// it is based on becomes the style's own formatting. With `dropDirectFormatting` the paragraphs of
+// the style lose their direct formatting.
+void UpdateStyleFromSelection(TDoc& doc, int32_t style, bool dropDirectFormatting);
+
 void RegisterFormatCommands();
 
 } // namespace vel

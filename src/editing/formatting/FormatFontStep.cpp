@@ -3,12 +3,16 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
+#include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <algorithm>
 #include <vector>
@@ -172,6 +176,35 @@ void TFormatFontOperation::Undo()
     }
 }
 
+namespace {
+
+// The editing option "Format without selection".
+constexpr int32_t kFormatWithoutSelectionOption = 0x80;
+
+// With the option to format without a selection, a caret strictly inside a word stands for the
+// word, and a caret in an empty paragraph for its end mark.
+bool WholeWordAtCaret(TDoc& doc, TTextRange& out)
+{
+    if ((GetConfigMan().Edit().flags & kFormatWithoutSelectionOption) == 0)
+        return false;
+    const TTextPos caret = doc.Caret;
+    if (caret.Par < 0 || caret.Par >= doc.ParCount())
+        return false;
+    const TWordSpan word = GetWordAt(doc, caret);
+    if (word.Length > 0 && word.Par == caret.Par && caret.Offset > word.Start
+        && caret.Offset < word.Start + word.Length) {
+        MakeRange(word.Par, word.Start, word.Par, word.Start + word.Length, out);
+        return true;
+    }
+    if (doc.ParAt(caret.Par)->CharCount <= 1) {
+        MakeRange(caret.Par, 0, caret.Par, 1, out);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void FormatCharacters(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format)
 {
@@ -188,6 +221,9 @@ void FormatCharacters(
         targets = FragmentFromRange(*range);
     else if (doc.Selection)
         targets = CloneFragment(*doc.Selection);
+    TTextRange word {};
+    if (!range && (!targets || IsFragmentEmpty(targets.get())) && WholeWordAtCaret(doc, word))
+        targets = FragmentFromRange(word);
     if (!targets || IsFragmentEmpty(targets.get())) {
         // Only a caret: the text stays as it is, and what is typed next takes the format.
         TEditState& state = EditState(doc);
@@ -197,6 +233,13 @@ void FormatCharacters(
                 state.SelCharFormat[slot] = wanted[slot];
             }
         return;
+    }
+    // While the typing format is the selection's, what the change leaves unset comes from it.
+    if (doc.Flag(TModeFlag::TypingFormatFromSelection)) {
+        const TCharFormat& selection = EditState(doc).SelCharFormat;
+        for (int slot = 0; slot < kCharSlotCount; ++slot)
+            if (!SlotApplied(wanted, slot) && selection[slot] != kUnset32)
+                wanted[slot] = selection[slot];
     }
     for (int32_t i = 0; i < targets->Count(); ++i)
         if (!IsRangeEmpty((*targets)[i]))
@@ -246,9 +289,13 @@ void RegisterFormatFontCommands()
 {
     RegisterCommandWorker(dcFormatCharacters, [](TDoc& doc, TCommandCall& call) {
         const TCharFormat* format = ArgPtr<const TCharFormat>(call.Args.A2);
-        if (format)
-            FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-                ArgPtr<const TTextRange>(call.Args.A1), *format);
+        if (!format)
+            return true;
+        FormatCharacters(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
+            ArgPtr<const TTextRange>(call.Args.A1), *format);
+        // Flag 1: the formatted text is not left selected.
+        if ((ArgByte(call.Args.A3) & kFormatEmptiesSelection) != 0)
+            ResetFragment(*CurrentPostActions(doc).NewFragment);
         return true;
     });
 }

@@ -56,6 +56,9 @@ private:
 void FormatCharacters(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, const TCharFormat& format);
 
+// dcFormatCharacters flag (argument A3): the post-edit selection is emptied.
+inline constexpr uint8_t kFormatEmptiesSelection = 1;
+
 // Of the pairs that exclude each other (strikethrough and double strikethrough, small and all
 // capitals, shadow or outline and emboss or engrave) only the higher slot switched on stays on.
 void ApplyExclusivePairs(TCharFormat& format);

@@ -4,14 +4,20 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/text/TextExtraction.h"
+#include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FastReplaceStep.h"
+#include "editing/formatting/FormatFontStep.h"
+#include "editing/language/KeyboardLayouts.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/SubOperation.h"
+#include "services/MessageBox.h"
+#include "services/texts/UiTexts.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace vel {
@@ -213,10 +219,17 @@ std::u16string ConvertCase(std::u16string_view text, uint8_t mode)
     return out;
 }
 
-void ConvertText(
-    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, uint8_t mode, uint32_t flags)
+namespace {
+
+constexpr int kTwoLayoutsText = 627;
+// The operation's name, "convert between keyboard layouts".
+constexpr int kLayoutConversionNameText = 1048;
+
+// Rewrites the ranges by a conversion of their text; answers the ranges converted.
+std::vector<TTextRange> RewriteText(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range,
+    uint8_t mode, const std::function<std::u16string(std::u16string_view)>& convert)
 {
-    (void)flags;
+    std::vector<TTextRange> done;
     TFragmentPtr targets;
     if (range)
         targets = FragmentFromRange(*range);
@@ -236,7 +249,7 @@ void ConvertText(
             around.End.Offset = word.Start + word.Length;
         }
         if (IsRangeEmpty(around))
-            return;
+            return done;
         targets = FragmentFromRange(around);
     }
     for (int32_t i = 0; i < targets->Count(); ++i) {
@@ -248,7 +261,8 @@ void ConvertText(
         std::u16string joined;
         std::vector<std::pair<size_t, size_t>> places;
         CollectRuns(doc, r, runs, joined, places);
-        const std::u16string converted = ConvertCase(joined, mode);
+        const std::u16string converted = convert(joined);
+        done.push_back(r);
         // The converted units go back to their runs; each run that changed is one step.
         std::vector<TTextRun> changed = runs;
         size_t k = 0;
@@ -263,15 +277,73 @@ void ConvertText(
                 ExecuteStep(std::make_unique<TFastReplaceOperation>(
                     doc, changed[n].Par, changed[n].Offset, std::move(changed[n].Units)));
     }
+    return done;
+}
+
+} // namespace
+
+void ConvertText(
+    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, uint8_t mode, uint32_t flags)
+{
+    (void)flags;
+    RewriteText(
+        doc, ranges, range, mode, [mode](std::u16string_view text) { return ConvertCase(text, mode); });
     KeepSelectionAfterEdit(doc);
+}
+
+bool ConvertLayout(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range,
+    const TLayoutRequest& request, uint32_t flags)
+{
+    (void)flags;
+    TLayoutManager& layouts = LayoutManager();
+    layouts.Refresh();
+    const int32_t count = int32_t(layouts.Layouts().size());
+    if (count < 2) {
+        ShowInfoBoxFmt(UiText(kTwoLayoutsText), UiText(kLayoutConversionNameText));
+        return false;
+    }
+    int32_t from = request.From;
+    int32_t to = request.To;
+    if (request.Kind != 2) {
+        // From the active layout (or the last one of the typing language) to the one before it.
+        const int32_t typing = EditState(doc).TypingFormat[csLanguage];
+        from = typing > 0 && typing != kUnset32 ? layouts.IndexOfLanguage(typing) : layouts.ActiveIndex();
+        to = from > 0 ? from - 1 : count - 1;
+    }
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    const TKeyboardLayout source = layouts.Layouts()[size_t(from)];
+    const TKeyboardLayout target = layouts.Layouts()[size_t(to)];
+    const std::vector<TTextRange> done = RewriteText(doc, ranges, range, 0, [&](std::u16string_view text) {
+        std::u16string out(text);
+        for (char16_t& c : out)
+            if (c >= 32)
+                c = TypeCharOnLayout(c, source, target);
+        return out;
+    });
+    // The text is now in the target layout's language.
+    if (target.Language > 0) {
+        TCharFormat language;
+        ClearCharFormat(language);
+        language[csLanguage] = target.Language;
+        for (const TTextRange& r : done)
+            FormatCharacters(doc, nullptr, &r, language);
+    }
+    KeepSelectionAfterEdit(doc);
+    return true;
 }
 
 void RegisterConvertCommands()
 {
     RegisterCommandWorker(dcConvertText, [](TDoc& doc, TCommandCall& call) {
         const uint8_t mode = ArgByte(call.Args.A2);
-        // Keyboard-layout conversion (mode 0) is not built yet.
-        if (mode < cmUpperCase || mode > cmHeadingCase)
+        if (mode == cmKeyboardLayout) {
+            const TLayoutRequest* request = ArgPtr<const TLayoutRequest>(call.Args.A4);
+            return ConvertLayout(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
+                ArgPtr<const TTextRange>(call.Args.A1), request ? *request : TLayoutRequest {},
+                uint32_t(call.Args.A3));
+        }
+        if (mode > cmHeadingCase)
             throw ECommandUnavailable(dcConvertText);
         ConvertText(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
             ArgPtr<const TTextRange>(call.Args.A1), mode, uint32_t(call.Args.A3));

@@ -11,8 +11,9 @@ namespace vel {
 
 class TDoc;
 
-// The modes of ConvertText (0, keyboard-layout conversion, is not among them).
+// The modes of ConvertText.
 enum TConvertMode : uint8_t {
+    cmKeyboardLayout = 0,
     cmUpperCase = 1,
     cmLowerCase = 2,
     cmInvertCase = 3,
@@ -30,6 +31,21 @@ std::u16string ConvertCase(std::u16string_view text, uint8_t mode);
 // word at it, or in sentence case the sentence) by a mode, as one step per run of text.
 void ConvertText(
     TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, uint8_t mode, uint32_t flags);
+
+// Which layouts a keyboard-layout conversion goes between: kind 2 from layout From to layout To (indexes
+// in the layout manager's list); kind 0 from the active layout (or the last one of the document's
+// typing language) to the one before it in the list.
+struct TLayoutRequest {
+    uint8_t Kind = 0;
+    int32_t From = 0;
+    int32_t To = 0;
+};
+
+// Text typed on the wrong keyboard layout: each character becomes what the same key gives on the
+// target layout, and the text takes the target layout's language. With fewer than two layouts the
+// user is told so and nothing changes (false).
+bool ConvertLayout(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range,
+    const TLayoutRequest& request, uint32_t flags);
 
 void RegisterConvertCommands();
 

@@ -2,6 +2,7 @@
 // applying it moves the block and sets its fields so that the next application moves it back.
 #pragma once
 
+#include "document/model/CompoundFragment.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -33,9 +34,15 @@ public:
     uint8_t ToStory = 0;
 };
 
-// The worker of dcMoveParagraphs in its basic form: the selected paragraphs (or the caret's) move
-// above the paragraph before them (direction below 0) or below the one after them, within their
-// story and outside tables.
+// What moving paragraphs takes: the selection, or the caret's paragraph; in a table the caret's
+// row, and a range that lies inside one row widened to that row.
+TFragmentPtr GetMoveBlock(TDoc& doc);
+
+// The worker of dcMoveParagraphs: the block moves above the visible paragraph before it (direction
+// below 0) or below the one after it, within its story. Whole table rows move past whole rows; a
+// collapsed heading moves with what it hides and is passed as a whole. Moves in notes, headers and
+// footers and of several ranges are refused with a message; moves that would leave the story, split
+// a section break from its text or leave a table at a story's end are refused silently.
 void MoveParagraphsUpDown(TDoc& doc, int32_t direction);
 
 void RegisterParagraphCommands();

@@ -1,22 +1,31 @@
 #include "editing/statistics/Statistics.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/ParDocument.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/text/TextExtraction.h"
+#include "editing/selection/DocRanges.h"
 #include "editing/selection/SelectionQueries.h"
+#include "platform/TextConv.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
+#include "services/events/ProgramEvents.h"
 #include "services/numbers/NumberText.h"
 #include "services/texts/UiTexts.h"
 
+#include <unicode/datefmt.h>
+#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -32,6 +41,32 @@ constexpr int kMainBlockText = 1380;
 constexpr int kUnsavedText = 1382;
 constexpr int kBytesText = 924;
 constexpr int kFirstFormatName = 689;
+constexpr int kDocumentCaption = 1375;
+constexpr int kSelectionCaption = 1376;
+constexpr int kHeaderFooterCaption = 1377;
+constexpr int kCreatedText = 1383;
+constexpr int kModifiedText = 1384;
+constexpr int kLastSavedByText = 1386;
+constexpr int kStatisticsEvent = 2160;
+constexpr int kPreparingText = 1388;
+
+// A date of the document's properties (days since 1899-12-30, local time) in the user's locale.
+std::string LocalDateText(double date)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
+    if (!format)
+        return {};
+    // The stored value is already local time: read it as it stands.
+    format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+    icu::UnicodeString text;
+    format->format(UDate((date - 25569.0) * 86400000.0), text);
+    std::string out;
+    text.toUTF8String(out);
+    (void)status;
+    return out;
+}
 
 bool IsBlank(char16_t c)
 {
@@ -64,36 +99,46 @@ std::string FormatInTurn(std::string_view templ, const std::vector<std::string>&
 struct TCounter {
     TDoc& Doc;
     TDocStatistics& Out;
+    TStatsMode Mode;
+    // The idle count counts words as it finds them, skipping only a repeat of the last one.
+    int32_t IdleWords = 0;
+    std::pair<int32_t, int32_t> LastWord { -1, -1 };
     std::set<int32_t> Pars;
     std::set<std::pair<int32_t, int32_t>> Lines;
     std::set<std::pair<int32_t, int32_t>> Words;
     std::set<std::pair<int32_t, int32_t>> Sentences;
-    int32_t Tables = 0;
-    int32_t LastTablePar = -2;
+    std::set<int32_t> Tables;
 
     void RecordWord(const TWordSpan& word, int32_t from, int32_t to)
     {
-        if (word.Length > 0 && word.Start < to && word.Start + word.Length > from)
+        if (word.Length <= 0 || word.Start >= to || word.Start + word.Length <= from)
+            return;
+        if (Mode != TStatsMode::Idle) {
             Words.insert({ word.Par, word.Start });
+        } else if (LastWord != std::make_pair(word.Par, word.Start)) {
+            LastWord = { word.Par, word.Start };
+            ++IdleWords;
+        }
     }
 
     void CountPar(int32_t p, int32_t from, int32_t to)
     {
-        if (Doc.IsRowEndPar(p))
+        // What a merged cell's continuation holds is shown in its first cell: it is not counted twice.
+        if (Doc.IsRowEndPar(p) || Doc.IsInMergedCell(p))
             return;
         const TPar& par = *Doc.ParAt(p);
         if (to <= 0 || to > par.CharCount)
             to = par.CharCount;
-        Pars.insert(p);
-        const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
-        for (int32_t line = LineOfOffset(par, from, kNoLinePreference, false); line <= lastLine; ++line)
-            if (line >= 0)
-                Lines.insert({ p, line });
-        // Tables are told apart by the paragraphs between them.
-        if (par.Format.Get(ppInTable) > 0) {
-            if (LastTablePar != p - 1)
-                ++Tables;
-            LastTablePar = p;
+        const bool structure = Mode == TStatsMode::Full;
+        if (structure) {
+            Pars.insert(p);
+            const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
+            for (int32_t line = LineOfOffset(par, from, kNoLinePreference, false); line <= lastLine; ++line)
+                if (line >= 0)
+                    Lines.insert({ p, line });
+            // A table is known by its first paragraph.
+            if (Doc.IsParInTable(p))
+                Tables.insert(Doc.FirstParOfTable(p));
         }
         // Words: the one around the start, then from word start to word start.
         TWordSpan word = GetWordAt(Doc, { p, from, 0, 0 });
@@ -121,7 +166,7 @@ struct TCounter {
             anyLetter = anyLetter || u_isalpha(c);
         }
         // Sentences with at least one letter.
-        if (!anyLetter)
+        if (!anyLetter || !structure)
             return;
         int32_t pos = from;
         while (pos < to) {
@@ -146,9 +191,10 @@ struct TCounter {
 
 } // namespace
 
-void GatherStatistics(TDoc& doc, TDocStatistics& out)
+void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
 {
-    PaginateToEnd(doc);
+    if (mode != TStatsMode::Idle)
+        PaginateToEnd(doc);
     out = {};
     std::vector<TTextRange> ranges;
     if (HasSelection(doc)) {
@@ -161,16 +207,29 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out)
         all.End.Offset = doc.ParAt(last)->CharCount;
         ranges.push_back(all);
     }
-    TCounter counter { doc, out, {}, {}, {}, {} };
-    for (const TTextRange& r : ranges)
+    TCounter counter { doc, out, mode, 0, { -1, -1 }, {}, {}, {}, {}, {} };
+    std::set<int32_t> pages;
+    for (const TTextRange& r : ranges) {
+        if (mode != TStatsMode::Idle) {
+            // Every page from the one holding the range's (visible) start to the one holding its end.
+            const int32_t first = PageOfPar(doc, GetVisiblePar(doc, r.Start.Par));
+            const int32_t last = PageOfPar(doc, GetVisiblePar(doc, r.End.Par));
+            for (int32_t page = std::max(0, first); page <= last; ++page)
+                pages.insert(page);
+        }
         for (int32_t p = r.Start.Par; p <= r.End.Par && p < doc.ParCount(); ++p)
             counter.CountPar(p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : 0);
+    }
+    if (mode == TStatsMode::Idle) {
+        out.Words = counter.IdleWords;
+        return;
+    }
     out.Words = int32_t(counter.Words.size());
     out.Sentences = int32_t(counter.Sentences.size());
     out.Paragraphs = int32_t(counter.Pars.size());
     out.Lines = int32_t(counter.Lines.size());
-    out.Tables = counter.Tables;
-    out.Pages = int32_t(doc.Pages.size());
+    out.Tables = int32_t(counter.Tables.size());
+    out.Pages = int32_t(pages.size());
     for (const auto& mark : doc.Marks) {
         if (mark->Kind != mkNoteReference || !mark->Partner)
             continue;
@@ -207,7 +266,45 @@ std::string StatisticsReport(TDoc& doc, const TDocStatistics& s, bool printLayou
             IntToStrGrouped(s.CharsWithSpaces), IntToStrGrouped(s.Paragraphs), IntToStrGrouped(s.Lines),
             std::to_string(s.Footnotes), std::to_string(s.Endnotes), std::to_string(s.Tables),
             std::to_string(s.Pictures), size, format });
+    // The dates and the last author, each on a line of its own.
+    std::string dates;
+    auto addLine = [&dates](const std::string& line) {
+        if (!dates.empty())
+            dates += '\r';
+        dates += line;
+    };
+    const TDocProperties& props = doc.Properties;
+    if (props.CreationTime != 0)
+        addLine(FormatText(UiText(kCreatedText), LocalDateText(props.CreationTime)));
+    if (props.RevisionTime != 0 && props.RevisionTime != props.CreationTime)
+        addLine(FormatText(UiText(kModifiedText), LocalDateText(props.RevisionTime)));
+    const std::u16string& by = props.LastSavedBy.empty() ? props.Author : props.LastSavedBy;
+    if (!doc.Flag(TModeFlag::NoFileYet) && !by.empty())
+        addLine(FormatText(UiText(kLastSavedByText), Utf16ToUtf8(by)));
+    if (!dates.empty())
+        text += "\r" + dates;
     return text;
+}
+
+std::string StatisticsCaption(const TDoc& doc)
+{
+    if (HasSelection(doc))
+        return UiText(kSelectionCaption);
+    TTextRange header;
+    return UiText(GetEditedHeaderRange(doc, header) ? kHeaderFooterCaption : kDocumentCaption);
+}
+
+void ShowStatistics(TDoc& doc)
+{
+    TDocStatistics stats;
+    {
+        const TProgressPhase progress(UiText(kPreparingText), 0);
+        GatherStatistics(doc, stats);
+    }
+    const std::string text = StatisticsReport(doc, stats, doc.ViewMode == 0);
+    PlayEventSound(kStatisticsEvent);
+    MessageBoxes().SetNextCaption(StatisticsCaption(doc));
+    ShowMessageBox(text, mkSilent, mbOK);
 }
 
 } // namespace vel

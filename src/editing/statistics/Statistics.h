@@ -26,12 +26,25 @@ struct TDocStatistics {
 };
 static_assert(sizeof(TDocStatistics) == 52);
 
+// How much is counted: everything; for the idle-time count of the status bar only words, characters
+// and pictures, without laying the document out; for the statistics fields no paragraphs, lines,
+// tables or sentences.
+enum class TStatsMode : uint8_t { Full, Idle, Fields };
+
 // Counts the selection, or without one the text from the document's start to the end of the endnote
-// story. The document is paginated first so that pages and lines are known.
-void GatherStatistics(TDoc& doc, TDocStatistics& out);
+// story. Except for the idle count the document is paginated first so that pages and lines are
+// known; the pages are those the counted ranges touch. Row ends and the continuation cells of
+// vertically merged cells are not counted.
+void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode = TStatsMode::Full);
 
 // The report shown by the Word Count command: the selected-fragment line with a selection, the page
-// count, the main block of counts, file size and format.
+// count, the main block of counts, file size and format, then the dates and the last author.
 std::string StatisticsReport(TDoc& doc, const TDocStatistics& stats, bool printLayout);
+
+// The report's caption: selection, header/footer or document statistics.
+std::string StatisticsCaption(const TDoc& doc);
+
+// Counts with progress on the status bar and shows the report with its caption and event sound.
+void ShowStatistics(TDoc& doc);
 
 } // namespace vel

@@ -11,6 +11,7 @@
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
+#include "editing/language/LanguageTags.h"
 #include "formats/export/docx/DocxWriterState.h"
 #include "services/languages/LanguageNames.h"
 
@@ -98,7 +99,7 @@ const std::string& LanguageTag(int32_t id)
     static std::map<int32_t, std::string> tags;
     auto [it, added] = tags.try_emplace(id);
     if (added) {
-        it->second = LanguageIdToTag(id);
+        it->second = HasLanguageTag(id) ? LanguageTagFromId(id) : LanguageIdToTag(id);
         if (it->second.empty())
             it->second = std::to_string(id);
     }

@@ -8,6 +8,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/TabStops.h"
+#include "editing/language/LanguageTags.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"
 
@@ -41,6 +42,8 @@ int32_t LanguageIdOf(std::u16string_view value)
             return 0;
         tag.push_back(char(c));
     }
+    if (const int32_t id = LanguageIdFromTag(tag))
+        return id;
     char locale[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode error = U_ZERO_ERROR;
     int32_t parsed = 0;
