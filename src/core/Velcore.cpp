@@ -4,6 +4,7 @@
 #include "core/dispatcher/DocSettings.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "document/doc/Doc.h"
+#include "document/fields/LocaleDates.h"
 #include "document/layout/flow/HiddenPars.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/view/CollapsedHeadings.h"
@@ -32,6 +33,8 @@ void ConnectEngineServices()
     DocServices().Saver = &saver;
     static TDocSettings settings;
     DocServices().Settings = &settings;
+    static TLocaleDateFormats dates;
+    SetDateFormatService(&dates);
     // Layout passes over what collapsed headings hide; the view keeps the collapsed blocks.
     THiddenParQueries& hidden = HiddenParQueries();
     hidden.CollapsedBlockCount = &UpdateCollapsedRanges;

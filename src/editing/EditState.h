@@ -72,6 +72,8 @@ public:
     std::unique_ptr<TDocOwned> MarkState;
     // --- Typing (editing/typing): composition input and the fast-navigation bookkeeping ---
     std::unique_ptr<TDocOwned> TypingState;
+    // --- Fields (editing/fields): the page-field refresh's recorded counts and idle bookkeeping ---
+    std::unique_ptr<TDocOwned> FieldState;
 };
 
 // The editing state of a document, made on first use.

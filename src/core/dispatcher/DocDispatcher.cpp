@@ -10,6 +10,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "document/services/DocServices.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Clock.h"
@@ -486,7 +487,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     int32_t newFormat = format;
     if (source != nsFormatTemplate)
         newFormat = IsFormatInSaveList(work->FormatCode) ? work->FormatCode
-                                                       : GetConfigMan().Live().defDocTemplates.defDocFmt;
+                                                         : GetConfigMan().Live().defDocTemplates.defDocFmt;
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     doc->ViewMode = uint8_t(newFormat == 6 ? options.viewModeTxt : options.viewMode);
@@ -1113,6 +1114,10 @@ bool TDocDispatcher::IdleWork()
             host_.RequestUpdateBars();
         }
         more = !doc->Flag(kFlagPaginationComplete);
+        // Once the pages are all there, the counts that headers and footers show follow the edits
+        // (a long document waits until the user pauses; the next idle pass after that does it).
+        if (!more && RefreshPageFields(*doc, false) && doc->Form)
+            doc->Form->Relayout();
     }
     return more;
 }

@@ -6,6 +6,7 @@
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/PostEditUpdate.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -89,6 +90,7 @@ void RunCommand(TDoc& doc, TCommandCall& call)
     if (entry && !entry->Worker)
         throw ECommandUnavailable(call.Code);
     std::unique_ptr<TOperation> op;
+    NoteUserInput(doc);
     {
         TGuardedWork guard(doc);
         TCommandFlags flags(doc);
@@ -124,6 +126,9 @@ void RunCommand(TDoc& doc, TCommandCall& call)
         }
         const bool recorded = op && !op->IsEmpty();
         doc.SetFlag(efCommandMadeOperation, recorded);
+        // What changed may move text to other pages: the counts in headers and footers are due.
+        if (recorded)
+            MarkPageFieldsStale(doc);
         if (recorded && doc.Form) {
             op->SaveFieldState();
             doc.PushFlagSetIf(efNoScrollToCaret, KeepsScrollPosition(call.Code));
