@@ -1,5 +1,6 @@
 #include "core/dispatcher/DocDispatcher.h"
 
+#include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
@@ -1116,7 +1117,9 @@ bool TDocDispatcher::IdleWork()
         more = !doc->Flag(kFlagPaginationComplete);
         // Once the pages are all there, the counts that headers and footers show follow the edits
         // (a long document waits until the user pauses; the next idle pass after that does it).
-        if (!more && RefreshPageFields(*doc, false) && doc->Form)
+        const TCommandManager* commands = GetCommandManager();
+        const bool userIdle = commands && commands->IdleFor(uint32_t(kLongDocumentIdleMs));
+        if (!more && RefreshPageFields(*doc, false, userIdle) && doc->Form)
             doc->Form->Relayout();
     }
     return more;

@@ -90,7 +90,6 @@ void RunCommand(TDoc& doc, TCommandCall& call)
     if (entry && !entry->Worker)
         throw ECommandUnavailable(call.Code);
     std::unique_ptr<TOperation> op;
-    NoteUserInput(doc);
     {
         TGuardedWork guard(doc);
         TCommandFlags flags(doc);

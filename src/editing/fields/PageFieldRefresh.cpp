@@ -10,7 +10,6 @@
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkList.h"
 #include "editing/statistics/Statistics.h"
-#include "platform/Clock.h"
 
 #include <algorithm>
 
@@ -22,7 +21,6 @@ struct TFieldRefreshState final : public TDocOwned {
     bool Stale = false;
     bool Recorded = false;
     TPageFieldCounts Counts;
-    uint64_t LastInputMs = 0;
 };
 
 TFieldRefreshState& RefreshState(TDoc& doc)
@@ -66,12 +64,7 @@ bool PageFieldsStale(const TDoc& doc)
     return state && state->Stale;
 }
 
-void NoteUserInput(TDoc& doc)
-{
-    RefreshState(doc).LastInputMs = Clock().TickMs();
-}
-
-bool RefreshPageFields(TDoc& doc, bool force)
+bool RefreshPageFields(TDoc& doc, bool force, bool userIdle)
 {
     TFieldRefreshState& state = RefreshState(doc);
     if (!state.Stale || PageCount(doc) == 0)
@@ -89,8 +82,7 @@ bool RefreshPageFields(TDoc& doc, bool force)
         return false;
     }
     PaginateToEnd(doc);
-    if (!force && PageCount(doc) >= kLongDocumentPages
-        && Clock().TickMs() - state.LastInputMs < kLongDocumentIdleMs)
+    if (!force && !userIdle && PageCount(doc) >= kLongDocumentPages)
         return false;
     if (HeaderFooterHasFields(doc, TypesOf({ ftNumWords, ftNumChars }))) {
         // The counts are those of the whole text, whatever is selected.

@@ -29,11 +29,10 @@ const TPageFieldCounts* RecordedPageFieldCounts(const TDoc& doc);
 void MarkPageFieldsStale(TDoc& doc);
 bool PageFieldsStale(const TDoc& doc);
 
-// Notes that the user just did something to the document (the idle test measures from here).
-void NoteUserInput(TDoc& doc);
-
-// Refreshes the page fields when they are stale and the document is laid out; without `force` a
-// long document waits for the idle time. Answers whether it refreshed.
-bool RefreshPageFields(TDoc& doc, bool force);
+// Refreshes the page fields when they are stale and the document is laid out. A long document is
+// refreshed only when forced or when the user has left it alone for kLongDocumentIdleMs (`userIdle`,
+// the caller's idle test); otherwise the fields stay stale for a later try. Answers whether it
+// refreshed.
+bool RefreshPageFields(TDoc& doc, bool force, bool userIdle = false);
 
 } // namespace vel

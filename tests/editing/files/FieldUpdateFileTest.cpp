@@ -14,7 +14,6 @@
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/ImportTestSupport.h"
-#include "platform/Clock.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +92,9 @@ protected:
         SetFieldClock(nullptr);
         ImportTest::TearDown();
     }
-    std::unique_ptr<TDoc> Load(const std::string& rtf = PagedRtf())
+    std::unique_ptr<TDoc> Load(const std::string& rtf = PagedRtf(), const std::string& name = "paged.rtf")
     {
-        const auto file = temp / "paged.rtf";
+        const auto file = temp / name;
         WriteBytes(file, rtf);
         return LoadForLayout(file);
     }
@@ -175,14 +174,8 @@ TEST_F(FieldUpdateFileTest, DatesStyleReferencesAndCountsInTheExportedPdf)
     }
 }
 
-class FakeClock final : public IClock {
-public:
-    uint64_t TickMs() const override { return now; }
-    uint64_t now = 1000;
-};
-
-// A long document refreshes its header counts only after 30 seconds without input, unless forced; a
-// short one at once.
+// A long document refreshes its header counts only when the user pauses (or when forced); a short one
+// at once.
 TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
 {
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw4000\\paperh1400"
@@ -191,25 +184,27 @@ TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
     for (int i = 0; i < kLongDocumentPages; ++i)
         rtf += "\\pard\\pagebb x\\par";
     rtf += "}";
-    FakeClock clock;
-    SetClock(&clock);
     const auto doc = Load(rtf);
     ASSERT_TRUE(doc);
     PaginateToEnd(*doc);
-    NoteUserInput(*doc);
-    MarkPageFieldsStale(*doc);
-    clock.now += kLongDocumentIdleMs - 1;
-    EXPECT_FALSE(RefreshPageFields(*doc, false));
-    EXPECT_TRUE(PageFieldsStale(*doc));
     ASSERT_GE(PageCount(*doc), kLongDocumentPages);
-    clock.now += 1;
-    EXPECT_TRUE(RefreshPageFields(*doc, false));
+    MarkPageFieldsStale(*doc);
+    EXPECT_FALSE(RefreshPageFields(*doc, false, false));
+    EXPECT_TRUE(PageFieldsStale(*doc));
+    EXPECT_TRUE(RefreshPageFields(*doc, false, true));
     EXPECT_FALSE(PageFieldsStale(*doc));
     EXPECT_EQ(RecordedPageFieldCounts(*doc)->Pages, PageCount(*doc));
     MarkPageFieldsStale(*doc);
-    NoteUserInput(*doc);
-    EXPECT_TRUE(RefreshPageFields(*doc, true));
-    SetClock(nullptr);
+    EXPECT_TRUE(RefreshPageFields(*doc, true, false));
+    // Without fields that depend on the whole pagination there is nothing to refresh.
+    const auto plain
+        = Load("{\\rtf1\\ansi{\\header\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\\pard x\\par}",
+            "plain.rtf");
+    ASSERT_TRUE(plain);
+    PaginateToEnd(*plain);
+    MarkPageFieldsStale(*plain);
+    EXPECT_FALSE(RefreshPageFields(*plain, true));
+    EXPECT_FALSE(PageFieldsStale(*plain));
 }
 
 } // namespace
