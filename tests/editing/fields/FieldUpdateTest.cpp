@@ -74,11 +74,11 @@ TEST_F(FieldUpdateTest, UpdateThatChangesNothingRecordsNothing)
     doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
     EXPECT_EQ(UndoHistoryCount(*doc), before);
     EXPECT_EQ(Result(*rich.PageField), "1");
-    // A type whose result cannot be computed keeps its result.
+    // A style reference without a paragraph of its style says so, untouched by the case switch.
     rich.PageField->FieldType = ftStyleRef;
-    rich.PageField->Text = u"STYLEREF Heading";
+    rich.PageField->Text = u"STYLEREF Heading \\* Upper";
     doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
-    EXPECT_EQ(Result(*rich.PageField), "1");
+    EXPECT_EQ(Result(*rich.PageField), "No paragraph with style \"Heading\" could be found!");
 }
 
 // Restoring a header field's stored result (undo of a header edit) rewrites the text between the
