@@ -76,40 +76,6 @@ void WrapInSymbolField(TDoc& doc, const TInsertNote_Options& options, const TTex
     InsertMark(doc, std::move(field), range);
 }
 
-// The paragraph inserted at the start of a story takes the codes standing at that place, the starts
-// of the marks of the story's first paragraph; they go back to where their text now begins, in the
-// order they stood.
-void HandBackMarkStarts(TDoc& doc, int32_t par)
-{
-    BringMarksUpToDate(doc);
-    std::vector<TField*> starts;
-    for (TField* mark : MarkList(doc))
-        if (mark->Range.Start.Par == par && ComparePositions(mark->Range.End, TTextPos { par + 1, 0 }) >= 0)
-            starts.push_back(mark);
-    int32_t index = 0;
-    for (TField* mark : starts) {
-        const TTextRange range = mark->Range;
-        auto out = TInsDelFieldOperation::CreateFor(doc, mark, 1);
-        out->Parts = 1;
-        out->Options |= 1;
-        out->StartPar = range.Start.Par;
-        out->StartOffset = range.Start.Offset;
-        out->EndPar = range.End.Par;
-        out->EndOffset = range.End.Offset;
-        ExecuteStep(std::move(out));
-        auto in = TInsDelFieldOperation::CreateFor(doc, mark, 0);
-        in->Parts = 1;
-        in->Options |= 1;
-        in->StartPar = par + 1;
-        in->StartOffset = 0;
-        in->StartCodeIndex = index++;
-        in->EndPar = range.End.Par;
-        in->EndOffset = range.End.Offset;
-        ExecuteStep(std::move(in));
-    }
-    BringMarksUpToDate(doc);
-}
-
 } // namespace
 
 int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId)
@@ -128,6 +94,39 @@ int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId)
     sheet->Styles->ImportStyles(info, sheet.get(), false);
     ApplyStyleList(doc, std::move(sheet));
     return doc.Styles->FindByKind(builtInId);
+}
+
+void HandBackMarkStarts(TDoc& doc, int32_t par, int32_t count)
+{
+    BringMarksUpToDate(doc);
+    const TTextPos after { par + count, 0 };
+    std::vector<TField*> starts;
+    for (TField* mark : MarkList(doc))
+        if (mark->Range.Start.Par >= par && mark->Range.Start.Par < par + count
+            && ComparePositions(mark->Range.End, after) >= 0)
+            starts.push_back(mark);
+    int32_t index = 0;
+    for (TField* mark : starts) {
+        const TTextRange range = mark->Range;
+        auto out = TInsDelFieldOperation::CreateFor(doc, mark, 1);
+        out->Parts = 1;
+        out->Options |= 1;
+        out->StartPar = range.Start.Par;
+        out->StartOffset = range.Start.Offset;
+        out->EndPar = range.End.Par;
+        out->EndOffset = range.End.Offset;
+        ExecuteStep(std::move(out));
+        auto in = TInsDelFieldOperation::CreateFor(doc, mark, 0);
+        in->Parts = 1;
+        in->Options |= 1;
+        in->StartPar = after.Par;
+        in->StartOffset = 0;
+        in->StartCodeIndex = index++;
+        in->EndPar = range.End.Par;
+        in->EndOffset = range.End.Offset;
+        ExecuteStep(std::move(in));
+    }
+    BringMarksUpToDate(doc);
 }
 
 TField* InsertNote(TDoc& doc, const TInsertNote_Options& options)
@@ -186,7 +185,7 @@ TField* InsertNote(TDoc& doc, const TInsertNote_Options& options)
     InsertContent(doc, std::move(note), noteAt, ifNoMerge, story, 1);
     const int32_t notePar = noteAt.Par;
     if (doc.StoryOfPar(notePar + 1) == story)
-        HandBackMarkStarts(doc, notePar);
+        HandBackMarkStarts(doc, notePar, 1);
     const TPar* par = doc.ParAt(notePar);
     const TTextRange numberRange { { notePar, 0 }, { notePar, noteLength } };
     // The note text takes its whole paragraph, the paragraph end included, as the reader makes it.

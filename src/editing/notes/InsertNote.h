@@ -32,6 +32,11 @@ inline constexpr int32_t kEndnoteTextStyle = 43;
 // when the document lacks it; -1 when there is none to bring.
 int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId);
 
+// Paragraphs inserted at offset 0 of a story's first paragraph take the codes standing at that place,
+// the starts of the marks of that paragraph; this hands them back to where their text now begins
+// (after the `count` inserted paragraphs from `par`), in the order they stood.
+void HandBackMarkStarts(TDoc& doc, int32_t par, int32_t count);
+
 // Inserts a note at the caret (over the selection, which is deleted first); answers its note text.
 TField* InsertNote(TDoc& doc, const TInsertNote_Options& options);
 
