@@ -102,6 +102,7 @@ protected:
     {
         TTextRange all { { 0, 0 }, { 0, 0 } };
         all.End.Par = doc.LastParOfStory(stMain);
+        all.End.Offset = doc.ParAt(all.End.Par)->CharCount;
         TFieldTypeSet types = UpdatableFieldTypes();
         doc.ExecuteCommand(dcUpdateFields, 0, intptr_t(&all), intptr_t(&types));
     }
@@ -172,6 +173,27 @@ TEST_F(FieldUpdateFileTest, DatesStyleReferencesAndCountsInTheExportedPdf)
         EXPECT_NE(PdfPageText(out, page).find(expected), std::string::npos) << "page " << page << ":\n"
                                                                             << PdfPageText(out, page);
     }
+}
+
+// The document-properties command replaces the properties the file brought (undoably), and the
+// property and date fields show them.
+TEST_F(FieldUpdateFileTest, DocumentPropertiesReachTheirFields)
+{
+    const auto doc = Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                          "{\\info{\\title Old title}{\\creatim\\yr2020\\mo5\\dy4\\hr9\\min15}}"
+                          "\\pard {\\field{\\*\\fldinst TITLE}{\\fldrslt x}} made "
+                          "{\\field{\\*\\fldinst CREATEDATE \\\\@ \"yyyy-MM-dd HH:mm\"}{\\fldrslt x}}\\par}",
+        "props.rtf");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Properties.Title, u"Old title");
+    TDocProperties props = doc->Properties;
+    props.Title = u"New title";
+    doc->ExecuteCommand(dcSetDocProps, intptr_t(&props));
+    UpdateAll(*doc);
+    EXPECT_EQ(PlainParText(*doc->ParAt(0)), "New title made 2020-05-04 09:15");
+    Undo(*doc);
+    Undo(*doc);
+    EXPECT_EQ(doc->Properties.Title, u"Old title");
 }
 
 // A long document refreshes its header counts only when the user pauses (or when forced); a short one
