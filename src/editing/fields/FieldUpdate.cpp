@@ -1,6 +1,7 @@
 #include "editing/fields/FieldUpdate.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fields/StyleRefInstruction.h"
@@ -13,8 +14,8 @@
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
+#include "document/services/EditingServices.h"
 #include "document/styles/StyleList.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
@@ -119,7 +120,7 @@ int64_t PageNumberInSection(TDoc& doc, int32_t pageIndex, TSection* section, uin
 
 int32_t PageCountForFields(const TDoc& doc)
 {
-    if (doc.Flag(kFlagPaginationComplete))
+    if (doc.Flag(TModeFlag::PaginationComplete))
         return PageCount(doc);
     // While pages are still being built, the count of the last complete pagination stands.
     return std::max(DocLayout(doc).CompletedPageCount, PageCount(doc));
@@ -334,21 +335,6 @@ bool IsComplexInHeader(const TDoc& doc, const TField& field)
             return true;
     const std::u16string text = CurrentResult(doc, field);
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
-}
-
-// Dates keep the results they have rather than "(None)" while no date formatter is installed.
-bool CanEvaluate(uint8_t type)
-{
-    switch (type) {
-    case ftCreateDate:
-    case ftSaveDate:
-    case ftPrintDate:
-    case ftDate:
-    case ftTime:
-        return DateFormatService() != nullptr;
-    default:
-        return true;
-    }
 }
 
 struct TCollected {
@@ -586,8 +572,6 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
             continue;
         if (headers && IsComplexInHeader(doc, field))
             continue;
-        if (!CanEvaluate(field.FieldType))
-            continue;
         // A header or footer shows the counts of the last page-field refresh; before the first one it
         // keeps what it shows (counting here would lay the pages out from inside their layout).
         if (InHeaderMode() && (field.FieldType == ftNumWords || field.FieldType == ftNumChars)
@@ -650,14 +634,27 @@ void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range)
     const TTextPos caret = doc.Caret;
     BringMarksUpToDate(doc);
     SetCurrentOperation(doc, nullptr);
-    doc.PushFlagSet(efNoRelayout);
+    doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateFieldsInRange(doc, range, UpdatableFieldTypes());
     doc.PopFlag();
     PopOperation(doc);
     // The marks of the header or footer were kept up to date paragraph by paragraph.
-    doc.SetFlag(efMarksStale, false);
+    doc.SetFlag(TModeFlag::MarksStale, false);
     doc.Caret = caret;
     gPageEvaluation = outer;
+}
+
+IPageFieldService& PageFieldService()
+{
+    class TPageFields final : public IPageFieldService {
+    public:
+        void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range) override
+        {
+            vel::UpdatePageFields(doc, pageIndex, range);
+        }
+    };
+    static TPageFields service;
+    return service;
 }
 
 void RegisterFieldUpdateCommands()
@@ -679,9 +676,6 @@ void RegisterFieldUpdateCommands()
         UpdateFieldsInRange(doc, TTextRange { doc.Caret, doc.Caret }, types);
         return true;
     });
-    PageFieldQueries().UpdatePageFields = [](TDoc& doc, int32_t pageIndex, const TTextRange& range) {
-        UpdatePageFields(doc, pageIndex, range);
-    };
 }
 
 } // namespace vel

@@ -43,8 +43,12 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
 // The fields of a header or footer range evaluated for the page of that index, recording nothing.
 void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range);
 
+class IPageFieldService;
+// The page fields as layout and painting reach them (an engine service).
+IPageFieldService& PageFieldService();
+
 // The update-fields command (the range in A1 or the selection, the types in A2 or all updatable
-// types) and the page-field hook of layout.
+// types).
 void RegisterFieldUpdateCommands();
 
 } // namespace vel

@@ -1,11 +1,11 @@
 #include "editing/fields/PageFieldRefresh.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/MarkList.h"
@@ -73,7 +73,7 @@ bool RefreshPageFields(TDoc& doc, bool force, bool userIdle)
     // the pagination as a whole.
     TFieldTypeSet wholeDocument = UpdatableFieldTypes();
     TFieldTypeSet perPage = TypesOf({ ftPage, ftSection });
-    bool needed = doc.Flag(efHeaderFooterChanged);
+    bool needed = doc.Flag(TModeFlag::HeaderFooterChanged);
     for (int type = 0; type < 96 && !needed; ++type)
         if (wholeDocument.Has(type) && !perPage.Has(type) && HeaderFooterHasFields(doc, TypesOf({ type })))
             needed = true;
@@ -112,7 +112,7 @@ bool RefreshPageFields(TDoc& doc, bool force, bool userIdle)
         }
     if (doc.Form)
         doc.Form->Invalidate();
-    doc.SetFlag(efHeaderFooterChanged, false);
+    doc.SetFlag(TModeFlag::HeaderFooterChanged, false);
     state.Stale = false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "editing/notes/InsertNote.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fields/MarkRanges.h"
@@ -10,7 +11,6 @@
 #include "document/model/ParContent.h"
 #include "document/styles/StyleList.h"
 #include "document/styles/StyleManager.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -140,7 +140,7 @@ TField* InsertNote(TDoc& doc, const TInsertNote_Options& options)
         DeleteRange(doc, selected);
     }
     TCharFormat text;
-    doc.PushFlagSet(efFormatsAsStored);
+    doc.PushFlagSet(TModeFlag::FormatsAsStored);
     GetCharFormatAt(doc, at, text);
     doc.PopFlag();
     const TCharFormat& storyFormat
@@ -155,7 +155,7 @@ TField* InsertNote(TDoc& doc, const TInsertNote_Options& options)
     AppendCharFormatCodes(block, reference, &text);
     AppendNoteMark(block, options, length);
     AppendCharFormatCodes(block, text, &reference);
-    doc.PushFlagSet(efNoNoteReorder);
+    doc.PushFlagSet(TModeFlag::NoNoteReorder);
     InsertContentAt(doc, at, std::move(block));
     const TTextRange referenceRange { at, { at.Par, at.Offset + length } };
     auto ownReference = NewMark(mkNoteReference);

@@ -1,11 +1,11 @@
 #include "editing/sections/SectionSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/InsertContent.h"
@@ -222,7 +222,7 @@ void TFormatSectOperation::Undo()
             std::swap(s.SectionFormat, r.Format);
         }
     }
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
     if (!Sections.empty())
         MarkRelayoutFrom(Doc, Sections.front()->FirstPar);
     SetStateMarker(kMarkerSectionsChanged);
@@ -268,7 +268,7 @@ void TChangeSectHeadersOperation::Undo()
     const auto slots = HeaderFooterSlots(*Section);
     for (size_t i = 0; i < slots.size(); ++i)
         std::swap(*slots[i], Marks[i]);
-    Doc.SetFlag(efParCountsChanged, true);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
     UpdateSectionRanges(Doc);
     MarkRelayoutFrom(Doc, Section->FirstPar);
     SetStateMarker(kMarkerSectionsChanged);

@@ -2,9 +2,9 @@
 // number in the page pictures and in the exported PDF (as pdftotext reads it), also across a section
 // that restarts its numbering in Roman numerals; the update-fields command writes the pages where
 // bookmarked headings really are, and undoes as one step.
-#include "core/Velcore.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -82,11 +82,6 @@ std::string ChaptersRtf()
 
 class FieldUpdateFileTest : public ImportTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        ConnectEngineServices();
-    }
     void TearDown() override
     {
         SetFieldClock(nullptr);
@@ -112,7 +107,7 @@ TEST_F(FieldUpdateFileTest, HeaderPageFieldsShowEachPagesNumberInPagePictures)
 {
     const auto doc = Load();
     ASSERT_TRUE(doc);
-    doc->Zoom = 100;
+    SetActualSize(*doc);
     Paginate(*doc, 0, 0x7FFFFFFF);
     ASSERT_EQ(PageCount(*doc), 4);
     const char* expected[] = { "Page 1 of 4", "Page 2 of 4", "Page i of 4", "Page ii of 4" };

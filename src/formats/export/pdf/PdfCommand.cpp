@@ -1,11 +1,14 @@
 #include "formats/export/pdf/PdfCommand.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/doc/ModeFlags.h"
 #include "document/services/FileServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/export/pdf/PdfDoc.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/filecommands/FileCommands.h"
+#include "services/EngineServices.h"
 #include "services/shell/Links.h"
 
 namespace vel {
@@ -19,16 +22,15 @@ fs::path ProposedPdfName(const TDoc& doc)
         name = "Document";
     name.replace_extension(".pdf");
     fs::path folder = doc.FileName.parent_path();
-    if (doc.Flag(mfNoFileYet) || folder.empty()) {
-        const IDocSettings* settings = DocServices().Settings;
-        folder = settings ? settings->NewDocumentsFolder() : fs::path();
+    if (doc.Flag(TModeFlag::NoFileYet) || folder.empty()) {
+        folder = EngineService<IDocSettings>().NewDocumentsFolder();
     }
     return folder.empty() ? name : folder / name;
 }
 
 int SaveDocAsPdf(TDoc& doc, const TPDFDoc_Options& options)
 {
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
     TSaveDialogRequest request;

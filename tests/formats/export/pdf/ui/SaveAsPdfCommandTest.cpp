@@ -4,9 +4,9 @@
 // PDF and hands it to the desktop's reader. pdftotext finds each page's own page number in it.
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
-#include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/services/UiPresenters.h"
 #include "formats/export/pdf/PdfCommand.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
@@ -61,8 +61,6 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
-        ConnectEngineServices();
-        ConnectDocumentHooks();
         InstallFileCommandUi();
         SetDesktopLauncher(&desktop);
         shell = std::make_unique<TQtShell>();
@@ -75,6 +73,7 @@ protected:
         window.reset();
         shell.reset();
         SetDesktopLauncher(nullptr);
+        UiPresenters().FileUi = nullptr;
         SetFolderSetup(DefaultFolderSetup());
         test::EngineTest::TearDown();
     }
