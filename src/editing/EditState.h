@@ -74,6 +74,8 @@ public:
     std::unique_ptr<TDocOwned> TypingState;
     // --- Tables (editing/tables): where the Tab keys entered a merged cell group ---
     std::unique_ptr<TDocOwned> TableState;
+    // --- Fields (editing/fields): the page-field refresh's recorded counts and idle bookkeeping ---
+    std::unique_ptr<TDocOwned> FieldState;
 };
 
 // The editing state of a document, made on first use.

@@ -2,6 +2,7 @@
 
 #include "document/layout/LayoutServices.h"
 #include "editing/executor/Executor.h"
+#include "editing/fields/FieldUpdate.h"
 #include "editing/lists/ListNumbering.h"
 #include "services/EngineServices.h"
 
@@ -12,6 +13,7 @@ void ProvideEditingServices(TEngineServices& services)
     ProvideLayoutServices(services);
     services.ListNumbering = &ListNumberingService();
     services.Executor = &CommandExecutorService();
+    services.PageFields = &PageFieldService();
 }
 
 } // namespace vel

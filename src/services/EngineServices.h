@@ -26,6 +26,7 @@ class IPaintService;
 class IViewService;
 class IListNumbering;
 class ICommandExecutor;
+class IPageFieldService;
 class IFormatServices;
 class IDateFormatService;
 class IDocLoader;
@@ -54,6 +55,7 @@ class IHyphenator;
     X(IViewService, View)                                                                                    \
     X(IListNumbering, ListNumbering)                                                                         \
     X(ICommandExecutor, Executor)                                                                            \
+    X(IPageFieldService, PageFields)                                                                         \
     X(IFormatServices, FormatNames)                                                                          \
     X(IDateFormatService, DateFormats)                                                                       \
     X(IDocLoader, Loader)                                                                                    \

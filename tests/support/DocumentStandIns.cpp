@@ -30,6 +30,12 @@ public:
     void DocumentFreed(const TDoc&) override { }
 };
 
+// Without the editing engine the fields of headers and footers keep the results they were read with.
+class TNoPageFields final : public IPageFieldService {
+public:
+    void UpdatePageFields(TDoc&, int32_t, const TTextRange&) override { }
+};
+
 // No painter: nothing is painted, and no heading hides anything.
 class TNoPainter final : public IPaintService {
 public:
@@ -101,6 +107,7 @@ void ProvideDocumentStandIns(TEngineServices& services)
     static TNoView view;
     static TNoListNumbering lists;
     static TNoExecutor executor;
+    static TNoPageFields pageFields;
     static IFormatServices formatNames;
     static TNoLoader loader;
     static TNoSaver saver;
@@ -109,6 +116,7 @@ void ProvideDocumentStandIns(TEngineServices& services)
     services.Layout = &layout;
     services.Paint = &paint;
     services.View = &view;
+    services.PageFields = &pageFields;
     services.ListNumbering = &lists;
     services.Executor = &executor;
     services.FormatNames = &formatNames;

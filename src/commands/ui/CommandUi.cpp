@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
+#include "formats/export/pdf/ui/PdfForm.h"
 
 #include <QMainWindow>
 
@@ -12,8 +13,10 @@ namespace vel {
 TCommandUi InstallCommandUi(QMainWindow& window)
 {
     TCommandUi ui;
-    if (GetCommandManager())
+    if (TCommandManager* commands = GetCommandManager()) {
         ui.mainMenu = InstallMainMenu(window);
+        RegisterSaveAsPdfCommand(*commands, &window);
+    }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);
         QMainWindow* main = &window;

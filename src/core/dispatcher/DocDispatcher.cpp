@@ -1,6 +1,7 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/ModeFlags.h"
 
+#include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
@@ -11,6 +12,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "document/services/ServiceRelays.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Clock.h"
@@ -1130,6 +1132,12 @@ bool TDocDispatcher::IdleWork()
             host_.RequestUpdateBars();
         }
         more = !doc->Flag(TModeFlag::PaginationComplete);
+        // Once the pages are all there, the counts that headers and footers show follow the edits
+        // (a long document waits until the user pauses; the next idle pass after that does it).
+        const TCommandManager* commands = GetCommandManager();
+        const bool userIdle = commands && commands->IdleFor(uint32_t(kLongDocumentIdleMs));
+        if (!more && RefreshPageFields(*doc, false, userIdle) && doc->Form)
+            doc->Form->Relayout();
     }
     return more;
 }

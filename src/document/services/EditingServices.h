@@ -7,6 +7,7 @@
 namespace vel {
 
 class TDoc;
+struct TTextRange;
 
 class IListNumbering {
 public:
@@ -25,6 +26,15 @@ public:
         = 0;
     // The document is being freed: the editing engine drops what it keeps about it.
     virtual void DocumentFreed(const TDoc& doc) = 0;
+};
+
+// The fields of a header or footer as the layout and the painters need them for one page.
+class IPageFieldService {
+public:
+    virtual ~IPageFieldService() = default;
+    // Evaluates the fields of a header or footer range for the page of that index (its page number,
+    // the page count, its chapter), recording no undo step.
+    virtual void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range) = 0;
 };
 
 } // namespace vel

@@ -18,6 +18,7 @@ enum TSaveDialogMode : int {
     sdmDocument = 0, // Save As
     sdmCopy = 1, // Save Copy As
     sdmTemplate = 2, // Save As Template (its preview shows templates)
+    sdmPdf = 3, // Save as PDF: the one file type is PDF
 };
 
 // One run of the save dialog: what it shows and, after OK, what the user chose.

@@ -2,29 +2,12 @@
 
 #include "document/services/ServiceRelays.h"
 
-#include "document/model/NameTables.h"
+#include "document/fields/LocaleDates.h"
 #include "services/EngineServices.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 
 namespace vel {
-
-namespace {
-
-std::vector<std::u16string> Widened(std::span<const std::string_view> patterns)
-{
-    std::vector<std::u16string> out;
-    for (std::string_view p : patterns)
-        out.emplace_back(p.begin(), p.end());
-    return out;
-}
-
-bool IsTimePattern(std::string_view pattern)
-{
-    return pattern.find_first_of("dMy") == std::string_view::npos;
-}
-
-} // namespace
 
 bool THeadlessShell::IsDocOpen(const TDoc& /*doc*/) const
 {
@@ -140,30 +123,6 @@ TPageNumberChoice THeadlessDialogs::PageNumberChoice()
     return {};
 }
 
-std::vector<std::u16string> TTableDateFormats::DateFormats(int32_t language)
-{
-    std::vector<std::u16string> out;
-    for (const std::u16string& p : Widened(DateTimePatterns(DateTimeFormatGroup(language))))
-        if (!IsTimePattern(std::string(p.begin(), p.end())))
-            out.push_back(p);
-    return out;
-}
-
-std::vector<std::u16string> TTableDateFormats::TimeFormats(int32_t language)
-{
-    std::vector<std::u16string> out;
-    for (const std::u16string& p : Widened(DateTimePatterns(DateTimeFormatGroup(language))))
-        if (IsTimePattern(std::string(p.begin(), p.end())))
-            out.push_back(p);
-    return out;
-}
-
-std::u16string TTableDateFormats::FormatDate(
-    const std::u16string& /*pattern*/, int32_t /*language*/, double /*date*/)
-{
-    return {};
-}
-
 void ProvideHeadlessServices(TEngineServices& services)
 {
     static TConfigDocSettings settings;
@@ -171,7 +130,8 @@ void ProvideHeadlessServices(TEngineServices& services)
     static TNoSpellchecker proofing;
     static THeadlessFind find;
     static THeadlessDialogs dialogs;
-    static TTableDateFormats dates;
+    // Dates are written in their text's language through ICU, as the program writes them.
+    static TLocaleDateFormats dates;
     services.Shell = &ShellRelay();
     services.Settings = &settings;
     services.Windows = &WindowFactoryRelay();

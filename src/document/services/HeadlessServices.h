@@ -80,15 +80,6 @@ public:
     TPageNumberChoice PageNumberChoice() override;
 };
 
-// The date and time patterns of the name tables; dates themselves are not written yet (a field keeps
-// the result its document stored).
-class TTableDateFormats final : public IDateFormatService {
-public:
-    std::vector<std::u16string> DateFormats(int32_t language) override;
-    std::vector<std::u16string> TimeFormats(int32_t language) override;
-    std::u16string FormatDate(const std::u16string& pattern, int32_t language, double date) override;
-};
-
 struct TEngineServices;
 
 // Sets the services of the document's neighbours that have no engine here to the implementations

@@ -8,6 +8,7 @@
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/PostEditUpdate.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/EngineServices.h"
@@ -141,6 +142,9 @@ void RunCommand(TDoc& doc, TCommandCall& call)
         }
         const bool recorded = op && !op->IsEmpty();
         doc.SetFlag(TModeFlag::CommandMadeOperation, recorded);
+        // What changed may move text to other pages: the counts in headers and footers are due.
+        if (recorded)
+            MarkPageFieldsStale(doc);
         if (recorded && doc.Form) {
             op->SaveFieldState();
             doc.PushFlagSetIf(TModeFlag::NoScrollToCaret, KeepsScrollPosition(call.Code));

@@ -4,6 +4,7 @@
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/fields/StyleRefInstruction.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
@@ -13,13 +14,17 @@
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
+#include "document/services/EditingServices.h"
+#include "document/styles/StyleList.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/selection/SelectionFormats.h"
+#include "editing/statistics/Statistics.h"
 #include "editing/undo/SubOperation.h"
 #include "editing/undo/UndoStack.h"
 
@@ -128,13 +133,11 @@ TSection* EvaluationSection(TDoc& doc, const TField& field)
     return SectionOfPar(doc, field.Range.Start.Par);
 }
 
+// The language of the field's first character, as stored.
 int32_t FieldLanguage(const TDoc& doc, const TField& field)
 {
-    TCharFormat format;
-    const_cast<TDoc&>(doc).PushFlagSet(TModeFlag::FormatsAsStored);
-    GetCharFormatAt(doc, field.Range.Start, format);
-    const_cast<TDoc&>(doc).PopFlag();
-    return format[csLanguage];
+    const TPar* par = doc.ParAt(field.Range.Start.Par);
+    return par ? par->CharFormatAt(field.Range.Start.Offset)[csLanguage] : 0;
 }
 
 std::u16string EvaluatePageRef(TDoc& doc, const TField& field)
@@ -149,8 +152,11 @@ std::u16string EvaluatePageRef(TDoc& doc, const TField& field)
     if (!bookmark)
         return u"?";
     const int32_t page = PageOfPosition(doc, bookmark->Range.Start);
-    if (page < 0)
+    if (page < 0) {
+        // The target is not laid out yet: a later refresh gives the number.
+        MarkPageFieldsStale(doc);
         return u"?";
+    }
     uint8_t format = 0;
     const int64_t number
         = PageNumberInSection(doc, page, SectionOfPar(doc, bookmark->Range.Start.Par), format);
@@ -182,6 +188,114 @@ std::u16string EvaluateNoteRef(TDoc& doc, const TField& field)
     for (int32_t i = note->Range.Start.Offset; i < par->CharCount && i < note->Range.End.Offset; ++i)
         text += par->GetChar(i);
     return text;
+}
+
+// A paragraph a STYLEREF field can show: main text with more than its paragraph end, in the style,
+// or (with \n) one that carries a numbered list label.
+bool StyleRefParMatches(TDoc& doc, int32_t index, int32_t style, bool number)
+{
+    const TPar* par = doc.ParAt(index);
+    if (!par || doc.StoryOfPar(index) != stMain || par->CharCount <= 1)
+        return false;
+    return par->StyleIndex() == style || (number && par->HasNumberedListLabel());
+}
+
+// The first matching paragraph from `from` to `to` (either direction, both included); -1 when none.
+int32_t FindStyleRefPar(TDoc& doc, int32_t from, int32_t to, int32_t style, bool number)
+{
+    const int32_t step = from <= to ? 1 : -1;
+    for (int32_t i = from; from <= to ? i <= to : i >= to; i += step)
+        if (StyleRefParMatches(doc, i, style, number))
+            return i;
+    return -1;
+}
+
+// The paragraph a STYLEREF field shows. For a header or footer: on the page being evaluated (or the
+// closest earlier page with text), from the top (from the bottom with \l), else the closest one
+// before that page, else the first one after it. Elsewhere the closest one before the field, else
+// the first one after it.
+int32_t StyleRefPar(TDoc& doc, const TField& field, int32_t style, bool number, bool fromBottom)
+{
+    const int32_t lastMain = doc.LastParOfStory(stMain);
+    if (!InHeaderMode()) {
+        const int32_t before = std::min(field.Range.Start.Par - 1, lastMain) >= 0
+            ? std::min(field.Range.Start.Par - 1, lastMain)
+            : -1;
+        int32_t found = before >= 0 ? FindStyleRefPar(doc, before, 0, style, number) : -1;
+        if (found < 0 && field.Range.End.Par + 1 <= lastMain)
+            found = FindStyleRefPar(doc, field.Range.End.Par + 1, lastMain, style, number);
+        return found;
+    }
+    const TLine* first = nullptr;
+    const TLine* last = nullptr;
+    for (int32_t page = std::min(gPageEvaluation->PageIndex, PageCount(doc) - 1); page >= 0 && !first; --page)
+        if (const TPage* p = PageAt(doc, page)) {
+            first = p->FirstLine(StoryBit(stMain));
+            last = p->LastLine(StoryBit(stMain));
+        }
+    if (!first || !last || !first->Par || !last->Par)
+        return FindStyleRefPar(doc, 0, lastMain, style, number);
+    const int32_t top = first->Par->GetIndex(), bottom = last->Par->GetIndex();
+    int32_t found = fromBottom ? FindStyleRefPar(doc, bottom, top, style, number)
+                               : FindStyleRefPar(doc, top, bottom, style, number);
+    if (found < 0 && top > 0)
+        found = FindStyleRefPar(doc, top - 1, 0, style, number);
+    if (found < 0 && bottom < lastMain)
+        found = FindStyleRefPar(doc, bottom + 1, lastMain, style, number);
+    return found;
+}
+
+// The text of a STYLEREF field; `message` is set when the text is one of its messages, which no case
+// switch changes.
+std::u16string EvaluateStyleRef(TDoc& doc, const TField& field, bool& message)
+{
+    int32_t style = -1;
+    bool number = false;
+    std::u16string name;
+    const bool fromBottom = ParseStyleRefInstruction(*doc.Styles, field.Text, style, number, name);
+    const int32_t found = style >= 0 ? StyleRefPar(doc, field, style, number, fromBottom) : -1;
+    std::u16string text;
+    if (found >= 0) {
+        const TPar& par = *doc.ParAt(found);
+        if (number) {
+            text = par.GetListNumberText();
+            // The label without what follows it: trailing blanks, control characters and full stops.
+            while (!text.empty() && (text.back() <= u' ' || text.back() == u'.'))
+                text.pop_back();
+            if (text.empty()) {
+                message = true;
+                return u"The closest paragraph with style \"" + name + u"\" doesn't include numbering!";
+            }
+        } else
+            for (int32_t i = 0; i + 1 < par.CharCount; ++i)
+                text += par.GetChar(i);
+    }
+    if (text.empty()) {
+        message = true;
+        return u"No paragraph with style \"" + name + u"\" could be found!";
+    }
+    return text;
+}
+
+// Word and character counts of the main text for NUMWORDS and NUMCHARS: gathered once per update,
+// with the selection set aside so that the whole text counts.
+struct TUpdateRun {
+    bool Gathered = false;
+    TDocStatistics Stats {};
+};
+TUpdateRun* gUpdateRun = nullptr;
+
+const TDocStatistics& FieldStatistics(TDoc& doc)
+{
+    static TUpdateRun alone;
+    TUpdateRun& run = gUpdateRun ? *gUpdateRun : alone;
+    if (!run.Gathered || !gUpdateRun) {
+        TFragmentPtr selection = std::move(doc.Selection);
+        GatherStatistics(doc, run.Stats);
+        doc.Selection = std::move(selection);
+        run.Gathered = true;
+    }
+    return run.Stats;
 }
 
 std::u16string Utf16Path(const std::filesystem::path& path)
@@ -223,27 +337,6 @@ bool IsComplexInHeader(const TDoc& doc, const TField& field)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 2 && c <= 5; });
 }
 
-// Types whose results cannot be computed here keep the results they have rather than "(None)":
-// style references and word and character counts, and dates.
-bool CanEvaluate(uint8_t type)
-{
-    switch (type) {
-    case ftStyleRef:
-    case ftNumWords:
-    case ftNumChars:
-        return false;
-    case ftCreateDate:
-    case ftSaveDate:
-    case ftPrintDate:
-    case ftDate:
-    case ftTime:
-        // Dates keep their stored results until the locale's date formatter formats them.
-        return false;
-    default:
-        return true;
-    }
-}
-
 struct TCollected {
     TField* Field = nullptr;
     TTextRange Range {};
@@ -261,12 +354,17 @@ void WriteResult(TDoc& doc, const TCollected& result)
             AddStep(doc, std::move(step));
         return;
     }
+    ReplaceFieldResult(doc, *result.Field, result.Range, result.Text);
+}
+
+} // namespace
+
+void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::u16string_view text)
+{
     // The field's codes go out, the text between them is replaced, and the codes come back around
     // the new text: deleting the old text with its codes in place would take the field with it.
-    TField* field = result.Field;
-    const TTextRange range = result.Range;
     auto moveCode = [&](uint8_t part, uint8_t inDocument, const TTextPos& start, const TTextPos& end) {
-        auto step = TInsDelFieldOperation::CreateFor(doc, field, inDocument);
+        auto step = TInsDelFieldOperation::CreateFor(doc, &field, inDocument);
         step->Parts = part;
         step->Options |= 1;
         step->StartPar = start.Par;
@@ -289,14 +387,13 @@ void WriteResult(TDoc& doc, const TCollected& result)
     moveCode(1, 1, range.Start, range.End);
     if (!IsRangeEmpty(range))
         DeleteRange(doc, range);
-    const TTextRange inserted = InsertTextAt(doc, range.Start, result.Text);
+    const TTextRange inserted
+        = text.empty() ? TTextRange { range.Start, range.Start } : InsertTextAt(doc, range.Start, text);
     moveCode(1, 0, inserted.Start, inserted.End);
     moveCode(2, 0, inserted.Start, inserted.End);
     // The marks after the result moved with the text.
     UpdateMarksOfPar(doc, range.Start.Par);
 }
-
-} // namespace
 
 TFieldTypeSet UpdatableFieldTypes()
 {
@@ -421,6 +518,24 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field)
     case ftNoteRef:
         text = EvaluateNoteRef(doc, field);
         break;
+    case ftStyleRef: {
+        bool message = false;
+        text = EvaluateStyleRef(doc, field, message);
+        if (message)
+            return text.substr(0, kMaxResultLength);
+        break;
+    }
+    case ftNumWords:
+    case ftNumChars: {
+        int64_t count = 0;
+        if (const TPageFieldCounts* recorded = InHeaderMode() ? RecordedPageFieldCounts(doc) : nullptr)
+            count = field.FieldType == ftNumWords ? recorded->Words : recorded->Chars;
+        else {
+            const TDocStatistics& stats = FieldStatistics(doc);
+            count = field.FieldType == ftNumWords ? stats.Words : stats.CharsNoSpaces;
+        }
+        return field.FormatNumberResult(count, 255);
+    }
     default:
         return {};
     }
@@ -442,6 +557,9 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
     BringMarksUpToDate(doc);
     const bool headers = doc.StoryOfPar(range.Start.Par) == stHeadersFooters;
 
+    TUpdateRun run;
+    TUpdateRun* outerRun = gUpdateRun;
+    gUpdateRun = &run;
     std::vector<TCollected> results;
     for (auto it = doc.Marks.rbegin(); it != doc.Marks.rend(); ++it) {
         TField& field = **it;
@@ -454,8 +572,13 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
             continue;
         if (headers && IsComplexInHeader(doc, field))
             continue;
-        if (!CanEvaluate(field.FieldType))
+        // A header or footer shows the counts of the last page-field refresh; before the first one it
+        // keeps what it shows (counting here would lay the pages out from inside their layout).
+        if (InHeaderMode() && (field.FieldType == ftNumWords || field.FieldType == ftNumChars)
+            && !RecordedPageFieldCounts(doc)) {
+            MarkPageFieldsStale(doc);
             continue;
+        }
         TCollected result;
         result.Field = &field;
         result.Range = field.Range;
@@ -478,6 +601,7 @@ int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldType
             && std::all_of(result.Text.begin(), result.Text.end(), IsAsciiAlnum);
         results.push_back(std::move(result));
     }
+    gUpdateRun = outerRun;
     // A field nested in another updated field goes with the outer one's new result.
     std::vector<TCollected> kept;
     for (const TCollected& r : results) {
@@ -520,6 +644,19 @@ void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range)
     gPageEvaluation = outer;
 }
 
+IPageFieldService& PageFieldService()
+{
+    class TPageFields final : public IPageFieldService {
+    public:
+        void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range) override
+        {
+            vel::UpdatePageFields(doc, pageIndex, range);
+        }
+    };
+    static TPageFields service;
+    return service;
+}
+
 void RegisterFieldUpdateCommands()
 {
     RegisterCommandWorker(dcUpdateFields, [](TDoc& doc, TCommandCall& call) {
@@ -539,9 +676,6 @@ void RegisterFieldUpdateCommands()
         UpdateFieldsInRange(doc, TTextRange { doc.Caret, doc.Caret }, types);
         return true;
     });
-    PageFieldQueries().UpdatePageFields = [](TDoc& doc, int32_t pageIndex, const TTextRange& range) {
-        UpdatePageFields(doc, pageIndex, range);
-    };
 }
 
 } // namespace vel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vel {
 
@@ -35,11 +36,19 @@ std::u16string EvaluateFieldResult(TDoc& doc, const TField& field);
 // sees another's new result. Answers the number of fields whose result changed.
 int32_t UpdateFieldsInRange(TDoc& doc, const TTextRange& range, const TFieldTypeSet& types);
 
+// Replaces the text of a field's result range (within one paragraph), taking the field's codes out
+// first and putting them back around the new text. Steps go to the open operation, if any.
+void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::u16string_view text);
+
 // The fields of a header or footer range evaluated for the page of that index, recording nothing.
 void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range);
 
+class IPageFieldService;
+// The page fields as layout and painting reach them (an engine service).
+IPageFieldService& PageFieldService();
+
 // The update-fields command (the range in A1 or the selection, the types in A2 or all updatable
-// types) and the page-field hook of layout.
+// types).
 void RegisterFieldUpdateCommands();
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/fields/FieldUpdate.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/selection/SelectionFormats.h"
@@ -82,15 +83,12 @@ void DeleteRanges(TDoc& doc, const TCompoundFragment& ranges)
 
 void ReplaceFieldResultUnrecorded(TDoc& doc, THandle handle, std::u16string_view text)
 {
-    const TField* field = MarkOfHandle(handle);
+    TField* field = MarkOfHandle(handle);
     TTextRange range;
     if (!field || !FieldResultRange(doc, *field, range))
         return;
     SetCurrentOperation(doc, nullptr);
-    if (!IsRangeEmpty(range))
-        DeleteRange(doc, range);
-    if (!text.empty())
-        InsertTextAt(doc, range.Start, text);
+    ReplaceFieldResult(doc, *field, range, text);
     PopOperation(doc);
 }
 

@@ -4,6 +4,7 @@
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/notes/InsertNote.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 
@@ -29,7 +30,12 @@ void RegisterNoteCommands()
     RegisterCommandWorker(dcConvertNotes, [](TDoc& doc, TCommandCall& call) {
         const auto* notes = ArgPtr<const std::vector<TField*>>(call.Args.Data);
         if (notes && !notes->empty())
-            ExecuteStep(std::make_unique<TConvertNotesOperation>(doc, *notes));
+            ConvertNotes(doc, *notes);
+        return true;
+    });
+    RegisterCommandWorker(dcInsertNote, [](TDoc& doc, TCommandCall& call) {
+        if (const auto* options = ArgPtr<const TInsertNote_Options>(call.Args.Data))
+            InsertNote(doc, *options);
         return true;
     });
 }

@@ -2,14 +2,27 @@
 
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/sections/SectionLookup.h"
+#include "document/model/ParContent.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/insertion/InsertContent.h"
+#include "editing/insertion/TextPrimitives.h"
+#include "editing/marks/MarkList.h"
+#include "editing/marks/MarkSteps.h"
+#include "editing/marks/MarkUpkeep.h"
+#include "editing/notes/InsertNote.h"
 #include "editing/sections/SectionState.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
+#include "services/formatrecords/ContentCodes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace vel {
 
@@ -18,6 +31,180 @@ namespace {
 bool SameNoteOptions(const TNoteOptions& a, const TNoteOptions& b)
 {
     return std::memcmp(&a, &b, sizeof(TNoteOptions)) == 0;
+}
+
+// The sections before a section, the nearest first.
+std::vector<TSection*> SectionsBefore(TDoc& doc, const TSection& section)
+{
+    std::vector<TSection*> before;
+    for (const auto& s : doc.Sections)
+        if (s->FirstPar < section.FirstPar)
+            before.push_back(s.get());
+    std::sort(before.begin(), before.end(),
+        [](const TSection* a, const TSection* b) { return a->FirstPar > b->FirstPar; });
+    return before;
+}
+
+int SlotOf(TSection& section, const TField* mark)
+{
+    const auto slots = HeaderFooterSlots(section);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (mark && *slots[i] == mark)
+            return int(i);
+    return -1;
+}
+
+void SetSlot(TDoc& doc, TSection& section, int slot, TField* mark)
+{
+    std::array<TField*, 6> marks {};
+    const auto slots = HeaderFooterSlots(section);
+    for (size_t i = 0; i < slots.size(); ++i)
+        marks[i] = *slots[i];
+    marks[size_t(slot)] = mark;
+    ExecuteStep(std::make_unique<TChangeSectHeadersOperation>(doc, &section, marks));
+}
+
+// A copy of a header's or footer's paragraphs for a section of its own, in front of the header and
+// footer story: the content as it stands, the header's own mark codes left out and every other mark
+// in it (its fields) copied, wrapped in a new header mark.
+TField* CopyHeaderFooter(TDoc& doc, const TField& source)
+{
+    const int32_t first = source.Range.Start.Par;
+    const int32_t last = std::min(source.Range.End.Par, doc.LastParOfStory(stHeadersFooters));
+    std::unordered_map<uint32_t, TField*> copies;
+    TMemory block;
+    int32_t count = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        const TPar* par = doc.ParAt(i);
+        if (!par)
+            continue;
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item)) {
+            if (!item.IsCode) {
+                block.Append(par->Content.Data() + item.Offset, 2);
+                continue;
+            }
+            uint32_t value = item.Entry.Value;
+            if (item.Entry.Code == pcMarkStart || item.Entry.Code == pcMarkEnd) {
+                if (value == source.Handle())
+                    continue;
+                TField*& copy = copies[value];
+                if (!copy) {
+                    const TField* original = MarkOfHandle(value);
+                    if (!original)
+                        continue;
+                    auto mark = NewMark(original->Kind);
+                    mark->FieldType = original->FieldType;
+                    mark->Text = original->Text;
+                    mark->MarkFlags = original->MarkFlags;
+                    copy = doc.AddMark(std::move(mark));
+                }
+                value = copy->Handle();
+            }
+            AppendContentCode(block, item.Entry.Code, value);
+        }
+        AppendParagraphEnd(block, par->Format);
+        ++count;
+    }
+    const TTextPos at { doc.FirstParOfStory(stHeadersFooters), 0 };
+    InsertContent(doc, std::move(block), at, ifNoMerge, stHeadersFooters, count);
+    if (doc.StoryOfPar(at.Par + count) == stHeadersFooters)
+        HandBackMarkStarts(doc, at.Par, count);
+    const TPar* lastPar = doc.ParAt(at.Par + count - 1);
+    return InsertMark(
+        doc, NewMark(mkHeaderFooter), { at, { at.Par + count - 1, lastPar ? lastPar->CharCount : 0 } });
+}
+
+// Removes whole paragraphs of the header and footer story. The starts of the marks that begin right
+// after them go with the deleted text; they are put back where that text begins.
+void RemoveHeaderFooterPars(TDoc& doc, int32_t first, int32_t count)
+{
+    const TTextPos after { first + count, 0 };
+    std::vector<std::pair<TField*, TTextRange>> following;
+    for (TField* mark : MarkList(doc))
+        if (ComparePositions(mark->Range.Start, after) == 0)
+            following.emplace_back(mark, mark->Range);
+    if (after.Par > doc.LastParOfStory(stHeadersFooters) && first > doc.FirstParOfStory(stHeadersFooters)) {
+        // The story's last paragraphs: the end of the paragraph before them goes instead.
+        const TPar* before = doc.ParAt(first - 1);
+        const TPar* last = doc.ParAt(after.Par - 1);
+        DeleteRange(doc,
+            { { first - 1, before ? before->CharCount - 1 : 0 },
+                { after.Par - 1, last ? last->CharCount - 1 : 0 } });
+        return;
+    }
+    DeleteRange(doc, { { first, 0 }, after });
+    int32_t index = 0;
+    for (auto& [mark, range] : following) {
+        if (!MarkOfHandle(mark->Handle()))
+            continue;
+        const TPar* par = doc.ParAt(first);
+        bool present = false;
+        if (par) {
+            TContentReader reader(par->Content);
+            TContentItem item;
+            while (reader.Next(item) && item.IsCode)
+                present = present || (item.Entry.Code == pcMarkStart && item.Entry.Value == mark->Handle());
+        }
+        if (present)
+            continue;
+        auto in = TInsDelFieldOperation::CreateFor(doc, mark, 0);
+        in->Parts = 1;
+        in->Options |= 1;
+        in->StartPar = first;
+        in->StartOffset = 0;
+        in->StartCodeIndex = index++;
+        in->EndPar = range.End.Par - count;
+        in->EndOffset = range.End.Offset;
+        ExecuteStep(std::move(in));
+    }
+}
+
+// "Same as previous" for the header or footer being edited: on, the section of the caret's page
+// shows the one of the section before; off, it gets a copy of its own to change.
+void ToggleSameAsPrevious(TDoc& doc)
+{
+    TField* edited = doc.EditedHeaderFooter;
+    if (!edited)
+        return;
+    const TPage* page = PageAt(doc, doc.EditedHeaderFooterPage);
+    TSection* own = page && page->Section ? page->Section : SectionOfPar(doc, doc.Caret.Par);
+    if (!own)
+        return;
+    int slot = SlotOf(*own, edited);
+    TSection* holder = own;
+    if (slot < 0)
+        for (TSection* before : SectionsBefore(doc, *own))
+            if ((slot = SlotOf(*before, edited)) >= 0) {
+                holder = before;
+                break;
+            }
+    if (slot < 0)
+        return;
+    BringMarksUpToDate(doc);
+    if (holder != own) {
+        // Linked: the section gets a copy of the inherited one, which it can then change alone.
+        TField* copy = CopyHeaderFooter(doc, *edited);
+        SetSlot(doc, *own, slot, copy);
+        doc.EditedHeaderFooter = copy;
+    } else {
+        TField* inherited = nullptr;
+        for (TSection* before : SectionsBefore(doc, *own))
+            if ((inherited = *HeaderFooterSlots(*before)[size_t(slot)]))
+                break;
+        if (!inherited)
+            return;
+        // Linked again: the section's own copy goes, and it shows the earlier section's.
+        SetSlot(doc, *own, slot, nullptr);
+        BringMarksUpToDate(doc);
+        const TTextRange range = edited->Range;
+        RemoveHeaderFooterPars(doc, range.Start.Par, range.End.Par - range.Start.Par + 1);
+        doc.EditedHeaderFooter = inherited;
+    }
+    BringMarksUpToDate(doc);
+    doc.Caret = doc.EditedHeaderFooter->Range.Start;
+    CurrentPostActions(doc).NewCaret = doc.Caret;
 }
 
 } // namespace
@@ -89,6 +276,10 @@ void TChangeSectHeadersOperation::Undo()
 
 void RegisterSectionCommands()
 {
+    RegisterCommandWorker(dcToggleSameAsPrevious, [](TDoc& doc, TCommandCall&) {
+        ToggleSameAsPrevious(doc);
+        return true;
+    });
     RegisterCommandWorker(dcSetNoteSeparator, [](TDoc& doc, TCommandCall& call) {
         const uint8_t value = ArgByte(call.Args.Data);
         if (value != doc.NoteSeparators)

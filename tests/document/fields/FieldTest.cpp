@@ -126,10 +126,12 @@ TEST_F(FieldTest, DateResults)
     EXPECT_EQ(time->FormatDateResult(1033, 45000), u"HH:mm|45000");
 }
 
-TEST_F(FieldTest, DateResultsWithoutTheLocaleServiceAreEmpty)
+TEST_F(FieldTest, DateResultsOfTheEngineTakeTheLanguagesShortDate)
 {
     auto date = NewField(ftDate);
-    EXPECT_EQ(date->FormatDateResult(1033, 45000), u"");
+    EXPECT_EQ(date->FormatDateResult(1033, 45000), u"3/15/23");
+    EXPECT_EQ(date->FormatDateResult(1031, 45000), u"15.03.23");
+    EXPECT_EQ(date->FormatDateResult(1033, 0), u"") << "no date";
 }
 
 TEST_F(FieldTest, HyperlinkSwitchOnlyForReferences)

@@ -7,6 +7,7 @@
 
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 
@@ -73,11 +74,28 @@ TEST_F(FieldUpdateTest, UpdateThatChangesNothingRecordsNothing)
     doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
     EXPECT_EQ(UndoHistoryCount(*doc), before);
     EXPECT_EQ(Result(*rich.PageField), "1");
-    // A type whose result cannot be computed keeps its result.
+    // A style reference without a paragraph of its style says so, untouched by the case switch.
     rich.PageField->FieldType = ftStyleRef;
-    rich.PageField->Text = u"STYLEREF Heading";
+    rich.PageField->Text = u"STYLEREF Heading \\* Upper";
     doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
-    EXPECT_EQ(Result(*rich.PageField), "1");
+    EXPECT_EQ(Result(*rich.PageField), "No paragraph with style \"Heading\" could be found!");
+}
+
+// Restoring a header field's stored result (undo of a header edit) rewrites the text between the
+// codes and leaves the field in place around the new text.
+TEST_F(FieldUpdateTest, UnrecordedResultReplacementKeepsTheFieldCodes)
+{
+    test::TRichDoc rich = test::BuildRichDocument(*doc);
+    const int32_t marks = int32_t(doc->Marks.size());
+    const int32_t before = UndoHistoryCount(*doc);
+    for (const char16_t* text : { u"12", u"", u"345" }) {
+        ReplaceFieldResultUnrecorded(*doc, rich.PageField->Handle(), text);
+        ASSERT_EQ(int32_t(doc->Marks.size()), marks);
+        ASSERT_EQ(MarkOfHandle(rich.PageField->Handle()), rich.PageField);
+        EXPECT_EQ(Result(*rich.PageField), Utf16ToUtf8(text));
+    }
+    EXPECT_NE(test::DumpDoc(*doc).find("page "), std::string::npos);
+    EXPECT_EQ(UndoHistoryCount(*doc), before);
 }
 
 TEST_F(FieldUpdateTest, FileSizeInKilobytesAndMissingReferences)

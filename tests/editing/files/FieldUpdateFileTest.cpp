@@ -9,6 +9,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/fields/PageFieldRefresh.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/pdf/PdfOptions.h"
@@ -62,13 +63,43 @@ std::string PdfPageText(const std::filesystem::path& pdf, int page)
     return text;
 }
 
+// Three pages with chapter headings in the style "heading 1" on pages 1 and 3; the header names the
+// chapter of its page and the word count; the text has a German date, a French date with a picture
+// and the time (the results the file stored are stale).
+std::string ChaptersRtf()
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\b heading 1;}}"
+           "{\\header\\pard Chapter: {\\field{\\*\\fldinst STYLEREF \"heading 1\"}{\\fldrslt old}}, "
+           "{\\field{\\*\\fldinst NUMWORDS}{\\fldrslt 0}} words\\par}"
+           "\\pard\\s1 Alpha chapter\\par"
+           "\\pard\\s0 {\\lang1031 Am {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.00}}} und "
+           "{\\lang1036{\\field{\\*\\fldinst DATE \\\\@ \"dddd d MMMM yyyy\"}{\\fldrslt x}}} at "
+           "{\\lang1033{\\field{\\*\\fldinst TIME \\\\@ \"h:mm am/pm\"}{\\fldrslt x}}}.\\par"
+           "\\pard\\page Second page.\\par"
+           "\\pard\\pagebb\\s1 Beta chapter\\par}";
+}
+
 class FieldUpdateFileTest : public ImportTest {
 protected:
-    std::unique_ptr<TDoc> Load()
+    void TearDown() override
     {
-        const auto file = temp / "paged.rtf";
-        WriteBytes(file, PagedRtf());
+        SetFieldClock(nullptr);
+        ImportTest::TearDown();
+    }
+    std::unique_ptr<TDoc> Load(const std::string& rtf = PagedRtf(), const std::string& name = "paged.rtf")
+    {
+        const auto file = temp / name;
+        WriteBytes(file, rtf);
         return LoadForLayout(file);
+    }
+    void UpdateAll(TDoc& doc)
+    {
+        TTextRange all { { 0, 0 }, { 0, 0 } };
+        all.End.Par = doc.LastParOfStory(stMain);
+        all.End.Offset = doc.ParAt(all.End.Par)->CharCount;
+        TFieldTypeSet types = UpdatableFieldTypes();
+        doc.ExecuteCommand(dcUpdateFields, 0, intptr_t(&all), intptr_t(&types));
     }
 };
 
@@ -97,10 +128,7 @@ TEST_F(FieldUpdateFileTest, ExportedPdfShowsPageNumbersAndReferencesWhereTheHead
     const auto doc = Load();
     ASSERT_TRUE(doc);
     // The update-fields command over the whole main text writes the references.
-    TTextRange all { { 0, 0 }, { 0, 0 } };
-    all.End.Par = doc->ParCount() - 1;
-    TFieldTypeSet types = UpdatableFieldTypes();
-    doc->ExecuteCommand(dcUpdateFields, 0, intptr_t(&all), intptr_t(&types));
+    UpdateAll(*doc);
     TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
     const auto out = temp / "paged.pdf";
     ASSERT_TRUE(ExportToPdf(*doc, out, model.Accepted()));
@@ -111,6 +139,89 @@ TEST_F(FieldUpdateFileTest, ExportedPdfShowsPageNumbersAndReferencesWhereTheHead
             << PdfPageText(out, page);
     // The heading is on page 4, the second page of the restarted section.
     EXPECT_NE(PdfPageText(out, 1).find("see on page ii and ii."), std::string::npos) << PdfPageText(out, 1);
+}
+
+// Dates follow the language of the field's text and its picture; a header's STYLEREF shows the
+// chapter of its page, or of the closest page before it; the header's word count is the one the
+// page-field refresh recorded.
+TEST_F(FieldUpdateFileTest, DatesStyleReferencesAndCountsInTheExportedPdf)
+{
+    SetFieldClock([] { return 46370.4375; }); // Monday 14 December 2026, 10:30
+    const auto doc = Load(ChaptersRtf());
+    ASSERT_TRUE(doc);
+    UpdateAll(*doc);
+    MarkPageFieldsStale(*doc);
+    ASSERT_TRUE(RefreshPageFields(*doc, false));
+    ASSERT_NE(RecordedPageFieldCounts(*doc), nullptr);
+    EXPECT_EQ(RecordedPageFieldCounts(*doc)->Pages, 3);
+    TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
+    const auto out = temp / "chapters.pdf";
+    ASSERT_TRUE(ExportToPdf(*doc, out, model.Accepted()));
+    const std::string first = PdfPageText(out, 1);
+    EXPECT_NE(first.find("Am 14.12.26 und lundi 14 décembre 2026 at 10:30 AM."), std::string::npos) << first;
+    const int words = RecordedPageFieldCounts(*doc)->Words;
+    EXPECT_GT(words, 10);
+    const char* chapter[] = { "Alpha chapter", "Alpha chapter", "Beta chapter" };
+    for (int page = 1; page <= 3; ++page) {
+        const std::string expected
+            = std::string("Chapter: ") + chapter[page - 1] + ", " + std::to_string(words) + " words";
+        EXPECT_NE(PdfPageText(out, page).find(expected), std::string::npos) << "page " << page << ":\n"
+                                                                            << PdfPageText(out, page);
+    }
+}
+
+// The document-properties command replaces the properties the file brought (undoably), and the
+// property and date fields show them.
+TEST_F(FieldUpdateFileTest, DocumentPropertiesReachTheirFields)
+{
+    const auto doc = Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+                          "{\\info{\\title Old title}{\\creatim\\yr2020\\mo5\\dy4\\hr9\\min15}}"
+                          "\\pard {\\field{\\*\\fldinst TITLE}{\\fldrslt x}} made "
+                          "{\\field{\\*\\fldinst CREATEDATE \\\\@ \"yyyy-MM-dd HH:mm\"}{\\fldrslt x}}\\par}",
+        "props.rtf");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Properties.Title, u"Old title");
+    TDocProperties props = doc->Properties;
+    props.Title = u"New title";
+    doc->ExecuteCommand(dcSetDocProps, intptr_t(&props));
+    UpdateAll(*doc);
+    EXPECT_EQ(PlainParText(*doc->ParAt(0)), "New title made 2020-05-04 09:15");
+    Undo(*doc);
+    Undo(*doc);
+    EXPECT_EQ(doc->Properties.Title, u"Old title");
+}
+
+// A long document refreshes its header counts only when the user pauses (or when forced); a short one
+// at once.
+TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw4000\\paperh1400"
+                      "\\margl200\\margr200\\margt200\\margb200\\headery100"
+                      "{\\header\\pard {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}";
+    for (int i = 0; i < kLongDocumentPages; ++i)
+        rtf += "\\pard\\pagebb x\\par";
+    rtf += "}";
+    const auto doc = Load(rtf);
+    ASSERT_TRUE(doc);
+    PaginateToEnd(*doc);
+    ASSERT_GE(PageCount(*doc), kLongDocumentPages);
+    MarkPageFieldsStale(*doc);
+    EXPECT_FALSE(RefreshPageFields(*doc, false, false));
+    EXPECT_TRUE(PageFieldsStale(*doc));
+    EXPECT_TRUE(RefreshPageFields(*doc, false, true));
+    EXPECT_FALSE(PageFieldsStale(*doc));
+    EXPECT_EQ(RecordedPageFieldCounts(*doc)->Pages, PageCount(*doc));
+    MarkPageFieldsStale(*doc);
+    EXPECT_TRUE(RefreshPageFields(*doc, true, false));
+    // Without fields that depend on the whole pagination there is nothing to refresh.
+    const auto plain
+        = Load("{\\rtf1\\ansi{\\header\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\\pard x\\par}",
+            "plain.rtf");
+    ASSERT_TRUE(plain);
+    PaginateToEnd(*plain);
+    MarkPageFieldsStale(*plain);
+    EXPECT_FALSE(RefreshPageFields(*plain, true));
+    EXPECT_FALSE(PageFieldsStale(*plain));
 }
 
 } // namespace

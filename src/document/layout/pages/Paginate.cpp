@@ -1,5 +1,8 @@
 #include "document/layout/pages/Paginate.h"
 
+#include "document/services/EditingServices.h"
+#include "services/EngineServices.h"
+
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/boxes/PageState.h"
@@ -241,19 +244,12 @@ void GetPageMargins(const TPage& page, int32_t& left, int32_t& right)
         std::swap(left, right);
 }
 
-TPageFieldQueries& PageFieldQueries()
-{
-    static TPageFieldQueries queries;
-    return queries;
-}
-
 namespace {
 
 // The fields of a header or footer show the values of the page they are laid out for.
 void UpdateHeaderFooterFields(TPage& page, const TField& mark)
 {
-    if (const auto update = PageFieldQueries().UpdatePageFields)
-        update(*page.Doc, page.PageIndex, mark.Range);
+    EngineService<IPageFieldService>().UpdatePageFields(*page.Doc, page.PageIndex, mark.Range);
 }
 
 // Lays a header or footer range out into its area. A floating shape positioned on the way makes the

@@ -14,14 +14,6 @@ class TPage;
 class TLine;
 struct TTextRange;
 
-// What pagination asks of the editing engine: the fields of a header or footer range evaluated for
-// the page of an index (its page number, the page count), recording no undo step. Layout and painting
-// ask it before they lay out a header or footer for a page.
-struct TPageFieldQueries {
-    void (*UpdatePageFields)(TDoc& doc, int32_t pageIndex, const TTextRange& range) = nullptr;
-};
-TPageFieldQueries& PageFieldQueries();
-
 void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage);
 void PaginateToEnd(TDoc& doc);
 // Every paragraph's lines go back to the free list; the paragraphs become unformatted.

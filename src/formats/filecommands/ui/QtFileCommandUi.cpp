@@ -43,22 +43,30 @@ TSaveDocDialog::TSaveDocDialog(const TSaveDialogRequest& request, QWidget* paren
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters;
-    for (int32_t format : kFormatsInDialog) {
-        if (!CanSaveFormat(format))
-            continue;
-        formats_.push_back(format);
-        filters << FilterOf(format);
-    }
-    setNameFilters(filters);
-    // A name typed without an extension gets the one of the file type it is saved as.
-    connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
+    if (request.Mode == sdmPdf) {
+        // An export writes one kind of file; the document keeps its own format.
+        formats_.push_back(request.Format);
+        filters << QStringLiteral("PDF (*.pdf)");
+        setNameFilters(filters);
+        setDefaultSuffix(QStringLiteral("pdf"));
+    } else {
+        for (int32_t format : kFormatsInDialog) {
+            if (!CanSaveFormat(format))
+                continue;
+            formats_.push_back(format);
+            filters << FilterOf(format);
+        }
+        setNameFilters(filters);
+        // A name typed without an extension gets the one of the file type it is saved as.
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
+            setDefaultSuffix(QString::fromLatin1(DefaultExtensionOfFormat(ChosenFormat()) + 1));
+        });
+        for (size_t i = 0; i < formats_.size(); ++i) {
+            if (formats_[i] == request.Format)
+                selectNameFilter(filters[qsizetype(i)]);
+        }
         setDefaultSuffix(QString::fromLatin1(DefaultExtensionOfFormat(ChosenFormat()) + 1));
-    });
-    for (size_t i = 0; i < formats_.size(); ++i) {
-        if (formats_[i] == request.Format)
-            selectNameFilter(filters[qsizetype(i)]);
     }
-    setDefaultSuffix(QString::fromLatin1(DefaultExtensionOfFormat(ChosenFormat()) + 1));
     if (request.FileName.has_parent_path())
         setDirectory(Q(request.FileName.parent_path()));
     selectFile(Q(request.FileName.filename()));

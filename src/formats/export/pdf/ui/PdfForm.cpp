@@ -1,5 +1,8 @@
 #include "formats/export/pdf/ui/PdfForm.h"
 
+#include "commands/manager/CommandManager.h"
+#include "formats/export/pdf/PdfCommand.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -159,6 +162,17 @@ bool ShowPdfOptionsDialog(TPDFDoc_Options& options, const TDoc* doc, QWidget* pa
     options = model.Accepted();
     RememberPdfFlags(options.Flags);
     return true;
+}
+
+void RegisterSaveAsPdfCommand(TCommandManager& manager, QWidget* parent)
+{
+    TCommandManager* commands = &manager;
+    manager.RegisterHandler(kSaveAsPdfCommand, [commands, parent](int) {
+        TDoc* doc = commands->GetTargetDoc();
+        TPDFDoc_Options options;
+        if (doc && ShowPdfOptionsDialog(options, doc, parent))
+            SaveDocAsPdf(*doc, options);
+    });
 }
 
 } // namespace vel
