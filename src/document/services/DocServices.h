@@ -15,6 +15,8 @@
 
 namespace vel {
 
+class IClipboard;
+
 struct TDocServices {
     IDocLoader* Loader = nullptr;
     IDocSaver* Saver = nullptr;
@@ -27,6 +29,8 @@ struct TDocServices {
     IDialogService* Dialogs = nullptr;
     IFileCommandUi* FileUi = nullptr;
     IPasswordPrompts* Passwords = nullptr;
+    // The desktop's clipboard (the paste reads it; tests install a fake).
+    IClipboard* Clipboard = nullptr;
 };
 
 // The installed services; all null after the engine's set-up.
