@@ -690,10 +690,10 @@ void TPaste::OffsetClipShapes()
         if (!pasted || pasted->Props.WrapKind == wkInline)
             continue;
         if (inTable) {
-            pasted->Rect = TRect {};
+            pasted->Props.PositionRect = TRect {};
             continue;
         }
-        TRect& r = pasted->Rect;
+        TRect& r = pasted->Props.PositionRect;
         if (r.IsEmpty())
             continue;
         for (bool moved = true; moved;) {
@@ -701,15 +701,16 @@ void TPaste::OffsetClipShapes()
             for (const auto& other : doc_.Shapes) {
                 if (!other || other->Props.WrapKind == wkInline || (other->WorkFlags & 4))
                     continue;
-                const TRect& o = other->Rect;
-                const bool near = std::abs(r.left - o.left) < kShapeNearness
-                    || std::abs(r.top - o.top) < kShapeNearness
-                    || std::abs(r.right - o.right) < kShapeNearness
-                    || std::abs(r.bottom - o.bottom) < kShapeNearness;
-                if (near && std::abs(r.left - o.left) < kShapeNearness
-                    && std::abs(r.top - o.top) < kShapeNearness) {
+                const TRect& o = other->Props.PositionRect;
+                // An edge close to the same edge of a shape already there moves the pasted shape on.
+                if (std::abs(r.left - o.left) < kShapeNearness
+                    || std::abs(r.right - o.right) < kShapeNearness) {
                     r.left += kShapeOffset;
                     r.right += kShapeOffset;
+                    moved = true;
+                }
+                if (std::abs(r.top - o.top) < kShapeNearness
+                    || std::abs(r.bottom - o.bottom) < kShapeNearness) {
                     r.top += kShapeOffset;
                     r.bottom += kShapeOffset;
                     moved = true;

@@ -193,6 +193,34 @@ TEST_F(PasteTest, ALargePictureIsShrunkToThePage)
     EXPECT_LE(int64_t(shape->Props.NaturalWidth) * shape->Props.ScaleX / 100, 12240 - 2 * 1440);
 }
 
+// Copied floating shapes pasted twice: the second copy stands 180 twips right of and below the first.
+TEST_F(PasteTest, FloatingShapesPastedAgainMoveAside)
+{
+    std::string hex;
+    for (const uint8_t byte : PngBytes(10, 5)) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    const std::string shapeRtf
+        = "{\\rtf1\\ansi Shape{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright3000"
+          "\\shpbottom2000\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+          "{\\pict\\pngblip\\picwgoal1500\\pichgoal750 "
+        + hex + "}}}}} here\\par}";
+    auto doc = LoadRtf(kPlainRtf);
+    clipboard.content.Set(std::string(clipmime::Rtf), shapeRtf);
+    SetCaret(*doc, 1, 0);
+    RunPaste(*doc);
+    RunPaste(*doc);
+    std::vector<TRect> rects;
+    for (const auto& shape : doc->Shapes)
+        if (shape && shape->Props.WrapKind != wkInline)
+            rects.push_back(shape->Props.PositionRect);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[1].left - rects[0].left, 180);
+    EXPECT_EQ(rects[1].top - rects[0].top, 180);
+}
+
 // A link dragged from a browser becomes a hyperlink showing its address; dropped files are inserted
 // one after another as one undo step.
 TEST_F(PasteTest, DraggedLinksAndDroppedFiles)
