@@ -109,14 +109,19 @@ TPaste::TPaste(TDoc& doc, const TPasteData& data)
 
 TPaste::~TPaste() = default;
 
+std::chrono::milliseconds TPaste::RemainingWait() const
+{
+    // All reads of one paste share one time limit, so a silent owner never holds the user for long.
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
 std::optional<TClipBytes> TPaste::ReadClip(std::string_view mime, size_t maxBytes)
 {
     if (!offer_)
         return std::nullopt;
-    // All reads of one paste share one time limit, so a silent owner never holds the user for long.
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-    return offer_->Read(mime, std::max(left, std::chrono::milliseconds(0)), maxBytes);
+    return offer_->Read(mime, RemainingWait(), maxBytes);
 }
 
 void TPaste::Run()
@@ -136,9 +141,10 @@ void TPaste::Run()
         }
         if (!offer_)
             return;
+        // What the offer holds is asked once: its owner may be slow to answer.
+        kind_ = ClassifyClip(*offer_, RemainingWait());
         // Dropped or copied files are inserted one after another.
-        const bool files = IsUriListMime(data_.ClipFormat)
-            || (data_.ClipFormat.empty() && ClassifyClip(*offer_, kClipboardOpenWait) == ckFiles);
+        const bool files = IsUriListMime(data_.ClipFormat) || (data_.ClipFormat.empty() && kind_ == ckFiles);
         if (files) {
             bool pictureToo = false;
             if (PasteDroppedFiles(pictureToo) || !pictureToo)
@@ -146,9 +152,9 @@ void TPaste::Run()
             data_.ClipFormat = BestClipFormat(*offer_, ckPicture);
         }
         DecidePlainText();
-        if (ClassifyClip(*offer_, kClipboardOpenWait) == ckNone)
+        if (kind_ == ckNone)
             return;
-        privateWord_ = ClipPrivateWord(*offer_, kClipboardOpenWait);
+        privateWord_ = ClipPrivateWord(*offer_, RemainingWait());
     }
 
     if (HasSelection(doc_))
@@ -232,15 +238,14 @@ bool TPaste::PasteDroppedFiles(bool& pictureToo)
 void TPaste::DecidePlainText()
 {
     if (offer_->Origin() == TClipOrigin::History) {
-        plainText_ = IsTextMime(data_.ClipFormat)
-            || (data_.ClipFormat.empty() && ClassifyClip(*offer_, kClipboardOpenWait) == ckText);
+        plainText_ = IsTextMime(data_.ClipFormat) || (data_.ClipFormat.empty() && kind_ == ckText);
         return;
     }
     const std::vector<std::string> formats = offer_->Formats();
     const bool textual = !FindClipFormat(formats, ckText).empty() || !FindClipFormat(formats, ckRtf).empty()
         || !FindClipFormat(formats, ckHtml).empty();
     plainText_ = (data_.CommandId == pmPasteAsText && textual) || IsTextMime(data_.ClipFormat)
-        || (data_.ClipFormat.empty() && ClassifyClip(*offer_, kClipboardOpenWait) == ckText);
+        || (data_.ClipFormat.empty() && kind_ == ckText);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -318,7 +323,7 @@ void TPaste::ChooseFormat()
     // A link dragged from a browser: an address list without the text of a page.
     const bool link = offer_->Origin() == TClipOrigin::Drag && FindClipFormat(formats, ckText).empty()
         && FindClipFormat(formats, ckRtf).empty() && FindClipFormat(formats, ckHtml).empty()
-        && ClassifyClip(*offer_, kClipboardOpenWait) == ckText;
+        && kind_ == ckText;
     if (link) {
         format = std::string(kFormatLink);
     } else if (!data_.ClipFormat.empty() && OffersFormat(*offer_, data_.ClipFormat)) {
@@ -330,7 +335,7 @@ void TPaste::ChooseFormat()
         if (format.empty())
             format = FindClipFormat(formats, ckHtml);
     } else {
-        const TClipKind kind = ClassifyClip(*offer_, kClipboardOpenWait);
+        const TClipKind kind = TClipKind(kind_);
         format = BestClipFormat(*offer_, kind);
     }
     if (format.empty()) {

@@ -63,6 +63,7 @@ public:
     bool plainText_ = false;
     int32_t mode_ = pmPaste;
     uint16_t privateWord_ = 0;
+    uint8_t kind_ = 0; // the offer's TClipKind
     int32_t clipTableSelection_ = 255;
     TFragmentPtr savedSelection_;
     int32_t availableWidth_ = 0;
@@ -74,6 +75,7 @@ public:
     std::chrono::steady_clock::time_point deadline_;
 
 private:
+    std::chrono::milliseconds RemainingWait() const;
     std::optional<TClipBytes> ReadClip(std::string_view mime, size_t maxBytes = kClipboardMaxBytes);
     bool PasteDroppedFiles(bool& pictureToo);
     void DecidePlainText();
