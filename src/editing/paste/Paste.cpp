@@ -863,7 +863,10 @@ void TPaste::TransferRange(TTextRange range, TTextPos at)
         const size_t end = to >= par.CharCount ? par.Content.Size() : par.CharByteOffset(to);
         if (end > begin)
             block.Append(par.Content.Data() + begin, end - begin);
-        if (to >= par.CharCount) {
+        // A whole paragraph goes with its end; the unterminated last one of a clip continues the
+        // paragraph it goes into.
+        const char16_t last = par.GetLastChar();
+        if (to >= par.CharCount && (last == scParEnd || last == 4 || last == 5)) {
             AppendParagraphEnd(block, par.Format);
             ++parEnds;
         }

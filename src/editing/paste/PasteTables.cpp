@@ -2,6 +2,9 @@
 // cell, a whole table or paragraphs over selected cells, over each range of a selection) and the
 // block paste of a column copy.
 #include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/lines/ParLayout.h"
+#include "document/layout/lines/ZoomWidths.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
 #include "editing/EditFlags.h"
@@ -504,13 +507,32 @@ void TPaste::PasteBlock()
     const int story = std::clamp(doc_.StoryOfPar(start.Par), 0, kStoryCount - 1);
     const bool inTable = doc_.IsParInTable(start.Par);
     const int32_t lastPar = inTable ? doc_.LastParOfCell(start.Par) : doc_.LastParOfStory(story);
-    // The column of the copy continues straight down: the same character offset in each paragraph.
+    // The column of the copy continues straight down: in each line from the start's line on, the
+    // character at the start's horizontal position (paragraphs not laid out keep its offset).
+    const TPar& startPar = *doc_.ParAt(start.Par);
+    const int32_t startLine
+        = startPar.Lines.empty() ? 0 : LineOfOffset(startPar, start.Offset, kNoLinePreference, false);
+    int32_t x = -1;
+    if (startLine >= 0 && size_t(startLine) < startPar.Lines.size()) {
+        TLine& line = *startPar.Lines[size_t(startLine)];
+        x = LineCharX(line, start.Offset - line.FirstChar);
+    }
     std::vector<TTextPos> positions;
     for (int32_t p = start.Par; p <= lastPar && int32_t(positions.size()) < n; ++p) {
         if (doc_.IsRowEndPar(p) || doc_.IsInMergedCell(p))
             continue;
-        const int32_t length = std::max(doc_.ParAt(p)->CharCount - 1, 0);
-        positions.push_back({ p, std::min(start.Offset, length), 0, 0 });
+        const TPar& par = *doc_.ParAt(p);
+        const int32_t length = std::max(par.CharCount - 1, 0);
+        if (x < 0 || par.Lines.empty()) {
+            positions.push_back({ p, std::min(start.Offset, length), 0, 0 });
+            continue;
+        }
+        for (size_t l = p == start.Par ? size_t(std::max(startLine, 0)) : 0;
+             l < par.Lines.size() && int32_t(positions.size()) < n; ++l) {
+            TLine& line = *par.Lines[l];
+            positions.push_back(
+                { p, std::min(line.FirstChar + LineCharAtX(line, x), length), 0, int32_t(l) });
+        }
     }
     if (int32_t(positions.size()) < n) {
         // The paragraphs the block needs are added at the end of the story (or of the cell).
@@ -524,9 +546,9 @@ void TPaste::PasteBlock()
     }
     for (int32_t j = n; j-- > 0;) {
         const TPar& par = *clip_->ParAt(j);
-        if (par.CharCount <= 1)
-            continue;
-        TransferRange({ { j, 0, 0, 0 }, { j, par.CharCount - 1, 0, 0 } }, positions[size_t(j)]);
+        const int32_t end = par.GetLastChar() == scParEnd ? par.CharCount - 1 : par.CharCount;
+        if (end > 0)
+            TransferRange({ { j, 0, 0, 0 }, { j, end, 0, 0 } }, positions[size_t(j)]);
     }
 }
 

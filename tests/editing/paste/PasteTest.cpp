@@ -337,5 +337,28 @@ TEST_F(PasteTest, TabSeparatedTextFillsSelectedCells)
     EXPECT_EQ(RowShape(*doc), "2,2,2");
 }
 
+// A block (column) copy goes in line by line straight down from the caret, adding the paragraphs it
+// needs at the end of the text.
+TEST_F(PasteTest, BlockCopiesGoInStraightDown)
+{
+    const std::string rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fmodern Courier New;}}
+\pard\plain\f0\fs24 aaaaaa\par
+\pard\plain\f0\fs24 aaaaaa\par
+\pard\plain\f0\fs24 aaaaaa\par
+})";
+    const std::string block
+        = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fmodern Courier New;}}\pard\plain\f0\fs24 X\par\pard\plain\f0\fs24 Y\par\pard\plain\f0\fs24 Z})";
+    clipboard.content.Set(std::string(clipmime::Rtf), block);
+    clipboard.content.Set(std::string(clipmime::Program), std::string("\x01\x00", 2));
+    auto doc = LoadRtf(rtf);
+    SetCaret(*doc, 0, 2);
+    RunPaste(*doc);
+    EXPECT_EQ(MainText(*doc), "aaXaaaa/aaYaaaa/aaZaaaa/");
+    Undo(*doc);
+    SetCaret(*doc, 1, 4);
+    RunPaste(*doc);
+    EXPECT_EQ(MainText(*doc), "aaaaaa/aaaaXaa/aaaaYaa/Z/");
+}
+
 } // namespace
 } // namespace vel::test
