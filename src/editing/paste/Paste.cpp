@@ -61,6 +61,16 @@ public:
     TPasteDepth& operator=(const TPasteDepth&) = delete;
 };
 
+// A clipboard document of one paragraph holding nothing but its end (a lone character without an
+// end is content).
+bool IsEmptyClip(const TDoc& clip)
+{
+    if (clip.StoryCounts[stMain] != 1)
+        return false;
+    const TPar& par = *clip.ParAt(0);
+    return par.CharCount == 0 || (par.CharCount == 1 && par.GetLastChar() == scParEnd);
+}
+
 bool IsFormattedFormat(const std::string& format)
 {
     return IsTextMime(format) || IsRtfMime(format) || IsHtmlMime(format) || format == kFormatLink;
@@ -268,7 +278,7 @@ void TPaste::LoadSource(int32_t targetPar, bool fullLoad)
         ChooseFormat();
         break;
     }
-    if (!load_.Failed && clip_->ParCount() == 1 && clip_->ParAt(0)->CharCount <= 1)
+    if (!load_.Failed && IsEmptyClip(*clip_))
         load_.Failed = true;
     if (load_.Failed)
         return;
@@ -345,8 +355,7 @@ void TPaste::ChooseFormat()
     if (IsFormattedFormat(format)) {
         ReadFormatted(format);
         // An empty formatted reading beside a bitmap: the bitmap is what was meant.
-        if (data_.ClipFormat.empty() && offer_->Origin() != TClipOrigin::History
-            && clip_->ParAt(0)->CharCount <= 1 && clip_->StoryCounts[stMain] <= 1) {
+        if (data_.ClipFormat.empty() && offer_->Origin() != TClipOrigin::History && IsEmptyClip(*clip_)) {
             const std::string picture = BestClipFormat(*offer_, ckPicture);
             if (!picture.empty()) {
                 clip_ = NewDocWithoutForm();

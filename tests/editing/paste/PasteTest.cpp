@@ -337,6 +337,29 @@ TEST_F(PasteTest, TabSeparatedTextFillsSelectedCells)
     EXPECT_EQ(RowShape(*doc), "2,2,2");
 }
 
+// HTML that no reader takes while a bitmap is there pastes the bitmap; a selection of several ranges
+// gets the content over each range.
+TEST_F(PasteTest, HtmlBesideABitmapAndSeveralRanges)
+{
+    auto doc = LoadRtf(kPlainRtf);
+    clipboard.content.Set(std::string(clipmime::Html), "<img src=x>");
+    clipboard.content.Set(std::string(clipmime::Bmp), EncodeBmpFile(SmallRaster(8, 4)));
+    SetCaret(*doc, 1, 0);
+    RunPaste(*doc);
+    ASSERT_NE(FirstShape(*doc), nullptr);
+    EXPECT_EQ(FirstShape(*doc)->Props.NaturalWidth, 8 * 15);
+
+    auto ranges = LoadRtf(kPlainRtf);
+    clipboard.content = TFakeClipOffer();
+    clipboard.content.Set(std::string(clipmime::Text), "X");
+    ranges->Selection->SetRange({ { 0, 0, 0, 0 }, { 0, 5, 0, 0 } });
+    ranges->Selection->AppendRange({ { 1, 0, 0, 0 }, { 1, 6, 0, 0 } });
+    RunPaste(*ranges);
+    EXPECT_EQ(MainText(*ranges), "X beta./X./");
+    Undo(*ranges);
+    EXPECT_EQ(MainText(*ranges), "Alpha beta./Second./");
+}
+
 // A block (column) copy goes in line by line straight down from the caret, adding the paragraphs it
 // needs at the end of the text.
 TEST_F(PasteTest, BlockCopiesGoInStraightDown)
