@@ -92,6 +92,18 @@ TPasteState& PasteState()
     return state;
 }
 
+TCharFormat NotedCharFormat(TDoc& doc, const TTextPos& pos)
+{
+    TCharFormat format = EditState(doc).TypingFormat;
+    // The typing format of a freshly read document can name the default font where the text names
+    // the real one; the text decides the font a fitted clip takes.
+    TCharFormat atText;
+    GetCharFormatAt(doc, pos, atText);
+    if (atText[csFont] != kUnset32 && atText[csFont] != 0)
+        format.SetFont(atText.Font());
+    return format;
+}
+
 void GetAvailableSize(TDoc& doc, int32_t& width, int32_t& height)
 {
     width = 12240 - 2 * 1800;
@@ -823,7 +835,7 @@ void TPaste::PasteAtCaret()
     const size_t stepsBefore = op ? op->Steps.size() : 0;
     UpdateTypingFormat(doc_, start, 0);
     const TParFormat parFormat = doc_.ParAt(start.Par)->Format;
-    const TCharFormat charFormat = EditState(doc_).TypingFormat;
+    const TCharFormat charFormat = NotedCharFormat(doc_, start);
     TypeContent(doc_, block, parEnds, flags);
     MarkState(doc_).Built = false;
     // Smart spacing may have put a blank before the inserted text: the fitted range starts there.
@@ -897,7 +909,7 @@ void TPaste::TransferRange(TTextRange range, TTextPos at)
                     }
     }
     const TParFormat parFormat = doc_.ParAt(at.Par)->Format;
-    const TCharFormat charFormat = EditState(doc_).TypingFormat;
+    const TCharFormat charFormat = NotedCharFormat(doc_, at);
     const int story = std::clamp(doc_.StoryOfPar(at.Par), 0, kStoryCount - 1);
     const TTextPos end = InsertContent(doc_, std::move(block), at, 0, uint8_t(story), parEnds);
     FitFormatting({ at, end }, parFormat, charFormat);

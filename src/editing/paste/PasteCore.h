@@ -92,6 +92,9 @@ private:
     std::u16string ClipPlainText();
 };
 
+// The character format a paste notes at a position to fit a clip to: the typing format there.
+TCharFormat NotedCharFormat(TDoc& doc, const TTextPos& pos);
+
 // The size available at the caret for an inserted object (twips): the text width and height of the
 // caret's page, or the width of the caret's table cell.
 void GetAvailableSize(TDoc& doc, int32_t& width, int32_t& height);

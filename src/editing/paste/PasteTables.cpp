@@ -332,7 +332,7 @@ void TPaste::PasteAsCellContents()
     const TTextPos start = SelStartOrCaret(doc_);
     UpdateTypingFormat(doc_, start, 0);
     const TParFormat parFormat = doc_.ParAt(start.Par)->Format;
-    const TCharFormat charFormat = EditState(doc_).TypingFormat;
+    const TCharFormat charFormat = NotedCharFormat(doc_, start);
     TypeContent(doc_, block, parEnds, PasteState().SelectInserted ? uint32_t(ifSelectInserted) : 0u);
     FitFormatting({ start, doc_.Caret }, parFormat, charFormat);
 }

@@ -360,6 +360,32 @@ TEST_F(PasteTest, HtmlBesideABitmapAndSeveralRanges)
     EXPECT_EQ(MainText(*ranges), "Alpha beta./Second./");
 }
 
+// An RTF clip (a snippet of the program's own) takes on the formatting of where it goes when clip
+// fitting is asked for, and keeps its own otherwise.
+TEST_F(PasteTest, ClipsFitTheirDestinationsFormatting)
+{
+    const std::string clipRtf
+        = R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}}\pard\plain\f0\fs40 Clip})";
+    TMemory block;
+    block.Append(clipRtf.data(), clipRtf.size());
+    for (const bool fitting : { true, false }) {
+        SCOPED_TRACE(fitting);
+        auto doc = LoadRtf(kPlainRtf);
+        SetCaret(*doc, 1, 0);
+        TCharFormat before;
+        GetCharFormat(*doc, 1, 1, before);
+        PasteState().ClipFitting = fitting;
+        TPasteData data;
+        data.Source = psRtf;
+        data.Data = &block;
+        RunPaste(*doc, data);
+        PasteState().ClipFitting = false;
+        EXPECT_EQ(MainText(*doc).substr(0, 16), "Alpha beta./Clip");
+        EXPECT_EQ(GetCharAttr(*doc, 1, 1, csSize), fitting ? before[csSize] : 40);
+        EXPECT_EQ(GetCharAttr(*doc, 1, 1, csFont) == before[csFont], fitting);
+    }
+}
+
 // A block (column) copy goes in line by line straight down from the caret, adding the paragraphs it
 // needs at the end of the text.
 TEST_F(PasteTest, BlockCopiesGoInStraightDown)
