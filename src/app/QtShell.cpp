@@ -7,6 +7,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/DocServices.h"
+#include "editing/insert/ui/InsertFileUi.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -101,6 +102,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     });
     docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
+    InstallInsertFileCommands(*form);
     return form;
 }
 
