@@ -4,12 +4,16 @@
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "editing/EditFlags.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/PictureLoader.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/marks/MarkList.h"
+#include "editing/sections/SectionSteps.h"
+#include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
 
 #include <algorithm>
@@ -168,6 +172,38 @@ void MakeBookmarkNameUnique(TDoc& target, TField& mark)
     }
 }
 
+// A document inserted into an empty one (or over all of its text) brings its page settings and the
+// format of its last section.
+void TakeSectionSettings(TDoc& target, TDoc& source)
+{
+    if (source.Sections.empty() || target.Sections.empty())
+        return;
+    const int32_t mainCount = target.StoryCounts[stMain];
+    const bool empty = mainCount == 1 && target.ParAt(0)->CharCount <= 1;
+    bool whole = false;
+    if (HasSingleRangeSelection(target)) {
+        const TTextRange& range = target.Selection->GetRange(0);
+        whole = range.Start.Par == 0 && range.Start.Offset == 0 && range.End.Par >= mainCount - 1;
+    }
+    if (!empty && !whole)
+        return;
+    const TSection& last = *source.Sections.back();
+    auto step = std::make_unique<TFormatSectOperation>(target, false);
+    for (const auto& section : target.Sections) {
+        if (!section || section->FirstPar >= mainCount)
+            continue;
+        TFormatSectOperation::TRecord record;
+        record.Format = last.SectionFormat;
+        step->Sections.push_back(section.get());
+        step->Records.push_back(record);
+    }
+    step->Redo();
+    AddStep(target, std::move(step));
+    const TTextRange main { { 0, 0, 0, 0 },
+        { mainCount - 1, std::max(target.ParAt(mainCount - 1)->CharCount - 1, 0), 0, 0 } };
+    ChangePageSettings(target, last.PageSetup, &main);
+}
+
 } // namespace
 
 void InsertDocument(TDoc& target, TDoc& source, int32_t count, TMemory& block)
@@ -179,6 +215,8 @@ void InsertDocument(TDoc& target, TDoc& source, int32_t count, TMemory& block)
     TGuardedWork guard(target);
     // The paragraphs taken: `count` whole ones and the text of the next one.
     const int32_t taken = std::min(count + 1, mainCount);
+
+    TakeSectionSettings(target, source);
 
     std::set<int32_t> used;
     for (int32_t p = 0; p < source.ParCount(); ++p)

@@ -112,6 +112,24 @@ TEST_F(InsertTest, InsertingADocumentBringsStylesNotesAndPictures)
     EXPECT_EQ(MainText(*doc), "One./@Two./");
 }
 
+// A document inserted into an empty one brings its page settings; into text it does not.
+TEST_F(InsertTest, AnInsertedDocumentSetsUpAnEmptyOne)
+{
+    const auto landscape = WriteFile("wide.rtf",
+        "{\\rtf1\\ansi\\paperw15840\\paperh12240\\margl720\\margr720\\landscape\\pard Wide\\par}");
+    auto empty = LoadRtf("{\\rtf1\\ansi\\pard\\par}");
+    const int32_t width = empty->Sections.front()->PageSetup.PageWidth;
+    InsertFile(*empty, landscape);
+    EXPECT_EQ(empty->Sections.front()->PageSetup.PageWidth, 15840);
+    EXPECT_EQ(empty->Sections.front()->PageSetup.LeftMargin, 720);
+    Undo(*empty);
+    EXPECT_EQ(empty->Sections.front()->PageSetup.PageWidth, width);
+
+    auto text = LoadRtf(kPlainRtf);
+    InsertFile(*text, landscape);
+    EXPECT_EQ(text->Sections.front()->PageSetup.PageWidth, width);
+}
+
 // The caret's section takes the page numbering; undo restores it.
 TEST_F(InsertTest, PageNumbersForTheCaretsSection)
 {
