@@ -1,9 +1,8 @@
 // RTF made by LibreOffice, pasted: the corpus RTF files are saved again by LibreOffice (as it puts RTF
 // on the clipboard), and each one pasted from a clipboard into an empty document must give the same
 // main text and the same table shape as reading that file directly.
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
@@ -28,15 +27,13 @@ class PasteInterop : public ImportTest {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         ImportTest::SetUp();
-        ConnectDocumentHooks();
-        saved_ = DocServices().Clipboard;
-        DocServices().Clipboard = &clipboard;
+        saved_ = UiPresenters().Clipboard;
+        UiPresenters().Clipboard = &clipboard;
     }
     void TearDown() override
     {
-        DocServices().Clipboard = saved_;
+        UiPresenters().Clipboard = saved_;
         ImportTest::TearDown();
     }
 

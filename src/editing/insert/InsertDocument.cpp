@@ -1,12 +1,12 @@
 #include "editing/insert/InsertDocument.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/Style.h"
-#include "editing/EditFlags.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/PictureLoader.h"

@@ -1,9 +1,8 @@
 #include "editing/paste/PasteTestSupport.h"
 
-#include "core/Velcore.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "formats/import/load/DocLoad.h"
@@ -15,17 +14,15 @@ namespace vel::test {
 
 void PasteTest::SetUp()
 {
-    ConnectEngineServices();
     EngineTest::SetUp();
-    ConnectDocumentHooks();
-    savedClipboard_ = DocServices().Clipboard;
-    DocServices().Clipboard = &clipboard;
+    savedClipboard_ = UiPresenters().Clipboard;
+    UiPresenters().Clipboard = &clipboard;
     folder = NewDocumentFolder("paste");
 }
 
 void PasteTest::TearDown()
 {
-    DocServices().Clipboard = savedClipboard_;
+    UiPresenters().Clipboard = savedClipboard_;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     EngineTest::TearDown();
