@@ -8,6 +8,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
+#include "editing/insert/ui/InsertFileUi.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -96,6 +97,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
+    InstallInsertFileCommands(*form);
     return form;
 }
 

@@ -3,6 +3,7 @@
 #include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
 #include "commands/handlers/TableHandlers.h"
+#include "commands/handlers/PasteHandlers.h"
 #include "document/doc/Doc.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
@@ -23,6 +24,7 @@ void SetUpCommandManager()
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
+    RegisterPasteHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },

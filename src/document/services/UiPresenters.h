@@ -1,6 +1,6 @@
-// The window layer's dialogs for saving and opening documents. Like the message-box presenter, they
-// are attached by the window layer once it exists and are null in tools and tests without windows,
-// where the file commands take their window-less paths (no dialog, no password asked).
+// The window layer's dialogs for saving and opening documents, and its clipboard. Like the message-box
+// presenter, they are attached by the window layer once it exists and are null in tools and tests without
+// windows, where the file commands take their window-less paths (no dialog, no password asked).
 #pragma once
 
 #include "document/services/FileServices.h"
@@ -8,10 +8,14 @@
 namespace vel {
 
 class IPasswordPrompts;
+class IClipboard;
 
 struct TUiPresenters {
     IFileCommandUi* FileUi = nullptr;
     IPasswordPrompts* Passwords = nullptr;
+    // The desktop's clipboard; without it (tools, tests without a fake) a paste from the clipboard
+    // finds nothing to paste.
+    IClipboard* Clipboard = nullptr;
 };
 
 TUiPresenters& UiPresenters();

@@ -9,6 +9,7 @@
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/HyphenationStep.h"
+#include "editing/insert/InsertCommands.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/lists/ListSteps.h"
 #include "editing/marks/Bookmarks.h"
@@ -18,6 +19,7 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
+#include "editing/paste/Paste.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
@@ -53,6 +55,8 @@ void InstallCommandWorkers()
     RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
     RegisterShapeCommands();
+    RegisterPasteCommands();
+    RegisterInsertCommands();
 }
 
 } // namespace vel
