@@ -12,6 +12,7 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ProofingServices.h"
 #include "document/services/ShellServices.h"
+#include "services/clipboard/Clipboard.h"
 
 namespace vel {
 
@@ -27,6 +28,7 @@ struct TDocServices {
     IDialogService* Dialogs = nullptr;
     IFileCommandUi* FileUi = nullptr;
     IPasswordPrompts* Passwords = nullptr;
+    IClipboard* Clipboard = nullptr;
 };
 
 // The installed services; all null after the engine's set-up.

@@ -1,0 +1,50 @@
+#include "formats/clips/ClipCommands.h"
+
+#include "document/doc/Doc.h"
+#include "formats/clips/ClipboardManager.h"
+#include "formats/export/selection/SaveSelection.h"
+
+#include <array>
+
+namespace vel {
+
+namespace {
+
+constexpr int kDeleteCommand = 3200;
+constexpr std::array<int, 4> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs };
+
+} // namespace
+
+bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCommand)
+{
+    TClipboardManager* manager = GetClipboardManager();
+    switch (id) {
+    case ccClearClipHistory:
+        if (manager)
+            manager->History().Clear();
+        return manager != nullptr;
+    case ccCopy:
+        return doc && manager && manager->CopySelection(*doc);
+    case ccCut:
+        // The selection goes only once it is on the clipboard.
+        if (!doc || !manager || doc->CheckReadOnly() || !manager->CopySelection(*doc))
+            return false;
+        if (runCommand)
+            runCommand(kDeleteCommand);
+        return true;
+    case ccSaveSelectionAs:
+        return doc && SaveSelectionAs(*doc);
+    default:
+        return false;
+    }
+}
+
+void RegisterClipCommands(const TClipCommandRegistrar& registerHandler, std::function<TDoc*()> targetDoc,
+    std::function<void(int id)> runCommand)
+{
+    for (int id : kClipCommands)
+        registerHandler(
+            id, [targetDoc, runCommand](int command) { RunClipCommand(command, targetDoc(), runCommand); });
+}
+
+} // namespace vel
