@@ -76,7 +76,7 @@ int32_t TSVResizer::AxisCoordinate(const QPoint& global) const
 
 int32_t TSVResizer::TrackedRatio() const
 {
-    return SplitRatioFromOffset(Axis(), offset_);
+    return ratio_;
 }
 
 void TSVResizer::paintEvent(QPaintEvent*)
@@ -157,6 +157,7 @@ void TSVResizer::mousePressEvent(QMouseEvent* event)
         return;
     }
     startPos_ = AxisCoordinate(event->globalPosition().toPoint());
+    ratio_ = SplitRatioFromOffset(Axis(), 0);
     ShowTrackingLine(0);
     grabMouse();
     setFocus();
@@ -172,8 +173,12 @@ void TSVResizer::mouseMoveEvent(QMouseEvent* event)
     const TSplitAxis axis = Axis();
     const int32_t ratio
         = SplitRatioFromOffset(axis, AxisCoordinate(event->globalPosition().toPoint()) - startPos_);
+    // The division is the one the mouse asks for; the line stands where that division puts the bar
+    // (taking the line's place back to a division would lose a step to the bar's thickness).
     const int32_t offset = SplitOffsetFromRatio(axis, ratio);
-    if (offset != offset_)
+    const bool moved = ratio != ratio_;
+    ratio_ = ratio;
+    if (offset != offset_ || moved)
         ShowTrackingLine(offset);
 }
 

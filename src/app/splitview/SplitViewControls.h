@@ -45,6 +45,7 @@ private:
     TDocForm& form_;
     bool dragging_ = false;
     int32_t offset_ = 0;
+    int32_t ratio_ = 0;
     int32_t startPos_ = 0;
     QPointer<QWidget> line_;
     QPointer<QLabel> hint_;
