@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,28 @@ TEST_F(DocWindowDropTest, TextFromAnotherProgramLandsAtTheCaretAsOneUndoableEdit
     ASSERT_TRUE(DragAndDrop(data));
     EXPECT_EQ(FirstParagraph(), "Dropped Existing text");
     EXPECT_EQ(doc->UndoList.size(), undoBefore + 1);
+}
+
+TEST_F(DocWindowDropTest, FilesDroppedWithCtrlBecomeLinksToThem)
+{
+    const std::filesystem::path file = folder / "Linked file.txt";
+    std::ofstream(file) << "linked";
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(file.string())) });
+    QWidget& view = form->View();
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(
+        at.toPoint(), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_EQ(FirstParagraph(), file.string() + "Existing text");
+    bool linked = false;
+    for (const auto& mark : doc->Marks)
+        linked = linked || mark->FieldType == 88;
+    EXPECT_TRUE(linked) << "the file's name is a hyperlink";
 }
 
 TEST_F(DocWindowDropTest, AReadOnlyDocumentOrUnknownDataRefusesTheDrag)

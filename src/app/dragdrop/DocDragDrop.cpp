@@ -7,6 +7,7 @@
 #include "core/docwindow/DropRules.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
+#include "document/fields/FieldInstructions.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "formats/clips/ClipboardManager.h"
@@ -107,6 +108,24 @@ void PasteDropped(TDoc& doc, const QMimeData& data)
     }
 }
 
+// Ctrl held over dropped files: a link to each file at the caret, the links separated by blanks.
+void InsertFileLinks(TDoc& doc, const std::vector<std::filesystem::path>& files)
+{
+    bool first = true;
+    for (const std::filesystem::path& file : files) {
+        if (!first) {
+            const std::u16string blank = u" ";
+            TMemory block;
+            block.Append(blank.data(), blank.size() * sizeof(char16_t));
+            doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+        }
+        first = false;
+        const std::u16string address = Utf8ToUtf16(file.string());
+        const std::u16string instruction = BuildHyperlinkInstruction(address, u"", u"");
+        doc.ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction), PtrArg(&address));
+    }
+}
+
 void Drop(TDocForm& form, QDropEvent& event)
 {
     TDoc* doc = form.Doc();
@@ -135,6 +154,8 @@ void Drop(TDocForm& form, QDropEvent& event)
             throw;
         }
         EditRunFlags() &= ~kPasteFromDrop;
+    } else if (DroppedFilesMode(ctrl) == 2) {
+        InsertFileLinks(*doc, LocalFiles(data));
     } else if (TDocDispatcher* dispatcher = GetDocDispatcher()) {
         dispatcher->DropFiles(LocalFiles(data), DroppedFilesMode(ctrl));
     }
