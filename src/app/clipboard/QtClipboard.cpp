@@ -1,6 +1,7 @@
 #include "app/clipboard/QtClipboard.h"
 
 #include "document/services/DocServices.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -10,6 +11,9 @@
 namespace vel {
 
 namespace {
+
+// General FlagsDOff bit 12: the clipboard is emptied at exit when it holds the program's copy.
+constexpr int32_t kDOffClearClipboardOnExit = 1 << 12;
 
 QString ToQString(std::string_view text)
 {
@@ -153,6 +157,14 @@ TQtClipboardManager::TQtClipboardManager()
 
 TQtClipboardManager::~TQtClipboardManager()
 {
+    // A copy of ours stays on the clipboard after exit unless the user asked for it to go.
+    QClipboard* system = QGuiApplication::clipboard();
+    if ((GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit) && system->ownsClipboard())
+        system->clear(QClipboard::Clipboard);
+    const std::filesystem::path folder = manager_->History().Folder();
+    manager_.reset(); // the history's files are shredded with their items
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     if (DocServices().Clipboard == &clipboard_)
         DocServices().Clipboard = nullptr;
 }
