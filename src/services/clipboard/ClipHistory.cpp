@@ -143,7 +143,8 @@ bool MakePrivateEmptyFolder(const fs::path& folder)
 TClipHistory::TClipHistory(fs::path folder)
     : folder_(std::move(folder))
 {
-    MakePrivateEmptyFolder(folder_);
+    // A folder others could read gets no copies of what the user copied.
+    usable_ = MakePrivateEmptyFolder(folder_);
 }
 
 TClipHistory::~TClipHistory() = default;
@@ -163,7 +164,7 @@ bool TClipHistory::SnapshotChanged(IClipOffer& offer)
 
 bool TClipHistory::Add(IClipOffer& offer, int32_t limit)
 {
-    if (limit <= 0)
+    if (limit <= 0 || !usable_)
         return false;
     const std::vector<std::string> formats = offer.Formats();
     std::string mime = PreferredClipFormat(formats);

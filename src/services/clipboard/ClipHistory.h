@@ -57,7 +57,8 @@ public:
     // counts as new); remembers what it holds now.
     bool SnapshotChanged(IClipOffer& offer);
     // Remembers the offer's content at the front, keeping at most `limit` items (the oldest go, with
-    // their files). False when nothing could be saved (the item is dropped).
+    // their files). False when nothing could be saved (the item is dropped), and always when the
+    // folder could not be made the user's alone.
     bool Add(IClipOffer& offer, int32_t limit);
     // An offer of one item for the paste; null when the index names none or its data is gone.
     std::unique_ptr<IClipOffer> Offer(size_t index) const;
@@ -73,6 +74,7 @@ private:
     std::string lastFormat_;
     TClipBytes lastData_;
     int32_t counter_ = 0; // numbers the items without a text caption
+    bool usable_ = false; // the folder is the user's alone
 };
 
 // Makes `folder` a private folder of the user's (mode 0700) and empties it. False when it cannot be
