@@ -72,14 +72,17 @@ bool TClipboardManager::CheckClipboard()
     IClipboard* clipboard = Clipboard();
     if (!clipboard || clipboard->ChangeCount() == seenChange_)
         return false;
+    // Without a history nothing is read: reading makes the owner render its data, a copy of ours too.
+    const int32_t limit = GetConfigMan().General().histories;
+    if (limit <= 0 || !(GetConfigMan().Edit().flags & kEditFlagKeepClipHistory)) {
+        seenChange_ = clipboard->ChangeCount();
+        return false;
+    }
     std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0));
     if (!offer)
         return false; // tried again on the next pass
     seenChange_ = clipboard->ChangeCount();
     if (!history_.SnapshotChanged(*offer))
-        return false;
-    const int32_t limit = GetConfigMan().General().histories;
-    if (limit <= 0 || !(GetConfigMan().Edit().flags & kEditFlagKeepClipHistory))
         return false;
     return history_.Add(*offer, limit);
 }

@@ -45,10 +45,39 @@ std::string ReadBackRtf(const TClipBytes& rtf)
     return MainText(*doc);
 }
 
+// What a renderer on the clipboard offers to a reader; counts the renderings.
+class TRendererOffer final : public IClipOffer {
+public:
+    TRendererOffer(std::shared_ptr<IClipRenderer> renderer, int& reads)
+        : renderer_(std::move(renderer))
+        , reads_(reads)
+    {
+    }
+    TClipOrigin Origin() const override { return TClipOrigin::Clipboard; }
+    std::vector<std::string> Formats() const override { return renderer_->Formats(); }
+    std::optional<TClipBytes> Read(std::string_view mime, std::chrono::milliseconds, size_t) override
+    {
+        ++reads_;
+        TClipBytes bytes = renderer_->Render(mime);
+        if (bytes.empty())
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    std::shared_ptr<IClipRenderer> renderer_;
+    int& reads_;
+};
+
 // The clipboard of a test: what was put on it, rendered when the test reads it.
 class TRecordingClipboard final : public IClipboard {
 public:
-    std::unique_ptr<IClipOffer> Open(std::chrono::milliseconds) override { return nullptr; }
+    std::unique_ptr<IClipOffer> Open(std::chrono::milliseconds) override
+    {
+        if (!content)
+            return nullptr;
+        return std::make_unique<TRendererOffer>(content, reads);
+    }
     bool Put(std::shared_ptr<IClipRenderer> renderer) override
     {
         content = std::move(renderer);
@@ -59,6 +88,7 @@ public:
     uint64_t ChangeCount() const override { return changes; }
     std::shared_ptr<IClipRenderer> content;
     uint64_t changes = 0;
+    int reads = 0;
 };
 
 class SelectionCopyTest : public FileCommandTest {
@@ -235,6 +265,29 @@ TEST_F(SelectionCopyTest, CopyPutsTheSelectionOnTheClipboardAndCutDeletesItAfter
     EXPECT_FALSE(RunClipCommand(ccCut, doc.get(), [&](int id) { ran.push_back(id); }));
     EXPECT_TRUE(ran.empty());
     EXPECT_FALSE(clipboard.content);
+}
+
+TEST_F(SelectionCopyTest, TheHistoryTakesEachNewCopyOnceAndReadsNothingWhenItIsOff)
+{
+    auto doc = OpenRtf({ "alpha beta" });
+    ASSERT_TRUE(doc);
+    Select(*doc, { Range(0, 0, 0, 5) });
+    GetConfigMan().Edit().flags &= ~kEditFlagKeepClipHistory;
+    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    EXPECT_FALSE(manager->CheckClipboard());
+    EXPECT_EQ(clipboard.reads, 0) << "without a history the copy is not rendered";
+
+    GetConfigMan().Edit().flags |= kEditFlagKeepClipHistory;
+    GetConfigMan().General().histories = 10;
+    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    EXPECT_TRUE(manager->CheckClipboard());
+    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    EXPECT_FALSE(manager->CheckClipboard()) << "the same content again";
+    ASSERT_EQ(manager->History().Items().size(), 1u);
+    EXPECT_EQ(manager->History().Items()[0]->Caption, "\"alpha\"");
+    auto offer = manager->TakeHistoryItem(0);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->Formats(), (std::vector<std::string> { "text/rtf" }));
 }
 
 // ---------------------------------------------------------------------------------------------------
