@@ -32,11 +32,11 @@ TClipBytes ToBytes(const TMemory& memory)
 
 // Writes a range of the document into memory; false when the writer failed.
 bool SaveRange(TDoc& doc, const TTextRange& range, int32_t format, TMemory& out, int32_t encoding = 0,
-    int32_t lineBreaks = -1, bool internal = false)
+    int32_t lineBreaks = -1, bool internal = false, bool shapesOnly = false)
 {
     TDocSavingOptions options;
     options.Destination = 1;
-    options.Flags = sfCopy;
+    options.Flags = shapesOnly ? uint8_t(sfCopy | sfSelectedShapes) : uint8_t(sfCopy);
     options.Range = range;
     options.Format = format;
     options.TextEncoding = encoding;
@@ -175,8 +175,22 @@ TScratchCopy CopySelectionToScratch(TDoc& source)
 {
     TScratchCopy copy;
     const std::vector<TTextRange> ranges = SelectedRanges(source);
-    if (ranges.empty())
+    if (ranges.empty()) {
+        if (source.SelectedShapes.empty())
+            return copy;
+        // Only floating shapes: the copy is a document of those shapes.
+        TMemory rtf;
+        if (!SaveRange(source, MainTextRange(source), dfRtf, rtf, 0, -1, true, true))
+            return copy;
+        copy.doc = LoadRtf(rtf);
+        if (!copy.doc || copy.doc->Shapes.empty())
+            return {};
+        copy.shapesOnly = true;
+        copy.range = MainTextRange(*copy.doc);
+        for (const auto& shape : copy.doc->Shapes)
+            copy.doc->SelectedShapes.push_back(shape->Handle());
         return copy;
+    }
     if (ranges.size() == 1) {
         TMemory rtf;
         if (!SaveRange(source, ranges.front(), dfRtf, rtf, 0, -1, true))
@@ -225,7 +239,11 @@ std::shared_ptr<TSelectionCopy> TSelectionCopy::Make(TDoc& source, int32_t omitt
     const TScratchCopy& scratch = copy->scratch_;
     const TTextRange& range = scratch.range;
     TShape* picture = nullptr;
-    if (range.Start.Par == range.End.Par && range.End.Offset == range.Start.Offset + 1) {
+    if (scratch.shapesOnly) {
+        for (const auto& shape : scratch.doc->Shapes)
+            if (!picture && shape->Graphic && !shape->IsHorizontalRule())
+                picture = shape.get();
+    } else if (range.Start.Par == range.End.Par && range.End.Offset == range.Start.Offset + 1) {
         picture = InlineShapeAt(*scratch.doc, range.Start);
         if (picture && (picture->IsHorizontalRule() || !picture->Graphic))
             picture = nullptr;
@@ -241,7 +259,7 @@ std::shared_ptr<TSelectionCopy> TSelectionCopy::Make(TDoc& source, int32_t omitt
         copy->pictureHandle_ = picture->Handle();
         if (!(omitted & cfoPictures))
             formats.emplace_back(clipmime::Png);
-    } else if (!(omitted & cfoText)) {
+    } else if (!scratch.shapesOnly && !(omitted & cfoText)) {
         formats.emplace_back(clipmime::Text);
         formats.emplace_back(clipmime::TextUtf8);
     }
@@ -297,7 +315,7 @@ TClipBytes TSelectionCopy::Render(std::string_view mime)
 TClipBytes TSelectionCopy::RenderRtf()
 {
     TMemory out;
-    if (!SaveRange(*scratch_.doc, scratch_.range, dfRtf, out))
+    if (!SaveRange(*scratch_.doc, scratch_.range, dfRtf, out, 0, -1, false, scratch_.shapesOnly))
         return {};
     return ToBytes(out);
 }

@@ -37,10 +37,13 @@ struct TScratchCopy {
     TTextRange range {};
     // The copy ends with a paragraph mark of its own (the selection ended at a paragraph's end).
     bool endsAtParEnd = false;
+    // Only floating shapes were selected: the copy is those shapes.
+    bool shapesOnly = false;
 };
 
-// Copies the selection of the document (every range in order, separated by paragraph marks) into a
-// new working document. The document is null when nothing is selected or the copy failed.
+// Copies the selection of the document (every range in order, separated by paragraph marks), or the
+// selected floating shapes when no text is selected, into a new working document. The document is
+// null when nothing is selected or the copy failed.
 TScratchCopy CopySelectionToScratch(TDoc& source);
 
 // The program's own word for a copy of the document's selection (clipmime::Program): a block

@@ -20,6 +20,11 @@
 namespace vel::test {
 namespace {
 
+// A PNG picture of 1 x 2 pixels, as hexadecimal RTF picture data.
+constexpr const char* kTinyPng
+    = "89504e470d0a1a0a0000000d494844520000000100000002080200000016e321700000000d4944"
+      "4154789c63f8cf0002ff01080001ffd990bb350000000049454e44ae426082";
+
 std::string AsText(const TClipBytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
@@ -208,8 +213,7 @@ TEST_F(SelectionCopyTest, TheOptionLeavesFormatsOut)
 
 TEST_F(SelectionCopyTest, ASinglePictureIsOfferedAsAPictureAndNotAsText)
 {
-    const std::string png = "89504e470d0a1a0a0000000d494844520000000100000002080200000016e321700000000d4944"
-                            "4154789c63f8cf0002ff01080001ffd990bb350000000049454e44ae426082";
+    const std::string png = kTinyPng;
     auto doc = Open("picture.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 A{\\pict\\pngblip\\picw1\\pich2\\picwgoal15\\pichgoal30 "
             + png + "}B\\par}");
@@ -225,6 +229,27 @@ TEST_F(SelectionCopyTest, ASinglePictureIsOfferedAsAPictureAndNotAsText)
     ASSERT_GE(picture.size(), 8u);
     EXPECT_EQ(AsText(TClipBytes(picture.begin(), picture.begin() + 4)), "\x89PNG");
     EXPECT_EQ(copy->Render(clipmime::Program), (TClipBytes { clipNoSmartSpacing, 0 }));
+}
+
+TEST_F(SelectionCopyTest, SelectedFloatingShapesAloneAreCopiedAsThemselves)
+{
+    auto doc = Open("floating.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Text{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright300"
+        "\\shpbottom600\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+        "{\\pict\\pngblip\\picw1\\pich2 "
+            + std::string(kTinyPng) + "}}}}} more\\par}");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Shapes.size(), 1u);
+    doc->Selection->SetCount(0);
+    doc->SelectedShapes = { doc->Shapes.front()->Handle() };
+    auto copy = TSelectionCopy::Make(*doc, 0);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->Scratch().shapesOnly);
+    EXPECT_TRUE(Offers(*copy, clipmime::Png));
+    EXPECT_TRUE(Offers(*copy, clipmime::Rtf));
+    EXPECT_FALSE(Offers(*copy, clipmime::Text));
+    EXPECT_NE(AsText(copy->Render(clipmime::Rtf)).find("shpsel"), std::string::npos);
+    EXPECT_EQ(AsText(copy->Render(clipmime::Png)).substr(0, 4), "\x89PNG");
 }
 
 TEST(CfHtmlTest, TheHeaderCountsBytesOfThePageAndItsFragment)
