@@ -2,6 +2,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
+#include "commands/handlers/PasteHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
 #include "editing/undo/Operation.h"
@@ -25,6 +26,7 @@ void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
+    RegisterPasteHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },

@@ -12,9 +12,10 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ProofingServices.h"
 #include "document/services/ShellServices.h"
-#include "services/clipboard/Clipboard.h"
 
 namespace vel {
+
+class IClipboard;
 
 struct TDocServices {
     IDocLoader* Loader = nullptr;
@@ -28,6 +29,7 @@ struct TDocServices {
     IDialogService* Dialogs = nullptr;
     IFileCommandUi* FileUi = nullptr;
     IPasswordPrompts* Passwords = nullptr;
+    // The desktop's clipboard (the paste reads it; tests install a fake).
     IClipboard* Clipboard = nullptr;
 };
 

@@ -37,6 +37,9 @@ public:
     virtual ~IDocLoader() = default;
     // Reads a document as the options say; true on success.
     virtual bool Load(TDoc& doc, TDocOpeningOptions& options) = 0;
+    // Whether the loader has a reader for the format (a paste asks before it hands over clipboard
+    // HTML, whose text read as plain text would show its tags).
+    virtual bool ReadsFormat(int32_t format) const { return format != dfClipboardHtml; }
 };
 
 } // namespace vel

@@ -8,6 +8,7 @@
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/HyphenationStep.h"
+#include "editing/insert/InsertCommands.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/lists/ListSteps.h"
 #include "editing/marks/Bookmarks.h"
@@ -16,6 +17,7 @@
 #include "editing/notes/ConvertNotesStep.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
+#include "editing/paste/Paste.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
@@ -45,6 +47,8 @@ void InstallCommandWorkers()
     RegisterTableCommands();
     RegisterSectionCommands();
     RegisterFieldUpdateCommands();
+    RegisterPasteCommands();
+    RegisterInsertCommands();
 }
 
 } // namespace vel

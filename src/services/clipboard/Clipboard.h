@@ -42,6 +42,9 @@ enum : uint16_t {
     clipBlockCopy = 1u << 0, // the copy was a block (column) selection
     clipNoSmartSpacing = 1u << 2, // paste this content without smart spacing
 };
+// Bits 8-15 of the word: the table selection the copy was, plus one (0: none recorded; 1 cells,
+// 2 a block of cells, 3 whole rows, 4 the whole table).
+inline constexpr int kClipTableSelectionShift = 8;
 
 // How long the paste waits at most: for the clipboard to be reached, and for all data it reads.
 inline constexpr std::chrono::milliseconds kClipboardOpenWait { 500 };

@@ -41,7 +41,7 @@ TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
     test::BuildMarked(*doc, u"Text|\n");
     const std::string before = test::DumpDoc(*doc);
     const int32_t depth = GuardedWorkDepth();
-    EXPECT_THROW(doc->ExecuteCommand(dcPaste), ECommandUnavailable);
+    EXPECT_THROW(doc->ExecuteCommand(dcReducePictureColors), ECommandUnavailable);
     EXPECT_EQ(test::DumpDoc(*doc), before);
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
     EXPECT_EQ(GuardedWorkDepth(), depth);

@@ -20,6 +20,11 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options);
 class TDocLoader final : public IDocLoader {
 public:
     bool Load(TDoc& doc, TDocOpeningOptions& options) override { return LoadDocument(doc, options); }
+    // The formats RunReader has a reader for (clipboard HTML comes with the HTML reader).
+    bool ReadsFormat(int32_t format) const override
+    {
+        return format != dfClipboardHtml && format != dfDoc && format != dfOdt && format != dfWri;
+    }
 };
 void InstallDocLoader();
 

@@ -1,0 +1,26 @@
+#include "commands/handlers/PasteHandlers.h"
+
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/paste/Paste.h"
+
+namespace vel {
+
+void RegisterPasteHandlers(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    for (const int id : { int(cmPaste), int(pmPasteAsText), int(cmPasteAsNewRows), int(cmPasteAsNewColumns),
+             int(cmPasteCells), int(cmPasteAsCellContents) })
+        commands.RegisterHandler(id, [manager](int id) {
+            TDoc* doc = manager->GetTargetDoc();
+            if (!doc)
+                return;
+            TPasteData data;
+            data.CommandId = id;
+            doc->ExecuteCommand(dcPaste, PtrArg(&data));
+        });
+}
+
+} // namespace vel

@@ -1,0 +1,61 @@
+#include "editing/insert/InsertCommands.h"
+
+#include "document/doc/Doc.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/sections/Section.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/paste/Paste.h"
+#include "editing/sections/SectionSteps.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
+
+#include <algorithm>
+
+namespace vel {
+
+void SetPageNumbers(TDoc& doc, const TPageNumbers& numbers)
+{
+    std::vector<TSection*> sections;
+    if (HasSelection(doc))
+        sections = SectionsInRange(doc, *doc.Selection);
+    else if (TSection* section = SectionOfPar(doc, std::clamp(doc.Caret.Par, 0, doc.ParCount() - 1)))
+        sections.push_back(section);
+    if (sections.empty())
+        return;
+    auto step = std::make_unique<TFormatSectOperation>(doc, true);
+    for (TSection* section : sections) {
+        TFormatSectOperation::TRecord record;
+        record.Format = section->SectionFormat;
+        record.PageNumberFormat = numbers.Format;
+        record.PageNumberStart = std::clamp(numbers.Start, -1, kMaxPageNumberStart);
+        step->Sections.push_back(section);
+        step->Records.push_back(record);
+    }
+    step->Redo();
+    AddStep(doc, std::move(step));
+    MarkRelayoutFrom(doc, 0);
+    KeepSelectionAfterEdit(doc);
+    CurrentPostActions(doc).NewCaret.Line = 0;
+}
+
+void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format)
+{
+    TPasteData data;
+    data.Source = psFile;
+    data.FileFormat = format;
+    data.Name = file.u16string();
+    doc.ExecuteCommand(dcPaste, PtrArg(&data));
+}
+
+void RegisterInsertCommands()
+{
+    // Data: the TPageNumbers record.
+    RegisterCommandWorker(dcSetPageNumbers, [](TDoc& doc, TCommandCall& call) {
+        if (const TPageNumbers* numbers = ArgPtr<const TPageNumbers>(call.Args.Data))
+            SetPageNumbers(doc, *numbers);
+        return true;
+    });
+}
+
+} // namespace vel

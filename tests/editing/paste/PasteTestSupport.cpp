@@ -1,0 +1,111 @@
+#include "editing/paste/PasteTestSupport.h"
+
+#include "core/Velcore.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
+#include "document/services/DocServices.h"
+#include "document/tables/TableRow.h"
+#include "editing/executor/CommandTable.h"
+#include "formats/import/load/DocLoad.h"
+#include "support/TestFolders.h"
+
+#include <fstream>
+
+namespace vel::test {
+
+void PasteTest::SetUp()
+{
+    ConnectEngineServices();
+    EngineTest::SetUp();
+    ConnectDocumentHooks();
+    savedClipboard_ = DocServices().Clipboard;
+    DocServices().Clipboard = &clipboard;
+    folder = NewDocumentFolder("paste");
+}
+
+void PasteTest::TearDown()
+{
+    DocServices().Clipboard = savedClipboard_;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    EngineTest::TearDown();
+}
+
+std::filesystem::path PasteTest::WriteFile(const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path file = folder / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+std::unique_ptr<TDoc> PasteTest::LoadFile(const std::filesystem::path& file)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
+    PaginateToEnd(*doc);
+    return doc;
+}
+
+std::unique_ptr<TDoc> PasteTest::LoadRtf(const std::string& rtf)
+{
+    return LoadFile(WriteFile("in" + std::to_string(++files_) + ".rtf", rtf));
+}
+
+void PasteTest::RunPaste(TDoc& doc, TPasteData data)
+{
+    doc.ExecuteCommand(dcPaste, PtrArg(&data));
+}
+
+void PasteTest::SetCaret(TDoc& doc, int32_t par, int32_t offset)
+{
+    vel::SetCaret(doc, par, offset, mcDropSelection, 0);
+}
+
+void PasteTest::Select(TDoc& doc, TTextRange range)
+{
+    doc.Selection->SetRange(range);
+    doc.Caret = range.End;
+}
+
+std::string PasteTest::MainText(const TDoc& doc)
+{
+    std::string text;
+    for (int32_t p = 0; p < doc.StoryCounts[stMain]; ++p) {
+        const TPar& par = *doc.ParAt(p);
+        for (int32_t k = 0; k < par.CharCount; ++k) {
+            const char16_t c = par.GetChar(k);
+            if (c == 2)
+                text += '/';
+            else if (c == 4)
+                text += '|';
+            else if (c == 5)
+                text += '#';
+            else if (c == 9)
+                text += '\t';
+            else if (c == 10)
+                text += '@';
+            else if (c >= 32 && c < 128)
+                text += char(c);
+            else
+                text += '?';
+        }
+    }
+    return text;
+}
+
+std::string PasteTest::RowShape(TDoc& doc)
+{
+    std::string shape;
+    for (int32_t p = 0; p < doc.StoryCounts[stMain]; ++p)
+        if (doc.IsRowEndPar(p)) {
+            if (!shape.empty())
+                shape += ',';
+            shape += std::to_string(UsableCellCount(doc.GetRowOfPar(p)->Format));
+        }
+    return shape;
+}
+
+} // namespace vel::test
