@@ -1,6 +1,8 @@
 #include "core/ShellCommandHost.h"
 
 #include "core/ShellManagers.h"
+#include "document/services/DocServices.h"
+#include "services/clipboard/ClipFormats.h"
 
 namespace vel {
 
@@ -11,6 +13,17 @@ bool TShellCommandHost::OpenDocument(const std::filesystem::path& path)
         return TNoWindowsHost::OpenDocument(path);
     dispatcher->OpenHandedOverFile(path, false);
     return dispatcher->ActivateOpenDocument(path);
+}
+
+int TShellCommandHost::Fact(THostFact fact, int arg)
+{
+    if (fact != THostFact::ClipboardPasteable)
+        return TNoWindowsHost::Fact(fact, arg);
+    IClipboard* clipboard = DocServices().Clipboard;
+    if (!clipboard)
+        return 0;
+    std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0));
+    return offer && ClassifyClip(*offer, std::chrono::milliseconds(200)) != ckNone ? 1 : 0;
 }
 
 } // namespace vel

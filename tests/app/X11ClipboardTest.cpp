@@ -6,9 +6,11 @@
 #include "app/MainForm.h"
 #include "app/QtShell.h"
 #include "commands/manager/CommandManager.h"
+#include "core/ShellCommandHost.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "document/model/Par.h"
 #include "document/services/DocServices.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/clipboard/ClipContent.h"
@@ -154,7 +156,7 @@ TEST_F(X11ClipboardTest, ACopyIsReadByAnotherProgramInEachFormatItOffers)
     }
 }
 
-TEST_F(X11ClipboardTest, RtfFromAnotherProgramReachesTheProgramsOffer)
+TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
 {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 From {\\i outside}\\par}";
     ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, rtf));
@@ -175,6 +177,32 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramReachesTheProgramsOffer)
     ASSERT_TRUE(LoadDocument(*read, options));
     TParText words(*read->Pars[0]);
     EXPECT_EQ(std::u16string(words.Data(), 12), u"From outside");
+
+    // The program's Paste command puts it into a document.
+    const std::filesystem::path file = folder / "Paste here.rtf";
+    std::ofstream(file) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 [] end\\par}";
+    ASSERT_TRUE(dispatcher->OpenFile(file));
+    TDoc* doc = dispatcher->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->Selection->SetCount(0);
+    MakePos(0, 1, doc->Caret);
+    TCommandManager* commands = GetCommandManager();
+    TShellCommandHost host; // the program's answers to the command manager
+    commands->SetHost(&host);
+    commands->PushTargetDoc(doc);
+    ASSERT_TRUE(commands->IsCommandEnabled(3360));
+    commands->Execute(3360);
+    commands->PopTargetDoc();
+    commands->SetHost(nullptr);
+    TParText pasted(*doc->Pars[0]);
+    std::u16string first;
+    for (int32_t k = 0; k < doc->Pars[0]->CharCount; ++k)
+        if (pasted[size_t(k)] >= 32)
+            first += pasted[size_t(k)];
+    // The copied paragraph's end splits the paragraph it went into.
+    EXPECT_EQ(first, u"[From outside");
+    ASSERT_GT(doc->ParCount(), 1);
+    EXPECT_EQ(doc->Pars[1]->GetChar(0), u']');
 }
 
 } // namespace

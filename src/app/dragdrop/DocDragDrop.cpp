@@ -3,13 +3,13 @@
 #include "app/DocForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/manager/CommandManager.h"
-#include "core/dispatcher/DocDispatcher.h"
 #include "core/docwindow/DropRules.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/paste/Paste.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/clips/SelectionCopy.h"
 #include "platform/TextConv.h"
@@ -88,24 +88,16 @@ void AnswerDrag(TDocForm& form, QDropEvent& event)
     event.accept();
 }
 
-// The dragged data pasted at the caret, as one undoable edit.
+// The dragged data pasted at the caret, as one undoable edit: what the paste takes, and dropped files
+// each inserted in turn.
 void PasteDropped(TDoc& doc, const QMimeData& data)
 {
     TQtClipOffer offer(&data, TClipOrigin::Drag);
-    const std::vector<std::string> formats = offer.Formats();
-    for (const std::string& mime : formats) {
-        if (!IsTextMime(mime))
-            continue;
-        const std::optional<TClipBytes> bytes = offer.Read(mime, kClipboardReadWait, kClipboardMaxBytes);
-        if (!bytes)
-            continue;
-        const std::u16string text
-            = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        TMemory block;
-        block.Append(text.data(), text.size() * sizeof(char16_t));
-        doc.ExecuteCommand(dcTypeText, PtrArg(&block));
-        return;
-    }
+    TPasteData paste;
+    paste.Source = psClipboard;
+    paste.CommandId = pmPaste;
+    paste.Offer = &offer;
+    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
 }
 
 // Ctrl held over dropped files: a link to each file at the caret, the links separated by blanks.
@@ -144,7 +136,8 @@ void Drop(TDocForm& form, QDropEvent& event)
     }
     const QMimeData& data = *event.mimeData();
     SuspendSounds();
-    if (situation.pasteable) {
+    if (situation.pasteable || DroppedFilesMode(ctrl) == 1) {
+        // Text, pictures and links are pasted; files are inserted one after the other.
         EditRunFlags() |= kPasteFromDrop;
         try {
             PasteDropped(*doc, data);
@@ -154,10 +147,8 @@ void Drop(TDocForm& form, QDropEvent& event)
             throw;
         }
         EditRunFlags() &= ~kPasteFromDrop;
-    } else if (DroppedFilesMode(ctrl) == 2) {
+    } else {
         InsertFileLinks(*doc, LocalFiles(data));
-    } else if (TDocDispatcher* dispatcher = GetDocDispatcher()) {
-        dispatcher->DropFiles(LocalFiles(data), DroppedFilesMode(ctrl));
     }
     ResumeSounds();
     PlayEventSound(kDropEvent);

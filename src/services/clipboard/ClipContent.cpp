@@ -4,21 +4,6 @@
 
 namespace vel {
 
-bool IsPictureMime(std::string_view mime)
-{
-    return mime.substr(0, 6) == "image/";
-}
-
-bool IsRtfMime(std::string_view mime)
-{
-    return mime == clipmime::Rtf || mime == clipmime::RtfAlt;
-}
-
-bool IsTextMime(std::string_view mime)
-{
-    return mime == clipmime::Text || mime == clipmime::TextUtf8;
-}
-
 namespace {
 
 bool Lists(const std::vector<std::string>& formats, std::string_view mime)

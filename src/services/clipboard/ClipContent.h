@@ -3,6 +3,7 @@
 // with the fallback order when the owner cannot give the one asked for.
 #pragma once
 
+#include "services/clipboard/ClipFormats.h"
 #include "services/clipboard/Clipboard.h"
 
 #include <optional>
@@ -20,10 +21,6 @@ enum class TClipContentKind : uint8_t {
     Picture = 4,
     Files = 5,
 };
-
-bool IsPictureMime(std::string_view mime);
-bool IsRtfMime(std::string_view mime);
-bool IsTextMime(std::string_view mime);
 
 // RTF wins, then HTML; otherwise the first picture or file list in the owner's order, so a picture
 // listed after its text still counts as a picture; text alone is text.
