@@ -161,6 +161,7 @@ TQtClipboardManager::~TQtClipboardManager()
     QClipboard* system = QGuiApplication::clipboard();
     if ((GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit) && system->ownsClipboard())
         system->clear(QClipboard::Clipboard);
+    manager_->ShutDown();
     const std::filesystem::path folder = manager_->History().Folder();
     manager_.reset(); // the history's files are shredded with their items
     std::error_code ec;

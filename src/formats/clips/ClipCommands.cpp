@@ -1,6 +1,7 @@
 #include "formats/clips/ClipCommands.h"
 
 #include "document/doc/Doc.h"
+#include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/selection/SaveSelection.h"
 
@@ -11,7 +12,8 @@ namespace vel {
 namespace {
 
 constexpr int kDeleteCommand = 3200;
-constexpr std::array<int, 4> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs };
+constexpr std::array<int, 8> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs,
+    ccAppendToClipBank, ccCutToClipBank, ccEmptyClipBank, ccPasteFromClipBank };
 
 } // namespace
 
@@ -34,6 +36,22 @@ bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCom
         return true;
     case ccSaveSelectionAs:
         return doc && SaveSelectionAs(*doc);
+    case ccAppendToClipBank:
+        return doc && manager && &manager->ClipBank().Doc() != doc && manager->ClipBank().AddSelection(*doc);
+    case ccCutToClipBank:
+        if (!doc || !manager || doc->CheckReadOnly() || &manager->ClipBank().Doc() == doc
+            || !manager->ClipBank().AddSelection(*doc))
+            return false;
+        if (runCommand)
+            runCommand(kDeleteCommand);
+        return true;
+    case ccEmptyClipBank:
+        if (!manager)
+            return false;
+        manager->ClipBank().Clear();
+        return true;
+    case ccPasteFromClipBank:
+        return doc && manager && !doc->CheckReadOnly() && manager->ClipBank().PasteInto(*doc);
     default:
         return false;
     }

@@ -1,5 +1,5 @@
-// The clipboard's commands as the command manager runs them: Copy, Cut, Save Selection As and
-// clearing the clipboard history.
+// The clipboard's commands as the command manager runs them: Copy, Cut, Save Selection As, clearing
+// the clipboard history, and the clip bank's Append, Cut to, Empty and Paste from.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,10 @@ enum TClipCommandId : int {
     ccClearClipHistory = 355,
     ccCopy = 3340,
     ccCut = 3420,
+    ccAppendToClipBank = 3440,
+    ccCutToClipBank = 3445,
+    ccEmptyClipBank = 3460,
+    ccPasteFromClipBank = 3480,
     ccSaveSelectionAs = 3680,
 };
 

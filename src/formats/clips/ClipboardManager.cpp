@@ -2,6 +2,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/services/DocServices.h"
+#include "formats/clips/ClipBank.h"
 #include "formats/clips/SelectionCopy.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
@@ -85,6 +86,19 @@ bool TClipboardManager::CheckClipboard()
     if (!history_.SnapshotChanged(*offer))
         return false;
     return history_.Add(*offer, limit);
+}
+
+TClipBank& TClipboardManager::ClipBank()
+{
+    if (!bank_)
+        bank_ = std::make_unique<TClipBank>(GetClipBankFileName());
+    return *bank_;
+}
+
+void TClipboardManager::ShutDown()
+{
+    if (bank_)
+        bank_->SaveIfModified();
 }
 
 std::unique_ptr<IClipOffer> TClipboardManager::TakeHistoryItem(size_t index)

@@ -15,6 +15,7 @@
 
 namespace vel {
 
+class TClipBank;
 class TDoc;
 class TSelectionCopy;
 
@@ -42,8 +43,15 @@ public:
     // The history item's offer for the paste; it moves to the front of the list.
     std::unique_ptr<IClipOffer> TakeHistoryItem(size_t index);
 
+    // The user's clip bank, made (from its file) on first use.
+    TClipBank& ClipBank();
+    bool HasClipBank() const { return bank_ != nullptr; }
+    // At exit: the bank is written to its file when it changed.
+    void ShutDown();
+
 private:
     TClipHistory history_;
+    std::unique_ptr<TClipBank> bank_;
     uint64_t seenChange_ = ~uint64_t(0);
 };
 
