@@ -1,7 +1,10 @@
 #include "core/ShellCommandHost.h"
 
 #include "core/ShellManagers.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "services/clipboard/ClipFormats.h"
 
 namespace vel {
@@ -19,7 +22,7 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
 {
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
-    IClipboard* clipboard = DocServices().Clipboard;
+    IClipboard* clipboard = UiPresenters().Clipboard;
     if (!clipboard)
         return 0;
     std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0));

@@ -145,7 +145,7 @@ TEST_F(DocWindowDropTest, AReadOnlyDocumentOrUnknownDataRefusesTheDrag)
     QMimeData text;
     text.setText("never");
     EXPECT_FALSE(DragAndDrop(text, Qt::LinkAction)) << "a source that allows neither copy nor move";
-    doc->SetFlag(mfReadOnly, true);
+    doc->SetFlag(TModeFlag::ReadOnly, true);
     EXPECT_FALSE(DragAndDrop(text));
     EXPECT_EQ(FirstParagraph(), "Existing text");
 }

@@ -11,7 +11,8 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/folders/AppFolders.h"
@@ -161,7 +162,7 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 From {\\i outside}\\par}";
     ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, rtf));
     QApplication::processEvents();
-    IClipboard* installed = DocServices().Clipboard;
+    IClipboard* installed = UiPresenters().Clipboard;
     ASSERT_NE(installed, nullptr);
     std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
     ASSERT_TRUE(offer);

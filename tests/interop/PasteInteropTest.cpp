@@ -3,7 +3,8 @@
 // main text and the same table shape as reading that file directly.
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
@@ -31,12 +32,12 @@ protected:
         ConnectEngineServices();
         ImportTest::SetUp();
         ConnectDocumentHooks();
-        saved_ = DocServices().Clipboard;
-        DocServices().Clipboard = &clipboard;
+        saved_ = UiPresenters().Clipboard;
+        UiPresenters().Clipboard = &clipboard;
     }
     void TearDown() override
     {
-        DocServices().Clipboard = saved_;
+        UiPresenters().Clipboard = saved_;
         ImportTest::TearDown();
     }
 

@@ -1,6 +1,9 @@
 #include "app/clipboard/QtClipboard.h"
 
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QBuffer>
@@ -152,7 +155,7 @@ bool TQtClipboard::PutText(std::string_view utf8)
 TQtClipboardManager::TQtClipboardManager()
     : manager_(std::make_unique<TClipboardManager>(ClipHistoryFolder()))
 {
-    DocServices().Clipboard = &clipboard_;
+    UiPresenters().Clipboard = &clipboard_;
 }
 
 TQtClipboardManager::~TQtClipboardManager()
@@ -166,8 +169,8 @@ TQtClipboardManager::~TQtClipboardManager()
     manager_.reset(); // the history's files are shredded with their items
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    if (DocServices().Clipboard == &clipboard_)
-        DocServices().Clipboard = nullptr;
+    if (UiPresenters().Clipboard == &clipboard_)
+        UiPresenters().Clipboard = nullptr;
 }
 
 bool TQtClipboardManager::CopyText(const std::string& text)

@@ -5,7 +5,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/PictureLoader.h"
 #include "editing/insertion/InsDelOperation.h"

@@ -1,7 +1,7 @@
 #include "editing/lists/ListSteps.h"
 
 #include "document/doc/Doc.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -15,7 +15,7 @@ void TFormatListLevelOperation::Undo()
     if (!List || Level < 0 || Level >= kListLevelCount)
         return;
     std::swap(List->Levels[size_t(Level)].CharFormat, Format);
-    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
     RelayoutFromStart(Doc);
 }
 
@@ -26,8 +26,8 @@ void TFormatAutoListOperation::Undo()
     const std::unique_ptr<TAutoList> current = CloneAutoList(*List);
     List->Assign(*Definition);
     Definition->Assign(*current);
-    Doc.SetFlag(efListsStale, true);
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
     RelayoutFromStart(Doc);
 }
 

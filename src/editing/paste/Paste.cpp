@@ -8,9 +8,12 @@
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
+#include "document/services/ExportServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "document/text/TextExtraction.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/EditState.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -157,7 +160,7 @@ void TPaste::Run()
     if (data_.Source == psClipboard) {
         if (data_.Offer) {
             offer_ = data_.Offer;
-        } else if (IClipboard* clipboard = DocServices().Clipboard) {
+        } else if (IClipboard* clipboard = UiPresenters().Clipboard) {
             ownedOffer_ = clipboard->Open(kClipboardOpenWait);
             offer_ = ownedOffer_.get();
         }
@@ -205,7 +208,7 @@ void TPaste::Run()
             SelectionChanged(doc_);
         }
     }
-    doc_.PushFlagSet(efClipBankInsertion);
+    doc_.PushFlagSet(TModeFlag::ClipBankInsertion);
     try {
         RunMode();
     } catch (...) {
@@ -224,7 +227,7 @@ void TPaste::Run()
             const TTextRange whole { { doc_.FirstParOfStory(story), 0, 0, 0 },
                 { doc_.LastParOfStory(story),
                     std::max(doc_.ParAt(doc_.LastParOfStory(story))->CharCount - 1, 0), 0, 0 } };
-            doc_.PushFlagClear(mfCaretFollowsView);
+            doc_.PushFlagClear(TModeFlag::CaretFollowsView);
             UpdateFieldsInRange(doc_, whole, fieldsToUpdate_);
             doc_.PopFlag();
         }
@@ -437,7 +440,7 @@ void TPaste::ReadFormatted(std::string format)
     }
     block.Append(bytes->data(), bytes->size());
     if (readAs == dfClipboardHtml
-        && !(DocServices().Loader && DocServices().Loader->ReadsFormat(dfClipboardHtml))) {
+        && !(InstalledEngineServices().Loader && InstalledEngineServices().Loader->ReadsFormat(dfClipboardHtml))) {
         // Without an HTML reader the HTML's own text would show its tags: the paste takes the
         // offer's plain text instead.
         load_.Failed = true;
@@ -449,7 +452,7 @@ void TPaste::ReadFormatted(std::string format)
 
 bool TPaste::LoadBlock(const TMemory& block, int32_t format)
 {
-    IDocLoader* loader = DocServices().Loader;
+    IDocLoader* loader = InstalledEngineServices().Loader;
     if (!loader || block.Empty())
         return false;
     UpdateMarks(doc_);
@@ -511,7 +514,7 @@ void TPaste::LoadFile()
         load_.ParCount = 0;
         return;
     }
-    IDocLoader* loader = DocServices().Loader;
+    IDocLoader* loader = InstalledEngineServices().Loader;
     if (!loader) {
         load_.Failed = true;
         return;
@@ -748,7 +751,7 @@ void TPaste::OffsetClipShapes()
 
 std::u16string TPaste::ClipPlainText()
 {
-    IDocSaver* saver = DocServices().Saver;
+    IDocSaver* saver = InstalledEngineServices().Saver;
     if (!saver)
         return {};
     TMemory out;
@@ -823,7 +826,7 @@ void TPaste::PasteAtCaret()
     if (plainText_) {
         if (text.empty())
             return;
-        doc_.PushFlagSetIf(efPastingPlainText, data_.Source == psClipboard);
+        doc_.PushFlagSetIf(TModeFlag::PastingPlainText, data_.Source == psClipboard);
         TypeText(doc_, text, flags);
         doc_.PopFlag();
         return;
@@ -872,7 +875,7 @@ void TPaste::TransferRange(TTextRange range, TTextPos at)
                 clip, { { p, from, 0, 0 }, { p, std::min(to, par.CharCount - 1), 0, 0 } }, 0);
             if (p < range.End.Par || to >= par.CharCount)
                 text += u"\r";
-            doc_.PushFlagSetIf(efPastingPlainText, data_.Source == psClipboard);
+            doc_.PushFlagSetIf(TModeFlag::PastingPlainText, data_.Source == psClipboard);
             InsertPlainText(doc_, text, at, 0);
             doc_.PopFlag();
             at = doc_.Caret;

@@ -7,7 +7,7 @@
 #include "document/layout/lines/ZoomWidths.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/InsertContent.h"
@@ -126,7 +126,7 @@ public:
     explicit TCellLoopFlags(TDoc& doc)
         : doc_(doc)
     {
-        doc_.PushTwoFlagsSet(efDeleteTextRunning, efEditingTableStructure);
+        doc_.PushTwoFlagsSet(TModeFlag::BulkDeletion, TModeFlag::KeepCellEndMarks);
     }
     ~TCellLoopFlags() { doc_.PopFlags(2); }
     TCellLoopFlags(const TCellLoopFlags&) = delete;

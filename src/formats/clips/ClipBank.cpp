@@ -71,8 +71,8 @@ TClipBank::TClipBank(std::filesystem::path file)
     }
     // A window of its own that nobody sees: the bank's edits are recorded for Undo like a document's.
     doc_->Form = std::make_unique<THeadlessDocWindow>();
-    doc_->SetFlag(mfHasWindow, true);
-    doc_->SetFlag(mfBuilding, false);
+    doc_->SetFlag(TModeFlag::HasWindow, true);
+    doc_->SetFlag(TModeFlag::Building, false);
     doc_->FileName = file_;
     doc_->FormatCode = dfRtf;
     doc_->Properties.Title = std::u16string(kBankName);

@@ -1,7 +1,10 @@
 #include "formats/clips/ClipboardManager.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/SelectionCopy.h"
 #include "services/MessageBox.h"
@@ -42,7 +45,7 @@ std::filesystem::path ClipHistoryFolder()
 
 IClipboard* TClipboardManager::Clipboard()
 {
-    return DocServices().Clipboard;
+    return UiPresenters().Clipboard;
 }
 
 std::shared_ptr<TSelectionCopy> TClipboardManager::MakeCopy(TDoc& doc)

@@ -3,7 +3,7 @@
 // them), watches the clipboard for the clipboard history and pastes its items back.
 //
 // The program makes one at start-up (the shell's clipboard manager holds it) and GetClipboardManager
-// finds it; the clipboard itself is the installed IClipboard (DocServices().Clipboard).
+// finds it; the clipboard itself is the installed IClipboard (UiPresenters().Clipboard).
 #pragma once
 
 #include "services/clipboard/ClipHistory.h"

@@ -3,7 +3,8 @@
 #include "core/Velcore.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "formats/import/load/DocLoad.h"
@@ -18,14 +19,14 @@ void PasteTest::SetUp()
     ConnectEngineServices();
     EngineTest::SetUp();
     ConnectDocumentHooks();
-    savedClipboard_ = DocServices().Clipboard;
-    DocServices().Clipboard = &clipboard;
+    savedClipboard_ = UiPresenters().Clipboard;
+    UiPresenters().Clipboard = &clipboard;
     folder = NewDocumentFolder("paste");
 }
 
 void PasteTest::TearDown()
 {
-    DocServices().Clipboard = savedClipboard_;
+    UiPresenters().Clipboard = savedClipboard_;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     EngineTest::TearDown();

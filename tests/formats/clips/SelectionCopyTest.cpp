@@ -1,6 +1,7 @@
 // Copies of selections through the real road: documents read by the load method, copied as Copy and
 // Cut copy them, rendered as another program would read them, and read back through the load method.
 #include "formats/clips/SelectionCopy.h"
+#include "document/services/UiPresenters.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
 #include "editing/selection/Selection.h"
@@ -101,13 +102,13 @@ protected:
     void SetUp() override
     {
         FileCommandTest::SetUp();
-        DocServices().Clipboard = &clipboard;
+        UiPresenters().Clipboard = &clipboard;
         manager = std::make_unique<TClipboardManager>(temp.Path() / "clips");
     }
     void TearDown() override
     {
         manager.reset();
-        DocServices().Clipboard = nullptr;
+        UiPresenters().Clipboard = nullptr;
         FileCommandTest::TearDown();
     }
     std::unique_ptr<TDoc> OpenRtf(const std::vector<std::string>& paragraphs)
@@ -286,7 +287,7 @@ TEST_F(SelectionCopyTest, CopyPutsTheSelectionOnTheClipboardAndCutDeletesItAfter
     // A read-only document gives nothing to the clipboard and keeps its text.
     clipboard.content.reset();
     ran.clear();
-    doc->SetFlag(mfReadOnly, true);
+    doc->SetFlag(TModeFlag::ReadOnly, true);
     EXPECT_FALSE(RunClipCommand(ccCut, doc.get(), [&](int id) { ran.push_back(id); }));
     EXPECT_TRUE(ran.empty());
     EXPECT_FALSE(clipboard.content);

@@ -2,7 +2,10 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
 #include "document/text/TextExtraction.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/cod/EncryptionManager.h"
@@ -46,7 +49,7 @@ std::vector<TTextRange> Ranges(const TDoc& doc)
 
 bool IsOtherOpenDocument(const TDoc& doc, const fs::path& name)
 {
-    const IDocShell* shell = DocServices().Shell;
+    const IDocShell* shell = InstalledEngineServices().Shell;
     const TDoc* open = shell ? shell->FindOpenDoc(name) : nullptr;
     return (open && open != &doc) || SameFileName(name, doc.FileName);
 }
@@ -137,7 +140,7 @@ bool SaveSelectionToFile(TDoc& doc, const fs::path& file, int32_t format)
 
 bool SaveSelectionAs(TDoc& doc)
 {
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui || Ranges(doc).empty())
         return false;
     const TDocProperties ownProperties = doc.Properties;

@@ -16,7 +16,7 @@ class TDoc;
 bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags);
 bool LoadDocument(TDoc& doc, TDocOpeningOptions& options);
 
-// The load method as the model's loader service; installed by InstallDocLoader.
+// The load method as the document's loader service.
 class TDocLoader final : public IDocLoader {
 public:
     bool Load(TDoc& doc, TDocOpeningOptions& options) override { return LoadDocument(doc, options); }
@@ -26,6 +26,5 @@ public:
         return format != dfClipboardHtml && format != dfDoc && format != dfOdt && format != dfWri;
     }
 };
-void InstallDocLoader();
 
 } // namespace vel
