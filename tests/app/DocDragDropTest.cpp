@@ -37,8 +37,6 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
-        ConnectEngineServices();
-        ConnectDocumentHooks();
         shell = std::make_unique<TQtShell>();
         window = shell->CreateMainWindow();
         mainForm = dynamic_cast<TMainForm2*>(window.get());

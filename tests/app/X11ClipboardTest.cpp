@@ -12,8 +12,8 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/services/UiPresenters.h"
-#include "services/EngineServices.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/EngineServices.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
@@ -73,8 +73,6 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
-        ConnectEngineServices();
-        ConnectDocumentHooks();
         shell = std::make_unique<TQtShell>();
         clipboard = shell->CreateClipboardManager();
         window = shell->CreateMainWindow();

@@ -4,7 +4,6 @@
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
 #include "document/services/UiPresenters.h"
-#include "services/EngineServices.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
@@ -13,6 +12,7 @@
 #include "interop/InteropRun.h"
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
+#include "services/EngineServices.h"
 #include "support/FakeClipboard.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,7 @@ class PasteInterop : public ImportTest {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         ImportTest::SetUp();
-        ConnectDocumentHooks();
         saved_ = UiPresenters().Clipboard;
         UiPresenters().Clipboard = &clipboard;
     }

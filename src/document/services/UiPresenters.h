@@ -1,6 +1,6 @@
-// The window layer's dialogs for saving and opening documents, and the desktop's clipboard. Like the message-box presenter, they
-// are attached by the window layer once it exists and are null in tools and tests without windows,
-// where the file commands take their window-less paths (no dialog, no password asked).
+// The window layer's dialogs for saving and opening documents, and the desktop's clipboard. Like the
+// message-box presenter, they are attached by the window layer once it exists and are null in tools and tests
+// without windows, where the file commands take their window-less paths (no dialog, no password asked).
 #pragma once
 
 #include "document/services/FileServices.h"

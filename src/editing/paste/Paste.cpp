@@ -1,6 +1,7 @@
 #include "editing/paste/Paste.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
@@ -11,9 +12,7 @@
 #include "document/services/ExportServices.h"
 #include "document/services/ImportServices.h"
 #include "document/services/UiPresenters.h"
-#include "services/EngineServices.h"
 #include "document/text/TextExtraction.h"
-#include "document/doc/ModeFlags.h"
 #include "editing/EditState.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -34,6 +33,7 @@
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/clipboard/ClipFormats.h"
 
@@ -440,7 +440,8 @@ void TPaste::ReadFormatted(std::string format)
     }
     block.Append(bytes->data(), bytes->size());
     if (readAs == dfClipboardHtml
-        && !(InstalledEngineServices().Loader && InstalledEngineServices().Loader->ReadsFormat(dfClipboardHtml))) {
+        && !(InstalledEngineServices().Loader
+            && InstalledEngineServices().Loader->ReadsFormat(dfClipboardHtml))) {
         // Without an HTML reader the HTML's own text would show its tags: the paste takes the
         // offer's plain text instead.
         load_.Failed = true;

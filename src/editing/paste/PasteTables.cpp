@@ -2,12 +2,12 @@
 // cell, a whole table or paragraphs over selected cells, over each range of a selection) and the
 // block paste of a column copy.
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/lines/ZoomWidths.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
-#include "document/doc/ModeFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/InsertContent.h"

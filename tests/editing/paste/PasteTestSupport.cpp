@@ -4,10 +4,10 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "document/services/UiPresenters.h"
-#include "services/EngineServices.h"
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/EngineServices.h"
 #include "support/TestFolders.h"
 
 #include <fstream>
@@ -16,9 +16,7 @@ namespace vel::test {
 
 void PasteTest::SetUp()
 {
-    ConnectEngineServices();
     EngineTest::SetUp();
-    ConnectDocumentHooks();
     savedClipboard_ = UiPresenters().Clipboard;
     UiPresenters().Clipboard = &clipboard;
     folder = NewDocumentFolder("paste");

@@ -5,7 +5,6 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
-#include "services/EngineServices.h"
 #include "document/text/TextExtraction.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/cod/EncryptionManager.h"
@@ -16,6 +15,7 @@
 #include "formats/filecommands/FileCommandTexts.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoadInfo.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 
 namespace vel {
