@@ -4,6 +4,8 @@
 #include "app/DocInput.h"
 #include "app/MainForm.h"
 #include "app/Ruler.h"
+#include "app/dragdrop/DocDragDrop.h"
+#include "app/splitview/SplitViewControls.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -102,6 +104,7 @@ TDocView::TDocView(TDocForm& form)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     const int flash = QApplication::cursorFlashTime();
     blink_.setInterval(flash > 0 ? flash / 2 : 500);
     connect(&blink_, &QTimer::timeout, this, &TDocView::Blink);
@@ -156,6 +159,8 @@ void TDocView::Blink()
 
 bool TDocView::event(QEvent* event)
 {
+    if (HandleDocDragEvent(form_, *event))
+        return true;
     if (TranslateDocInput(form_, *event))
         return true;
     return QWidget::event(event);
@@ -361,8 +366,8 @@ void TDocForm::ArrangeParts(const QRect& client)
     if (in.split) {
         if (!inactivePane_) {
             inactivePane_ = new TSplitPane(*this, client_);
-            splitter_ = new QWidget(client_);
-            splitter_->setAutoFillBackground(true);
+            InstallInactivePaneHandling(*inactivePane_, *this);
+            splitter_ = new TSVResizer(*this, client_);
         }
         inactivePane_->setGeometry(ToQRect(parts_.panes.inactive));
         splitter_->setGeometry(ToQRect(parts_.panes.splitter));

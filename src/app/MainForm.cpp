@@ -8,6 +8,7 @@
 #include "core/mainwin/BarContext.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
+#include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/MessageBox.h"
@@ -221,6 +222,11 @@ void TMainForm2::Minimize()
 
 bool TMainForm2::Idle()
 {
+    if (ShellRequests().clipboardChanged) {
+        ShellRequests().clipboardChanged = false;
+        if (TClipboardManager* clipboard = GetClipboardManager())
+            clipboard->CheckClipboard();
+    }
     UpdateBarsIfRequested();
     return false;
 }

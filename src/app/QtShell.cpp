@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/clipboard/QtClipboard.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
@@ -74,7 +75,7 @@ std::unique_ptr<ISoundManager> TQtShell::CreateSoundManager()
 
 std::unique_ptr<IClipboardManager> TQtShell::CreateClipboardManager()
 {
-    return std::make_unique<TPendingClipboardManager>();
+    return std::make_unique<TQtClipboardManager>();
 }
 
 std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()

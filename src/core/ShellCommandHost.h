@@ -1,6 +1,6 @@
 // The command manager's view of the program shell: the document dispatcher's open documents and its
-// active one (the commands' target), every other fact at its default, and documents asked for from
-// the menus handed to the dispatcher.
+// active one (the commands' target), what the clipboard holds, every other fact at its default, and
+// documents asked for from the menus handed to the dispatcher.
 #pragma once
 
 #include "commands/manager/CommandHost.h"
@@ -13,6 +13,9 @@ public:
     std::vector<TDoc*> OpenDocs() override;
     TDoc* ActiveDoc() override;
     bool CopyText(const std::string& text) override;
+    // Whether the clipboard holds something the paste takes (its formats are listed, nothing more
+    // is read but a list of files); the other facts as without windows.
+    int Fact(THostFact fact, int arg) override;
 };
 
 } // namespace vel

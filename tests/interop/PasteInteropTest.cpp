@@ -11,6 +11,7 @@
 #include "interop/InteropRun.h"
 #include "interop/LibreOffice.h"
 #include "interop/TextAgreement.h"
+#include "services/EngineServices.h"
 #include "support/FakeClipboard.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,10 @@
 #include "commands/handlers/TableHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "document/doc/Doc.h"
+#include "document/paint/view/SplitView.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/clips/ClipCommands.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
 #include "services/Engine.h"
@@ -19,6 +21,8 @@ namespace {
 
 std::unique_ptr<TCommandManager> gCommandManager;
 
+constexpr int kCloseSplitCommand = 8128;
+
 void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
@@ -29,6 +33,14 @@ void SetUpCommandManager()
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
         [manager] { return manager->GetTargetDoc(); });
+    RegisterClipCommands(
+        [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
+        [manager] { return manager->GetTargetDoc(); }, [manager](int id) { manager->Execute(id); });
+    // Close split: the double click on the split bar runs it too.
+    manager->RegisterHandler(kCloseSplitCommand, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc(); doc && DocSplitState(*doc).SplitOn)
+            ToggleSplitView(*doc);
+    });
 }
 
 void FreeCommandManager()

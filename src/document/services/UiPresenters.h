@@ -7,14 +7,13 @@
 
 namespace vel {
 
-class IPasswordPrompts;
 class IClipboard;
+class IPasswordPrompts;
 
 struct TUiPresenters {
     IFileCommandUi* FileUi = nullptr;
     IPasswordPrompts* Passwords = nullptr;
-    // The desktop's clipboard; without it (tools, tests without a fake) a paste from the clipboard
-    // finds nothing to paste.
+    // The desktop's clipboard (the paste reads it, Copy writes it); tests attach a fake.
     IClipboard* Clipboard = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "document/tables/TableRow.h"
 #include "editing/executor/CommandTable.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/EngineServices.h"
 #include "support/TestFolders.h"
 
 #include <fstream>

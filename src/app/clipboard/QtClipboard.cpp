@@ -1,0 +1,181 @@
+#include "app/clipboard/QtClipboard.h"
+
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "services/EngineServices.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+namespace vel {
+
+namespace {
+
+// General FlagsDOff bit 12: the clipboard is emptied at exit when it holds the program's copy.
+constexpr int32_t kDOffClearClipboardOnExit = 1 << 12;
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool IsPlainText(const QString& mime)
+{
+    return mime == QLatin1String("text/plain") || mime.startsWith(QLatin1String("text/plain;"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+TRenderedMimeData::TRenderedMimeData(std::shared_ptr<IClipRenderer> renderer)
+    : renderer_(std::move(renderer))
+{
+}
+
+TRenderedMimeData::~TRenderedMimeData() = default;
+
+QStringList TRenderedMimeData::formats() const
+{
+    QStringList list;
+    for (const std::string& mime : renderer_->Formats())
+        list << ToQString(mime);
+    return list;
+}
+
+bool TRenderedMimeData::hasFormat(const QString& mimeType) const
+{
+    return formats().contains(mimeType);
+}
+
+QVariant TRenderedMimeData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    if (!hasFormat(mimeType))
+        return {};
+    auto found = rendered_.find(mimeType);
+    if (found == rendered_.end()) {
+        const TClipBytes bytes = renderer_->Render(mimeType.toStdString());
+        if (bytes.empty()) {
+            // Nothing rendered: the reader is told there is no data, it does not get an empty block.
+            ++failures_;
+            return {};
+        }
+        found = rendered_.insert(
+            mimeType, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
+    if (IsPlainText(mimeType) && type.id() == QMetaType::QString)
+        return QString::fromUtf8(*found);
+    if (mimeType == QLatin1String("image/png") && type.id() == QMetaType::QImage)
+        return QImage::fromData(*found, "PNG");
+    return *found;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+std::vector<std::string> EngineFormatsOf(const QMimeData& data)
+{
+    std::vector<std::string> formats;
+    bool png = false;
+    for (const QString& mime : data.formats()) {
+        formats.push_back(mime.toStdString());
+        png = png || mime == QLatin1String("image/png");
+    }
+    // A picture another Qt program put on the clipboard may be offered only as Qt's image type.
+    if (!png && data.hasImage())
+        formats.emplace_back(clipmime::Png);
+    return formats;
+}
+
+TQtClipOffer::TQtClipOffer(const QMimeData* data, TClipOrigin origin)
+    : data_(data)
+    , origin_(origin)
+{
+    if (data)
+        formats_ = EngineFormatsOf(*data);
+}
+
+std::optional<TClipBytes> TQtClipOffer::Read(
+    std::string_view mime, std::chrono::milliseconds, size_t maxBytes)
+{
+    if (!data_ || std::find(formats_.begin(), formats_.end(), mime) == formats_.end())
+        return std::nullopt;
+    const QString type = ToQString(mime);
+    QByteArray bytes = data_->data(type);
+    if (bytes.isEmpty() && type == QLatin1String("image/png") && data_->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data_->imageData());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    if (bytes.isEmpty() || size_t(bytes.size()) > maxBytes)
+        return std::nullopt;
+    return TClipBytes(bytes.begin(), bytes.end());
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TQtClipboard::TQtClipboard()
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++changes_; });
+}
+
+TQtClipboard::~TQtClipboard() = default;
+
+std::unique_ptr<IClipOffer> TQtClipboard::Open(std::chrono::milliseconds)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return nullptr;
+    return std::make_unique<TQtClipOffer>(data, TClipOrigin::Clipboard);
+}
+
+bool TQtClipboard::Put(std::shared_ptr<IClipRenderer> renderer)
+{
+    if (!renderer)
+        return false;
+    QGuiApplication::clipboard()->setMimeData(
+        new TRenderedMimeData(std::move(renderer)), QClipboard::Clipboard);
+    return true;
+}
+
+bool TQtClipboard::PutText(std::string_view utf8)
+{
+    if (utf8.empty())
+        return false;
+    QGuiApplication::clipboard()->setText(ToQString(utf8), QClipboard::Clipboard);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TQtClipboardManager::TQtClipboardManager()
+    : manager_(std::make_unique<TClipboardManager>(ClipHistoryFolder()))
+{
+    UiPresenters().Clipboard = &clipboard_;
+}
+
+TQtClipboardManager::~TQtClipboardManager()
+{
+    // A copy of ours stays on the clipboard after exit unless the user asked for it to go.
+    QClipboard* system = QGuiApplication::clipboard();
+    if ((GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit) && system->ownsClipboard())
+        system->clear(QClipboard::Clipboard);
+    manager_->ShutDown();
+    const std::filesystem::path folder = manager_->History().Folder();
+    manager_.reset(); // the history's files are shredded with their items
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (UiPresenters().Clipboard == &clipboard_)
+        UiPresenters().Clipboard = nullptr;
+}
+
+bool TQtClipboardManager::CopyText(const std::string& text)
+{
+    return clipboard_.PutText(text);
+}
+
+} // namespace vel

@@ -1,0 +1,47 @@
+// The clip bank: a document of the user's, shown as "Doziza Vode" and kept as "Doziza Vode.rtf" in the
+// user data folder, to which selections are appended and whose whole content can be pasted back. It
+// is never listed among the open documents; its edits are undoable like any document's.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace vel {
+
+class TDoc;
+
+class TClipBank {
+public:
+    // The bank from its file when there is one, else empty.
+    explicit TClipBank(std::filesystem::path file);
+    ~TClipBank();
+    TClipBank(const TClipBank&) = delete;
+    TClipBank& operator=(const TClipBank&) = delete;
+
+    TDoc& Doc() const { return *doc_; }
+    const std::filesystem::path& FileName() const { return file_; }
+    // Only the closing paragraph mark.
+    bool IsEmpty() const;
+    // Not empty, or holding shapes.
+    bool HasContent() const;
+
+    // Appends a copy of the document's selection at the bank's caret as one undoable paste; several
+    // ranges are separated by paragraph marks. False when nothing was selected or the paste failed.
+    bool AddSelection(TDoc& source);
+    // Pastes the bank's whole content into the document as one undoable paste. False when the bank is
+    // empty or its content could not be written.
+    bool PasteInto(TDoc& target);
+    // Deletes the bank's content as one undoable edit.
+    void Clear();
+    // Writes the bank to its file when it changed (at exit). False when the save failed.
+    bool SaveIfModified();
+
+private:
+    std::filesystem::path file_;
+    std::unique_ptr<TDoc> doc_;
+};
+
+// "Doziza Vode.rtf" in the user data folder.
+std::filesystem::path GetClipBankFileName();
+
+} // namespace vel

@@ -1,0 +1,68 @@
+#include "formats/clips/ClipCommands.h"
+
+#include "document/doc/Doc.h"
+#include "formats/clips/ClipBank.h"
+#include "formats/clips/ClipboardManager.h"
+#include "formats/export/selection/SaveSelection.h"
+
+#include <array>
+
+namespace vel {
+
+namespace {
+
+constexpr int kDeleteCommand = 3200;
+constexpr std::array<int, 8> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs,
+    ccAppendToClipBank, ccCutToClipBank, ccEmptyClipBank, ccPasteFromClipBank };
+
+} // namespace
+
+bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCommand)
+{
+    TClipboardManager* manager = GetClipboardManager();
+    switch (id) {
+    case ccClearClipHistory:
+        if (manager)
+            manager->History().Clear();
+        return manager != nullptr;
+    case ccCopy:
+        return doc && manager && manager->CopySelection(*doc);
+    case ccCut:
+        // The selection goes only once it is on the clipboard.
+        if (!doc || !manager || doc->CheckReadOnly() || !manager->CopySelection(*doc))
+            return false;
+        if (runCommand)
+            runCommand(kDeleteCommand);
+        return true;
+    case ccSaveSelectionAs:
+        return doc && SaveSelectionAs(*doc);
+    case ccAppendToClipBank:
+        return doc && manager && &manager->ClipBank().Doc() != doc && manager->ClipBank().AddSelection(*doc);
+    case ccCutToClipBank:
+        if (!doc || !manager || doc->CheckReadOnly() || &manager->ClipBank().Doc() == doc
+            || !manager->ClipBank().AddSelection(*doc))
+            return false;
+        if (runCommand)
+            runCommand(kDeleteCommand);
+        return true;
+    case ccEmptyClipBank:
+        if (!manager)
+            return false;
+        manager->ClipBank().Clear();
+        return true;
+    case ccPasteFromClipBank:
+        return doc && manager && !doc->CheckReadOnly() && manager->ClipBank().PasteInto(*doc);
+    default:
+        return false;
+    }
+}
+
+void RegisterClipCommands(const TClipCommandRegistrar& registerHandler, std::function<TDoc*()> targetDoc,
+    std::function<void(int id)> runCommand)
+{
+    for (int id : kClipCommands)
+        registerHandler(
+            id, [targetDoc, runCommand](int command) { RunClipCommand(command, targetDoc(), runCommand); });
+}
+
+} // namespace vel

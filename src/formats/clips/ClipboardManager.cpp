@@ -1,0 +1,115 @@
+#include "formats/clips/ClipboardManager.h"
+
+#include "document/doc/Doc.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
+#include "formats/clips/ClipBank.h"
+#include "formats/clips/SelectionCopy.h"
+#include "services/EngineServices.h"
+#include "services/MessageBox.h"
+#include "services/files/TempFiles.h"
+#include "services/settings/ConfigMan.h"
+
+namespace vel {
+
+namespace {
+
+TClipboardManager* gManager = nullptr;
+
+constexpr std::string_view kCopyErrorText = "Error copying data to the clipboard.";
+
+} // namespace
+
+TClipboardManager::TClipboardManager(std::filesystem::path historyFolder)
+    : history_(std::move(historyFolder))
+{
+    gManager = this;
+}
+
+TClipboardManager::~TClipboardManager()
+{
+    if (gManager == this)
+        gManager = nullptr;
+}
+
+TClipboardManager* GetClipboardManager()
+{
+    return gManager;
+}
+
+std::filesystem::path ClipHistoryFolder()
+{
+    return GetTempFolder() / "VelClip";
+}
+
+IClipboard* TClipboardManager::Clipboard()
+{
+    return UiPresenters().Clipboard;
+}
+
+std::shared_ptr<TSelectionCopy> TClipboardManager::MakeCopy(TDoc& doc)
+{
+    return TSelectionCopy::Make(doc, GetConfigMan().Edit().clipFmts);
+}
+
+bool TClipboardManager::CopySelection(TDoc& doc)
+{
+    IClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return false;
+    try {
+        std::shared_ptr<TSelectionCopy> copy = MakeCopy(doc);
+        if (!copy || !clipboard->Put(copy)) {
+            ShowErrorBox(kCopyErrorText);
+            return false;
+        }
+    } catch (const std::exception&) {
+        ShowErrorBox(kCopyErrorText);
+        return false;
+    }
+    return true;
+}
+
+bool TClipboardManager::CheckClipboard()
+{
+    IClipboard* clipboard = Clipboard();
+    if (!clipboard || clipboard->ChangeCount() == seenChange_)
+        return false;
+    // Without a history nothing is read: reading makes the owner render its data, a copy of ours too.
+    const int32_t limit = GetConfigMan().General().histories;
+    if (limit <= 0 || !(GetConfigMan().Edit().flags & kEditFlagKeepClipHistory)) {
+        seenChange_ = clipboard->ChangeCount();
+        return false;
+    }
+    std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0));
+    if (!offer)
+        return false; // tried again on the next pass
+    seenChange_ = clipboard->ChangeCount();
+    if (!history_.SnapshotChanged(*offer))
+        return false;
+    return history_.Add(*offer, limit);
+}
+
+TClipBank& TClipboardManager::ClipBank()
+{
+    if (!bank_)
+        bank_ = std::make_unique<TClipBank>(GetClipBankFileName());
+    return *bank_;
+}
+
+void TClipboardManager::ShutDown()
+{
+    if (bank_)
+        bank_->SaveIfModified();
+}
+
+std::unique_ptr<IClipOffer> TClipboardManager::TakeHistoryItem(size_t index)
+{
+    std::unique_ptr<IClipOffer> offer = history_.Offer(index);
+    if (offer)
+        history_.MoveToFront(index);
+    return offer;
+}
+
+} // namespace vel

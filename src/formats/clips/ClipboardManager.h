@@ -1,0 +1,67 @@
+// TClipboardManager: the one object through which the program's commands reach the clipboard. It
+// puts copies of selections on the clipboard (rendered only when another program or this one reads
+// them), watches the clipboard for the clipboard history and pastes its items back.
+//
+// The program makes one at start-up (the shell's clipboard manager holds it) and GetClipboardManager
+// finds it; the clipboard itself is the installed IClipboard (UiPresenters().Clipboard).
+#pragma once
+
+#include "services/clipboard/ClipHistory.h"
+#include "services/clipboard/Clipboard.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace vel {
+
+class TClipBank;
+class TDoc;
+class TSelectionCopy;
+
+class TClipboardManager {
+public:
+    // The history keeps its files in `historyFolder` (made private and emptied here).
+    explicit TClipboardManager(std::filesystem::path historyFolder);
+    ~TClipboardManager();
+    TClipboardManager(const TClipboardManager&) = delete;
+    TClipboardManager& operator=(const TClipboardManager&) = delete;
+
+    // The clipboard installed for the program; null when none is (the manager then does nothing).
+    static IClipboard* Clipboard();
+
+    // Copy: the document's selection in every format the options allow. False when nothing was put
+    // on the clipboard (the user has been told why when something went wrong).
+    bool CopySelection(TDoc& doc);
+    // The copy Copy would put on the clipboard, for a drag.
+    static std::shared_ptr<TSelectionCopy> MakeCopy(TDoc& doc);
+
+    TClipHistory& History() { return history_; }
+    // The idle work after the clipboard changed: a new content joins the history when the user keeps
+    // one ("Histories" above 0 and Edit "Flags" bit 11). True when an item was added.
+    bool CheckClipboard();
+    // The history item's offer for the paste; it moves to the front of the list.
+    std::unique_ptr<IClipOffer> TakeHistoryItem(size_t index);
+
+    // The user's clip bank, made (from its file) on first use.
+    TClipBank& ClipBank();
+    bool HasClipBank() const { return bank_ != nullptr; }
+    // At exit: the bank is written to its file when it changed.
+    void ShutDown();
+
+private:
+    TClipHistory history_;
+    std::unique_ptr<TClipBank> bank_;
+    uint64_t seenChange_ = ~uint64_t(0);
+};
+
+// The manager the program made; null before start-up made it and after shut-down.
+TClipboardManager* GetClipboardManager();
+
+// The history folder of this run: "VelClip" in the program's private temp folder.
+std::filesystem::path ClipHistoryFolder();
+
+// Edit "Flags" bit 11: the user keeps a clipboard history.
+inline constexpr int32_t kEditFlagKeepClipHistory = 1 << 11;
+
+} // namespace vel
