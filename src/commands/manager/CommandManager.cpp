@@ -2,6 +2,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
+#include "commands/handlers/ReferenceHandlers.h"
 #include "document/doc/Doc.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
@@ -21,6 +22,7 @@ void SetUpCommandManager()
 {
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
+    RegisterReferenceHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },

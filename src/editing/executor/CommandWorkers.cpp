@@ -17,6 +17,8 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/properties/PropertySteps.h"
+#include "editing/references/Index.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/tables/FormatRowsStep.h"
 #include "editing/typing/TypingCommands.h"
@@ -45,6 +47,8 @@ void InstallCommandWorkers()
     RegisterTableCommands();
     RegisterSectionCommands();
     RegisterFieldUpdateCommands();
+    RegisterTocCommands();
+    RegisterIndexCommands();
 }
 
 } // namespace vel
