@@ -10,6 +10,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/TextConv.h"
 #include "services/texts/UiTexts.h"
@@ -37,6 +38,7 @@ constexpr int kUpdateTableOfContents = 4620;
 constexpr int kIndex = 5295;
 constexpr int kUpdateIndex = 5331;
 constexpr int kTocTitleText = 1798;
+constexpr int kOutlineLevel = 209150;
 
 // Indents of default list levels: each level 360 twips further in, the label hanging by 360.
 constexpr int32_t kLevelIndent = 360;
@@ -166,6 +168,12 @@ void RegisterReferenceHandlers(TCommandManager& commands)
     commands.RegisterHandler(kUpdateTableOfContents, [manager](int) { GenerateToc(*manager, true); });
     commands.RegisterHandler(kIndex, [manager](int) { GenerateIndex(*manager, false); });
     commands.RegisterHandler(kUpdateIndex, [manager](int) { GenerateIndex(*manager, true); });
+    // The argument is the outline level, 0-8 for levels 1-9 and 9 for body text.
+    commands.RegisterArgHandler(kOutlineLevel, [manager](int, const TCommandArg& arg) {
+        const int32_t* level = std::any_cast<int32_t>(&arg);
+        if (TDoc* doc = manager->GetTargetDoc(); doc && level)
+            RunSetHeadingLevel(*doc, *level);
+    });
 }
 
 } // namespace vel

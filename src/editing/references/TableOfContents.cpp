@@ -14,6 +14,7 @@
 #include "document/styles/StyleManager.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
+#include "editing/executor/PostEditUpdate.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -29,6 +30,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/texts/UiTexts.h"
 
@@ -559,6 +561,29 @@ void SetHeadingLevel(TDoc& doc, int32_t first, int32_t last, int32_t level)
         }
     }
     FormatParagraphs(doc, nullptr, &range, format);
+}
+
+void RunSetHeadingLevel(TDoc& doc, int32_t level)
+{
+    const TFragmentPtr ranges = GetSelectionOrParFragment(doc);
+    int32_t first = ranges->GetRange(0).Start.Par;
+    int32_t last = ranges->Last().End.Par;
+    if (last > first && ranges->Last().End.Offset == 0)
+        --last;
+    first = std::max(first, 0);
+    last = std::min(last, doc.ParCount() - 1);
+    TGuardedWork guard(doc);
+    std::unique_ptr<TOperation> op;
+    {
+        TOperationScope scope(doc, okFormatParagraph);
+        SetHeadingLevel(doc, first, last, level);
+        op = scope.Pop();
+    }
+    if (!op || op->IsEmpty())
+        return;
+    if (doc.Form)
+        UpdateAfterEdit(doc);
+    CommitOperation(doc, std::move(op));
 }
 
 void RegisterTocCommands()

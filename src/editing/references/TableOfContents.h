@@ -28,6 +28,9 @@ int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId);
 // Gives the paragraphs outline level `level` (0-8, 9 body text), through the heading styles when
 // they use them or a family of numbered user styles.
 void SetHeadingLevel(TDoc& doc, int32_t first, int32_t last, int32_t level);
+// The outline-level command: SetHeadingLevel over the selected paragraphs (or the caret's) as one
+// undoable change with the post-edit update.
+void RunSetHeadingLevel(TDoc& doc, int32_t level);
 // The name of the table's bookmark: "_Table_Of_Contents", then with "_2", "_3" ... while taken.
 std::u16string TocBookmarkName(TDoc& doc);
 

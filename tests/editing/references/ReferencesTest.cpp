@@ -228,7 +228,8 @@ TEST_F(ReferencesTest, HeadingLevelsFollowHeadingStylesAndNumberedStyleFamilies)
     EXPECT_EQ(StyleId(2), bs::kNormal);
     EXPECT_EQ(doc->ParAt(2)->Format.Get(ppOutlineLevel), 4);
     doc->Pars.back()->Format.Set(ppStyle, h2);
-    SetHeadingLevel(*doc, 2, 2, 0);
+    Caret(2);
+    CheckUndoRedo([&] { RunSetHeadingLevel(*doc, 0); });
     EXPECT_EQ(StyleId(2), bs::kHeading1);
 }
 
