@@ -99,6 +99,7 @@ void GenerateToc(TCommandManager& commands, bool update)
     TTOC_Options options;
     options.RightAlignGiven = 1;
     options.RightAlignKind = 1;
+    options.ShowTitle = 1;
     options.Title = Utf8ToUtf16(UiText(kTocTitleText));
     options.UpdateExisting = update ? 1 : 0;
     doc->ExecuteCommand(dcGenerateToc, PtrArg(&options));
