@@ -12,6 +12,7 @@
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleManager.h"
+#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/executor/PostEditUpdate.h"
@@ -227,6 +228,59 @@ TTextRange ParsRange(const TDoc& doc, int32_t first, int32_t last)
     return range;
 }
 
+// Redefines "TOC Title" and the TOC styles from the first paragraph of each in the range, so that
+// formatting given to a table's paragraphs (and its page-number stop) survives regeneration.
+void CaptureTocStyles(TDoc& doc, const TTextRange& range)
+{
+    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    TStyleList& sheet = *info->Styles;
+    bool changed = false;
+    std::vector<int32_t> ids { bs::kTocTitle };
+    for (int32_t id = bs::kToc9; id >= bs::kToc1; --id)
+        ids.push_back(id);
+    for (const int32_t id : ids) {
+        const int32_t index = sheet.FindByKind(id);
+        if (index < 0)
+            continue;
+        int32_t found = -1;
+        for (int32_t p = range.Start.Par; p <= range.End.Par && p < doc.ParCount() && found < 0; ++p)
+            if (doc.ParAt(p)->StyleIndex() == index)
+                found = p;
+        if (found < 0)
+            continue;
+        const TPar& par = *doc.ParAt(found);
+        TStyle& style = sheet[index];
+        TCharFormat baseChar = DefaultCharFormat();
+        TParFormat basePar = DefaultParFormat();
+        if (const TStyle* base = sheet.At(style.BasedOn))
+            base->GetEffectiveFormat(&baseChar, &basePar);
+        TParFormat parFormat = par.Format;
+        for (const int prop : { ppStyle, ppList, ppListLevel, ppInTable, ppCollapsed })
+            parFormat.Set(prop, kUnset32);
+        RemoveEqualParProps(parFormat, basePar);
+        TCharFormat charFormat = par.CharFormatAt(par.CharCount > 1 ? 1 : 0);
+        charFormat[csLanguage] = kUnset32;
+        RemoveEqualCharProps(charFormat, baseChar);
+        if (parFormat == style.ParFormat && charFormat == style.CharFormat)
+            continue;
+        style.ParFormat = parFormat;
+        style.CharFormat = charFormat;
+        info->MarkStyleChanged(index);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    info->Options = sloChangedIndexesOnly;
+    doc.PushFlagSet(efNoRepaint);
+    try {
+        ApplyStyleList(doc, std::move(info));
+    } catch (...) {
+        doc.PopFlag();
+        throw;
+    }
+    doc.PopFlag();
+}
+
 // The page number the heading of the bookmark stands on, in its section's numbering.
 std::u16string PageText(TDoc& doc, const std::u16string& bookmark)
 {
@@ -379,6 +433,7 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
     probe.Offset = std::max(probe.Offset - 1, 0);
     if (TField* old = FindMarkAt(doc, probe, &oldRange, nullptr, ftToc, mkField)) {
         if (options.UpdateExisting) {
+            CaptureTocStyles(doc, oldRange);
             ParseTocInstruction(old->Text, options);
             DetectTocFormatting(doc, oldRange, options);
         }
@@ -490,8 +545,10 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
             ApplyStyleToPar(doc, p++, doc.Styles->FindByKind(bs::kToc1 + entry.Level - 1));
         ResetToStyle(doc, nullptr, &table, false);
         ResetToStyle(doc, nullptr, &table, true);
-        if (options.PageNumbers && options.RightAlignGiven)
+        if (options.PageNumbers && options.RightAlignGiven) {
             ApplyRightTabs(doc, top, bottom, options);
+            CaptureTocStyles(doc, table);
+        }
         // 8. Each entry links to its heading and shows its page. The pages are written at once, as
         // the update of the page references would write them.
         if (options.PageNumbers)

@@ -202,6 +202,24 @@ TEST_F(ListCommandsTest, LabelSizesStepByFifteenPercentAtLeastFourWithinLimits)
     EXPECT_TRUE(ChangeListLabelSize(*doc, false, false));
 }
 
+TEST_F(ListCommandsTest, ANewDefinitionMovesTheParagraphsWhoseLevelIndentsChanged)
+{
+    test::BuildMarked(*doc, u"one\ntwo");
+    TAutoList& list = NewList(false);
+    for (int32_t p = 0; p <= 1; ++p) {
+        Attach(p, list);
+        SetIndents(p, -360, 720);
+    }
+    const std::unique_ptr<TAutoList> definition = CloneAutoList(list);
+    definition->Levels[0].ParFormat.Set(ppLeftIndent, 1440);
+    CheckUndoRedo([&] { doc->ExecuteCommand(dcFormatAutoList, PtrArg(&list), PtrArg(definition.get())); });
+    EXPECT_EQ(list.Levels[0].ParFormat.Get(ppLeftIndent), 1440);
+    EXPECT_EQ(doc->ParAt(0)->Format.Get(ppLeftIndent), 1440);
+    EXPECT_EQ(doc->ParAt(1)->Format.Get(ppLeftIndent), 1440);
+    Undo(*doc);
+    EXPECT_EQ(list.Levels[0].ParFormat.Get(ppLeftIndent), 720);
+}
+
 TEST_F(ListCommandsTest, PendingBulletsJoinAnywhereNumbersOnlyNextToTheirList)
 {
     test::BuildMarked(*doc, u"b1\nb2\nplain\nplain\nplain\nnew\nplain");

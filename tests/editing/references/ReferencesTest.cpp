@@ -149,8 +149,10 @@ TEST_F(ReferencesTest, TableOfContentsCollectsThreeHeadingLevelsAsLinksWithPages
     EXPECT_EQ(stop.Leader, 1);
     EXPECT_EQ(stop.Position, PageSectionOfPar(*doc, 0)->PageSetup.TextWidth);
 
-    // Generating again in the table replaces it and reuses the headings' bookmarks.
+    // Generating again in the table replaces it and reuses the headings' bookmarks; the space the
+    // user gave a level's entries becomes its style's and so survives.
     const int bookmarks = Count(mkBookmark, 0);
+    doc->ParAt(1)->Format.Set(ppSpaceAfter, 240);
     Caret(1);
     options.UpdateExisting = 1;
     Toc(options);
@@ -160,6 +162,8 @@ TEST_F(ReferencesTest, TableOfContentsCollectsThreeHeadingLevelsAsLinksWithPages
     EXPECT_EQ(Text(2), "Deep\t2");
     EXPECT_EQ(Text(3), "");
     EXPECT_EQ(Text(5), "Intro");
+    EXPECT_EQ(doc->ParAt(1)->Format.Get(ppSpaceAfter), 240);
+    EXPECT_NE(doc->ParAt(0)->Format.Get(ppSpaceAfter), 240);
 
     // A second table elsewhere gets the next bookmark name.
     Caret(doc->StoryCounts[stMain] - 1);
