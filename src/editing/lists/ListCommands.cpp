@@ -4,6 +4,7 @@
 #include "document/lists/ListMarkers.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/services/DialogServices.h"
 #include "document/services/DocServices.h"
 #include "document/styles/Style.h"
@@ -290,6 +291,22 @@ void RemoveListFormattingOf(TDoc& doc, const std::vector<int32_t>& pars)
 std::vector<TListHandle>& PendingLists(TDoc& doc)
 {
     return EditState(doc).PendingLists;
+}
+
+// The content of a generated label as typed text. A picture bullet becomes a bullet character: the
+// picture belongs to the list level, and the text may not share it.
+TMemory ManualLabelContent(const TPar& label)
+{
+    TMemory content;
+    TContentReader reader(label.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (item.IsCode && item.Entry.Code == pcShape)
+            AppendContentText(content, u"\u2022");
+        else
+            content.Append(label.Content.Data() + item.Offset, item.Size());
+    }
+    return content;
 }
 
 bool WithinOne(const TCompoundFragment& ranges, int32_t par, int32_t distance, bool edgesOnly)
@@ -644,9 +661,7 @@ void ConvertToManualList(TDoc& doc, TAutoList& list)
         const TPar* label = doc.ParAt(p)->LabelPar();
         if (!label || label->CharCount == 0)
             continue;
-        TMemory content;
-        content.Append(label->Content.Data(), label->Content.Size());
-        InsertContentAt(doc, { p, 0 }, std::move(content));
+        InsertContentAt(doc, { p, 0 }, ManualLabelContent(*label));
         if (p == caret.Par)
             caretShift = label->CharCount;
     }

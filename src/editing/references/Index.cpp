@@ -412,6 +412,8 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
 {
     // 1. The place and the options.
     TTextPos at = HasSelection(doc) ? (*doc.Selection)[0].Start : doc.Caret;
+    if (!doc.ParAt(at.Par))
+        return;
     at.Offset = std::clamp(at.Offset, 0, std::max(doc.ParAt(at.Par)->CharCount - 1, 0));
     TTextRange oldRange {};
     TField* old = FindMarkAt(doc, at, &oldRange, nullptr, ftIndex, mkField);

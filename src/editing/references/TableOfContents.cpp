@@ -424,6 +424,8 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
     TTextPos at = doc.Caret;
     if (HasSelection(doc))
         at = doc.Selection->Last().End;
+    if (!doc.ParAt(at.Par))
+        return {};
     std::u16string oldInstruction;
     bool replaced = false;
 
