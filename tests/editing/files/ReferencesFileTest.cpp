@@ -80,21 +80,23 @@ std::string BookRtf()
     return rtf;
 }
 
-std::vector<std::string> PdfPages(const std::filesystem::path& pdf, int count)
+// The text of each page: pdftotext ends every page with a form feed.
+std::vector<std::string> PdfPages(const std::filesystem::path& pdf)
 {
+    const std::string command = "pdftotext -q -layout '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        pclose(pipe);
+    }
     std::vector<std::string> pages;
-    for (int page = 1; page <= count; ++page) {
-        const std::string command = "pdftotext -q -layout -f " + std::to_string(page) + " -l "
-            + std::to_string(page) + " '" + pdf.string() + "' -";
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n = 0;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                text.append(buffer, n);
-            pclose(pipe);
-        }
-        pages.push_back(text);
+    size_t start = 0;
+    for (size_t end = text.find('\f'); end != std::string::npos; end = text.find('\f', start)) {
+        pages.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
     return pages;
 }
@@ -182,11 +184,17 @@ TEST_F(ReferencesFileTest, TableOfContentsAndIndexShowThePagesOfTheExportedPdf)
     const std::u16string instruction = u"INDEX \\c \"1\"";
     doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
 
+    // The document with its table and index goes through the save method and back, and what was
+    // read back is exported.
+    const auto back = SaveAndReload(*doc, "book-out.rtf");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(UpdateIndexEntryList(*back, false).size(), size_t(kEntries));
     const auto pdf = temp / "book.pdf";
-    TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
-    ASSERT_TRUE(ExportToPdf(*doc, pdf, model.Accepted()));
-    PaginateToEnd(*doc);
-    const std::vector<std::string> pages = PdfPages(pdf, PageCount(*doc));
+    TPdfOptionsModel model(back.get(), RememberedPdfFlags());
+    ASSERT_TRUE(ExportToPdf(*back, pdf, model.Accepted()));
+    PaginateToEnd(*back);
+    const std::vector<std::string> pages = PdfPages(pdf);
+    EXPECT_EQ(int32_t(pages.size()), PageCount(*back));
     ASSERT_GT(pages.size(), 20u);
 
     // Where each heading and each indexed word stands, and what the table and the index say.
