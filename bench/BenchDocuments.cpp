@@ -1,5 +1,6 @@
 #include "BenchDocuments.h"
 
+#include "core/EngineStart.h"
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
@@ -56,7 +57,7 @@ std::unique_ptr<TDoc> MakeThousandPageDocument(int paragraphs)
 TDoc& ThousandPageDocument()
 {
     if (!EngineIsUp())
-        EngineSetUp();
+        StartEngine();
     static std::unique_ptr<TDoc> doc = MakeThousandPageDocument();
     return *doc;
 }
@@ -67,7 +68,7 @@ std::unique_ptr<TDoc> MakeFixedFaceDocument(bool withWindow)
     // (the last one short) make a little under eight paragraphs a page.
     constexpr int kParagraphs = 7780;
     if (!EngineIsUp())
-        EngineSetUp();
+        StartEngine();
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
@@ -85,7 +86,7 @@ std::unique_ptr<TDoc> MakeFixedFaceDocument(bool withWindow)
         par->AppendCode(pcSpecialChar, scParEnd);
         par->ContentChanged();
     }
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     return doc;
 }
 

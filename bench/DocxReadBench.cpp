@@ -7,6 +7,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "core/EngineStart.h"
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
@@ -198,7 +199,7 @@ bool Load(vel::TDoc& doc, const vel::TMemory& block)
 void BM_DocxRead1000Pages(benchmark::State& state)
 {
     if (!vel::EngineIsUp())
-        vel::EngineSetUp();
+        vel::StartEngine();
     size_t xmlBytes = 0;
     const std::string docx = MakeDocx(xmlBytes);
     vel::TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(docx.data()), docx.size()));

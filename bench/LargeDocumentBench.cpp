@@ -4,7 +4,7 @@
 // input: the larger case of a pair takes ten times the smaller one's time (compare bytes_per_second
 // of the two), and the memory the program holds at its peak stays under 20 bytes per input byte
 // (counter heap_per_input_byte, from the allocation count of operator new).
-#include "core/Velcore.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
@@ -84,10 +84,8 @@ using namespace vel;
 void EnsureEngine()
 {
     static const bool up = [] {
-        ConnectEngineServices();
         if (!EngineIsUp())
-            EngineSetUp();
-        ConnectDocumentHooks();
+            StartEngine();
         return true;
     }();
     (void)up;

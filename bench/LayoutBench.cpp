@@ -1,5 +1,6 @@
 // Formatting paragraphs into lines: a whole document of mixed paragraphs, and one edited paragraph
 // of a long document, which must cost the same whatever the document's length.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/lines/ParLayout.h"
@@ -46,7 +47,7 @@ struct TLayoutBenchDoc {
     explicit TLayoutBenchDoc(int count)
     {
         if (!EngineIsUp())
-            EngineSetUp();
+            StartEngine();
         doc = NewDocWithoutForm();
         FillParagraph(*doc->Pars[0], 0);
         for (int i = 1; i < count; ++i) {

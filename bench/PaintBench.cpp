@@ -1,6 +1,7 @@
 // Painting one screen of a dense page: a page full of 10-point text with bold, coloured and
 // underlined runs, tabs and a selection, painted into a screen-sized raster at 100 % and 200 %
 // zoom (the larger zoom shows the top-left part of the page).
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
@@ -50,7 +51,7 @@ struct TPaintBenchDoc {
     TPaintBenchDoc()
     {
         if (!EngineIsUp())
-            EngineSetUp();
+            StartEngine();
         doc = NewDocWithForm();
         doc->InitNewDocument();
         FillParagraph(*doc->Pars[0], 0);
@@ -58,7 +59,7 @@ struct TPaintBenchDoc {
             doc->AppendPar(stMain, doc->NewPar());
             FillParagraph(*doc->Pars.back(), i);
         }
-        doc->SetFlag(mfSectionRangesStale, true);
+        doc->SetFlag(TModeFlag::SectionRangesStale, true);
         Paginate(*doc, 0, 0x7FFFFFFF);
         doc->Selection = AcquireFragment();
         doc->Selection->SetRange(2, 10, 3, 200);

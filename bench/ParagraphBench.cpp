@@ -2,9 +2,11 @@
 // the cost per paragraph must stay flat however long the document is. These benchmarks scan (text
 // extraction, character look-up) and analyse a content set of many paragraphs and report the time per
 // paragraph; the 1,000-paragraph run is the reference the 100,000-paragraph run is compared with.
+#include "core/EngineStart.h"
 #include "document/model/CharFormat.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -25,16 +27,16 @@ public:
     TMarkInfo GetMarkInfo(THandle mark) const override
     {
         if (mark >= 1 && mark < 100)
-            return TMarkInfo {mkBookmark, 0, 0};
+            return TMarkInfo { mkBookmark, 0, 0 };
         if (mark >= 100 && mark < 200)
-            return TMarkInfo {mkField, kFieldHyperlink, 0};
+            return TMarkInfo { mkField, kFieldHyperlink, 0 };
         return TMarkInfo {};
     }
     bool IsHorizontalRule(THandle) const override { return false; }
-    void SetShapeAnchor(THandle, TPar*, int32_t, THandle) override {}
+    void SetShapeAnchor(THandle, TPar*, int32_t, THandle) override { }
     bool IsNumberedListLevel(THandle, int32_t) const override { return false; }
     int32_t ListLevelFollow(THandle, int32_t) const override { return 0; }
-    void RenumberListsIfStale() override {}
+    void RenumberListsIfStale() override { }
     THandle FindFontForChar(char32_t, THandle font) override { return font; }
 
     std::vector<TPar*> pars;
@@ -52,8 +54,8 @@ struct TContentSet {
     explicit TContentSet(size_t count)
     {
         std::mt19937 rng(20261214);
-        const std::u16string words[] = {u"the ", u"paragraph ", u"model ", u"keeps ", u"its ", u"text ",
-            u"with ", u"codes ", u"\u00e9t\u00e9 ", u"Stra\u00dfe ", u"layout ", u"of ", u"lines "};
+        const std::u16string words[] = { u"the ", u"paragraph ", u"model ", u"keeps ", u"its ", u"text ",
+            u"with ", u"codes ", u"\u00e9t\u00e9 ", u"Stra\u00dfe ", u"layout ", u"of ", u"lines " };
         for (size_t i = 0; i < count; ++i) {
             auto par = std::make_unique<TPar>(&doc);
             const int runs = 1 + int(rng() % 4);
@@ -91,6 +93,9 @@ struct TContentSet {
 
 TContentSet& ContentSet(size_t count)
 {
+    // The model answers its font questions through the engine, as in the program.
+    if (!EngineIsUp())
+        StartEngine();
     static std::unique_ptr<TContentSet> small, large;
     auto& slot = count <= 1000 ? small : large;
     if (!slot || slot->pars.size() != count)
@@ -101,8 +106,8 @@ TContentSet& ContentSet(size_t count)
 void ReportPerParagraph(benchmark::State& state, size_t count)
 {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
-    state.counters["per_par"] = benchmark::Counter(double(count),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_par"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Restores each paragraph's unnormalised content and analyses it: the work after an edit or a load.

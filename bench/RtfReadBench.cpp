@@ -1,5 +1,6 @@
 // Reading RTF: a generated document of about 10 MB (paragraphs of formatted text with font changes,
 // hexadecimal and Unicode escapes, groups and skipped destinations), loaded from memory.
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
@@ -28,7 +29,7 @@ std::string MakeRtf(size_t targetSize)
 void BM_RtfRead10MB(benchmark::State& state)
 {
     if (!vel::EngineIsUp())
-        vel::EngineSetUp();
+        vel::StartEngine();
     const std::string rtf = MakeRtf(10u << 20);
     vel::TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "core/EngineStart.h"
 #include "services/Engine.h"
 
 #include <cstddef>
@@ -107,7 +108,7 @@ std::string PackageAround(std::string_view input)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool up = [] {
-        vel::EngineSetUp();
+        vel::StartEngine();
         return true;
     }();
     (void)up;

@@ -3,7 +3,7 @@
 // while the first input runs made that memory look leaked by the input and stopped the fuzzer.
 #pragma once
 
-#include "core/Velcore.h"
+#include "core/EngineStart.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 
@@ -55,9 +55,7 @@ inline TFuzzMessages& Messages()
 inline void SetUpEngine()
 {
     WithoutLeakChecks([] {
-        ConnectEngineServices();
-        EngineSetUp();
-        ConnectDocumentHooks();
+        StartEngine();
         MessageBoxes().SetPresenter(&Messages());
     });
 }

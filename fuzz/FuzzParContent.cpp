@@ -2,6 +2,7 @@
 // a paragraph's content must be walked, analysed and read back without reading outside the buffer.
 // Analysis must leave well-formed content, keep every character of content that was well formed, and
 // change nothing when run a second time.
+#include "core/EngineStart.h"
 #include "document/model/Par.h"
 
 #include <cstddef>
@@ -19,8 +20,8 @@ public:
     TPar* ParAt(int32_t) const override { return nullptr; }
     TMarkInfo GetMarkInfo(THandle mark) const override
     {
-        static const int32_t kTypes[] = {0, kFieldIndexEntry, kFieldSymbol, kFieldHyperlink};
-        return TMarkInfo {int32_t(mark % 10) - 1, kTypes[(mark / 10) % 4], mark + 1};
+        static const int32_t kTypes[] = { 0, kFieldIndexEntry, kFieldSymbol, kFieldHyperlink };
+        return TMarkInfo { int32_t(mark % 10) - 1, kTypes[(mark / 10) % 4], mark + 1 };
     }
     bool IsHorizontalRule(THandle shape) const override { return shape & 1; }
 };
@@ -29,6 +30,12 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The engine as the program starts it: the model asks its services (fonts, layout) as it works.
+    static const bool up = [] {
+        vel::StartEngine();
+        return true;
+    }();
+    (void)up;
     TFuzzDoc doc;
     TPar par(&doc);
     par.Content.Append(data, size);
@@ -54,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t i = 0; i < par.CharCount; ++i) {
             if (text[size_t(i)] != par.GetChar(i))
                 __builtin_trap();
-            if (wellFormed && (size_t(par.CharCount) != before.size() || text[size_t(i)] != before[size_t(i)]))
+            if (wellFormed
+                && (size_t(par.CharCount) != before.size() || text[size_t(i)] != before[size_t(i)]))
                 __builtin_trap(); // analysis changed a character of sound content
         }
     }

@@ -1,4 +1,5 @@
 #include "app/DocForm.h"
+#include "document/doc/ModeFlags.h"
 
 #include "app/DocInput.h"
 #include "app/MainForm.h"
@@ -73,7 +74,7 @@ protected:
         TDoc& doc = *form_.Doc();
         // A window that wraps its text to its width lays the lines out again for the new width.
         if (doc.ViewMode == vmDraftWrap) {
-            doc.PushFlagSet(14);
+            doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
             ReformatDoc(doc);
             doc.PopFlag();
         }
@@ -345,7 +346,7 @@ void TDocForm::Relayout()
         return;
     ArrangeParts(client_->rect());
     const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
-    doc_->PushFlagClear(mfCaretFollowsView);
+    doc_->PushFlagClear(TModeFlag::CaretFollowsView);
     SetZoom(*doc_, doc_->Zoom, &window);
     doc_->PopFlag();
     UpdateCaret();
@@ -563,7 +564,7 @@ void TDocForm::ApplyZoom(int32_t percent)
 {
     if (!IsReady())
         return;
-    doc_->ZoomMode = zmNone;
+    doc_->ZoomMode = zmPercent;
     const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
     SetZoom(*doc_, std::clamp(percent, kMinZoom, kMaxZoom), &window);
     Relayout();

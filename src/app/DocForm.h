@@ -193,6 +193,7 @@ public:
     void SetSystemCaretPos(int32_t x, int32_t y) override;
     bool HasFocus() const override;
     void Invalidate() override;
+    bool PaintsWhenInvalidated() const override { return form_ != nullptr; }
     void ViewPainted(const TCompoundFragment* changed) override;
     void RepaintRulers() override;
     void ShowStatusMessage(const std::string& text) override;

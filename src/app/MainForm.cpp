@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
 #include "app/StatusBar.h"
@@ -484,7 +485,7 @@ void TMainForm2::UpdateBars()
         return;
     TDocDispatcher* dispatcher = GetDocDispatcher();
     TDoc* active = dispatcher ? dispatcher->GetActiveDoc() : nullptr;
-    if (active && active->Flag(mfCommandRunning))
+    if (active && active->Flag(TModeFlag::CommandRunning))
         return;
     requests.barsUpdateRequested = false;
     requests.inUpdateBars = true;
@@ -891,7 +892,7 @@ bool TDialogDocSaver::FileSave(TDoc& doc)
     TDocSavingOptions saving;
     saving.Format = doc.FormatCode;
     saving.FileName = doc.FileName;
-    if (doc.Flag(mfNoFileYet) || !IsFormatInSaveList(doc.FormatCode)) {
+    if (doc.Flag(TModeFlag::NoFileYet) || !IsFormatInSaveList(doc.FormatCode)) {
         int32_t format = 0;
         const fs::path path = mainForm_.ChooseSaveAsPath(doc, format);
         if (path.empty())

@@ -6,7 +6,7 @@
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
-#include "document/services/DocServices.h"
+#include "document/services/ServiceRelays.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -46,9 +46,8 @@ TQtShell::TQtShell()
 
 TQtShell::~TQtShell()
 {
-    SetViewPainter(nullptr);
-    if (DocServices().Windows == windowFactory_.get())
-        DocServices().Windows = nullptr;
+    if (windowFactory_)
+        WindowFactoryRelay().Detach(*windowFactory_);
 }
 
 void TQtShell::ScaleInterface(int percent)
@@ -89,16 +88,10 @@ std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
 {
     auto form = std::make_unique<TMainForm2>();
-    // Documents to be shown get their windows here, and a repaint of a document's view asks its
-    // window to paint (the window's paint handler runs the view painter).
+    // Documents to be shown get their windows here; a repaint of a document's view asks its window
+    // to paint (the window's paint handler runs the view painter).
     windowFactory_ = std::make_unique<TDocWindowFactory>(*form);
-    DocServices().Windows = windowFactory_.get();
-    SetViewPainter([](TDoc& doc) {
-        if (doc.Form && DocFormOf(doc))
-            doc.Form->Invalidate();
-        else
-            PaintDoc(doc);
-    });
+    WindowFactoryRelay().Attach(*windowFactory_);
     docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
     return form;

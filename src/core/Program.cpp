@@ -1,9 +1,8 @@
 #include "core/Program.h"
 
+#include "core/EngineStart.h"
 #include "core/PendingManagers.h"
-#include "core/Velcore.h"
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -48,10 +47,7 @@ int TProgram::Run()
 {
     const bool anotherRuns = shell_.Instances().Register();
     Trace(anotherRuns ? "instance test: another instance runs" : "instance test: no other instance");
-    ConnectEngineServices();
-    EngineSetUp(Trace);
-    ConnectDocumentHooks();
-    DocServices().Commands = GetCommandManager();
+    StartEngine(Trace);
     ProcessState().anotherInstanceRuns = anotherRuns;
     shell_.ScaleInterface(UiScalePercent());
     Trace("interface scaled to " + std::to_string(UiScalePercent()) + "%");
@@ -77,8 +73,7 @@ int TProgram::Run()
     FreeManagers();
     CleanUpAfterRun();
     MessageBoxes().SetHost(nullptr);
-    DocServices().Commands = nullptr;
-    EngineTearDown(Trace);
+    StopEngine(Trace);
     shell_.Instances().Unregister();
     Trace("instance released");
     return 0;

@@ -1,45 +1,44 @@
 #include "editing/EditServices.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/CommandServices.h"
+#include "document/services/ExportServices.h"
+#include "document/services/FindServices.h"
+#include "document/services/ProofingServices.h"
+#include "document/services/ShellServices.h"
+#include "services/EngineServices.h"
 
 namespace vel {
 
 void RequestBarRefresh()
 {
-    if (IDocShell* shell = DocServices().Shell)
-        shell->RequestUpdateBars();
+    EngineService<IDocShell>().RequestUpdateBars();
 }
 
 void UpdateBarsNow()
 {
     RequestBarRefresh();
-    if (ICommandService* commands = DocServices().Commands)
-        commands->MarkStatesForRefresh();
+    EngineService<ICommandService>().MarkStatesForRefresh();
 }
 
 void SetStateMarker(int marker)
 {
-    if (IDocShell* shell = DocServices().Shell)
-        shell->SetStateMarker(marker);
+    EngineService<IDocShell>().SetStateMarker(marker);
 }
 
 void RestartSpellcheck(TDoc& doc)
 {
-    if (IProofingService* proofing = DocServices().Proofing)
-        proofing->RestartSpellcheck(doc);
+    EngineService<IProofingService>().RestartSpellcheck(doc);
 }
 
 void CancelSameWordHighlight(TDoc& doc)
 {
-    if (IFindService* find = DocServices().Find)
-        find->CancelSameWordHighlight(doc);
+    EngineService<IFindService>().CancelSameWordHighlight(doc);
 }
 
 void ActivateDocWindow(TDoc& doc)
 {
-    if (IDocSaver* saver = DocServices().Saver)
-        saver->ActivateWindow(doc);
+    EngineService<IDocSaver>().ActivateWindow(doc);
 }
 
 } // namespace vel

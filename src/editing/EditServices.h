@@ -1,6 +1,5 @@
 // The neighbouring subsystems as the editing engine reaches them: the shell's bars and state markers,
-// the spellchecker, the find panel and the document windows. Each call does nothing when the service
-// is not installed (working documents, tests without a shell).
+// the spellchecker, the find panel and the document windows, reached as engine services.
 #pragma once
 
 namespace vel {

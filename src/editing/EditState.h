@@ -65,7 +65,7 @@ public:
     uint8_t OverusedHitMarker = 0;
     // Where the idle-time word count goes on; kNoLinePreference restarts it.
     int32_t WordCountPosition = 0;
-    // The cached answer of HasFloatingShapes (valid while efFloatingShapesCached is set).
+    // The cached answer of HasFloatingShapes (valid while TModeFlag::FloatingShapesCached is set).
     bool FloatingShapes = false;
 
     // --- Marks (editing/marks): the mark list in document order and what derives from it ---

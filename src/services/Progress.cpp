@@ -40,7 +40,7 @@ TProgressRelay gRelay;
 
 } // namespace
 
-IProgress& Progress()
+IProgress& ProgressRelay()
 {
     return gRelay;
 }

@@ -1,5 +1,8 @@
-// Progress of long work (loading, saving, exporting): the core reports, the window shows.
+// Progress of long work (loading, saving, exporting): the core reports, the window shows. An engine
+// service (services/EngineServices.h).
 #pragma once
+
+#include "services/EngineServices.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +20,7 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
-// Does nothing: for working documents and tools without a window.
+// Shows nothing: the program without a window, and its tools.
 class TNullProgress final : public IProgress {
 public:
     void Begin(std::string_view, int64_t) override { }
@@ -26,9 +29,16 @@ public:
     bool Cancelled() const override { return false; }
 };
 
-// The progress sink in force (a null one unless the window installed another). Calls go through a
-// relay that remembers the running caption, so a phase can hand the status bar back.
-IProgress& Progress();
+// The installed engine service.
+inline IProgress& Progress()
+{
+    return EngineService<IProgress>();
+}
+
+// The program's progress service: a relay that passes everything to the sink the window installs
+// with SetProgress (a null one until then) and remembers the running caption, so a phase can hand
+// the status bar back.
+IProgress& ProgressRelay();
 void SetProgress(IProgress* progress);
 
 // A short phase inside long work (deriving a key while a document is saved, checking a file while it
@@ -40,7 +50,7 @@ public:
     ~TProgressPhase();
     TProgressPhase(const TProgressPhase&) = delete;
     TProgressPhase& operator=(const TProgressPhase&) = delete;
-    void Step(int64_t done) { Progress().Step(done); }
+    void Step(int64_t done) { ProgressRelay().Step(done); }
 
 private:
     bool outerRunning_ = false;

@@ -31,8 +31,6 @@ protected:
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
         SetFolderSetup(setup);
-        ConnectEngineServices();
-        ConnectDocumentHooks();
         shell = std::make_unique<TQtShell>();
         window = shell->CreateMainWindow();
         form = dynamic_cast<TMainForm2*>(window.get());

@@ -3,8 +3,8 @@
 #include "commands/enabling/Enabling.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/CommandTexts.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/CharFormat.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
@@ -42,7 +42,7 @@ TEST_P(EnablingTest, EnabledOrRefusedWithItsReason)
     RecordRuns(c.id);
     switch (c.setting) {
     case TSetting::ReadOnly:
-        doc->SetFlag(mfReadOnly, true);
+        doc->SetFlag(TModeFlag::ReadOnly, true);
         break;
     case TSetting::NoDocument:
         NoDocument();

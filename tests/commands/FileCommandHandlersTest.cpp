@@ -2,12 +2,13 @@
 // the read-only switch chosen by command id through the command manager, which asks its enabling
 // rules first and runs them on its target document.
 #include "commands/CommandIds.h"
-#include "support/TestFolders.h"
 #include "commands/CommandTestSupport.h"
+#include "document/doc/ModeFlags.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,10 @@ TEST_F(FileCommandHandlersTest, SaveAndTheReadOnlySwitchRunOnTheTargetDocument)
 
     ASSERT_TRUE(commands->IsCommandEnabled(cmReadOnlyDocument)) << commands->GetReasonText();
     RunCommand(cmReadOnlyDocument);
-    EXPECT_TRUE(loaded->Flag(mfReadOnly));
+    EXPECT_TRUE(loaded->Flag(TModeFlag::ReadOnly));
     EXPECT_EQ(commands->GetCommandState(cmReadOnlyDocument), 1);
     RunCommand(cmReadOnlyDocument);
-    EXPECT_FALSE(loaded->Flag(mfReadOnly));
+    EXPECT_FALSE(loaded->Flag(TModeFlag::ReadOnly));
     EXPECT_EQ(commands->GetCommandState(cmReadOnlyDocument), 0);
 }
 

@@ -27,12 +27,7 @@ namespace {
 
 class HostileFiles : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        test::EngineTest::SetUp();
-        ConnectEngineServices();
-        ConnectDocumentHooks();
-    }
+    void SetUp() override { test::EngineTest::SetUp(); }
 
     // Writes the bytes to a file and opens it as a user would (format detected).
     std::unique_ptr<TDoc> Open(const std::string& name, const std::string& bytes)

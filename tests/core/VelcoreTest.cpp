@@ -1,9 +1,11 @@
-#include "core/Velcore.h"
+#include "core/EngineStart.h"
 
 #include "containers/zip/ZipWriter.h"
 #include "document/doc/Doc.h"
+#include "document/model/LayoutService.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/texts/LanguagePack.h"
 #include "support/EngineFixture.h"
 
@@ -12,13 +14,46 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace vel {
 namespace {
 
-// Once the services are connected, a language pack shipped as a zip is read through the zip reader.
+// The program installs an implementation of every engine service, so nothing a lower layer asks of
+// a higher one is ever skipped.
+TEST(Velcore, TheProgramProvidesEveryEngineService)
+{
+    EXPECT_EQ(ProgramEngineServices().Missing(), std::vector<std::string> {});
+    // What the program starts with is what every other part of this test program uses.
+    const TEngineServices program = ProgramEngineServices();
+    const TEngineServices& installed = InstalledEngineServices();
+#define VEL_SAME_SERVICE(Type, Name) EXPECT_EQ(program.Name, installed.Name) << #Name;
+    VEL_ENGINE_SERVICES(VEL_SAME_SERVICE)
+#undef VEL_SAME_SERVICE
+}
+
+// Installing a set with a service missing is refused, naming it, and leaves the installed set alone.
+TEST(Velcore, AnIncompleteSetIsRefusedByName)
+{
+    TEngineServices services = ProgramEngineServices();
+    services.Layout = nullptr;
+    services.Hyphenator = nullptr;
+    try {
+        InstallEngineServices(services);
+        FAIL() << "an incomplete set was installed";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Layout, Hyphenator"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(InstalledEngineServices().Layout, nullptr);
+    TEngineServicesScope without(services);
+    EXPECT_THROW(EngineService<ILayoutService>(), TMissingEngineService);
+}
+
+// With the program's services, a language pack shipped as a zip is read through the zip reader.
 TEST(Velcore, LanguagePacksOpenThroughTheZipReader)
 {
-    ConnectEngineServices();
     test::TTempDir dir;
     const auto langFolder = dir.Path() / "Lang";
     std::filesystem::create_directories(langFolder);
@@ -50,7 +85,6 @@ class VelcoreDocTest : public test::EngineTest { };
 // A document keeps its file open and locked while it lives; freeing it lets go of both.
 TEST_F(VelcoreDocTest, FreeingALoadedDocumentReleasesItsFileLock)
 {
-    ConnectEngineServices();
     const auto file = temp / "letter.txt";
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(file, std::string_view("Dear reader\r\n"), ec));

@@ -8,6 +8,7 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
+#include "editing/lists/ListNumbering.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 
@@ -170,13 +171,13 @@ TRichDoc BuildRichDocument(TDoc& doc)
         p.AppendText(u"The note.");
         p.AppendCode(pcMarkEnd, rich.NoteText->Handle());
     });
-    doc.SetFlag(mfSectionRangesStale, true);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
     doc.ResetTableCaches();
     for (auto& par : doc.Pars)
         par->Analyze();
     RefreshMarkRanges(doc);
-    doc.SetFlag(90, false);
-    doc.RenumberLists();
+    doc.SetFlag(TModeFlag::MarksStale, false);
+    RenumberLists(doc);
     return rich;
 }
 
@@ -260,12 +261,6 @@ std::string DumpDoc(TDoc& doc)
 void EditTest::SetUp()
 {
     EngineTest::SetUp();
-    // As the program does once its engine is up: a freed document's view and layout state go with it,
-    // so that a later document at the same address starts afresh.
-    DocEngineHooks().DocumentFreed = [](const TDoc& freed) {
-        ForgetDocViewState(freed);
-        ForgetDocLayout(freed);
-    };
     services = std::make_unique<TFakeDocServices>();
     doc = NewDocWithForm();
     services->openDocs.insert(doc.get());

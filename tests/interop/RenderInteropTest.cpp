@@ -6,6 +6,7 @@
 // count agreement and of the median ink agreement are in InteropFloors.h.
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFloors.h"
@@ -183,7 +184,7 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
             ADD_FAILURE() << file.name << " could not be read";
             continue;
         }
-        doc->Zoom = 100;
+        SetActualSize(*doc);
         Paginate(*doc, 0, 0x7FFFFFFF);
         file.ourPages = PageCount(*doc);
         const int32_t both = std::min(file.ourPages, file.theirPages);

@@ -9,10 +9,15 @@
 namespace vel {
 
 TFakeDocServices::TFakeDocServices()
-    : previous_(DocServices())
-    , previousDates_(DateFormatService())
+    : scope_(WithThisObject())
 {
-    TDocServices& s = DocServices();
+}
+
+TFakeDocServices::~TFakeDocServices() = default;
+
+TEngineServices TFakeDocServices::WithThisObject()
+{
+    TEngineServices s = InstalledEngineServices();
     s.Loader = this;
     s.Saver = this;
     s.Shell = this;
@@ -22,13 +27,8 @@ TFakeDocServices::TFakeDocServices()
     s.Proofing = this;
     s.Find = this;
     s.Dialogs = this;
-    SetDateFormatService(this);
-}
-
-TFakeDocServices::~TFakeDocServices()
-{
-    DocServices() = previous_;
-    SetDateFormatService(previousDates_);
+    s.DateFormats = this;
+    return s;
 }
 
 bool TFakeDocServices::Load(TDoc& doc, TDocOpeningOptions& options)

@@ -3,8 +3,16 @@
 // back the services that were installed before.
 #pragma once
 
+#include "document/services/CommandServices.h"
 #include "document/services/DateFormats.h"
-#include "document/services/DocServices.h"
+#include "document/services/DialogServices.h"
+#include "document/services/DocWindow.h"
+#include "document/services/ExportServices.h"
+#include "document/services/FindServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ProofingServices.h"
+#include "document/services/ShellServices.h"
+#include "services/EngineServices.h"
 
 #include <functional>
 #include <set>
@@ -59,6 +67,8 @@ public:
     void RunCommand(int commandId) override { commandsRun.push_back(commandId); }
     void RecordUnavailableReason(int reason) override { reasons.push_back(reason); }
     // Proofing.
+    bool HasSpellchecker() const override { return true; }
+    void SpellStateReset(TPar&) override { ++spellStateResets; }
     void RestartSpellcheck(TDoc& doc) override { spellRestarts.push_back(&doc); }
     void RestartSpellcheckIfStarted(TDoc& doc) override { spellRestarts.push_back(&doc); }
     void SpellcheckPendingWord(TDoc& doc, bool) override { pendingWordChecks.push_back(&doc); }
@@ -115,14 +125,15 @@ public:
     std::vector<std::pair<int, TTextRange>> spellChecks;
     std::function<void(TDoc&, int, const TTextRange&)> checkDocument;
     bool checkRunning = false;
+    int spellStateResets = 0;
     std::vector<TDoc*> sameWordCancels;
     std::vector<THeadlessDocWindow*> windows; // owned by their documents
     int listFormsShown = 0;
     int columnFills = 0;
 
 private:
-    TDocServices previous_;
-    IDateFormatService* previousDates_ = nullptr;
+    TEngineServices WithThisObject();
+    TEngineServicesScope scope_;
 };
 
 } // namespace vel

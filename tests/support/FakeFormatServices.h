@@ -5,6 +5,7 @@
 
 #include "document/descriptions/FormatServices.h"
 #include "document/measurement/MeasureUnits.h"
+#include "services/EngineServices.h"
 
 #include <map>
 #include <string>
@@ -54,13 +55,22 @@ public:
     bool altHeld = false;
 };
 
-// Installs the fake services for the lifetime of the object.
+// Installs the fake services over the current ones for the lifetime of the object.
 class TFormatServicesScope {
 public:
-    explicit TFormatServicesScope(IFormatServices& services) { SetFormatServices(&services); }
-    ~TFormatServicesScope() { SetFormatServices(nullptr); }
-    TFormatServicesScope(const TFormatServicesScope&) = delete;
-    TFormatServicesScope& operator=(const TFormatServicesScope&) = delete;
+    explicit TFormatServicesScope(IFormatServices& services)
+        : scope_(With(services))
+    {
+    }
+
+private:
+    static TEngineServices With(IFormatServices& services)
+    {
+        TEngineServices all = InstalledEngineServices();
+        all.FormatNames = &services;
+        return all;
+    }
+    TEngineServicesScope scope_;
 };
 
 } // namespace vel::test

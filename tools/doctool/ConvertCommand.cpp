@@ -1,9 +1,9 @@
 #include "ConvertCommand.h"
-#include "StdinPasswords.h"
 #include "ConsoleText.h"
+#include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
@@ -112,7 +112,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     TConvertMessages messages;
     MessageBoxes().SetPresenter(&messages);
     TStdinPasswords passwords;
-    DocServices().Passwords = &passwords;
+    UiPresenters().Passwords = &passwords;
     auto doc = NewDocWithoutForm();
     TDocOpeningOptions opening;
     opening.Source = 0;
@@ -142,7 +142,7 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
         saving.FileName = out;
         status = SaveDocument(*doc, saving) == 0 ? 0 : 1;
     }
-    DocServices().Passwords = nullptr;
+    UiPresenters().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
     return status;
 }

@@ -14,11 +14,11 @@
 #include "ConvertCommand.h"
 #include "RenderCommand.h"
 #include "StdinPasswords.h"
-#include "core/Velcore.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "editing/statistics/Statistics.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
@@ -124,7 +124,7 @@ int Dump(const char* file)
     TConsoleMessages messages;
     MessageBoxes().SetPresenter(&messages);
     TStdinPasswords passwords;
-    DocServices().Passwords = &passwords;
+    UiPresenters().Passwords = &passwords;
     auto doc = NewDocWithoutForm();
     TDocOpeningOptions options;
     options.Source = 0;
@@ -134,7 +134,7 @@ int Dump(const char* file)
     flags.CompleteDocument = true;
     flags.WorkDocument = true;
     if (!LoadDocument(*doc, options, flags)) {
-        DocServices().Passwords = nullptr;
+        UiPresenters().Passwords = nullptr;
         MessageBoxes().SetPresenter(nullptr);
         return 1;
     }
@@ -157,7 +157,7 @@ int Dump(const char* file)
         "paragraphs: %d, sections: %d, tables: %d, notes: %d, fields: %d, bookmarks: %d, pictures: %d\n",
         doc->ParCount(), int(doc->Sections.size()), tables, notes, fields, bookmarks,
         CountCodes(*doc, pcShape));
-    DocServices().Passwords = nullptr;
+    UiPresenters().Passwords = nullptr;
     MessageBoxes().SetPresenter(nullptr);
     return 0;
 }
@@ -200,13 +200,11 @@ int main(int argc, char** argv)
             "       doctool stats FILE\n");
         return 2;
     }
-    ConnectEngineServices();
-    EngineSetUp();
-    ConnectDocumentHooks();
+    StartEngine();
     const int status = dump ? Dump(argv[2])
         : stats             ? Stats(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
                  : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
-    EngineTearDown();
+    StopEngine();
     return status;
 }

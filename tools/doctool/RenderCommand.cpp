@@ -5,8 +5,10 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
@@ -234,9 +236,8 @@ public:
             p->RecountChars();
             p->ContentChanged();
         }
-        doc_.SetFlag(mfSectionRangesStale, true);
-        if (DocEngineHooks().RefreshMarks)
-            DocEngineHooks().RefreshMarks(doc_);
+        doc_.SetFlag(TModeFlag::SectionRangesStale, true);
+        RefreshMarkRanges(doc_);
         // A selection across the end of the underline paragraph and into the list.
         doc_.Selection = AcquireFragment();
         doc_.Selection->SetRange(1, 30, 2, 5);
@@ -323,7 +324,7 @@ int RunRenderCommand(int argc, char** argv)
     }
     // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
     // 100 % and scaled by --zoom alone.
-    doc->Zoom = 100;
+    SetActualSize(*doc);
     Paginate(*doc, 0, 0x7FFFFFFF);
     int status = 0;
     const int32_t pages = PageCount(*doc);

@@ -162,7 +162,7 @@ constexpr uint8_t kDraftWrap = 2;
 
 bool IsNewDocument(const TDoc& doc)
 {
-    return doc.Flag(mfNoFileYet) || doc.GetFileName().empty();
+    return doc.Flag(TModeFlag::NoFileYet) || doc.GetFileName().empty();
 }
 
 // A document qualifies for "Close and delete" when its file exists and nothing else holds it.

@@ -21,8 +21,16 @@ private:
     std::unique_ptr<TUnpackedZip> zip_;
 };
 
-// The opener the program installs with SetLanguagePackOpener: null when the file is not a zip with
-// at least one readable entry.
+// Null when the file is not a zip with at least one readable entry.
 std::unique_ptr<ILanguagePackSource> OpenZipLanguagePack(const fs::path& packFile);
+
+// The language-pack opener of the program: packs are zip files.
+class TZipLanguagePackOpener final : public ILanguagePackOpener {
+public:
+    std::unique_ptr<ILanguagePackSource> OpenPack(const fs::path& packFile) override
+    {
+        return OpenZipLanguagePack(packFile);
+    }
+};
 
 } // namespace vel

@@ -1,4 +1,5 @@
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/ModeFlags.h"
 
 #include "containers/zip/ZipWriter.h"
 #include "core/dispatcher/DocFormats.h"
@@ -9,7 +10,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
+#include "document/services/ServiceRelays.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Clock.h"
@@ -115,7 +116,7 @@ TDocDispatcher::TDocDispatcher(IDocHost& host, IRecentFiles& recent)
     , recent_(recent)
 {
     gDispatcher = this;
-    DocServices().Shell = this;
+    ShellRelay().Attach(*this);
     DispatcherState() = 0;
 }
 
@@ -123,8 +124,7 @@ TDocDispatcher::~TDocDispatcher()
 {
     while (!docs_.empty())
         CloseDoc(docs_.back().get(), true);
-    if (DocServices().Shell == this)
-        DocServices().Shell = nullptr;
+    ShellRelay().Detach(*this);
     if (gDispatcher == this)
         gDispatcher = nullptr;
 }
@@ -165,7 +165,7 @@ TDoc* TDocDispatcher::FindOpenDoc(const fs::path& path, bool normalise) const
     const fs::path wanted = normalise ? NormalisedPath(path) : path;
     for (size_t i = docs_.size(); i-- > 0;) {
         TDoc& doc = *docs_[i];
-        if (doc.FileName.empty() || doc.Flag(mfNoFileYet))
+        if (doc.FileName.empty() || doc.Flag(TModeFlag::NoFileYet))
             continue;
         if (doc.FileName == wanted || NormalisedPath(doc.FileName) == wanted)
             return &doc;
@@ -232,7 +232,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     if (TDoc* open = FindOpenDoc(path, false)) {
         ActivateDoc(*open);
         const TOpenDocInfo* info = InfoOf(*open);
-        const bool pristine = !open->Modified && !open->Flag(mfNoFileYet) && !(info && info->restored);
+        const bool pristine
+            = !open->Modified && !open->Flag(TModeFlag::NoFileYet) && !(info && info->restored);
         bool revert = false;
         if (!(DispatcherState() & dsOpeningStartupDocs) && !pristine)
             revert
@@ -259,7 +260,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     const int32_t format = FormatOfFileName(path);
     doc->ViewMode = uint8_t(format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
     if (DispatcherState() & dsOpenReadOnly)
-        doc->SetFlag(mfReadOnly, true);
+        doc->SetFlag(TModeFlag::ReadOnly, true);
 
     DispatcherState() |= dsLoadingFile;
     bool loaded = false;
@@ -317,7 +318,7 @@ void TDocDispatcher::ReplaceInitialEmptyDoc()
     if (!(GetConfigMan().LoadSave().flags & kLsfReplaceInitialDoc))
         return;
     TDoc* first = docs_.front().get();
-    if (!first->Flag(mfNoFileYet) || first->Modified || !first->UndoList.empty())
+    if (!first->Flag(TModeFlag::NoFileYet) || first->Modified || !first->UndoList.empty())
         return;
     Trace("the untouched new document makes way");
     CloseDoc(first, true);
@@ -486,7 +487,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
     int32_t newFormat = format;
     if (source != nsFormatTemplate)
         newFormat = IsFormatInSaveList(work->FormatCode) ? work->FormatCode
-                                                       : GetConfigMan().Live().defDocTemplates.defDocFmt;
+                                                         : GetConfigMan().Live().defDocTemplates.defDocFmt;
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     doc->ViewMode = uint8_t(newFormat == 6 ? options.viewModeTxt : options.viewMode);
@@ -533,7 +534,7 @@ bool TDocDispatcher::FileSave(TDoc& doc)
     saving.Format = doc.FormatCode;
     saving.FileName = doc.FileName;
     saving.Range = MainTextRange(doc);
-    return !doc.Flag(mfNoFileYet) && SaveDocument(doc, saving) == srOk;
+    return !doc.Flag(TModeFlag::NoFileYet) && SaveDocument(doc, saving) == srOk;
 }
 
 bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
@@ -571,7 +572,7 @@ void TDocDispatcher::CloseDoc(TDoc* doc, bool final)
         GetConfigMan().Live().maximizeNewDocs
             = doc->Form->WindowState() == TDocWindowState::Maximized ? 1 : 0;
     const TOpenDocInfo info = info_[size_t(index)];
-    if (!doc->Flag(mfNoFileYet) && !info.restored && !(DispatcherState() & dsReopeningLastRun))
+    if (!doc->Flag(TModeFlag::NoFileYet) && !info.restored && !(DispatcherState() & dsReopeningLastRun))
         recent_.AddRecentlyClosed(doc->FileName);
 
     const size_t before = selected_.size();
@@ -677,7 +678,7 @@ std::u16string TDocDispatcher::CaptionOf(const TDoc& doc)
     const char* decoration = nullptr;
     if (info.copy)
         decoration = "%s (copy)";
-    else if (doc.Flag(mfReadOnly))
+    else if (doc.Flag(TModeFlag::ReadOnly))
         decoration = "%s (read-only)";
     else if (info.restored)
         decoration = "%s (restored)";
@@ -716,7 +717,8 @@ bool TDocDispatcher::ProgramEnding() const
 bool TDocDispatcher::WriteDocForSending(TDoc& doc, fs::path& file, std::vector<fs::path>& temporaries)
 {
     const TOpenDocInfo* info = InfoOf(doc);
-    if (!doc.Flag(mfNoFileYet) && !doc.Modified && !(info && info->copy) && FileExists(doc.FileName)) {
+    if (!doc.Flag(TModeFlag::NoFileYet) && !doc.Modified && !(info && info->copy)
+        && FileExists(doc.FileName)) {
         file = doc.FileName;
         return true;
     }
@@ -1097,22 +1099,23 @@ bool TDocDispatcher::IdleWork()
         ServeRepaintRequest(*doc);
     // Background layout: the active document's pages are laid out to the end in short slices, so
     // that the page count in the status bar becomes exact without holding up input.
-    if (TDoc* doc = active_; doc && !doc->Flag(kFlagPaginationComplete) && !doc->Flag(mfBuilding)) {
+    if (TDoc* doc = active_;
+        doc && !doc->Flag(TModeFlag::PaginationComplete) && !doc->Flag(TModeFlag::Building)) {
         const int64_t start = int64_t(Clock().TickMs());
         const int32_t before = PageCount(*doc);
-        while (!doc->Flag(kFlagPaginationComplete)
+        while (!doc->Flag(TModeFlag::PaginationComplete)
             && int64_t(Clock().TickMs()) - start < kBackgroundLayoutSliceMs) {
             const int32_t count = PageCount(*doc);
             Paginate(*doc, count, count + kBackgroundLayoutStep);
-            if (PageCount(*doc) == count && !doc->Flag(kFlagPaginationComplete))
+            if (PageCount(*doc) == count && !doc->Flag(TModeFlag::PaginationComplete))
                 break;
         }
-        if (PageCount(*doc) != before || doc->Flag(kFlagPaginationComplete)) {
+        if (PageCount(*doc) != before || doc->Flag(TModeFlag::PaginationComplete)) {
             if (doc->Form)
                 doc->Form->Relayout();
             host_.RequestUpdateBars();
         }
-        more = !doc->Flag(kFlagPaginationComplete);
+        more = !doc->Flag(TModeFlag::PaginationComplete);
     }
     return more;
 }

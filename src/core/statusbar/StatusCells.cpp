@@ -1,4 +1,5 @@
 #include "core/statusbar/StatusCells.h"
+#include "document/doc/ModeFlags.h"
 
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -409,7 +410,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
             s.restored = info->restored;
 
     s.pageCount = std::max(1, PageCount(doc));
-    s.pagesStopped = !doc.Flag(kFlagPaginationComplete) && PageCount(doc) >= kPageCountShownLimit;
+    s.pagesStopped = !doc.Flag(TModeFlag::PaginationComplete) && PageCount(doc) >= kPageCountShownLimit;
     if (s.pagesStopped)
         s.pageCount = kPageCountShownLimit;
     const int32_t caretPage = PageOfPar(doc, doc.Caret.Par);
@@ -444,7 +445,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     }
 
     std::error_code ec;
-    if (!doc.Flag(mfNoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))
+    if (!doc.Flag(TModeFlag::NoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))
         s.fileSize = int64_t(std::filesystem::file_size(doc.FileName, ec));
 
     if (withCounts) {

@@ -67,7 +67,7 @@ bool LengthsNearlyEqual(int32_t a, int32_t b);
 // The value of the list, searched from its end, that is nearly equal to the length, else the length.
 int32_t SnapToNearValue(int32_t length, const std::vector<int32_t>& values);
 
-// Engine unit hooks (the table lives from the document engine's set-up to its teardown).
+// The table's engine unit: it lives from the document engine's set-up to its teardown.
 void SetUpBorderTable();
 void TearDownBorderTable();
 

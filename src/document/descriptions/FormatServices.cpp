@@ -8,13 +8,6 @@
 
 namespace vel {
 
-namespace {
-
-IFormatServices gNeutral;
-IFormatServices* gInstalled = nullptr;
-
-} // namespace
-
 std::u16string IFormatServices::FontFaceName(TFontHandle font) const
 {
     const TFontManager* fonts = FontManager();
@@ -49,16 +42,6 @@ std::string IFormatServices::HotKeyToText(uint32_t hotKey) const
 bool IFormatServices::AltKeyHeld() const
 {
     return false;
-}
-
-IFormatServices& FormatServices()
-{
-    return gInstalled ? *gInstalled : gNeutral;
-}
-
-void SetFormatServices(IFormatServices* services)
-{
-    gInstalled = services;
 }
 
 std::string BorderWidthToText(int32_t widthTwips)

@@ -1,10 +1,11 @@
 // IFormatServices: what the format descriptions, the style texts and the field instructions need to
 // know about fonts, colour names, hot keys and the keyboard. The base answers from the font and colour
-// managers; hot-key texts and the keyboard belong to the command and window layers above, which install
-// a derived implementation at set-up (tests install fakes).
+// managers; hot-key texts and the keyboard belong to the command and window layers above, which derive
+// from it. An engine service (services/EngineServices.h).
 #pragma once
 
 #include "document/model/HandleRegistry.h"
+#include "services/EngineServices.h"
 
 #include <cstdint>
 #include <string>
@@ -27,10 +28,11 @@ public:
     virtual bool AltKeyHeld() const;
 };
 
-// The installed services, or the neutral ones. Never null.
-IFormatServices& FormatServices();
-// Installs services (not owned; null restores the neutral ones).
-void SetFormatServices(IFormatServices* services);
+// The installed engine service.
+inline IFormatServices& FormatServices()
+{
+    return EngineService<IFormatServices>();
+}
 
 // A border width in twips as points: "1.3" for widths not a multiple of 5 twips, else the whole
 // points followed by "1/4", "1/2" or "3/4" for a remainder of 5, 10 or 15 twips ("1 1/2", "3/4").

@@ -1,13 +1,21 @@
 #include "document/doc/Doc.h"
 
+#include "document/model/LayoutService.h"
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
+#include "document/services/CommandServices.h"
+#include "document/services/DocWindow.h"
+#include "document/services/EditingServices.h"
+#include "document/services/ExportServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/ViewServices.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Canvas.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 
 #include <unicode/coll.h>
@@ -37,7 +45,6 @@ void ResetDocumentEngineState()
     gGuardedDoc = nullptr;
     gGuardedDepth = 0;
     gInterruptedDoc = nullptr;
-    DocEngineHooks() = TDocEngineHooks {};
 }
 
 // A new flag stack holds 16 entries of 16 bits.
@@ -102,12 +109,6 @@ std::u16string TrimBlanks(const std::u16string& s)
 
 } // namespace
 
-TDocEngineHooks& DocEngineHooks()
-{
-    static TDocEngineHooks hooks;
-    return hooks;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Post-edit actions
 
@@ -130,12 +131,9 @@ void TPostActions::Clear()
 
 TDoc::TDoc(bool withWindow)
 {
-    const TDocServices& services = DocServices();
     serialNumber_ = ++gSerialCounter;
-    if (services.Settings) {
-        const int32_t encoding = services.Settings->NewTextEncoding();
-        TextEncoding = encoding < 0 ? 1 : encoding;
-    }
+    const int32_t encoding = EngineService<IDocSettings>().NewTextEncoding();
+    TextEncoding = encoding < 0 ? 1 : encoding;
 
     Selection = AcquireFragment();
     for (TFragmentPtr& fragment : WorkFragments)
@@ -159,21 +157,18 @@ TDoc::TDoc(bool withWindow)
     NormalCharFormat = UnsetCharFormat();
     NormalCharFormat[csFont] = -1;
 
-    for (int flag : { int(mfBuilding), int(mfSectionRangesStale), int(mfColumnGeometryStale), 90, 127 })
+    for (TModeFlag flag : { TModeFlag::Building, TModeFlag::SectionRangesStale,
+             TModeFlag::ColumnGeometryStale, TModeFlag::MarksStale, TModeFlag::OutlineChanged })
         SetFlag(flag, true);
 
-    if (DocEngineHooks().SetZoom)
-        DocEngineHooks().SetZoom(*this, 100);
-    else
-        Zoom = AppliedZoom = 100;
+    EngineService<ILayoutService>().SetZoom(*this, 100);
 
     if (withWindow) {
-        if (services.Windows)
-            Form = services.Windows->CreateDocWindow(*this);
+        Form = EngineService<IDocWindowFactory>().CreateDocWindow(*this);
         if (!Form)
             Form = std::make_unique<THeadlessDocWindow>();
-        SetFlag(mfBuilding, false);
-        SetFlag(mfHasWindow, true);
+        SetFlag(TModeFlag::Building, false);
+        SetFlag(TModeFlag::HasWindow, true);
     }
 }
 
@@ -184,18 +179,19 @@ TDoc::~TDoc()
         gGuardedDoc = nullptr;
     if (gInterruptedDoc == this)
         gInterruptedDoc = nullptr;
-    if (DocEngineHooks().DocumentFreed)
-        DocEngineHooks().DocumentFreed(*this);
-    const TDocServices& services = DocServices();
-    if (services.Saver)
-        services.Saver->CloseFileHandle(*this);
-    if (Flag(mfTempFileInUse))
+    // The layers above drop what they keep about the document first.
+    EngineService<ILayoutService>().DocumentFreed(*this);
+    EngineService<IPaintService>().DocumentFreed(*this);
+    EngineService<ICommandExecutor>().DocumentFreed(*this);
+    EngineService<IDocSaver>().CloseFileHandle(*this);
+    if (Flag(TModeFlag::TempFileInUse))
         CloseTempFile();
-    if (services.Shell && services.Shell->ActiveDoc() == this)
-        services.Shell->ForgetActiveDoc(*this);
+    IDocShell& shell = EngineService<IDocShell>();
+    if (shell.ActiveDoc() == this)
+        shell.ForgetActiveDoc(*this);
     if (Form) {
-        const bool ending = services.Shell && services.Shell->ProgramEnding();
-        if (!Flag(mfDestroyWindowWithDoc) && !ending)
+        const bool ending = shell.ProgramEnding();
+        if (!Flag(TModeFlag::DestroyWindowWithDoc) && !ending)
             Form->DetachAndClose();
         Form.reset();
     }
@@ -226,37 +222,38 @@ void TDoc::CloseTempFile()
         std::filesystem::remove(TempFileName, ec);
         TempFileName.clear();
     }
-    SetFlag(mfTempFileInUse, false);
+    SetFlag(TModeFlag::TempFileInUse, false);
 }
 
 void TDoc::InitNewDocument()
 {
-    const TDocServices& services = DocServices();
-    if (services.Settings)
-        Properties.Author = services.Settings->UserName();
+    Properties.Author = EngineService<IDocSettings>().UserName();
     Properties.LastSavedBy = Properties.Author;
     Properties.CreationTime = NowAsDateTime();
     Properties.RevisionTime = Properties.CreationTime;
-    SetFlag(mfCaretFollowsView, false);
-    SetFlag(24, false);
+    SetFlag(TModeFlag::CaretFollowsView, false);
+    SetFlag(TModeFlag::PaginationComplete, false);
 
-    const int held[] = { mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, mfBuilding, mfNoScrollToCaret };
-    for (int flag : held)
+    const TModeFlag held[] = { TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+        TModeFlag::NoRepaintAfterZoom, TModeFlag::Building, TModeFlag::NoScrollToCaret };
+    for (TModeFlag flag : held)
         PushFlagSet(flag);
     TPar& first = *Pars.front();
     if (first.CharCount == 0 && first.Content.Empty()) {
         first.AppendCode(uint8_t(csSize), 20);
         first.AppendCode(pcSpecialChar, scParEnd);
     }
-    if (DocEngineHooks().ResetPageLayout)
-        DocEngineHooks().ResetPageLayout(*this);
+    EngineService<ILayoutService>().ResetPageLayout(*this);
     Styles->EnsureBuiltInStyles();
     Caret = TTextPos {};
     PopFlags(int(std::size(held)));
 
-    for (int flag : { 6, 8, int(mfCaretFollowsView), 37, int(mfNoFileYet), 52 })
+    for (TModeFlag flag :
+        { TModeFlag::NewDocumentReady6, TModeFlag::NewDocumentReady8, TModeFlag::CaretFollowsView,
+            TModeFlag::KeyboardFollow, TModeFlag::NoFileYet, TModeFlag::NewDocumentReady52 })
         SetFlag(flag, true);
-    for (int flag : { int(mfHoldScreenUpdates), 14, int(mfNoRepaintAfterZoom), int(mfBuilding) })
+    for (TModeFlag flag : { TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+             TModeFlag::NoRepaintAfterZoom, TModeFlag::Building })
         SetFlag(flag, false);
 }
 
@@ -314,8 +311,7 @@ TWorkDoc& TWorkDoc::operator=(TWorkDoc&& other) noexcept
 void FreeDocUnlessOpen(TWorkDoc& doc)
 {
     if (doc.owned_) {
-        const IDocShell* shell = DocServices().Shell;
-        if (shell && shell->IsDocOpen(*doc.owned_))
+        if (EngineService<IDocShell>().IsDocOpen(*doc.owned_))
             (void)doc.owned_.release(); // the dispatcher took the document over when it opened it
         else
             doc.owned_.reset();
@@ -328,30 +324,26 @@ void FreeDocUnlessOpen(TWorkDoc& doc)
 
 bool TDoc::IsActive() const
 {
-    const IDocShell* shell = DocServices().Shell;
-    return shell && shell->ActiveDoc() == this;
+    return EngineService<IDocShell>().ActiveDoc() == this;
 }
 
 bool TDoc::IsTemplate() const
 {
-    const IDocShell* shell = DocServices().Shell;
-    return shell && !Flag(mfNoFileYet) && shell->IsInTemplatesFolder(FileName);
+    return !Flag(TModeFlag::NoFileYet) && EngineService<IDocShell>().IsInTemplatesFolder(FileName);
 }
 
 bool TDoc::IsReadOnly() const
 {
-    if (!Flag(mfReadOnly))
+    if (!Flag(TModeFlag::ReadOnly))
         return false;
-    const IDocSettings* settings = DocServices().Settings;
-    return !(settings && settings->ReadOnlyRefusalOff());
+    return !EngineService<IDocSettings>().ReadOnlyRefusalOff();
 }
 
 bool TDoc::CheckReadOnly()
 {
     if (!IsReadOnly())
         return false;
-    if (ICommandService* commands = DocServices().Commands)
-        commands->RecordUnavailableReason(kReasonReadOnly);
+    EngineService<ICommandService>().RecordUnavailableReason(kReasonReadOnly);
     ShowInfoBox(FormatText(kUnavailableTemplate, kReadOnlyReason));
     return true;
 }
@@ -362,19 +354,17 @@ void TDoc::SetModified(bool modified)
     if (Modified == value)
         return;
     Modified = value;
-    if (ICommandService* commands = DocServices().Commands)
-        commands->MarkStatesForRefresh();
+    EngineService<ICommandService>().MarkStatesForRefresh();
 }
 
 bool TDoc::NeedsSaving() const
 {
-    return Modified != 0 || Flag(mfNoFileYet);
+    return Modified != 0 || Flag(TModeFlag::NoFileYet);
 }
 
 std::filesystem::path TDoc::DefaultDocName()
 {
-    const IDocSettings* settings = DocServices().Settings;
-    const std::filesystem::path folder = settings ? settings->NewDocumentsFolder() : std::filesystem::path();
+    const std::filesystem::path folder = EngineService<IDocSettings>().NewDocumentsFolder();
     const char* extension = DefaultExtensionOfFormat(FormatCode);
     std::filesystem::path candidate;
     // The numbers are finite in practice; the bound only keeps a folder of a million documents from
@@ -435,7 +425,7 @@ std::filesystem::path TDoc::SuggestFileName(const std::filesystem::path& default
 
 void TDoc::ForgetPanelItems()
 {
-    if (Flag(mfKeepPanelItems))
+    if (Flag(TModeFlag::KeepPanelItems))
         return;
     BookmarkPanelItem = nullptr;
     IndexPanelItem = nullptr;
@@ -523,46 +513,46 @@ TPar* TDoc::AppendPar(int story, std::unique_ptr<TPar> par)
     for (size_t i = size_t(at); i < Pars.size(); ++i)
         Pars[i]->Index = int32_t(i);
     ResetTableCaches();
-    SetFlag(mfSectionRangesStale, true);
+    SetFlag(TModeFlag::SectionRangesStale, true);
     return raw;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Mode flags
 
-void TDoc::PushFlagEntry(int index)
+void TDoc::PushFlagEntry(TModeFlag flag)
 {
     if (size_t(flagStackUsed_) == flagStack_.size())
         flagStack_.resize(flagStack_.size() * 2, 0);
-    const uint16_t saved = Flag(index) ? 0x8000 : 0;
-    flagStack_[size_t(flagStackUsed_++)] = uint16_t(saved | uint16_t(index & 0xFF));
+    const uint16_t saved = Flag(flag) ? 0x8000 : 0;
+    flagStack_[size_t(flagStackUsed_++)] = uint16_t(saved | uint16_t(flag));
 }
 
-int TDoc::PushFlagSet(int index)
+TModeFlag TDoc::PushFlagSet(TModeFlag flag)
 {
-    PushFlagEntry(index);
-    SetFlag(index, true);
-    return index;
+    PushFlagEntry(flag);
+    SetFlag(flag, true);
+    return flag;
 }
 
-int TDoc::PushFlagClear(int index)
+TModeFlag TDoc::PushFlagClear(TModeFlag flag)
 {
-    PushFlagEntry(index);
-    SetFlag(index, false);
-    return index;
+    PushFlagEntry(flag);
+    SetFlag(flag, false);
+    return flag;
 }
 
-void TDoc::PushTwoFlagsSet(int a, int b)
+void TDoc::PushTwoFlagsSet(TModeFlag a, TModeFlag b)
 {
     PushFlagSet(a);
     PushFlagSet(b);
 }
 
-void TDoc::PushFlagSetIf(int index, bool condition)
+void TDoc::PushFlagSetIf(TModeFlag flag, bool condition)
 {
-    PushFlagEntry(index);
+    PushFlagEntry(flag);
     if (condition)
-        SetFlag(index, true);
+        SetFlag(flag, true);
 }
 
 void TDoc::PopFlag()
@@ -572,7 +562,7 @@ void TDoc::PopFlag()
     if (flagStackUsed_ == 0)
         return;
     const uint16_t entry = flagStack_[size_t(--flagStackUsed_)];
-    SetFlag(entry & 0xFF, (entry & 0x8000) != 0);
+    SetFlag(TModeFlag(entry & 0xFF), (entry & 0x8000) != 0);
 }
 
 void TDoc::PopFlags(int count)
@@ -690,8 +680,8 @@ TSection* TDoc::AddSection(std::unique_ptr<TSection> section)
 {
     section->Doc = this;
     Sections.push_back(std::move(section));
-    SetFlag(mfSectionRangesStale, true);
-    SetFlag(mfColumnGeometryStale, true);
+    SetFlag(TModeFlag::SectionRangesStale, true);
+    SetFlag(TModeFlag::ColumnGeometryStale, true);
     return Sections.back().get();
 }
 
@@ -713,14 +703,16 @@ TMarkInfo TDoc::GetMarkInfo(THandle mark) const
 
 bool TDoc::IsHorizontalRule(THandle shape) const
 {
-    const auto hook = DocEngineHooks().IsHorizontalRule;
-    return hook ? hook(*this, shape) : false;
+    const TShape* s = ShapeOfHandle(shape);
+    return s && s->IsHorizontalRule();
 }
 
-void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle mark)
+void TDoc::SetShapeAnchor(THandle shape, TPar* par, int32_t position, THandle /*mark*/)
 {
-    if (const auto hook = DocEngineHooks().SetShapeAnchor)
-        hook(*this, shape, par, position, mark);
+    if (TShape* s = ShapeOfHandle(shape)) {
+        s->AnchorPar = par;
+        s->AnchorOffset = position;
+    }
 }
 
 bool TDoc::IsNumberedListLevel(THandle list, int32_t level) const
@@ -735,12 +727,16 @@ int32_t TDoc::ListLevelFollow(THandle list, int32_t level) const
     return autoList ? autoList->LevelFor(level).Follow : 0;
 }
 
+void TDoc::ExecuteCommand(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
+{
+    EngineService<ICommandExecutor>().ExecuteCommand(*this, code, data, a1, a2, a3, a4);
+}
+
 void TDoc::RenumberListsIfStale()
 {
-    if (!Flag(mfListsStale))
+    if (!Flag(TModeFlag::ListsStale))
         return;
-    if (const auto hook = DocEngineHooks().RenumberLists)
-        hook(*this);
+    EngineService<IListNumbering>().RenumberLists(*this);
 }
 
 THandle TDoc::FindFontForChar(char32_t ch, THandle font)

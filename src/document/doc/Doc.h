@@ -7,6 +7,7 @@
 // flags and names; the table queries live in document/tables/TableQueries.cpp.
 #pragma once
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/CharFormat.h"
@@ -36,33 +37,6 @@ class TShape;
 
 // The stories of the paragraph list.
 enum : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3, kStoryCount = 4 };
-
-inline constexpr int kModeFlagCount = 172;
-// Mode flags with a meaning of the document object itself (other subsystems number their own).
-enum TModeFlag : int {
-    mfReadOnly = 1,
-    mfRenderingForOutput = 3,
-    mfCaretFollowsView = 11,
-    mfHoldScreenUpdates = 13,
-    mfNoRepaintAfterZoom = 16,
-    mfBuilding = 21,
-    mfSectionRangesStale = 29,
-    mfLayingOutHeadersFooters = 33,
-    mfColumnGeometryStale = 30,
-    mfNoScrollToCaret = 39,
-    mfNoFileYet = 51,
-    mfHasWindow = 67,
-    mfTempFileInUse = 73,
-    mfFormatsAsStored = 89,
-    mfLoadingDefaultTableFormat = 106,
-    mfCommandRunning = 112,
-    mfPostEditUpdate = 113,
-    mfOperationMarked = 116,
-    mfRepaintsDeferred = 121,
-    mfDestroyWindowWithDoc = 129,
-    mfKeepPanelItems = 137,
-    mfListsStale = 150, // list numbering out of date
-};
 
 // What to do after an editing command changed the document.
 class TPostActions {
@@ -160,19 +134,14 @@ public:
     // A new empty paragraph of this document with the default paragraph format.
     std::unique_ptr<TPar> NewPar();
 
-    // --- Mode flags and their stack ---
-    // Indexes outside 0..171 name no flag: they read as clear and are not written.
-    bool Flag(int index) const { return index >= 0 && index < kModeFlagCount && Flags[size_t(index)] != 0; }
-    void SetFlag(int index, bool value)
-    {
-        if (index >= 0 && index < kModeFlagCount)
-            Flags[size_t(index)] = value ? 1 : 0;
-    }
-    int PushFlagSet(int index);
-    int PushFlagClear(int index);
-    void PushTwoFlagsSet(int a, int b);
+    // --- Mode flags (ModeFlags.h) and their stack ---
+    bool Flag(TModeFlag flag) const { return Flags[size_t(flag)] != 0; }
+    void SetFlag(TModeFlag flag, bool value) { Flags[size_t(flag)] = value ? 1 : 0; }
+    TModeFlag PushFlagSet(TModeFlag flag);
+    TModeFlag PushFlagClear(TModeFlag flag);
+    void PushTwoFlagsSet(TModeFlag a, TModeFlag b);
     // Saves the flag and sets it when the condition holds; the saved entry is the same either way.
-    void PushFlagSetIf(int index, bool condition);
+    void PushFlagSetIf(TModeFlag flag, bool condition);
     void PopFlag();
     void PopFlags(int count);
     int32_t FlagStackCapacity() const { return int32_t(flagStack_.size() * 2); }
@@ -250,7 +219,7 @@ public:
     size_t RowCacheSize() const { return rowCache_.size(); }
     size_t CellCacheSize() const { return cellCache_.size(); }
 
-    // --- Command executor (editing/executor/Executor.cpp) ---
+    // --- Command executor (the editing engine's, reached as an engine service) ---
     // Runs one editing command (a TDocCommand code, 0-87) as one undoable operation: its worker
     // changes the document through reversible steps, the post-edit update lays out, places the caret
     // and repaints, and the operation joins the undo history (documents with a window only). A
@@ -268,27 +237,6 @@ public:
     {
         ExecuteCommand(code, data, a1, a2, a3);
     }
-
-    // --- List numbering (editing/lists/ListNumbering.cpp; the model reaches it through the
-    // RenumberLists hook, which that layer installs) ---
-    // Recomputes every list label of the document and clears mfListsStale.
-    void RenumberLists();
-    // The text of a list number in a level's number format; formats 5-7 speak the language at the end
-    // of paragraph `par` (the default language when there is no such paragraph).
-    std::u16string FormatListNumber(int32_t par, int32_t number, int32_t format) const;
-    // One placeholder of a level sample: its text and the level it stands for.
-    struct TListSamplePart {
-        std::u16string Text;
-        int Level = 0;
-    };
-    // The label a level shows when every level stands at its start number (list previews). With
-    // `parts`, each placeholder's text is added too, in the order the template is scanned (from its end).
-    std::u16string GetListLevelSample(
-        const TAutoList& list, int level, std::vector<TListSamplePart>* parts = nullptr) const;
-    // Copies of every list definition, for a dialog to edit.
-    std::vector<std::unique_ptr<TAutoList>> CopyAutoLists() const;
-    // Puts edited copies back by index (TAutoList::Assign) and frees them; the lists are then stale.
-    void AssignAutoLists(std::vector<std::unique_ptr<TAutoList>> copies);
 
     // --- Fields ---
     std::array<uint8_t, kModeFlagCount> Flags {};
@@ -369,7 +317,7 @@ public:
     IPdfOutput* PdfOutput = nullptr;
 
 private:
-    void PushFlagEntry(int index);
+    void PushFlagEntry(TModeFlag flag);
     void CloseTempFile();
     bool EndsWithCellOrRowEnd(int32_t par) const;
     bool SameStoryInTable(int32_t par, int story) const;
@@ -466,20 +414,5 @@ int CompareSectionsByFirstPar(const TSection* a, const TSection* b);
 int CompareMarksByStart(const TField* a, const TField* b);
 // Index-entry texts segment by segment (segments separated by ":"), each pair by the locale's sort.
 int CompareIndexTexts(const std::u16string& a, const std::u16string& b);
-
-// Work that belongs to higher layers and that the document calls at fixed points. The layers above
-// install them; when one is missing the step is skipped (working documents and model tests).
-struct TDocEngineHooks {
-    void (*ResetPageLayout)(TDoc& doc) = nullptr;
-    void (*SetZoom)(TDoc& doc, int32_t zoom) = nullptr;
-    void (*RenumberLists)(TDoc& doc) = nullptr;
-    bool (*IsHorizontalRule)(const TDoc& doc, THandle shape) = nullptr;
-    void (*SetShapeAnchor)(TDoc& doc, THandle shape, TPar* par, int32_t position, THandle mark) = nullptr;
-    // Brings the marks' ranges up to date with their codes in the text.
-    void (*RefreshMarks)(TDoc& doc) = nullptr;
-    // Lets the layers above drop what they keep about a document that is being freed.
-    void (*DocumentFreed)(const TDoc& doc) = nullptr;
-};
-TDocEngineHooks& DocEngineHooks();
 
 } // namespace vel

@@ -2,11 +2,13 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/fields/MarkRanges.h"
 #include "document/fields/NumberFormats.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/texts/UiTexts.h"
 
 namespace vel {
@@ -110,17 +112,15 @@ std::u16string TField::FormatDateResult(int32_t language, double date) const
 {
     if (date == 0)
         return {};
-    IDateFormatService* service = DateFormatService();
-    if (!service)
-        return {};
+    IDateFormatService& service = EngineService<IDateFormatService>();
     std::u16string pattern = GetDateFormatSwitch(Text);
     if (pattern.empty()) {
         const auto patterns
-            = FieldType == ftTime ? service->TimeFormats(language) : service->DateFormats(language);
+            = FieldType == ftTime ? service.TimeFormats(language) : service.DateFormats(language);
         if (!patterns.empty())
             pattern = patterns.front();
     }
-    return ApplyCaseSwitch(service->FormatDate(pattern, language, date));
+    return ApplyCaseSwitch(service.FormatDate(pattern, language, date));
 }
 
 bool TField::HasHyperlinkSwitch() const
@@ -137,8 +137,7 @@ bool TField::HasHyperlinkSwitch() const
 
 TField* TField::FindReferencedNote(TDoc& doc) const
 {
-    if (const auto refresh = DocEngineHooks().RefreshMarks)
-        refresh(doc);
+    RefreshMarkRanges(doc);
     bool hyperlink = false;
     bool noteFormat = false;
     std::u16string name;

@@ -50,8 +50,8 @@ enum : uint8_t {
     ftListNum = 90,
 };
 
-// MarkFlags bits.
-enum : uint8_t {
+// The bits of a mark's MarkFlags (not mode flags of the document).
+enum TMarkFlag : uint8_t {
     mfAutoNumbered = 1, // note reference numbered automatically
     mfHiddenBookmark = 2, // left out of bookmark lists and never written
     mfOvertypeHolder = 4, // placeholder bookmark of multi-range overtyping

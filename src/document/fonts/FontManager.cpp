@@ -118,11 +118,7 @@ TFontManager* FontManager()
 
 void SetFontManager(std::unique_ptr<TFontManager> manager)
 {
-    if (Instance())
-        SetModelFontServices(nullptr);
     Instance() = std::move(manager);
-    if (Instance())
-        SetModelFontServices(Instance().get());
 }
 
 TFontManager::TFontManager(const TFontManagerOptions& options)

@@ -15,28 +15,21 @@ THandleRegistry<TAutoList>& Registry()
     return registry;
 }
 
-TPictureBulletHooks& Hooks()
-{
-    static TPictureBulletHooks hooks;
-    return hooks;
-}
-
 void ClearListState()
 {
     Registry().Clear();
-    Hooks() = TPictureBulletHooks {};
 }
 
-bool SamePictureBullet(TShapeHandle a, TShapeHandle b)
+using TSamePicture = std::function<bool(TShapeHandle, TShapeHandle)>;
+
+bool SamePictureBullet(TShapeHandle a, TShapeHandle b, const TSamePicture& samePicture)
 {
     if (a == kNilHandle || b == kNilHandle)
         return a == b;
-    if (a == b)
-        return true;
-    return Hooks().SamePicture ? Hooks().SamePicture(a, b) : false;
+    return a == b || (samePicture && samePicture(a, b));
 }
 
-bool LevelsEqual(const TListLevel& a, const TListLevel& b, uint32_t flags)
+bool LevelsEqual(const TListLevel& a, const TListLevel& b, uint32_t flags, const TSamePicture& samePicture)
 {
     if (a.NumberFormat != b.NumberFormat)
         return false;
@@ -47,7 +40,7 @@ bool LevelsEqual(const TListLevel& a, const TListLevel& b, uint32_t flags)
     return CharFormatsEqual(a.CharFormat, b.CharFormat)
         && std::memcmp(&a.ParFormat, &b.ParFormat, sizeof(TParFormat)) == 0 && a.Alignment == b.Alignment
         && a.NumberText == b.NumberText && a.Follow == b.Follow && a.NoRestart == b.NoRestart
-        && a.Legal == b.Legal && SamePictureBullet(a.PictureBullet, b.PictureBullet);
+        && a.Legal == b.Legal && SamePictureBullet(a.PictureBullet, b.PictureBullet, samePicture);
 }
 
 } // namespace
@@ -83,25 +76,24 @@ void TAutoList::Assign(const TAutoList& other)
     Levels = other.Levels;
 }
 
-void TAutoList::AssignWithPictures(const TAutoList& other, TDoc& doc)
+void TAutoList::AssignWithPictures(
+    const TAutoList& other, TDoc& doc, const std::function<TShapeHandle(TShapeHandle, TDoc&)>& copyPicture)
 {
     Assign(other);
-    if (!Hooks().CopyToDoc)
-        return;
     const int used = IsSingleLevel() ? 1 : kListLevelCount;
     for (int i = 0; i < used; ++i) {
         if (Levels[i].PictureBullet != kNilHandle)
-            Levels[i].PictureBullet = Hooks().CopyToDoc(Levels[i].PictureBullet, doc);
+            Levels[i].PictureBullet = copyPicture(Levels[i].PictureBullet, doc);
     }
 }
 
-bool TAutoList::Equals(const TAutoList& other, uint32_t flags) const
+bool TAutoList::Equals(const TAutoList& other, uint32_t flags, const TSamePicture& samePicture) const
 {
     if (ListKind != other.ListKind)
         return false;
     const int used = IsSingleLevel() ? 1 : kListLevelCount;
     for (int i = used - 1; i >= 0; --i) {
-        if (!LevelsEqual(Levels[i], other.Levels[i], flags))
+        if (!LevelsEqual(Levels[i], other.Levels[i], flags, samePicture))
             return false;
     }
     return true;
@@ -156,11 +148,6 @@ std::unique_ptr<TAutoList> CloneAutoList(const TAutoList& list)
     auto copy = std::make_unique<TAutoList>();
     copy->Assign(list);
     return copy;
-}
-
-void SetPictureBulletHooks(TPictureBulletHooks hooks)
-{
-    Hooks() = std::move(hooks);
 }
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::DocumentRegistries, "list registry", nullptr, ClearListState);

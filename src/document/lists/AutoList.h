@@ -81,9 +81,14 @@ public:
 
     // Copies ListKind and the nine levels; not ListId, the names or the working lists.
     void Assign(const TAutoList& other);
-    // Assign, then every level in use with a picture bullet gets the document's own copy of it.
-    void AssignWithPictures(const TAutoList& other, TDoc& doc);
-    bool Equals(const TAutoList& other, uint32_t flags = 0) const;
+    // Assign for a list of another document: each picture bullet becomes `copyPicture`'s copy of it in
+    // `doc`.
+    void AssignWithPictures(const TAutoList& other, TDoc& doc,
+        const std::function<TShapeHandle(TShapeHandle, TDoc&)>& copyPicture);
+    // Picture bullets are the same when they are the same shape, or when `samePicture` says their
+    // pictures are.
+    bool Equals(const TAutoList& other, uint32_t flags = 0,
+        const std::function<bool(TShapeHandle, TShapeHandle)>& samePicture = nullptr) const;
     int GetKind() const;
     bool IsSingleLevel() const { return (ListKind & 1) != 0; }
     bool IsBulletLevel(int level) const;
@@ -113,16 +118,5 @@ TAutoList* ListOfHandle(TListHandle handle);
 
 std::unique_ptr<TAutoList> NewAutoList();
 std::unique_ptr<TAutoList> CloneAutoList(const TAutoList& list);
-
-// How lists reach the pictures of picture bullets, which belong to the shapes of a document.
-struct TPictureBulletHooks {
-    // True when the two pictures' data files have the same size and bytes.
-    std::function<bool(TShapeHandle, TShapeHandle)> SamePicture;
-    // The document's own copy of the picture.
-    std::function<TShapeHandle(TShapeHandle, TDoc&)> CopyToDoc;
-};
-// Installs the hooks (the shape code does at start-up); without them two bullets are the same picture
-// only when they are the same shape, and pictures are not copied.
-void SetPictureBulletHooks(TPictureBulletHooks hooks);
 
 } // namespace vel

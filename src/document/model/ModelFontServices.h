@@ -1,10 +1,9 @@
 // IModelFontServices: what the paragraph model needs to know about fonts, without depending on the
-// font registry. The font manager installs its implementation at set-up; until then (and in tests of
-// the model alone) a neutral one answers: no default font, no symbol fonts, every font installed, no
-// fallback font for any character.
+// font registry. An engine service (services/EngineServices.h); the font manager implements it.
 #pragma once
 
 #include "document/model/HandleRegistry.h"
+#include "services/EngineServices.h"
 
 #include <cstdint>
 
@@ -29,10 +28,10 @@ public:
     virtual TFontHandle FindFontForChar(char32_t ch, TFontHandle font) = 0;
 };
 
-// The installed services, or the neutral ones. Never null.
-IModelFontServices& ModelFontServices();
-// Installs services (not owned; null restores the neutral ones). The font manager calls it at set-up
-// and with null at teardown.
-void SetModelFontServices(IModelFontServices* services);
+// The installed engine service.
+inline IModelFontServices& ModelFontServices()
+{
+    return EngineService<IModelFontServices>();
+}
 
 } // namespace vel

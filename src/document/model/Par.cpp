@@ -1,15 +1,15 @@
 #include "document/model/Par.h"
 
+#include "document/model/LayoutService.h"
 #include "document/model/ModelFontServices.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
 namespace vel {
 
 namespace {
-
-void (*gLineDestroyer)(TLine*) = nullptr;
 
 // The program-wide stack of text buffers and the one cached paragraph text. Text is requested for
 // every line measured and painted, so the buffers are reused instead of allocated per request.
@@ -86,11 +86,11 @@ void FillParText(const TPar& par, std::u16string& out)
 
 } // namespace
 
-VEL_ENGINE_UNIT(TEngineUnitOrder::ModelPools, "paragraph text buffers", SetUpTextBuffers, TearDownTextBuffers);
+VEL_ENGINE_UNIT(
+    TEngineUnitOrder::ModelPools, "paragraph text buffers", SetUpTextBuffers, TearDownTextBuffers);
 
-void SetLineDestroyer(void (*destroy)(TLine* line)) { gLineDestroyer = destroy; }
-
-TPar::TPar(IParDocument* doc) : Doc(doc)
+TPar::TPar(IParDocument* doc)
+    : Doc(doc)
 {
     std::memset(Format.Bytes, 0, sizeof Format.Bytes);
     // The buffers are created before the first paragraph, so they outlive paragraphs freed at exit.
@@ -103,9 +103,12 @@ TPar::~TPar()
     // paragraph allocated at the same place would read the old text.
     if (Buffers().cachedPar == this)
         ClearParTextCache();
-    if (gLineDestroyer)
+    // Lines are the layout's records: only a paragraph that was laid out needs the layout here.
+    if (!Lines.empty()) {
+        ILayoutService& layout = EngineService<ILayoutService>();
         for (TLine* line : Lines)
-            gLineDestroyer(line);
+            layout.ReleaseLine(line);
+    }
 }
 
 TPar* TPar::LabelPar() const
@@ -115,7 +118,10 @@ TPar* TPar::LabelPar() const
     return label_.get();
 }
 
-void TPar::SetLabelPar(std::unique_ptr<TAutoListPar> label) { label_ = std::move(label); }
+void TPar::SetLabelPar(std::unique_ptr<TAutoListPar> label)
+{
+    label_ = std::move(label);
+}
 
 int32_t TPar::GetIndex() const
 {
@@ -156,7 +162,10 @@ void TPar::RecountChars()
     CharCount = count;
 }
 
-bool TPar::IsCached() const { return Buffers().cachedPar == this; }
+bool TPar::IsCached() const
+{
+    return Buffers().cachedPar == this;
+}
 
 const char16_t* TPar::GetText() const
 {
@@ -189,9 +198,15 @@ void CacheParText(const TPar& par)
     b.cachedPar = &par;
 }
 
-void ClearParTextCache() { Buffers().cachedPar = nullptr; }
+void ClearParTextCache()
+{
+    Buffers().cachedPar = nullptr;
+}
 
-int32_t ParTextDepth() { return Buffers().depth; }
+int32_t ParTextDepth()
+{
+    return Buffers().depth;
+}
 
 char16_t TPar::GetChar(int32_t n) const
 {
@@ -433,7 +448,8 @@ std::u16string TPar::GetListNumberText() const
     return text;
 }
 
-TAutoListPar::TAutoListPar(TPar& owner) : TPar(owner.Doc)
+TAutoListPar::TAutoListPar(TPar& owner)
+    : TPar(owner.Doc)
 {
     Flags |= pfGenerated;
     owner_ = &owner;

@@ -21,17 +21,17 @@ class TLine; // the layout's line record
 
 // TPar.Flags bits.
 enum TParFlag : uint16_t {
-    pfFormatted = 1 << 0,      // formatted into lines (layout)
-    pfAnalyzed = 1 << 1,       // the derived flags and tables below are current
-    pfGenerated = 1 << 2,      // a generated paragraph (list label, line number)
-    pfHasSymbols = 1 << 3,     // text in a symbol font or inside a SYMBOL field
-    pfHasBreaks = 1 << 4,      // a page, column or section break
+    pfFormatted = 1 << 0, // formatted into lines (layout)
+    pfAnalyzed = 1 << 1, // the derived flags and tables below are current
+    pfGenerated = 1 << 2, // a generated paragraph (list label, line number)
+    pfHasSymbols = 1 << 3, // text in a symbol font or inside a SYMBOL field
+    pfHasBreaks = 1 << 4, // a page, column or section break
     pfWordListCurrent = 1 << 5,
-    pfAdjustAtMarks = 1 << 6,  // hyperlink, SYMBOL field, note mark or drop cap: formats adjust there
-    pfHasVertOffset = 1 << 7,  // some character has a non-zero vertical offset
+    pfAdjustAtMarks = 1 << 6, // hyperlink, SYMBOL field, note mark or drop cap: formats adjust there
+    pfHasVertOffset = 1 << 7, // some character has a non-zero vertical offset
     pfHasInlineShapes = 1 << 8, // an inline shape that is not a horizontal rule
     pfHasShapeAnchors = 1 << 9,
-    pfWrapsAround = 1 << 10,   // layout wraps around floating objects
+    pfWrapsAround = 1 << 10, // layout wraps around floating objects
     pfHasHorizontalRule = 1 << 11,
     pfHasMarkers = 1 << 12,
     pfHasDropCap = 1 << 13,
@@ -47,10 +47,6 @@ class TParExtension {
 public:
     virtual ~TParExtension() = default;
 };
-
-// The layout registers how its lines are destroyed (lines are its records); a paragraph destroys its
-// lines through it.
-void SetLineDestroyer(void (*destroy)(TLine* line));
 
 class TPar {
 public:
@@ -174,7 +170,10 @@ void ReleaseParText();
 // A GetText buffer released on destruction.
 class TParText {
 public:
-    explicit TParText(const TPar& par) : text_(par.GetText()) {}
+    explicit TParText(const TPar& par)
+        : text_(par.GetText())
+    {
+    }
     ~TParText() { ReleaseParText(); }
     TParText(const TParText&) = delete;
     TParText& operator=(const TParText&) = delete;

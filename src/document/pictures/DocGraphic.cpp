@@ -4,9 +4,10 @@
 #include "containers/pictures/PictureFormat.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
 #include "platform/graphics/CairoCanvas.h"
 #include "platform/graphics/metafile/Metafile.h"
+#include "services/EngineServices.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/FolderTree.h"
 
@@ -237,7 +238,7 @@ void TDocGraphic::SetUnloaded(bool unloaded)
 const TRaster* TDocGraphic::GetRasterGraphic()
 {
     if (Unloaded && Shape && IsPictureMemoryHigh())
-        if (IDocShell* shell = DocServices().Shell)
+        if (IDocShell* shell = (&EngineService<IDocShell>()))
             shell->FreePictureMemory(*Shape);
     SetUnloaded(false);
     try {

@@ -3,8 +3,9 @@
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePropNames.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
 #include "platform/Memory.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
@@ -97,9 +98,7 @@ std::string TShapeProps::SaveToRtfText() const
 
 bool TShapeProps::AssignFromRtf(std::string_view first, std::string_view second)
 {
-    IDocLoader* loader = DocServices().Loader;
-    if (!loader)
-        return false;
+    IDocLoader& loader = EngineService<IDocLoader>();
     std::string rtf = "{\\rtf1\\ansi{\\pict{\\*\\picprop";
     rtf.append(first);
     rtf.append(second);
@@ -110,7 +109,7 @@ bool TShapeProps::AssignFromRtf(std::string_view first, std::string_view second)
     options.Source = 1;
     options.Format = dfRtf;
     options.Block = &block;
-    if (!loader->Load(*doc, options) || doc->Shapes.empty())
+    if (!loader.Load(*doc, options) || doc->Shapes.empty())
         return false;
     Assign(doc->Shapes.front()->Props);
     return true;

@@ -1,6 +1,6 @@
 // What field results need of the locale services: the date and time patterns a language offers and
-// the formatting of a date with a field picture ("dd MMMM yyyy", "h:mm am/pm"). The program installs
-// the locale-backed implementation at start-up; tests install a fake.
+// the formatting of a date with a field picture ("dd MMMM yyyy", "h:mm am/pm"). An engine service
+// (services/EngineServices.h).
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,5 @@ public:
     // The date (days since 1899-12-30, the time of day as the fraction) written with the pattern.
     virtual std::u16string FormatDate(const std::u16string& pattern, int32_t language, double date) = 0;
 };
-
-// The installed service, or null (then dates format as nothing).
-IDateFormatService* DateFormatService();
-void SetDateFormatService(IDateFormatService* service);
 
 } // namespace vel

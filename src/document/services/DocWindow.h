@@ -88,6 +88,9 @@ public:
     virtual bool HasFocus() const { return false; }
     // Asks for the document area to be painted again.
     virtual void Invalidate() = 0;
+    // A window that paints the view itself when invalidated (from its paint handler); otherwise a
+    // repaint runs the view painter at once.
+    virtual bool PaintsWhenInvalidated() const { return false; }
     // The view painter has painted the document into the service bitmap: the window copies the new
     // pixels to the screen, all of them, or only those of the lines of `changed` when the paint
     // redrew a selection change.

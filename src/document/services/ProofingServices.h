@@ -7,9 +7,15 @@ namespace vel {
 
 class TDoc;
 
+class TPar;
+
+// An engine service (services/EngineServices.h).
 class IProofingService {
 public:
     virtual ~IProofingService() = default;
+    // Whether the program has a spelling engine; without one nothing is checked and no paragraph's
+    // spelling state changes.
+    virtual bool HasSpellchecker() const = 0;
     // Restarts the background spell check of an open document from its start.
     virtual void RestartSpellcheck(TDoc& doc) = 0;
     // The same unless the background check has not started.
@@ -21,6 +27,8 @@ public:
     virtual void CheckDocument(TDoc& doc, int mode, const TTextRange& range) = 0;
     // Whether a check is running (the painter then leaves stale results as they are).
     virtual bool IsCheckRunning() const = 0;
+    // A paragraph's spelling state was reset (the document's background check extent follows it).
+    virtual void SpellStateReset(TPar& par) = 0;
 };
 
 } // namespace vel

@@ -1,7 +1,9 @@
 #include "document/tables/DefaultTableFormat.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "services/EngineServices.h"
 
 #include <filesystem>
 
@@ -11,25 +13,20 @@ namespace {
 
 TWorkDoc OpenDefaultTableDoc()
 {
-    const TDocServices& services = DocServices();
-    if (!services.Settings)
-        return {};
-    const std::filesystem::path file = services.Settings->DefaultTableFileName();
+    const std::filesystem::path file = EngineService<IDocSettings>().DefaultTableFileName();
     if (file.empty())
         return {};
-    if (services.Shell) {
-        if (TDoc* open = services.Shell->FindOpenDoc(file))
-            return TWorkDoc::Borrow(open);
-    }
+    if (TDoc* open = EngineService<IDocShell>().FindOpenDoc(file))
+        return TWorkDoc::Borrow(open);
     std::error_code ec;
-    if (!services.Loader || !std::filesystem::is_regular_file(file, ec))
+    if (!std::filesystem::is_regular_file(file, ec))
         return {};
     TWorkDoc doc(NewDocWithoutForm());
-    doc->SetFlag(mfLoadingDefaultTableFormat, true);
+    doc->SetFlag(TModeFlag::LoadingDefaultTableFormat, true);
     TDocOpeningOptions options;
     options.Format = dfRtf;
     options.FileName = file;
-    if (!services.Loader->Load(*doc.Get(), options))
+    if (!EngineService<IDocLoader>().Load(*doc.Get(), options))
         return {};
     return doc;
 }

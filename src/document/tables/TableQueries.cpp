@@ -337,7 +337,8 @@ int32_t TDoc::MergedCellStartPar(int32_t par)
         return par;
     // The layout records the start of the group in laid-out paragraphs; between commands it is current.
     const TPar* p = ParAt(par);
-    if (!Flag(mfCommandRunning) && !Flag(44) && p && !p->Lines.empty() && p->MergeStartPar >= 0)
+    if (!Flag(TModeFlag::CommandRunning) && !Flag(TModeFlag::UndoRedoRunning) && p && !p->Lines.empty()
+        && p->MergeStartPar >= 0)
         return p->MergeStartPar;
 
     const TTableRow* row = GetRowOfPar(par);

@@ -1,6 +1,8 @@
 #include "document/text/SpellState.h"
 
 #include "document/model/Par.h"
+#include "document/services/ProofingServices.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
@@ -9,7 +11,6 @@ namespace vel {
 namespace {
 
 int32_t gGeneration = 0;
-void (*gResetListener)(TPar& par) = nullptr;
 
 constexpr uint32_t kInlineForm = 0x80000000u;
 constexpr uint32_t kExtraFlag = 0x40000000u;
@@ -65,10 +66,6 @@ void SetSpellGeneration(int32_t generation)
 {
     gGeneration = generation;
 }
-void SetSpellResetListener(void (*listener)(TPar& par))
-{
-    gResetListener = listener;
-}
 
 void ResetSpellStateIfStale(TPar& par)
 {
@@ -80,8 +77,7 @@ void ResetSpellStateIfStale(TPar& par)
     par.Misspellings = 0;
     par.MisspellingData = 0;
     par.SpellData.reset();
-    if (gResetListener)
-        gResetListener(par);
+    EngineService<IProofingService>().SpellStateReset(par);
 }
 
 void ResetSpellState(TPar& par)

@@ -18,9 +18,6 @@ struct TMisspelling {
 // stale. The spellchecker raises it when its lexicons or options change.
 int32_t SpellGeneration();
 void SetSpellGeneration(int32_t generation);
-// Called with the paragraph's index when its state was reset (the document's background check
-// extent follows it); may be null.
-void SetSpellResetListener(void (*listener)(TPar& par));
 
 void ResetSpellStateIfStale(TPar& par);
 // Forgets what was checked and found in the paragraph, whatever its generation.

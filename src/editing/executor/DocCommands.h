@@ -99,7 +99,7 @@ enum TDocCommand : uint8_t {
 inline constexpr int kDocCommandCount = 88;
 
 // The fixed part of a command: its constant name, its operation kind and whether its worker runs
-// with efInteractiveEdit set.
+// with TModeFlag::InteractiveEdit set.
 struct TDocCommandInfo {
     const char* Name;
     uint8_t Kind;

@@ -1,13 +1,16 @@
 #include "editing/executor/Executor.h"
+#include "editing/typing/FastNavigation.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
+#include "document/services/EditingServices.h"
+#include "document/services/ShellServices.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
+#include "services/EngineServices.h"
 
 namespace vel {
 
@@ -21,9 +24,8 @@ bool KeepsScrollPosition(uint8_t code)
 
 void ForgetFastNavigationReturn()
 {
-    if (IDocShell* shell = DocServices().Shell)
-        if (TFastNavReturn* slot = shell->FastNavigationReturn())
-            *slot = TFastNavReturn {};
+    if (TFastNavReturn* slot = EngineService<IDocShell>().FastNavigationReturn())
+        *slot = TFastNavReturn {};
 }
 
 // The flags a command sets for its run; a command run inside another leaves the outer one's as they
@@ -32,25 +34,25 @@ class TCommandFlags {
 public:
     explicit TCommandFlags(TDoc& doc)
         : doc_(doc)
-        , outer_(!doc.Flag(efCommandRunning))
+        , outer_(!doc.Flag(TModeFlag::CommandRunning))
         , depth_(doc.FlagStackUsed())
     {
-        doc.SetFlag(efCommandRunning, true);
-        doc.SetFlag(efRepaintsDeferred, true);
-        doc.SetFlag(efCommandMadeOperation, false);
-        doc.SetFlag(efCaretNeedsRecreation, false);
-        if (!doc.Flag(efBuildingListLabelSelection))
-            doc.SetFlag(efListLabelSelection, false);
+        doc.SetFlag(TModeFlag::CommandRunning, true);
+        doc.SetFlag(TModeFlag::RepaintsDeferred, true);
+        doc.SetFlag(TModeFlag::CommandMadeOperation, false);
+        doc.SetFlag(TModeFlag::CaretNeedsRecreation, false);
+        if (!doc.Flag(TModeFlag::BuildingListLabelSelection))
+            doc.SetFlag(TModeFlag::ListLabelSelection, false);
     }
     ~TCommandFlags()
     {
-        doc_.SetFlag(efInteractiveEdit, false);
+        doc_.SetFlag(TModeFlag::InteractiveEdit, false);
         while (doc_.FlagStackUsed() > depth_)
             doc_.PopFlag();
         if (outer_) {
-            doc_.SetFlag(efCommandRunning, false);
-            doc_.SetFlag(efRulersStale, false);
-            doc_.SetFlag(efRepaintsDeferred, false);
+            doc_.SetFlag(TModeFlag::CommandRunning, false);
+            doc_.SetFlag(TModeFlag::RulersStale, false);
+            doc_.SetFlag(TModeFlag::RepaintsDeferred, false);
         }
     }
     TCommandFlags(const TCommandFlags&) = delete;
@@ -67,7 +69,7 @@ void RunWorker(TDoc& doc, TCommandEntry& entry, TCommandCall& call)
 {
     const bool deletingShapes = call.Code == dcDeleteText;
     if (deletingShapes)
-        doc.PushFlagSet(efDeletingShapes);
+        doc.PushFlagSet(TModeFlag::DeletingShapes);
     call.Result = entry.Worker(doc, call);
     if (deletingShapes)
         doc.PopFlag();
@@ -75,12 +77,27 @@ void RunWorker(TDoc& doc, TCommandEntry& entry, TCommandCall& call)
 
 } // namespace
 
-void TDoc::ExecuteCommand(uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
+namespace {
+
+class TCommandExecutor final : public ICommandExecutor {
+public:
+    void ExecuteCommand(
+        TDoc& doc, uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) override
+    {
+        TCommandCall call;
+        call.Code = code;
+        call.Args = TCommandArgs { data, a1, a2, a3, a4 };
+        RunCommand(doc, call);
+    }
+    void DocumentFreed(const TDoc& doc) override { ForgetFastNavDocument(doc); }
+};
+
+} // namespace
+
+ICommandExecutor& CommandExecutorService()
 {
-    TCommandCall call;
-    call.Code = code;
-    call.Args = TCommandArgs { data, a1, a2, a3, a4 };
-    RunCommand(*this, call);
+    static TCommandExecutor executor;
+    return executor;
 }
 
 void RunCommand(TDoc& doc, TCommandCall& call)
@@ -98,7 +115,7 @@ void RunCommand(TDoc& doc, TCommandCall& call)
             if (entry) {
                 scope.Operation().Kind = entry->KindOf ? entry->KindOf(call) : kDocCommands[call.Code].Kind;
                 if (kDocCommands[call.Code].Interactive)
-                    doc.SetFlag(efInteractiveEdit, true);
+                    doc.SetFlag(TModeFlag::InteractiveEdit, true);
                 if (entry->Before)
                     entry->Before(doc, call);
                 RunWorker(doc, *entry, call);
@@ -109,24 +126,24 @@ void RunCommand(TDoc& doc, TCommandCall& call)
             // again before the error goes on to be reported.
             if (doc.Form) {
                 try {
-                    doc.SetFlag(efInteractiveEdit, false);
+                    doc.SetFlag(TModeFlag::InteractiveEdit, false);
                     UpdateAfterEdit(doc);
                 } catch (...) {
                 }
             }
             throw;
         }
-        doc.SetFlag(efInteractiveEdit, false);
-        if (doc.Flag(efRulersStale)) {
+        doc.SetFlag(TModeFlag::InteractiveEdit, false);
+        if (doc.Flag(TModeFlag::RulersStale)) {
             if (doc.Form)
                 doc.Form->RepaintRulers();
             SetStateMarker(kMarkerRearrangeWindows);
         }
         const bool recorded = op && !op->IsEmpty();
-        doc.SetFlag(efCommandMadeOperation, recorded);
+        doc.SetFlag(TModeFlag::CommandMadeOperation, recorded);
         if (recorded && doc.Form) {
             op->SaveFieldState();
-            doc.PushFlagSetIf(efNoScrollToCaret, KeepsScrollPosition(call.Code));
+            doc.PushFlagSetIf(TModeFlag::NoScrollToCaret, KeepsScrollPosition(call.Code));
             UpdateAfterEdit(doc);
             doc.PopFlag();
             TEditState& state = EditState(doc);
@@ -135,16 +152,16 @@ void RunCommand(TDoc& doc, TCommandCall& call)
                 state.ForcedKind = 255;
             }
             CommitOperation(doc, std::move(op));
-            doc.SetFlag(efKeyboardFollow, false);
+            doc.SetFlag(TModeFlag::KeyboardFollow, false);
             if (entry && entry->AfterCommit)
                 entry->AfterCommit(doc, call);
-            doc.SetFlag(efCommandMadeOperation, true);
+            doc.SetFlag(TModeFlag::CommandMadeOperation, true);
         }
         op.reset();
     }
     if (entry && entry->AfterEnd)
         entry->AfterEnd(doc, call);
-    if (doc.Flag(efCaretNeedsRecreation) && doc.Form && doc.Form->HasFocus())
+    if (doc.Flag(TModeFlag::CaretNeedsRecreation) && doc.Form && doc.Form->HasFocus())
         doc.Form->UpdateCaret();
 }
 
@@ -163,11 +180,11 @@ void RunFollowUp(TDoc& doc, uint8_t code, const TCommandArgs& args, uint8_t kind
 
 void ChainToPreviousOperation(TDoc& doc)
 {
-    if (doc.Flag(efCommandMadeOperation)) {
+    if (doc.Flag(TModeFlag::CommandMadeOperation)) {
         if (TOperation* newest = NewestOperation(doc))
             newest->Flags |= ofChained;
     } else {
-        doc.SetFlag(efCommandMadeOperation, true);
+        doc.SetFlag(TModeFlag::CommandMadeOperation, true);
     }
 }
 
@@ -178,7 +195,7 @@ void SetForcedOperationKind(TDoc& doc, uint8_t kind)
 
 bool CommandMadeOperation(const TDoc& doc)
 {
-    return doc.Flag(efCommandMadeOperation);
+    return doc.Flag(TModeFlag::CommandMadeOperation);
 }
 
 TOperation* NewestOperation(const TDoc& doc)

@@ -10,9 +10,12 @@
 
 namespace vel {
 
+class ICommandExecutor;
 class TDoc;
 class TOperation;
 
+// The executor as the document reaches it (an engine service).
+ICommandExecutor& CommandExecutorService();
 // The body of TDoc::ExecuteCommand.
 void RunCommand(TDoc& doc, TCommandCall& call);
 // Runs a command as the follow-up of the one that just committed (the operation takes the given

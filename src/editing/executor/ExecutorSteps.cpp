@@ -1,11 +1,11 @@
 // The executor's code-specific steps: kinds that depend on the arguments, what some commands prepare
 // before their worker, and the follow-ups that run after them.
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandWorkers.h"
@@ -185,7 +185,7 @@ void RestartSpellcheckAfter(TDoc& doc, TCommandCall&)
 
 void RecreateCaretAfterFormat(TDoc& doc, TCommandCall&)
 {
-    if (!doc.Flag(efTypingFormatFromSelection))
+    if (!doc.Flag(TModeFlag::TypingFormatFromSelection))
         return;
     if (doc.Form)
         doc.Form->UpdateCaret();
@@ -218,7 +218,7 @@ void InstallExecutorSteps()
         CommandEntry(code)->Before = [](TDoc& doc, TCommandCall&) { UpdateTypingFormat(doc, doc.Caret, 0); };
     for (uint8_t code : { dcPaste, dcDropText })
         CommandEntry(code)->AfterEnd = [](TDoc& doc, TCommandCall&) {
-            if (!doc.Flag(efKeepStatusMessage) && doc.Form)
+            if (!doc.Flag(TModeFlag::KeepStatusMessage) && doc.Form)
                 doc.Form->ShowStatusMessage("");
         };
     CommandEntry(dcDeleteText)->Before = [](TDoc& doc, TCommandCall& call) {
@@ -234,7 +234,7 @@ void InstallExecutorSteps()
         return uint8_t(okConvertKeyboardLayout + std::min<int>(ArgByte(call.Args.A2), 5));
     };
     CommandEntry(dcConvertText)->Before
-        = [](TDoc& doc, TCommandCall&) { doc.SetFlag(efRepaintsDeferred, false); };
+        = [](TDoc& doc, TCommandCall&) { doc.SetFlag(TModeFlag::RepaintsDeferred, false); };
     CommandEntry(dcInsertSymbol)->Before = BeforeSymbol;
     CommandEntry(dcInsertSymbol)->AfterCommit = AfterSymbol;
     CommandEntry(dcSplitCells)->AfterCommit = [](TDoc& doc, TCommandCall&) {

@@ -1,6 +1,7 @@
 #include "editing/executor/PostEditUpdate.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
@@ -10,9 +11,9 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
+#include "editing/lists/ListNumbering.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionAdjust.h"
@@ -118,20 +119,20 @@ void ArrangeDocPages(TDoc& doc)
 
 void UpdateAfterEdit(TDoc& doc)
 {
-    doc.SetFlag(efPostEditUpdate, true);
-    doc.SetFlag(efFloatingShapesCached, false);
+    doc.SetFlag(TModeFlag::PostEditUpdate, true);
+    doc.SetFlag(TModeFlag::FloatingShapesCached, false);
     CancelSameWordHighlight(doc);
     RefreshFindHighlights(doc);
-    if (doc.Flag(efListsStale))
-        doc.RenumberLists();
+    if (doc.Flag(TModeFlag::ListsStale))
+        RenumberLists(doc);
     BringMarksUpToDate(doc);
     DocPaintState(doc).HoveredTablePar = -1;
-    doc.SetFlag(efLayoutChanged, true);
-    doc.SetFlag(efDraftWidthsValid, false);
-    doc.PushFlagClear(mfCaretFollowsView);
-    doc.PushFlagSet(mfHoldScreenUpdates);
-    doc.PushFlagSet(efNoCaretShapeRebuild);
-    doc.PushFlagSet(14);
+    doc.SetFlag(TModeFlag::LayoutChanged, true);
+    doc.SetFlag(TModeFlag::DraftWidthsValid, false);
+    doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
+    doc.PushFlagSet(TModeFlag::NoCaretShapeRebuild);
+    doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
 
     TPostActions& record = doc.PostActions;
     EnsureFragment(record.NewFragment);
@@ -144,7 +145,7 @@ void UpdateAfterEdit(TDoc& doc)
         if (doc.EditedHeaderFooter)
             last = std::max(last, doc.EditedHeaderFooterPage);
         const bool exact = doc.ViewMode != 0 && HasFloatingShapes(doc);
-        doc.PushFlagSet(efRelayoutPaginating);
+        doc.PushFlagSet(TModeFlag::KeepEditedHeaderFooter);
         Paginate(doc, record.RepaginateFrom, exact ? last : last + kPagesAhead);
         doc.PopFlag();
         doc.Caret = kept;
@@ -157,14 +158,14 @@ void UpdateAfterEdit(TDoc& doc)
 
     bool scrollNeeded = true;
     if (PreferredCaretPosition(doc) == 3) {
-        if (doc.Flag(efNoScrollToCaret)) {
+        if (doc.Flag(TModeFlag::NoScrollToCaret)) {
             scrollNeeded = false;
         } else if (!IsFragmentEmpty(record.NewFragment.get())) {
             TTextRange extent;
             GetFragmentExtent(*record.NewFragment, extent);
             if (IsRangeVisible(doc, extent))
                 scrollNeeded = false;
-            else if (!doc.Flag(efKeepCaretAtSelection))
+            else if (!doc.Flag(TModeFlag::KeepCaretAtSelection))
                 doc.Caret = (*record.NewFragment)[0].Start;
             doc.Caret.Line = kNoLinePreference;
         }
@@ -225,12 +226,12 @@ void UpdateAfterEdit(TDoc& doc)
 
     // Scrolling.
     if (HasSelection(doc) || doc.SelectedShapes.empty()) {
-        if (doc.Flag(efScrollWithMargins)) {
-            doc.SetFlag(efScrollWithMargins, false);
+        if (doc.Flag(TModeFlag::ScrollWithMargins)) {
+            doc.SetFlag(TModeFlag::ScrollWithMargins, false);
             ScrollToCaret(doc, 4);
         } else if (scrollNeeded) {
             if (record.CaretX == kUnset32) {
-                ScrollToCaret(doc, doc.Flag(efSingleTypingUndo) ? 3 : 0);
+                ScrollToCaret(doc, doc.Flag(TModeFlag::SingleTypingUndo) ? 3 : 0);
             } else {
                 TTextPos anchor = record.CaretAnchor;
                 if (IsParPlaced(doc, anchor.Par)) {
@@ -256,7 +257,7 @@ void UpdateAfterEdit(TDoc& doc)
     }
 
     // Repaint: only the changed lines when that is enough.
-    if (!doc.Flag(efCompositionUpdate)) {
+    if (!doc.Flag(TModeFlag::CompositionUpdate)) {
         if (!IsRangeEmpty(record.RepaintRange) && scroll == doc.ScrollPos && !doc.Spotlight)
             RepaintRange(doc, record.RepaintRange);
         else
@@ -266,24 +267,24 @@ void UpdateAfterEdit(TDoc& doc)
     record.Clear();
     doc.PopFlags(4);
     if (!scrollNeeded)
-        doc.PushTwoFlagsSet(efNoScrollToCaret, efNoFurtherScroll);
+        doc.PushTwoFlagsSet(TModeFlag::NoScrollToCaret, TModeFlag::NoFurtherScroll);
     MoveCaret(doc, doc.Caret, 0);
-    doc.SetFlag(efSpotlightRecentre, false);
+    doc.SetFlag(TModeFlag::SpotlightRecentre, false);
     if (!scrollNeeded)
         doc.PopFlags(2);
 
-    doc.SetFlag(efKeepTypingFormat, false);
+    doc.SetFlag(TModeFlag::KeepTypingFormat, false);
     TEditState& state = EditState(doc);
-    if (!doc.Flag(efFindSelectsHit))
+    if (!doc.Flag(TModeFlag::FindSelectsHit))
         state.FindInSelection = 0;
     RequestBarRefresh();
     SetStateMarker(kMarkerSelectionChanged);
     doc.ForgetPanelItems();
     state.WordCountPosition = kNoLinePreference;
-    doc.SetFlag(efKeepCaretAtSelection, false);
-    doc.SetFlag(efKeepSelectedShapes, false);
-    doc.SetFlag(efInactivePaneStale, true);
-    doc.SetFlag(efPostEditUpdate, false);
+    doc.SetFlag(TModeFlag::KeepCaretAtSelection, false);
+    doc.SetFlag(TModeFlag::KeepSelectedShapes, false);
+    doc.SetFlag(TModeFlag::InactivePaneStale, true);
+    doc.SetFlag(TModeFlag::PostEditUpdate, false);
 }
 
 } // namespace vel

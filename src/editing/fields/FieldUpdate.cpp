@@ -1,6 +1,7 @@
 #include "editing/fields/FieldUpdate.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/layout/boxes/Box.h"
@@ -12,7 +13,6 @@
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 #include "document/services/DateFormats.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FastReplaceStep.h"
@@ -115,7 +115,7 @@ int64_t PageNumberInSection(TDoc& doc, int32_t pageIndex, TSection* section, uin
 
 int32_t PageCountForFields(const TDoc& doc)
 {
-    if (doc.Flag(kFlagPaginationComplete))
+    if (doc.Flag(TModeFlag::PaginationComplete))
         return PageCount(doc);
     // While pages are still being built, the count of the last complete pagination stands.
     return std::max(DocLayout(doc).CompletedPageCount, PageCount(doc));
@@ -131,7 +131,7 @@ TSection* EvaluationSection(TDoc& doc, const TField& field)
 int32_t FieldLanguage(const TDoc& doc, const TField& field)
 {
     TCharFormat format;
-    const_cast<TDoc&>(doc).PushFlagSet(efFormatsAsStored);
+    const_cast<TDoc&>(doc).PushFlagSet(TModeFlag::FormatsAsStored);
     GetCharFormatAt(doc, field.Range.Start, format);
     const_cast<TDoc&>(doc).PopFlag();
     return format[csLanguage];
@@ -224,7 +224,7 @@ bool IsComplexInHeader(const TDoc& doc, const TField& field)
 }
 
 // Types whose results cannot be computed here keep the results they have rather than "(None)":
-// style references and word and character counts, and dates while no date formatter is installed.
+// style references and word and character counts, and dates.
 bool CanEvaluate(uint8_t type)
 {
     switch (type) {
@@ -237,7 +237,8 @@ bool CanEvaluate(uint8_t type)
     case ftPrintDate:
     case ftDate:
     case ftTime:
-        return DateFormatService() != nullptr;
+        // Dates keep their stored results until the locale's date formatter formats them.
+        return false;
     default:
         return true;
     }
@@ -509,12 +510,12 @@ void UpdatePageFields(TDoc& doc, int32_t pageIndex, const TTextRange& range)
     const TTextPos caret = doc.Caret;
     BringMarksUpToDate(doc);
     SetCurrentOperation(doc, nullptr);
-    doc.PushFlagSet(efNoRelayout);
+    doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateFieldsInRange(doc, range, UpdatableFieldTypes());
     doc.PopFlag();
     PopOperation(doc);
     // The marks of the header or footer were kept up to date paragraph by paragraph.
-    doc.SetFlag(efMarksStale, false);
+    doc.SetFlag(TModeFlag::MarksStale, false);
     doc.Caret = caret;
     gPageEvaluation = outer;
 }

@@ -1,6 +1,7 @@
 #include "editing/formatting/FormatCommands.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
@@ -8,7 +9,6 @@
 #include "document/sections/Section.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -398,7 +398,7 @@ void ApplyStyle(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* ra
         stylePar.Set(ppStyle, style);
         stylePar.Set(ppInTable, kUnset32);
         stylePar.Set(ppCollapsed, kUnset32);
-        doc.SetFlag(efTypingFormatFromSelection, false);
+        doc.SetFlag(TModeFlag::TypingFormatFromSelection, false);
     } else {
         stylePar = UnsetParFormat();
         stylePar.Set(ppStyle, style);

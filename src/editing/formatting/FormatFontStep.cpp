@@ -1,9 +1,9 @@
 #include "editing/formatting/FormatFontStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
@@ -70,8 +70,8 @@ void TFormatFontOperation::RelayoutRange()
     MarkRelayoutFrom(Doc, StartPar);
     for (int32_t p = StartPar; p <= EndPar && p < Doc.ParCount(); ++p)
         ResetLayout(*Doc.ParAt(p), false, 0);
-    Doc.SetFlag(efListsStale, true);
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
 }
 
 void TFormatFontOperation::PartOf(const TPar& par, int32_t index, int32_t& from, int32_t& to) const

@@ -1,8 +1,8 @@
 #include "editing/formatting/FormatParsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -47,20 +47,20 @@ void TFormatParsOperation::Undo()
             case ppLeftIndent:
             case ppRightIndent:
                 indents = true;
-                Doc.SetFlag(efListsStale, true);
+                Doc.SetFlag(TModeFlag::ListsStale, true);
                 break;
             case ppTabs:
             case ppList:
             case ppListLevel:
-                Doc.SetFlag(efListsStale, true);
+                Doc.SetFlag(TModeFlag::ListsStale, true);
                 break;
             case ppOutlineLevel:
                 if (par->Format.Get(ppCollapsed) == 1 && par->Format.Get(ppOutlineLevel) == 9)
                     par->Format.Set(ppCollapsed, 0);
-                Doc.SetFlag(efStylesStale, true);
+                Doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
                 break;
             case ppStyle:
-                Doc.SetFlag(efStylesStale, true);
+                Doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
                 break;
             case ppBorders:
                 borders = true;
@@ -86,7 +86,7 @@ void TFormatParsOperation::Undo()
                 ResetPar(Doc, entry.Par + 1);
         }
     }
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
     Doc.ResetTableCaches();
 }
 

@@ -1,8 +1,8 @@
 #include "editing/formatting/FormatTabsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/selection/SelectionQueries.h"
@@ -33,7 +33,7 @@ void TFormatTabsOperation::Undo()
         MarkRelayoutFrom(Doc, 0);
         std::swap(Tabs, Doc.DefaultTabWidth);
         DropAllLines(Doc);
-        Doc.SetFlag(efListsStale, true);
+        Doc.SetFlag(TModeFlag::ListsStale, true);
     }
     if (Count > 0) {
         // The nested paragraph steps exchange their values: running them again toggles.

@@ -1,11 +1,11 @@
 #include "editing/formatting/PageParamsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/Zoom.h"
 #include "document/model/CharFormat.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -109,11 +109,11 @@ void TChangePageParamsOperation::Undo()
             section->PageSetup.MirrorMargins = Sections.front()->PageSetup.MirrorMargins;
             section->PageSetup.FacingPages = Sections.front()->PageSetup.FacingPages;
         }
-    Doc.SetFlag(efParCountsChanged, true);
-    Doc.SetFlag(mfColumnGeometryStale, true);
-    Doc.PushFlagClear(mfCaretFollowsView);
-    Doc.PushFlagSet(mfNoRepaintAfterZoom);
-    Doc.PushFlagSet(mfBuilding);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
+    Doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    Doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    Doc.PushFlagSet(TModeFlag::Building);
     SetZoom(Doc, Doc.Zoom);
     Doc.PopFlags(3);
     TPostActions& actions = CurrentPostActions(Doc);

@@ -1,8 +1,8 @@
 #include "editing/formatting/StyleListStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -72,8 +72,8 @@ void TFormatStyleListOperation::ExchangeStyleLists()
     Info->Styles->Doc = &Doc;
     MarkRelayoutFrom(Doc, 0);
     DropAllLines(Doc);
-    Doc.SetFlag(efStylesStale, true);
-    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
     if (Doc.IsActive())
         for (const int marker : kMarkerStyleLists)
             SetStateMarker(marker);

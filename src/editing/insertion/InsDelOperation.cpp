@@ -1,6 +1,7 @@
 #include "editing/insertion/InsDelOperation.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/view/Zoom.h"
@@ -10,14 +11,14 @@
 #include "document/paint/view/SplitView.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "document/services/DocServices.h"
+#include "document/services/ProofingServices.h"
 #include "document/tables/TableRow.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/undo/PostEdit.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,11 +233,11 @@ void ReorderSections(TDoc& doc)
 // Page sizes and column geometry follow the sections; the zoom's pixel forms are computed again.
 void RecomputePageGeometry(TDoc& doc)
 {
-    doc.SetFlag(mfSectionRangesStale, true);
-    doc.SetFlag(mfColumnGeometryStale, true);
-    doc.PushFlagClear(mfCaretFollowsView);
-    doc.PushFlagSet(mfNoRepaintAfterZoom);
-    doc.PushFlagSet(mfBuilding);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
+    doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    doc.PushFlagSet(TModeFlag::Building);
     SetZoom(doc, doc.Zoom);
     doc.PopFlags(3);
 }
@@ -249,10 +250,10 @@ bool ParInList(const TPar& par)
 void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 {
     if (ParInList(par) && breaks)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const int32_t level = par.Format.Get(ppOutlineLevel);
     if (level != 9 && level != kUnset32)
-        doc.SetFlag(efHeadingsChanged, true);
+        doc.SetFlag(TModeFlag::OutlineChanged, true);
 }
 
 } // namespace
@@ -263,7 +264,7 @@ void NoteParChanged(TDoc& doc, const TPar& par, bool breaks)
 TInsDelOperation::TInsDelOperation(TDoc& doc)
     : TSubOperation(doc)
 {
-    Typing = doc.Flag(efInteractiveEdit) && !doc.Flag(efNotInteractive) ? 1 : 0;
+    Typing = doc.Flag(TModeFlag::InteractiveEdit) && !doc.Flag(TModeFlag::NotInteractive) ? 1 : 0;
 }
 
 std::unique_ptr<TInsDelOperation> TInsDelOperation::ForInsertion(
@@ -364,7 +365,7 @@ void TInsDelOperation::Undo()
         TTextRange removed = before;
         if (removed.End.Par >= doc.ParCount())
             removed.End = GetParEndPos(doc, doc.ParCount() - 1);
-        doc.PushFlagSet(efFormatsAsStored);
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
         DeleteText();
         doc.PopFlag();
         markCodes = HasMarkCodes(Content);
@@ -390,15 +391,14 @@ void TInsDelOperation::Undo()
     State = uint8_t(1 - State);
     // Marks of one paragraph whose text moved within it are brought up to date at once; anything
     // larger waits for the post-edit update.
-    if (!doc.Flag(efMarksStale)) {
-        doc.SetFlag(efMarksStale, true);
+    if (!doc.Flag(TModeFlag::MarksStale)) {
+        doc.SetFlag(TModeFlag::MarksStale, true);
         if (ParCount == 0 && !markCodes) {
             UpdateMarksOfPar(doc, StartPar);
-            doc.SetFlag(efMarksStale, false);
+            doc.SetFlag(TModeFlag::MarksStale, false);
         }
     }
-    if (IProofingService* proofing = DocServices().Proofing)
-        proofing->RestartSpellcheck(doc);
+    EngineService<IProofingService>().RestartSpellcheck(doc);
     if (caret.Par >= doc.ParCount())
         caret = GetParEndPos(doc, doc.ParCount() - 1);
     if (ParCount > 0 || doc.IsParInTable(caret.Par))
@@ -581,7 +581,7 @@ void TInsDelOperation::DeleteAcrossPars()
     doc.StoryCounts[Story] -= ParCount;
     RenumberParsFrom(doc, StartPar);
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const bool sectionsChanged = TrackObjects && UnregisterObjects();
     AfterParagraphsChanged(sectionsChanged);
 }
@@ -612,7 +612,7 @@ void TInsDelOperation::DeleteToDocumentEnd()
     EndPar = doc.ParCount() + ParCount;
     EndOffset = 0;
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const bool sectionsChanged = TrackObjects && UnregisterObjects();
     AfterParagraphsChanged(sectionsChanged);
 }
@@ -674,14 +674,14 @@ void TInsDelOperation::InsertAcrossPars()
     ParCount = count;
     EndPar = StartPar + count;
     Content.Clear();
-    if (!doc.Flag(efUndoRedoRunning) && EndOffset == 0) {
+    if (!doc.Flag(TModeFlag::UndoRedoRunning) && EndOffset == 0) {
         TEditState& state = EditState(doc);
         state.SelCharFormat = state.TypingFormat;
-        doc.SetFlag(efTypingFormatFromSelection, true);
-        doc.SetFlag(efKeepTypingFormat, true);
+        doc.SetFlag(TModeFlag::TypingFormatFromSelection, true);
+        doc.SetFlag(TModeFlag::KeepTypingFormat, true);
     }
     if (lists && !doc.Lists.empty())
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     AfterParagraphsChanged(sectionsChanged);
 }
 
@@ -717,7 +717,7 @@ void TInsDelOperation::AppendAtDocumentEnd()
     EndOffset = 0;
     Content.Clear();
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     AfterParagraphsChanged(sectionsChanged);
 }
 
@@ -746,7 +746,7 @@ void TInsDelOperation::DeleteWholePars()
     doc.StoryCounts[Story] -= ParCount;
     RenumberParsFrom(doc, StartPar);
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     const bool sectionsChanged = TrackObjects && UnregisterObjects();
     AfterParagraphsChanged(sectionsChanged);
 }
@@ -783,16 +783,16 @@ void TInsDelOperation::InsertWholePars()
     EndOffset = 0;
     Content.Clear();
     if (lists)
-        doc.SetFlag(efListsStale, true);
+        doc.SetFlag(TModeFlag::ListsStale, true);
     AfterParagraphsChanged(sectionsChanged);
 }
 
 void TInsDelOperation::AfterParagraphsChanged(bool sectionsChanged)
 {
     TDoc& doc = Doc;
-    doc.SetFlag(efParCountsChanged, true);
-    doc.SetFlag(efHeadingsChanged, true);
-    doc.SetFlag(efStylesStale, true);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
+    doc.SetFlag(TModeFlag::OutlineChanged, true);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
     doc.ResetTableCaches();
     if (sectionsChanged) {
         ReorderSections(doc);

@@ -1,10 +1,10 @@
 #include "editing/insertion/InsertContent.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/FontFallback.h"
 #include "editing/insertion/InsDelOperation.h"
@@ -158,9 +158,9 @@ TTextPos InsertContent(TDoc& doc, TMemory block, TTextPos at, uint8_t flags, uin
     std::vector<TField*> links;
     if (parEnds == 0)
         links = LinksShowingTarget(doc, TTextRange { at, { at.Par, at.Offset + 1, 0, 0 } });
-    const bool leaveMarks = doc.Flag(efCallerKeepsMarks);
+    const bool leaveMarks = doc.Flag(TModeFlag::CallerKeepsMarks);
     if (!leaveMarks) {
-        doc.PushFlagSetIf(efInsertingParagraphs, parEnds > 0);
+        doc.PushFlagSetIf(TModeFlag::InsertingParagraphs, parEnds > 0);
         DetachMarksForDelete(doc, at, at, true);
         doc.PopFlag();
     }

@@ -1,8 +1,8 @@
 #include "editing/insertion/NoteStories.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
-#include "editing/EditFlags.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
 #include "editing/paragraphs/MoveParsStep.h"
@@ -62,7 +62,7 @@ int CompareNoteRefs(TDoc& doc, const TField* a, const TField* b)
 
 void ReorderNoteStories(TDoc& doc)
 {
-    if (MarksDetached(doc) || doc.Flag(efNoNoteReorder))
+    if (MarksDetached(doc) || doc.Flag(TModeFlag::NoNoteReorder))
         return;
     for (const int story : { stFootnotes, stEndnotes }) {
         if (doc.StoryCounts[story] == 0)

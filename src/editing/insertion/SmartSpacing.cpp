@@ -1,9 +1,9 @@
 #include "editing/insertion/SmartSpacing.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/typing/DeleteText.h"
@@ -194,7 +194,7 @@ TSmartSpaceResult SmartSpaceAt(TDoc& doc, const TTextPos& at)
     const TPar* par = doc.ParAt(at.Par);
     if (!par)
         return result;
-    doc.PushFlagSet(efNotInteractive);
+    doc.PushFlagSet(TModeFlag::NotInteractive);
     std::u16string text;
     {
         TParText buffer(*par);

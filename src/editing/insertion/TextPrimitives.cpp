@@ -1,9 +1,9 @@
 #include "editing/insertion/TextPrimitives.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/ContentBlock.h"
 #include "editing/insertion/InsDelOperation.h"
@@ -50,7 +50,7 @@ TTextRange InsertTextAt(TDoc& doc, const TTextPos& at, std::u16string_view text)
     // Each new paragraph starts from the default format; the text takes the one at the insertion
     // point in all of them.
     TCharFormat format;
-    doc.PushFlagSet(efFormatsAsStored);
+    doc.PushFlagSet(TModeFlag::FormatsAsStored);
     GetCharFormatAt(doc, at, format);
     doc.PopFlag();
     TMemory formatted;

@@ -2,12 +2,13 @@
 
 #include "document/doc/Doc.h"
 #include "document/paint/caret/Caret.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
 #include "editing/EditServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"
 #include "platform/Clock.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
@@ -33,8 +34,7 @@ TDoc* DocOfEntry(const TGoBackEntry& entry, TDoc& current)
         return nullptr;
     if (entry.Doc == current.SerialNumber())
         return &current;
-    const IDocShell* shell = DocServices().Shell;
-    return shell ? shell->FindDocBySerial(entry.Doc) : nullptr;
+    return EngineService<IDocShell>().FindDocBySerial(entry.Doc);
 }
 
 // Frees the entries of documents that are gone and those in a headers-and-footers story (with
@@ -125,12 +125,11 @@ void AdjustEditPositions(TDoc& doc, const TTextRange& removed, const TTextRange&
 
 void GoBack(TDoc& doc)
 {
-    IDocShell* shell = DocServices().Shell;
-    TFastNavReturn* slot = shell ? shell->FastNavigationReturn() : nullptr;
+    TFastNavReturn* slot = EngineService<IDocShell>().FastNavigationReturn();
     if (slot && slot->Doc) {
         TDoc& target = *slot->Doc;
         ActivateDocWindow(target);
-        target.PushFlagSet(mfNoScrollToCaret);
+        target.PushFlagSet(TModeFlag::NoScrollToCaret);
         SetCaret(target, slot->Pos.Par, slot->Pos.Offset, 0, slot->Pos.Line);
         target.PopFlag();
         EnsureFragment(target.Selection);
@@ -142,7 +141,7 @@ void GoBack(TDoc& doc)
                 target.Selection->AppendRange(slot->Ranges[i]);
         }
         SelectionChanged(target);
-        target.PushFlagSet(mfHoldScreenUpdates);
+        target.PushFlagSet(TModeFlag::HoldScreenUpdates);
         ScrollToCaret(target, 0);
         target.PopFlag();
         RequestBarRefresh();

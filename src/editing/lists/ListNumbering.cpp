@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/pictures/Shape.h"
+#include "document/services/EditingServices.h"
 #include "editing/lists/ListLabel.h"
 #include "editing/undo/PostEdit.h"
 #include "platform/TextConv.h"
@@ -176,7 +177,7 @@ private:
         int32_t format = shown.NumberFormat;
         if (shown.Legal && format != nfDecimalZero)
             format = nfDecimal;
-        return doc_.FormatListNumber(index, par.ListStartValue, format);
+        return FormatListNumber(doc_, index, par.ListStartValue, format);
     }
 
     // The current number of another level h: that of the last item of level h, unless a shallower
@@ -197,7 +198,7 @@ private:
         int32_t format = other.NumberFormat;
         if (shown.Legal && format != nfDecimalZero && !IsBulletFormat(format))
             format = nfDecimal;
-        return doc_.FormatListNumber(index, value, format);
+        return FormatListNumber(doc_, index, value, format);
     }
 
     static void Enter(TAutoList& list, TPar& par)
@@ -214,17 +215,15 @@ private:
     std::unordered_set<const TAutoList*> own_;
 };
 
-void SetUpListNumbering()
+void ResetListNumbering()
 {
-    InstallListNumbering();
     gListsChanged = false;
 }
 
-void TearDownListNumbering()
-{
-    DocEngineHooks().RenumberLists = nullptr;
-    gListsChanged = false;
-}
+class TListNumberingService final : public IListNumbering {
+public:
+    void RenumberLists(TDoc& doc) override { vel::RenumberLists(doc); }
+};
 
 } // namespace
 
@@ -233,42 +232,41 @@ bool& ListsChanged()
     return gListsChanged;
 }
 
-void InstallListNumbering()
+IListNumbering& ListNumberingService()
 {
-    DocEngineHooks().RenumberLists = [](TDoc& doc) { doc.RenumberLists(); };
+    static TListNumberingService service;
+    return service;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// TDoc
-
-void TDoc::RenumberLists()
+void RenumberLists(TDoc& doc)
 {
-    if (!Lists.empty()) {
-        TRenumbering run(*this);
-        for (int32_t i = 0; i < ParCount(); ++i)
+    if (!doc.Lists.empty()) {
+        TRenumbering run(doc);
+        for (int32_t i = 0; i < doc.ParCount(); ++i)
             run.Number(i);
-        if (!Flag(mfPostEditUpdate))
-            KeepSelectionAfterEdit(*this);
+        if (!doc.Flag(TModeFlag::PostEditUpdate))
+            KeepSelectionAfterEdit(doc);
     }
-    SetFlag(mfListsStale, false);
+    doc.SetFlag(TModeFlag::ListsStale, false);
 }
 
-std::u16string TDoc::FormatListNumber(int32_t par, int32_t number, int32_t format) const
+std::u16string FormatListNumber(const TDoc& doc, int32_t par, int32_t number, int32_t format)
 {
     int32_t language = DefaultLanguageId();
     if (format == nfOrdinal || format == nfCardinalText || format == nfOrdinalText) {
-        if (const TPar* p = ParAt(par); p && p->CharCount > 0)
+        if (const TPar* p = doc.ParAt(par); p && p->CharCount > 0)
             language = p->CharFormatAt(p->CharCount - 1)[csLanguage];
     }
     return FormatNumber(number, format, language);
 }
 
-std::u16string TDoc::GetListLevelSample(
-    const TAutoList& list, int level, std::vector<TListSamplePart>* parts) const
+std::u16string GetListLevelSample(
+    const TDoc& doc, const TAutoList& list, int level, std::vector<TListSamplePart>* parts)
 {
     level = std::clamp(level, 0, kListLevelCount - 1);
     const TListLevel& shown = list.LevelFor(level);
-    const int32_t par = Selection && Selection->Count() > 0 ? Selection->GetRange(0).Start.Par : Caret.Par;
+    const int32_t par
+        = doc.Selection && doc.Selection->Count() > 0 ? doc.Selection->GetRange(0).Start.Par : doc.Caret.Par;
     std::u16string text = shown.NumberText;
     for (size_t i = text.size(); i-- > 0;) {
         const char16_t h = text[i];
@@ -284,7 +282,7 @@ std::u16string TDoc::GetListLevelSample(
         }
         if (IsBulletFormat(format) || (shown.Legal && format != nfDecimalZero))
             format = nfDecimal;
-        const std::u16string number = FormatListNumber(par, value, format);
+        const std::u16string number = FormatListNumber(doc, par, value, format);
         if (parts)
             parts->push_back({ number, int(h) });
         text.replace(i, 1, number);
@@ -292,26 +290,25 @@ std::u16string TDoc::GetListLevelSample(
     return text;
 }
 
-std::vector<std::unique_ptr<TAutoList>> TDoc::CopyAutoLists() const
+std::vector<std::unique_ptr<TAutoList>> CopyAutoLists(const TDoc& doc)
 {
     std::vector<std::unique_ptr<TAutoList>> copies;
-    copies.reserve(Lists.size());
-    for (const auto& list : Lists)
+    copies.reserve(doc.Lists.size());
+    for (const auto& list : doc.Lists)
         copies.push_back(list ? CloneAutoList(*list) : NewAutoList());
     return copies;
 }
 
-void TDoc::AssignAutoLists(std::vector<std::unique_ptr<TAutoList>> copies)
+void AssignAutoLists(TDoc& doc, std::vector<std::unique_ptr<TAutoList>> copies)
 {
-    const size_t count = std::min(copies.size(), Lists.size());
+    const size_t count = std::min(copies.size(), doc.Lists.size());
     for (size_t i = 0; i < count; ++i)
-        if (Lists[i] && copies[i])
-            Lists[i]->Assign(*copies[i]);
-    SetFlag(mfListsStale, true);
+        if (doc.Lists[i] && copies[i])
+            doc.Lists[i]->Assign(*copies[i]);
+    doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
-// After the document object's unit, which clears the document hooks at set-up.
 VEL_ENGINE_UNIT(static_cast<TEngineUnitOrder>(int(TEngineUnitOrder::DocumentEngine) + 50), "list numbering",
-    SetUpListNumbering, TearDownListNumbering);
+    ResetListNumbering, ResetListNumbering);
 
 } // namespace vel

@@ -3,7 +3,7 @@
 #include "editing/lists/ListCommands.h"
 
 #include "document/doc/Doc.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -17,7 +17,7 @@ void TFormatListLevelOperation::Undo()
     if (!List || Level < 0 || Level >= kListLevelCount)
         return;
     std::swap(List->Levels[size_t(Level)].CharFormat, Format);
-    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
     RelayoutFromStart(Doc);
 }
 
@@ -28,8 +28,8 @@ void TFormatAutoListOperation::Undo()
     const std::unique_ptr<TAutoList> current = CloneAutoList(*List);
     List->Assign(*Definition);
     Definition->Assign(*current);
-    Doc.SetFlag(efListsStale, true);
-    Doc.SetFlag(efHeadingsChanged, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+    Doc.SetFlag(TModeFlag::OutlineChanged, true);
     RelayoutFromStart(Doc);
 }
 

@@ -1,12 +1,12 @@
 #include "editing/marks/Bookmarks.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/CharClasses.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/marks/MarkCodes.h"
@@ -126,7 +126,7 @@ bool InsideIndexOrToc(TDoc& doc, const TTextPos& pos)
 
 TField* IndexEntryAt(TDoc& doc, const TTextPos& pos, const std::u16string& instruction)
 {
-    doc.PushFlagSet(efMarkEndsIncluded);
+    doc.PushFlagSet(TModeFlag::MarkEndsIncluded);
     TField* found = nullptr;
     for (TField* mark : GetMarksInRange(doc, TTextRange { pos, pos }))
         if (mark->Kind == mkField && mark->FieldType == ftIndexEntry && mark->Text == instruction

@@ -1,6 +1,7 @@
 #include "editing/marks/DropCaps.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/lines/ParLayout.h"

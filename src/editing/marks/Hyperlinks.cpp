@@ -1,12 +1,12 @@
 #include "editing/marks/Hyperlinks.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/paint/caret/Caret.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -153,7 +153,7 @@ void InsertHyperlink(TDoc& doc, const std::u16string& instruction, const std::u1
             doc.Caret = range.Start;
             if (!IsRangeEmpty(range))
                 doc.Selection->SetRange(range);
-            doc.PushFlagSet(efTypingLinkText);
+            doc.PushFlagSet(TModeFlag::TypingLinkText);
             TypeText(doc, text, 0);
             doc.PopFlag();
             ResetFragment(*doc.Selection);
@@ -190,9 +190,9 @@ void UpdateHyperlinkTexts(TDoc& doc)
         if (inFirst.End.Par != inFirst.Start.Par)
             inFirst.End
                 = TTextPos { inFirst.Start.Par, std::max(ParLength(doc, inFirst.Start.Par) - 1, 0), 0, 0 };
-        doc.PushFlagSet(efKeepTypingLanguage);
-        doc.PushFlagSet(efTypingLinkText);
-        doc.PushFlagSet(efKeepLinkOverReplaced);
+        doc.PushFlagSet(TModeFlag::KeepTypingLanguage);
+        doc.PushFlagSet(TModeFlag::TypingLinkText);
+        doc.PushFlagSet(TModeFlag::KeepLinkOverReplaced);
         ReplaceRangeWithText(doc, inFirst.Start, inFirst.End, target, 0);
         doc.PopFlags(3);
     }

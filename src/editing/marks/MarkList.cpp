@@ -1,9 +1,9 @@
 #include "editing/marks/MarkList.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/selection/SelectionQueries.h"
@@ -145,7 +145,7 @@ TField* SelectionMarkAtCaret(TDoc& doc, uint8_t fieldCode, uint8_t kind)
 {
     if (TField* mark = FindMarkAt(doc, doc.Caret, nullptr, nullptr, fieldCode, kind))
         return mark;
-    doc.PushFlagSet(efMarkEndsIncluded);
+    doc.PushFlagSet(TModeFlag::MarkEndsIncluded);
     TField* mark = FindMarkAt(doc, doc.Caret, nullptr, nullptr, fieldCode, kind);
     doc.PopFlag();
     return mark;
@@ -182,10 +182,10 @@ TMarkState& MarkState(TDoc& doc)
 void UpdateMarks(TDoc& doc)
 {
     TMarkState& state = MarkState(doc);
-    if (!doc.Flag(efMarksStale) && state.Built && state.BuiltFromCount == doc.Marks.size())
+    if (!doc.Flag(TModeFlag::MarksStale) && state.Built && state.BuiltFromCount == doc.Marks.size())
         return;
     RebuildMarkState(doc, state);
-    doc.SetFlag(efMarksStale, false);
+    doc.SetFlag(TModeFlag::MarksStale, false);
 }
 
 const std::vector<TField*>& MarkList(TDoc& doc)
@@ -230,7 +230,7 @@ std::vector<TField*> GetMarksInRange(TDoc& doc, const TTextRange& range)
 TField* FindMarkAt(TDoc& doc, const TTextPos& pos, TTextRange* out, const TFieldTypeSet* excluded,
     uint8_t fieldCode, uint8_t kind)
 {
-    const bool endsIncluded = doc.Flag(efMarkEndsIncluded);
+    const bool endsIncluded = doc.Flag(TModeFlag::MarkEndsIncluded);
     TField* best = nullptr;
     for (TField* mark : GetMarksInRange(doc, TTextRange { pos, pos })) {
         if (!KindMatches(*mark, kind))

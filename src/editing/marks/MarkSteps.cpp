@@ -1,10 +1,10 @@
 #include "editing/marks/MarkSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -168,13 +168,13 @@ void TInsDelFieldOperation::Undo()
         if (TPar* par = Doc.ParAt(p))
             par->ContentChanged();
     RestartSpellcheck(Doc);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
 }
 
 void TEditFieldOperation::Undo()
 {
     std::swap(Field->Text, Text);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
 }
 
 TField* InsertMark(TDoc& doc, std::unique_ptr<TField> mark, const TTextRange& range)

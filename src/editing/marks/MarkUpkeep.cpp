@@ -1,9 +1,9 @@
 #include "editing/marks/MarkUpkeep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/marks/MarkList.h"
 
 #include <algorithm>

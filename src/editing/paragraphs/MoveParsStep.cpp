@@ -1,8 +1,8 @@
 #include "editing/paragraphs/MoveParsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -22,7 +22,7 @@ void TMoveParsOperation::Undo()
     MarkRelayoutFrom(doc, std::min(From, To));
     if (From + Count != To && From != To && Count > 0) {
         if (KeepMarks)
-            doc.PushFlagSet(efKeepMarkPositions);
+            doc.PushFlagSet(TModeFlag::KeepMarkPositions);
         // Every paragraph between the old and the new place moves.
         const int32_t low = std::min(From, To);
         const int32_t high = std::max(From + Count, To);
@@ -46,8 +46,8 @@ void TMoveParsOperation::Undo()
         doc.StoryCounts[ToStory] += Count;
         std::swap(FromStory, ToStory);
     }
-    for (int flag : { int(efListsStale), int(efHeadingsChanged), int(efStylesStale), int(efParCountsChanged),
-             int(efMarksStale) })
+    for (TModeFlag flag : { TModeFlag::ListsStale, TModeFlag::OutlineChanged, TModeFlag::CollapsedRangesStale,
+             TModeFlag::SectionRangesStale, TModeFlag::MarksStale })
         doc.SetFlag(flag, true);
     doc.ResetTableCaches();
     RestartSpellcheck(doc);

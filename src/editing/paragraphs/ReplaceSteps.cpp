@@ -1,10 +1,10 @@
 #include "editing/paragraphs/ReplaceSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/DocGraphic.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/undo/PostEdit.h"
 
 namespace vel {
@@ -52,7 +52,7 @@ void TChangeShapeGraphicOperation::Undo()
 void TSelShapesOperation::Undo()
 {
     Doc.SelectedShapes = Shapes;
-    Doc.SetFlag(efKeepSelectedShapes, true);
+    Doc.SetFlag(TModeFlag::KeepSelectedShapes, true);
 }
 
 } // namespace vel

@@ -1,9 +1,9 @@
 #include "editing/properties/PropertySteps.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FieldUpdate.h"
@@ -29,7 +29,7 @@ TSection* SectionEndingAt(const TDoc& doc, int32_t par)
 void TChangeDocPropsOperation::Undo()
 {
     std::swap(Doc.Properties, Props);
-    Doc.SetFlag(efOperationMarked, true);
+    Doc.SetFlag(TModeFlag::OperationMarked, true);
 }
 
 void TChangeSectBreakOperation::Undo()
@@ -38,7 +38,7 @@ void TChangeSectBreakOperation::Undo()
     if (!section)
         return;
     std::swap(section->SectionFormat.BreakKind, Kind);
-    Doc.SetFlag(efParCountsChanged, true);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
     // A continuous break joins the section to the page of the one before: the page layout of the
     // whole section changes.
     if (Kind == sbContinuous || section->SectionFormat.BreakKind == sbContinuous)
@@ -53,14 +53,14 @@ void TExchangeSectFormattingOperation::Undo()
     const TSectionState a = SaveSectionState(*A);
     RestoreSectionState(*A, SaveSectionState(*B));
     RestoreSectionState(*B, a);
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
     RelayoutFromStart(Doc);
 }
 
 void TAssignSectOperation::Relayout()
 {
     MarkRelayoutFrom(Doc, std::min(Target->FirstPar, Source->FirstPar));
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
 }
 
 void TAssignSectOperation::Redo()
@@ -80,7 +80,7 @@ void TChangeFieldPropsOperation::Undo()
 {
     std::swap(Field->FieldType, FieldType);
     std::swap(Field->Text, Text);
-    Doc.SetFlag(efMarksStale, true);
+    Doc.SetFlag(TModeFlag::MarksStale, true);
     const int32_t par = Field->Range.Start.Par;
     if (TPar* p = Doc.ParAt(par))
         p->ContentChanged();

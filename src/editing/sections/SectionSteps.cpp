@@ -1,8 +1,8 @@
 #include "editing/sections/SectionSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/sections/SectionLookup.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/sections/SectionState.h"
@@ -35,7 +35,7 @@ void TFormatSectOperation::Undo()
             std::swap(s.SectionFormat, r.Format);
         }
     }
-    Doc.SetFlag(mfColumnGeometryStale, true);
+    Doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
     if (!Sections.empty())
         MarkRelayoutFrom(Doc, Sections.front()->FirstPar);
     SetStateMarker(kMarkerSectionsChanged);
@@ -81,7 +81,7 @@ void TChangeSectHeadersOperation::Undo()
     const auto slots = HeaderFooterSlots(*Section);
     for (size_t i = 0; i < slots.size(); ++i)
         std::swap(*slots[i], Marks[i]);
-    Doc.SetFlag(efParCountsChanged, true);
+    Doc.SetFlag(TModeFlag::SectionRangesStale, true);
     UpdateSectionRanges(Doc);
     MarkRelayoutFrom(Doc, Section->FirstPar);
     SetStateMarker(kMarkerSectionsChanged);

@@ -1,11 +1,11 @@
 #include "editing/selection/Selection.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/selection/DocRanges.h"
@@ -35,7 +35,7 @@ bool IsShapeChar(const TDoc& doc, const TTextRange& range)
 
 void RepaintAfterSetSelection(TDoc& doc, const TCompoundFragment& old)
 {
-    if (doc.Flag(efNoRepaint))
+    if (doc.Flag(TModeFlag::NoRepaint))
         return;
     const TCompoundFragment& now = *doc.Selection;
     if (old.Count() == 1 && now.Count() == 1) {
@@ -62,7 +62,7 @@ void RepaintAfterSetSelection(TDoc& doc, const TCompoundFragment& old)
 
 void ClearFindState(TDoc& doc, TEditState& state)
 {
-    if (!doc.Flag(efFindSelectsHit)) {
+    if (!doc.Flag(TModeFlag::FindSelectsHit)) {
         state.FindInSelection = 0;
         state.FindHitMarker = 0;
     }
@@ -76,8 +76,8 @@ void SetSelection(
     EnsureFragment(doc.Selection);
     TEditState& state = EditState(doc);
     CancelSameWordHighlight(doc);
-    if (!doc.Flag(efBuildingListLabelSelection))
-        doc.SetFlag(efListLabelSelection, false);
+    if (!doc.Flag(TModeFlag::BuildingListLabelSelection))
+        doc.SetFlag(TModeFlag::ListLabelSelection, false);
     TFragmentPtr old = AcquireFragment();
     if (!(flags & (ssReplace | ssNoSelectionChanged)))
         old->Assign(*doc.Selection);
@@ -211,7 +211,7 @@ void SelectionChanged(TDoc& doc)
 {
     EnsureFragment(doc.Selection);
     TEditState& state = EditState(doc);
-    if (!doc.Flag(efKeepSelectedShapes) && !doc.SelectedShapes.empty()) {
+    if (!doc.Flag(TModeFlag::KeepSelectedShapes) && !doc.SelectedShapes.empty()) {
         doc.SelectedShapes.clear();
         RepaintLater(doc, 0);
     }
@@ -243,7 +243,7 @@ void SelectionChanged(TDoc& doc)
     } else {
         const TPar* par = doc.ParAt(doc.Caret.Par);
         state.SelParFormat = par ? par->Format : DefaultParFormat();
-        if (!doc.Flag(efKeepTypingFormat))
+        if (!doc.Flag(TModeFlag::KeepTypingFormat))
             GetCharFormatAt(doc, doc.Caret, state.SelCharFormat);
     }
     ClearFindState(doc, state);

@@ -1,8 +1,8 @@
 #include "editing/selection/SelectionAdjust.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/EditFlags.h"
 
 #include <algorithm>
 #include <vector>
@@ -100,7 +100,7 @@ void AdjustSelectionToTables(TDoc& doc, TCompoundFragment& ranges)
             continue;
         }
         if (startIn && endIn && doc.InSameTable(range.Start.Par, range.End.Par)
-            && !doc.Flag(efNoTableAdjust)) {
+            && !doc.Flag(TModeFlag::NoTableAdjust)) {
             if (doc.InSameCell(range.Start.Par, range.End.Par)) {
                 ranges[i] = range;
                 continue;

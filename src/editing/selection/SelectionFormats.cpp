@@ -1,9 +1,9 @@
 #include "editing/selection/SelectionFormats.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/language/DefaultLanguage.h"
 #include "editing/selection/SelectionQueries.h"
@@ -168,7 +168,7 @@ void GetCharFormatInPar(const TDoc& doc, const TPar& par, int32_t offset, TCharF
     out = StoredFormatOfChar(par, n, after);
     // The derived flags say whether the paragraph has such marks once it is analysed.
     const bool noSuchMarks = (par.Flags & pfAnalyzed) && !(par.Flags & pfAdjustAtMarks);
-    if (offset <= 0 || doc.Flag(efFormatsAsStored) || noSuchMarks)
+    if (offset <= 0 || doc.Flag(TModeFlag::FormatsAsStored) || noSuchMarks)
         return;
     // The marks whose end codes stand right after the character before the offset: the outermost of
     // the fields that hand their look back decides.
@@ -293,7 +293,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
     TCharFormat& typing = state.TypingFormat;
     if (flags == 0 && HasSelection(doc)) {
         const TTextRange& first = (*doc.Selection)[0];
-        if (doc.Flag(efTypingFormatAtParEnd))
+        if (doc.Flag(TModeFlag::TypingFormatAtParEnd))
             GetCharFormat(doc, first.End.Par, kParEndOffset, typing);
         else
             GetCharFormatAt(doc, first.Start, typing);
@@ -310,7 +310,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
         return;
     }
     if ((flags & tfAtPosition) || !PositionsEqual(pos, doc.Caret)) {
-        doc.PushFlagSet(efFormatsAsStored);
+        doc.PushFlagSet(TModeFlag::FormatsAsStored);
         GetCharFormatAt(doc, pos, state.FormatBefore);
         state.FormatAfter = state.FormatBefore;
         typing = state.FormatBefore;
@@ -320,7 +320,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
         return;
     }
     // The caret without a selection.
-    if (doc.Flag(efTypingFormatAtParEnd))
+    if (doc.Flag(TModeFlag::TypingFormatAtParEnd))
         GetCharFormat(doc, pos.Par, kParEndOffset, typing);
     else
         typing = state.SelCharFormat;
@@ -338,7 +338,7 @@ void UpdateTypingFormat(TDoc& doc, TTextPos pos, uint32_t flags)
             GetCharFormat(doc, pos.Par, pos.Offset - 1, state.FormatBefore);
         else
             state.FormatBefore = state.FormatAfter;
-    } else if (doc.Flag(efTypingFormatFromSelection)) {
+    } else if (doc.Flag(TModeFlag::TypingFormatFromSelection)) {
         GetCharFormatAt(doc, pos, state.FormatBefore);
         state.FormatAfter = state.FormatBefore;
     } else {

@@ -19,7 +19,7 @@ class TPar;
 inline constexpr int32_t kParEndOffset = 0x7FFFFFFF;
 
 // The format of the character before the offset (of the first character at offset 0). Unless formats
-// are read as stored (efFormatsAsStored), a place right after a SYMBOL field takes the format from
+// are read as stored (TModeFlag::FormatsAsStored), a place right after a SYMBOL field takes the format from
 // before the field, after a HYPERLINK field its underline and colour, after a note reference its
 // vertical position.
 void GetCharFormatInPar(const TDoc& doc, const TPar& par, int32_t offset, TCharFormat& out);

@@ -1,13 +1,13 @@
 #include "editing/selection/SelectionQueries.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/CharClasses.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 
 #include <algorithm>
@@ -369,11 +369,11 @@ bool SelectionHasHeadingStyle(const TDoc& doc)
 bool HasFloatingShapes(TDoc& doc)
 {
     TEditState& state = EditState(doc);
-    if (!doc.Flag(efFloatingShapesCached)) {
+    if (!doc.Flag(TModeFlag::FloatingShapesCached)) {
         state.FloatingShapes = std::any_of(doc.Shapes.begin(), doc.Shapes.end(), [](const auto& shape) {
             return shape && !(shape->WorkFlags & 4) && shape->Props.WrapKind != wkInline;
         });
-        doc.SetFlag(efFloatingShapesCached, true);
+        doc.SetFlag(TModeFlag::FloatingShapesCached, true);
     }
     return state.FloatingShapes;
 }

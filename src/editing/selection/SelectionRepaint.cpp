@@ -1,11 +1,11 @@
 #include "editing/selection/SelectionRepaint.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
-#include "editing/EditFlags.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,7 +61,7 @@ void RepaintRanges(TDoc& doc, const TCompoundFragment& ranges)
         return;
     // While a command's steps run, its one paint at the end covers everything they asked for; the
     // post-edit update paints what changed once the layout is done.
-    const bool midCommand = doc.Flag(efRepaintsDeferred) && !doc.Flag(efPostEditUpdate);
+    const bool midCommand = doc.Flag(TModeFlag::RepaintsDeferred) && !doc.Flag(TModeFlag::PostEditUpdate);
     if (midCommand || doc.Spotlight || HoldsTableEnds(doc, ranges)) {
         Repaint(doc);
         return;
@@ -96,7 +96,7 @@ void ScrollToSelection(TDoc& doc)
 {
     if (!doc.Form || !doc.Selection)
         return;
-    doc.PushFlagSet(efKeepSelectedShapes);
+    doc.PushFlagSet(TModeFlag::KeepSelectedShapes);
     PaginateToEnd(doc);
     const int32_t height = doc.Form->ClientHeight();
     const int32_t top = doc.ScrollPos[1];
@@ -135,7 +135,7 @@ void ScrollToSelection(TDoc& doc)
             LocatePos(doc, at);
             doc.Caret = at;
             ComputeCaretPixelPos(doc);
-            doc.PushFlagSet(mfHoldScreenUpdates);
+            doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
             ScrollToCaret(doc, 1);
             doc.PopFlag();
             doc.Caret = caret;

@@ -1,9 +1,9 @@
 #include "editing/shapes/ShapeSteps.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/pictures/Shape.h"
-#include "editing/EditFlags.h"
 #include "editing/undo/PostEdit.h"
 
 #include <utility>
@@ -58,7 +58,7 @@ void TRemoveShapeFromZOrderOperation::Undo()
     if (!removed)
         return;
     const int32_t z = removed->Props.ZOrder;
-    const bool undoing = Doc.Flag(efUndoRunning);
+    const bool undoing = Doc.Flag(TModeFlag::UndoRunning);
     for (const auto& s : Doc.Shapes) {
         if (!s || s.get() == removed || !IsLive(*s) || s->Props.ZOrder == 0)
             continue;

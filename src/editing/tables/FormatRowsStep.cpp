@@ -1,7 +1,7 @@
 #include "editing/tables/FormatRowsStep.h"
 
 #include "document/doc/Doc.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -131,12 +131,12 @@ void TFormatRowsOperation::Undo()
     for (TTableRow* row : Rows)
         row->Format.GeometryDirty = 1;
     TPostActions& actions = CurrentPostActions(Doc);
-    const TPoint& point = Doc.Flag(efUndoRunning) ? UndoScrollPoint : RedoScrollPoint;
+    const TPoint& point = Doc.Flag(TModeFlag::UndoRunning) ? UndoScrollPoint : RedoScrollPoint;
     actions.CaretX = point.x;
     actions.CaretY = point.y;
     actions.CaretAnchor = ScrollPos;
     Doc.ResetTableCaches();
-    Doc.SetFlag(efListsStale, true);
+    Doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
 void FormatRows(TDoc& doc, const TFormatRows_Request& request)

@@ -1,8 +1,8 @@
 #include "editing/typing/Composition.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/paint/view/PaintState.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
@@ -28,8 +28,8 @@ void TypeComposition(TDoc& doc, const std::u16string& text)
 // The previous composition string is taken back.
 void TakeBackComposition(TDoc& doc)
 {
-    doc.PushFlagSet(efNoScrollToCaret);
-    doc.PushFlagSet(efNoFurtherScroll);
+    doc.PushFlagSet(TModeFlag::NoScrollToCaret);
+    doc.PushFlagSet(TModeFlag::NoFurtherScroll);
     Undo(doc);
     doc.PopFlags(2);
     ClearRedoHistory(doc);
@@ -45,7 +45,7 @@ bool CompositionRunning(TDoc& doc)
 void UpdateImeComposition(TDoc& doc, const std::u16string* text, bool commit)
 {
     TTypingState& state = TypingState(doc);
-    doc.PushFlagSet(efCompositionUpdate);
+    doc.PushFlagSet(TModeFlag::CompositionUpdate);
     if (text && *text != state.Composition) {
         if (!state.Composition.empty()) {
             TakeBackComposition(doc);

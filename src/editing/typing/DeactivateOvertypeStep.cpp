@@ -1,13 +1,13 @@
 #include "editing/typing/DeactivateOvertypeStep.h"
 
 #include "document/doc/Doc.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 
 namespace vel {
 
 void TDeactivate_OvertypeMulSelection_Operation::Undo()
 {
-    Doc.SetFlag(efOvertypeMultiSelection, false);
+    Doc.SetFlag(TModeFlag::OvertypeMultiSelection, false);
 }
 
 } // namespace vel

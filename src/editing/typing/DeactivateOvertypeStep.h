@@ -8,7 +8,7 @@ namespace vel {
 
 class TDoc;
 
-// Clears efOvertypeMultiSelection.
+// Clears TModeFlag::OvertypeMultiSelection.
 class TDeactivate_OvertypeMulSelection_Operation final : public TSubOperation {
 public:
     explicit TDeactivate_OvertypeMulSelection_Operation(TDoc& doc)

@@ -1,11 +1,11 @@
 #include "editing/typing/DeleteText.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "editing/EditFlags.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/formatting/PageParamsStep.h"
@@ -133,12 +133,12 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state);
 // Empties each cell of the block; the cells stay.
 void EmptyCells(TDoc& doc, int32_t first, int32_t last, TDeleteState& state)
 {
-    const bool wholeCells = doc.Flag(efDeletingShapes);
-    doc.SetFlag(efDeletingShapes, false);
+    const bool wholeCells = doc.Flag(TModeFlag::DeletingShapes);
+    doc.SetFlag(TModeFlag::DeletingShapes, false);
     for (const TTextRange& cell : CellContents(doc, first, last))
         if (ComparePositions(cell.Start, cell.End) < 0)
             DeleteRange(doc, cell.Start, cell.End, state);
-    doc.SetFlag(efDeletingShapes, wholeCells);
+    doc.SetFlag(TModeFlag::DeletingShapes, wholeCells);
 }
 
 // The paragraph formats of the caret's paragraph and the story's marks after its whole text went.
@@ -331,13 +331,13 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state)
     // structure is being edited: a range across the cells of one table that is not made of whole rows
     // empties its cells, and one that ends after a cell's end mark leaves that mark.
     const bool sameTable = InTable(doc, s.Par) && InTable(doc, e.Par) && doc.InSameTable(s.Par, e.Par);
-    if (sameTable && !doc.Flag(efEditingTableStructure)) {
+    if (sameTable && !doc.Flag(TModeFlag::KeepCellEndMarks)) {
         TTextRange startCell;
         TTextRange endCell;
         doc.GetCellRange(s.Par, startCell);
         const int32_t endCellPar = e.Offset == 0 && e.Par > s.Par ? e.Par - 1 : e.Par;
         doc.GetCellRange(endCellPar, endCell);
-        if (doc.Flag(efDeletingShapes) && PositionsEqual(s, startCell.Start)
+        if (doc.Flag(TModeFlag::DeletingShapes) && PositionsEqual(s, startCell.Start)
             && ComparePositions(e, endCell.End) >= 0) {
             EmptyCells(doc, s.Par, endCellPar, state);
             return;
@@ -352,7 +352,7 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state)
             if (ComparePositions(e, endCell.End) >= 0)
                 e = Pos(endCell.End.Par, std::max(endCell.End.Offset - 1, 0));
         }
-    } else if (!doc.Flag(efEditingTableStructure)) {
+    } else if (!doc.Flag(TModeFlag::KeepCellEndMarks)) {
         KeepRowsWhole(doc, s, e);
     }
 
@@ -386,7 +386,8 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state)
     // Step 6: floating shapes of paragraphs that go.
     TakeRemovedShapesOutOfZOrder(doc, s, e);
     // Step 8: a range that would take only a cell's end mark deletes nothing.
-    if (!doc.Flag(efEditingTableStructure) && doc.IsCellEndPar(s.Par) && PositionsEqual(e, Pos(s.Par + 1, 0)))
+    if (!doc.Flag(TModeFlag::KeepCellEndMarks) && doc.IsCellEndPar(s.Par)
+        && PositionsEqual(e, Pos(s.Par + 1, 0)))
         return;
     // Step 9: whether the range crosses a table boundary.
     const int32_t t = std::min(e.Par, doc.ParCount() - 1);
@@ -435,7 +436,7 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state)
             MoveHeaderSlots(doc, *first, *second);
     }
     // Step 15: marks whose codes stand in the range are kept whole.
-    const bool detach = !doc.Flag(efMarksSavedByCaller);
+    const bool detach = !doc.Flag(TModeFlag::MarksSavedByCaller);
     if (detach)
         DetachMarksForDelete(doc, s, e, false);
     // Step 16: the deletion step.
@@ -477,7 +478,7 @@ void DeleteRange(TDoc& doc, TTextPos s, TTextPos e, TDeleteState& state)
         SmartSpaceAt(doc, s);
     // Step 21: the texts of deleted notes, the headers and footers of deleted sections.
     if (!(flags & dfKeepNoteTexts) && storyOfStart == stMain) {
-        doc.PushFlagClear(efMarksSavedByCaller);
+        doc.PushFlagClear(TModeFlag::MarksSavedByCaller);
         if (!references.empty())
             DeleteNoteTexts(doc, references);
         if (doc.Sections.size() != sectionsBefore.size())
@@ -525,7 +526,7 @@ bool DeleteText(TDoc& doc, const TCompoundFragment* ranges, TTextPos start, TTex
     }
     TDeleteState state;
     state.Flags = flags;
-    doc.PushFlagSet(efDeleteTextRunning);
+    doc.PushFlagSet(TModeFlag::BulkDeletion);
     if (ranges) {
         TFragmentPtr copy = CloneFragment(*ranges);
         copy->Normalize();
@@ -556,8 +557,8 @@ bool DeleteText(TDoc& doc, const TCompoundFragment* ranges, TTextPos start, TTex
         DeleteRange(doc, start, end, state);
     }
     doc.PopFlag();
-    if ((state.Count > 0 || doc.Flag(efWholeStoryDeleted)) && !doc.Flag(efNotInteractive)) {
-        if (doc.Flag(efWholeStoryDeleted))
+    if ((state.Count > 0 || doc.Flag(TModeFlag::WholeStoryDeleted)) && !doc.Flag(TModeFlag::NotInteractive)) {
+        if (doc.Flag(TModeFlag::WholeStoryDeleted))
             ClearWholeStory(doc);
         EnsureFragment(CurrentPostActions(doc).NewFragment);
         ResetFragment(*CurrentPostActions(doc).NewFragment);

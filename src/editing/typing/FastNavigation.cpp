@@ -1,8 +1,8 @@
 #include "editing/typing/FastNavigation.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
-#include "editing/EditFlags.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/SelectionQueries.h"
@@ -48,7 +48,7 @@ void SetFastNavSlot(TDoc& doc, int index)
     TFastNavSlot* slot = FastNavSlot(index);
     if (!slot)
         return;
-    doc.PushFlagSet(efFastNavigationSetting);
+    doc.PushFlagSet(TModeFlag::HeaderFooterEditLayout);
     slot->Doc = &doc;
     slot->Bookmarks.clear();
     std::vector<TTextRange> ranges;

@@ -1,9 +1,9 @@
 #include "editing/typing/OvertypeSelection.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/paint/view/PaintState.h"
-#include "editing/EditFlags.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
 #include "editing/marks/MarkSteps.h"
@@ -33,9 +33,9 @@ void BeginOvertypeMulSelection(TDoc& doc)
     }
     // Cells are emptied, not removed.
     if (cells)
-        doc.PushFlagSet(efDeletingShapes);
+        doc.PushFlagSet(TModeFlag::DeletingShapes);
     else
-        doc.PushFlagClear(efDeletingShapes);
+        doc.PushFlagClear(TModeFlag::DeletingShapes);
     if (!IsFragmentEmpty(ranges.get())) {
         std::vector<TField*> old;
         for (TField* mark : MarkList(doc))
@@ -52,18 +52,18 @@ void BeginOvertypeMulSelection(TDoc& doc)
                 TCodePlace::AfterOthers);
         }
         DeleteText(doc, ranges.get(), TTextPos {}, TTextPos {}, 0);
-        doc.SetFlag(efOvertypeMultiSelection, true);
+        doc.SetFlag(TModeFlag::OvertypeMultiSelection, true);
         ExecuteStep(std::make_unique<TDeactivate_OvertypeMulSelection_Operation>(doc));
-        doc.SetFlag(efOvertypeMultiSelection, true);
+        doc.SetFlag(TModeFlag::OvertypeMultiSelection, true);
     }
     doc.PopFlag();
 }
 
 void DeactivateOvertypeMulSelection(TDoc& doc)
 {
-    if (!doc.Flag(efOvertypeMultiSelection))
+    if (!doc.Flag(TModeFlag::OvertypeMultiSelection))
         return;
-    doc.SetFlag(efOvertypeMultiSelection, false);
+    doc.SetFlag(TModeFlag::OvertypeMultiSelection, false);
     RepaintLater(doc, 0);
 }
 

@@ -1,11 +1,11 @@
 #include "editing/typing/Paragraphs.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/Line.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
 #include "document/paint/caret/Caret.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/insertion/NoteStories.h"
@@ -40,7 +40,7 @@ void SetPostSelection(TDoc& doc, int32_t first, int32_t last)
 
 void DeselectQuietly(TDoc& doc)
 {
-    doc.PushFlagSet(efNoRepaint);
+    doc.PushFlagSet(TModeFlag::NoRepaint);
     Deselect(doc, 0);
     doc.PopFlag();
 }

@@ -1,9 +1,9 @@
 #include "editing/typing/SortParsStep.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
-#include "editing/EditFlags.h"
 #include "editing/EditServices.h"
 #include "editing/undo/PostEdit.h"
 
@@ -104,7 +104,8 @@ void TSortParsOperation::Undo()
     ++RedoCount;
     for (int32_t p = FirstPar; p <= last; ++p)
         ResetLayout(*Doc.ParAt(p), false, 0);
-    for (int flag : { int(efListsStale), int(efHeadingsChanged), int(efParCountsChanged), int(efMarksStale) })
+    for (TModeFlag flag : { TModeFlag::ListsStale, TModeFlag::OutlineChanged, TModeFlag::SectionRangesStale,
+             TModeFlag::MarksStale })
         Doc.SetFlag(flag, true);
     Doc.ResetTableCaches();
     RestartSpellcheck(Doc);

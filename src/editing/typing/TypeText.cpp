@@ -1,11 +1,11 @@
 #include "editing/typing/TypeText.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/paint/caret/Caret.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/formatting/FormatParsStep.h"
@@ -66,7 +66,8 @@ TKeptParFormats KeepParFormats(
 {
     TKeptParFormats kept;
     const bool reachesNext = end.Par > start.Par || end.Offset >= ParLength(doc, end.Par);
-    if (!doc.Flag(efReplaceKeepsParFormats) || !reachesNext || text.find(u'\r') == std::u16string_view::npos)
+    if (!doc.Flag(TModeFlag::ReplaceKeepsParFormats) || !reachesNext
+        || text.find(u'\r') == std::u16string_view::npos)
         return kept;
     const int32_t last
         = std::min(end.Offset >= ParLength(doc, end.Par) ? end.Par + 1 : end.Par, doc.ParCount() - 1);
@@ -104,7 +105,7 @@ void FinishEnter(TDoc& doc)
     const TStyle* entry = doc.Styles ? doc.Styles->At(style) : nullptr;
     if (entry && entry->NextStyle != style && doc.Styles->IsValidIndex(entry->NextStyle)) {
         ApplyParagraphStyle(doc, caret.Par, caret.Par, entry->NextStyle);
-        doc.SetFlag(efKeepTypingFormat, false);
+        doc.SetFlag(TModeFlag::KeepTypingFormat, false);
     }
     const TPar* before = doc.ParAt(caret.Par - 1);
     if (before && caret.Par - 1 >= doc.FirstParOfStory(StoryOf(doc, caret)) && before->CharCount == 1
@@ -113,7 +114,7 @@ void FinishEnter(TDoc& doc)
         EnsureFragment(doc.Selection);
         ResetFragment(*doc.Selection);
         ClearPostSelection(doc);
-        doc.SetFlag(efKeepTypingFormat, true);
+        doc.SetFlag(TModeFlag::KeepTypingFormat, true);
     }
 }
 
@@ -131,7 +132,7 @@ void AdjustSelectionForTyping(TDoc& doc)
         ResetFragment(*doc.Selection);
         return;
     }
-    if (doc.Flag(efEditingTableStructure) || IsRangeEmpty(first) || !RangeCutsTableRow(doc, first))
+    if (doc.Flag(TModeFlag::KeepCellEndMarks) || IsRangeEmpty(first) || !RangeCutsTableRow(doc, first))
         return;
     TTextRange cell;
     doc.GetCellRange(first.Start.Par, cell);
@@ -167,8 +168,8 @@ void ReplaceRangeWithContent(
     TTextPos& s = range.Start;
     TTextPos& e = range.End;
     AdjustReplaceEnd(doc, s, e, flags);
-    const bool keepMarks = !doc.Flag(efReplaceLeavesMarks);
-    doc.PushFlagSet(efMarksSavedByCaller);
+    const bool keepMarks = !doc.Flag(TModeFlag::ReplaceLeavesMarks);
+    doc.PushFlagSet(TModeFlag::MarksSavedByCaller);
     if (keepMarks)
         DetachMarksForDelete(doc, s, e, false);
     DeleteText(doc, nullptr, s, e, flags & ~uint32_t(dfSmartSpace));
@@ -177,7 +178,7 @@ void ReplaceRangeWithContent(
     if (s.Offset == 0)
         state.FormatBefore = typing.DeletedFormats[1];
     state.FormatAfter = typing.DeletedFormats[1];
-    doc.PushFlagSet(efCallerKeepsMarks);
+    doc.PushFlagSet(TModeFlag::CallerKeepsMarks);
     InsertContent(doc, block, s, uint8_t(flags & 0xFF), uint8_t(StoryOf(doc, s)), parEnds);
     doc.PopFlag();
     doc.PopFlag();
@@ -194,15 +195,15 @@ void ReplaceRangeWithText(TDoc& doc, TTextPos start, TTextPos end, std::u16strin
     AdjustReplaceEnd(doc, start, end, flags);
     SuspendDropCap(doc, start);
     const TKeptParFormats kept = KeepParFormats(doc, start, end, text);
-    if (!doc.Flag(efKeepLinkOverReplaced))
+    if (!doc.Flag(TModeFlag::KeepLinkOverReplaced))
         if (TField* link = FindFieldAt(doc, start, ftHyperlink);
             link && RangesEqual(link->Range, TTextRange { start, end }))
             DeactivateHyperlink(doc, *link);
     UpdateTypingFormat(doc, start, tfAtPosition);
     TEditState& state = EditState(doc);
     const int32_t highlight = state.TypingFormat[csHighlight];
-    const bool keepMarks = !doc.Flag(efReplaceLeavesMarks);
-    doc.PushFlagSet(efMarksSavedByCaller);
+    const bool keepMarks = !doc.Flag(TModeFlag::ReplaceLeavesMarks);
+    doc.PushFlagSet(TModeFlag::MarksSavedByCaller);
     if (keepMarks)
         DetachMarksForDelete(doc, start, end, false);
     DeleteText(doc, nullptr, start, end, flags & ~uint32_t(dfSmartSpace));
@@ -210,12 +211,12 @@ void ReplaceRangeWithText(TDoc& doc, TTextPos start, TTextPos end, std::u16strin
     if (start.Offset == 0)
         state.FormatBefore = typing.DeletedFormats[1];
     state.FormatAfter = typing.DeletedFormats[1];
-    if (!doc.Flag(efTypingFormatAtParEnd)) {
+    if (!doc.Flag(TModeFlag::TypingFormatAtParEnd)) {
         state.TypingFormat = typing.DeletedFormats[0];
         state.TypingFormat[csHighlight] = highlight;
         state.TypingFormat[csLanguage] = GetInsertLanguage(doc, state.TypingFormat[csLanguage]);
     }
-    doc.PushFlagSet(efCallerKeepsMarks);
+    doc.PushFlagSet(TModeFlag::CallerKeepsMarks);
     InsertPlainText(doc, text, start, flags & ifSmartSpace);
     doc.PopFlag();
     doc.PopFlag();
@@ -250,8 +251,8 @@ void TypeText(TDoc& doc, std::u16string_view text, uint32_t flags)
     UpdateTypingFormat(doc, doc.Caret, 0);
     InsertPlainText(doc, text, doc.Caret, flags & (ifSmartSpace | ifBreaksInTables | ifNoFontFallback));
     // Overtype: the typed character takes the place of the one after it, never of a paragraph end.
-    const bool overtype = DocCaretState(doc).Overtype && !doc.Flag(efClipBankInsertion) && text.size() == 1
-        && (text[0] == u'\t' || text[0] >= 32);
+    const bool overtype = DocCaretState(doc).Overtype && !doc.Flag(TModeFlag::ClipBankInsertion)
+        && text.size() == 1 && (text[0] == u'\t' || text[0] >= 32);
     const TTextPos caret = doc.Caret;
     if (overtype && caret.Offset < ParLength(doc, caret.Par) - 1)
         DeleteText(doc, nullptr, caret, Pos(caret.Par, caret.Offset + 1), flags & ~uint32_t(dfSmartSpace));

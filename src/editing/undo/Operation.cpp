@@ -1,14 +1,15 @@
 #include "editing/undo/Operation.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
-#include "editing/EditFlags.h"
+#include "document/services/ExportServices.h"
 #include "editing/insertion/InsDelOperation.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/texts/UiTexts.h"
@@ -180,7 +181,7 @@ void TOperation::RestoreHeaderFields(const std::optional<TFieldSnapshot>& snapsh
     // The steps recorded the texts these fields showed then; the fields get them back without a
     // record, and then their results for the current page are computed again.
     SetCurrentOperation(Doc, nullptr);
-    Doc.PushFlagSet(efRestoringHeaderFields);
+    Doc.PushFlagSet(TModeFlag::RestoringHeaderFields);
     for (const auto& [text, handle] : *snapshot)
         ReplaceFieldResultUnrecorded(Doc, handle, text);
     if (const TField* edited = MarkOfHandle(mark))
@@ -241,14 +242,14 @@ void TOperation::Undo()
     else
         ResetFragment(*actions.NewFragment);
     actions.NewCaret = CaretBefore;
-    if (Linked && !Doc.Flag(efUndoThroughLink)) {
+    if (Linked && !Doc.Flag(TModeFlag::UndoThroughLink)) {
         TDoc& other = Linked->Doc;
         if (OperationAtUndoIndex(other) == Linked) {
-            other.PushFlagSet(efUndoThroughLink);
+            other.PushFlagSet(TModeFlag::UndoThroughLink);
             vel::Undo(other, true);
             other.PopFlag();
-            if (DocAfterUndo && DocServices().Saver)
-                DocServices().Saver->ActivateWindow(*DocAfterUndo);
+            if (DocAfterUndo)
+                EngineService<IDocSaver>().ActivateWindow(*DocAfterUndo);
         }
     }
 }
@@ -265,14 +266,14 @@ void TOperation::Redo()
     else
         ResetFragment(*actions.NewFragment);
     actions.NewCaret = CaretAfter;
-    if (Linked && !Doc.Flag(efUndoThroughLink)) {
+    if (Linked && !Doc.Flag(TModeFlag::UndoThroughLink)) {
         TDoc& other = Linked->Doc;
         if (OperationToRedo(other) == Linked) {
-            other.PushFlagSet(efUndoThroughLink);
+            other.PushFlagSet(TModeFlag::UndoThroughLink);
             vel::Redo(other);
             other.PopFlag();
-            if (DocAfterRedo && DocServices().Saver)
-                DocServices().Saver->ActivateWindow(*DocAfterRedo);
+            if (DocAfterRedo)
+                EngineService<IDocSaver>().ActivateWindow(*DocAfterRedo);
         }
     }
 }

@@ -1,12 +1,12 @@
 #include "editing/undo/PostEdit.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/view/CollapsedHeadings.h"
-#include "editing/EditFlags.h"
 #include "editing/undo/UndoStack.h"
 
 #include <algorithm>
@@ -72,7 +72,7 @@ TPostActions& CurrentPostActions(TDoc& doc)
 
 void MarkRelayoutFrom(TDoc& doc, int32_t par)
 {
-    if (doc.Flag(efNoRelayout) || !doc.ParAt(par))
+    if (doc.Flag(TModeFlag::LayingOutHeadersFooters) || !doc.ParAt(par))
         return;
     TPostActions& actions = CurrentPostActions(doc);
     const int story = doc.StoryOfPar(par);
@@ -109,9 +109,9 @@ void MarkRelayoutFrom(TDoc& doc, int32_t par)
     }
     ClearRange(actions.RepaintRange);
     if (CurrentOperation(doc)) {
-        doc.SetFlag(efOperationMarked, true);
+        doc.SetFlag(TModeFlag::OperationMarked, true);
         if (story == stHeadersFooters)
-            doc.SetFlag(efHeaderFooterChanged, true);
+            doc.SetFlag(TModeFlag::HeaderFooterChanged, true);
     }
 }
 
@@ -121,7 +121,7 @@ void RelayoutFromStart(TDoc& doc)
     actions.RepaginateFrom = 0;
     ClearRange(actions.RepaintRange);
     if (CurrentOperation(doc))
-        doc.SetFlag(efOperationMarked, true);
+        doc.SetFlag(TModeFlag::OperationMarked, true);
 }
 
 void KeepSelectionAfterEdit(TDoc& doc)

@@ -1,8 +1,7 @@
 #include "editing/undo/UndoStack.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/EditServices.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/undo/PostEdit.h"
@@ -32,7 +31,7 @@ bool HasSelection(const TDoc& doc)
 // document (that document refreshes them).
 void RefreshBarsUnlessLinked(const TDoc& doc)
 {
-    if (!doc.Flag(efUndoThroughLink))
+    if (!doc.Flag(TModeFlag::UndoThroughLink))
         UpdateBarsNow();
 }
 
@@ -137,7 +136,7 @@ bool MergesOnRedo(const TOperation& cur, const TOperation& next, int32_t count, 
 // committed while scrolling was allowed.
 void UpdateViewAfter(TDoc& doc, bool lastScrolled)
 {
-    doc.PushFlagSetIf(efNoScrollToCaret, !lastScrolled);
+    doc.PushFlagSetIf(TModeFlag::NoScrollToCaret, !lastScrolled);
     UpdateAfterEdit(doc);
     doc.PopFlag();
 }
@@ -200,7 +199,7 @@ void CommitOperation(TDoc& doc, std::unique_ptr<TOperation> op)
     if (HasSelection(doc))
         op->SelectionAfter = CloneFragment(*doc.Selection);
     op->CaretAfter = doc.Caret;
-    if (!doc.Flag(efNoScrollToCaret))
+    if (!doc.Flag(TModeFlag::NoScrollToCaret))
         op->Flags |= ofScrolledToCaret;
     ForEachMarker(state, [&](int32_t& m) {
         if (m != kUnsetMarker && m > doc.UndoPos)
@@ -212,8 +211,8 @@ void CommitOperation(TDoc& doc, std::unique_ptr<TOperation> op)
     state.HistoryBytes += op->CountedBytes;
     doc.UndoList.push_back(std::move(op));
     TrimHistory(doc);
-    doc.SetFlag(efChangedSinceSafeguard, true);
-    doc.SetFlag(efKeyboardFollow, false);
+    doc.SetFlag(TModeFlag::ChangedSinceSafeguard, true);
+    doc.SetFlag(TModeFlag::KeyboardFollow, false);
     RequestBarRefresh();
 }
 
@@ -312,15 +311,15 @@ bool CanRedo(const TDoc& doc)
 void Undo(TDoc& doc, bool updateView)
 {
     TGuardedWork guard(doc);
-    doc.SetFlag(efUndoRunning, true);
-    doc.SetFlag(efUndoRedoRunning, true);
+    doc.SetFlag(TModeFlag::UndoRunning, true);
+    doc.SetFlag(TModeFlag::UndoRedoRunning, true);
     int32_t count = 0;
     int32_t separators = 0;
     bool lastScrolled = false;
     bool singleTyping = false;
     while (doc.UndoPos >= 0) {
         TOperation& cur = *OperationAtUndoIndex(doc);
-        doc.SetFlag(efKeepSelectedShapes, false);
+        doc.SetFlag(TModeFlag::KeepSelectedShapes, false);
         cur.Undo();
         lastScrolled = (cur.Flags & ofScrolledToCaret) != 0;
         singleTyping = (cur.Flags & (ofWordChar | ofSeparator)) != 0;
@@ -335,32 +334,32 @@ void Undo(TDoc& doc, bool updateView)
             break;
     }
     if (count == 1 && singleTyping)
-        doc.SetFlag(efSingleTypingUndo, true);
+        doc.SetFlag(TModeFlag::SingleTypingUndo, true);
     if (updateView)
         UpdateViewAfter(doc, lastScrolled);
-    doc.SetFlag(efUndoRunning, false);
-    doc.SetFlag(efUndoRedoRunning, false);
-    doc.SetFlag(efSingleTypingUndo, false);
+    doc.SetFlag(TModeFlag::UndoRunning, false);
+    doc.SetFlag(TModeFlag::UndoRedoRunning, false);
+    doc.SetFlag(TModeFlag::SingleTypingUndo, false);
     if (updateView) {
         RefreshModifiedState(doc);
         RefreshBarsUnlessLinked(doc);
     }
-    doc.SetFlag(efChangedSinceSafeguard, doc.UndoPos != EditState(doc).SafeguardMarker);
-    doc.SetFlag(efKeyboardFollow, false);
+    doc.SetFlag(TModeFlag::ChangedSinceSafeguard, doc.UndoPos != EditState(doc).SafeguardMarker);
+    doc.SetFlag(TModeFlag::KeyboardFollow, false);
     RestartSpellcheck(doc);
 }
 
 void Redo(TDoc& doc)
 {
     TGuardedWork guard(doc);
-    doc.SetFlag(efUndoRedoRunning, true);
+    doc.SetFlag(TModeFlag::UndoRedoRunning, true);
     int32_t count = 0;
     int32_t separators = 0;
     bool lastScrolled = false;
     bool singleTyping = false;
     while (CanRedo(doc)) {
         TOperation& cur = *OperationToRedo(doc);
-        doc.SetFlag(efKeepSelectedShapes, false);
+        doc.SetFlag(TModeFlag::KeepSelectedShapes, false);
         cur.Redo();
         lastScrolled = (cur.Flags & ofScrolledToCaret) != 0;
         singleTyping = (cur.Flags & (ofWordChar | ofSeparator)) != 0;
@@ -375,12 +374,12 @@ void Redo(TDoc& doc)
             break;
     }
     if (count == 1 && singleTyping)
-        doc.SetFlag(efSingleTypingUndo, true);
+        doc.SetFlag(TModeFlag::SingleTypingUndo, true);
     UpdateViewAfter(doc, lastScrolled);
-    doc.SetFlag(efUndoRedoRunning, false);
-    doc.SetFlag(efSingleTypingUndo, false);
+    doc.SetFlag(TModeFlag::UndoRedoRunning, false);
+    doc.SetFlag(TModeFlag::SingleTypingUndo, false);
     RefreshModifiedState(doc);
-    doc.SetFlag(efKeyboardFollow, false);
+    doc.SetFlag(TModeFlag::KeyboardFollow, false);
     RefreshBarsUnlessLinked(doc);
     RestartSpellcheck(doc);
 }
@@ -389,21 +388,21 @@ void UndoAll(TDoc& doc)
 {
     {
         TGuardedWork guard(doc);
-        doc.SetFlag(efUndoRunning, true);
-        doc.SetFlag(efUndoRedoRunning, true);
+        doc.SetFlag(TModeFlag::UndoRunning, true);
+        doc.SetFlag(TModeFlag::UndoRedoRunning, true);
         bool lastScrolled = false;
         while (doc.UndoPos >= 0) {
             TOperation& cur = *OperationAtUndoIndex(doc);
-            doc.SetFlag(efKeepSelectedShapes, false);
+            doc.SetFlag(TModeFlag::KeepSelectedShapes, false);
             cur.Undo();
             lastScrolled = (cur.Flags & ofScrolledToCaret) != 0;
             --doc.UndoPos;
         }
         UpdateViewAfter(doc, lastScrolled);
-        doc.SetFlag(efUndoRunning, false);
-        doc.SetFlag(efUndoRedoRunning, false);
+        doc.SetFlag(TModeFlag::UndoRunning, false);
+        doc.SetFlag(TModeFlag::UndoRedoRunning, false);
         RefreshModifiedState(doc);
-        doc.SetFlag(efKeyboardFollow, false);
+        doc.SetFlag(TModeFlag::KeyboardFollow, false);
     }
     RefreshBarsUnlessLinked(doc);
     RestartSpellcheck(doc);
@@ -413,19 +412,19 @@ void RedoAll(TDoc& doc)
 {
     {
         TGuardedWork guard(doc);
-        doc.SetFlag(efUndoRedoRunning, true);
+        doc.SetFlag(TModeFlag::UndoRedoRunning, true);
         bool lastScrolled = false;
         while (CanRedo(doc)) {
             TOperation& cur = *OperationToRedo(doc);
-            doc.SetFlag(efKeepSelectedShapes, false);
+            doc.SetFlag(TModeFlag::KeepSelectedShapes, false);
             cur.Redo();
             lastScrolled = (cur.Flags & ofScrolledToCaret) != 0;
             ++doc.UndoPos;
         }
         UpdateViewAfter(doc, lastScrolled);
-        doc.SetFlag(efUndoRedoRunning, false);
+        doc.SetFlag(TModeFlag::UndoRedoRunning, false);
         RefreshModifiedState(doc);
-        doc.SetFlag(efKeyboardFollow, false);
+        doc.SetFlag(TModeFlag::KeyboardFollow, false);
     }
     RefreshBarsUnlessLinked(doc);
     RestartSpellcheck(doc);
@@ -502,7 +501,7 @@ void SetSaveMarker(TDoc& doc, TSaveMarker marker)
     if (marker == TSaveMarker::Saved)
         doc.SetModified(false);
     else if (marker == TSaveMarker::Safeguard)
-        doc.SetFlag(efChangedSinceSafeguard, false);
+        doc.SetFlag(TModeFlag::ChangedSinceSafeguard, false);
 }
 
 void NoteDocumentSaved(TDoc& doc)
@@ -517,7 +516,7 @@ void RefreshModifiedState(TDoc& doc)
 {
     TEditState& state = EditState(doc);
     doc.SetModified(doc.UndoPos != state.SavedMarker);
-    doc.SetFlag(efChangedSinceSafeguard, doc.UndoPos != state.SafeguardMarker);
+    doc.SetFlag(TModeFlag::ChangedSinceSafeguard, doc.UndoPos != state.SafeguardMarker);
 }
 
 size_t UndoMemoryLimit()

@@ -87,12 +87,12 @@ int32_t OperationsSince(const TDoc& doc, int32_t id);
 int32_t SaveMarker(const TDoc& doc, TSaveMarker marker);
 // The marker takes the current undo index (the document's state was saved, safeguarded or backed
 // up); the saved marker also makes the document unmodified and the safeguard marker clears
-// efChangedSinceSafeguard.
+// TModeFlag::ChangedSinceSafeguard.
 void SetSaveMarker(TDoc& doc, TSaveMarker marker);
 // After the save method wrote the document's own file: the saved state is the current one, and the
 // history is dropped unless the user keeps undo after saving.
 void NoteDocumentSaved(TDoc& doc);
-// The modified state and efChangedSinceSafeguard as the markers say.
+// The modified state and TModeFlag::ChangedSinceSafeguard as the markers say.
 void RefreshModifiedState(TDoc& doc);
 
 // The bound of the history from the settings (bytes and operations).

@@ -1,6 +1,6 @@
 #include "formats/cod/PasswordPrompts.h"
 
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordModels.h"
@@ -28,7 +28,7 @@ void TakePassword(std::u16string& typed, TSecret& password)
 
 bool AskOpenPassword(TSecret& password)
 {
-    IPasswordPrompts* prompts = DocServices().Passwords;
+    IPasswordPrompts* prompts = UiPresenters().Passwords;
     if (!prompts)
         return false;
     TOpenPasswordModel model;
@@ -45,7 +45,7 @@ bool AskOpenPassword(TSecret& password)
 
 bool AskSavePassword(TSecret& password)
 {
-    IPasswordPrompts* prompts = DocServices().Passwords;
+    IPasswordPrompts* prompts = UiPresenters().Passwords;
     if (!prompts)
         return false;
     TEncryptionManager& manager = EncryptionManager();

@@ -1,10 +1,12 @@
 // The safeguard copy: what the main window's timer writes of a modified document, so that a crash
 // loses at most the work since the last copy.
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommands.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
 
@@ -36,7 +38,7 @@ void Autosave(TDoc& doc)
 {
     TDocFileState& state = DocFileState(doc);
     if (state.Autosaving || !state.AutosaveDue || !(doc.Modified || state.HasRecoveryCopy)
-        || doc.Flag(mfClipBankDocument))
+        || doc.Flag(TModeFlag::ClipBankDocument))
         return;
     const bool first = !state.HasRecoveryCopy || state.RecoveryName.empty();
     if (first) {
@@ -51,19 +53,19 @@ void Autosave(TDoc& doc)
     settings.SafeguardCopy = true;
     settings.OriginalFileName = doc.FileName;
     state.Autosaving = true;
-    doc.PushFlagSet(mfSafeguardCopy);
+    doc.PushFlagSet(TModeFlag::SafeguardCopy);
     const int result = WriteDocumentFile(doc, state.RecoveryName, format, sfCopy, settings);
     doc.PopFlag();
     state.Autosaving = false;
     if (result == scSaved) {
         state.HasRecoveryCopy = true;
         state.AutosaveDue = false;
-        if (IFileCommandUi* ui = DocServices().FileUi)
+        if (IFileCommandUi* ui = UiPresenters().FileUi)
             ui->PlayEventSound(kSafeguardWrittenSound);
     } else if (first) {
         state.DeleteRecoveryCopy();
     }
-    if (IDocShell* shell = DocServices().Shell)
+    if (IDocShell* shell = (&EngineService<IDocShell>()))
         shell->RequestUpdateBars();
 }
 

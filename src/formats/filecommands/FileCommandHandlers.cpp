@@ -1,4 +1,5 @@
 #include "formats/filecommands/FileCommandHandlers.h"
+#include "document/doc/ModeFlags.h"
 
 #include "document/doc/Doc.h"
 #include "formats/filecommands/FileCommands.h"
@@ -28,7 +29,7 @@ bool RunFileCommand(int id, TDoc* doc)
         return false;
     switch (id) {
     case fcReadOnly:
-        doc->SetFlag(mfReadOnly, !doc->Flag(mfReadOnly));
+        doc->SetFlag(TModeFlag::ReadOnly, !doc->Flag(TModeFlag::ReadOnly));
         ApplyReadOnlyChange(*doc);
         break;
     case fcSave:

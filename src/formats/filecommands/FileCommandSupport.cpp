@@ -1,4 +1,5 @@
 #include "formats/filecommands/FileCommandSupport.h"
+#include "document/doc/ModeFlags.h"
 
 #include "document/doc/Doc.h"
 #include "formats/filecommands/DocFileState.h"
@@ -67,8 +68,8 @@ void RelockDocumentFile(TDoc& doc)
     std::error_code ec;
     const auto size = std::filesystem::file_size(doc.FileName, ec);
     info.FileSize = ec ? 0 : int64_t(size);
-    if (doc.Flag(mfReadOnly) || doc.Flag(mfOpenedFromCopy) || doc.Flag(mfClipBankDocument)
-        || IsRemovableDrive(doc.FileName))
+    if (doc.Flag(TModeFlag::ReadOnly) || doc.Flag(TModeFlag::OpenedFromCopy)
+        || doc.Flag(TModeFlag::ClipBankDocument) || IsRemovableDrive(doc.FileName))
         return;
     int fd = -1;
     if (OpenLockedFile(doc.FileName, false, fd) == TOpenResult::Opened)
@@ -82,7 +83,7 @@ bool MakeDocBackupCopy(TDoc& doc, const std::filesystem::path& file, unsigned fl
     std::filesystem::path baseName = (flags & bkOwnName) ? file : doc.FileName;
     if (doc.FormatCode == 3 || doc.FormatCode == 5)
         baseName.replace_extension(".rtf");
-    doc.PushFlagSet(mfBackupCopy);
+    doc.PushFlagSet(TModeFlag::BackupCopy);
     const TBackupOutcome outcome = MakeBackupCopy(file, baseName, flags & ~unsigned(bkOwnName));
     doc.PopFlag();
     if (!outcome.Copy.empty()) {

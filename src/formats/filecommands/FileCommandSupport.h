@@ -2,6 +2,8 @@
 // lock on the document's file, backup copies of a document and the message boxes of file names.
 #pragma once
 
+#include "document/doc/ModeFlags.h"
+
 #include "formats/export/save/DocSave.h"
 
 #include <filesystem>
@@ -10,15 +12,6 @@
 namespace vel {
 
 class TDoc;
-
-// Document mode flags the file commands read or set.
-enum TFileModeFlag : int {
-    mfOpenedFromCopy = 0,
-    mfReadOnlyByRequest = 2,
-    mfSafeguardCopy = 77,
-    mfBackupCopy = 79,
-    mfClipBankDocument = 104,
-};
 
 // The user's options for writing documents (compact RTF, the caret position).
 TSaveSettings UserSaveSettings();

@@ -7,8 +7,8 @@
 // writing itself is the save method's (SaveDocument), which always goes through a temporary file in
 // the target's folder, so a failed or cancelled save leaves the previous file byte-identical.
 //
-// Everything the user decides comes through interfaces (DocServices().FileUi for the save dialog and
-// its companions, DocServices().Passwords for the password prompts, the message boxes), so the
+// Everything the user decides comes through interfaces (UiPresenters().FileUi for the save dialog and
+// its companions, UiPresenters().Passwords for the password prompts, the message boxes), so the
 // commands run the same in the program and in tests. The document dispatcher and the command manager
 // call them; without a save dialog installed, commands that need one answer Cancel.
 #pragma once

@@ -2,7 +2,7 @@
 // that plain text would lose, the encoding of a text save, the properties prompt, temp folders.
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"
@@ -129,7 +129,7 @@ bool ChooseTextEncoding(TDoc& doc, const TCompoundFragment* fragment)
         info.LineBreakStyle = options.txtLineEnd;
         return true;
     }
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui || RunningQuietly())
         return true;
     TTextSaveEncodingRequest request;
@@ -168,7 +168,7 @@ bool EditPropertiesOnSave(TDoc& doc, bool force)
     if (!(GetConfigMan().LoadSave().flags & kFlagOfferProperties) || (!force && state.PropertiesEdited)
         || doc.FormatCode == 6)
         return true;
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui || RunningQuietly())
         return true;
     if (doc.Properties.Title.empty())

@@ -1,6 +1,9 @@
 // Save, Save As, Save Copy As, Save As Template and writing a copy to a file.
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/doc/ModeFlags.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -9,6 +12,7 @@
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/SourceFile.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/files/BackupCopies.h"
 #include "services/files/FileRoutines.h"
@@ -36,7 +40,7 @@ fs::path WithExtensionOf(fs::path name, int32_t format)
 // The folder new documents are proposed in (the settings' documents folder).
 fs::path DocumentsFolder()
 {
-    const IDocSettings* settings = DocServices().Settings;
+    const IDocSettings* settings = (&EngineService<IDocSettings>());
     return settings ? settings->NewDocumentsFolder() : fs::path();
 }
 
@@ -49,7 +53,7 @@ fs::path InDocumentsFolder(const fs::path& name)
 // A name that belongs to another open document: it cannot be overwritten.
 bool IsOtherOpenDocument(const TDoc& doc, const fs::path& name)
 {
-    const IDocShell* shell = DocServices().Shell;
+    const IDocShell* shell = (&EngineService<IDocShell>());
     const TDoc* open = shell ? shell->FindOpenDoc(name) : nullptr;
     return open && open != &doc;
 }
@@ -85,7 +89,7 @@ int MoveDocumentFile(TDoc& doc, const fs::path& target)
         return scCancelled;
     }
     doc.FileName = target;
-    if (IFileCommandUi* ui = DocServices().FileUi) {
+    if (IFileCommandUi* ui = UiPresenters().FileUi) {
         ui->RenameRecentDocument(old, target);
         ui->UpdateDocCaptions(doc);
     }
@@ -116,7 +120,7 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
         return scCancelled;
     // A new document made as a password-protected one got its password when it was made; any other
     // save into this format asks for one (a save without the dialog only when the document has none).
-    const bool newProtected = doc.Flag(mfNoFileYet) && doc.FormatCode == 4 && HasDocPassword(doc);
+    const bool newProtected = doc.Flag(TModeFlag::NoFileYet) && doc.FormatCode == 4 && HasDocPassword(doc);
     if (format == 4 && !newProtected && (withDialog || !HasDocPassword(doc))) {
         TSecret password;
         if (!AskSavePassword(password))
@@ -125,22 +129,22 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
     }
 
     const fs::path oldName = doc.FileName;
-    const bool wasUntitled = doc.Flag(mfNoFileYet);
+    const bool wasUntitled = doc.Flag(TModeFlag::NoFileYet);
     const int result = WriteDocumentFile(doc, name, format, 0, UserSaveSettings());
     if (result != scSaved)
         return result; // the document keeps its name, its lock and its modified state
     CloseDocFileHandle(doc);
     if (moveRequest && !wasUntitled && !SameFileName(oldName, name))
         fs::remove(oldName, ec);
-    doc.SetFlag(mfOpenedFromCopy, false);
-    doc.SetFlag(mfReadOnly, false);
-    doc.SetFlag(mfReadOnlyByRequest, false);
+    doc.SetFlag(TModeFlag::OpenedFromCopy, false);
+    doc.SetFlag(TModeFlag::ReadOnly, false);
+    doc.SetFlag(TModeFlag::ReadOnlyByRequest, false);
     if (withDialog && !SameFileName(oldName, name))
         doc.Properties.CreationTime = doc.Properties.RevisionTime;
     ForgetSafeguardCopy(doc);
     if (!RunningQuietly()) {
         RelockDocumentFile(doc);
-        if (IFileCommandUi* ui = DocServices().FileUi)
+        if (IFileCommandUi* ui = UiPresenters().FileUi)
             ui->UpdateDocCaptions(doc);
     }
     return scSaved;
@@ -151,7 +155,7 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
 {
     if (!EditPropertiesOnSave(doc, true))
         return scCancelled;
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
     TDocFileState& state = DocFileState(doc);
@@ -167,15 +171,16 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
             proposed = WithExtensionOf(proposed, request.Format);
     }
     state.FormatChange = false;
-    if (doc.Flag(mfNoFileYet)) {
+    if (doc.Flag(TModeFlag::NoFileYet)) {
         proposed = InDocumentsFolder(proposed);
         if (GetConfigMan().LoadSave().flags & kFlagNameFromText)
             proposed = doc.SuggestFileName(proposed, false);
     }
     request.FileName = proposed;
     std::error_code ec;
-    request.MoveOffered = !doc.Flag(mfNoFileYet) && fs::exists(doc.FileName, ec) && !doc.Flag(mfReadOnly)
-        && !doc.Flag(mfOpenedFromCopy) && !state.IsRecoveryCopy && !doc.Flag(mfClipBankDocument);
+    request.MoveOffered = !doc.Flag(TModeFlag::NoFileYet) && fs::exists(doc.FileName, ec)
+        && !doc.Flag(TModeFlag::ReadOnly) && !doc.Flag(TModeFlag::OpenedFromCopy) && !state.IsRecoveryCopy
+        && !doc.Flag(TModeFlag::ClipBankDocument);
     // While the dialog is open its preview may open the document's own encrypted file without asking.
     TEncryptionManager& manager = EncryptionManager();
     manager.PairFile = doc.FileName;
@@ -184,12 +189,12 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
         request.MoveTicked = false;
         if (!ui->RunSaveDialog(request))
             return scCancelled;
-        if (!doc.Flag(mfNoFileYet) && SameFileName(request.FileName, doc.FileName)) {
-            if (doc.Flag(mfOpenedFromCopy)) {
+        if (!doc.Flag(TModeFlag::NoFileYet) && SameFileName(request.FileName, doc.FileName)) {
+            if (doc.Flag(TModeFlag::OpenedFromCopy)) {
                 ShowFileMessage(ftFileUsedByAnotherProgram, doc.FileName, mkWarning);
                 continue;
             }
-            if (doc.Flag(mfReadOnly)) {
+            if (doc.Flag(TModeFlag::ReadOnly)) {
                 ShowFileMessage(ftOpenedReadOnly, doc.FileName, mkInformation);
                 continue;
             }
@@ -210,7 +215,7 @@ int SaveAs(TDoc& doc, const fs::path& name, bool showDialog, int32_t dialogForma
     const int result = showDialog ? SaveAsWithDialog(doc, name, dialogFormat)
                                   : SaveUnderName(doc, name, doc.FormatCode, false, false);
     EncryptionManager().ForgetPair();
-    if (IDocShell* shell = DocServices().Shell)
+    if (IDocShell* shell = (&EngineService<IDocShell>()))
         shell->RequestUpdateBars();
     return result;
 }
@@ -257,7 +262,7 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
     DocLoadInfo(doc).LineBreakStyle = ownLineBreaks;
     state.Password = ownPassword;
     if (result == scSaved)
-        if (IFileCommandUi* ui = DocServices().FileUi)
+        if (IFileCommandUi* ui = UiPresenters().FileUi)
             ui->AddRecentDocument(name);
     return result;
 }
@@ -266,10 +271,10 @@ int SaveCopyInFormat(TDoc& doc, const fs::path& name, int32_t format)
 
 int FileSave(TDoc& doc)
 {
-    if (!doc.Flag(mfNoFileYet) && !EditPropertiesOnSave(doc, false))
+    if (!doc.Flag(TModeFlag::NoFileYet) && !EditPropertiesOnSave(doc, false))
         return scCancelled;
     TDocFileState& state = DocFileState(doc);
-    if (doc.Flag(mfOpenedFromCopy)) {
+    if (doc.Flag(TModeFlag::OpenedFromCopy)) {
         // The document was opened from a copy because another program held its file. When that
         // program still holds it the user picks another name; otherwise saving overwrites whatever
         // the other program changed, so the user is asked.
@@ -292,12 +297,12 @@ int FileSave(TDoc& doc)
             return scCancelled;
         }
     }
-    if (doc.Flag(mfReadOnly)) {
+    if (doc.Flag(TModeFlag::ReadOnly)) {
         ShowFileMessage(ftOpenedReadOnly, doc.FileName, mkInformation);
         return FileSaveAs(doc, doc.FileName, true);
     }
     const bool inTempFolder = IsInTempFolder(doc);
-    if (doc.Flag(mfNoFileYet) || state.IsRecoveryCopy || inTempFolder) {
+    if (doc.Flag(TModeFlag::NoFileYet) || state.IsRecoveryCopy || inTempFolder) {
         const int result
             = FileSaveAs(doc, inTempFolder ? InDocumentsFolder(doc.FileName) : doc.FileName, true);
         if (result == scCancelled)
@@ -328,7 +333,7 @@ int SaveCopyToFile(TDoc& doc, const fs::path& fileName, bool asWebPage)
 
 int SaveCopyAs(TDoc& doc)
 {
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
     TSaveDialogRequest request;
@@ -351,7 +356,7 @@ int SaveCopyAs(TDoc& doc)
 
 int SaveAsTemplate(TDoc& doc)
 {
-    IFileCommandUi* ui = DocServices().FileUi;
+    IFileCommandUi* ui = UiPresenters().FileUi;
     if (!ui)
         return scCancelled;
     const fs::path folder = ui->TemplatesFolder();
@@ -388,10 +393,10 @@ int SaveAsTemplate(TDoc& doc)
 
 void ApplyReadOnlyChange(TDoc& doc)
 {
-    doc.SetFlag(mfReadOnlyByRequest, true);
+    doc.SetFlag(TModeFlag::ReadOnlyByRequest, true);
     CloseDocFileHandle(doc);
     std::error_code ec;
-    if (!doc.Flag(mfReadOnly) && !doc.FileName.empty() && fs::exists(doc.FileName, ec))
+    if (!doc.Flag(TModeFlag::ReadOnly) && !doc.FileName.empty() && fs::exists(doc.FileName, ec))
         fs::permissions(doc.FileName, fs::perms::owner_write, fs::perm_options::add, ec);
     if (doc.Form)
         doc.Form->Invalidate();

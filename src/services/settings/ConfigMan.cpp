@@ -2,7 +2,9 @@
 
 #include "platform/TextConv.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/settings/FileLists.h"
 #include "services/settings/SettingsErrors.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
@@ -17,7 +19,6 @@ TSettingsSwitches gSwitches;
 // Set once the interface language has been chosen at start-up: LoadAll then keeps that choice
 // (a "uilp" switch or a failed download may have changed it) instead of the stored name.
 std::optional<std::string> gChosenLanguage;
-std::function<void()> gAutoSaveFlush;
 
 template <typename T> void CopyRecord(const std::shared_ptr<T>& from, std::shared_ptr<T>& to)
 {
@@ -27,13 +28,6 @@ template <typename T> void CopyRecord(const std::shared_ptr<T>& from, std::share
         to = std::make_shared<T>(*from);
     else
         *to = *from;
-}
-
-bool DefaultBackup(const fs::path& file, const fs::path& folder)
-{
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
 }
 
 void SetUpSettings()
@@ -69,9 +63,32 @@ void CopyGlobalDynamicOptions(const TGlobalDynamicOptions& from, TGlobalDynamicO
     CopyRecord(from.loadSave, to.loadSave);
 }
 
+void TNoSettingsParticipants::ExchangeSettings(
+    TSettingsPoint /*point*/, TSettingsStorage& /*store*/, int /*flags*/)
+{
+}
+
+std::optional<std::string> TNoSettingsParticipants::ListGalleryRtf()
+{
+    return std::nullopt;
+}
+
+void TNoSettingsParticipants::ApplySettings() { }
+
+bool TNoSettingsParticipants::BackupSettingsFile(const fs::path& file, const fs::path& backupFolder)
+{
+    return CopySettingsBackup(file, backupFolder);
+}
+
+std::optional<bool> TNoSettingsParticipants::ActiveSplitSideBySide()
+{
+    return std::nullopt;
+}
+
+void TNoSettingsParticipants::SettingsAutoSaved() { }
+
 TConfigMan::TConfigMan()
     : topLevelDomains_ { "au", "com", "de", "edu", "fr", "gov", "net", "nz", "org", "tv", "uk" }
-    , backup_(DefaultBackup)
 {
     live_.general = std::make_shared<TGeneralOptions>();
     live_.view = std::make_shared<TViewOptions>();
@@ -83,35 +100,11 @@ TConfigMan::TConfigMan()
     context = TSettingsContext::FromSystem({});
 }
 
-void TConfigMan::SetHook(TSettingsHook hook, TSettingsHookFn fn)
+bool CopySettingsBackup(const fs::path& file, const fs::path& backupFolder)
 {
-    hooks_[size_t(hook)] = std::move(fn);
-}
-
-void TConfigMan::SetListGalleryProvider(std::function<std::optional<std::string>()> provider)
-{
-    listGallery_ = std::move(provider);
-}
-
-void TConfigMan::AddApplyHook(std::function<void()> fn)
-{
-    applyHooks_.push_back(std::move(fn));
-}
-
-void TConfigMan::SetBackupFunction(std::function<bool(const fs::path&, const fs::path&)> fn)
-{
-    backup_ = fn ? std::move(fn) : DefaultBackup;
-}
-
-void TConfigMan::SetSplitViewSource(std::function<std::optional<bool>()> source)
-{
-    splitView_ = std::move(source);
-}
-
-void TConfigMan::RunHook(TSettingsHook hook, TSettingsStorage& store, int flags)
-{
-    if (const auto& fn = hooks_[size_t(hook)])
-        fn(store, flags);
+    std::error_code ec;
+    fs::create_directories(backupFolder, ec);
+    return fs::copy_file(file, backupFolder / file.filename(), fs::copy_options::overwrite_existing, ec);
 }
 
 void TConfigMan::LoadAll()
@@ -161,7 +154,8 @@ void TConfigMan::LoadAll()
         std::error_code ec;
         fs::create_directories(LoadSave().backupFolder, ec);
     }
-    RunHook(TSettingsHook::FileListsLoad, s, 0);
+    LoadFileLists(s);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::FileListsLoad, s, 0);
     LoadPrint(s, print);
     LoadColorScheme(s, colorScheme, context);
     LoadAutocorrect(s, autocorrect);
@@ -175,19 +169,18 @@ void TConfigMan::LoadAll()
         textContrastMode = 0;
     else
         textContrastMode = (g.flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1;
-    for (const auto& fn : applyHooks_)
-        fn();
+    EngineService<ISettingsParticipants>().ApplySettings();
 }
 
 void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o)
 {
     TGeneralOptions g = o.general ? *o.general : TGeneralOptions {};
-    if ((g.flags & kGfListGalleryInSettings) && listGallery_) {
-        if (std::optional<std::string> rtf = listGallery_())
+    if (g.flags & kGfListGalleryInSettings) {
+        if (std::optional<std::string> rtf = EngineService<ISettingsParticipants>().ListGalleryRtf())
             g.listGallery = std::move(*rtf);
     }
     SaveGeneral(s, g, loadedRunCount_);
-    RunHook(TSettingsHook::GeneralExtra, s, 0);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::GeneralExtra, s, 0);
     s.WriteStrIfNotEmpty("Toolbars", g.toolbars);
     s.WriteStrIfNotEmpty("ToolbarsClassic", g.toolbarsClassic);
 
@@ -213,17 +206,18 @@ void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o
         lists |= kWriteFolderHistories;
     if (!(g.flagsDOff & kDOffClearFileHistories))
         lists |= kWriteFileHistories;
-    RunHook(TSettingsHook::FileListsSave, s, lists);
+    SaveFileLists(s, lists);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::FileListsSave, s, lists);
     SavePrint(s, print);
-    RunHook(TSettingsHook::AfterPrint, s, 0);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::AfterPrint, s, 0);
     SaveColorScheme(s, colorScheme);
     SaveAutocorrect(s, autocorrect);
-    RunHook(TSettingsHook::AfterAutocorrect, s, 0);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::AfterAutocorrect, s, 0);
     SaveSaveAsWeb(s, saveAsWeb);
     SaveClipLib(s, clipLib);
     SaveDateTime(s, dateTime);
-    RunHook(TSettingsHook::AfterDateTime, s, 0);
-    RunHook(TSettingsHook::Sounds, s, 0);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::AfterDateTime, s, 0);
+    EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::Sounds, s, 0);
     SaveOverusedWords(s, overusedWords);
     SaveWebServer(s, webServer);
 }
@@ -260,17 +254,17 @@ bool TConfigMan::SaveToFile(bool makeBackup)
         : fs::path(kSettingsFileName);
     const fs::path file = GetSettingsFileName(name);
     std::error_code ec;
-    if (makeBackup && (LoadSave().flags & kLsfMakeBackups) && fs::exists(file, ec) && backup_)
-        backup_(file, LoadSave().backupFolder);
+    ISettingsParticipants& participants = EngineService<ISettingsParticipants>();
+    if (makeBackup && (LoadSave().flags & kLsfMakeBackups) && fs::exists(file, ec))
+        participants.BackupSettingsFile(file, LoadSave().backupFolder);
     for (const auto& hook : beforeSaveHooks_)
         hook.second();
-    if (splitView_) {
-        if (const std::optional<bool> sideBySide = splitView_()) {
-            if (*sideBySide)
-                View().flags |= 1 << 12;
-            else
-                View().flags &= ~(1 << 12);
-        }
+    // The split orientation of the active document goes into View flag 0x1000.
+    if (const std::optional<bool> sideBySide = participants.ActiveSplitSideBySide()) {
+        if (*sideBySide)
+            View().flags |= 1 << 12;
+        else
+            View().flags &= ~(1 << 12);
     }
     if (!file.parent_path().empty())
         fs::create_directories(file.parent_path(), ec);
@@ -290,8 +284,7 @@ void TConfigMan::RemoveBeforeSaveHook(int handle)
 
 void TConfigMan::ApplySettings()
 {
-    for (const auto& fn : applyHooks_)
-        fn();
+    EngineService<ISettingsParticipants>().ApplySettings();
 }
 
 TConfigMan& GetConfigMan()
@@ -387,19 +380,13 @@ void LoadInterfaceLanguage()
 
 namespace vel {
 
-void SetAutoSaveFlushHook(std::function<void()> fn)
-{
-    gAutoSaveFlush = std::move(fn);
-}
-
 bool AutoSaveSettings()
 {
     TConfigMan& cm = GetConfigMan();
     if (cm.LoadSave().autoSave <= 0)
         return true;
     const bool ok = cm.SaveToFile(false);
-    if (gAutoSaveFlush)
-        gAutoSaveFlush();
+    EngineService<ISettingsParticipants>().SettingsAutoSaved();
     return ok;
 }
 

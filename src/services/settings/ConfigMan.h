@@ -3,8 +3,9 @@
 // copy of the previous file when backups are on).
 //
 // Parts of the program that keep their own sections in the same file (toolbars, format palette,
-// file lists, language manager, AutoCorrect, hyphenation, sounds) register hooks: they read their keys
-// from SettingsStorage() when they are created and write them when save-all reaches their place.
+// file lists, language manager, AutoCorrect, hyphenation, sounds) answer through the engine service
+// ISettingsParticipants: they read their keys from SettingsStorage() when they are created and write
+// them when save-all reaches their place.
 #pragma once
 
 #include "services/settings/IniFile.h"
@@ -35,8 +36,8 @@ struct TGlobalDynamicOptions {
 // with the source.
 void CopyGlobalDynamicOptions(const TGlobalDynamicOptions& from, TGlobalDynamicOptions& to);
 
-// Where save-all hands over to other parts of the program.
-enum class TSettingsHook : uint8_t {
+// Where load-all and save-all hand over to other parts of the program.
+enum class TSettingsPoint : uint8_t {
     GeneralExtra, // in section General after its keys (the format palette)
     FileListsLoad, // after section LoadSave is read (DocPaths, PicPaths, RecentDocs, InsertDocs, InsertPics)
     FileListsSave, // after section LoadSave is written; the argument tells which lists to write
@@ -47,11 +48,44 @@ enum class TSettingsHook : uint8_t {
     Count,
 };
 
-// Flags handed to the FileListsSave hook.
+// Flags handed to the participants at FileListsSave.
 inline constexpr int kWriteFolderHistories = 1;
 inline constexpr int kWriteFileHistories = 2;
 
-using TSettingsHookFn = std::function<void(TSettingsStorage& store, int flags)>;
+// The parts of the program that keep settings of their own in the settings file, as load-all and
+// save-all reach them: an engine service.
+class ISettingsParticipants {
+public:
+    virtual ~ISettingsParticipants() = default;
+    // Reads or writes the participants' keys at one point of load-all or save-all (flags: for
+    // FileListsSave, which lists to write).
+    virtual void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) = 0;
+    // The list gallery document as RTF when it is loaded (saved when General Flags bit 9 is set).
+    virtual std::optional<std::string> ListGalleryRtf() = 0;
+    // Changed settings take effect in the running program (after load-all and ApplySettings).
+    virtual void ApplySettings() = 0;
+    // Copies the settings file into the backup folder; CopySettingsBackup is the plain copy.
+    virtual bool BackupSettingsFile(const fs::path& file, const fs::path& backupFolder) = 0;
+    // Whether the active document's window is split side by side; nothing without one.
+    virtual std::optional<bool> ActiveSplitSideBySide() = 0;
+    // Runs after an automatic save of the settings (the spelling user dictionaries are written then).
+    virtual void SettingsAutoSaved() = 0;
+};
+
+// Copies the settings file into the folder under its own name (making the folder); false on failure.
+bool CopySettingsBackup(const fs::path& file, const fs::path& backupFolder);
+
+// No part of the program keeps settings of its own in the settings file yet: save-all writes the
+// manager's sections alone, and the settings file is backed up by a plain copy.
+class TNoSettingsParticipants final : public ISettingsParticipants {
+public:
+    void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override;
+    std::optional<std::string> ListGalleryRtf() override;
+    void ApplySettings() override;
+    bool BackupSettingsFile(const fs::path& file, const fs::path& backupFolder) override;
+    std::optional<bool> ActiveSplitSideBySide() override;
+    void SettingsAutoSaved() override;
+};
 
 // The state of the running program that save-all takes from the windows when they exist.
 struct TSaveAllContext {
@@ -112,42 +146,26 @@ public:
         const TGlobalDynamicOptions& options, const fs::path& fileName, std::error_code* ec = nullptr);
     // The bytes save-all writes (for the export action and tests).
     std::string SaveAllToBytes(const TGlobalDynamicOptions& options);
-    // Pushes changed settings into the running program (the registered apply hooks).
+    // Pushes changed settings into the running program (through the settings participants).
     void ApplySettings();
 
     int32_t LoadedRunCount() const { return loadedRunCount_; }
 
-    // Hooks of other parts of the program.
-    void SetHook(TSettingsHook hook, TSettingsHookFn fn);
-    // Gives the list gallery document as RTF when it is loaded (saved when General Flags bit 9 is set).
-    void SetListGalleryProvider(std::function<std::optional<std::string>()> provider);
-    // Called by ApplySettings and after LoadAll.
-    void AddApplyHook(std::function<void()> fn);
     // Called before the settings file is written: parts that keep their state elsewhere (hot keys,
     // per-document histories) put it into the live records. The returned number removes the hook.
     int AddBeforeSaveHook(std::function<void()> fn);
     void RemoveBeforeSaveHook(int handle);
-    // Copies the settings file into the backup folder; the default copies it under its own name.
-    void SetBackupFunction(std::function<bool(const fs::path& file, const fs::path& backupFolder)> fn);
-    // Copies the split orientation of the active document into View flag 0x1000 before saving.
-    void SetSplitViewSource(std::function<std::optional<bool>()> source);
     TSaveAllContext saveContext;
 
 private:
     void SaveAllInto(TSettingsStorage& store, const TGlobalDynamicOptions& options);
-    void RunHook(TSettingsHook hook, TSettingsStorage& store, int flags);
 
     TGlobalDynamicOptions live_;
     TGlobalDynamicOptions working_;
     int32_t loadedRunCount_ = 0;
     std::vector<std::string> topLevelDomains_;
-    std::array<TSettingsHookFn, size_t(TSettingsHook::Count)> hooks_;
-    std::function<std::optional<std::string>()> listGallery_;
-    std::vector<std::function<void()>> applyHooks_;
     std::vector<std::pair<int, std::function<void()>>> beforeSaveHooks_;
     int nextBeforeSaveHook_ = 1;
-    std::function<bool(const fs::path&, const fs::path&)> backup_;
-    std::function<std::optional<bool>()> splitView_;
 };
 
 TConfigMan& GetConfigMan();
@@ -167,9 +185,8 @@ void LoadEarlySettings();
 void LoadInterfaceLanguage();
 
 // Saves the settings without a backup when the auto-save interval (LoadSave AutoSave) is above 0, then
-// runs the flush hook (the spelling user dictionaries). False when the file could not be written.
+// tells the settings participants. False when the file could not be written.
 bool AutoSaveSettings();
-void SetAutoSaveFlushHook(std::function<void()> fn);
 
 // The tool state a document gets: the preview block for documents in print preview, the ordinary one
 // otherwise; the mouse tool is the command 700 + (byte 4 & 0x7F).

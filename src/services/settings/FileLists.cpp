@@ -35,8 +35,12 @@ constexpr TStoredList kStoredLists[] = {
     { &TFileLists::insertPics, "InsertPics", kWriteFileHistories },
 };
 
-void LoadFileLists(TSettingsStorage& store, int)
+} // namespace
+
+void LoadFileLists(TSettingsStorage& store)
 {
+    if (!gFileLists)
+        return;
     TFileLists& lists = FileLists();
     for (const TStoredList& l : kStoredLists)
         (lists.*l.list).Load(store, l.section);
@@ -47,12 +51,16 @@ void LoadFileLists(TSettingsStorage& store, int)
 
 void SaveFileLists(TSettingsStorage& store, int flags)
 {
+    if (!gFileLists)
+        return;
     TFileLists& lists = FileLists();
     for (const TStoredList& l : kStoredLists) {
         if (flags & l.writeFlag)
             (lists.*l.list).Save(store, l.section);
     }
 }
+
+namespace {
 
 // The per-document histories go into the General records before the file is written, pruned.
 void StoreDocHistories()
@@ -71,15 +79,11 @@ void SetUpFileLists()
 {
     gFileLists = std::make_unique<TFileLists>();
     gDocHistories = std::make_unique<TDocHistories>();
-    GetConfigMan().SetHook(TSettingsHook::FileListsLoad, LoadFileLists);
-    GetConfigMan().SetHook(TSettingsHook::FileListsSave, SaveFileLists);
     gBeforeSaveHook = GetConfigMan().AddBeforeSaveHook(StoreDocHistories);
 }
 
 void FreeFileLists()
 {
-    GetConfigMan().SetHook(TSettingsHook::FileListsLoad, {});
-    GetConfigMan().SetHook(TSettingsHook::FileListsSave, {});
     GetConfigMan().RemoveBeforeSaveHook(gBeforeSaveHook);
     gFileLists.reset();
     gDocHistories.reset();

@@ -60,6 +60,11 @@ struct TFileLists {
 };
 TFileLists& FileLists();
 
+// The stored lists are read from and written to the settings file by save-all and load-all (after
+// section LoadSave; `flags` say which lists to write). Nothing happens before the lists are set up.
+void LoadFileLists(TSettingsStorage& store);
+void SaveFileLists(TSettingsStorage& store, int flags);
+
 // Trims every list to the history length (and the clipboard history through the hook, which cuts it
 // to the same length or empties it when the option is off).
 void TrimAllFileLists();

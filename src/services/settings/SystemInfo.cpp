@@ -9,12 +9,6 @@
 
 namespace vel {
 
-namespace {
-
-const ISystemInfo* gInfo = nullptr;
-
-} // namespace
-
 std::u16string TLinuxSystemInfo::UserName() const
 {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -71,17 +65,6 @@ bool TLinuxSystemInfo::IsMetricSystem() const
             return !LocaleUsesInches(value);
     }
     return true;
-}
-
-const ISystemInfo& SystemInfo()
-{
-    static const TLinuxSystemInfo linuxInfo;
-    return gInfo ? *gInfo : linuxInfo;
-}
-
-void SetSystemInfo(const ISystemInfo* info)
-{
-    gInfo = info;
 }
 
 } // namespace vel

@@ -4,6 +4,8 @@
 // answers once it runs), tests install a fake.
 #pragma once
 
+#include "services/EngineServices.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,9 +56,12 @@ public:
     std::filesystem::path PicturesFolder() const override;
 };
 
-const ISystemInfo& SystemInfo();
-// Installs another source (the window layer, or a fake in tests); null goes back to the Linux one.
-void SetSystemInfo(const ISystemInfo* info);
+// The installed engine service (the window layer answers from the screens and the palette; without
+// it, TLinuxSystemInfo).
+inline const ISystemInfo& SystemInfo()
+{
+    return EngineService<ISystemInfo>();
+}
 
 // Whether a locale name (such as "en_US.UTF-8") measures in inches.
 bool LocaleUsesInches(const std::string& locale);

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
@@ -28,18 +29,6 @@ TOpenPack& Pack()
 {
     static TOpenPack pack;
     return pack;
-}
-
-TLanguagePackOpener& Opener()
-{
-    static TLanguagePackOpener opener;
-    return opener;
-}
-
-TLanguagePackDownloader& Downloader()
-{
-    static TLanguagePackDownloader downloader;
-    return downloader;
 }
 
 bool IsUnder(const fs::path& child, const fs::path& root)
@@ -165,14 +154,9 @@ std::vector<std::string> TFolderPackSource::ListEntries()
     return names;
 }
 
-void SetLanguagePackOpener(TLanguagePackOpener opener)
+bool TNoDownloads::Download(const std::string& /*url*/, const fs::path& /*dest*/)
 {
-    Opener() = std::move(opener);
-}
-
-void SetLanguagePackDownloader(TLanguagePackDownloader downloader)
-{
-    Downloader() = std::move(downloader);
+    return false;
 }
 
 bool IsValidLanguageName(std::string_view name)
@@ -316,9 +300,10 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
                 fs::remove(packFile, ec);
             if (!fs::exists(packFile, ec)) {
                 bool fetched = false;
-                if (Downloader() && !request.packUrlTemplate.empty()) {
+                if (!request.packUrlTemplate.empty()) {
                     fs::create_directories(langFolder, ec);
-                    fetched = Downloader()(FormatText(request.packUrlTemplate, name), packFile);
+                    fetched = EngineService<ILanguagePackDownloader>().Download(
+                        FormatText(request.packUrlTemplate, name), packFile);
                 }
                 if (!fetched)
                     name.clear();
@@ -339,8 +324,8 @@ TLanguagePackResult LoadLanguagePack(const TLanguagePackRequest& request)
         name.clear();
     } else if (!name.empty()) {
         const fs::path packFile = langFolder / (name + ".zip");
-        if (fs::exists(packFile, ec) && Opener())
-            pack.source = Opener()(packFile);
+        if (fs::exists(packFile, ec))
+            pack.source = EngineService<ILanguagePackOpener>().OpenPack(packFile);
         if (!pack.source)
             name.clear();
     }

@@ -3,12 +3,11 @@
 // names, menus and dialog layouts through further files. A "Lang/Test" folder, when present, is read
 // instead of any zip (for translators testing their files).
 //
-// The pack is read through ILanguagePackSource, so this layer does not depend on the zip reader: the
-// zip-backed source is installed with SetLanguagePackOpener by a higher layer.
+// The pack is read through ILanguagePackSource, so this layer does not depend on the zip reader: packs
+// are opened and fetched through the engine services ILanguagePackOpener and ILanguagePackDownloader.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,12 +47,27 @@ private:
     fs::path root_;
 };
 
-// Opens a pack file (a zip); returns null when the file is not a readable pack.
-using TLanguagePackOpener = std::function<std::unique_ptr<ILanguagePackSource>(const fs::path& packFile)>;
-void SetLanguagePackOpener(TLanguagePackOpener opener);
-// Fetches a URL into a file; true on success.
-using TLanguagePackDownloader = std::function<bool(const std::string& url, const fs::path& dest)>;
-void SetLanguagePackDownloader(TLanguagePackDownloader downloader);
+// Opens a pack file (a zip): an engine service.
+class ILanguagePackOpener {
+public:
+    virtual ~ILanguagePackOpener() = default;
+    // Null when the file is not a readable pack.
+    virtual std::unique_ptr<ILanguagePackSource> OpenPack(const fs::path& packFile) = 0;
+};
+
+// Fetches a pack that is not on this machine yet: an engine service.
+class ILanguagePackDownloader {
+public:
+    virtual ~ILanguagePackDownloader() = default;
+    // Fetches the URL into the file; true on success.
+    virtual bool Download(const std::string& url, const fs::path& dest) = 0;
+};
+
+// No download support: a language pack that is not on this machine stays missing.
+class TNoDownloads final : public ILanguagePackDownloader {
+public:
+    bool Download(const std::string& url, const fs::path& dest) override;
+};
 
 // What start-up knows when the pack is loaded.
 struct TLanguagePackRequest {

@@ -7,7 +7,6 @@
 #include "commands/ui/CommandUi.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
-#include "core/Velcore.h"
 #include "services/Engine.h"
 
 #include <QAction>
@@ -39,7 +38,6 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ConnectEngineServices();
         EngineSetUp();
         ui = InstallCommandUi(window);
         ASSERT_NE(ui.mainMenu, nullptr);

@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 #include "services/Progress.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(ZipWriterTest, ProgressShowsEachFileInChunks)
 {
     const auto file = MakeFile(temp / "data.bin", std::string(40000, 'd'));
     TRecordingProgress progress;
-    SetProgress(&progress);
+    test::TServiceOverride<IProgress> shown(&TEngineServices::Progress, progress);
     ZipShowProgress = true;
     TZipFile zip;
     ASSERT_TRUE(zip.CreateArchive(temp / "out.zip"));
@@ -237,7 +238,6 @@ TEST_F(ZipWriterTest, ProgressShowsEachFileInChunks)
     ZipShowProgress = false;
     EXPECT_TRUE(zip.AddFile(file, "quiet.bin"));
     EXPECT_TRUE(zip.Finish());
-    SetProgress(nullptr);
     EXPECT_EQ(progress.calls,
         (std::vector<std::string> { "begin Zipping file \"" + file.string() + "\" ... 40000", "step 16384",
             "step 32768", "step 40000", "end" }));

@@ -2,6 +2,7 @@
 // documents from the templates, the close question, the limit of open documents, the emergency copy
 // after an error inside document work, zip and mail copies, fast navigation and side-by-side pairs.
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/ModeFlags.h"
 
 #include "containers/zip/ZipReader.h"
 #include "core/Velcore.h"
@@ -72,7 +73,6 @@ protected:
     void SetUp() override
     {
         test::EngineTest::SetUp();
-        ConnectEngineServices();
         TFolderSetup setup;
         setup.configHome = temp / "config";
         setup.dataHome = temp / "data";
@@ -206,7 +206,7 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTemplatesWithTheBuiltInOnesAsFallb
 {
     ASSERT_NE(dispatcher->NewDefaultDoc(), nullptr) << "no templates folder yet: the built-in template";
     TDoc& first = *dispatcher->OpenDocs().back();
-    EXPECT_TRUE(first.Flag(mfNoFileYet));
+    EXPECT_TRUE(first.Flag(TModeFlag::NoFileYet));
     EXPECT_FALSE(first.Modified);
 
     ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());

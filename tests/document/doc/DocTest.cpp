@@ -54,10 +54,11 @@ TEST_F(DocTest, NewWorkingDocument)
 {
     auto doc = NewDocWithoutForm();
     EXPECT_EQ(doc->Form, nullptr);
-    EXPECT_TRUE(doc->Flag(mfBuilding)) << "a working document is never shown";
-    EXPECT_FALSE(doc->Flag(mfHasWindow));
-    for (int flag : { 29, 30, 90, 127 })
-        EXPECT_TRUE(doc->Flag(flag)) << flag;
+    EXPECT_TRUE(doc->Flag(TModeFlag::Building)) << "a working document is never shown";
+    EXPECT_FALSE(doc->Flag(TModeFlag::HasWindow));
+    for (TModeFlag flag : { TModeFlag::SectionRangesStale, TModeFlag::ColumnGeometryStale,
+             TModeFlag::MarksStale, TModeFlag::OutlineChanged })
+        EXPECT_TRUE(doc->Flag(flag)) << int(flag);
     EXPECT_EQ(doc->ParCount(), 1);
     EXPECT_EQ(doc->StoryCounts[0], 1);
     ASSERT_EQ(doc->Sections.size(), 1u);
@@ -87,8 +88,8 @@ TEST_F(DocTest, DocumentWithWindow)
     ASSERT_NE(doc->Form, nullptr);
     ASSERT_EQ(services.windows.size(), 1u);
     EXPECT_EQ(doc->Form.get(), services.windows[0]);
-    EXPECT_FALSE(doc->Flag(mfBuilding));
-    EXPECT_TRUE(doc->Flag(mfHasWindow));
+    EXPECT_FALSE(doc->Flag(TModeFlag::Building));
+    EXPECT_TRUE(doc->Flag(TModeFlag::HasWindow));
     EXPECT_EQ(doc->TextEncoding, 2);
 }
 
@@ -119,7 +120,7 @@ TEST_F(DocTest, DestroyingClosesTheWindowAndForgetsTheDocument)
     TWindowProbe second;
     doc = NewDocWithoutForm();
     doc->Form = std::make_unique<TProbeWindow>(second);
-    doc->SetFlag(mfDestroyWindowWithDoc, true);
+    doc->SetFlag(TModeFlag::DestroyWindowWithDoc, true);
     doc.reset();
     EXPECT_FALSE(second.detached) << "flag 129: the window goes with the document";
     EXPECT_TRUE(second.destroyed);
@@ -133,7 +134,7 @@ TEST_F(DocTest, DestroyingDeletesTheDocumentsTemporaryFile)
     doc->TempFileName = file;
     doc->TempFileHandle = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(doc->TempFileHandle, 0);
-    doc->SetFlag(mfTempFileInUse, true);
+    doc->SetFlag(TModeFlag::TempFileInUse, true);
     doc.reset();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
@@ -217,27 +218,28 @@ TEST_F(DocTest, Stories)
 TEST_F(DocTest, FlagStackRestoresWhatItFound)
 {
     auto doc = NewDocWithoutForm();
-    doc->SetFlag(mfHoldScreenUpdates, false);
-    doc->PushFlagSet(mfHoldScreenUpdates);
-    doc->PushFlagSet(mfHoldScreenUpdates);
+    doc->SetFlag(TModeFlag::HoldScreenUpdates, false);
+    doc->PushFlagSet(TModeFlag::HoldScreenUpdates);
+    doc->PushFlagSet(TModeFlag::HoldScreenUpdates);
     doc->PopFlag();
-    EXPECT_TRUE(doc->Flag(mfHoldScreenUpdates));
+    EXPECT_TRUE(doc->Flag(TModeFlag::HoldScreenUpdates));
     doc->PopFlag();
-    EXPECT_FALSE(doc->Flag(mfHoldScreenUpdates));
+    EXPECT_FALSE(doc->Flag(TModeFlag::HoldScreenUpdates));
 
-    doc->SetFlag(40, true);
-    doc->PushFlagSetIf(40, false);
-    EXPECT_TRUE(doc->Flag(40));
+    const TModeFlag flag = TModeFlag::NoScrollToCaret;
+    doc->SetFlag(flag, true);
+    doc->PushFlagSetIf(flag, false);
+    EXPECT_TRUE(doc->Flag(flag));
     doc->PopFlag();
-    EXPECT_TRUE(doc->Flag(40));
+    EXPECT_TRUE(doc->Flag(flag));
 
-    doc->PushFlagClear(40);
-    EXPECT_FALSE(doc->Flag(40));
-    doc->PushTwoFlagsSet(170, 171);
-    EXPECT_TRUE(doc->Flag(170) && doc->Flag(171));
+    doc->PushFlagClear(flag);
+    EXPECT_FALSE(doc->Flag(flag));
+    doc->PushTwoFlagsSet(TModeFlag::CollapsedRangesStale, TModeFlag::LayoutAtZoom);
+    EXPECT_TRUE(doc->Flag(TModeFlag::CollapsedRangesStale) && doc->Flag(TModeFlag::LayoutAtZoom));
     doc->PopFlags(3);
-    EXPECT_TRUE(doc->Flag(40));
-    EXPECT_FALSE(doc->Flag(170) || doc->Flag(171));
+    EXPECT_TRUE(doc->Flag(flag));
+    EXPECT_FALSE(doc->Flag(TModeFlag::CollapsedRangesStale) || doc->Flag(TModeFlag::LayoutAtZoom));
     EXPECT_EQ(doc->FlagStackUsed(), 0);
 
     doc->PopFlag(); // unpaired: ignored rather than reading outside the stack
@@ -247,17 +249,19 @@ TEST_F(DocTest, FlagStackRestoresWhatItFound)
 TEST_F(DocTest, FlagStackGrowsByDoublingWithoutLosingEntries)
 {
     auto doc = NewDocWithoutForm();
+    // Seventeen flags in a row; the stack does not care whether a flag has a name.
+    auto flag = [](int i) { return TModeFlag(100 + i); };
     for (int i = 0; i < 17; ++i)
-        doc->SetFlag(100 + i, i % 2 == 0);
+        doc->SetFlag(flag(i), i % 2 == 0);
     for (int i = 0; i < 16; ++i)
-        doc->PushFlagClear(100 + i);
+        doc->PushFlagClear(flag(i));
     EXPECT_EQ(doc->FlagStackCapacity(), 32);
-    doc->PushFlagClear(116);
+    doc->PushFlagClear(flag(16));
     EXPECT_EQ(doc->FlagStackCapacity(), 64);
     EXPECT_EQ(doc->FlagStackUsed(), 34);
     doc->PopFlags(17);
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(doc->Flag(100 + i), i % 2 == 0) << 100 + i;
+        EXPECT_EQ(doc->Flag(flag(i)), i % 2 == 0) << 100 + i;
 }
 
 TEST_F(DocTest, GuardedWorkNamesTheDocumentAnErrorLeftUnfinished)
@@ -286,7 +290,7 @@ TEST_F(DocTest, ReadOnlyRefusal)
     auto doc = NewDocWithoutForm();
     EXPECT_FALSE(doc->CheckReadOnly());
     EXPECT_TRUE(messages.shown.empty());
-    doc->SetFlag(mfReadOnly, true);
+    doc->SetFlag(TModeFlag::ReadOnly, true);
     EXPECT_TRUE(doc->CheckReadOnly());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
@@ -310,7 +314,7 @@ TEST_F(DocTest, ModifiedStateAndSaving)
     EXPECT_TRUE(doc->NeedsSaving());
     doc->SetModified(false);
     EXPECT_EQ(services.commandStateRefreshes, 2);
-    doc->SetFlag(mfNoFileYet, true);
+    doc->SetFlag(TModeFlag::NoFileYet, true);
     EXPECT_TRUE(doc->NeedsSaving());
 }
 
@@ -320,7 +324,7 @@ TEST_F(DocTest, TemplatesAndActiveDocument)
     services.templatesFolder = temp / "Templates";
     doc->FileName = temp / "Templates" / "Letter.rtf";
     EXPECT_TRUE(doc->IsTemplate());
-    doc->SetFlag(mfNoFileYet, true);
+    doc->SetFlag(TModeFlag::NoFileYet, true);
     EXPECT_FALSE(doc->IsTemplate()) << "a new document from a template is no template";
     EXPECT_FALSE(doc->IsActive());
     services.activeDoc = doc.get();
@@ -393,10 +397,13 @@ TEST_F(DocTest, InitNewDocument)
     EXPECT_EQ(first.CharCount, 1);
     EXPECT_EQ(first.GetLastChar(), scParEnd);
     EXPECT_EQ(first.CharFormatAt(0)[csSize], 20);
-    for (int flag : { 6, 8, 11, 37, 51, 52 })
-        EXPECT_TRUE(doc->Flag(flag)) << flag;
-    for (int flag : { 13, 14, 16, 21 })
-        EXPECT_FALSE(doc->Flag(flag)) << flag;
+    for (TModeFlag flag :
+        { TModeFlag::NewDocumentReady6, TModeFlag::NewDocumentReady8, TModeFlag::CaretFollowsView,
+            TModeFlag::KeyboardFollow, TModeFlag::NoFileYet, TModeFlag::NewDocumentReady52 })
+        EXPECT_TRUE(doc->Flag(flag)) << int(flag);
+    for (TModeFlag flag : { TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+             TModeFlag::NoRepaintAfterZoom, TModeFlag::Building })
+        EXPECT_FALSE(doc->Flag(flag)) << int(flag);
     EXPECT_EQ(doc->FlagStackUsed(), 0);
     ASSERT_GT(doc->Styles->Count(), 0) << "the built-in styles are made usable";
     EXPECT_EQ((*doc->Styles)[0].Name, u"Normal");
@@ -413,10 +420,10 @@ TEST_F(DocTest, PanelItems)
     doc->SetBookmarkPanelItem(nullptr);
     EXPECT_EQ(doc->BookmarkPanelItem, mark) << "nil keeps the item";
     EXPECT_EQ(doc->BookmarkPanelTop, ~5) << "an out-of-date top row stays out of date";
-    doc->SetFlag(mfKeepPanelItems, true);
+    doc->SetFlag(TModeFlag::KeepPanelItems, true);
     doc->ForgetPanelItems();
     EXPECT_EQ(doc->BookmarkPanelItem, mark);
-    doc->SetFlag(mfKeepPanelItems, false);
+    doc->SetFlag(TModeFlag::KeepPanelItems, false);
     doc->ForgetPanelItems();
     EXPECT_EQ(doc->BookmarkPanelItem, nullptr);
     doc->SetIndexPanelItem(mark);

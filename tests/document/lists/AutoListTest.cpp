@@ -93,24 +93,21 @@ TEST_F(AutoListTest, PictureBulletsCompareByTheirPictures)
     a->Levels[0].PictureBullet = 10;
     b->Levels[0].PictureBullet = 11;
     EXPECT_FALSE(a->Equals(*b));
-    SetPictureBulletHooks(
-        { [](TShapeHandle x, TShapeHandle y) { return x + 1 == y || y + 1 == x; }, nullptr });
-    EXPECT_TRUE(a->Equals(*b));
+    EXPECT_TRUE(a->Equals(*b, 0, [](TShapeHandle x, TShapeHandle y) { return x + 1 == y || y + 1 == x; }));
 }
 
 TEST_F(AutoListTest, AssigningIntoAnotherDocumentCopiesPictureBullets)
 {
     auto target = NewDocWithoutForm();
-    SetPictureBulletHooks({ nullptr, [](TShapeHandle shape, TDoc&) { return shape + 100; } });
     auto source = NewAutoList();
     source->Levels[0].PictureBullet = 5;
     source->Levels[4].PictureBullet = 6;
     auto copy = NewAutoList();
-    copy->AssignWithPictures(*source, *target);
+    copy->AssignWithPictures(*source, *target, [](TShapeHandle shape, TDoc&) { return shape + 100; });
     EXPECT_EQ(copy->Levels[0].PictureBullet, 105u);
     EXPECT_EQ(copy->Levels[4].PictureBullet, 106u);
     source->ListKind = 1; // single level: only level 0 is in use
-    copy->AssignWithPictures(*source, *target);
+    copy->AssignWithPictures(*source, *target, [](TShapeHandle shape, TDoc&) { return shape + 100; });
     EXPECT_EQ(copy->Levels[0].PictureBullet, 105u);
     EXPECT_EQ(copy->Levels[4].PictureBullet, 6u);
 }

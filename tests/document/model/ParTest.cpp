@@ -1,5 +1,6 @@
-#include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
+#include "document/model/ModelFontServices.h"
+#include "services/EngineServices.h"
 
 #include "support/EngineFixture.h"
 
@@ -24,7 +25,7 @@ public:
     bool IsHorizontalRule(THandle shape) const override { return shape == kRule; }
     void SetShapeAnchor(THandle shape, TPar*, int32_t position, THandle mark) override
     {
-        anchors[shape] = {position, mark};
+        anchors[shape] = { position, mark };
     }
     bool IsNumberedListLevel(THandle list, int32_t) const override { return list == kNumberedList; }
     int32_t ListLevelFollow(THandle, int32_t) const override { return follow; }
@@ -62,13 +63,16 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        SetModelFontServices(&fonts);
+        TEngineServices services = InstalledEngineServices();
+        services.ModelFonts = &fonts;
+        scope_ = std::make_unique<TEngineServicesScope>(services);
     }
     void TearDown() override
     {
-        SetModelFontServices(nullptr);
+        scope_.reset();
         EngineTest::TearDown();
     }
+    std::unique_ptr<TEngineServicesScope> scope_;
 
     static void Build(TPar& par, const std::string& script)
     {
@@ -100,7 +104,8 @@ protected:
         TContentItem item;
         while (reader.Next(item)) {
             if (item.IsCode)
-                s += "{" + std::to_string(item.Entry.Code) + ":" + std::to_string(int32_t(item.Entry.Value)) + "}";
+                s += "{" + std::to_string(item.Entry.Code) + ":" + std::to_string(int32_t(item.Entry.Value))
+                    + "}";
             else
                 s += char(item.Unit);
         }
@@ -130,12 +135,12 @@ protected:
     void SetUp() override
     {
         ParFixture::SetUp();
-        doc.marks[50] = TMarkInfo {mkBookmark, 0, 0};
-        doc.marks[51] = TMarkInfo {mkNoteReference, 0, 0};
-        doc.marks[52] = TMarkInfo {mkField, kFieldIndexEntry, 0};
-        doc.marks[53] = TMarkInfo {mkNoteText, 0, 0};
-        doc.marks[54] = TMarkInfo {mkNoteNumber, 0, 0};
-        doc.marks[55] = TMarkInfo {mkField, kFieldIndexEntry, 0};
+        doc.marks[50] = TMarkInfo { mkBookmark, 0, 0 };
+        doc.marks[51] = TMarkInfo { mkNoteReference, 0, 0 };
+        doc.marks[52] = TMarkInfo { mkField, kFieldIndexEntry, 0 };
+        doc.marks[53] = TMarkInfo { mkNoteText, 0, 0 };
+        doc.marks[54] = TMarkInfo { mkNoteNumber, 0, 0 };
+        doc.marks[55] = TMarkInfo { mkField, kFieldIndexEntry, 0 };
     }
 };
 
@@ -152,40 +157,42 @@ TEST_P(ParAnalyzeContent, NormalisesTheContent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Par, ParAnalyzeContent,
-    ::testing::Values(
-        TAnalyzeCase {"SecondEntryForSlotWins", "a{2:1}{2:0}{3:1}b{23:2}", "a{3:1}b{23:2}"},
-        TAnalyzeCase {"SecondEntryRestoresPrevious", "a{2:1}{2:0}b{23:2}", "ab{23:2}"},
-        TAnalyzeCase {"RepeatOfValueInEffect", "{1:24}a{2:1}b{2:1}c{23:2}", "a{2:1}bc{23:2}"},
-        TAnalyzeCase {"TrailingAttributesTrimmed", "a{23:2}{2:1}{3:1}", "a{23:2}"},
-        TAnalyzeCase {"EntriesOnlyKeepOne", "{2:1}{3:1}{4:1}", "{2:1}"},
-        TAnalyzeCase {"BookmarkMovesBeforeFormat", "a{2:1}{28:50}b{29:50}{2:0}{23:2}", "a{28:50}{2:1}b{29:50}{2:0}{23:2}"},
-        TAnalyzeCase {"NoteMarkEnclosesOtherStarts", "a{28:50}{28:51}b{29:51}{29:50}{23:2}",
-            "a{28:51}{28:50}b{29:50}{29:51}{23:2}"},
-        TAnalyzeCase {"IndexEntryEndComesFirst", "a{29:50}{29:52}{23:2}", "a{29:52}{29:50}{23:2}"},
-        TAnalyzeCase {"NoteTextStartBeforeBookmarkEnd", "a{29:50}{28:53}b{29:53}{23:2}", "a{28:53}{29:50}b{29:53}{23:2}"},
-        TAnalyzeCase {"MarkersNeverCrossText", "a{28:51}b{23:2}", "a{28:51}b{23:2}"},
-        TAnalyzeCase {"NoteTextStartStaysBeforeIndexEntryEnd", "a{29:52}{28:53}b{29:53}{23:2}",
-            "a{28:53}{29:52}b{29:53}{23:2}"},
-        TAnalyzeCase {"TwoNoteMarksKeepTheirOrder", "a{28:53}{28:54}b{29:54}{29:53}{23:2}",
-            "a{28:53}{28:54}b{29:54}{29:53}{23:2}"},
-        TAnalyzeCase {"TwoIndexEntryEndsKeepTheirOrder", "a{29:52}{29:55}{23:2}", "a{29:52}{29:55}{23:2}"}),
+    ::testing::Values(TAnalyzeCase { "SecondEntryForSlotWins", "a{2:1}{2:0}{3:1}b{23:2}", "a{3:1}b{23:2}" },
+        TAnalyzeCase { "SecondEntryRestoresPrevious", "a{2:1}{2:0}b{23:2}", "ab{23:2}" },
+        TAnalyzeCase { "RepeatOfValueInEffect", "{1:24}a{2:1}b{2:1}c{23:2}", "a{2:1}bc{23:2}" },
+        TAnalyzeCase { "TrailingAttributesTrimmed", "a{23:2}{2:1}{3:1}", "a{23:2}" },
+        TAnalyzeCase { "EntriesOnlyKeepOne", "{2:1}{3:1}{4:1}", "{2:1}" },
+        TAnalyzeCase { "BookmarkMovesBeforeFormat", "a{2:1}{28:50}b{29:50}{2:0}{23:2}",
+            "a{28:50}{2:1}b{29:50}{2:0}{23:2}" },
+        TAnalyzeCase { "NoteMarkEnclosesOtherStarts", "a{28:50}{28:51}b{29:51}{29:50}{23:2}",
+            "a{28:51}{28:50}b{29:50}{29:51}{23:2}" },
+        TAnalyzeCase { "IndexEntryEndComesFirst", "a{29:50}{29:52}{23:2}", "a{29:52}{29:50}{23:2}" },
+        TAnalyzeCase { "NoteTextStartBeforeBookmarkEnd", "a{29:50}{28:53}b{29:53}{23:2}",
+            "a{28:53}{29:50}b{29:53}{23:2}" },
+        TAnalyzeCase { "MarkersNeverCrossText", "a{28:51}b{23:2}", "a{28:51}b{23:2}" },
+        TAnalyzeCase { "NoteTextStartStaysBeforeIndexEntryEnd", "a{29:52}{28:53}b{29:53}{23:2}",
+            "a{28:53}{29:52}b{29:53}{23:2}" },
+        TAnalyzeCase { "TwoNoteMarksKeepTheirOrder", "a{28:53}{28:54}b{29:54}{29:53}{23:2}",
+            "a{28:53}{28:54}b{29:54}{29:53}{23:2}" },
+        TAnalyzeCase { "TwoIndexEntryEndsKeepTheirOrder", "a{29:52}{29:55}{23:2}", "a{29:52}{29:55}{23:2}" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 using ParAnalyze = ParFixture;
 
 TEST_F(ParAnalyze, DerivesFlags)
 {
-    doc.marks[60] = TMarkInfo {mkField, kFieldHyperlink, 0};
-    doc.marks[61] = TMarkInfo {mkShapeAnchor, 0, 700};
-    doc.marks[62] = TMarkInfo {mkDropCap, 0, 0};
+    doc.marks[60] = TMarkInfo { mkField, kFieldHyperlink, 0 };
+    doc.marks[61] = TMarkInfo { mkShapeAnchor, 0, 700 };
+    doc.marks[62] = TMarkInfo { mkDropCap, 0, 0 };
     TPar par(&doc);
     Build(par, "{28:62}{29:62}{20:6}x{23:8}{27:77}{27:78}{28:60}y{29:60}{28:61}{29:61}{24:9}");
     par.Flags = pfFormatted | pfGenerated | pfWrapsAround | pfHasSymbols;
     par.Analyze();
-    const uint16_t expected = pfFormatted | pfGenerated | pfWrapsAround | pfAnalyzed | pfHasBreaks | pfAdjustAtMarks
-        | pfHasVertOffset | pfHasInlineShapes | pfHasShapeAnchors | pfHasHorizontalRule | pfHasMarkers | pfHasDropCap;
+    const uint16_t expected = pfFormatted | pfGenerated | pfWrapsAround | pfAnalyzed | pfHasBreaks
+        | pfAdjustAtMarks | pfHasVertOffset | pfHasInlineShapes | pfHasShapeAnchors | pfHasHorizontalRule
+        | pfHasMarkers | pfHasDropCap;
     EXPECT_EQ(par.Flags, expected);
-    EXPECT_EQ(par.ShapeAnchors, std::vector<THandle> {700});
+    EXPECT_EQ(par.ShapeAnchors, std::vector<THandle> { 700 });
     EXPECT_EQ(doc.anchors[700], std::make_pair(5, THandle(61)));
     EXPECT_EQ(doc.anchors[78].first, 3);
     EXPECT_EQ(par.GetSectionBreak(), 9u);
@@ -235,17 +242,17 @@ TEST_F(ParAnalyze, UninstalledFontUsersAndSymbolFonts)
     ASSERT_EQ(fonts.users.size(), 1u);
     EXPECT_EQ(fonts.users[0], std::make_pair(TFontHandle(4), 42));
     EXPECT_TRUE(par.Flags & pfHasSymbols);
-    EXPECT_EQ(par.GetSymbolCharOffsets(), std::vector<int32_t> {2});
+    EXPECT_EQ(par.GetSymbolCharOffsets(), std::vector<int32_t> { 2 });
 }
 
 TEST_F(ParAnalyze, SymbolFieldForcesSymbolState)
 {
-    doc.marks[70] = TMarkInfo {mkField, kFieldSymbol, 0};
+    doc.marks[70] = TMarkInfo { mkField, kFieldSymbol, 0 };
     TPar par(&doc);
     Build(par, "a{28:70}b{0:3}c{0:8}d{29:70}e{23:9}f{23:2}");
     par.Analyze();
     // Inside the field every unit is listed; after it the state is the last font entry's (8: plain).
-    EXPECT_EQ(par.GetSymbolCharOffsets(), (std::vector<int32_t> {1, 2, 3}));
+    EXPECT_EQ(par.GetSymbolCharOffsets(), (std::vector<int32_t> { 1, 2, 3 }));
 }
 
 using ParText = ParFixture;
@@ -344,7 +351,7 @@ TEST_F(ParText, DamagedContentIsReadSafelyAndRepairedByAnalysis)
 {
     TPar par(&doc);
     Build(par, "ab");
-    const uint8_t tail[] = {0, 0, 23, 2}; // an entry cut short
+    const uint8_t tail[] = { 0, 0, 23, 2 }; // an entry cut short
     par.Content.Append(tail, sizeof tail);
     par.RecountChars();
     EXPECT_EQ(par.CharCount, 2);
@@ -364,7 +371,7 @@ TEST_F(ParText, DamagedContentIsReadSafelyAndRepairedByAnalysis)
     // 0 unit and keeps the rest as text, so both directions agree again.
     TPar bad(&doc);
     Build(bad, "a");
-    const uint8_t entry[] = {0, 0, 23, 'x', 0, 0, 0, 'y', 0};
+    const uint8_t entry[] = { 0, 0, 23, 'x', 0, 0, 0, 'y', 0 };
     bad.Content.Append(entry, sizeof entry);
     Build(bad, "{23:2}");
     bad.RecountChars();
@@ -380,7 +387,7 @@ TEST_F(ParText, DamagedContentIsReadSafelyAndRepairedByAnalysis)
 TEST_F(ParText, IndexAndListLabel)
 {
     TPar a(&doc), b(&doc);
-    doc.pars = {&a, &b};
+    doc.pars = { &a, &b };
     b.Index = 0; // a stale hint
     EXPECT_EQ(b.GetIndex(), 1);
     TPar stray(&doc);

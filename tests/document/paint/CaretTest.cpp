@@ -139,7 +139,7 @@ TEST_F(CaretTest, LocatingAPositionInsideACollapsedHeadingOpensIt)
     heading.Format.Set(ppCollapsed, 1);
     End(Add(u"hidden body"));
     End(Add(u"end"));
-    doc->SetFlag(kFlagCollapsedRangesStale, true);
+    doc->SetFlag(TModeFlag::CollapsedRangesStale, true);
     Layout();
     ASSERT_TRUE(IsParHidden(*doc, 1));
     TTextPos pos { 1, 2, 0, 0 };

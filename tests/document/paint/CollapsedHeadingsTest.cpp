@@ -82,7 +82,7 @@ TEST_F(CollapsedHeadings, TheListIsRebuiltOnlyWhenMarkedStale)
     EXPECT_EQ(UpdateCollapsedRanges(*doc), 1);
     doc->ParAt(0)->Format.Set(ppCollapsed, 0);
     EXPECT_EQ(UpdateCollapsedRanges(*doc), 1); // not told yet
-    doc->SetFlag(kFlagCollapsedRangesStale, true);
+    doc->SetFlag(TModeFlag::CollapsedRangesStale, true);
     // Now the inner level-2 heading starts its own block: paragraphs 3 to 4 (the table).
     EXPECT_EQ(UpdateCollapsedRanges(*doc), 1);
     EXPECT_EQ(DocCollapseState(*doc).CollapsedRanges, (std::vector<int32_t> { 3, 4 }));
@@ -105,7 +105,7 @@ TEST_F(CollapsedHeadings, ExpandingANoteOpensTheHeadingThatHidesItsReference)
 TEST_F(CollapsedHeadings, ToggleFlipsThePropertyAndMarksTheListStale)
 {
     ToggleHeadingCollapsed(*doc, { 6, 0, 0, 0 });
-    EXPECT_TRUE(doc->Flag(kFlagCollapsedRangesStale));
+    EXPECT_TRUE(doc->Flag(TModeFlag::CollapsedRangesStale));
     EXPECT_EQ(UpdateCollapsedRanges(*doc), 1); // 6 hides nothing: 7 is a heading of its rank
     ToggleHeadingCollapsed(*doc, { 0, 0, 0, 0 });
     EXPECT_EQ(UpdateCollapsedRanges(*doc), 1);

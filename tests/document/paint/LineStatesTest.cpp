@@ -138,9 +138,9 @@ TEST_F(LineStatesTest, MarkSignsNeverGoToPaper)
 {
     MarkedPar(std::make_unique<TField>(uint8_t(mkBookmark)));
     ShowMarks(true);
-    doc->SetFlag(mfRenderingForOutput, true);
+    doc->SetFlag(TModeFlag::RenderingForOutput, true);
     EXPECT_TRUE(FillsIn(PaintLineOnly(), PaletteColor(2)).empty());
-    doc->SetFlag(mfRenderingForOutput, false);
+    doc->SetFlag(TModeFlag::RenderingForOutput, false);
 }
 
 TEST_F(LineStatesTest, CompositionStringGetsARedDottedUnderlineOverItsCharactersOnly)
@@ -163,9 +163,9 @@ TEST_F(LineStatesTest, CompositionStringGetsARedDottedUnderlineOverItsCharacters
     }
     EXPECT_GE(red.size(), 2u); // dotted, not one bar
     // Nothing of it on paper.
-    doc->SetFlag(mfRenderingForOutput, true);
+    doc->SetFlag(TModeFlag::RenderingForOutput, true);
     EXPECT_TRUE(FillsIn(PaintLineOnly(), 0x0000FF).empty());
-    doc->SetFlag(mfRenderingForOutput, false);
+    doc->SetFlag(TModeFlag::RenderingForOutput, false);
     state.Composing = false;
     EXPECT_TRUE(FillsIn(PaintLineOnly(), 0x0000FF).empty());
 }
@@ -260,7 +260,7 @@ TEST_F(SpellingRefreshTest, AStaleLineIsCheckedBeforeItIsDrawnAndItsMisspellings
     EXPECT_EQ(fake->spellChecks[0].second.Start.Offset, 0);
     EXPECT_EQ(fake->spellChecks[0].second.End.Offset, par.Lines.front()->EndChar());
     // The flags pushed around the check are popped again.
-    EXPECT_FALSE(doc->Flag(mfRepaintsDeferred));
+    EXPECT_FALSE(doc->Flag(TModeFlag::RepaintsDeferred));
     // Current results are not checked again.
     PaintAndCountWavePixels();
     EXPECT_EQ(fake->spellChecks.size(), 1u);

@@ -7,15 +7,15 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/ParContent.h"
-#include "document/pictures/Shape.h"
-#include "platform/Memory.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/pages/PageMarks.h"
 #include "document/paint/view/PaintState.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/services/DocWindow.h"
 #include "document/tables/TableRow.h"
+#include "platform/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,8 @@ TEST_F(PagePaintTest, AShapeAnchoredInARepeatedHeadingRowIsDrawnWithItOnTheNextP
     const TRect expected = onFirst.Offset(to.x - from.x, to.y - from.y);
     const auto bitmaps = With(PaintPage(nextPage), "DrawBitmap");
     ASSERT_EQ(bitmaps.size(), 1u);
-    EXPECT_NE(bitmaps[0].find("-> " + Rect(expected)), std::string::npos) << bitmaps[0] << " " << Rect(expected);
+    EXPECT_NE(bitmaps[0].find("-> " + Rect(expected)), std::string::npos)
+        << bitmaps[0] << " " << Rect(expected);
     // Borrowed for the paint only.
     EXPECT_FALSE(PageAt(*doc, nextPage)->HasShape(picture));
     EXPECT_EQ(TwipsRectToPixels(*doc, picture->Rect), onFirst);
@@ -256,7 +257,7 @@ TEST_P(HeaderLabels, NameTheHeaderEachPageShowsWhileHeadersAreEdited)
     section.Header = section.EvenHeader = section.FirstHeader = m;
     section.PageSetup.PageFlag2 = c.titlePage;
     section.PageSetup.FacingPages = c.facingPages;
-    doc->SetFlag(kFlagPaginationComplete, false);
+    doc->SetFlag(TModeFlag::PaginationComplete, false);
     TruncatePages(*doc, 0);
     Paginate(*doc, 0, 0x7FFFFFFF);
     ASSERT_GE(PageCount(*doc), 2);

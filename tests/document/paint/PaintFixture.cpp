@@ -81,7 +81,7 @@ void PaintTest::Layout()
         par->RecountChars();
         par->ContentChanged();
     }
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     Paginate(*doc, 0, 0x7FFFFFFF);
 }
 

@@ -212,9 +212,9 @@ TEST_F(PaintLineTest, TextBoundariesAreDottedGuidesOnTheScreenOnly)
     EXPECT_EQ(dotted(), 0u);
     GetConfigMan().View().flags |= 0x20;
     EXPECT_EQ(dotted(), 4u); // above and below the body, beside both margins
-    doc->SetFlag(mfRenderingForOutput, true);
+    doc->SetFlag(TModeFlag::RenderingForOutput, true);
     EXPECT_EQ(dotted(), 0u);
-    doc->SetFlag(mfRenderingForOutput, false);
+    doc->SetFlag(TModeFlag::RenderingForOutput, false);
     GetConfigMan().View().flags = saved;
 }
 

@@ -21,11 +21,9 @@ protected:
         EngineTest::SetUp();
         SetClock(&clock);
         doc = std::make_unique<TDoc>(true);
-        SetViewPainter([this](TDoc&) { ++paints; });
     }
     void TearDown() override
     {
-        SetViewPainter(nullptr);
         ForgetDocPaintState(*doc);
         doc.reset();
         SetClock(nullptr);
@@ -33,32 +31,33 @@ protected:
     }
     FakeClock clock;
     std::unique_ptr<TDoc> doc;
-    int paints = 0;
+    // Every paint of a document with a window repaints its rulers after (unless the test stops that).
+    int Paints() const { return dynamic_cast<THeadlessDocWindow&>(*doc->Form).rulerRepaints; }
 };
 
 TEST_F(RepaintScheduling, DelayZeroPaintsAtTheNextIdlePassNotAtOnce)
 {
     RepaintLater(*doc, 0);
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(Paints(), 0);
     EXPECT_TRUE(ServeRepaintRequest(*doc));
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(Paints(), 1);
     EXPECT_FALSE(ServeRepaintRequest(*doc));
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(Paints(), 1);
 }
 
 TEST_F(RepaintScheduling, RequestsOfOneCommandCollapseIntoOnePaintAtTheLaterDeadline)
 {
-    doc->PushFlagSet(mfRepaintsDeferred);
+    doc->PushFlagSet(TModeFlag::RepaintsDeferred);
     RepaintLater(*doc, 50);
     Repaint(*doc); // deferred while the command runs
     RepaintLater(*doc, 200);
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(Paints(), 0);
     doc->PopFlag();
     clock.now += 100;
     EXPECT_FALSE(ServeRepaintRequest(*doc));
     clock.now += 100;
     EXPECT_TRUE(ServeRepaintRequest(*doc));
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(Paints(), 1);
     EXPECT_FALSE(ServeRepaintRequest(*doc));
 }
 
@@ -68,10 +67,10 @@ TEST_F(RepaintScheduling, LockedPaintingPaintsNothingAndRulersFollowAPaint)
     ASSERT_NE(window, nullptr);
     DocPaintState(*doc).PaintingLocked = true;
     Repaint(*doc);
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(Paints(), 0);
     DocPaintState(*doc).PaintingLocked = false;
     Repaint(*doc);
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(Paints(), 1);
     EXPECT_EQ(window->rulerRepaints, 1);
     DocPaintState(*doc).NoRulerRefresh = true;
     Repaint(*doc);

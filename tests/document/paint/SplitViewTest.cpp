@@ -1,5 +1,7 @@
 #include "document/paint/view/SplitView.h"
+#include "document/paint/PaintServices.h"
 #include "document/paint/view/CollapsedHeadings.h"
+#include "services/EngineServices.h"
 
 #include "document/doc/TestDocBuilder.h"
 #include "services/settings/ConfigMan.h"
@@ -9,6 +11,28 @@
 
 namespace vel {
 namespace {
+
+// The headless view, but the other pane is painted plain white, so that dimming can be read off it.
+class TWhitePaneView final : public IViewService {
+public:
+    void ReformatAll(TDoc& doc) override { view_.ReformatAll(doc); }
+    void HiddenBlocksChanged(TDoc& doc) override { view_.HiddenBlocksChanged(doc); }
+    void RelayoutAfterToggle(TDoc& doc, int32_t fromPage) override
+    {
+        view_.RelayoutAfterToggle(doc, fromPage);
+    }
+    bool FindPanelShowsHits(const TDoc& doc) override { return view_.FindPanelShowsHits(doc); }
+    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    {
+        view_.TakeOverViewState(doc, viewMode, zoomMode, zoom);
+    }
+    void RelayoutWindow(TDoc& doc) override { view_.RelayoutWindow(doc); }
+    void PaintViewInto(TDoc&, TBitmap& bitmap) override { bitmap.Fill(0xFFFFFF); }
+    void SetCaret(TDoc& doc, const TTextPos& caret) override { view_.SetCaret(doc, caret); }
+
+private:
+    THeadlessView view_;
+};
 
 class SplitView : public test::EngineTest {
 protected:
@@ -25,11 +49,13 @@ protected:
         doc->ScrollPos = { 30, 400 };
         doc->Zoom = 150;
         doc->ViewMode = 1;
-        SplitViewHooks().PaintViewInto = [](TDoc&, TBitmap& bitmap) { bitmap.Fill(0xFFFFFF); };
+        TEngineServices services = InstalledEngineServices();
+        services.View = &view;
+        scope = std::make_unique<TEngineServicesScope>(services);
     }
     void TearDown() override
     {
-        SplitViewHooks() = {};
+        scope.reset();
         GetConfigMan().View().flags &= ~(kViewDimInactivePane | kViewSideBySide);
         ForgetDocSplitState(*doc);
         doc.reset();
@@ -37,6 +63,8 @@ protected:
     }
     TSplitView_PaneData* Pane() { return dynamic_cast<TSplitView_PaneData*>(doc->SplitPaneData.get()); }
     std::unique_ptr<TDoc> doc;
+    TWhitePaneView view;
+    std::unique_ptr<TEngineServicesScope> scope;
 };
 
 TEST_F(SplitView, OpeningShowsTheSameStateWithTheHorizontalScrollAtZero)
@@ -54,7 +82,7 @@ TEST_F(SplitView, OpeningShowsTheSameStateWithTheHorizontalScrollAtZero)
     EXPECT_EQ(doc->ScrollPos[0], 30);
     EXPECT_EQ(doc->Caret.Offset, 5);
     ASSERT_NE(DocSplitState(*doc).PaneBitmap, nullptr);
-    EXPECT_FALSE(doc->Flag(kFlagInactivePaneStale));
+    EXPECT_FALSE(doc->Flag(TModeFlag::InactivePaneStale));
 }
 
 TEST_F(SplitView, SwappingTwiceRestoresRatioAndActivePane)

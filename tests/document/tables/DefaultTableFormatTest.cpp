@@ -57,7 +57,7 @@ TEST_F(DefaultTableFormatTest, RowsAndCellFormatsOfTheFirstTable)
     bool flagged = false;
     services.loadContent = [&](TDoc& doc, TDocOpeningOptions& options) {
         EXPECT_EQ(options.FileName, services.defaultTableFileName);
-        flagged = doc.Flag(mfLoadingDefaultTableFormat);
+        flagged = doc.Flag(TModeFlag::LoadingDefaultTableFormat);
         BuildTable(doc);
         loadedRow = doc.Rows.front()->Handle();
         return true;

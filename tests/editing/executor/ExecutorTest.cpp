@@ -2,10 +2,10 @@
 // worker that fails, follow-up commands chained to their command, and the kinds operations take.
 #include "editing/EditTestSupport.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/doc/TestDocBuilder.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/Executor.h"
 #include "editing/insertion/TextPrimitives.h"
@@ -45,7 +45,7 @@ TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
     EXPECT_EQ(test::DumpDoc(*doc), before);
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
     EXPECT_EQ(GuardedWorkDepth(), depth);
-    EXPECT_FALSE(doc->Flag(efCommandRunning));
+    EXPECT_FALSE(doc->Flag(TModeFlag::CommandRunning));
     // Codes past the table open and drop an empty operation.
     EXPECT_NO_THROW(doc->ExecuteCommand(200));
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
@@ -63,7 +63,7 @@ TEST_F(ExecutorTest, FailingWorkerIsRolledBackBeforeTheErrorGoesOn)
     const int32_t flags = doc->FlagStackUsed();
     RegisterCommandWorker(dcPaste, [](TDoc& d, TCommandCall&) {
         InsertTextAt(d, d.Caret, u"half\rdone");
-        d.PushFlagSet(efNoScrollToCaret);
+        d.PushFlagSet(TModeFlag::NoScrollToCaret);
         DeleteRange(d, TTextRange { { 1, 0 }, { 1, 3 } });
         throw std::runtime_error("clipboard went away");
         return true;
@@ -74,8 +74,9 @@ TEST_F(ExecutorTest, FailingWorkerIsRolledBackBeforeTheErrorGoesOn)
     EXPECT_EQ(GuardedWorkDepth(), depth);
     EXPECT_EQ(doc->FlagStackUsed(), flags);
     EXPECT_EQ(OpenOperationDepth(*doc), 0);
-    for (int flag : { int(efCommandRunning), int(efRepaintsDeferred), int(efInteractiveEdit) })
-        EXPECT_FALSE(doc->Flag(flag)) << flag;
+    for (TModeFlag flag :
+        { TModeFlag::CommandRunning, TModeFlag::RepaintsDeferred, TModeFlag::InteractiveEdit })
+        EXPECT_FALSE(doc->Flag(flag)) << int(flag);
     // The document goes on working: the next command records normally and undoes to the same state.
     Type(u"?");
     Undo(*doc);

@@ -4,6 +4,7 @@
 // bookmarked headings really are, and undoes as one step.
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -75,7 +76,7 @@ TEST_F(FieldUpdateFileTest, HeaderPageFieldsShowEachPagesNumberInPagePictures)
 {
     const auto doc = Load();
     ASSERT_TRUE(doc);
-    doc->Zoom = 100;
+    SetActualSize(*doc);
     Paginate(*doc, 0, 0x7FFFFFFF);
     ASSERT_EQ(PageCount(*doc), 4);
     const char* expected[] = { "Page 1 of 4", "Page 2 of 4", "Page i of 4", "Page ii of 4" };

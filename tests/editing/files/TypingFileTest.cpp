@@ -1,7 +1,7 @@
 // Typing and deleting the program's own way: small RTF files read through the load method, edited
 // through the command executor of a document with a window, saved through the save method and read
 // back. Each case checks what a user would see in the file afterwards.
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 
 #include "core/Velcore.h"
 #include "document/doc/Doc.h"
@@ -65,12 +65,7 @@ const char* const kHeaderRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
 
 class TypingFileTest : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        ConnectEngineServices();
-        EngineTest::SetUp();
-        ConnectDocumentHooks();
-    }
+    void SetUp() override { EngineTest::SetUp(); }
 
     std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
     {
@@ -394,7 +389,7 @@ TEST_F(TypingFileTest, MultiRangeOvertypeLeavesHiddenPlaceholders)
     doc->Selection->SetRange(TTextRange { { 1, 4, 0, 0 }, { 1, 9, 0, 0 } });
     doc->Selection->AppendRange(TTextRange { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } });
     doc->ExecuteCommand(dcBeginOvertypeMulSelection);
-    EXPECT_TRUE(doc->Flag(efOvertypeMultiSelection));
+    EXPECT_TRUE(doc->Flag(TModeFlag::OvertypeMultiSelection));
     std::vector<TTextPos> holders;
     for (TField* mark : MarkList(*doc))
         if (mark->Kind == mkBookmark && (mark->MarkFlags & mfOvertypeHolder))
@@ -407,7 +402,7 @@ TEST_F(TypingFileTest, MultiRangeOvertypeLeavesHiddenPlaceholders)
     EXPECT_EQ(MainText(*back), "Title/The  brown fox jumps./ line of text./");
     EXPECT_TRUE(back->Marks.empty() || MarkList(*back).empty());
     Undo(*doc);
-    EXPECT_FALSE(doc->Flag(efOvertypeMultiSelection));
+    EXPECT_FALSE(doc->Flag(TModeFlag::OvertypeMultiSelection));
     EXPECT_EQ(MainText(*doc), "Title/The quick brown fox jumps./Second line of text./");
 }
 

@@ -3,10 +3,9 @@
 // that saves to exactly the RTF of the one read, and RedoAll one that saves to exactly the RTF of the
 // edited one. Each edit is also taken back and done again at once, and the mark ranges the document
 // keeps must match its text after every command.
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/EditTestSupport.h"
 
-#include "core/Velcore.h"
 #include "document/fields/Field.h"
 #include "document/fields/MarkRanges.h"
 #include "document/layout/pages/Paginate.h"
@@ -312,18 +311,10 @@ private:
 
 class UndoAllPropertyTest : public test::EngineTest {
 protected:
-    void SetUp() override
-    {
-        // The engine as the program sets it up: the services connected before, the document hooks after.
-        ConnectEngineServices();
-        EngineTest::SetUp();
-        ConnectDocumentHooks();
-    }
-
     // The mark ranges the document keeps match its text unless they are marked stale.
     void CheckMarkRanges(TDoc& target, int edit)
     {
-        if (target.Flag(efMarksStale))
+        if (target.Flag(TModeFlag::MarksStale))
             return;
         std::vector<std::pair<THandle, TTextRange>> kept;
         for (const auto& mark : target.Marks)

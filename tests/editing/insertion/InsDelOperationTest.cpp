@@ -184,7 +184,7 @@ TEST_F(InsDelTest, ObjectsOfTheTextLeaveAndComeBackToTheirPlaces)
     withShape->AppendCode(pcShape, picture->Handle());
     withShape->AppendCode(pcSpecialChar, scParEnd);
     build.Add(u"after");
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     TField* mark = InsertMark(*doc, NewBookmark(u"M"), { { 2, 0 }, { 2, 1 } });
     ASSERT_NE(mark, nullptr);
     const size_t sections = doc->Sections.size();

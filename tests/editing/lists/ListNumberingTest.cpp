@@ -1,5 +1,6 @@
 // List numbering: numbers from levels, restarts and templates, the number formats, and the label
 // paragraphs it fills (content, reuse, alignment, emptying).
+#include "editing/lists/ListNumbering.h"
 #include "document/doc/Doc.h"
 #include "document/doc/TestDocBuilder.h"
 #include "document/layout/lines/Line.h"
@@ -7,7 +8,6 @@
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
-#include "editing/lists/ListNumbering.h"
 #include "support/EngineFixture.h"
 #include "support/ListDocBuilder.h"
 
@@ -88,7 +88,7 @@ struct TNumberingCase {
     std::vector<std::u16string> expected; // without the tab
 };
 
-class ListNumbers : public ListNumberingTest, public ::testing::WithParamInterface<TNumberingCase> {};
+class ListNumbers : public ListNumberingTest, public ::testing::WithParamInterface<TNumberingCase> { };
 
 TEST_P(ListNumbers, EachItemShowsItsNumber)
 {
@@ -105,7 +105,7 @@ TEST_P(ListNumbers, EachItemShowsItsNumber)
     for (int level : c.levels)
         build->Item(u"item", &list, level);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     std::vector<std::u16string> expected;
     for (const auto& e : c.expected)
@@ -114,9 +114,8 @@ TEST_P(ListNumbers, EachItemShowsItsNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ListNumbers,
-    ::testing::Values(
-        TNumberingCase { "RestartAfterShallowerItem", { 0, 1, 1, 0, 1 }, { u"%0.", u"%1)" }, {}, {}, {},
-            { u"1.", u"1)", u"2)", u"2.", u"1)" } },
+    ::testing::Values(TNumberingCase { "RestartAfterShallowerItem", { 0, 1, 1, 0, 1 }, { u"%0.", u"%1)" }, {},
+                          {}, {}, { u"1.", u"1)", u"2)", u"2.", u"1)" } },
         TNumberingCase { "NoRestartContinuesAcrossParents", { 0, 1, 1, 0, 1 }, { u"%0.", u"%1)" }, {},
             { 0, 1 }, {}, { u"1.", u"1)", u"2)", u"2.", u"3)" } },
         TNumberingCase { "DeeperFirstItemCountsAsImpliedParent", { 1, 0 }, { u"%0.", u"%1)" }, {}, {}, {},
@@ -140,7 +139,7 @@ TEST_F(ListNumberingTest, StartNumberAndSingleLevelList)
     build->Item(u"b", &list, 3);
     build->Item(u"c", &list, 0);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_EQ(Labels(), (std::vector<std::u16string> { u"(7)\t", u"(8)\t", u"(9)\t" }));
     EXPECT_EQ(doc->Pars[1]->ListLevelUsed, 0);
@@ -154,7 +153,7 @@ TEST_F(ListNumberingTest, ParagraphsOutsideTheListDoNotBreakItsCount)
     build->Item(u"between", nullptr);
     build->Item(u"two", &list);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_EQ(Labels(), (std::vector<std::u16string> { u"1.\t", u"<none>", u"2.\t" }));
     EXPECT_EQ(list.NumberingCount, 2);
@@ -170,13 +169,13 @@ struct TFormatCase {
     std::u16string expected;
 };
 
-class ListNumberFormats : public ListNumberingTest, public ::testing::WithParamInterface<TFormatCase> {};
+class ListNumberFormats : public ListNumberingTest, public ::testing::WithParamInterface<TFormatCase> { };
 
 TEST_P(ListNumberFormats, FormatListNumber)
 {
     const TFormatCase& c = GetParam();
     build->Item(u"English text", nullptr, 0, { { csLanguage, 0x0409 } });
-    EXPECT_EQ(doc->FormatListNumber(0, c.number, c.format), c.expected);
+    EXPECT_EQ(FormatListNumber(*doc, 0, c.number, c.format), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ListNumberFormats,
@@ -194,16 +193,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, ListNumberFormats,
         TFormatCase { "CardinalText", nfCardinalText, 3, u"Three" },
         TFormatCase { "OrdinalText", nfOrdinalText, 1, u"First" },
         TFormatCase { "FormatEightShowsNothing", 8, 3, u"" },
-        TFormatCase { "BulletShowsNothing", nfBullet, 3, u"" },
-        TFormatCase { "NoNumber", nfNone, 3, u"" }),
+        TFormatCase { "BulletShowsNothing", nfBullet, 3, u"" }, TFormatCase { "NoNumber", nfNone, 3, u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListNumberingTest, WordFormatsSpeakTheParagraphsLanguage)
 {
     build->Item(u"Deutsch", nullptr, 0, { { csLanguage, 0x0407 } });
     build->Item(u"English", nullptr, 0, { { csLanguage, 0x0809 } });
-    EXPECT_NE(doc->FormatListNumber(0, 3, nfCardinalText), doc->FormatListNumber(1, 3, nfCardinalText));
-    EXPECT_EQ(doc->FormatListNumber(1, 3, nfCardinalText), u"Three");
+    EXPECT_NE(FormatListNumber(*doc, 0, 3, nfCardinalText), FormatListNumber(*doc, 1, 3, nfCardinalText));
+    EXPECT_EQ(FormatListNumber(*doc, 1, 3, nfCardinalText), u"Three");
 }
 
 TEST_F(ListNumberingTest, LevelSampleShowsEveryLevelAtItsStart)
@@ -216,19 +214,19 @@ TEST_F(ListNumberingTest, LevelSampleShowsEveryLevelAtItsStart)
     list.Levels[2].NumberFormat = nfLowerLetter;
     list.Levels[2].NumberText = ListTemplate(u"%0.%1.%2)");
 
-    std::vector<TDoc::TListSamplePart> parts;
-    EXPECT_EQ(doc->GetListLevelSample(list, 2, &parts), u"III.1.a)");
+    std::vector<TListSamplePart> parts;
+    EXPECT_EQ(GetListLevelSample(*doc, list, 2, &parts), u"III.1.a)");
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].Text, u"a");
     EXPECT_EQ(parts[0].Level, 2);
     EXPECT_EQ(parts[2].Text, u"III");
 
     list.Levels[2].Legal = 1;
-    EXPECT_EQ(doc->GetListLevelSample(list, 2), u"3.1.1)");
+    EXPECT_EQ(GetListLevelSample(*doc, list, 2), u"3.1.1)");
 
     list.ListKind = 1; // single-level: level N shows level 0's start plus N
     list.Levels[0].NumberText = ListTemplate(u"%0.");
-    EXPECT_EQ(doc->GetListLevelSample(list, 2), u"V.");
+    EXPECT_EQ(GetListLevelSample(*doc, list, 2), u"V.");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -243,7 +241,7 @@ TEST_F(ListNumberingTest, SeparatorFollowsTheLevel)
     list.Levels[1].Follow = 1;
     list.Levels[2].Follow = 2;
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_EQ(Labels(), (std::vector<std::u16string> { u"1.\t", u"1. ", u"1." }));
     // The tab is the special character, not a text unit.
@@ -262,7 +260,7 @@ TEST_F(ListNumberingTest, NumberTakesTheParagraphEndFormatButABulletDropsEmphasi
     build->Item(u"numbered", &list, 0, { { csBold, 1 }, { csSize, 28 } });
     build->Item(u"bulleted", &list, 1, { { csBold, 1 }, { csSize, 28 } });
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     auto slotValue = [](const std::vector<TCodeEntry>& codes, int slot) {
         for (const TCodeEntry& e : codes)
@@ -290,7 +288,7 @@ TEST_F(ListNumberingTest, PictureBulletBecomesOneObjectScaledToTheText)
     list.Levels[0].PictureBullet = picture;
     build->Item(u"item", &list, 0);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     const auto& label = static_cast<const TAutoListPar&>(*doc->Pars[0]->LabelPar());
     EXPECT_EQ(label.CharCount, 2);
@@ -311,7 +309,7 @@ TEST_F(ListNumberingTest, UnchangedLabelKeepsItsParagraphAndLines)
     TAutoList& list = build->List();
     TPar& first = build->Item(u"first", &list);
     TPar& second = build->Item(u"second", &list);
-    doc->RenumberLists();
+    RenumberLists(*doc);
     const TPar* label = second.LabelPar();
     ASSERT_FALSE(label->Lines.empty());
     const TLine* line = label->Lines.front();
@@ -321,7 +319,7 @@ TEST_F(ListNumberingTest, UnchangedLabelKeepsItsParagraphAndLines)
     const TLine* textLine = second.Lines.front();
     ListsChanged() = false;
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
     EXPECT_EQ(second.LabelPar(), label);
     ASSERT_FALSE(second.Lines.empty()) << "the paragraph keeps its layout";
     EXPECT_EQ(second.Lines.front(), textLine);
@@ -333,7 +331,7 @@ TEST_F(ListNumberingTest, UnchangedLabelKeepsItsParagraphAndLines)
     // A change of the first item's indent refills only its own label.
     first.Format.Set(ppLeftIndent, 1440);
     ResetLayout(first, true, 9000);
-    doc->RenumberLists();
+    RenumberLists(*doc);
     EXPECT_TRUE(ListsChanged());
     EXPECT_TRUE(first.Lines.empty()) << "a paragraph whose label changed is laid out again";
     EXPECT_EQ(second.LabelPar()->Lines.front(), line);
@@ -350,7 +348,7 @@ TEST_F(ListNumberingTest, RightAlignedLabelEndsAtTheIndentAndItsTabAtTheStop)
     build->Item(u"nine", &list);
     build->Item(u"ten", &list);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     const int32_t indent = TwipsToLayoutUnits(720 - 360);
     const int32_t stop = TwipsToLayoutUnits(720);
@@ -378,7 +376,7 @@ TEST_F(ListNumberingTest, CentredLabelWithSpaceIsCentredOnTheIndent)
     list.Levels[0].Follow = 1;
     build->Item(u"one", &list);
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     const auto& label = static_cast<const TAutoListPar&>(*doc->Pars[0]->LabelPar());
     const TLine& line = *label.Lines.front();
@@ -393,13 +391,13 @@ TEST_F(ListNumberingTest, ParagraphThatLeavesItsListKeepsAnEmptyLabel)
     build->Item(u"one", &list);
     TPar& second = build->Item(u"two", &list);
     build->Item(u"three", &list);
-    doc->RenumberLists();
+    RenumberLists(*doc);
     ASSERT_EQ(Label(second), u"2.\t");
     const TPar* label = second.LabelPar();
 
     second.Format.SetList(kNilHandle);
     ListsChanged() = false;
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_TRUE(second.HasListLabel());
     EXPECT_EQ(second.LabelPar(), label);
@@ -431,7 +429,7 @@ TEST_F(ListNumberingTest, ContinuationCellOfAMergedCellShowsNoLabel)
     doc->ResetTableCaches();
     ASSERT_TRUE(doc->IsInMergedCell(3));
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_EQ(Label(*doc->Pars[0]), u"1.\t");
     EXPECT_EQ(Label(*doc->Pars[3]), u"<none>");
@@ -447,7 +445,7 @@ TEST_F(ListNumberingTest, AListOfAnotherDocumentIsLeftAlone)
     TAutoList& own = build->List();
     (void)own;
 
-    doc->RenumberLists();
+    RenumberLists(*doc);
 
     EXPECT_FALSE(par.HasListLabel());
     EXPECT_EQ(foreign->NumberingCount, 0);
@@ -458,25 +456,25 @@ TEST_F(ListNumberingTest, StaleListsAreRenumberedBeforeTheirTextIsRead)
     TAutoList& list = build->List();
     build->Item(u"one", &list);
     TPar& second = build->Item(u"two", &list);
-    doc->SetFlag(mfListsStale, true);
+    doc->SetFlag(TModeFlag::ListsStale, true);
 
     EXPECT_EQ(second.GetListNumberText(), u"2. ");
-    EXPECT_FALSE(doc->Flag(mfListsStale));
+    EXPECT_FALSE(doc->Flag(TModeFlag::ListsStale));
 }
 
 TEST_F(ListNumberingTest, EditedListCopiesAreAssignedBack)
 {
     TAutoList& list = build->List();
     build->Item(u"one", &list);
-    auto copies = doc->CopyAutoLists();
+    auto copies = CopyAutoLists(*doc);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_NE(copies[0].get(), &list);
     copies[0]->Levels[0].NumberFormat = nfUpperLetter;
     EXPECT_EQ(list.Levels[0].NumberFormat, nfDecimal) << "the copy is edited, not the list";
 
-    doc->AssignAutoLists(std::move(copies));
+    AssignAutoLists(*doc, std::move(copies));
     EXPECT_EQ(list.Levels[0].NumberFormat, nfUpperLetter);
-    EXPECT_TRUE(doc->Flag(mfListsStale));
+    EXPECT_TRUE(doc->Flag(TModeFlag::ListsStale));
     doc->RenumberListsIfStale();
     EXPECT_EQ(Label(*doc->Pars[0]), u"A.\t");
 }

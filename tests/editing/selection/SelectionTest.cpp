@@ -125,7 +125,7 @@ TEST_F(SelectionTest, CollapsedBodyIsLeftOutOfTheHighlightButNotOfTheCopy)
     build.Add(u"Body one");
     build.Add(u"Body two");
     build.Add(u"Next")->Format.Set(ppOutlineLevel, 0);
-    doc->SetFlag(163, true);
+    doc->SetFlag(TModeFlag::CollapsedRangesStale, true);
     SelectRange(*doc, R(0, 0, 0, 8), 0);
     EXPECT_EQ(Show(Ranges(*doc->Selection)), "(0,0-0,8)");
     EXPECT_EQ(Show(Ranges(*EditState(*doc).SelectionWithCollapsed)), "(0,0-2,9)");
@@ -180,7 +180,7 @@ TEST_F(SelectionTest, TypingFormatAfterAHyperlinkLosesItsLook)
     EXPECT_EQ(typing[csUnderline], 0);
     EXPECT_EQ(typing[csColor], DefaultCharFormat()[csColor]);
     // Read as stored, the character before keeps the link's look.
-    doc->PushFlagSet(89);
+    doc->PushFlagSet(TModeFlag::FormatsAsStored);
     EXPECT_EQ(GetCharAttr(*doc, 0, 8, csUnderline), 1);
     doc->PopFlag();
 }

@@ -2,10 +2,10 @@
 // is undone to exactly the document before and redone to exactly the document after.
 #include "editing/EditTestSupport.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/doc/TestDocBuilder.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/DocGraphic.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/fields/FastReplaceStep.h"
 #include "editing/formatting/StyleListStep.h"
@@ -317,7 +317,7 @@ TEST_F(StepEffectTest, ShapeRemovedFromTheStackingOrderGetsItsPlaceBack)
 TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
 {
     test::BuildMarked(*doc, u"text|\n");
-    doc->SetFlag(efOvertypeMultiSelection, true);
+    doc->SetFlag(TModeFlag::OvertypeMultiSelection, true);
     auto op = BeginOperation(*doc, okOperation);
     const THandle shape = doc->AddShape(std::make_unique<TShape>(doc.get()))->Handle();
     ExecuteStep(std::make_unique<TDeactivate_OvertypeMulSelection_Operation>(*doc));
@@ -325,7 +325,7 @@ TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
     ExecuteStep(std::make_unique<TNullOperation>(*doc, 3));
     ExecuteStep(std::make_unique<TChangeShapeGraphicOperation>(*doc, shape, nullptr, 0));
     PopOperation(*doc);
-    EXPECT_FALSE(doc->Flag(efOvertypeMultiSelection));
+    EXPECT_FALSE(doc->Flag(TModeFlag::OvertypeMultiSelection));
     EXPECT_EQ(doc->SelectedShapes, std::vector<THandle> { shape });
     EXPECT_EQ(doc->PostActions.RepaginateFrom, 3);
     EXPECT_EQ(op->StepCount(), 4);

@@ -3,9 +3,9 @@
 // and is checked to undo and redo exactly.
 #include "editing/EditTestSupport.h"
 
+#include "document/doc/ModeFlags.h"
 #include "document/doc/TestDocBuilder.h"
 #include "document/text/TextExtraction.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkList.h"
 #include "platform/TextConv.h"
@@ -101,7 +101,7 @@ TEST_F(MarkRulesTest, CellsAreEmptiedNotRemoved)
     EXPECT_EQ(test::DumpDoc(*doc), before);
 
     TTextRange cells { { 1, 0, 0, 0 }, { 2, 4, 0, 0 } };
-    doc->PushFlagSet(efDeletingShapes);
+    doc->PushFlagSet(TModeFlag::DeletingShapes);
     CheckUndoRedo([&] { Delete(cells.Start, cells.End); });
     doc->PopFlag();
     EXPECT_EQ(doc->ParCount(), pars);

@@ -3,11 +3,12 @@
 // across documents.
 #include "editing/EditTestSupport.h"
 
-#include "editing/EditFlags.h"
+#include "document/doc/ModeFlags.h"
 #include "editing/EditState.h"
 #include "editing/undo/UndoStack.h"
 #include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -251,11 +252,12 @@ public:
 TEST_F(UndoStackTest, UndoShowsProgressFromFiftySteps)
 {
     TCountingProgress progress;
-    SetProgress(&progress);
-    Commit({ 'a', 0, 1 }, 49);
-    Commit({ 'b', ofWordChar, 2 }, 50);
-    Undo(*doc);
-    SetProgress(nullptr);
+    {
+        test::TServiceOverride<IProgress> shown(&TEngineServices::Progress, progress);
+        Commit({ 'a', 0, 1 }, 49);
+        Commit({ 'b', ofWordChar, 2 }, 50);
+        Undo(*doc);
+    }
     ASSERT_EQ(progress.captions.size(), 1u);
     EXPECT_EQ(progress.captions[0], "Undoing text input ...");
     EXPECT_EQ(progress.totals[0], 50);

@@ -1,6 +1,7 @@
 // The rules of the two password dialogs without their windows: what OK accepts and how it refuses,
 // the show-password switch, and what the choices remember for the rest of the run.
 #include "formats/cod/PasswordModels.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
 
@@ -104,7 +105,7 @@ TEST_F(PasswordPromptTest, TheSuggestedPasswordLastsForTheRunAndTheChoiceForever
     EngineTearDown();
     EngineSetUp();
     GetConfigMan().LoadSave().reuseEncPass = setting;
-    DocServices().Passwords = &prompts;
+    UiPresenters().Passwords = &prompts;
     prompts.typed = { test::TFakePasswordPrompts::TTyped::Cancel() };
     EXPECT_FALSE(AskSavePassword(password));
     EXPECT_EQ(prompts.prefilled.back(), u"");

@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
         auto doc = test::EmptyDoc();
         TDocBuilder(*doc).Add(text);
         doc->SetModified(true);
-        doc->SetFlag(mfNoFileYet, true);
+        doc->SetFlag(TModeFlag::NoFileYet, true);
         return doc;
     }
 };
@@ -60,7 +61,7 @@ TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
     EXPECT_EQ(test::ReadAll(file), "new"); // nothing of the longer old file is left
     EXPECT_EQ(FolderEntries(dir), std::vector<std::string> { "doc.txt" });
     EXPECT_EQ(doc->Modified, 0);
-    EXPECT_FALSE(doc->Flag(mfNoFileYet));
+    EXPECT_FALSE(doc->Flag(TModeFlag::NoFileYet));
     EXPECT_EQ(doc->FileName, file);
     EXPECT_EQ(doc->FormatCode, 6);
     EXPECT_TRUE(messages.shown.empty());
@@ -127,9 +128,11 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
         build.Add(text);
     doc->SetModified(true);
     TStoppingProgress progress;
-    SetProgress(&progress);
-    const int result = test::SaveToFile(*doc, file, 0);
-    SetProgress(nullptr);
+    int result = 0;
+    {
+        test::TServiceOverride<IProgress> shown(&TEngineServices::Progress, progress);
+        result = test::SaveToFile(*doc, file, 0);
+    }
     EXPECT_EQ(result, srFailed);
     EXPECT_EQ(progress.steps, 2);
     EXPECT_EQ(test::ReadAll(file), "old");
@@ -186,7 +189,7 @@ TEST_F(DocSave, FullDiskLeavesTheOldFileIntactAndTheDocumentModified)
     EXPECT_EQ(test::ReadAll(file), old);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string> { "doc.rtf" });
     EXPECT_EQ(doc->Modified, 1);
-    EXPECT_TRUE(doc->Flag(mfNoFileYet));
+    EXPECT_TRUE(doc->Flag(TModeFlag::NoFileYet));
 
     // A save that fits goes through on the same small disk.
     auto small_doc = ModifiedDoc(u"fits");

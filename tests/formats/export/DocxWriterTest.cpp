@@ -6,6 +6,7 @@
 
 #include "containers/xml/Xml.h"
 #include "document/borders/BorderSet.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/lists/AutoList.h"

@@ -1,4 +1,6 @@
 #include "FileCommandFixture.h"
+#include "document/doc/ModeFlags.h"
+#include "document/services/UiPresenters.h"
 
 #include "document/model/ParContent.h"
 #include "formats/cod/PasswordModels.h"
@@ -106,10 +108,10 @@ void FileCommandTest::SetUp()
     EngineTest::SetUp();
     folder = NewDocumentFolder("filecmds-");
     std::filesystem::create_directories(folder);
-    InstallDocLoader();
-    DocServices().Saver = &saver;
-    DocServices().FileUi = &ui;
-    DocServices().Passwords = &prompts;
+    realLoader.emplace(&TEngineServices::Loader, loader);
+    realSaver.emplace(&TEngineServices::Saver, saver);
+    UiPresenters().FileUi = &ui;
+    UiPresenters().Passwords = &prompts;
     services.newDocumentsFolder = folder;
     // The trash and the data folders of this test (backup copies that go, go there).
     PlaceFoldersUnder(temp.Path());
@@ -119,6 +121,8 @@ void FileCommandTest::SetUp()
 
 void FileCommandTest::TearDown()
 {
+    realSaver.reset();
+    realLoader.reset();
     RestoreDefaultFolders();
     EngineTest::TearDown();
     std::error_code ec;
@@ -148,7 +152,7 @@ std::unique_ptr<TDoc> FileCommandTest::NewDocument(const std::u16string& text)
     auto doc = NewDocWithForm();
     doc->InitNewDocument();
     doc->FileName = doc->DefaultDocName();
-    doc->SetFlag(mfNoFileYet, true);
+    doc->SetFlag(TModeFlag::NoFileYet, true);
     Edit(*doc, text);
     return doc;
 }

@@ -7,8 +7,10 @@
 #include "document/doc/Doc.h"
 #include "document/services/FileServices.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
 #include "support/EngineFixture.h"
 #include "support/FakeDocServices.h"
+#include "support/TestServices.h"
 
 #include <deque>
 #include <filesystem>
@@ -117,7 +119,11 @@ protected:
 
     std::filesystem::path folder;
     TFakeDocServices services;
+    TDocLoader loader;
     TDocSaver saver;
+    // The program's own loader and saver over the stand-ins: these tests read and write real files.
+    std::optional<test::TServiceOverride<IDocLoader>> realLoader;
+    std::optional<test::TServiceOverride<IDocSaver>> realSaver;
     TFakeFileCommandUi ui;
     TFakePasswordPrompts prompts;
 };

@@ -2,6 +2,7 @@
 // question each case brings, what becomes of the document's name, format, modified state and lock,
 // and what is on disk afterwards.
 #include "formats/filecommands/FileCommands.h"
+#include "document/doc/ModeFlags.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 
@@ -50,7 +51,7 @@ TEST_F(FileCommands, SaveOnANewDocumentAsksForANameAndMakesItTheDocumentsFile)
     EXPECT_FALSE(ui.dialogs[1].MoveOffered) << "a new document has no file to move";
     EXPECT_EQ(doc->FileName, Path("hello.rtf"));
     EXPECT_EQ(doc->Modified, 0);
-    EXPECT_FALSE(doc->Flag(mfNoFileYet));
+    EXPECT_FALSE(doc->Flag(TModeFlag::NoFileYet));
     EXPECT_GE(DocLoadInfo(*doc).FileHandle, 0) << "the saved file is kept locked";
     doc.reset();
     EXPECT_EQ(MainText(*OpenFile(Path("hello.rtf"))), "Hello");
@@ -62,7 +63,7 @@ TEST_F(FileCommands, AReadOnlyDocumentIsSavedUnderAnotherName)
     LoadEnvironment().OpenFlags |= ofReadOnly;
     auto doc = Open("readonly.rtf", original);
     LoadEnvironment().OpenFlags &= uint16_t(~ofReadOnly);
-    ASSERT_TRUE(doc && doc->Flag(mfReadOnly));
+    ASSERT_TRUE(doc && doc->Flag(TModeFlag::ReadOnly));
     Edit(*doc, u"Changed ");
     ui.dialogAnswers = { { true, Path("readonly.rtf") }, { true, Path("writable.rtf") } };
     ASSERT_EQ(FileSave(*doc), scSaved);
@@ -74,7 +75,7 @@ TEST_F(FileCommands, AReadOnlyDocumentIsSavedUnderAnotherName)
     EXPECT_EQ(ui.dialogs.size(), 2u);
     EXPECT_EQ(ReadBytes(Path("readonly.rtf")), original);
     EXPECT_EQ(doc->FileName, Path("writable.rtf"));
-    EXPECT_FALSE(doc->Flag(mfReadOnly));
+    EXPECT_FALSE(doc->Flag(TModeFlag::ReadOnly));
 }
 
 TEST_F(FileCommands, AFormatThatCannotBeWrittenFallsBackToSaveAsInTheDefaultFormat)
@@ -284,7 +285,7 @@ TEST_F(FileCommands, SaveOverAFileAnotherProgramHeldAsksFirst)
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
     messages.defaultAnswer = { mrYes, false };
     auto doc = OpenFile(Path("shared.rtf"));
-    ASSERT_TRUE(doc && doc->Flag(mfOpenedFromCopy));
+    ASSERT_TRUE(doc && doc->Flag(TModeFlag::OpenedFromCopy));
     Edit(*doc, u"Mine ");
     messages.shown.clear();
 
@@ -304,7 +305,7 @@ TEST_F(FileCommands, SaveOverAFileAnotherProgramHeldAsksFirst)
     EXPECT_EQ(ReadBytes(Path("shared.rtf")), original);
     messages.script = { { mrYes, false } };
     ASSERT_EQ(FileSave(*doc), scSaved);
-    EXPECT_FALSE(doc->Flag(mfOpenedFromCopy));
+    EXPECT_FALSE(doc->Flag(TModeFlag::OpenedFromCopy));
     EXPECT_NE(ReadBytes(Path("shared.rtf")).find("Mine theirs"), std::string::npos);
 }
 
@@ -329,13 +330,13 @@ TEST_F(FileCommands, MakingADocumentWritableGivesItsFileWritePermissionBack)
     auto doc = Open("locked.rtf", SmallRtf({ "x" }));
     fs::permissions(Path("locked.rtf"), fs::perms::owner_read | fs::perms::group_read);
     ASSERT_GE(DocLoadInfo(*doc).FileHandle, 0);
-    doc->SetFlag(mfReadOnly, true);
+    doc->SetFlag(TModeFlag::ReadOnly, true);
     ApplyReadOnlyChange(*doc);
     EXPECT_LT(DocLoadInfo(*doc).FileHandle, 0) << "a read-only document keeps no lock";
-    doc->SetFlag(mfReadOnly, false);
+    doc->SetFlag(TModeFlag::ReadOnly, false);
     ApplyReadOnlyChange(*doc);
     EXPECT_TRUE((fs::status(Path("locked.rtf")).permissions() & fs::perms::owner_write) != fs::perms::none);
-    EXPECT_TRUE(doc->Flag(2));
+    EXPECT_TRUE(doc->Flag(TModeFlag::ReadOnlyByRequest));
 }
 
 // The command manager registers the file commands by id and runs them on its target document.
@@ -358,9 +359,9 @@ TEST_F(FileCommands, EachFileCommandIdRunsItsCommandOnTheTargetDocument)
     EXPECT_EQ(doc->Modified, 0);
 
     handlers[fcReadOnly](fcReadOnly);
-    EXPECT_TRUE(doc->Flag(mfReadOnly));
+    EXPECT_TRUE(doc->Flag(TModeFlag::ReadOnly));
     handlers[fcReadOnly](fcReadOnly);
-    EXPECT_FALSE(doc->Flag(mfReadOnly));
+    EXPECT_FALSE(doc->Flag(TModeFlag::ReadOnly));
 
     ui.dialogAnswers = { { true, Path("commanded copy.rtf") } };
     handlers[fcSaveCopyAs](fcSaveCopyAs);

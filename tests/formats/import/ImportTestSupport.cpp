@@ -90,23 +90,6 @@ void WriteBytes(const std::filesystem::path& file, std::string_view bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-void TFileClosingSaver::CloseFileHandle(TDoc& doc)
-{
-    ForgetDocLoadInfo(doc);
-}
-
-void ImportTest::SetUp()
-{
-    EngineTest::SetUp();
-    DocServices().Saver = &saver;
-}
-
-void ImportTest::TearDown()
-{
-    DocServices().Saver = nullptr;
-    EngineTest::TearDown();
-}
-
 namespace {
 
 std::string MarkTag(const TField* mark)

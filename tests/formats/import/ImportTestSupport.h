@@ -3,7 +3,6 @@
 #pragma once
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "support/EngineFixture.h"
@@ -44,21 +43,8 @@ void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 // documents they lay out and paint; null when the file cannot be read.
 std::unique_ptr<TDoc> LoadForLayout(const std::filesystem::path& file);
 
-// The export side owns a document's open file: when a document goes, the saver service closes the
-// file it kept (and its lock). This stand-in does only that.
-class TFileClosingSaver final : public IDocSaver {
-public:
-    int Save(TDoc&, TDocSavingOptions&) override { return 1; }
-    void CloseFileHandle(TDoc& doc) override;
-    void ActivateWindow(TDoc&) override { }
-};
-
-// The engine fixture with the file-closing saver installed.
-class ImportTest : public EngineTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    TFileClosingSaver saver;
-};
+// The engine fixture of the import tests: the test program's services include the save method,
+// which closes the file a loaded document kept (and its lock) when the document goes.
+class ImportTest : public EngineTest { };
 
 } // namespace vel::test

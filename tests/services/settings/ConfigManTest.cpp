@@ -1,10 +1,12 @@
 #include "services/settings/ConfigMan.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/folders/AppFolders.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -48,7 +50,8 @@ protected:
     void SetUp() override
     {
         test::EngineTest::SetUp();
-        SetSystemInfo(&system);
+        systemOverride
+            = std::make_unique<test::TServiceOverride<ISystemInfo>>(&TEngineServices::SystemInfo, system);
         TFolderSetup setup;
         setup.programFolder = temp.Path() / "prog";
         setup.installPrefix = temp.Path() / "prog";
@@ -60,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        SetSystemInfo(nullptr);
+        systemOverride.reset();
         SetFolderSetup(DefaultFolderSetup());
         test::EngineTest::TearDown();
     }
@@ -84,6 +87,7 @@ protected:
     fs::path IniPath() const { return temp.Path() / "cfg" / "velmoria" / "Velmoria.ini"; }
 
     TFakeSystem system;
+    std::unique_ptr<test::TServiceOverride<ISystemInfo>> systemOverride;
     fs::path data; // the user data folder
 };
 
@@ -399,6 +403,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigManKeys,
             [](TConfigMan& cm) { EXPECT_EQ(cm.webServer.Url("x"), ""); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The parts of the program that keep settings of their own, answered by the test; installed over the
+// current services while it lives.
+class TFakeParticipants final : public ISettingsParticipants {
+public:
+    TFakeParticipants()
+        : scope_(WithThisObject())
+    {
+    }
+    void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override
+    {
+        if (exchange)
+            exchange(point, store, flags);
+    }
+    std::optional<std::string> ListGalleryRtf() override { return listGallery; }
+    void ApplySettings() override { }
+    bool BackupSettingsFile(const fs::path& file, const fs::path& folder) override
+    {
+        return CopySettingsBackup(file, folder);
+    }
+    std::optional<bool> ActiveSplitSideBySide() override { return std::nullopt; }
+    void SettingsAutoSaved() override { ++autoSaves; }
+
+    std::function<void(TSettingsPoint, TSettingsStorage&, int)> exchange;
+    std::optional<std::string> listGallery;
+    int autoSaves = 0;
+
+private:
+    TEngineServices WithThisObject()
+    {
+        TEngineServices services = InstalledEngineServices();
+        services.SettingsParticipants = this;
+        return services;
+    }
+    TEngineServicesScope scope_;
+};
+
 TEST_F(ConfigManTest, WritingRulesOfSpecialKeys)
 {
     TConfigMan& cm = GetConfigMan();
@@ -406,14 +446,18 @@ TEST_F(ConfigManTest, WritingRulesOfSpecialKeys)
     cm.General().flags |= kGfListGalleryInSettings;
     cm.General().noteKind = 1;
     cm.findReplace.findHistory = { u"secret search" };
-    cm.SetListGalleryProvider([] { return std::optional<std::string>("{\\rtf1\\par }"); });
+    TFakeParticipants participants;
+    participants.listGallery = "{\\rtf1\\par }";
     int listsFlags = -1;
-    cm.SetHook(TSettingsHook::FileListsSave, [&](TSettingsStorage& s, int flags) {
-        listsFlags = flags;
-        s.OpenSection("RecentDocs");
-        s.WriteString("0", "x");
-    });
-    cm.SetHook(TSettingsHook::GeneralExtra, [](TSettingsStorage& s, int) { s.WriteInt("FmtPalette", 1); });
+    participants.exchange = [&](TSettingsPoint point, TSettingsStorage& s, int flags) {
+        if (point == TSettingsPoint::FileListsSave) {
+            listsFlags = flags;
+            s.OpenSection("RecentDocs");
+            s.WriteString("0", "x");
+        } else if (point == TSettingsPoint::GeneralExtra) {
+            s.WriteInt("FmtPalette", 1);
+        }
+    };
     const TKeys keys = KeysOf(cm.SaveAllToBytes(cm.Live()));
     EXPECT_EQ(keys.at("General").at("ListGallery"), "{\\rtf1\\par }");
     EXPECT_EQ(keys.at("General").at("FmtPalette"), "1");
@@ -501,18 +545,16 @@ TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)
 TEST_F(ConfigManTest, AutoSaveOnlyWithAnInterval)
 {
     TConfigMan& cm = GetConfigMan();
-    int flushes = 0;
-    SetAutoSaveFlushHook([&] { ++flushes; });
+    TFakeParticipants participants;
     cm.LoadSave().autoSave = 0;
     EXPECT_TRUE(AutoSaveSettings());
     EXPECT_FALSE(fs::exists(IniPath()));
-    EXPECT_EQ(flushes, 0);
+    EXPECT_EQ(participants.autoSaves, 0);
     cm.LoadSave().autoSave = 5;
     EXPECT_TRUE(AutoSaveSettings());
     EXPECT_TRUE(fs::exists(IniPath()));
     EXPECT_FALSE(fs::exists(cm.LoadSave().backupFolder / "Velmoria.ini")) << "auto-saves make no backup";
-    EXPECT_EQ(flushes, 1);
-    SetAutoSaveFlushHook(nullptr);
+    EXPECT_EQ(participants.autoSaves, 1);
     EXPECT_EQ(GetDefaultTableFileName(), data / "Default Table.rtf");
     EXPECT_EQ(MouseToolCommand(DocToolState(cm, true)), 703);
     EXPECT_EQ(MouseToolCommand(DocToolState(cm, false)), 700);
@@ -571,7 +613,8 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(unpacked / "General.txt", std::string_view("1152\tTitre 1\n"), ec));
     ASSERT_TRUE(WriteFileAtomic(data / "Lang" / "fr.zip", std::string_view("zip"), ec));
-    SetLanguagePackOpener([&](const fs::path&) { return std::make_unique<TFolderPackSource>(unpacked); });
+    test::TFakeLanguagePacks packs;
+    packs.open = [&](const fs::path&) { return std::make_unique<TFolderPackSource>(unpacked); };
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nUI_Lang=fr\nFlagsDOff=131072"), ec));
 
     // The stored name, with the fetch-again flag: there is no server, so the pack cannot be fetched.
@@ -604,7 +647,6 @@ TEST_F(ConfigManTest, TheInterfaceLanguageComesFromTheSettingsOrTheSwitch)
     EXPECT_STREQ(UiText(1152), "Heading 1");
     EXPECT_EQ(
         KeysOf(GetConfigMan().SaveAllToBytes(GetConfigMan().Live())).at("General").count("UI_Lang"), 0u);
-    SetLanguagePackOpener(nullptr);
 }
 
 TEST_F(ConfigManTest, SettingsFileNamesAndStoredPaths)

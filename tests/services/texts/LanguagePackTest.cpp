@@ -3,6 +3,7 @@
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 #include "velres/ResourceData.h"
 
 #include <gtest/gtest.h>
@@ -216,15 +217,18 @@ TEST_F(LanguagePacks, PacksOpenThroughTheOpenerAndExtractIntoAPrivateFolder)
     WriteFile(unpacked / "Dialogs" / "_PRINT.txt", "layout");
     WriteFile(DataFolder() / "Lang" / "fr.zip", "zip bytes");
     fs::path opened;
-    SetLanguagePackOpener([&](const fs::path& file) -> std::unique_ptr<ILanguagePackSource> {
-        opened = file;
-        return std::make_unique<TFolderPackSource>(unpacked);
-    });
-    TLanguagePackRequest request;
-    request.settingLanguage = "fr";
-    request.userDataFolder = DataFolder();
-    const TLanguagePackResult result = LoadLanguagePack(request);
-    SetLanguagePackOpener(nullptr);
+    TLanguagePackResult result;
+    {
+        test::TFakeLanguagePacks packs;
+        packs.open = [&](const fs::path& file) -> std::unique_ptr<ILanguagePackSource> {
+            opened = file;
+            return std::make_unique<TFolderPackSource>(unpacked);
+        };
+        TLanguagePackRequest request;
+        request.settingLanguage = "fr";
+        request.userDataFolder = DataFolder();
+        result = LoadLanguagePack(request);
+    }
     EXPECT_EQ(opened, DataFolder() / "Lang" / "fr.zip");
     EXPECT_EQ(result.language, "fr");
     EXPECT_TRUE(result.french);
@@ -242,12 +246,12 @@ TEST_F(LanguagePacks, EnglishMissingPacksAndUnsafeNamesFallBackWithoutDownloads)
 {
     int downloads = 0;
     std::string lastUrl;
-    SetLanguagePackDownloader([&](const std::string& url, const fs::path&) {
+    test::TFakeLanguagePacks packs;
+    packs.download = [&](const std::string& url, const fs::path&) {
         ++downloads;
         lastUrl = url;
         return false;
-    });
-    SetLanguagePackOpener([](const fs::path&) { return std::unique_ptr<ILanguagePackSource>(); });
+    };
     struct TCase {
         std::string setting;
         std::optional<std::string> uilp;
@@ -275,8 +279,6 @@ TEST_F(LanguagePacks, EnglishMissingPacksAndUnsafeNamesFallBackWithoutDownloads)
         EXPECT_STREQ(UiText(652), "Previous hyperlink");
     }
     EXPECT_EQ(lastUrl, "https://packs.test/lang/de.zip");
-    SetLanguagePackDownloader(nullptr);
-    SetLanguagePackOpener(nullptr);
 }
 
 TEST_F(LanguagePacks, FolderSourceDoesNotFollowLinksOutOfThePack)

@@ -30,13 +30,6 @@ TBoxPool& Pool(TBoxKind kind)
     return pools[kind & 3];
 }
 
-// Lines learn how to leave their box the first time a box is made.
-void InstallDetacher()
-{
-    static const bool installed = (SetLineBoxDetacher(&DetachLineFromBox), true);
-    (void)installed;
-}
-
 // Clears every line's back reference and forgets the lines.
 void DetachLines(TBox& box)
 {
@@ -353,7 +346,6 @@ bool TPage::HasShape(const TShape* shape) const
 
 TBox* AllocBox(TBox* parent, TBoxKind kind)
 {
-    InstallDetacher();
     TBoxPool& pool = Pool(kind);
     TBox* box;
     if (!pool.free.empty()) {

@@ -43,16 +43,6 @@ enum TBoxFlag : uint32_t {
 
 enum TBoxKind : uint8_t { bkPlain = 0, bkCell = 1, bkTable = 2, bkPage = 3 };
 
-// Mode flags of the document that layout reads and sets.
-inline constexpr int kFlagNoHeadersFooters = 4;
-inline constexpr int kFlagForcedGrowth = 5;
-inline constexpr int kFlagPaginationComplete = 24;
-inline constexpr int kFlagPaginationPartial = 25;
-inline constexpr int kFlagKeepEditedHeaderFooter = 31;
-inline constexpr int kFlagBalancingColumns = 32;
-inline constexpr int kFlagLayingOutHeaders = 33;
-inline constexpr int kFlagLayoutChanged = 34;
-
 inline constexpr uint8_t kNoStory = 255;
 inline constexpr uint8_t kNoColumn = 255;
 inline constexpr int32_t kUnlimitedHeight = 0x7FFFFFFF;

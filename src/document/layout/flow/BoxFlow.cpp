@@ -1,5 +1,6 @@
 #include "document/layout/flow/BoxFlow.h"
 
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/boxes/PageState.h"
 #include "document/layout/flow/HiddenPars.h"
@@ -527,7 +528,7 @@ bool GrowChild(TBox& parent, TBox& child, int32_t amount, bool force, int32_t& g
     granted = 0;
     if (amount <= 0)
         return true;
-    if (child.Doc && child.Doc->Flag(kFlagForcedGrowth))
+    if (child.Doc && child.Doc->Flag(TModeFlag::ForcedGrowth))
         force = true;
     int32_t grant = amount;
     if (child.MaxHeight != kUnlimitedHeight && int64_t(child.Height()) + amount > child.MaxHeight) {
@@ -589,7 +590,7 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
     const bool print = doc.ViewMode == 0;
     const int story = BoxStory(box);
     const bool inTable = doc.IsParInTable(index);
-    const bool balancing = doc.Flag(kFlagBalancingColumns);
+    const bool balancing = doc.Flag(TModeFlag::BalancingColumns);
     const bool atTop = IsAtPageTop(box);
     const bool headers = story == stHeadersFooters;
     const bool lenient = headers || (box.Flags & (bfMergedPiece | bfRowEnd));
@@ -606,7 +607,8 @@ uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
 
     // Page break before.
     if (print && story == stMain && Prop(*par, ppPageBreakBefore) && index > doc.FirstParOfStory(stMain)
-        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain)) && !IsParCollapsed(doc, index - 1)) {
+        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain))
+        && !IsParCollapsed(doc, index - 1)) {
         const TCellBox* cell = GetCellBox(&box);
         if (!(cell && box.LiveLineCount() == 0))
             return frNothing | frPageBreak;

@@ -1,7 +1,6 @@
 // Paragraphs the layout leaves out because a collapsed heading hides them: the blocks after collapsed
-// headings and the notes whose reference lies in such a block. The view layer keeps the collapsed
-// blocks and installs the queries here; without them (working documents, layout tests that do not
-// collapse) nothing is hidden.
+// headings and the notes whose reference lies in such a block. The view keeps the collapsed blocks;
+// these routines ask it through the engine service IPaintService.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +8,6 @@
 namespace vel {
 
 class TDoc;
-
-struct THiddenParQueries {
-    // The number of collapsed blocks, after bringing the list up to date.
-    int32_t (*CollapsedBlockCount)(TDoc& doc) = nullptr;
-    // The block (first and last hidden paragraph) holding the paragraph; first = -1 when none.
-    void (*FindCollapsedRange)(TDoc& doc, int32_t par, int32_t& first, int32_t& last) = nullptr;
-    // A footnote or endnote paragraph whose reference lies in a collapsed block.
-    bool (*IsInCollapsedNote)(TDoc& doc, int32_t par) = nullptr;
-};
-THiddenParQueries& HiddenParQueries();
 
 bool HasCollapsedBlocks(TDoc& doc);
 // The last paragraph of the collapsed block holding the paragraph, -1 when no block holds it.

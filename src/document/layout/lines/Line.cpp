@@ -1,7 +1,9 @@
 #include "document/layout/lines/Line.h"
 
+#include "document/model/LayoutService.h"
 #include "document/model/Par.h"
 #include "services/Engine.h"
+#include "services/EngineServices.h"
 
 #include <memory>
 
@@ -9,7 +11,8 @@ namespace vel {
 
 namespace {
 
-void (*gBoxDetacher)(TLine& line) = nullptr;
+// Whether the pool is up: between the engine's set-up and teardown.
+bool gPoolUp = false;
 
 struct TLinePool {
     std::vector<std::unique_ptr<TLine>> free;
@@ -22,18 +25,13 @@ TLinePool& Pool()
     return pool;
 }
 
-void DestroyParLine(TLine* line)
-{
-    ReleaseLine(line);
-}
-
 void SetUpLines()
 {
-    SetLineDestroyer(&DestroyParLine);
+    gPoolUp = true;
 }
 void TearDownLines()
 {
-    SetLineDestroyer(nullptr);
+    gPoolUp = false;
     ClearLinePool();
 }
 
@@ -43,8 +41,8 @@ VEL_ENGINE_UNIT(TEngineUnitOrder::LinePool, "line pool", SetUpLines, TearDownLin
 
 TLine::~TLine()
 {
-    if (Box && gBoxDetacher)
-        gBoxDetacher(*this);
+    if (Box)
+        EngineService<ILayoutService>().DetachLineFromBox(*this);
 }
 
 void TLine::ReservePositions(int32_t remainingChars)
@@ -53,11 +51,6 @@ void TLine::ReservePositions(int32_t remainingChars)
     const size_t bytes = std::min<size_t>(size_t(std::max(remainingChars, 0)) * 4 + 8, 320);
     if (Positions.capacity() * 4 < bytes)
         Positions.reserve(bytes / 4);
-}
-
-void SetLineBoxDetacher(void (*detach)(TLine& line))
-{
-    gBoxDetacher = detach;
 }
 
 TLine* AcquireLine()
@@ -70,12 +63,19 @@ TLine* AcquireLine()
     return line;
 }
 
+void ReleaseParLine(TLine* line)
+{
+    // A paragraph that outlives the engine's teardown keeps its lines until the program ends.
+    if (gPoolUp)
+        ReleaseLine(line);
+}
+
 void ReleaseLine(TLine* line)
 {
     if (!line)
         return;
-    if (line->Box && gBoxDetacher)
-        gBoxDetacher(*line);
+    if (line->Box)
+        EngineService<ILayoutService>().DetachLineFromBox(*line);
     std::vector<int32_t> positions = std::move(line->Positions);
     std::vector<int16_t> widths = std::move(line->ZoomWidths);
     positions.clear();

@@ -81,13 +81,12 @@ public:
     void ReservePositions(int32_t remainingChars);
 };
 
-// Called when a placed line is destroyed, to clear its slot in its box (installed by the box flow).
-void SetLineBoxDetacher(void (*detach)(TLine& line));
-
 // The free list. A recycled line keeps its table's allocation; its note references and line number are
 // reset. The list starts with room for 32768 lines and doubles when full.
 TLine* AcquireLine();
 void ReleaseLine(TLine* line);
+// A line its freed paragraph gives back (ReleaseLine while the engine is set up).
+void ReleaseParLine(TLine* line);
 // Lines waiting in the free list (for tests).
 size_t FreeLineCount();
 // Frees every line of the free list (teardown).

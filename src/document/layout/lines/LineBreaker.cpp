@@ -1,8 +1,5 @@
 #include "document/layout/lines/LineBreaker.h"
 
-#include "document/layout/lines/InlineObjects.h"
-#include "document/pictures/Shape.h"
-
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
@@ -15,6 +12,8 @@
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -479,9 +478,7 @@ bool TBreaker::Tab()
 bool TBreaker::Object(THandle shape)
 {
     EnsureFont(false);
-    TInlineObjectInfo info;
-    if (TInlineObjectMeasurer measurer = InlineObjectMeasurer())
-        info = measurer(D, shape);
+    const TInlineObjectInfo info = MeasureInlineShape(D, shape);
     int32_t w = info.Width, h = info.Height;
     uint32_t kind = 0;
     if (info.IsRule) {
@@ -685,7 +682,7 @@ bool TBreaker::TryHyphenation(int32_t pos)
 {
     if (bf_ & bfRetry)
         return false;
-    if (P.Format.Get(ppNoHyphenation) == 1 || !D.AutoHyphenation || !Hyphenator())
+    if (P.Format.Get(ppNoHyphenation) == 1 || !D.AutoHyphenation)
         return false;
     if (D.ConsecutiveHyphenLimit > 0) {
         int32_t run = 0;
@@ -760,10 +757,10 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
         if (allCaps)
             return false;
     }
-    IHyphenator* h = Hyphenator();
-    if (!h->HasData(language))
+    IHyphenator& hyphenator = EngineService<IHyphenator>();
+    if (!hyphenator.HasData(language))
         return false;
-    std::vector<int32_t> points = h->Hyphenate(word, language);
+    std::vector<int32_t> points = hyphenator.Hyphenate(word, language);
     if (points.empty())
         return false;
     hyphPoints_ = std::move(points);

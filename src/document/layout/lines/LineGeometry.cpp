@@ -57,7 +57,7 @@ int32_t LineStartX(const TLine& line, const TWrapContext* wrap)
             const TLine& l = *label->Lines.front();
             const auto* autoLabel = static_cast<const TAutoListPar*>(label);
             int32_t w = l.EndX() - l.Pos(0) - TwipsToLayoutUnits(autoLabel->LabelShift);
-            if (doc && doc->Flag(kFlagLayoutAtZoom))
+            if (doc && doc->Flag(TModeFlag::LayoutAtZoom))
                 w = DivideBy16(w);
             x += w;
         }

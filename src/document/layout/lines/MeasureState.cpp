@@ -2,7 +2,6 @@
 
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
-#include "document/layout/lines/InlineObjects.h"
 #include "document/model/Par.h"
 #include "platform/Rounding.h"
 #include "services/units/LayoutUnits.h"
@@ -12,16 +11,13 @@ namespace vel {
 
 namespace {
 
-TInlineObjectMeasurer gObjectMeasurer = &MeasureInlineShape;
-IHyphenator* gHyphenator = nullptr;
-
 TLayoutScale ScaleOf(const TDoc* doc)
 {
     TLayoutScale s;
     if (doc) {
         s.zoomPercent = doc->Zoom;
         s.appliedZoom = doc->AppliedZoom;
-        s.layoutAtZoom = doc->Flag(kFlagLayoutAtZoom);
+        s.layoutAtZoom = doc->Flag(TModeFlag::LayoutAtZoom);
     }
     return s;
 }
@@ -34,23 +30,6 @@ TLayoutOptions& LayoutOptions()
     return options;
 }
 
-void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer)
-{
-    gObjectMeasurer = measurer ? measurer : &MeasureInlineShape;
-}
-TInlineObjectMeasurer InlineObjectMeasurer()
-{
-    return gObjectMeasurer;
-}
-void SetHyphenator(IHyphenator* hyphenator)
-{
-    gHyphenator = hyphenator;
-}
-IHyphenator* Hyphenator()
-{
-    return gHyphenator;
-}
-
 TMeasureState& Measure()
 {
     static TMeasureState state;
@@ -59,11 +38,11 @@ TMeasureState& Measure()
 
 bool TMeasureState::AtZoom() const
 {
-    return Doc && Doc->Flag(kFlagLayoutAtZoom);
+    return Doc && Doc->Flag(TModeFlag::LayoutAtZoom);
 }
 bool TMeasureState::MeasuringPass() const
 {
-    return Doc && Doc->Flag(kFlagMeasuringPass);
+    return Doc && Doc->Flag(TModeFlag::MeasuringPass);
 }
 
 int32_t TMeasureState::ToLayout(int32_t twips) const

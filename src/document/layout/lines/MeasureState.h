@@ -16,10 +16,6 @@ namespace vel {
 class TDoc;
 class TPar;
 
-// Mode flags of the document that line building reads and sets.
-inline constexpr int kFlagMeasuringPass = 69; // every glyph fits (drop-cap line, zoom widths)
-inline constexpr int kFlagLayoutAtZoom = 171; // fonts are made at the zoomed size
-
 // The user's options that line building follows.
 struct TLayoutOptions {
     bool JustifyLineBreakLines = false; // stretch lines that end in a line break
@@ -40,13 +36,9 @@ struct TInlineObjectInfo {
     int32_t RuleHeight = 0; // rule property 917
     int32_t RuleAlignment = 0; // rule property 916
 };
-// Measures through the document's shape registry (MeasureInlineShape) unless a test installs its
-// own; installing null goes back to the registry.
-using TInlineObjectMeasurer = TInlineObjectInfo (*)(TDoc& doc, THandle shape);
-void SetInlineObjectMeasurer(TInlineObjectMeasurer measurer);
-TInlineObjectMeasurer InlineObjectMeasurer();
 
-// The hyphenation service of the proofing subsystem, as line breaking uses it.
+// The hyphenation service of the proofing subsystem, as line breaking uses it: an engine service
+// (services/EngineServices.h).
 class IHyphenator {
 public:
     virtual ~IHyphenator() = default;
@@ -55,9 +47,13 @@ public:
     // The hyphenation points of a word: for each, the number of letters before it.
     virtual std::vector<int32_t> Hyphenate(std::u16string_view word, int32_t language) = 0;
 };
-// Not owned; null when no hyphenation is available.
-void SetHyphenator(IHyphenator* hyphenator);
-IHyphenator* Hyphenator();
+
+// No hyphenation patterns for any language: lines break at spaces and hyphens only.
+class TNoHyphenation final : public IHyphenator {
+public:
+    bool HasData(int32_t) override { return false; }
+    std::vector<int32_t> Hyphenate(std::u16string_view, int32_t) override { return {}; }
+};
 
 struct TMeasureState {
     TDoc* Doc = nullptr;

@@ -1,6 +1,7 @@
 #include "document/layout/lines/ParLayout.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -240,7 +241,7 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
         line->RightLimit = width;
         line->Flags |= lfDropCap;
         par.Lines.push_back(line);
-        doc->PushFlagSet(kFlagMeasuringPass);
+        doc->PushFlagSet(TModeFlag::MeasuringPass);
         BreakLine(*line, cursor, text.Data(), nullptr);
         doc->PopFlag();
         if (const auto* settings = dynamic_cast<const TDropCapSettings*>(dropCap->OwnedData.get()))

@@ -14,17 +14,6 @@ namespace vel {
 
 class TPar;
 
-// The settings a drop-cap mark owns. Value 0 packs the type (low byte: 1 in the text, 2 in the
-// margin), the number of lines (next byte) and the distance from the text (high 16 bits, signed
-// twips); value 1 is the drop-cap line's height, negated (twips).
-class TDropCapSettings final : public TMarkData {
-public:
-    int32_t Values[4] {};
-    int32_t Type() const { return Values[0] & 0xFF; }
-    int32_t LineCount() const { return (Values[0] >> 8) & 0xFF; }
-    int32_t Distance() const { return int16_t(uint32_t(Values[0]) >> 16); }
-};
-
 // Lays the paragraph out from line `firstLine` on with the right limit `width` (twips).
 void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap = nullptr);
 // Releases every line; with `reformat`, analyses the paragraph and formats it from line 0 with the

@@ -62,8 +62,8 @@ void BuildLines(TLine& line)
     zoomed.Positions.clear();
     zoomed.Box = nullptr;
     {
-        doc->PushFlagSet(kFlagLayoutAtZoom);
-        doc->PushFlagSet(kFlagMeasuringPass);
+        doc->PushFlagSet(TModeFlag::LayoutAtZoom);
+        doc->PushFlagSet(TModeFlag::MeasuringPass);
         TCharFormat start;
         RestoreCharFormat(line.StartFormat, start);
         BeginParMeasuring(*doc, par, start);

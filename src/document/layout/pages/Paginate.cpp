@@ -269,7 +269,7 @@ TBox* LayOutHeaderFooterArea(TPage& page, TField* mark, bool footer)
     area->Rect = { 0, top, p.PageWidth, top };
     area->MaxHeight = std::max(1, (p.PageHeight - p.HeaderDistance - p.FooterDistance) / 3);
     page.AddChild(area);
-    doc.PushFlagSet(kFlagLayingOutHeaders);
+    doc.PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateHeaderFooterFields(page, *mark);
     TTextRange r = mark->Range;
     RelayoutRange(*area, r);
@@ -594,7 +594,7 @@ int FillBand(TPage& page, const TTextPos& flowEnd, bool& emptyBand)
     if (result == kBandContinue && band && Print(doc) && columns > 1) {
         // Balance the columns: the smallest height at which the band still reaches the section break.
         int32_t lo = 1, hi = band->Height();
-        doc.PushFlagSet(kFlagBalancingColumns);
+        doc.PushFlagSet(TModeFlag::BalancingColumns);
         while (lo < hi) {
             const int32_t mid = lo + (hi - lo) / 2;
             RestorePageState(page);
@@ -707,12 +707,12 @@ int32_t PageOfPar(TDoc& doc, int32_t index)
 void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
 {
     TGuardedWork guard(doc);
-    if (doc.Flag(mfSectionRangesStale))
+    if (doc.Flag(TModeFlag::SectionRangesStale))
         UpdateSectionRanges(doc);
     // The header or footer being edited keeps its own lines; the pages get it laid out like the others.
     TField* edited = doc.EditedHeaderFooter;
     std::vector<TSavedLayout> editedLayout;
-    if (edited && !doc.Flag(kFlagKeepEditedHeaderFooter)) {
+    if (edited && !doc.Flag(TModeFlag::KeepEditedHeaderFooter)) {
         for (int32_t p = edited->Range.Start.Par; p <= edited->Range.End.Par; ++p)
             if (TPar* par = doc.ParAt(p)) {
                 editedLayout.emplace_back();
@@ -722,14 +722,14 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
     }
     firstPage = std::clamp(firstPage, 0, PageCount(doc));
     TruncatePages(doc, firstPage);
-    doc.SetFlag(kFlagPaginationComplete, false);
-    doc.SetFlag(kFlagPaginationPartial, false);
+    doc.SetFlag(TModeFlag::PaginationComplete, false);
+    doc.SetFlag(TModeFlag::PaginationPartial, false);
     const bool print = Print(doc);
     int emptyRun = 0;
     for (;;) {
         if (IsMainTextDone(doc) || doc.ParCount() == 0) {
-            doc.SetFlag(kFlagPaginationComplete, true);
-            doc.SetFlag(kFlagLayoutChanged, false);
+            doc.SetFlag(TModeFlag::PaginationComplete, true);
+            doc.SetFlag(TModeFlag::LayoutChanged, false);
             if (print)
                 DocLayout(doc).CompletedPageCount = PageCount(doc);
             break;
@@ -752,7 +752,7 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
             const TPageParams& p = page->Section->PageSetup;
             page->Rect = { 0, 0, p.PageWidth, p.PageHeight };
             page->Inset = { 0, p.TopMargin, 0, p.BottomMargin };
-            if (!doc.Flag(kFlagNoHeadersFooters))
+            if (!doc.Flag(TModeFlag::NoHeadersFooters))
                 BuildHeadersFooters(*page, lastLine);
         } else {
             int32_t content = 0, text = 0;
@@ -781,25 +781,25 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
         emptyRun = progress ? 0 : emptyRun + 1;
         if (emptyRun >= 2) {
             TruncatePages(doc, PageCount(doc) - 1);
-            doc.SetFlag(kFlagPaginationComplete, true);
+            doc.SetFlag(TModeFlag::PaginationComplete, true);
             break;
         }
     }
-    if (edited && !doc.Flag(kFlagKeepEditedHeaderFooter)) {
+    if (edited && !doc.Flag(TModeFlag::KeepEditedHeaderFooter)) {
         size_t k = 0;
         for (int32_t p = edited->Range.Start.Par; p <= edited->Range.End.Par && k < editedLayout.size(); ++p)
             if (TPar* par = doc.ParAt(p))
                 RestoreLayout(*par, editedLayout[k++]);
         doc.EditedHeaderFooter = edited;
     }
-    if (doc.Flag(kFlagPaginationComplete))
+    if (doc.Flag(TModeFlag::PaginationComplete))
         DocLayout(doc).BuiltBeyondFirst = PageCount(doc) > firstPage;
     ArrangePages(doc);
 }
 
 void PaginateToEnd(TDoc& doc)
 {
-    if (!doc.Flag(kFlagPaginationComplete))
+    if (!doc.Flag(TModeFlag::PaginationComplete))
         Paginate(doc, PageCount(doc), 0x7FFFFFFF);
 }
 
@@ -829,7 +829,7 @@ void RelayoutHeaderFooter(TPage& page, TField* mark)
     area->Rect.bottom = area->Rect.top;
     const int32_t maxHeight = area->MaxHeight;
     area->MaxHeight = kUnlimitedHeight;
-    page.Doc->PushFlagSet(kFlagLayingOutHeaders);
+    page.Doc->PushFlagSet(TModeFlag::LayingOutHeadersFooters);
     UpdateHeaderFooterFields(page, *mark);
     TTextRange r = mark->Range;
     RelayoutRange(*area, r);

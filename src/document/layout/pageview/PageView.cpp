@@ -26,7 +26,7 @@ std::map<const TDoc*, std::unique_ptr<TDocLayoutState>>& States()
 
 bool IsComplete(const TDoc& doc)
 {
-    return doc.Flag(kFlagPaginationComplete);
+    return doc.Flag(TModeFlag::PaginationComplete);
 }
 
 // Sections that start a new page layout: the first and every one after a non-continuous break (the
@@ -121,7 +121,7 @@ TRect GetViewRect(const TDoc& doc)
 void DropPages(TDoc& doc)
 {
     TruncatePages(doc, 0);
-    doc.SetFlag(kFlagPaginationComplete, false);
+    doc.SetFlag(TModeFlag::PaginationComplete, false);
 }
 
 void ResetPageLayout(TDoc& doc)
@@ -133,7 +133,7 @@ void ResetPageLayout(TDoc& doc)
 
 void ComputeMaxPageSizes(TDoc& doc)
 {
-    if (doc.Flag(mfSectionRangesStale))
+    if (doc.Flag(TModeFlag::SectionRangesStale))
         UpdateSectionRanges(doc);
     auto& m = doc.MaxPageMetrics;
     m.fill(0);
@@ -336,10 +336,10 @@ void ArrangePages(TDoc& doc)
     // suppressed, holding its screen updates while it does.
     const int32_t limitedX = std::clamp(doc.ScrollPos[0], 0, std::max(0, viewW - clientW));
     const int32_t limitedY = std::clamp(doc.ScrollPos[1], 0, std::max(0, viewH - clientH));
-    if ((limitedX != doc.ScrollPos[0] || limitedY != doc.ScrollPos[1]) && !doc.Flag(kFlagNoScrolling)) {
+    if ((limitedX != doc.ScrollPos[0] || limitedY != doc.ScrollPos[1]) && !doc.Flag(TModeFlag::NoScrolling)) {
         doc.ScrollPos[0] = limitedX;
         doc.ScrollPos[1] = limitedY;
-        doc.PushFlagSet(mfHoldScreenUpdates);
+        doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
         doc.Form->SetScrollPosition(limitedX, limitedY);
         doc.PopFlag();
     }

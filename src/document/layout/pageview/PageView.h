@@ -28,12 +28,6 @@ struct TPageViewOptions {
 };
 TPageViewOptions& PageViewOptions();
 
-// Mode flag 7: the view keeps its scroll position while pages are arranged.
-inline constexpr int kFlagNoScrolling = 7;
-
-// Zoom modes (the others are those of Zoom.h).
-inline constexpr uint8_t zmPercent = zmNone;
-
 // The layout state a document keeps beside its pages.
 struct TDocLayoutState {
     int32_t Serial = 0;

@@ -2,7 +2,9 @@
 
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/model/LayoutService.h"
 #include "document/model/Par.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 
@@ -39,9 +41,9 @@ TSection* SearchSection(TDoc& doc, int32_t index)
 
 void UpdateSectionRanges(TDoc& doc)
 {
-    if (!doc.Flag(mfSectionRangesStale) || doc.Sections.empty())
+    if (!doc.Flag(TModeFlag::SectionRangesStale) || doc.Sections.empty())
         return;
-    doc.SetFlag(mfSectionRangesStale, false);
+    doc.SetFlag(TModeFlag::SectionRangesStale, false);
     const int32_t lastMain = doc.LastParOfStory(stMain);
     if (doc.Sections.size() == 1) {
         TSection& s = *doc.Sections.front();
@@ -71,8 +73,7 @@ void UpdateSectionRanges(TDoc& doc)
     for (const auto& s : doc.Sections)
         doc.SectionsByIndex.push_back(s.get());
     std::stable_sort(doc.SectionsByIndex.begin(), doc.SectionsByIndex.end(), SectionFirstParLess);
-    if (DocEngineHooks().ResetPageLayout)
-        DocEngineHooks().ResetPageLayout(doc);
+    EngineService<ILayoutService>().ResetPageLayout(doc);
 }
 
 TSection* SectionOfPar(TDoc& doc, int32_t index)
@@ -80,8 +81,8 @@ TSection* SectionOfPar(TDoc& doc, int32_t index)
     if (doc.Sections.empty())
         return nullptr;
     UpdateSectionRanges(doc);
-    if (doc.Flag(mfColumnGeometryStale))
-        doc.SetFlag(mfColumnGeometryStale, false);
+    if (doc.Flag(TModeFlag::ColumnGeometryStale))
+        doc.SetFlag(TModeFlag::ColumnGeometryStale, false);
     const int story = doc.StoryOfPar(index);
     if (story == stFootnotes || story == stEndnotes) {
         const bool draft = doc.ViewMode != 0;
@@ -249,7 +250,7 @@ TField* DropCapOfPar(TDoc& doc, int32_t index)
 
 bool IsParDimmed(const TDoc& doc, int32_t index, bool dimmingOn)
 {
-    if (!dimmingOn || doc.PrintPreview || doc.Flag(mfRenderingForOutput))
+    if (!dimmingOn || doc.PrintPreview || doc.Flag(TModeFlag::RenderingForOutput))
         return false;
     const bool inHeaders = doc.StoryOfPar(index) == stHeadersFooters;
     return doc.EditedHeaderFooter ? !inHeaders : inHeaders;

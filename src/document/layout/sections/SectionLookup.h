@@ -17,9 +17,6 @@ class TDoc;
 class TField;
 class TSection;
 
-// Mode flags of the document.
-inline constexpr int kFlagHeaderFooterEditLayout = 99;
-
 // Brings every section's first and last paragraph and index up to date when mode flag 29 says they
 // are stale, and sorts the search copy.
 void UpdateSectionRanges(TDoc& doc);

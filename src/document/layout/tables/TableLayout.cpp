@@ -357,7 +357,7 @@ void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, cons
     piece->Rect = { left, top, right, top };
     tb.AddChild(piece);
     TTextRange r = cellRange;
-    doc.PushFlagSet(kFlagForcedGrowth);
+    doc.PushFlagSet(TModeFlag::ForcedGrowth);
     RelayoutRange(*piece, r);
     doc.PopFlag();
 }
@@ -600,7 +600,7 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
                 rowHeight = std::max(rowHeight, c->Height());
             rowEnd->MaxHeight = std::max(rowHeight, 1);
             TTextRange er = rowEnd->CellRange;
-            doc.PushFlagSet(kFlagForcedGrowth);
+            doc.PushFlagSet(TModeFlag::ForcedGrowth);
             RelayoutRange(*rowEnd, er);
             doc.PopFlag();
             if (const TLine* mark = rowEnd->FirstLine()) {

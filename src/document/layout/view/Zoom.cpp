@@ -1,7 +1,10 @@
 #include "document/layout/view/Zoom.h"
 
 #include "document/doc/Doc.h"
+#include "document/model/LayoutService.h"
+#include "document/services/ViewServices.h"
 #include "platform/Rounding.h"
+#include "services/EngineServices.h"
 #include "services/units/ScreenUnits.h"
 
 #include <algorithm>
@@ -31,12 +34,6 @@ int32_t ClampZoom(int32_t z)
 
 } // namespace
 
-TViewHooks& ViewHooks()
-{
-    static TViewHooks hooks;
-    return hooks;
-}
-
 TPreviewSettings& PreviewSettings()
 {
     static TPreviewSettings settings;
@@ -65,13 +62,13 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
                 z = (cw - g) * 100 / w;
                 if (int64_t(h) * z / 100 > ch - g)
                     z = (ch - g) * 100 / h;
-                doc.SetFlag(kFlagFitZoomScroll, true);
+                doc.SetFlag(TModeFlag::FitZoomScroll, true);
                 break;
             case zmTwoPages:
                 z = (cw - 3 * 10 - 3) * 100 / (2 * w);
                 if (int64_t(h) * z / 100 > ch - g)
                     z = (ch - g) * 100 / h;
-                doc.SetFlag(kFlagFitZoomScroll, true);
+                doc.SetFlag(TModeFlag::FitZoomScroll, true);
                 break;
             default:
                 break;
@@ -86,17 +83,24 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
 void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
 {
     doc.Zoom = ClampZoom(percent);
-    if (!doc.Flag(mfRenderingForOutput) && window)
+    if (!doc.Flag(TModeFlag::RenderingForOutput) && window)
         doc.Zoom = ComputeFitZoom(doc, window);
     doc.AppliedZoom = doc.Zoom;
     doc.PixelsPerInchY = ScreenDpi() * doc.Zoom / 100;
     doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
-    if (doc.Flag(mfBuilding))
+    if (doc.Flag(TModeFlag::Building))
         return;
-    if (ViewHooks().ArrangePages)
-        ViewHooks().ArrangePages(doc);
-    if (!doc.Flag(mfNoRepaintAfterZoom) && ViewHooks().Repaint)
-        ViewHooks().Repaint(doc);
+    EngineService<ILayoutService>().ArrangePages(doc);
+    if (!doc.Flag(TModeFlag::NoRepaintAfterZoom))
+        EngineService<IPaintService>().Repaint(doc);
+}
+
+void SetActualSize(TDoc& doc)
+{
+    doc.ZoomMode = zmPercent;
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    SetZoom(doc, 100, nullptr);
+    doc.PopFlag();
 }
 
 void SetViewMode(TDoc& doc, uint8_t mode)
@@ -104,16 +108,15 @@ void SetViewMode(TDoc& doc, uint8_t mode)
     if (doc.ViewMode == mode)
         return;
     doc.ViewMode = mode;
-    if (ViewHooks().ReformatAll)
-        ViewHooks().ReformatAll(doc);
+    EngineService<IViewService>().ReformatAll(doc);
 }
 
 void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
 {
     if (bool(doc.PrintPreview) == on)
         return;
-    doc.PushFlagSet(mfHoldScreenUpdates);
-    doc.PushFlagSet(mfNoRepaintAfterZoom);
+    doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
     if (on) {
         TSavedView& saved = SavedViews()[&doc];
         saved = { doc.ViewMode, doc.Zoom, doc.ZoomMode, doc.ScrollPos };
@@ -138,8 +141,7 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         doc.ScrollPos = saved.Scroll;
     }
     doc.PopFlags(2);
-    if (ViewHooks().Repaint)
-        ViewHooks().Repaint(doc);
+    EngineService<IPaintService>().Repaint(doc);
 }
 
 TScrollPoint ClampScrollPos(

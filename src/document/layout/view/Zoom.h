@@ -1,6 +1,7 @@
 // View modes, the zoom with its fitting modes, and the rules of scrolling: how the document changes
 // these settings and what it keeps while doing so. The page arrangement, repainting and the window
-// itself belong to the view painter and the document window, which these routines call through hooks.
+// itself belong to the view painter and the document window, which these routines reach through the
+// engine services.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,8 @@ class TDoc;
 
 inline constexpr int32_t kMinZoom = 10;
 inline constexpr int32_t kMaxZoom = 500;
-inline constexpr int kFlagFitZoomScroll = 22;
 
-enum TZoomMode : uint8_t { zmNone = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
+enum TZoomMode : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
 enum TViewMode : uint8_t { vmPrintLayout = 0, vmDraft = 1, vmDraftWrap = 2 };
 
 // What the fitting zoom modes need of the document window.
@@ -24,21 +24,14 @@ struct TViewWindow {
     int32_t PageViewMargin = 16;
 };
 
-// The work of the higher layers at fixed points of a zoom or view change (reformatting everything,
-// arranging pages, repainting); a hook that is not installed is skipped.
-struct TViewHooks {
-    void (*ReformatAll)(TDoc& doc) = nullptr;
-    void (*ArrangePages)(TDoc& doc) = nullptr;
-    void (*Repaint)(TDoc& doc) = nullptr;
-};
-TViewHooks& ViewHooks();
-
 // The zoom the zoom mode asks for with the window, clamped to 10..500 (the current zoom when the mode
 // does not fit or there is no window).
 int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window);
 // Sets the zoom (the fitting zoom when the document has a window and is not rendering for output),
 // the applied zoom and the zoomed resolutions.
 void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window = nullptr);
+// Page pictures and exports show pages at their real size: 100 %, fitted to no window.
+void SetActualSize(TDoc& doc);
 // Stores the mode and reformats the document; nothing when unchanged.
 void SetViewMode(TDoc& doc, uint8_t mode);
 

@@ -139,10 +139,10 @@ void LocatePos(TDoc& doc, TTextPos& pos, bool softWrapAfterBreak)
     }
     for (int round = 0; round < 64 && (!IsPlaced(*par) || !par->Lines.back()->Box); ++round) {
         const int32_t before = PageCount(doc);
-        if (doc.Flag(kFlagPaginationComplete) && from >= before)
+        if (doc.Flag(TModeFlag::PaginationComplete) && from >= before)
             break;
         Paginate(doc, from, from + step);
-        if (PageCount(doc) == before && doc.Flag(kFlagPaginationComplete))
+        if (PageCount(doc) == before && doc.Flag(TModeFlag::PaginationComplete))
             break;
         from += step;
         step *= 2;
@@ -302,7 +302,7 @@ void ScrollToCaret(TDoc& doc, int mode)
     const TCaretState& s = DocCaretState(doc);
     const int preferred = PreferredCaretPosition(doc);
     if ((preferred != 3 && s.MousePlacing) || (preferred == 3 && s.MouseSelecting)
-        || doc.Flag(mfNoScrollToCaret))
+        || doc.Flag(TModeFlag::NoScrollToCaret))
         return;
     TRect r = GetCaretRect(doc);
     const int32_t h = WindowHeight(doc);
@@ -399,7 +399,7 @@ void SetCaret(TDoc& doc, int32_t par, int32_t offset, uint32_t flags, int32_t li
 bool IsRangeVisible(TDoc& doc, const TTextRange& range)
 {
     const int32_t last = GetLastVisiblePage(doc);
-    if (last >= PageCount(doc) && !doc.Flag(kFlagPaginationComplete))
+    if (last >= PageCount(doc) && !doc.Flag(TModeFlag::PaginationComplete))
         Paginate(doc, PageCount(doc), last);
     const TRect view
         = TRect::FromBox(doc.ScrollPos[0], doc.ScrollPos[1], WindowWidth(doc), WindowHeight(doc));

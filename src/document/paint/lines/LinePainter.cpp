@@ -26,10 +26,12 @@
 #include "document/paint/view/SelectionLayers.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
-#include "document/services/DocServices.h"
+#include "document/services/ProofingServices.h"
+#include "document/services/ShellServices.h"
 #include "document/text/SpellState.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unicode/uchar.h>
@@ -44,7 +46,6 @@ namespace {
 
 constexpr int32_t kViewFormattingMarks = 0x40;
 // Mode flag set while the painter has the spellchecker refresh a line.
-constexpr int kFlagSpellCheckFromPaint = 122;
 
 bool IsSpaceSetChar(char16_t c)
 {
@@ -562,23 +563,22 @@ void TLineCall::PdfOutlineAndLinks()
 // is reset before.
 void TLineCall::RefreshSpelling(int32_t first, int32_t end)
 {
-    IProofingService* proofing = DocServices().Proofing;
+    IProofingService& proofing = EngineService<IProofingService>();
     const int32_t index = par_.GetIndex();
-    if (!proofing || proofing->IsCheckRunning() || index < 0)
+    if (!proofing.HasSpellchecker() || proofing.IsCheckRunning() || index < 0)
         return;
     if (line_.Box && line_.Box->Story == stHeadersFooters)
         ResetSpellState(par_);
-    doc_.PushFlagSet(mfRepaintsDeferred);
-    doc_.PushFlagSet(kFlagSpellCheckFromPaint);
-    proofing->CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
+    doc_.PushFlagSet(TModeFlag::RepaintsDeferred);
+    doc_.PushFlagSet(TModeFlag::SpellCheckFromPaint);
+    proofing.CheckDocument(doc_, 2, { { index, first, 0, 0 }, { index, end, 0, 0 } });
     doc_.PopFlags(2);
     // A window paint refused while the check held the painting lock is not lost: the shell
     // re-arranges and repaints the document windows instead.
     TDocPaintState& state = DocPaintState(doc_);
     if (state.MissedPaint) {
         state.MissedPaint = false;
-        if (DocServices().Shell)
-            DocServices().Shell->SetStateMarker(22);
+        EngineService<IDocShell>().SetStateMarker(22);
     }
 }
 
@@ -1410,7 +1410,7 @@ TPaintOptions& PaintOptions()
 
 bool IsDevicePainting(const TDoc& doc)
 {
-    return doc.Flag(mfRenderingForOutput) || doc.PdfOutput != nullptr;
+    return doc.Flag(TModeFlag::RenderingForOutput) || doc.PdfOutput != nullptr;
 }
 
 bool FormattingMarksShown(const TDoc& doc)

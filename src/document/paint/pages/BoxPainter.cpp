@@ -3,6 +3,7 @@
 #include "document/colors/ColorManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/MarkRanges.h"
 #include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
@@ -546,8 +547,8 @@ public:
         for (size_t i = 0; i < savedShapes_.size() && i < page_.Shapes.size(); ++i)
             if (page_.Shapes[i].Shape)
                 page_.Shapes[i].Shape->Rect = savedShapes_[i];
-        if (!saved_.empty() && DocEngineHooks().RefreshMarks)
-            DocEngineHooks().RefreshMarks(doc);
+        if (!saved_.empty())
+            RefreshMarkRanges(doc);
     }
     THeaderFooterLayout(const THeaderFooterLayout&) = delete;
     THeaderFooterLayout& operator=(const THeaderFooterLayout&) = delete;

@@ -3,6 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
 #include "document/paint/view/PaintState.h"
+#include "document/services/ViewServices.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unordered_map>
@@ -42,7 +44,7 @@ int32_t NoteReferencePar(const TDoc& doc, int32_t par)
 void SetCollapsed(TDoc& doc, int32_t par, bool collapsed)
 {
     doc.ParAt(par)->Format.Set(ppCollapsed, collapsed ? 1 : 0);
-    doc.SetFlag(kFlagCollapsedRangesStale, true);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
 }
 
 } // namespace
@@ -60,12 +62,6 @@ TCollapseState& DocCollapseState(const TDoc& doc)
 void ForgetDocCollapseState(const TDoc& doc)
 {
     States().erase(&doc);
-}
-
-TCollapseHooks& CollapseHooks()
-{
-    static TCollapseHooks hooks;
-    return hooks;
 }
 
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par)
@@ -87,9 +83,9 @@ bool IsCollapsibleHeading(TDoc& doc, int32_t par)
 int32_t UpdateCollapsedRanges(TDoc& doc)
 {
     TCollapseState& s = DocCollapseState(doc);
-    if (s.Built && !doc.Flag(kFlagCollapsedRangesStale))
+    if (s.Built && !doc.Flag(TModeFlag::CollapsedRangesStale))
         return int32_t(s.CollapsedRanges.size() / 2);
-    doc.SetFlag(kFlagCollapsedRangesStale, false);
+    doc.SetFlag(TModeFlag::CollapsedRangesStale, false);
     s.Built = true;
     s.CollapsedRanges.clear();
     const int32_t n = MainCount(doc);
@@ -118,8 +114,7 @@ int32_t UpdateCollapsedRanges(TDoc& doc)
         }
         i = j;
     }
-    if (CollapseHooks().HiddenBlocksChanged)
-        CollapseHooks().HiddenBlocksChanged(doc);
+    EngineService<IViewService>().HiddenBlocksChanged(doc);
     RefreshFindHighlights(doc);
     return int32_t(s.CollapsedRanges.size() / 2);
 }
@@ -191,10 +186,7 @@ void ToggleHeadingCollapsed(TDoc& doc, const TTextPos& heading)
     if (!par)
         return;
     SetCollapsed(doc, heading.Par, par->Format.Get(ppCollapsed) <= 0);
-    if (CollapseHooks().RelayoutAfterToggle)
-        CollapseHooks().RelayoutAfterToggle(doc, heading.Page);
-    else
-        RepaintLater(doc, 0);
+    EngineService<IViewService>().RelayoutAfterToggle(doc, heading.Page);
 }
 
 bool ExpandCollapsedInRanges(TDoc& doc, const TCompoundFragment& ranges)
@@ -223,10 +215,7 @@ bool ExpandCollapsedInRanges(TDoc& doc, const TCompoundFragment& ranges)
         }
     }
     if (changed) {
-        if (CollapseHooks().RelayoutAfterToggle)
-            CollapseHooks().RelayoutAfterToggle(doc, 0);
-        else
-            RepaintLater(doc, 0);
+        EngineService<IViewService>().RelayoutAfterToggle(doc, 0);
     }
     return changed;
 }
@@ -236,7 +225,7 @@ bool ShowsFindHighlights(TDoc& doc)
     const TCollapseState& s = DocCollapseState(doc);
     if (doc.PrintPreview || !s.FindHitsCurrent || IsFragmentEmpty(&s.FindHits))
         return false;
-    return CollapseHooks().FindPanelShowsHits && CollapseHooks().FindPanelShowsHits(doc);
+    return EngineService<IViewService>().FindPanelShowsHits(doc);
 }
 
 void RefreshFindHighlights(TDoc& doc)

@@ -14,12 +14,6 @@ namespace vel {
 
 class TDoc;
 
-// Mode flags of the document used by split view and collapsing.
-inline constexpr int kFlagPaneRendering = 160;
-inline constexpr int kFlagInactivePaneStale = 161;
-inline constexpr int kFlagPaneSwitching = 162;
-inline constexpr int kFlagCollapsedRangesStale = 163;
-
 // The state kept beside a document for collapsing and the find panel's hits.
 struct TCollapseState {
     std::vector<int32_t> CollapsedRanges; // (first hidden, last hidden) pairs, ascending, disjoint
@@ -30,17 +24,6 @@ struct TCollapseState {
 };
 TCollapseState& DocCollapseState(const TDoc& doc);
 void ForgetDocCollapseState(const TDoc& doc);
-
-// What other subsystems tell collapsing: whether the find panel shows its hits for this document,
-// and the work done after the hidden blocks changed (spell check restart, find panel refresh). Each
-// may be left null.
-struct TCollapseHooks {
-    bool (*FindPanelShowsHits)(const TDoc& doc) = nullptr;
-    void (*HiddenBlocksChanged)(TDoc& doc) = nullptr;
-    // Repaginates from a page, places the caret and paints, after a heading was toggled.
-    void (*RelayoutAfterToggle)(TDoc& doc, int32_t fromPage) = nullptr;
-};
-TCollapseHooks& CollapseHooks();
 
 // The outline level of a paragraph, 9 (body text) when unset.
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par);

@@ -20,12 +20,6 @@ std::unordered_map<const TDoc*, TDocPaintState>& States()
     return states;
 }
 
-TViewPainter& Painter()
-{
-    static TViewPainter painter;
-    return painter;
-}
-
 } // namespace
 
 TDocPaintState& DocPaintState(const TDoc& doc)
@@ -51,24 +45,19 @@ void ForgetDocViewState(const TDoc& doc)
     ForgetDocSplitState(doc);
 }
 
-void SetViewPainter(TViewPainter painter)
-{
-    Painter() = std::move(painter);
-}
-
 void Repaint(TDoc& doc)
 {
     TDocPaintState& s = DocPaintState(doc);
     if (s.PaintingLocked)
         return;
-    if (doc.Flag(mfRepaintsDeferred)) {
+    if (doc.Flag(TModeFlag::RepaintsDeferred)) {
         // A command is running: one paint after it, whatever it asked for meanwhile.
         s.RepaintPending = true;
         s.RepaintDeadline = 0;
         return;
     }
-    if (Painter())
-        Painter()(doc);
+    if (doc.Form && doc.Form->PaintsWhenInvalidated())
+        doc.Form->Invalidate();
     else
         PaintDoc(doc);
     if (!s.NoRulerRefresh && doc.Form)
@@ -85,7 +74,7 @@ void RepaintLater(TDoc& doc, int32_t delayMs)
 bool ServeRepaintRequest(TDoc& doc)
 {
     TDocPaintState& s = DocPaintState(doc);
-    if (!s.RepaintPending || doc.Flag(mfRepaintsDeferred) || s.PaintingLocked)
+    if (!s.RepaintPending || doc.Flag(TModeFlag::RepaintsDeferred) || s.PaintingLocked)
         return false;
     if (s.RepaintDeadline > 0 && int64_t(Clock().TickMs()) < s.RepaintDeadline)
         return false;

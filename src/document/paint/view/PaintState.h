@@ -90,10 +90,6 @@ void RepaintLater(TDoc& doc, int32_t delayMs);
 // painted.
 bool ServeRepaintRequest(TDoc& doc);
 
-// How the view is painted: PaintDoc unless another painter is installed (tests count paints).
-using TViewPainter = std::function<void(TDoc&)>;
-void SetViewPainter(TViewPainter painter);
-
 // TDoc.AddHighlightRect and its forms: the rectangle, grown by 2 pixels each way under a framed
 // highlight style unless another layer is swapped in, clipped to `clip`, joined to the active layer.
 void AddHighlightRect(TDoc& doc, TRect rect, const TRect& clip);

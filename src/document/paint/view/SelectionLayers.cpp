@@ -10,9 +10,6 @@ namespace vel {
 
 namespace {
 
-// Mode flag 131: the selection is a selection of list labels.
-constexpr int kFlagListLabelSelection = 131;
-
 bool HeaderFooterView(const TDoc& doc)
 {
     return doc.EditedHeaderFooter != nullptr;
@@ -27,7 +24,7 @@ bool BeginSelectionLayer(TDoc& doc, int layer)
     case 0:
         return true;
     case 1:
-        return !IsFragmentEmpty(&s.SecondaryRanges) && !doc.Flag(kFlagListLabelSelection)
+        return !IsFragmentEmpty(&s.SecondaryRanges) && !doc.Flag(TModeFlag::ListLabelSelection)
             && !HeaderFooterView(doc);
     case 2:
         return s.MarkState == kMarkLayerShown && !HeaderFooterView(doc) && s.MarkRanges.Count() != 1

@@ -2,6 +2,8 @@
 
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PixelEffects.h"
+#include "document/services/ViewServices.h"
+#include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <unordered_map>
@@ -18,29 +20,19 @@ std::unordered_map<const TDoc*, TSplitViewState>& States()
 
 // The flags pushed while the document carries the other pane's state, so that repaints, scrolling
 // and caret updates made meanwhile do not reach the screen.
-constexpr int kSwitchFlags[] = { mfRepaintsDeferred, mfHoldScreenUpdates, 14, mfNoRepaintAfterZoom, 23,
-    mfNoScrollToCaret, kFlagPaneRendering, 15, kFlagPaneSwitching };
+constexpr TModeFlag kSwitchFlags[]
+    = { TModeFlag::RepaintsDeferred, TModeFlag::HoldScreenUpdates, TModeFlag::ReadClientRectAgain,
+          TModeFlag::NoRepaintAfterZoom, TModeFlag::ScrollToAnchor, TModeFlag::NoScrollToCaret,
+          TModeFlag::PaneRendering, TModeFlag::PaneSwitchHold, TModeFlag::PaneSwitching };
 
 void Relayout(TDoc& doc)
 {
-    if (SplitViewHooks().RelayoutWindow)
-        SplitViewHooks().RelayoutWindow(doc);
+    EngineService<IViewService>().RelayoutWindow(doc);
 }
 
 void TakeOverView(TDoc& doc, const TSplitView_PaneData& d)
 {
-    if (SplitViewHooks().TakeOverViewState) {
-        SplitViewHooks().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
-        return;
-    }
-    doc.ViewMode = d.ViewMode;
-    if (d.Zoom != doc.Zoom || d.ZoomMode != doc.ZoomMode) {
-        doc.ZoomMode = d.ZoomMode;
-        if (DocEngineHooks().SetZoom)
-            DocEngineHooks().SetZoom(doc, d.Zoom);
-        else
-            doc.Zoom = d.Zoom;
-    }
+    EngineService<IViewService>().TakeOverViewState(doc, d.ViewMode, d.ZoomMode, d.Zoom);
 }
 
 void ScrollTo(TDoc& doc, const int32_t pos[2])
@@ -56,10 +48,7 @@ void SetSelectionAndCaret(TDoc& doc, const TSplitView_PaneData& d)
         doc.Selection = AcquireFragment();
     doc.Selection->Assign(d);
     doc.NormalizeFragment(*doc.Selection);
-    if (SplitViewHooks().SetCaret)
-        SplitViewHooks().SetCaret(doc, d.Caret);
-    else
-        doc.Caret = d.Caret;
+    EngineService<IViewService>().SetCaret(doc, d.Caret);
 }
 
 TSplitView_PaneData* PaneData(TDoc& doc)
@@ -87,12 +76,6 @@ TSplitViewState& DocSplitState(const TDoc& doc)
 void ForgetDocSplitState(const TDoc& doc)
 {
     States().erase(&doc);
-}
-
-TSplitViewHooks& SplitViewHooks()
-{
-    static TSplitViewHooks hooks;
-    return hooks;
 }
 
 void SplitPaneRects(
@@ -140,7 +123,7 @@ void ToggleSplitView(TDoc& doc)
     doc.PrintPreview = 0;
     s.SplitOn = !s.SplitOn;
     s.SideBySide = (ViewFlags() & kViewSideBySide) != 0;
-    doc.PushFlagSet(kFlagPaneRendering);
+    doc.PushFlagSet(TModeFlag::PaneRendering);
     Relayout(doc);
     doc.PopFlag();
     if (s.SplitOn) {
@@ -164,7 +147,7 @@ void SwapSplitPanes(TDoc& doc)
 void SwitchSplitPane(TDoc& doc, bool keepSelection)
 {
     TSplitViewState& s = DocSplitState(doc);
-    for (int flag : kSwitchFlags)
+    for (TModeFlag flag : kSwitchFlags)
         doc.PushFlagSet(flag);
     std::unique_ptr<TDocOwned> old = std::move(doc.SplitPaneData);
     auto* o = dynamic_cast<TSplitView_PaneData*>(old.get());
@@ -204,10 +187,10 @@ void PaintInactivePane(TDoc& doc)
     const int32_t w = doc.Form->ClientWidth(), h = doc.Form->ClientHeight();
     if (!s.PaneBitmap || s.PaneBitmap->Width() != w || s.PaneBitmap->Height() != h)
         s.PaneBitmap = std::make_unique<TBitmap>(std::max(0, w), std::max(0, h));
-    doc.PushFlagClear(26);
-    for (int flag : kSwitchFlags)
+    doc.PushFlagClear(TModeFlag::PaneSwitchCleared);
+    for (TModeFlag flag : kSwitchFlags)
         doc.PushFlagSet(flag);
-    doc.PushFlagSet(128);
+    doc.PushFlagSet(TModeFlag::FindSelectsHit);
 
     auto live = SaveLivePane(doc);
     s.ActivePane ^= 1;
@@ -223,8 +206,8 @@ void PaintInactivePane(TDoc& doc)
     d->ScrollPos[1] = doc.ScrollPos[1];
     d->Zoom = doc.Zoom;
     Relayout(doc);
-    if (SplitViewHooks().PaintViewInto && s.PaneBitmap->Width() > 0 && s.PaneBitmap->Height() > 0)
-        SplitViewHooks().PaintViewInto(doc, *s.PaneBitmap);
+    if (s.PaneBitmap->Width() > 0 && s.PaneBitmap->Height() > 0)
+        EngineService<IViewService>().PaintViewInto(doc, *s.PaneBitmap);
 
     s.ActivePane ^= 1;
     Relayout(doc);
@@ -242,7 +225,7 @@ void PaintInactivePane(TDoc& doc)
     doc.PopFlags(int(std::size(kSwitchFlags)) + 2);
     if (doc.Form)
         doc.Form->Invalidate();
-    doc.SetFlag(kFlagInactivePaneStale, false);
+    doc.SetFlag(TModeFlag::InactivePaneStale, false);
 }
 
 } // namespace vel

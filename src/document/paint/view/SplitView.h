@@ -46,17 +46,6 @@ void SplitPaneRects(
 // The rectangle of the pane that is not live.
 TRect InactivePaneRect(const TDoc& doc);
 
-// What the rest of the program does for split view: taking over a pane's view mode and zoom and
-// laying out again, re-arranging the window's parts, and painting the view into a bitmap. Without
-// them the document's fields are set directly and nothing is painted.
-struct TSplitViewHooks {
-    void (*TakeOverViewState)(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) = nullptr;
-    void (*RelayoutWindow)(TDoc& doc) = nullptr;
-    void (*PaintViewInto)(TDoc& doc, TBitmap& bitmap) = nullptr;
-    void (*SetCaret)(TDoc& doc, const TTextPos& caret) = nullptr;
-};
-TSplitViewHooks& SplitViewHooks();
-
 // The live state of the document as pane data.
 std::unique_ptr<TSplitView_PaneData> SaveLivePane(const TDoc& doc);
 

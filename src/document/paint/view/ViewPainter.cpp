@@ -39,7 +39,7 @@ public:
 
 void EnsurePages(TDoc& doc, int32_t last)
 {
-    if (last >= PageCount(doc) && !doc.Flag(kFlagPaginationComplete))
+    if (last >= PageCount(doc) && !doc.Flag(TModeFlag::PaginationComplete))
         Paginate(doc, PageCount(doc), last);
 }
 
@@ -187,11 +187,11 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
     std::unique_ptr<TStandardPaletteScope> palette;
     if (ColorManager())
         palette = std::make_unique<TStandardPaletteScope>(*ColorManager());
-    const bool wasOutput = doc.Flag(mfRenderingForOutput);
+    const bool wasOutput = doc.Flag(TModeFlag::RenderingForOutput);
     const bool wasDimming = PaintOptions().Dimming;
     auto& viewFlags = GetConfigMan().View().flags;
     const auto savedViewFlags = viewFlags;
-    doc.SetFlag(mfRenderingForOutput, true);
+    doc.SetFlag(TModeFlag::RenderingForOutput, true);
     PaintOptions().Dimming = false;
     viewFlags &= ~kViewTextBoundaries;
 
@@ -208,7 +208,7 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
     }
     viewFlags = savedViewFlags;
     PaintOptions().Dimming = wasDimming;
-    doc.SetFlag(mfRenderingForOutput, wasOutput);
+    doc.SetFlag(TModeFlag::RenderingForOutput, wasOutput);
     return painted;
 }
 

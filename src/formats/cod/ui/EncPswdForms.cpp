@@ -1,6 +1,6 @@
 #include "formats/cod/ui/EncPswdForms.h"
 
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/filecommands/FileCommandTexts.h"
 #include "services/units/ScreenUnits.h"
@@ -241,7 +241,7 @@ bool TQtPasswordPrompts::ShowSavePasswordDialog(TSavePasswordModel& model)
 void InstallPasswordPrompts()
 {
     static TQtPasswordPrompts prompts;
-    DocServices().Passwords = &prompts;
+    UiPresenters().Passwords = &prompts;
 }
 
 } // namespace vel

@@ -64,7 +64,7 @@ public:
     bool ShowSavePasswordDialog(TSavePasswordModel& model) override;
 };
 
-// Installs the dialogs as DocServices().Passwords (at start-up, before the engine's set-up).
+// Installs the dialogs as UiPresenters().Passwords (at start-up, before the engine's set-up).
 void InstallPasswordPrompts();
 
 } // namespace vel

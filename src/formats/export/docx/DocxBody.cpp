@@ -3,6 +3,7 @@
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/xml/Xml.h"
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/sections/SectionLookup.h"

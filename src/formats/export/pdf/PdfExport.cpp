@@ -32,7 +32,7 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts";
 
 // Mode flags raised while the pages are painted for the file: screen updates held and no repaint
 // after the zoom changes.
-constexpr int kExportFlags[] = { mfHoldScreenUpdates, mfNoRepaintAfterZoom };
+constexpr TModeFlag kExportFlags[] = { TModeFlag::HoldScreenUpdates, TModeFlag::NoRepaintAfterZoom };
 
 // Everything the export changes about the document's view, put back however the export ends.
 class TExportView {
@@ -43,7 +43,7 @@ public:
         , viewMode_(doc.ViewMode)
         , scroll_(doc.ScrollPos)
     {
-        for (int flag : kExportFlags)
+        for (TModeFlag flag : kExportFlags)
             doc_.PushFlagSet(flag);
         if (ColorManager())
             palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());

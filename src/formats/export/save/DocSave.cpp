@@ -6,7 +6,7 @@
 #include "document/fonts/FontManager.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
+#include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "formats/cod/CodCipher.h"
@@ -17,6 +17,7 @@
 #include "formats/export/text/PlainTextWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/files/FileRoutines.h"
@@ -31,8 +32,6 @@ namespace vel {
 namespace {
 
 constexpr size_t kOutputBufferSize = 64 * 1024;
-// Mode flag raised for the time of a save.
-constexpr int kSavingModeFlag = 78;
 
 constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 constexpr const char* kCreateErrorText = "Cannot create file \"%s\".";
@@ -427,9 +426,8 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         return srFailed;
 
     FindNotes(state);
-    doc.PushFlagSet(kSavingModeFlag);
-    if (const IDocSettings* docSettings = DocServices().Settings)
-        doc.Properties.LastSavedBy = docSettings->UserName();
+    doc.PushFlagSet(TModeFlag::Saving);
+    doc.Properties.LastSavedBy = EngineService<IDocSettings>().UserName();
     const bool copy = state.HasFlag(sfCopy);
     const double savedRevision = doc.Properties.RevisionTime;
     if (state.ToFile() && !settings.SafeguardCopy && !copy)
@@ -472,11 +470,11 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
             CloseDocFileHandle(doc);
         doc.FileName = target;
         doc.FormatCode = state.Options.Format >= 6 ? 6 : state.Options.Format;
-        doc.SetFlag(mfNoFileYet, false);
+        doc.SetFlag(TModeFlag::NoFileYet, false);
         doc.SetModified(false);
     }
-    if (const IDocShell* shell = DocServices().Shell; shell && state.ToFile())
-        const_cast<IDocShell*>(shell)->RequestUpdateBars();
+    if (state.ToFile())
+        EngineService<IDocShell>().RequestUpdateBars();
     return srOk;
 }
 

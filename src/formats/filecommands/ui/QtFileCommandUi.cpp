@@ -1,9 +1,12 @@
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/ImportServices.h"
+#include "document/services/ShellServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/ImportTexts.h"
+#include "services/EngineServices.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/SettingsLocation.h"
 #include "services/startup/ProgramTrace.h"
@@ -118,7 +121,7 @@ void TQtFileCommandUi::RenameRecentDocument(
 
 void TQtFileCommandUi::UpdateDocCaptions(TDoc& doc)
 {
-    if (IDocShell* shell = DocServices().Shell)
+    if (IDocShell* shell = (&EngineService<IDocShell>()))
         shell->RequestUpdateBars();
     if (doc.Form)
         doc.Form->Invalidate();
@@ -137,7 +140,7 @@ void TQtFileCommandUi::PlayEventSound(int eventId)
 void InstallFileCommandUi()
 {
     static TQtFileCommandUi ui;
-    DocServices().FileUi = &ui;
+    UiPresenters().FileUi = &ui;
 }
 
 } // namespace vel

@@ -1,6 +1,6 @@
 // The window layer of the file commands: the save dialog with the document formats this program
 // writes and the "Move file" choice, and the answers the commands need of the shell (templates
-// folder, event sounds). Installed as DocServices().FileUi at start-up.
+// folder, event sounds). Installed as UiPresenters().FileUi at start-up.
 #pragma once
 
 #include "document/services/FileServices.h"
@@ -41,7 +41,7 @@ public:
     void PlayEventSound(int eventId) override;
 };
 
-// Installs the file commands' window layer as DocServices().FileUi (at start-up).
+// Installs the file commands' window layer as UiPresenters().FileUi (at start-up).
 void InstallFileCommandUi();
 
 } // namespace vel

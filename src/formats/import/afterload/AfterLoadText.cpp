@@ -19,9 +19,9 @@ void FindMarkCodes(const TDoc& doc, const TField& mark, TCodeSpot& start, TCodeS
             if (!item.IsCode || item.Entry.Value != handle)
                 continue;
             if (item.Entry.Code == pcMarkStart && !start.Found())
-                start = {i, item.Offset};
+                start = { i, item.Offset };
             else if (item.Entry.Code == pcMarkEnd && !end.Found())
-                end = {i, item.Offset};
+                end = { i, item.Offset };
         }
         if (start.Found() && end.Found())
             return;
@@ -131,7 +131,7 @@ void ReindexParagraphs(TDoc& doc, int32_t from)
     for (size_t i = size_t(std::max(from, 0)); i < doc.Pars.size(); ++i)
         doc.Pars[i]->Index = int32_t(i);
     doc.ResetTableCaches();
-    doc.SetFlag(mfSectionRangesStale, true);
+    doc.SetFlag(TModeFlag::SectionRangesStale, true);
 }
 
 void InsertParagraphAfter(TDoc& doc, int32_t after, std::unique_ptr<TPar> par)

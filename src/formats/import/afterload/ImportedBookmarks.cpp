@@ -4,10 +4,11 @@
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
+#include "document/services/FindServices.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "platform/AsciiCase.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -185,7 +186,7 @@ void ApplyPictureBullets(TAfterLoadContext& ctx)
 void RestoreReservedBookmarks(TAfterLoadContext& ctx)
 {
     TDoc& doc = ctx.Doc;
-    doc.PushFlagSet(99);
+    doc.PushFlagSet(TModeFlag::HeaderFooterEditLayout);
     bool cursorSeen = false, targetSeen = false;
     for (TField* bookmark : DocBookmarks(doc)) {
         const std::u16string name = bookmark->Text;
@@ -229,12 +230,11 @@ void RenameImportedBookmarks(TAfterLoadContext& ctx)
         ctx.RenamedBookmarks.emplace_back(bookmark->Text, name);
         bookmark->Text = name;
     };
-    if (IFindService* find = DocServices().Find) {
-        for (auto it = bookmarks.rbegin(); it != bookmarks.rend(); ++it) {
-            std::u16string name = (*it)->Text;
-            if (find->MakeValidBookmarkName(name) && name != (*it)->Text)
-                rename(*it, name);
-        }
+    IFindService& find = EngineService<IFindService>();
+    for (auto it = bookmarks.rbegin(); it != bookmarks.rend(); ++it) {
+        std::u16string name = (*it)->Text;
+        if (find.MakeValidBookmarkName(name) && name != (*it)->Text)
+            rename(*it, name);
     }
     if (!ctx.TargetBookmarks.empty()) {
         int32_t counter = 0;

@@ -114,7 +114,7 @@ bool IsBlankPlaceholderPicture(TShape& shape)
 void ResolveLinkedPictures(TAfterLoadContext& ctx)
 {
     TDoc& doc = ctx.Doc;
-    doc.PushFlagSet(99);
+    doc.PushFlagSet(TModeFlag::HeaderFooterEditLayout);
     const bool pastedHtml = ctx.Format == dfClipboardHtml && !ctx.PasteSourceAddress.empty();
     TLinkedPictureSource source { ctx.Pictures, {}, {} };
     std::vector<TField*> toRemove;

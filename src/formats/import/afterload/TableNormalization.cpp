@@ -194,7 +194,7 @@ void NormalizeCellBorder(TBorderSide& border, const TBorderSide* defaultBorder)
 void NormalizeTables(TAfterLoadContext& ctx)
 {
     TDoc& doc = ctx.Doc;
-    doc.PushTwoFlagsSet(142, 146);
+    doc.PushTwoFlagsSet(TModeFlag::BulkDeletion, TModeFlag::KeepCellEndMarks);
     if (ctx.CompleteDocument)
         CloseTables(doc);
     for (int32_t i = 0; i < doc.ParCount(); ++i) {

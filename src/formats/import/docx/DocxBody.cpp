@@ -51,7 +51,7 @@ bool TDocxReader::InMainPart() const
 // tables and text pasted into another story they become line breaks.
 bool TDocxReader::BreaksAllowed() const
 {
-    return InMainPart() && !state_.ReadingStory && !InTable() && !doc_.Flag(56) && !doc_.Flag(59);
+    return InMainPart() && !state_.ReadingStory && !InTable() && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable);
 }
 
 TPar* TDocxReader::StartParagraph()
@@ -221,7 +221,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
     par_.InParagraph = false;
 
     if (par_.DropCap.Kind != 0 && state_.CurPar->CharCount > 0 && !InTable() && !inNote_ && !inHeaderFooter_
-        && !doc_.Flag(56) && !doc_.Flag(59)) {
+        && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable)) {
         MakeDropCap();
         cnf_ = savedCnf;
         return;
@@ -235,7 +235,7 @@ void TDocxReader::ReadParagraph(const TXML* p)
 
     const TXML* sectPr = pPr->FindChild("w:sectPr");
     const bool sectionBreak = sectPr->Exists() && InMainPart() && !state_.ReadingStory && !InTable()
-        && !doc_.Flag(56) && !doc_.Flag(59) && !doc_.Sections.empty();
+        && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable) && !doc_.Sections.empty();
     if (sectionBreak && doc_.Sections.size() >= kMaxDocxSections)
         leftOut_ = true;
     if (sectionBreak && doc_.Sections.size() < kMaxDocxSections) {

@@ -280,7 +280,7 @@ void TDocxReader::ReadDrawing(const TXML* drawing)
     if (cy > 0)
         props.ScaleY = ScaleOf(cy, props.NaturalHeight);
 
-    if (inlineFrame || inNote_ || doc_.Flag(58)) {
+    if (inlineFrame || inNote_ || doc_.Flag(TModeFlag::PasteIntoNote)) {
         if (frame->FindChild("vlm:zoomToFitPage")->Exists())
             props.FitToPage = 1;
         props.WrapKind = wkInline;

@@ -303,7 +303,7 @@ void TDocxReader::ReadParagraphProperties(
             break;
         default:
             if (child->name == "w15:collapsed" && readingParProps_ && mode == TDocxPropMode::Direct
-                && !doc_.Flag(56) && !doc_.Flag(59) && ReadBoolVal(child))
+                && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable) && ReadBoolVal(child))
                 f.Set(ppCollapsed, 1);
             break;
         }

@@ -182,7 +182,7 @@ TDocxReader::TDocxReader(TDocLoadState& state)
     defaultRun_[csSize] = 20;
     ClearParFormat(defaultPar_);
     defaultPar_.Set(ppWidowControl, 1);
-    flattenTables_ = doc_.Flag(60);
+    flattenTables_ = doc_.Flag(TModeFlag::TablesAsParagraphs);
 }
 
 TDocxReader::~TDocxReader()

@@ -172,7 +172,7 @@ void TDocxReader::ReadIntoList(const TXML* parent, std::vector<std::unique_ptr<T
 
 void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
 {
-    if (!InMainPart() || inNote_ || inHeaderFooter_ || doc_.Flag(56))
+    if (!InMainPart() || inNote_ || inHeaderFooter_ || doc_.Flag(TModeFlag::PasteIntoOtherStory))
         return;
     TField* reference = doc_.AddMark(NewMark(uint8_t(mkNoteReference)));
     // The run's formatting codes (the note-reference style among them) come before the reference
@@ -216,7 +216,7 @@ void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
 
 void TDocxReader::ReadHeaderFooter(const TXML* reference, bool footer, TSection& section)
 {
-    if (doc_.Flag(56) || doc_.Flag(59) || inHeaderFooter_ || inNote_)
+    if (doc_.Flag(TModeFlag::PasteIntoOtherStory) || doc_.Flag(TModeFlag::PasteIntoTable) || inHeaderFooter_ || inNote_)
         return;
     const std::string type = DocxAttrAscii(reference, "w:type");
     const int slot = footer ? (type == "even"  ? 2

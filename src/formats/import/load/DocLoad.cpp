@@ -3,9 +3,10 @@
 #include "containers/zip/ZipReader.h"
 #include "document/doc/Doc.h"
 #include "document/fields/MarkRanges.h"
+#include "document/model/LayoutService.h"
 #include "document/model/ParContent.h"
-#include "document/services/DocServices.h"
 #include "document/styles/StyleList.h"
+#include "editing/lists/ListNumbering.h"
 #include "formats/cod/CodReader.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
@@ -19,6 +20,7 @@
 #include "formats/import/text/PlainTextReader.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/folders/Mounts.h"
@@ -280,18 +282,16 @@ void PlaceCaret(TDocLoadState& state, TAfterLoadContext& ctx)
         const int32_t length = doc.Pars[size_t(caret.Par)]->CharCount;
         caret.Offset = std::clamp(state.CaretOffset, 0, std::max(length - 1, 0));
     }
-    const TDocEngineHooks& hooks = DocEngineHooks();
     // Documents opened whole get their list labels now (working documents too: a converter or a
     // reader of the text sees the numbers); fragments for pasting are numbered where they land.
     if (doc.Form || state.Flags.CompleteDocument) {
-        doc.PushTwoFlagsSet(99, 33);
-        doc.RenumberLists();
+        doc.PushTwoFlagsSet(TModeFlag::HeaderFooterEditLayout, TModeFlag::LayingOutHeadersFooters);
+        RenumberLists(doc);
         doc.PopFlags(2);
     }
-    if (hooks.ResetPageLayout)
-        hooks.ResetPageLayout(doc);
-    if (hooks.SetZoom)
-        hooks.SetZoom(doc, doc.Zoom);
+    ILayoutService& layout = EngineService<ILayoutService>();
+    layout.ResetPageLayout(doc);
+    layout.SetZoom(doc, doc.Zoom);
     NormalizeShapes(ctx);
     if (!doc.Rows.empty())
         NormalizeTables(ctx);
@@ -409,12 +409,12 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         if (!flags.RecoveryCopy)
             doc.FileName = options.FileName;
         info.FileSize = fileSize;
-        const bool fromCopy = doc.Flag(0);
+        const bool fromCopy = doc.Flag(TModeFlag::OpenedFromCopy);
         if (info.FileHandle >= 0)
             ::close(info.FileHandle);
         info.FileHandle = -1;
         // A file on a medium that may be pulled out is not kept open.
-        if (!doc.Flag(1) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
+        if (!doc.Flag(TModeFlag::ReadOnly) && !fromCopy && !flags.RecoveryCopy && !flags.Preview
             && !IsRemovableDrive(state.OpenedName)) {
             info.FileHandle = state.Fd; // keeps the lock while the document is edited
             state.Fd = -1;
@@ -447,12 +447,6 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
     }
     return true;
-}
-
-void InstallDocLoader()
-{
-    static TDocLoader loader;
-    DocServices().Loader = &loader;
 }
 
 } // namespace vel

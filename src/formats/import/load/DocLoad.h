@@ -16,11 +16,10 @@ class TDoc;
 bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flags);
 bool LoadDocument(TDoc& doc, TDocOpeningOptions& options);
 
-// The load method as the model's loader service; installed by InstallDocLoader.
+// The load method as the document's loader service.
 class TDocLoader final : public IDocLoader {
 public:
     bool Load(TDoc& doc, TDocOpeningOptions& options) override { return LoadDocument(doc, options); }
 };
-void InstallDocLoader();
 
 } // namespace vel

@@ -1,6 +1,7 @@
 #include "formats/import/load/ReaderRoutines.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/fields/FieldKeywords.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/CharClasses.h"

@@ -94,8 +94,8 @@ bool OpenSourceFile(TDocLoadState& state)
         TOpenResult result = OpenLockedFile(file, wantReadOnly, fd);
         if (result == TOpenResult::Opened) {
             if (wantReadOnly) {
-                state.Doc.SetFlag(1, true);
-                state.Doc.SetFlag(2, true);
+                state.Doc.SetFlag(TModeFlag::ReadOnly, true);
+                state.Doc.SetFlag(TModeFlag::ReadOnlyByRequest, true);
             }
             state.Fd = fd;
             state.OpenedName = file;
@@ -113,13 +113,13 @@ bool OpenSourceFile(TDocLoadState& state)
                 return false;
             state.Fd = fd;
             state.OpenedName = state.TempCopy;
-            state.Doc.SetFlag(0, true);
+            state.Doc.SetFlag(TModeFlag::OpenedFromCopy, true);
             return true;
         }
         if (result == TOpenResult::AccessDenied && !wantReadOnly) {
             result = OpenLockedFile(file, true, fd);
             if (result == TOpenResult::Opened) {
-                state.Doc.SetFlag(1, true);
+                state.Doc.SetFlag(TModeFlag::ReadOnly, true);
                 state.Fd = fd;
                 state.OpenedName = file;
                 if (::access(file.c_str(), W_OK) != 0 && errno != EROFS) {

@@ -6,15 +6,6 @@
 
 namespace vel {
 
-namespace {
-
-bool IsLetter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
-
 TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
 {
     for (;;) {
@@ -46,12 +37,11 @@ TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
                 continue;
             }
             const uint8_t next = in_.pos[1];
-            if (IsLetter(next)) {
-                ScanControlWord(pos + 1, end, token);
-                in_.pos += 1 + token.length;
+            if (AtControlWord(in_)) {
+                ReadControlWord(in_, token);
                 keyword = LookupRtfKeyword(token);
                 if (token.Name() == "bin") {
-                    in_.Skip(RtfBinaryLength(in_, ParseControlWordParam(token)));
+                    SkipRtfBinary(in_, ParseControlWordParam(token));
                     continue;
                 }
                 return Word;
@@ -97,59 +87,13 @@ TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
 
 void TRtfGroupWalker::SkipGroup()
 {
-    int count = 1;
-    for (;;) {
-        in_.RefillIfNeeded();
-        if (in_.pos >= in_.end)
-            return;
-        const uint8_t c = *in_.pos;
-        if (c == '\\') {
-            in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
-            continue;
-        }
-        ++in_.pos;
-        if (c == '{') {
-            ++count;
-        } else if (c == '}') {
-            if (--count == 0) {
-                --depth_;
-                return;
-            }
-        }
-    }
+    SkipRtfGroup(in_, true);
+    --depth_;
 }
 
 void TRtfGroupWalker::SkipUnicodeFallback(int32_t count)
 {
-    while (count > 0) {
-        in_.RefillIfNeeded();
-        if (in_.pos >= in_.end || *in_.pos == '}')
-            return;
-        const uint8_t c = *in_.pos;
-        if (c == '{') {
-            ++in_.pos;
-            ++depth_;
-            SkipGroup();
-            continue;
-        }
-        if (c < 0x20) {
-            ++in_.pos;
-            continue;
-        }
-        if (c == '\\' && in_.end - in_.pos >= 2) {
-            if (IsLetter(in_.pos[1])) {
-                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                    reinterpret_cast<const char*>(in_.end), token);
-                in_.pos += 1 + token.length;
-                continue;
-            }
-            in_.pos += in_.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in_.end - in_.pos) : 2;
-            --count;
-            continue;
-        }
-        ++in_.pos;
-        --count;
-    }
+    SkipRtfUnicodeFallback(in_, count);
 }
 
 } // namespace vel

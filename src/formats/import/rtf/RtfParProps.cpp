@@ -1,7 +1,7 @@
 // Paragraph formatting words of RTF: indents, spacing, alignment, keeps, styles, lists and outline
 // levels, shading, tab stops, borders and drop caps.
 #include "document/doc/Doc.h"
-#include "document/layout/lines/ParLayout.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/model/ParContent.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
@@ -223,7 +223,7 @@ void RtfStorePendingParProps(TRtfProps& props, TParFormat& format)
     if (props.BordersChanged) {
         if (props.BoxBorder) {
             // The box's sides are the top side's, except a side its own words described.
-            for (int side : {bsLeft, bsRight, bsBottom})
+            for (int side : { bsLeft, bsRight, bsBottom })
                 if (props.PendingBorders.Sides[side].Style == kNoBorderStyle)
                     props.PendingBorders.Sides[side] = props.PendingBorders.Sides[bsTop];
             props.BoxBorder = false;

@@ -40,11 +40,6 @@ struct TRtfPicture {
 
 namespace {
 
-bool IsLetter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Inflates a zlib stream, giving up (false) when it is damaged or grows beyond the limit.
 bool InflateCapped(const std::vector<uint8_t>& source, std::vector<uint8_t>& out, size_t limit)
 {
@@ -145,14 +140,12 @@ void TRtfShapeReader::ReadPictureGroup(TRtfPicture& picture)
             continue;
         }
         if (c == '\\') {
-            if (in.end - in.pos < 2 || !IsLetter(in.pos[1])) {
+            if (!AtControlWord(in)) {
                 in.pos += std::min<ptrdiff_t>(2, in.end - in.pos);
                 continue;
             }
             TRtfToken token;
-            ScanControlWord(
-                reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
-            in.pos += 1 + token.length;
+            ReadControlWord(in, token);
             const int32_t n = ParseControlWordParam(token);
             auto blip = [&](int kind) {
                 if (picture.Blip < 0) {
@@ -291,13 +284,12 @@ void TRtfShapeReader::ReadStarredPictureGroup(TRtfPicture& picture)
     in.pos += 3;
     while (in.pos < in.end && (*in.pos == ' ' || *in.pos == '\r' || *in.pos == '\n'))
         ++in.pos;
-    if (in.end - in.pos < 2 || in.pos[0] != '\\' || !IsLetter(in.pos[1])) {
+    if (!AtControlWord(in)) {
         core_.SkipGroup(true);
         return;
     }
     TRtfToken token;
-    ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
-    in.pos += 1 + token.length;
+    ReadControlWord(in, token);
     switch (LookupRtfKeyword(token)) {
     case rk_jpegdata:
     case rk_svgdata:

@@ -6,7 +6,8 @@
 namespace vel {
 
 TRtfProps::TRtfProps(TDoc& doc, TDocLoadState* load)
-    : Doc(doc), Load(load)
+    : Doc(doc)
+    , Load(load)
 {
     // The built-in default font entry stands until a font table names real fonts.
     TRtfFontEntry entry;
@@ -29,11 +30,12 @@ TRtfProps::TRtfProps(TDoc& doc, TDocLoadState* load)
 TRtfPasteLimits RtfPasteLimitsOf(const TDoc& doc)
 {
     TRtfPasteLimits limits;
-    limits.OneStory = doc.Flag(56) || doc.Flag(57) || doc.Flag(58);
-    limits.IntoNote = doc.Flag(58);
-    limits.IntoHeader = doc.Flag(57);
-    limits.IntoTable = doc.Flag(59);
-    limits.NoTables = doc.Flag(60);
+    limits.OneStory = doc.Flag(TModeFlag::PasteIntoOtherStory) || doc.Flag(TModeFlag::PasteIntoHeaderFooter)
+        || doc.Flag(TModeFlag::PasteIntoNote);
+    limits.IntoNote = doc.Flag(TModeFlag::PasteIntoNote);
+    limits.IntoHeader = doc.Flag(TModeFlag::PasteIntoHeaderFooter);
+    limits.IntoTable = doc.Flag(TModeFlag::PasteIntoTable);
+    limits.NoTables = doc.Flag(TModeFlag::TablesAsParagraphs);
     return limits;
 }
 

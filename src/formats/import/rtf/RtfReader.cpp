@@ -77,11 +77,6 @@ int HeaderFooterSlot(int keyword)
     }
 }
 
-bool IsLetter(uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The state each group saves and restores.
 struct TGroupState {
     TCharFormat Char;
@@ -122,7 +117,7 @@ public:
     }
     bool SkipText() const override { return skipText_; }
     bool InFieldInstruction() const override { return flags_ & rfInFieldInstruction; }
-    void SkipUnicodeFallback() override { SkipFallback(unicodeSkip_); }
+    void SkipUnicodeFallback() override { SkipRtfUnicodeFallback(in_, unicodeSkip_); }
 
     void Run()
     {
@@ -263,39 +258,8 @@ private:
         int& depth_;
     };
 
-    // Skips a group: from its opening brace, or from inside it. Binary data ("bin") is stepped over
-    // whole, so braces inside it do not end the skip early.
-    void SkipGroup(bool inside) override
-    {
-        int depth = inside ? 1 : 0;
-        for (;;) {
-            in_.RefillIfNeeded();
-            if (in_.pos >= in_.end)
-                return;
-            const uint8_t c = *in_.pos;
-            if (c == '\\') {
-                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                        reinterpret_cast<const char*>(in_.end), token_);
-                    in_.pos += 1 + token_.length;
-                    if (token_.Name() == "bin")
-                        SkipBinary(ParseControlWordParam(token_));
-                } else {
-                    in_.pos += std::min<ptrdiff_t>(2, in_.end - in_.pos);
-                }
-                continue;
-            }
-            ++in_.pos;
-            if (c == '{') {
-                ++depth;
-            } else if (c == '}') {
-                if (--depth <= 0)
-                    return;
-            }
-        }
-    }
-
-    void SkipBinary(int32_t length) { in_.Skip(RtfBinaryLength(in_, length)); }
+    // Skips a group: from its opening brace, or from inside it.
+    void SkipGroup(bool inside) override { SkipRtfGroup(in_, inside); }
 
     // The read position is on "{".
     void OpenGroup()
@@ -312,9 +276,8 @@ private:
             in_.pos += 3;
             while (in_.pos < in_.end && (*in_.pos == ' ' || *in_.pos == '\r' || *in_.pos == '\n'))
                 ++in_.pos;
-            if (in_.end - in_.pos >= 2 && in_.pos[0] == '\\' && IsLetter(in_.pos[1])) {
-                ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1, end, token_);
-                in_.pos += 1 + token_.length;
+            if (AtControlWord(in_)) {
+                ReadControlWord(in_, token_);
                 const int keyword = LookupRtfKeyword(token_);
                 HandleDestination(IsDestination(keyword) ? keyword : -1);
             } else {
@@ -322,7 +285,7 @@ private:
             }
             return;
         }
-        if (in_.end - in_.pos >= 3 && in_.pos[1] == '\\' && IsLetter(in_.pos[2])) {
+        if (in_.end - in_.pos >= 3 && in_.pos[1] == '\\' && IsRtfLetter(in_.pos[2])) {
             ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 2, end, token_);
             const int keyword = LookupRtfKeyword(token_);
             if (IsDestination(keyword)) {
@@ -399,10 +362,8 @@ private:
             return;
         }
         const uint8_t next = in_.pos[1];
-        if (IsLetter(next)) {
-            ScanControlWord(
-                reinterpret_cast<const char*>(in_.pos) + 1, reinterpret_cast<const char*>(in_.end), token_);
-            in_.pos += 1 + token_.length;
+        if (AtControlWord(in_)) {
+            ReadControlWord(in_, token_);
             HandleControlWord(LookupRtfKeyword(token_));
             return;
         }
@@ -469,42 +430,7 @@ private:
                 unit = char16_t(unit - 0xF000);
             AppendUnit(unit);
         }
-        SkipFallback(unicodeSkip_);
-    }
-
-    void SkipFallback(int32_t count)
-    {
-        while (count > 0) {
-            in_.RefillIfNeeded();
-            if (in_.pos >= in_.end)
-                return;
-            const uint8_t c = *in_.pos;
-            if (c == '}')
-                return;
-            if (c == '{') {
-                SkipGroup(false);
-                continue;
-            }
-            if (c < 0x20) {
-                ++in_.pos;
-                continue;
-            }
-            if (c == '\\' && in_.end - in_.pos >= 2) {
-                if (IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                        reinterpret_cast<const char*>(in_.end), token_);
-                    in_.pos += 1 + token_.length;
-                    if (token_.Name() == "bin")
-                        SkipBinary(ParseControlWordParam(token_));
-                    continue;
-                }
-                in_.pos += in_.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in_.end - in_.pos) : 2;
-                --count;
-                continue;
-            }
-            ++in_.pos;
-            --count;
-        }
+        SkipRtfUnicodeFallback(in_, unicodeSkip_);
     }
 
     // --- paragraphs
@@ -608,7 +534,7 @@ private:
             break;
         case rk_bin:
             FlushText();
-            SkipBinary(ParseControlWordParam(token_));
+            SkipRtfBinary(in_, ParseControlWordParam(token_));
             break;
         case rk_ansicpg: {
             FlushText();
@@ -837,17 +763,15 @@ private:
                 continue;
             }
             if (c == '\\') {
-                if (in_.end - in_.pos >= 2 && IsLetter(in_.pos[1])) {
-                    ScanControlWord(reinterpret_cast<const char*>(in_.pos) + 1,
-                        reinterpret_cast<const char*>(in_.end), token_);
-                    in_.pos += 1 + token_.length;
+                if (AtControlWord(in_)) {
+                    ReadControlWord(in_, token_);
                     const int keyword = LookupRtfKeyword(token_);
                     if (keyword == rk_f)
                         number = ParseControlWordParam(token_);
                     else if (keyword == rk_fcharset)
                         charset = ParseControlWordParam(token_);
                     else if (keyword == rk_bin)
-                        SkipBinary(ParseControlWordParam(token_));
+                        SkipRtfBinary(in_, ParseControlWordParam(token_));
                 } else if (in_.end - in_.pos >= 4 && in_.pos[1] == '\'') {
                     uint8_t byte = 0;
                     size_t consumed = 0;

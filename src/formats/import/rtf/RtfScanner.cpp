@@ -10,11 +10,6 @@ namespace vel {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -37,13 +32,9 @@ bool IsRtfPlainChar(uint8_t c)
     return !(c < 32 || c == '\\' || c == '{' || c == '}' || c == 160);
 }
 
-uint8_t RtfLowerLetter(uint8_t c)
+bool IsRtfLetter(uint8_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return c;
-    if (c >= 'A' && c <= 'Z')
-        return uint8_t(c - 'A' + 'a');
-    return 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void ScanControlWord(const char* text, const char* end, TRtfToken& token)
@@ -51,7 +42,7 @@ void ScanControlWord(const char* text, const char* end, TRtfToken& token)
     token.start = text;
     const char* p = text;
     size_t n = 0;
-    while (p < end && IsAsciiLetter(*p)) {
+    while (p < end && IsRtfLetter(uint8_t(*p))) {
         if (n < TRtfToken::kMaxName)
             token.name[n] = char(*p | 0x20);
         ++n;
@@ -111,7 +102,7 @@ bool IsStarredGroup(const char* pos, const char* end)
 
 bool IsControlWordAt(const char* pos, const char* end)
 {
-    return end - pos >= 2 && pos[0] == '\\' && IsAsciiLetter(pos[1]);
+    return end - pos >= 2 && pos[0] == '\\' && IsRtfLetter(uint8_t(pos[1]));
 }
 
 size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& consumed)
@@ -127,6 +118,85 @@ size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& con
         consumed += 4;
     }
     return written;
+}
+
+bool AtControlWord(const TLoadInput& in)
+{
+    return IsControlWordAt(reinterpret_cast<const char*>(in.pos), reinterpret_cast<const char*>(in.end));
+}
+
+void ReadControlWord(TLoadInput& in, TRtfToken& token)
+{
+    ScanControlWord(reinterpret_cast<const char*>(in.pos) + 1, reinterpret_cast<const char*>(in.end), token);
+    in.pos += 1 + token.length;
+}
+
+void SkipRtfBinary(TLoadInput& in, int32_t length)
+{
+    in.Skip(RtfBinaryLength(in, length));
+}
+
+void SkipRtfGroup(TLoadInput& in, bool inside)
+{
+    TRtfToken token;
+    int depth = inside ? 1 : 0;
+    for (;;) {
+        in.RefillIfNeeded();
+        if (in.pos >= in.end)
+            return;
+        if (AtControlWord(in)) {
+            ReadControlWord(in, token);
+            if (token.Name() == "bin")
+                SkipRtfBinary(in, ParseControlWordParam(token));
+            continue;
+        }
+        const uint8_t c = *in.pos;
+        if (c == '\\') {
+            in.pos += std::min<ptrdiff_t>(2, in.end - in.pos);
+            continue;
+        }
+        ++in.pos;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth <= 0)
+                return;
+        }
+    }
+}
+
+void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
+{
+    TRtfToken token;
+    while (count > 0) {
+        in.RefillIfNeeded();
+        if (in.pos >= in.end)
+            return;
+        const uint8_t c = *in.pos;
+        if (c == '}')
+            return;
+        if (c == '{') {
+            SkipRtfGroup(in, false);
+            continue;
+        }
+        if (c < 0x20) {
+            ++in.pos;
+            continue;
+        }
+        if (AtControlWord(in)) {
+            ReadControlWord(in, token);
+            if (token.Name() == "bin")
+                SkipRtfBinary(in, ParseControlWordParam(token));
+            continue;
+        }
+        if (c == '\\' && in.end - in.pos >= 2) {
+            in.pos += in.pos[1] == '\'' ? std::min<ptrdiff_t>(4, in.end - in.pos) : 2;
+            --count;
+            continue;
+        }
+        ++in.pos;
+        --count;
+    }
 }
 
 uint64_t RtfBinaryLength(TLoadInput& in, int32_t count)

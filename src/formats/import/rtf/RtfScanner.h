@@ -1,4 +1,7 @@
-// The lexical layer of RTF: cutting one control word and its numeric parameter out of the input.
+// The lexical layer of RTF: cutting one control word and its numeric parameter out of the input, and
+// stepping over what a reader does not read (a group, binary data, the fallback of a "\u" escape).
+// Every RTF reader of the program takes its tokens and skips through here, so they agree on what
+// a group holds.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +31,8 @@ void ScanControlWord(const char* text, const char* end, TRtfToken& token);
 
 // True for the 8-bit codes that may stand for themselves in RTF text (all but 0-31, "\", "{", "}" and 160).
 bool IsRtfPlainChar(uint8_t c);
-// The lower-case form of an ASCII letter; 0 for every other code.
-uint8_t RtfLowerLetter(uint8_t c);
+// The letters of control words: ASCII letters only.
+bool IsRtfLetter(uint8_t c);
 
 // The numeric parameter (32-bit wrap-around on overflow); 0 when there are no digits.
 int32_t ParseControlWordParam(const TRtfToken& token);
@@ -43,6 +46,19 @@ int LookupRtfKeyword(const TRtfToken& token);
 bool IsStarredGroup(const char* pos, const char* end);
 // A backslash followed by an ASCII letter at the position.
 bool IsControlWordAt(const char* pos, const char* end);
+
+// A control word ("\" and a letter) at the read position.
+bool AtControlWord(const TLoadInput& in);
+// The read position is on a control word's backslash: scans it into `token` and moves past it.
+void ReadControlWord(TLoadInput& in, TRtfToken& token);
+// Steps over the bytes of a "\binN" (a negative or missing length is no data).
+void SkipRtfBinary(TLoadInput& in, int32_t length);
+// Skips a group whole: from its opening brace, or (`inside`) from anywhere inside it, its closing
+// brace included. Binary data is stepped over unread, so braces inside it do not end the group.
+void SkipRtfGroup(TLoadInput& in, bool inside);
+// Skips the `count` fallback characters that follow a "\u" escape: a hexadecimal escape or a control
+// symbol counts as one, control words and groups count as none. Stops at the end of the group.
+void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count);
 
 // Turns a run of "\'hh" escapes at the front of the buffer into bytes written to `out` (which may be
 // the buffer itself, as the bytes shrink), walking four input bytes at a time while `length` lasts.

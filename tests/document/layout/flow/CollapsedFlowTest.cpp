@@ -5,6 +5,8 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "document/services/ViewServices.h"
+#include "services/EngineServices.h"
 
 #include <utility>
 #include <vector>
@@ -15,27 +17,35 @@ namespace {
 // Collapsed blocks as the view would report them: pairs of first and last hidden paragraph.
 std::vector<std::pair<int32_t, int32_t>> gBlocks;
 
+class TFakeCollapsedView final : public IPaintService {
+public:
+    void Repaint(TDoc&) override { }
+    int32_t CollapsedBlockCount(TDoc&) override { return int32_t(gBlocks.size()); }
+    void FindCollapsedRange(TDoc&, int32_t par, int32_t& first, int32_t& last) override
+    {
+        first = last = -1;
+        for (const auto& [a, b] : gBlocks)
+            if (par >= a && par <= b) {
+                first = a;
+                last = b;
+            }
+    }
+    bool IsInCollapsedNote(TDoc&, int32_t) override { return false; }
+    void DocumentFreed(const TDoc&) override { }
+};
+
 class CollapsedFlowTest : public PageTest {
 protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        saved_ = HiddenParQueries();
-        THiddenParQueries& q = HiddenParQueries();
-        q.CollapsedBlockCount = [](TDoc&) { return int32_t(gBlocks.size()); };
-        q.FindCollapsedRange = [](TDoc&, int32_t par, int32_t& first, int32_t& last) {
-            first = last = -1;
-            for (const auto& [a, b] : gBlocks)
-                if (par >= a && par <= b) {
-                    first = a;
-                    last = b;
-                }
-        };
-        q.IsInCollapsedNote = [](TDoc&, int32_t) { return false; };
+        TEngineServices services = InstalledEngineServices();
+        services.Paint = &view_;
+        scope_ = std::make_unique<TEngineServicesScope>(services);
     }
     void TearDown() override
     {
-        HiddenParQueries() = saved_;
+        scope_.reset();
         gBlocks.clear();
         PageTest::TearDown();
     }
@@ -46,7 +56,8 @@ protected:
                 return true;
         return false;
     }
-    THiddenParQueries saved_;
+    TFakeCollapsedView view_;
+    std::unique_ptr<TEngineServicesScope> scope_;
 };
 
 TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
@@ -62,7 +73,7 @@ TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
     EXPECT_FALSE(Placed(2));
     ASSERT_TRUE(Placed(3));
     EXPECT_EQ(PageTopOfLine(3, 0), PageTopOfLine(0, 0) + 240);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
@@ -73,7 +84,7 @@ TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
     gBlocks = { { 1, 2 } };
     Layout();
     EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_TRUE(IsMainTextDone(*doc));
 }
 
@@ -103,7 +114,7 @@ TEST_F(CollapsedFlowTest, AShapeAnchoredInAHiddenParagraphLetsPaginationFinish)
     AddLines(25);
     gBlocks = { { 1, 1 } };
     Layout();
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_EQ(Pages(), 3) << DumpLayout(*doc);
     for (int32_t i = 0; i < Pages(); ++i)
         EXPECT_TRUE(Page(i)->Shapes.empty());

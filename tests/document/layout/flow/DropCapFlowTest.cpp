@@ -1,5 +1,6 @@
 #include "document/layout/pages/PageFixture.h"
 
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/layout/pages/LayoutDump.h"
@@ -116,8 +117,9 @@ TEST_P(DropCapDistanceTest, TheDropCapBoxKeepsItsDistanceFromTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DropCapDistanceTest,
-    ::testing::Values(TDropCapCase { "InTextNoDistance", 1, 0, 0 }, TDropCapCase { "InTextWithDistance", 1, 360, 0 },
-        TDropCapCase { "InTextIndented", 1, 240, 600 }, TDropCapCase { "InTheMargin", 2, 240, 1200 }),
+    ::testing::Values(TDropCapCase { "InTextNoDistance", 1, 0, 0 },
+        TDropCapCase { "InTextWithDistance", 1, 360, 0 }, TDropCapCase { "InTextIndented", 1, 240, 600 },
+        TDropCapCase { "InTheMargin", 2, 240, 1200 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(FootnoteFlowTest, LongNoteContinuesOnTheNextPage)
     const int32_t note = doc->FirstParOfStory(stFootnotes);
     EXPECT_EQ(PageOfLine(note, 0), 0);
     EXPECT_EQ(PageOfLine(note, 11), 1);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 // Three automatically numbered footnotes: two on page 1, one after a page break on page 2. The

@@ -16,7 +16,8 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
     for (int i = 0; i < 60; ++i)
         words += u"abcd ";
     TPar& par = Add(words);
-    TShape* raw = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
+    TShape* raw
+        = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
     Layout();
     ASSERT_EQ(Page(0)->Shapes.size(), 1u);
     EXPECT_EQ(Page(0)->Shapes.front().Shape, raw);
@@ -31,7 +32,7 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
         if (l->Top >= 960 && belowShape < 0)
             belowShape = l->CharCount;
     EXPECT_EQ(belowShape, 45);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 } // namespace
@@ -83,7 +84,7 @@ TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
     shape->PageRect = { 600, 720, 3000, 1680 };
     doc->Shapes.push_back(std::move(shape));
     Layout();
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_EQ(Pages(), 3);
 }
 

@@ -1,10 +1,12 @@
 #include "LayoutFixture.h"
 
 #include "TabTables.h"
+#include "document/fields/DropCapSettings.h"
 #include "document/layout/lines/LineGeometry.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ZoomWidths.h"
 #include "document/model/ParContent.h"
+#include "services/EngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -272,22 +274,21 @@ TEST_F(LayoutTest, HyphenationRetryBreaksAtAPoint)
         }
         std::vector<std::u16string> words;
     } fake;
-    SetHyphenator(&fake);
+    TEngineServices services = InstalledEngineServices();
+    services.Hyphenator = &fake;
+    TEngineServicesScope scope(services);
     doc->AutoHyphenation = 1;
     doc->HyphenationZone = 0;
     TPar& par = SetText(u"xx abcdefgh");
     // "xx " is 300 twips; "abcde" plus the hyphen's 60 reach exactly 960.
     const std::vector<int32_t> counts = Breaks(par, 960);
-    SetHyphenator(nullptr);
     EXPECT_EQ(counts, (std::vector<int32_t> { 8, 4 }));
     EXPECT_EQ(par.Lines[0]->Flags & lfHyphenated, lfHyphenated);
     EXPECT_EQ(fake.words, (std::vector<std::u16string> { u"abcdefgh" }));
 
     // Without automatic hyphenation the word moves to the next line whole.
     doc->AutoHyphenation = 0;
-    SetHyphenator(&fake);
     EXPECT_EQ(Breaks(par, 960), (std::vector<int32_t> { 3, 9 }));
-    SetHyphenator(nullptr);
 }
 
 TEST_F(LayoutTest, LineOfOffsetPrefersTheEndOfThePreviousLine)

@@ -84,7 +84,7 @@ TPar& PageTest::Add(const std::u16string& text, int story)
     }
     par->AppendCode(pcSpecialChar, scParEnd);
     par->ContentChanged();
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     return *par;
 }
 

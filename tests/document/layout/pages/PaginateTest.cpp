@@ -40,7 +40,7 @@ TEST_F(PaginateTest, GoldenDumpOfTwoPages)
         "        lines [0,0,6000,520] inset [600,0,600,0]\n"
         "          line 1.9 [360,400) top=0 h=240\n"
         "          line 1.10 [400,440) top=240 h=240\n");
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(PaginateTest, TextEndingAtThePageBottomMakesNoExtraPage)
@@ -56,7 +56,7 @@ TEST_F(PaginateTest, PagesAreBuiltOnDemand)
         AddLines(10);
     Paginate(*doc, 0, 1);
     EXPECT_EQ(Pages(), 2);
-    EXPECT_FALSE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_FALSE(doc->Flag(TModeFlag::PaginationComplete));
     PaginateToEnd(*doc);
     EXPECT_EQ(Pages(), 5);
     // Rebuilding from page 3 keeps the pages before it.
@@ -185,7 +185,7 @@ TEST_F(PaginateTest, ALineTallerThanThePageIsPlacedAtItsTop)
     tall.Format.Set(ppLineRule, 0);
     Add(u"after");
     Layout();
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_EQ(PageOfLine(0, 0), 0);
     EXPECT_EQ(PageOfLine(1, 0), 1);
 }
@@ -325,7 +325,7 @@ TEST_F(PaginateTest, DraftViewPutsNotesAfterTheMainText)
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(foot->Par, doc->ParAt(doc->FirstParOfStory(stFootnotes)));
     EXPECT_LT(PageTopOfLine(0, 0), PageTopOfLine(doc->FirstParOfStory(stFootnotes), 0));
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(PaginateTest, ReflowKeepsPlacementsWhenHeightsStay)
@@ -391,7 +391,7 @@ TEST_F(PaginateTest, EndnotesAtTheEndOfTheDocumentFollowTheText)
     EXPECT_EQ(PageOfLine(note, 0), 0);
     // The endnote area takes the separator's 270 twips before its line.
     EXPECT_EQ(PageTopOfLine(note, 0), 720 + 7 * 240 + 270);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(PaginateTest, HeaderContentIsLaidOutAgainOnDemand)

@@ -136,7 +136,7 @@ TEST_P(ScrollLimitTest, AScrollPositionPastTheViewIsBroughtBack)
     doc->ScrollPos[1] = maxY + 5000;
     window->scrollY = maxY + 5000;
     if (GetParam().suppressed)
-        doc->PushFlagSet(kFlagNoScrolling);
+        doc->PushFlagSet(TModeFlag::NoScrolling);
     ArrangePages(*doc);
     if (GetParam().suppressed) {
         doc->PopFlag();
@@ -146,7 +146,7 @@ TEST_P(ScrollLimitTest, AScrollPositionPastTheViewIsBroughtBack)
         EXPECT_EQ(doc->ScrollPos[1], std::max(0, maxY));
         EXPECT_EQ(window->scrollY, std::max(0, maxY));
     }
-    EXPECT_FALSE(doc->Flag(mfHoldScreenUpdates)); // held only while the window scrolls
+    EXPECT_FALSE(doc->Flag(TModeFlag::HoldScreenUpdates)); // held only while the window scrolls
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag7, ScrollLimitTest,

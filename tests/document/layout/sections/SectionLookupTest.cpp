@@ -34,7 +34,7 @@ protected:
             else
                 par.AppendCode(pcSpecialChar, scParEnd);
         }
-        doc->SetFlag(mfSectionRangesStale, true);
+        doc->SetFlag(TModeFlag::SectionRangesStale, true);
     }
     std::unique_ptr<TDoc> doc;
 };
@@ -44,7 +44,7 @@ TEST_F(SectionTest, ParagraphsFindTheirSections)
     const int expected[] = { 0, 0, 1, 1, 2, 2 };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(SectionOfPar(*doc, i), doc->Sections[size_t(expected[i])].get()) << i;
-    EXPECT_FALSE(doc->Flag(mfSectionRangesStale));
+    EXPECT_FALSE(doc->Flag(TModeFlag::SectionRangesStale));
     EXPECT_EQ(doc->Sections[1]->FirstPar, 2);
     EXPECT_EQ(doc->Sections[1]->LastPar, 3);
     EXPECT_EQ(doc->Sections[2]->Index, 2);
@@ -75,7 +75,7 @@ TEST_F(SectionTest, ApplyToChoices)
             { "This section", 3 }, { "This point forward", 1 }, { "Whole document", 0 } }));
     // One section and the caret at the start: only the whole document.
     doc->Sections.resize(1);
-    doc->SetFlag(mfSectionRangesStale, true);
+    doc->SetFlag(TModeFlag::SectionRangesStale, true);
     doc->Caret = { 0, 0 };
     list.clear();
     EXPECT_EQ(FillApplyToChoices(*doc, &list, 0x1F), atWholeDocument);

@@ -77,7 +77,7 @@ TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), GetParam().pageOfFirstLine);
     EXPECT_EQ(PageOfLine(3, 0), 1);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowSplitTest,
@@ -91,7 +91,7 @@ TEST_F(TableLayoutTest, RowTallerThanThePageSplitsAtThePageTopEvenWhenItMayNot)
     Layout();
     EXPECT_EQ(PageOfLine(0, 0), 0);
     EXPECT_EQ(PageOfLine(13, 0), 1) << DumpLayout(*doc);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 TEST_F(TableLayoutTest, HeadingRowsRepeatOnTheNextPage)
@@ -235,7 +235,7 @@ TEST_F(TableLayoutTest, MergedCellLaysOutAsOneBoxWithPieces)
     EXPECT_TRUE(piece->Flags & bfMergedPiece);
     EXPECT_EQ(piece->Height(), 0);
     EXPECT_EQ(PageOfLine(6, 0), 0);
-    EXPECT_TRUE(doc->Flag(kFlagPaginationComplete));
+    EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
 }
 
 } // namespace

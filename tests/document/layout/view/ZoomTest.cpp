@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Zoom, FitCases,
         TFitCase { "WholePageByHeight", vmPrintLayout, zmWholePage, 1648, 800, 74 },
         TFitCase { "TwoPages", vmPrintLayout, zmTwoPages, 1665, 4000, 100 },
         TFitCase { "DraftTextWidth", vmDraft, zmTextWidth, 681, 800, 100 },
-        TFitCase { "NoModeKeepsZoom", vmPrintLayout, zmNone, 50, 50, 100 },
+        TFitCase { "NoModeKeepsZoom", vmPrintLayout, zmPercent, 50, 50, 100 },
         TFitCase { "TinyWindowClampsTo10", vmPrintLayout, zmPageWidth, 20, 20, 10 },
         TFitCase { "HugeWindowClampsTo500", vmPrintLayout, zmPageWidth, 100000, 800, 500 }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -65,10 +65,10 @@ TEST_F(ZoomTest, SetZoomScalesTheResolution)
 TEST_F(ZoomTest, PrintPreviewRestoresTheView)
 {
     doc->ViewMode = vmDraft;
-    doc->ZoomMode = zmNone;
+    doc->ZoomMode = zmPercent;
     SetZoom(*doc, 120);
     doc->ScrollPos = { 30, 400 };
-    PreviewSettings() = { 60, zmNone };
+    PreviewSettings() = { 60, zmPercent };
     SetPrintPreview(*doc, true);
     EXPECT_EQ(doc->PrintPreview, 1);
     EXPECT_EQ(doc->ViewMode, vmPrintLayout);
@@ -78,7 +78,7 @@ TEST_F(ZoomTest, PrintPreviewRestoresTheView)
     EXPECT_EQ(doc->PrintPreview, 0);
     EXPECT_EQ(doc->ViewMode, vmDraft);
     EXPECT_EQ(doc->Zoom, 120);
-    EXPECT_EQ(doc->ZoomMode, zmNone);
+    EXPECT_EQ(doc->ZoomMode, zmPercent);
     EXPECT_EQ(doc->ScrollPos, (std::array<int32_t, 2> { 30, 400 }));
     EXPECT_EQ(doc->FlagStackUsed(), 0);
 }

@@ -2,7 +2,7 @@
 // and OK refused until the entries pass, with the refusal shown and the dialog still open.
 #include "formats/cod/ui/EncPswdForms.h"
 
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "services/settings/ConfigMan.h"
@@ -133,7 +133,7 @@ TEST_F(EncPswdFormsTest, TheInstalledDialogAnswersTheSavingPrompt)
     EXPECT_EQ(password.View(), "correct horse");
     EXPECT_EQ(GetConfigMan().LoadSave().reuseEncPass & rpSuggestSavePassword, rpSuggestSavePassword);
     EXPECT_FALSE(EncryptionManager().SavingPassword.Empty());
-    DocServices().Passwords = nullptr;
+    UiPresenters().Passwords = nullptr;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
 #include "document/doc/Doc.h"
-#include "document/services/DocServices.h"
+#include "document/services/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/export/save/DocSave.h"
@@ -14,6 +14,7 @@
 #include "platform/TextConv.h"
 #include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,16 +59,18 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        InstallDocLoader();
-        DocServices().Saver = &saver;
+        realLoader.emplace(&TEngineServices::Loader, loader);
+        realSaver.emplace(&TEngineServices::Saver, saver);
         InstallFileCommandUi();
         InstallPasswordPrompts();
         GetConfigMan().LoadSave().flags &= ~0x10; // no backup copies here
     }
     void TearDown() override
     {
-        DocServices().FileUi = nullptr;
-        DocServices().Passwords = nullptr;
+        UiPresenters().FileUi = nullptr;
+        UiPresenters().Passwords = nullptr;
+        realSaver.reset();
+        realLoader.reset();
         EngineTest::TearDown();
     }
     std::unique_ptr<TDoc> Load(const fs::path& file)
@@ -80,7 +83,10 @@ protected:
         return LoadDocument(*doc, options) ? std::move(doc) : nullptr;
     }
 
+    TDocLoader loader;
     TDocSaver saver;
+    std::optional<test::TServiceOverride<IDocLoader>> realLoader;
+    std::optional<test::TServiceOverride<IDocSaver>> realSaver;
 };
 
 TEST_F(QtFileCommandUiTest, TheDialogOffersTheWritableFormatsAndTheMoveChoice)

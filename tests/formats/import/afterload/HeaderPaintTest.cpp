@@ -3,6 +3,7 @@
 // page ended with), and fields without their screen shading.
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
@@ -38,7 +39,7 @@ protected:
         std::vector<std::unique_ptr<TBitmap>> pictures;
         if (!doc)
             return pictures;
-        doc->Zoom = 100;
+        SetActualSize(*doc);
         Paginate(*doc, 0, 0x7FFFFFFF);
         for (int32_t page = 0; page < PageCount(*doc); ++page) {
             std::unique_ptr<TBitmap> bitmap;

@@ -194,7 +194,7 @@ TEST_F(DocLoad, WritableDocumentKeepsItsFileLockedAndAFileInUseOpensFromACopy)
     ASSERT_TRUE(second.ok);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("is used by another program"), std::string::npos);
-    EXPECT_TRUE(second.doc->Flag(0));
+    EXPECT_TRUE(second.doc->Flag(TModeFlag::OpenedFromCopy));
     EXPECT_EQ(DocLoadInfo(*second.doc).FileHandle, -1);
     EXPECT_EQ(DocLoadInfo(*second.doc).FileSize, 0);
     EXPECT_EQ(second.doc->FileName, file);
@@ -218,8 +218,8 @@ TEST_F(DocLoad, ReadOnlyOpenKeepsNoLock)
     auto loaded = LoadFile(file);
     LoadEnvironment().OpenFlags = 0;
     ASSERT_TRUE(loaded.ok);
-    EXPECT_TRUE(loaded.doc->Flag(1));
-    EXPECT_TRUE(loaded.doc->Flag(2));
+    EXPECT_TRUE(loaded.doc->Flag(TModeFlag::ReadOnly));
+    EXPECT_TRUE(loaded.doc->Flag(TModeFlag::ReadOnlyByRequest));
     EXPECT_EQ(DocLoadInfo(*loaded.doc).FileHandle, -1);
 }
 
@@ -231,8 +231,8 @@ TEST_F(DocLoad, FileWithoutWriteRightsOpensReadOnly)
     ::chmod(file.c_str(), 0444);
     auto loaded = LoadFile(file);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_TRUE(loaded.doc->Flag(1));
-    EXPECT_FALSE(loaded.doc->Flag(2));
+    EXPECT_TRUE(loaded.doc->Flag(TModeFlag::ReadOnly));
+    EXPECT_FALSE(loaded.doc->Flag(TModeFlag::ReadOnlyByRequest));
 }
 
 // How the last paragraph is closed and counted.

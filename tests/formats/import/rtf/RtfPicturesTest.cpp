@@ -379,7 +379,7 @@ test::TLoaded LoadIntoNote(const std::string& rtf)
 {
     test::TLoaded loaded;
     loaded.doc = NewDocWithoutForm();
-    loaded.doc->SetFlag(58, true);
+    loaded.doc->SetFlag(TModeFlag::PasteIntoNote, true);
     TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
     loaded.options.Source = 1;
     loaded.options.Format = 0;
@@ -438,7 +438,6 @@ TEST_F(RtfPictures, ListPicturesGoToPictureBulletsNotToTheText)
 
 TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
 {
-    InstallDocLoader();
     TShapeProps props;
     EXPECT_TRUE(props.AssignFromRtf("{\\sp{\\sn fHorizRule}{\\sv 1}}",
         "{\\sp{\\sn pctHR}{\\sv 750}}"
@@ -451,7 +450,6 @@ TEST_F(RtfPictures, AssignFromRtfTakesTheHorizontalRuleProperties)
     untouched.SetProp(spPosH, 3);
     EXPECT_FALSE(untouched.AssignFromRtf("{\\sp{\\sn posh}{\\sv 1}}", ""));
     EXPECT_EQ(untouched.GetProp(spPosH), 3);
-    DocServices().Loader = nullptr;
 }
 
 TEST_F(RtfPictures, PicturesNestedInTheirOwnPropertiesAreBounded)

@@ -1,5 +1,6 @@
 #include "../ImportTestSupport.h"
 
+#include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "support/EngineFixture.h"
@@ -169,6 +170,46 @@ TEST_F(RtfFormatting, DoubleByteCharacterAcrossTheReadBufferOfAFile)
     const std::string text = ParTexts(*loaded.doc)[0];
     EXPECT_EQ(text.substr(text.size() - 7), "aア<2>");
 }
+
+// Binary data ("\binN") inside a group of the header tables is stepped over whole, even when its
+// bytes look like braces: the tables after it and the document's text are read.
+struct TBinaryInTableCase {
+    const char* name;
+    std::string rtf;
+    const char16_t* fontOfText; // the face of the text's font
+    int32_t colorOfText; // 0x00BBGGRR
+};
+
+class RtfBinaryInTables : public test::ImportTest,
+                          public ::testing::WithParamInterface<TBinaryInTableCase> { };
+
+TEST_P(RtfBinaryInTables, LeaveTheTextAndTheLaterEntriesIntact)
+{
+    const TBinaryInTableCase& c = GetParam();
+    auto loaded = LoadMemory(c.rtf, 0);
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(ParTexts(*loaded.doc), std::vector<std::string>({ "Text after the tables.<2>" }));
+    const TCharFormat format = loaded.doc->Pars[0]->CharFormatAt(0);
+    const TRegFont* font = FontManager()->Font(format[csFont]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name, c.fontOfText);
+    EXPECT_EQ(format[csColor], c.colorOfText);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RtfBinaryInTables,
+    ::testing::Values(
+        TBinaryInTableCase { "InTheFontTable",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;{\\*\\fontemb\\bin4 }}{}}}"
+            "{\\f1\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\n"
+            "\\pard\\f1\\cf1 Text after the tables.\\par\n}",
+            u"Arial", 0x0000FF },
+        TBinaryInTableCase { "InTheColourTable",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+            "{\\colortbl;\\red255\\green0\\blue0;{\\*\\colordata\\bin3 }}{}\\red0\\green0\\blue255;}\n"
+            "\\pard\\f1\\cf2 Text after the tables.\\par\n}",
+            u"Arial", 0xFF0000 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class RtfHostile : public test::ImportTest { };
 

@@ -1,4 +1,5 @@
 #include "formats/import/rtf/RtfScanner.h"
+#include "formats/import/load/LoadInput.h"
 #include "formats/import/rtf/RtfKeywords.h"
 #include "platform/Hex.h"
 
@@ -82,6 +83,61 @@ TEST(RtfScanner, GroupAndWordTests)
     EXPECT_FALSE(IsControlWordAt(s.data() + 1, s.data() + s.size())); // "\*"
 }
 
+// Skipping a group whose \bin length is absurd: negative, far beyond the input, or too long for
+// 32 bits. The skip never reads past the input and never stops short of the group's end on a brace
+// that belongs to real binary data.
+struct SkipCase {
+    const char* name;
+    std::string input; // starts at the group's opening brace
+    std::string rest; // what is left after the skip
+};
+
+class RtfBinarySkipTest : public ::testing::TestWithParam<SkipCase> { };
+
+TEST_P(RtfBinarySkipTest, SkipsTheGroupWithinTheInput)
+{
+    const SkipCase& c = GetParam();
+    TLoadInput in;
+    in.InitMemory(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size());
+    SkipRtfGroup(in, false);
+    ASSERT_LE(in.pos, in.end);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.pos), in.Available()), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RtfBinarySkipTest,
+    ::testing::Values(SkipCase { "DataWithBraces", "{\\*\\blob \\bin3 }{}}tail", "tail" },
+        SkipCase { "ZeroLength", "{\\bin0 }tail", "tail" },
+        SkipCase { "NegativeLengthIsNoData", "{\\bin-5 }tail", "tail" },
+        SkipCase { "MissingLengthIsNoData", "{\\bin}tail", "tail" },
+        // A count past the end followed by RTF text is a wrong count: no data, the group ends at its brace.
+        SkipCase { "LongestLengthBeforeTextIsNoData", "{\\bin2147483647 }}}tail", "}}tail" },
+        SkipCase { "LengthBeyondTheInput", "{\\bin999999 x}", "" },
+        SkipCase { "EndOfInputInsideTheWord", "{\\bin12", "" },
+        SkipCase { "NestedGroupsAroundData", "{{{\\bin2 }}}}x}tail", "tail" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfScanner, HugeBinaryLengthsEndWithinTheInput)
+{
+    // Twenty digits overflow any integer; whatever length they read as, the skip ends inside the input.
+    for (const std::string input :
+        { "{\\bin99999999999999999999 }x}tail", "{\\bin-99999999999999999999 }tail" }) {
+        TLoadInput in;
+        in.InitMemory(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        SkipRtfGroup(in, false);
+        EXPECT_LE(in.pos, in.end) << input;
+    }
+}
+
+TEST(RtfScanner, UnicodeFallbackStepsOverBinaryData)
+{
+    // A \bin inside a fallback counts as no character, and the braces in its data end nothing.
+    const std::string input = "\\bin2 }{xrest";
+    TLoadInput in;
+    in.InitMemory(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    SkipRtfUnicodeFallback(in, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.pos), in.Available()), "rest");
+}
+
 TEST(RtfScanner, HexEscapesDecodeInPlace)
 {
     std::string s = "\\'e9\\'E8\\'zz\\'41";
@@ -116,8 +172,10 @@ TEST(RtfScanner, PlainCharsAndLetters)
     EXPECT_TRUE(IsRtfPlainChar('a'));
     EXPECT_FALSE(IsRtfPlainChar('{'));
     EXPECT_FALSE(IsRtfPlainChar(160));
-    EXPECT_EQ(RtfLowerLetter('Q'), 'q');
-    EXPECT_EQ(RtfLowerLetter('5'), 0);
+    EXPECT_TRUE(IsRtfLetter('Q'));
+    EXPECT_TRUE(IsRtfLetter('q'));
+    EXPECT_FALSE(IsRtfLetter('5'));
+    EXPECT_FALSE(IsRtfLetter(0xE9));
 }
 
 } // namespace

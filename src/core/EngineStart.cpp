@@ -1,0 +1,129 @@
+#include "core/EngineStart.h"
+
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocSettings.h"
+#include "core/docwindow/DocFormLayout.h"
+#include "document/doc/Doc.h"
+#include "document/layout/lines/MeasureState.h"
+#include "document/paint/PaintServices.h"
+#include "document/services/HeadlessServices.h"
+#include "document/services/ViewServices.h"
+#include "formats/FileFormatServices.h"
+#include "services/Engine.h"
+#include "services/EngineServices.h"
+#include "services/Progress.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SystemInfo.h"
+#include "services/texts/LanguagePack.h"
+
+#include <memory>
+
+namespace vel {
+
+namespace {
+
+// The commands as the document reaches them: the program's command manager once the start-up has
+// made it, and the window-less answers before that (and in tools that make none).
+class TProgramCommands final : public ICommandService {
+public:
+    void MarkStatesForRefresh() override { Target().MarkStatesForRefresh(); }
+    int GetCommandState(int commandId) override { return Target().GetCommandState(commandId); }
+    void RunCommand(int commandId) override { Target().RunCommand(commandId); }
+    void RecordUnavailableReason(int reason) override { Target().RecordUnavailableReason(reason); }
+
+private:
+    ICommandService& Target()
+    {
+        if (TCommandManager* manager = GetCommandManager())
+            return *manager;
+        return headless_;
+    }
+    THeadlessCommands headless_;
+};
+
+// The view's part as the program's document windows play it: a new view mode lays the document out
+// again for its window, which then arranges its parts; the split view's live pane paints the whole
+// view. The rest is what every view does (THeadlessView).
+class TProgramView final : public IViewService {
+public:
+    void ReformatAll(TDoc& doc) override
+    {
+        ReformatDoc(doc);
+        if (doc.Form)
+            doc.Form->Relayout();
+    }
+    void HiddenBlocksChanged(TDoc& doc) override { base_.HiddenBlocksChanged(doc); }
+    void RelayoutAfterToggle(TDoc& doc, int32_t fromPage) override
+    {
+        base_.RelayoutAfterToggle(doc, fromPage);
+    }
+    bool FindPanelShowsHits(const TDoc& doc) override { return base_.FindPanelShowsHits(doc); }
+    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    {
+        base_.TakeOverViewState(doc, viewMode, zoomMode, zoom);
+    }
+    void RelayoutWindow(TDoc& doc) override
+    {
+        if (doc.Form)
+            doc.Form->Relayout();
+    }
+    void PaintViewInto(TDoc& doc, TBitmap& bitmap) override { base_.PaintViewInto(doc, bitmap); }
+    void SetCaret(TDoc& doc, const TTextPos& caret) override { base_.SetCaret(doc, caret); }
+
+private:
+    THeadlessView base_;
+};
+
+} // namespace
+
+TEngineServices ProgramEngineServices()
+{
+    TEngineServices services;
+    ProvideFileFormatServices(services);
+    ProvideHeadlessServices(services);
+    static TProgramCommands commands;
+    static TProgramView view;
+    static TDocSettings settings;
+    static TNoHyphenation hyphenation;
+    static TNoDownloads downloads;
+    static TNoSettingsParticipants participants;
+    static TLinuxSystemInfo system;
+    services.Commands = &commands;
+    services.View = &view;
+    services.Settings = &settings;
+    services.Hyphenator = &hyphenation;
+    services.LanguagePackDownloader = &downloads;
+    services.SettingsParticipants = &participants;
+    services.SystemInfo = &system;
+    services.Progress = &ProgressRelay();
+    return services;
+}
+
+namespace {
+
+// The services installed before the engine started (none in the program itself), put back when it
+// stops, so that a run of the program inside a test leaves the test program's own set in place.
+std::unique_ptr<TEngineServicesScope>& ServicesBeforeStart()
+{
+    static std::unique_ptr<TEngineServicesScope> scope;
+    return scope;
+}
+
+} // namespace
+
+void StartEngine(const TEngineLog& log)
+{
+    // The services come first: the set-up list already creates documents and reads settings.
+    auto before = std::make_unique<TEngineServicesScope>(InstalledEngineServices());
+    InstallEngineServices(ProgramEngineServices());
+    ServicesBeforeStart() = std::move(before);
+    EngineSetUp(log);
+}
+
+void StopEngine(const TEngineLog& log)
+{
+    EngineTearDown(log);
+    ServicesBeforeStart().reset();
+}
+
+} // namespace vel

@@ -1,0 +1,30 @@
+// What the document asks of the editing engine above it: an engine service
+// (services/EngineServices.h) that the editing layer implements.
+#pragma once
+
+#include <cstdint>
+
+namespace vel {
+
+class TDoc;
+
+class IListNumbering {
+public:
+    virtual ~IListNumbering() = default;
+    // Gives every listed paragraph of the document its number and label again.
+    virtual void RenumberLists(TDoc& doc) = 0;
+};
+
+// The command executor behind TDoc::ExecuteCommand.
+class ICommandExecutor {
+public:
+    virtual ~ICommandExecutor() = default;
+    // Runs one editing command with its arguments as one undoable operation.
+    virtual void ExecuteCommand(
+        TDoc& doc, uint8_t code, intptr_t data, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4)
+        = 0;
+    // The document is being freed: the editing engine drops what it keeps about it.
+    virtual void DocumentFreed(const TDoc& doc) = 0;
+};
+
+} // namespace vel

@@ -1,0 +1,17 @@
+#include "editing/EditingServices.h"
+
+#include "document/layout/LayoutServices.h"
+#include "editing/executor/Executor.h"
+#include "editing/lists/ListNumbering.h"
+#include "services/EngineServices.h"
+
+namespace vel {
+
+void ProvideEditingServices(TEngineServices& services)
+{
+    ProvideLayoutServices(services);
+    services.ListNumbering = &ListNumberingService();
+    services.Executor = &CommandExecutorService();
+}
+
+} // namespace vel
