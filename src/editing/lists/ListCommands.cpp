@@ -1,14 +1,13 @@
 #include "editing/lists/ListCommands.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/lists/ListMarkers.h"
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "document/services/DialogServices.h"
-#include "document/services/DocServices.h"
 #include "document/styles/Style.h"
-#include "editing/EditFlags.h"
 #include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/FormatFontStep.h"
@@ -21,6 +20,7 @@
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/SubOperation.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 #include "services/units/ScreenUnits.h"
@@ -525,7 +525,7 @@ bool CheckStyleListNumbering(TDoc& doc)
 void EditStyleList(TDoc& doc, int32_t style)
 {
     TStyle* own = doc.Styles ? doc.Styles->At(style) : nullptr;
-    IDialogService* dialogs = DocServices().Dialogs;
+    IDialogService* dialogs = InstalledEngineServices().Dialogs;
     if (!own || !dialogs)
         return;
     TAutoList* list = ListOfHandle(own->ParFormat.List());
@@ -647,7 +647,7 @@ void RestartList(TDoc& doc, TAutoList& list)
         if (!IsCharFormatEmpty(charFormats[level]))
             FormatCharacters(doc, nullptr, &mark, charFormats[level]);
     }
-    doc.SetFlag(efListsStale, true);
+    doc.SetFlag(TModeFlag::ListsStale, true);
 }
 
 void ConvertToManualList(TDoc& doc, TAutoList& list)

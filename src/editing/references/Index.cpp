@@ -1,6 +1,7 @@
 #include "editing/references/Index.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fields/NumberFormats.h"
@@ -13,7 +14,6 @@
 #include "document/sections/Section.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insertion/InsertContent.h"
@@ -281,7 +281,7 @@ void ApplyIndexTabs(TDoc& doc, int32_t width, uint8_t leader, int32_t depth)
     if (!changed)
         return;
     info->Options = sloChangedIndexesOnly;
-    doc.PushFlagSet(mfNoScrollToCaret);
+    doc.PushFlagSet(TModeFlag::NoScrollToCaret);
     try {
         ApplyStyleList(doc, std::move(info));
     } catch (...) {
@@ -670,8 +670,8 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
         PlaceSectionsBefore(doc, own, 2);
     InsertContent(doc, std::move(writer.Block), at, 0, 0, parEnds);
     if (columns) {
-        doc.SetFlag(mfSectionRangesStale, true);
-        doc.SetFlag(mfColumnGeometryStale, true);
+        doc.SetFlag(TModeFlag::SectionRangesStale, true);
+        doc.SetFlag(TModeFlag::ColumnGeometryStale, true);
         RelayoutFromStart(doc);
     }
     // The field covers the index's paragraphs with their marks.

@@ -1,6 +1,7 @@
 #include "editing/references/TableOfContents.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -12,7 +13,6 @@
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleManager.h"
-#include "editing/EditFlags.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/Executor.h"
 #include "editing/executor/PostEditUpdate.h"
@@ -271,7 +271,7 @@ void CaptureTocStyles(TDoc& doc, const TTextRange& range)
     if (!changed)
         return;
     info->Options = sloChangedIndexesOnly;
-    doc.PushFlagSet(efNoRepaint);
+    doc.PushFlagSet(TModeFlag::NoRepaint);
     try {
         ApplyStyleList(doc, std::move(info));
     } catch (...) {

@@ -3,6 +3,7 @@
 // list, manual lists, label sizes, and the list that new list paragraphs continue.
 #include "editing/lists/ListCommands.h"
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
 #include "document/model/Par.h"
 #include "editing/EditState.h"
 #include "editing/EditTestSupport.h"
@@ -138,8 +139,8 @@ TEST_F(ListCommandsTest, ConvertingToAManualListTypesTheLabelsAndKeepsTheIndents
         Attach(p, list);
         SetIndents(p, -360, 720);
     }
-    doc->SetFlag(mfListsStale, true);
-    doc->RenumberLists();
+    doc->SetFlag(TModeFlag::ListsStale, true);
+    doc->RenumberListsIfStale();
     doc->Caret = { 1, 2, 0, 0 };
     CheckUndoRedo([&] { doc->ExecuteCommand(dcConvertToManualList, PtrArg(&list)); });
     EXPECT_EQ(Text(0), "1.<9>one<2>");
