@@ -70,6 +70,9 @@ public:
 
     // --- Marks (editing/marks): the mark list in document order and what derives from it ---
     std::unique_ptr<TDocOwned> MarkState;
+    // --- Lists (editing/lists): lists that arrived with pasted or inserted content and may continue a
+    // list next to them ---
+    std::vector<TListHandle> PendingLists;
     // --- Typing (editing/typing): composition input and the fast-navigation bookkeeping ---
     std::unique_ptr<TDocOwned> TypingState;
     // --- Tables (editing/tables): where the Tab keys entered a merged cell group ---

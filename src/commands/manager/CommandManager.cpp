@@ -4,6 +4,7 @@
 #include "commands/handlers/EditingHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
+#include "commands/handlers/ReferenceHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
 #include "editing/undo/Operation.h"
@@ -29,6 +30,7 @@ void SetUpCommandManager()
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
+    RegisterReferenceHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },

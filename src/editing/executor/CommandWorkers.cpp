@@ -22,6 +22,8 @@
 #include "editing/paste/Paste.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/sections/SectionFormatting.h"
+#include "editing/references/Index.h"
+#include "editing/references/TableOfContents.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/shapes/ShapeCommands.h"
 #include "editing/tables/FormatRowsStep.h"
@@ -57,6 +59,8 @@ void InstallCommandWorkers()
     RegisterShapeCommands();
     RegisterPasteCommands();
     RegisterInsertCommands();
+    RegisterTocCommands();
+    RegisterIndexCommands();
 }
 
 } // namespace vel

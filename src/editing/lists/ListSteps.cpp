@@ -1,5 +1,7 @@
 #include "editing/lists/ListSteps.h"
 
+#include "editing/lists/ListCommands.h"
+
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "editing/executor/CommandTable.h"
@@ -33,13 +35,7 @@ void TFormatAutoListOperation::Undo()
 
 void RegisterListCommands()
 {
-    RegisterCommandWorker(dcFormatAutoList, [](TDoc& doc, TCommandCall& call) {
-        TAutoList* list = ArgPtr<TAutoList>(call.Args.Data);
-        const TAutoList* definition = ArgPtr<const TAutoList>(call.Args.A1);
-        if (list && definition && !list->Equals(*definition))
-            ExecuteStep(std::make_unique<TFormatAutoListOperation>(doc, list, CloneAutoList(*definition)));
-        return true;
-    });
+    RegisterListEditCommands();
 }
 
 } // namespace vel

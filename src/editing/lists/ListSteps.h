@@ -43,7 +43,7 @@ public:
     std::unique_ptr<TAutoList> Definition;
 };
 
-// dcFormatAutoList: a list takes a new definition.
+// The list commands of the executor (editing/lists/ListCommands).
 void RegisterListCommands();
 
 } // namespace vel

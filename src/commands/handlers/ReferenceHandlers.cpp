@@ -1,0 +1,180 @@
+#include "commands/handlers/ReferenceHandlers.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/lists/AutoList.h"
+#include "document/model/Par.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/lists/ListCommands.h"
+#include "editing/marks/MarkList.h"
+#include "editing/references/TableOfContents.h"
+#include "editing/selection/SelectionQueries.h"
+#include "platform/TextConv.h"
+#include "services/texts/UiTexts.h"
+
+#include <string>
+
+namespace vel {
+
+namespace {
+
+constexpr int kBullets = 9320;
+constexpr int kNumbering = 9321;
+constexpr int kOutlineList = 9322;
+constexpr int kNewListFromTemplate = 9333;
+constexpr int kRemoveHighlightedList = 9335;
+constexpr int kStartNewList = 9350;
+constexpr int kDecreaseBulletSize = 9370;
+constexpr int kIncreaseNumberSize = 9373;
+constexpr int kConvertToManualList = 9380;
+constexpr int kConvertToManualListToo = 9381;
+constexpr int kRemoveBullets = 9535;
+constexpr int kRemoveNumbering = 9536;
+constexpr int kTableOfContents = 4600;
+constexpr int kUpdateTableOfContents = 4620;
+constexpr int kIndex = 5295;
+constexpr int kUpdateIndex = 5331;
+constexpr int kTocTitleText = 1798;
+constexpr int kOutlineLevel = 209150;
+
+// Indents of default list levels: each level 360 twips further in, the label hanging by 360.
+constexpr int32_t kLevelIndent = 360;
+constexpr char16_t kBulletChar = 0x2022;
+
+TAutoList* CaretList(TDoc& doc)
+{
+    const TPar* par = doc.ParAt(doc.Caret.Par);
+    return par ? ListOfHandle(par->Format.List()) : nullptr;
+}
+
+int CaretLevel(TDoc& doc)
+{
+    const TPar* par = doc.ParAt(doc.Caret.Par);
+    const int32_t level = par ? par->Format.Get(ppListLevel) : 0;
+    return level >= 0 && level < kListLevelCount ? level : 0;
+}
+
+// Bullets, Numbering and Outline list switch the list off where the caret's paragraph already has
+// that kind; otherwise the selection continues an equal list nearby or starts the default one.
+void ToggleList(TCommandManager& commands, int id)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc || !CheckStyleListNumbering(*doc))
+        return;
+    const int kind = id - kBullets;
+    if (TAutoList* current = CaretList(*doc)) {
+        const bool sameKind = kind == 2 ? !current->IsSingleLevel()
+                                        : current->IsSingleLevel()
+                && (kind == 0 ? current->IsBulletLevel(CaretLevel(*doc))
+                              : current->IsNumberedLevel(CaretLevel(*doc)));
+        if (sameKind) {
+            doc->ExecuteCommand(dcRemoveListFormatting);
+            return;
+        }
+    }
+    std::unique_ptr<TAutoList> definition = DefaultListDefinition(kind);
+    TAutoList* list = FindListToContinue(*doc, *definition, nullptr);
+    if (!list)
+        list = doc->AddList(std::move(definition));
+    doc->ExecuteCommand(dcApplyList, PtrArg(list));
+}
+
+void RunOnCaretList(TCommandManager& commands, uint8_t code)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    if (TAutoList* list = CaretList(*doc))
+        doc->ExecuteCommand(code, PtrArg(list));
+}
+
+void GenerateToc(TCommandManager& commands, bool update)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    TTOC_Options options;
+    options.RightAlignGiven = 1;
+    options.RightAlignKind = 1;
+    options.ShowTitle = 1;
+    options.Title = Utf8ToUtf16(UiText(kTocTitleText));
+    options.UpdateExisting = update ? 1 : 0;
+    doc->ExecuteCommand(dcGenerateToc, PtrArg(&options));
+}
+
+void GenerateIndex(TCommandManager& commands, bool update)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    // A new index: two columns with letter headings; an update keeps the index's own instruction.
+    std::u16string instruction = u"INDEX \\h \"A\" \\c \"2\"";
+    if (update) {
+        TField* index = FindFieldAtCaret(*doc, nullptr, ftIndex);
+        if (!index)
+            return;
+        instruction = index->Text;
+    }
+    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+}
+
+} // namespace
+
+std::unique_ptr<TAutoList> DefaultListDefinition(int kind)
+{
+    auto list = NewAutoList();
+    list->ListKind = kind == 2 ? 0 : 1;
+    for (int level = 0; level < kListLevelCount; ++level) {
+        TListLevel& own = list->Levels[size_t(level)];
+        own.ParFormat.Set(ppFirstIndent, -kLevelIndent);
+        own.ParFormat.Set(ppLeftIndent, kLevelIndent * (level + 1));
+        if (kind == 0) {
+            own.NumberFormat = nfBullet;
+            own.NumberText.assign(1, kBulletChar);
+        } else if (kind == 1) {
+            own.NumberText = std::u16string(1, char16_t(level)) + u".";
+        } else {
+            // 1., 1.1., 1.1.1. ...: every level shows the numbers of the levels above it.
+            for (int above = 0; above <= level; ++above)
+                own.NumberText += std::u16string(1, char16_t(above)) + u".";
+        }
+    }
+    return list;
+}
+
+void RegisterReferenceHandlers(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(kBullets, kOutlineList, [manager](int id) { ToggleList(*manager, id); });
+    for (const int id : { kRemoveBullets, kRemoveNumbering })
+        commands.RegisterHandler(id, [manager](int) {
+            TDoc* doc = manager->GetTargetDoc();
+            if (doc && CheckStyleListNumbering(*doc))
+                doc->ExecuteCommand(dcRemoveListFormatting);
+        });
+    commands.RegisterHandler(
+        kRemoveHighlightedList, [manager](int) { RunOnCaretList(*manager, dcRemoveList); });
+    for (const int id : { kStartNewList, kNewListFromTemplate })
+        commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
+    for (const int id : { kConvertToManualList, kConvertToManualListToo })
+        commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcConvertToManualList); });
+    commands.RegisterHandler(kDecreaseBulletSize, kIncreaseNumberSize, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            doc->ExecuteCommand(dcChangeListLabelSize, (id - kDecreaseBulletSize) % 2);
+    });
+    commands.RegisterHandler(kTableOfContents, [manager](int) { GenerateToc(*manager, false); });
+    commands.RegisterHandler(kUpdateTableOfContents, [manager](int) { GenerateToc(*manager, true); });
+    commands.RegisterHandler(kIndex, [manager](int) { GenerateIndex(*manager, false); });
+    commands.RegisterHandler(kUpdateIndex, [manager](int) { GenerateIndex(*manager, true); });
+    // The argument is the outline level, 0-8 for levels 1-9 and 9 for body text.
+    commands.RegisterArgHandler(kOutlineLevel, [manager](int, const TCommandArg& arg) {
+        const int32_t* level = std::any_cast<int32_t>(&arg);
+        if (TDoc* doc = manager->GetTargetDoc(); doc && level)
+            RunSetHeadingLevel(*doc, *level);
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,74 @@
+// The list commands: attaching paragraphs to a list (levels taken from their indents, typed markers
+// removed), detaching them, removing a whole list, starting a new list that looks like an old one,
+// turning generated labels into typed text, stepping a level's label size and giving a list a new
+// definition; and the queries they and the list panels share (a list's paragraphs, what its levels
+// have in common, the list that new list paragraphs should continue).
+#pragma once
+
+#include "document/lists/AutoList.h"
+#include "document/model/CharFormat.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/ParFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+
+// Which stories GetListParagraphs looks in.
+enum TListStories : int {
+    lsBeforeHeaders = 0, // the main text and the notes
+    lsHeadersFooters = 3, // the header and footer story only
+    lsAll = 4,
+};
+
+// The paragraphs whose list is `list`, in document order.
+std::vector<int32_t> ListParagraphs(TDoc& doc, const TAutoList& list, int stories);
+// One whole-paragraph range per paragraph of the list.
+TFragmentPtr GetListParagraphs(TDoc& doc, const TAutoList& list, int stories);
+// Per level, the paragraph format all of the list's paragraphs at that level share (style, list and
+// level unset) and what the formats of their paragraph marks share beyond their text's.
+void GetListLevelFormats(TDoc& doc, const TAutoList& list, std::array<TParFormat, kListLevelCount>& pars,
+    std::array<TCharFormat, kListLevelCount>& chars);
+// Whether every paragraph of the list (at the level, kUnset32 any) is selected or holds the caret.
+bool IsListWithinSelection(TDoc& doc, const TAutoList& list, int32_t level);
+bool IsListUsedByStyle(const TDoc& doc, const TAutoList& list);
+// Both paragraphs exist, the first has a list and the second the same one.
+bool InSameList(const TDoc& doc, int32_t a, int32_t b);
+// An existing list equal to the definition that the paragraphs of the ranges (empty or null: the
+// selection or the caret's paragraph) should continue; null when none qualifies.
+TAutoList* FindListToContinue(TDoc& doc, const TAutoList& definition, const TCompoundFragment* ranges);
+// Lists that arrived with inserted content and may continue a list next to them.
+void AddPendingList(TDoc& doc, TAutoList* list);
+// Joins each pending list's paragraphs to an equal neighbouring list, then forgets the pending lists.
+void ContinuePendingLists(TDoc& doc);
+
+// Before the list commands change the selection's paragraphs: when their style carries a list, asks
+// whether to edit the style's list instead (and does so on Yes); false then, true otherwise.
+bool CheckStyleListNumbering(TDoc& doc);
+// Opens the list format of a style in the Bullets & Numbering dialog and applies the choice to the
+// style (as an undoable style-sheet change).
+void EditStyleList(TDoc& doc, int32_t style);
+
+// The workers (each records its steps in the open operation).
+void ApplyList(TDoc& doc, TAutoList& list);
+void ApplyListTo(TDoc& doc, TAutoList& list, const TCompoundFragment& ranges);
+void RemoveListFormatting(TDoc& doc);
+void RemoveList(TDoc& doc, TAutoList& list);
+void RestartList(TDoc& doc, TAutoList& list);
+void ConvertToManualList(TDoc& doc, TAutoList& list);
+// True when some level's label size would change; the change is made only with `perform`.
+bool ChangeListLabelSize(TDoc& doc, bool increase, bool perform);
+void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
+
+// The label size a step gives (half-points, 8 to 144).
+int32_t SteppedLabelSize(int32_t size, bool increase);
+
+// dcApplyList, dcRemoveListFormatting, dcRemoveList, dcRestartList, dcConvertToManualList,
+// dcChangeListLabelSize.
+void RegisterListEditCommands();
+
+} // namespace vel

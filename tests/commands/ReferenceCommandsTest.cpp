@@ -1,0 +1,118 @@
+// List, table-of-contents, index and outline-level commands the way the program runs them: a file read
+// by the load method, the command through the command manager and the document's executor, and one
+// Undo taking it back.
+#include "commands/CommandTestSupport.h"
+#include "document/fields/Field.h"
+#include "document/model/Par.h"
+#include "document/styles/BuiltInStyleNames.h"
+#include "document/styles/Style.h"
+#include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
+#include "formats/import/ImportTestSupport.h"
+#include "formats/import/load/DocLoad.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+constexpr std::string_view kRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\b\\f0\\fs28 heading "
+      "1;}}"
+      "\\pard\\plain\\s0\\f0\\fs20\\par"
+      "\\pard\\plain\\s1\\b\\f0\\fs28 Apples{\\field{\\*\\fldinst {XE \"Apple\"}}{\\fldrslt }}\\par"
+      "\\pard\\plain\\s0\\f0\\fs20 1.\\tab Red\\par\\pard\\plain\\s0\\f0\\fs20 2.\\tab Green\\par"
+      "\\pard\\plain\\s0\\f0\\fs20\\par}";
+
+class ReferenceCommandsTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        const auto file = temp.Path() / "references.rtf";
+        WriteBytes(file, kRtf);
+        loaded = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
+        services->openDocs.insert(loaded.get());
+        host.docs = { loaded.get() };
+        host.active = loaded.get();
+    }
+    void TearDown() override
+    {
+        services->openDocs.erase(loaded.get());
+        loaded.reset();
+        CommandTest::TearDown();
+    }
+    void CaretAt(int32_t par)
+    {
+        Deselect(*loaded, 0);
+        loaded->Caret = { par, 0, 0, 0 };
+    }
+    int Fields(uint8_t code)
+    {
+        int count = 0;
+        for (TField* mark : MarkList(*loaded))
+            count += mark->Kind == mkField && mark->FieldType == code;
+        return count;
+    }
+
+    std::unique_ptr<TDoc> loaded;
+};
+
+TEST_F(ReferenceCommandsTest, NumberingSwitchesATypedListOnAndOff)
+{
+    SetSelection(*loaded, 2, 0, 3, 4, ssReplace);
+    RunCommand(9321);
+    EXPECT_EQ(ParTexts(*loaded)[2], "Red<2>");
+    EXPECT_EQ(ParTexts(*loaded)[3], "Green<2>");
+    const TListHandle list = loaded->Pars[2]->Format.List();
+    ASSERT_NE(list, kNilHandle);
+    EXPECT_EQ(loaded->Pars[3]->Format.List(), list);
+    RunCommand(9321);
+    EXPECT_EQ(loaded->Pars[2]->Format.List(), kNilHandle);
+    RunCommand(3840);
+    RunCommand(3840);
+    EXPECT_EQ(ParTexts(*loaded)[2], "1.<9>Red<2>");
+}
+
+TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
+{
+    // A heading one level down takes the next heading style.
+    CaretAt(1);
+    EXPECT_TRUE(commands->IsCommandEnabled(209150)) << commands->GetReasonText();
+    commands->ExecuteWithArg(209150, TCommandArg(int32_t(1)));
+    const TStyle* style = loaded->Styles->At(loaded->Pars[1]->StyleIndex());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->BuiltInId, bs::kHeading1 + 1);
+
+    CaretAt(0);
+    RunCommand(4600);
+    EXPECT_EQ(Fields(ftToc), 1);
+    EXPECT_EQ(ParTexts(*loaded)[0], "Table Of Contents<2>");
+    EXPECT_EQ(ParTexts(*loaded)[1].substr(0, 7), "Apples<");
+    // Updating in the table replaces it.
+    CaretAt(1);
+    RunCommand(4620);
+    EXPECT_EQ(Fields(ftToc), 1);
+
+    const int32_t last = loaded->StoryCounts[stMain] - 1;
+    CaretAt(last);
+    RunCommand(5295);
+    EXPECT_EQ(Fields(ftIndex), 1);
+    bool found = false;
+    for (const std::string& text : ParTexts(*loaded))
+        found = found || text == "Apple, 1<2>";
+    // Two columns between continuous section breaks, with a letter heading.
+    EXPECT_EQ(ParTexts(*loaded)[size_t(last)], "<3>");
+    EXPECT_EQ(ParTexts(*loaded)[size_t(last) + 1], "A<2>");
+    EXPECT_EQ(ParTexts(*loaded)[size_t(last) + 3], "<3>");
+    EXPECT_TRUE(found);
+    RunCommand(3840);
+    EXPECT_EQ(Fields(ftIndex), 0);
+}
+
+} // namespace
+} // namespace vel::test
