@@ -401,23 +401,6 @@ void EnsureTocStyles(TDoc& doc, int32_t levels)
         ApplyStyleList(doc, std::move(info));
 }
 
-int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId)
-{
-    const int32_t existing = doc.Styles->FindByKind(builtInId);
-    if (existing >= 0)
-        return existing;
-    const TStyleList& defaults = StyleManager().DefaultSheet;
-    const int32_t source = defaults.FindByKind(builtInId);
-    if (source < 0)
-        return -1;
-    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
-    TImportStylesInfo request(&defaults);
-    request.Requested.push_back(source);
-    info->Styles->ImportStyles(request, info.get(), false);
-    ApplyStyleList(doc, std::move(info));
-    return doc.Styles->FindByKind(builtInId);
-}
-
 TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
 {
     TTOC_Options options = given;

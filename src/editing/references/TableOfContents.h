@@ -5,6 +5,8 @@
 // paragraph's heading level.
 #pragma once
 
+#include "editing/notes/InsertNote.h"
+
 #include "document/fields/FieldInstructions.h"
 #include "document/model/TextPos.h"
 
@@ -23,8 +25,6 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& options);
 void DetectTocFormatting(TDoc& doc, const TTextRange& range, TTOC_Options& options);
 // Makes "TOC Title" and "TOC 1" to "TOC N" exist, from the program's default sheet.
 void EnsureTocStyles(TDoc& doc, int32_t levels);
-// Makes the built-in style of the identifier exist; answers its index (-1 when it cannot be made).
-int32_t EnsureBuiltInStyle(TDoc& doc, int32_t builtInId);
 // Gives the paragraphs outline level `level` (0-8, 9 body text), through the heading styles when
 // they use them or a family of numbered user styles.
 void SetHeadingLevel(TDoc& doc, int32_t first, int32_t last, int32_t level);

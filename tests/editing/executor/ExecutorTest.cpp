@@ -41,7 +41,13 @@ TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
     test::BuildMarked(*doc, u"Text|\n");
     const std::string before = test::DumpDoc(*doc);
     const int32_t depth = GuardedWorkDepth();
-    EXPECT_THROW(doc->ExecuteCommand(dcReducePictureColors), ECommandUnavailable);
+    // A command of the table whose worker is not built yet.
+    uint8_t unbuilt = 0;
+    for (int code = 1; code < kDocCommandCount && !unbuilt; ++code)
+        if (const TCommandEntry* entry = CommandEntry(uint8_t(code)); entry && !entry->Worker)
+            unbuilt = uint8_t(code);
+    ASSERT_NE(unbuilt, 0);
+    EXPECT_THROW(doc->ExecuteCommand(unbuilt), ECommandUnavailable);
     EXPECT_EQ(test::DumpDoc(*doc), before);
     EXPECT_EQ(UndoHistoryCount(*doc), 0);
     EXPECT_EQ(GuardedWorkDepth(), depth);
