@@ -348,6 +348,23 @@ private:
     std::vector<TParSpanCacheEntry> cellIndexCache_;
 };
 
+// Sets a mode flag for the life of the object through the document's flag stack, and takes it back
+// however the scope is left.
+class TModeFlagHold {
+public:
+    TModeFlagHold(TDoc& doc, TModeFlag flag)
+        : doc_(doc)
+    {
+        doc_.PushFlagSet(flag);
+    }
+    ~TModeFlagHold() { doc_.PopFlag(); }
+    TModeFlagHold(const TModeFlagHold&) = delete;
+    TModeFlagHold& operator=(const TModeFlagHold&) = delete;
+
+private:
+    TDoc& doc_;
+};
+
 // The left and right cell edges reported for a row-end paragraph.
 inline constexpr int32_t kNoCellEdge = 0x3FFFFFFF;
 // Rows and cells longer than this many paragraphs are cached.

@@ -281,14 +281,8 @@ void ApplyIndexTabs(TDoc& doc, int32_t width, uint8_t leader, int32_t depth)
     if (!changed)
         return;
     info->Options = sloChangedIndexesOnly;
-    doc.PushFlagSet(TModeFlag::NoScrollToCaret);
-    try {
-        ApplyStyleList(doc, std::move(info));
-    } catch (...) {
-        doc.PopFlag();
-        throw;
-    }
-    doc.PopFlag();
+    TModeFlagHold hold(doc, TModeFlag::NoScrollToCaret);
+    ApplyStyleList(doc, std::move(info));
 }
 
 int32_t IndexTabWidth(TDoc& doc, const TTextPos& at, bool inTable, const TSection* columns)

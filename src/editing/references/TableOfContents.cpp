@@ -271,14 +271,8 @@ void CaptureTocStyles(TDoc& doc, const TTextRange& range)
     if (!changed)
         return;
     info->Options = sloChangedIndexesOnly;
-    doc.PushFlagSet(TModeFlag::NoRepaint);
-    try {
-        ApplyStyleList(doc, std::move(info));
-    } catch (...) {
-        doc.PopFlag();
-        throw;
-    }
-    doc.PopFlag();
+    TModeFlagHold hold(doc, TModeFlag::NoRepaint);
+    ApplyStyleList(doc, std::move(info));
 }
 
 // The page number the heading of the bookmark stands on, in its section's numbering.
