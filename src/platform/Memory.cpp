@@ -21,11 +21,17 @@ void TMemory::Write(const void* src, size_t count)
     if (count == 0)
         return;
     const size_t end = pos_ + count;
-    if (end > data_.size()) {
-        if (end > data_.capacity())
-            data_.reserve(std::max(end, data_.capacity() * 2));
-        data_.resize(end);
+    if (end > data_.capacity())
+        data_.reserve(std::max(end, data_.capacity() * 2));
+    if (pos_ == data_.size()) {
+        // Appending, the common case: the bytes are copied in once rather than zeroed and copied.
+        const auto* bytes = static_cast<const uint8_t*>(src);
+        data_.insert(data_.end(), bytes, bytes + count);
+        pos_ = end;
+        return;
     }
+    if (end > data_.size())
+        data_.resize(end);
     std::memcpy(data_.data() + pos_, src, count);
     pos_ = end;
 }

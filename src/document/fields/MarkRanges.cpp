@@ -19,22 +19,34 @@ void RefreshMarkRanges(TDoc& doc)
     std::unordered_map<TField*, bool> started, ended;
     for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
         const TPar& par = *doc.Pars[size_t(p)];
-        TContentReader reader(par.Content);
-        TContentItem item;
+        const uint8_t* data = par.Content.Data();
+        const size_t size = par.Content.Size();
+        size_t offset = 0;
         int32_t position = 0;
-        while (reader.Next(item)) {
-            if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+        // Runs of text are passed over whole: only code entries can be marks.
+        while (offset + 2 <= size) {
+            if (ReadUnit(data + offset) != 0) {
+                const size_t end = TextRunEnd(data, size, offset);
+                position += int32_t((end - offset) / 2);
+                offset = end;
+                continue;
+            }
+            if (offset + kCodeEntrySize > size)
+                break;
+            const TCodeEntry entry = ReadCodeEntry(data + offset);
+            offset += kCodeEntrySize;
+            if (IsCharacterCode(entry.Code)) {
                 ++position;
                 continue;
             }
-            if (!IsMarkerCode(item.Entry.Code))
+            if (!IsMarkerCode(entry.Code))
                 continue;
-            const auto it = byHandle.find(item.Entry.Value);
+            const auto it = byHandle.find(entry.Value);
             if (it == byHandle.end())
                 continue;
             TField* mark = it->second;
-            const TTextPos at {p, position, 0, 0};
-            if (item.Entry.Code == pcMarkStart) {
+            const TTextPos at { p, position, 0, 0 };
+            if (entry.Code == pcMarkStart) {
                 if (started[mark])
                     continue;
                 started[mark] = true;

@@ -136,8 +136,23 @@ int32_t TPar::GetIndex() const
     return -1;
 }
 
+namespace {
+
+// The first room a paragraph's content gets: a heading, a list item or a table cell fits, and a long
+// paragraph reaches its size in a few doublings instead of growing from a single entry.
+constexpr size_t kInitialContentBytes = 128;
+
+void MakeRoomForAppend(TMemory& content)
+{
+    if (content.Empty())
+        content.Reserve(kInitialContentBytes);
+}
+
+} // namespace
+
 void TPar::AppendCode(uint8_t code, uint32_t value)
 {
+    MakeRoomForAppend(Content);
     AppendContentCode(Content, code, value);
     if (IsCharacterCode(code))
         ++CharCount;
@@ -146,6 +161,7 @@ void TPar::AppendCode(uint8_t code, uint32_t value)
 
 void TPar::AppendText(std::u16string_view text)
 {
+    MakeRoomForAppend(Content);
     AppendContentText(Content, text);
     CharCount += int32_t(text.size());
     ContentChanged();

@@ -6,6 +6,19 @@ namespace vel {
 
 size_t TextRunEnd(const uint8_t* data, size_t size, size_t offset)
 {
+    // Four units at a time while eight bytes remain: a unit of 0 sets the top bit of its lane in
+    // (x - 0x0001...) & ~x, and no other unit does (the classic test for a zero lane). Loading by
+    // memcpy keeps unaligned buffers and either byte order correct, since only whether a lane is
+    // zero matters, and the lane found is then confirmed unit by unit below.
+    constexpr uint64_t kLow = 0x0001000100010001ull;
+    constexpr uint64_t kHigh = 0x8000800080008000ull;
+    while (offset + 8 <= size) {
+        uint64_t x;
+        std::memcpy(&x, data + offset, 8);
+        if (((x - kLow) & ~x & kHigh) != 0)
+            break;
+        offset += 8;
+    }
     while (offset + 2 <= size && ReadUnit(data + offset) != 0)
         offset += 2;
     return offset;
@@ -66,7 +79,8 @@ bool RepairContent(TMemory& content)
 void AppendCharFormatCodes(TMemory& buffer, const TCharFormat& format, const TCharFormat* base)
 {
     if (base)
-        AppendCharFormatCodes(buffer, TCharFormatSlotsSigned(format.Slot), TCharFormatSlotsSigned(base->Slot));
+        AppendCharFormatCodes(
+            buffer, TCharFormatSlotsSigned(format.Slot), TCharFormatSlotsSigned(base->Slot));
     else
         AppendCharFormatCodes(buffer, TCharFormatSlotsSigned(format.Slot));
 }

@@ -7,25 +7,47 @@
 
 namespace vel {
 
+namespace {
+
+// Notes the first start and end codes of the mark in one paragraph where they are not found yet.
+void FindMarkCodesIn(const TDoc& doc, int32_t index, uint32_t handle, TCodeSpot& start, TCodeSpot& end)
+{
+    TContentReader reader(doc.Pars[size_t(index)]->Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode || item.Entry.Value != handle)
+            continue;
+        if (item.Entry.Code == pcMarkStart && !start.Found())
+            start = { index, item.Offset };
+        else if (item.Entry.Code == pcMarkEnd && !end.Found())
+            end = { index, item.Offset };
+    }
+}
+
+} // namespace
+
 void FindMarkCodes(const TDoc& doc, const TField& mark, TCodeSpot& start, TCodeSpot& end)
 {
     start = {};
     end = {};
     const uint32_t handle = mark.Handle();
     for (int32_t i = 0; i < doc.ParCount(); ++i) {
-        TContentReader reader(doc.Pars[size_t(i)]->Content);
-        TContentItem item;
-        while (reader.Next(item)) {
-            if (!item.IsCode || item.Entry.Value != handle)
-                continue;
-            if (item.Entry.Code == pcMarkStart && !start.Found())
-                start = { i, item.Offset };
-            else if (item.Entry.Code == pcMarkEnd && !end.Found())
-                end = { i, item.Offset };
-        }
+        FindMarkCodesIn(doc, i, handle, start, end);
         if (start.Found() && end.Found())
             return;
     }
+}
+
+void FindMarkCodesNear(const TDoc& doc, const TField& mark, int32_t par, TCodeSpot& start, TCodeSpot& end)
+{
+    start = {};
+    end = {};
+    if (par >= 0 && par < doc.ParCount()) {
+        FindMarkCodesIn(doc, par, mark.Handle(), start, end);
+        if (start.Found() && end.Found())
+            return;
+    }
+    FindMarkCodes(doc, mark, start, end);
 }
 
 int32_t PositionOfOffset(const TPar& par, size_t offset)

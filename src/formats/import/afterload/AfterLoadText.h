@@ -23,6 +23,10 @@ struct TCodeSpot {
 
 // Finds the start and end codes of a mark anywhere in the document.
 void FindMarkCodes(const TDoc& doc, const TField& mark, TCodeSpot& start, TCodeSpot& end);
+// The same for a mark whose codes usually stand in one known paragraph: that paragraph is read first,
+// and the whole document only when it does not hold both codes. Passes that meet a mark in a
+// paragraph use it, so that a document of many notes is not read once per note.
+void FindMarkCodesNear(const TDoc& doc, const TField& mark, int32_t par, TCodeSpot& start, TCodeSpot& end);
 // The character position of a byte offset of a paragraph (the positions before it).
 int32_t PositionOfOffset(const TPar& par, size_t offset);
 // Removes one code entry at a byte offset and recounts the paragraph.

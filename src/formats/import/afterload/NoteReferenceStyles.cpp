@@ -3,15 +3,14 @@
 // style, and every run in one of the styles becomes a note-reference mark, so that numbering and
 // formatting of notes follow the model's own rules.
 #include "document/doc/Doc.h"
-#include "platform/AsciiCase.h"
 #include "document/model/ParContent.h"
 #include "formats/import/afterload/AfterLoad.h"
 #include "formats/import/afterload/AfterLoadText.h"
+#include "platform/AsciiCase.h"
 
 namespace vel {
 
 namespace {
-
 
 int32_t FindStyleNamed(const TStyleList& styles, std::u16string_view name)
 {
@@ -21,13 +20,20 @@ int32_t FindStyleNamed(const TStyleList& styles, std::u16string_view name)
     return -1;
 }
 
+// The items of a paragraph, a run of text units counting as one item (its first unit): the passes
+// below look at codes and only ask whether text stands between them.
 std::vector<TContentItem> Items(const TPar& par)
 {
     std::vector<TContentItem> items;
-    TContentReader reader(par.Content);
+    const uint8_t* data = par.Content.Data();
+    const size_t size = par.Content.Size();
+    TContentReader reader(data, size);
     TContentItem item;
-    while (reader.Next(item))
+    while (reader.Next(item)) {
         items.push_back(item);
+        if (!item.IsCode)
+            reader = TContentReader(data, size, TextRunEnd(data, size, item.Offset));
+    }
     return items;
 }
 
@@ -56,7 +62,8 @@ void WrapNoteNumber(TPar& par, int32_t style)
 {
     const std::vector<TContentItem> items = Items(par);
     for (const TContentItem& item : items) {
-        if (item.IsCode && item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scAutoNoteNumber) {
+        if (item.IsCode && item.Entry.Code == pcSpecialChar
+            && (item.Entry.Value & 0xFF) == scAutoNoteNumber) {
             WrapInStyle(par, item.Offset, item.Offset + kCodeEntrySize, style);
             return;
         }
@@ -84,13 +91,36 @@ void WrapNoteNumber(TPar& par, int32_t style)
         WrapInStyle(par, from, to, style);
 }
 
-// Turns the runs of one paragraph in a note style into note-reference marks.
-void MarkStyledRuns(TDoc& doc, TPar& par, int32_t footStyle, int32_t endStyle)
+// True when some character-style code of the paragraph names a note style. Most paragraphs have
+// none, and the pass below lists every item of a paragraph it works on.
+template <class TIsNoteStyle> bool HasNoteStyleCode(const TPar& par, const TIsNoteStyle& isNoteStyle)
 {
+    const uint8_t* data = par.Content.Data();
+    const size_t size = par.Content.Size();
+    size_t offset = 0;
+    while (offset + kCodeEntrySize <= size) {
+        if (ReadUnit(data + offset) != 0) {
+            offset = TextRunEnd(data, size, offset);
+            continue;
+        }
+        const TCodeEntry entry = ReadCodeEntry(data + offset);
+        if (entry.Code == csCharStyle && isNoteStyle(entry.Value))
+            return true;
+        offset += kCodeEntrySize;
+    }
+    return false;
+}
+
+// Turns the runs of one paragraph in a note style into note-reference marks.
+void MarkStyledRuns(TDoc& doc, int32_t parIndex, int32_t footStyle, int32_t endStyle)
+{
+    TPar& par = *doc.Pars[size_t(parIndex)];
     auto isNoteStyle = [&](uint32_t value) {
         const int32_t v = int32_t(value);
         return v != -1 && (v == footStyle || v == endStyle);
     };
+    if (!HasNoteStyleCode(par, isNoteStyle))
+        return;
     size_t resumeAt = 0;
     for (size_t guard = 0; guard < par.Content.Size(); ++guard) {
         const std::vector<TContentItem> items = Items(par);
@@ -151,11 +181,12 @@ void MarkStyledRuns(TDoc& doc, TPar& par, int32_t footStyle, int32_t endStyle)
         }
         if (mark) {
             TCodeSpot start, end;
-            FindMarkCodes(doc, *mark, start, end);
+            FindMarkCodesNear(doc, *mark, parIndex, start, end);
             InsertCodeAt(par, endOffset, pcMarkEnd, mark->Handle());
             if (end.Found()) {
                 TPar& endPar = *doc.Pars[size_t(end.Par)];
-                const size_t at = (&endPar == &par && end.Offset >= endOffset) ? end.Offset + kCodeEntrySize : end.Offset;
+                const size_t at
+                    = (&endPar == &par && end.Offset >= endOffset) ? end.Offset + kCodeEntrySize : end.Offset;
                 EraseCodeAt(endPar, at);
                 if (&endPar == &par && end.Offset < endOffset)
                     endOffset -= kCodeEntrySize;
@@ -201,7 +232,7 @@ void ApplyNoteReferenceStyles(TAfterLoadContext& ctx)
     const bool hasNotes = doc.StoryCounts[stFootnotes] + doc.StoryCounts[stEndnotes] > 0;
     if ((footIndex < 0 && endIndex < 0) || !hasNotes)
         return;
-    for (int story : {int(stFootnotes), int(stEndnotes)}) {
+    for (int story : { int(stFootnotes), int(stEndnotes) }) {
         const int32_t style = story == stFootnotes ? footStyle : endStyle;
         if (style < 0)
             continue;
@@ -209,8 +240,8 @@ void ApplyNoteReferenceStyles(TAfterLoadContext& ctx)
         for (int32_t i = first; i < first + doc.StoryCounts[size_t(story)]; ++i)
             WrapNoteNumber(*doc.Pars[size_t(i)], style);
     }
-    for (auto& par : doc.Pars)
-        MarkStyledRuns(doc, *par, footStyle, endStyle);
+    for (int32_t i = 0; i < doc.ParCount(); ++i)
+        MarkStyledRuns(doc, i, footStyle, endStyle);
     ctx.MarksChanged = true;
 }
 

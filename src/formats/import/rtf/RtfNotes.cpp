@@ -14,6 +14,7 @@
 #include "formats/import/rtf/RtfStructure.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vel {
@@ -40,9 +41,15 @@ TRtfStructure::~TRtfStructure()
 }
 
 // A note or a header defines its own tables; the row of the main text waits meanwhile.
-void TRtfStructure::SaveRowState(TRowState& saved)
+void TRtfStructure::SaveRowState(TSavedRow& saved)
 {
-    saved = row_;
+    const TRowFormat& row = row_.Row;
+    std::memcpy(saved.Head, &row, sizeof saved.Head);
+    std::memcpy(saved.Tail, row.ReservedTail, sizeof saved.Tail);
+    saved.Cells.assign(row.Cells, row.Cells + row_.CellsWritten);
+    saved.Cell = row_.Cell;
+    saved.CellsSeen = row_.CellsSeen;
+    saved.WidthUnit = row_.WidthUnit;
     std::copy(std::begin(props_.RowBorders), std::end(props_.RowBorders), saved.RowBorders);
     RtfClearBorderTargets(props_);
     ResetRow();
@@ -50,9 +57,17 @@ void TRtfStructure::SaveRowState(TRowState& saved)
     row_.CellsSeen = 0;
 }
 
-void TRtfStructure::RestoreRowState(const TRowState& saved)
+void TRtfStructure::RestoreRowState(const TSavedRow& saved)
 {
-    row_ = saved;
+    TRowFormat& row = row_.Row;
+    ClearRowRecord(row, row_.CellsWritten);
+    std::memcpy(&row, saved.Head, sizeof saved.Head);
+    std::memcpy(row.ReservedTail, saved.Tail, sizeof saved.Tail);
+    std::copy(saved.Cells.begin(), saved.Cells.end(), row.Cells);
+    row_.CellsWritten = int32_t(saved.Cells.size());
+    row_.Cell = saved.Cell;
+    row_.CellsSeen = saved.CellsSeen;
+    row_.WidthUnit = saved.WidthUnit;
     std::copy(std::begin(saved.RowBorders), std::end(saved.RowBorders), props_.RowBorders);
     RtfClearBorderTargets(props_);
 }
@@ -90,7 +105,7 @@ void TRtfStructure::Note()
     props_.Limits.NoTables = false;
     props_.InNote = true;
     core_.PushGroup();
-    TRowState outerRow;
+    TSavedRow outerRow;
     SaveRowState(outerRow);
 
     // The reference: the automatic number the text holds, or one put in, or else the custom mark
@@ -150,7 +165,7 @@ void TRtfStructure::HeaderFooter(int slot)
     props_.Limits.NoTables = false;
     props_.InHeaderFooter = true;
     core_.PushGroup();
-    TRowState outerRow;
+    TSavedRow outerRow;
     SaveRowState(outerRow);
 
     std::vector<std::unique_ptr<TPar>> pars;

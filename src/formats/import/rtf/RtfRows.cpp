@@ -11,6 +11,7 @@
 #include "formats/import/rtf/RtfStructure.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace vel {
@@ -28,10 +29,25 @@ int32_t Clamp(int32_t n, int32_t low, int32_t high)
 
 } // namespace
 
+void ClearRowRecord(TRowFormat& row, int32_t cellsWritten)
+{
+    std::memset(&row, 0, offsetof(TRowFormat, Cells));
+    std::memset(row.Cells, 0, sizeof(TCellFormat) * size_t(std::clamp(cellsWritten, 0, kCellSlots)));
+    std::memset(row.ReservedTail, 0, sizeof row.ReservedTail);
+}
+
+void CopyRowRecord(TRowFormat& to, const TRowFormat& from, int32_t cellsWritten)
+{
+    std::memcpy(&to, &from, offsetof(TRowFormat, Cells));
+    std::memcpy(to.Cells, from.Cells, sizeof(TCellFormat) * size_t(std::clamp(cellsWritten, 0, kCellSlots)));
+    std::memcpy(to.ReservedTail, from.ReservedTail, sizeof to.ReservedTail);
+}
+
 void TRtfStructure::ResetRow()
 {
     TRowFormat& row = row_.Row;
-    std::memset(&row, 0, sizeof row);
+    ClearRowRecord(row, row_.CellsWritten);
+    row_.CellsWritten = 0;
     row.BackColor = kAutoColor;
     row.PatternColor = kUnset32;
     row.ShadingPct = kUnset32;
@@ -48,50 +64,110 @@ bool TRtfStructure::ApplyTableWord(int keyword, const TRtfToken& token)
     TCellFormat& cell = row_.Cell;
     const int32_t n = ParseControlWordParam(token);
     switch (keyword) {
-    case rk_trowd: ResetRow(); return true;
-    case rk_trql: row.Align = 0; return true;
-    case rk_trqc: row.Align = 1; return true;
-    case rk_trqr: row.Align = 2; return true;
-    case rk_trleft: row.Left = Clamp(n, -kRowLengthLimit, kRowLengthLimit); return true;
-    case rk_trrh: row.Height = Clamp(n, -kRowLengthLimit, kRowLengthLimit); return true;
-    case rk_trgaph: row.Margins[0] = row.Margins[2] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_trpaddl: row.Margins[0] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_trpaddt: row.Margins[1] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_trpaddr: row.Margins[2] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_trpaddb: row.Margins[3] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_trftswidth: row_.WidthUnit = n; return true;
+    case rk_trowd:
+        ResetRow();
+        return true;
+    case rk_trql:
+        row.Align = 0;
+        return true;
+    case rk_trqc:
+        row.Align = 1;
+        return true;
+    case rk_trqr:
+        row.Align = 2;
+        return true;
+    case rk_trleft:
+        row.Left = Clamp(n, -kRowLengthLimit, kRowLengthLimit);
+        return true;
+    case rk_trrh:
+        row.Height = Clamp(n, -kRowLengthLimit, kRowLengthLimit);
+        return true;
+    case rk_trgaph:
+        row.Margins[0] = row.Margins[2] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_trpaddl:
+        row.Margins[0] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_trpaddt:
+        row.Margins[1] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_trpaddr:
+        row.Margins[2] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_trpaddb:
+        row.Margins[3] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_trftswidth:
+        row_.WidthUnit = n;
+        return true;
     // Unit 2 is fiftieths of a percent, the unit the row keeps its preferred width in.
-    case rk_trwwidth: row.WidthPct = row_.WidthUnit == 2 ? std::max(n, 0) : 0; return true;
-    case rk_trhdr: row.HeaderRow = 1; return true;
-    case rk_trkeep: row.CantSplit = 1; return true;
+    case rk_trwwidth:
+        row.WidthPct = row_.WidthUnit == 2 ? std::max(n, 0) : 0;
+        return true;
+    case rk_trhdr:
+        row.HeaderRow = 1;
+        return true;
+    case rk_trkeep:
+        row.CantSplit = 1;
+        return true;
     case rk_trshdng:
         if (n >= 0 && n <= kFullShading)
             row.ShadingPct = n;
         return true;
-    case rk_trcbpat: row.BackColor = RtfColor(props_, n); return true;
-    case rk_trcfpat: row.PatternColor = RtfColor(props_, n); return true;
+    case rk_trcbpat:
+        row.BackColor = RtfColor(props_, n);
+        return true;
+    case rk_trcfpat:
+        row.PatternColor = RtfColor(props_, n);
+        return true;
     // Cell paddings keep the swap word processors have always written: "clpadl" is the top padding
     // and "clpadt" the left one (a left padding of 108 comes as \clpadt108).
-    case rk_clpadl: cell.Padding[1] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_clpadt: cell.Padding[0] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_clpadr: cell.Padding[2] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_clpadb: cell.Padding[3] = Clamp(n, 0, kRowLengthLimit); return true;
-    case rk_clrltvwdth: cell.RelWidth = 1; return true;
-    case rk_clvertalt: cell.VAlign = 0; return true;
-    case rk_clvertalc: cell.VAlign = 1; return true;
-    case rk_clvertalb: cell.VAlign = 2; return true;
-    case rk_clvmgf: cell.MergeFirst = 1; cell.Merged = 1; return true;
-    case rk_clvmrg: cell.Merged = 1; return true;
+    case rk_clpadl:
+        cell.Padding[1] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_clpadt:
+        cell.Padding[0] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_clpadr:
+        cell.Padding[2] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_clpadb:
+        cell.Padding[3] = Clamp(n, 0, kRowLengthLimit);
+        return true;
+    case rk_clrltvwdth:
+        cell.RelWidth = 1;
+        return true;
+    case rk_clvertalt:
+        cell.VAlign = 0;
+        return true;
+    case rk_clvertalc:
+        cell.VAlign = 1;
+        return true;
+    case rk_clvertalb:
+        cell.VAlign = 2;
+        return true;
+    case rk_clvmgf:
+        cell.MergeFirst = 1;
+        cell.Merged = 1;
+        return true;
+    case rk_clvmrg:
+        cell.Merged = 1;
+        return true;
     case rk_clshdng:
         if (n >= 0 && n <= kFullShading)
             cell.ShadingPct = int16_t(n);
         return true;
-    case rk_clcbpat: cell.BackColor = RtfColor(props_, n); return true;
-    case rk_clcfpat: cell.PatternColor = RtfColor(props_, n); return true;
+    case rk_clcbpat:
+        cell.BackColor = RtfColor(props_, n);
+        return true;
+    case rk_clcfpat:
+        cell.PatternColor = RtfColor(props_, n);
+        return true;
     case rk_cellx:
         if (!props_.Limits.NoTables && row.CellCount < kMaxCellsPerRow) {
             cell.Right = std::min(n, kRowLengthLimit);
             row.Cells[row.CellCount++] = cell;
+            row_.CellsWritten = std::max(row_.CellsWritten, row.CellCount);
             InitCellDefaults(cell);
         }
         RtfClearBorderTargets(props_);
@@ -124,6 +200,7 @@ void TRtfStructure::AddMissingCells()
         InitCellDefaults(added);
         added.Right = before + kMissingCellWidth;
     }
+    row_.CellsWritten = std::max(row_.CellsWritten, row.CellCount);
 }
 
 void TRtfStructure::Row()
@@ -149,8 +226,9 @@ void TRtfStructure::Row()
     }
     AddMissingCells();
 
+    // A new row's record is all zero, as the slots past the cells written are.
     auto owned = std::make_unique<TTableRow>();
-    owned->Format = row_.Row;
+    CopyRowRecord(owned->Format, row_.Row, row_.CellsWritten);
     TTableRow* row = state_.Doc.AddRow(std::move(owned));
     // The row-end paragraph holds the row-end code alone; marks that stand in it stay.
     TPar& par = *state_.CurPar;

@@ -11,6 +11,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/tables/TableRow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ struct TRtfToken;
 
 // True for the keywords that open a destination when they stand first in a group.
 bool RtfIsDestination(int keyword);
+
+// Clears a row record of which only the first `cellsWritten` cell slots may hold anything.
+void ClearRowRecord(TRowFormat& row, int32_t cellsWritten);
+// Copies a row record of which only the first `cellsWritten` cell slots may hold anything into one
+// whose cell slots are all zero: the two are then equal byte for byte.
+void CopyRowRecord(TRowFormat& to, const TRowFormat& from, int32_t cellsWritten);
 
 class TRtfStructure {
 public:
@@ -57,8 +64,22 @@ public:
 
 private:
     // The row being defined and the cell definition being built; notes and headers read their own.
+    // Of the row record's 64 cell slots only the first CellsWritten may hold anything, the others are
+    // zero: a document has thousands of rows and notes, and clearing, putting aside and copying the
+    // 10 KB record whole for each of them was most of the time spent on tables.
     struct TRowState {
         TRowFormat Row {};
+        TCellFormat Cell {};
+        int32_t CellsSeen = 0;
+        int32_t CellsWritten = 0;
+        int32_t WidthUnit = 0;
+    };
+    // The row state put aside while a note or a header reads its own tables: the record's fields
+    // without the cell slots, and the cells written.
+    struct TSavedRow {
+        uint8_t Head[offsetof(TRowFormat, Cells)] {};
+        uint8_t Tail[sizeof(TRowFormat::ReservedTail)] {};
+        std::vector<TCellFormat> Cells;
         TCellFormat Cell {};
         int32_t CellsSeen = 0;
         int32_t WidthUnit = 0;
@@ -67,8 +88,8 @@ private:
 
     std::u16string ReadDestinationText(bool fieldInstruction);
     void ResetRow();
-    void SaveRowState(TRowState& saved);
-    void RestoreRowState(const TRowState& saved);
+    void SaveRowState(TSavedRow& saved);
+    void RestoreRowState(const TSavedRow& saved);
     void EndField(TField* field, int32_t parsBefore, const TPar* parBefore, int32_t charsBefore);
     void AppendSymbolResult(TField& field);
     void AppendPicturePlaceholder();

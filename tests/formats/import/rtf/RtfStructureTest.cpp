@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vel {
 namespace {
 
@@ -439,6 +441,47 @@ TEST_F(RtfStructure, RowAndCellProperties)
     EXPECT_EQ(second.Padding[1], kUnset32);
     // The second row has no definition of its own: it takes the first row's.
     EXPECT_TRUE(RowFormatsEqual(doc.Rows[1]->Format, row));
+}
+
+// True when every cell slot past the row's cells and the reserved tail are zero bytes, as in a row
+// record made new: records are compared byte for byte.
+bool SpareSlotsAreZero(const TRowFormat& row)
+{
+    const auto* first = reinterpret_cast<const uint8_t*>(&row.Cells[row.CellCount]);
+    const auto* end = reinterpret_cast<const uint8_t*>(&row) + sizeof row;
+    return std::all_of(first, end, [](uint8_t b) { return b == 0; });
+}
+
+TEST_F(RtfStructure, RowRecordsKeepNothingOfWiderRowsOrOfANotesTable)
+{
+    // A wide shaded row, a narrower row, then that row again with a note holding a wider table of
+    // its own: no row may keep cells of the row before, nor of the note's table.
+    auto loaded
+        = LoadMemory("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
+                     "\\trowd\\clcbpat1\\cellx1000\\clcbpat1\\cellx2000\\cellx3000\\cellx4000"
+                     "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+                     "\\trowd\\cellx1500\\cellx3000\\pard\\intbl e\\cell f\\cell\\row"
+                     "\\trowd\\cellx1500\\cellx3000\\pard\\intbl g{\\footnote \\trowd\\cellx500\\cellx900"
+                     "\\cellx1300\\pard\\intbl n\\cell o\\cell p\\cell\\row\\pard x}\\cell h\\cell\\row"
+                     "\\pard z}",
+            0);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    // The note's row is added when the note is read, before the row holding the note ends.
+    ASSERT_EQ(doc.Rows.size(), 4u);
+    const TRowFormat& wide = doc.Rows[0]->Format;
+    const TRowFormat& narrow = doc.Rows[1]->Format;
+    const TRowFormat& noteRow = doc.Rows[2]->Format;
+    const TRowFormat& withNote = doc.Rows[3]->Format;
+    EXPECT_EQ(wide.CellCount, 4);
+    EXPECT_EQ(wide.Cells[1].BackColor, 0x0000FF);
+    EXPECT_EQ(narrow.CellCount, 2);
+    EXPECT_EQ(narrow.Cells[1].Right, 3000);
+    EXPECT_EQ(noteRow.CellCount, 3);
+    EXPECT_EQ(noteRow.Cells[2].Right, 1300);
+    for (const auto& row : doc.Rows)
+        EXPECT_TRUE(SpareSlotsAreZero(row->Format)) << "row " << row->Format.CellCount;
+    EXPECT_TRUE(RowFormatsEqual(withNote, narrow));
 }
 
 TEST_F(RtfStructure, TableInAHeaderKeepsTheParagraphAfterIt)
