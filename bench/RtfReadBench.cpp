@@ -2,8 +2,9 @@
 // (reading, the after-load passes and list numbering; process start-up is not part of it).
 // BM_RtfReadLongDocument reads the generated long document of BenchDocuments.h (1,000 pages of
 // headings, styled runs, lists, tables and notes, about 3.8 MB); BM_RtfRead10MB reads plain
-// paragraphs of formatted text for comparison. Both report MB/s in decimal megabytes beside the
-// library's bytes_per_second (binary megabytes).
+// paragraphs of formatted text for comparison. Both report the rate as "MB" per second in decimal
+// megabytes of RTF (beside the library's bytes_per_second in binary megabytes), over the process's
+// CPU time, so that other work on a shared machine does not lower it; the Time column is real time.
 #include "BenchDocuments.h"
 
 #include "core/EngineStart.h"
@@ -62,10 +63,10 @@ void LoadRtfLoop(benchmark::State& state, const std::string& rtf)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
-    state.counters["MB/s"]
+    state.counters["MB"]
         = benchmark::Counter(double(rtf.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["paragraphs"] = pars;
-    state.counters["MB"] = double(rtf.size()) / 1e6;
+    state.counters["size_MB"] = double(rtf.size()) / 1e6;
 }
 
 void BM_RtfReadLongDocument(benchmark::State& state)
@@ -73,13 +74,13 @@ void BM_RtfReadLongDocument(benchmark::State& state)
     static const std::string rtf = vel::bench::MakeLongRtf(1000);
     LoadRtfLoop(state, rtf);
 }
-BENCHMARK(BM_RtfReadLongDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtfReadLongDocument)->Unit(benchmark::kMillisecond);
 
 void BM_RtfRead10MB(benchmark::State& state)
 {
     static const std::string rtf = MakeSimpleRtf(10u << 20);
     LoadRtfLoop(state, rtf);
 }
-BENCHMARK(BM_RtfRead10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtfRead10MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -169,12 +169,25 @@ void TPar::AppendText(std::u16string_view text)
 
 void TPar::RecountChars()
 {
+    // Runs of text count unit by unit without being walked unit by unit; a lone last byte or an
+    // incomplete entry ends the count, as it ends every walk of the content.
+    const uint8_t* data = Content.Data();
+    const size_t size = Content.Size();
     int32_t count = 0;
-    TContentReader reader(Content);
-    TContentItem item;
-    while (reader.Next(item))
-        if (!item.IsCode || IsCharacterCode(item.Entry.Code))
+    size_t offset = 0;
+    while (offset + 2 <= size) {
+        if (ReadUnit(data + offset) != 0) {
+            const size_t end = TextRunEnd(data, size, offset);
+            count += int32_t((end - offset) / 2);
+            offset = end;
+            continue;
+        }
+        if (offset + kCodeEntrySize > size)
+            break;
+        if (IsCharacterCode(ReadCodeEntry(data + offset).Code))
             ++count;
+        offset += kCodeEntrySize;
+    }
     CharCount = count;
 }
 

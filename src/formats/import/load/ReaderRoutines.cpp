@@ -35,19 +35,33 @@ void LoadAppendSpecialChar(TDocLoadState& state, uint8_t n)
     state.CurPar->AppendCode(pcSpecialChar, n);
 }
 
+namespace {
+
+// Text other than control characters, the no-break space, the soft hyphen and the no-break hyphen,
+// which become special characters. Printable ASCII, most of any text, is decided by the first test.
+bool IsPlainTextUnit(char16_t c)
+{
+    return (c >= 0x20 && c < 0xA0) || (c > 0xA0 && c != 0xAD && c != 0x2011);
+}
+
+} // namespace
+
 void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
 {
+    const size_t size = text.size();
     size_t runStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0x20 && c != 0xA0 && c != 0xAD && c != 0x2011)
-            continue;
+    size_t i = 0;
+    for (;;) {
+        while (i < size && IsPlainTextUnit(text[i]))
+            ++i;
         LoadAppendText(state, text.substr(runStart, i - runStart));
-        runStart = i + 1;
+        if (i == size)
+            return;
+        const char16_t c = text[i++];
+        runStart = i;
         if (const char16_t special = MapSpecialChar(c))
             LoadAppendSpecialChar(state, uint8_t(special));
     }
-    LoadAppendText(state, text.substr(runStart));
 }
 
 TPar* LoadStartParagraph(TDocLoadState& state)
