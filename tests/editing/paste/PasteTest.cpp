@@ -131,6 +131,39 @@ TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
     EXPECT_EQ(MainText(*doc), "Alpha beta./Second./");
 }
 
+// HTML on the clipboard (what browsers and mail programs offer first) goes through the HTML reader:
+// its formatting and paragraphs arrive, not its tags and not the plain text offered beside it.
+TEST_F(PasteTest, ClipboardHtmlIsReadAsHtml)
+{
+    struct TCase {
+        const char* name;
+        const char* html;
+        const char* text;
+        int32_t boldAt; // offset in paragraph 1 of a character that must be bold, -1 for none
+    };
+    const TCase cases[] = {
+        { "inline fragment", "<b>Bold</b> words", "Alpha beta./Bold words Second./", 0 },
+        { "whole page", "<html><body><p>One <i>two</i></p><p>Three</p></body></html>",
+            "Alpha beta./One two/Three/Second./", -1 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = LoadRtf(kPlainRtf);
+        clipboard.content = TFakeClipOffer();
+        clipboard.content.Set(std::string(clipmime::Html), c.html);
+        clipboard.content.Set(std::string(clipmime::Text), "plain text");
+        SetCaret(*doc, 1, 0);
+        RunPaste(*doc);
+        EXPECT_EQ(MainText(*doc), c.text);
+        if (c.boldAt >= 0) {
+            EXPECT_EQ(GetCharAttr(*doc, 1, c.boldAt, csBold), 1);
+            EXPECT_EQ(GetCharAttr(*doc, 1, 5, csBold), 0);
+        }
+        Undo(*doc);
+        EXPECT_EQ(MainText(*doc), "Alpha beta./Second./");
+    }
+}
+
 // Pictures arrive as picture shapes with their pixel size at 15 twips a pixel and a locked aspect
 // ratio; a bitmap (a BMP file or a bare DIB) becomes PNG. Damaged or oversized bitmaps and data that
 // only claim to be a picture paste nothing.
