@@ -97,7 +97,7 @@ TEST_F(PasteTest, TheBestFormatIsChosenAndTheTextRoadIsTakenWhenAsked)
     }
 }
 
-// Formatted data that read as nothing, or HTML that no reader takes here, give way to the text; a
+// Formatted data that read as nothing (RTF or HTML) give way to the text; a
 // clipboard whose owner does not answer never holds the paste longer than the read limit.
 TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
 {
@@ -109,7 +109,7 @@ TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
     };
     const TCase cases[] = {
         { "empty RTF", std::string(clipmime::Rtf), "{\\rtf1 }", false },
-        { "HTML", std::string(clipmime::Html), "<p><b>tags</b></p>", false },
+        { "empty HTML", std::string(clipmime::Html), "<html><body></body></html>", false },
         { "silent owner", std::string(clipmime::Rtf), kBoldRtf, true },
     };
     for (const TCase& c : cases) {
@@ -370,8 +370,8 @@ TEST_F(PasteTest, TabSeparatedTextFillsSelectedCells)
     EXPECT_EQ(RowShape(*doc), "2,2,2");
 }
 
-// HTML that no reader takes while a bitmap is there pastes the bitmap; a selection of several ranges
-// gets the content over each range.
+// HTML that reads as nothing (a picture it cannot reach) beside a bitmap pastes the bitmap; a selection of
+// several ranges gets the content over each range.
 TEST_F(PasteTest, HtmlBesideABitmapAndSeveralRanges)
 {
     auto doc = LoadRtf(kPlainRtf);
