@@ -192,7 +192,7 @@ bool ReadClipboardHtml(TDocLoadState& load, bool& errorReported)
             block.assign(reinterpret_cast<const char*>(load.In.pos), load.In.Available());
             // Programs of this desktop offer text/html as the page itself, without the header of
             // offsets that blocks of the program's own format begin with: it is added as for a file.
-            if (!block.starts_with("Version:"))
+            if (block.find("StartHTML:") == std::string::npos)
                 block
                     = WrapHtmlForClipboard({ reinterpret_cast<const uint8_t*>(block.data()), block.size() });
         }
