@@ -1,5 +1,7 @@
 #include "core/dispatcher/DocDispatcher.h"
+
 #include "document/doc/ModeFlags.h"
+#include "document/pictures/DocShapes.h"
 
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
@@ -993,21 +995,19 @@ bool TDocDispatcher::FreePictureMemory(TShape& shape)
 {
     if (!IsPictureMemoryHigh())
         return true;
-    TDocGraphic* least = nullptr;
+    // Each document names its least used picture; the least used of those gives its data up.
+    TShape* oldest = nullptr;
     for (const auto& doc : docs_) {
-        for (const auto& other : doc->Shapes) {
-            if (!other || other.get() == &shape || !other->Graphic || other->Graphic->IsUnloaded())
-                continue;
-            if (!least || other->Graphic->PaintCount < least->PaintCount)
-                least = other->Graphic.get();
-        }
+        TShape* candidate = OldestPictureShape(*doc, &shape);
+        if (candidate && (!oldest || candidate->Graphic->PaintCount < oldest->Graphic->PaintCount))
+            oldest = candidate;
     }
-    if (!least)
+    if (!oldest)
         return false;
     const int32_t ownUse = shape.Graphic ? shape.Graphic->PaintCount : 0;
-    if (&shape != lastKeptPicture_ && least->PaintCount >= ownUse)
+    if (&shape != lastKeptPicture_ && oldest->Graphic->PaintCount >= ownUse)
         return false;
-    least->SetUnloaded(true);
+    oldest->Graphic->SetUnloaded(true);
     lastKeptPicture_ = &shape;
     return true;
 }

@@ -357,6 +357,36 @@ void WriteResult(TDoc& doc, const TCollected& result)
     ReplaceFieldResult(doc, *result.Field, result.Range, result.Text);
 }
 
+// The end codes of marks that end right after `range` and start before it. Deleting text takes the
+// marker codes that follow its last character with it, so a bookmark, link or other mark ending
+// right after a field's result would lose its end when the result is replaced.
+TMemory MarkEndsAfter(TDoc& doc, const TTextRange& range)
+{
+    TMemory codes;
+    TPar* par = doc.ParAt(range.End.Par);
+    if (!par || range.End.Offset <= 0 || range.Start.Par != range.End.Par)
+        return codes;
+    par->Analyze();
+    const uint8_t* data = par->Content.Data();
+    const size_t size = par->Content.Size();
+    const size_t from = range.Start.Offset <= 0 ? 0 : par->CharEndByteOffset(range.Start.Offset - 1);
+    size_t at = par->CharEndByteOffset(range.End.Offset - 1);
+    // Marks that start inside the deleted text go with it, their ends too.
+    std::vector<uint32_t> startsInside;
+    TContentReader reader(data, at, from);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && item.Entry.Code == pcMarkStart)
+            startsInside.push_back(item.Entry.Value);
+    for (; IsCodeEntryAt(data, size, at) && IsMarkerCode(data[at + 2]); at += kCodeEntrySize) {
+        const TCodeEntry entry = ReadCodeEntry(data + at);
+        if (entry.Code == pcMarkEnd
+            && std::find(startsInside.begin(), startsInside.end(), entry.Value) == startsInside.end())
+            codes.Append(data + at, kCodeEntrySize);
+    }
+    return codes;
+}
+
 } // namespace
 
 void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::u16string_view text)
@@ -385,10 +415,16 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
     };
     moveCode(2, 1, range.Start, range.End);
     moveCode(1, 1, range.Start, range.End);
-    if (!IsRangeEmpty(range))
+    TMemory endsAfter;
+    if (!IsRangeEmpty(range)) {
+        endsAfter = MarkEndsAfter(doc, range);
         DeleteRange(doc, range);
+    }
     const TTextRange inserted
         = text.empty() ? TTextRange { range.Start, range.Start } : InsertTextAt(doc, range.Start, text);
+    // The marks that ended after the old result end after the new one.
+    if (!endsAfter.Empty())
+        InsertContentAt(doc, inserted.End, std::move(endsAfter));
     moveCode(1, 0, inserted.Start, inserted.End);
     moveCode(2, 0, inserted.Start, inserted.End);
     // The marks after the result moved with the text.

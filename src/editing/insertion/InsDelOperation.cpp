@@ -9,6 +9,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/SplitView.h"
+#include "document/pictures/DocShapes.h"
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/services/ProofingServices.h"
@@ -177,19 +178,6 @@ void SetShapeDeleted(THandle shape, bool deleted)
 }
 
 // Removes a shape from the document and frees it.
-void FreeDocShape(TDoc& doc, THandle handle)
-{
-    auto& selected = doc.SelectedShapes;
-    selected.erase(std::remove(selected.begin(), selected.end(), handle), selected.end());
-    auto& shapes = doc.Shapes;
-    for (auto it = shapes.begin(); it != shapes.end(); ++it) {
-        if (*it && (*it)->Handle() == handle) {
-            shapes.erase(it);
-            return;
-        }
-    }
-}
-
 // Shapes anchored in paragraphs that are going away forget them (the text that keeps the anchor
 // gives it again when it is analysed).
 void ForgetShapeAnchors(TDoc& doc, const std::unordered_set<const TPar*>& going)
@@ -316,7 +304,7 @@ TInsDelOperation::~TInsDelOperation()
         if (owned.Object && owned.Object->Kind == mkShapeAnchor)
             shapes.push_back(owned.Object->DataValue);
     for (const THandle shape : shapes)
-        FreeDocShape(Doc, shape);
+        FreeShape(Doc, ShapeOfHandle(shape));
     ownedMarks_.clear();
     ownedRows_.clear();
     ownedSections_.clear();

@@ -6,6 +6,7 @@
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/DocShapes.h"
 #include "document/services/DialogServices.h"
 #include "document/styles/Style.h"
 #include "editing/EditState.h"
@@ -293,18 +294,27 @@ std::vector<TListHandle>& PendingLists(TDoc& doc)
     return EditState(doc).PendingLists;
 }
 
-// The content of a generated label as typed text. A picture bullet becomes a bullet character: the
-// picture belongs to the list level, and the text may not share it.
-TMemory ManualLabelContent(const TPar& label)
+// The content of a generated label as typed text. A picture bullet becomes a picture of the text's
+// own, a copy at the size the label drew it: the list level keeps its picture, and freeing one may
+// not take the other with it.
+TMemory ManualLabelContent(TDoc& doc, const TPar& label)
 {
+    const auto* listLabel = dynamic_cast<const TAutoListPar*>(&label);
     TMemory content;
     TContentReader reader(label.Content);
     TContentItem item;
     while (reader.Next(item)) {
-        if (item.IsCode && item.Entry.Code == pcShape)
-            AppendContentText(content, u"\u2022");
-        else
+        if (!item.IsCode || item.Entry.Code != pcShape) {
             content.Append(label.Content.Data() + item.Offset, item.Size());
+            continue;
+        }
+        TShape* source = ShapeOfHandle(item.Entry.Value);
+        if (!source)
+            continue;
+        TShape* copy = DuplicateShape(doc, *source);
+        if (listLabel && listLabel->BulletSize > 0)
+            copy->Props.ScaleX = copy->Props.ScaleY = listLabel->BulletSize;
+        AppendContentCode(content, pcShape, copy->Handle());
     }
     return content;
 }
@@ -661,7 +671,7 @@ void ConvertToManualList(TDoc& doc, TAutoList& list)
         const TPar* label = doc.ParAt(p)->LabelPar();
         if (!label || label->CharCount == 0)
             continue;
-        InsertContentAt(doc, { p, 0 }, ManualLabelContent(*label));
+        InsertContentAt(doc, { p, 0 }, ManualLabelContent(doc, *label));
         if (p == caret.Par)
             caretShift = label->CharCount;
     }

@@ -13,8 +13,10 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/pdf/PdfOptions.h"
+#include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,85 @@ TEST_F(FieldUpdateFileTest, LongDocumentsRefreshPageFieldsOnlyWhenTheUserPauses)
     EXPECT_FALSE(RefreshPageFields(*plain, true));
     EXPECT_FALSE(PageFieldsStale(*plain));
 }
+
+// A mark, a link or a run of formatting that ends right after a field ends there still when the
+// field's result grows or shrinks on update, and again after the document is saved and read back.
+struct TMarkAfterFieldCase {
+    const char* name;
+    const char* body; // the paragraph, with the field's stored result
+    const char* oldResult;
+    const char* newResult;
+};
+
+class MarkAfterFieldTest : public FieldUpdateFileTest,
+                           public ::testing::WithParamInterface<TMarkAfterFieldCase> { };
+
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_P(MarkAfterFieldTest, EndsWhereTheFieldEnds)
+{
+    const TMarkAfterFieldCase& c = GetParam();
+    SetFieldClock([] { return 46370.4375; }); // Monday 14 December 2026, 10:30
+    const auto folder = NewDocumentFolder("field-marks-");
+    const auto source = folder / "marks.rtf";
+    WriteBytes(source,
+        std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard ") + c.body + "\\par}");
+    auto doc = LoadForLayout(source);
+    ASSERT_TRUE(doc);
+    const std::string before = Describe(*doc->ParAt(0));
+    ASSERT_NE(before.find(c.oldResult), std::string::npos) << before;
+    const std::string expected = ReplaceFirst(before, c.oldResult, c.newResult);
+    // The character after the field keeps the format it had (a bold run ending with the field stays
+    // ended).
+    const int32_t afterField = int32_t(PlainParText(*doc->ParAt(0)).find(" z"));
+    const int32_t boldAfter = doc->ParAt(0)->CharFormatAt(afterField)[csBold];
+
+    UpdateAll(*doc);
+    EXPECT_EQ(Describe(*doc->ParAt(0)), expected);
+    const int32_t movedAfter = int32_t(PlainParText(*doc->ParAt(0)).find(" z"));
+    EXPECT_EQ(doc->ParAt(0)->CharFormatAt(movedAfter)[csBold], boldAfter);
+
+    const auto saved = folder / "marks-saved.rtf";
+    TDocSavingOptions options;
+    options.Format = 0;
+    options.FileName = saved;
+    options.Range = MainTextRange(*doc);
+    ASSERT_EQ(SaveDocument(*doc, options), srOk);
+    auto reloaded = LoadForLayout(saved);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(Describe(*reloaded->ParAt(0)), expected);
+    EXPECT_EQ(reloaded->ParAt(0)->CharFormatAt(movedAfter)[csBold], boldAfter);
+
+    Undo(*doc);
+    EXPECT_EQ(Describe(*doc->ParAt(0)), before);
+    reloaded.reset();
+    doc.reset();
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, MarkAfterFieldTest,
+    ::testing::Values(
+        TMarkAfterFieldCase { "BookmarkAfterShrinkingPageCount",
+            "A {\\*\\bkmkstart b}n={\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 123}}{\\*\\bkmkend b} z", "123",
+            "1" },
+        TMarkAfterFieldCase { "BookmarkAfterGrowingDate",
+            "A {\\*\\bkmkstart b}d={\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt x}}"
+            "{\\*\\bkmkend b} z",
+            "x", "2026-12-14" },
+        TMarkAfterFieldCase { "LinkAroundAShrinkingField",
+            "A {\\field{\\*\\fldinst HYPERLINK \"https://example.com/\"}{\\fldrslt see "
+            "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 123}}}} z",
+            "123", "1" },
+        TMarkAfterFieldCase { "BoldRunEndingWithAGrowingDate",
+            "A {\\b d={\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt x}}} z", "x",
+            "2026-12-14" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel::test

@@ -97,7 +97,7 @@ TEST_F(PasteTest, TheBestFormatIsChosenAndTheTextRoadIsTakenWhenAsked)
     }
 }
 
-// Formatted data that read as nothing, or HTML that no reader takes here, give way to the text; a
+// Formatted data that read as nothing (RTF or HTML) give way to the text; a
 // clipboard whose owner does not answer never holds the paste longer than the read limit.
 TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
 {
@@ -109,7 +109,7 @@ TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
     };
     const TCase cases[] = {
         { "empty RTF", std::string(clipmime::Rtf), "{\\rtf1 }", false },
-        { "HTML", std::string(clipmime::Html), "<p><b>tags</b></p>", false },
+        { "empty HTML", std::string(clipmime::Html), "<html><body></body></html>", false },
         { "silent owner", std::string(clipmime::Rtf), kBoldRtf, true },
     };
     for (const TCase& c : cases) {
@@ -129,6 +129,39 @@ TEST_F(PasteTest, UnreadableFormattedDataFallsBackToTheText)
     clipboard.unreachable = true;
     RunPaste(*doc);
     EXPECT_EQ(MainText(*doc), "Alpha beta./Second./");
+}
+
+// HTML on the clipboard (what browsers and mail programs offer first) goes through the HTML reader:
+// its formatting and paragraphs arrive, not its tags and not the plain text offered beside it.
+TEST_F(PasteTest, ClipboardHtmlIsReadAsHtml)
+{
+    struct TCase {
+        const char* name;
+        const char* html;
+        const char* text;
+        int32_t boldAt; // offset in paragraph 1 of a character that must be bold, -1 for none
+    };
+    const TCase cases[] = {
+        { "inline fragment", "<b>Bold</b> words", "Alpha beta./Bold words Second./", 0 },
+        { "whole page", "<html><body><p>One <i>two</i></p><p>Three</p></body></html>",
+            "Alpha beta./One two/Three/Second./", -1 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = LoadRtf(kPlainRtf);
+        clipboard.content = TFakeClipOffer();
+        clipboard.content.Set(std::string(clipmime::Html), c.html);
+        clipboard.content.Set(std::string(clipmime::Text), "plain text");
+        SetCaret(*doc, 1, 0);
+        RunPaste(*doc);
+        EXPECT_EQ(MainText(*doc), c.text);
+        if (c.boldAt >= 0) {
+            EXPECT_EQ(GetCharAttr(*doc, 1, c.boldAt, csBold), 1);
+            EXPECT_EQ(GetCharAttr(*doc, 1, 5, csBold), 0);
+        }
+        Undo(*doc);
+        EXPECT_EQ(MainText(*doc), "Alpha beta./Second./");
+    }
 }
 
 // Pictures arrive as picture shapes with their pixel size at 15 twips a pixel and a locked aspect
@@ -337,8 +370,8 @@ TEST_F(PasteTest, TabSeparatedTextFillsSelectedCells)
     EXPECT_EQ(RowShape(*doc), "2,2,2");
 }
 
-// HTML that no reader takes while a bitmap is there pastes the bitmap; a selection of several ranges
-// gets the content over each range.
+// HTML that reads as nothing (a picture it cannot reach) beside a bitmap pastes the bitmap; a selection of
+// several ranges gets the content over each range.
 TEST_F(PasteTest, HtmlBesideABitmapAndSeveralRanges)
 {
     auto doc = LoadRtf(kPlainRtf);

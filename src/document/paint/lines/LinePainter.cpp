@@ -216,6 +216,9 @@ private:
     std::vector<TUnderlineSegment> segments_;
     std::vector<TField*> openMarks_;
     THandle symbolFont_ = kNilHandle;
+    // The font that draws the current run in place of its format's, for characters that font lacks
+    // (the fallback font line breaking measured them in); kNilHandle when the format's font draws it.
+    THandle fallbackFont_ = kNilHandle;
 };
 
 void TLineCall::Run()
@@ -724,6 +727,8 @@ void TLineCall::SelectFont()
     const int32_t ppi = doc_.PixelsPerInchY;
     auto height = [&](int32_t halfPoints) { return -std::max(3, (halfPoints * ppi + 72) / 144); };
     TCharFormat record = cur_;
+    if (fallbackFont_ != kNilHandle)
+        record.SetFont(fallbackFont_);
     if (symbolFont_ != kNilHandle)
         record.SetFont(symbolFont_);
     if (!fm)
@@ -769,6 +774,8 @@ void TLineCall::DrawPlain(
     canvas_.SetTextColor(c);
     if (pdf_) {
         TCharFormat f = cur_;
+        if (fallbackFont_ != kNilHandle)
+            f.SetFont(fallbackFont_);
         if (pdfSize_ > 0)
             f[csSize] = pdfSize_;
         pdf_->TextRun(
@@ -787,6 +794,8 @@ int32_t TLineCall::SelectSmallCapsFont(bool reduced)
     const int32_t drawn = reduced ? MulDiv(size, 80, 100) : size;
     const int32_t ppi = doc_.PixelsPerInchY;
     TCharFormat record = cur_;
+    if (fallbackFont_ != kNilHandle)
+        record.SetFont(fallbackFont_);
     if (symbolFont_ != kNilHandle)
         record.SetFont(symbolFont_);
     TSharedFont& f = fm->SelectSharedFont(record, -std::max(3, (drawn * ppi + 72) / 144), true, &canvas_);
@@ -1028,12 +1037,20 @@ void TLineCall::Scan()
     SetTextColour();
     runStart_ = 0;
     k_ = 0;
+    fallbackFont_ = kNilHandle;
     const size_t end = std::min(par_.Content.Size(), size_t(line_.ContentOffset + line_.ContentLength));
     TContentReader reader(par_.Content.Data(), end, size_t(line_.ContentOffset));
     TContentItem item;
     while (reader.Next(item) && k_ < line_.CharCount) {
         if (!item.IsCode) {
             const char16_t c = item.Unit;
+            // Characters the format's font lacks are drawn in their own run, in the font line breaking
+            // measured them in.
+            if (const THandle fallback = par_.CharFont(line_.FirstChar + k_); fallback != fallbackFont_) {
+                Flush(k_);
+                fallbackFont_ = fallback;
+                fontDirty_ = true;
+            }
             if (IsSpaceSetChar(c) && c != u' ') {
                 Flush(k_ + 1);
                 ++k_;
@@ -1072,6 +1089,11 @@ void TLineCall::Scan()
         // A character code.
         const char16_t c = CharOfCode(e.Code, e.Value);
         const int32_t k = k_;
+        if (const THandle fallback = par_.CharFont(line_.FirstChar + k); fallback != fallbackFont_) {
+            Flush(k);
+            fallbackFont_ = fallback;
+            fontDirty_ = true;
+        }
         switch (c) {
         case scParEnd:
         case scCellEnd:

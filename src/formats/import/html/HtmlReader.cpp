@@ -4,13 +4,13 @@
 #include "document/doc/ModeFlags.h"
 #include "document/paint/pdf/PdfSink.h"
 #include "document/services/ShellServices.h"
-#include "services/EngineServices.h"
 #include "document/styles/StyleManager.h"
 #include "formats/import/afterload/LinkAddresses.h"
 #include "formats/import/html/ClipboardHtml.h"
 #include "formats/import/html/HtmlReadState.h"
 #include "formats/import/load/DocLoadState.h"
 #include "platform/TextConv.h"
+#include "services/EngineServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -190,6 +190,11 @@ bool ReadClipboardHtml(TDocLoadState& load, bool& errorReported)
                 { reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() }, FileAddress(page));
         } else {
             block.assign(reinterpret_cast<const char*>(load.In.pos), load.In.Available());
+            // Programs of this desktop offer text/html as the page itself, without the header of
+            // offsets that blocks of the program's own format begin with: it is added as for a file.
+            if (block.find("StartHTML:") == std::string::npos)
+                block
+                    = WrapHtmlForClipboard({ reinterpret_cast<const uint8_t*>(block.data()), block.size() });
         }
         const size_t start = StartOfPage(block);
         if (start == std::string::npos)

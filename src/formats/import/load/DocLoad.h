@@ -20,10 +20,10 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options);
 class TDocLoader final : public IDocLoader {
 public:
     bool Load(TDoc& doc, TDocOpeningOptions& options) override { return LoadDocument(doc, options); }
-    // The formats RunReader has a reader for (clipboard HTML comes with the HTML reader).
+    // The formats RunReader has a reader for; clipboard HTML goes through the HTML reader.
     bool ReadsFormat(int32_t format) const override
     {
-        return format != dfClipboardHtml && format != dfDoc && format != dfOdt && format != dfWri;
+        return format != dfDoc && format != dfOdt && format != dfWri;
     }
 };
 

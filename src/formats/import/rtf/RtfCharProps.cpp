@@ -122,6 +122,27 @@ void RtfApplyPlain(TRtfProps& props, TRtfPropTarget& t)
     t.Sink.SetFontCharset(font.Charset);
     props.CharShading = 0;
     props.CharPattern = kAutoColor;
+    RtfApplyNormalStyle(props, t);
+}
+
+void RtfApplyNormalStyle(TRtfProps& props, TRtfPropTarget& t)
+{
+    // Style definitions and list levels state their own formats; only document text starts from
+    // style 0.
+    if (t.Kind != TRtfPropTarget::Paragraph)
+        return;
+    const TCharFormat& normal = props.NormalChar;
+    for (int slot = csLanguage; slot > csFont; --slot)
+        if (normal[slot] != kUnset32 && slot != csCharStyle)
+            Set(props, t, slot, normal[slot], true);
+    if (normal[csFont] == kUnset32)
+        return;
+    Set(props, t, csFont, normal[csFont], true);
+    for (const TRtfFontEntry& entry : props.Fonts)
+        if (int32_t(entry.Font) == normal[csFont]) {
+            t.Sink.SetFontCharset(entry.Charset);
+            break;
+        }
 }
 
 bool RtfApplyCharWord(TRtfProps& props, TRtfPropTarget& t, int keyword, const TRtfToken& token)

@@ -163,6 +163,9 @@ struct TRtfProps {
     std::unique_ptr<TStyleList> ImportedStyles = std::make_unique<TStyleList>();
     std::vector<int32_t> CharStyles; // indexes into ImportedStyles
     bool InStyleSheet = false;
+    // The character format of style 0 as the style sheet gives it (unset slots where it gives none):
+    // text of the document's paragraphs starts from it, and \plain goes back to it.
+    TCharFormat NormalChar = UnsetCharFormat();
     // Lists: the list table's definitions (the first is the empty list), the override numbers that
     // name each document list, the pictures of picture bullets.
     std::vector<std::unique_ptr<TAutoList>> ListDefs;
@@ -192,6 +195,8 @@ int32_t RtfColor(const TRtfProps& props, int32_t index);
 const TRtfFontEntry& RtfFontEntry(const TRtfProps& props, int32_t number);
 // "plain": every slot back to the defaults (font of the default entry, default language).
 void RtfApplyPlain(TRtfProps& props, TRtfPropTarget& target);
+// Lays style 0's character format over the text's format: the format of text that names no other.
+void RtfApplyNormalStyle(TRtfProps& props, TRtfPropTarget& target);
 // "pard".
 void RtfApplyPard(TRtfProps& props, TRtfPropTarget& target);
 

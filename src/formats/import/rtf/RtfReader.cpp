@@ -608,9 +608,13 @@ private:
         case rk_colortbl:
             RtfReadColorTable(props_, in_);
             break;
-        case rk_stylesheet:
+        case rk_stylesheet: {
+            FlushText();
             RtfReadStyleSheet(props_, in_);
+            TRtfPropTarget target { char_, state_.CurPar->Format, sink_ };
+            RtfApplyNormalStyle(props_, target);
             break;
+        }
         case rk_listtable:
             RtfReadListTable(props_, in_);
             break;

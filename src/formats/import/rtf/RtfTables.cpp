@@ -422,6 +422,15 @@ void RtfReadStyleSheet(TRtfProps& props, TLoadInput& in)
     }
     TStyleSheetReader reader(props, in);
     reader.Read();
+    // Style 0 is the one of paragraphs that name none; files name it by number, older ones by name.
+    const auto isNormal = [](const TStyleEntry& e) { return !e.Section && e.CharNumber == kUnset32; };
+    auto normalEntry = std::find_if(reader.entries.begin(), reader.entries.end(),
+        [&](const TStyleEntry& e) { return isNormal(e) && e.Number == 0; });
+    if (normalEntry == reader.entries.end())
+        normalEntry = std::find_if(reader.entries.begin(), reader.entries.end(),
+            [&](const TStyleEntry& e) { return isNormal(e) && e.Number == kUnset32 && e.Name == u"Normal"; });
+    if (normalEntry != reader.entries.end())
+        props.NormalChar = normalEntry->Style->CharFormat;
     std::vector<std::pair<int32_t, int32_t>> links; // per document style: based-on and next numbers
     links.resize(size_t(styles.Count()), { kUnset32, kUnset32 });
     for (TStyleEntry& entry : reader.entries) {

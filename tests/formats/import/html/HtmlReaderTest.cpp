@@ -97,13 +97,17 @@ TEST_F(ImportTest, AttributeValuesAreReadQuotedOrNot)
 
 TEST_F(ImportTest, ClipboardDataWithoutAValidStartGivesAnEmptyDocument)
 {
-    for (const std::string& block : { std::string("Version:0.9\r\nStartHTML:9999\r\n<p>text</p>"),
-             std::string("<p>no header</p>"), std::string("StartHTML:x<p>t</p>") }) {
+    for (const std::string& block :
+        { std::string("Version:0.9\r\nStartHTML:9999\r\n<p>text</p>"), std::string("StartHTML:x<p>t</p>") }) {
         auto loaded = LoadMemory(block, dfClipboardHtml);
         ASSERT_TRUE(loaded.ok) << block;
         EXPECT_EQ(loaded.doc->StoryCounts[stMain], 1) << block;
         EXPECT_EQ(loaded.doc->Pars[0]->CharCount, 0) << block;
     }
+    // A block without the header is the page itself, as other programs of this desktop offer text/html.
+    auto page = LoadMemory("<p>no <b>header</b></p>", dfClipboardHtml);
+    ASSERT_TRUE(page.ok);
+    EXPECT_EQ(MainText(*page.doc), std::vector<std::string> { "no header<2>" });
     // The offset counts from the block's start; what lies before it is not read.
     auto loaded = LoadMemory("StartHTML:21\r\nskipped<b>read</b>", dfClipboardHtml);
     ASSERT_TRUE(loaded.ok);

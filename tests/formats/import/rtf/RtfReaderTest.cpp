@@ -4,6 +4,7 @@
 #include "document/model/ParContent.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "support/EngineFixture.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
             { "link end" } },
         RtfCase { "UnicodeFormOfUprOnly", "{\\rtf1 {\\upr{ansi}{\\*\\ud{\\u1046 ?}}}}", { "Ж" } },
         RtfCase { "TextAfterOutermostGroupIsNotRead", "{\\rtf1 in}out", { "in" } },
+        // Blanks at the end of text are text, also when no paragraph mark follows them.
+        RtfCase { "FinalBlankWithoutParagraphMark", "{\\rtf1 Hello }", { "Hello " } },
+        RtfCase { "FinalBlanksAfterAParagraph", "{\\rtf1 a\\par b  }", { "a<2>", "b  " } },
         RtfCase { "MissingClosingBrace", "{\\rtf1 a\\par b", { "a<2>", "b" }, true },
         RtfCase { "BinaryDataInSkippedGroupMayHoldBraces", "{\\rtf1 a{\\*\\blob \\bin3 }}{x}b}", { "ab" } },
         // A count beyond the end followed by RTF text is a wrong count: the text still loads. Followed
@@ -209,6 +213,56 @@ INSTANTIATE_TEST_SUITE_P(Tables, RtfBinaryInTables,
             "{\\colortbl;\\red255\\green0\\blue0;{\\*\\colordata\\bin3 }}{}\\red0\\green0\\blue255;}\n"
             "\\pard\\f1\\cf2 Text after the tables.\\par\n}",
             u"Arial", 0xFF0000 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text that names no font of its own takes style 0's character format, at the start of the
+// document and after \plain; a direct font still wins, and older files name the style only by name.
+struct TNormalStyleCase {
+    const char* name;
+    const char* styleSheet;
+};
+
+class RtfNormalStyle : public test::ImportTest, public ::testing::WithParamInterface<TNormalStyleCase> { };
+
+TEST_P(RtfNormalStyle, GivesTheFormatOfTextWithoutADirectFont)
+{
+    const auto folder = test::NewDocumentFolder("rtf-normal-");
+    const auto file = folder / "normal.rtf";
+    test::WriteBytes(file,
+        std::string(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Liberation Sans;}}")
+            + GetParam().styleSheet
+            + "\n\\pard Before any plain.\\par\n\\pard\\plain After plain.\\par\n"
+              "\\pard\\plain\\f0 Direct font.\\par\n\\pard\\plain\\s1 {\\plain In a group.}\\par\n}");
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    struct TExpected {
+        std::u16string font;
+        int32_t size;
+        int32_t bold;
+    };
+    const TExpected expected[] = { { u"Liberation Sans", 20, 0 }, { u"Liberation Sans", 20, 0 },
+        { u"Liberation Serif", 20, 0 }, { u"Liberation Sans", 20, 0 } };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const TCharFormat format = loaded.doc->Pars[i]->CharFormatAt(1);
+        const TRegFont* font = FontManager()->Font(format[csFont]);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->Name, expected[i].font);
+        EXPECT_EQ(format[csSize], expected[i].size);
+        EXPECT_EQ(format[csBold], expected[i].bold);
+    }
+    loaded.doc.reset();
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(StyleSheets, RtfNormalStyle,
+    ::testing::Values(TNormalStyleCase { "ByNumber",
+                          "{\\stylesheet{\\s0\\f1\\fs20 Normal;}{\\s1\\sbasedon0\\b\\fs32 heading 1;}}" },
+        TNormalStyleCase { "ByNumberUnderAnotherName",
+            "{\\stylesheet{\\s0\\f1\\fs20 Default Paragraph;}{\\s1\\sbasedon0\\b\\fs32 heading 1;}}" },
+        TNormalStyleCase {
+            "ByNameOnly", "{\\stylesheet{\\f1\\fs20 Normal;}{\\s1\\sbasedon0\\b\\fs32 heading 1;}}" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RtfHostile : public test::ImportTest { };
