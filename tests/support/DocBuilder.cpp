@@ -44,6 +44,7 @@ constexpr TCharCode kCharCodes[] = {
     { u"-", pcSpecialChar, scOptionalHyphen },
     { u"page", pcSpecialChar, scPageBreak },
     { u"col", pcSpecialChar, scColumnBreak },
+    { u"object", pcShape, 0 },
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 //   {tab} {br}            a tab, a line break
 //   {nbsp} {nbh} {-}      a non-breaking space, a non-breaking hyphen, an optional hyphen
 //   {page} {col}          a page break, a column break
+//   {object}              the character of an inline object that names no shape (the
+//                         shape tests make real ones)
 //   {sect}                (last) the paragraph ends with a section break to a new section on a new page
 //   {cell}                (last) the paragraph ends its table cell (and is in the table)
 //   {field N}…{/field}    a field of type N whose result is the enclosed markup
@@ -75,7 +77,9 @@ struct TParOptions {
     int story = stMain;
     bool inTable = false; // flagged as in a table (a cell end flags it anyway)
     TParEnd end = TParEnd::Paragraph;
-    uint32_t endValue = 0; // the row or the section handle of those endings
+    // The row or the section handle of those endings; a section break without one closes the last
+    // section and opens a new one, as {sect} does.
+    uint32_t endValue = 0;
 };
 
 // A label template written with "%N" for the number of level N: "%0.%1" becomes {0, '.', 1}.

@@ -11,7 +11,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
-#include "support/ListDocBuilder.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
