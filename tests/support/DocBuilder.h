@@ -6,17 +6,19 @@
 //   {tab} {br}            a tab, a line break
 //   {nbsp} {nbh} {-}      a non-breaking space, a non-breaking hyphen, an optional hyphen
 //   {page} {col}          a page break, a column break
-//   {object}              the character of an inline object that names no shape (the
-//                         shape tests make real ones)
+//   {object}              an inline object's character naming no shape (shape tests make real ones)
 //   {sect}                (last) the paragraph ends with a section break to a new section on a new page
 //   {cell}                (last) the paragraph ends its table cell (and is in the table)
-//   {field N}…{/field}    a field of type N whose result is the enclosed markup
-//   {bookmark NAME}…{/bookmark}
+//   {field N}...{/field}  a field of type N whose result is the enclosed markup
+//   {bookmark NAME}...{/bookmark}
 //   {footnote}            a footnote reference numbered automatically; Note() writes its text
 //   [|]                   the caret: Caret() answers where it stands
 //   [NAME]                a named position: Pos("NAME") answers it
 //   "\n"                  (in Pars only) ends a paragraph
 //   {{ [[                 a literal "{" or "["
+// Anything else it cannot read (an unknown code, a raw control character, text after an ending) throws
+// std::invalid_argument naming the markup, so a mistyped fixture fails its test instead of building
+// something else.
 //
 // Example:
 //   TDocBuilder build(*doc, { .start = TBuildStart::FirstPar, .halfPoints = 24 });
