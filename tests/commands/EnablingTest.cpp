@@ -36,7 +36,7 @@ class EnablingTest : public CommandTest, public ::testing::WithParamInterface<En
 TEST_P(EnablingTest, EnabledOrRefusedWithItsReason)
 {
     const EnablingCase& c = GetParam();
-    SelectRange(*doc, BuildMarked(*doc, u"One {two} three\nFour\n").Range, ssReplace);
+    SelectRange(*doc, BuildMarked(*doc, u"One [{]two[}] three\nFour\n").Range, ssReplace);
     host.facts[{ THostFact::ClipboardPasteable, 0 }] = 1;
     // Every command asked about is built, so that only the rules answer.
     RecordRuns(c.id);
@@ -161,14 +161,14 @@ TEST_P(BoldStateTest, StateOfBold)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, BoldStateTest,
-    ::testing::Values(StateCase { "NotBold", u"{One two}\n", -1, -1, 0 },
-        StateCase { "AllBold", u"{One two}\n", 0, 7, 1 },
-        StateCase { "PartlyBold", u"{One two}\n", 0, 3, 2 }),
+    ::testing::Values(StateCase { "NotBold", u"[{]One two[}]\n", -1, -1, 0 },
+        StateCase { "AllBold", u"[{]One two[}]\n", 0, 7, 1 },
+        StateCase { "PartlyBold", u"[{]One two[}]\n", 0, 3, 2 }),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CommandTest, InFormatBrushModeTheStateOfBoldReadsTheBrush)
 {
-    BuildMarked(*doc, u"{One two}\n");
+    BuildMarked(*doc, u"[{]One two[}]\n");
     commands->toolMode = tmFormatBrush;
     commands->formatBrush.charFormat[csBold] = 1;
     EXPECT_EQ(commands->GetCommandState(12120), 1);

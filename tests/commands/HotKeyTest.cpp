@@ -49,7 +49,7 @@ protected:
         keys = GetHotKeyManager();
         ASSERT_NE(keys, nullptr);
         keys->SetActions(&actions);
-        BuildMarked(*doc, u"One |two\n");
+        BuildMarked(*doc, u"One [|]two\n");
     }
     void TearDown() override
     {
@@ -88,7 +88,7 @@ TEST_F(HotKeyTest, AChordWithoutABindingDoesNothingAndForgetsThePrefix)
 TEST_F(HotKeyTest, AnEmptyOverrideUnbindsEveryKeyOfTheCommand)
 {
     RecordRuns(3340);
-    SelectRange(*doc, BuildMarked(*doc, u"{One} two\n").Range, ssReplace);
+    SelectRange(*doc, BuildMarked(*doc, u"[{]One[}] two\n").Range, ssReplace);
     keys->SetCommandHotKeys(3340, {});
     EXPECT_FALSE(keys->KeyDown(ssCtrl, vkC, false));
     EXPECT_FALSE(keys->KeyDown(ssCtrl, vkInsert, false));

@@ -201,7 +201,7 @@ protected:
 
 TEST_F(MenuUpdateTest, UndoShowsWhatItWouldTakeBack)
 {
-    BuildMarked(*doc, u"One |two\n");
+    BuildMarked(*doc, u"One [|]two\n");
     PrepareMenu(*commands, menu);
     EXPECT_EQ(Item(cmUndo).caption, "&Undo\tCtrl+Z");
     EXPECT_FALSE(Item(cmUndo).enabled);
@@ -214,7 +214,7 @@ TEST_F(MenuUpdateTest, UndoShowsWhatItWouldTakeBack)
 
 TEST_F(MenuUpdateTest, ItemsWithoutAHandlerAreDisabledAndBuiltOnesEnabled)
 {
-    BuildMarked(*doc, u"{One} two\n");
+    BuildMarked(*doc, u"[{]One[}] two\n");
     PrepareMenu(*commands, menu);
     EXPECT_TRUE(Item(cmDelete).enabled);
     EXPECT_FALSE(Item(cmPrintPreview).enabled);

@@ -11,52 +11,23 @@
 #include "editing/lists/ListNumbering.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "support/DocBuilder.h"
 
 #include <sstream>
 
 namespace vel::test {
 
-TMarks BuildMarked(TDoc& doc, std::u16string_view text)
+TMarks BuildMarked(TDoc& doc, std::u16string_view markup)
 {
+    TDocBuilder build(doc);
+    build.Pars(markup);
     TMarks marks;
-    doc.Pars.clear();
-    doc.StoryCounts = { 0, 0, 0, 0 };
-    int32_t par = 0;
-    int32_t offset = 0;
-    std::u16string run;
-    auto flush = [&](bool end) {
-        if (!end)
-            return;
-        auto p = doc.NewPar();
-        p->AppendText(run);
-        p->AppendCode(pcSpecialChar, scParEnd);
-        doc.AppendPar(stMain, std::move(p));
-        run.clear();
-        ++par;
-        offset = 0;
-    };
-    for (const char16_t c : text) {
-        switch (c) {
-        case u'|':
-            marks.Caret = { par, offset, 0, 0 };
-            break;
-        case u'{':
-            marks.Range.Start = { par, offset, 0, 0 };
-            break;
-        case u'}':
-            marks.Range.End = { par, offset, 0, 0 };
-            break;
-        case u'\n':
-            flush(true);
-            break;
-        default:
-            run += c;
-            ++offset;
-            break;
-        }
-    }
-    if (!run.empty() || par == 0)
-        flush(true);
+    if (build.Marked("|"))
+        marks.Caret = build.Caret();
+    if (build.Marked("{"))
+        marks.Range.Start = build.Pos("{");
+    if (build.Marked("}"))
+        marks.Range.End = build.Pos("}");
     doc.ResetTableCaches();
     doc.Caret = marks.Caret;
     return marks;

@@ -20,15 +20,15 @@
 
 namespace vel::test {
 
-// Positions marked in a built text: "|" the caret, "{" and "}" a range.
+// Positions marked in a built text: "[|]" the caret, "[{]" and "[}]" a range.
 struct TMarks {
     TTextPos Caret {};
     TTextRange Range {};
 };
 
-// Replaces the document's paragraphs with the text: "\n" ends a paragraph (the last one ends too),
-// "|", "{" and "}" mark positions and are not part of the text.
-TMarks BuildMarked(TDoc& doc, std::u16string_view text);
+// Replaces the document's paragraphs with main-story paragraphs written in the document markup
+// (support/DocBuilder.h), "\n" ending each; answers the caret and the range it marks.
+TMarks BuildMarked(TDoc& doc, std::u16string_view markup);
 
 // A document with one of everything that steps change: two sections (a section break ends the first),
 // a bookmark, a PAGE field, a table of one row of two cells, an inline shape, two floating shapes

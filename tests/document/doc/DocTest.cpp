@@ -1,7 +1,7 @@
 #include "document/doc/Doc.h"
 #include "support/FakeDocServices.h"
 
-#include "document/doc/TestDocBuilder.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -194,11 +194,11 @@ TEST_F(DocTest, Stories)
     auto doc = NewDocWithoutForm();
     test::TDocBuilder build(*doc);
     for (int i = 0; i < 3; ++i)
-        build.Add(u"main");
-    build.Add(u"foot", test::TParEnd::Paragraph, false, 0, stFootnotes);
-    build.Add(u"foot", test::TParEnd::Paragraph, false, 0, stFootnotes);
-    build.Add(u"end", test::TParEnd::Paragraph, false, 0, stEndnotes);
-    build.Add(u"head", test::TParEnd::Paragraph, false, 0, stHeadersFooters);
+        build.Par(u"main");
+    build.Par(u"foot", { .story = stFootnotes });
+    build.Par(u"foot", { .story = stFootnotes });
+    build.Par(u"end", { .story = stEndnotes });
+    build.Par(u"head", { .story = stHeadersFooters });
     EXPECT_EQ(doc->StoryOfPar(0), stMain);
     EXPECT_EQ(doc->StoryOfPar(3), stFootnotes) << "the first footnote paragraph";
     EXPECT_EQ(doc->StoryOfPar(5), stEndnotes);
@@ -364,15 +364,15 @@ TEST_F(DocTest, SuggestedFileNames)
     EXPECT_EQ(doc->SuggestFileName(def, false), def) << "a document without text proposes the default";
 
     test::TDocBuilder build(*doc);
-    build.Add(u"");
-    build.Add(u"...");
-    build.Add(u"Annual report: draft 2.5 done! Second sentence.");
+    build.Par(u"");
+    build.Par(u"...");
+    build.Par(u"Annual report: draft 2.5 done! Second sentence.");
     EXPECT_EQ(doc->SuggestFileName(def, false), temp / "Annual report  draft 2.5 done.rtf");
     EXPECT_EQ(doc->SuggestFileName(def, true), std::filesystem::path("Annual report: draft 2.5 done"));
 
     auto longDoc = NewDocWithoutForm();
     test::TDocBuilder longBuild(*longDoc);
-    longBuild.Add(std::u16string(300, u'x'));
+    longBuild.Par(std::u16string(300, u'x'));
     const auto longName = longDoc->SuggestFileName(def, false);
     EXPECT_EQ(longName.stem().u16string().size(), 100u);
     EXPECT_EQ(longName.extension(), ".rtf");

@@ -26,8 +26,8 @@ protected:
     // 40 characters fill a line of the test page.
     TPar& Wrapped()
     {
-        TPar& par = Add(std::u16string(39, u'a') + u" " + std::u16string(10, u'b'));
-        End(par);
+        TPar& par = build->Open(std::u16string(39, u'a') + u" " + std::u16string(10, u'b'));
+        build->End(par);
         return par;
     }
 };
@@ -47,8 +47,8 @@ TEST_F(CaretTest, SoftWrapHintChoosesTheUpperOrTheLowerLine)
 
 TEST_F(CaretTest, ACaretBehindTheParagraphMarkGoesBeforeItUnlessKept)
 {
-    TPar& par = Add(u"abc");
-    End(par);
+    TPar& par = build->Open(u"abc");
+    build->End(par);
     Layout();
     SetCaret(*doc, 0, 999, 0, 0);
     EXPECT_EQ(doc->Caret.Offset, 3);
@@ -58,8 +58,8 @@ TEST_F(CaretTest, ACaretBehindTheParagraphMarkGoesBeforeItUnlessKept)
 
 TEST_F(CaretTest, CaretPixelPositionFollowsTheLaidOutCharacters)
 {
-    TPar& par = Add(u"abcdef");
-    End(par);
+    TPar& par = build->Open(u"abcdef");
+    build->End(par);
     Layout();
     SetCaret(*doc, 0, 3, 0, 0);
     const TRect page = GetPageViewRect(*doc, 0);
@@ -71,10 +71,10 @@ TEST_F(CaretTest, CaretPixelPositionFollowsTheLaidOutCharacters)
 
 TEST_F(CaretTest, WordStepsAcrossParagraphs)
 {
-    TPar& first = Add(u"one two, three");
-    End(first);
-    TPar& second = Add(u"next");
-    End(second);
+    TPar& first = build->Open(u"one two, three");
+    build->End(first);
+    TPar& second = build->Open(u"next");
+    build->End(second);
     Layout();
     EXPECT_EQ(NextWordStart(*doc, { 0, 0, 0, 0 }).Offset, 4);
     EXPECT_EQ(NextWordStart(*doc, { 0, 4, 0, 0 }).Offset, 7); // stops at the comma
@@ -92,10 +92,10 @@ TEST_F(CaretTest, WordStepsAcrossParagraphs)
 
 TEST_F(CaretTest, ExtendingToTheNextParagraphsStartSelectsToTheEndOfTheFirst)
 {
-    TPar& first = Add(u"first");
-    End(first);
-    TPar& second = Add(u"second");
-    End(second);
+    TPar& first = build->Open(u"first");
+    build->End(first);
+    TPar& second = build->Open(u"second");
+    build->End(second);
     Layout();
     SetCaret(*doc, 0, 2, 0, 0);
     NavigateCaret(*doc, { 1, 0, 0, 0 }, 0, 40);
@@ -114,7 +114,7 @@ TEST_F(CaretTest, ExtendingToTheNextParagraphsStartSelectsToTheEndOfTheFirst)
 TEST_F(CaretTest, CentredPreferredPositionKeepsTheCaretLineInTheMiddle)
 {
     for (int i = 0; i < 120; ++i)
-        End(Add(u"line"));
+        build->End(build->Open(u"line"));
     Layout();
     ASSERT_GT(PageCount(*doc), 5);
     GetConfigMan().Edit().prefCurPos = 1;
@@ -133,12 +133,12 @@ TEST_F(CaretTest, CentredPreferredPositionKeepsTheCaretLineInTheMiddle)
 
 TEST_F(CaretTest, LocatingAPositionInsideACollapsedHeadingOpensIt)
 {
-    TPar& heading = Add(u"Heading");
-    End(heading);
+    TPar& heading = build->Open(u"Heading");
+    build->End(heading);
     heading.Format.Set(ppOutlineLevel, 0);
     heading.Format.Set(ppCollapsed, 1);
-    End(Add(u"hidden body"));
-    End(Add(u"end"));
+    build->End(build->Open(u"hidden body"));
+    build->End(build->Open(u"end"));
     doc->SetFlag(TModeFlag::CollapsedRangesStale, true);
     Layout();
     ASSERT_TRUE(IsParHidden(*doc, 1));
@@ -151,7 +151,7 @@ TEST_F(CaretTest, LocatingAPositionInsideACollapsedHeadingOpensIt)
 TEST_F(CaretTest, RangesAreVisibleOnlyWhenTheyMeetTheWindow)
 {
     for (int i = 0; i < 120; ++i)
-        End(Add(u"line"));
+        build->End(build->Open(u"line"));
     Layout();
     ArrangePages(*doc);
     ScrollTo(*doc, 0, 0);

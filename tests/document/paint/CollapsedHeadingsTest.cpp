@@ -1,8 +1,8 @@
 #include "document/paint/view/CollapsedHeadings.h"
 
 #include "document/doc/Doc.h"
-#include "document/doc/TestDocBuilder.h"
 #include "services/settings/ConfigMan.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +29,17 @@ protected:
         EngineTest::SetUp();
         doc = NewDocWithForm();
         TDocBuilder build(*doc);
-        Heading(build.Add(u"H1"), 0, true);
-        build.Add(u"body");
-        Heading(build.Add(u"H2"), 1, true);
-        Heading(build.Cell(u"cell"), 0, false);
+        Heading(&build.Par(u"H1"), 0, true);
+        build.Par(u"body");
+        Heading(&build.Par(u"H2"), 1, true);
+        Heading(&build.Cell(u"cell"), 0, false);
         build.RowEnd(1);
-        Heading(build.Add(u"H2"), 1, false);
-        Heading(build.Add(u"H1"), 0, false);
-        Heading(build.Add(u"H1"), 0, true);
-        Heading(build.Add(u"H1"), 0, false);
-        build.Add(u"body");
-        build.Add(u"note", test::TParEnd::Paragraph, false, 0, stFootnotes);
+        Heading(&build.Par(u"H2"), 1, false);
+        Heading(&build.Par(u"H1"), 0, false);
+        Heading(&build.Par(u"H1"), 0, true);
+        Heading(&build.Par(u"H1"), 0, false);
+        build.Par(u"body");
+        build.Par(u"note", { .story = stFootnotes });
         TField* ref = doc->AddMark(NewMark(mkNoteReference));
         ref->Range = { { 1, 2, 0, 0 }, { 1, 3, 0, 0 } };
         TField* text = doc->AddMark(NewMark(mkNoteText));
@@ -130,9 +130,9 @@ TEST_F(CollapsedHeadings, WorkingDocumentsHideNothingByCollapsing)
 {
     auto working = NewDocWithoutForm();
     TDocBuilder build(*working);
-    Heading(build.Add(u"H1"), 0, true);
-    build.Add(u"body");
-    build.Add(u"end");
+    Heading(&build.Par(u"H1"), 0, true);
+    build.Par(u"body");
+    build.Par(u"end");
     int32_t first, last;
     FindCollapsedRange(*working, 1, first, last);
     EXPECT_EQ(first, -1);

@@ -45,13 +45,13 @@ protected:
     // "ab" + a mark around "word" + "cd".
     TField* MarkedPar(std::unique_ptr<TField> mark)
     {
-        TPar& par = Add(u"ab");
+        TPar& par = build->Open(u"ab");
         TField* m = doc->AddMark(std::move(mark));
         par.AppendCode(pcMarkStart, m->Handle());
         par.AppendText(u"word");
         par.AppendCode(pcMarkEnd, m->Handle());
         par.AppendText(u"cd");
-        End(par);
+        build->End(par);
         m->Range = { { 0, 2, 0, 0 }, { 0, 6, 0, 0 } };
         Layout();
         return m;
@@ -145,8 +145,8 @@ TEST_F(LineStatesTest, MarkSignsNeverGoToPaper)
 
 TEST_F(LineStatesTest, CompositionStringGetsARedDottedUnderlineOverItsCharactersOnly)
 {
-    TPar& par = Add(u"abcdefgh");
-    End(par);
+    TPar& par = build->Open(u"abcdefgh");
+    build->End(par);
     Layout();
     TDocPaintState& state = DocPaintState(*doc);
     state.Composing = true;
@@ -172,10 +172,10 @@ TEST_F(LineStatesTest, CompositionStringGetsARedDottedUnderlineOverItsCharacters
 
 TEST_F(LineStatesTest, ADimmedParagraphIsGreyWithPaleShadingAndNoHighlight)
 {
-    TPar& par = Add(u"");
-    AddRun(par, csHighlight, 0x00FFFF, u"lit", int32_t(kAutoColor));
+    TPar& par = build->Open(u"");
+    build->Run(par, csHighlight, 0x00FFFF, u"lit", int32_t(kAutoColor));
     par.AppendText(u" text");
-    End(par);
+    build->End(par);
     par.Format.Set(ppShading, 0x0000C0);
     Layout();
     auto normal = PaintLineOnly();
@@ -244,8 +244,8 @@ protected:
 
 TEST_F(SpellingRefreshTest, AStaleLineIsCheckedBeforeItIsDrawnAndItsMisspellingsMarked)
 {
-    TPar& par = Add(u"good badd");
-    End(par);
+    TPar& par = build->Open(u"good badd");
+    build->End(par);
     Layout();
     SpellingMarkOptions() = {};
     fake->checkDocument = [](TDoc& d, int, const TTextRange& r) {
@@ -268,8 +268,8 @@ TEST_F(SpellingRefreshTest, AStaleLineIsCheckedBeforeItIsDrawnAndItsMisspellings
 
 TEST_F(SpellingRefreshTest, NoRefreshWhileACheckRunsAndAMissedPaintIsHandedToTheShell)
 {
-    TPar& par = Add(u"badd");
-    End(par);
+    TPar& par = build->Open(u"badd");
+    build->End(par);
     Layout();
     SpellingMarkOptions() = {};
     fake->checkRunning = true;

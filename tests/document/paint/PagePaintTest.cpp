@@ -31,23 +31,12 @@ protected:
     // A one-column table of `rows` rows after a paragraph "intro"; the first `heading` rows repeat.
     void Table(int rows, int heading)
     {
-        TPar& intro = Add(u"intro");
-        End(intro);
+        build->Par(u"intro");
         for (int r = 0; r < rows; ++r) {
-            TPar& cell = Add(r < heading ? u"Head" : u"row" + std::u16string(1, char16_t(u'a' + r % 26)));
-            cell.Format.Set(ppInTable, 1);
-            cell.AppendCode(pcCellEnd, 0);
-            auto record = std::make_unique<TTableRow>();
-            InitNewRowFormat(record->Format, 1);
-            record->Format.Cells[0].Right = 2400;
-            record->Format.HeaderRow = r < heading ? 1 : 0;
-            TTableRow* row = doc->AddRow(std::move(record));
-            TPar& end = Add(u"");
-            end.Format.Set(ppInTable, 1);
-            end.AppendCode(pcRowEnd, row->Handle());
+            build->Cell(r < heading ? u"Head" : u"row" + std::u16string(1, char16_t(u'a' + r % 26)));
+            build->RowEnd(1, 2400)->Format.HeaderRow = r < heading ? 1 : 0;
         }
-        TPar& after = Add(u"after");
-        End(after);
+        build->Par(u"after");
         Layout();
     }
     // The table box that starts the table (holding rows) and the first one that continues it, with
@@ -205,11 +194,11 @@ TEST_F(PagePaintTest, TheTableUnderTheMouseShowsItsMoveAndSizeHandles)
 TEST_F(PagePaintTest, AHeaderIsLaidOutForEachPageItIsPaintedOnAndReleasedAfter)
 {
     for (int i = 0; i < 30; ++i) {
-        TPar& p = Add(u"line");
-        End(p);
+        TPar& p = build->Open(u"line");
+        build->End(p);
     }
-    TPar& header = Add(u"Top", stHeadersFooters);
-    End(header);
+    TPar& header = build->Open(u"Top", stHeadersFooters);
+    build->End(header);
     const int32_t h = doc->FirstParOfStory(stHeadersFooters);
     Layout();
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
@@ -243,11 +232,11 @@ TEST_P(HeaderLabels, NameTheHeaderEachPageShowsWhileHeadersAreEdited)
 {
     const LabelCase& c = GetParam();
     for (int i = 0; i < 30; ++i) {
-        TPar& p = Add(u"line");
-        End(p);
+        TPar& p = build->Open(u"line");
+        build->End(p);
     }
-    TPar& header = Add(u"Top", stHeadersFooters);
-    End(header);
+    TPar& header = build->Open(u"Top", stHeadersFooters);
+    build->End(header);
     Layout();
     const int32_t h = doc->FirstParOfStory(stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
@@ -284,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderLabels,
 
 TEST_F(PagePaintTest, MovingTheCaretRemakesAndPlacesTheWindowsSystemCaret)
 {
-    TPar& par = Add(u"abcdef");
-    End(par);
+    TPar& par = build->Open(u"abcdef");
+    build->End(par);
     Layout();
     auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
     ASSERT_NE(window, nullptr);

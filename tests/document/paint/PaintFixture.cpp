@@ -3,7 +3,6 @@
 #include "document/fonts/FontManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
-#include "document/model/ParContent.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/sections/Section.h"
@@ -22,6 +21,7 @@ void PaintTest::SetUp()
         desc.advances[c] = 250;
     FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
     doc = NewDocWithForm();
+    build.emplace(*doc, TBuildStyle { .start = TBuildStart::FirstPar, .halfPoints = 24 });
     TPageParams& p = doc->Sections.front()->PageSetup;
     p.PageWidth = 6000;
     p.PageHeight = 3840;
@@ -37,42 +37,9 @@ void PaintTest::TearDown()
         FreeLayout(*doc);
         ForgetDocPaintState(*doc);
     }
+    build.reset();
     doc.reset();
     EngineTest::TearDown();
-}
-
-TPar& PaintTest::Add(const std::u16string& text, int story)
-{
-    TPar* par;
-    if (story == stMain && !firstUsed) {
-        firstUsed = true;
-        par = doc->Pars.front().get();
-        par->Content.Clear();
-        par->CharCount = 0;
-    } else
-        par = doc->AppendPar(story, doc->NewPar());
-    par->AppendCode(uint8_t(csSize), 24);
-    for (char16_t c : text) {
-        if (c == u'\t')
-            par->AppendCode(pcSpecialChar, scTab);
-        else if (c == u'_')
-            par->AppendCode(pcSpecialChar, scOptionalHyphen);
-        else
-            par->AppendText(std::u16string(1, c));
-    }
-    return *par;
-}
-
-void PaintTest::AddRun(TPar& par, int slot, int32_t value, const std::u16string& text, int32_t reset)
-{
-    par.AppendCode(uint8_t(slot), uint32_t(value));
-    par.AppendText(text);
-    par.AppendCode(uint8_t(slot), uint32_t(reset));
-}
-
-void PaintTest::End(TPar& par)
-{
-    par.AppendCode(pcSpecialChar, scParEnd);
 }
 
 void PaintTest::Layout()

@@ -6,9 +6,11 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A paragraph of 12-point text; "\t" stands for a tab, "_" for an optional hyphen; codes of the
-    // format may be placed by the caller through the returned paragraph before Layout().
-    TPar& Add(const std::u16string& text, int story = stMain);
-    // Appends text in a format slot's value, then sets the slot back.
-    static void AddRun(TPar& par, int slot, int32_t value, const std::u16string& text, int32_t reset);
-    static void End(TPar& par);
     void Layout();
     // Paints page 0 on a recording canvas (drawing calls only) and answers its lines.
     std::vector<std::string> PaintPage(int32_t page = 0);
@@ -34,7 +30,9 @@ protected:
     static std::vector<std::string> With(const std::vector<std::string>& lines, const std::string& prefix);
 
     std::unique_ptr<TDoc> doc;
-    bool firstUsed = false;
+    // Writes paragraphs of 12-point text, the first main-story one into the document's first paragraph;
+    // runs in other formats go in through build->Open, Run and End before Layout().
+    std::optional<TDocBuilder> build;
 };
 
 } // namespace vel::test

@@ -26,8 +26,8 @@ class PaintLineTest : public PaintTest { };
 
 TEST_F(PaintLineTest, TextRunsAreDrawnAtTheirLaidOutPositions)
 {
-    TPar& par = Add(u"Hello big world");
-    End(par);
+    TPar& par = build->Open(u"Hello big world");
+    build->End(par);
     Layout();
     auto text = With(PaintPage(), "TextOut");
     ASSERT_FALSE(text.empty());
@@ -39,14 +39,14 @@ TEST_F(PaintLineTest, TextRunsAreDrawnAtTheirLaidOutPositions)
 
 TEST_F(PaintLineTest, AdjacentRunsDifferingOnlyInBoldShareOneUnderline)
 {
-    TPar& par = Add(u"");
+    TPar& par = build->Open(u"");
     par.AppendCode(uint8_t(csUnderline), 1);
-    AddRun(par, csBold, 1, u"bold", 0);
+    build->Run(par, csBold, 1, u"bold", 0);
     par.AppendText(u"plain");
     par.AppendCode(uint8_t(csColor), 0x0000FF);
     par.AppendText(u"red");
     par.AppendCode(uint8_t(csUnderline), 0);
-    End(par);
+    build->End(par);
     Layout();
     auto fills = With(PaintPage(), "FillRect");
     // The first fill is the page; then one underline for "boldplain" and one for "red".
@@ -59,8 +59,8 @@ TEST_F(PaintLineTest, AdjacentRunsDifferingOnlyInBoldShareOneUnderline)
 
 TEST_F(PaintLineTest, OptionalHyphenIsInvisibleInsideALine)
 {
-    TPar& par = Add(u"co_operate");
-    End(par);
+    TPar& par = build->Open(u"co{-}operate");
+    build->End(par);
     Layout();
     auto text = With(PaintPage(), "TextOut");
     ASSERT_FALSE(text.empty());
@@ -70,8 +70,8 @@ TEST_F(PaintLineTest, OptionalHyphenIsInvisibleInsideALine)
 
 TEST_F(PaintLineTest, SelectionOfOnlyTheParagraphMarkIsAtLeastTwoPixelsWide)
 {
-    TPar& par = Add(u"abc");
-    End(par);
+    TPar& par = build->Open(u"abc");
+    build->End(par);
     Layout();
     doc->Selection = AcquireFragment();
     doc->Selection->SetRange(0, 3, 0, 4);
@@ -88,8 +88,8 @@ TEST_F(PaintLineTest, SelectionOfOnlyTheParagraphMarkIsAtLeastTwoPixelsWide)
 
 TEST_F(PaintLineTest, DotLeaderOfARightTabEndsAtTheTabsEnd)
 {
-    TPar& par = Add(u"ab\tcd");
-    End(par);
+    TPar& par = build->Open(u"ab{tab}cd");
+    build->End(par);
     TTabTable table;
     AddPackedTabStop(table, PackTabStop(3000, 2, 1));
     par.Format.Set(ppTabs, TabManager().InternTable(table));
@@ -109,8 +109,8 @@ TEST_F(PaintLineTest, DotLeaderOfARightTabEndsAtTheTabsEnd)
 
 TEST_F(PaintLineTest, LinesOutsideTheUpdateRegionAreSkipped)
 {
-    TPar& par = Add(u"abc");
-    End(par);
+    TPar& par = build->Open(u"abc");
+    build->End(par);
     Layout();
     TDocPaintState& state = DocPaintState(*doc);
     state.UpdateRegion = TRegion({ 0, 500, 100, 600 });
@@ -126,8 +126,8 @@ TEST_F(PaintLineTest, LinesOutsideTheUpdateRegionAreSkipped)
 
 TEST_F(PaintLineTest, ShadedParagraphFillsItsFrameBeforeTheText)
 {
-    TPar& par = Add(u"shaded");
-    End(par);
+    TPar& par = build->Open(u"shaded");
+    build->End(par);
     par.Format.Set(ppShading, 0x00FFFF);
     Layout();
     auto lines = PaintPage();
@@ -147,8 +147,8 @@ TEST_F(PaintLineTest, ShadedParagraphFillsItsFrameBeforeTheText)
 
 TEST_F(PaintLineTest, MisspelledWordsGetAWaveOnlyWhileTheirResultsAreCurrent)
 {
-    TPar& par = Add(u"good badd good");
-    End(par);
+    TPar& par = build->Open(u"good badd good");
+    build->End(par);
     Layout();
     TLine& line = *par.Lines.front();
     auto redColumns = [&]() {
@@ -179,10 +179,10 @@ TEST_F(PaintLineTest, MisspelledWordsGetAWaveOnlyWhileTheirResultsAreCurrent)
 
 TEST_F(PaintLineTest, KeepWithNextShowsOneSquareBesideTheFirstLineOnlyWithFormattingMarks)
 {
-    TPar& keep = Add(std::u16string(39, u'a') + u" " + std::u16string(10, u'b'));
-    End(keep);
+    TPar& keep = build->Open(std::u16string(39, u'a') + u" " + std::u16string(10, u'b'));
+    build->End(keep);
     keep.Format.Set(ppKeepWithNext, 1);
-    End(Add(u"plain"));
+    build->End(build->Open(u"plain"));
     Layout();
     ASSERT_EQ(keep.Lines.size(), 2u);
     // The square is 60 twips (4 pixels) in the marks colour, left of the text.
@@ -204,7 +204,7 @@ TEST_F(PaintLineTest, KeepWithNextShowsOneSquareBesideTheFirstLineOnlyWithFormat
 
 TEST_F(PaintLineTest, TextBoundariesAreDottedGuidesOnTheScreenOnly)
 {
-    End(Add(u"text"));
+    build->End(build->Open(u"text"));
     Layout();
     auto dotted = [&]() { return With(PaintPage(), "LineTo").size(); };
     const int32_t saved = GetConfigMan().View().flags;
@@ -220,8 +220,8 @@ TEST_F(PaintLineTest, TextBoundariesAreDottedGuidesOnTheScreenOnly)
 
 TEST_F(PaintLineTest, ALineNumberEndsTheNumberDistanceLeftOfTheText)
 {
-    TPar& par = Add(u"numbered");
-    End(par);
+    TPar& par = build->Open(u"numbered");
+    build->End(par);
     Layout();
     TLine& line = *par.Lines.front();
     line.LineNumber = 12;
@@ -237,8 +237,8 @@ TEST_F(PaintLineTest, ALineNumberEndsTheNumberDistanceLeftOfTheText)
 
 TEST_F(PaintLineTest, ALineNumberFollowsTheSectionsCountByAndDistance)
 {
-    TPar& par = Add(u"numbered");
-    End(par);
+    TPar& par = build->Open(u"numbered");
+    build->End(par);
     Layout();
     TPageParams& setup = doc->Sections.front()->PageSetup;
     setup.LineNumberCountBy = 6;
@@ -266,9 +266,9 @@ TEST_F(PaintLineTest, ALineNumberFollowsTheSectionsCountByAndDistance)
 
 TEST_F(PaintLineTest, ASelectionChangePaintsOnlyTheLinesItTouches)
 {
-    End(Add(u"one"));
-    End(Add(u"two"));
-    End(Add(u"three"));
+    build->End(build->Open(u"one"));
+    build->End(build->Open(u"two"));
+    build->End(build->Open(u"three"));
     Layout();
     TCompoundFragment changed;
     changed.SetRange(1, 0, 1, 2);

@@ -17,16 +17,16 @@ protected:
     // A heading, then a paragraph whose word "link" is a hyperlink field.
     TField* Build(const std::u16string& instruction)
     {
-        TPar& heading = Add(u"Intro");
-        End(heading);
+        TPar& heading = build->Open(u"Intro");
+        build->End(heading);
         heading.Format.Set(ppOutlineLevel, 1);
-        TPar& body = Add(u"see ");
+        TPar& body = build->Open(u"see ");
         TField* link = doc->AddMark(NewField(88));
         link->Text = instruction;
         body.AppendCode(pcMarkStart, link->Handle());
         body.AppendText(u"link");
         body.AppendCode(pcMarkEnd, link->Handle());
-        End(body);
+        build->End(body);
         link->Range = { { 1, 4, 0, 0 }, { 1, 8, 0, 0 } };
         doc->FileName = "/home/ann/report.rtf";
         Layout();

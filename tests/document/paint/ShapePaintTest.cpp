@@ -56,10 +56,10 @@ protected:
 TEST_F(ShapePaintTest, InlinePictureSitsOnTheBaselineAtItsCharacterAndTheTextGoesOnAfterIt)
 {
     TShape& picture = AddPicture(720, 360); // 48 x 24 pixels
-    TPar& par = Add(u"ab");
+    TPar& par = build->Open(u"ab");
     par.AppendCode(pcShape, picture.Handle());
     par.AppendText(u"c");
-    End(par);
+    build->End(par);
     Layout();
     const auto lines = PaintPage();
     const auto bitmaps = With(lines, "DrawBitmap");
@@ -78,13 +78,13 @@ TEST_F(ShapePaintTest, InlinePictureSitsOnTheBaselineAtItsCharacterAndTheTextGoe
 TEST_F(ShapePaintTest, StrikethroughRunsOnAcrossAnInlinePicture)
 {
     TShape& picture = AddPicture(720, 360); // 48 pixels wide
-    TPar& par = Add(u"");
+    TPar& par = build->Open(u"");
     par.AppendCode(uint8_t(csStrike), 1);
     par.AppendText(u"ab");
     par.AppendCode(pcShape, picture.Handle());
     par.AppendText(u"c");
     par.AppendCode(uint8_t(csStrike), 0);
-    End(par);
+    build->End(par);
     Layout();
     // Bars over "ab" (40-56), the picture (56-104) and "c" (104-112), in the text colour.
     int32_t covered = 0;
@@ -102,9 +102,9 @@ TEST_F(ShapePaintTest, StrikethroughRunsOnAcrossAnInlinePicture)
 TEST_F(ShapePaintTest, AnInlinePictureSelectedAloneShowsItsHandlesInsteadOfAHighlight)
 {
     TShape& picture = AddPicture(720, 720);
-    TPar& par = Add(u"a");
+    TPar& par = build->Open(u"a");
     par.AppendCode(pcShape, picture.Handle());
-    End(par);
+    build->End(par);
     Layout();
     doc->Selection = AcquireFragment();
     doc->Selection->SetRange(0, 1, 0, 2);
@@ -130,9 +130,9 @@ TEST_F(ShapePaintTest, AnInlinePictureSelectedAloneShowsItsHandlesInsteadOfAHigh
 TEST_F(ShapePaintTest, InlinePictureOfADimmedParagraphIsDrawnPale)
 {
     TShape& picture = AddPicture(720, 360);
-    TPar& par = Add(u"");
+    TPar& par = build->Open(u"");
     par.AppendCode(pcShape, picture.Handle());
-    End(par);
+    build->End(par);
     Layout();
     ASSERT_EQ(With(PaintPage(), "DrawBitmap 2x1").size(), 1u);
     // While a header is edited the body is dimmed: the picture comes from its pale copy at the
@@ -148,8 +148,8 @@ TEST_F(ShapePaintTest, InlinePictureOfADimmedParagraphIsDrawnPale)
 TEST_F(ShapePaintTest, PictureBulletIsDrawnAtTheLabelScaleWhichIsThenSetBack)
 {
     TShape& bullet = AddPicture(480, 480); // 32 x 32 pixels at 100 %
-    TPar& item = Add(u"item");
-    End(item);
+    TPar& item = build->Open(u"item");
+    build->End(item);
     item.Format.Set(ppLeftIndent, 720);
     item.Format.Set(ppFirstIndent, -360);
     auto label = std::make_unique<TAutoListPar>(item);
@@ -178,15 +178,15 @@ protected:
     // start of the second paragraph.
     TShape& Build(int32_t wrap = 3)
     {
-        TPar& first = Add(u"first");
-        End(first);
+        TPar& first = build->Open(u"first");
+        build->End(first);
         // The anchor mark stands in front of the anchor paragraph's text.
-        TPar& par = Add(u"");
+        TPar& par = build->Open(u"");
         TField* anchor = doc->AddMark(NewMark(mkShapeAnchor));
         par.AppendCode(pcMarkStart, anchor->Handle());
         par.AppendCode(pcMarkEnd, anchor->Handle());
         par.AppendText(u"anchor here");
-        End(par);
+        build->End(par);
         TShape& shape = AddPicture(1200, 720);
         shape.Props.WrapKind = wrap;
         shape.PageRect = { 1200, 1200, 2400, 1920 };

@@ -3,8 +3,8 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "services/EngineServices.h"
 
-#include "document/doc/TestDocBuilder.h"
 #include "services/settings/ConfigMan.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
         doc = NewDocWithForm();
         test::TDocBuilder build(*doc);
         for (int i = 0; i < 5; ++i)
-            build.Add(u"paragraph");
+            build.Par(u"paragraph");
         doc->Selection = AcquireFragment();
         doc->Selection->SetRange(1, 2, 1, 5);
         doc->Caret = { 1, 5, 0, 0 };

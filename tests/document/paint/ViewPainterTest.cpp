@@ -24,8 +24,8 @@ TEST_F(ViewPainterTest, RepaintDrawsPagesIntoTheServiceBitmapWithTheSelectionBle
 {
     ASSERT_NE(ServiceBitmap(), nullptr);
     ServiceBitmap()->RecreateDib();
-    TPar& par = Add(u"ab      cd");
-    End(par);
+    TPar& par = build->Open(u"ab      cd");
+    build->End(par);
     Layout();
     ArrangePages(*doc);
     doc->Selection = AcquireFragment();
@@ -50,10 +50,10 @@ TEST_F(ViewPainterTest, RepaintDrawsPagesIntoTheServiceBitmapWithTheSelectionBle
 TEST_F(ViewPainterTest, SpotlightGreysEverythingOutsideTheBandOfItsRange)
 {
     ServiceBitmap()->RecreateDib();
-    TPar& before = Add(u"before");
-    End(before);
-    TPar& lit = Add(u"lit");
-    End(lit);
+    TPar& before = build->Open(u"before");
+    build->End(before);
+    TPar& lit = build->Open(u"lit");
+    build->End(lit);
     Layout();
     ArrangePages(*doc);
     doc->Spotlight = 1;

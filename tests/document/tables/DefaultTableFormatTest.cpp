@@ -2,7 +2,7 @@
 #include "document/doc/Doc.h"
 #include "support/FakeDocServices.h"
 
-#include "document/doc/TestDocBuilder.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,12 @@ protected:
     static void BuildTable(TDoc& doc)
     {
         TDocBuilder build(doc);
-        build.Add(u"before");
-        TPar* bold = build.Add(u"", TParEnd::None, true);
+        build.Par(u"before");
+        TPar* bold = &build.Par(u"", { .inTable = true, .end = TParEnd::None });
         bold->AppendCode(uint8_t(csBold), 1);
         bold->AppendText(u"A");
         bold->AppendCode(pcCellEnd, 0);
-        build.Add(u"B1", TParEnd::Paragraph, true);
+        build.Par(u"B1", { .inTable = true });
         build.Cell(u"B2");
         TTableRow* first = build.RowEnd(2);
         first->Format.Height = -400;
@@ -96,7 +96,7 @@ TEST_F(DefaultTableFormatTest, ADocumentWithoutATableOrAFailedLoadGivesNothing)
 {
     std::ofstream(services.defaultTableFileName) << "{\\rtf1}";
     services.loadContent = [](TDoc& doc, TDocOpeningOptions&) {
-        TDocBuilder(doc).Add(u"no table here");
+        TDocBuilder(doc).Par(u"no table here");
         return true;
     };
     EXPECT_TRUE(LoadDefaultTableFormat(nullptr).empty());

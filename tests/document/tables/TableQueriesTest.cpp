@@ -1,7 +1,7 @@
 #include "document/tables/TableQueries.h"
 #include "document/doc/Doc.h"
 
-#include "document/doc/TestDocBuilder.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +46,16 @@ protected:
         test::EngineTest::SetUp();
         doc = NewDocWithoutForm();
         TDocBuilder build(*doc);
-        build.Add(u"Title");
-        build.Add(u"Intro", TParEnd::SectionBreak, false, doc->Sections[0]->Handle());
-        build.Add(u"a1", TParEnd::Paragraph, true);
+        build.Par(u"Title");
+        build.Par(u"Intro", { .end = TParEnd::SectionBreak, .endValue = doc->Sections[0]->Handle() });
+        build.Par(u"a1", { .inTable = true });
         build.Cell(u"a2");
         build.Cell(u"b");
         build.Cell(u"c");
         rows[0] = build.RowEnd(3);
         build.Cell(u"d");
         build.Cell(u"e");
-        TPar* f = build.Add(u"f", TParEnd::None, true);
+        TPar* f = &build.Par(u"f", { .inTable = true, .end = TParEnd::None });
         cellMark = doc->AddMark(NewBookmark(u"InCell"));
         f->AppendCode(pcMarkStart, cellMark->Handle());
         f->AppendCode(pcMarkEnd, cellMark->Handle());
@@ -70,7 +70,7 @@ protected:
         rows[2]->Format.Cells[1].Merged = 1;
         rows[2]->Format.Cells[1].Right = 2002; // the same edge within the tolerance
 
-        TPar* after = build.Add(u"", TParEnd::None);
+        TPar* after = &build.Par(u"", { .end = TParEnd::None });
         bookmark = doc->AddMark(NewBookmark(u"Mark"));
         after->AppendCode(pcMarkStart, bookmark->Handle());
         after->AppendText(u"After");
@@ -79,13 +79,13 @@ protected:
 
         list = doc->AddList(NewAutoList());
         list->Levels[1].NumberFormat = nfLowerLetter;
-        TPar* one = build.Add(u"One");
+        TPar* one = &build.Par(u"One");
         one->Format.SetList(list->Handle());
         one->Format.Set(ppListLevel, 0);
-        TPar* two = build.Add(u"Two");
+        TPar* two = &build.Par(u"Two");
         two->Format.SetList(list->Handle());
         two->Format.Set(ppListLevel, 1);
-        build.Add(u"note", TParEnd::Paragraph, false, 0, stFootnotes);
+        build.Par(u"note", { .story = stFootnotes });
 
         auto second = std::make_unique<TSection>(doc.get());
         second->SetDefaults();
@@ -426,10 +426,10 @@ TEST_F(TableEdgeTest, CellsOfMoreThanSixtyFourParagraphsAreCached)
 TEST_F(TableEdgeTest, ATableAtTheStartOfAStoryAndTwoTablesApart)
 {
     TDocBuilder build(*doc);
-    build.Add(u"main", TParEnd::Paragraph, true); // flagged as in a table, but in another story
+    build.Par(u"main", { .inTable = true }); // flagged as in a table, but in another story
     build.Cell(u"x", stFootnotes);
     build.RowEnd(1, 1000, stFootnotes);
-    build.Add(u"between", TParEnd::Paragraph, false, 0, stFootnotes);
+    build.Par(u"between", { .story = stFootnotes });
     build.Cell(u"y", stFootnotes);
     build.RowEnd(1, 1000, stFootnotes);
     TTextRange range;
@@ -467,10 +467,10 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
 {
     TDocBuilder build(*doc);
     build.Cell(u"c1");
-    build.Add(u"c2", TParEnd::Paragraph, true); // the file ended the table here
-    build.Add(u"after");
-    build.Add(u"x", TParEnd::CellEnd, false);
-    build.Add(u"", TParEnd::RowEnd, false, 0);
+    build.Par(u"c2", { .inTable = true }); // the file ended the table here
+    build.Par(u"after");
+    build.Par(u"x", { .end = TParEnd::CellEnd });
+    build.Par(u"", { .end = TParEnd::RowEnd });
     TTextRange range;
     doc->GetRowRange(0, range);
     EXPECT_EQ(Q(range), Q((TTextRange { { 0, 0 }, { 1, 3 } })));
@@ -491,8 +491,8 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
 
     // At the very end of the document the scans stop too.
     TDocBuilder again(*doc);
-    again.Add(u"a");
-    again.Add(u"b", TParEnd::Paragraph, true);
+    again.Par(u"a");
+    again.Par(u"b", { .inTable = true });
     doc->GetRowRange(1, range);
     EXPECT_EQ(Q(range), Q((TTextRange { { 1, 0 }, { 1, 2 } })));
     EXPECT_EQ(doc->LastParOfCell(1), 1);
@@ -501,18 +501,18 @@ TEST_F(TableEdgeTest, ATableWithoutItsRowEndEndsAtItsLastParagraph)
 TEST_F(TableEdgeTest, RowsMadeOfTheirRowEndAloneAreSplitSafely)
 {
     TDocBuilder build(*doc);
-    build.Add(u"text");
+    build.Par(u"text");
     build.RowEnd(1); // a row without cells, as a damaged file may leave it
     build.Cell(u"x");
     build.RowEnd(1);
-    TFragmentPtr all = FragmentFromRange(TTextRange {{0, 0}, {3, 1}});
+    TFragmentPtr all = FragmentFromRange(TTextRange { { 0, 0 }, { 3, 1 } });
     TFragmentPtr split = doc->SplitFragmentAtRows(*all);
     for (int32_t i = 0; i < split->Count(); ++i) {
         const TTextRange& r = (*split)[i];
         EXPECT_LE(ComparePositions(r.Start, r.End), 0) << "no range runs backwards";
     }
-    EXPECT_EQ(Q(split->Last()), Q(TTextRange {{2, 0}, {2, 2}}));
-    doc->Selection->SetRange(TTextRange {{1, 0}, {1, 1}});
+    EXPECT_EQ(Q(split->Last()), Q(TTextRange { { 2, 0 }, { 2, 2 } }));
+    doc->Selection->SetRange(TTextRange { { 1, 0 }, { 1, 1 } });
     EXPECT_EQ(doc->TableSelectionType(), 2) << "a selection of row ends only counts as rows";
 }
 

@@ -2,43 +2,32 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vel::test {
 namespace {
 
-// A document whose first paragraph holds the text; "\1" stands for a picture (code 27), other control
-// characters for their special-character codes; a paragraph end follows.
+// A document whose first paragraph is written in the document markup (support/DocBuilder.h).
 class TextTest : public EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         doc = NewDocWithoutForm();
+        build.emplace(*doc, TBuildStyle { .start = TBuildStart::Append });
     }
-    void SetText(const std::u16string& text)
-    {
-        TPar& par = *doc->Pars[0];
-        par.Content.Clear();
-        par.CharCount = 0;
-        for (char16_t c : text) {
-            if (c == 1)
-                par.AppendCode(pcShape, 0);
-            else if (c < 32)
-                par.AppendCode(pcSpecialChar, c);
-            else
-                par.AppendText(std::u16string(1, c));
-        }
-        par.AppendCode(pcSpecialChar, scParEnd);
-        par.ContentChanged();
-    }
+    void SetText(std::u16string_view markup) { build->Replace(0, markup); }
     std::u16string All(uint32_t flags)
     {
         return GetParTextSpan(*doc, { 0, 0, doc->Pars[0]->CharCount }, flags);
     }
     std::unique_ptr<TDoc> doc;
+    std::optional<TDocBuilder> build;
 };
 
 struct TFlagCase {
@@ -53,7 +42,7 @@ class FlagCases : public TextTest, public ::testing::WithParamInterface<TFlagCas
 // paragraph end.
 TEST_P(FlagCases, Renders)
 {
-    SetText(u"a\t\x0B\x0C\x0F^\x07\x01\x08");
+    SetText(u"a{tab}{nbsp}{nbh}{-}^{br}{object}{page}");
     EXPECT_EQ(All(GetParam().flags), GetParam().expected);
 }
 
@@ -71,10 +60,7 @@ INSTANTIATE_TEST_SUITE_P(GetParTextSpan, FlagCases,
 TEST_F(TextTest, RangesAcrossParagraphs)
 {
     SetText(u"first");
-    doc->AppendPar(stMain, doc->NewPar());
-    TPar& second = *doc->Pars.back();
-    second.AppendText(u"second");
-    second.AppendCode(pcSpecialChar, scParEnd);
+    build->Par(u"second");
     const int32_t p2 = doc->LastParOfStory(stMain);
     const TTextRange range { { 0, 2 }, { p2, 3 } };
     EXPECT_EQ(GetRangeTextFull(*doc, range, 0), u"rst\r\nsec");

@@ -3,7 +3,6 @@
 #include "editing/EditTestSupport.h"
 
 #include "document/doc/ModeFlags.h"
-#include "document/doc/TestDocBuilder.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditState.h"
@@ -12,6 +11,7 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
 {
-    test::BuildMarked(*doc, u"Text|\n");
+    test::BuildMarked(*doc, u"Text[|]\n");
     const std::string before = test::DumpDoc(*doc);
     const int32_t depth = GuardedWorkDepth();
     // A command of the table whose worker is not built yet.
@@ -61,7 +61,7 @@ TEST_F(ExecutorTest, CommandWithoutWorkerIsRefusedBeforeAnythingHappens)
 // document's state flags and guarded work are as before the command.
 TEST_F(ExecutorTest, FailingWorkerIsRolledBackBeforeTheErrorGoesOn)
 {
-    test::BuildMarked(*doc, u"First|\nSecond\n");
+    test::BuildMarked(*doc, u"First[|]\nSecond\n");
     Type(u"!");
     const std::string before = test::DumpDoc(*doc);
     const int32_t history = UndoHistoryCount(*doc);
@@ -91,7 +91,7 @@ TEST_F(ExecutorTest, FailingWorkerIsRolledBackBeforeTheErrorGoesOn)
 
 TEST_F(ExecutorTest, CommandThatChangesNothingLeavesNoTrace)
 {
-    test::BuildMarked(*doc, u"Plain |text\n");
+    test::BuildMarked(*doc, u"Plain [|]text\n");
     TCharFormat bold = UnsetCharFormat();
     bold[csBold] = 1;
     const int32_t scrollUpdates = Window().scrollBarUpdates;
@@ -105,7 +105,7 @@ TEST_F(ExecutorTest, CommandThatChangesNothingLeavesNoTrace)
 TEST_F(ExecutorTest, WorkingDocumentChangesButRecordsNothing)
 {
     auto working = NewDocWithoutForm();
-    test::BuildMarked(*working, u"ab|\n");
+    test::BuildMarked(*working, u"ab[|]\n");
     const TMemory block = Utf16Block(u"c");
     working->ExecuteCommand(dcTypeText, PtrArg(&block));
     EXPECT_EQ(working->ParAt(0)->CharCount, 4);
@@ -116,7 +116,7 @@ TEST_F(ExecutorTest, WorkingDocumentChangesButRecordsNothing)
 // same kind chained to the first: one Undo takes back both.
 TEST_F(ExecutorTest, SymbolFollowUpIsChainedToTheInsertion)
 {
-    test::BuildMarked(*doc, u"ab|\n");
+    test::BuildMarked(*doc, u"ab[|]\n");
     RegisterCommandWorker(dcInsertSymbol, [](TDoc& d, TCommandCall&) {
         const TTextRange range = InsertTextAt(d, d.Caret, u"\u2022");
         CurrentPostActions(d).NewFragment->SetRange(range);
@@ -140,7 +140,7 @@ TEST_F(ExecutorTest, IndexIsGeneratedAgainAtMostOnce)
 {
     test::TDocBuilder build(*doc);
     for (int i = 0; i < 120; ++i)
-        build.Add(u"A line of text that fills the page.");
+        build.Par(u"A line of text that fills the page.");
     for (int i = 0; i < 3; ++i)
         InsertMark(*doc, NewField(ftIndexEntry), { { 60 + i * 20, 0 }, { 60 + i * 20, 1 } });
     PaginateToEnd(*doc);
@@ -173,7 +173,7 @@ class CommandKindTest : public ExecutorTest, public ::testing::WithParamInterfac
 
 TEST_P(CommandKindTest, OperationTakesTheKindOfItsCommand)
 {
-    test::BuildMarked(*doc, u"x|\n");
+    test::BuildMarked(*doc, u"x[|]\n");
     const TKindCase& c = GetParam();
     RegisterCommandWorker(c.code, [](TDoc& d, TCommandCall&) {
         InsertTextAt(d, d.Caret, u"y");
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, CommandKindTest,
 
 TEST_F(ExecutorTest, ForcedKindGoesToTheNextCommittedCommandOnly)
 {
-    test::BuildMarked(*doc, u"x|\n");
+    test::BuildMarked(*doc, u"x[|]\n");
     SetForcedOperationKind(*doc, okDragDrop);
     Type(u"a");
     Type(u"b");
@@ -209,7 +209,7 @@ TEST_F(ExecutorTest, PageSettingsKeepTheScrollPosition)
 {
     test::TDocBuilder build(*doc);
     for (int i = 0; i < 150; ++i)
-        build.Add(u"A line of text.");
+        build.Par(u"A line of text.");
     PaginateToEnd(*doc);
     doc->Caret = { 140, 0, 0, 0 };
     TPageParams settings;

@@ -3,7 +3,6 @@
 // carries, each back at its place in its list) and redone to exactly the edited one.
 #include "editing/EditTestSupport.h"
 
-#include "document/doc/TestDocBuilder.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -14,6 +13,7 @@
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
     void BuildRich()
     {
         TDocBuilder build(*doc);
-        TPar* first = build.Add(u"Hello ");
+        TPar* first = &build.Par(u"Hello ");
         first->Content.Clear();
         first->CharCount = 0;
         first->AppendText(u"Hello ");
@@ -66,14 +66,14 @@ protected:
         first->AppendCode(pcMarkEnd, bookmark->Handle());
         first->AppendText(u"!");
         first->AppendCode(pcSpecialChar, scParEnd);
-        build.Add(u"Second")->Format.Set(ppLeftIndent, 720);
-        TPar* third = build.Add(u"");
+        build.Par(u"Second").Format.Set(ppLeftIndent, 720);
+        TPar* third = &build.Par(u"");
         third->Content.Clear();
         third->CharCount = 0;
         third->AppendCode(csItalic, 1);
         third->AppendText(u"Third");
         third->AppendCode(pcSpecialChar, scParEnd);
-        build.Add(u"Fourth");
+        build.Par(u"Fourth");
         RefreshAllMarks();
     }
     void RefreshAllMarks() { bookmark->Range = { { 0, 6, 0, 0 }, { 0, 11, 0, 0 } }; }
@@ -170,20 +170,20 @@ TEST_F(InsDelTest, ObjectsOfTheTextLeaveAndComeBackToTheirPlaces)
     second->SectionFormat.BreakKind = sbOddPage;
     TSection* first = doc->Sections.front().get();
     doc->Sections.insert(doc->Sections.begin() + 1, std::move(second));
-    build.Add(u"before");
-    build.Add(u"closing", TParEnd::SectionBreak, false, first->Handle());
+    build.Par(u"before");
+    build.Par(u"closing", { .end = TParEnd::SectionBreak, .endValue = first->Handle() });
     build.Cell(u"a");
     build.Cell(u"b");
     TTableRow* row = build.RowEnd(2);
     auto shape = std::make_unique<TShape>(doc.get());
     TShape* picture = doc->AddShape(std::move(shape));
-    TPar* withShape = build.Add(u"x");
+    TPar* withShape = &build.Par(u"x");
     withShape->Content.Clear();
     withShape->CharCount = 0;
     withShape->AppendText(u"x");
     withShape->AppendCode(pcShape, picture->Handle());
     withShape->AppendCode(pcSpecialChar, scParEnd);
-    build.Add(u"after");
+    build.Par(u"after");
     doc->SetFlag(TModeFlag::SectionRangesStale, true);
     TField* mark = InsertMark(*doc, NewBookmark(u"M"), { { 2, 0 }, { 2, 1 } });
     ASSERT_NE(mark, nullptr);

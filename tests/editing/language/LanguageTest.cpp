@@ -46,7 +46,7 @@ protected:
 
 TEST_F(LanguageTest, DefaultLanguageChangeIsUndoneAndTheSameValueRecordsNothing)
 {
-    test::BuildMarked(*doc, u"Text|\n");
+    test::BuildMarked(*doc, u"Text[|]\n");
     doc->ExecuteCommand(dcChangeDefaultLanguage, 1031);
     EXPECT_EQ(doc->DefaultLanguage, 1031);
     EXPECT_EQ(NewestOperation(*doc)->Kind, okChangeDefaultLanguage);

@@ -11,7 +11,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
-#include "support/ListDocBuilder.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +84,10 @@ TEST_P(TypedMarkerTest, ApplyingAListRemovesOnlyTypedMarkers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, TypedMarkerTest,
-    ::testing::Values(TMarkerCase { u"1.\tApples", "Apples<2>" }, TMarkerCase { u"(iv) Pears", "Pears<2>" },
-        TMarkerCase { u"b) Plums", "Plums<2>" }, TMarkerCase { u"* Bullet", "Bullet<2>" },
-        TMarkerCase { u"\u2013 Dash", "Dash<2>" }, TMarkerCase { u"*Star", "*Star<2>" },
-        TMarkerCase { u"1999 was a year", "1999 was a year<2>" },
+    ::testing::Values(TMarkerCase { u"1.{tab}Apples", "Apples<2>" },
+        TMarkerCase { u"(iv) Pears", "Pears<2>" }, TMarkerCase { u"b) Plums", "Plums<2>" },
+        TMarkerCase { u"* Bullet", "Bullet<2>" }, TMarkerCase { u"\u2013 Dash", "Dash<2>" },
+        TMarkerCase { u"*Star", "*Star<2>" }, TMarkerCase { u"1999 was a year", "1999 was a year<2>" },
         TMarkerCase { u"Words 1. later", "Words 1. later<2>" }));
 
 TEST_F(ListCommandsTest, MultilevelListTakesLevelsFromIndentsUnlessThereAreNine)

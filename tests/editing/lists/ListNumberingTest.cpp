@@ -2,14 +2,13 @@
 // paragraphs it fills (content, reuse, alignment, emptying).
 #include "editing/lists/ListNumbering.h"
 #include "document/doc/Doc.h"
-#include "document/doc/TestDocBuilder.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
-#include "support/ListDocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +52,7 @@ protected:
     {
         EngineTest::SetUp();
         doc = NewDocWithoutForm();
-        build = std::make_unique<test::TListDocBuilder>(*doc);
+        build = std::make_unique<test::TDocBuilder>(*doc);
     }
     void TearDown() override
     {
@@ -71,7 +70,7 @@ protected:
     }
 
     std::unique_ptr<TDoc> doc;
-    std::unique_ptr<test::TListDocBuilder> build;
+    std::unique_ptr<test::TDocBuilder> build;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -416,16 +415,16 @@ TEST_F(ListNumberingTest, ContinuationCellOfAMergedCellShowsNoLabel)
         par->Format.SetList(list.Handle());
         par->Format.Set(ppListLevel, 0);
     };
-    listed(table.Cell(u"top"));
+    listed(&table.Cell(u"top"));
     table.Cell(u"right");
     TTableRow* first = table.RowEnd(2);
-    listed(table.Cell(u"merged away"));
+    listed(&table.Cell(u"merged away"));
     table.Cell(u"right");
     TTableRow* second = table.RowEnd(2);
     first->Format.Cells[0].Merged = 1;
     first->Format.Cells[0].MergeFirst = 1;
     second->Format.Cells[0].Merged = 1;
-    listed(table.Add(u"after"));
+    listed(&table.Par(u"after"));
     doc->ResetTableCaches();
     ASSERT_TRUE(doc->IsInMergedCell(3));
 

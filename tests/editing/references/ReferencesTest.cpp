@@ -21,10 +21,12 @@
 #include "editing/references/TableOfContents.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,24 +39,14 @@ protected:
     {
         EditTest::SetUp();
         doc->Styles->EnsureBuiltInStyles();
-        doc->Pars.clear();
-        doc->StoryCounts = { 0, 0, 0, 0 };
+        build.emplace(*doc);
     }
-    // Appends a paragraph of the main text; with `newPage` it starts with a page break.
-    int32_t Add(std::u16string_view text, int32_t style = 0, bool newPage = false)
+    // Appends a paragraph of the main text written in the document markup; with `newPage` it starts
+    // with a page break.
+    int32_t Add(std::u16string_view markup, int32_t style = 0, bool newPage = false)
     {
-        auto par = doc->NewPar();
-        if (newPage)
-            par->AppendCode(pcSpecialChar, scPageBreak);
-        for (const char16_t c : text) {
-            if (c == u'\t' || c == u'\v')
-                par->AppendCode(pcSpecialChar, c == u'\t' ? scTab : scLineBreak);
-            else
-                par->AppendText(std::u16string(1, c));
-        }
-        par->AppendCode(pcSpecialChar, scParEnd);
-        par->Format.Set(ppStyle, std::max(style, 0));
-        doc->AppendPar(stMain, std::move(par));
+        TPar& par = build->Par(newPage ? u"{page}" + std::u16string(markup) : std::u16string(markup));
+        par.Format.Set(ppStyle, std::max(style, 0));
         doc->ResetTableCaches();
         return doc->ParCount() - 1;
     }
@@ -111,6 +103,8 @@ protected:
             texts.push_back(Text(p));
         return texts;
     }
+
+    std::optional<test::TDocBuilder> build;
 };
 
 TEST_F(ReferencesTest, TableOfContentsCollectsThreeHeadingLevelsAsLinksWithPages)
@@ -118,7 +112,7 @@ TEST_F(ReferencesTest, TableOfContentsCollectsThreeHeadingLevelsAsLinksWithPages
     Add(u"");
     Add(u"Intro", Heading(1));
     Add(u"Body text.");
-    Add(u"Tab\there\vbreak", Heading(2), true);
+    Add(u"Tab{tab}here{br}break", Heading(2), true);
     Add(u"Deep", Heading(3));
     Add(u"Deeper", Heading(4));
     Add(u"");

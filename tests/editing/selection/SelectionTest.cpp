@@ -2,7 +2,6 @@
 // formats it has in common, the typing format at marks, and the repaint of exactly what changed.
 #include "editing/EditTestSupport.h"
 
-#include "document/doc/TestDocBuilder.h"
 #include "document/fields/Field.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
@@ -14,6 +13,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +53,15 @@ protected:
     void BuildTable()
     {
         TDocBuilder build(*doc);
-        build.Add(u"Intro");
+        build.Par(u"Intro");
         for (const char16_t* cell : { u"a", u"b", u"c", u"d" })
             build.Cell(cell);
         build.RowEnd(4);
         for (const char16_t* cell : { u"e", u"f", u"g", u"h" })
             build.Cell(cell);
         build.RowEnd(4);
-        build.Add(u"Outro");
-        build.Add(u"End");
+        build.Par(u"Outro");
+        build.Par(u"End");
     }
 };
 
@@ -109,7 +109,7 @@ TEST_F(SelectionTest, AddedRangesJoinTheBaseUntilAPlainSelection)
 
 TEST_F(SelectionTest, InvertingNothingSelectsTheWholeStory)
 {
-    test::BuildMarked(*doc, u"One\nTw|o\n");
+    test::BuildMarked(*doc, u"One\nTw[|]o\n");
     InvertSelection(*doc);
     EXPECT_EQ(Show(Ranges(*doc->Selection)), "(0,0-1,4)");
 }
@@ -119,12 +119,12 @@ TEST_F(SelectionTest, InvertingNothingSelectsTheWholeStory)
 TEST_F(SelectionTest, CollapsedBodyIsLeftOutOfTheHighlightButNotOfTheCopy)
 {
     TDocBuilder build(*doc);
-    TPar* heading = build.Add(u"Heading");
+    TPar* heading = &build.Par(u"Heading");
     heading->Format.Set(ppOutlineLevel, 0);
     heading->Format.Set(ppCollapsed, 1);
-    build.Add(u"Body one");
-    build.Add(u"Body two");
-    build.Add(u"Next")->Format.Set(ppOutlineLevel, 0);
+    build.Par(u"Body one");
+    build.Par(u"Body two");
+    build.Par(u"Next").Format.Set(ppOutlineLevel, 0);
     doc->SetFlag(TModeFlag::CollapsedRangesStale, true);
     SelectRange(*doc, R(0, 0, 0, 8), 0);
     EXPECT_EQ(Show(Ranges(*doc->Selection)), "(0,0-0,8)");
@@ -134,14 +134,14 @@ TEST_F(SelectionTest, CollapsedBodyIsLeftOutOfTheHighlightButNotOfTheCopy)
 TEST_F(SelectionTest, CommonFormatsUnsetWhatDiffers)
 {
     TDocBuilder build(*doc);
-    TPar* first = build.Add(u"");
+    TPar* first = &build.Par(u"");
     first->Content.Clear();
     first->CharCount = 0;
     first->AppendText(u"plain ");
     first->AppendCode(csBold, 1);
     first->AppendText(u"bold");
     first->AppendCode(pcSpecialChar, scParEnd);
-    build.Add(u"second")->Format.Set(ppLeftIndent, 720);
+    build.Par(u"second").Format.Set(ppLeftIndent, 720);
     SelectRange(*doc, R(0, 6, 0, 10), 0);
     EXPECT_EQ(EditState(*doc).SelCharFormat[csBold], 1);
     SelectRange(*doc, R(0, 2, 0, 8), 0);
@@ -156,7 +156,7 @@ TEST_F(SelectionTest, CommonFormatsUnsetWhatDiffers)
 TEST_F(SelectionTest, TypingFormatAfterAHyperlinkLosesItsLook)
 {
     TDocBuilder build(*doc);
-    TPar* par = build.Add(u"");
+    TPar* par = &build.Par(u"");
     TField* link = doc->AddMark(NewField(ftHyperlink));
     par->Content.Clear();
     par->CharCount = 0;

@@ -3,7 +3,6 @@
 #include "editing/EditTestSupport.h"
 
 #include "document/doc/ModeFlags.h"
-#include "document/doc/TestDocBuilder.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/DocGraphic.h"
 #include "editing/executor/CommandTable.h"
@@ -23,6 +22,7 @@
 #include "editing/undo/NullOperation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -282,9 +282,9 @@ class StepEffectTest : public test::EditTest { };
 TEST_F(StepEffectTest, SortingTableCellsKeepsTheCellBoundaries)
 {
     test::TDocBuilder build(*doc);
-    build.Add(u"before");
+    build.Par(u"before");
     build.Cell(u"cherry");
-    build.Add(u"banana", test::TParEnd::Paragraph, true);
+    build.Par(u"banana", { .inTable = true });
     build.Cell(u"apple");
     build.RowEnd(2);
     CheckUndoRedo([&] { doc->ExecuteCommand(dcSortParagraphs, 1, 3); });
@@ -296,7 +296,7 @@ TEST_F(StepEffectTest, SortingTableCellsKeepsTheCellBoundaries)
 // Taking a shape out of the stacking order closes the gap; undoing makes room again at its place.
 TEST_F(StepEffectTest, ShapeRemovedFromTheStackingOrderGetsItsPlaceBack)
 {
-    test::BuildMarked(*doc, u"text|\n");
+    test::BuildMarked(*doc, u"text[|]\n");
     TShape* shapes[3];
     for (int i = 0; i < 3; ++i) {
         shapes[i] = doc->AddShape(std::make_unique<TShape>(doc.get()));
@@ -316,7 +316,7 @@ TEST_F(StepEffectTest, ShapeRemovedFromTheStackingOrderGetsItsPlaceBack)
 
 TEST_F(StepEffectTest, StateStepsSetWhatTheyHold)
 {
-    test::BuildMarked(*doc, u"text|\n");
+    test::BuildMarked(*doc, u"text[|]\n");
     doc->SetFlag(TModeFlag::OvertypeMultiSelection, true);
     auto op = BeginOperation(*doc, okOperation);
     const THandle shape = doc->AddShape(std::make_unique<TShape>(doc.get()))->Handle();
@@ -342,7 +342,7 @@ namespace {
 TEST_F(StepEffectTest, FormatOverTheParagraphMarkComesBack)
 {
     test::TDocBuilder build(*doc);
-    TPar* par = build.Add(u"");
+    TPar* par = &build.Par(u"");
     par->Content.Clear();
     par->CharCount = 0;
     par->AppendCode(csSize, 34);

@@ -4,11 +4,11 @@
 #include "editing/EditTestSupport.h"
 
 #include "document/doc/ModeFlags.h"
-#include "document/doc/TestDocBuilder.h"
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/marks/MarkList.h"
 #include "platform/TextConv.h"
+#include "support/DocBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
 // "art" is marked where it stands as a word, not inside "party"; marking again adds nothing.
 TEST_F(MarkRulesTest, IndexEntriesMarkWholeWordsOnce)
 {
-    test::BuildMarked(*doc, u"an art class and art|\nparty time\n");
+    test::BuildMarked(*doc, u"an art class and art[|]\nparty time\n");
     const std::vector<std::u16string> texts { u"art" }, instructions { u"art" };
     CheckUndoRedo([&] { doc->ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&texts), PtrArg(&instructions)); });
     ASSERT_EQ(CountMarks(mkField, ftIndexEntry), 1);
@@ -54,7 +54,7 @@ TEST_F(MarkRulesTest, IndexEntriesMarkWholeWordsOnce)
 // as a range of its own.
 TEST_F(MarkRulesTest, LockedRangesAreNotDoubled)
 {
-    test::BuildMarked(*doc, u"one two three|\n");
+    test::BuildMarked(*doc, u"one two three[|]\n");
     doc->Selection->SetRange(TTextRange { { 0, 0, 0, 0 }, { 0, 7, 0, 0 } });
     CheckUndoRedo([&] { doc->ExecuteCommand(dcLockSelection); });
     doc->Selection->SetRange(TTextRange { { 0, 0, 0, 0 }, { 0, 7, 0, 0 } });
@@ -74,7 +74,7 @@ TEST_F(MarkRulesTest, LinksGoWithTheirText)
         int links;
     };
     for (const TCase c : { TCase { 4, 11, 0 }, TCase { 4, 6, 1 }, TCase { 6, 8, 1 } }) {
-        test::BuildMarked(*doc, u"see example| now\n");
+        test::BuildMarked(*doc, u"see example[|] now\n");
         doc->Selection->SetRange(TTextRange { { 0, 4, 0, 0 }, { 0, 11, 0, 0 } });
         const std::u16string instruction = u"HYPERLINK \"http://example.org\"";
         doc->ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction));
@@ -90,11 +90,11 @@ TEST_F(MarkRulesTest, LinksGoWithTheirText)
 TEST_F(MarkRulesTest, CellsAreEmptiedNotRemoved)
 {
     test::TDocBuilder build(*doc);
-    build.Add(u"before");
+    build.Par(u"before");
     build.Cell(u"one");
     build.Cell(u"two");
     build.RowEnd(2);
-    build.Add(u"after");
+    build.Par(u"after");
     const int32_t pars = doc->ParCount();
     const std::string before = test::DumpDoc(*doc);
     Delete({ 1, 3, 0, 0 }, { 2, 0, 0, 0 });

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<TDoc> ModifiedDoc(const std::u16string& text)
     {
         auto doc = test::EmptyDoc();
-        TDocBuilder(*doc).Add(text);
+        TDocBuilder(*doc).Par(text);
         doc->SetModified(true);
         doc->SetFlag(TModeFlag::NoFileYet, true);
         return doc;
@@ -124,7 +124,7 @@ TEST_F(DocSave, CancelledSaveLeavesTheOldFileIntact)
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
     for (const char16_t* text : { u"one", u"two", u"three" })
-        build.Add(text);
+        build.Par(text);
     doc->SetModified(true);
     TStoppingProgress progress;
     int result = 0;

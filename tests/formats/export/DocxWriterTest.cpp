@@ -65,7 +65,7 @@ class DocxWriter : public test::EngineTest { };
 TEST_F(DocxWriter, EmptyDocumentHasTheBasicPartsEachWellFormed)
 {
     auto doc = StyledDoc();
-    TDocBuilder(*doc).Add(u"");
+    TDocBuilder(*doc).Par(u"");
     TSavedPackage package = SaveDocx(*doc);
     EXPECT_EQ(package.Names(),
         (std::vector<std::string> { "[Content_Types].xml", "_rels/.rels", "docProps/app.xml",
@@ -117,8 +117,8 @@ TEST_F(DocxWriter, CaretIsRememberedOnlyWhenTheOptionAsksAndNotInACopy)
 {
     auto doc = StyledDoc();
     TDocBuilder build(*doc);
-    build.Add(u"one");
-    build.Add(u"two");
+    build.Par(u"one");
+    build.Par(u"two");
     doc->Caret.Par = 1;
     doc->Caret.Offset = 2;
     TSaveSettings remember;
@@ -138,7 +138,7 @@ TEST_F(DocxWriter, CaretIsRememberedOnlyWhenTheOptionAsksAndNotInACopy)
 TEST_F(DocxWriter, CorePropertiesOnlyWhatIsThere)
 {
     auto doc = StyledDoc();
-    TDocBuilder(*doc).Add(u"x");
+    TDocBuilder(*doc).Par(u"x");
     doc->Properties.Title = u"Caf\u00e9 <1>";
     doc->Properties.CreationTime = 45000.5;
     doc->Properties.RevisionTime = 45000.5;
@@ -170,7 +170,7 @@ TEST_F(DocxWriter, ListsGetANumberingPartWithTheirLevels)
     list->ListKind = 1;
     list->Levels[0].NumberText = std::u16string(1, u'\0') + u".";
     list->Levels[0].StartAt = 3;
-    TPar* par = TDocBuilder(*doc).Add(u"item");
+    TPar* par = &TDocBuilder(*doc).Par(u"item");
     par->Format.SetList(list->Handle());
     par->Format.Set(ppListLevel, 0);
     TSavedPackage package = SaveDocx(*doc);
@@ -243,7 +243,7 @@ TEST_F(DocxWriter, FootnotesPartHasItsSeparatorsAndTheNote)
 TEST_F(DocxWriter, NotesWithoutSeparatorLineKeepTheSeparatorParagraphsEmpty)
 {
     auto doc = StyledDoc();
-    TDocBuilder(*doc).Add(u"no notes");
+    TDocBuilder(*doc).Par(u"no notes");
     TSavedPackage plain = SaveDocx(*doc);
     EXPECT_FALSE(plain.Has("word/footnotes.xml")) << "separator lines shown: no notes part needed";
 
@@ -273,7 +273,7 @@ TEST_P(DocxWriterStyleIds, AreUniqueAndGivenFromTheLastStyle)
     doc->Styles->Clear();
     for (const std::u16string& name : c.names)
         doc->Styles->AddStyle().Name = name;
-    TDocBuilder(*doc).Add(u"x");
+    TDocBuilder(*doc).Par(u"x");
     const std::string styles = SaveDocx(*doc).Part("word/styles.xml");
     size_t at = 0;
     for (const std::string& id : c.ids) {
@@ -310,7 +310,7 @@ TEST_F(DocxWriter, StyleNamesAndToggles)
     child.CharFormat[csBold] = 1; // inherited already: a toggle that would turn it off again
     child.CharFormat[csItalic] = 1;
     child.HotKey = 0x0231;
-    TDocBuilder(*doc).Add(u"x");
+    TDocBuilder(*doc).Par(u"x");
     const std::string styles = SaveDocx(*doc).Part("word/styles.xml");
     EXPECT_NE(
         styles.find("w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"),
@@ -349,7 +349,7 @@ TEST_P(DocxWriterBody, WritesFragments)
 
 void BoldThenPlainWithBlanks(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     test::AppendRun(*par, Format({ { csBold, 1 } }), u"Some ");
     test::AppendRun(*par, Format({ { csBold, 0 } }), u"word");
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -361,7 +361,7 @@ void ToggleOffInABoldStyle(TDoc& doc)
     bold.Name = u"Loud";
     bold.BasedOn = 0;
     bold.CharFormat[csBold] = 1;
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     par->Format.Set(ppStyle, doc.Styles->Count() - 1);
     test::AppendRun(*par, Format({ { csBold, 0 } }), u"quiet");
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -369,7 +369,7 @@ void ToggleOffInABoldStyle(TDoc& doc)
 
 void Highlights(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     test::AppendRun(*par, Format({ { csHighlight, 0x00FFFF } }), u"yellow");
     test::AppendRun(*par, Format({ { csHighlight, 0x99FFFF } }), u"light");
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -378,7 +378,7 @@ void Highlights(TDoc& doc)
 // The document starts in the default language, which runs in it do not repeat.
 void LanguagesAndUnderline(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"x", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"x", { .end = TParEnd::None });
     test::AppendRun(
         *par, Format({ { csLanguage, 1031 }, { csUnderline, 3 }, { csUnderlineColor, 0x0000FF } }), u"de");
     test::AppendRun(*par,
@@ -388,12 +388,12 @@ void LanguagesAndUnderline(TDoc& doc)
 
 void LeftIndentOnly(TDoc& doc)
 {
-    TDocBuilder(doc).Add(u"x")->Format.Set(ppLeftIndent, 720);
+    TDocBuilder(doc).Par(u"x").Format.Set(ppLeftIndent, 720);
 }
 
 void HyphenLeaderTab(TDoc& doc)
 {
-    TDocBuilder(doc).Add(u"x")->Format.Set(ppTabs, test::InternTabStop(1440, taRight, tlHyphens));
+    TDocBuilder(doc).Par(u"x").Format.Set(ppTabs, test::InternTabStop(1440, taRight, tlHyphens));
 }
 
 void NoBordersUnderABorderedStyle(TDoc& doc)
@@ -403,12 +403,12 @@ void NoBordersUnderABorderedStyle(TDoc& doc)
     set.Sides[bsTop].Style = 1;
     set.Sides[bsTop].Width = 20;
     (*doc.Styles)[0].ParFormat.Set(ppBorders, InternBorderSet(set));
-    TDocBuilder(doc).Add(u"x")->Format.Set(ppBorders, 0);
+    TDocBuilder(doc).Par(u"x").Format.Set(ppBorders, 0);
 }
 
 void SpecialCharacters(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"a", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"a", { .end = TParEnd::None });
     for (const TSpecialChar c :
         { scTab, scLineBreak, scPageBreak, scColumnBreak, scNoBreakSpace, scNoBreakHyphen, scOptionalHyphen })
         par->AppendCode(pcSpecialChar, c);
@@ -422,7 +422,7 @@ void FieldWithEmptyResultAndIndexEntry(TDoc& doc)
     page->Text = u"PAGE";
     TField* entry = doc.AddMark(NewField(ftIndexEntry));
     entry->Text = u"XE \"word\"";
-    TPar* par = TDocBuilder(doc).Add(u"p", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"p", { .end = TParEnd::None });
     for (TField* field : { page, entry }) {
         par->AppendCode(pcMarkStart, field->Handle());
         par->AppendCode(pcMarkEnd, field->Handle());
@@ -439,14 +439,14 @@ void BookmarksPastTheParagraphEnd(TDoc& doc)
     TField* hidden = doc.AddMark(NewBookmark(u"secret"));
     hidden->MarkFlags = mfHiddenBookmark;
     TDocBuilder build(doc);
-    TPar* one = build.Add(u"", TParEnd::None);
+    TPar* one = &build.Par(u"", { .end = TParEnd::None });
     one->AppendCode(pcMarkStart, first->Handle());
     one->AppendCode(pcMarkStart, hidden->Handle());
     one->AppendText(u"one");
     one->AppendCode(pcSpecialChar, scParEnd);
     one->AppendCode(pcMarkEnd, first->Handle());
     one->AppendCode(pcMarkEnd, hidden->Handle());
-    TPar* two = build.Add(u"", TParEnd::None);
+    TPar* two = &build.Par(u"", { .end = TParEnd::None });
     two->AppendCode(pcMarkStart, last->Handle());
     two->AppendText(u"two");
     two->AppendCode(pcSpecialChar, scParEnd);
@@ -469,8 +469,8 @@ void TwoSectionsWithAContinuousBreak(TDoc& doc)
     TSection* first = doc.Sections.front().get();
     first->SectionFormat.BreakKind = sbContinuous;
     TDocBuilder build(doc);
-    build.Add(u"one", TParEnd::SectionBreak, false, first->Handle());
-    build.Add(u"two");
+    build.Par(u"one", { .end = TParEnd::SectionBreak, .endValue = first->Handle() });
+    build.Par(u"two");
 }
 
 // Three rows over the edges 0, 1000, 2000, 3000: a full row, one starting at the second edge and
@@ -493,7 +493,7 @@ void RaggedTable(TDoc& doc)
     TTableRow* wide = build.RowEnd(1);
     wide->Format.Cells[0].Right = 2000;
     wide->Format.Cells[0].Merged = 1;
-    build.Add(u"after");
+    build.Par(u"after");
 }
 
 // A bookmark from the first paragraph to the row end of a table, then two paragraphs.
@@ -501,15 +501,15 @@ void BookmarkEndingInARowEnd(TDoc& doc)
 {
     TField* mark = doc.AddMark(NewBookmark(u"table"));
     TDocBuilder build(doc);
-    TPar* first = build.Add(u"", TParEnd::None);
+    TPar* first = &build.Par(u"", { .end = TParEnd::None });
     first->AppendCode(pcMarkStart, mark->Handle());
     first->AppendText(u"before");
     first->AppendCode(pcSpecialChar, scParEnd);
     build.Cell(u"cell");
     build.RowEnd(1);
     doc.Pars.back()->AppendCode(pcMarkEnd, mark->Handle());
-    build.Add(u"after");
-    build.Add(u"last");
+    build.Par(u"after");
+    build.Par(u"last");
 }
 
 void DropCap(TDoc& doc)
@@ -520,7 +520,7 @@ void DropCap(TDoc& doc)
     settings->Values[1] = -720;
     mark->OwnedData = std::move(settings);
     TField* dropCap = doc.AddMark(std::move(mark));
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     par->AppendCode(pcMarkStart, dropCap->Handle());
     par->AppendText(u"O");
     par->AppendCode(pcMarkEnd, dropCap->Handle());
@@ -660,7 +660,7 @@ TEST_F(DocxWriter, APictureShownTwiceIsStoredOnce)
     TShape* first = NewPicture(*doc, png, pkPng, 1440, 720);
     first->Props.ScaleX = 50;
     TShape* second = NewPicture(*doc, png, pkPng, 1440, 720);
-    TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(*doc).Par(u"", { .end = TParEnd::None });
     for (TShape* shape : { first, second, first })
         par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -685,7 +685,7 @@ TEST_F(DocxWriter, SvgPictureHasItsPngFallback)
                             "<rect width=\"30\" height=\"10\" fill=\"#00ff00\"/></svg>";
     auto doc = StyledDoc();
     TShape* shape = NewPicture(*doc, std::vector<uint8_t>(svg.begin(), svg.end()), pkSvg, 450, 150);
-    TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(*doc).Par(u"", { .end = TParEnd::None });
     par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
     TSavedPackage package = SaveDocx(*doc);
@@ -726,7 +726,7 @@ TEST_F(DocxWriter, FloatingPicturesWrapAndPosition)
     tight->Props.WrapKind = wkTight;
     tight->Props.PositionRect = TRect { 0, 0, 1440, 1440 };
     tight->Props.ShapeName = u"A\rpicture";
-    TPar* par = TDocBuilder(*doc).Add(u"x", TParEnd::None);
+    TPar* par = &TDocBuilder(*doc).Par(u"x", { .end = TParEnd::None });
     AppendAnchor(*doc, *par, *square);
     AppendAnchor(*doc, *par, *tight);
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -759,7 +759,7 @@ TEST_F(DocxWriter, HorizontalRuleIsAVmlRectangle)
     rule->Props.SetProp(spFillColor, 0x0000FF);
     SetHorizontalLineProps(rule->Props);
     TShape* shape = doc->AddShape(std::move(rule));
-    TPar* par = TDocBuilder(*doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(*doc).Par(u"", { .end = TParEnd::None });
     par->AppendCode(pcShape, shape->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
     TSavedPackage package = SaveDocx(*doc);
@@ -780,7 +780,7 @@ TEST_F(DocxWriter, PictureBulletsAreVmlPicturesOfTheNumberingPart)
     list->ListKind = 1;
     list->Levels[0].NumberFormat = nfBullet;
     list->Levels[0].PictureBullet = picture->Handle();
-    TPar* par = TDocBuilder(*doc).Add(u"item");
+    TPar* par = &TDocBuilder(*doc).Par(u"item");
     par->Format.SetList(list->Handle());
     TSavedPackage package = SaveDocx(*doc);
     const std::string numbering = package.Part("word/numbering.xml");

@@ -80,13 +80,13 @@ TField* AddFootnote(TDoc& doc)
     reference->Partner = text;
     text->Partner = reference;
     TDocBuilder build(doc);
-    TPar* par = build.Add(u"a", TParEnd::None);
+    TPar* par = &build.Par(u"a", { .end = TParEnd::None });
     par->AppendCode(pcMarkStart, reference->Handle());
     par->AppendCode(pcSpecialChar, scAutoNoteNumber);
     par->AppendCode(pcMarkEnd, reference->Handle());
     par->AppendText(u"b");
     par->AppendCode(pcSpecialChar, scParEnd);
-    TPar* note = build.Add(u"", TParEnd::None, false, 0, stFootnotes);
+    TPar* note = &build.Par(u"", { .story = stFootnotes, .end = TParEnd::None });
     note->AppendCode(pcMarkStart, text->Handle());
     note->AppendText(u"note");
     note->AppendCode(pcSpecialChar, scParEnd);
@@ -99,8 +99,8 @@ void AddSectionHeader(TDoc& doc)
 {
     TField* header = doc.AddMark(NewMark(mkHeaderFooter));
     TDocBuilder build(doc);
-    build.Add(u"body");
-    TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
+    build.Par(u"body");
+    TPar* par = &build.Par(u"", { .story = stHeadersFooters, .end = TParEnd::None });
     par->AppendCode(pcMarkStart, header->Handle());
     par->AppendText(u"head");
     par->AppendCode(pcSpecialChar, scParEnd);

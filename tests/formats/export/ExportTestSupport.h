@@ -2,10 +2,10 @@
 #pragma once
 
 #include "document/doc/Doc.h"
-#include "document/doc/TestDocBuilder.h"
 #include "document/pictures/Shape.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
+#include "support/DocBuilder.h"
 
 #include <filesystem>
 #include <functional>

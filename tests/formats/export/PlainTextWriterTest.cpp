@@ -28,8 +28,8 @@ TEST_P(PlainTextEncoding, WritesExactBytes)
     const EncodingCase& c = GetParam();
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    build.Add(u"A\u00e9");
-    build.Add(u"\u0416");
+    build.Par(u"A\u00e9");
+    build.Par(u"\u0416");
     TSaveSettings settings;
     settings.LineBreakStyle = c.lineBreaks;
     std::string bytes;
@@ -68,7 +68,7 @@ TEST_F(PlainTextWriter, MapsSpecialCharactersAndSurrogates)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    TPar* par = build.Add(u"a", TParEnd::None);
+    TPar* par = &build.Par(u"a", { .end = TParEnd::None });
     for (char16_t special : { u'\t', char16_t(scPageBreak) })
         par->AppendCode(pcSpecialChar, special);
     par->AppendText(u"c");
@@ -90,7 +90,7 @@ TEST_F(PlainTextWriter, TableCellsBecomeTabsAndRowsLines)
     build.Cell(u"x");
     build.Cell(u"y");
     build.RowEnd(2);
-    build.Add(u"z");
+    build.Par(u"z");
     const auto file = temp.Path() / "t.txt";
     ASSERT_EQ(test::SaveToFile(*doc, file, 6, teUtf8), 0);
     EXPECT_EQ(test::ReadAll(file), "x\ty\r\nz");
@@ -104,7 +104,7 @@ TEST_F(PlainTextWriter, ListLabelsGoToFilesOnly)
     TAutoList* bullets = doc->AddList(NewAutoList());
     bullets->Levels[0].NumberFormat = nfBullet;
     for (auto [list, label] : { std::pair { numbered, u"1." }, std::pair { bullets, u"\u2022" } }) {
-        TPar* par = build.Add(u"item");
+        TPar* par = &build.Par(u"item");
         par->Format.SetList(list->Handle());
         par->Format.Set(ppListLevel, 0);
         auto labelPar = std::make_unique<TAutoListPar>(*par);

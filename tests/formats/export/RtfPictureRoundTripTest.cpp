@@ -48,7 +48,7 @@ TEST_F(RtfPictureRoundTrip, NativePicturesKeepKindSizeAndBytes)
     first->Props.ScaleX = 50;
     first->Props.ScaleY = 75;
     TShape* second = NewPicture(*doc, jpeg, pkJpeg, 360, 180);
-    TPar* par = build.Add(u"x", TParEnd::None);
+    TPar* par = &build.Par(u"x", { .end = TParEnd::None });
     AppendInline(*par, *first);
     par->AppendText(u"y");
     AppendInline(*par, *second);
@@ -85,7 +85,7 @@ TEST_F(RtfPictureRoundTrip, DefaultModeKeepsJpegAndSvgAndThePixelsOfPng)
     const std::vector<uint8_t> jpeg = EncodeJpeg(test::PatternRaster(8, 8));
     TShape* shapes[] = { NewPicture(*doc, png, pkPng, 180, 90), NewPicture(*doc, jpeg, pkJpeg, 120, 120),
         NewPicture(*doc, std::vector<uint8_t>(kSvg.begin(), kSvg.end()), pkSvg, 450, 150) };
-    TPar* par = build.Add(u"", TParEnd::None);
+    TPar* par = &build.Par(u"", { .end = TParEnd::None });
     for (TShape* shape : shapes)
         AppendInline(*par, *shape);
     par->AppendCode(pcSpecialChar, scParEnd);
@@ -122,7 +122,7 @@ TEST_F(RtfPictureRoundTrip, InlinePictureKeepsItsPropertiesAndDescription)
     shape->Props.SetProp(spLockAspectRatio, 1);
     shape->Props.SetProp(spFillColor, 0x123456);
     shape->Props.ShapeName = u"Caf\u00e9 \u4E2D {braces} \\";
-    TPar* par = build.Add(u"", TParEnd::None);
+    TPar* par = &build.Par(u"", { .end = TParEnd::None });
     AppendInline(*par, *shape);
     par->AppendCode(pcSpecialChar, scParEnd);
     TSaveSettings compact;
@@ -149,7 +149,7 @@ TEST_F(RtfPictureRoundTrip, HorizontalRuleComesBackAsARule)
     ASSERT_TRUE(rule->SetSolidColorPicture());
     rule->Props.NaturalWidth = 5000;
     TShape* added = doc->AddShape(std::move(rule));
-    TPar* par = build.Add(u"", TParEnd::None);
+    TPar* par = &build.Par(u"", { .end = TParEnd::None });
     AppendInline(*par, *added);
     par->AppendCode(pcSpecialChar, scParEnd);
     auto loaded = ReadBack(*doc);
@@ -192,7 +192,7 @@ TEST_F(RtfPictureRoundTrip, FloatingShapeKeepsPlacementWrappingAndPolygon)
     svg->Props.PositionRect = TRect { 0, 0, 450, 150 };
     svg->Props.SetProp(spLockAspectRatio, 1);
     svg->Props.SetProp(spLayoutInCell, 1);
-    TPar* par = build.Add(u"before", TParEnd::None);
+    TPar* par = &build.Par(u"before", { .end = TParEnd::None });
     AppendAnchor(*doc, *par, *shape);
     par->AppendText(u"after");
     AppendAnchor(*doc, *par, *svg);

@@ -33,7 +33,7 @@ class RtfWriter : public test::EngineTest { };
 TEST_F(RtfWriter, EmptyDocumentHasEveryHeaderGroupInOrder)
 {
     auto doc = test::EmptyDoc();
-    TDocBuilder(*doc).Add(u"");
+    TDocBuilder(*doc).Par(u"");
     const std::string rtf = test::SaveToMemory(*doc, 0);
     ASSERT_EQ(rtf.rfind("{\\rtf1\\ansi\\uc0\\deflang", 0), 0u) << rtf;
     size_t last = 0;
@@ -63,7 +63,7 @@ TEST_F(RtfWriter, StyleSheetEntries)
     headingStyle.BasedOn = 0;
     headingStyle.CharFormat[csBold] = 1;
     headingStyle.ParFormat.Set(ppOutlineLevel, 0);
-    TDocBuilder(*doc).Add(u"x");
+    TDocBuilder(*doc).Par(u"x");
     const std::string rtf = test::SaveToMemory(*doc, 0);
     const size_t start = rtf.find("{\\stylesheet{");
     const size_t end = rtf.find("{\\*\\listtable");
@@ -89,7 +89,7 @@ TEST_F(RtfWriter, StyleSheetEntries)
 TEST_F(RtfWriter, InfoStringsUseTheUnicodePairOnlyWhenNeeded)
 {
     auto doc = test::EmptyDoc();
-    TDocBuilder(*doc).Add(u"x");
+    TDocBuilder(*doc).Par(u"x");
     doc->Properties.Title = u"Plain";
     doc->Properties.Subject = u"Caf\u00e9";
     const std::string rtf = test::SaveToMemory(*doc, 0);
@@ -125,7 +125,7 @@ TEST_P(RtfBody, WritesFragments)
 
 void BoldWithItalicWord(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     test::AppendRun(*par, Format({ { csBold, 1 } }), u"Some ");
     test::AppendRun(*par, Format({ { csItalic, 1 } }), u"word");
     test::AppendRun(*par, Format({ { csItalic, 0 } }), u"");
@@ -136,24 +136,24 @@ void TwoCentredParagraphs(TDoc& doc)
 {
     TDocBuilder build(doc);
     for (const char16_t* text : { u"one", u"two" })
-        build.Add(text)->Format.Set(ppAlignment, 1);
+        build.Par(text).Format.Set(ppAlignment, 1);
 }
 
 void TabsAfterNoTabs(TDoc& doc)
 {
     TDocBuilder build(doc);
-    build.Add(u"a");
-    build.Add(u"b")->Format.Set(ppTabs, test::InternTabStop(1440, 1, 1));
+    build.Par(u"a");
+    build.Par(u"b").Format.Set(ppTabs, test::InternTabStop(1440, 1, 1));
 }
 
 void CyrillicAndCjk(TDoc& doc)
 {
-    TDocBuilder(doc).Add(u"\u0416\u4E00");
+    TDocBuilder(doc).Par(u"\u0416\u4E00");
 }
 
 void SpacingWords(TDoc& doc)
 {
-    TPar* par = TDocBuilder(doc).Add(u"s");
+    TPar* par = &TDocBuilder(doc).Par(u"s");
     par->Format.Set(ppSpaceBefore, kAutoSpace);
     par->Format.Set(ppLineSpacing, 360);
 }
@@ -162,7 +162,7 @@ void PageField(TDoc& doc)
 {
     TField* field = doc.AddMark(NewField(ftPage));
     field->Text = u"PAGE";
-    TPar* par = TDocBuilder(doc).Add(u"p", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"p", { .end = TParEnd::None });
     par->AppendCode(pcMarkStart, field->Handle());
     par->AppendText(u"3");
     par->AppendCode(pcMarkEnd, field->Handle());
@@ -174,11 +174,11 @@ void FieldOverTwoParagraphs(TDoc& doc)
     TField* field = doc.AddMark(NewField(ftToc));
     field->Text = u"TOC";
     TDocBuilder build(doc);
-    TPar* first = build.Add(u"", TParEnd::None);
+    TPar* first = &build.Par(u"", { .end = TParEnd::None });
     first->AppendCode(pcMarkStart, field->Handle());
     first->AppendText(u"one");
     first->AppendCode(pcSpecialChar, scParEnd);
-    TPar* second = build.Add(u"two", TParEnd::None);
+    TPar* second = &build.Par(u"two", { .end = TParEnd::None });
     second->Format.Set(ppAlignment, 1);
     second->AppendCode(pcMarkEnd, field->Handle());
     second->AppendCode(pcSpecialChar, scParEnd);
@@ -190,7 +190,7 @@ void TwoCellRow(TDoc& doc)
     build.Cell(u"x");
     build.Cell(u"y");
     build.RowEnd(2, 1000);
-    build.Add(u"after");
+    build.Par(u"after");
 }
 
 void Bookmark(TDoc& doc)
@@ -198,7 +198,7 @@ void Bookmark(TDoc& doc)
     TField* mark = doc.AddMark(NewBookmark(u"here"));
     TField* hidden = doc.AddMark(NewBookmark(u"secret"));
     hidden->MarkFlags = mfHiddenBookmark;
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     for (TField* m : { mark, hidden })
         par->AppendCode(pcMarkStart, m->Handle());
     par->AppendText(u"x{y}");
@@ -218,8 +218,8 @@ void TwoSections(TDoc& doc)
     TSection* first = doc.Sections.front().get();
     first->SectionFormat.BreakKind = sbContinuous;
     TDocBuilder build(doc);
-    build.Add(u"one", TParEnd::SectionBreak, false, first->Handle());
-    build.Add(u"two");
+    build.Par(u"one", { .end = TParEnd::SectionBreak, .endValue = first->Handle() });
+    build.Par(u"two");
 }
 
 void NumberedList(TDoc& doc)
@@ -227,7 +227,7 @@ void NumberedList(TDoc& doc)
     TAutoList* list = doc.AddList(NewAutoList());
     list->ListKind = 1;
     list->Levels[0].NumberText = std::u16string(1, u'\0') + u".";
-    TPar* par = TDocBuilder(doc).Add(u"item");
+    TPar* par = &TDocBuilder(doc).Par(u"item");
     par->Format.SetList(list->Handle());
     par->Format.Set(ppListLevel, 0);
     par->Format.Set(ppLeftIndent, 720);
@@ -300,7 +300,7 @@ TEST_F(RtfWriter, PartialRangesWriteOnlyTheirNotesAndEndWithAParagraph)
 TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
 {
     auto doc = test::EmptyDoc();
-    TDocBuilder(*doc).Add(u"\u00e9\u0416");
+    TDocBuilder(*doc).Par(u"\u00e9\u0416");
     const std::string rtf = test::SaveToMemory(*doc, 0);
     const size_t table = rtf.find("{\\fonttbl");
     ASSERT_NE(table, std::string::npos);
@@ -313,7 +313,7 @@ TEST_F(RtfWriter, FontUsedWithTwoScriptsIsListedPerCharacterSet)
 TEST_F(RtfWriter, StaleHandlesInTheTextAreSkipped)
 {
     auto doc = test::EmptyDoc();
-    TPar* par = TDocBuilder(*doc).Add(u"a", TParEnd::None);
+    TPar* par = &TDocBuilder(*doc).Par(u"a", { .end = TParEnd::None });
     par->AppendCode(pcMarkStart, 0x7700FF);
     par->AppendCode(pcShape, 99);
     par->AppendCode(pcMarkEnd, 0x7700FF);
@@ -333,7 +333,7 @@ TEST_F(RtfWriter, ListTableNamesListsByNumber)
     auto doc = test::EmptyDoc();
     TAutoList* list = doc->AddList(NewAutoList());
     list->Levels[0].NumberText = std::u16string(1, u'\0') + u")";
-    TPar* par = TDocBuilder(*doc).Add(u"item");
+    TPar* par = &TDocBuilder(*doc).Par(u"item");
     par->Format.SetList(list->Handle());
     const std::string rtf = test::SaveToMemory(*doc, 0);
     EXPECT_NE(rtf.find("{\\leveltext \\'02\\'00);}{\\levelnumbers\\'01;}"), std::string::npos) << rtf;
@@ -356,7 +356,7 @@ TShape& AddPicture(TDoc& doc)
     shape->Props.NaturalWidth = 1440;
     shape->Props.NaturalHeight = 720;
     TShape* added = doc.AddShape(std::move(shape));
-    TPar* par = TDocBuilder(doc).Add(u"", TParEnd::None);
+    TPar* par = &TDocBuilder(doc).Par(u"", { .end = TParEnd::None });
     par->AppendCode(pcShape, added->Handle());
     par->AppendCode(pcSpecialChar, scParEnd);
     return *added;

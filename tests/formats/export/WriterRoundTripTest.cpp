@@ -53,7 +53,7 @@ TEST_P(WriterRoundTrip, TextAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    TPar* first = build.Add(u"", TParEnd::None);
+    TPar* first = &build.Par(u"", { .end = TParEnd::None });
     test::AppendRun(*first, Format({ { csBold, 1 } }), u"Bold ");
     test::AppendRun(*first, Format({ { csItalic, 1 } }), u"bold italic");
     test::AppendRun(*first, Format({ { csBold, 0 }, { csItalic, 0 } }), u" plain {braces} \\ back");
@@ -61,13 +61,13 @@ TEST_P(WriterRoundTrip, TextAndCharacterFormatsComeBack)
     first->AppendCode(pcSpecialChar, scParEnd);
 
     // Scripts that need different font entries and code pages, and characters beyond them.
-    TPar* scripts = build.Add(u"", TParEnd::None);
+    TPar* scripts = &build.Par(u"", { .end = TParEnd::None });
     test::AppendRun(*scripts, Format({ { csSize, 20 } }),
         u"caf\u00e9 \u0416\u0438\u0437\u043d\u044c \u03b1\u03b2\u03b3 \u0141\u00f3d\u017a \u4E2D\u6587 "
         u"\U0001F600");
     scripts->AppendCode(pcSpecialChar, scParEnd);
 
-    TPar* specials = build.Add(u"a", TParEnd::None);
+    TPar* specials = &build.Par(u"a", { .end = TParEnd::None });
     for (char16_t special : { char16_t(scTab), char16_t(scLineBreak), char16_t(scPageBreak) }) {
         specials->AppendCode(pcSpecialChar, special);
         specials->AppendText(u"b");
@@ -76,13 +76,13 @@ TEST_P(WriterRoundTrip, TextAndCharacterFormatsComeBack)
 
     TField* field = doc->AddMark(NewField(ftPage));
     field->Text = u"PAGE";
-    TPar* withField = build.Add(u"page ", TParEnd::None);
+    TPar* withField = &build.Par(u"page ", { .end = TParEnd::None });
     withField->AppendCode(pcMarkStart, field->Handle());
     test::AppendRun(*withField, Format({ { csBold, 1 } }), u"3");
     withField->AppendCode(pcMarkEnd, field->Handle());
     test::AppendRun(*withField, Format({ { csBold, 0 } }), u" of");
     withField->AppendCode(pcSpecialChar, scParEnd);
-    build.Add(u"last");
+    build.Par(u"last");
 
     auto loaded = SaveAndLoad(*doc);
     const std::string written = Written();
@@ -122,7 +122,7 @@ TEST_P(WriterRoundTrip, ParagraphAndCharacterFormatsComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    TPar* a = build.Add(u"", TParEnd::None);
+    TPar* a = &build.Par(u"", { .end = TParEnd::None });
     test::AppendRun(
         *a, Format({ { csStrike, 1 }, { csColor, 0x0000FF }, { csHighlight, 0x00FFFF } }), u"red");
     test::AppendRun(*a,
@@ -137,13 +137,13 @@ TEST_P(WriterRoundTrip, ParagraphAndCharacterFormatsComeBack)
     a->Format.Set(ppLeftIndent, 720);
     a->Format.Set(ppFirstIndent, -360);
     a->Format.Set(ppSpaceAfter, 120);
-    TPar* b = build.Add(u"second");
+    TPar* b = &build.Par(u"second");
     b->Format.Set(ppAlignment, 2);
     b->Format.Set(ppKeepWithNext, 1);
     b->Format.Set(ppLineSpacing, 360);
     b->Format.Set(ppSpaceBefore, kAutoSpace);
     b->Format.Set(ppTabs, test::InternTabStop(2880, 2, 1));
-    build.Add(u"third");
+    build.Par(u"third");
 
     auto loaded = SaveAndLoad(*doc);
     const std::string written = Written();
@@ -218,7 +218,7 @@ TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    TPar* first = build.Add(u"", TParEnd::None);
+    TPar* first = &build.Par(u"", { .end = TParEnd::None });
     AddMarkAround(*doc, *first, NewBookmark(u"place"), u"before");
     first->AppendCode(pcSpecialChar, scParEnd);
 
@@ -245,7 +245,7 @@ TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
     row2->Format.Cells[0].Merged = 1;
     row2->Format.Cells[1].VAlign = 2;
 
-    TPar* links = build.Add(u"see ", TParEnd::None);
+    TPar* links = &build.Par(u"see ", { .end = TParEnd::None });
     TField* link = AddMarkAround(*doc, *links, NewField(ftHyperlink), u"link");
     link->Text = u"HYPERLINK \"http://example.com/a b\" \\l \"part\"";
     links->AppendText(u" page ");
@@ -254,7 +254,7 @@ TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
     links->AppendCode(pcSpecialChar, scParEnd);
 
     // A footnote and an endnote with their texts in stories 1 and 2.
-    TPar* notes = build.Add(u"noted", TParEnd::None);
+    TPar* notes = &build.Par(u"noted", { .end = TParEnd::None });
     std::vector<TField*> references;
     for (bool endnote : { false, true }) {
         TField* reference = doc->AddMark(NewMark(uint8_t(mkNoteReference)));
@@ -266,14 +266,14 @@ TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
         references.push_back(reference);
     }
     notes->AppendCode(pcSpecialChar, scParEnd);
-    build.Add(u"after");
+    build.Par(u"after");
     for (bool endnote : { false, true }) {
         TField* reference = references[endnote ? 1 : 0];
         TField* text = doc->AddMark(NewMark(uint8_t(mkNoteText)));
         text->NoteFlags = endnote ? 1 : 0;
         text->Partner = reference;
         reference->Partner = text;
-        TPar* par = build.Add(u"", TParEnd::None, false, 0, endnote ? stEndnotes : stFootnotes);
+        TPar* par = &build.Par(u"", { .story = endnote ? stEndnotes : stFootnotes, .end = TParEnd::None });
         par->AppendCode(pcMarkStart, text->Handle());
         TField* number = doc->AddMark(NewMark(uint8_t(mkNoteNumber)));
         par->AppendCode(pcMarkStart, number->Handle());
@@ -287,7 +287,7 @@ TEST_P(WriterRoundTrip, TablesAndMarksComeBack)
     TSection& section = *doc->Sections.front();
     for (TField* TSection::*slot : { &TSection::Header, &TSection::Footer }) {
         TField* mark = doc->AddMark(NewMark(uint8_t(mkHeaderFooter)));
-        TPar* par = build.Add(u"", TParEnd::None, false, 0, stHeadersFooters);
+        TPar* par = &build.Par(u"", { .story = stHeadersFooters, .end = TParEnd::None });
         par->AppendCode(pcMarkStart, mark->Handle());
         par->AppendText(slot == &TSection::Header ? u"Head" : u"Foot");
         par->AppendCode(pcSpecialChar, scParEnd);
@@ -327,8 +327,8 @@ TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
 {
     auto doc = test::EmptyDoc();
     TDocBuilder build(*doc);
-    build.Add(u"Gr\u00fc\u00dfe, \u0416 and \u00e9");
-    build.Add(u"second");
+    build.Par(u"Gr\u00fc\u00dfe, \u0416 and \u00e9");
+    build.Par(u"second");
     TSaveSettings compact;
     compact.CompactDocument = true;
     const std::string rtf = test::SaveToMemory(*doc, 0, 0, 0, compact);

@@ -14,7 +14,7 @@ namespace {
 class AnchorIconTest : public PageTest {
 protected:
     // A floating shape anchored at the start of the paragraph, placed at `rect` (page twips).
-    TShape* Anchor(TPar& par, const TRect& rect) { return &AnchorShape(par, rect, wkNone); }
+    TShape* Anchor(TPar& par, const TRect& rect) { return &build->AnchorShape(par, rect, wkNone); }
     void TearDown() override
     {
         DocLayout(*doc).DragAnchorPar = -1;
@@ -24,8 +24,8 @@ protected:
 
 TEST_F(AnchorIconTest, TheIconStandsLeftOfTheAnchorParagraphsFirstLine)
 {
-    AddLines(2);
-    TPar& par = Add(u"anchor here");
+    build->Lines(2);
+    TPar& par = build->Par(u"anchor here");
     par.Format.Set(ppLeftIndent, 600);
     TShape* shape = Anchor(par, { 4000, 2400, 5000, 3000 });
     Layout();
@@ -44,7 +44,7 @@ TEST_F(AnchorIconTest, TheIconStandsLeftOfTheAnchorParagraphsFirstLine)
 
 TEST_F(AnchorIconTest, TheIconStaysOnThePageAndClearOfShapes)
 {
-    TPar& par = Add(u"anchor here");
+    TPar& par = build->Par(u"anchor here");
     par.Format.Set(ppLeftIndent, -600); // the text starts at the page edge
     // A shape right where the icon would go.
     TShape* shape = Anchor(par, { 0, 600, 900, 1200 });
@@ -65,8 +65,8 @@ class NoAnchorIconTest : public AnchorIconTest, public ::testing::WithParamInter
 
 TEST_P(NoAnchorIconTest, NoIconIsShown)
 {
-    TPar& a = Add(u"first");
-    TPar& b = Add(u"second");
+    TPar& a = build->Par(u"first");
+    TPar& b = build->Par(u"second");
     TShape* one = Anchor(a, { 3000, 720, 4000, 1000 });
     TShape* two = Anchor(b, { 3000, 1200, 4000, 1500 });
     Layout();
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoAnchorIconTest,
 
 TEST_F(AnchorIconTest, WhileDraggingTheIconFollowsTheParagraphUnderTheDrag)
 {
-    Add(u"first");
-    Add(u"second");
+    build->Par(u"first");
+    build->Par(u"second");
     Layout();
     DocLayout(*doc).DragAnchorPar = 1;
     ASSERT_TRUE(PlaceShapeAnchorIcon(*Page(0)));

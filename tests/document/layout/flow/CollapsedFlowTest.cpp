@@ -62,10 +62,10 @@ protected:
 
 TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
 {
-    Add(u"Heading");
-    AddLines(6);
-    AddLines(6);
-    Add(u"After");
+    build->Par(u"Heading");
+    build->Lines(6);
+    build->Lines(6);
+    build->Par(u"After");
     gBlocks = { { 1, 2 } };
     Layout();
     EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
@@ -78,9 +78,9 @@ TEST_F(CollapsedFlowTest, TheTextAfterTheHiddenBlockFollowsTheHeading)
 
 TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
 {
-    Add(u"Heading");
-    AddLines(3);
-    AddLines(30);
+    build->Par(u"Heading");
+    build->Lines(3);
+    build->Lines(30);
     gBlocks = { { 1, 2 } };
     Layout();
     EXPECT_EQ(Pages(), 1) << DumpLayout(*doc);
@@ -90,11 +90,11 @@ TEST_F(CollapsedFlowTest, AHiddenLastParagraphStillEndsPagination)
 
 TEST_F(CollapsedFlowTest, APageBreakAfterAHiddenBlockIsNotTaken)
 {
-    Add(u"Heading");
-    AddLines(2);
-    TPar& after = Add(u"After");
+    build->Par(u"Heading");
+    build->Lines(2);
+    TPar& after = build->Par(u"After");
     after.Format.Set(ppPageBreakBefore, 1);
-    Add(u"Shown");
+    build->Par(u"Shown");
     gBlocks = { { 1, 1 } };
     Layout();
     EXPECT_EQ(PageOfLine(2, 0), 0) << DumpLayout(*doc);
@@ -102,8 +102,8 @@ TEST_F(CollapsedFlowTest, APageBreakAfterAHiddenBlockIsNotTaken)
 
 TEST_F(CollapsedFlowTest, AShapeAnchoredInAHiddenParagraphLetsPaginationFinish)
 {
-    Add(u"Heading");
-    TPar& hidden = Add(u"hidden text");
+    build->Par(u"Heading");
+    TPar& hidden = build->Par(u"hidden text");
     auto shape = std::make_unique<TShape>(doc.get());
     shape->AnchorPar = &hidden;
     shape->AnchorOffset = 0;
@@ -111,7 +111,7 @@ TEST_F(CollapsedFlowTest, AShapeAnchoredInAHiddenParagraphLetsPaginationFinish)
     shape->PageRect = { 600, 720, 3000, 1680 };
     doc->AddShape(std::move(shape));
     hidden.Flags |= pfHasShapeAnchors;
-    AddLines(25);
+    build->Lines(25);
     gBlocks = { { 1, 1 } };
     Layout();
     EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));

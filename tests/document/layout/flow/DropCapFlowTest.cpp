@@ -17,7 +17,7 @@ TEST_F(DropCapFlowTest, TextWrapsBesideTheDropCapBox)
     std::u16string words;
     for (int i = 0; i < 40; ++i)
         words += u"abcd ";
-    TPar& par = Add(u"D" + words);
+    TPar& par = build->Par(u"D" + words);
     auto mark = std::make_unique<TField>(uint8_t(mkDropCap));
     auto settings = std::make_unique<TDropCapSettings>();
     settings->Values[1] = -720; // three lines high
@@ -35,7 +35,7 @@ TEST_F(DropCapFlowTest, TextWrapsBesideTheDropCapBox)
     par.Content.Append(rest.Data(), rest.Size());
     par.RecountChars();
     par.ContentChanged();
-    Add(u"next");
+    build->Par(u"next");
     Layout();
     ASSERT_GE(par.Lines.size(), 2u);
     const TLine& capLine = *par.Lines.front();
@@ -68,7 +68,7 @@ protected:
         std::u16string words;
         for (int i = 0; i < 40; ++i)
             words += u"abcd ";
-        TPar& par = Add(u"D" + words);
+        TPar& par = build->Par(u"D" + words);
         auto mark = std::make_unique<TField>(uint8_t(mkDropCap));
         auto settings = std::make_unique<TDropCapSettings>();
         settings->Values[0] = int32_t(uint32_t(type) | (3u << 8) | (uint32_t(uint16_t(distance)) << 16));

@@ -13,40 +13,13 @@ protected:
     // A main paragraph "text" followed by a reference to a new footnote of `lines` lines.
     void AddWithFootnote(int lines)
     {
-        TField* t = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteText)));
-        TField* r = doc->AddMark(std::make_unique<TField>(uint8_t(mkNoteReference)));
-        r->NoteNumber = ++notes;
-        r->MarkFlags = 1; // numbered automatically
-        t->Partner = r;
-        r->Partner = t;
-        TPar& par = Add(u"text");
-        par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
-        par.CharCount -= 1;
-        par.AppendCode(pcMarkStart, r->Handle());
-        par.AppendText(u"1");
-        par.AppendCode(pcMarkEnd, r->Handle());
-        par.AppendCode(pcSpecialChar, scParEnd);
-        par.ContentChanged();
+        build->Par(u"text{footnote}");
         std::u16string noteText;
         for (int i = 0; i < lines; ++i)
             noteText += std::u16string(39, u'n') + u" ";
         noteText.pop_back();
-        TPar& note = Add(noteText, stFootnotes);
-        // Added after the main paragraph, so that its index stays.
-        const int32_t noteIndex = doc->LastParOfStory(stFootnotes);
-        MakeRange(noteIndex, 0, noteIndex, note.CharCount, t->Range);
+        build->Note(noteText);
     }
-    // Main paragraphs added after a note move the footnote story down: the note texts' ranges follow.
-    void FixNoteRanges()
-    {
-        int32_t p = doc->FirstParOfStory(stFootnotes);
-        for (const auto& m : doc->Marks)
-            if (m->Kind == uint8_t(mkNoteText)) {
-                MakeRange(p, 0, p, doc->ParAt(p)->CharCount, m->Range);
-                ++p;
-            }
-    }
-    int notes = 0;
 };
 
 TEST_F(FootnoteFlowTest, NoteGoesBelowTheTextWithItsSeparator)
@@ -67,7 +40,7 @@ TEST_F(FootnoteFlowTest, NoteGoesBelowTheTextWithItsSeparator)
 
 TEST_F(FootnoteFlowTest, ReferenceMovesWhenItsNoteDoesNotFit)
 {
-    AddLines(8);
+    build->Lines(8);
     AddWithFootnote(2); // the reference line fits, but not with the separator and two note lines
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1) << DumpLayout(*doc);
@@ -108,7 +81,7 @@ TEST_P(NoteRenumberTest, ReferencesAreNumberedInPageOrder)
     o.NumberFormat = c.format;
     AddWithFootnote(1);
     AddWithFootnote(1);
-    Add(u"\f");
+    build->Par(u"{page}");
     AddWithFootnote(1);
     std::vector<TField*> refs;
     for (const auto& m : doc->Marks)
@@ -117,7 +90,6 @@ TEST_P(NoteRenumberTest, ReferencesAreNumberedInPageOrder)
             refs.push_back(m.get());
         }
     ASSERT_EQ(refs.size(), 3u);
-    FixNoteRanges();
     Layout();
     ASSERT_EQ(Pages(), 2) << DumpLayout(*doc);
     EXPECT_EQ(refs[0]->NoteNumber, c.start);
@@ -144,7 +116,6 @@ TEST_F(FootnoteFlowTest, ACustomMarkIsNotCounted)
         if (m->Kind == uint8_t(mkNoteReference))
             refs.push_back(m.get());
     refs[1]->MarkFlags = 0; // a reference with its own mark
-    FixNoteRanges();
     Layout();
     EXPECT_EQ(refs[0]->NoteNumber, 1);
     EXPECT_EQ(refs[2]->NoteNumber, 2);

@@ -26,17 +26,20 @@ protected:
         s.PageSetup.LineNumberRestart = restart;
         s.PageSetup.LineNumberStart = start;
     }
-    int32_t NumberOf(int32_t par, int32_t line) const { return doc->ParAt(par)->Lines[size_t(line)]->LineNumber; }
+    int32_t NumberOf(int32_t par, int32_t line) const
+    {
+        return doc->ParAt(par)->Lines[size_t(line)]->LineNumber;
+    }
 };
 
 TEST_P(LineNumberingTest, CountingRestartsAsTheSectionSays)
 {
     const TNumberingCase& c = GetParam();
     Number(FirstSection(), c.restart, c.start);
-    AddLines(3);
-    TSection* second = BreakSection(sbNewPage);
+    build->Lines(3);
+    TSection* second = build->SectionBreak(sbNewPage);
     Number(*second, c.restart, c.start);
-    AddLines(12);
+    build->Lines(12);
     Layout();
     ASSERT_EQ(Pages(), 3) << DumpLayout(*doc);
     EXPECT_EQ(NumberOf(0, 0), c.start);
@@ -58,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Restart, LineNumberingTest,
 TEST_F(LineNumberingTest, SuppressedParagraphsAreNeitherNumberedNorCounted)
 {
     Number(FirstSection(), lnrContinuous, 1);
-    AddLines(2);
-    TPar& quiet = AddLines(2);
+    build->Lines(2);
+    TPar& quiet = build->Lines(2);
     quiet.Format.Set(ppNoLineNumbers, 1);
-    AddLines(1);
+    build->Lines(1);
     Layout();
     EXPECT_EQ(NumberOf(0, 1), 2);
     EXPECT_EQ(NumberOf(1, 0), 0);
@@ -71,10 +74,10 @@ TEST_F(LineNumberingTest, SuppressedParagraphsAreNeitherNumberedNorCounted)
 
 TEST_F(LineNumberingTest, SectionsWithoutNumberingLeaveLinesUnnumbered)
 {
-    AddLines(2);
-    TSection* second = BreakSection(sbContinuous);
+    build->Lines(2);
+    TSection* second = build->SectionBreak(sbContinuous);
     Number(*second, lnrEachSection, 1);
-    AddLines(2);
+    build->Lines(2);
     Layout();
     EXPECT_EQ(NumberOf(0, 0), 0);
     EXPECT_EQ(NumberOf(0, 1), 0);
@@ -85,7 +88,7 @@ TEST_F(LineNumberingTest, SectionsWithoutNumberingLeaveLinesUnnumbered)
 TEST_F(LineNumberingTest, DraftViewsNumberNothing)
 {
     Number(FirstSection(), lnrContinuous, 1);
-    AddLines(3);
+    build->Lines(3);
     doc->ViewMode = 1;
     Layout();
     for (const TLine* l : doc->ParAt(0)->Lines)

@@ -21,7 +21,7 @@ class BorderGroupTest : public PageTest, public ::testing::WithParamInterface<TG
 TEST_P(BorderGroupTest, GroupOfTheMiddleParagraph)
 {
     for (const TIndents& in : GetParam().pars) {
-        TPar& p = Add(u"text");
+        TPar& p = build->Par(u"text");
         p.Format.Set(ppBorders, 1);
         p.Format.Set(ppLeftIndent, in.left);
         p.Format.Set(ppRightIndent, in.right);
@@ -46,11 +46,11 @@ using ParGroupTest = PageTest;
 TEST_F(ParGroupTest, GroupsStopAtBordersShadingAndCells)
 {
     for (int i = 0; i < 3; ++i) {
-        TPar& p = Add(u"text");
+        TPar& p = build->Par(u"text");
         p.Format.Set(ppBorders, 1);
         p.Format.Set(ppShading, i == 2 ? -1 : 0xFF);
     }
-    Add(u"plain");
+    build->Par(u"plain");
     int32_t first = -1, last = -1;
     GetShadingGroup(*doc, 0, first, last);
     EXPECT_EQ(last, 1); // the third paragraph has no shading although its border matches
@@ -58,7 +58,7 @@ TEST_F(ParGroupTest, GroupsStopAtBordersShadingAndCells)
     EXPECT_EQ(last, 2); // the fourth has no border
     // Bordered paragraphs of neighbouring cells do not join.
     for (int cell = 0; cell < 2; ++cell) {
-        TPar& p = Add(u"cell");
+        TPar& p = build->Par(u"cell");
         p.Format.Set(ppInTable, 1);
         p.Format.Set(ppBorders, 1);
         p.Content.SetSize(p.Content.Size() - kCodeEntrySize);

@@ -15,9 +15,9 @@ TEST_F(ShapeWrapTest, TextFlowsBesideAFloatingShapeAfterTheRestart)
     std::u16string words;
     for (int i = 0; i < 60; ++i)
         words += u"abcd ";
-    TPar& par = Add(words);
-    TShape* raw
-        = &AnchorShape(par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
+    TPar& par = build->Par(words);
+    TShape* raw = &build->AnchorShape(
+        par, { 600, 720, 3000, 1680 }, wkSquare); // the left half of the first four lines
     Layout();
     ASSERT_EQ(Page(0)->Shapes.size(), 1u);
     EXPECT_EQ(Page(0)->Shapes.front().Shape, raw);
@@ -43,9 +43,9 @@ namespace {
 
 TEST_F(ShapeWrapTest, RestartOnALaterPageKeepsTheLinesOfEarlierPages)
 {
-    TPar& split = AddLines(12); // ten lines on the first page, two on the second
-    TPar& par = Add(u"anchor");
-    AnchorShape(par, { 600, 2400, 3000, 3000 }, wkSquare);
+    TPar& split = build->Lines(12); // ten lines on the first page, two on the second
+    TPar& par = build->Par(u"anchor");
+    build->AnchorShape(par, { 600, 2400, 3000, 3000 }, wkSquare);
     Layout();
     ASSERT_EQ(Pages(), 2);
     for (size_t i = 0; i < split.Lines.size(); ++i)
@@ -64,8 +64,8 @@ namespace {
 TEST_F(ShapeWrapTest, ShapeAnchoredInAHeaderDoesNotHoldUpPagination)
 {
     for (int i = 0; i < 3; ++i)
-        AddLines(10);
-    TPar& header = Add(u"header", stHeadersFooters);
+        build->Lines(10);
+    TPar& header = build->Par(u"header", { .story = stHeadersFooters });
     TField* anchor = doc->AddMark(std::make_unique<TField>(uint8_t(mkShapeAnchor)));
     header.Content.Clear();
     header.CharCount = 0;

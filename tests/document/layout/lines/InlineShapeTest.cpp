@@ -24,7 +24,7 @@ class InlineShapeTest : public LayoutTest, public ::testing::WithParamInterface<
 protected:
     TPar& ParWithShape(THandle handle)
     {
-        TPar& par = SetText(u"ab");
+        TPar& par = build->Replace(0, u"ab");
         par.Content.SetSize(par.Content.Size() - kCodeEntrySize); // the paragraph end
         par.CharCount -= 1;
         par.AppendCode(pcShape, handle);

@@ -1,7 +1,5 @@
 #include "LayoutFixture.h"
 
-#include "document/model/ParContent.h"
-
 namespace vel::test {
 
 void LayoutTest::SetUp()
@@ -16,44 +14,14 @@ void LayoutTest::SetUp()
         desc.advances[c] = 250;
     face = &FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));
     doc = NewDocWithoutForm();
+    build.emplace(*doc, TBuildStyle { .start = TBuildStart::Append, .halfPoints = 24 });
 }
 
 void LayoutTest::TearDown()
 {
+    build.reset();
     doc.reset();
     EngineTest::TearDown();
-}
-
-TPar& LayoutTest::SetText(const std::u16string& text, int32_t index)
-{
-    TPar& par = *doc->Pars[size_t(index)];
-    for (TLine* l : par.Lines)
-        ReleaseLine(l);
-    par.Lines.clear();
-    par.Content.Clear();
-    par.CharCount = 0;
-    par.AppendCode(uint8_t(csSize), 24);
-    for (char16_t c : text) {
-        if (c == u'\t')
-            par.AppendCode(pcSpecialChar, scTab);
-        else if (c == u'\n')
-            par.AppendCode(pcSpecialChar, scLineBreak);
-        else if (c == u'~')
-            par.AppendCode(pcSpecialChar, scNoBreakHyphen);
-        else if (c == u'_')
-            par.AppendCode(pcSpecialChar, scOptionalHyphen);
-        else
-            par.AppendText(std::u16string(1, c));
-    }
-    par.AppendCode(pcSpecialChar, scParEnd);
-    par.ContentChanged();
-    return par;
-}
-
-TPar& LayoutTest::AddPar(const std::u16string& text)
-{
-    doc->AppendPar(stMain, doc->NewPar());
-    return SetText(text, doc->LastParOfStory(stMain));
 }
 
 std::vector<int32_t> LayoutTest::Breaks(TPar& par, int32_t width)

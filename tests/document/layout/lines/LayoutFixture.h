@@ -9,9 +9,11 @@
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/Par.h"
 #include "platform/graphics/FixedMetricsFace.h"
+#include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +24,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Replaces the first paragraph's content: text at 12 points, where "\t", "\n" (line break), "~"
-    // (non-breaking hyphen) and "_" (optional hyphen) stand for their codes; a paragraph end follows.
-    TPar& SetText(const std::u16string& text, int32_t par = 0);
-    TPar& AddPar(const std::u16string& text);
     // Formats the paragraph at the width and answers the character count of each line.
     std::vector<int32_t> Breaks(TPar& par, int32_t width);
 
     std::unique_ptr<TDoc> doc;
     TRegFont* face = nullptr;
+    // Writes paragraphs of 12-point text; the tests replace the document's first paragraph.
+    std::optional<TDocBuilder> build;
 };
 
 } // namespace vel::test

@@ -31,7 +31,7 @@ class BreakCases : public LayoutTest, public ::testing::WithParamInterface<TBrea
 TEST_P(BreakCases, LinesHoldTheseCharacters)
 {
     const TBreakCase& c = GetParam();
-    TPar& par = SetText(c.text);
+    TPar& par = build->Replace(0, c.text);
     EXPECT_EQ(Breaks(par, c.width), c.counts);
 }
 
@@ -48,22 +48,22 @@ INSTANTIATE_TEST_SUITE_P(LineBreaking, BreakCases,
         TBreakCase { "AfterAHyphen", u"aaaa-bbbbbbb", 1200, { 5, 8 } },
         // No break between a hyphen and a full stop (the stop is 60 twips), nor at a non-breaking hyphen.
         TBreakCase { "NotBeforeAFullStop", u"aa-.bbbbbbbbb", 1200, { 11, 3 } },
-        TBreakCase { "NotAtANonBreakingHyphen", u"aaaa~bbbbbbbb", 1200, { 10, 4 } },
+        TBreakCase { "NotAtANonBreakingHyphen", u"aaaa{nbh}bbbbbbbb", 1200, { 10, 4 } },
         // A dash right after a space is no opportunity of its own.
         TBreakCase { "DashAfterSpace", u"aaaaaaa -bbbbbbb", 1200, { 8, 9 } },
         // Every CJK ideograph is a break opportunity.
         TBreakCase { "Ideographs",
             u"\u4E00\u4E01\u4E02\u4E03\u4E04\u4E05\u4E06\u4E07\u4E08\u4E09\u4E0A\u4E0B", 1200, { 10, 3 } },
         // A line break ends the line; an empty paragraph is one line with its end mark.
-        TBreakCase { "LineBreak", u"aa\nbb", 1200, { 3, 3 } },
+        TBreakCase { "LineBreak", u"aa{br}bb", 1200, { 3, 3 } },
         TBreakCase { "EmptyParagraph", u"", 1200, { 1 } },
         // An optional hyphen breaks like a hyphen.
-        TBreakCase { "OptionalHyphen", u"aaaa_bbbbbbbb", 1200, { 5, 9 } }),
+        TBreakCase { "OptionalHyphen", u"aaaa{-}bbbbbbbb", 1200, { 5, 9 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, PositionsAreExactLayoutUnits)
 {
-    TPar& par = SetText(u"ab cd");
+    TPar& par = build->Replace(0, u"ab cd");
     FormatPar(par, 0, 12000);
     ASSERT_EQ(par.Lines.size(), 1u);
     const TLine& l = *par.Lines[0];
@@ -80,7 +80,7 @@ TEST_F(LayoutTest, PositionsAreExactLayoutUnits)
 
 TEST_F(LayoutTest, EmptyLineTakesTheFontMetricsAndLinesContinue)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc dddd");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc dddd");
     FormatPar(par, 0, 1200);
     ASSERT_EQ(par.Lines.size(), 2u);
     const TLine& a = *par.Lines[0];
@@ -96,7 +96,7 @@ TEST_F(LayoutTest, EmptyLineTakesTheFontMetricsAndLinesContinue)
     EXPECT_EQ(par.Lines[0], &a);
     EXPECT_EQ(Positions(*par.Lines[1]), before);
 
-    TPar& empty = SetText(u"");
+    TPar& empty = build->Replace(0, u"");
     FormatPar(empty, 0, 1200);
     ASSERT_EQ(empty.Lines.size(), 1u);
     EXPECT_EQ(empty.Lines[0]->Ascent + empty.Lines[0]->Descent, 256);
@@ -104,7 +104,7 @@ TEST_F(LayoutTest, EmptyLineTakesTheFontMetricsAndLinesContinue)
 
 TEST_F(LayoutTest, LinesComeFromTheFreeListAndGoBack)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc dddd eeee");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc dddd eeee");
     FormatPar(par, 0, 1200);
     const size_t lines = par.Lines.size();
     ASSERT_GT(lines, 1u);
@@ -135,7 +135,7 @@ class TabCases : public LayoutTest, public ::testing::WithParamInterface<TTabCas
 TEST_P(TabCases, TabsAdvanceTo)
 {
     const TTabCase& c = GetParam();
-    TPar& par = SetText(c.text);
+    TPar& par = build->Replace(0, c.text);
     if (!c.stops.empty())
         par.Format.Set(ppTabs, InternStops(c.stops));
     par.Format.Set(ppLeftIndent, c.left);
@@ -149,27 +149,28 @@ TEST_P(TabCases, TabsAdvanceTo)
 INSTANTIATE_TEST_SUITE_P(Tabs, TabCases,
     ::testing::Values(
         // Default stops every 720 twips (768 layout units).
-        TTabCase { "DefaultStop", u"a\tb", {}, 0, 0, { 0, 128, 768, 896 } },
+        TTabCase { "DefaultStop", u"a{tab}b", {}, 0, 0, { 0, 128, 768, 896 } },
         // Right, centre and decimal stops at 2880 twips (3072 units); the text after is 384 wide.
-        TTabCase { "Right", u"\tabc", { TStop { 2880, 2, 0 } }, 0, 0, { 0, 2688, 2816, 2944, 3072 } },
-        TTabCase { "Centre", u"\tabc", { TStop { 2880, 1, 0 } }, 0, 0, { 0, 2880, 3008, 3136, 3264 } },
+        TTabCase { "Right", u"{tab}abc", { TStop { 2880, 2, 0 } }, 0, 0, { 0, 2688, 2816, 2944, 3072 } },
+        TTabCase { "Centre", u"{tab}abc", { TStop { 2880, 1, 0 } }, 0, 0, { 0, 2880, 3008, 3136, 3264 } },
         TTabCase {
-            "Decimal", u"\t12.5", { TStop { 2880, 3, 1 } }, 0, 0, { 0, 2816, 2944, 3072, 3136, 3264 } },
+            "Decimal", u"{tab}12.5", { TStop { 2880, 3, 1 } }, 0, 0, { 0, 2816, 2944, 3072, 3136, 3264 } },
         // Text wider than the distance to a right stop adds nothing.
-        TTabCase { "RightTooWide", u"x\tabc", { TStop { 240, 2, 0 } }, 0, 0, { 0, 128, 128, 256, 384, 512 } },
+        TTabCase {
+            "RightTooWide", u"x{tab}abc", { TStop { 240, 2, 0 } }, 0, 0, { 0, 128, 128, 256, 384, 512 } },
         // A hanging first line: the first tab goes to the left indent (720 twips).
-        TTabCase { "HangingIndent", u"1.\tx", {}, 720, -720, { 0, 128, 192, 768, 896 } },
+        TTabCase { "HangingIndent", u"1.{tab}x", {}, 720, -720, { 0, 128, 192, 768, 896 } },
         // Unless the paragraph has a stop of its own before the indent.
-        TTabCase {
-            "HangingWithOwnStop", u"1.\tx", { TStop { 360, 0, 0 } }, 720, -720, { 0, 128, 192, 384, 512 } },
+        TTabCase { "HangingWithOwnStop", u"1.{tab}x", { TStop { 360, 0, 0 } }, 720, -720,
+            { 0, 128, 192, 384, 512 } },
         // Bar tabs are skipped.
-        TTabCase {
-            "BarSkipped", u"\tx", { TStop { 360, 4, 0 }, TStop { 1440, 0, 0 } }, 0, 0, { 0, 1536, 1664 } }),
+        TTabCase { "BarSkipped", u"{tab}x", { TStop { 360, 4, 0 }, TStop { 1440, 0, 0 } }, 0, 0,
+            { 0, 1536, 1664 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, TabWritesItsResolvedAlignmentAndLeaderBack)
 {
-    TPar& par = SetText(u"\t5");
+    TPar& par = build->Replace(0, u"{tab}5");
     par.Format.Set(ppTabs, InternStops({ { 1440, 3, 1 } }));
     FormatPar(par, 0, 12000);
     const size_t entry = par.CharByteOffset(0);
@@ -178,10 +179,10 @@ TEST_F(LayoutTest, TabWritesItsResolvedAlignmentAndLeaderBack)
 
 TEST_F(LayoutTest, TabOverflowingAfterHangingSpacesStartsTheNextLine)
 {
-    TPar& par = SetText(u"aaaaaaaaaa  \tb");
+    TPar& par = build->Replace(0, u"aaaaaaaaaa  {tab}b");
     EXPECT_EQ(Breaks(par, 1200), (std::vector<int32_t> { 12, 3 }));
     // Without spaces before it, an overflowing tab stays on the line.
-    SetText(u"aaaaaaaaa\tb");
+    build->Replace(0, u"aaaaaaaaa{tab}b");
     EXPECT_EQ(Breaks(par, 1200), (std::vector<int32_t> { 10, 2 }));
 }
 
@@ -196,7 +197,7 @@ class AlignCases : public LayoutTest, public ::testing::WithParamInterface<TAlig
 
 TEST_P(AlignCases, FirstLine)
 {
-    TPar& par = SetText(u"aaaa bb cccc");
+    TPar& par = build->Replace(0, u"aaaa bb cccc");
     par.Format.Set(ppAlignment, GetParam().align);
     FormatPar(par, 0, 1200);
     ASSERT_EQ(par.Lines.size(), 2u);
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Alignment, AlignCases,
 
 TEST_F(LayoutTest, JustificationSparesTheLastLineAndLineBreaks)
 {
-    TPar& par = SetText(u"aa bb\ncc dd");
+    TPar& par = build->Replace(0, u"aa bb{br}cc dd");
     par.Format.Set(ppAlignment, 3);
     FormatPar(par, 0, 1200);
     ASSERT_EQ(par.Lines.size(), 2u);
@@ -241,7 +242,7 @@ class HeightCases : public LayoutTest, public ::testing::WithParamInterface<THei
 TEST_P(HeightCases, Heights)
 {
     const THeightCase& c = GetParam();
-    TPar& par = SetText(u"aaaa bbbb cccc");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc");
     par.Format.Set(ppLineSpacing, c.spacing);
     par.Format.Set(ppLineRule, c.rule);
     par.SpaceBefore = int16_t(c.before);
@@ -279,7 +280,7 @@ TEST_F(LayoutTest, HyphenationRetryBreaksAtAPoint)
     TEngineServicesScope scope(services);
     doc->AutoHyphenation = 1;
     doc->HyphenationZone = 0;
-    TPar& par = SetText(u"xx abcdefgh");
+    TPar& par = build->Replace(0, u"xx abcdefgh");
     // "xx " is 300 twips; "abcde" plus the hyphen's 60 reach exactly 960.
     const std::vector<int32_t> counts = Breaks(par, 960);
     EXPECT_EQ(counts, (std::vector<int32_t> { 8, 4 }));
@@ -293,7 +294,7 @@ TEST_F(LayoutTest, HyphenationRetryBreaksAtAPoint)
 
 TEST_F(LayoutTest, LineOfOffsetPrefersTheEndOfThePreviousLine)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc dddd\neeee ffff gggg");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc dddd{br}eeee ffff gggg");
     FormatPar(par, 0, 1200);
     ASSERT_GE(par.Lines.size(), 4u);
     const int32_t start3 = par.Lines[3]->FirstChar;
@@ -320,7 +321,7 @@ class IndentCases : public LayoutTest, public ::testing::WithParamInterface<TInd
 TEST_P(IndentCases, LineIndentAt)
 {
     const TIndentCase& c = GetParam();
-    TPar& par = SetText(u"aaaa bbbb");
+    TPar& par = build->Replace(0, u"aaaa bbbb");
     par.Format.Set(ppLeftIndent, c.left);
     par.Format.Set(ppFirstIndent, c.first);
     doc->ViewMode = uint8_t(c.viewMode);
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Indents, IndentCases,
 
 TEST_F(LayoutTest, SavedLayoutComesBackUntouched)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc");
     FormatPar(par, 0, 1200);
     par.Flags |= pfFormatted;
     const std::vector<TLine*> lines = par.Lines;
@@ -346,7 +347,7 @@ TEST_F(LayoutTest, SavedLayoutComesBackUntouched)
     SaveLayout(par, saved);
     EXPECT_TRUE(par.Lines.empty());
     EXPECT_FALSE(par.Flags & pfFormatted);
-    SetText(u"1");
+    build->Replace(0, u"1");
     FormatPar(par, 0, 1200);
     RestoreLayout(par, saved);
     EXPECT_EQ(par.Lines, lines);
@@ -357,7 +358,7 @@ TEST_F(LayoutTest, SavedLayoutComesBackUntouched)
 
 TEST_F(LayoutTest, ZoomWidthsAreWholePixelsAtTheZoom)
 {
-    TPar& par = SetText(u"aaaa");
+    TPar& par = build->Replace(0, u"aaaa");
     FormatPar(par, 0, 12000);
     TLine& l = *par.Lines[0];
     doc->Zoom = doc->AppliedZoom = 150;
@@ -378,7 +379,7 @@ TEST_F(LayoutTest, ZoomWidthsAreWholePixelsAtTheZoom)
 
 TEST_F(LayoutTest, DropCapParagraphGetsOneLine)
 {
-    TPar& par = SetText(u"");
+    TPar& par = build->Replace(0, u"");
     par.Content.Clear();
     par.CharCount = 0;
     auto mark = NewMark(mkDropCap);
@@ -404,7 +405,7 @@ TEST_F(LayoutTest, DropCapParagraphGetsOneLine)
 
 TEST_F(LayoutTest, WrapPiecesStartRightOfAnObstacle)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc dddd");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc dddd");
     TWrapContext wrap;
     wrap.Obstacles = { { 0, 0, 600, 200 } };
     wrap.Y = 0;
@@ -427,7 +428,7 @@ TEST_F(LayoutTest, RealFontMeasuresAndBreaks)
     TFontManagerOptions options;
     SetFontManager(std::make_unique<TFontManager>(options));
     const TRegFont& entry = FontManager()->FindOrAddFont(u"Liberation Sans", kDefaultCharSet);
-    TPar& par = SetText(u"");
+    TPar& par = build->Replace(0, u"");
     par.Content.Clear();
     par.CharCount = 0;
     par.AppendCode(uint8_t(csFont), entry.Handle);

@@ -14,8 +14,8 @@ using PaginateTest = PageTest;
 
 TEST_F(PaginateTest, GoldenDumpOfTwoPages)
 {
-    Add(u"Short.");
-    AddLines(11);
+    build->Par(u"Short.");
+    build->Lines(11);
     Layout();
     EXPECT_EQ(DumpLayout(*doc),
         "page 0 [0,0,6000,3840] inset [0,720,0,720]\n"
@@ -45,7 +45,7 @@ TEST_F(PaginateTest, GoldenDumpOfTwoPages)
 
 TEST_F(PaginateTest, TextEndingAtThePageBottomMakesNoExtraPage)
 {
-    AddLines(10);
+    build->Lines(10);
     Layout();
     EXPECT_EQ(Pages(), 1);
 }
@@ -53,7 +53,7 @@ TEST_F(PaginateTest, TextEndingAtThePageBottomMakesNoExtraPage)
 TEST_F(PaginateTest, PagesAreBuiltOnDemand)
 {
     for (int i = 0; i < 5; ++i)
-        AddLines(10);
+        build->Lines(10);
     Paginate(*doc, 0, 1);
     EXPECT_EQ(Pages(), 2);
     EXPECT_FALSE(doc->Flag(TModeFlag::PaginationComplete));
@@ -78,10 +78,10 @@ class SpaceAtPageTopTest : public PageTest, public ::testing::WithParamInterface
 TEST_P(SpaceAtPageTopTest, SpaceBeforeIsDroppedAtAPageTopUnlessAfterAManualBreak)
 {
     if (GetParam().manualBreak)
-        Add(u"page one\f");
+        build->Par(u"page one{page}");
     else
-        AddLines(10);
-    TPar& second = Add(u"second");
+        build->Lines(10);
+    TPar& second = build->Par(u"second");
     second.Format.Set(ppSpaceBefore, 300);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1);
@@ -103,9 +103,9 @@ class AutoSpaceTest : public PageTest, public ::testing::WithParamInterface<TAut
 
 TEST_P(AutoSpaceTest, AutomaticSpacingCollapsesWithinAList)
 {
-    TPar& a = Add(u"first");
-    TPar& b = Add(u"second");
-    Add(u"third");
+    TPar& a = build->Par(u"first");
+    TPar& b = build->Par(u"second");
+    build->Par(u"third");
     for (TPar* p : { &a, &b }) {
         p->Format.Set(ppSpaceBefore, kAutoSpace);
         p->Format.Set(ppSpaceAfter, kAutoSpace);
@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoSpaceTest,
 
 TEST_F(PaginateTest, WidowControlTakesTwoLinesToTheNextPage)
 {
-    AddLines(7);
-    AddLines(4).Format.Set(ppWidowControl, 1);
+    build->Lines(7);
+    build->Lines(4).Format.Set(ppWidowControl, 1);
     Layout();
     EXPECT_EQ(PageOfLine(1, 1), 0);
     EXPECT_EQ(PageOfLine(1, 2), 1);
@@ -133,8 +133,8 @@ TEST_F(PaginateTest, WidowControlTakesTwoLinesToTheNextPage)
 
 TEST_F(PaginateTest, OrphanControlMovesALoneFirstLine)
 {
-    AddLines(9);
-    AddLines(3).Format.Set(ppWidowControl, 1);
+    build->Lines(9);
+    build->Lines(3).Format.Set(ppWidowControl, 1);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1);
     EXPECT_EQ(PageTopOfLine(1, 0), 720);
@@ -142,8 +142,8 @@ TEST_F(PaginateTest, OrphanControlMovesALoneFirstLine)
 
 TEST_F(PaginateTest, WithoutWidowControlLinesSplitWhereTheyFall)
 {
-    AddLines(9);
-    AddLines(3);
+    build->Lines(9);
+    build->Lines(3);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 0);
     EXPECT_EQ(PageOfLine(1, 1), 1);
@@ -151,9 +151,9 @@ TEST_F(PaginateTest, WithoutWidowControlLinesSplitWhereTheyFall)
 
 TEST_F(PaginateTest, HeadingKeptWithNextMovesWithIt)
 {
-    AddLines(9);
-    Add(u"Heading").Format.Set(ppKeepWithNext, 1);
-    AddLines(3).Format.Set(ppKeepTogether, 1);
+    build->Lines(9);
+    build->Par(u"Heading").Format.Set(ppKeepWithNext, 1);
+    build->Lines(3).Format.Set(ppKeepTogether, 1);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1);
     EXPECT_EQ(PageOfLine(2, 0), 1);
@@ -161,8 +161,8 @@ TEST_F(PaginateTest, HeadingKeptWithNextMovesWithIt)
 
 TEST_F(PaginateTest, KeepChainStartingAtThePageTopStays)
 {
-    Add(u"Heading").Format.Set(ppKeepWithNext, 1);
-    AddLines(12).Format.Set(ppKeepTogether, 1);
+    build->Par(u"Heading").Format.Set(ppKeepWithNext, 1);
+    build->Lines(12).Format.Set(ppKeepTogether, 1);
     Layout();
     EXPECT_EQ(PageOfLine(0, 0), 0);
     EXPECT_EQ(PageOfLine(1, 0), 1);
@@ -171,8 +171,8 @@ TEST_F(PaginateTest, KeepChainStartingAtThePageTopStays)
 
 TEST_F(PaginateTest, LastLineOverflowingOnlyByItsSpaceAfterStays)
 {
-    AddLines(9);
-    Add(u"last").Format.Set(ppSpaceAfter, 200);
+    build->Lines(9);
+    build->Par(u"last").Format.Set(ppSpaceAfter, 200);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 0);
     EXPECT_EQ(Pages(), 1);
@@ -180,10 +180,10 @@ TEST_F(PaginateTest, LastLineOverflowingOnlyByItsSpaceAfterStays)
 
 TEST_F(PaginateTest, ALineTallerThanThePageIsPlacedAtItsTop)
 {
-    TPar& tall = Add(u"tall");
+    TPar& tall = build->Par(u"tall");
     tall.Format.Set(ppLineSpacing, -5000); // exactly 5000 twips, more than the page's 2400
     tall.Format.Set(ppLineRule, 0);
-    Add(u"after");
+    build->Par(u"after");
     Layout();
     EXPECT_TRUE(doc->Flag(TModeFlag::PaginationComplete));
     EXPECT_EQ(PageOfLine(0, 0), 0);
@@ -192,8 +192,8 @@ TEST_F(PaginateTest, ALineTallerThanThePageIsPlacedAtItsTop)
 
 TEST_F(PaginateTest, PageBreakBeforeStartsANewPage)
 {
-    Add(u"one");
-    Add(u"two").Format.Set(ppPageBreakBefore, 1);
+    build->Par(u"one");
+    build->Par(u"two").Format.Set(ppPageBreakBefore, 1);
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1);
     // In the draft view page breaks do not end pages.
@@ -212,10 +212,10 @@ TField* HeaderMark(TDoc& doc, int32_t par)
 TEST_F(PaginateTest, HeaderSlotsFollowOddEvenAndTitlePages)
 {
     for (int i = 0; i < 3; ++i)
-        AddLines(10);
-    Add(u"odd", stHeadersFooters);
-    Add(u"even", stHeadersFooters);
-    Add(u"first", stHeadersFooters);
+        build->Lines(10);
+    build->Par(u"odd", { .story = stHeadersFooters });
+    build->Par(u"even", { .story = stHeadersFooters });
+    build->Par(u"first", { .story = stHeadersFooters });
     const int32_t h0 = doc->FirstParOfStory(stHeadersFooters);
     TSection& s = FirstSection();
     s.Header = HeaderMark(*doc, h0);
@@ -238,9 +238,9 @@ TEST_F(PaginateTest, HeaderSlotsFollowOddEvenAndTitlePages)
 
 TEST_F(PaginateTest, TallFooterMovesUpByItsExcess)
 {
-    AddLines(3);
-    Add(u"f1", stHeadersFooters);
-    Add(u"f2", stHeadersFooters);
+    build->Lines(3);
+    build->Par(u"f1", { .story = stHeadersFooters });
+    build->Par(u"f2", { .story = stHeadersFooters });
     const int32_t f0 = doc->FirstParOfStory(stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
     MakeRange(f0, 0, f0 + 1, doc->ParAt(f0 + 1)->CharCount, mark->Range);
@@ -256,10 +256,10 @@ TEST_F(PaginateTest, TallFooterMovesUpByItsExcess)
 
 TEST_F(PaginateTest, OddPageSectionLeavesAnEmptyEvenPage)
 {
-    Add(u"one");
-    BreakSection(sbOddPage);
-    Add(u"three");
-    Add(u"header", stHeadersFooters);
+    build->Par(u"one");
+    build->SectionBreak(sbOddPage);
+    build->Par(u"three");
+    build->Par(u"header", { .story = stHeadersFooters });
     const int32_t h = doc->FirstParOfStory(stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
     MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);
@@ -290,9 +290,9 @@ TEST_P(BalanceTest, ColumnsBeforeAContinuousBreakAreBalanced)
     for (int i = 0; i < GetParam().lines; ++i)
         text += u"aaaaaaaaaaaaaaa "; // one word a line in a 2040-twip column
     text.pop_back();
-    Add(text);
-    BreakSection(sbContinuous, 1);
-    Add(u"after");
+    build->Par(text);
+    build->SectionBreak(sbContinuous, 1);
+    build->Par(u"after");
     Layout();
     const TPar& par = *doc->ParAt(0);
     ASSERT_EQ(int(par.Lines.size()), GetParam().lines);
@@ -314,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BalanceTest,
 TEST_F(PaginateTest, DraftViewPutsNotesAfterTheMainText)
 {
     doc->ViewMode = 1;
-    Add(u"main");
-    Add(u"footnote", stFootnotes);
-    Add(u"endnote", stEndnotes);
+    build->Par(u"main");
+    build->Par(u"footnote", { .story = stFootnotes });
+    build->Par(u"endnote", { .story = stEndnotes });
     Layout();
     ASSERT_EQ(Pages(), 1);
     const TLine* foot = Page(0)->FirstLine(StoryBit(stFootnotes));
@@ -331,8 +331,8 @@ TEST_F(PaginateTest, DraftViewPutsNotesAfterTheMainText)
 TEST_F(PaginateTest, ReflowKeepsPlacementsWhenHeightsStay)
 {
     for (int i = 0; i < 3; ++i)
-        AddLines(10);
-    TPar& par = Add(u"short text");
+        build->Lines(10);
+    TPar& par = build->Par(u"short text");
     Layout();
     TBox* box = par.Lines.front()->Box;
     par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
@@ -369,8 +369,8 @@ TEST_F(PaginateTest, ColumnBreakMovesToTheNextColumn)
 {
     FirstSection().SectionFormat.ColumnCount = 2;
     FirstSection().SectionFormat.EvenlySpaced = 1;
-    Add(u"left\v");
-    Add(u"right");
+    build->Par(u"left{col}");
+    build->Par(u"right");
     Layout();
     ASSERT_EQ(Pages(), 1);
     EXPECT_EQ(GetColumnBox(doc->ParAt(0)->Lines[0]->Box)->Column, 0);
@@ -382,8 +382,8 @@ TEST_F(PaginateTest, ColumnBreakMovesToTheNextColumn)
 
 TEST_F(PaginateTest, EndnotesAtTheEndOfTheDocumentFollowTheText)
 {
-    AddLines(7);
-    Add(u"the end note", stEndnotes);
+    build->Lines(7);
+    build->Par(u"the end note", { .story = stEndnotes });
     FirstSection().EndnoteOptions.Position = 3;
     Layout();
     const int32_t note = doc->FirstParOfStory(stEndnotes);
@@ -396,8 +396,8 @@ TEST_F(PaginateTest, EndnotesAtTheEndOfTheDocumentFollowTheText)
 
 TEST_F(PaginateTest, HeaderContentIsLaidOutAgainOnDemand)
 {
-    AddLines(2);
-    Add(u"header", stHeadersFooters);
+    build->Lines(2);
+    build->Par(u"header", { .story = stHeadersFooters });
     const int32_t h = doc->FirstParOfStory(stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
     MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);
@@ -420,8 +420,8 @@ namespace {
 
 TEST_F(PaginateTest, EditedHeaderKeepsItsOwnLinesThroughPagination)
 {
-    AddLines(2);
-    Add(u"header", stHeadersFooters);
+    build->Lines(2);
+    build->Par(u"header", { .story = stHeadersFooters });
     const int32_t h = doc->FirstParOfStory(stHeadersFooters);
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
     MakeRange(h, 0, h, doc->ParAt(h)->CharCount, mark->Range);

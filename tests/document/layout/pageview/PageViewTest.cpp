@@ -29,7 +29,7 @@ protected:
 TEST_F(PageViewTest, PagesStackInRowsAndVisiblePagesFollowTheScrollPosition)
 {
     for (int i = 0; i < 5; ++i)
-        AddLines(10);
+        build->Lines(10);
     Layout();
     ASSERT_EQ(Pages(), 5);
     const int32_t gap = PageViewOptions().PageGap;
@@ -52,7 +52,7 @@ TEST_F(PageViewTest, PagesStackInRowsAndVisiblePagesFollowTheScrollPosition)
 TEST_F(PageViewTest, BookLayoutShowsTheFirstPageAloneOnTheRight)
 {
     for (int i = 0; i < 3; ++i)
-        AddLines(10);
+        build->Lines(10);
     doc->ZoomMode = zmTwoPages;
     PageViewOptions().FirstPageOnRight = true;
     Layout();
@@ -70,10 +70,10 @@ TEST_F(PageViewTest, BookLayoutShowsTheFirstPageAloneOnTheRight)
 
 TEST_F(PageViewTest, NarrowPageIsCentredWhenOnePageFillsARow)
 {
-    AddLines(3);
-    TSection* narrow = BreakSection(sbNewPage);
+    build->Lines(3);
+    TSection* narrow = build->SectionBreak(sbNewPage);
     SetPage(*narrow, 3000, 3840, 300, 720);
-    AddLines(1);
+    build->Lines(1);
     Layout();
     ASSERT_EQ(Pages(), 2);
     const int32_t wide = TwipsToPixelsX(*doc, 6000), small = TwipsToPixelsX(*doc, 3000);
@@ -83,8 +83,8 @@ TEST_F(PageViewTest, NarrowPageIsCentredWhenOnePageFillsARow)
 
 TEST_F(PageViewTest, HiddenWhiteSpaceCutsPagesAroundTheirContent)
 {
-    AddLines(13);
-    Add(u"header", stHeadersFooters);
+    build->Lines(13);
+    build->Par(u"header", { .story = stHeadersFooters });
     auto mark = std::make_unique<TField>(uint8_t(mkHeaderFooter));
     MakeRange(
         doc->FirstParOfStory(stHeadersFooters), 0, doc->FirstParOfStory(stHeadersFooters), 7, mark->Range);
@@ -110,7 +110,7 @@ TEST_F(PageViewTest, WithoutRowsTheFirstVisiblePageIsZero)
 TEST_F(PageViewTest, TheWindowsScrollBarsFollowTheArrangement)
 {
     for (int i = 0; i < 5; ++i)
-        AddLines(10);
+        build->Lines(10);
     Layout();
     const TDocLayoutState& st = DocLayout(*doc);
     EXPECT_GT(window->scrollBarUpdates, 0);
@@ -130,7 +130,7 @@ class ScrollLimitTest : public PageViewTest, public ::testing::WithParamInterfac
 
 TEST_P(ScrollLimitTest, AScrollPositionPastTheViewIsBroughtBack)
 {
-    AddLines(10);
+    build->Lines(10);
     Layout();
     const int32_t maxY = DocLayout(*doc).ViewHeight - 600;
     doc->ScrollPos[1] = maxY + 5000;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Flag7, ScrollLimitTest,
 
 TEST_F(PageViewTest, AWiderViewIsReportedToTheWindow)
 {
-    AddLines(3);
+    build->Lines(3);
     Layout();
     const int before = window->viewWidthChanges;
     window->width = 3000; // two pages fit beside each other now

@@ -12,44 +12,13 @@ namespace {
 
 class TableLayoutTest : public PageTest {
 protected:
-    TPar& Cell(const std::u16string& text, bool cellEnd = true)
-    {
-        TPar& par = Add(text);
-        par.Format.Set(ppInTable, 1);
-        if (cellEnd) {
-            par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
-            par.CharCount -= 1;
-            par.AppendCode(pcCellEnd, 0);
-            par.ContentChanged();
-        }
-        return par;
-    }
-    // Closes a row of cells with the given right edges.
-    TTableRow* RowEnd(std::vector<int32_t> rights, int32_t left = 0)
-    {
-        auto row = std::make_unique<TTableRow>();
-        InitNewRowFormat(row->Format, int32_t(rights.size()));
-        row->Format.WidthPct = 0;
-        row->Format.Left = left;
-        for (size_t i = 0; i < rights.size(); ++i)
-            row->Format.Cells[i].Right = rights[i];
-        TTableRow* raw = doc->AddRow(std::move(row));
-        TPar& par = Add(u"");
-        par.Format.Set(ppInTable, 1);
-        par.Content.SetSize(par.Content.Size() - kCodeEntrySize);
-        par.CharCount -= 1;
-        par.AppendCode(pcRowEnd, raw->Handle());
-        par.ContentChanged();
-        doc->ResetTableCaches();
-        return raw;
-    }
     // A one-cell row of `lines` one-line paragraphs.
     TTableRow* TallRow(int lines)
     {
         for (int i = 1; i < lines; ++i)
-            Cell(u"line", false);
-        Cell(u"end");
-        return RowEnd({ 3000 });
+            build->Par(u"line", { .inTable = true });
+        build->Cell(u"end");
+        return build->RowEndAt({ 3000 });
     }
     const TCellBox* CellOf(int32_t par) const { return GetCellBox(doc->ParAt(par)->Lines.front()->Box); }
 };
@@ -66,10 +35,10 @@ class RowSplitTest : public TableLayoutTest, public ::testing::WithParamInterfac
 TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
 {
     doc->ViewMode = uint8_t(GetParam().view);
-    AddLines(8);
+    build->Lines(8);
     TTableRow* row = TallRow(3);
     row->Format.CantSplit = GetParam().cantSplit;
-    Add(u"after");
+    build->Par(u"after");
     if (doc->ViewMode != 0) {
         FirstSection().PageSetup.PageHeight = 0; // the draft page is one strip; nothing to test there
         GTEST_SKIP();
@@ -96,11 +65,11 @@ TEST_F(TableLayoutTest, RowTallerThanThePageSplitsAtThePageTopEvenWhenItMayNot)
 
 TEST_F(TableLayoutTest, HeadingRowsRepeatOnTheNextPage)
 {
-    Cell(u"Heading");
-    RowEnd({ 3000 })->Format.HeaderRow = 1;
+    build->Cell(u"Heading");
+    build->RowEndAt({ 3000 })->Format.HeaderRow = 1;
     for (int i = 0; i < 12; ++i) {
-        Cell(u"row");
-        RowEnd({ 3000 });
+        build->Cell(u"row");
+        build->RowEndAt({ 3000 });
     }
     Layout();
     ASSERT_GE(Pages(), 2);
@@ -136,9 +105,9 @@ TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
 {
     SetPage(FirstSection(), 10200, 3840, 600, 720); // 9000 twips of text width
     doc->ViewMode = uint8_t(GetParam().view);
-    Cell(u"a");
-    Cell(u"b");
-    TTableRow* row = RowEnd({ GetParam().left + 1500, GetParam().left + 3000 }, GetParam().left);
+    build->Cell(u"a");
+    build->Cell(u"b");
+    TTableRow* row = build->RowEndAt({ GetParam().left + 1500, GetParam().left + 3000 }, GetParam().left);
     row->Format.Align = GetParam().align;
     Layout();
     const TCellBox* cell = CellOf(0);
@@ -219,15 +188,15 @@ TEST(MergedBorderTest, GroupDrawsOneBottomBorderAtItsLastRow)
 
 TEST_F(TableLayoutTest, MergedCellLaysOutAsOneBoxWithPieces)
 {
-    Cell(u"top");
-    Cell(u"b1");
-    TTableRow* r1 = RowEnd({ 2000, 4000 });
-    Cell(u"");
-    Cell(u"b2");
-    TTableRow* r2 = RowEnd({ 2000, 4000 });
+    build->Cell(u"top");
+    build->Cell(u"b1");
+    TTableRow* r1 = build->RowEndAt({ 2000, 4000 });
+    build->Cell(u"");
+    build->Cell(u"b2");
+    TTableRow* r2 = build->RowEndAt({ 2000, 4000 });
     r1->Format.Cells[0].MergeFirst = r1->Format.Cells[0].Merged = 1;
     r2->Format.Cells[0].Merged = 1;
-    Add(u"after");
+    build->Par(u"after");
     Layout();
     const TCellBox* top = CellOf(0);
     EXPECT_EQ(top->MergeRow, 1);
