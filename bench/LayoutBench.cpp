@@ -12,7 +12,7 @@
 #include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -197,23 +197,26 @@ void LongParagraphCostRatio(benchmark::State& state)
 {
     constexpr int32_t kShortChars = 1000, kLongChars = 100000;
     TLengthBenchDoc d(kShortChars, kLongChars);
-    using TClock = std::chrono::steady_clock;
-    TClock::duration longTime {}, shortTime {};
+    // Processor time of this thread: on a busy machine the wall clock mostly measures the others.
+    auto now = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    double longTime = 0, shortTime = 0;
     for (auto _ : state) {
-        const auto t0 = TClock::now();
+        const double t0 = now();
         FormatAndMeasure(d.Long());
-        const auto t1 = TClock::now();
+        const double t1 = now();
         for (int i = 0; i < kLongChars / kShortChars; ++i)
             FormatAndMeasure(d.Short());
-        const auto t2 = TClock::now();
+        const double t2 = now();
         longTime += t1 - t0;
         shortTime += t2 - t1;
     }
     const double chars = double(state.iterations()) * kLongChars;
-    const double longNs
-        = double(std::chrono::duration_cast<std::chrono::nanoseconds>(longTime).count()) / chars;
-    const double shortNs
-        = double(std::chrono::duration_cast<std::chrono::nanoseconds>(shortTime).count()) / chars;
+    const double longNs = longTime / chars;
+    const double shortNs = shortTime / chars;
     state.counters["long_ns_per_char"] = longNs;
     state.counters["short_ns_per_char"] = shortNs;
     state.counters["ratio"] = shortNs > 0 ? longNs / shortNs : 0;
