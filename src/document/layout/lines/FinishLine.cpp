@@ -73,7 +73,7 @@ int32_t LineTopSpace(const TLine& line)
     }
     bool gets = line.Index == 0 || (line.Flags & lfSectionMark);
     if (!gets) {
-        const char16_t first = par.GetChar(line.FirstChar);
+        const char16_t first = FirstCharOfLine(line);
         if (first == scSectionBreak || first == scColumnBreak || first == scPageBreak)
             return 0;
         if (line.Flags & lfPainting)

@@ -12,9 +12,8 @@
 
 namespace vel {
 
-TInlineObjectInfo MeasureInlineShape(TDoc& doc, THandle handle)
+TInlineObjectInfo MeasureInlineShape(THandle handle)
 {
-    (void)doc;
     TInlineObjectInfo info;
     TShape* shape = ShapeOfHandle(TShapeHandle(handle));
     if (!shape)

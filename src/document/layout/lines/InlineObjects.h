@@ -7,9 +7,9 @@
 
 namespace vel {
 
-// The size of the shape behind a code-27 handle in paragraph `par` of the document. A stale or unknown
+// The size of the shape behind a code-27 handle in the paragraph being measured. A stale or unknown
 // handle measures 0 x 0.
-TInlineObjectInfo MeasureInlineShape(TDoc& doc, THandle shape);
+TInlineObjectInfo MeasureInlineShape(THandle shape);
 
 // The height an object sized to the page may take in the paragraph: the section's page height less
 // its top and bottom margins; in a row of exact height that height less the cell's top and bottom

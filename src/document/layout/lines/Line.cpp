@@ -5,6 +5,7 @@
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vel {
@@ -38,6 +39,57 @@ void TearDownLines()
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::LinePool, "line pool", SetUpLines, TearDownLines);
+
+TLineChars::TLineChars(const TLine& line)
+    : first_(line.FirstChar)
+{
+    const TPar* par = line.Par;
+    if (!par || line.CharCount < 0)
+        return;
+    const size_t size = par->Content.Size();
+    const size_t start = size_t(std::max(line.ContentOffset, 0));
+    const size_t end = start + size_t(std::max(line.ContentLength, 0));
+    const size_t wanted = size_t(line.CharCount) + (line.EndChar() < par->CharCount ? 1 : 0);
+    chars_.reserve(wanted);
+    if (end <= size && start <= end) {
+        TContentReader reader(par->Content.Data(), size, start);
+        TContentItem item;
+        size_t lineChars = 0;
+        while (chars_.size() < wanted && reader.Next(item)) {
+            if (item.IsCode && !IsCharacterCode(item.Entry.Code))
+                continue;
+            if (item.Offset < end)
+                ++lineChars;
+            chars_ += item.IsCode ? CharOfCode(item.Entry.Code, item.Entry.Value) : item.Unit;
+        }
+        if (lineChars == size_t(line.CharCount) && chars_.size() == wanted)
+            return;
+    }
+    // The stretch does not hold the line's characters: take them from the paragraph's text.
+    chars_.clear();
+    const TParText text(*par);
+    for (int32_t pos = line.FirstChar; pos < par->CharCount && chars_.size() < wanted; ++pos)
+        chars_ += pos >= 0 ? text[size_t(pos)] : char16_t(0);
+    // Readers index the line's characters directly; a line reaching past the paragraph's end reads 0s.
+    if (chars_.size() < size_t(line.CharCount))
+        chars_.resize(size_t(line.CharCount), 0);
+}
+
+char16_t FirstCharOfLine(const TLine& line)
+{
+    const TPar& par = *line.Par;
+    const size_t size = par.Content.Size();
+    if (line.ContentOffset >= 0 && size_t(line.ContentOffset) < size) {
+        TContentReader reader(par.Content.Data(), size, size_t(line.ContentOffset));
+        TContentItem item;
+        while (reader.Next(item))
+            if (!item.IsCode)
+                return item.Unit;
+            else if (IsCharacterCode(item.Entry.Code))
+                return CharOfCode(item.Entry.Code, item.Entry.Value);
+    }
+    return par.GetChar(line.FirstChar);
+}
 
 TLine::~TLine()
 {

@@ -6,6 +6,7 @@
 #include "document/model/CharFormatTable.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -80,6 +81,40 @@ public:
     // bytes up front; larger tables grow in steps of 32 bytes.
     void ReservePositions(int32_t remainingChars);
 };
+
+// A stretch of a paragraph's characters indexed by paragraph position: Chars[0] is position First and
+// Count characters follow. Positions outside the stretch read as 0, as past the paragraph's end.
+struct TParChars {
+    const char16_t* Chars = nullptr;
+    int32_t First = 0;
+    int32_t Count = 0;
+
+    char16_t At(int32_t pos) const { return pos >= First && pos - First < Count ? Chars[pos - First] : 0; }
+};
+
+// The characters of a line and of the position after it, read from the line's own stretch of content,
+// so that reading them costs the line's length and not the paragraph's. A line whose stretch no longer
+// matches its paragraph's content (an edit not yet laid out) reads them from the paragraph's text.
+class TLineChars {
+public:
+    explicit TLineChars(const TLine& line);
+
+    // The character at paragraph position pos; 0 outside the line and the position after it.
+    char16_t At(int32_t pos) const { return Window().At(pos); }
+    // The k-th character of the line.
+    char16_t operator[](int32_t k) const { return At(first_ + k); }
+    // The line's characters from its first on.
+    const char16_t* Data() const { return chars_.data(); }
+    TParChars Window() const { return { chars_.data(), first_, int32_t(chars_.size()) }; }
+
+private:
+    std::u16string chars_;
+    int32_t first_ = 0;
+};
+
+// The character of the line's first position, read at the line's stretch of content (a line being
+// built has no length yet).
+char16_t FirstCharOfLine(const TLine& line);
 
 // The free list. A recycled line keeps its table's allocation; its note references and line number are
 // reset. The list starts with room for 32768 lines and doubles when full.

@@ -71,29 +71,29 @@ struct TOpportunity {
 
 class TBreaker {
 public:
-    TBreaker(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap)
-        : L(line)
-        , C(cursor)
-        , T(text)
-        , W(wrap)
-        , M(Measure())
-        , D(*M.Doc)
-        , P(*M.Par)
+    TBreaker(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext* wrap)
+        : line_(line)
+        , cursor_(cursor)
+        , text_(text)
+        , wrap_(wrap)
+        , measure_(Measure())
+        , doc_(*measure_.Doc)
+        , par_(*measure_.Par)
     {
     }
 
     void Run();
 
 private:
-    TLine& L;
-    TContentCursor& C;
-    const char16_t* T;
-    TWrapContext* W;
-    TMeasureState& M;
-    TDoc& D;
-    TPar& P;
-    const uint8_t* data_ = nullptr;
-    uint16_t bf_ = 0;
+    TLine& line_;
+    TContentCursor& cursor_;
+    TParChars text_;
+    TWrapContext* wrap_;
+    TMeasureState& measure_;
+    TDoc& doc_;
+    TPar& par_;
+    const uint8_t* content_ = nullptr;
+    uint16_t breakFlags_ = 0;
     int32_t kern_ = 0;
     char16_t prev_ = 0;
     bool haveOpp_ = false;
@@ -110,24 +110,24 @@ private:
     bool reduced_ = false;
     int32_t emptyAscent_ = -1, emptyDescent_ = 0;
 
-    int32_t Pos() const { return L.FirstChar + L.CharCount; }
-    char16_t CharAt(int32_t pos) const { return pos >= 0 && pos < P.CharCount ? T[pos] : 0; }
+    int32_t Pos() const { return line_.FirstChar + line_.CharCount; }
+    char16_t CharAt(int32_t pos) const { return pos < par_.CharCount ? text_.At(pos) : 0; }
     void EnsureFont(bool reduced)
     {
-        if (M.FontDirty || reduced != reduced_) {
-            M.SelectFont(reduced);
+        if (measure_.FontDirty || reduced != reduced_) {
+            measure_.SelectFont(reduced);
             reduced_ = reduced;
         }
     }
     int32_t HyphenWidth()
     {
         EnsureFont(false);
-        return M.CharWidth(u'-');
+        return measure_.CharWidth(u'-');
     }
     bool ExactSpacing() const
     {
-        return P.Format.Get(ppLineRule) != 1 && P.Format.Get(ppLineSpacing) < 0
-            && P.Format.Get(ppLineSpacing) != kUnset32;
+        return par_.Format.Get(ppLineRule) != 1 && par_.Format.Get(ppLineSpacing) < 0
+            && par_.Format.Get(ppLineSpacing) != kUnset32;
     }
 
     bool Text(char16_t unit);
@@ -138,6 +138,9 @@ private:
     TGlyphResult AddGlyph(char16_t ch, int32_t width, int32_t ascent, int32_t spacingAscent, int32_t descent,
         uint32_t kind = 0);
     TGlyphResult EndBefore();
+    // Gives the whole piece up: it takes nothing and the row goes on after the obstacle or ends.
+    TGlyphResult TakeNothing();
+    bool PieceNarrowedFromLeft() const;
     TGlyphResult CutBack();
     void Restore(const TOpportunity& o, bool toStart);
     TOpportunity Snapshot() const;
@@ -148,66 +151,65 @@ private:
     void AppendMark(int32_t width);
     void CloseLine();
     bool FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent);
-    bool ForcedEndReached() const { return false; }
 };
 
 TOpportunity TBreaker::Snapshot() const
 {
     TOpportunity o;
-    o.chars = L.CharCount;
-    o.contentLength = int32_t(itemEnd_ - size_t(L.ContentOffset));
-    o.footnote = L.FootnoteRef;
-    o.endnote = L.EndnoteRef;
-    o.ascent = L.Ascent;
-    o.spacingAscent = L.SpacingAscent;
-    o.descent = L.Descent;
+    o.chars = line_.CharCount;
+    o.contentLength = int32_t(itemEnd_ - size_t(line_.ContentOffset));
+    o.footnote = line_.FootnoteRef;
+    o.endnote = line_.EndnoteRef;
+    o.ascent = line_.Ascent;
+    o.spacingAscent = line_.SpacingAscent;
+    o.descent = line_.Descent;
     o.tab = tab_;
     return o;
 }
 
 void TBreaker::Run()
 {
-    data_ = P.Content.Data();
-    L.CharCount = 0;
-    L.ContentLength = 0;
-    L.ReservePositions(P.CharCount - L.FirstChar);
-    L.Positions.assign(1, LineStartX(L, W));
-    const bool continuesRow = W && !(L.Flags & lfFirstPiece) && L.Index > 0;
+    content_ = par_.Content.Data();
+    line_.CharCount = 0;
+    line_.ContentLength = 0;
+    line_.ReservePositions(par_.CharCount - line_.FirstChar);
+    line_.Positions.assign(1, LineStartX(line_, wrap_));
+    const bool continuesRow = wrap_ && !(line_.Flags & lfFirstPiece) && line_.Index > 0;
     if (continuesRow) {
-        const TLine& prev = *P.Lines[size_t(L.Index - 1)];
-        L.Ascent = prev.Ascent;
-        L.SpacingAscent = prev.SpacingAscent;
-        L.Descent = prev.Descent;
+        const TLine& prev = *par_.Lines[size_t(line_.Index - 1)];
+        line_.Ascent = prev.Ascent;
+        line_.SpacingAscent = prev.SpacingAscent;
+        line_.Descent = prev.Descent;
     } else {
-        L.Ascent = L.SpacingAscent = L.Descent = 0;
+        line_.Ascent = line_.SpacingAscent = line_.Descent = 0;
     }
-    if (M.Cur[csHighlight] != kAutoColor && M.Cur[csHighlight] != kUnset32)
-        L.Flags |= lfHighlight;
-    formatFont_ = M.Cur[csFont];
-    startFormat_ = M.Cur;
-    itemEnd_ = size_t(L.ContentOffset);
+    if (measure_.Cur[csHighlight] != kAutoColor && measure_.Cur[csHighlight] != kUnset32)
+        line_.Flags |= lfHighlight;
+    formatFont_ = measure_.Cur[csFont];
+    startFormat_ = measure_.Cur;
+    itemEnd_ = size_t(line_.ContentOffset);
     start_ = Snapshot();
     start_.contentLength = 0;
 
     for (;;) {
-        if (C.Offset + 2 > C.End) {
+        if (cursor_.Offset + 2 > cursor_.End) {
             ApplyPendingTab();
             AddTrailingHyphen();
-            L.ContentLength = int32_t(C.End - size_t(L.ContentOffset));
-            C.Offset = C.End;
+            line_.ContentLength = int32_t(cursor_.End - size_t(line_.ContentOffset));
+            cursor_.Offset = cursor_.End;
             CloseLine();
             return;
         }
-        itemStart_ = C.Offset;
-        const bool isCode = ReadUnit(data_ + C.Offset) == 0;
-        if (isCode && C.Offset + kCodeEntrySize > C.End) {
-            C.End = C.Offset; // a damaged tail: the line ends here
+        itemStart_ = cursor_.Offset;
+        const bool isCode = ReadUnit(content_ + cursor_.Offset) == 0;
+        if (isCode && cursor_.Offset + kCodeEntrySize > cursor_.End) {
+            cursor_.End = cursor_.Offset; // a damaged tail: the line ends here
             continue;
         }
         itemEnd_ = itemStart_ + (isCode ? kCodeEntrySize : 2);
-        C.Offset = itemEnd_;
-        const bool done
-            = isCode ? Code(ReadCodeEntry(data_ + itemStart_)) : Text(char16_t(ReadUnit(data_ + itemStart_)));
+        cursor_.Offset = itemEnd_;
+        const bool done = isCode ? Code(ReadCodeEntry(content_ + itemStart_))
+                                 : Text(char16_t(ReadUnit(content_ + itemStart_)));
         if (done)
             return;
     }
@@ -218,33 +220,34 @@ bool TBreaker::Text(char16_t unit)
     const int32_t pos = Pos();
     // A character the format's font lacks is measured in its fallback font.
     int32_t font = formatFont_;
-    if (THandle fallback = P.CharFont(pos); fallback != kNilHandle)
+    if (THandle fallback = par_.CharFont(pos); fallback != kNilHandle)
         font = int32_t(fallback);
-    if (M.Cur[csFont] != font) {
-        M.Cur[csFont] = font;
-        M.FontDirty = true;
+    if (measure_.Cur[csFont] != font) {
+        measure_.Cur[csFont] = font;
+        measure_.FontDirty = true;
     }
     char16_t ch = unit;
-    const bool smallCaps = M.Cur[csSmallCaps] == 1;
+    const bool smallCaps = measure_.Cur[csSmallCaps] == 1;
     bool reduced = false;
-    if (smallCaps || M.Cur[csAllCaps] == 1) {
+    if (smallCaps || measure_.Cur[csAllCaps] == 1) {
         reduced = smallCaps && u_islower(ch);
         ch = char16_t(u_toupper(ch));
     }
     EnsureFont(reduced);
     int32_t kern = 0;
-    if (M.Cur[csKerning] > 0 && M.Cur[csSize] >= M.Cur[csKerning] && L.CharCount > 0 && prev_
-        && !(bf_ & bfRetryStarted))
+    if (measure_.Cur[csKerning] > 0 && measure_.Cur[csSize] >= measure_.Cur[csKerning] && line_.CharCount > 0
+        && prev_ && !(breakFlags_ & bfRetryStarted))
         if (TFontManager* fm = FontManager())
             kern = GetKernAmount(fm->CurrentKerningPairs(), prev_, ch);
-    bf_ &= uint16_t(~bfRetryStarted);
-    int32_t width = M.CharWidth(ch);
-    if (M.Cur[csSpacing] != 0 && M.Cur[csSpacing] != kUnset32)
-        width += M.ToLayout(M.Cur[csSpacing]);
+    breakFlags_ &= uint16_t(~bfRetryStarted);
+    int32_t width = measure_.CharWidth(ch);
+    if (measure_.Cur[csSpacing] != 0 && measure_.Cur[csSpacing] != kUnset32)
+        width += measure_.ToLayout(measure_.Cur[csSpacing]);
     kern_ = kern;
-    const TGlyphResult r = AddGlyph(unit, width, M.FontAscent, M.FontAscent, M.FontDescent);
-    if (bf_ & bfSymbolWaits) {
-        bf_ &= uint16_t(~bfSymbolWaits);
+    const TGlyphResult r
+        = AddGlyph(unit, width, measure_.FontAscent, measure_.FontAscent, measure_.FontDescent);
+    if (breakFlags_ & bfSymbolWaits) {
+        breakFlags_ &= uint16_t(~bfSymbolWaits);
         formatFont_ = fontBeforeSymbol_;
     }
     if (r == grAccepted) {
@@ -263,26 +266,26 @@ bool TBreaker::Text(char16_t unit)
 bool TBreaker::Code(const TCodeEntry& e)
 {
     if (IsAttributeCode(e.Code)) {
-        if (haveOpp_ && !(bf_ & bfFormatSaved)) {
-            oppFormat_ = M.Cur;
+        if (haveOpp_ && !(breakFlags_ & bfFormatSaved)) {
+            oppFormat_ = measure_.Cur;
             oppFormat_[csFont] = formatFont_;
-            bf_ |= bfFormatSaved;
+            breakFlags_ |= bfFormatSaved;
         }
         int32_t v = int32_t(e.Value);
         if (e.Code == csSize || (e.Code == csKerning && v > 0))
-            v = M.ScaleSize(v);
+            v = measure_.ScaleSize(v);
         if (e.Code == csFont) {
-            if (bf_ & bfSymbolWaits)
+            if (breakFlags_ & bfSymbolWaits)
                 fontBeforeSymbol_ = v;
             else
                 formatFont_ = v;
             return false;
         }
-        M.Cur[e.Code] = v;
+        measure_.Cur[e.Code] = v;
         if (e.Code == csHighlight && v != kAutoColor)
-            L.Flags |= lfHighlight;
+            line_.Flags |= lfHighlight;
         if (e.Code != csColor && e.Code != csCharStyle && e.Code != csLanguage)
-            M.FontDirty = true;
+            measure_.FontDirty = true;
         return false;
     }
     if (e.Code == pcShape)
@@ -298,7 +301,7 @@ bool TBreaker::Code(const TCodeEntry& e)
                 if (TFontManager* fm = FontManager()) {
                     fontBeforeSymbol_ = formatFont_;
                     formatFont_ = int32_t(fm->FindOrAddFont(fontName, kSymbolCharSet).Handle);
-                    bf_ |= bfSymbolWaits;
+                    breakFlags_ |= bfSymbolWaits;
                 }
         }
         return false;
@@ -307,7 +310,7 @@ bool TBreaker::Code(const TCodeEntry& e)
         TField* mark = MarkOfHandle(TMarkHandle(e.Value));
         if (mark && mark->Kind == mkNoteReference) {
             const bool endnote = mark->Partner && (mark->Partner->NoteFlags & 1);
-            (endnote ? L.EndnoteRef : L.FootnoteRef) = mark;
+            (endnote ? line_.EndnoteRef : line_.FootnoteRef) = mark;
         }
     }
     return false;
@@ -315,8 +318,8 @@ bool TBreaker::Code(const TCodeEntry& e)
 
 void TBreaker::AppendMark(int32_t width)
 {
-    L.Positions.push_back(L.EndX() + std::max(width, 0));
-    ++L.CharCount;
+    line_.Positions.push_back(line_.EndX() + std::max(width, 0));
+    ++line_.CharCount;
 }
 
 bool TBreaker::Special(char16_t ch, uint8_t code)
@@ -334,9 +337,9 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         for (size_t i = 0; i < symbols.size(); ++i)
             if (symbols[i] == ch)
                 glyph = glyphs[i];
-        AppendMark(M.CharWidth(glyph));
-        emptyAscent_ = M.FontAscent;
-        emptyDescent_ = M.FontDescent;
+        AppendMark(measure_.CharWidth(glyph));
+        emptyAscent_ = measure_.FontAscent;
+        emptyDescent_ = measure_.FontDescent;
         return false;
     }
     case scSectionBreak:
@@ -346,41 +349,41 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         ApplyPendingTab();
         AddTrailingHyphen();
         if (code == pcSectionBreak)
-            L.Flags |= lfSectionMark;
+            line_.Flags |= lfSectionMark;
         const int32_t pos = Pos();
-        const bool printLayout = D.ViewMode == 0;
-        if (ch == scPageBreak && pos == P.CharCount - 2 && printLayout) {
-            const int32_t index = P.GetIndex();
-            if (index >= 0 && index < D.LastParOfStory(D.StoryOfPar(index))) {
-                L.Flags |= lfPageBreakAtEnd;
-                AppendMark(M.ToLayout(150));
+        const bool printLayout = doc_.ViewMode == 0;
+        if (ch == scPageBreak && pos == par_.CharCount - 2 && printLayout) {
+            const int32_t index = par_.GetIndex();
+            if (index >= 0 && index < doc_.LastParOfStory(doc_.StoryOfPar(index))) {
+                line_.Flags |= lfPageBreakAtEnd;
+                AppendMark(measure_.ToLayout(150));
                 return false;
             }
         }
         int32_t width = 0;
-        if (printLayout || L.CharCount == 0 || ch == scLineBreak) {
+        if (printLayout || line_.CharCount == 0 || ch == scLineBreak) {
             if (ch == scLineBreak)
-                width = M.ToLayout(LayoutOptions().LineBreakMarkWidth);
+                width = measure_.ToLayout(LayoutOptions().LineBreakMarkWidth);
             else {
-                const int32_t align = P.Format.Get(ppAlignment);
+                const int32_t align = par_.Format.Get(ppAlignment);
                 if (align == 0 || align == 3 || align == kUnset32)
-                    width = M.ToLayout(L.RightLimit) - L.EndX();
-                width = std::max(width, M.ToLayout(150));
+                    width = measure_.ToLayout(line_.RightLimit) - line_.EndX();
+                width = std::max(width, measure_.ToLayout(150));
             }
         }
         AppendMark(width);
         // Markers that end marks right after the break go with it.
-        while (itemEnd_ + kCodeEntrySize <= C.End && ReadUnit(data_ + itemEnd_) == 0
-            && data_[itemEnd_ + 2] == pcMarkEnd) {
-            Code(ReadCodeEntry(data_ + itemEnd_));
+        while (itemEnd_ + kCodeEntrySize <= cursor_.End && ReadUnit(content_ + itemEnd_) == 0
+            && content_[itemEnd_ + 2] == pcMarkEnd) {
+            Code(ReadCodeEntry(content_ + itemEnd_));
             itemEnd_ += kCodeEntrySize;
         }
-        C.Offset = itemEnd_;
-        L.ContentLength = int32_t(itemEnd_ - size_t(L.ContentOffset));
+        cursor_.Offset = itemEnd_;
+        line_.ContentLength = int32_t(itemEnd_ - size_t(line_.ContentOffset));
         CloseLine();
         // A break ends the row.
-        if (W)
-            W->X = W->Right;
+        if (wrap_)
+            wrap_->X = wrap_->Right;
         return true;
     }
     case scTab:
@@ -390,16 +393,16 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
     }
     int32_t width = 0;
     if (ch == scNoBreakSpace)
-        width = M.CharWidth(u' ');
+        width = measure_.CharWidth(u' ');
     else if (ch == scNoBreakHyphen || ch == scOptionalHyphen)
-        width = M.CharWidth(u'-');
+        width = measure_.CharWidth(u'-');
     else if (ch == scAutoNoteNumber) {
         // The number of the innermost note mark open around it (as it is painted), else of the note
         // reference that follows, else a question mark.
         std::u16string number;
         {
             std::vector<const TField*> open;
-            TContentReader reader(data_, itemStart_, 0);
+            TContentReader reader(content_, itemStart_, 0);
             TContentItem item;
             while (reader.Next(item)) {
                 if (!item.IsCode || !IsMarkerCode(item.Entry.Code))
@@ -420,10 +423,10 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
                                                                  : m->NoteNumberText;
             }
         }
-        for (size_t o = itemEnd_; o + kCodeEntrySize <= C.End && number.empty(); o += 2) {
-            if (ReadUnit(data_ + o) != 0)
+        for (size_t o = itemEnd_; o + kCodeEntrySize <= cursor_.End && number.empty(); o += 2) {
+            if (ReadUnit(content_ + o) != 0)
                 continue;
-            const TCodeEntry next = ReadCodeEntry(data_ + o);
+            const TCodeEntry next = ReadCodeEntry(content_ + o);
             if (next.Code == pcMarkStart)
                 if (const TField* mark = MarkOfHandle(TMarkHandle(next.Value));
                     mark && mark->Kind == mkNoteReference)
@@ -431,13 +434,14 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
             o += kCodeEntrySize - 2;
         }
         if (number.empty())
-            width = M.CharWidth(u'?');
+            width = measure_.CharWidth(u'?');
         else
             for (char16_t c : number)
-                width += M.CharWidth(c);
+                width += measure_.CharWidth(c);
     } else
-        width = M.CharWidth(ch);
-    const TGlyphResult r = AddGlyph(ch, width, M.FontAscent, M.FontAscent, M.FontDescent);
+        width = measure_.CharWidth(ch);
+    const TGlyphResult r
+        = AddGlyph(ch, width, measure_.FontAscent, measure_.FontAscent, measure_.FontDescent);
     if (r == grLineDone) {
         ApplyPendingTab();
         CloseLine();
@@ -449,19 +453,20 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
 bool TBreaker::Tab()
 {
     ApplyPendingTab();
-    const int32_t x = L.EndX();
-    const int32_t xTwips = M.ToTwips(x + 1);
-    const int32_t left = P.Format.Get(ppLeftIndent) == kUnset32 ? 0 : P.Format.Get(ppLeftIndent);
-    const int32_t first = P.Format.Get(ppFirstIndent) == kUnset32 ? 0 : P.Format.Get(ppFirstIndent);
-    TResolvedTab stop = ResolveTab(M, xTwips, L.Index == 0, left, first);
-    if (P.Flags & pfGenerated)
+    const int32_t x = line_.EndX();
+    const int32_t xTwips = measure_.ToTwips(x + 1);
+    const int32_t left = par_.Format.Get(ppLeftIndent) == kUnset32 ? 0 : par_.Format.Get(ppLeftIndent);
+    const int32_t first = par_.Format.Get(ppFirstIndent) == kUnset32 ? 0 : par_.Format.Get(ppFirstIndent);
+    TResolvedTab stop = ResolveTab(measure_, xTwips, line_.Index == 0, left, first);
+    if (par_.Flags & pfGenerated)
         stop.Alignment = kTabLeft;
     // The painter reads the resolved alignment and leader back from the entry.
-    P.Content.Data()[itemStart_ + 4] = uint8_t(stop.Alignment + 16 * stop.Leader);
+    par_.Content.Data()[itemStart_ + 4] = uint8_t(stop.Alignment + 16 * stop.Leader);
     const bool noStop = stop.Position >= 0xFFFFFF;
-    const int32_t stopX = noStop ? x : M.ToLayout(stop.Position);
+    const int32_t stopX = noStop ? x : measure_.ToLayout(stop.Position);
     const int32_t width = stop.Alignment == kTabLeft ? std::max(stopX - x, 0) : 0;
-    const TGlyphResult r = AddGlyph(scTab, width, M.FontAscent, M.FontAscent, M.FontDescent);
+    const TGlyphResult r
+        = AddGlyph(scTab, width, measure_.FontAscent, measure_.FontAscent, measure_.FontDescent);
     if (r == grLineDone) {
         ApplyPendingTab();
         CloseLine();
@@ -469,7 +474,7 @@ bool TBreaker::Tab()
     }
     if (r == grAccepted && stop.Alignment != kTabLeft && !noStop) {
         tab_.active = true;
-        tab_.index = L.CharCount - 1;
+        tab_.index = line_.CharCount - 1;
         tab_.distance = stopX - x;
         tab_.align = stop.Alignment;
     }
@@ -479,13 +484,13 @@ bool TBreaker::Tab()
 bool TBreaker::Object(THandle shape)
 {
     EnsureFont(false);
-    const TInlineObjectInfo info = MeasureInlineShape(D, shape);
+    const TInlineObjectInfo info = MeasureInlineShape(shape);
     int32_t w = info.Width, h = info.Height;
     uint32_t kind = 0;
     if (info.IsRule) {
         kind |= gkRule;
-        if (!M.MeasuringPass()) {
-            const int32_t free = std::max(L.RightLimit - M.ToTwips(L.Positions[0]), 0);
+        if (!measure_.MeasuringPass()) {
+            const int32_t free = std::max(line_.RightLimit - measure_.ToTwips(line_.Positions[0]), 0);
             if (info.RuleWidthPermille >= 10 && info.RuleWidthPermille <= 1000)
                 w = int32_t(int64_t(free) * info.RuleWidthPermille / 1000);
             else {
@@ -498,22 +503,22 @@ bool TBreaker::Object(THandle shape)
         }
     } else if (info.PageSized && w > 0 && h > 0) {
         kind |= gkPageObject;
-        const int32_t available = PageSizedObjectHeight(D, P.GetIndex());
-        const int64_t sx = int64_t(L.RightLimit) * 100 / w;
+        const int32_t available = PageSizedObjectHeight(doc_, par_.GetIndex());
+        const int64_t sx = int64_t(line_.RightLimit) * 100 / w;
         const int64_t sy = int64_t(available) * 100 / h;
         const int64_t scale = std::max<int64_t>(0, std::min(sx, sy));
         w = int32_t(w * scale / 100);
         h = int32_t(h * scale / 100);
-        L.Flags |= lfPageSizedObject;
+        line_.Flags |= lfPageSizedObject;
         // The painter draws the object at the scale it was given here.
         if (TShape* s = ShapeOfHandle(TShapeHandle(shape)); s && s->Props.FitToPage)
             s->Props.FitScale = int32_t(std::min<int64_t>(scale, 0x7FFFFFFF));
     }
-    const int32_t height = std::min(M.ToLayout(h), 32767);
-    const int32_t spacing = info.IsRule ? height : M.FontAscent;
-    const TGlyphResult r = AddGlyph(scObject, M.ToLayout(w), height, spacing, 0, kind);
+    const int32_t height = std::min(measure_.ToLayout(h), 32767);
+    const int32_t spacing = info.IsRule ? height : measure_.FontAscent;
+    const TGlyphResult r = AddGlyph(scObject, measure_.ToLayout(w), height, spacing, 0, kind);
     if (r == grAccepted && info.IsRule)
-        L.Flags |= lfRule;
+        line_.Flags |= lfRule;
     if (r == grLineDone) {
         ApplyPendingTab();
         CloseLine();
@@ -526,17 +531,17 @@ TGlyphResult TBreaker::AddGlyph(
     char16_t ch, int32_t width, int32_t ascent, int32_t spacingAscent, int32_t descent, uint32_t kind)
 {
     const int32_t pos = Pos();
-    const int32_t x = L.EndX();
+    const int32_t x = line_.EndX();
     bool hyphenPoint = false;
     int32_t reserve = 0;
-    if ((bf_ & bfRetry) && ch != scOptionalHyphen) {
+    if ((breakFlags_ & bfRetry) && ch != scOptionalHyphen) {
         int32_t k = pos + 1 - hyphWordStart_;
         for (int32_t i = hyphWordStart_; i <= pos; ++i)
             if (CharAt(i) == scOptionalHyphen)
                 --k;
         if (std::find(hyphPoints_.begin(), hyphPoints_.end(), k) != hyphPoints_.end()) {
-            const int32_t zone = D.HyphenationZone;
-            const int32_t left = L.RightLimit - M.ToTwips(x + width);
+            const int32_t zone = doc_.HyphenationZone;
+            const int32_t left = line_.RightLimit - measure_.ToTwips(x + width);
             if (zone <= 0 || zone < left) {
                 hyphenPoint = true;
                 reserve = HyphenWidth();
@@ -547,38 +552,46 @@ TGlyphResult TBreaker::AddGlyph(
     const bool breaking = whitespace && !IsNoBreakSpaceChar(ch);
     if (whitespace)
         ascent = spacingAscent = descent = 0;
-    const int32_t raise = M.Cur[csVertOffset];
-    if (raise != 0 && raise != kUnset32 && !(L.Flags & lfDropCap) && !ExactSpacing() && !whitespace) {
-        const int32_t shift = M.ToLayout(raise * 20);
+    const int32_t raise = measure_.Cur[csVertOffset];
+    if (raise != 0 && raise != kUnset32 && !(line_.Flags & lfDropCap) && !ExactSpacing() && !whitespace) {
+        const int32_t shift = measure_.ToLayout(raise * 20);
         ascent = std::max(ascent + shift, 0);
         descent = std::max(descent - shift, 0);
     }
-    const int32_t before = L.CharCount;
-    if (before > 0 && ((L.Flags & lfRule) || (kind & gkRule) || ForcedEndReached()))
+    const int32_t before = line_.CharCount;
+    if (before > 0 && ((line_.Flags & lfRule) || (kind & gkRule)))
         return EndBefore();
-    bool fits = M.MeasuringPass();
+    bool fits = measure_.MeasuringPass();
     if (!fits) {
         const int32_t end = x + kern_ + std::max(width, 0) + reserve;
-        fits = M.ToTwips(end) <= L.RightLimit;
-        if (fits && W)
+        fits = measure_.ToTwips(end) <= line_.RightLimit;
+        if (fits && wrap_)
             fits = FitLineInBand(
-                &end, std::max<int32_t>(L.Ascent, ascent), std::max<int32_t>(L.Descent, descent));
+                &end, std::max<int32_t>(line_.Ascent, ascent), std::max<int32_t>(line_.Descent, descent));
     }
     if (fits) {
-        if (((kind & gkPageObject) && before > 0) || (bf_ & bfPageObject))
+        if (((kind & gkPageObject) && before > 0) || (breakFlags_ & bfPageObject))
             return EndBefore();
     } else if (ch == scTab) {
-        if (bf_ & bfWsOverflow)
+        if (breakFlags_ & bfWsOverflow)
             return EndBefore();
-        bf_ |= bfWsOverflow;
+        breakFlags_ |= bfWsOverflow;
     } else if (breaking) {
-        bf_ |= bfWsOverflow;
-    } else if (before == 0 && !W) {
-        bf_ |= bfForced;
-    } else if (bf_ & bfPieceMoved) {
-        return haveOpp_ ? CutBack() : (Restore(start_, true), C.Offset = size_t(L.ContentOffset), grLineDone);
-    } else if ((bf_ & (bfWsOverflow | bfForced)) || !haveOpp_) {
-        if (!haveOpp_ && !(L.Flags & lfRule) && TryHyphenation(pos)) {
+        breakFlags_ |= bfWsOverflow;
+    } else if (before == 0 && !wrap_) {
+        breakFlags_ |= bfForced;
+    } else if (breakFlags_ & bfPieceMoved) {
+        return haveOpp_ ? CutBack() : TakeNothing();
+    } else if (!haveOpp_ && !(breakFlags_ & bfWsOverflow) && PieceNarrowedFromLeft()) {
+        // A word that does not fit in what a floating object leaves of the row moves whole to the next
+        // row, where there is more room; only a full-width row splits a word too long for it.
+        if (!(line_.Flags & lfRule) && TryHyphenation(pos)) {
+            Restore(start_, true);
+            return grRestart;
+        }
+        return TakeNothing();
+    } else if ((breakFlags_ & (bfWsOverflow | bfForced)) || !haveOpp_) {
+        if (!haveOpp_ && !(line_.Flags & lfRule) && TryHyphenation(pos)) {
             Restore(start_, true);
             return grRestart;
         }
@@ -592,25 +605,25 @@ TGlyphResult TBreaker::AddGlyph(
     }
     // Accepted.
     if (kind & gkPageObject)
-        bf_ |= bfPageObject;
+        breakFlags_ |= bfPageObject;
     if (kern_ != 0 && before > 0)
-        L.Positions.back() += kern_;
+        line_.Positions.back() += kern_;
     kern_ = 0;
     const int32_t advance = (width < 0 || ch == scOptionalHyphen) ? 0 : width;
-    L.Positions.push_back(L.EndX() + advance);
-    ++L.CharCount;
-    const int32_t oldAscent = L.Ascent, oldDescent = L.Descent;
-    if (before == 0 && !(W && !(L.Flags & lfFirstPiece))) {
-        L.Ascent = Clamp16(ascent);
-        L.SpacingAscent = Clamp16(spacingAscent);
-        L.Descent = Clamp16(descent);
+    line_.Positions.push_back(line_.EndX() + advance);
+    ++line_.CharCount;
+    const int32_t oldAscent = line_.Ascent, oldDescent = line_.Descent;
+    if (before == 0 && !(wrap_ && !(line_.Flags & lfFirstPiece))) {
+        line_.Ascent = Clamp16(ascent);
+        line_.SpacingAscent = Clamp16(spacingAscent);
+        line_.Descent = Clamp16(descent);
     } else {
-        L.Ascent = Clamp16(std::max<int32_t>(L.Ascent, ascent));
-        L.SpacingAscent = Clamp16(std::max<int32_t>(L.SpacingAscent, spacingAscent));
-        L.Descent = Clamp16(std::max<int32_t>(L.Descent, descent));
+        line_.Ascent = Clamp16(std::max<int32_t>(line_.Ascent, ascent));
+        line_.SpacingAscent = Clamp16(std::max<int32_t>(line_.SpacingAscent, spacingAscent));
+        line_.Descent = Clamp16(std::max<int32_t>(line_.Descent, descent));
     }
-    if (L.Ascent != oldAscent || L.Descent != oldDescent)
-        bf_ |= bfMetricsChanged;
+    if (line_.Ascent != oldAscent || line_.Descent != oldDescent)
+        breakFlags_ |= bfMetricsChanged;
     // Break opportunities after the glyph.
     bool opportunity = hyphenPoint || breaking;
     if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
@@ -624,76 +637,92 @@ TGlyphResult TBreaker::AddGlyph(
         opp_.whitespace = breaking;
         opp_.hyphenPoint = hyphenPoint;
         haveOpp_ = true;
-        bf_ &= uint16_t(~bfFormatSaved);
+        breakFlags_ &= uint16_t(~bfFormatSaved);
     }
     return grAccepted;
 }
 
+TGlyphResult TBreaker::TakeNothing()
+{
+    Restore(start_, true);
+    cursor_.Offset = size_t(line_.ContentOffset);
+    return grLineDone;
+}
+
+bool TBreaker::PieceNarrowedFromLeft() const
+{
+    if (!wrap_ || wrap_->Pieces.empty() || !(line_.Flags & lfWrapPiece))
+        return false;
+    if (!(line_.Flags & lfFirstPiece))
+        return true;
+    return wrap_->Pieces.back().left > measure_.ToTwips(LineIndentAt(par_, line_.FirstChar));
+}
+
 TGlyphResult TBreaker::EndBefore()
 {
-    L.ContentLength = int32_t(itemStart_ - size_t(L.ContentOffset));
-    C.Offset = itemStart_;
+    line_.ContentLength = int32_t(itemStart_ - size_t(line_.ContentOffset));
+    cursor_.Offset = itemStart_;
     kern_ = 0;
     return grLineDone;
 }
 
 void TBreaker::Restore(const TOpportunity& o, bool toStart)
 {
-    L.CharCount = o.chars;
-    L.Positions.resize(size_t(o.chars) + 1);
-    L.ContentLength = o.contentLength;
-    L.FootnoteRef = o.footnote;
-    L.EndnoteRef = o.endnote;
-    L.Ascent = Clamp16(o.ascent);
-    L.SpacingAscent = Clamp16(o.spacingAscent);
-    L.Descent = Clamp16(o.descent);
+    line_.CharCount = o.chars;
+    line_.Positions.resize(size_t(o.chars) + 1);
+    line_.ContentLength = o.contentLength;
+    line_.FootnoteRef = o.footnote;
+    line_.EndnoteRef = o.endnote;
+    line_.Ascent = Clamp16(o.ascent);
+    line_.SpacingAscent = Clamp16(o.spacingAscent);
+    line_.Descent = Clamp16(o.descent);
     tab_ = o.tab;
     kern_ = 0;
     if (toStart) {
-        M.Cur = startFormat_;
+        measure_.Cur = startFormat_;
         formatFont_ = startFormat_[csFont];
-        M.FontDirty = true;
+        measure_.FontDirty = true;
         haveOpp_ = false;
-    } else if (bf_ & bfFormatSaved) {
-        M.Cur = oppFormat_;
+    } else if (breakFlags_ & bfFormatSaved) {
+        measure_.Cur = oppFormat_;
         formatFont_ = oppFormat_[csFont];
-        M.FontDirty = true;
+        measure_.FontDirty = true;
     }
-    bf_ &= uint16_t(~(bfFormatSaved | bfWsOverflow));
-    C.Offset = size_t(L.ContentOffset) + size_t(o.contentLength);
+    breakFlags_ &= uint16_t(~(bfFormatSaved | bfWsOverflow));
+    cursor_.Offset = size_t(line_.ContentOffset) + size_t(o.contentLength);
 }
 
 TGlyphResult TBreaker::CutBack()
 {
     Restore(opp_, false);
     if (opp_.hyphenPoint)
-        L.Flags |= lfHyphenated;
+        line_.Flags |= lfHyphenated;
     AddTrailingHyphen();
     return grLineDone;
 }
 
 void TBreaker::AddTrailingHyphen()
 {
-    if (L.CharCount > 0 && CharAt(L.FirstChar + L.CharCount - 1) == scOptionalHyphen
-        && L.Positions.back() == L.Positions[L.Positions.size() - 2])
-        L.Positions.back() += HyphenWidth();
+    if (line_.CharCount > 0 && CharAt(line_.FirstChar + line_.CharCount - 1) == scOptionalHyphen
+        && line_.Positions.back() == line_.Positions[line_.Positions.size() - 2])
+        line_.Positions.back() += HyphenWidth();
 }
 
 bool TBreaker::TryHyphenation(int32_t pos)
 {
-    if (bf_ & bfRetry)
+    if (breakFlags_ & bfRetry)
         return false;
-    if (P.Format.Get(ppNoHyphenation) == 1 || !D.AutoHyphenation)
+    if (par_.Format.Get(ppNoHyphenation) == 1 || !doc_.AutoHyphenation)
         return false;
-    if (D.ConsecutiveHyphenLimit > 0) {
+    if (doc_.ConsecutiveHyphenLimit > 0) {
         int32_t run = 0;
-        for (int32_t i = L.Index - 1; i >= 0 && (P.Lines[size_t(i)]->Flags & lfHyphenated); --i)
+        for (int32_t i = line_.Index - 1; i >= 0 && (par_.Lines[size_t(i)]->Flags & lfHyphenated); --i)
             ++run;
-        if (run >= D.ConsecutiveHyphenLimit)
+        if (run >= doc_.ConsecutiveHyphenLimit)
             return false;
     }
-    const int32_t lineStart = haveOpp_ ? L.FirstChar + opp_.chars : L.FirstChar;
-    const int32_t lang = M.Cur[csLanguage] & 0x3FF;
+    const int32_t lineStart = haveOpp_ ? line_.FirstChar + opp_.chars : line_.FirstChar;
+    const int32_t lang = measure_.Cur[csLanguage] & 0x3FF;
     const bool apostropheSeparates = lang == 0x0C || lang == 0x10;
     auto isWordChar = [&](char16_t c) {
         if (c < 32 && c != scOptionalHyphen)
@@ -706,7 +735,7 @@ bool TBreaker::TryHyphenation(int32_t pos)
     while (start > lineStart && isWordChar(CharAt(start - 1)))
         --start;
     int32_t end = pos;
-    while (end < P.CharCount && isWordChar(CharAt(end)))
+    while (end < par_.CharCount && isWordChar(CharAt(end)))
         ++end;
     if (HyphenateWord(start, end))
         return true;
@@ -736,7 +765,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
     // A word with an optional hyphen of its own is left to it.
     if (hasOptional || word.empty())
         return false;
-    const int32_t language = M.Cur[csLanguage];
+    const int32_t language = measure_.Cur[csLanguage];
     if (language == 1024 || word.size() > 48)
         return false;
     if ((language & 0x3FF) == 9 && word.size() >= 2) {
@@ -750,7 +779,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
         else if (isQuote(last))
             word.pop_back();
     }
-    if (!D.HyphenateCapitals) {
+    if (!doc_.HyphenateCapitals) {
         bool allCaps = true;
         for (char16_t c : word)
             if (u_islower(c))
@@ -766,7 +795,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
         return false;
     hyphPoints_ = std::move(points);
     hyphWordStart_ = start;
-    bf_ |= bfRetry | bfRetryStarted;
+    breakFlags_ |= bfRetry | bfRetryStarted;
     return true;
 }
 
@@ -776,9 +805,9 @@ void TBreaker::ApplyPendingTab()
         return;
     tab_.active = false;
     const size_t after = size_t(tab_.index) + 1;
-    if (after >= L.Positions.size())
+    if (after >= line_.Positions.size())
         return;
-    const int32_t w = L.EndX() - L.Positions[after];
+    const int32_t w = line_.EndX() - line_.Positions[after];
     int32_t shift = 0;
     switch (tab_.align) {
     case kTabCenter:
@@ -788,9 +817,9 @@ void TBreaker::ApplyPendingTab()
     case kTabDecimal: {
         const char16_t dec = LayoutOptions().DecimalChar;
         bool found = false;
-        for (int32_t k = tab_.index + 1; k < L.CharCount; ++k)
-            if (CharAt(L.FirstChar + k) == dec) {
-                shift = tab_.distance - (L.Positions[size_t(k)] - L.Positions[after]);
+        for (int32_t k = tab_.index + 1; k < line_.CharCount; ++k)
+            if (CharAt(line_.FirstChar + k) == dec) {
+                shift = tab_.distance - (line_.Positions[size_t(k)] - line_.Positions[after]);
                 found = true;
                 break;
             }
@@ -804,44 +833,44 @@ void TBreaker::ApplyPendingTab()
         break;
     }
     if (shift > 0)
-        for (size_t k = after; k < L.Positions.size(); ++k)
-            L.Positions[k] += shift;
+        for (size_t k = after; k < line_.Positions.size(); ++k)
+            line_.Positions[k] += shift;
 }
 
 void TBreaker::CloseLine()
 {
-    if (L.Ascent == 0 && L.Descent == 0) {
+    if (line_.Ascent == 0 && line_.Descent == 0) {
         EnsureFont(false);
-        L.Ascent = Clamp16(emptyAscent_ >= 0 ? emptyAscent_ : M.FontAscent);
-        L.SpacingAscent = L.Ascent;
-        L.Descent = Clamp16(emptyAscent_ >= 0 ? emptyDescent_ : M.FontDescent);
-    } else if (W && L.CharCount > 0) {
+        line_.Ascent = Clamp16(emptyAscent_ >= 0 ? emptyAscent_ : measure_.FontAscent);
+        line_.SpacingAscent = line_.Ascent;
+        line_.Descent = Clamp16(emptyAscent_ >= 0 ? emptyDescent_ : measure_.FontDescent);
+    } else if (wrap_ && line_.CharCount > 0) {
         // The piece is tested as far as its text reaches (the band beyond it stays free for the next
         // piece); when the row no longer fits where it stands, it is tried again lower down.
-        const int32_t end = L.EndX();
-        if (!FitLineInBand(&end, L.Ascent, L.Descent))
-            W->X = W->Right;
+        const int32_t end = line_.EndX();
+        if (!FitLineInBand(&end, line_.Ascent, line_.Descent))
+            wrap_->X = wrap_->Right;
     }
 }
 
 bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
 {
-    TWrapContext& w = *W;
-    bf_ &= uint16_t(~bfPieceMoved);
+    TWrapContext& w = *wrap_;
+    breakFlags_ &= uint16_t(~bfPieceMoved);
     if (w.Pieces.empty())
         return true;
-    const int32_t e = x ? M.ToTwips(*x) : w.Right;
+    const int32_t e = x ? measure_.ToTwips(*x) : w.Right;
     w.MinWidth = e - w.Pieces.back().left;
     if (e > w.Right && w.RowHeight > 0) {
         w.X = w.Right;
         return false;
     }
-    if ((bf_ & bfMetricsChanged) || w.RowHeight == 0 || !x) {
-        int32_t h = M.ToTwips(ascent + descent) + LineTopSpace(L);
-        if (L.EndChar() >= P.CharCount)
-            h += BottomBorderSpace(P);
+    if ((breakFlags_ & bfMetricsChanged) || w.RowHeight == 0 || !x) {
+        int32_t h = measure_.ToTwips(ascent + descent) + LineTopSpace(line_);
+        if (line_.EndChar() >= par_.CharCount)
+            h += BottomBorderSpace(par_);
         w.RowHeight = std::max(w.RowHeight, h);
-        bf_ &= uint16_t(~bfMetricsChanged);
+        breakFlags_ &= uint16_t(~bfMetricsChanged);
     }
     const std::vector<TRect> saved = w.Pieces;
     TRect& last = w.Pieces.back();
@@ -864,7 +893,7 @@ bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
         if (meets(w.Pieces.back(), o)) {
             w.Pieces = saved;
             w.X = o.right;
-            bf_ |= bfPieceMoved;
+            breakFlags_ |= bfPieceMoved;
             // Move a one-twip probe of the row's height right past every obstacle it meets.
             for (bool moved = true; moved;) {
                 moved = false;
@@ -882,7 +911,7 @@ bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
 
 } // namespace
 
-void BreakLine(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap)
+void BreakLine(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext* wrap)
 {
     TBreaker(line, cursor, text, wrap).Run();
 }
@@ -899,10 +928,10 @@ bool LineEndsWithBreak(const TLine& line)
 {
     if (!line.Par || line.CharCount == 0)
         return false;
-    const TPar& p = *line.Par;
-    const char16_t last = p.GetChar(line.EndChar() - 1);
+    const TLineChars chars(line);
+    const char16_t last = chars[line.CharCount - 1];
     return last == scColumnBreak || last == scLineBreak || last == scPageBreak
-        || (line.CharCount > 1 && p.GetChar(line.EndChar() - 2) == scPageBreak);
+        || (line.CharCount > 1 && chars[line.CharCount - 2] == scPageBreak);
 }
 
 bool LineEndsWithPageOrColumnBreak(const TLine& line)
@@ -910,10 +939,11 @@ bool LineEndsWithPageOrColumnBreak(const TLine& line)
     if (!line.Par || line.CharCount == 0)
         return false;
     const TPar& p = *line.Par;
-    const char16_t last = p.GetChar(line.EndChar() - 1);
+    const TLineChars chars(line);
+    const char16_t last = chars[line.CharCount - 1];
     if (last == scColumnBreak || last == scPageBreak)
         return true;
-    if (line.CharCount > 1 && p.GetChar(line.EndChar() - 2) == scPageBreak)
+    if (line.CharCount > 1 && chars[line.CharCount - 2] == scPageBreak)
         return true;
     if (last == scSectionBreak)
         if (const TSection* s = SectionOfHandle(p.GetSectionBreak()))

@@ -33,9 +33,10 @@ struct TContentCursor {
 };
 
 // Fills one line from the cursor on and advances the cursor past what the line consumed. `text` holds
-// one unit per character position of the paragraph. The measuring state must be set up for the
-// paragraph (BeginParMeasuring) with the format in force at the cursor.
-void BreakLine(TLine& line, TContentCursor& cursor, const char16_t* text, TWrapContext* wrap);
+// the characters of the paragraph's positions from the line's first on (the whole paragraph's when
+// the line may break before its content ends; hyphenation looks at whole words). The measuring state
+// must be set up for the paragraph (BeginParMeasuring) with the format in force at the cursor.
+void BreakLine(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext* wrap);
 
 // Aligns the line and computes its height in twips.
 void FinishLine(TLine& line, const char16_t* text);

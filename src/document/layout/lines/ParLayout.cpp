@@ -34,7 +34,7 @@ bool Contains(const TRect& r, int32_t x, int32_t y)
 }
 
 // Lays out the paragraph in rows of pieces beside the obstacles of the wrap context.
-void FormatWrapped(TPar& par, TContentCursor& cursor, const char16_t* text, int32_t width, TWrapContext& w)
+void FormatWrapped(TPar& par, TContentCursor& cursor, TParChars text, int32_t width, TWrapContext& w)
 {
     TMeasureState& m = Measure();
     w.Pieces.clear();
@@ -211,6 +211,7 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
         par.Flags &= uint16_t(~pfWrapsAround);
     firstLine = std::max(firstLine, 0);
     TParText text(par);
+    const TParChars chars { text.Data(), 0, par.CharCount };
     TContentCursor cursor { 0, par.Content.Size() };
 
     // The format in force where formatting starts.
@@ -242,7 +243,7 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
         line->Flags |= lfDropCap;
         par.Lines.push_back(line);
         doc->PushFlagSet(TModeFlag::MeasuringPass);
-        BreakLine(*line, cursor, text.Data(), nullptr);
+        BreakLine(*line, cursor, chars, nullptr);
         doc->PopFlag();
         if (const auto* settings = dynamic_cast<const TDropCapSettings*>(dropCap->OwnedData.get()))
             line->Height = -settings->Values[1];
@@ -252,10 +253,10 @@ void FormatPar(TPar& par, int32_t firstLine, int32_t width, TWrapContext* wrap)
             line->RightLimit = width;
             line->Index = line->Row = int32_t(par.Lines.size());
             par.Lines.push_back(line);
-            BreakLine(*line, cursor, text.Data(), nullptr);
+            BreakLine(*line, cursor, chars, nullptr);
         }
     } else {
-        FormatWrapped(par, cursor, text.Data(), width, *wrap);
+        FormatWrapped(par, cursor, chars, width, *wrap);
     }
     for (size_t i = par.Lines.size(); i-- > size_t(firstLine);) {
         par.Lines[i]->Index = int32_t(i);

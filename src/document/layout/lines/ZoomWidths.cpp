@@ -57,6 +57,9 @@ void BuildLines(TLine& line)
     const int32_t applied = doc->AppliedZoom > 0 ? doc->AppliedZoom : 100;
 
     // Break the line again at the zoom: fonts are made at the zoomed size and every glyph fits.
+    // The line's own characters: the paragraph's whole text would cost the paragraph's length for
+    // every line.
+    const TLineChars chars(line);
     TMeasureState saved = Measure();
     TLine zoomed = line;
     zoomed.Positions.clear();
@@ -67,19 +70,15 @@ void BuildLines(TLine& line)
         TCharFormat start;
         RestoreCharFormat(line.StartFormat, start);
         BeginParMeasuring(*doc, par, start);
-        TParText text(par);
         TContentCursor cursor { size_t(line.ContentOffset), size_t(line.ContentOffset + line.ContentLength) };
         cursor.End = std::min(cursor.End, par.Content.Size());
-        BreakLine(zoomed, cursor, text.Data(), nullptr);
+        BreakLine(zoomed, cursor, chars.Window(), nullptr);
         doc->PopFlags(2);
     }
     Measure() = saved;
     if (Measure().Doc)
         Measure().FontDirty = true;
 
-    // The characters from one text buffer: asking the paragraph for each in turn scans its content
-    // from the start every time.
-    const TParText chars(par);
     const int32_t n = std::min(line.CharCount, zoomed.CharCount);
     const bool justified = par.Format.Get(ppAlignment) == 3;
     const int32_t align = par.Format.Get(ppAlignment);
@@ -90,7 +89,7 @@ void BuildLines(TLine& line)
     xs[0] = x;
     const int64_t startError = int64_t(1600) * x - int64_t(line.Pos(0)) * zoom;
     for (int32_t k = 0; k < line.CharCount; ++k) {
-        const char16_t c = chars[size_t(line.FirstChar + k)];
+        const char16_t c = chars[k];
         if (Stretches(c, justified)) {
             x = std::max(x, ideal(k + 1));
         } else {
@@ -98,7 +97,7 @@ void BuildLines(TLine& line)
             x += w;
             if (k >= 1) {
                 const int64_t drift = int64_t(1600) * x - int64_t(line.Pos(k + 1)) * zoom - startError;
-                const bool afterSpace = chars[size_t(line.FirstChar + k - 1)] == u' ';
+                const bool afterSpace = chars[k - 1] == u' ';
                 const int64_t t = afterSpace ? int64_t(applied) * 16 : threshold;
                 if (drift >= t && xs[size_t(k)] > xs[size_t(k) - 1]) {
                     --xs[size_t(k)];

@@ -117,11 +117,8 @@ int32_t LineOffsetAtDocX(TDoc& doc, TLine& line, int32_t x)
 {
     const int32_t lx = x - LineBoxOrigin(doc, line).x;
     int32_t last = line.CharCount;
-    if (last > 0 && line.Par) {
-        TParText text(*line.Par);
-        if (EndsLine(text[size_t(line.EndChar() - 1)]))
-            --last;
-    }
+    if (last > 0 && line.Par && EndsLine(TLineChars(line)[last - 1]))
+        --last;
     int32_t j = 0;
     while (j <= last && LineCharPixelX(line, j) < lx)
         ++j;
@@ -164,11 +161,8 @@ bool HitTestDoc(TDoc& doc, TPoint p, THitRecord& hit, TStorySet stories)
     hit.InLineHeight = p.y >= top && p.y < top + LinePixelHeight(*line);
 
     int32_t last = line->CharCount;
-    {
-        TParText text(par);
-        if (last > 0 && EndsLine(text[size_t(line->EndChar() - 1)]))
-            --last;
-    }
+    if (last > 0 && EndsLine(TLineChars(*line)[last - 1]))
+        --last;
     const int32_t textLeft = LineCharPixelX(*line, 0), textRight = LineCharPixelX(*line, last);
     int32_t offset = 0, character = -1;
     if (hit.LineX < textLeft) {

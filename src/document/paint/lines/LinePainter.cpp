@@ -223,8 +223,10 @@ private:
 
 void TLineCall::Run()
 {
-    TParText text(par_);
-    text_ = text.Data();
+    // The line's own characters: the paragraph's whole text would cost the paragraph's length for
+    // every line painted.
+    const TLineChars chars(line_);
+    text_ = chars.Data();
     BuildLines(line_);
     line_.Flags |= lfPainting;
     if (Pass(ppBackground))
@@ -373,7 +375,7 @@ bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr
     const int32_t index = line.Par->GetIndex();
     if (r.Start.Par != index || r.End.Par != index || r.End.Offset != r.Start.Offset + 1
         || r.Start.Offset < line.FirstChar || r.Start.Offset >= line.EndChar()
-        || line.Par->GetChar(r.Start.Offset) != scObject)
+        || TLineChars(line).At(r.Start.Offset) != scObject)
         return false;
     if (at)
         *at = r.Start.Offset - line.FirstChar;
@@ -521,13 +523,14 @@ void TLineCall::PdfOutlineAndLinks()
     if (IsFirstContentLine(line_) && level >= 0 && level < 9) {
         std::u16string title;
         if (const TPar* label = par_.LabelPar(); label && par_.HasListLabel())
-            for (int32_t k = 0; k < label->CharCount; ++k)
-                if (label->GetChar(k) >= 32)
-                    title += label->GetChar(k);
+            for (const TParText labelText(*label); char16_t c : std::u16string_view(labelText.Data()))
+                if (c >= 32)
+                    title += c;
         if (!title.empty())
             title += u' ';
+        const TParText text(par_);
         for (int32_t k = 0; k < par_.CharCount; ++k) {
-            const char16_t c = par_.GetChar(k);
+            const char16_t c = text[size_t(k)];
             if (c >= 32)
                 title += c;
             else if (c == scTab)
@@ -881,7 +884,7 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
     int32_t decoEnd = end;
     const bool lastLine = line_.EndChar() >= par_.CharCount;
     if (lastLine && !label_ && end == line_.CharCount && end > first) {
-        char16_t c = text_[line_.FirstChar + end - 1];
+        char16_t c = text_[end - 1];
         if (c == scParEnd || c == scCellEnd || c == scRowEnd || c == scSectionBreak)
             --decoEnd;
     }
@@ -902,7 +905,7 @@ void TLineCall::Flush(int32_t end, bool object, bool struck)
     if (!object && Pass(ppText)) {
         std::u16string text;
         for (int32_t k = first; k < end; ++k) {
-            char16_t c = text_[line_.FirstChar + k];
+            char16_t c = text_[k];
             if (c == scNoBreakSpace || IsSpaceSetChar(c))
                 c = u' ';
             else if (c == scNoBreakHyphen || c == scOptionalHyphen)
@@ -1349,7 +1352,7 @@ void TLineCall::OverText()
     context.AlignPatterns = !device_;
     context.PatternOrigin = -doc_.ScrollPos[0];
     context.CharX = [this](int32_t n) { return CharX(n); };
-    context.Text = std::u16string_view(text_ + line_.FirstChar, size_t(line_.CharCount));
+    context.Text = std::u16string_view(text_, size_t(line_.CharCount));
     PaintUnderlines(out_, segments_, context);
     if (!device_ && !label_)
         SpellingMarks();
@@ -1403,7 +1406,7 @@ bool IsFirstContentLine(const TLine& line)
             return false;
     }
     if (line.CharCount <= 1 && line.CharCount > 0) {
-        char16_t c = par.GetChar(line.FirstChar);
+        char16_t c = FirstCharOfLine(line);
         if (c == scPageBreak || c == scColumnBreak)
             return false;
     }

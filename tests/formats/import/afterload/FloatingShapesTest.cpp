@@ -226,6 +226,35 @@ bool IsBlue(uint32_t pixel)
     return ((rgb >> 16) & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) > 200;
 }
 
+// Long words beside a picture in the middle of the column: the text runs in a piece left and a piece
+// right of it, and a word that does not fit in what is left of a piece goes whole to the next row.
+TEST_F(FloatingShapesTest, WordsBesideAPictureAreNeverSplitAtTheEndOfAPiece)
+{
+    std::string words;
+    const char* const kLong[] = { "incomprehensibilities ", "counterrevolutionaries ",
+        "uncharacteristically ", "internationalisation ", "misinterpretations " };
+    for (int i = 0; i < 24; ++i)
+        words += kLong[i % 5];
+    // The picture covers 2880 to 5760 twips of the 9360-twip column: pieces of two and two and a half
+    // inches, each wide enough for one of the words but not for two.
+    PageOne(kHead + "\\pard " + words.substr(0, 66) + ShapeGroup(2, "", 2880, 5760) + words.substr(66)
+        + "\\par}");
+    ASSERT_TRUE(doc);
+    ASSERT_GT(WrapPieces(), 2);
+    const TPar& par = *doc->ParAt(0);
+    const TParText text(par);
+    auto isLetter = [&](int32_t k) {
+        return k >= 0 && k < par.CharCount && text[size_t(k)] >= u'a' && text[size_t(k)] <= u'z';
+    };
+    int32_t laidOut = 0;
+    for (const TLine* line : par.Lines) {
+        laidOut += line->CharCount;
+        EXPECT_FALSE(isLetter(line->EndChar() - 1) && isLetter(line->EndChar()))
+            << "a word split after position " << line->EndChar() << " (piece at " << line->Pos(0) << ")";
+    }
+    EXPECT_EQ(laidOut, par.CharCount) << "every character is laid out";
+}
+
 TEST_F(FloatingShapesTest, HeaderShapesStayBehindBodyShapesWhateverTheirOrderNumbers)
 {
     std::string header = ShapeGroup(3, "", 0, 2880, 2880);
