@@ -3,6 +3,8 @@
 
 #include "document/doc/Doc.h"
 
+#include "BenchDocumentsRtf.h"
+
 #include <memory>
 
 namespace vel::bench {

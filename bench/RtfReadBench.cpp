@@ -1,8 +1,15 @@
-// Reading RTF: a generated document of about 10 MB (paragraphs of formatted text with font changes,
-// hexadecimal and Unicode escapes, groups and skipped destinations), loaded from memory.
+// Reading RTF: the whole load of a document from memory, as doctool and the program open a file
+// (reading, the after-load passes and list numbering; process start-up is not part of it).
+// BM_RtfReadLongDocument reads the generated long document of BenchDocuments.h (1,000 pages of
+// headings, styled runs, lists, tables and notes, about 3.8 MB); BM_RtfRead10MB reads plain
+// paragraphs of formatted text for comparison. Both report MB/s in decimal megabytes beside the
+// library's bytes_per_second (binary megabytes).
+#include "BenchDocuments.h"
+
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/import/load/DocLoad.h"
+#include "formats/import/load/DocLoadState.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
 
@@ -12,7 +19,7 @@
 
 namespace {
 
-std::string MakeRtf(size_t targetSize)
+std::string MakeSimpleRtf(size_t targetSize)
 {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
                       "{\\f1\\fswiss\\fcharset0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\n";
@@ -26,24 +33,53 @@ std::string MakeRtf(size_t targetSize)
     return rtf;
 }
 
-void BM_RtfRead10MB(benchmark::State& state)
+// Loads the RTF text once per iteration into a new document, opened whole as doctool opens a file.
+void LoadRtfLoop(benchmark::State& state, const std::string& rtf)
 {
     if (!vel::EngineIsUp())
         vel::StartEngine();
-    const std::string rtf = MakeRtf(10u << 20);
     vel::TMemory block(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()));
+    int32_t pars = 0;
     for (auto _ : state) {
         auto doc = vel::NewDocWithoutForm();
         vel::TDocOpeningOptions options;
         options.Source = 1;
         options.Format = 0;
         options.Block = &block;
-        vel::TLoadFlags flags;
-        benchmark::DoNotOptimize(vel::LoadDocument(*doc, options, flags));
-        benchmark::DoNotOptimize(doc->ParCount());
+        vel::TLoadFlags flags = vel::DefaultLoadFlags(*doc);
+        flags.CompleteDocument = true;
+        flags.WorkDocument = true;
+        block.Seek(0);
+        if (!vel::LoadDocument(*doc, options, flags)) {
+            state.SkipWithError("the document did not load");
+            break;
+        }
+        pars = doc->ParCount();
+        benchmark::DoNotOptimize(pars);
+        // Freeing the document is not part of opening it.
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
+    state.counters["MB/s"]
+        = benchmark::Counter(double(rtf.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["paragraphs"] = pars;
+    state.counters["MB"] = double(rtf.size()) / 1e6;
 }
-BENCHMARK(BM_RtfRead10MB)->Unit(benchmark::kMillisecond);
+
+void BM_RtfReadLongDocument(benchmark::State& state)
+{
+    static const std::string rtf = vel::bench::MakeLongRtf(1000);
+    LoadRtfLoop(state, rtf);
+}
+BENCHMARK(BM_RtfReadLongDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RtfRead10MB(benchmark::State& state)
+{
+    static const std::string rtf = MakeSimpleRtf(10u << 20);
+    LoadRtfLoop(state, rtf);
+}
+BENCHMARK(BM_RtfRead10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
