@@ -175,13 +175,15 @@ def main():
         wall, cpu, peak = command.medians()
         print("%-20s %10.3f %10.3f %10.1f" % (command.name, wall, cpu, peak / 1024))
     print()
-    print("%-42s %10s %10s" % ("ours beside LibreOffice", "speed x", "memory"))
+    print("%-42s %10s %10s %10s" % ("ours beside LibreOffice", "speed x", "cpu x", "memory"))
     for a, b in pairs:
         mine, other = ours[a].medians(), theirs[b].medians()
         speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
+        cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
         memory = mine[2] / other[2] if other[2] > 0 else float("nan")
-        print("%-42s %10.1f %10.3f" % ("%s / %s" % (ours[a].name, theirs[b].name), speed, memory))
-    print("speed x: LibreOffice's wall time / ours; memory: our peak / LibreOffice's")
+        print("%-42s %10.1f %10.1f %10.3f" % ("%s / %s" % (ours[a].name, theirs[b].name), speed, cpu, memory))
+    print("speed x: LibreOffice's wall time / ours; cpu x: the same for user+system CPU time (steadier on a")
+    print("busy machine); memory: our peak / LibreOffice's")
     pages = os.path.join(work, "pages")
     if os.path.isdir(pages):
         print("doctool render wrote %d page pictures" % len([n for n in os.listdir(pages) if n.endswith(".png")]))

@@ -3,6 +3,7 @@
 #include "RenderCommand.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
