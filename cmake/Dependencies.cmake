@@ -15,3 +15,28 @@ endif()
 if(VEL_BUILD_BENCH AND NOT VEL_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
+
+# Libraries that only some features use (downloads, SVG pictures, compound files) are opened when
+# the feature first runs (platform/SharedLibrary.h), by the name the dynamic linker knows them by:
+# the SONAME of the very library found above, so that the header compiled against and the library
+# opened are the same version.
+foreach(lazy IN ITEMS "CURL;curl" "RSVG;rsvg-2" "GSF;gsf-1")
+  list(GET lazy 0 key)
+  list(GET lazy 1 stem)
+  find_library(VEL_LAZY_${key} NAMES ${stem} HINTS ${VELDEPS_LIBRARY_DIRS})
+  set(soname "")
+  if(VEL_LAZY_${key} AND CMAKE_OBJDUMP)
+    execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${VEL_LAZY_${key}}" OUTPUT_VARIABLE headers ERROR_QUIET)
+    if(headers MATCHES "SONAME +([^ \n]+)")
+      set(soname "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  if(NOT soname)
+    message(FATAL_ERROR "The shared library lib${stem}.so was not found among the dependencies")
+  endif()
+  set(VEL_SONAME_${key} "${soname}")
+endforeach()
+
+# Only libraries whose functions a program calls are recorded as its dependencies: every library
+# recorded is loaded and relocated at each start, used or not.
+add_link_options(LINKER:--as-needed)

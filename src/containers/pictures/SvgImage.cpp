@@ -1,5 +1,6 @@
 #include "containers/pictures/SvgImage.h"
 
+#include "platform/SharedLibrary.h"
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>
@@ -80,6 +81,34 @@ void DrawPlaceholder(cairo_t* cr, double x, double y, double width, double heigh
     cairo_restore(cr);
 }
 
+// librsvg, opened when the first SVG picture is parsed: it brings an image-loading and a text-shaping
+// stack of its own that documents without SVG pictures never need. GObject's functions come from the
+// libraries it depends on.
+struct TRsvgApi {
+    decltype(&::rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&::rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
+    decltype(&::rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&::g_object_unref) objectUnref = nullptr;
+    decltype(&::g_error_free) errorFree = nullptr;
+};
+
+// The functions, or nullptr when the library cannot be opened (every SVG picture then shows as
+// the placeholder a damaged one shows).
+const TRsvgApi* Rsvg()
+{
+    static const TRsvgApi* const api = []() -> const TRsvgApi* {
+        static TSharedLibrary library(VEL_SONAME_RSVG);
+        static TRsvgApi f;
+        const bool resolved = library.Resolve("rsvg_handle_new_from_data", f.newFromData)
+            && library.Resolve("rsvg_handle_get_intrinsic_dimensions", f.intrinsicDimensions)
+            && library.Resolve("rsvg_handle_render_document", f.renderDocument)
+            && library.Resolve("g_object_unref", f.objectUnref)
+            && library.Resolve("g_error_free", f.errorFree);
+        return resolved ? &f : nullptr;
+    }();
+    return api;
+}
+
 } // namespace
 
 TSVGImage::TSVGImage() = default;
@@ -91,7 +120,7 @@ TSVGImage::~TSVGImage()
 void TSVGImage::DropParsed()
 {
     if (handle_)
-        g_object_unref(handle_);
+        Rsvg()->objectUnref(handle_);
     handle_ = nullptr;
     parseTried_ = false;
     fallback_.reset();
@@ -133,19 +162,22 @@ void TSVGImage::Parse()
     width_ = height_ = kSvgPlaceholderSize;
     if (bytes_.empty())
         return;
+    const TRsvgApi* rsvg = Rsvg();
+    if (!rsvg)
+        return;
     GError* error = nullptr;
     // Made from memory with no base file, so the picture cannot pull in files from the disk.
-    RsvgHandle* handle = rsvg_handle_new_from_data(bytes_.data(), bytes_.size(), &error);
+    RsvgHandle* handle = rsvg->newFromData(bytes_.data(), bytes_.size(), &error);
     if (!handle) {
         if (error)
-            g_error_free(error);
+            rsvg->errorFree(error);
         return;
     }
     handle_ = handle;
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength w {}, h {};
     RsvgRectangle viewBox {};
-    rsvg_handle_get_intrinsic_dimensions(handle_, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+    rsvg->intrinsicDimensions(handle_, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
     double pixels = 0;
     width_ = hasWidth && LengthToPixels(w, pixels) ? WholePixels(pixels, 100) : 100;
     height_ = hasHeight && LengthToPixels(h, pixels) ? WholePixels(pixels, 100) : 100;
@@ -183,8 +215,8 @@ void TSVGImage::Draw(cairo_t* cr, double x, double y, double width, double heigh
         cairo_scale(cr, width / width_, height / height_);
         const RsvgRectangle viewport { 0, 0, double(width_), double(height_) };
         GError* error = nullptr;
-        if (!rsvg_handle_render_document(handle_, cr, &viewport, &error) && error)
-            g_error_free(error);
+        if (!Rsvg()->renderDocument(handle_, cr, &viewport, &error) && error)
+            Rsvg()->errorFree(error);
     } else {
         DrawPlaceholder(cr, x, y, width, height);
     }

@@ -1,6 +1,9 @@
 #include "platform/graphics/Bitmap.h"
 
+#include "platform/graphics/PngWriter.h"
+
 #include <cairo.h>
+#include <fstream>
 #include <new>
 
 namespace vel {
@@ -77,8 +80,13 @@ bool TBitmap::WritePng(const std::filesystem::path& file) const
 {
     if (width_ == 0 || height_ == 0)
         return false;
-    cairo_surface_flush(surface_);
-    return cairo_surface_write_to_png(surface_, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    const std::vector<uint8_t> png = EncodePng(*this);
+    if (png.empty())
+        return false;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    out.close();
+    return bool(out);
 }
 
 std::unique_ptr<TBitmap> TBitmap::ReadPng(const std::filesystem::path& file)

@@ -49,7 +49,7 @@ public:
     void Fill(uint32_t pixel);
 
     std::unique_ptr<TBitmap> Clone() const;
-    // Writes a PNG file; false when it cannot be written.
+    // Writes a PNG file, fast rather than small (PngWriter.h); false when it cannot be written.
     bool WritePng(const std::filesystem::path& file) const;
     // Reads a PNG file; nullptr when it cannot be read.
     static std::unique_ptr<TBitmap> ReadPng(const std::filesystem::path& file);

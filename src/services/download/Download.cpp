@@ -1,5 +1,6 @@
 #include "services/download/Download.h"
 
+#include "platform/SharedLibrary.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -32,11 +32,37 @@ constexpr const char* kWriteErrorText = "Error writing file \"%s\".";
 constexpr const char* kTooLargeText
     = "The download from %s was stopped: the file is larger than the program accepts.";
 
-void SetUpHttpLibrary()
+// libcurl, opened at the first download: it brings a TLS library and a dozen protocol libraries
+// that no other work needs.
+struct TCurlApi {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_reset) easyReset = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+};
+
+// The library's functions, or nullptr when it cannot be opened. Its global state is made once per
+// process, with the library; it is never torn down between tests.
+const TCurlApi* Curl()
 {
-    // The library's global state is made once per process; it is never torn down between tests.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const TCurlApi* const api = []() -> const TCurlApi* {
+        static TSharedLibrary library(VEL_SONAME_CURL);
+        static TCurlApi f;
+        const bool resolved = library.Resolve("curl_global_init", f.globalInit)
+            && library.Resolve("curl_easy_init", f.easyInit)
+            && library.Resolve("curl_easy_reset", f.easyReset)
+            && library.Resolve("curl_easy_setopt", f.easySetopt)
+            && library.Resolve("curl_easy_perform", f.easyPerform)
+            && library.Resolve("curl_easy_getinfo", f.easyGetinfo)
+            && library.Resolve("curl_easy_cleanup", f.easyCleanup);
+        if (!resolved || f.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return nullptr;
+        return &f;
+    }();
+    return api;
 }
 
 // One download's state across its attempts.
@@ -79,7 +105,7 @@ struct TTransfer {
     {
         firstBlock = false;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl()->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const int64_t whole = status == 206 ? rangeTotal : contentLength;
         if (resuming) {
             const bool continues = status == 206 && rangeStart == received && (total < 0 || whole == total);
@@ -181,31 +207,31 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void Configure(CURL* curl, const std::string& url, TTransfer& t, const TDownloadLimits& limits)
 {
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, UiText(kProductNameText));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.ConnectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(limits.TotalTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.StallTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxBytes));
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl()->easyReset(curl);
+    Curl()->easySetopt(curl, CURLOPT_URL, url.c_str());
+    Curl()->easySetopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    Curl()->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    Curl()->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl()->easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl()->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl()->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl()->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl()->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+    Curl()->easySetopt(curl, CURLOPT_USERAGENT, UiText(kProductNameText));
+    Curl()->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(limits.ConnectTimeout.count()));
+    Curl()->easySetopt(curl, CURLOPT_TIMEOUT, long(limits.TotalTimeout.count()));
+    Curl()->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl()->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(limits.StallTimeout.count()));
+    Curl()->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.MaxBytes));
+    Curl()->easySetopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl()->easySetopt(curl, CURLOPT_HEADERDATA, &t);
+    Curl()->easySetopt(curl, CURLOPT_WRITEFUNCTION, &OnData);
+    Curl()->easySetopt(curl, CURLOPT_WRITEDATA, &t);
+    Curl()->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl()->easySetopt(curl, CURLOPT_XFERINFODATA, &t);
+    Curl()->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (t.received > 0)
-        curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(t.received));
+        Curl()->easySetopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(t.received));
 }
 
 bool AskRetry(const std::string& text, uint32_t flags)
@@ -225,8 +251,6 @@ std::string LowerAscii(std::string_view text)
 
 } // namespace
 
-VEL_ENGINE_UNIT(TEngineUnitOrder::HttpLibrary, "HTTP library", SetUpHttpLibrary, nullptr);
-
 bool DownloadFile(std::string_view scheme, std::string_view host, std::string_view path, uint32_t flags,
     const std::filesystem::path& target, const TDownloadLimits& limits)
 {
@@ -237,7 +261,7 @@ bool DownloadFile(std::string_view scheme, std::string_view host, std::string_vi
         path.remove_prefix(1);
     const std::string url = lowerScheme + "://" + std::string(host) + "/" + std::string(path);
 
-    SetUpHttpLibrary();
+    const TCurlApi* curlApi = Curl();
     std::error_code ec;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
@@ -250,14 +274,14 @@ bool DownloadFile(std::string_view scheme, std::string_view host, std::string_vi
     }
     t.limit = std::max<int64_t>(limits.MaxBytes, 0);
     t.showProgress = (flags & (dlProgressBar | dlStatusProgress)) != 0;
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlApi ? curlApi->easyInit() : nullptr;
     t.curl = curl;
     bool ok = false;
     bool restarted = false;
     while (curl) {
         t.StartAttempt();
         Configure(curl, url, t, limits);
-        const CURLcode result = curl_easy_perform(curl);
+        const CURLcode result = Curl()->easyPerform(curl);
         // A file shorter than the length the server announced was cut off on the way.
         const bool complete = result == CURLE_OK && (t.total < 0 || t.received == t.total);
         if (complete) {
@@ -287,7 +311,7 @@ bool DownloadFile(std::string_view scheme, std::string_view host, std::string_vi
             break;
     }
     if (curl)
-        curl_easy_cleanup(curl);
+        Curl()->easyCleanup(curl);
     if (t.showProgress)
         Progress().Step(t.received);
     ::close(t.fd);

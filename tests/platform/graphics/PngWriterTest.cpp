@@ -1,0 +1,97 @@
+// The program's PNG files read back by libpng (through Cairo) pixel for pixel: the encoder's filter,
+// chunk CRCs and zlib stream must all be right for that, and premultiplied alpha must survive.
+#include "platform/graphics/PngWriter.h"
+#include "platform/graphics/Bitmap.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace vel {
+namespace {
+
+struct TPngCase {
+    const char* name;
+    int32_t width;
+    int32_t height;
+    bool alpha;
+};
+
+// A picture with something for every filter path: a gradient (differences that wrap below zero),
+// a repeated row, a single dark pixel, and with alpha opaque, half-covered and clear pixels.
+uint32_t PatternPixel(int32_t x, int32_t y, bool alpha)
+{
+    const uint32_t r = uint32_t(x * 37 + y * 11) & 0xFF, g = uint32_t(255 - x * 5) & 0xFF;
+    const uint32_t b = y % 3 == 1 ? 0x40 : uint32_t(y * 29) & 0xFF;
+    if (!alpha)
+        return (r << 16) | (g << 8) | b;
+    const uint32_t a = (x + y) % 3 == 0 ? 255 : (x + y) % 3 == 1 ? 128 : 0;
+    // Premultiplied: no channel above alpha.
+    return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+}
+
+class PngWriterRoundTrip : public ::testing::TestWithParam<TPngCase> { };
+
+TEST_P(PngWriterRoundTrip, ReadsBackPixelForPixel)
+{
+    const TPngCase& c = GetParam();
+    TBitmap bitmap(c.width, c.height, c.alpha);
+    bitmap.BeginDirectAccess();
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x)
+            bitmap.Row(y)[x] = PatternPixel(x, y, c.alpha);
+    bitmap.EndDirectAccess();
+
+    test::TTempDir temp;
+    const auto file = temp / "picture.png";
+    ASSERT_TRUE(bitmap.WritePng(file));
+    auto back = TBitmap::ReadPng(file);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Width(), c.width);
+    ASSERT_EQ(back->Height(), c.height);
+    EXPECT_EQ(back->HasAlpha(), c.alpha);
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            const uint32_t want = bitmap.Pixel(x, y), got = back->Pixel(x, y);
+            if (!c.alpha) {
+                ASSERT_EQ(got & 0xFFFFFF, want & 0xFFFFFF) << "at " << x << "," << y;
+                continue;
+            }
+            // Taking alpha out and putting it back may move a channel by one.
+            ASSERT_EQ(got >> 24, want >> 24) << "at " << x << "," << y;
+            for (int shift : { 0, 8, 16 })
+                ASSERT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << "at " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterRoundTrip,
+    ::testing::Values(TPngCase { "Opaque", 61, 37, false }, TPngCase { "WithAlpha", 33, 20, true },
+        TPngCase { "OnePixel", 1, 1, false }, TPngCase { "OneColumn", 1, 50, true },
+        TPngCase { "OneRow", 300, 1, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A white page compresses to a small fraction of its pixels: the Up filter makes every row after the
+// first all zeros.
+TEST(PngWriter, BlankPageIsSmall)
+{
+    TBitmap page(816, 1056);
+    page.Fill(0xFFFFFF);
+    const auto png = EncodePng(page);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_LT(png.size(), 816u * 1056u * 3u / 100u);
+}
+
+TEST(PngWriter, FailsWhenTheFileCannotBeWritten)
+{
+    test::TTempDir temp;
+    TBitmap bitmap(4, 4);
+    EXPECT_FALSE(bitmap.WritePng(temp / "no-such-folder" / "picture.png"));
+    EXPECT_FALSE(TBitmap(0, 0).WritePng(temp / "empty.png"));
+}
+
+} // namespace
+} // namespace vel
