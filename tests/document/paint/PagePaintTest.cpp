@@ -77,7 +77,7 @@ TEST_F(PagePaintTest, HeadingRowsAreRepeatedOnTheNextPageWhileTheirBoxesStayOnTh
     ASSERT_GT(nextPage, startPage);
     ASSERT_EQ(second->HeadingRows, 1);
     const size_t childrenBefore = second->Children.size();
-    const std::vector<TBox*> firstChildren = first->Children;
+    const std::vector<TBox*> firstChildren = first->Children.Pointers();
     for (TBox* child : second->Children)
         ASSERT_GT(static_cast<TCellBox*>(child)->RowRange.End.Par, second->HeadingEnd)
             << "the continued box holds no heading row of its own";
@@ -103,9 +103,9 @@ TEST_F(PagePaintTest, HeadingRowsAreRepeatedOnTheNextPageWhileTheirBoxesStayOnTh
         }
     EXPECT_GE(headY, origin.y);
     EXPECT_LT(headY, firstOwnY);
-    // Lent and given back: both boxes look as before.
+    // Painted with the continued box, kept by the first: both boxes look as before.
     EXPECT_EQ(second->Children.size(), childrenBefore);
-    EXPECT_EQ(first->Children, firstChildren);
+    EXPECT_EQ(first->Children.Pointers(), firstChildren);
     for (TBox* cell : first->Children)
         EXPECT_EQ(cell->Page(), PageAt(*doc, startPage));
 }

@@ -153,6 +153,43 @@ void MoveBoxTo(TBox& child, int32_t top)
 
 } // namespace
 
+// --- TBoxList ---
+
+TBoxList::~TBoxList() = default;
+
+std::vector<TBox*> TBoxList::Pointers() const
+{
+    return std::vector<TBox*>(begin(), end());
+}
+
+void TBoxList::Add(TOwned box)
+{
+    items_.push_back(std::move(box));
+}
+
+void TBoxList::Insert(size_t index, TOwned box)
+{
+    items_.insert(items_.begin() + std::ptrdiff_t(std::min(index, items_.size())), std::move(box));
+}
+
+TBoxList::TOwned TBoxList::Take(const TBox* box)
+{
+    const auto it
+        = std::find_if(items_.begin(), items_.end(), [&](const TOwned& b) { return b.get() == box; });
+    if (it == items_.end())
+        return nullptr;
+    TOwned taken = std::move(*it);
+    items_.erase(it);
+    return taken;
+}
+
+TBoxList::TOwned TBoxList::TakeBack()
+{
+    TOwned taken = std::move(items_.back());
+    items_.pop_back();
+    return taken;
+}
+
 // --- TBox ---
 
 TBox::TBox(TBox* parent, TBoxKind kind)
@@ -163,10 +200,8 @@ TBox::TBox(TBox* parent, TBoxKind kind)
 
 TBox::~TBox()
 {
+    // At teardown the children go with their parent (the list owns them).
     DetachLines(*this);
-    for (TBox* child : Children)
-        delete child; // at teardown: owned children go with their parent
-    Children.clear();
 }
 
 void TBox::Reset(TBox* parent)
@@ -193,12 +228,12 @@ TPage* TBox::Page() const
 
 void TBox::AddChild(TBox* child)
 {
-    Children.push_back(child);
+    Children.Add(std::unique_ptr<TBox>(child));
 }
 
 void TBox::InsertChild(size_t index, TBox* child)
 {
-    Children.insert(Children.begin() + std::ptrdiff_t(std::min(index, Children.size())), child);
+    Children.Insert(index, std::unique_ptr<TBox>(child));
 }
 
 void TBox::AddLine(TLine* line)
@@ -347,21 +382,22 @@ bool TPage::HasShape(const TShape* shape) const
 TBox* AllocBox(TBox* parent, TBoxKind kind)
 {
     TBoxPool& pool = Pool(kind);
-    TBox* box;
+    std::unique_ptr<TBox> box;
     if (!pool.free.empty()) {
-        box = pool.free.back().release();
+        box = std::move(pool.free.back());
         pool.free.pop_back();
         box->Reset(parent);
     } else if (kind == bkCell)
-        box = new TCellBox(parent);
+        box = std::make_unique<TCellBox>(parent);
     else if (kind == bkTable)
-        box = new TTableBox(parent);
+        box = std::make_unique<TTableBox>(parent);
     else if (kind == bkPage)
-        box = new TPage(parent ? parent->Doc : nullptr);
+        box = std::make_unique<TPage>(parent ? parent->Doc : nullptr);
     else
-        box = new TBox(parent, bkPlain);
+        box = std::make_unique<TBox>(parent, bkPlain);
     box->Kind = kind;
-    return box;
+    // The caller hands the box on at once: to its parent's child list or to the document's pages.
+    return box.release();
 }
 
 TPage* AllocPage(TDoc& doc)
@@ -399,18 +435,16 @@ void ReleaseBox(TBox* box)
 
 void ReleaseChildren(TBox* box)
 {
-    while (!box->Children.empty()) {
-        TBox* child = box->Children.back();
-        box->Children.pop_back();
-        ReleaseBox(child);
-    }
+    // Each child leaves the list for its pool.
+    while (!box->Children.empty())
+        ReleaseBox(box->Children.TakeBack().release());
 }
 
 void RemoveAndRelease(TBox* box)
 {
+    std::unique_ptr<TBox> owned;
     if (box->Parent) {
-        auto& list = box->Parent->Children;
-        list.erase(std::remove(list.begin(), list.end(), box), list.end());
+        owned = box->Parent->Children.Take(box);
         if (box->Parent->Kind == bkPage) {
             TPage* page = static_cast<TPage*>(box->Parent);
             if (page->HeaderArea == box)
@@ -419,7 +453,8 @@ void RemoveAndRelease(TBox* box)
                 page->FooterArea = nullptr;
         }
     }
-    ReleaseBox(box);
+    // The pool takes the box over from the parent's list.
+    ReleaseBox(owned ? owned.release() : box);
 }
 
 size_t FreeBoxCount(TBoxKind kind)

@@ -9,7 +9,10 @@
 #include "platform/Memory.h"
 #include "platform/graphics/Geometry.h"
 
+#include <algorithm>
+#include <compare>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,6 +57,115 @@ constexpr TStorySet StoryBit(int story)
     return TStorySet(1u << story);
 }
 
+class TBox;
+
+// The child boxes of a box in top-to-bottom order. The list owns its boxes; reading it yields plain
+// pointers, because every walk over the tree only looks at the boxes it passes.
+class TBoxList {
+    using TOwned = std::unique_ptr<TBox>;
+    using TItems = std::vector<TOwned>;
+
+public:
+    // Steps over the owned boxes and hands out plain pointers.
+    class const_iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TBox*;
+        using difference_type = std::ptrdiff_t;
+        using reference = TBox*;
+        using pointer = void;
+
+        const_iterator() = default;
+        explicit const_iterator(TItems::const_iterator it)
+            : it_(it)
+        {
+        }
+        TBox* operator*() const { return it_->get(); }
+        TBox* operator[](difference_type n) const { return it_[n].get(); }
+        const_iterator& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++it_;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --it_;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator old = *this;
+            --it_;
+            return old;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            it_ += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            it_ -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return a.it_ - b.it_;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.it_ == b.it_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.it_ <=> b.it_; }
+
+    private:
+        TItems::const_iterator it_ {};
+    };
+    using iterator = const_iterator;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    using reverse_iterator = const_reverse_iterator;
+
+    TBoxList() = default;
+    TBoxList(const TBoxList&) = delete;
+    TBoxList& operator=(const TBoxList&) = delete;
+    ~TBoxList();
+
+    const_iterator begin() const { return const_iterator(items_.begin()); }
+    const_iterator end() const { return const_iterator(items_.end()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    TBox* front() const { return items_.front().get(); }
+    TBox* back() const { return items_.back().get(); }
+    TBox* operator[](size_t i) const { return items_[i].get(); }
+    // The boxes as plain pointers, for a walk that changes the list on its way.
+    std::vector<TBox*> Pointers() const;
+
+    // Takes the box into the list at the end, or before position `index`.
+    void Add(TOwned box);
+    void Insert(size_t index, TOwned box);
+    // Hands the box (the last one) out of the list; null when it is not in the list.
+    TOwned Take(const TBox* box);
+    TOwned TakeBack();
+    // Orders the boxes by `less` on plain pointers, keeping the order of equal ones.
+    template <class Less> void SortStable(Less less)
+    {
+        std::stable_sort(items_.begin(), items_.end(),
+            [&](const TOwned& a, const TOwned& b) { return less(a.get(), b.get()); });
+    }
+
+private:
+    TItems items_;
+};
+
 class TBox : public TDocOwned {
 public:
     explicit TBox(TBox* parent, TBoxKind kind = bkPlain);
@@ -61,8 +173,8 @@ public:
     TBox(const TBox&) = delete;
     TBox& operator=(const TBox&) = delete;
 
-    // The child boxes in top-to-bottom order as placed.
-    std::vector<TBox*> Children;
+    // The child boxes in top-to-bottom order as placed; the box owns them.
+    TBoxList Children;
     TDoc* Doc = nullptr;
     uint32_t Flags = 0;
     uint8_t Kind = bkPlain;
@@ -92,7 +204,8 @@ public:
     bool Has(uint32_t flags) const { return (Flags & flags) != 0; }
     class TPage* Page() const;
 
-    // Appends a child (its parent and root must be this box's).
+    // Appends a child, which the box owns from then on (its parent and root must be this box's; it
+    // comes from AllocBox and belongs to nobody yet).
     void AddChild(TBox* child);
     void InsertChild(size_t index, TBox* child);
     // Appends a line and points it back to this box.

@@ -62,13 +62,12 @@ char16_t LastCharOfLine(const TLine& line)
     return line.CharCount > 0 && line.Par ? line.Par->GetChar(line.EndChar() - 1) : 0;
 }
 
-int SectionBreakKind(TDoc& doc, const TPar& par)
+int SectionBreakKind(const TPar& par)
 {
     const THandle h = par.GetSectionBreak();
     if (h == kNilHandle)
         return -1;
     const TSection* s = SectionOfHandle(TSectionHandle(h));
-    (void)doc;
     return s ? s->SectionFormat.BreakKind : -1;
 }
 
@@ -172,7 +171,7 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
                 const TLine& pl = *prev->Lines.back();
                 const char16_t c = LastCharOfLine(pl);
                 keep = c == scPageBreak || c == scColumnBreak || (pl.Flags & lfPageBreakAtEnd);
-                const int kind = SectionBreakKind(doc, *prev);
+                const int kind = SectionBreakKind(*prev);
                 keep = keep || (kind >= 1 && kind <= 3);
             }
             if (!keep)
@@ -204,7 +203,6 @@ int32_t FirstLineAt(const TPar& par, int32_t offset)
 bool PlaceFootnotesOfLine(TBox& lineBox, TLine& line, bool atTop, bool& pending)
 {
     TPage* page = lineBox.Page();
-    TDoc& doc = *lineBox.Doc;
     pending = false;
     if (!page)
         return true;
@@ -239,7 +237,6 @@ bool PlaceFootnotesOfLine(TBox& lineBox, TLine& line, bool atTop, bool& pending)
     pending = !placedAll;
     if (line.FootnoteRef)
         page->NextFootnoteNumber = line.FootnoteRef->NoteNumber + 1;
-    (void)doc;
     return placedAll || atTop || area->LiveLineCount() > 0 || !area->IsEmptyTree();
 }
 
@@ -519,311 +516,457 @@ bool GrowChild(TBox& parent, TBox& child, int32_t amount, bool force, int32_t& g
 
 // --- Flowing lines ---
 
-uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
+namespace {
+
+// One FlowIntoBoxes call: the paragraph at the range's start flowed line by line into one line box.
+// The members hold what the steps share; Run reads as the order of the steps.
+class TLineFlow {
+public:
+    TLineFlow(TBox& box, TTextRange& range, TPar& par);
+    uint8_t Run();
+
+private:
+    void CollectWrapContext();
+    void GrowCellForShapes();
+    bool BreaksPageBefore() const;
+    void FormatForFlow();
+    bool RenumberedNotes();
+    bool PlaceDropCap();
+    void PrepareLines();
+    bool PlaceLine(int32_t li);
+    bool LineFits(int32_t li, int32_t need, bool loneBreak);
+    void PutLine(TLine& line, int32_t li, int32_t top, bool samePieceRow, bool markBeside);
+    bool PlaceFootnotes(TLine& line, int32_t li, TMemory* beforeNotes);
+    void NoteBreakAfter(const TLine& line, char16_t lastChar);
+    void KeepWidowsAndOrphans();
+    uint8_t Finish();
+
+    TBox& box_;
+    TTextRange& range_;
+    TPar& par_;
+    TDoc& doc_;
+    const int32_t index_;
+    TPage* const page_;
+    const bool print_;
+    const int story_;
+    const bool inTable_;
+    const bool balancing_;
+    const bool atTop_;
+    const bool headers_;
+    const bool lenient_;
+    const bool noteStory_;
+    const int32_t width_;
+    TLocalStates states_;
+    TWrapContext wrap_;
+    bool wraps_ = false;
+    int32_t rightLimit_ = 0;
+    int32_t startLine_ = 0;
+    int32_t dropCapBottom_ = -1;
+    int32_t lineCount_ = 0;
+    int32_t firstLine_ = 0;
+    bool paraEnd_ = false;
+    bool numbering_ = false;
+    bool widowControl_ = false;
+    bool keepTogether_ = false;
+    uint8_t result_ = 0;
+    int32_t placed_ = 0;
+    int32_t lastPlaced_ = -1;
+    bool noRoom_ = false;
+    bool stopped_ = false;
+    TMemory* orphanState_ = nullptr;
+    TMemory* widowState_ = nullptr;
+};
+
+TLineFlow::TLineFlow(TBox& box, TTextRange& range, TPar& par)
+    : box_(box)
+    , range_(range)
+    , par_(par)
+    , doc_(*box.Doc)
+    , index_(range.Start.Par)
+    , page_(box.Page())
+    , print_(doc_.ViewMode == 0)
+    , story_(BoxStory(box))
+    , inTable_(doc_.IsParInTable(index_))
+    , balancing_(doc_.Flag(TModeFlag::BalancingColumns))
+    , atTop_(IsAtPageTop(box))
+    , headers_(story_ == stHeadersFooters)
+    , lenient_(headers_ || (box.Flags & (bfMergedPiece | bfRowEnd)))
+    , noteStory_(story_ == stFootnotes || story_ == stEndnotes)
+    , width_(TextWidthForPar(box, par))
+    , states_(page_)
 {
-    TDoc& doc = *box.Doc;
-    const int32_t index = range.Start.Par;
-    TPar* par = doc.ParAt(index);
-    if (!par)
+}
+
+uint8_t TLineFlow::Run()
+{
+    CollectWrapContext();
+    GrowCellForShapes();
+    if (BreaksPageBefore())
+        return frNothing | frPageBreak;
+    FormatForFlow();
+    if (!PlaceDropCap())
         return frNothing;
-    TPage* page = box.Page();
-    const bool print = doc.ViewMode == 0;
-    const int story = BoxStory(box);
-    const bool inTable = doc.IsParInTable(index);
-    const bool balancing = doc.Flag(TModeFlag::BalancingColumns);
-    const bool atTop = IsAtPageTop(box);
-    const bool headers = story == stHeadersFooters;
-    const bool lenient = headers || (box.Flags & (bfMergedPiece | bfRowEnd));
-    const int32_t width = TextWidthForPar(box, *par);
-    TLocalStates states(page);
+    PrepareLines();
+    for (int32_t li = firstLine_; li < lineCount_ && !stopped_; ++li)
+        if (!PlaceLine(li))
+            break;
+    KeepWidowsAndOrphans();
+    return Finish();
+}
 
-    // Exclusions.
-    TWrapContext wrap;
-    bool wraps = false;
-    if (page && !page->Shapes.empty() && (story == stMain || headers))
-        CollectExclusions(box, wrap, wraps);
-    if (wraps)
-        wrap.Y = box.FillY;
-    // A cell holds the shapes anchored in it: it reaches down to the lowest of them.
-    if (page && !page->Shapes.empty() && inTable) {
-        const int32_t shapesBottom = CellShapesBottom(box);
-        const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
-        int32_t granted = 0;
-        if (shapesBottom > available && box.Parent)
-            GrowChild(*box.Parent, box, shapesBottom - available, false, granted);
-    }
+// The floating shapes of the page and the box's drop caps the text flows around.
+void TLineFlow::CollectWrapContext()
+{
+    if (page_ && !page_->Shapes.empty() && (story_ == stMain || headers_))
+        CollectExclusions(box_, wrap_, wraps_);
+    if (wraps_)
+        wrap_.Y = box_.FillY;
+}
 
-    // Page break before.
-    if (print && story == stMain && Prop(*par, ppPageBreakBefore) && index > doc.FirstParOfStory(stMain)
-        && range.Start.Offset == 0 && page && page->FirstLine(StoryBit(stMain))
-        && !IsParCollapsed(doc, index - 1)) {
-        const TCellBox* cell = GetCellBox(&box);
-        if (!(cell && box.LiveLineCount() == 0))
-            return frNothing | frPageBreak;
-    }
+// A cell holds the shapes anchored in it: it reaches down to the lowest of them.
+void TLineFlow::GrowCellForShapes()
+{
+    if (!page_ || page_->Shapes.empty() || !inTable_)
+        return;
+    const int32_t shapesBottom = CellShapesBottom(box_);
+    const int32_t available = box_.Height() - box_.Inset.top - box_.Inset.bottom;
+    int32_t granted = 0;
+    if (shapesBottom > available && box_.Parent)
+        GrowChild(*box_.Parent, box_, shapesBottom - available, false, granted);
+}
 
-    int32_t right = Prop(*par, ppRightIndent);
-    if (right < 0 && !print)
+// A paragraph that breaks the page before it ends the page once the page holds main text; an empty
+// cell ignores it, as the row would otherwise never be placed.
+bool TLineFlow::BreaksPageBefore() const
+{
+    if (!(print_ && story_ == stMain && Prop(par_, ppPageBreakBefore) && index_ > doc_.FirstParOfStory(stMain)
+            && range_.Start.Offset == 0 && page_ && page_->FirstLine(StoryBit(stMain))
+            && !IsParCollapsed(doc_, index_ - 1)))
+        return false;
+    const TCellBox* cell = GetCellBox(&box_);
+    return !(cell && box_.LiveLineCount() == 0);
+}
+
+// Note references take their numbers from the page's counters in document order; a number that
+// changes its text changes the line, so the paragraph is formatted again from there.
+bool TLineFlow::RenumberedNotes()
+{
+    if (!page_ || noteStory_ || !DocHasNotes(doc_))
+        return false;
+    int32_t nextFootnote = page_->NextFootnoteNumber, nextEndnote = page_->NextEndnoteNumber;
+    return RenumberNoteReferences(doc_, par_, startLine_, nextFootnote, nextEndnote);
+}
+
+// Applies the paragraph's spacing in this place and formats the lines that no longer fit the box's
+// width, the wrap context or their note numbers.
+void TLineFlow::FormatForFlow()
+{
+    int32_t right = Prop(par_, ppRightIndent);
+    if (right < 0 && !print_)
         right = 0;
-    const int32_t rightLimit = width - right;
+    rightLimit_ = width_ - right;
 
-    bool reformat = !(par->Flags & pfFormatted) || wraps;
-    if (range.Start.Offset == 0) {
+    bool reformat = !(par_.Flags & pfFormatted) || wraps_;
+    if (range_.Start.Offset == 0) {
         int32_t before = 0, after = 0;
-        ComputeSpacing(doc, box, *par, index, before, after);
-        if (before != par->SpaceBefore || after != par->SpaceAfter) {
-            par->SpaceBefore = int16_t(before);
-            par->SpaceAfter = int16_t(after);
+        ComputeSpacing(doc_, box_, par_, index_, before, after);
+        if (before != par_.SpaceBefore || after != par_.SpaceAfter) {
+            par_.SpaceBefore = int16_t(before);
+            par_.SpaceAfter = int16_t(after);
             reformat = true;
         }
-        if (par->Flags & pfHasDropCap)
+        if (par_.Flags & pfHasDropCap)
             reformat = true;
     }
     // Lines before the range start may be placed on an earlier page: they are never formatted again
     // here.
-    const int32_t startLine = range.Start.Offset > 0 && (par->Flags & pfFormatted)
-        ? std::min(FirstLineAt(*par, range.Start.Offset), int32_t(par->Lines.size()))
+    startLine_ = range_.Start.Offset > 0 && (par_.Flags & pfFormatted)
+        ? std::min(FirstLineAt(par_, range_.Start.Offset), int32_t(par_.Lines.size()))
         : 0;
-    // Note references take their numbers from the page's counters in document order; a number that
-    // changes its text changes the line, so the paragraph is formatted again from there.
-    const bool noteStory = story == stFootnotes || story == stEndnotes;
-    auto renumbered = [&]() {
-        if (!page || noteStory || !DocHasNotes(doc))
-            return false;
-        int32_t nextFootnote = page->NextFootnoteNumber, nextEndnote = page->NextEndnoteNumber;
-        return RenumberNoteReferences(doc, *par, startLine, nextFootnote, nextEndnote);
-    };
+    TWrapContext* wrap = wraps_ ? &wrap_ : nullptr;
     if (reformat) {
-        if (noteStory)
-            SyncNoteMarkTexts(doc, *par);
-        FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
-        if (renumbered())
-            FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
-        par->Flags |= pfFormatted;
-    } else if ((noteStory && SyncNoteMarkTexts(doc, *par)) || renumbered()) {
-        FormatPar(*par, startLine, rightLimit, wraps ? &wrap : nullptr);
+        if (noteStory_)
+            SyncNoteMarkTexts(doc_, par_);
+        FormatPar(par_, startLine_, rightLimit_, wrap);
+        if (RenumberedNotes())
+            FormatPar(par_, startLine_, rightLimit_, wrap);
+        par_.Flags |= pfFormatted;
+        return;
+    }
+    if ((noteStory_ && SyncNoteMarkTexts(doc_, par_)) || RenumberedNotes()) {
+        FormatPar(par_, startLine_, rightLimit_, wrap);
+        return;
+    }
+    for (size_t i = size_t(startLine_); i < par_.Lines.size(); ++i) {
+        TLine& l = *par_.Lines[i];
+        if (l.RightLimit != rightLimit_ || (l.Flags & (lfWrapPiece | lfPageSizedObject))) {
+            FormatPar(par_, int32_t(i), rightLimit_);
+            break;
+        }
+        l.Flags &= ~uint32_t(lfOwnTop);
+    }
+}
+
+// A drop cap: its line goes into a box of its own beside the text, and the rest of the paragraph is
+// formatted around that box. False when the box has no room for it.
+bool TLineFlow::PlaceDropCap()
+{
+    if (range_.Start.Offset != 0 || par_.Lines.empty() || !(par_.Lines.front()->Flags & lfDropCap))
+        return true;
+    TLine& cap = *par_.Lines.front();
+    const int32_t height = std::max(cap.Height, 1);
+    const int32_t need = box_.FillY + height;
+    const int32_t available = box_.Height() - box_.Inset.top - box_.Inset.bottom;
+    if (need > available) {
+        const bool force = !balancing_ && ((atTop_ && box_.LiveLineCount() == 0) || headers_);
+        int32_t granted = 0;
+        if (!box_.Parent || !GrowChild(*box_.Parent, box_, need - available, force, granted))
+            return false;
+    }
+    const int32_t indent = Prop(par_, ppLeftIndent);
+    const int32_t letter = LayoutUnitsToTwips(cap.EndX() - (cap.Positions.empty() ? 0 : cap.Pos(0)));
+    const TField* mark = DropCapOfPar(doc_, index_);
+    const auto* settings = mark ? dynamic_cast<const TDropCapSettings*>(mark->OwnedData.get()) : nullptr;
+    // The text keeps the drop cap's distance from the letters; a drop cap in the margin ends that
+    // distance left of the text.
+    const int32_t distance = settings ? std::max(0, settings->Distance()) : 0;
+    const bool inMargin = settings && settings->Type() == 2;
+    TBox* dc = AllocBox(&box_, bkPlain);
+    dc->Flags = bfLineBox | bfDropCap;
+    dc->Story = stMain;
+    dc->Inset.left = 280;
+    const int32_t capWidth = letter + distance + 280;
+    int32_t left = box_.Inset.left - 280 + (inMargin ? indent - (letter + distance) : indent);
+    left = std::clamp(left, 0, std::max(0, box_.Width() - capWidth));
+    dc->Rect = { left, box_.Inset.top + box_.FillY, left + capWidth, box_.Inset.top + box_.FillY + height };
+    box_.AddChild(dc);
+    dc->AddLine(&cap);
+    cap.Top = 0;
+    cap.LineNumber = 0;
+    dc->FillY = height;
+    wrap_.Obstacles.push_back({ dc->Rect.left - box_.Inset.left, box_.FillY, dc->Rect.right - box_.Inset.left,
+        box_.FillY + height });
+    wrap_.Y = box_.FillY;
+    FormatPar(par_, 1, rightLimit_, &wrap_);
+    par_.Flags |= pfFormatted;
+    dropCapBottom_ = box_.FillY + height;
+    return true;
+}
+
+// What the line loop needs once the paragraph's lines are final.
+void TLineFlow::PrepareLines()
+{
+    lineCount_ = int32_t(par_.Lines.size());
+    firstLine_ = std::max(FirstLineAt(par_, range_.Start.Offset), dropCapBottom_ >= 0 ? 1 : 0);
+    paraEnd_ = ComparePositions(range_.End, TTextPos { index_, par_.CharCount, 0, 0 }) >= 0;
+    lastPlaced_ = firstLine_ - 1;
+    numbering_ = print_ && story_ == stMain && !inTable_ && !Prop(par_, ppNoLineNumbers)
+        && SectionNumbersLines(SectionOfPar(doc_, index_));
+    widowControl_ = Prop(par_, ppWidowControl) != 0;
+    keepTogether_ = Prop(par_, ppKeepTogether) != 0;
+}
+
+// Places one line; false when the flow stops before it (range end, restart, no room, a page-sized
+// object on a page that has text).
+bool TLineFlow::PlaceLine(int32_t li)
+{
+    TLine& line = *par_.Lines[size_t(li)];
+    if (range_.End.Par == index_ && range_.End.Offset < par_.CharCount && line.FirstChar >= range_.End.Offset)
+        return false;
+    if (page_ && (story_ == stMain || headers_) && (par_.Flags & pfHasShapeAnchors)
+        && PositionShapesOfLine(box_, *page_, line)) {
+        result_ |= frRestart;
+        stopped_ = true;
+        return false;
+    }
+    // Restore points for keeping the first two and the last two lines together.
+    if (print_ && story_ <= stEndnotes && lineCount_ > 1 && page_) {
+        if (li == 0 && !atTop_ && (widowControl_ || keepTogether_))
+            orphanState_ = states_.Save();
+        if (li == lineCount_ - 2 && widowControl_ && !keepTogether_ && li >= 2 && placed_ > 0 && paraEnd_)
+            widowState_ = states_.Save();
+    }
+    if (print_ && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box_)
+        && box_.LiveLineCount() > 0) {
+        result_ |= frPageBreak;
+        stopped_ = true;
+        return false;
+    }
+    const char16_t lastChar = LastCharOfLine(line);
+    const bool loneBreak = line.CharCount == 1
+        && (lastChar == scColumnBreak || lastChar == scPageBreak
+            || (lastChar == scSectionBreak && SectionBreakKind(par_) >= 1));
+    const bool markBeside = print_ && IsLoneSectionMark(par_) && box_.LiveLineCount() > 0;
+    // Pieces of one row beside floating objects share the row's top.
+    const TLine* prevPiece = li > firstLine_ ? par_.Lines[size_t(li - 1)] : nullptr;
+    const bool samePieceRow = prevPiece && prevPiece->Box == &box_ && prevPiece->Row == line.Row;
+    const int32_t top = (line.Flags & lfOwnTop) ? line.Top : samePieceRow ? prevPiece->Top : box_.FillY;
+    const int32_t need = markBeside ? 0 : top + line.Height;
+    if (!LineFits(li, need, loneBreak)) {
+        noRoom_ = true;
+        return false;
+    }
+    // A line with footnote references can be taken back when its notes do not fit.
+    TMemory* beforeNotes = line.FootnoteRef && page_ && print_ ? states_.Save() : nullptr;
+    PutLine(line, li, top, samePieceRow, markBeside);
+    if (!PlaceFootnotes(line, li, beforeNotes))
+        return false;
+    if (line.EndnoteRef && page_)
+        page_->NextEndnoteNumber = line.EndnoteRef->NoteNumber + 1;
+    NoteBreakAfter(line, lastChar);
+    return true;
+}
+
+// Grows the box for a line that reaches below it. A line at the page top, a lone break character and
+// header text are forced in; the paragraph's last line may drop its space after at the page bottom.
+bool TLineFlow::LineFits(int32_t li, int32_t need, bool loneBreak)
+{
+    const int32_t available = box_.Height() - box_.Inset.top - box_.Inset.bottom;
+    if (need <= available)
+        return true;
+    const bool force = !balancing_ && ((atTop_ && box_.LiveLineCount() == 0) || loneBreak || headers_);
+    int32_t granted = 0;
+    if (box_.Parent && GrowChild(*box_.Parent, box_, need - available, force, granted))
+        return true;
+    if (lenient_ || (loneBreak && !balancing_))
+        return true;
+    if (!(print_ && story_ == stMain && !inTable_ && li == lineCount_ - 1 && par_.SpaceAfter > 0
+            && !balancing_ && IsAtPageBottom(box_)))
+        return false;
+    const int32_t without = need - par_.SpaceAfter - (box_.Height() - box_.Inset.top - box_.Inset.bottom);
+    return without <= 0 || (box_.Parent && GrowChild(*box_.Parent, box_, without, false, granted));
+}
+
+// Puts the line into the box below the lines placed so far (or beside the previous line, for a lone
+// section mark) and numbers it.
+void TLineFlow::PutLine(TLine& line, int32_t li, int32_t top, bool samePieceRow, bool markBeside)
+{
+    box_.AddLine(&line);
+    line.Flags |= lfNew;
+    if (markBeside) {
+        TLine* prev = nullptr;
+        for (size_t k = box_.Lines.size() - 1; k-- > 0 && !prev;)
+            prev = box_.Lines[k];
+        if (prev) {
+            prev->Flags |= lfBeforeSectionMark;
+            line.Flags |= lfSectionMarkBeside;
+            line.Top = prev->Top;
+            line.Flags &= ~uint32_t(lfZoomWidthsValid);
+        }
     } else {
-        for (size_t i = size_t(startLine); i < par->Lines.size(); ++i) {
-            TLine& l = *par->Lines[i];
-            if (l.RightLimit != rightLimit || (l.Flags & (lfWrapPiece | lfPageSizedObject))) {
-                FormatPar(*par, int32_t(i), rightLimit);
-                break;
-            }
-            l.Flags &= ~uint32_t(lfOwnTop);
+        line.Top = top;
+        box_.FillY = std::max(samePieceRow ? box_.FillY : 0, top + line.Height);
+    }
+    NumberPlacedLine(doc_, line,
+        numbering_ && !markBeside && !((line.Flags & lfWrapPiece) && !(line.Flags & lfFirstPiece)));
+    ++placed_;
+    lastPlaced_ = li;
+}
+
+// The footnotes of a placed line go on the same page; when they do not fit, the line is taken back
+// and the flow stops for want of room. False when the flow stops there.
+bool TLineFlow::PlaceFootnotes(TLine& line, int32_t li, TMemory* beforeNotes)
+{
+    if (!line.FootnoteRef || !page_)
+        return true;
+    if (!print_) {
+        page_->NextFootnoteNumber = line.FootnoteRef->NoteNumber + 1;
+        return true;
+    }
+    bool pending = false;
+    if (!PlaceFootnotesOfLine(box_, line, atTop_ && placed_ == 1, pending)) {
+        states_.RestoreTo(beforeNotes);
+        --placed_;
+        lastPlaced_ = li - 1;
+        noRoom_ = true;
+        return false;
+    }
+    if (pending) {
+        stopped_ = true;
+        result_ |= frPartial;
+    }
+    return true;
+}
+
+// A page, column or section break at the line's end, or a page-sized object alone on its line, ends
+// the flow after the line.
+void TLineFlow::NoteBreakAfter(const TLine& line, char16_t lastChar)
+{
+    uint8_t reached = 0;
+    if (print_ && ((line.Flags & lfPageBreakAtEnd) || lastChar == scPageBreak))
+        reached = frPageBreak;
+    else if (print_ && lastChar == scColumnBreak)
+        reached = frColumnBreak;
+    else if (lastChar == scSectionBreak && line.EndChar() >= par_.CharCount)
+        reached = frSectionBreak;
+    else if (print_ && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box_))
+        reached = frPageBreak;
+    if (reached) {
+        result_ |= reached;
+        stopped_ = true;
+    }
+}
+
+// A paragraph cut by the box's end keeps two lines on each side, or moves whole when it keeps its
+// lines together.
+void TLineFlow::KeepWidowsAndOrphans()
+{
+    if (noRoom_) {
+        if (widowState_ && lastPlaced_ < lineCount_ - 1) {
+            states_.RestoreTo(widowState_);
+            lastPlaced_ = lineCount_ - 3;
+            placed_ = std::max(0, lastPlaced_ - firstLine_ + 1);
+        } else if (orphanState_ && (lastPlaced_ <= 0 || (keepTogether_ && lastPlaced_ < lineCount_ - 1))) {
+            states_.RestoreTo(orphanState_);
+            lastPlaced_ = firstLine_ - 1;
+            placed_ = 0;
         }
     }
+    states_.DropAll();
+}
 
-    // A drop cap: its line goes into a box of its own beside the text, and the rest of the paragraph
-    // is formatted around that box.
-    int32_t dropCapBottom = -1;
-    if (range.Start.Offset == 0 && !par->Lines.empty() && (par->Lines.front()->Flags & lfDropCap)) {
-        TLine& cap = *par->Lines.front();
-        const int32_t height = std::max(cap.Height, 1);
-        const int32_t need = box.FillY + height;
-        const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
-        if (need > available) {
-            const bool force = !balancing && ((atTop && box.LiveLineCount() == 0) || headers);
-            int32_t granted = 0;
-            if (!box.Parent || !GrowChild(*box.Parent, box, need - available, force, granted))
-                return frNothing;
-        }
-        const int32_t indent = Prop(*par, ppLeftIndent);
-        const int32_t letter = LayoutUnitsToTwips(cap.EndX() - (cap.Positions.empty() ? 0 : cap.Pos(0)));
-        const TField* mark = DropCapOfPar(doc, index);
-        const auto* settings = mark ? dynamic_cast<const TDropCapSettings*>(mark->OwnedData.get()) : nullptr;
-        // The text keeps the drop cap's distance from the letters; a drop cap in the margin ends that
-        // distance left of the text.
-        const int32_t distance = settings ? std::max(0, settings->Distance()) : 0;
-        const bool inMargin = settings && settings->Type() == 2;
-        TBox* dc = AllocBox(&box, bkPlain);
-        dc->Flags = bfLineBox | bfDropCap;
-        dc->Story = stMain;
-        dc->Inset.left = 280;
-        const int32_t width = letter + distance + 280;
-        int32_t left = box.Inset.left - 280 + (inMargin ? indent - (letter + distance) : indent);
-        left = std::clamp(left, 0, std::max(0, box.Width() - width));
-        dc->Rect = { left, box.Inset.top + box.FillY, left + width, box.Inset.top + box.FillY + height };
-        box.AddChild(dc);
-        dc->AddLine(&cap);
-        cap.Top = 0;
-        cap.LineNumber = 0;
-        dc->FillY = height;
-        wrap.Obstacles.push_back({ dc->Rect.left - box.Inset.left, box.FillY, dc->Rect.right - box.Inset.left,
-            box.FillY + height });
-        wrap.Y = box.FillY;
-        FormatPar(*par, 1, rightLimit, &wrap);
-        par->Flags |= pfFormatted;
-        dropCapBottom = box.FillY + height;
-    }
-
-    const int32_t lineCount = int32_t(par->Lines.size());
-    const int32_t firstLine = std::max(FirstLineAt(*par, range.Start.Offset), dropCapBottom >= 0 ? 1 : 0);
-    const bool paraEnd = ComparePositions(range.End, TTextPos { index, par->CharCount, 0, 0 }) >= 0;
-    uint8_t result = 0;
-    int32_t placed = 0;
-    int32_t lastPlaced = firstLine - 1;
-    bool noRoom = false, stopped = false;
-    TMemory* orphanState = nullptr;
-    TMemory* widowState = nullptr;
-    const bool numbering = print && story == stMain && !inTable && !Prop(*par, ppNoLineNumbers)
-        && SectionNumbersLines(SectionOfPar(doc, index));
-    const bool widowCtl = Prop(*par, ppWidowControl) != 0;
-    const bool keepTogether = Prop(*par, ppKeepTogether) != 0;
-
-    for (int32_t li = firstLine; li < lineCount && !stopped; ++li) {
-        TLine& line = *par->Lines[size_t(li)];
-        if (range.End.Par == index && range.End.Offset < par->CharCount && line.FirstChar >= range.End.Offset)
-            break;
-        if (page && (story == stMain || headers) && (par->Flags & pfHasShapeAnchors)
-            && PositionShapesOfLine(box, *page, line)) {
-            result |= frRestart;
-            stopped = true;
-            break;
-        }
-        if (print && story <= stEndnotes && lineCount > 1 && page) {
-            if (li == 0 && !atTop && (widowCtl || keepTogether))
-                orphanState = states.Save();
-            if (li == lineCount - 2 && widowCtl && !keepTogether && li >= 2 && placed > 0 && paraEnd)
-                widowState = states.Save();
-        }
-        if (print && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box)
-            && box.LiveLineCount() > 0) {
-            result |= frPageBreak;
-            stopped = true;
-            break;
-        }
-        const char16_t lastChar = LastCharOfLine(line);
-        const bool loneBreak = line.CharCount == 1
-            && (lastChar == scColumnBreak || lastChar == scPageBreak
-                || (lastChar == scSectionBreak && SectionBreakKind(doc, *par) >= 1));
-        const bool markBeside = print && IsLoneSectionMark(*par) && box.LiveLineCount() > 0;
-        // Pieces of one row beside floating objects share the row's top.
-        const TLine* prevPiece = li > firstLine ? par->Lines[size_t(li - 1)] : nullptr;
-        const bool samePieceRow = prevPiece && prevPiece->Box == &box && prevPiece->Row == line.Row;
-        const int32_t top = (line.Flags & lfOwnTop) ? line.Top : samePieceRow ? prevPiece->Top : box.FillY;
-        const int32_t need = markBeside ? 0 : top + line.Height;
-        const int32_t available = box.Height() - box.Inset.top - box.Inset.bottom;
-        if (need > available) {
-            const bool force = !balancing && ((atTop && box.LiveLineCount() == 0) || loneBreak || headers);
-            int32_t granted = 0;
-            const bool ok = box.Parent && GrowChild(*box.Parent, box, need - available, force, granted);
-            if (!ok && !(lenient || (loneBreak && !balancing))) {
-                bool keep = false;
-                if (print && story == stMain && !inTable && li == lineCount - 1 && par->SpaceAfter > 0
-                    && !balancing && IsAtPageBottom(box)) {
-                    const int32_t without
-                        = need - par->SpaceAfter - (box.Height() - box.Inset.top - box.Inset.bottom);
-                    keep = without <= 0
-                        || (box.Parent && GrowChild(*box.Parent, box, without, false, granted));
-                }
-                if (!keep) {
-                    noRoom = true;
-                    break;
-                }
-            }
-        }
-        // A line with footnote references can be taken back when its notes do not fit.
-        TMemory* beforeNotes = line.FootnoteRef && page && print ? states.Save() : nullptr;
-        // Placing.
-        box.AddLine(&line);
-        line.Flags |= lfNew;
-        if (markBeside) {
-            TLine* prev = nullptr;
-            for (size_t k = box.Lines.size() - 1; k-- > 0 && !prev;)
-                prev = box.Lines[k];
-            if (prev) {
-                prev->Flags |= lfBeforeSectionMark;
-                line.Flags |= lfSectionMarkBeside;
-                line.Top = prev->Top;
-                line.Flags &= ~uint32_t(lfZoomWidthsValid);
-            }
-        } else {
-            line.Top = top;
-            box.FillY = std::max(samePieceRow ? box.FillY : 0, top + line.Height);
-        }
-        NumberPlacedLine(doc, line,
-            numbering && !markBeside && !((line.Flags & lfWrapPiece) && !(line.Flags & lfFirstPiece)));
-        ++placed;
-        lastPlaced = li;
-        // Notes.
-        if (line.FootnoteRef && page) {
-            if (print) {
-                bool pending = false;
-                const bool ok = PlaceFootnotesOfLine(box, line, atTop && placed == 1, pending);
-                if (!ok) {
-                    states.RestoreTo(beforeNotes);
-                    --placed;
-                    lastPlaced = li - 1;
-                    noRoom = true;
-                    break;
-                }
-                if (pending) {
-                    stopped = true;
-                    result |= frPartial;
-                }
-            } else
-                page->NextFootnoteNumber = line.FootnoteRef->NoteNumber + 1;
-        }
-        if (line.EndnoteRef && page)
-            page->NextEndnoteNumber = line.EndnoteRef->NoteNumber + 1;
-        // Breaks.
-        if (print && ((line.Flags & lfPageBreakAtEnd) || lastChar == scPageBreak)) {
-            result |= frPageBreak;
-            stopped = true;
-        } else if (print && lastChar == scColumnBreak) {
-            result |= frColumnBreak;
-            stopped = true;
-        } else if (lastChar == scSectionBreak && line.EndChar() >= par->CharCount) {
-            result |= frSectionBreak;
-            stopped = true;
-        } else if (print && (line.Flags & lfPageSizedObject) && IsBlankBodyLine(line, box)) {
-            result |= frPageBreak;
-            stopped = true;
-        }
-    }
-
-    // Widows and orphans.
-    if (noRoom) {
-        if (widowState && lastPlaced < lineCount - 1) {
-            states.RestoreTo(widowState);
-            lastPlaced = lineCount - 3;
-            placed = std::max(0, lastPlaced - firstLine + 1);
-        } else if (orphanState && (lastPlaced <= 0 || (keepTogether && lastPlaced < lineCount - 1))) {
-            states.RestoreTo(orphanState);
-            lastPlaced = firstLine - 1;
-            placed = 0;
-        }
-    }
-    states.DropAll();
+// Moves the range past what was placed and tells the caller how the flow ended.
+uint8_t TLineFlow::Finish()
+{
     // Text shorter than its drop cap still leaves the drop cap's room below it.
-    if (dropCapBottom >= 0 && lastPlaced >= lineCount - 1)
-        box.FillY = std::max(box.FillY, dropCapBottom);
-    if (dropCapBottom >= 0 && lastPlaced < firstLine && lineCount > 1) {
+    if (dropCapBottom_ >= 0 && lastPlaced_ >= lineCount_ - 1)
+        box_.FillY = std::max(box_.FillY, dropCapBottom_);
+    if (dropCapBottom_ >= 0 && lastPlaced_ < firstLine_ && lineCount_ > 1) {
         // Nothing beside the drop cap fitted: take the drop cap back too.
-        for (size_t i = box.Children.size(); i-- > 0;)
-            if (box.Children[i]->Flags & bfDropCap) {
-                RemoveAndRelease(box.Children[i]);
+        for (size_t i = box_.Children.size(); i-- > 0;)
+            if (box_.Children[i]->Flags & bfDropCap) {
+                RemoveAndRelease(box_.Children[i]);
                 break;
             }
-        return uint8_t(frNothing | (result & ~frPartial));
+        return uint8_t(frNothing | (result_ & ~frPartial));
     }
-
-    if (placed == 0 && lastPlaced < firstLine && dropCapBottom < 0)
-        return uint8_t(frNothing | (result & ~frPartial));
-    int32_t lastWanted = lineCount - 1;
-    if (range.End.Par == index && range.End.Offset < par->CharCount)
-        lastWanted = std::max(firstLine, FirstLineAt(*par, std::max(range.End.Offset - 1, 0)));
-    const bool all = lastPlaced >= lastWanted;
+    if (placed_ == 0 && lastPlaced_ < firstLine_ && dropCapBottom_ < 0)
+        return uint8_t(frNothing | (result_ & ~frPartial));
+    int32_t lastWanted = lineCount_ - 1;
+    if (range_.End.Par == index_ && range_.End.Offset < par_.CharCount)
+        lastWanted = std::max(firstLine_, FirstLineAt(par_, std::max(range_.End.Offset - 1, 0)));
+    const bool all = lastPlaced_ >= lastWanted;
     if (all)
-        range.Start.Offset
-            = lastWanted == lineCount - 1 ? par->CharCount : par->Lines[size_t(lastWanted)]->EndChar();
+        range_.Start.Offset
+            = lastWanted == lineCount_ - 1 ? par_.CharCount : par_.Lines[size_t(lastWanted)]->EndChar();
     else
-        range.Start.Offset = par->Lines[size_t(lastPlaced + 1)]->FirstChar;
+        range_.Start.Offset = par_.Lines[size_t(lastPlaced_ + 1)]->FirstChar;
+    uint8_t result = result_;
     if (all && !(result & frPartial))
         result |= frFinished;
     else
         result |= frPartial;
     return result;
+}
+
+} // namespace
+
+uint8_t FlowIntoBoxes(TBox& box, TTextRange& range)
+{
+    TPar* par = box.Doc->ParAt(range.Start.Par);
+    if (!par)
+        return frNothing;
+    return TLineFlow(box, range, *par).Run();
 }
 
 // --- Relayout of a range ---

@@ -354,193 +354,279 @@ TBox* LastBand(TPage& page)
     return nullptr;
 }
 
-struct TBandOutcome {
-    bool SectionEnded = false;
+// One band of a page: a box across the page holding the section's columns, each filled with pending
+// notes and then the main text from where the last band stopped. The members hold what the steps
+// share; Place reads as the order of the steps.
+class TBandPlacer {
+public:
+    TBandPlacer(TPage& page, const TTextPos& flowEnd);
+    // Places the band at most `maxHeight` high: kBandContinue, kBandPageDone or kBandRestart.
+    int Place(int32_t maxHeight);
+    // The number of columns of the band placed last.
+    int32_t Columns() const { return columns_; }
+
+private:
+    void AddBandBox(int32_t maxHeight);
+    void FindSection();
+    TBox* AddColumn(int32_t col);
+    void RestartNoteNumbers();
+    bool FillColumn(TBox& column, int32_t col);
+    bool StopsForPageParity(int32_t col) const;
+    uint8_t FlowMainText(TBox& column, TTextRange& range);
+    bool EndSection(TBox& column);
+    void PlaceTrailingNotes(TBox& column);
+    void KeepRoomForSeparators();
+
+    TPage& page_;
+    TDoc& doc_;
+    const bool print_;
+    const TTextPos flowEnd_;
+    TBox* band_ = nullptr;
+    TLine* lastLine_ = nullptr;
+    int endedKind_ = -1;
+    bool endedOnThisPage_ = false;
+    TSection* bandSection_ = nullptr;
+    int32_t columns_ = 1;
+    int32_t left_ = 0;
+    int32_t right_ = 0;
+    int32_t nextX_ = 0;
+    bool mainDoneAtStart_ = false;
+    int result_ = kBandPageDone;
 };
 
-int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* columnCount = nullptr)
+TBandPlacer::TBandPlacer(TPage& page, const TTextPos& flowEnd)
+    : page_(page)
+    , doc_(*page.Doc)
+    , print_(Print(doc_))
+    , flowEnd_(flowEnd)
 {
-    TDoc& doc = *page.Doc;
-    const bool print = Print(doc);
-    TBox* band = AllocBox(&page, bkPlain);
-    band->Flags = bfBand;
-    int32_t top = page.Inset.top;
-    if (TBox* last = LastBand(page))
-        top = last->Rect.bottom;
-    else if (page.HeaderArea)
-        top = page.HeaderArea->Rect.bottom;
-    band->Rect = { 0, top, page.Width(), top };
-    band->MaxHeight = maxHeight;
-    if (!page.Children.empty() && (page.Children.back()->Flags & bfFooter))
-        page.InsertChild(page.Children.size() - 1, band);
+}
+
+int TBandPlacer::Place(int32_t maxHeight)
+{
+    AddBandBox(maxHeight);
+    FindSection();
+    if (print_)
+        GetPageMargins(page_, left_, right_);
     else
-        page.AddChild(band);
-
-    TLine* lastLine = FindLastBodyLine(doc);
-    const int32_t lastPar = LastHandledPar(doc, lastLine);
-    const bool lineEndsPar = lastLine && lastLine->EndChar() >= lastLine->Par->CharCount;
-    int endedKind = lineEndsPar ? BreakKindAfter(doc, lastPar) : -1;
-    const bool endedOnThisPage = lastLine && lastLine->Box && lastLine->Box->Page() == &page;
-    TSection* section = lastLine ? PageSectionOfPar(doc, NextHandledPar(doc, lastLine))
-                                 : PageSectionOfPar(doc, doc.FirstParOfStory(stMain));
-    if (!section && !doc.Sections.empty())
-        section = doc.Sections.front().get();
-    TSection* bandSection = lastLine ? SectionOfPar(doc, NextHandledPar(doc, lastLine)) : section;
-    if (!bandSection)
-        bandSection = section;
-    const int32_t columns = print && bandSection ? UsableColumnCount(bandSection->SectionFormat) : 1;
-    if (columnCount)
-        *columnCount = columns;
-    int32_t left = 0, right = 0;
-    if (print)
-        GetPageMargins(page, left, right);
-    else
-        left = right = 360;
-
-    int result = kBandPageDone;
-    bool sectionEnded = false, stop = false;
-    const bool mainDoneAtStart = MainStoryPlaced(doc);
-    int32_t x = 0;
-    for (int32_t col = 0; col < columns && !stop; ++col) {
-        TBox* column = AllocBox(band, bkPlain);
-        column->Flags = bfColumn;
-        column->Column = columns > 1 ? uint8_t(col) : kNoColumn;
-        if (columns == 1) {
-            column->Rect = { 0, 0, band->Width(), 0 };
-            column->Inset.left = left;
-            column->Inset.right = right;
-        } else {
-            TColumnGeometry g {};
-            bandSection->GetColumnGeometry(col, g);
-            TColumnGeometry prev {};
-            if (col > 0)
-                bandSection->GetColumnGeometry(col - 1, prev);
-            if (col == 0) {
-                column->Rect = { 0, 0, left + g.Right, 0 };
-                column->Inset.left = left;
-            } else {
-                column->Rect = { x, 0, x + g.Right - g.Left, 0 };
-                column->Inset.left = prev.Gap / 2;
-            }
-            if (col == columns - 1) {
-                column->Rect.right += right;
-                column->Inset.right = right;
-            } else
-                column->Inset.right = g.Gap / 2;
-        }
-        x = column->Rect.right;
-        band->AddChild(column);
-
-        TLine* last = FindLastBodyLine(doc);
-        if (col == 0 && print && bandSection && lastLine) {
-            const TNoteOptions& fo = bandSection->FootnoteOptions;
-            const bool sectionRestart = (fo.Restart & 0xFF) == 1 && endedKind >= 0;
-            const bool pageRestart = (fo.Restart & 0xFF) == 2 && !endedOnThisPage;
-            if (sectionRestart || pageRestart)
-                page.NextFootnoteNumber = fo.StartNumber;
-            if ((bandSection->EndnoteOptions.Restart & 0xFF) == 1 && endedKind >= 0)
-                page.NextEndnoteNumber = bandSection->EndnoteOptions.StartNumber;
-        } else if (col == 0 && !lastLine && bandSection) {
-            page.NextFootnoteNumber = bandSection->FootnoteOptions.StartNumber;
-            page.NextEndnoteNumber = bandSection->EndnoteOptions.StartNumber;
-        }
-        PlaceNotes(*column, stFootnotes);
-        const bool mainDone = MainStoryPlaced(doc);
-        if (!HasNoteRanges(page.PendingFootnotes) && HasNoteRanges(page.PendingEndnotes)
-            && (!print || endedKind >= 0 || mainDone))
-            PlaceNotes(*column, stEndnotes);
-        const bool pending = NotesPending(page);
-        if (print && !pending && endedKind >= 0 && col == 0 && !band->Parent->Children.empty()) {
-            const bool oddPage = (page.PageIndex + 1) % 2 == 1;
-            const bool firstBand = LastBand(page) == band && !page.FirstLine(StoryBit(stMain));
-            if (firstBand && ((endedKind == sbEvenPage && oddPage) || (endedKind == sbOddPage && !oddPage))) {
-                stop = true;
-                break;
-            }
-        }
-        if (endedKind >= 0 && pending && !mainDone)
-            continue;
-        if (mainDone || mainDoneAtStart) {
-            stop = true;
-            break;
-        }
-        TTextRange range { ContinueAfter(doc, last), flowEnd };
-        if (ComparePositions(range.Start, range.End) >= 0) {
-            stop = true;
-            break;
-        }
-        TBox* area = GetPageArea(column, stMain);
-        TMemory* state = SavePageState(page);
-        const uint8_t r = RelayoutRange(*area, range);
-        if (r & frNothing) {
-            // A restart keeps the shape just positioned on the page.
-            if (r & frRestart)
-                page.Flags |= bfRestoring;
-            RestorePageState(page);
-            page.Flags &= ~uint32_t(bfRestoring);
-        }
-        DropPageState(page, state);
-        if (r & frRestart) {
-            result = kBandRestart;
-            stop = true;
-            break;
-        }
-        const bool notesLeft = NotesPending(page);
-        if ((r & frPageBreak) && !notesLeft) {
-            stop = true;
-            break;
-        }
-        if (r & frSectionBreak) {
-            sectionEnded = true;
-            const int32_t endPar = LastHandledPar(doc, FindLastBodyLine(doc));
-            endedKind = BreakKindAfter(doc, endPar);
-            if (print && bandSection && bandSection->EndnoteOptions.Position == 0) {
-                if (TSection* ended = SectionOfPar(doc, endPar)) {
-                    CollectSectionEndnotes(doc, page, *ended);
-                    PlaceNotes(*column, stEndnotes);
-                }
-            }
-            if (!NotesPending(page)) {
-                stop = true;
-                const TSection* next = SectionOfPar(doc, endPar + 1);
-                const TPar* nextPar = doc.ParAt(endPar + 1);
-                const bool nextBreaks = nextPar && nextPar->Format.Get(ppPageBreakBefore) > 0;
-                bool forcePage = false;
-                if (next && next->FirstPar > flowEnd.Par)
-                    forcePage = true;
-                if (bandSection && bandSection->FootnoteOptions.Position == 1
-                    && page.FirstLine(StoryBit(stFootnotes)))
-                    forcePage = true;
-                if (endedKind == sbContinuous && !nextBreaks && !forcePage && !band->IsEmptyTree()
-                    && doc.StoryOfPar(endPar + 1) == stMain)
-                    result = kBandContinue;
-                break;
-            }
-        }
-        if ((r & frFinished) && PositionsEqual(flowEnd, MainEnd(doc))) {
-            if (!print) {
-                AppendStory(doc, stFootnotes, page.PendingFootnotes);
-                AppendStory(doc, stEndnotes, page.PendingEndnotes);
-            } else if (bandSection && bandSection->EndnoteOptions.Position == 3)
-                AppendStory(doc, stEndnotes, page.PendingEndnotes);
-            else if (const TSection* lastSection = doc.Sections.empty() ? nullptr : doc.Sections.back().get())
-                CollectSectionEndnotes(doc, page, *lastSection);
-            PlaceNotes(*column, stFootnotes);
-            if (!HasNoteRanges(page.PendingFootnotes))
-                PlaceNotes(*column, stEndnotes);
-            stop = true;
-            break;
-        }
-        if (r & frNothing) {
-            stop = true;
-            break;
-        }
-        if (!print)
+        left_ = right_ = 360;
+    result_ = kBandPageDone;
+    mainDoneAtStart_ = MainStoryPlaced(doc_);
+    nextX_ = 0;
+    for (int32_t col = 0; col < columns_; ++col) {
+        TBox* column = AddColumn(col);
+        if (col == 0)
+            RestartNoteNumbers();
+        if (!FillColumn(*column, col))
             break;
     }
-    (void)sectionEnded;
-    // Room below each column's last line for the column separator.
-    for (TBox* column : band->Children) {
+    KeepRoomForSeparators();
+    return result_;
+}
+
+// The band box goes below the last band (or the header area), before the footer area.
+void TBandPlacer::AddBandBox(int32_t maxHeight)
+{
+    band_ = AllocBox(&page_, bkPlain);
+    band_->Flags = bfBand;
+    int32_t top = page_.Inset.top;
+    if (TBox* last = LastBand(page_))
+        top = last->Rect.bottom;
+    else if (page_.HeaderArea)
+        top = page_.HeaderArea->Rect.bottom;
+    band_->Rect = { 0, top, page_.Width(), top };
+    band_->MaxHeight = maxHeight;
+    if (!page_.Children.empty() && (page_.Children.back()->Flags & bfFooter))
+        page_.InsertChild(page_.Children.size() - 1, band_);
+    else
+        page_.AddChild(band_);
+}
+
+// Where the main text stands: the last placed line, the kind of the section break that ended there,
+// and the section whose columns the band takes.
+void TBandPlacer::FindSection()
+{
+    lastLine_ = FindLastBodyLine(doc_);
+    const int32_t lastPar = LastHandledPar(doc_, lastLine_);
+    const bool lineEndsPar = lastLine_ && lastLine_->EndChar() >= lastLine_->Par->CharCount;
+    endedKind_ = lineEndsPar ? BreakKindAfter(doc_, lastPar) : -1;
+    endedOnThisPage_ = lastLine_ && lastLine_->Box && lastLine_->Box->Page() == &page_;
+    TSection* section = lastLine_ ? PageSectionOfPar(doc_, NextHandledPar(doc_, lastLine_))
+                                  : PageSectionOfPar(doc_, doc_.FirstParOfStory(stMain));
+    if (!section && !doc_.Sections.empty())
+        section = doc_.Sections.front().get();
+    bandSection_ = lastLine_ ? SectionOfPar(doc_, NextHandledPar(doc_, lastLine_)) : section;
+    if (!bandSection_)
+        bandSection_ = section;
+    columns_ = print_ && bandSection_ ? UsableColumnCount(bandSection_->SectionFormat) : 1;
+}
+
+// A column box side by side with the previous one; one column spans the band between the margins.
+TBox* TBandPlacer::AddColumn(int32_t col)
+{
+    TBox* column = AllocBox(band_, bkPlain);
+    column->Flags = bfColumn;
+    column->Column = columns_ > 1 ? uint8_t(col) : kNoColumn;
+    if (columns_ == 1) {
+        column->Rect = { 0, 0, band_->Width(), 0 };
+        column->Inset.left = left_;
+        column->Inset.right = right_;
+    } else {
+        TColumnGeometry g {};
+        bandSection_->GetColumnGeometry(col, g);
+        TColumnGeometry prev {};
+        if (col > 0)
+            bandSection_->GetColumnGeometry(col - 1, prev);
+        if (col == 0) {
+            column->Rect = { 0, 0, left_ + g.Right, 0 };
+            column->Inset.left = left_;
+        } else {
+            column->Rect = { nextX_, 0, nextX_ + g.Right - g.Left, 0 };
+            column->Inset.left = prev.Gap / 2;
+        }
+        if (col == columns_ - 1) {
+            column->Rect.right += right_;
+            column->Inset.right = right_;
+        } else
+            column->Inset.right = g.Gap / 2;
+    }
+    nextX_ = column->Rect.right;
+    band_->AddChild(column);
+    return column;
+}
+
+// Note numbers restart with the band's section, or on every page, as the section asks.
+void TBandPlacer::RestartNoteNumbers()
+{
+    if (!bandSection_)
+        return;
+    if (!lastLine_) {
+        page_.NextFootnoteNumber = bandSection_->FootnoteOptions.StartNumber;
+        page_.NextEndnoteNumber = bandSection_->EndnoteOptions.StartNumber;
+        return;
+    }
+    if (!print_)
+        return;
+    const TNoteOptions& fo = bandSection_->FootnoteOptions;
+    const bool sectionRestart = (fo.Restart & 0xFF) == 1 && endedKind_ >= 0;
+    const bool pageRestart = (fo.Restart & 0xFF) == 2 && !endedOnThisPage_;
+    if (sectionRestart || pageRestart)
+        page_.NextFootnoteNumber = fo.StartNumber;
+    if ((bandSection_->EndnoteOptions.Restart & 0xFF) == 1 && endedKind_ >= 0)
+        page_.NextEndnoteNumber = bandSection_->EndnoteOptions.StartNumber;
+}
+
+// A section that starts on an even (odd) page leaves an odd (even) page without its text.
+bool TBandPlacer::StopsForPageParity(int32_t col) const
+{
+    if (!print_ || NotesPending(page_) || endedKind_ < 0 || col != 0)
+        return false;
+    const bool oddPage = (page_.PageIndex + 1) % 2 == 1;
+    const bool firstBand = LastBand(page_) == band_ && !page_.FirstLine(StoryBit(stMain));
+    return firstBand && ((endedKind_ == sbEvenPage && oddPage) || (endedKind_ == sbOddPage && !oddPage));
+}
+
+// Fills one column: pending notes first, then the main text. False when the band ends here.
+bool TBandPlacer::FillColumn(TBox& column, int32_t col)
+{
+    const TLine* last = FindLastBodyLine(doc_);
+    PlaceNotes(column, stFootnotes);
+    const bool mainDone = MainStoryPlaced(doc_);
+    if (!HasNoteRanges(page_.PendingFootnotes) && HasNoteRanges(page_.PendingEndnotes)
+        && (!print_ || endedKind_ >= 0 || mainDone))
+        PlaceNotes(column, stEndnotes);
+    if (StopsForPageParity(col))
+        return false;
+    // The notes of the section that ended take the next column before its text does.
+    if (endedKind_ >= 0 && NotesPending(page_) && !mainDone)
+        return true;
+    if (mainDone || mainDoneAtStart_)
+        return false;
+    TTextRange range { ContinueAfter(doc_, last), flowEnd_ };
+    if (ComparePositions(range.Start, range.End) >= 0)
+        return false;
+    const uint8_t r = FlowMainText(column, range);
+    if (r & frRestart) {
+        result_ = kBandRestart;
+        return false;
+    }
+    if ((r & frPageBreak) && !NotesPending(page_))
+        return false;
+    if ((r & frSectionBreak) && EndSection(column))
+        return false;
+    if ((r & frFinished) && PositionsEqual(flowEnd_, MainEnd(doc_))) {
+        PlaceTrailingNotes(column);
+        return false;
+    }
+    if (r & frNothing)
+        return false;
+    return print_;
+}
+
+// Flows the main text into the column's body area. A try that placed nothing is taken back (a
+// restart keeps the shape it positioned).
+uint8_t TBandPlacer::FlowMainText(TBox& column, TTextRange& range)
+{
+    TBox* area = GetPageArea(&column, stMain);
+    TMemory* state = SavePageState(page_);
+    const uint8_t r = RelayoutRange(*area, range);
+    if (r & frNothing) {
+        if (r & frRestart)
+            page_.Flags |= bfRestoring;
+        RestorePageState(page_);
+        page_.Flags &= ~uint32_t(bfRestoring);
+    }
+    DropPageState(page_, state);
+    return r;
+}
+
+// A section break in the text: the section's endnotes follow it when they go to the section's end,
+// and the band ends unless notes are still pending. A continuous break lets another band follow on
+// this page. True when the band ends.
+bool TBandPlacer::EndSection(TBox& column)
+{
+    const int32_t endPar = LastHandledPar(doc_, FindLastBodyLine(doc_));
+    endedKind_ = BreakKindAfter(doc_, endPar);
+    if (print_ && bandSection_ && bandSection_->EndnoteOptions.Position == 0)
+        if (TSection* ended = SectionOfPar(doc_, endPar)) {
+            CollectSectionEndnotes(doc_, page_, *ended);
+            PlaceNotes(column, stEndnotes);
+        }
+    if (NotesPending(page_))
+        return false;
+    const TSection* next = SectionOfPar(doc_, endPar + 1);
+    const TPar* nextPar = doc_.ParAt(endPar + 1);
+    const bool nextBreaks = nextPar && nextPar->Format.Get(ppPageBreakBefore) > 0;
+    // A section past the flow's end, or footnotes at the bottom of a page that already has some, start
+    // a new page.
+    const bool forcePage = (next && next->FirstPar > flowEnd_.Par)
+        || (bandSection_ && bandSection_->FootnoteOptions.Position == 1
+            && page_.FirstLine(StoryBit(stFootnotes)));
+    if (endedKind_ == sbContinuous && !nextBreaks && !forcePage && !band_->IsEmptyTree()
+        && doc_.StoryOfPar(endPar + 1) == stMain)
+        result_ = kBandContinue;
+    return true;
+}
+
+// The main text is done: the notes that follow it become pending and are placed.
+void TBandPlacer::PlaceTrailingNotes(TBox& column)
+{
+    if (!print_) {
+        AppendStory(doc_, stFootnotes, page_.PendingFootnotes);
+        AppendStory(doc_, stEndnotes, page_.PendingEndnotes);
+    } else if (bandSection_ && bandSection_->EndnoteOptions.Position == 3)
+        AppendStory(doc_, stEndnotes, page_.PendingEndnotes);
+    else if (const TSection* lastSection = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get())
+        CollectSectionEndnotes(doc_, page_, *lastSection);
+    PlaceNotes(column, stFootnotes);
+    if (!HasNoteRanges(page_.PendingFootnotes))
+        PlaceNotes(column, stEndnotes);
+}
+
+// Room below each column's last line for the column separator.
+void TBandPlacer::KeepRoomForSeparators()
+{
+    for (TBox* column : band_->Children) {
         if (column->Children.empty())
             continue;
         TBox* lastArea = column->Children.back();
@@ -554,6 +640,14 @@ int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* 
         GrowChild(*lastArea, *lb, line->Height / 6, true, granted);
         column->BottomExtra = int16_t(granted);
     }
+}
+
+int PlaceBand(TPage& page, int32_t maxHeight, const TTextPos& flowEnd, int32_t* columnCount = nullptr)
+{
+    TBandPlacer placer(page, flowEnd);
+    const int result = placer.Place(maxHeight);
+    if (columnCount)
+        *columnCount = placer.Columns();
     return result;
 }
 
@@ -579,8 +673,7 @@ void FinishBand(TPage& page, TBox& band, bool pageDone)
                 return a->Story == stEndnotes ? 1 : 2;
             return a->Story == stFootnotes ? 1 : 2;
         };
-        std::stable_sort(column->Children.begin(), column->Children.end(),
-            [&](const TBox* a, const TBox* b) { return rank(a) < rank(b); });
+        column->Children.SortStable([&](const TBox* a, const TBox* b) { return rank(a) < rank(b); });
         StackFromTop(*column);
         if (footnotesAtBottom && column->Children.size() >= 2
             && column->Children.back()->Story == stFootnotes) {

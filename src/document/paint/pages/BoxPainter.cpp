@@ -108,11 +108,13 @@ void CellBackground(TBox& box, TCanvas& canvas, int32_t x, int32_t y)
         .Fill(TRect::FromBox(x, y, box.PixelRect.Width(), box.PixelRect.Height()), TColor(colour));
 }
 
-void PaintTableBorders(TTableBox& table, TCanvas& canvas, int32_t x, int32_t y)
+// The borders of the table box's cells (`cells`: its children, after the heading cells it repeats).
+void PaintTableBorders(
+    TTableBox& table, const std::vector<TBox*>& cells, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *table.Doc;
     TBorderSegmentList list;
-    for (TBox* child : table.Children) {
+    for (TBox* child : cells) {
         if (child->Kind != bkCell || (child->Flags & (bfRowEnd | bfMergedPiece)))
             continue;
         const TCellBox& cell = static_cast<const TCellBox&>(*child);
@@ -464,12 +466,11 @@ bool HoldsAnyLine(const TBox& box)
 }
 
 // A table box continuing a table with heading rows shows them again at its top: the heading rows'
-// cell boxes of the table's first box are lent to it for the paint (moved by the difference of the
-// two boxes' horizontal insets) and given back afterwards.
+// cell boxes of the table's first box are painted with it (moved by the difference of the two boxes'
+// horizontal insets, and back afterwards), before its own cells. They stay the first box's children.
 class THeadingRowLoan {
 public:
     explicit THeadingRowLoan(TTableBox& table)
-        : table_(table)
     {
         if ((table.Flags & bfTableStart) || table.HeadingRows <= 0 || table.HeadingEnd < 0)
             return;
@@ -486,22 +487,25 @@ public:
         }
         for (TBox* cell : lent_)
             cell->PixelRect = cell->PixelRect.Offset(dx_, 0);
-        table.Children.insert(table.Children.begin(), lent_.begin(), lent_.end());
     }
     ~THeadingRowLoan()
     {
-        if (lent_.empty())
-            return;
-        table_.Children.erase(
-            table_.Children.begin(), table_.Children.begin() + std::ptrdiff_t(lent_.size()));
         for (TBox* cell : lent_)
             cell->PixelRect = cell->PixelRect.Offset(-dx_, 0);
     }
     THeadingRowLoan(const THeadingRowLoan&) = delete;
     THeadingRowLoan& operator=(const THeadingRowLoan&) = delete;
 
+    // The heading cells followed by the table's own children, in painting order.
+    std::vector<TBox*> CellsOf(const TTableBox& table) const
+    {
+        std::vector<TBox*> cells = lent_;
+        for (TBox* child : table.Children)
+            cells.push_back(child);
+        return cells;
+    }
+
 private:
-    TTableBox& table_;
     std::vector<TBox*> lent_;
     int32_t dx_ = 0;
 };
@@ -599,7 +603,7 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         }
         for (const bool headerStory : { true, false }) {
             PaintShapes(page, shapes, canvas, x, y, 0, headerStory, fragment);
-            for (TBox* child : std::vector<TBox*>(page.Children)) {
+            for (TBox* child : page.Children.Pointers()) {
                 const bool area = child == page.HeaderArea || child == page.FooterArea;
                 if (area != headerStory)
                     continue;
@@ -644,10 +648,13 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
         return;
     }
     if (box.Kind == bkTable) {
-        THeadingRowLoan loan(static_cast<TTableBox&>(box));
-        PaintChildren(box, canvas, x, fragment, y);
+        TTableBox& table = static_cast<TTableBox&>(box);
+        const THeadingRowLoan loan(table);
+        const std::vector<TBox*> cells = loan.CellsOf(table);
+        for (TBox* child : cells)
+            PaintBoxes(*child, canvas, x + child->PixelRect.left, fragment, y + child->PixelRect.top);
         if (passes & ppOverText)
-            PaintTableBorders(static_cast<TTableBox&>(box), canvas, x, y);
+            PaintTableBorders(table, cells, canvas, x, y);
         return;
     }
     PaintChildren(box, canvas, x, fragment, y);
