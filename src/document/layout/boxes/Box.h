@@ -309,6 +309,29 @@ inline TTableBox* AllocTableBox(TBox* parent)
 // Detaches every line of the tree and returns every box to its pool. The box must already be out of
 // its parent's child list (ReleaseChildren and RemoveAndRelease do that).
 void ReleaseBox(TBox* box);
+
+// Returns a box that no tree holds (yet) to its pool.
+struct TBoxRelease {
+    void operator()(TBox* box) const { ReleaseBox(box); }
+};
+// A box taken from a pool and not yet added to its parent: it goes back to the pool unless AdoptChild
+// hands it to the parent, so a layout step that stops early (or throws) loses no box.
+template <class T> using TPooledBox = std::unique_ptr<T, TBoxRelease>;
+inline TPooledBox<TCellBox> MakeCellBox(TBox* parent)
+{
+    return TPooledBox<TCellBox>(AllocCellBox(parent));
+}
+inline TPooledBox<TTableBox> MakeTableBox(TBox* parent)
+{
+    return TPooledBox<TTableBox>(AllocTableBox(parent));
+}
+// Appends the box to its parent, which owns it from then on.
+template <class T> T& AdoptChild(TBox& parent, TPooledBox<T> child)
+{
+    T& box = *child;
+    parent.AddChild(child.release());
+    return box;
+}
 void ReleaseChildren(TBox* box);
 // Takes the box out of its parent and releases it.
 void RemoveAndRelease(TBox* box);

@@ -102,9 +102,61 @@ int32_t LastRealCellBottom(const std::vector<TCellBox*>& cells)
     return bottom;
 }
 
+int32_t MaxRowNumber(const std::vector<TCellBox*>& cells)
+{
+    int32_t n = -1;
+    for (const TCellBox* c : cells)
+        if (c->Row)
+            n = std::max(n, c->Row->RowNo);
+    return n;
+}
+
 } // namespace
 
-void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
+std::vector<TCellBox*> CollectLastRowCells(TTableBox& table)
+{
+    std::vector<TCellBox*> cells;
+    int32_t bottom = 0;
+    bool have = false;
+    for (auto it = table.Children.rbegin(); it != table.Children.rend(); ++it) {
+        TBox* b = *it;
+        if (b->Kind != bkCell || (b->Flags & (bfMergedPiece | bfRowEnd)))
+            continue;
+        if (!have) {
+            bottom = b->Rect.bottom;
+            have = true;
+        }
+        if (b->Rect.bottom == bottom)
+            cells.insert(cells.begin(), static_cast<TCellBox*>(b));
+    }
+    return cells;
+}
+
+bool AreCellsComplete(const std::vector<TCellBox*>& cells, bool skipRunningMerges)
+{
+    const int32_t maxRow = MaxRowNumber(cells);
+    std::vector<TCellBox*> looked;
+    for (TCellBox* c : cells) {
+        if (skipRunningMerges && c->MergeRow > maxRow)
+            continue;
+        looked.push_back(c);
+        const TLine* last = c->LastLine();
+        if (!last || !last->Par)
+            continue;
+        const TPar& par = *last->Par;
+        if (par.GetIndex() != c->CellRange.End.Par || last->EndChar() < par.CharCount)
+            return false;
+    }
+    for (TCellBox* c : looked)
+        c->Flags |= bfCellComplete;
+    return true;
+}
+
+namespace {
+
+// Stores each row's links to its neighbours; true when a link, the width or a row's geometry changed
+// since the borders were last resolved.
+bool LinkRows(int32_t width, const std::vector<TTableRow*>& rows)
 {
     bool changed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -116,26 +168,27 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
         f.PrevRowLink = prev;
         f.NextRowLink = next;
     }
-    if (!changed)
-        return;
-    FitTableRowsToWidth(rows, width, true);
-    for (TTableRow* row : rows)
-        row->Format.LayoutWidth = width;
-    // Horizontal sides first: the drawn widths feed the vertical edges too.
-    for (size_t r = 0; r < rows.size(); ++r) {
-        TRowFormat& f = rows[r]->Format;
-        const int32_t n = UsableCellCount(f);
-        for (int32_t k = 0; k < n; ++k) {
-            TCellFormat& c = f.Cells[k];
-            for (int side = 0; side < 4; ++side)
-                c.Borders[side].DrawnWidth
-                    = c.Borders[side].Style == kNoBorderStyle ? 0 : c.Borders[side].Width;
-        }
+    return changed;
+}
+
+// Every side is drawn at its own width, or not at all when it has no border.
+void SetDrawnWidths(const std::vector<TTableRow*>& rows)
+{
+    for (TTableRow* row : rows) {
+        TRowFormat& f = row->Format;
+        for (int32_t k = 0; k < UsableCellCount(f); ++k)
+            for (TBorderSide& side : f.Cells[k].Borders)
+                side.DrawnWidth = side.Style == kNoBorderStyle ? 0 : side.Width;
     }
+}
+
+// A merged group draws no line between its parts: its continuation cells draw neither top nor bottom,
+// except that the last one draws the top cell's bottom.
+void HideMergedInnerSides(const std::vector<TTableRow*>& rows)
+{
     for (size_t r = 0; r < rows.size(); ++r) {
         const TRowFormat& f = rows[r]->Format;
-        const int32_t n = UsableCellCount(f);
-        for (int32_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; k < UsableCellCount(f); ++k) {
             const TCellFormat& top = f.Cells[k];
             if (!top.MergeFirst)
                 continue;
@@ -152,12 +205,15 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
                 lastPiece->Borders[bsBottom].DrawnWidth = top.Borders[bsBottom].DrawnWidth;
         }
     }
-    // Vertical edges.
+}
+
+// Each vertical cell edge is as wide as the widest side meeting there.
+void ResolveVerticalEdges(const std::vector<TTableRow*>& rows)
+{
     std::vector<TEdge> edges;
     for (TTableRow* row : rows) {
         const TRowFormat& f = row->Format;
-        const int32_t n = UsableCellCount(f);
-        for (int32_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; k < UsableCellCount(f); ++k) {
             if (IsContinuation(f.Cells[k]))
                 continue;
             CollectEdgeWidth(edges, CellLeftEdge(f, k), f.Cells[k].Borders[bsLeft]);
@@ -166,38 +222,55 @@ void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
     }
     for (TTableRow* row : rows) {
         TRowFormat& f = row->Format;
-        const int32_t n = UsableCellCount(f);
-        for (int32_t k = 0; k < n; ++k) {
+        for (int32_t k = 0; k < UsableCellCount(f); ++k) {
             f.Cells[k].Borders[bsLeft].EdgeWidth = EdgeAt(edges, CellLeftEdge(f, k));
             f.Cells[k].Borders[bsRight].EdgeWidth = EdgeAt(edges, f.Cells[k].Right);
         }
     }
-    // Row lines.
+}
+
+// Each line between two rows (and above the first and below the last) is as wide as the widest side
+// drawn on it.
+void ResolveRowLines(const std::vector<TTableRow*>& rows)
+{
     for (size_t line = 0; line <= rows.size(); ++line) {
+        TRowFormat* above = line > 0 ? &rows[line - 1]->Format : nullptr;
+        TRowFormat* below = line < rows.size() ? &rows[line]->Format : nullptr;
         int32_t w = 0;
-        if (line > 0) {
-            const TRowFormat& above = rows[line - 1]->Format;
-            for (int32_t k = 0; k < UsableCellCount(above); ++k)
-                w = std::max(w, above.Cells[k].Borders[bsBottom].DrawnWidth);
-        }
-        if (line < rows.size()) {
-            const TRowFormat& below = rows[line]->Format;
-            for (int32_t k = 0; k < UsableCellCount(below); ++k)
-                w = std::max(w, below.Cells[k].Borders[bsTop].DrawnWidth);
-        }
-        if (line > 0) {
-            TRowFormat& above = rows[line - 1]->Format;
-            for (int32_t k = 0; k < UsableCellCount(above); ++k)
-                above.Cells[k].Borders[bsBottom].EdgeWidth = w;
-        }
-        if (line < rows.size()) {
-            TRowFormat& below = rows[line]->Format;
-            for (int32_t k = 0; k < UsableCellCount(below); ++k)
-                below.Cells[k].Borders[bsTop].EdgeWidth = w;
-        }
+        if (above)
+            for (int32_t k = 0; k < UsableCellCount(*above); ++k)
+                w = std::max(w, above->Cells[k].Borders[bsBottom].DrawnWidth);
+        if (below)
+            for (int32_t k = 0; k < UsableCellCount(*below); ++k)
+                w = std::max(w, below->Cells[k].Borders[bsTop].DrawnWidth);
+        if (above)
+            for (int32_t k = 0; k < UsableCellCount(*above); ++k)
+                above->Cells[k].Borders[bsBottom].EdgeWidth = w;
+        if (below)
+            for (int32_t k = 0; k < UsableCellCount(*below); ++k)
+                below->Cells[k].Borders[bsTop].EdgeWidth = w;
     }
 }
 
+} // namespace
+
+void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows)
+{
+    if (!LinkRows(width, rows))
+        return;
+    FitTableRowsToWidth(rows, width, true);
+    for (TTableRow* row : rows)
+        row->Format.LayoutWidth = width;
+    SetDrawnWidths(rows);
+    HideMergedInnerSides(rows);
+    ResolveVerticalEdges(rows);
+    ResolveRowLines(rows);
+}
+
+namespace {
+
+// The most recent other table box of the same table (none in headers and footers, none before the
+// table's first line is placed).
 TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling)
 {
     if (filling.Story == stHeadersFooters)
@@ -222,62 +295,28 @@ TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling)
     return nullptr;
 }
 
-std::vector<TCellBox*> CollectLastRowCells(TTableBox& table)
-{
-    std::vector<TCellBox*> cells;
-    int32_t bottom = 0;
-    bool have = false;
-    for (auto it = table.Children.rbegin(); it != table.Children.rend(); ++it) {
-        TBox* b = *it;
-        if (b->Kind != bkCell || (b->Flags & (bfMergedPiece | bfRowEnd)))
-            continue;
-        if (!have) {
-            bottom = b->Rect.bottom;
-            have = true;
-        }
-        if (b->Rect.bottom == bottom)
-            cells.insert(cells.begin(), static_cast<TCellBox*>(b));
-    }
-    return cells;
-}
-
-int32_t MaxRowNumber(const std::vector<TCellBox*>& cells)
-{
-    int32_t n = -1;
-    for (const TCellBox* c : cells)
-        if (c->Row)
-            n = std::max(n, c->Row->RowNo);
-    return n;
-}
-
-bool AreCellsComplete(const std::vector<TCellBox*>& cells, bool skipRunningMerges)
-{
-    const int32_t maxRow = MaxRowNumber(cells);
-    std::vector<TCellBox*> looked;
-    for (TCellBox* c : cells) {
-        if (skipRunningMerges && c->MergeRow > maxRow)
-            continue;
-        looked.push_back(c);
-        const TLine* last = c->LastLine();
-        if (!last || !last->Par)
-            continue;
-        const TPar& par = *last->Par;
-        if (par.GetIndex() != c->CellRange.End.Par || last->EndChar() < par.CharCount)
-            return false;
-    }
-    for (TCellBox* c : looked)
-        c->Flags |= bfCellComplete;
-    return true;
-}
-
-void AlignTableBox(TTableBox& table)
+// The width a table is aligned in: the table box's in Print Layout, the section's text width in Draft,
+// the window's text width in Draft wrapped to the window.
+int32_t AlignmentWidth(const TTableBox& table)
 {
     TDoc& doc = *table.Doc;
-    std::vector<TTableRow*> rows;
-    TTextRange range;
-    doc.GetTableRows(table.FirstPar, rows, range);
-    if (rows.empty())
-        return;
+    if (doc.ViewMode == 1) {
+        const TSection* s = SectionOfPar(doc, table.FirstPar);
+        return s ? s->PageSetup.TextWidth : table.InnerWidth();
+    }
+    if (doc.ViewMode == 2) {
+        int32_t content = 0, text = 0;
+        GetDraftWidths(doc, content, text);
+        return text;
+    }
+    return table.InnerWidth();
+}
+
+// How far the rows move right for the first row's alignment: centred or right in the alignment
+// width; a left-aligned table keeps its place in Print Layout and is kept off the left edge in the
+// draft views.
+int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& rows)
+{
     int32_t leftmost = 0x7FFFFFFF, rightmost = -0x7FFFFFFF;
     for (const TTableRow* row : rows) {
         const int32_t n = UsableCellCount(row->Format);
@@ -285,39 +324,34 @@ void AlignTableBox(TTableBox& table)
         if (n > 0)
             rightmost = std::max(rightmost, row->Format.Cells[n - 1].Right);
     }
-    int32_t available = table.InnerWidth();
-    if (doc.ViewMode == 1) {
-        const TSection* s = SectionOfPar(doc, table.FirstPar);
-        available = s ? s->PageSetup.TextWidth : available;
-    } else if (doc.ViewMode == 2) {
-        int32_t content = 0, text = 0;
-        GetDraftWidths(doc, content, text);
-        available = text;
-    }
+    const int32_t available = AlignmentWidth(table);
     const int32_t align = rows.front()->Format.Align;
-    int32_t d = 0;
     if (align == 1)
-        d = (available + leftmost - rightmost) / 2 - leftmost;
-    else if (align == 2)
-        d = available - rightmost;
-    else if (doc.ViewMode != 0)
-        d = std::max(0, -leftmost);
-    auto shift = [&](int32_t dx) {
-        for (TBox* c : table.Children)
-            if (!(c->Flags & bfMergedPiece)) {
-                c->Rect.left += dx;
-                c->Rect.right += dx;
-            }
-    };
-    if (d != 0)
-        shift(d);
-    if (doc.ViewMode != 0 && !table.Children.empty()) {
-        int32_t minLeft = 0x7FFFFFFF;
-        for (const TBox* c : table.Children)
-            minLeft = std::min(minLeft, c->Rect.left);
-        if (minLeft < table.Inset.left)
-            shift(table.Inset.left - minLeft);
+        return (available + leftmost - rightmost) / 2 - leftmost;
+    if (align == 2)
+        return available - rightmost;
+    return table.Doc->ViewMode != 0 ? std::max(0, -leftmost) : 0;
+}
+
+// Where the table's rows stand: moved by the alignment shift and, in the draft views, no further left
+// than the table box's left inset.
+int32_t TableShift(const TTableBox& table, const std::vector<TTableRow*>& rows)
+{
+    if (rows.empty())
+        return 0;
+    int32_t shift = AlignmentShift(table, rows);
+    if (table.Doc->ViewMode != 0) {
+        int32_t leftmost = 0x7FFFFFFF;
+        for (const TTableRow* row : rows)
+            leftmost = std::min(leftmost, row->Format.Left);
+        shift = std::max(shift, -leftmost);
     }
+    return shift;
+}
+
+// The extent of the table's cells (merged-cell pieces and row ends left out).
+TRect CellExtent(const TTableBox& table)
+{
     TRect extent { 0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF };
     bool any = false;
     for (const TBox* c : table.Children) {
@@ -329,15 +363,29 @@ void AlignTableBox(TTableBox& table)
         extent.bottom = std::max(extent.bottom, c->Rect.bottom);
         any = true;
     }
-    table.TableRect = any ? extent : TRect {};
+    return any ? extent : TRect {};
+}
+
+// Records the extent of the table box's cells; a box that continues a table with heading rows marks
+// its page as repeating them. The cells were placed aligned already (`placedShift`): only a change of
+// the rows' geometry while they were laid out can still move them.
+void AlignTableBox(TTableBox& table, const std::vector<TTableRow*>& rows, int32_t placedShift)
+{
+    if (rows.empty())
+        return;
+    if (const int32_t dx = TableShift(table, rows) - placedShift; dx != 0)
+        for (TBox* c : table.Children) {
+            c->Rect.left += dx;
+            c->Rect.right += dx;
+        }
+    table.TableRect = CellExtent(table);
     if (!(table.Flags & bfTableStart) && table.HeadingRows > 0)
         if (TPage* page = table.Page())
             page->Flags |= bfRepeatsHeading;
 }
 
-namespace {
-
-// Lays out a piece of a vertically merged cell that continues its group.
+// Lays out a piece of a vertically merged cell that continues its group. The piece takes no room
+// (its height limit is 0): its empty paragraph is placed so that the paragraph counts as laid out.
 void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, const TTextRange& cellRange,
     const TTextRange& rowRange, int32_t left, int32_t right, int32_t top)
 {
@@ -345,7 +393,7 @@ void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, cons
     const TPar* par = doc.ParAt(cellRange.Start.Par);
     if (!par || IsPlaced(*par))
         return;
-    TCellBox* piece = AllocCellBox(&tb);
+    TPooledBox<TCellBox> piece = MakeCellBox(&tb);
     piece->Flags = bfCell | bfArea | bfMergedPiece;
     piece->Story = tb.Story;
     piece->CellIndex = cellIndex;
@@ -355,11 +403,10 @@ void LayoutMergedCellPart(TTableBox& tb, TTableRow* row, int32_t cellIndex, cons
     piece->CellRecord = &row->Format.Cells[cellIndex];
     piece->MaxHeight = 0;
     piece->Rect = { left, top, right, top };
-    tb.AddChild(piece);
+    TCellBox& placed = AdoptChild(tb, std::move(piece));
     TTextRange r = cellRange;
-    doc.PushFlagSet(TModeFlag::ForcedGrowth);
-    RelayoutRange(*piece, r);
-    doc.PopFlag();
+    const TModeFlagHold growth(doc, TModeFlag::ForcedGrowth);
+    RelayoutRange(placed, r);
 }
 
 // Merged cells begun in an earlier row that end with row `r` reach down to the row's bottom (and
@@ -383,324 +430,510 @@ int32_t CloseMergedCells(TTableBox& tb, int32_t r, int32_t bottom)
     return bottom;
 }
 
+// What one call of LayoutTable works with: the table's rows, the table box being filled and how far
+// its rows have come.
+struct TTableFill {
+    TTableFill(TRelayoutContext& ctx, TDoc& doc)
+        : Ctx(ctx)
+        , Doc(doc)
+    {
+    }
+    TRelayoutContext& Ctx;
+    TDoc& Doc;
+    std::vector<TTableRow*> Rows;
+    std::vector<TRowSpan> Spans;
+    TTextRange TableRange {};
+    size_t RowCount = 0;
+    TTableBox* Box = nullptr;
+    // How far the rows stand right of their own left edges for the table's alignment. Cells are
+    // placed there from the start, so that floating shapes anchored in them are placed where the cells
+    // will be shown.
+    int32_t Shift = 0;
+    // The table box stands at the top of its page (or nothing precedes it in its box).
+    bool BoxAtPageTop = false;
+    // The last row's cells of an earlier table box of the table, while this box continues that row.
+    std::vector<TCellBox*> PrevCells;
+    bool Refused = false;
+    bool AnyRow = false;
+    // The common bottom of the row placed last, where the next row starts.
+    int32_t RowTop = -1;
+    std::vector<TCellBox*> LastRowCells;
+    size_t LastRow = 0;
+    size_t RowsPlaced = 0;
+};
+
+// Reads the table's rows and numbers them; each row learns its paragraph range.
+void CollectRows(TTableFill& fill, int32_t startPar)
+{
+    fill.Doc.GetTableRows(startPar, fill.Rows, fill.TableRange);
+    fill.Spans = RowSpans(fill.Doc, fill.TableRange);
+    fill.RowCount = std::min(fill.Rows.size(), fill.Spans.size());
+    for (size_t i = 0; i < fill.RowCount; ++i) {
+        fill.Rows[i]->RowNo = int32_t(i);
+        fill.Doc.GetRowRange(fill.Spans[i].First, fill.Rows[i]->Range);
+    }
+}
+
+// Appends the table box below what `box` already holds, as wide as the box.
+TTableBox& AppendTableBox(TBox& box, int32_t firstPar)
+{
+    TPooledBox<TTableBox> table = MakeTableBox(&box);
+    table->Flags = bfTable;
+    table->FirstPar = firstPar;
+    table->Story = box.Story;
+    table->Rect.right = box.Width();
+    table->Inset.left = box.Inset.left;
+    table->Inset.right = box.Inset.right;
+    table->Rect.top = table->Rect.bottom
+        = box.Children.empty() ? box.Inset.top : box.Children.back()->Rect.bottom;
+    return AdoptChild(box, std::move(table));
+}
+
+bool IsRowEndPlaced(const TTableFill& fill, size_t row)
+{
+    const TPar* end = fill.Doc.ParAt(fill.Spans[row].End);
+    return end && IsPlaced(*end);
+}
+
+// The box continues a table begun on an earlier page: after that box's last row when its cells were
+// complete, else with that row again (its cells go on where they stopped).
+size_t ContinueEarlierBox(TTableFill& fill, TTableBox& earlier, size_t row)
+{
+    fill.PrevCells = CollectLastRowCells(earlier);
+    if (!fill.PrevCells.empty() && AreCellsComplete(fill.PrevCells, false)) {
+        row = size_t(MaxRowNumber(fill.PrevCells) + 1);
+        while (row < fill.RowCount && IsRowEndPlaced(fill, row))
+            ++row;
+        fill.PrevCells.clear();
+    } else if (!fill.PrevCells.empty())
+        row = size_t(std::max(MaxRowNumber(fill.PrevCells), 0));
+    if (!fill.Rows.empty())
+        ResolveTableBorders(fill.Rows.front()->Format.LayoutWidth, fill.Rows);
+    return row;
+}
+
+// The box holds the table's first row: a keep chain may start here, the borders are resolved at the
+// box's width (the section's text width in the draft views) and the heading rows are counted.
+void StartTable(TTableFill& fill, TBox& box, const TTextRange& range)
+{
+    TTableBox& table = *fill.Box;
+    table.Flags |= bfTableStart;
+    fill.Ctx.StartKeepChain(box, range, &table);
+    int32_t width = table.InnerWidth();
+    if (fill.Doc.ViewMode != 0) {
+        const TSection* s = SectionOfPar(fill.Doc, table.FirstPar);
+        width = s ? s->PageSetup.TextWidth : width;
+    }
+    ResolveTableBorders(width, fill.Rows);
+    if (fill.Doc.ViewMode != 0)
+        return;
+    int32_t heading = 0;
+    while (size_t(heading) < fill.RowCount && fill.Rows[size_t(heading)]->Format.HeaderRow)
+        ++heading;
+    table.HeadingRows = heading;
+    table.HeadingEnd = heading > 0 ? fill.Spans[size_t(heading - 1)].End : -1;
+}
+
+// A box that continues the table keeps room for the heading rows the painter repeats at its top.
+void TakeHeadingFromStartBox(TTableFill& fill)
+{
+    TTableBox& table = *fill.Box;
+    if (table.Flags & bfTableStart)
+        return;
+    if (TTableBox* start = TableStartBox(fill.Doc, table.FirstPar, &table);
+        start && start->HeadingHeight > 0) {
+        table.HeadingRows = start->HeadingRows;
+        table.HeadingHeight = start->HeadingHeight;
+        table.HeadingEnd = start->HeadingEnd;
+    }
+}
+
+// The row the box starts with: the one holding the range start, or where an earlier box of the
+// table left off.
+size_t FirstRowOfBox(TTableFill& fill, TBox& box, const TTextRange& range)
+{
+    size_t row = 0;
+    while (row < fill.RowCount && fill.Spans[row].End < range.Start.Par)
+        ++row;
+    if (TTableBox* earlier = FindTableBoxOnEarlierPage(fill.Doc, *fill.Box))
+        row = ContinueEarlierBox(fill, *earlier, row);
+    else
+        StartTable(fill, box, range);
+    TakeHeadingFromStartBox(fill);
+    return row;
+}
+
+// The top of a row's cells: below the row before, below the repeated heading rows, or half the
+// table's top line down.
+int32_t RowTop(const TTableFill& fill, const TRowFormat& format, bool firstInBox)
+{
+    const TTableBox& table = *fill.Box;
+    if (!firstInBox)
+        return fill.RowTop;
+    if (!(table.Flags & bfTableStart) && table.HeadingHeight > 0)
+        return table.HeadingHeight;
+    const bool topLine = fill.Doc.ViewMode == 0 || (table.Flags & bfTableStart);
+    return topLine && UsableCellCount(format) > 0 ? format.Cells[0].Borders[bsTop].EdgeWidth / 2 : 0;
+}
+
+// A continuation cell whose merged group already has a cell box in this table box.
+bool GroupHasCellHere(const TTableBox& table, const TCellFormat& cell, size_t row)
+{
+    for (const TBox* c : table.Children)
+        if (c->Kind == bkCell && !(c->Flags & (bfMergedPiece | bfRowEnd))
+            && static_cast<const TCellBox*>(c)->MergeRow >= int32_t(row)
+            && LengthsNearlyEqual(static_cast<const TCellBox*>(c)->CellRecord->Right, cell.Right))
+            return true;
+    return false;
+}
+
+// The number of the last row of the merged group that the top cell at `right` in row `row` begins.
+int32_t LastRowOfMerge(const TTableFill& fill, size_t row, int32_t right)
+{
+    int32_t last = int32_t(row);
+    for (size_t q = row + 1; q < fill.RowCount && ContinuingCell(fill.Rows[q]->Format, right) >= 0; ++q)
+        last = int32_t(q);
+    return last;
+}
+
+// The cell's paddings (the row's margins where the cell sets none) and room for half its lines.
+void SetCellInsets(TCellBox& cell, const TCellFormat& format, const TRowFormat& row)
+{
+    for (int side = 0; side < 4; ++side)
+        (&cell.Inset.left)[side]
+            = format.Padding[side] != kUnset32 ? format.Padding[side] : row.Margins[side];
+    cell.Inset.top += format.Borders[bsTop].EdgeWidth / 2;
+    cell.Inset.bottom += format.Borders[bsBottom].EdgeWidth / 2;
+    cell.Inset.left = std::max(cell.Inset.left, format.Borders[bsLeft].EdgeWidth / 2);
+    cell.Inset.right = std::max(cell.Inset.right, format.Borders[bsRight].EdgeWidth / 2);
+}
+
+TCellBox& AppendCellBox(TTableFill& fill, size_t row, int32_t cellIndex, const TTextRange& cellRange,
+    const TTextRange& rowRange, const TRect& rect, bool firstInBox)
+{
+    TTableRow* tableRow = fill.Rows[row];
+    TCellFormat& format = tableRow->Format.Cells[cellIndex];
+    TPooledBox<TCellBox> cell = MakeCellBox(fill.Box);
+    cell->Flags = uint32_t(bfCell | bfArea) | (firstInBox ? uint32_t(bfFirstRowCell) : 0u);
+    cell->Story = fill.Box->Story;
+    cell->CellIndex = cellIndex;
+    cell->CellRange = cellRange;
+    cell->CellRecord = &format;
+    cell->Row = tableRow;
+    cell->RowRange = rowRange;
+    cell->MergeRow = format.MergeFirst ? LastRowOfMerge(fill, row, format.Right) : int32_t(row);
+    cell->Rect = rect;
+    SetCellInsets(*cell, format, tableRow->Format);
+    cell->Rect.bottom = rect.top + cell->Inset.top + cell->Inset.bottom;
+    return AdoptChild(*fill.Box, std::move(cell));
+}
+
+// Appends a cell box for each cell of the row, left to right; continuation cells of a merged group
+// that has its box here are laid out as pieces instead. Returns the row's cell boxes.
+std::vector<TCellBox*> AppendRowCells(
+    TTableFill& fill, size_t row, const TTextRange& rowRange, int32_t top, bool firstInBox)
+{
+    TTableRow* tableRow = fill.Rows[row];
+    TRowFormat& format = tableRow->Format;
+    TTableBox& table = *fill.Box;
+    std::vector<TCellBox*> cells;
+    int32_t left = format.Left + table.Inset.left + fill.Shift;
+    int32_t cellPar = fill.Spans[row].First;
+    const int32_t n = UsableCellCount(format);
+    for (int32_t k = 0; k < n && cellPar < fill.Spans[row].End; ++k) {
+        TTextRange cellRange;
+        fill.Doc.GetCellRange(cellPar, cellRange);
+        cellPar = cellRange.End.Par + 1;
+        const TCellFormat& cell = format.Cells[k];
+        const int32_t right = table.Inset.left + fill.Shift + cell.Right;
+        if (IsContinuation(cell) && GroupHasCellHere(table, cell, row))
+            LayoutMergedCellPart(table, tableRow, k, cellRange, rowRange, left, right, top);
+        else
+            cells.push_back(
+                &AppendCellBox(fill, row, k, cellRange, rowRange, { left, top, right, top }, firstInBox));
+        left = right;
+    }
+    return cells;
+}
+
+// The box of the row-end mark, right of the row's last cell; none once the mark is placed.
+TPooledBox<TCellBox> MakeRowEndBox(
+    TTableFill& fill, size_t row, const TTextRange& rowRange, const std::vector<TCellBox*>& cells)
+{
+    if (cells.empty() || IsRowEndPlaced(fill, row) || !fill.Doc.ParAt(fill.Spans[row].End))
+        return nullptr;
+    TPooledBox<TCellBox> rowEnd = MakeCellBox(fill.Box);
+    rowEnd->Flags = bfCell | bfArea | bfRowEnd;
+    rowEnd->Story = fill.Box->Story;
+    rowEnd->CellIndex = -1;
+    MakeParRange(fill.Spans[row].End, 0, 1, rowEnd->CellRange);
+    rowEnd->Row = fill.Rows[row];
+    rowEnd->RowRange = rowRange;
+    const TCellBox& lastCell = *cells.back();
+    rowEnd->Rect = { lastCell.Rect.right, lastCell.Rect.top, lastCell.Rect.right, lastCell.Rect.top };
+    rowEnd->Inset.left = (lastCell.CellRecord ? lastCell.CellRecord->Borders[bsRight].EdgeWidth / 2 : 0) + 20;
+    return rowEnd;
+}
+
+// Where a cell continued from the earlier box goes on: after that box's last line. False when nothing
+// is left of the cell (or the earlier box placed none of it).
+bool ResumeAfter(const TCellBox& counterpart, TTextRange& range)
+{
+    const TLine* last = counterpart.LastLine();
+    if (!last)
+        return false;
+    range.Start = TTextPos { last->Par->GetIndex(), last->EndChar(), 0, 0 };
+    if (last->EndChar() >= last->Par->CharCount)
+        range.Start = TTextPos { range.Start.Par + 1, 0, 0, 0 };
+    return ComparePositions(range.Start, range.End) < 0;
+}
+
+// Flows each cell's paragraphs into its box. A cell that places nothing refuses the row.
+void FillCells(TTableFill& fill, const std::vector<TCellBox*>& cells)
+{
+    for (TCellBox* cell : cells) {
+        TTextRange range = cell->CellRange;
+        if (!fill.PrevCells.empty()) {
+            const TCellBox* counterpart = nullptr;
+            for (const TCellBox* prev : fill.PrevCells)
+                if (prev->CellRange.Start.Par == range.Start.Par)
+                    counterpart = prev;
+            if (counterpart) {
+                if (!ResumeAfter(*counterpart, range))
+                    continue;
+            } else
+                cell->Flags |= bfCellNoCounterpart;
+        }
+        const uint8_t result = RelayoutRange(*cell, range);
+        if (result & frRestart)
+            fill.Ctx.ShapeRestart = true;
+        if (result & frNothing)
+            fill.Refused = true;
+    }
+}
+
+// A row that does not complete and may not split is refused, unless it is the box's first row at the
+// page top or it holds a merged cell; at the page top only a row that placed nothing at all stays
+// refused.
+bool IsRowRefused(
+    TTableFill& fill, const TRowFormat& format, const std::vector<TCellBox*>& cells, bool firstInBox)
+{
+    // The completeness check also marks the cells complete, so it runs whatever the answer.
+    const bool complete = AreCellsComplete(cells, false);
+    const bool merged = std::any_of(
+        cells.begin(), cells.end(), [](const TCellBox* c) { return c->CellRecord && c->CellRecord->Merged; });
+    const bool firstAtPageTop = firstInBox && fill.BoxAtPageTop;
+    bool refused = fill.Refused;
+    if (!refused && !complete && (format.CantSplit || fill.Doc.ViewMode != 0) && !firstAtPageTop && !merged)
+        refused = true;
+    if (refused && firstAtPageTop && !merged)
+        refused = cells.empty()
+            || std::all_of(cells.begin(), cells.end(), [](const TCellBox* c) { return c->IsEmptyTree(); });
+    return refused;
+}
+
+// The row-end mark is as tall as the row and a little wider than its line.
+void LayoutRowEndMark(TDoc& doc, TCellBox& rowEnd, const std::vector<TCellBox*>& cells)
+{
+    int32_t rowHeight = 0;
+    for (const TCellBox* c : cells)
+        rowHeight = std::max(rowHeight, c->Height());
+    rowEnd.MaxHeight = std::max(rowHeight, 1);
+    TTextRange range = rowEnd.CellRange;
+    {
+        const TModeFlagHold growth(doc, TModeFlag::ForcedGrowth);
+        RelayoutRange(rowEnd, range);
+    }
+    if (const TLine* mark = rowEnd.FirstLine()) {
+        const int32_t w
+            = LayoutUnitsToTwips(mark->EndX()) * 110 / 100 + rowEnd.Inset.left + rowEnd.Inset.right;
+        rowEnd.Rect.right = rowEnd.Rect.left + w;
+        if (!rowEnd.Children.empty())
+            rowEnd.Children.front()->Rect.right = rowEnd.Children.front()->Rect.left + w;
+    }
+}
+
+// When the box starts the table and holds exactly its heading rows so far, their height is kept for
+// the boxes that continue the table.
+void NoteHeadingHeight(TTableFill& fill, int32_t bottom)
+{
+    TTableBox& table = *fill.Box;
+    if ((table.Flags & bfTableStart) && int32_t(fill.RowsPlaced) == table.HeadingRows)
+        table.HeadingHeight = bottom;
+}
+
+// A further row follows: the cells ending with this row get one bottom (at least the row's height)
+// and are aligned in it, the table box grows to hold them, and the next row starts there.
+void CloseRow(
+    TTableFill& fill, size_t row, int32_t top, const std::vector<TCellBox*>& cells, TCellBox* rowEnd)
+{
+    TTableBox& table = *fill.Box;
+    int32_t bottom = cells.empty() ? top : LastRealCellBottom(cells);
+    bottom = std::max(bottom, top + std::abs(fill.Rows[row]->Format.Height));
+    bottom = CloseMergedCells(table, int32_t(row), bottom);
+    for (TCellBox* c : cells)
+        if (c->MergeRow <= int32_t(row)) {
+            c->Rect.bottom = bottom;
+            AlignCellContent(*c);
+        }
+    if (rowEnd)
+        rowEnd->Rect.bottom = std::max(rowEnd->Rect.bottom, rowEnd->Rect.top);
+    int32_t granted = 0;
+    if (bottom > table.Height() - table.Inset.bottom && table.Parent)
+        GrowChild(*table.Parent, table, bottom - (table.Height() - table.Inset.bottom), false, granted);
+    NoteHeadingHeight(fill, bottom);
+    fill.RowTop = bottom;
+    fill.PrevCells.clear();
+    ResolveTableBorders(fill.Rows.front()->Format.LayoutWidth, fill.Rows);
+}
+
+// Lays out one row; false when the rows stop with it (refused, split, or the table or range ends).
+bool LayoutRow(TTableFill& fill, size_t row, const TTextRange& range)
+{
+    TRowFormat& format = fill.Rows[row]->Format;
+    const TTextRange rowRange = fill.Rows[row]->Range;
+    const bool firstInBox = !fill.AnyRow;
+    fill.Ctx.PushRestorePoint(rpRow);
+    const int32_t top = RowTop(fill, format, firstInBox);
+    const std::vector<TCellBox*> cells = AppendRowCells(fill, row, rowRange, top, firstInBox);
+    TPooledBox<TCellBox> pendingRowEnd = MakeRowEndBox(fill, row, rowRange, cells);
+    FillCells(fill, cells);
+    TCellBox* rowEnd = pendingRowEnd ? &AdoptChild(*fill.Box, std::move(pendingRowEnd)) : nullptr;
+    fill.Refused = IsRowRefused(fill, format, cells, firstInBox);
+    if (fill.Refused) {
+        if (!fill.Ctx.ShapeRestart)
+            fill.Ctx.RollBackTo(rpRow);
+        else
+            fill.Ctx.DropRestorePoint(rpRow);
+        return false;
+    }
+    fill.AnyRow = true;
+    ++fill.RowsPlaced;
+    fill.LastRow = row;
+    if (rowEnd)
+        LayoutRowEndMark(fill.Doc, *rowEnd, cells);
+    fill.Ctx.DropRestorePoint(rpRow);
+    fill.LastRowCells = cells;
+    if (!AreCellsComplete(cells, true) || row + 1 >= fill.RowCount || fill.Spans[row].End >= range.End.Par)
+        return false;
+    if (fill.Ctx.ChainOpen() && fill.Ctx.ChainLastPar() < fill.Spans[row].First)
+        fill.Ctx.DropChain();
+    CloseRow(fill, row, top, cells, rowEnd);
+    return true;
+}
+
+// After the last row: its cells (and merged groups ending with it) share the largest bottom among
+// them and are aligned in it.
+void CloseLastRow(TTableFill& fill)
+{
+    if (fill.LastRowCells.empty())
+        return;
+    const int32_t bottom
+        = CloseMergedCells(*fill.Box, int32_t(fill.LastRow), LastRealCellBottom(fill.LastRowCells));
+    for (TCellBox* c : fill.LastRowCells) {
+        c->Rect.bottom = bottom;
+        AlignCellContent(*c);
+    }
+    NoteHeadingHeight(fill, bottom);
+}
+
+// The room made above the rows for floating shapes moves every child down.
+void MoveBelowTopInset(TTableBox& table)
+{
+    if (!table.Inset.top)
+        return;
+    for (TBox* c : table.Children) {
+        c->Rect.top += table.Inset.top;
+        c->Rect.bottom += table.Inset.top;
+    }
+}
+
+// Nothing of the table fitted: the box goes, and so does an open keep chain (taken back unless it
+// began at the page top).
+uint8_t GiveUpTableBox(TRelayoutContext& ctx)
+{
+    ctx.RollBackTo(rpTable);
+    if (ctx.ChainOpen()) {
+        if (ctx.ChainAtPageTop())
+            ctx.DropChain();
+        else
+            ctx.RollBackChain();
+    }
+    return uint8_t(frNothing | (ctx.ShapeRestart ? frRestart : 0));
+}
+
+// The table ended in this box: the range goes on after it.
+uint8_t FinishTable(TTableFill& fill, TTextRange& range)
+{
+    TRelayoutContext& ctx = fill.Ctx;
+    uint8_t result = 0;
+    fill.Box->Flags |= bfTableEnd;
+    range.Start = fill.TableRange.End;
+    if (ComparePositions(range.Start, range.End) >= 0)
+        result |= frFinished;
+    else {
+        range.Start = TTextPos { fill.TableRange.End.Par + 1, 0, 0, 0 };
+        result |= frPartial;
+    }
+    AlignTableBox(*fill.Box, fill.Rows, fill.Shift);
+    if (ctx.ChainOpen() && range.Start.Par > ctx.ChainLastPar() + 1)
+        ctx.DropChain();
+    ctx.DropRestorePoint(rpTable);
+    return result;
+}
+
+// The table goes on in the next box, after the last placed row or inside it. After a refusal an open
+// keep chain is taken back, which may take this table box with it.
+uint8_t BreakTable(TTableFill& fill, TTextRange& range)
+{
+    TRelayoutContext& ctx = fill.Ctx;
+    range.Start = TTextPos { fill.Spans[fill.LastRow].First, 0, 0, 0 };
+    AlignTableBox(*fill.Box, fill.Rows, fill.Shift);
+    if (ctx.ChainOpen()) {
+        if (fill.Refused) {
+            if (ctx.ChainAtPageTop() || ctx.ShapeRestart)
+                ctx.DropChain();
+            else {
+                const int32_t chainStart = ctx.ChainFirstPar();
+                ctx.RollBackChain();
+                if (!ctx.HasRestorePoint(rpTable)) {
+                    range.Start = TTextPos { chainStart, 0, 0, 0 };
+                    return frNothing;
+                }
+            }
+        } else if (fill.Spans[fill.LastRow].First > ctx.ChainLastPar() + 1)
+            ctx.DropChain();
+    }
+    ctx.DropRestorePoint(rpTable);
+    return frPartial;
+}
+
 } // namespace
 
 uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& completed)
 {
-    TDoc& doc = *box.Doc;
     completed = false;
     ctx.PushRestorePoint(rpTable);
-    std::vector<TTableRow*> rows;
-    TTextRange tableRange;
-    doc.GetTableRows(range.Start.Par, rows, tableRange);
-    const std::vector<TRowSpan> spans = RowSpans(doc, tableRange);
-    const size_t rowCount = std::min(rows.size(), spans.size());
-    for (size_t i = 0; i < rowCount; ++i) {
-        rows[i]->RowNo = int32_t(i);
-        doc.GetRowRange(spans[i].First, rows[i]->Range);
-    }
-
-    TTableBox* tb = AllocTableBox(&box);
-    tb->Flags = bfTable;
-    tb->FirstPar = tableRange.Start.Par;
-    tb->Story = box.Story;
-    tb->Rect.right = box.Width();
-    tb->Inset.left = box.Inset.left;
-    tb->Inset.right = box.Inset.right;
-    tb->Rect.top = tb->Rect.bottom = box.Children.empty() ? box.Inset.top : box.Children.back()->Rect.bottom;
-    const bool tbAtTop = IsAtPageTop(box) || box.IsEmptyTree();
-    box.AddChild(tb);
-
-    size_t r = 0;
-    while (r < rowCount && spans[r].End < range.Start.Par)
-        ++r;
-    std::vector<TCellBox*> prevCells;
-    TTableBox* earlier = FindTableBoxOnEarlierPage(doc, *tb);
-    if (earlier) {
-        prevCells = CollectLastRowCells(*earlier);
-        if (!prevCells.empty() && AreCellsComplete(prevCells, false)) {
-            r = size_t(MaxRowNumber(prevCells) + 1);
-            while (r < rowCount && doc.ParAt(spans[r].End) && IsPlaced(*doc.ParAt(spans[r].End)))
-                ++r;
-            prevCells.clear();
-        } else if (!prevCells.empty())
-            r = size_t(std::max(MaxRowNumber(prevCells), 0));
-        if (!rows.empty())
-            ResolveTableBorders(rows.front()->Format.LayoutWidth, rows);
-    } else {
-        tb->Flags |= bfTableStart;
-        ctx.StartKeepChain(box, range, tb);
-        int32_t width = tb->InnerWidth();
-        if (doc.ViewMode != 0) {
-            const TSection* s = SectionOfPar(doc, tb->FirstPar);
-            width = s ? s->PageSetup.TextWidth : width;
-        }
-        ResolveTableBorders(width, rows);
-        if (doc.ViewMode == 0) {
-            int32_t heading = 0;
-            while (size_t(heading) < rowCount && rows[size_t(heading)]->Format.HeaderRow)
-                ++heading;
-            tb->HeadingRows = heading;
-            tb->HeadingEnd = heading > 0 ? spans[size_t(heading - 1)].End : -1;
-        }
-    }
-    if (!(tb->Flags & bfTableStart)) {
-        if (TTableBox* start = TableStartBox(doc, tb->FirstPar, tb); start && start->HeadingHeight > 0) {
-            tb->HeadingRows = start->HeadingRows;
-            tb->HeadingHeight = start->HeadingHeight;
-            tb->HeadingEnd = start->HeadingEnd;
-        }
-    }
-
-    bool refused = false, anyRow = false;
-    int32_t rowTop = -1;
-    std::vector<TCellBox*> lastRowCells;
-    size_t lastRow = r;
-    size_t rowsPlaced = 0;
-    for (; r < rowCount; ++r) {
-        TTableRow* row = rows[r];
-        TRowFormat& f = row->Format;
-        const bool firstInBox = !anyRow;
-        ctx.PushRestorePoint(rpRow);
-        std::vector<TCellBox*> rowCells;
-        std::vector<TCellBox*> newCells;
-        TTextRange rowRange = row->Range;
-        int32_t cellPar = spans[r].First;
-        const int32_t n = UsableCellCount(f);
-        int32_t prevRight = f.Left + tb->Inset.left;
-        int32_t top;
-        if (!firstInBox)
-            top = rowTop;
-        else if (!(tb->Flags & bfTableStart) && tb->HeadingHeight > 0)
-            top = tb->HeadingHeight;
-        else
-            top = (doc.ViewMode == 0 || (tb->Flags & bfTableStart)) && n > 0
-                ? f.Cells[0].Borders[bsTop].EdgeWidth / 2
-                : 0;
-        for (int32_t k = 0; k < n && cellPar < spans[r].End; ++k) {
-            TTextRange cellRange;
-            doc.GetCellRange(cellPar, cellRange);
-            cellPar = cellRange.End.Par + 1;
-            TCellFormat& cf = f.Cells[k];
-            const int32_t right = tb->Inset.left + cf.Right;
-            if (IsContinuation(cf)) {
-                bool groupHere = false;
-                for (TBox* c : tb->Children)
-                    if (c->Kind == bkCell && !(c->Flags & (bfMergedPiece | bfRowEnd))
-                        && static_cast<TCellBox*>(c)->MergeRow >= int32_t(r)
-                        && LengthsNearlyEqual(static_cast<TCellBox*>(c)->CellRecord->Right, cf.Right))
-                        groupHere = true;
-                if (groupHere) {
-                    LayoutMergedCellPart(*tb, row, k, cellRange, rowRange, prevRight, right, top);
-                    prevRight = right;
-                    continue;
-                }
-            }
-            TCellBox* cb = AllocCellBox(tb);
-            cb->Flags = uint32_t(bfCell | bfArea) | (firstInBox ? uint32_t(bfFirstRowCell) : 0u);
-            cb->Story = tb->Story;
-            cb->CellIndex = k;
-            cb->CellRange = cellRange;
-            cb->CellRecord = &cf;
-            cb->Row = row;
-            cb->RowRange = rowRange;
-            if (cf.MergeFirst) {
-                int32_t last = int32_t(r);
-                for (size_t q = r + 1; q < rowCount && ContinuingCell(rows[q]->Format, cf.Right) >= 0; ++q)
-                    last = int32_t(q);
-                cb->MergeRow = last;
-            } else
-                cb->MergeRow = int32_t(r);
-            cb->Rect = { prevRight, top, right, top };
-            prevRight = right;
-            // Insets.
-            for (int side = 0; side < 4; ++side) {
-                int32_t v = cf.Padding[side] != kUnset32 ? cf.Padding[side] : f.Margins[side];
-                (&cb->Inset.left)[side] = v;
-            }
-            cb->Inset.top += cf.Borders[bsTop].EdgeWidth / 2;
-            cb->Inset.bottom += cf.Borders[bsBottom].EdgeWidth / 2;
-            cb->Inset.left = std::max(cb->Inset.left, cf.Borders[bsLeft].EdgeWidth / 2);
-            cb->Inset.right = std::max(cb->Inset.right, cf.Borders[bsRight].EdgeWidth / 2);
-            cb->Rect.bottom = top + cb->Inset.top + cb->Inset.bottom;
-            tb->AddChild(cb);
-            rowCells.push_back(cb);
-            newCells.push_back(cb);
-        }
-        // Row-end box.
-        TCellBox* rowEnd = nullptr;
-        const TPar* endPar = doc.ParAt(spans[r].End);
-        if (endPar && !IsPlaced(*endPar) && !rowCells.empty()) {
-            rowEnd = AllocCellBox(tb);
-            rowEnd->Flags = bfCell | bfArea | bfRowEnd;
-            rowEnd->Story = tb->Story;
-            rowEnd->CellIndex = -1;
-            MakeParRange(spans[r].End, 0, 1, rowEnd->CellRange);
-            rowEnd->Row = row;
-            rowEnd->RowRange = rowRange;
-            const TCellBox* lastCell = rowCells.back();
-            rowEnd->Rect
-                = { lastCell->Rect.right, lastCell->Rect.top, lastCell->Rect.right, lastCell->Rect.top };
-            rowEnd->Inset.left
-                = (lastCell->CellRecord ? lastCell->CellRecord->Borders[bsRight].EdgeWidth / 2 : 0) + 20;
-        }
-        // Filling.
-        for (TCellBox* cb : newCells) {
-            TTextRange cr = cb->CellRange;
-            if (!prevCells.empty()) {
-                TCellBox* counterpart = nullptr;
-                for (TCellBox* pc : prevCells)
-                    if (pc->CellRange.Start.Par == cr.Start.Par)
-                        counterpart = pc;
-                if (counterpart) {
-                    const TLine* last = counterpart->LastLine();
-                    if (!last)
-                        continue;
-                    cr.Start = TTextPos { last->Par->GetIndex(), last->EndChar(), 0, 0 };
-                    if (last->EndChar() >= last->Par->CharCount)
-                        cr.Start = TTextPos { cr.Start.Par + 1, 0, 0, 0 };
-                    if (ComparePositions(cr.Start, cr.End) >= 0)
-                        continue;
-                } else
-                    cb->Flags |= bfCellNoCounterpart;
-            }
-            const uint8_t res = RelayoutRange(*cb, cr);
-            if (res & frRestart)
-                ctx.ShapeRestart = true;
-            if (res & frNothing)
-                refused = true;
-        }
-        if (rowEnd)
-            tb->AddChild(rowEnd);
-        const bool rowComplete = AreCellsComplete(rowCells, false);
-        bool hasMerged = false;
-        for (const TCellBox* c : rowCells)
-            hasMerged = hasMerged || (c->CellRecord && c->CellRecord->Merged);
-        if (!refused && !rowComplete && (f.CantSplit || doc.ViewMode != 0) && !(firstInBox && tbAtTop)
-            && !hasMerged)
-            refused = true;
-        if (refused && firstInBox && tbAtTop && !hasMerged)
-            refused = rowCells.empty() || std::all_of(rowCells.begin(), rowCells.end(), [](TCellBox* c) {
-                return c->IsEmptyTree();
-            });
-        if (refused) {
-            if (!ctx.ShapeRestart)
-                ctx.RollBackTo(rpRow);
-            else
-                ctx.DropRestorePoint(rpRow);
+    TTableFill fill(ctx, *box.Doc);
+    CollectRows(fill, range.Start.Par);
+    fill.BoxAtPageTop = IsAtPageTop(box) || box.IsEmptyTree();
+    fill.Box = &AppendTableBox(box, fill.TableRange.Start.Par);
+    size_t row = FirstRowOfBox(fill, box, range);
+    fill.Shift = TableShift(*fill.Box, fill.Rows);
+    fill.LastRow = row;
+    for (; row < fill.RowCount; ++row)
+        if (!LayoutRow(fill, row, range))
             break;
-        }
-        anyRow = true;
-        ++rowsPlaced;
-        lastRow = r;
-        // The row-end mark.
-        if (rowEnd) {
-            int32_t rowHeight = 0;
-            for (const TCellBox* c : rowCells)
-                rowHeight = std::max(rowHeight, c->Height());
-            rowEnd->MaxHeight = std::max(rowHeight, 1);
-            TTextRange er = rowEnd->CellRange;
-            doc.PushFlagSet(TModeFlag::ForcedGrowth);
-            RelayoutRange(*rowEnd, er);
-            doc.PopFlag();
-            if (const TLine* mark = rowEnd->FirstLine()) {
-                const int32_t w
-                    = LayoutUnitsToTwips(mark->EndX()) * 110 / 100 + rowEnd->Inset.left + rowEnd->Inset.right;
-                rowEnd->Rect.right = rowEnd->Rect.left + w;
-                if (!rowEnd->Children.empty())
-                    rowEnd->Children.front()->Rect.right = rowEnd->Children.front()->Rect.left + w;
-            }
-        }
-        ctx.DropRestorePoint(rpRow);
-        lastRowCells = rowCells;
-        const bool allComplete = AreCellsComplete(rowCells, true);
-        if (!allComplete || r + 1 >= rowCount || spans[r].End >= range.End.Par)
-            break;
-        if (ctx.ChainOpen() && ctx.ChainLastPar() < spans[r].First)
-            ctx.DropChain();
-        // Common bottom of the cells that end with this row.
-        int32_t bottom = rowCells.empty() ? top : LastRealCellBottom(rowCells);
-        bottom = std::max(bottom, top + std::abs(f.Height));
-        bottom = CloseMergedCells(*tb, int32_t(r), bottom);
-        for (TCellBox* c : rowCells)
-            if (c->MergeRow <= int32_t(r)) {
-                c->Rect.bottom = bottom;
-                AlignCellContent(*c);
-            }
-        if (rowEnd)
-            rowEnd->Rect.bottom = std::max(rowEnd->Rect.bottom, rowEnd->Rect.top);
-        int32_t granted = 0;
-        if (bottom > tb->Height() - tb->Inset.bottom && tb->Parent)
-            GrowChild(*tb->Parent, *tb, bottom - (tb->Height() - tb->Inset.bottom), false, granted);
-        if ((tb->Flags & bfTableStart) && int32_t(rowsPlaced) == tb->HeadingRows)
-            tb->HeadingHeight = bottom;
-        rowTop = bottom;
-        prevCells.clear();
-        ResolveTableBorders(rows.front()->Format.LayoutWidth, rows);
-    }
-    if (!lastRowCells.empty()) {
-        const int32_t bottom = CloseMergedCells(*tb, int32_t(lastRow), LastRealCellBottom(lastRowCells));
-        for (TCellBox* c : lastRowCells) {
-            c->Rect.bottom = bottom;
-            AlignCellContent(*c);
-        }
-        if ((tb->Flags & bfTableStart) && int32_t(rowsPlaced) == tb->HeadingRows)
-            tb->HeadingHeight = bottom;
-    }
-    if (tb->Inset.top)
-        for (TBox* c : tb->Children) {
-            c->Rect.top += tb->Inset.top;
-            c->Rect.bottom += tb->Inset.top;
-        }
-
-    uint8_t result = 0;
-    if (!anyRow) {
-        ctx.RollBackTo(rpTable);
-        if (ctx.ChainOpen()) {
-            if (ctx.ChainAtPageTop())
-                ctx.DropChain();
-            else
-                ctx.RollBackChain();
-        }
-        return uint8_t(frNothing | (ctx.ShapeRestart ? frRestart : 0));
-    }
-    const bool done = !refused && lastRow + 1 >= rowCount && AreCellsComplete(lastRowCells, false);
-    if (done) {
-        tb->Flags |= bfTableEnd;
-        completed = true;
-        range.Start = tableRange.End;
-        if (ComparePositions(range.Start, range.End) >= 0)
-            result |= frFinished;
-        else {
-            range.Start = TTextPos { tableRange.End.Par + 1, 0, 0, 0 };
-            result |= frPartial;
-        }
-        AlignTableBox(*tb);
-        if (ctx.ChainOpen() && range.Start.Par > ctx.ChainLastPar() + 1)
-            ctx.DropChain();
-    } else {
-        result |= frPartial;
-        // The next box continues after the last placed row or inside it.
-        range.Start = TTextPos { spans[lastRow].First, 0, 0, 0 };
-        AlignTableBox(*tb);
-        if (ctx.ChainOpen()) {
-            if (refused) {
-                if (ctx.ChainAtPageTop() || ctx.ShapeRestart)
-                    ctx.DropChain();
-                else {
-                    const int32_t chainStart = ctx.ChainFirstPar();
-                    ctx.RollBackChain();
-                    if (!ctx.HasRestorePoint(rpTable)) {
-                        range.Start = TTextPos { chainStart, 0, 0, 0 };
-                        return frNothing;
-                    }
-                }
-            } else if (spans[lastRow].First > ctx.ChainLastPar() + 1)
-                ctx.DropChain();
-        }
-    }
-    ctx.DropRestorePoint(rpTable);
-    return result;
+    CloseLastRow(fill);
+    MoveBelowTopInset(*fill.Box);
+    if (!fill.AnyRow)
+        return GiveUpTableBox(ctx);
+    const bool done
+        = !fill.Refused && fill.LastRow + 1 >= fill.RowCount && AreCellsComplete(fill.LastRowCells, false);
+    if (!done)
+        return BreakTable(fill, range);
+    completed = true;
+    return FinishTable(fill, range);
 }
 
 } // namespace vel

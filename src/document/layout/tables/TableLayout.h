@@ -12,17 +12,18 @@
 namespace vel {
 
 class TRelayoutContext;
-struct TBorderSide;
 
 // Lays out the table that starts at the range start inside `box`; the range start moves past what was
 // placed. `completed` tells whether the table ended in its table box.
 uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& completed);
 
+// Links the rows of a table and, when a link, the width or a row's geometry changed, fits them to the
+// width and resolves their borders edge by edge (the drawn widths first: they feed the edges).
 void ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows);
-TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling);
+// The cells of the last row of a table box (merged-cell pieces and the row-end box left out).
 std::vector<TCellBox*> CollectLastRowCells(TTableBox& table);
-int32_t MaxRowNumber(const std::vector<TCellBox*>& cells);
+// Whether every cell's last placed line ends its last paragraph; the cells looked at are then marked
+// complete. `skipRunningMerges` leaves out merged cells whose group goes on below the cells' rows.
 bool AreCellsComplete(const std::vector<TCellBox*>& cells, bool skipRunningMerges);
-void AlignTableBox(TTableBox& table);
 
 } // namespace vel

@@ -4,6 +4,7 @@
 // it, a picture anchored in a table cell stays in the cell, and one in a header pushes the body text
 // aside.
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
@@ -189,6 +190,53 @@ TEST_F(FloatingShapesTest, PictureAnchoredInACellStaysInItAndItsTextWrapsThere)
         y += b->Rect.top;
     EXPECT_GE(y, r.bottom);
 }
+
+// A table placed away from the left margin: by its alignment or by its left edge.
+struct TAlignedTableCase {
+    const char* name;
+    const char* row; // RTF row properties and cell edges
+    int32_t shift; // twips the first cell stands right of the left margin
+};
+
+class PictureInAlignedTableTest : public FloatingShapesTest,
+                                  public ::testing::WithParamInterface<TAlignedTableCase> { };
+
+// A two-inch picture 360 twips into the first cell of a 6000-twip table in a 9360-twip column: the
+// picture moves with the cell, so it stands where it stands in a table at the margin, shifted as much.
+TEST_P(PictureInAlignedTableTest, PictureMovesWithItsCell)
+{
+    const TAlignedTableCase& c = GetParam();
+    const std::string row = std::string("\\trowd\\trgaph108") + c.row + "\\cellx3000\\cellx6000\\pard\\intbl "
+        + ShapeGroup(2, "", 360, 1800, 1440) + "In the cell " + Lorem(4)
+        + "\\cell\\pard\\intbl Other.\\cell\\row";
+    const auto page
+        = PageOne(kHead + "\\pard Before the table.\\par " + row + "\\pard After the table.\\par}");
+    ASSERT_TRUE(page);
+    const TPage& first = *PageAt(*doc, 0);
+    ASSERT_EQ(first.ShapeRects.size(), 1u);
+    const TBox& cell = *doc->ParAt(1)->Lines.front()->Box->Parent;
+    const int32_t cellLeft = OffsetToAncestorTwips(cell, { 0, 0 }, &first).x;
+    EXPECT_EQ(cellLeft, 1440 + c.shift);
+    // Inside the cell: the cell's left edge, its 108-twip padding and the picture's 360 twips.
+    const TRect r = first.ShapeRects[0];
+    EXPECT_EQ(r.left, cellLeft + 108 + 360);
+    EXPECT_EQ(r.Width(), 1440);
+    EXPECT_LE(r.right, cellLeft + cell.Width());
+    const TRect pixels { r.left / 15, r.top / 15, r.right / 15, r.bottom / 15 };
+    EXPECT_GT(Count(*page, pixels, IsRed), pixels.Width() * pixels.Height() / 2);
+    // The cell's text keeps clear of the picture where it now stands.
+    EXPECT_EQ(Count(*page, pixels.Inflate(-4, -4), IsInk), 0);
+    EXPECT_GT(WrapPieces(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, PictureInAlignedTableTest,
+    ::testing::Values(TAlignedTableCase { "AtTheMargin", "\\cellx3000\\cellx6000", 0 },
+        // (9360 - 6000) / 2
+        TAlignedTableCase { "Centred", "\\trqc\\cellx3000\\cellx6000", 1680 },
+        // 9360 - 6000
+        TAlignedTableCase { "RightAligned", "\\trqr\\cellx3000\\cellx6000", 3360 },
+        TAlignedTableCase { "Indented", "\\trleft1440\\cellx4440\\cellx7440", 1440 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FloatingShapesTest, PictureInAHeaderIsPaintedBehindTheBodyAndTheBodyWrapsAroundIt)
 {
