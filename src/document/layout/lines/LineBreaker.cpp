@@ -348,7 +348,7 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         if (code == pcSectionBreak)
             L.Flags |= lfSectionMark;
         const int32_t pos = Pos();
-        const bool printLayout = D.ViewMode == 0;
+        const bool printLayout = D.ViewMode == TViewMode::PrintLayout;
         if (ch == scPageBreak && pos == P.CharCount - 2 && printLayout) {
             const int32_t index = P.GetIndex();
             if (index >= 0 && index < D.LastParOfStory(D.StoryOfPar(index))) {

@@ -26,7 +26,10 @@ protected:
         s.PageSetup.LineNumberRestart = restart;
         s.PageSetup.LineNumberStart = start;
     }
-    int32_t NumberOf(int32_t par, int32_t line) const { return doc->ParAt(par)->Lines[size_t(line)]->LineNumber; }
+    int32_t NumberOf(int32_t par, int32_t line) const
+    {
+        return doc->ParAt(par)->Lines[size_t(line)]->LineNumber;
+    }
 };
 
 TEST_P(LineNumberingTest, CountingRestartsAsTheSectionSays)
@@ -86,7 +89,7 @@ TEST_F(LineNumberingTest, DraftViewsNumberNothing)
 {
     Number(FirstSection(), lnrContinuous, 1);
     AddLines(3);
-    doc->ViewMode = 1;
+    doc->ViewMode = TViewMode::Draft;
     Layout();
     for (const TLine* l : doc->ParAt(0)->Lines)
         EXPECT_EQ(l->LineNumber, 0);
