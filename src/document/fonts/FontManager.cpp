@@ -320,7 +320,7 @@ bool TFontManager::CheckFontName(
         if (ShowOptionalMessageBox(text, mkConfirm, kUnavailableFontQuestion) == mrNo)
             return false;
     }
-    entry = int32_t(FindOrAddFont(typedName, 0).Handle);
+    entry = int32_t(FindOrAddFont(typedName, kAnsiCharSet).Handle);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "document/model/ParFormat.h"
 #include "document/model/TabStops.h"
 #include "document/styles/StyleList.h"
+#include "platform/Charsets.h"
+#include "services/languages/LanguageIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +38,7 @@ struct TRtfFontEntry {
     int32_t Number = 0;
     THandle Font = kNilHandle;
     std::u16string Name;
-    int32_t Charset = 0;
+    int32_t Charset = kAnsiCharSet;
 };
 
 // The number of the built-in default font entry: never an "f" number, sorts last.
