@@ -76,7 +76,7 @@ const char* OrdinalSuffix(int64_t n, int language)
 {
     const int64_t mod10 = n % 10;
     const int64_t mod100 = n % 100;
-    switch (language & 0x3FF) {
+    switch (PrimaryLanguage(language)) {
     case plCatalan:
         // The masculine abbreviations of the Catalan norm: 1r, 2n, 3r, 4t, and 5è, 14è ... for every
         // other number.

@@ -8,6 +8,7 @@
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "services/languages/LanguageIds.h"
 #include "support/EngineFixture.h"
 #include "support/ListDocBuilder.h"
 
@@ -174,7 +175,7 @@ class ListNumberFormats : public ListNumberingTest, public ::testing::WithParamI
 TEST_P(ListNumberFormats, FormatListNumber)
 {
     const TFormatCase& c = GetParam();
-    build->Item(u"English text", nullptr, 0, { { csLanguage, 0x0409 } });
+    build->Item(u"English text", nullptr, 0, { { csLanguage, kLanguageEnglishUs } });
     EXPECT_EQ(FormatListNumber(*doc, 0, c.number, c.format), c.expected);
 }
 

@@ -14,6 +14,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "services/EngineServices.h"
+#include "services/languages/LanguageIds.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -693,8 +694,8 @@ bool TBreaker::TryHyphenation(int32_t pos)
             return false;
     }
     const int32_t lineStart = haveOpp_ ? L.FirstChar + opp_.chars : L.FirstChar;
-    const int32_t lang = M.Cur[csLanguage] & 0x3FF;
-    const bool apostropheSeparates = lang == 0x0C || lang == 0x10;
+    const int32_t lang = PrimaryLanguage(M.Cur[csLanguage]);
+    const bool apostropheSeparates = lang == plFrench || lang == plItalian;
     auto isWordChar = [&](char16_t c) {
         if (c < 32 && c != scOptionalHyphen)
             return false;
@@ -737,9 +738,9 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
     if (hasOptional || word.empty())
         return false;
     const int32_t language = M.Cur[csLanguage];
-    if (language == 1024 || word.size() > 48)
+    if (language == kLanguageNone || word.size() > 48)
         return false;
-    if ((language & 0x3FF) == 9 && word.size() >= 2) {
+    if (PrimaryLanguage(language) == plEnglish && word.size() >= 2) {
         auto isQuote = [](char16_t c) { return QuoteCharSet().Contains(c); };
         const char16_t last = word.back();
         const char16_t beforeLast = word[word.size() - 2];

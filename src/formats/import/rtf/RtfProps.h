@@ -106,7 +106,7 @@ struct TRtfProps {
     std::vector<int32_t> Colors;
     // Reader values.
     int32_t DocCodePage = 1252;
-    int32_t DefaultLanguage = 1033;
+    int32_t DefaultLanguage = kLanguageEnglishUs;
     bool MacCharset = false;
     // The font of text that names none (\deff); -1 until the header gives one.
     int32_t DefaultFontNumber = -1;

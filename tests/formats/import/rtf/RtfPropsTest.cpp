@@ -8,6 +8,7 @@
 #include "platform/Charsets.h"
 #include "platform/TextConv.h"
 #include "services/DateTime.h"
+#include "services/languages/LanguageIds.h"
 
 #include <functional>
 
@@ -77,28 +78,35 @@ TEST_P(RtfCharWords, SetTheirSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RtfCharWords,
-    ::testing::Values(CharCase {"SizeTooSmall", "\\fs1", csSize, kUnset32},
-        CharCase {"SizeTooLarge", "\\fs2001", csSize, kUnset32}, CharCase {"SizeSmallest", "\\fs2", csSize, 2},
-        CharCase {"SizeLargest", "\\fs2000", csSize, 2000}, CharCase {"BoldBare", "\\b", csBold, 1},
-        CharCase {"BoldOff", "\\b\\b0", csBold, 0}, CharCase {"DoubleStrikeBareIsOff", "\\striked", csDoubleStrike, 0},
-        CharCase {"DoubleStrikeOn", "\\striked1", csDoubleStrike, 1},
-        CharCase {"UnderlineDouble", "\\uldb", csUnderline, 3},
-        CharCase {"UnderlineThickLongDash", "\\ulthldash", csUnderline, 55},
-        CharCase {"UnderlineNone", "\\ul\\ulnone", csUnderline, 0},
-        CharCase {"ExpandQuarterPoints", "\\expnd4", csSpacing, 20},
-        CharCase {"ExpandTwips", "\\expndtw-7", csSpacing, -7}, CharCase {"UpHalved", "\\up7", csVertOffset, 3},
-        CharCase {"DownHalved", "\\dn7", csVertOffset, -3}, CharCase {"ScaleZeroIgnored", "\\charscalex0", csScale, kUnset32},
-        CharCase {"Scale", "\\charscalex150", csScale, 150}, CharCase {"KerningOneIgnored", "\\kerning1", csKerning, kUnset32},
-        CharCase {"KerningOff", "\\kerning24\\kerning0", csKerning, 0},
-        CharCase {"LanguageShort", "\\lang7", csLanguage, 1031}, CharCase {"LanguageOdd", "\\lang500", csLanguage, 1024},
-        CharCase {"LanguageKept", "\\lang1049", csLanguage, 1049}, CharCase {"Colour", "\\cf1", csColor, kRed},
-        CharCase {"ColourOutsideTable", "\\cf9", csColor, kAutoColor},
-        CharCase {"Highlight", "\\highlight1", csHighlight, kRed},
-        CharCase {"ShadedBackgroundIgnored", "\\chshdng2000\\chcbpat1", csHighlight, kUnset32},
-        CharCase {"Background", "\\chcbpat1", csHighlight, kRed},
-        CharCase {"PlainResetsShading", "\\chshdng2000\\plain\\chcbpat1", csHighlight, kRed},
-        CharCase {"Superscript", "\\super", csVertPos, 1}, CharCase {"Subscript", "\\sub", csVertPos, 2},
-        CharCase {"PlainClears", "\\b\\i\\fs40\\plain", csBold, 0}, CharCase {"CharStyle", "\\cs12", csCharStyle, 12}),
+    ::testing::Values(CharCase { "SizeTooSmall", "\\fs1", csSize, kUnset32 },
+        CharCase { "SizeTooLarge", "\\fs2001", csSize, kUnset32 },
+        CharCase { "SizeSmallest", "\\fs2", csSize, 2 }, CharCase { "SizeLargest", "\\fs2000", csSize, 2000 },
+        CharCase { "BoldBare", "\\b", csBold, 1 }, CharCase { "BoldOff", "\\b\\b0", csBold, 0 },
+        CharCase { "DoubleStrikeBareIsOff", "\\striked", csDoubleStrike, 0 },
+        CharCase { "DoubleStrikeOn", "\\striked1", csDoubleStrike, 1 },
+        CharCase { "UnderlineDouble", "\\uldb", csUnderline, 3 },
+        CharCase { "UnderlineThickLongDash", "\\ulthldash", csUnderline, 55 },
+        CharCase { "UnderlineNone", "\\ul\\ulnone", csUnderline, 0 },
+        CharCase { "ExpandQuarterPoints", "\\expnd4", csSpacing, 20 },
+        CharCase { "ExpandTwips", "\\expndtw-7", csSpacing, -7 },
+        CharCase { "UpHalved", "\\up7", csVertOffset, 3 },
+        CharCase { "DownHalved", "\\dn7", csVertOffset, -3 },
+        CharCase { "ScaleZeroIgnored", "\\charscalex0", csScale, kUnset32 },
+        CharCase { "Scale", "\\charscalex150", csScale, 150 },
+        CharCase { "KerningOneIgnored", "\\kerning1", csKerning, kUnset32 },
+        CharCase { "KerningOff", "\\kerning24\\kerning0", csKerning, 0 },
+        CharCase { "LanguageShort", "\\lang7", csLanguage, 1031 },
+        CharCase { "LanguageOdd", "\\lang500", csLanguage, kLanguageNone },
+        CharCase { "LanguageKept", "\\lang1049", csLanguage, 1049 },
+        CharCase { "Colour", "\\cf1", csColor, kRed },
+        CharCase { "ColourOutsideTable", "\\cf9", csColor, kAutoColor },
+        CharCase { "Highlight", "\\highlight1", csHighlight, kRed },
+        CharCase { "ShadedBackgroundIgnored", "\\chshdng2000\\chcbpat1", csHighlight, kUnset32 },
+        CharCase { "Background", "\\chcbpat1", csHighlight, kRed },
+        CharCase { "PlainResetsShading", "\\chshdng2000\\plain\\chcbpat1", csHighlight, kRed },
+        CharCase { "Superscript", "\\super", csVertPos, 1 }, CharCase { "Subscript", "\\sub", csVertPos, 2 },
+        CharCase { "PlainClears", "\\b\\i\\fs40\\plain", csBold, 0 },
+        CharCase { "CharStyle", "\\cs12", csCharStyle, 12 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- paragraph words
