@@ -168,7 +168,7 @@ std::string FormatNumberGrouped(double value, int decimals, std::string_view dec
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    // Halves away from zero, as the number formatting of the original texts does.
+    // Halves away from zero, like every rounding of a number shown to the user.
     const double scaled = std::round(std::fabs(value) * double(scale));
     if (scaled >= 9.0e18)
         return std::to_string(value);

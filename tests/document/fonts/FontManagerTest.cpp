@@ -24,7 +24,7 @@ protected:
         TFontManagerOptions options;
         options.enumerateSystemFonts = false;
         fm = std::make_unique<TFontManager>(options);
-        TFixedMetricsSpec desc;
+        TFixedMetricsFaceDescription desc;
         desc.family = "Test Face";
         desc.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
         desc.descent = 250;
@@ -104,7 +104,7 @@ TEST_P(LineGapTest, TheLineGapIsSplitBetweenAscentAndDescent)
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     TFontManager fm(options);
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.ascent = c.macAscent;
     desc.descent = -c.macDescent;
     desc.lineGap = c.lineGap;
