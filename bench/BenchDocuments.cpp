@@ -72,7 +72,7 @@ std::unique_ptr<TDoc> MakeFixedFaceDocument(bool withWindow)
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsSpec {}));
+    FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(TFixedMetricsFaceDescription {}));
     std::unique_ptr<TDoc> doc = withWindow ? NewDocWithForm() : NewDocWithoutForm();
     std::u16string text;
     for (int i = 0; i < 63; ++i)

@@ -17,7 +17,7 @@ struct TFontBenchSetup {
     {
         fm = std::make_unique<TFontManager>(TFontManagerOptions {});
         GetDefaultCharFormat(record);
-        record.SetFont(fm->FindOrAddFont(u"Arial", 1).Handle);
+        record.SetFont(fm->FindOrAddFont(u"Arial", kDefaultCharSet).Handle);
     }
 };
 

@@ -80,7 +80,7 @@ protected:
             return;
         TDoc& doc = *form_.Doc();
         // A window that wraps its text to its width lays the lines out again for the new width.
-        if (doc.ViewMode == vmDraftWrap) {
+        if (doc.ViewMode == TViewMode::DraftWrap) {
             doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
             ReformatDoc(doc);
             doc.PopFlag();
@@ -406,7 +406,7 @@ void TDocForm::TraceViewPlace()
     const QPoint origin = view_->mapTo(window(), QPoint(0, 0));
     const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
         + std::to_string(view_->width()) + "x" + std::to_string(view_->height()) + " zoom "
-        + std::to_string(doc_->AppliedZoom) + " mode " + std::to_string(doc_->ViewMode);
+        + std::to_string(doc_->AppliedZoom) + " mode " + std::to_string(StoredViewMode(doc_->ViewMode));
     if (place == tracedPlace_)
         return;
     tracedPlace_ = place;
@@ -651,9 +651,9 @@ void TDocForm::ApplyZoom(int32_t percent)
     mainForm_.RequestUpdateBars();
 }
 
-void TDocForm::ApplyViewMode(uint8_t mode)
+void TDocForm::ApplyViewMode(TViewMode mode)
 {
-    if (!IsReady() || mode > vmDraftWrap)
+    if (!IsReady())
         return;
     SetViewMode(*doc_, mode);
     Relayout();
@@ -668,13 +668,13 @@ void TDocForm::Activated()
     mainForm_.SetStatusMessage(0, {});
     view_->setFocus(Qt::ActiveWindowFocusReason);
     TGlobalDynamicOptions& options = GetConfigMan().Live();
-    const uint8_t mode = doc_->PrintPreview ? doc_->SavedViewMode : doc_->ViewMode;
+    const TViewMode mode = doc_->PrintPreview ? doc_->SavedViewMode : doc_->ViewMode;
     const int32_t flagsOn = GetConfigMan().General().flagsDOn;
     if (doc_->FormatCode == 6) {
         if (flagsOn & kDOnViewModeOfLastTextDoc)
-            options.viewModeTxt = mode;
+            options.viewModeTxt = StoredViewMode(mode);
     } else if (flagsOn & kDOnViewModeOfLastDoc)
-        options.viewMode = mode;
+        options.viewMode = StoredViewMode(mode);
 }
 
 void TDocForm::closeEvent(QCloseEvent* event)

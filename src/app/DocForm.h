@@ -137,7 +137,7 @@ public:
     // The document's zoom from the status bar's slider and buttons.
     void ApplyZoom(int32_t percent);
     // The document's view mode from the status bar's buttons.
-    void ApplyViewMode(uint8_t mode);
+    void ApplyViewMode(TViewMode mode);
 
     // The main window activated this window (or another one).
     void Activated();

@@ -42,6 +42,14 @@ QColor Dimmed(const QColor& c, int tenths)
     return QColor(c.red() * tenths / 10, c.green() * tenths / 10, c.blue() * tenths / 10);
 }
 
+// The view mode a view cell of the bar shows and switches to.
+TViewMode ViewModeOfCell(int cell)
+{
+    if (cell == scDraftView)
+        return TViewMode::Draft;
+    return cell == scDraftWrapView ? TViewMode::DraftWrap : TViewMode::PrintLayout;
+}
+
 QString HintText(const std::string& hint)
 {
     QString text = QString::fromStdString(hint);
@@ -335,7 +343,7 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
     const bool rightHalf = point.x() >= (layout_.left[size_t(cell)] + layout_.right[size_t(cell)]) / 2;
     const int command = StatusCellCommand(cell, state_, rightHalf);
     if (cell == scDraftView || cell == scDraftWrapView || cell == scPrintLayoutView) {
-        const uint8_t mode = cell == scDraftView ? 1 : (cell == scDraftWrapView ? 2 : 0);
+        const TViewMode mode = ViewModeOfCell(cell);
         // With Shift the view changes in every open document.
         std::vector<TDocForm*> forms;
         if (modifiers & Qt::ShiftModifier) {
@@ -482,17 +490,18 @@ void TStatusBar::PaintCellContent(QPainter& painter, int cell, const QRect& box)
     case scDraftView:
     case scDraftWrapView:
     case scPrintLayoutView: {
-        const uint8_t mode = cell == scDraftView ? 1 : (cell == scDraftWrapView ? 2 : 0);
+        const TViewMode mode = ViewModeOfCell(cell);
         if (state_.hasDoc && state_.viewMode == mode)
             painter.fillRect(icon.adjusted(-2, -2, 2, 2), palette().midlight());
         painter.setPen(text);
-        if (mode == 0) {
+        if (mode == TViewMode::PrintLayout) {
             painter.drawRect(icon.adjusted(2, 0, -2, -1));
             for (int y = icon.top() + 3; y < icon.bottom() - 2; y += 3)
                 painter.drawLine(icon.left() + 4, y, icon.right() - 4, y);
         } else {
             for (int y = icon.top() + 2; y < icon.bottom(); y += 3)
-                painter.drawLine(icon.left(), y, mode == 2 ? icon.right() : icon.right() - 3, y);
+                painter.drawLine(
+                    icon.left(), y, mode == TViewMode::DraftWrap ? icon.right() : icon.right() - 3, y);
         }
         return;
     }

@@ -58,7 +58,7 @@ public:
         base_.RelayoutAfterToggle(doc, fromPage);
     }
     bool FindPanelShowsHits(const TDoc& doc) override { return base_.FindPanelShowsHits(doc); }
-    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) override
     {
         base_.TakeOverViewState(doc, viewMode, zoomMode, zoom);
     }

@@ -133,16 +133,17 @@ TEST_F(MainWindowTest, AWindowsPartsFollowItsViewMode)
     TDocForm& docForm = *DocFormOf(doc);
     docForm.SetWindowState(TDocWindowState::Maximized);
     Settle();
-    docForm.ApplyViewMode(0);
+    docForm.ApplyViewMode(TViewMode::PrintLayout);
     const TDocFormParts printLayout = docForm.Parts();
     EXPECT_EQ(printLayout.docArea.Width(), docForm.View().width());
     EXPECT_EQ(printLayout.docArea.Height(), docForm.View().height());
-    docForm.ApplyViewMode(2); // draft wrapped to the window: no ruler, no vertical ruler
+    docForm.ApplyViewMode(TViewMode::DraftWrap); // no ruler, no vertical ruler
     EXPECT_FALSE(docForm.Parts().horizontalRuler);
     EXPECT_FALSE(docForm.Parts().verticalRuler);
-    EXPECT_EQ(form->StatusBar().State().viewMode, 0) << "the status bar changes at the next bars update";
+    EXPECT_EQ(form->StatusBar().State().viewMode, TViewMode::PrintLayout)
+        << "the status bar changes at the next bars update";
     form->UpdateBarsNow();
-    EXPECT_EQ(form->StatusBar().State().viewMode, 2);
+    EXPECT_EQ(form->StatusBar().State().viewMode, TViewMode::DraftWrap);
     EXPECT_GE(docForm.width(), kMinDocWindowWidth);
 }
 

@@ -182,7 +182,7 @@ protected:
         options.FileName = file;
         if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
             return std::nullopt;
-        doc->ViewMode = uint8_t(mode);
+        doc->ViewMode = ViewModeFromStored(mode);
         doc->ZoomMode = zmPercent;
         const TViewWindow view { width, height, 16 };
         SetZoom(*doc, zoom, &view);

@@ -51,10 +51,10 @@ TEST_P(EnablingTest, EnabledOrRefusedWithItsReason)
         commands->toolMode = tmFormatBrush;
         break;
     case TSetting::DraftView:
-        doc->ViewMode = 1;
+        doc->ViewMode = TViewMode::Draft;
         break;
     case TSetting::DraftWrapView:
-        doc->ViewMode = 2;
+        doc->ViewMode = TViewMode::DraftWrap;
         break;
     case TSetting::None:
         break;

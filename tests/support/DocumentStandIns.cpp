@@ -53,7 +53,7 @@ public:
     void HiddenBlocksChanged(TDoc&) override { }
     void RelayoutAfterToggle(TDoc&, int32_t) override { }
     bool FindPanelShowsHits(const TDoc&) override { return false; }
-    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) override
     {
         doc.ViewMode = viewMode;
         doc.ZoomMode = zoomMode;

@@ -82,7 +82,7 @@ void TFastNavForm::UpdateHints()
         }
         const std::string name = fullPaths ? doc->FileName.string() : doc->FileName.filename().string();
         std::string hint;
-        if (doc->ViewMode == 0) {
+        if (doc->ViewMode == TViewMode::PrintLayout) {
             LocatePos(*doc, caret);
             hint = name + " (page " + std::to_string(caret.Page + 1) + ")";
         } else

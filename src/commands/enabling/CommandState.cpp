@@ -158,11 +158,11 @@ int TEnabling::State(int id)
         return 1;
     }
     case 8100:
-        return OnOff(doc_ && doc_->ViewMode == 1);
+        return OnOff(doc_ && doc_->ViewMode == TViewMode::Draft);
     case 8101:
-        return OnOff(doc_ && doc_->ViewMode == 0);
+        return OnOff(doc_ && doc_->ViewMode == TViewMode::PrintLayout);
     case 8102:
-        return OnOff(doc_ && doc_->ViewMode == 2);
+        return OnOff(doc_ && doc_->ViewMode == TViewMode::DraftWrap);
     case 8120:
         return OnOff(doc_ && doc_->Spotlight);
     case 8125:

@@ -156,10 +156,6 @@ bool OneOf(int id, std::initializer_list<int> ids)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// The view modes of a document.
-constexpr uint8_t kPrintLayout = 0;
-constexpr uint8_t kDraftWrap = 2;
-
 bool IsNewDocument(const TDoc& doc)
 {
     return doc.Flag(TModeFlag::NoFileYet) || doc.GetFileName().empty();
@@ -417,7 +413,7 @@ bool TEnabling::EditRules(int id)
             return false;
         if (Prop(cmdq::spNotes))
             return Refuse(rNotes);
-        return id == 3805 && doc_->ViewMode != kPrintLayout ? Refuse(rNotPrintLayout) : true;
+        return id == 3805 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
     case 3200:
     case 3640:
     case 3641:
@@ -544,7 +540,7 @@ bool TEnabling::EditRules(int id)
     }
     case 4225:
     case 4226:
-        return doc_ && !(doc_->ViewMode != kPrintLayout && Fact(THostFact::BrowseObject) == 4);
+        return doc_ && !(doc_->ViewMode != TViewMode::PrintLayout && Fact(THostFact::BrowseObject) == 4);
     case 4510:
     case 4511:
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
@@ -736,16 +732,16 @@ bool TEnabling::ViewRules(int id)
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
-        return doc_->ViewMode != kPrintLayout ? Refuse(rNotPrintLayout) : true;
+        return doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
     case 6060:
     case 6065:
         if (!NeedDoc())
             return false;
-        if (doc_->ViewMode == kDraftWrap)
+        if (doc_->ViewMode == TViewMode::DraftWrap)
             return Refuse(rDraftWrap);
         if (!fullScreenAllows(fsRulers))
             return Refuse(rFullScreen);
-        return id == 6065 && doc_->ViewMode != kPrintLayout ? Refuse(rNotPrintLayout) : true;
+        return id == 6065 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
     case 6070:
     case 6071:
     case 6072:
@@ -760,7 +756,7 @@ bool TEnabling::ViewRules(int id)
         return Fact(THostFact::ToolbarMode) != 0 && manager_.IsCommandEnabled(cmShowToolbars);
     case 6080:
         return doc_ && fullScreenAllows(fsScrollBars) && doc_->ZoomMode != 1 && doc_->ZoomMode != 2
-            && doc_->ViewMode != kDraftWrap && Fact(THostFact::HorizontalScrollNeeded);
+            && doc_->ViewMode != TViewMode::DraftWrap && Fact(THostFact::HorizontalScrollNeeded);
     case 6081:
         return doc_ && fullScreenAllows(fsScrollBars);
     case 6140:
@@ -768,9 +764,9 @@ bool TEnabling::ViewRules(int id)
     case 6170:
     case 6172:
     case 6173:
-        return NeedDoc() && (doc_->ViewMode != kPrintLayout ? Refuse(rNotPrintLayout) : true);
+        return NeedDoc() && (doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true);
     case 6171:
-        return NeedDoc() && (doc_->ViewMode == kDraftWrap ? Refuse(rDraftWrap) : true);
+        return NeedDoc() && (doc_->ViewMode == TViewMode::DraftWrap ? Refuse(rDraftWrap) : true);
     case 6500:
         if (!NeedDoc())
             return false;
@@ -846,7 +842,7 @@ bool TEnabling::ViewRules(int id)
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
-        return id == 8110 && doc_->ViewMode != kPrintLayout ? Refuse(rNotPrintLayout) : true;
+        return id == 8110 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
     }
     if (In(id, 8126, 8133))
         return NeedDoc() && (Fact(THostFact::SplitView) ? true : Refuse(rSplitOff));
@@ -999,7 +995,7 @@ bool TEnabling::FontRules(int id)
         return CopiedCharFormat() ? true : Refuse(rNoFontCopied);
     }
     if (id == 12310) {
-        if (doc_->ViewMode != kPrintLayout)
+        if (doc_->ViewMode != TViewMode::PrintLayout)
             return Refuse(rNotPrintLayout);
         return doc_->Pages.size() == 1 ? Refuse(rOnePage) : true;
     }

@@ -262,7 +262,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
     const int32_t format = FormatOfFileName(path);
-    doc->ViewMode = uint8_t(format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
+    doc->ViewMode = ViewModeFromStored(
+        format == 6 || format == kUnknownFormat ? options.viewModeTxt : options.viewMode);
     if (DispatcherState() & dsOpenReadOnly)
         doc->SetFlag(TModeFlag::ReadOnly, true);
 
@@ -494,7 +495,7 @@ bool TDocDispatcher::NewDoc(const fs::path& templatePath, int32_t format, int so
                                                          : GetConfigMan().Live().defDocTemplates.defDocFmt;
     auto doc = NewDocWithForm();
     const TGlobalDynamicOptions& options = GetConfigMan().Live();
-    doc->ViewMode = uint8_t(newFormat == 6 ? options.viewModeTxt : options.viewMode);
+    doc->ViewMode = ViewModeFromStored(newFormat == 6 ? options.viewModeTxt : options.viewMode);
     TDocOpeningOptions opening;
     opening.Source = 1;
     opening.Format = 0;

@@ -72,10 +72,12 @@ TDocFormParts ArrangeDocFormParts(const TRect& client, const TDocFormPartsInput&
     TDocFormParts p;
     const bool rulersHidden = in.fullScreen && !in.fullScreenRulers;
     const bool barsHidden = in.fullScreen && !in.fullScreenScrollBars;
-    p.horizontalRuler = !in.customizing && in.horizontalRuler && !rulersHidden && in.viewMode != 2;
-    p.verticalRuler = !in.customizing && in.verticalRuler && in.viewMode == 0 && !rulersHidden;
+    p.horizontalRuler
+        = !in.customizing && in.horizontalRuler && !rulersHidden && in.viewMode != TViewMode::DraftWrap;
+    p.verticalRuler
+        = !in.customizing && in.verticalRuler && in.viewMode == TViewMode::PrintLayout && !rulersHidden;
     p.verticalBarAllowed = !in.customizing && (in.scrollBars & 2) && !barsHidden;
-    const bool fitZoom = in.viewMode == 0 && in.zoomMode >= 1 && in.zoomMode <= 4;
+    const bool fitZoom = in.viewMode == TViewMode::PrintLayout && in.zoomMode >= 1 && in.zoomMode <= 4;
     const bool horizontalWanted = !in.customizing && (in.scrollBars & 1) && !fitZoom && !barsHidden;
     if (horizontalWanted) {
         const TRect area
@@ -125,7 +127,7 @@ TDocFormPartsInput DocFormPartsInputOf(TDoc& doc, int32_t contentHeight)
     in.sideBySide = split.SideBySide;
     in.swapped = split.ActivePane != 0;
     in.share = doc.SplitRatio;
-    if (doc.ViewMode == 0) {
+    if (doc.ViewMode == TViewMode::PrintLayout) {
         if (doc.MaxPageMetrics[5] == 0)
             ComputeMaxPageSizes(doc);
         in.contentWidth = doc.MaxPageMetrics[5] + 2 * PageViewOptions().PageGap;

@@ -4,6 +4,7 @@
 // without a window.
 #pragma once
 
+#include "document/doc/ViewMode.h"
 #include "platform/graphics/Geometry.h"
 
 #include <array>
@@ -38,7 +39,7 @@ struct TDocFormPartsInput {
     bool fullScreen = false;
     bool fullScreenRulers = false; // full screen keeps the rulers
     bool fullScreenScrollBars = false;
-    uint8_t viewMode = 0; // 0 Print Layout, 1 Draft, 2 Draft wrap to window
+    TViewMode viewMode = TViewMode::PrintLayout;
     uint8_t zoomMode = 0; // 1-4 fit the window
     bool split = false;
     bool sideBySide = false;

@@ -361,7 +361,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     TStatusState s;
     s.hasDoc = true;
     s.viewMode = doc.ViewMode;
-    s.printLayout = doc.ViewMode == 0;
+    s.printLayout = doc.ViewMode == TViewMode::PrintLayout;
     s.zoom = doc.Zoom;
     s.modified = doc.Modified != 0;
     s.readOnly = doc.IsReadOnly();

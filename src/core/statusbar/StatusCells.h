@@ -3,6 +3,8 @@
 // zoom values, the hints, and the command a click on a cell runs.
 #pragma once
 
+#include "document/doc/ViewMode.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -82,7 +84,7 @@ int32_t SteppedZoom(int32_t zoom, bool zoomIn);
 struct TStatusState {
     bool hasDoc = false;
     bool printLayout = true; // else a draft view
-    uint8_t viewMode = 0;
+    TViewMode viewMode = TViewMode::PrintLayout;
     int32_t page = 1; // of the caret, 1-based
     int32_t pageCount = 1;
     bool pagesStopped = false; // pagination stopped at 1000 pages

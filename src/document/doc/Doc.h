@@ -8,6 +8,7 @@
 #pragma once
 
 #include "document/doc/ModeFlags.h"
+#include "document/doc/ViewMode.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/CharFormat.h"
@@ -259,9 +260,9 @@ public:
     std::array<int32_t, kStoryCount> StoryCounts {};
     std::vector<std::unique_ptr<TDocOwned>> Pages;
     int32_t Zoom = 100;
-    uint8_t SavedViewMode = 0;
+    TViewMode SavedViewMode = TViewMode::PrintLayout;
     uint8_t PrintPreview = 0;
-    uint8_t ViewMode = 0; // 0 Print Layout, 1 Draft, 2 Draft wrap to window
+    TViewMode ViewMode = TViewMode::PrintLayout;
     uint8_t Spotlight = 0;
     std::filesystem::path FileName;
     int32_t FormatCode = 0;

@@ -56,7 +56,7 @@ int StyleIndex(bool bold, bool italic)
 // The face used when the system has no font at all: plain metrics, so layout still works.
 TFontFacePtr LastResortFace()
 {
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.family = "Velmoria Fallback";
     desc.ascent = 905;
     desc.descent = 212;
@@ -320,7 +320,7 @@ bool TFontManager::CheckFontName(
         if (ShowOptionalMessageBox(text, mkConfirm, kUnavailableFontQuestion) == mrNo)
             return false;
     }
-    entry = int32_t(FindOrAddFont(typedName, 0).Handle);
+    entry = int32_t(FindOrAddFont(typedName, kAnsiCharSet).Handle);
     return true;
 }
 

@@ -49,11 +49,11 @@ std::vector<TEnumeratedFace> EnumerateSystemFaces()
             if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
                 // Symbol-encoded fonts map their glyphs into the private use area at U+F020-U+F0FF.
                 if (FcCharSetHasChar(cs, 'A'))
-                    face.charSet = 0;
+                    face.charSet = kAnsiCharSet;
                 else if (FcCharSetHasChar(cs, 0xF041) || FcCharSetHasChar(cs, 0xF020))
-                    face.charSet = 2;
+                    face.charSet = kSymbolCharSet;
                 else
-                    face.charSet = 1;
+                    face.charSet = kDefaultCharSet;
             }
             int spacing = FC_PROPORTIONAL;
             FcPatternGetInteger(font, FC_SPACING, 0, &spacing);

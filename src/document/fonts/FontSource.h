@@ -3,6 +3,8 @@
 // face), finding a font for a character, and fonts added for this process only.
 #pragma once
 
+#include "platform/Charsets.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@ namespace vel {
 
 struct TEnumeratedFace {
     std::u16string family;
-    int32_t charSet = 0; // 0 ANSI (covers Latin), 2 symbol, 1 default (neither)
+    int32_t charSet = kAnsiCharSet; // ANSI covers Latin; symbol fonts; default for neither
     int32_t pitchAndFamily = 0;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/model/HandleRegistry.h"
+#include "platform/Charsets.h"
 #include "platform/graphics/FontFace.h"
 
 #include <array>
@@ -18,11 +19,6 @@ class TRegFontAttachment {
 public:
     virtual ~TRegFontAttachment() = default;
 };
-
-// Character sets as the registry records them.
-inline constexpr int32_t kAnsiCharSet = 0;
-inline constexpr int32_t kDefaultCharSet = 1;
-inline constexpr int32_t kSymbolCharSet = 2;
 
 class TRegFont {
 public:

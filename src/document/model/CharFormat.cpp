@@ -1,6 +1,7 @@
 #include "document/model/CharFormat.h"
 
 #include "document/model/ModelFontServices.h"
+#include "services/languages/LanguageIds.h"
 
 #include <unicode/uloc.h>
 
@@ -8,15 +9,13 @@ namespace vel {
 
 namespace {
 
-// English (United States), for a default locale ICU has no identifier for (the "C" locale, say).
-constexpr int32_t kFallbackLanguageId = 0x0409;
-
 int32_t QueryDefaultLanguageId()
 {
     // The POSIX locale maps to the invariant id 127, which names no language (and no document
     // format reads it back as itself): only a full language id with its sublanguage counts.
     const uint32_t lcid = uloc_getLCID(uloc_getDefault());
-    return lcid >= 1024 ? int32_t(lcid) : kFallbackLanguageId;
+    // English (United States) stands in for a default locale ICU has no identifier for.
+    return HasSublanguage(int32_t(lcid)) ? int32_t(lcid) : kLanguageEnglishUs;
 }
 
 TCharFormat MakeDefaultCharFormat()
@@ -80,9 +79,15 @@ const TCharFormat& WriterBaseCharFormat()
     return record;
 }
 
-void ClearCharFormat(TCharFormat& record) { record = UnsetCharFormat(); }
+void ClearCharFormat(TCharFormat& record)
+{
+    record = UnsetCharFormat();
+}
 
-void GetDefaultCharFormat(TCharFormat& record) { record = DefaultCharFormat(); }
+void GetDefaultCharFormat(TCharFormat& record)
+{
+    record = DefaultCharFormat();
+}
 
 void GetDefaultCharFormatWithFont(TCharFormat& record)
 {
@@ -96,7 +101,10 @@ void GetDefaultBoldCharFormat(TCharFormat& record)
     record[csBold] += 1;
 }
 
-bool IsCharFormatEmpty(const TCharFormat& record) { return CharFormatsEqual(record, UnsetCharFormat()); }
+bool IsCharFormatEmpty(const TCharFormat& record)
+{
+    return CharFormatsEqual(record, UnsetCharFormat());
+}
 
 bool HasUnsetCharProps(const TCharFormat& record)
 {

@@ -1,5 +1,7 @@
 #include "document/model/NameTables.h"
 
+#include "services/languages/LanguageIds.h"
+
 #include <iterator>
 
 namespace vel {
@@ -61,9 +63,9 @@ std::span<const std::string_view> PreferredFonts()
 
 int DateTimeFormatGroup(int32_t languageId)
 {
-    if ((languageId & 0x3FF) == 12)
+    if (PrimaryLanguage(languageId) == plFrench)
         return 2;
-    return languageId == 1033 ? 1 : 0;
+    return languageId == kLanguageEnglishUs ? 1 : 0;
 }
 
 std::span<const std::string_view> DateTimePatterns(int group)

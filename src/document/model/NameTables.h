@@ -18,7 +18,7 @@ std::span<const std::string_view> UrlSchemes();
 std::span<const std::string_view> PictureExtensions();
 std::span<const std::string_view> PreferredFonts();
 
-// 2 for French (primary language 12), 1 for US English (1033), 0 for every other language.
+// 2 for French, 1 for US English, 0 for every other language.
 int DateTimeFormatGroup(int32_t languageId);
 std::span<const std::string_view> DateTimePatterns(int group);
 

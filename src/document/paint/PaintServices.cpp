@@ -48,7 +48,7 @@ bool THeadlessView::FindPanelShowsHits(const TDoc& /*doc*/)
     return false;
 }
 
-void THeadlessView::TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom)
+void THeadlessView::TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom)
 {
     doc.ViewMode = viewMode;
     if (zoom != doc.Zoom || zoomMode != doc.ZoomMode) {

@@ -22,7 +22,7 @@ public:
     // There is no find panel without a window.
     bool FindPanelShowsHits(const TDoc& doc) override;
     // Sets the view mode, and the zoom mode and zoom through the layout.
-    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override;
+    void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) override;
     // A window without parts has nothing to arrange.
     void RelayoutWindow(TDoc& doc) override;
     // Paints the view onto the bitmap as the window would show it.

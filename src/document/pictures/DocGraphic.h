@@ -83,7 +83,7 @@ public:
     void GetNaturalPixelSize(int32_t& width, int32_t& height);
     const std::vector<uint8_t>& MetafileBytes() const { return metafile_; }
 
-    // Fields of the design, in its order where it matters to callers.
+    // The picture's fields, in the order callers rely on where it matters.
     int32_t ColorCount = 0;
     TShape* Shape = nullptr;
     std::filesystem::path FileName;

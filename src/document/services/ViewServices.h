@@ -4,6 +4,8 @@
 // the document window implements IViewService (until it exists, THeadlessView does).
 #pragma once
 
+#include "document/doc/ViewMode.h"
+
 #include <cstdint>
 
 namespace vel {
@@ -39,7 +41,7 @@ public:
     // Whether the find panel shows its hits (then the view highlights them).
     virtual bool FindPanelShowsHits(const TDoc& doc) = 0;
     // Split view: the live pane takes over the other pane's view mode and zoom.
-    virtual void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) = 0;
+    virtual void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) = 0;
     // Split view: the window arranges its parts again.
     virtual void RelayoutWindow(TDoc& doc) = 0;
     // Split view: the view of the live pane painted into the bitmap (window pixels).

@@ -6,6 +6,7 @@
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
 #include "platform/TextConv.h"
+#include "services/languages/LanguageIds.h"
 #include "services/numbers/NumberText.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -422,7 +423,8 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
     if (o >= 3 && chars.At(o - 1) == u'.' && chars.At(o - 2) == u'.' && chars.At(o - 3) == u'.')
         return false;
     const int32_t language = par->CharFormatAt(o - 1)[csLanguage];
-    if ((language & 0x3FF) == 9 && o >= 5 && chars.text.compare(size_t(o - 5), 5, u". . .") == 0)
+    if (PrimaryLanguage(language) == plEnglish && o >= 5
+        && chars.text.compare(size_t(o - 5), 5, u". . .") == 0)
         return false;
     const std::u16string word = chars.text.substr(size_t(ws), size_t(we - ws));
     // Abbreviations: pairs of a character and a dot ("e.g."), or a word the exception list holds.

@@ -5,6 +5,7 @@
 #include "document/model/ModelFontServices.h"
 #include "document/model/ParContent.h"
 #include "document/text/TextExtraction.h"
+#include "services/languages/LanguageIds.h"
 #include "services/numbers/NumberText.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool IsDoubleQuote(char16_t c)
 }
 bool IsFrenchOrItalian(int32_t language)
 {
-    return (language & 0x3FF) == 0x0C || (language & 0x3FF) == 0x10;
+    return PrimaryLanguage(language) == plFrench || PrimaryLanguage(language) == plItalian;
 }
 bool IsDigit(char16_t c)
 {
@@ -166,7 +167,7 @@ private:
         if (link.Count > 0 || path.Count > 0)
             return;
         const TWordListServices& s = WordListServices();
-        if (language_ != 1024) {
+        if (language_ != kLanguageNone) {
             while (!w.empty() && w.front() == u'\'' && !(s.AcceptsWord && s.AcceptsWord(w, language_))) {
                 w.erase(0, 1);
                 ++start;

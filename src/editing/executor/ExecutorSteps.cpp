@@ -21,6 +21,7 @@
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace vel {
@@ -70,15 +71,15 @@ std::vector<TIndexEntryPage> CollectIndexEntries(TDoc& doc)
 
 struct TIndexRun {
     std::vector<TIndexEntryPage> Before;
-    int ViewMode = -1; // the view mode to go back to, -1 when it was Print Layout already
+    std::optional<TViewMode> ViewMode; // the view mode to go back to, none when it was Print Layout already
 };
 
 void BeforeIndex(TDoc& doc, TCommandCall& call)
 {
     TIndexRun run;
-    if (doc.ViewMode != vmPrintLayout) {
+    if (doc.ViewMode != TViewMode::PrintLayout) {
         run.ViewMode = doc.ViewMode;
-        SetViewMode(doc, vmPrintLayout);
+        SetViewMode(doc, TViewMode::PrintLayout);
     }
     run.Before = CollectIndexEntries(doc);
     call.Saved = std::move(run);
@@ -95,8 +96,8 @@ void AfterIndex(TDoc& doc, TCommandCall& call)
     bool moved = after.size() != run->Before.size();
     for (size_t i = 0; !moved && i < after.size(); ++i)
         moved = after[i].Entry != run->Before[i].Entry || after[i].Page != run->Before[i].Page;
-    if (run->ViewMode >= 0)
-        SetViewMode(doc, uint8_t(run->ViewMode));
+    if (run->ViewMode)
+        SetViewMode(doc, *run->ViewMode);
     ArrangeDocPages(doc);
     RepaintView(doc);
     if (!moved || call.FollowUp)

@@ -44,7 +44,7 @@ TTextPos ClampCaretIntoStory(TDoc& doc, TTextPos pos)
 {
     if (doc.StoryOfPar(pos.Par) != stHeadersFooters)
         return pos;
-    if (doc.ViewMode == 0)
+    if (doc.ViewMode == TViewMode::PrintLayout)
         return TTextPos { 0, 0, 0, 0 };
     const TPar* par = doc.ParAt(pos.Par);
     pos.Offset = std::min(pos.Offset, par ? std::max(par->CharCount - 1, 0) : 0);
@@ -144,7 +144,7 @@ void UpdateAfterEdit(TDoc& doc)
         int32_t last = std::max(record.RepaginateFrom, GetLastVisiblePage(doc));
         if (doc.EditedHeaderFooter)
             last = std::max(last, doc.EditedHeaderFooterPage);
-        const bool exact = doc.ViewMode != 0 && HasFloatingShapes(doc);
+        const bool exact = doc.ViewMode != TViewMode::PrintLayout && HasFloatingShapes(doc);
         doc.PushFlagSet(TModeFlag::KeepEditedHeaderFooter);
         Paginate(doc, record.RepaginateFrom, exact ? last : last + kPagesAhead);
         doc.PopFlag();

@@ -64,7 +64,7 @@ TScrollHint ScrollHintAt(TDoc& doc, int32_t scrollY, int32_t windowHeight)
     TPage* page = PageAt(doc, best);
     if (!page)
         return hint;
-    const bool printLayout = doc.ViewMode == 0;
+    const bool printLayout = doc.ViewMode == TViewMode::PrintLayout;
     // The heading that governs the page: the first on it, else the last one before it.
     int32_t heading = -1, firstPar = -1;
     for (TLine* line : page->CollectLines(StoryBit(stMain))) {

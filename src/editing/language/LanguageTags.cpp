@@ -1,5 +1,7 @@
 #include "editing/language/LanguageTags.h"
 
+#include "services/languages/LanguageIds.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -295,7 +297,7 @@ int32_t LanguageIdFromTag(std::string_view text)
         return 0;
     for (const TTagEntry& entry : kTwoLetters)
         if (text.substr(0, 2) == entry.Tag)
-            return entry.Id + 1024;
+            return MakeLanguageId(entry.Id, kSublanguageDefault);
     return 0;
 }
 

@@ -9,8 +9,8 @@
 namespace vel {
 
 // The id of a tag: a text starting with a digit is a decimal id; a tag of the table gives its id; a
-// tag with an unknown region gives the primary language of its two-letter code (+ 1024, the
-// default sublanguage); anything else 0.
+// tag with an unknown region gives the primary language of its two-letter code with the default
+// sublanguage; anything else 0.
 int32_t LanguageIdFromTag(std::string_view text);
 
 // The tag of the first table entry with the id, else the id in decimal.

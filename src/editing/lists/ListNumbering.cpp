@@ -8,6 +8,7 @@
 #include "editing/undo/PostEdit.h"
 #include "platform/TextConv.h"
 #include "services/Engine.h"
+#include "services/languages/LanguageIds.h"
 #include "services/numbers/NumberText.h"
 #include "services/numbers/NumberWords.h"
 
@@ -25,11 +26,6 @@ constexpr char16_t kLastPlaceholder = 8;
 constexpr char16_t kPicturePlaceholder = 10;
 
 bool gListsChanged = false;
-
-int32_t PrimaryLanguage(int32_t language)
-{
-    return language & 0x3FF;
-}
 
 std::u16string LowerAscii(std::string text)
 {

@@ -68,7 +68,7 @@ void WrapInSymbolField(TDoc& doc, const TInsertNote_Options& options, const TTex
     if (TFontManager* fonts = FontManager()) {
         TCharFormat font;
         ClearCharFormat(font);
-        font.SetFont(fonts->FindOrAddFont(options.MarkFont, 2).Handle);
+        font.SetFont(fonts->FindOrAddFont(options.MarkFont, kSymbolCharSet).Handle);
         FormatCharacters(doc, nullptr, &range, font);
     }
     auto field = NewField(ftSymbol);

@@ -927,7 +927,7 @@ void TPaste::FitFormatting(TTextRange range, const TParFormat& parFormat, const 
         const bool named = !data_.Name.empty();
         if (named)
             if (TFontManager* fonts = FontManager())
-                format.SetFont(fonts->FindOrAddFont(data_.Name, 1).Handle);
+                format.SetFont(fonts->FindOrAddFont(data_.Name, kDefaultCharSet).Handle);
         FormatCharacters(doc_, nullptr, &range, format);
         if (named && FontManager() && FontManager()->IsSymbolFont(format.Font())) {
             auto field = NewField(ftSymbol);

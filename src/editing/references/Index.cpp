@@ -27,6 +27,7 @@
 #include "editing/undo/PostEdit.h"
 #include "platform/TextConv.h"
 #include "services/formatrecords/ContentCodes.h"
+#include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/texts/UiTexts.h"
 
@@ -44,9 +45,6 @@ namespace {
 
 constexpr int kNoEntriesText = 1811;
 constexpr int kInvalidBookmarkText = 1829;
-constexpr int32_t kEnglishUs = 1033;
-constexpr int32_t kPrimaryEnglish = 9;
-constexpr int32_t kPrimaryFrench = 12;
 constexpr int32_t kErrorColour = 0xC0;
 constexpr uint8_t kRightTab = 2;
 constexpr int kMaxIndexLevel = 8;
@@ -59,11 +57,6 @@ const std::u16string kItalicOn = u"\t2";
 const std::u16string kItalicOff = u"\t3";
 const std::u16string kRedOn = u"\t4";
 const std::u16string kRedOff = u"\t5";
-
-int32_t PrimaryLanguage(int32_t language)
-{
-    return language & 0x3FF;
-}
 
 icu::Collator* CollatorFor(int32_t language)
 {
@@ -146,8 +139,8 @@ int32_t PageAt(TDoc& doc, TTextPos pos)
 std::u16string WithItalicWord(const std::u16string& text, int32_t language)
 {
     const int32_t primary = PrimaryLanguage(language);
-    for (const auto& [lang, word] : { std::pair<int32_t, std::u16string> { kPrimaryEnglish, u"See" },
-             std::pair<int32_t, std::u16string> { kPrimaryFrench, u"Voir" } })
+    for (const auto& [lang, word] : { std::pair<int32_t, std::u16string> { plEnglish, u"See" },
+             std::pair<int32_t, std::u16string> { plFrench, u"Voir" } })
         if (primary == lang && text.rfind(word + u" ", 0) == 0)
             return kItalicOn + word + kItalicOff + text.substr(word.size());
     return text;
@@ -419,7 +412,7 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
     if (options.Language == 0) {
         TCharFormat format;
         GetCharFormatAt(doc, at, format);
-        options.Language = format[csLanguage] > 0 ? format[csLanguage] : kEnglishUs;
+        options.Language = format[csLanguage] > 0 ? format[csLanguage] : kLanguageEnglishUs;
     }
     const int32_t language = options.Language;
     const int32_t primary = PrimaryLanguage(language);
@@ -521,7 +514,7 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
         }
         std::stable_sort(
             crossRefs.begin(), crossRefs.end(), [](const std::u16string& a, const std::u16string& b) {
-                return CompareText(a, b, kEnglishUs) < 0;
+                return CompareText(a, b, kLanguageEnglishUs) < 0;
             });
         for (const std::u16string& cross : crossRefs) {
             if (!pages.empty())
@@ -585,7 +578,7 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
             }
             if (options.RunIn) {
                 std::u16string prefix = key;
-                if (primary == kPrimaryFrench)
+                if (primary == plFrench)
                     prefix += u' ';
                 prefix += u':';
                 prefix = prefix.substr(0, prefix.find(u':') + 1);
@@ -602,7 +595,7 @@ void GenerateIndex(TDoc& doc, const std::u16string& instruction, const std::vect
                             continue;
                         if (j > 0)
                             writer.MarkedText(
-                                k == g && j == 1 ? (primary == kPrimaryFrench ? u" : " : u": ") : u"; ");
+                                k == g && j == 1 ? (primary == plFrench ? u" : " : u": ") : u"; ");
                         else if (k != g)
                             writer.MarkedText(u"; ");
                         writer.MarkedText(parts[j]);

@@ -301,7 +301,7 @@ void ShowStatistics(TDoc& doc)
         const TProgressPhase progress(UiText(kPreparingText), 0);
         GatherStatistics(doc, stats);
     }
-    const std::string text = StatisticsReport(doc, stats, doc.ViewMode == 0);
+    const std::string text = StatisticsReport(doc, stats, doc.ViewMode == TViewMode::PrintLayout);
     PlayEventSound(kStatisticsEvent);
     MessageBoxes().SetNextCaption(StatisticsCaption(doc));
     ShowMessageBox(text, mkSilent, mbOK);

@@ -1,7 +1,7 @@
 // TCanvas: the drawing surface that the painters, the picture code, printing and the PDF export draw
-// on. It keeps the state model of the platform the layout was designed against (a selected pen,
-// brush and font, text colour and background mode, a clip region, a world transform, saved states),
-// so painting code and metafile playback translate one call to one call.
+// on. It keeps the classic device-context state model (a selected pen, brush and font, text colour
+// and background mode, a clip region, a world transform, saved states), so painting code and metafile
+// playback translate one call to one call.
 //
 // Backends: TCairoCanvas (CairoCanvas.h) draws on an image surface (the service bitmap, thumbnails,
 // pictures) or on a PDF/recording surface (printing); TRecordingCanvas (RecordingCanvas.h) lists the

@@ -1,4 +1,4 @@
-// The hardware text renderer the layout was designed to use when present. This platform has none:
+// The hardware text renderer, used when present. This platform has none:
 // start-up leaves it unavailable, and the painters draw all text through the canvas (the classic
 // path), exactly as on a system where the renderer's libraries are missing.
 #pragma once

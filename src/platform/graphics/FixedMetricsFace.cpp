@@ -11,7 +11,7 @@ const cairo_user_data_key_t kSelfKey {};
 
 class TFixedMetricsFace final : public TFontFace {
 public:
-    explicit TFixedMetricsFace(const TFixedMetricsSpec& desc)
+    explicit TFixedMetricsFace(const TFixedMetricsFaceDescription& desc)
         : desc_(desc)
     {
         TFaceDesignMetrics& m = metrics_;
@@ -88,7 +88,7 @@ private:
         return CAIRO_STATUS_SUCCESS;
     }
 
-    TFixedMetricsSpec desc_;
+    TFixedMetricsFaceDescription desc_;
     TFaceDesignMetrics metrics_;
     cairo_font_face_t* cairo_ = nullptr;
     std::string style_ = "Regular";
@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& desc)
+TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsFaceDescription& desc)
 {
     return std::make_shared<const TFixedMetricsFace>(desc);
 }

@@ -9,7 +9,8 @@
 
 namespace vel {
 
-struct TFixedMetricsSpec {
+// The family name, metrics, advances, kerning and unmapped characters of a fixed-metrics face.
+struct TFixedMetricsFaceDescription {
     std::string family = "Fixed Test";
     int32_t unitsPerEm = 1000;
     int32_t ascent = 800; // both the platform (win) and the Mac ascent
@@ -22,6 +23,6 @@ struct TFixedMetricsSpec {
     bool isSymbol = false;
 };
 
-TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsSpec& desc);
+TFontFacePtr MakeFixedMetricsFace(const TFixedMetricsFaceDescription& desc);
 
 } // namespace vel

@@ -2,6 +2,7 @@
 
 #include "document/model/CharFormat.h"
 #include "services/Engine.h"
+#include "services/languages/LanguageIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsStorage.h"
 
@@ -15,9 +16,6 @@ namespace vel {
 
 namespace {
 
-constexpr int32_t kFrench = 12;
-constexpr int32_t kGerman = 7;
-constexpr int32_t kFrenchCanadianLocale = 3084;
 constexpr uint8_t kDefaultFlags2 = 31;
 
 // The blanks both built-in sets hold: the control characters 2-9, 11 and 12, the spaces and the
@@ -76,7 +74,7 @@ VEL_ENGINE_UNIT(
 
 TCharSet BuiltInSpacingSet(bool right, int32_t primaryLanguage)
 {
-    const bool french = primaryLanguage == kFrench && DefaultLanguageId() != kFrenchCanadianLocale;
+    const bool french = primaryLanguage == plFrench && DefaultLanguageId() != kLanguageFrenchCanada;
     std::vector<char16_t> set;
     AddBlanks(set);
     if (!right) {
@@ -105,7 +103,7 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t primaryLanguage)
     TSettingsStorage& store = SettingsStorage();
     store.OpenSection("Autocorrect\\" + std::to_string(primaryLanguage));
     Flags2 = uint8_t(store.ReadInt("Flags2", 0, 255, kDefaultFlags2));
-    const int32_t quotes = primaryLanguage == kGerman ? 2 : primaryLanguage == kFrench ? 1 : 0;
+    const int32_t quotes = primaryLanguage == plGerman ? 2 : primaryLanguage == plFrench ? 1 : 0;
     QuoteStyle = uint8_t(store.ReadInt("Quotes", 0, 3, quotes));
     SL = ToggleStored(BuiltInSpacingSet(false, primaryLanguage), store.ReadWideStr("SL"));
     SR = ToggleStored(BuiltInSpacingSet(true, primaryLanguage), store.ReadWideStr("SR"));
@@ -129,7 +127,7 @@ bool TAutocorrectLangOptions::IsOpeningQuote(char16_t c) const
 
 const TAutocorrectLangOptions& AutocorrectLangOptions(int32_t language)
 {
-    const int32_t primary = language & 0x3FF;
+    const int32_t primary = PrimaryLanguage(language);
     auto& records = Records();
     auto it = records.find(primary);
     if (it == records.end())

@@ -35,7 +35,7 @@ std::string Fill(std::string_view templ, const std::string& value)
     return out;
 }
 
-// Local time to the 2-second resolution of the file times the design shows.
+// Local time at the 2-second resolution in which the program shows and compares file times.
 TDateTime ToFileDateTime(const struct timespec& time)
 {
     const auto point = std::chrono::system_clock::time_point(std::chrono::seconds(time.tv_sec));

@@ -2,16 +2,15 @@
 // the 8-bit code page that goes with a language.
 #pragma once
 
+#include "services/languages/LanguageIds.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vel {
 
-// The language id of text that is not to be checked: "<none>".
-inline constexpr int32_t kLanguageNone = 1024;
-
-// "<none>" for 0x80000000 (not set) and 1024; the language's display name ("German (Germany)") in
+// "<none>" for 0x80000000 (not set) and kLanguageNone; the language's display name ("German (Germany)") in
 // the interface's language (a locale name such as "en" or "de"); "<Unknown language (%d)>" with
 // the id when the id names no language.
 std::string GetLanguageName(int32_t id, std::string_view displayLocale = "en");

@@ -76,7 +76,7 @@ const char* OrdinalSuffix(int64_t n, int language)
 {
     const int64_t mod10 = n % 10;
     const int64_t mod100 = n % 100;
-    switch (language & 0x3FF) {
+    switch (PrimaryLanguage(language)) {
     case plCatalan:
         // The masculine abbreviations of the Catalan norm: 1r, 2n, 3r, 4t, and 5è, 14è ... for every
         // other number.
@@ -168,7 +168,7 @@ std::string FormatNumberGrouped(double value, int decimals, std::string_view dec
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    // Halves away from zero, as the number formatting of the original texts does.
+    // Halves away from zero, like every rounding of a number shown to the user.
     const double scaled = std::round(std::fabs(value) * double(scale));
     if (scaled >= 9.0e18)
         return std::to_string(value);

@@ -3,6 +3,8 @@
 // separator. Texts are UTF-8.
 #pragma once
 
+#include "services/languages/LanguageIds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,23 +15,6 @@ namespace vel {
 
 // The "not set" answer of HexToInt (the same marker the format records use).
 inline constexpr int32_t kHexInvalid = int32_t(0x80000000u);
-
-// Primary language ids (the low 10 bits of a language id) that the ordinal and word forms know.
-enum TPrimaryLanguage : int {
-    plCatalan = 3,
-    plCzech = 5,
-    plDanish = 6,
-    plGerman = 7,
-    plEnglish = 9,
-    plSpanish = 10,
-    plFinnish = 11,
-    plFrench = 12,
-    plItalian = 16,
-    plDutch = 19,
-    plNorwegian = 20,
-    plPortuguese = 22,
-    plSwedish = 29,
-};
 
 // The integer with its thousands separated by blanks: 1234567 -> "1 234 567", -1000 -> "-1 000".
 std::string IntToStrGrouped(int64_t n);

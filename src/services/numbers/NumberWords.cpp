@@ -329,7 +329,7 @@ uint64_t Magnitude(int64_t n)
 std::string NumberToWords(int64_t n, int language)
 {
     const uint64_t value = Magnitude(n);
-    const int primary = language & 0x3FF;
+    const int primary = PrimaryLanguage(language);
     if (primary != plGerman && primary != plSpanish && primary != plFrench)
         return CapitalizeFirst(EnglishWords(value));
     if (value > uint64_t(kMaxWordsNumber))
@@ -347,7 +347,7 @@ std::string NumberToWords(int64_t n, int language)
 std::string NumberToOrdinalWords(int64_t n, int language)
 {
     const uint64_t value = Magnitude(n);
-    const int primary = language & 0x3FF;
+    const int primary = PrimaryLanguage(language);
     if (primary != plGerman && primary != plSpanish && primary != plFrench)
         return CapitalizeFirst(EnglishOrdinal(value));
     if (value > uint64_t(kMaxWordsNumber))

@@ -39,7 +39,9 @@ Bytes Deflate(const Bytes& raw)
     return out;
 }
 
-struct TPngSpec {
+// What a PNG file written by MakePng holds: its header fields, chunks and scanlines, and whether
+// the chunk checksums are right.
+struct TPngFileContents {
     uint32_t width = 1, height = 1;
     uint8_t depth = 8, colorType = 2, interlace = 0;
     Bytes plte, trns, gama;
@@ -48,7 +50,7 @@ struct TPngSpec {
     bool extraChunks = false;
 };
 
-Bytes MakePng(const TPngSpec& s)
+Bytes MakePng(const TPngFileContents& s)
 {
     Bytes out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     Bytes ihdr;
@@ -92,7 +94,7 @@ TEST(PngImage, RgbWithAllFiveFiltersDecodes)
 {
     // Two pixels per row, rows filtered None, Sub, Up, Average, Paeth; every row decodes to the same
     // two pixels (10,20,30) (40,50,60).
-    TPngSpec s;
+    TPngFileContents s;
     s.width = 2;
     s.height = 5;
     const Bytes row = { 10, 20, 30, 40, 50, 60 };
@@ -114,7 +116,7 @@ TEST(PngImage, RgbWithAllFiveFiltersDecodes)
 
 TEST(PngImage, ExtraChunksAndWrongCrcAreIgnored)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.scanlines = { 0, 1, 2, 3 };
     s.extraChunks = true;
     s.goodCrc = false;
@@ -124,7 +126,7 @@ TEST(PngImage, ExtraChunksAndWrongCrcAreIgnored)
 
 TEST(PngImage, RgbaIsBlendedOntoWhite)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.colorType = 6;
     s.scanlines = { 0, 255, 0, 0, 128 };
     const TPNGImage png = Load(MakePng(s));
@@ -134,7 +136,7 @@ TEST(PngImage, RgbaIsBlendedOntoWhite)
 
 TEST(PngImage, PaletteTransparencyIsBlendedOntoWhite)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.colorType = 3;
     s.width = 2;
     s.plte = { 0, 0, 0, 0, 0, 255 };
@@ -147,7 +149,7 @@ TEST(PngImage, PaletteTransparencyIsBlendedOntoWhite)
 
 TEST(PngImage, TwoBitPaletteIsWidenedToFourBitIndexes)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.colorType = 3;
     s.depth = 2;
     s.width = 4;
@@ -166,7 +168,7 @@ TEST(PngImage, TwoBitPaletteIsWidenedToFourBitIndexes)
 
 TEST(PngImage, SixteenBitGreyKeepsHighBytes)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.colorType = 0;
     s.depth = 16;
     s.width = 2;
@@ -180,7 +182,7 @@ TEST(PngImage, SixteenBitGreyKeepsHighBytes)
 
 TEST(PngImage, GreyWithAlphaDropsAlpha)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.colorType = 4;
     s.scanlines = { 0, 0x40, 0x00 };
     EXPECT_EQ(Load(MakePng(s)).ColorAt(0, 0), Rgb(0x40, 0x40, 0x40));
@@ -188,7 +190,7 @@ TEST(PngImage, GreyWithAlphaDropsAlpha)
 
 TEST(PngImage, GammaOfOneOverTwoPointTwoLeavesSamplesAndOtherGammaChangesThem)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.scanlines = { 0, 0, 128, 255 };
     s.gama = { 0, 0, 0xB1, 0x8F }; // 45455
     EXPECT_EQ(Load(MakePng(s)).ColorAt(0, 0), Rgb(0, 128, 255));
@@ -204,7 +206,7 @@ TEST(PngImage, InterlacedImageDecodesLikeItsPlainTwin)
 {
     const int w = 3, h = 5;
     auto index = [](int x, int y) { return uint8_t((x * 7 + y * 3) % 6); };
-    TPngSpec plain;
+    TPngFileContents plain;
     plain.colorType = 3;
     plain.width = w;
     plain.height = h;
@@ -214,7 +216,7 @@ TEST(PngImage, InterlacedImageDecodesLikeItsPlainTwin)
         for (int x = 0; x < w; ++x)
             plain.scanlines.push_back(index(x, y));
     }
-    TPngSpec laced = plain;
+    TPngFileContents laced = plain;
     laced.interlace = 1;
     laced.scanlines.clear();
     const int sr[7] = { 0, 0, 4, 0, 2, 0, 1 }, sc[7] = { 0, 4, 0, 2, 0, 1, 0 };
@@ -247,14 +249,14 @@ TEST_P(PngImageRejects, WithPictureError)
     EXPECT_TRUE(png.Empty());
 }
 
-TPngSpec Rgb1x1()
+TPngFileContents Rgb1x1()
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.scanlines = { 0, 1, 2, 3 };
     return s;
 }
 
-Bytes Patched(TPngSpec s, void (*change)(TPngSpec&))
+Bytes Patched(TPngFileContents s, void (*change)(TPngFileContents&))
 {
     change(s);
     return MakePng(s);
@@ -277,17 +279,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngImageRejects,
     ::testing::Values(TBadPng { "NoSignature", Bytes { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 0 } },
         TBadPng { "Empty", Bytes {} }, TBadPng { "NoIdat", WithoutChunk(MakePng(Rgb1x1()), "IDAT") },
         TBadPng { "NoIhdr", WithoutChunk(MakePng(Rgb1x1()), "IHDR") },
-        TBadPng { "ColourType5", Patched(Rgb1x1(), [](TPngSpec& s) { s.colorType = 5; }) },
-        TBadPng { "FilterByte5", Patched(Rgb1x1(), [](TPngSpec& s) { s.scanlines[0] = 5; }) },
+        TBadPng { "ColourType5", Patched(Rgb1x1(), [](TPngFileContents& s) { s.colorType = 5; }) },
+        TBadPng { "FilterByte5", Patched(Rgb1x1(), [](TPngFileContents& s) { s.scanlines[0] = 5; }) },
         TBadPng { "PaletteWithoutPlte",
             Patched(Rgb1x1(),
-                [](TPngSpec& s) {
+                [](TPngFileContents& s) {
                     s.colorType = 3;
                     s.scanlines = { 0, 0 };
                 }) },
         TBadPng { "PlteNotMultipleOf3",
             Patched(Rgb1x1(),
-                [](TPngSpec& s) {
+                [](TPngFileContents& s) {
                     s.colorType = 3;
                     s.plte = { 1, 2, 3, 4 };
                     s.scanlines = { 0, 0 };
@@ -295,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngImageRejects,
         // A header asking for 60000 x 60000 RGB pixels is refused before anything is allocated.
         TBadPng { "HugeSize",
             Patched(Rgb1x1(),
-                [](TPngSpec& s) {
+                [](TPngFileContents& s) {
                     s.width = 60000;
                     s.height = 60000;
                 }) },
-        TBadPng { "WidthOver2To31", Patched(Rgb1x1(), [](TPngSpec& s) { s.width = 0x80000001u; }) },
-        TBadPng { "ZeroHeight", Patched(Rgb1x1(), [](TPngSpec& s) { s.height = 0; }) },
+        TBadPng { "WidthOver2To31", Patched(Rgb1x1(), [](TPngFileContents& s) { s.width = 0x80000001u; }) },
+        TBadPng { "ZeroHeight", Patched(Rgb1x1(), [](TPngFileContents& s) { s.height = 0; }) },
         TBadPng { "GarbageImageData",
             [] {
                 Bytes png = MakePng(Rgb1x1());
@@ -312,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngImageRejects,
 
 TEST(PngImage, DataThatEndsEarlyKeepsTheRowsThatCame)
 {
-    TPngSpec s;
+    TPngFileContents s;
     s.width = 1;
     s.height = 2;
     s.scanlines = { 0, 7, 8, 9 };

@@ -12,6 +12,7 @@
 #include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vel {
@@ -156,6 +157,44 @@ TEST_F(DocDispatcherTest, OpenDocumentsAreKnownByTheirCanonicalPathComparedCaseS
     EXPECT_EQ(dispatcher->GetActiveDoc(), first);
     EXPECT_TRUE(messages.shown.empty()) << "nothing to revert, nothing asked";
 }
+
+// An opened file takes the view mode the settings keep for its kind (plain text has a setting of its
+// own). The settings hold the mode as a number; one that names no mode opens in Print Layout.
+struct TOpenedViewCase {
+    const char* name;
+    const char* file;
+    int32_t storedForDocuments, storedForText;
+    TViewMode expected;
+};
+
+class OpenedViewModeTest : public DocDispatcherTest,
+                           public ::testing::WithParamInterface<TOpenedViewCase> { };
+
+TEST_P(OpenedViewModeTest, TheSettingsChooseTheViewOfAnOpenedFile)
+{
+    const TOpenedViewCase& c = GetParam();
+    TGlobalDynamicOptions& options = GetConfigMan().Live();
+    options.viewMode = c.storedForDocuments;
+    options.viewModeTxt = c.storedForText;
+    fs::path file = temp / c.file;
+    if (file.extension() == ".txt")
+        std::ofstream(file) << "A line of plain text.\nAnd a second one.\n";
+    else
+        file = Corpus("footnote.rtf", c.file);
+    const bool opened = dispatcher->OpenFile(file);
+    options.viewMode = 0;
+    options.viewModeTxt = 2;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dispatcher->GetActiveDoc()->ViewMode, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenedViewModeTest,
+    ::testing::Values(TOpenedViewCase { "DocumentInDraft", "Notes.rtf", 1, 2, TViewMode::Draft },
+        TOpenedViewCase { "DocumentInPrintLayout", "Notes.rtf", 0, 1, TViewMode::PrintLayout },
+        TOpenedViewCase { "TextInDraftWrap", "Notes.txt", 0, 2, TViewMode::DraftWrap },
+        TOpenedViewCase { "TextInDraft", "Notes.txt", 2, 1, TViewMode::Draft },
+        TOpenedViewCase { "NumberOutOfRangeIsPrintLayout", "Notes.rtf", 7, 2, TViewMode::PrintLayout }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocDispatcherTest, OpeningAModifiedOpenDocumentAsksWhetherToRevert)
 {

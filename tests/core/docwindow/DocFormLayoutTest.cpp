@@ -56,7 +56,7 @@ TEST_F(DocFormPartsTest, AFittingZoomInPrintLayoutHasNoHorizontalBar)
 {
     in.zoomMode = 1; // page width
     EXPECT_FALSE(ArrangeDocFormParts(client, in).horizontalBar);
-    in.viewMode = 1; // a draft view scrolls sideways whatever the zoom mode
+    in.viewMode = TViewMode::Draft; // a draft view scrolls sideways whatever the zoom mode
     EXPECT_TRUE(ArrangeDocFormParts(client, in).horizontalBar);
 }
 
@@ -72,14 +72,14 @@ TEST_F(DocFormPartsTest, AShortDocumentHasNoVerticalBar)
 
 TEST_F(DocFormPartsTest, TheViewModeDecidesTheRulers)
 {
-    in.viewMode = 1; // draft
+    in.viewMode = TViewMode::Draft;
     TDocFormParts p = ArrangeDocFormParts(client, in);
     EXPECT_TRUE(p.horizontalRuler);
     EXPECT_FALSE(p.verticalRuler) << "only Print Layout has a vertical ruler";
-    in.viewMode = 2; // draft wrapped to the window
+    in.viewMode = TViewMode::DraftWrap;
     p = ArrangeDocFormParts(client, in);
     EXPECT_FALSE(p.horizontalRuler);
-    in.viewMode = 0;
+    in.viewMode = TViewMode::PrintLayout;
     in.customizing = true;
     p = ArrangeDocFormParts(client, in);
     EXPECT_FALSE(p.horizontalRuler || p.verticalRuler || p.verticalBar || p.horizontalBar);

@@ -2,6 +2,7 @@
 #include "document/borders/BorderSet.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
+#include "services/languages/LanguageIds.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFormatServices.h"
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CharItemTest,
         CharItemCase { "OffsetUp", csVertOffset, 4, "vertical offset up: 4 pt" },
         CharItemCase { "Kerning", csKerning, 24, "kerning: 12 pt and greater" },
         CharItemCase { "NoKerning", csKerning, 0, "no kerning" },
-        CharItemCase { "StyleAndLanguageAreNotDescribed", csLanguage, 1033, "" }),
+        CharItemCase { "StyleAndLanguageAreNotDescribed", csLanguage, kLanguageEnglishUs, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatDescriptionTest, StrikeThroughOffIsNamedOnlyWhenItMeansSomething)

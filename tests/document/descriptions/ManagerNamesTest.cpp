@@ -21,7 +21,7 @@ TEST_F(ManagerNamesTest, FontAndColourNamesComeFromTheManagers)
 {
     TUnitGuard guard(TMeasureUnit::Inch);
     ASSERT_NE(FontManager(), nullptr);
-    TRegFont& font = FontManager()->FindOrAddFont(u"Velmoria Test Face", 0);
+    TRegFont& font = FontManager()->FindOrAddFont(u"Velmoria Test Face", kAnsiCharSet);
     TCharFormat chr = UnsetCharFormat();
     chr[csFont] = int32_t(font.Handle);
     chr[csColor] = 0x0000FF;

@@ -2,6 +2,7 @@
 // year names, quoted text stays as it stands, "ddddd" is the language's short date, and text without
 // a language of its own is written in the user's locale.
 #include "document/fields/LocaleDates.h"
+#include "services/languages/LanguageIds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(LocaleDatesLocale, TextWithoutALanguageUsesTheUsersLocale)
 {
     EXPECT_EQ(DateLocaleOfLanguage(1031), "de_DE");
     EXPECT_EQ(DateLocaleOfLanguage(0), icu::Locale::getDefault().getName());
-    EXPECT_EQ(DateLocaleOfLanguage(1024), icu::Locale::getDefault().getName());
+    EXPECT_EQ(DateLocaleOfLanguage(kLanguageNone), icu::Locale::getDefault().getName());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
         TFontManagerOptions options;
         options.enumerateSystemFonts = false;
         fm = std::make_unique<TFontManager>(options);
-        TFixedMetricsSpec desc;
+        TFixedMetricsFaceDescription desc;
         desc.family = "Test Face";
         desc.ascent = 1000; // a 20-pixel cell has an em of 16 and an internal leading of 4
         desc.descent = 250;
@@ -104,7 +104,7 @@ TEST_P(LineGapTest, TheLineGapIsSplitBetweenAscentAndDescent)
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     TFontManager fm(options);
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.ascent = c.macAscent;
     desc.descent = -c.macDescent;
     desc.lineGap = c.lineGap;
@@ -194,7 +194,7 @@ class SuffixTest : public FixedFontTest, public ::testing::WithParamInterface<TS
 TEST_P(SuffixTest, CharacterSetSuffixesResolveToTheBaseFace)
 {
     const size_t before = fm->FontCount();
-    TRegFont& found = fm->FindOrAddFont(GetParam().typed, 1);
+    TRegFont& found = fm->FindOrAddFont(GetParam().typed, kDefaultCharSet);
     EXPECT_EQ(&found == entry, GetParam().sameEntry);
     EXPECT_EQ(fm->FontCount(), before + (GetParam().sameEntry ? 0 : 1));
     if (!GetParam().sameEntry) {
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, SuffixTest,
 
 TEST_F(FixedFontTest, SymbolCharacterSetIsRemembered)
 {
-    TRegFont& sym = fm->FindOrAddFont(u"Some Symbols", 2);
+    TRegFont& sym = fm->FindOrAddFont(u"Some Symbols", kSymbolCharSet);
     EXPECT_TRUE(sym.IsSymbol);
     EXPECT_TRUE(fm->IsSymbolFont(sym.Handle));
     EXPECT_FALSE(fm->IsInstalledFont(sym.Handle));
@@ -262,7 +262,7 @@ TEST_F(FixedFontTest, BlankNamesAreAcceptedOnlyForMixedValues)
 TEST_F(FixedFontTest, FontNamesListFavouritesFirst)
 {
     fm->RegisterFaces(u"Another", face);
-    fm->FindOrAddFont(u"Not Installed", 1);
+    fm->FindOrAddFont(u"Not Installed", kDefaultCharSet);
     fm->SetFavouriteFonts({ u"Another", u"Unknown Favourite" });
     auto names = fm->GetFontNames(false);
     ASSERT_GE(names.size(), 2u);
@@ -332,8 +332,8 @@ TEST_F(SystemFontTest, CommonFaceNamesResolveToMetricCompatibleFaces)
 TEST_F(SystemFontTest, LookAlikeFacesAreFoundWhenFirstNeeded)
 {
     TFontManager& fm = *FontManager();
-    TRegFont& courier = fm.FindOrAddFont(u"Courier New", 0);
-    TRegFont& unknown = fm.FindOrAddFont(u"Velmoria Imaginary Grotesque", 0);
+    TRegFont& courier = fm.FindOrAddFont(u"Courier New", kAnsiCharSet);
+    TRegFont& unknown = fm.FindOrAddFont(u"Velmoria Imaginary Grotesque", kAnsiCharSet);
     EXPECT_TRUE(courier.LookAlikePending);
     EXPECT_TRUE(unknown.LookAlikePending);
     const auto listed = [&fm](const TRegFont& entry) {
@@ -351,7 +351,7 @@ TEST_F(SystemFontTest, LookAlikeFacesAreFoundWhenFirstNeeded)
     EXPECT_FALSE(listed(unknown));
 
     // Drawing a pending name settles it too; after a change of fonts it is asked again.
-    TRegFont& helvetica = fm.FindOrAddFont(u"Helvetica", 0);
+    TRegFont& helvetica = fm.FindOrAddFont(u"Helvetica", kAnsiCharSet);
     fm.ResolveFace(helvetica, false, false);
     EXPECT_FALSE(helvetica.LookAlikePending);
     EXPECT_TRUE(helvetica.Installed);
@@ -425,7 +425,7 @@ TEST_F(SystemFontTest, PortableCopiesAddTheirOwnFonts)
 TEST_F(SystemFontTest, AddFontUserKeepsEachDocumentOnce)
 {
     TFontManager& fm = *FontManager();
-    const TFontHandle missing = fm.FindOrAddFont(u"Missing Face For Test", 1).Handle;
+    const TFontHandle missing = fm.FindOrAddFont(u"Missing Face For Test", kDefaultCharSet).Handle;
     fm.AddFontUser(missing, 7);
     fm.AddFontUser(missing, 7);
     fm.AddFontUser(missing, 9);

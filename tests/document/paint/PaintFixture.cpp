@@ -16,7 +16,7 @@ void PaintTest::SetUp()
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     for (char32_t c : { U' ', U'-', U'i', U'.' })
         desc.advances[c] = 250;
     FontManager()->RegisterFaces(kDefaultFontName, MakeFixedMetricsFace(desc));

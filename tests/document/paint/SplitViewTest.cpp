@@ -22,7 +22,7 @@ public:
         view_.RelayoutAfterToggle(doc, fromPage);
     }
     bool FindPanelShowsHits(const TDoc& doc) override { return view_.FindPanelShowsHits(doc); }
-    void TakeOverViewState(TDoc& doc, uint8_t viewMode, uint8_t zoomMode, int32_t zoom) override
+    void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) override
     {
         view_.TakeOverViewState(doc, viewMode, zoomMode, zoom);
     }
@@ -48,7 +48,7 @@ protected:
         doc->Caret = { 1, 5, 0, 0 };
         doc->ScrollPos = { 30, 400 };
         doc->Zoom = 150;
-        doc->ViewMode = 1;
+        doc->ViewMode = TViewMode::Draft;
         TEngineServices services = InstalledEngineServices();
         services.View = &view;
         scope = std::make_unique<TEngineServicesScope>(services);
@@ -75,7 +75,7 @@ TEST_F(SplitView, OpeningShowsTheSameStateWithTheHorizontalScrollAtZero)
     EXPECT_EQ(Pane()->Caret.Offset, 5);
     EXPECT_EQ(Pane()->GetRange(0).Start.Offset, 2);
     EXPECT_EQ(Pane()->Zoom, 150);
-    EXPECT_EQ(Pane()->ViewMode, 1);
+    EXPECT_EQ(Pane()->ViewMode, TViewMode::Draft);
     EXPECT_EQ(Pane()->ScrollPos[0], 0);
     EXPECT_EQ(Pane()->ScrollPos[1], 400);
     // The live pane is left as it was.
@@ -100,12 +100,12 @@ TEST_F(SplitView, SwitchingExchangesTheStatesAndKeepSelectionKeepsTheCaret)
 {
     ToggleSplitView(*doc);
     Pane()->Zoom = 75;
-    Pane()->ViewMode = 0;
+    Pane()->ViewMode = TViewMode::PrintLayout;
     Pane()->ScrollPos[1] = 10;
     Pane()->Caret = { 3, 1, 0, 0 };
     SwitchSplitPane(*doc, true);
     EXPECT_EQ(doc->Zoom, 75);
-    EXPECT_EQ(doc->ViewMode, 0);
+    EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
     EXPECT_EQ(doc->ScrollPos[1], 10);
     EXPECT_EQ(doc->Caret.Par, 1); // kept
     EXPECT_EQ(DocSplitState(*doc).ActivePane, 1);

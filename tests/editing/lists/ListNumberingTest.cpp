@@ -173,7 +173,7 @@ class ListNumberFormats : public ListNumberingTest, public ::testing::WithParamI
 TEST_P(ListNumberFormats, FormatListNumber)
 {
     const TFormatCase& c = GetParam();
-    build->Item(u"English text", nullptr, 0, { { csLanguage, 0x0409 } });
+    build->Item(u"English text", nullptr, 0, { { csLanguage, kLanguageEnglishUs } });
     EXPECT_EQ(FormatListNumber(*doc, 0, c.number, c.format), c.expected);
 }
 

@@ -18,6 +18,7 @@
 #include "formats/import/rtf/PictureTestSupport.h"
 #include "platform/Files.h"
 #include "services/files/TempFiles.h"
+#include "services/languages/LanguageIds.h"
 #include "support/CorpusCopy.h"
 #include "support/EngineFixture.h"
 
@@ -382,7 +383,8 @@ void LanguagesAndUnderline(TDoc& doc)
     test::AppendRun(
         *par, Format({ { csLanguage, 1031 }, { csUnderline, 3 }, { csUnderlineColor, 0x0000FF } }), u"de");
     test::AppendRun(*par,
-        Format({ { csLanguage, 1024 }, { csUnderline, 0 }, { csUnderlineColor, kAutoColor } }), u"none");
+        Format({ { csLanguage, kLanguageNone }, { csUnderline, 0 }, { csUnderlineColor, kAutoColor } }),
+        u"none");
     par->AppendCode(pcSpecialChar, scParEnd);
 }
 

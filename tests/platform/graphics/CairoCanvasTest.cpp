@@ -171,7 +171,7 @@ TEST_F(CairoCanvasTest, PixelLockSeesEarlierDrawing)
 
 TFontDesc FixedFont(double em = 10)
 {
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.advances[U'i'] = 200;
     desc.advances[U'W'] = 900;
     TFontDesc f;

@@ -62,7 +62,7 @@ TEST(FontFaceTest, UnreadableFilesGiveNoFace)
 
 TEST(FontFaceTest, PixelMetricsRoundDesignUnits)
 {
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.advances[U'i'] = 250;
     TFontDesc f;
     f.face = MakeFixedMetricsFace(desc);

@@ -1,4 +1,5 @@
 #include "services/languages/CodePageClass.h"
+#include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/languages/UnicodeBlocks.h"
 
@@ -48,16 +49,16 @@ TEST(UnicodeBlocks, FindsTheBlockOrNone)
 
 TEST(LanguageNames, NamesIdsAndTheSpecialValues)
 {
-    EXPECT_EQ(GetLanguageName(1024), "<none>");
+    EXPECT_EQ(GetLanguageName(kLanguageNone), "<none>");
     EXPECT_EQ(GetLanguageName(int32_t(0x80000000u)), "<none>");
     EXPECT_EQ(GetLanguageName(1031), "German (Germany)");
-    EXPECT_EQ(GetLanguageName(1033), "English (United States)");
+    EXPECT_EQ(GetLanguageName(kLanguageEnglishUs), "English (United States)");
     EXPECT_EQ(GetLanguageName(1031, "de"), "Deutsch (Deutschland)");
     EXPECT_EQ(GetLanguageName(0x1234), "<Unknown language (4660)>");
     EXPECT_EQ(GetLanguageName(-5), "<Unknown language (-5)>");
     EXPECT_EQ(LanguageIdToLocaleName(1049), "ru_RU");
     // Tags as documents store them: language, script where the id names one, region.
-    EXPECT_EQ(LanguageIdToTag(1033), "en-US");
+    EXPECT_EQ(LanguageIdToTag(kLanguageEnglishUs), "en-US");
     EXPECT_EQ(LanguageIdToTag(0x0C1A), "sr-Cyrl-CS");
     EXPECT_EQ(LanguageIdToTag(0x1234), "");
 }

@@ -120,9 +120,9 @@ bool IsCellSelected(const TBox& box, const TCompoundFragment* selection)
 int32_t TextWidthForPar(TBox& box, const TPar& par)
 {
     TDoc& doc = *box.Doc;
-    if (doc.ViewMode == 0 || par.Format.Get(ppInTable) > 0)
+    if (doc.ViewMode == TViewMode::PrintLayout || par.Format.Get(ppInTable) > 0)
         return box.Width() - box.Inset.left - box.Inset.right;
-    if (doc.ViewMode == 2) {
+    if (doc.ViewMode == TViewMode::DraftWrap) {
         int32_t content = 0, text = 0;
         GetDraftWidths(doc, content, text);
         return text;
@@ -169,7 +169,7 @@ void UpdatePixelGeometry(TBox& box)
         const int32_t pageW = page ? page->PixelRect.Width() : kFarAway;
         const int32_t pageH = page ? page->PixelRect.Height() : kFarAway;
         int32_t topCut = 0;
-        if (page && doc.ViewMode != 0)
+        if (page && doc.ViewMode != TViewMode::PrintLayout)
             topCut = page->PixelInset.top;
         if (box.Flags & bfTableStart) {
             TRect h { table.TablePixelRect.left - kTableHandleSize,

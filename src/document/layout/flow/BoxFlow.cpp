@@ -132,7 +132,7 @@ void ComputeSpacing(TDoc& doc, TBox& box, TPar& par, int32_t index, int32_t& bef
 {
     const int story = doc.StoryOfPar(index);
     const bool inTable = doc.IsParInTable(index);
-    const bool print = doc.ViewMode == 0;
+    const bool print = doc.ViewMode == TViewMode::PrintLayout;
     const TCellBox* cell = GetCellBox(&box);
     const bool storyFirst = doc.FirstParOfStory(story) == index;
     const bool storyLast = doc.LastParOfStory(story) == index;
@@ -372,7 +372,7 @@ bool KeepsWithNext(TDoc& doc, int32_t index, const TTableBox* filling)
                 return false;
         return true;
     }
-    if (doc.ViewMode != 0 && filling && (filling->Flags & bfTableStart))
+    if (doc.ViewMode != TViewMode::PrintLayout && filling && (filling->Flags & bfTableStart))
         return true;
     const TTableRow* row = doc.GetRowOfPar(index);
     if (row && row->Format.HeaderRow)
@@ -584,7 +584,7 @@ TLineFlow::TLineFlow(TBox& box, TTextRange& range, TPar& par)
     , doc_(*box.Doc)
     , index_(range.Start.Par)
     , page_(box.Page())
-    , print_(doc_.ViewMode == 0)
+    , print_(doc_.ViewMode == TViewMode::PrintLayout)
     , story_(BoxStory(box))
     , inTable_(doc_.IsParInTable(index_))
     , balancing_(doc_.Flag(TModeFlag::BalancingColumns))

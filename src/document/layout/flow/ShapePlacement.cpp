@@ -88,7 +88,7 @@ TShapePageContext ContextFor(const TBox& box, const TPage& page, const TShape& s
     c.inHeaderFooter = StoryOfBox(box) == stHeadersFooters;
     const int32_t anchor = AnchorIndex(shape);
     c.inTableCell = anchor >= 0 && doc.IsParInTable(anchor);
-    c.draftView = doc.ViewMode != 0;
+    c.draftView = doc.ViewMode != TViewMode::PrintLayout;
     const TPoint origin = OffsetToAncestorTwips(box, { 0, 0 }, &page);
     c.boxLeft = origin.x + box.Inset.left;
     c.boxTop = origin.y + box.Inset.top;
@@ -235,7 +235,7 @@ void CollectShapeExclusions(TBox& box, TWrapContext& wrap, bool& any)
         } else if (anchor >= 0 && doc.IsParInTable(anchor)) {
             continue;
         }
-        const int32_t kind = shape->GetWrapKind(doc.ViewMode != 0);
+        const int32_t kind = shape->GetWrapKind(doc.ViewMode != TViewMode::PrintLayout);
         if (kind == wkNone || kind == wkInline)
             continue;
         const TRect rect = shape->Rect;

@@ -14,6 +14,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "services/EngineServices.h"
+#include "services/languages/LanguageIds.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -351,7 +352,7 @@ bool TBreaker::Special(char16_t ch, uint8_t code)
         if (code == pcSectionBreak)
             line_.Flags |= lfSectionMark;
         const int32_t pos = Pos();
-        const bool printLayout = doc_.ViewMode == 0;
+        const bool printLayout = doc_.ViewMode == TViewMode::PrintLayout;
         if (ch == scPageBreak && pos == par_.CharCount - 2 && printLayout) {
             const int32_t index = par_.GetIndex();
             if (index >= 0 && index < doc_.LastParOfStory(doc_.StoryOfPar(index))) {
@@ -722,8 +723,8 @@ bool TBreaker::TryHyphenation(int32_t pos)
             return false;
     }
     const int32_t lineStart = haveOpp_ ? line_.FirstChar + opp_.chars : line_.FirstChar;
-    const int32_t lang = measure_.Cur[csLanguage] & 0x3FF;
-    const bool apostropheSeparates = lang == 0x0C || lang == 0x10;
+    const int32_t lang = PrimaryLanguage(measure_.Cur[csLanguage]);
+    const bool apostropheSeparates = lang == plFrench || lang == plItalian;
     auto isWordChar = [&](char16_t c) {
         if (c < 32 && c != scOptionalHyphen)
             return false;
@@ -768,7 +769,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
     const int32_t language = measure_.Cur[csLanguage];
     if (language == 1024 || word.size() > 48)
         return false;
-    if ((language & 0x3FF) == 9 && word.size() >= 2) {
+    if (PrimaryLanguage(language) == plEnglish && word.size() >= 2) {
         auto isQuote = [](char16_t c) { return QuoteCharSet().Contains(c); };
         const char16_t last = word.back();
         const char16_t beforeLast = word[word.size() - 2];

@@ -28,7 +28,7 @@ int32_t LineIndentAt(const TPar& par, int32_t offset)
     const int32_t first = Prop(par, ppFirstIndent);
     const int32_t indent = par.OnlyBreaksBefore(offset) ? left + first : left;
     int32_t result = DocTwipsToLayout(doc, indent);
-    if (doc && doc->ViewMode != 0 && !(par.Flags & pfGenerated)) {
+    if (doc && doc->ViewMode != TViewMode::PrintLayout && !(par.Flags & pfGenerated)) {
         const int32_t least = std::min(left, left + first);
         if (least < 0)
             result -= DocTwipsToLayout(doc, least);

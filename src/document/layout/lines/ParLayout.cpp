@@ -286,7 +286,7 @@ void ResetLayout(TPar& par, bool reformat, int32_t width)
     if (right == kUnset32)
         right = 0;
     const TDoc* doc = dynamic_cast<const TDoc*>(par.Doc);
-    if (right < 0 && doc && doc->ViewMode != 0)
+    if (right < 0 && doc && doc->ViewMode != TViewMode::PrintLayout)
         right = 0;
     FormatPar(par, 0, width - right);
     par.Flags |= pfFormatted;

@@ -34,7 +34,7 @@ enum : int { kBandContinue = 0, kBandPageDone = 1, kBandRestart = 2 };
 
 bool Print(const TDoc& doc)
 {
-    return doc.ViewMode == 0;
+    return doc.ViewMode == TViewMode::PrintLayout;
 }
 
 TPar* LastMainPar(TDoc& doc, int32_t& index)

@@ -45,7 +45,7 @@ template <class F> void ForPageStartingSections(const TDoc& doc, F&& f)
 int32_t SlotHeightTwips(TDoc& doc, TPage& page, bool lastOfComplete)
 {
     const TPageViewOptions& o = PageViewOptions();
-    if (doc.ViewMode == 0) {
+    if (doc.ViewMode == TViewMode::PrintLayout) {
         if (o.ShowWhiteSpace || doc.PrintPreview)
             return page.Height();
         if (page.HeaderArea)
@@ -168,7 +168,7 @@ void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth)
     TDocLayoutState& st = DocLayout(doc);
     if (!st.DraftWidthsValid) {
         int32_t text = 0;
-        if (doc.ViewMode == 2 && doc.Form)
+        if (doc.ViewMode == TViewMode::DraftWrap && doc.Form)
             text = PixelsToTwips(doc, doc.Form->ClientWidth() - 2 * DraftSideMargin(doc)) - 720;
         else
             ForPageStartingSections(
@@ -206,7 +206,7 @@ void ArrangePages(TDoc& doc)
         ComputeMaxPageSizes(doc);
     const int32_t maxW = doc.MaxPageMetrics[5], maxH = doc.MaxPageMetrics[6];
     const int32_t gap = o.PageGap;
-    const bool print = doc.ViewMode == 0;
+    const bool print = doc.ViewMode == TViewMode::PrintLayout;
     const bool complete = IsComplete(doc);
     const int32_t pages = PageCount(doc);
 
@@ -273,8 +273,8 @@ void ArrangePages(TDoc& doc)
         if (print)
             x = o.CentrePages ? std::max(gap, (viewW - rowWidth) / 2) : gap;
         else
-            x = (doc.ViewMode == 2 || o.CentreDraft) ? std::max(0, (viewW - rowWidth) / 2)
-                                                     : DraftSideMargin(doc);
+            x = (doc.ViewMode == TViewMode::DraftWrap || o.CentreDraft) ? std::max(0, (viewW - rowWidth) / 2)
+                                                                        : DraftSideMargin(doc);
         st.RowTops.push_back(rowTop);
     };
 

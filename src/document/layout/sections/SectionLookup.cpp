@@ -85,7 +85,7 @@ TSection* SectionOfPar(TDoc& doc, int32_t index)
         doc.SetFlag(TModeFlag::ColumnGeometryStale, false);
     const int story = doc.StoryOfPar(index);
     if (story == stFootnotes || story == stEndnotes) {
-        const bool draft = doc.ViewMode != 0;
+        const bool draft = doc.ViewMode != TViewMode::PrintLayout;
         const bool endnotesAtEnd = story == stEndnotes && doc.Sections.front()->EndnoteOptions.Position == 3;
         if (draft || endnotesAtEnd)
             return SearchSection(doc, doc.LastParOfStory(stMain));

@@ -300,11 +300,11 @@ TTableBox* FindTableBoxOnEarlierPage(TDoc& doc, const TTableBox& filling)
 int32_t AlignmentWidth(const TTableBox& table)
 {
     TDoc& doc = *table.Doc;
-    if (doc.ViewMode == 1) {
+    if (doc.ViewMode == TViewMode::Draft) {
         const TSection* s = SectionOfPar(doc, table.FirstPar);
         return s ? s->PageSetup.TextWidth : table.InnerWidth();
     }
-    if (doc.ViewMode == 2) {
+    if (doc.ViewMode == TViewMode::DraftWrap) {
         int32_t content = 0, text = 0;
         GetDraftWidths(doc, content, text);
         return text;
@@ -330,7 +330,7 @@ int32_t AlignmentShift(const TTableBox& table, const std::vector<TTableRow*>& ro
         return (available + leftmost - rightmost) / 2 - leftmost;
     if (align == 2)
         return available - rightmost;
-    return table.Doc->ViewMode != 0 ? std::max(0, -leftmost) : 0;
+    return table.Doc->ViewMode != TViewMode::PrintLayout ? std::max(0, -leftmost) : 0;
 }
 
 // Where the table's rows stand: moved by the alignment shift and, in the draft views, no further left
@@ -340,7 +340,7 @@ int32_t TableShift(const TTableBox& table, const std::vector<TTableRow*>& rows)
     if (rows.empty())
         return 0;
     int32_t shift = AlignmentShift(table, rows);
-    if (table.Doc->ViewMode != 0) {
+    if (table.Doc->ViewMode != TViewMode::PrintLayout) {
         int32_t leftmost = 0x7FFFFFFF;
         for (const TTableRow* row : rows)
             leftmost = std::min(leftmost, row->Format.Left);
@@ -520,12 +520,12 @@ void StartTable(TTableFill& fill, TBox& box, const TTextRange& range)
     table.Flags |= bfTableStart;
     fill.Ctx.StartKeepChain(box, range, &table);
     int32_t width = table.InnerWidth();
-    if (fill.Doc.ViewMode != 0) {
+    if (fill.Doc.ViewMode != TViewMode::PrintLayout) {
         const TSection* s = SectionOfPar(fill.Doc, table.FirstPar);
         width = s ? s->PageSetup.TextWidth : width;
     }
     ResolveTableBorders(width, fill.Rows);
-    if (fill.Doc.ViewMode != 0)
+    if (fill.Doc.ViewMode != TViewMode::PrintLayout)
         return;
     int32_t heading = 0;
     while (size_t(heading) < fill.RowCount && fill.Rows[size_t(heading)]->Format.HeaderRow)
@@ -572,7 +572,7 @@ int32_t RowTop(const TTableFill& fill, const TRowFormat& format, bool firstInBox
         return fill.RowTop;
     if (!(table.Flags & bfTableStart) && table.HeadingHeight > 0)
         return table.HeadingHeight;
-    const bool topLine = fill.Doc.ViewMode == 0 || (table.Flags & bfTableStart);
+    const bool topLine = fill.Doc.ViewMode == TViewMode::PrintLayout || (table.Flags & bfTableStart);
     return topLine && UsableCellCount(format) > 0 ? format.Cells[0].Borders[bsTop].EdgeWidth / 2 : 0;
 }
 
@@ -724,7 +724,7 @@ bool IsRowRefused(
         cells.begin(), cells.end(), [](const TCellBox* c) { return c->CellRecord && c->CellRecord->Merged; });
     const bool firstAtPageTop = firstInBox && fill.BoxAtPageTop;
     bool refused = fill.Refused;
-    if (!refused && !complete && (format.CantSplit || fill.Doc.ViewMode != 0) && !firstAtPageTop && !merged)
+    if (!refused && !complete && (format.CantSplit || fill.Doc.ViewMode != TViewMode::PrintLayout) && !firstAtPageTop && !merged)
         refused = true;
     if (refused && firstAtPageTop && !merged)
         refused = cells.empty()

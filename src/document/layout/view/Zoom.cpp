@@ -16,7 +16,7 @@ namespace {
 
 // What print preview puts back when it closes.
 struct TSavedView {
-    uint8_t ViewMode = 0;
+    TViewMode ViewMode = TViewMode::PrintLayout;
     int32_t Zoom = 100;
     uint8_t ZoomMode = 0;
     std::array<int32_t, 2> Scroll {};
@@ -50,7 +50,7 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
         const int32_t h = std::max(doc.MaxPageMetrics[4], 1);
         const int32_t text = std::max(TwipsToScreenPixels(doc.MaxPageMetrics[7]), 1);
         const int32_t cw = window->ClientWidth, ch = window->ClientHeight, g = window->PageViewMargin;
-        if (doc.ViewMode == vmPrintLayout) {
+        if (doc.ViewMode == TViewMode::PrintLayout) {
             switch (doc.ZoomMode) {
             case zmPageWidth:
                 z = (cw - g) * 100 / w;
@@ -103,7 +103,7 @@ void SetActualSize(TDoc& doc)
     doc.PopFlag();
 }
 
-void SetViewMode(TDoc& doc, uint8_t mode)
+void SetViewMode(TDoc& doc, TViewMode mode)
 {
     if (doc.ViewMode == mode)
         return;
@@ -125,7 +125,7 @@ void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)
         doc.PrintPreview = 1;
         doc.ZoomMode = PreviewSettings().ZoomMode;
         SetZoom(doc, PreviewSettings().Zoom, window);
-        SetViewMode(doc, vmPrintLayout);
+        SetViewMode(doc, TViewMode::PrintLayout);
     } else {
         const auto it = SavedViews().find(&doc);
         const TSavedView saved

@@ -4,6 +4,8 @@
 // engine services.
 #pragma once
 
+#include "document/doc/ViewMode.h"
+
 #include <cstdint>
 
 namespace vel {
@@ -14,7 +16,6 @@ inline constexpr int32_t kMinZoom = 10;
 inline constexpr int32_t kMaxZoom = 500;
 
 enum TZoomMode : uint8_t { zmPercent = 0, zmPageWidth = 1, zmTextWidth = 2, zmWholePage = 3, zmTwoPages = 4 };
-enum TViewMode : uint8_t { vmPrintLayout = 0, vmDraft = 1, vmDraftWrap = 2 };
 
 // What the fitting zoom modes need of the document window.
 struct TViewWindow {
@@ -33,7 +34,7 @@ void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window = nullptr);
 // Page pictures and exports show pages at their real size: 100 %, fitted to no window.
 void SetActualSize(TDoc& doc);
 // Stores the mode and reformats the document; nothing when unchanged.
-void SetViewMode(TDoc& doc, uint8_t mode);
+void SetViewMode(TDoc& doc, TViewMode mode);
 
 // The print preview zoom the settings keep.
 struct TPreviewSettings {

@@ -34,7 +34,7 @@ int32_t FindPage(TDoc& doc, TPoint p, THitRecord& hit)
         return -1;
     const int32_t first = std::clamp(GetFirstVisiblePage(doc), 0, count - 1);
     const int32_t last = std::clamp(GetLastVisiblePage(doc), first, count - 1);
-    const bool draft = doc.ViewMode != 0 && !doc.PrintPreview;
+    const bool draft = doc.ViewMode != TViewMode::PrintLayout && !doc.PrintPreview;
     for (int32_t i = first; i <= last; ++i) {
         const TRect r = GetPageViewRect(doc, i);
         if (!draft && !doc.PrintPreview && p.y >= r.top - kPageGapPixels && p.y < r.top && p.x >= r.left

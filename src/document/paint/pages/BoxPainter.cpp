@@ -124,9 +124,9 @@ void PaintTableBorders(
         const TBorderSide* b = cell.CellRecord->Borders;
         list.Add({ true, r.left, r.top, r.bottom, b[0] });
         list.Add({ true, r.right, r.top, r.bottom, b[2] });
-        if (doc.ViewMode == 0 || (cell.Flags & bfCellNoCounterpart))
+        if (doc.ViewMode == TViewMode::PrintLayout || (cell.Flags & bfCellNoCounterpart))
             list.Add({ false, r.top, r.left, r.right, b[1] });
-        if (doc.ViewMode == 0 || (cell.Flags & bfCellComplete))
+        if (doc.ViewMode == TViewMode::PrintLayout || (cell.Flags & bfCellComplete))
             list.Add({ false, r.bottom, r.left, r.right, b[3] });
     }
     TPaintOutput out = OutputOf(doc, canvas);
@@ -588,7 +588,8 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
 
     if (box.Kind == bkPage) {
         TPage& page = static_cast<TPage&>(box);
-        const bool screen = !IsDevicePainting(doc) && !doc.PrintPreview && doc.ViewMode == 0;
+        const bool screen
+            = !IsDevicePainting(doc) && !doc.PrintPreview && doc.ViewMode == TViewMode::PrintLayout;
         if (screen)
             PaintPageMargins(page, canvas, x, y);
         // The header and footer story first, then the body, each between its shapes behind the text

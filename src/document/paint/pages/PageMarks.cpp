@@ -219,7 +219,7 @@ void PaintTableHandles(TPage& page, TCanvas& canvas, int32_t x, int32_t y)
 {
     TDoc& doc = *page.Doc;
     const TDocPaintState& state = DocPaintState(doc);
-    if (state.HoveredTablePar < 0 || doc.ViewMode != 0)
+    if (state.HoveredTablePar < 0 || doc.ViewMode != TViewMode::PrintLayout)
         return;
     const TColor red = ContrastPaletteColor(0x0000FF);
     const TBrush redBrush = TBrush::Solid(red);

@@ -20,7 +20,7 @@ public:
     int32_t ScrollPos[2] { 0, 0 };
     int32_t Zoom = 100;
     uint8_t ZoomMode = 0;
-    uint8_t ViewMode = 0;
+    TViewMode ViewMode = TViewMode::PrintLayout;
 };
 
 struct TSplitViewState {

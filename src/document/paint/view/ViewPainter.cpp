@@ -115,7 +115,7 @@ TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
     const TPoint origin = PointToPagePixels(*column, { 0, 0 });
     TRect band { page.left + origin.x, lineTop(*first), page.left + origin.x + column->PixelRect.Width(),
         lineTop(*last) + LinePixelHeight(*last) };
-    if (doc.ViewMode != 0 && !GetCellBox(first->Box))
+    if (doc.ViewMode != TViewMode::PrintLayout && !GetCellBox(first->Box))
         band = { scrollX, band.top, scrollX + (doc.Form ? doc.Form->ClientWidth() : band.Width()),
             band.bottom };
     return band.Offset(-scrollX, -scrollY);
@@ -244,7 +244,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
     // The area around the pages (the page colour in draft views); a selection change repaints only
     // the rows it touches.
     if (!fragment)
-        canvas->FillRect(clip, doc.ViewMode != 0 ? PaletteColor(3) : PaletteColor(5));
+        canvas->FillRect(clip, doc.ViewMode != TViewMode::PrintLayout ? PaletteColor(3) : PaletteColor(5));
     if (doc.Form)
         doc.Form->HideCaret();
 
@@ -261,10 +261,10 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
             continue;
         canvas->Save();
         canvas->IntersectClipRect(clip);
-        if (doc.ViewMode == 0 && !fragment)
+        if (doc.ViewMode == TViewMode::PrintLayout && !fragment)
             canvas->FillRect(r, PaletteColor(3));
         PaintBoxes(*page, *canvas, r.left, fragment, r.top);
-        if (doc.ViewMode == 0 && !device) {
+        if (doc.ViewMode == TViewMode::PrintLayout && !device) {
             const TColor frame = PaletteColor(6);
             canvas->FrameRect(r.Inflate(1, 1), TBrush::Solid(frame));
         }

@@ -13,6 +13,7 @@
 #include "document/styles/StyleList.h"
 #include "editing/language/LanguageTags.h"
 #include "formats/export/docx/DocxWriterState.h"
+#include "services/languages/LanguageIds.h"
 #include "services/languages/LanguageNames.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 namespace vel {
 
 namespace {
-
-constexpr int32_t kNoLanguage = 1024;
 
 bool IsSet(const TParFormat& format, int prop)
 {
@@ -340,7 +339,7 @@ void TDocxWriter::WriteRunPropertiesWithStyle(
     for (const auto& [slot, element] : toggles)
         if (set(slot))
             AddToggle(rPr, element, f[slot] != 0);
-    if (set(csLanguage) && f[csLanguage] == kNoLanguage)
+    if (set(csLanguage) && f[csLanguage] == kLanguageNone)
         AddVal(rPr, "w:noProof", "1");
     if (set(csColor))
         AddVal(rPr, "w:color", FormatOoxmlColor(f[csColor]));
@@ -374,7 +373,7 @@ void TDocxWriter::WriteRunPropertiesWithStyle(
         static constexpr std::string_view kPositions[] = { "baseline", "superscript", "subscript" };
         AddVal(rPr, "w:vertAlign", kPositions[std::clamp(f[csVertPos], 0, 2)]);
     }
-    if (set(csLanguage) && f[csLanguage] != kNoLanguage)
+    if (set(csLanguage) && f[csLanguage] != kLanguageNone)
         AddVal(rPr, "w:lang", LanguageTag(f[csLanguage]));
 }
 

@@ -69,8 +69,8 @@ public:
         : doc_(doc)
         , saved_(doc.ViewMode)
     {
-        if (saved_ == vmPrintLayout) {
-            doc_.ViewMode = vmDraft;
+        if (saved_ == TViewMode::PrintLayout) {
+            doc_.ViewMode = TViewMode::Draft;
             FreeLayout(doc_);
         }
         PaginateToEnd(doc_);
@@ -87,7 +87,7 @@ public:
 
 private:
     TDoc& doc_;
-    uint8_t saved_;
+    TViewMode saved_;
 };
 
 std::string FormatGeneral(double value)

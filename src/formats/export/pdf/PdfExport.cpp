@@ -48,8 +48,8 @@ public:
         if (ColorManager())
             palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
         // Pages are exported whole, in Print Layout, with the white space between them.
-        if (doc_.ViewMode != vmPrintLayout)
-            SetViewMode(doc_, vmPrintLayout);
+        if (doc_.ViewMode != TViewMode::PrintLayout)
+            SetViewMode(doc_, TViewMode::PrintLayout);
         showWhiteSpace_ = SetWhiteSpaceShown(true);
         SetZoom(doc_, kPdfExportZoom);
         Paginate(doc_, 0, 0x7FFFFFFF);
@@ -73,7 +73,7 @@ public:
 private:
     TDoc& doc_;
     int32_t zoom_;
-    uint8_t viewMode_;
+    TViewMode viewMode_;
     std::array<int32_t, 2> scroll_;
     bool showWhiteSpace_ = true;
     std::unique_ptr<TStandardPaletteScope> palette_;

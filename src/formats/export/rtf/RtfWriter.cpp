@@ -519,9 +519,9 @@ void TRtfWriter::WriteFontTable()
     for (auto& [handle, use] : fonts) {
         uint32_t mask = use->CharsetMask & ((1u << kRtfCharsetCount) - 1);
         if (use->Symbol)
-            mask = 1;
+            mask = 1u << kSymbolCharsetIndex;
         else
-            mask &= ~1u;
+            mask &= ~(1u << kSymbolCharsetIndex);
         if (mask == 0)
             mask = 1u << kWesternCharsetIndex;
         int32_t first = -1;

@@ -7,6 +7,7 @@
 #include "document/model/HandleRegistry.h"
 #include "document/services/ExportServices.h"
 #include "formats/export/save/DocSave.h"
+#include "platform/Charsets.h"
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,9 @@ public:
 // The character sets of the RTF font table by index (CodePageClassOfChar numbers them alike).
 inline constexpr int kRtfCharsetCount = 9;
 inline constexpr std::array<int32_t, kRtfCharsetCount> kRtfCharsets
-    = { 2, 238, 204, 0, 161, 162, 177, 178, 186 };
+    = { kSymbolCharSet, kEastEuropeCharSet, kRussianCharSet, kAnsiCharSet, kGreekCharSet, kTurkishCharSet,
+          kHebrewCharSet, kArabicCharSet, kBalticCharSet };
+inline constexpr int kSymbolCharsetIndex = 0;
 inline constexpr int kWesternCharsetIndex = 3;
 
 // How a font is used in the saved range.

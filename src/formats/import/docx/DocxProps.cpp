@@ -11,6 +11,7 @@
 #include "editing/language/LanguageTags.h"
 #include "formats/import/docx/DocxAttributes.h"
 #include "formats/import/docx/DocxReaderCore.h"
+#include "services/languages/LanguageIds.h"
 
 #include <unicode/uloc.h>
 
@@ -306,7 +307,8 @@ void TDocxReader::ReadParagraphProperties(
             break;
         default:
             if (child->name == "w15:collapsed" && readingParProps_ && mode == TDocxPropMode::Direct
-                && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable) && ReadBoolVal(child))
+                && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable)
+                && ReadBoolVal(child))
                 f.Set(ppCollapsed, 1);
             break;
         }
@@ -410,13 +412,13 @@ void TDocxReader::ReadRunProperties(const TXML* rPr, TCharFormat& f, TDocxPropMo
         }
         case wLang: {
             const int32_t language = LanguageIdOf(DocxAttrText(child, "w:val"));
-            if (language > 1024)
+            if (language > kLanguageNone)
                 f[csLanguage] = language;
             break;
         }
         case wNoProof:
             if (ReadBoolVal(child))
-                f[csLanguage] = 1024;
+                f[csLanguage] = kLanguageNone;
             break;
         case wRFonts: {
             std::u16string_view name;

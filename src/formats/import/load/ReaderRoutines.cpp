@@ -9,6 +9,7 @@
 #include "document/tables/TableRow.h"
 #include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/load/DocLoadState.h"
+#include "services/languages/LanguageIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,10 +233,10 @@ int32_t NormalizeLanguageId(int32_t n)
     if (n == 0)
         return DefaultLanguageId();
     if (n >= 1 && n <= 255)
-        return 1024 + n;
-    if (n >= 1024)
+        return MakeLanguageId(n, kSublanguageDefault);
+    if (HasSublanguage(n))
         return n;
-    return 1024;
+    return kLanguageNone;
 }
 
 std::u16string NormalizeRelativePath(std::u16string path)

@@ -53,7 +53,8 @@ inline int32_t ToggleToParValue(int32_t value)
 // unset, background and border colours automatic, pattern colour unset, shading not set (-1), and the
 // record's last word 1.
 void InitCellDefaults(TCellFormat& cell);
-// 0 becomes the default language, 1-255 become 1024 + n, 1024 and above stay, others become 1024.
+// 0 becomes the default language, a primary language 1-255 its main form (sublanguage 1), full ids
+// stay, others become kLanguageNone.
 int32_t NormalizeLanguageId(int32_t n);
 // Every "/" becomes a backslash, then every doubled backslash a single one.
 std::u16string NormalizeRelativePath(std::u16string path);

@@ -11,43 +11,43 @@ namespace vel {
 int CodePageOfCharset(int charset)
 {
     switch (charset) {
-    case 0:
+    case kAnsiCharSet:
         return 1252;
-    case 2:
-        return 42; // symbol
-    case 77:
+    case kSymbolCharSet:
+        return 42; // the symbol code page
+    case kMacCharSet:
         return 10000;
-    case 128:
+    case kShiftJisCharSet:
         return 932;
-    case 129:
+    case kHangulCharSet:
         return 949;
-    case 130:
+    case kJohabCharSet:
         return 1361;
-    case 134:
+    case kGb2312CharSet:
         return 936;
-    case 136:
+    case kChineseBig5CharSet:
         return 950;
-    case 161:
+    case kGreekCharSet:
         return 1253;
-    case 162:
+    case kTurkishCharSet:
         return 1254;
-    case 163:
+    case kVietnameseCharSet:
         return 1258;
-    case 177:
+    case kHebrewCharSet:
         return 1255;
-    case 178:
+    case kArabicCharSet:
         return 1256;
-    case 186:
+    case kBalticCharSet:
         return 1257;
-    case 204:
+    case kRussianCharSet:
         return 1251;
-    case 222:
+    case kThaiCharSet:
         return 874;
-    case 238:
+    case kEastEuropeCharSet:
         return 1250;
-    case 254:
+    case kPc437CharSet:
         return 437;
-    case 255:
+    case kOemCharSet:
         return 850;
     default:
         return 0;

@@ -2,6 +2,8 @@
 // keeps a table per single-byte code page so that runs of text convert without a call into ICU.
 #pragma once
 
+#include "platform/Charsets.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

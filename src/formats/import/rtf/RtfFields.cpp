@@ -127,7 +127,7 @@ void TRtfStructure::AppendSymbolResult(TField& field)
     TFontManager* fonts = FontManager();
     const bool ownFont = !fontName.empty() && fonts;
     if (ownFont)
-        core_.SetCharSlot(csFont, int32_t(fonts->FindOrAddFont(fontName, 1).Handle));
+        core_.SetCharSlot(csFont, int32_t(fonts->FindOrAddFont(fontName, kDefaultCharSet).Handle));
     const char16_t unit = char16_t(code);
     LoadAppendMappedText(state_, std::u16string_view(&unit, 1));
     if (ownFont)

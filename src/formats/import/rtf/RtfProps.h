@@ -11,6 +11,8 @@
 #include "document/model/ParFormat.h"
 #include "document/model/TabStops.h"
 #include "document/styles/StyleList.h"
+#include "platform/Charsets.h"
+#include "services/languages/LanguageIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +38,7 @@ struct TRtfFontEntry {
     int32_t Number = 0;
     THandle Font = kNilHandle;
     std::u16string Name;
-    int32_t Charset = 0;
+    int32_t Charset = kAnsiCharSet;
 };
 
 // The number of the built-in default font entry: never an "f" number, sorts last.
@@ -104,7 +106,7 @@ struct TRtfProps {
     std::vector<int32_t> Colors;
     // Reader values.
     int32_t DocCodePage = 1252;
-    int32_t DefaultLanguage = 1033;
+    int32_t DefaultLanguage = kLanguageEnglishUs;
     bool MacCharset = false;
     // The font of text that names none (\deff); -1 until the header gives one.
     int32_t DefaultFontNumber = -1;

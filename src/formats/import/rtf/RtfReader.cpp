@@ -141,8 +141,8 @@ private:
         if (flags_ & rfDestinationText)
             return docCodePage_;
         if (flags_ & rfMacCharset)
-            return TextCodePageOfCharset(77);
-        if (fontCharset_ == 2)
+            return TextCodePageOfCharset(kMacCharSet);
+        if (fontCharset_ == kSymbolCharSet)
             return 1252;
         return TextCodePageOfCharset(fontCharset_);
     }
@@ -205,7 +205,7 @@ private:
         const TCharFormat& base = state_.DefaultChar;
         for (int slot = kCharSlotCount - 1; slot >= 0; --slot)
             SetCharSlot(slot, base[slot], true);
-        fontCharset_ = 0;
+        fontCharset_ = kAnsiCharSet;
     }
 
     void SelectFont(int32_t number)
@@ -213,7 +213,7 @@ private:
         const auto it = fonts_.find(number);
         if (it == fonts_.end()) {
             SetCharSlot(csFont, state_.DefaultChar[csFont], false);
-            fontCharset_ = 0;
+            fontCharset_ = kAnsiCharSet;
             return;
         }
         FlushText();
@@ -426,7 +426,7 @@ private:
     {
         if (!skipText_) {
             char16_t unit = char16_t(uint32_t(value) & 0xFFFF);
-            if (fontCharset_ == 2 && unit > 0xF000)
+            if (fontCharset_ == kSymbolCharSet && unit > 0xF000)
                 unit = char16_t(unit - 0xF000);
             AppendUnit(unit);
         }
@@ -737,13 +737,13 @@ private:
     {
         TNesting nesting(nesting_);
         int32_t number = -1;
-        int32_t charset = 0;
+        int32_t charset = kAnsiCharSet;
         std::string name;
         auto commit = [&] {
             if (number >= 0)
                 AddFont(number, charset, name);
             number = -1;
-            charset = 0;
+            charset = kAnsiCharSet;
             name.clear();
         };
         for (;;) {
@@ -842,7 +842,7 @@ private:
     TCharFormat char_ {};
     uint16_t flags_ = 0;
     int docCodePage_ = 1252;
-    int32_t fontCharset_ = 0;
+    int32_t fontCharset_ = kAnsiCharSet;
     int32_t unicodeSkip_ = 1;
     bool skipText_ = false;
     int nesting_ = 0;

@@ -73,8 +73,8 @@ public:
                         Commit();
                     number_ = n;
                 } else if (walker_.keyword == rk_fcharset) {
-                    charset_ = n == 77 ? 0 : n;
-                    if (charset_ != 2) {
+                    charset_ = n == kMacCharSet ? kAnsiCharSet : n;
+                    if (charset_ != kSymbolCharSet) {
                         if (const int page = CodePageOfCharset(charset_); page > 0)
                             props_.DocCodePage = page;
                     }
@@ -111,14 +111,14 @@ private:
         }
         name_.clear();
         number_ = kUnset32;
-        charset_ = 0;
+        charset_ = kAnsiCharSet;
     }
 
     TRtfProps& props_;
     TRtfGroupWalker walker_;
     std::u16string name_;
     int32_t number_ = kUnset32;
-    int32_t charset_ = 0;
+    int32_t charset_ = kAnsiCharSet;
 
 public:
     std::vector<TRtfFontEntry> entries;

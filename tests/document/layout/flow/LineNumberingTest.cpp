@@ -89,7 +89,7 @@ TEST_F(LineNumberingTest, DraftViewsNumberNothing)
 {
     Number(FirstSection(), lnrContinuous, 1);
     build->Lines(3);
-    doc->ViewMode = 1;
+    doc->ViewMode = TViewMode::Draft;
     Layout();
     for (const TLine* l : doc->ParAt(0)->Lines)
         EXPECT_EQ(l->LineNumber, 0);

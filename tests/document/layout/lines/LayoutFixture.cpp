@@ -8,7 +8,7 @@ void LayoutTest::SetUp()
     TFontManagerOptions options;
     options.enumerateSystemFonts = false;
     SetFontManager(std::make_unique<TFontManager>(options));
-    TFixedMetricsSpec desc;
+    TFixedMetricsFaceDescription desc;
     desc.family = "Fixed Test";
     for (char32_t c : { U' ', U'-', U'i', U'.' })
         desc.advances[c] = 250;

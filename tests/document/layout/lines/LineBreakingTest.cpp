@@ -312,7 +312,8 @@ TEST_F(LayoutTest, LineOfOffsetPrefersTheEndOfThePreviousLine)
 // Indents in layout units at a paragraph's start and later lines, in print layout and draft.
 struct TIndentCase {
     const char* name;
-    int32_t left, first, viewMode;
+    int32_t left, first;
+    TViewMode viewMode;
     int32_t atStart, later;
 };
 
@@ -324,17 +325,17 @@ TEST_P(IndentCases, LineIndentAt)
     TPar& par = build->Replace(0, u"aaaa bbbb");
     par.Format.Set(ppLeftIndent, c.left);
     par.Format.Set(ppFirstIndent, c.first);
-    doc->ViewMode = uint8_t(c.viewMode);
+    doc->ViewMode = c.viewMode;
     EXPECT_EQ(LineIndentAt(par, 0), c.atStart);
     EXPECT_EQ(LineIndentAt(par, 5), c.later);
 }
 
 // -360 twips are -385 layout units by the mirrored scale, +360 are 384.
 INSTANTIATE_TEST_SUITE_P(Indents, IndentCases,
-    ::testing::Values(TIndentCase { "HangingPrint", 0, -360, 0, -385, 0 },
-        TIndentCase { "HangingDraft", 0, -360, 1, 0, 385 },
-        TIndentCase { "NotShiftedPrint", 720, -360, 0, 384, 768 },
-        TIndentCase { "NotShiftedDraft", 720, -360, 2, 384, 768 }),
+    ::testing::Values(TIndentCase { "HangingPrint", 0, -360, TViewMode::PrintLayout, -385, 0 },
+        TIndentCase { "HangingDraft", 0, -360, TViewMode::Draft, 0, 385 },
+        TIndentCase { "NotShiftedPrint", 720, -360, TViewMode::PrintLayout, 384, 768 },
+        TIndentCase { "NotShiftedDraft", 720, -360, TViewMode::DraftWrap, 384, 768 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, SavedLayoutComesBackUntouched)

@@ -197,7 +197,7 @@ TEST_F(PaginateTest, PageBreakBeforeStartsANewPage)
     Layout();
     EXPECT_EQ(PageOfLine(1, 0), 1);
     // In the draft view page breaks do not end pages.
-    doc->ViewMode = 1;
+    doc->ViewMode = TViewMode::Draft;
     Layout();
     EXPECT_EQ(Pages(), 1);
 }
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BalanceTest,
 
 TEST_F(PaginateTest, DraftViewPutsNotesAfterTheMainText)
 {
-    doc->ViewMode = 1;
+    doc->ViewMode = TViewMode::Draft;
     build->Par(u"main");
     build->Par(u"footnote", { .story = stFootnotes });
     build->Par(u"endnote", { .story = stEndnotes });

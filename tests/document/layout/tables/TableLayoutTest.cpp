@@ -26,7 +26,7 @@ protected:
 struct TSplitCase {
     const char* name;
     bool cantSplit;
-    int view;
+    TViewMode view;
     int32_t pageOfFirstLine;
 };
 
@@ -39,7 +39,7 @@ TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
     TTableRow* row = TallRow(3);
     row->Format.CantSplit = GetParam().cantSplit;
     build->Par(u"after");
-    if (doc->ViewMode != 0) {
+    if (doc->ViewMode != TViewMode::PrintLayout) {
         FirstSection().PageSetup.PageHeight = 0; // the draft page is one strip; nothing to test there
         GTEST_SKIP();
     }
@@ -50,7 +50,8 @@ TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowSplitTest,
-    ::testing::Values(TSplitCase { "MaySplit", false, 0, 0 }, TSplitCase { "CantSplit", true, 0, 1 }),
+    ::testing::Values(TSplitCase { "MaySplit", false, TViewMode::PrintLayout, 0 },
+        TSplitCase { "CantSplit", true, TViewMode::PrintLayout, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableLayoutTest, RowTallerThanThePageSplitsAtThePageTopEvenWhenItMayNot)
@@ -95,7 +96,7 @@ struct TAlignCase {
     const char* name;
     int32_t align;
     int32_t left;
-    int view;
+    TViewMode view;
     int32_t expectedLeft; // of the first cell, relative to the table box's left inset
 };
 
@@ -117,9 +118,10 @@ TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TableAlignTest,
-    ::testing::Values(TAlignCase { "Centred", 1, 0, 0, 3000 }, TAlignCase { "Right", 2, 0, 0, 6000 },
-        TAlignCase { "LeftNegativeKept", 0, -300, 0, -300 },
-        TAlignCase { "LeftNegativeDraft", 0, -300, 1, 0 }),
+    ::testing::Values(TAlignCase { "Centred", 1, 0, TViewMode::PrintLayout, 3000 },
+        TAlignCase { "Right", 2, 0, TViewMode::PrintLayout, 6000 },
+        TAlignCase { "LeftNegativeKept", 0, -300, TViewMode::PrintLayout, -300 },
+        TAlignCase { "LeftNegativeDraft", 0, -300, TViewMode::Draft, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TEdgeCase {

@@ -21,7 +21,8 @@ protected:
 
 struct TFitCase {
     const char* name;
-    uint8_t viewMode, zoomMode;
+    TViewMode viewMode;
+    uint8_t zoomMode;
     int32_t width, height;
     int32_t zoom;
 };
@@ -38,16 +39,16 @@ TEST_P(FitCases, FitZoom)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, FitCases,
-    ::testing::Values(TFitCase { "PageWidth", vmPrintLayout, zmPageWidth, 1648, 800, 200 },
+    ::testing::Values(TFitCase { "PageWidth", TViewMode::PrintLayout, zmPageWidth, 1648, 800, 200 },
         // (1000 - 40) x 100 / 624 pixels of text.
-        TFitCase { "TextWidth", vmPrintLayout, zmTextWidth, 1000, 800, 154 },
+        TFitCase { "TextWidth", TViewMode::PrintLayout, zmTextWidth, 1000, 800, 154 },
         // Whole page: the width would allow 200 %, the height only (800 - 16) x 100 / 1056 = 74 %.
-        TFitCase { "WholePageByHeight", vmPrintLayout, zmWholePage, 1648, 800, 74 },
-        TFitCase { "TwoPages", vmPrintLayout, zmTwoPages, 1665, 4000, 100 },
-        TFitCase { "DraftTextWidth", vmDraft, zmTextWidth, 681, 800, 100 },
-        TFitCase { "NoModeKeepsZoom", vmPrintLayout, zmPercent, 50, 50, 100 },
-        TFitCase { "TinyWindowClampsTo10", vmPrintLayout, zmPageWidth, 20, 20, 10 },
-        TFitCase { "HugeWindowClampsTo500", vmPrintLayout, zmPageWidth, 100000, 800, 500 }),
+        TFitCase { "WholePageByHeight", TViewMode::PrintLayout, zmWholePage, 1648, 800, 74 },
+        TFitCase { "TwoPages", TViewMode::PrintLayout, zmTwoPages, 1665, 4000, 100 },
+        TFitCase { "DraftTextWidth", TViewMode::Draft, zmTextWidth, 681, 800, 100 },
+        TFitCase { "NoModeKeepsZoom", TViewMode::PrintLayout, zmPercent, 50, 50, 100 },
+        TFitCase { "TinyWindowClampsTo10", TViewMode::PrintLayout, zmPageWidth, 20, 20, 10 },
+        TFitCase { "HugeWindowClampsTo500", TViewMode::PrintLayout, zmPageWidth, 100000, 800, 500 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZoomTest, SetZoomScalesTheResolution)
@@ -64,19 +65,19 @@ TEST_F(ZoomTest, SetZoomScalesTheResolution)
 
 TEST_F(ZoomTest, PrintPreviewRestoresTheView)
 {
-    doc->ViewMode = vmDraft;
+    doc->ViewMode = TViewMode::Draft;
     doc->ZoomMode = zmPercent;
     SetZoom(*doc, 120);
     doc->ScrollPos = { 30, 400 };
     PreviewSettings() = { 60, zmPercent };
     SetPrintPreview(*doc, true);
     EXPECT_EQ(doc->PrintPreview, 1);
-    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
     EXPECT_EQ(doc->Zoom, 60);
     doc->ScrollPos = { 0, 0 };
     SetPrintPreview(*doc, false);
     EXPECT_EQ(doc->PrintPreview, 0);
-    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_EQ(doc->ViewMode, TViewMode::Draft);
     EXPECT_EQ(doc->Zoom, 120);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
     EXPECT_EQ(doc->ScrollPos, (std::array<int32_t, 2> { 30, 400 }));

@@ -64,12 +64,12 @@ TEST_F(PdfExportTest, ADocumentReadFromRtfBecomesAFileWithOutlineLinksPicturesAn
     test::TLoaded loaded = test::LoadFile(Fixture());
     ASSERT_TRUE(loaded.ok);
     TDoc& doc = *loaded.doc;
-    doc.ViewMode = 1; // draft: the export lays out pages all the same
+    doc.ViewMode = TViewMode::Draft; // the export lays out pages all the same
     const int32_t zoom = doc.Zoom;
     TPdfOptionsModel model(&doc, RememberedPdfFlags());
     const auto out = temp / "out.pdf";
     ASSERT_TRUE(ExportToPdf(doc, out, model.Accepted()));
-    EXPECT_EQ(doc.ViewMode, 1);
+    EXPECT_EQ(doc.ViewMode, TViewMode::Draft);
     EXPECT_EQ(doc.Zoom, zoom);
     EXPECT_EQ(doc.PdfOutput, nullptr);
 

@@ -5,8 +5,10 @@
 #include "formats/import/rtf/RtfKeywords.h"
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "platform/Charsets.h"
 #include "platform/TextConv.h"
 #include "services/DateTime.h"
+#include "services/languages/LanguageIds.h"
 
 #include <functional>
 
@@ -26,7 +28,7 @@ protected:
         test::ImportTest::SetUp();
         doc = NewDocWithoutForm();
         props = std::make_unique<TRtfProps>(*doc, nullptr);
-        props->Colors = {kAutoColor, kRed};
+        props->Colors = { kAutoColor, kRed };
         chr = DefaultCharFormat();
         par = DefaultParFormat();
     }
@@ -34,7 +36,7 @@ protected:
     // Applies a run of control words such as "\\fs24\\b".
     void Apply(std::string_view words, TRtfPropTarget::TKind kind = TRtfPropTarget::Paragraph)
     {
-        TRtfPropTarget target {chr, par, sink, kind, doc->Pars.front().get()};
+        TRtfPropTarget target { chr, par, sink, kind, doc->Pars.front().get() };
         for (size_t at = words.find('\\'); at != std::string_view::npos; at = words.find('\\', at + 1)) {
             TRtfToken token;
             ScanControlWord(words.data() + at + 1, words.data() + words.size(), token);
@@ -43,8 +45,7 @@ protected:
     }
 
     // Reads a header destination from the bytes after its control word.
-    template <typename Reader>
-    void Read(std::string_view bytes, Reader reader)
+    template <typename Reader> void Read(std::string_view bytes, Reader reader)
     {
         TLoadInput in;
         in.InitMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -67,7 +68,7 @@ struct CharCase {
     int32_t expected; // kUnset32: the slot keeps its default
 };
 
-class RtfCharWords : public RtfPropsTest, public ::testing::WithParamInterface<CharCase> {};
+class RtfCharWords : public RtfPropsTest, public ::testing::WithParamInterface<CharCase> { };
 
 TEST_P(RtfCharWords, SetTheirSlot)
 {
@@ -77,28 +78,35 @@ TEST_P(RtfCharWords, SetTheirSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RtfCharWords,
-    ::testing::Values(CharCase {"SizeTooSmall", "\\fs1", csSize, kUnset32},
-        CharCase {"SizeTooLarge", "\\fs2001", csSize, kUnset32}, CharCase {"SizeSmallest", "\\fs2", csSize, 2},
-        CharCase {"SizeLargest", "\\fs2000", csSize, 2000}, CharCase {"BoldBare", "\\b", csBold, 1},
-        CharCase {"BoldOff", "\\b\\b0", csBold, 0}, CharCase {"DoubleStrikeBareIsOff", "\\striked", csDoubleStrike, 0},
-        CharCase {"DoubleStrikeOn", "\\striked1", csDoubleStrike, 1},
-        CharCase {"UnderlineDouble", "\\uldb", csUnderline, 3},
-        CharCase {"UnderlineThickLongDash", "\\ulthldash", csUnderline, 55},
-        CharCase {"UnderlineNone", "\\ul\\ulnone", csUnderline, 0},
-        CharCase {"ExpandQuarterPoints", "\\expnd4", csSpacing, 20},
-        CharCase {"ExpandTwips", "\\expndtw-7", csSpacing, -7}, CharCase {"UpHalved", "\\up7", csVertOffset, 3},
-        CharCase {"DownHalved", "\\dn7", csVertOffset, -3}, CharCase {"ScaleZeroIgnored", "\\charscalex0", csScale, kUnset32},
-        CharCase {"Scale", "\\charscalex150", csScale, 150}, CharCase {"KerningOneIgnored", "\\kerning1", csKerning, kUnset32},
-        CharCase {"KerningOff", "\\kerning24\\kerning0", csKerning, 0},
-        CharCase {"LanguageShort", "\\lang7", csLanguage, 1031}, CharCase {"LanguageOdd", "\\lang500", csLanguage, 1024},
-        CharCase {"LanguageKept", "\\lang1049", csLanguage, 1049}, CharCase {"Colour", "\\cf1", csColor, kRed},
-        CharCase {"ColourOutsideTable", "\\cf9", csColor, kAutoColor},
-        CharCase {"Highlight", "\\highlight1", csHighlight, kRed},
-        CharCase {"ShadedBackgroundIgnored", "\\chshdng2000\\chcbpat1", csHighlight, kUnset32},
-        CharCase {"Background", "\\chcbpat1", csHighlight, kRed},
-        CharCase {"PlainResetsShading", "\\chshdng2000\\plain\\chcbpat1", csHighlight, kRed},
-        CharCase {"Superscript", "\\super", csVertPos, 1}, CharCase {"Subscript", "\\sub", csVertPos, 2},
-        CharCase {"PlainClears", "\\b\\i\\fs40\\plain", csBold, 0}, CharCase {"CharStyle", "\\cs12", csCharStyle, 12}),
+    ::testing::Values(CharCase { "SizeTooSmall", "\\fs1", csSize, kUnset32 },
+        CharCase { "SizeTooLarge", "\\fs2001", csSize, kUnset32 },
+        CharCase { "SizeSmallest", "\\fs2", csSize, 2 }, CharCase { "SizeLargest", "\\fs2000", csSize, 2000 },
+        CharCase { "BoldBare", "\\b", csBold, 1 }, CharCase { "BoldOff", "\\b\\b0", csBold, 0 },
+        CharCase { "DoubleStrikeBareIsOff", "\\striked", csDoubleStrike, 0 },
+        CharCase { "DoubleStrikeOn", "\\striked1", csDoubleStrike, 1 },
+        CharCase { "UnderlineDouble", "\\uldb", csUnderline, 3 },
+        CharCase { "UnderlineThickLongDash", "\\ulthldash", csUnderline, 55 },
+        CharCase { "UnderlineNone", "\\ul\\ulnone", csUnderline, 0 },
+        CharCase { "ExpandQuarterPoints", "\\expnd4", csSpacing, 20 },
+        CharCase { "ExpandTwips", "\\expndtw-7", csSpacing, -7 },
+        CharCase { "UpHalved", "\\up7", csVertOffset, 3 },
+        CharCase { "DownHalved", "\\dn7", csVertOffset, -3 },
+        CharCase { "ScaleZeroIgnored", "\\charscalex0", csScale, kUnset32 },
+        CharCase { "Scale", "\\charscalex150", csScale, 150 },
+        CharCase { "KerningOneIgnored", "\\kerning1", csKerning, kUnset32 },
+        CharCase { "KerningOff", "\\kerning24\\kerning0", csKerning, 0 },
+        CharCase { "LanguageShort", "\\lang7", csLanguage, 1031 },
+        CharCase { "LanguageOdd", "\\lang500", csLanguage, kLanguageNone },
+        CharCase { "LanguageKept", "\\lang1049", csLanguage, 1049 },
+        CharCase { "Colour", "\\cf1", csColor, kRed },
+        CharCase { "ColourOutsideTable", "\\cf9", csColor, kAutoColor },
+        CharCase { "Highlight", "\\highlight1", csHighlight, kRed },
+        CharCase { "ShadedBackgroundIgnored", "\\chshdng2000\\chcbpat1", csHighlight, kUnset32 },
+        CharCase { "Background", "\\chcbpat1", csHighlight, kRed },
+        CharCase { "PlainResetsShading", "\\chshdng2000\\plain\\chcbpat1", csHighlight, kRed },
+        CharCase { "Superscript", "\\super", csVertPos, 1 }, CharCase { "Subscript", "\\sub", csVertPos, 2 },
+        CharCase { "PlainClears", "\\b\\i\\fs40\\plain", csBold, 0 },
+        CharCase { "CharStyle", "\\cs12", csCharStyle, 12 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- paragraph words
@@ -110,7 +118,7 @@ struct ParCase {
     int32_t expected;
 };
 
-class RtfParWords : public RtfPropsTest, public ::testing::WithParamInterface<ParCase> {};
+class RtfParWords : public RtfPropsTest, public ::testing::WithParamInterface<ParCase> { };
 
 TEST_P(RtfParWords, SetTheirProperty)
 {
@@ -120,24 +128,28 @@ TEST_P(RtfParWords, SetTheirProperty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RtfParWords,
-    ::testing::Values(ParCase {"LineSpacingZero", "\\sl0", ppLineSpacing, 240},
-        ParCase {"LineSpacingThousand", "\\sl1000\\slmult1", ppLineSpacing, 240},
-        ParCase {"ExactHeightNotMultiple", "\\sl-300\\slmult1", ppLineRule, 0},
-        ParCase {"Multiple", "\\sl360\\slmult1", ppLineRule, 1}, ParCase {"RuleOfSl", "\\slmult1\\sl360", ppLineRule, 0},
-        ParCase {"OutlineTooDeep", "\\outlinelevel12", ppOutlineLevel, 9},
-        ParCase {"OutlineNegative", "\\outlinelevel-1", ppOutlineLevel, 9},
-        ParCase {"Outline", "\\outlinelevel2", ppOutlineLevel, 2},
-        ParCase {"AutoSpaceBefore", "\\sbauto1", ppSpaceBefore, kAutoSpace},
-        ParCase {"AutoSpaceCleared", "\\sbauto1\\sbauto0", ppSpaceBefore, 0},
-        ParCase {"SpaceKeptByAutoOff", "\\sa120\\saauto0", ppSpaceAfter, 120},
-        ParCase {"ShadedBackgroundIgnored", "\\shading2000\\cbpat1", ppShading, DefaultParFormat().Get(ppShading)},
-        ParCase {"Background", "\\cbpat1", ppShading, kRed},
-        ParCase {"AutomaticBackgroundIgnored", "\\cbpat0", ppShading, DefaultParFormat().Get(ppShading)},
-        ParCase {"Justified", "\\qj", ppAlignment, 3}, ParCase {"HyphenationOn", "\\hyphpar", ppNoHyphenation, 0},
-        ParCase {"HyphenationOff", "\\hyphpar0", ppNoHyphenation, 1},
-        ParCase {"ListLevelClamped", "\\ilvl12", ppListLevel, 8}, ParCase {"Hanging", "\\fi-360", ppFirstIndent, -360},
-        ParCase {"Indent16Bit", "\\li70000", ppLeftIndent, int16_t(70000 & 0xFFFF)},
-        ParCase {"KeepNext", "\\keepn", ppKeepWithNext, 1}, ParCase {"InTable", "\\intbl", ppInTable, 1}),
+    ::testing::Values(ParCase { "LineSpacingZero", "\\sl0", ppLineSpacing, 240 },
+        ParCase { "LineSpacingThousand", "\\sl1000\\slmult1", ppLineSpacing, 240 },
+        ParCase { "ExactHeightNotMultiple", "\\sl-300\\slmult1", ppLineRule, 0 },
+        ParCase { "Multiple", "\\sl360\\slmult1", ppLineRule, 1 },
+        ParCase { "RuleOfSl", "\\slmult1\\sl360", ppLineRule, 0 },
+        ParCase { "OutlineTooDeep", "\\outlinelevel12", ppOutlineLevel, 9 },
+        ParCase { "OutlineNegative", "\\outlinelevel-1", ppOutlineLevel, 9 },
+        ParCase { "Outline", "\\outlinelevel2", ppOutlineLevel, 2 },
+        ParCase { "AutoSpaceBefore", "\\sbauto1", ppSpaceBefore, kAutoSpace },
+        ParCase { "AutoSpaceCleared", "\\sbauto1\\sbauto0", ppSpaceBefore, 0 },
+        ParCase { "SpaceKeptByAutoOff", "\\sa120\\saauto0", ppSpaceAfter, 120 },
+        ParCase { "ShadedBackgroundIgnored", "\\shading2000\\cbpat1", ppShading,
+            DefaultParFormat().Get(ppShading) },
+        ParCase { "Background", "\\cbpat1", ppShading, kRed },
+        ParCase { "AutomaticBackgroundIgnored", "\\cbpat0", ppShading, DefaultParFormat().Get(ppShading) },
+        ParCase { "Justified", "\\qj", ppAlignment, 3 },
+        ParCase { "HyphenationOn", "\\hyphpar", ppNoHyphenation, 0 },
+        ParCase { "HyphenationOff", "\\hyphpar0", ppNoHyphenation, 1 },
+        ParCase { "ListLevelClamped", "\\ilvl12", ppListLevel, 8 },
+        ParCase { "Hanging", "\\fi-360", ppFirstIndent, -360 },
+        ParCase { "Indent16Bit", "\\li70000", ppLeftIndent, int16_t(70000 & 0xFFFF) },
+        ParCase { "KeepNext", "\\keepn", ppKeepWithNext, 1 }, ParCase { "InTable", "\\intbl", ppInTable, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfPropsTest, StyleAndListWordsInTheStyleSheetKeepTheirNumbers)
@@ -172,7 +184,7 @@ struct TabCase {
     std::vector<TTabStopInfo> stops;
 };
 
-class RtfTabs : public RtfPropsTest, public ::testing::WithParamInterface<TabCase> {};
+class RtfTabs : public RtfPropsTest, public ::testing::WithParamInterface<TabCase> { };
 
 TEST_P(RtfTabs, BecomeTheParagraphsTable)
 {
@@ -192,9 +204,11 @@ TEST_P(RtfTabs, BecomeTheParagraphsTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, RtfTabs,
-    ::testing::Values(TabCase {"ListTabAddsNoStop", "\\jclisttab\\tx720\\tx1440", {{1440, taLeft, 0}}},
-        TabCase {"BarKeepsPendingAlignment", "\\tqc\\tb1440\\tx2000", {{1440, taBar, 0}, {2000, taCenter, 0}}},
-        TabCase {"LeaderAndSorted", "\\tqr\\tldot\\tx5000\\tx100", {{100, taLeft, 0}, {5000, taRight, tlDots}}}),
+    ::testing::Values(TabCase { "ListTabAddsNoStop", "\\jclisttab\\tx720\\tx1440", { { 1440, taLeft, 0 } } },
+        TabCase { "BarKeepsPendingAlignment", "\\tqc\\tb1440\\tx2000",
+            { { 1440, taBar, 0 }, { 2000, taCenter, 0 } } },
+        TabCase { "LeaderAndSorted", "\\tqr\\tldot\\tx5000\\tx100",
+            { { 100, taLeft, 0 }, { 5000, taRight, tlDots } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RtfPropsTest, BorderWordsWriteTheSelectedSideOnce)
@@ -241,7 +255,7 @@ struct DocCase {
     int32_t expected;
 };
 
-class RtfDocWords : public RtfPropsTest, public ::testing::WithParamInterface<DocCase> {};
+class RtfDocWords : public RtfPropsTest, public ::testing::WithParamInterface<DocCase> { };
 
 TEST_P(RtfDocWords, Apply)
 {
@@ -256,26 +270,34 @@ const TPageParams& FirstPage(const TDoc& d)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, RtfDocWords,
-    ::testing::Values(DocCase {"ZoomKindPageWidth", "\\viewzk2", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 1},
-        DocCase {"ZoomKindWholePages", "\\viewzk1", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 3},
-        DocCase {"ZoomKindUnknown", "\\viewzk2\\viewzk7", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 1},
-        DocCase {"DefaultTabZero", "\\deftab0", [](const TDoc& d) { return d.DefaultTabWidth; }, 720},
-        DocCase {"LineNumbersTooSparse", "\\linemod200", [](const TDoc& d) { return FirstPage(d).LineNumberCountBy; }, 0},
-        DocCase {"LineNumberStartIsTheFirstNumber", "\\linestarts5", [](const TDoc& d) { return FirstPage(d).LineNumberStart; }, 5},
-        DocCase {"LineNumberStartInvalid", "\\linestarts0", [](const TDoc& d) { return FirstPage(d).LineNumberStart; }, 1},
-        DocCase {"LineDistanceTooFar", "\\linex40000", [](const TDoc& d) { return FirstPage(d).LineNumberDistance; }, 0},
-        DocCase {"ColumnsCapped", "\\cols80",
-            [](const TDoc& d) { return d.Sections.front()->SectionFormat.ColumnCount; }, kMaxColumns},
-        DocCase {"ColumnWidthUnevens", "\\cols2\\colno2\\colw3000",
-            [](const TDoc& d) { return d.Sections.front()->SectionFormat.Columns[1].Width; }, 3000},
-        DocCase {"FootnoteStartClamped", "\\ftnstart0",
-            [](const TDoc& d) { return d.Sections.front()->FootnoteOptions.StartNumber; }, 1},
-        DocCase {"EndnoteFormat", "\\saftnnruc",
-            [](const TDoc& d) { return d.Sections.front()->EndnoteOptions.NumberFormat; }, 1},
-        DocCase {"Landscape", "\\landscape", [](const TDoc& d) { return int32_t(FirstPage(d).PageFlag); }, 1},
-        DocCase {"EndnotesHere", "\\endnhere", [](const TDoc& d) { return int32_t(FirstPage(d).PageFlag3); }, 0},
-        DocCase {"PageNumbersContinue", "\\pgnstarts4\\pgncont",
-            [](const TDoc& d) { return d.Sections.front()->PageNumberStart; }, -1}),
+    ::testing::Values(
+        DocCase { "ZoomKindPageWidth", "\\viewzk2", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 1 },
+        DocCase { "ZoomKindWholePages", "\\viewzk1", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 3 },
+        DocCase {
+            "ZoomKindUnknown", "\\viewzk2\\viewzk7", [](const TDoc& d) { return int32_t(d.ZoomMode); }, 1 },
+        DocCase { "DefaultTabZero", "\\deftab0", [](const TDoc& d) { return d.DefaultTabWidth; }, 720 },
+        DocCase { "LineNumbersTooSparse", "\\linemod200",
+            [](const TDoc& d) { return FirstPage(d).LineNumberCountBy; }, 0 },
+        DocCase { "LineNumberStartIsTheFirstNumber", "\\linestarts5",
+            [](const TDoc& d) { return FirstPage(d).LineNumberStart; }, 5 },
+        DocCase { "LineNumberStartInvalid", "\\linestarts0",
+            [](const TDoc& d) { return FirstPage(d).LineNumberStart; }, 1 },
+        DocCase { "LineDistanceTooFar", "\\linex40000",
+            [](const TDoc& d) { return FirstPage(d).LineNumberDistance; }, 0 },
+        DocCase { "ColumnsCapped", "\\cols80",
+            [](const TDoc& d) { return d.Sections.front()->SectionFormat.ColumnCount; }, kMaxColumns },
+        DocCase { "ColumnWidthUnevens", "\\cols2\\colno2\\colw3000",
+            [](const TDoc& d) { return d.Sections.front()->SectionFormat.Columns[1].Width; }, 3000 },
+        DocCase { "FootnoteStartClamped", "\\ftnstart0",
+            [](const TDoc& d) { return d.Sections.front()->FootnoteOptions.StartNumber; }, 1 },
+        DocCase { "EndnoteFormat", "\\saftnnruc",
+            [](const TDoc& d) { return d.Sections.front()->EndnoteOptions.NumberFormat; }, 1 },
+        DocCase {
+            "Landscape", "\\landscape", [](const TDoc& d) { return int32_t(FirstPage(d).PageFlag); }, 1 },
+        DocCase {
+            "EndnotesHere", "\\endnhere", [](const TDoc& d) { return int32_t(FirstPage(d).PageFlag3); }, 0 },
+        DocCase { "PageNumbersContinue", "\\pgnstarts4\\pgncont",
+            [](const TDoc& d) { return d.Sections.front()->PageNumberStart; }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- drop caps
@@ -301,15 +323,15 @@ TEST_F(RtfPropsTest, DropCapSpansTheParagraphReadSoFar)
 
 TEST_F(RtfPropsTest, FontTablesFlatAndGrouped)
 {
-    for (const char* table : {"\\f0\\fswiss Arial;\\f3\\froman\\fcharset204 \\'cf\\'f0\\'e8;}",
-             "{\\f0\\fswiss Arial;}{\\f3\\froman\\fcharset204{\\*\\panose 0}\\'cf\\'f0\\'e8;}}"}) {
+    for (const char* table : { "\\f0\\fswiss Arial;\\f3\\froman\\fcharset204 \\'cf\\'f0\\'e8;}",
+             "{\\f0\\fswiss Arial;}{\\f3\\froman\\fcharset204{\\*\\panose 0}\\'cf\\'f0\\'e8;}}" }) {
         props = std::make_unique<TRtfProps>(*doc, nullptr);
-        TRtfPropTarget target {chr, par, sink};
+        TRtfPropTarget target { chr, par, sink };
         Read(table, [&](TLoadInput& in) { RtfReadFontTable(*props, in, target); });
         EXPECT_EQ(props->DocCodePage, 1252) << table;
         EXPECT_EQ(Utf16ToUtf8(RtfFontEntry(*props, 0).Name), "Arial") << table;
         EXPECT_EQ(Utf16ToUtf8(RtfFontEntry(*props, 3).Name), "При") << table;
-        EXPECT_EQ(RtfFontEntry(*props, 3).Charset, 204);
+        EXPECT_EQ(RtfFontEntry(*props, 3).Charset, kRussianCharSet);
         EXPECT_EQ(Utf16ToUtf8(RtfFontEntry(*props, 5).Name), "Arial") << table; // unknown: the first font
         EXPECT_EQ(chr[csFont], int32_t(RtfFontEntry(*props, 0).Font));
     }
@@ -318,15 +340,17 @@ TEST_F(RtfPropsTest, FontTablesFlatAndGrouped)
 TEST_F(RtfPropsTest, ColourTableStartsWithAutomatic)
 {
     props->Colors.clear();
-    Read(";\\red255\\green0\\blue0;\\red0\\green128\\blue300;}", [&](TLoadInput& in) { RtfReadColorTable(*props, in); });
-    EXPECT_EQ(props->Colors, (std::vector<int32_t> {kAutoColor, 0x0000FF, 0x2C8000}));
+    Read(";\\red255\\green0\\blue0;\\red0\\green128\\blue300;}",
+        [&](TLoadInput& in) { RtfReadColorTable(*props, in); });
+    EXPECT_EQ(props->Colors, (std::vector<int32_t> { kAutoColor, 0x0000FF, 0x2C8000 }));
 }
 
 TEST_F(RtfPropsTest, StyleSheetReplacesNormalAndResolvesBases)
 {
     doc->Styles->Clear();
     Read("{\\s0\\fs20 Normal;}{\\s1\\sbasedon0\\snext1\\b heading 1;}{\\s2\\sbasedon222 Free;}"
-         "{\\s3\\sbasedon77 Orphan;}{\\*\\cs10\\additive\\ul Hyperlink;}{\\s4\\sbasedon5 A;}{\\s5\\sbasedon4 B;}"
+         "{\\s3\\sbasedon77 Orphan;}{\\*\\cs10\\additive\\ul Hyperlink;}{\\s4\\sbasedon5 A;}{\\s5\\sbasedon4 "
+         "B;}"
          "{\\*\\ds6 Section;}{\\fs30 Numberless;}}",
         [&](TLoadInput& in) { RtfReadStyleSheet(*props, in); });
     const TStyleList& styles = *doc->Styles;
@@ -338,7 +362,7 @@ TEST_F(RtfPropsTest, StyleSheetReplacesNormalAndResolvesBases)
     EXPECT_EQ(styles[1].BasedOn, 0);
     EXPECT_EQ(styles[1].CharFormat[csBold], 1);
     EXPECT_EQ(styles[2].BasedOn, -1); // 222: no base
-    EXPECT_EQ(styles[3].BasedOn, 0);  // an undefined base: Normal
+    EXPECT_EQ(styles[3].BasedOn, 0); // an undefined base: Normal
     // A and B name each other: the chain is cut so that it ends.
     EXPECT_TRUE(styles[4].BasedOn == -1 || styles[5].BasedOn == -1);
     ASSERT_EQ(props->CharStyles.size(), 1u);
@@ -376,7 +400,7 @@ TEST_F(RtfPropsTest, PictureBulletsTakeTheListPictures)
 {
     props->ReadListPicture = [&](TLoadInput& in) {
         // Stands in for the picture reader: two pictures, then the group's closing brace.
-        props->ListPictures = {21, 22};
+        props->ListPictures = { 21, 22 };
         for (int depth = 0; in.pos < in.end; ++in.pos) {
             if (*in.pos == '{')
                 ++depth;
@@ -410,7 +434,8 @@ TEST_F(RtfPropsTest, OldNumberingMakesASimpleList)
 
 TEST_F(RtfPropsTest, InformationGroup)
 {
-    Read("{\\title Caf\\'e9 \\u8364?}{\\author Ann}{\\*\\company Acme}{\\creatim\\yr2020\\mo2\\dy29\\hr10\\min30}"
+    Read("{\\title Caf\\'e9 \\u8364?}{\\author Ann}{\\*\\company "
+         "Acme}{\\creatim\\yr2020\\mo2\\dy29\\hr10\\min30}"
          "{\\revtim\\yr0}{\\nofpages3}{\\generator x}}",
         [&](TLoadInput& in) { RtfReadInfo(*props, in); });
     EXPECT_EQ(Utf16ToUtf8(doc->Properties.Title), "Café €");

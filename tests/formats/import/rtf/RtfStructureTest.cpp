@@ -128,7 +128,7 @@ TEST_F(RtfStructure, SymbolWithoutResultShowsItsCharacterInItsFont)
     ASSERT_TRUE(loaded.ok);
     const TPar& par = *loaded.doc->Pars[0];
     EXPECT_EQ(Describe(par), "a[F57\u00b7]F57b");
-    const THandle symbol = FontManager()->FindOrAddFont(u"Symbol", 1).Handle;
+    const THandle symbol = FontManager()->FindOrAddFont(u"Symbol", kDefaultCharSet).Handle;
     EXPECT_EQ(par.CharFormatAt(1)[csFont], int32_t(symbol));
     EXPECT_EQ(par.CharFormatAt(2)[csFont], par.CharFormatAt(0)[csFont]);
 }
@@ -145,8 +145,8 @@ TEST_F(RtfStructure, TextWithoutAFontIsInTheDefaultFont)
         auto loaded = test::LoadFile(file);
         ASSERT_TRUE(loaded.ok) << header;
         const TPar& par = *loaded.doc->Pars[0];
-        const THandle arial = FontManager()->FindOrAddFont(u"Arial", 0).Handle;
-        const THandle times = FontManager()->FindOrAddFont(u"Times New Roman", 0).Handle;
+        const THandle arial = FontManager()->FindOrAddFont(u"Arial", kAnsiCharSet).Handle;
+        const THandle times = FontManager()->FindOrAddFont(u"Times New Roman", kAnsiCharSet).Handle;
         EXPECT_EQ(par.CharFormatAt(0)[csFont], int32_t(arial)) << header;
         EXPECT_EQ(par.CharFormatAt(7)[csFont], int32_t(times)) << header;
         EXPECT_EQ(par.CharFormatAt(13)[csFont], int32_t(arial)) << header;
