@@ -14,7 +14,7 @@ TEST_F(LayoutTest, EveryLineReadsTheParagraphsCharactersAtItsPositions)
 {
     // Tabs, line breaks and hyphens are code entries among the text units; bold changes add entries
     // that are no positions at all.
-    TPar& par = SetText(u"aaaa\tbbbb cc~dd ee_ff\ngg hhhh iiii jjjj kk\tll mmmm");
+    TPar& par = build->Replace(0, u"aaaa{tab}bbbb cc{nbh}dd ee{-}ff{br}gg hhhh iiii jjjj kk{tab}ll mmmm");
     // Bold on between the first two b's: the size entry (9 bytes), four a's, the tab entry, one b.
     InsertContentCode(par.Content, 9 + 8 + 9 + 2, uint8_t(csBold), 1);
     par.ContentChanged();
@@ -33,11 +33,11 @@ TEST_F(LayoutTest, EveryLineReadsTheParagraphsCharactersAtItsPositions)
 
 TEST_F(LayoutTest, LineWhoseStretchIsGoneReadsTheParagraphsText)
 {
-    TPar& par = SetText(u"aaaa bbbb cccc dddd");
+    TPar& par = build->Replace(0, u"aaaa bbbb cccc dddd");
     FormatPar(par, 0, 1200);
     ASSERT_GT(par.Lines.size(), 1u);
     TLine stale = *par.Lines.back();
-    SetText(u"xx");
+    build->Replace(0, u"xx");
     const TLineChars chars(stale);
     for (int32_t k = 0; k < stale.CharCount; ++k)
         EXPECT_EQ(chars[k], par.GetChar(stale.FirstChar + k)) << k;
