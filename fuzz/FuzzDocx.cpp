@@ -3,11 +3,11 @@
 // the numbering and the footnotes of a package made around them, so that the fuzzer reaches the
 // body walker without having to keep a zip archive intact.
 #include "containers/zip/Crc32.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "core/EngineStart.h"
 #include "services/Engine.h"
 
 #include <cstddef>

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vel::IsValidUtf8(bytes, true);
     const std::u16string wide = vel::Utf8ToUtf16(text);
     vel::Utf16ToUtf8(wide);
-    const int pages[] = {1252, 932, 936, 949, 950, 874, 1251};
+    const int pages[] = { 1252, 932, 936, 949, 950, 874, 1251 };
     const int cp = size ? pages[data[0] % 7] : 1252;
     const std::u16string decoded = vel::CodePageToUtf16(bytes, cp);
     vel::Utf16ToCodePage(decoded, cp);

@@ -8,8 +8,8 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
-#include "formats/export/html/ui/SaveAsWebForm.h"
 #include "editing/insert/ui/InsertFileUi.h"
+#include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"

@@ -15,13 +15,16 @@ namespace vel {
 class TMemory {
 public:
     TMemory() = default;
-    explicit TMemory(std::span<const uint8_t> bytes) : data_(bytes.begin(), bytes.end()) {}
+    explicit TMemory(std::span<const uint8_t> bytes)
+        : data_(bytes.begin(), bytes.end())
+    {
+    }
 
     uint8_t* Data() { return data_.data(); }
     const uint8_t* Data() const { return data_.data(); }
     size_t Size() const { return data_.size(); }
     bool Empty() const { return data_.empty(); }
-    std::span<const uint8_t> Bytes() const { return {data_.data(), data_.size()}; }
+    std::span<const uint8_t> Bytes() const { return { data_.data(), data_.size() }; }
 
     size_t Position() const { return pos_; }
     // Moves the position; a position past the end is clamped to the end.

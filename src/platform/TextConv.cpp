@@ -20,7 +20,7 @@ using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 std::string FindConverterName(int codePage)
 {
     const std::string n = std::to_string(codePage);
-    std::string candidates[] = {"windows-" + n, "cp" + n, "ibm-" + n, "windows-" + n + "-2000"};
+    std::string candidates[] = { "windows-" + n, "cp" + n, "ibm-" + n, "windows-" + n + "-2000" };
     if (codePage == 65001)
         return "UTF-8";
     if (codePage == 1200)

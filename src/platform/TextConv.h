@@ -22,11 +22,12 @@ bool IsCodePageSupported(int codePage);
 std::u16string CodePageToUtf16(std::span<const uint8_t> bytes, int codePage);
 inline std::u16string CodePageToUtf16(std::string_view bytes, int codePage)
 {
-    return CodePageToUtf16({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, codePage);
+    return CodePageToUtf16({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() }, codePage);
 }
 // Characters the code page cannot hold become `substitute`; `lossy` (when given) tells whether
 // that happened.
-std::string Utf16ToCodePage(std::u16string_view text, int codePage, char substitute = '?', bool* lossy = nullptr);
+std::string Utf16ToCodePage(
+    std::u16string_view text, int codePage, char substitute = '?', bool* lossy = nullptr);
 // Whether every character of the text has a representation in the code page.
 bool CanEncodeInCodePage(std::u16string_view text, int codePage);
 

@@ -15,7 +15,7 @@ protected:
     {
         ImportTest::SetUp();
         // Questions are answered as doctool answers them: Yes (a file in use is read from a copy).
-        messages.defaultAnswer = {mrYes, false};
+        messages.defaultAnswer = { mrYes, false };
         run = &SharedInteropRun(&messages);
         // A missing or broken LibreOffice fails every check that needs it; it never passes them.
         ASSERT_TRUE(run->error.empty()) << run->error << "\n" << run->log;

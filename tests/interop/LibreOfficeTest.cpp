@@ -17,7 +17,7 @@ TEST(OutsideProgram, ArgumentsArriveUnsplitAndUnexpanded)
 {
     TTempDir temp;
     const auto log = temp / "log";
-    const TProcessResult run = RunProcess({"/bin/echo", "a  b; $HOME `x`"}, std::chrono::seconds(20), log);
+    const TProcessResult run = RunProcess({ "/bin/echo", "a  b; $HOME `x`" }, std::chrono::seconds(20), log);
     ASSERT_TRUE(run.started);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
@@ -29,8 +29,8 @@ TEST(OutsideProgram, RunPastItsTimeIsStoppedWithItsChildren)
     TTempDir temp;
     const auto log = temp / "log";
     // The shell starts a child of its own and reports its id, then waits for it.
-    const TProcessResult run =
-        RunProcess({"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, std::chrono::seconds(1), log);
+    const TProcessResult run
+        = RunProcess({ "/bin/sh", "-c", "sleep 30 & echo $!; wait" }, std::chrono::seconds(1), log);
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.timedOut);
     EXPECT_LT(run.seconds, 10.0);
@@ -48,7 +48,7 @@ TEST(OutsideProgram, RunPastItsTimeIsStoppedWithItsChildren)
 TEST(OutsideProgram, MissingProgramIsReportedNotStarted)
 {
     TTempDir temp;
-    EXPECT_FALSE(RunProcess({"/nonexistent/soffice"}, std::chrono::seconds(5), temp / "log").started);
+    EXPECT_FALSE(RunProcess({ "/nonexistent/soffice" }, std::chrono::seconds(5), temp / "log").started);
 }
 
 TEST(OutsideProgram, ProfileFolderBecomesAnEscapedFileUrl)

@@ -310,7 +310,7 @@ TAgreement CompareLines(const std::vector<std::string>& ours, const std::vector<
     for (size_t i = n; i-- > 0;) {
         for (size_t j = m; j-- > 0;) {
             table[i][j] = LinesAgree(ours[i], theirs[j]) ? uint16_t(table[i + 1][j + 1] + 1)
-                                                        : std::max(table[i + 1][j], table[i][j + 1]);
+                                                         : std::max(table[i + 1][j], table[i][j + 1]);
         }
     }
     a.agreeing = n && m ? table[0][0] : 0;
@@ -323,8 +323,8 @@ TAgreement CompareLines(const std::vector<std::string>& ours, const std::vector<
             ++j;
             continue;
         }
-        a.firstDifference = "ours " + std::to_string(i + 1) + " \"" + (i < n ? ours[i] : "<end>") + "\" | LibreOffice's "
-            + std::to_string(j + 1) + " \"" + (j < m ? theirs[j] : "<end>") + "\"";
+        a.firstDifference = "ours " + std::to_string(i + 1) + " \"" + (i < n ? ours[i] : "<end>")
+            + "\" | LibreOffice's " + std::to_string(j + 1) + " \"" + (j < m ? theirs[j] : "<end>") + "\"";
         std::replace(a.firstDifference.begin(), a.firstDifference.end(), kNoteNumber, '#');
         break;
     }
@@ -338,8 +338,9 @@ void TAgreementTally::Add(const std::string& name, const TAgreement& agreement)
     agreeingLines += agreement.agreeing;
     lines += agreement.theirs;
     if (!agreement.whole) {
-        notes.push_back(name + ": " + std::to_string(agreement.agreeing) + " of " + std::to_string(agreement.theirs)
-            + " lines (ours " + std::to_string(agreement.ours) + "); " + agreement.firstDifference);
+        notes.push_back(name + ": " + std::to_string(agreement.agreeing) + " of "
+            + std::to_string(agreement.theirs) + " lines (ours " + std::to_string(agreement.ours) + "); "
+            + agreement.firstDifference);
     }
 }
 
@@ -351,8 +352,8 @@ void TAgreementTally::Print(std::ostream& out, const std::string& check) const
         out << "[ interop ]   " << check << ": " << notes[i].substr(0, 400) << "\n";
     if (notes.size() > kNotesShown)
         out << "[ interop ]   " << check << ": ... and " << notes.size() - kNotesShown << " more files\n";
-    out << "[ interop ] " << check << ": " << wholeFiles << " of " << files << " files agree whole, " << agreeingLines
-        << " of " << lines << " lines agree\n";
+    out << "[ interop ] " << check << ": " << wholeFiles << " of " << files << " files agree whole, "
+        << agreeingLines << " of " << lines << " lines agree\n";
 }
 
 } // namespace vel::test

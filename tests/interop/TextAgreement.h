@@ -41,7 +41,7 @@ struct TAgreement {
     size_t agreeing = 0; // lines of theirs matched by lines of ours, in order (longest common run)
     size_t theirs = 0;
     size_t ours = 0;
-    bool whole = false;         // the same lines, all agreeing
+    bool whole = false; // the same lines, all agreeing
     std::string firstDifference; // the first line that differs, as "ours | theirs", for the log
 };
 

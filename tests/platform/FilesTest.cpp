@@ -20,7 +20,7 @@ TEST(Files, AtomicWriteReplacesAndKeepsPermissions)
     ::chmod(target.c_str(), 0640);
     ASSERT_TRUE(WriteFileAtomic(target, std::string_view("new content"), ec));
     EXPECT_EQ(ReadFileBytes(target), "new content");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Only the target is left in the folder: no stray temp files.
@@ -77,7 +77,7 @@ TEST(Files, PrivateTempFolderIsOursAndClosed)
     ::chmod(squatted.c_str(), 0777);
     const fs::path folder = PrivateTempFolder();
     EXPECT_NE(folder, squatted);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::geteuid());

@@ -7,7 +7,8 @@ namespace {
 
 TEST(TextConv, Utf8RoundTripIncludingAstralPlane)
 {
-    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC \xF0\x9F\x98\x80";
     const std::u16string utf16 = Utf8ToUtf16(utf8);
     EXPECT_EQ(utf16, u"Grüße € 😀");
     EXPECT_EQ(Utf16ToUtf8(utf16), utf8);
@@ -15,7 +16,9 @@ TEST(TextConv, Utf8RoundTripIncludingAstralPlane)
 
 TEST(TextConv, MalformedInputBecomesReplacementCharacter)
 {
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+        u"a\uFFFDb");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
 
@@ -25,8 +28,9 @@ TEST(TextConv, Utf8ValidityWithTruncatedTail)
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     EXPECT_FALSE(IsValidUtf8(bytes));
     EXPECT_TRUE(IsValidUtf8(bytes, true));
-    const std::string bad = "ab\xE2" "c";
-    EXPECT_FALSE(IsValidUtf8({reinterpret_cast<const uint8_t*>(bad.data()), bad.size()}, true));
+    const std::string bad = "ab\xE2"
+                            "c";
+    EXPECT_FALSE(IsValidUtf8({ reinterpret_cast<const uint8_t*>(bad.data()), bad.size() }, true));
 }
 
 struct CodePageCase {
@@ -36,7 +40,7 @@ struct CodePageCase {
     std::u16string text;
 };
 
-class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+class CodePageTest : public ::testing::TestWithParam<CodePageCase> { };
 
 TEST_P(CodePageTest, DecodesAndEncodes)
 {
@@ -48,14 +52,13 @@ TEST_P(CodePageTest, DecodesAndEncodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CodePageTest,
-    ::testing::Values(CodePageCase {"Western", 1252, "\x80\xE9", u"€é"},
-        CodePageCase {"Cyrillic", 1251, "\xCF\xF0\xE8", u"При"},
-        CodePageCase {"Japanese", 932, "\x93\xfa\x96\x7b", u"日本"},
-        CodePageCase {"ChineseSimplified", 936, "\xD6\xD0\xCE\xC4", u"中文"},
-        CodePageCase {"Korean", 949, "\xC7\xD1", u"한"},
-        CodePageCase {"ChineseTraditional", 950, "\xA4\xA4", u"中"},
-        CodePageCase {"Thai", 874, "\xA1", u"ก"},
-        CodePageCase {"Dos", 437, "\x82", u"é"}),
+    ::testing::Values(CodePageCase { "Western", 1252, "\x80\xE9", u"€é" },
+        CodePageCase { "Cyrillic", 1251, "\xCF\xF0\xE8", u"При" },
+        CodePageCase { "Japanese", 932, "\x93\xfa\x96\x7b", u"日本" },
+        CodePageCase { "ChineseSimplified", 936, "\xD6\xD0\xCE\xC4", u"中文" },
+        CodePageCase { "Korean", 949, "\xC7\xD1", u"한" },
+        CodePageCase { "ChineseTraditional", 950, "\xA4\xA4", u"中" },
+        CodePageCase { "Thai", 874, "\xA1", u"ก" }, CodePageCase { "Dos", 437, "\x82", u"é" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextConv, UnmappableCharactersAreSubstitutedAndReported)

@@ -3,9 +3,9 @@
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
-#include "formats/export/html/SaveAsWebPage.h"
 #include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
+#include "formats/export/html/SaveAsWebPage.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/filecommands/DocFileState.h"
@@ -104,7 +104,8 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod, .pdf, .htm or .html\n");
+        std::fprintf(
+            stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod, .pdf, .htm or .html\n");
         return 2;
     }
     // Passwords always come from standard input; the option is for PDF output (and accepted for the

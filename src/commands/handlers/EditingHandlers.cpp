@@ -198,7 +198,8 @@ void DeleteWordCommand(TCommandManager& commands, int id)
         return;
     if (ComparePositions(to, from) < 0)
         std::swap(from, to);
-    doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&from), PtrArg(&to), SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u);
+    doc->ExecuteCommand(
+        dcDeleteText, 0, PtrArg(&from), PtrArg(&to), SmartCutAndPaste() ? uint32_t(dfSmartSpace) : 0u);
 }
 
 void UndoCommand(TCommandManager& commands, int id)

@@ -2,9 +2,9 @@
 
 #include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
-#include "commands/handlers/TableHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
+#include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
 #include "editing/undo/Operation.h"

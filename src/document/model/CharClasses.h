@@ -22,7 +22,7 @@ private:
     std::vector<char16_t> codes_;
 };
 
-const TCharSet& SpaceCharSet();          // the spaces, no-break spaces and zero-width spaces
+const TCharSet& SpaceCharSet(); // the spaces, no-break spaces and zero-width spaces
 const TCharSet& SpaceOrTabCharSet();
 const TCharSet& NoBreakSpaceCharSet();
 const TCharSet& QuoteCharSet();

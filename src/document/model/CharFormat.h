@@ -15,29 +15,29 @@ namespace vel {
 
 // The slots of TCharFormat. Slot N is also attribute code N of paragraph content.
 enum TCharSlot : int {
-    csFont = 0,          // TFontHandle of a TRegFont; 0 (nil) in DefaultCharFormat
-    csSize = 1,          // half-points (24 = 12 pt)
-    csBold = 2,          // 0/1
-    csItalic = 3,        // 0/1
-    csStrike = 4,        // 1 on
-    csDoubleStrike = 5,  // 1 on
-    csUnderline = 6,     // underline style code, 0 none
+    csFont = 0, // TFontHandle of a TRegFont; 0 (nil) in DefaultCharFormat
+    csSize = 1, // half-points (24 = 12 pt)
+    csBold = 2, // 0/1
+    csItalic = 3, // 0/1
+    csStrike = 4, // 1 on
+    csDoubleStrike = 5, // 1 on
+    csUnderline = 6, // underline style code, 0 none
     csUnderlineColor = 7, // colour, kAutoColor automatic
-    csCharStyle = 8,     // index in the document's style list, -1 none
+    csCharStyle = 8, // index in the document's style list, -1 none
     csSmallCaps = 9,
     csAllCaps = 10,
     csShadow = 11,
     csOutline = 12,
     csEmboss = 13,
     csEngrave = 14,
-    csColor = 15,         // font colour, kAutoColor automatic
-    csHighlight = 16,     // background colour, kAutoColor none, kAnyColor any (search criteria)
-    csVertPos = 17,       // 0 normal, 1 superscript, 2 subscript
-    csScale = 18,         // percent, 100 normal
-    csSpacing = 19,       // twips, positive expanded
-    csVertOffset = 20,    // half-points, positive raised
-    csKerning = 21,       // kerning from this size on (half-points), 0 off
-    csLanguage = 22,      // language identifier
+    csColor = 15, // font colour, kAutoColor automatic
+    csHighlight = 16, // background colour, kAutoColor none, kAnyColor any (search criteria)
+    csVertPos = 17, // 0 normal, 1 superscript, 2 subscript
+    csScale = 18, // percent, 100 normal
+    csSpacing = 19, // twips, positive expanded
+    csVertOffset = 20, // half-points, positive raised
+    csKerning = 21, // kerning from this size on (half-points), 0 off
+    csLanguage = 22, // language identifier
 };
 inline constexpr int kCharSlotCount = 23;
 
@@ -75,7 +75,10 @@ inline bool CharFormatsEqual(const TCharFormat& a, const TCharFormat& b)
 {
     return std::memcmp(&a, &b, sizeof(TCharFormat)) == 0;
 }
-inline bool operator==(const TCharFormat& a, const TCharFormat& b) { return CharFormatsEqual(a, b); }
+inline bool operator==(const TCharFormat& a, const TCharFormat& b)
+{
+    return CharFormatsEqual(a, b);
+}
 
 void ClearCharFormat(TCharFormat& record);
 void GetDefaultCharFormat(TCharFormat& record);

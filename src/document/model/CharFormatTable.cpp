@@ -32,8 +32,14 @@ std::string_view KeyOf(const TCharFormat& record)
     return std::string_view(reinterpret_cast<const char*>(&record), sizeof(TCharFormat));
 }
 
-void SetUpTable() { ClearInternedCharFormats(); }
-void TearDownTable() { ClearInternedCharFormats(); }
+void SetUpTable()
+{
+    ClearInternedCharFormats();
+}
+void TearDownTable()
+{
+    ClearInternedCharFormats();
+}
 
 } // namespace
 
@@ -76,9 +82,15 @@ void RestoreCharFormat(TCharFormatHandle handle, TCharFormat& record, int32_t (*
         record[csKerning] = layoutToTwips(record[csKerning]);
 }
 
-size_t InternedCharFormatCount() { return Table().records.size(); }
+size_t InternedCharFormatCount()
+{
+    return Table().records.size();
+}
 
-size_t InternedCharFormatBytes() { return Table().records.size() * sizeof(TCharFormat); }
+size_t InternedCharFormatBytes()
+{
+    return Table().records.size() * sizeof(TCharFormat);
+}
 
 void ClearInternedCharFormats()
 {

@@ -37,16 +37,28 @@ std::vector<std::unique_ptr<TCompoundFragment>>& Pool()
     return pool;
 }
 
-void SetUpFragmentPool() { Pool().reserve(kInitialPoolSlots); }
-void TearDownFragmentPool() { ClearFragmentPool(); }
+void SetUpFragmentPool()
+{
+    Pool().reserve(kInitialPoolSlots);
+}
+void TearDownFragmentPool()
+{
+    ClearFragmentPool();
+}
 
 } // namespace
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::ModelPools, "compound fragments", SetUpFragmentPool, TearDownFragmentPool);
 
-TCompoundFragment::TCompoundFragment() : ranges_(1) {}
+TCompoundFragment::TCompoundFragment()
+    : ranges_(1)
+{
+}
 
-void TCompoundFragment::SetCount(int32_t n) { ranges_.resize(size_t(std::max(n, 1))); }
+void TCompoundFragment::SetCount(int32_t n)
+{
+    ranges_.resize(size_t(std::max(n, 1)));
+}
 
 void TCompoundFragment::SetRange(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset)
 {
@@ -236,7 +248,10 @@ void AppendFragment(TCompoundFragment& fragment, const TCompoundFragment& other)
         fragment.AppendRange(TTextRange(other.GetRange(i)));
 }
 
-void DeleteFragmentRange(TCompoundFragment& fragment, int32_t i) { fragment.DeleteRange(i); }
+void DeleteFragmentRange(TCompoundFragment& fragment, int32_t i)
+{
+    fragment.DeleteRange(i);
+}
 
 bool FragmentContainsPos(const TTextPos& pos, const TCompoundFragment& fragment)
 {
@@ -254,8 +269,8 @@ bool FragmentTouchesPos(const TTextPos& pos, const TCompoundFragment& fragment)
     return false;
 }
 
-void ShiftFragmentRanges(TCompoundFragment& fragment, const TTextPos& pos, int32_t oldLength,
-                         int32_t newLength)
+void ShiftFragmentRanges(
+    TCompoundFragment& fragment, const TTextPos& pos, int32_t oldLength, int32_t newLength)
 {
     if (oldLength == newLength)
         return;
@@ -301,7 +316,8 @@ void MoveForInsertion(TTextPos& p, const TTextRange& inserted)
 
 } // namespace
 
-void AdjustFragmentForReplace(TCompoundFragment& fragment, const TTextRange& removed, const TTextRange& inserted)
+void AdjustFragmentForReplace(
+    TCompoundFragment& fragment, const TTextRange& removed, const TTextRange& inserted)
 {
     if (RangesEqual(removed, inserted))
         return;
@@ -319,9 +335,15 @@ void AdjustFragmentForReplace(TCompoundFragment& fragment, const TTextRange& rem
     }
 }
 
-size_t PooledFragmentCount() { return Pool().size(); }
+size_t PooledFragmentCount()
+{
+    return Pool().size();
+}
 
-size_t FragmentPoolCapacity() { return Pool().capacity(); }
+size_t FragmentPoolCapacity()
+{
+    return Pool().capacity();
+}
 
 void ClearFragmentPool()
 {

@@ -109,12 +109,13 @@ bool FragmentTouchesPos(const TTextPos& pos, const TCompoundFragment& fragment);
 
 // After oldLength characters at pos were replaced by newLength characters in the same paragraph,
 // moves the range ends of that paragraph, then normalises.
-void ShiftFragmentRanges(TCompoundFragment& fragment, const TTextPos& pos, int32_t oldLength,
-                         int32_t newLength);
+void ShiftFragmentRanges(
+    TCompoundFragment& fragment, const TTextPos& pos, int32_t oldLength, int32_t newLength);
 // After the text of `removed` was deleted and text covering `inserted` was inserted, moves every range
 // end. A non-empty range that starts or ends at the insertion point grows over the inserted text; a
 // caret there stays before it. No normalisation follows.
-void AdjustFragmentForReplace(TCompoundFragment& fragment, const TTextRange& removed, const TTextRange& inserted);
+void AdjustFragmentForReplace(
+    TCompoundFragment& fragment, const TTextRange& removed, const TTextRange& inserted);
 
 // The free list, for tests and the benchmark: how many released fragments wait for reuse, and how
 // many slots the list has.

@@ -7,8 +7,8 @@
 // registry of the object's kind, never a pointer; the owner of the objects resolves it through Get.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -23,8 +23,7 @@ inline constexpr THandle kNilHandle = 0;
 // handle kept after its object was unregistered resolves to nullptr instead of to the slot's next
 // tenant (for the next 255 reuses of that slot). Freed slots are reused oldest first, which spreads
 // reuse over all free slots and keeps that window as wide as possible.
-template <typename T>
-class THandleRegistry {
+template <typename T> class THandleRegistry {
 public:
     static constexpr uint32_t kIndexBits = 24;
     static constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
@@ -130,11 +129,11 @@ private:
 
 // The handle kinds of the model's 32-bit reference slots. They are all THandle; the names say which
 // registry a slot's value belongs to.
-using TFontHandle = THandle;    // character-format slot 0, code 0: a TRegFont of the font registry
+using TFontHandle = THandle; // character-format slot 0, code 0: a TRegFont of the font registry
 using TSectionHandle = THandle; // code 24: the TSection whose break ends a paragraph
 using TTableRowHandle = THandle; // code 26: the TTableRow of a row end
-using TShapeHandle = THandle;   // code 27: an inline TShape
-using TMarkHandle = THandle;    // codes 28 and 29: the TField of a mark
-using TListHandle = THandle;    // paragraph property 18: a TAutoList
+using TShapeHandle = THandle; // code 27: an inline TShape
+using TMarkHandle = THandle; // codes 28 and 29: the TField of a mark
+using TListHandle = THandle; // paragraph property 18: a TAutoList
 
 } // namespace vel

@@ -4,17 +4,29 @@
 
 namespace vel {
 
-TMarkInfo IParDocument::GetMarkInfo(THandle) const { return {}; }
+TMarkInfo IParDocument::GetMarkInfo(THandle) const
+{
+    return {};
+}
 
-bool IParDocument::IsHorizontalRule(THandle) const { return false; }
+bool IParDocument::IsHorizontalRule(THandle) const
+{
+    return false;
+}
 
-void IParDocument::SetShapeAnchor(THandle, TPar*, int32_t, THandle) {}
+void IParDocument::SetShapeAnchor(THandle, TPar*, int32_t, THandle) { }
 
-bool IParDocument::IsNumberedListLevel(THandle, int32_t) const { return false; }
+bool IParDocument::IsNumberedListLevel(THandle, int32_t) const
+{
+    return false;
+}
 
-int32_t IParDocument::ListLevelFollow(THandle, int32_t) const { return 2; }
+int32_t IParDocument::ListLevelFollow(THandle, int32_t) const
+{
+    return 2;
+}
 
-void IParDocument::RenumberListsIfStale() {}
+void IParDocument::RenumberListsIfStale() { }
 
 THandle IParDocument::FindFontForChar(char32_t ch, THandle font)
 {

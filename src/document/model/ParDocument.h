@@ -36,7 +36,7 @@ inline constexpr int32_t kFieldHyperlink = 88;
 // What the paragraph reads of a mark.
 struct TMarkInfo {
     int32_t Kind = mkNone;
-    int32_t FieldType = 0;     // for kind mkField
+    int32_t FieldType = 0; // for kind mkField
     THandle AnchoredShape = 0; // for kind mkShapeAnchor: the floating shape it anchors
 };
 

@@ -86,7 +86,10 @@ void TParFormat::Set(int prop, int32_t value)
     }
 }
 
-bool TParFormat::IsUnset(int prop) const { return Get(prop) == kUnset32; }
+bool TParFormat::IsUnset(int prop) const
+{
+    return Get(prop) == kUnset32;
+}
 
 const TParFormat& DefaultParFormat()
 {
@@ -118,11 +121,20 @@ const TParFormat& TableParFormat()
     return record;
 }
 
-int32_t GetParAttr(const TParFormat& record, int prop) { return record.Get(prop); }
+int32_t GetParAttr(const TParFormat& record, int prop)
+{
+    return record.Get(prop);
+}
 
-bool IsParAttrUnset(const TParFormat& record, int prop) { return record.IsUnset(prop); }
+bool IsParAttrUnset(const TParFormat& record, int prop)
+{
+    return record.IsUnset(prop);
+}
 
-void SetParAttr(TParFormat& record, int prop, int32_t value) { record.Set(prop, value); }
+void SetParAttr(TParFormat& record, int prop, int32_t value)
+{
+    record.Set(prop, value);
+}
 
 void CopyParAttr(TParFormat& target, int prop, const TParFormat& source)
 {
@@ -130,13 +142,25 @@ void CopyParAttr(TParFormat& target, int prop, const TParFormat& source)
     std::memcpy(target.Bytes + l.offset, source.Bytes + l.offset, l.width);
 }
 
-void ClearParAttr(TParFormat& record, int prop) { record.Set(prop, kUnset32); }
+void ClearParAttr(TParFormat& record, int prop)
+{
+    record.Set(prop, kUnset32);
+}
 
-void ClearParFormat(TParFormat& record) { record = UnsetParFormat(); }
+void ClearParFormat(TParFormat& record)
+{
+    record = UnsetParFormat();
+}
 
-void GetDefaultParFormat(TParFormat& record) { record = DefaultParFormat(); }
+void GetDefaultParFormat(TParFormat& record)
+{
+    record = DefaultParFormat();
+}
 
-bool IsParFormatEmpty(const TParFormat& record) { return ParFormatsEqual(record, UnsetParFormat()); }
+bool IsParFormatEmpty(const TParFormat& record)
+{
+    return ParFormatsEqual(record, UnsetParFormat());
+}
 
 void FillUnsetParProps(TParFormat& target, const TParFormat& source)
 {
@@ -171,7 +195,8 @@ void RemoveEqualParProps(TParFormat& target, const TParFormat& other)
         ClearParAttr(target, ppFirstIndent);
     }
     // A line-spacing value means nothing without its rule.
-    if (target.Get(ppLineSpacing) == other.Get(ppLineSpacing) && target.Get(ppLineRule) == other.Get(ppLineRule)) {
+    if (target.Get(ppLineSpacing) == other.Get(ppLineSpacing)
+        && target.Get(ppLineRule) == other.Get(ppLineRule)) {
         ClearParAttr(target, ppLineSpacing);
         ClearParAttr(target, ppLineRule);
     }

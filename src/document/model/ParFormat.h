@@ -16,30 +16,30 @@ namespace vel {
 
 // Property indexes of TParFormat.
 enum TParProp : int {
-    ppFirstIndent = 0,   // 2 bytes at 0: twips relative to the left indent, negative = hanging
-    ppLeftIndent = 1,    // 2 bytes at 2: twips
-    ppLineSpacing = 2,   // 2 bytes at 4: the value of the line-spacing rule
-    ppLineRule = 3,      // 2 bytes at 6: 1 multiple (240ths), 0 absolute (negative = exact)
-    ppRightIndent = 4,   // 2 bytes at 8
-    ppAlignment = 5,     // 1 byte at 10: 0 left, 1 centred, 2 right, 3 justified
-    ppKeepWithNext = 6,  // 1 byte at 11
-    ppKeepTogether = 7,  // 1 byte at 12
+    ppFirstIndent = 0, // 2 bytes at 0: twips relative to the left indent, negative = hanging
+    ppLeftIndent = 1, // 2 bytes at 2: twips
+    ppLineSpacing = 2, // 2 bytes at 4: the value of the line-spacing rule
+    ppLineRule = 3, // 2 bytes at 6: 1 multiple (240ths), 0 absolute (negative = exact)
+    ppRightIndent = 4, // 2 bytes at 8
+    ppAlignment = 5, // 1 byte at 10: 0 left, 1 centred, 2 right, 3 justified
+    ppKeepWithNext = 6, // 1 byte at 11
+    ppKeepTogether = 7, // 1 byte at 12
     ppPageBreakBefore = 8, // 1 byte at 13
-    ppWidowControl = 9,  // 1 byte at 14
+    ppWidowControl = 9, // 1 byte at 14
     ppNoHyphenation = 10, // 1 byte at 15
-    ppSpaceBefore = 11,  // 2 bytes at 16: twips, kAutoSpace automatic
-    ppSpaceAfter = 12,   // 2 bytes at 18
+    ppSpaceBefore = 11, // 2 bytes at 16: twips, kAutoSpace automatic
+    ppSpaceAfter = 12, // 2 bytes at 18
     ppContextualSpacing = 13, // 1 byte at 20: no space between paragraphs of one style
     ppNoLineNumbers = 14, // 1 byte at 21
-    ppStyle = 15,        // 2 bytes at 22: index in the document's style list
+    ppStyle = 15, // 2 bytes at 22: index in the document's style list
     ppOutlineLevel = 16, // 1 byte at 24: 0-8 levels 1-9, 9 body text
-    ppTabs = 17,         // 2 bytes at 25: tab table index in the tab-table pool, 0 none
-    ppList = 18,         // 4 bytes at 27: TListHandle of a TAutoList, 0 none
-    ppListLevel = 19,    // 1 byte at 31
-    ppInTable = 20,      // 1 byte at 32
-    ppCollapsed = 21,    // 1 byte at 33: collapsed heading
-    ppBorders = 22,      // 2 bytes at 34: border set index, 0 none
-    ppShading = 23,      // 4 bytes at 36: colour, negative = no shading
+    ppTabs = 17, // 2 bytes at 25: tab table index in the tab-table pool, 0 none
+    ppList = 18, // 4 bytes at 27: TListHandle of a TAutoList, 0 none
+    ppListLevel = 19, // 1 byte at 31
+    ppInTable = 20, // 1 byte at 32
+    ppCollapsed = 21, // 1 byte at 33: collapsed heading
+    ppBorders = 22, // 2 bytes at 34: border set index, 0 none
+    ppShading = 23, // 4 bytes at 36: colour, negative = no shading
 };
 inline constexpr int kParPropCount = 24;
 
@@ -52,9 +52,30 @@ struct TParPropLayout {
     uint8_t offset;
 };
 inline constexpr TParPropLayout kParPropLayout[kParPropCount] = {
-    {2, 0},  {2, 2},  {2, 4},  {2, 6},  {2, 8},  {1, 10}, {1, 11}, {1, 12},
-    {1, 13}, {1, 14}, {1, 15}, {2, 16}, {2, 18}, {1, 20}, {1, 21}, {2, 22},
-    {1, 24}, {2, 25}, {4, 27}, {1, 31}, {1, 32}, {1, 33}, {2, 34}, {4, 36},
+    { 2, 0 },
+    { 2, 2 },
+    { 2, 4 },
+    { 2, 6 },
+    { 2, 8 },
+    { 1, 10 },
+    { 1, 11 },
+    { 1, 12 },
+    { 1, 13 },
+    { 1, 14 },
+    { 1, 15 },
+    { 2, 16 },
+    { 2, 18 },
+    { 1, 20 },
+    { 1, 21 },
+    { 2, 22 },
+    { 1, 24 },
+    { 2, 25 },
+    { 4, 27 },
+    { 1, 31 },
+    { 1, 32 },
+    { 1, 33 },
+    { 2, 34 },
+    { 4, 36 },
 };
 
 // The layout is fixed: every property follows the previous one without a gap and the last ends at 40.
@@ -101,7 +122,10 @@ inline bool ParFormatsEqual(const TParFormat& a, const TParFormat& b)
 {
     return std::memcmp(&a, &b, sizeof(TParFormat)) == 0;
 }
-inline bool operator==(const TParFormat& a, const TParFormat& b) { return ParFormatsEqual(a, b); }
+inline bool operator==(const TParFormat& a, const TParFormat& b)
+{
+    return ParFormatsEqual(a, b);
+}
 
 void ClearParFormat(TParFormat& record);
 void GetDefaultParFormat(TParFormat& record);

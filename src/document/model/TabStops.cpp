@@ -23,8 +23,14 @@ std::optional<TTabManager>& Manager()
     return manager;
 }
 
-void SetUpTabManager() { Manager().emplace(); }
-void TearDownTabManager() { Manager().reset(); }
+void SetUpTabManager()
+{
+    Manager().emplace();
+}
+void TearDownTabManager()
+{
+    Manager().reset();
+}
 
 uint32_t RaisePosition(uint32_t packed)
 {
@@ -46,13 +52,17 @@ void AddStop(TTabTable& table, uint32_t packed, int32_t maxStops)
 
 VEL_ENGINE_UNIT(TEngineUnitOrder::TabManager, "tab tables", SetUpTabManager, TearDownTabManager);
 
-int32_t MaxTabStops() { return kMaxTabStops; }
+int32_t MaxTabStops()
+{
+    return kMaxTabStops;
+}
 
 uint32_t PackTabStop(int32_t position, uint8_t alignment, uint8_t leader)
 {
     if (position <= kMinTabPosition)
         position = kMinTabPosition;
-    return (uint32_t(position) & 0xFFFFFF) | (uint32_t(alignment & 0xF) << 24) | (uint32_t(leader & 0xF) << 28);
+    return (uint32_t(position) & 0xFFFFFF) | (uint32_t(alignment & 0xF) << 24)
+        | (uint32_t(leader & 0xF) << 28);
 }
 
 void UnpackTabStop(uint32_t packed, TTabStopInfo& out)
@@ -70,9 +80,15 @@ int32_t FindTabStop(const TTabTable& table, int32_t position)
     return -1;
 }
 
-bool HasTabStop(const TTabTable& table, int32_t position) { return FindTabStop(table, position) >= 0; }
+bool HasTabStop(const TTabTable& table, int32_t position)
+{
+    return FindTabStop(table, position) >= 0;
+}
 
-void AddPackedTabStop(TTabTable& table, uint32_t packed) { AddStop(table, packed, kMaxTabStops); }
+void AddPackedTabStop(TTabTable& table, uint32_t packed)
+{
+    AddStop(table, packed, kMaxTabStops);
+}
 
 void AddTabStop(TTabTable& table, int32_t position, uint8_t alignment, uint8_t leader)
 {
@@ -100,7 +116,9 @@ uint32_t NextTabStop(const TTabTable& table, int32_t position)
     return PackTabStop(0x7FFFFFFF, 0, 0);
 }
 
-TTabManager::TTabManager() : cachedTableIndex_(kUnset16), cachedDefaultTab_(kUnset32)
+TTabManager::TTabManager()
+    : cachedTableIndex_(kUnset16)
+    , cachedDefaultTab_(kUnset32)
 {
     pool_.push_back(std::make_unique<TTabTable>());
 }
@@ -133,7 +151,8 @@ void TTabManager::BuildParTabs(const TParFormat& format, int32_t defaultTabWidth
     int32_t tableIndex = format.Get(ppTabs);
     if (tableIndex == kUnset32)
         tableIndex = 0;
-    if (cachedTableIndex_ != kUnset16 && cachedTableIndex_ == tableIndex && cachedDefaultTab_ == defaultTabWidth)
+    if (cachedTableIndex_ != kUnset16 && cachedTableIndex_ == tableIndex
+        && cachedDefaultTab_ == defaultTabWidth)
         return;
     TTabTable& work = *pool_[0];
     work.Stops.clear();

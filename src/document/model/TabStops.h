@@ -38,9 +38,18 @@ int32_t MaxTabStops();
 
 uint32_t PackTabStop(int32_t position, uint8_t alignment, uint8_t leader);
 void UnpackTabStop(uint32_t packed, TTabStopInfo& out);
-inline int32_t TabStopPosition(uint32_t packed) { return int32_t(packed & 0xFFFFFF); }
-inline uint8_t TabStopAlignment(uint32_t packed) { return uint8_t((packed >> 24) & 0xF); }
-inline uint8_t TabStopLeader(uint32_t packed) { return uint8_t(packed >> 28); }
+inline int32_t TabStopPosition(uint32_t packed)
+{
+    return int32_t(packed & 0xFFFFFF);
+}
+inline uint8_t TabStopAlignment(uint32_t packed)
+{
+    return uint8_t((packed >> 24) & 0xF);
+}
+inline uint8_t TabStopLeader(uint32_t packed)
+{
+    return uint8_t(packed >> 28);
+}
 
 // The index of a stop at the position (the last when several share it), or -1.
 int32_t FindTabStop(const TTabTable& table, int32_t position);

@@ -9,10 +9,10 @@ namespace vel {
 // A place in a document. Only Par and Offset identify the place; Page and Line are layout hints that
 // no comparison looks at and no range routine writes.
 struct TTextPos {
-    int32_t Par = 0;    // index in the document's single paragraph list
+    int32_t Par = 0; // index in the document's single paragraph list
     int32_t Offset = 0; // character position in the paragraph
-    int32_t Page = 0;   // page on which the position was last laid out (hint)
-    int32_t Line = 0;   // line of the paragraph showing the position (hint); kNoLinePreference = none
+    int32_t Page = 0; // page on which the position was last laid out (hint)
+    int32_t Line = 0; // line of the paragraph showing the position (hint); kNoLinePreference = none
 };
 static_assert(sizeof(TTextPos) == 16);
 
@@ -39,10 +39,16 @@ inline void MakePos(int32_t par, int32_t offset, TTextPos& pos)
     pos.Par = par;
     pos.Offset = offset;
 }
-inline void MakeParStartPos(int32_t par, TTextPos& pos) { MakePos(par, 0, pos); }
-inline void ClearRange(TTextRange& range) { range = TTextRange {}; }
-inline void MakeRange(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset,
-                      TTextRange& range)
+inline void MakeParStartPos(int32_t par, TTextPos& pos)
+{
+    MakePos(par, 0, pos);
+}
+inline void ClearRange(TTextRange& range)
+{
+    range = TTextRange {};
+}
+inline void MakeRange(
+    int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, TTextRange& range)
 {
     MakePos(startPar, startOffset, range.Start);
     MakePos(endPar, endOffset, range.End);
@@ -81,14 +87,23 @@ inline bool PositionsEqual(const TTextPos& a, const TTextPos& b)
 }
 
 // Equality looks at the place only, like every comparison of positions: the layout hints are ignored.
-inline bool operator==(const TTextPos& a, const TTextPos& b) { return PositionsEqual(a, b); }
+inline bool operator==(const TTextPos& a, const TTextPos& b)
+{
+    return PositionsEqual(a, b);
+}
 
-inline bool IsRangeEmpty(const TTextRange& range) { return PositionsEqual(range.Start, range.End); }
+inline bool IsRangeEmpty(const TTextRange& range)
+{
+    return PositionsEqual(range.Start, range.End);
+}
 inline bool RangesEqual(const TTextRange& a, const TTextRange& b)
 {
     return PositionsEqual(a.Start, b.Start) && PositionsEqual(a.End, b.End);
 }
-inline bool operator==(const TTextRange& a, const TTextRange& b) { return RangesEqual(a, b); }
+inline bool operator==(const TTextRange& a, const TTextRange& b)
+{
+    return RangesEqual(a, b);
+}
 
 // Start <= pos < End.
 inline bool RangeContainsPos(const TTextPos& pos, const TTextRange& range)

@@ -30,8 +30,8 @@ void ClearPageParams(TPageParams& params)
              &params.FooterDistance, &params.PageWidthPx, &params.PageHeightPx, &params.LeftMarginPx,
              &params.RightMarginPx, &params.TopMarginPx, &params.BottomMarginPx, &params.PageWidthZoomPx,
              &params.PageHeightZoomPx, &params.LeftMarginAppliedPx, &params.RightMarginAppliedPx,
-             &params.TopMarginZoomPx, &params.BottomMarginZoomPx, &params.TextWidth, &params.LineNumberCountBy,
-             &params.LineNumberDistance, &params.LineNumberStart })
+             &params.TopMarginZoomPx, &params.BottomMarginZoomPx, &params.TextWidth,
+             &params.LineNumberCountBy, &params.LineNumberDistance, &params.LineNumberStart })
         *field = kUnset32;
     for (uint8_t* flag : { &params.PageFlag, &params.MirrorMargins, &params.FacingPages, &params.PageFlag2,
              &params.PageFlag3 })
@@ -68,7 +68,8 @@ bool SamePageSetup(const TPageParams& a, const TPageParams& b)
         && a.BottomMargin == b.BottomMargin && a.HeaderDistance == b.HeaderDistance
         && a.FooterDistance == b.FooterDistance && a.MirrorMargins == b.MirrorMargins
         && a.FacingPages == b.FacingPages && a.PageFlag2 == b.PageFlag2 && a.PageFlag3 == b.PageFlag3
-        && a.LineNumberCountBy == b.LineNumberCountBy && a.LineNumberDistance == b.LineNumberDistance && a.LineNumberStart == b.LineNumberStart && a.LineNumberRestart == b.LineNumberRestart;
+        && a.LineNumberCountBy == b.LineNumberCountBy && a.LineNumberDistance == b.LineNumberDistance
+        && a.LineNumberStart == b.LineNumberStart && a.LineNumberRestart == b.LineNumberRestart;
 }
 
 } // namespace vel

@@ -7,7 +7,6 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/Style.h"
-#include "document/doc/ModeFlags.h"
 #include "editing/formatting/PageParamsStep.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/insert/PictureLoader.h"

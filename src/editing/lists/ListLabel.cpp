@@ -24,8 +24,8 @@ constexpr uint8_t kAlignRight = 2;
 
 // Attributes a bullet never takes from the text it stands before: a bold or struck-through paragraph
 // end would otherwise give a bold or struck-through bullet.
-constexpr int kSlotsClearedForBullets[] = { csBold, csItalic, csStrike, csDoubleStrike, csSmallCaps,
-    csAllCaps, csVertPos, csSpacing, csKerning };
+constexpr int kSlotsClearedForBullets[]
+    = { csBold, csItalic, csStrike, csDoubleStrike, csSmallCaps, csAllCaps, csVertPos, csSpacing, csKerning };
 
 // The picture is drawn at 85 % of the text height; the scale is that height over the picture's.
 int32_t PictureBulletScale(const TListLevel& level, const TCharFormat& end)
@@ -94,8 +94,8 @@ int32_t MeasureFollowingTab(TAutoListPar& label, int32_t indentShift)
 void ShiftLabel(TAutoListPar& label, const TListLevel& level)
 {
     TLine& line = *label.Lines.front();
-    const int32_t upTo = std::clamp(level.Follow == kFollowTab ? label.CharCount - 1 : label.CharCount, 0,
-        line.CharCount);
+    const int32_t upTo
+        = std::clamp(level.Follow == kFollowTab ? label.CharCount - 1 : label.CharCount, 0, line.CharCount);
     const int32_t width = line.Pos(upTo) - line.Pos(0);
     const int32_t shift = level.Alignment == kAlignRight ? width : width / 2;
     label.LabelShift = LayoutUnitsToTwips(shift);
@@ -124,8 +124,8 @@ void ShiftLabel(TAutoListPar& label, const TListLevel& level)
 
 } // namespace
 
-TLabelContent BuildLabelContent(const TPar& owner, const TListLevel& level, const std::u16string& text,
-    bool pictureBullet)
+TLabelContent BuildLabelContent(
+    const TPar& owner, const TListLevel& level, const std::u16string& text, bool pictureBullet)
 {
     TLabelContent out;
     if (text.empty() && level.Follow == kFollowNothing)
@@ -179,7 +179,8 @@ TLabelContent BuildLabelContent(const TPar& owner, const TListLevel& level, cons
     return out;
 }
 
-bool LabelIsCurrent(const TAutoListPar& label, const TPar& owner, const TLabelContent& content, uint8_t alignment)
+bool LabelIsCurrent(
+    const TAutoListPar& label, const TPar& owner, const TLabelContent& content, uint8_t alignment)
 {
     if (label.Content.Size() != content.Content.Size() || label.CharCount != content.CharCount
         || label.BulletSize != content.BulletSize || label.LabelAlign != alignment)
@@ -193,7 +194,8 @@ bool LabelIsCurrent(const TAutoListPar& label, const TPar& owner, const TLabelCo
     return true;
 }
 
-void FillLabel(TAutoListPar& label, const TPar& owner, TLabelContent content, const TListLevel& level, bool hasText)
+void FillLabel(
+    TAutoListPar& label, const TPar& owner, TLabelContent content, const TListLevel& level, bool hasText)
 {
     label.Content = std::move(content.Content);
     label.CharCount = content.CharCount;
@@ -207,7 +209,8 @@ void FillLabel(TAutoListPar& label, const TPar& owner, TLabelContent content, co
         return;
     }
     LayOut(label);
-    if (hasText && (level.Alignment == kAlignCentred || level.Alignment == kAlignRight) && label.Lines.size() == 1)
+    if (hasText && (level.Alignment == kAlignCentred || level.Alignment == kAlignRight)
+        && label.Lines.size() == 1)
         ShiftLabel(label, level);
 }
 

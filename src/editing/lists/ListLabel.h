@@ -21,16 +21,18 @@ struct TLabelContent {
     int32_t CharCount = 0;
     int32_t BulletSize = 0;
 };
-TLabelContent BuildLabelContent(const TPar& owner, const TListLevel& level, const std::u16string& text,
-    bool pictureBullet);
+TLabelContent BuildLabelContent(
+    const TPar& owner, const TListLevel& level, const std::u16string& text, bool pictureBullet);
 
 // True when the label already holds this content, with the owner's indents and tab table and the
 // level's alignment: it keeps its lines and nothing needs laying out again.
-bool LabelIsCurrent(const TAutoListPar& label, const TPar& owner, const TLabelContent& content, uint8_t alignment);
+bool LabelIsCurrent(
+    const TAutoListPar& label, const TPar& owner, const TLabelContent& content, uint8_t alignment);
 
 // Puts the content into the label and lays it out; a centred or right-aligned label gets its shift
 // (`hasText`: the label shows a number or bullet, not only its separator).
-void FillLabel(TAutoListPar& label, const TPar& owner, TLabelContent content, const TListLevel& level, bool hasText);
+void FillLabel(
+    TAutoListPar& label, const TPar& owner, TLabelContent content, const TListLevel& level, bool hasText);
 
 // Empties the label (its paragraph left its list, or shows nothing any more).
 void EmptyLabel(TAutoListPar& label);

@@ -3,8 +3,8 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -44,7 +44,7 @@ struct TNormalizeCase {
     const char* out;
 };
 
-class FragmentNormalize : public ::testing::TestWithParam<TNormalizeCase> {};
+class FragmentNormalize : public ::testing::TestWithParam<TNormalizeCase> { };
 
 TEST_P(FragmentNormalize, SortsMergesAndDropsEmptyRanges)
 {
@@ -55,13 +55,13 @@ TEST_P(FragmentNormalize, SortsMergesAndDropsEmptyRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fragments, FragmentNormalize,
-    ::testing::Values(TNormalizeCase {"TouchingMerge", {R(1, 0, 1, 5), R(1, 5, 1, 9)}, "(1,0)-(1,9)"},
-        TNormalizeCase {"TwoEmptyKeepOne", {R(2, 3, 2, 3), R(1, 1, 1, 1)}, "(1,1)-(1,1)"},
-        TNormalizeCase {"Unsorted", {R(3, 0, 3, 2), R(0, 0, 0, 1), R(1, 0, 1, 2)},
-            "(0,0)-(0,1) (1,0)-(1,2) (3,0)-(3,2)"},
-        TNormalizeCase {"Enclosed", {R(0, 0, 2, 0), R(1, 0, 1, 5), R(0, 4, 0, 6)}, "(0,0)-(2,0)"},
-        TNormalizeCase {"EmptyBesideRange", {R(0, 0, 0, 3), R(4, 1, 4, 1)}, "(0,0)-(0,3)"},
-        TNormalizeCase {"EmptyInsideRangeMerges", {R(0, 2, 0, 2), R(0, 0, 0, 5)}, "(0,0)-(0,5)"}),
+    ::testing::Values(TNormalizeCase { "TouchingMerge", { R(1, 0, 1, 5), R(1, 5, 1, 9) }, "(1,0)-(1,9)" },
+        TNormalizeCase { "TwoEmptyKeepOne", { R(2, 3, 2, 3), R(1, 1, 1, 1) }, "(1,1)-(1,1)" },
+        TNormalizeCase { "Unsorted", { R(3, 0, 3, 2), R(0, 0, 0, 1), R(1, 0, 1, 2) },
+            "(0,0)-(0,1) (1,0)-(1,2) (3,0)-(3,2)" },
+        TNormalizeCase { "Enclosed", { R(0, 0, 2, 0), R(1, 0, 1, 5), R(0, 4, 0, 6) }, "(0,0)-(2,0)" },
+        TNormalizeCase { "EmptyBesideRange", { R(0, 0, 0, 3), R(4, 1, 4, 1) }, "(0,0)-(0,3)" },
+        TNormalizeCase { "EmptyInsideRangeMerges", { R(0, 2, 0, 2), R(0, 0, 0, 5) }, "(0,0)-(0,5)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompoundFragment, SubtractSplitsAndTrims)
@@ -73,8 +73,8 @@ TEST(CompoundFragment, SubtractSplitsAndTrims)
     f.Subtract(cut);
     EXPECT_EQ(Str(f), "(0,0)-(0,2) (0,4)-(0,10)");
 
-    Fill(f, {R(0, 0, 0, 10), R(1, 0, 1, 10)});
-    Fill(cut, {R(0, 8, 1, 2), R(1, 5, 1, 6), R(0, 0, 0, 1)});
+    Fill(f, { R(0, 0, 0, 10), R(1, 0, 1, 10) });
+    Fill(cut, { R(0, 8, 1, 2), R(1, 5, 1, 6), R(0, 0, 0, 1) });
     f.Subtract(cut);
     EXPECT_EQ(Str(f), "(0,1)-(0,8) (1,2)-(1,5) (1,6)-(1,10)");
 }
@@ -82,7 +82,7 @@ TEST(CompoundFragment, SubtractSplitsAndTrims)
 TEST(CompoundFragment, SubtractingItselfLeavesOneEmptyRange)
 {
     TCompoundFragment f;
-    Fill(f, {R(0, 0, 0, 4), R(0, 6, 0, 9)});
+    Fill(f, { R(0, 0, 0, 4), R(0, 6, 0, 9) });
     f.Subtract(f);
     EXPECT_EQ(f.Count(), 1);
     EXPECT_TRUE(IsRangeEmpty(f[0]));
@@ -93,22 +93,22 @@ TEST(CompoundFragment, ShiftMovesEndsAfterReplacedText)
     // At offset 4, three characters replaced by one: an end at 6 moves to 4, one at 9 to 7, one at 4
     // stays, and other paragraphs are left alone.
     TCompoundFragment f;
-    Fill(f, {R(0, 1, 0, 6), R(1, 0, 1, 9)});
-    ShiftFragmentRanges(f, TTextPos {0, 4}, 3, 1);
+    Fill(f, { R(0, 1, 0, 6), R(1, 0, 1, 9) });
+    ShiftFragmentRanges(f, TTextPos { 0, 4 }, 3, 1);
     EXPECT_EQ(Str(f), "(0,1)-(0,4) (1,0)-(1,9)");
     f.SetRange(0, 4, 0, 9);
-    ShiftFragmentRanges(f, TTextPos {0, 4}, 3, 1);
+    ShiftFragmentRanges(f, TTextPos { 0, 4 }, 3, 1);
     EXPECT_EQ(Str(f), "(0,4)-(0,7)");
 }
 
 TEST(CompoundFragment, ShiftGrowingAndEqualLengths)
 {
     TCompoundFragment f;
-    Fill(f, {R(0, 2, 0, 5), R(0, 8, 0, 9)});
-    ShiftFragmentRanges(f, TTextPos {0, 4}, 1, 3); // the character at 4 becomes three
+    Fill(f, { R(0, 2, 0, 5), R(0, 8, 0, 9) });
+    ShiftFragmentRanges(f, TTextPos { 0, 4 }, 1, 3); // the character at 4 becomes three
     EXPECT_EQ(Str(f), "(0,2)-(0,7) (0,10)-(0,11)");
     const std::string before = Str(f);
-    ShiftFragmentRanges(f, TTextPos {0, 0}, 2, 2);
+    ShiftFragmentRanges(f, TTextPos { 0, 0 }, 2, 2);
     EXPECT_EQ(Str(f), before);
 }
 
@@ -118,7 +118,7 @@ struct TAdjustCase {
     const char* out;
 };
 
-class FragmentAdjust : public ::testing::TestWithParam<TAdjustCase> {};
+class FragmentAdjust : public ::testing::TestWithParam<TAdjustCase> { };
 
 TEST_P(FragmentAdjust, MovesEveryRangeEnd)
 {
@@ -131,36 +131,39 @@ TEST_P(FragmentAdjust, MovesEveryRangeEnd)
 INSTANTIATE_TEST_SUITE_P(Fragments, FragmentAdjust,
     ::testing::Values(
         // Typing 3 characters at (0,5): a caret there stays before them, a range ending there grows.
-        TAdjustCase {"CaretAtInsertionStays", R(0, 5, 0, 5), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,5)-(0,5)"},
-        TAdjustCase {"RangeEndingAtInsertionGrows", R(0, 2, 0, 5), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,2)-(0,8)"},
-        TAdjustCase {"RangeStartingAtInsertionGrows", R(0, 5, 0, 7), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,5)-(0,10)"},
-        TAdjustCase {"LaterParagraphFollowsInsertedBreaks", R(3, 1, 3, 2), R(0, 5, 0, 5), R(0, 5, 2, 1),
-            "(5,1)-(5,2)"},
-        TAdjustCase {"SameParagraphMovesToNewParagraph", R(0, 7, 0, 9), R(0, 5, 0, 5), R(0, 5, 2, 1),
-            "(2,3)-(2,5)"},
-        TAdjustCase {"DeletionAcrossParagraphs", R(2, 4, 3, 1), R(0, 3, 2, 2), R(0, 3, 0, 3), "(0,5)-(1,1)"},
-        TAdjustCase {"InsideDeletionCollapses", R(0, 4, 0, 6), R(0, 3, 0, 8), R(0, 3, 0, 3), "(0,3)-(0,3)"},
-        TAdjustCase {"BeforeUntouched", R(0, 0, 0, 2), R(0, 3, 0, 8), R(0, 3, 0, 4), "(0,0)-(0,2)"}),
+        TAdjustCase { "CaretAtInsertionStays", R(0, 5, 0, 5), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,5)-(0,5)" },
+        TAdjustCase {
+            "RangeEndingAtInsertionGrows", R(0, 2, 0, 5), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,2)-(0,8)" },
+        TAdjustCase {
+            "RangeStartingAtInsertionGrows", R(0, 5, 0, 7), R(0, 5, 0, 5), R(0, 5, 0, 8), "(0,5)-(0,10)" },
+        TAdjustCase { "LaterParagraphFollowsInsertedBreaks", R(3, 1, 3, 2), R(0, 5, 0, 5), R(0, 5, 2, 1),
+            "(5,1)-(5,2)" },
+        TAdjustCase {
+            "SameParagraphMovesToNewParagraph", R(0, 7, 0, 9), R(0, 5, 0, 5), R(0, 5, 2, 1), "(2,3)-(2,5)" },
+        TAdjustCase {
+            "DeletionAcrossParagraphs", R(2, 4, 3, 1), R(0, 3, 2, 2), R(0, 3, 0, 3), "(0,5)-(1,1)" },
+        TAdjustCase { "InsideDeletionCollapses", R(0, 4, 0, 6), R(0, 3, 0, 8), R(0, 3, 0, 3), "(0,3)-(0,3)" },
+        TAdjustCase { "BeforeUntouched", R(0, 0, 0, 2), R(0, 3, 0, 8), R(0, 3, 0, 4), "(0,0)-(0,2)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompoundFragment, EnclosingAndEquality)
 {
     TCompoundFragment f;
-    Fill(f, {R(0, 0, 0, 10), R(0, 2, 0, 4), R(1, 0, 1, 3)});
+    Fill(f, { R(0, 0, 0, 10), R(0, 2, 0, 4), R(1, 0, 1, 3) });
     EXPECT_EQ(f.IndexOfEnclosing(R(0, 2, 0, 3)), 1); // the highest index wins
     EXPECT_EQ(f.IndexOfEnclosing(R(0, 9, 1, 1)), -1);
     TCompoundFragment g;
-    Fill(g, {R(0, 5, 0, 6), R(1, 1, 1, 3)});
+    Fill(g, { R(0, 5, 0, 6), R(1, 1, 1, 3) });
     EXPECT_TRUE(f.EnclosesAll(g));
     EXPECT_FALSE(g.EnclosesAll(f));
     EXPECT_FALSE(f.Equals(g));
     g.Assign(f);
     EXPECT_TRUE(f.Equals(g));
-    EXPECT_TRUE(FragmentTouchesPos(TTextPos {1, 3}, f));
-    EXPECT_FALSE(FragmentContainsPos(TTextPos {1, 3}, f));
+    EXPECT_TRUE(FragmentTouchesPos(TTextPos { 1, 3 }, f));
+    EXPECT_FALSE(FragmentContainsPos(TTextPos { 1, 3 }, f));
 }
 
-class FragmentPool : public test::EngineTest {};
+class FragmentPool : public test::EngineTest { };
 
 TEST_F(FragmentPool, LargeBlocksAreDroppedSmallBlocksKept)
 {

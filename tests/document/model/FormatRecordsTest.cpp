@@ -13,12 +13,12 @@ namespace {
 struct TParAttrCase {
     const char* name;
     int prop;
-    int32_t stored;  // passed to SetParAttr
-    int32_t read;    // what GetParAttr answers
+    int32_t stored; // passed to SetParAttr
+    int32_t read; // what GetParAttr answers
     bool unset;
 };
 
-class ParAttr : public ::testing::TestWithParam<TParAttrCase> {};
+class ParAttr : public ::testing::TestWithParam<TParAttrCase> { };
 
 TEST_P(ParAttr, StoresAtItsWidthAndReadsSignExtended)
 {
@@ -37,17 +37,17 @@ TEST_P(ParAttr, StoresAtItsWidthAndReadsSignExtended)
 }
 
 INSTANTIATE_TEST_SUITE_P(Props, ParAttr,
-    ::testing::Values(TParAttrCase {"NegativeLeftIndent", ppLeftIndent, -720, -720, false},
-        TParAttrCase {"UnsetOnFourBytes", ppList, kUnset32, kUnset32, true},
-        TParAttrCase {"UnsetOnOneByte", ppOutlineLevel, kUnset32, kUnset32, true},
-        TParAttrCase {"UnsetOnTwoBytes", ppSpaceBefore, kUnset32, kUnset32, true},
-        TParAttrCase {"AutoSpace", ppSpaceAfter, kAutoSpace, kAutoSpace, false},
-        TParAttrCase {"TruncatedToTwoBytes", ppFirstIndent, 0x12345, 0x2345, false},
-        TParAttrCase {"MinusHalfRangeReadsUnset", ppRightIndent, -32768, kUnset32, true},
-        TParAttrCase {"OneByteMinus128ReadsUnset", ppAlignment, 0x80, kUnset32, true},
-        TParAttrCase {"TabsAtOddOffset", ppTabs, 300, 300, false},
-        TParAttrCase {"ListHandleAtOffset27", ppList, 0x01000005, 0x01000005, false},
-        TParAttrCase {"Shading", ppShading, 0x00FF00, 0x00FF00, false}),
+    ::testing::Values(TParAttrCase { "NegativeLeftIndent", ppLeftIndent, -720, -720, false },
+        TParAttrCase { "UnsetOnFourBytes", ppList, kUnset32, kUnset32, true },
+        TParAttrCase { "UnsetOnOneByte", ppOutlineLevel, kUnset32, kUnset32, true },
+        TParAttrCase { "UnsetOnTwoBytes", ppSpaceBefore, kUnset32, kUnset32, true },
+        TParAttrCase { "AutoSpace", ppSpaceAfter, kAutoSpace, kAutoSpace, false },
+        TParAttrCase { "TruncatedToTwoBytes", ppFirstIndent, 0x12345, 0x2345, false },
+        TParAttrCase { "MinusHalfRangeReadsUnset", ppRightIndent, -32768, kUnset32, true },
+        TParAttrCase { "OneByteMinus128ReadsUnset", ppAlignment, 0x80, kUnset32, true },
+        TParAttrCase { "TabsAtOddOffset", ppTabs, 300, 300, false },
+        TParAttrCase { "ListHandleAtOffset27", ppList, 0x01000005, 0x01000005, false },
+        TParAttrCase { "Shading", ppShading, 0x00FF00, 0x00FF00, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParFormat, PropertiesSitAtTheirByteOffsets)
@@ -178,7 +178,7 @@ TEST(CharFormat, SlotBySlotCombinations)
     EXPECT_EQ(diff, b);
 }
 
-class CharFormatInterning : public test::EngineTest {};
+class CharFormatInterning : public test::EngineTest { };
 
 TEST_F(CharFormatInterning, SameRecordSameHandleNewRecordAppended)
 {

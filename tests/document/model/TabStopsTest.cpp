@@ -18,7 +18,7 @@ std::vector<int32_t> Positions(const TTabTable& t)
 
 TEST(TabStops, PackingRaisesAndCutsFields)
 {
-    for (int32_t p : {0, 10, -5, 15})
+    for (int32_t p : { 0, 10, -5, 15 })
         EXPECT_EQ(TabStopPosition(PackTabStop(p, taRight, tlDots)), 15) << p;
     TTabStopInfo info;
     UnpackTabStop(PackTabStop(0x1234567, 0x13, 0x22), info);
@@ -65,7 +65,7 @@ TEST(TabStops, NextStopSkipsBarsAndFallsBackToFarEnd)
     EXPECT_EQ(TabStopPosition(NextTabStop(t, 900)), 16777215);
 }
 
-class TabPool : public test::EngineTest {};
+class TabPool : public test::EngineTest { };
 
 TEST_F(TabPool, InterningSharesEqualTables)
 {
@@ -95,7 +95,7 @@ struct TExpandCase {
     size_t expectedCount;
 };
 
-class TabExpansion : public test::EngineTest, public ::testing::WithParamInterface<TExpandCase> {};
+class TabExpansion : public test::EngineTest, public ::testing::WithParamInterface<TExpandCase> { };
 
 TEST_P(TabExpansion, OwnStopsThenDefaultStops)
 {
@@ -109,17 +109,19 @@ TEST_P(TabExpansion, OwnStopsThenDefaultStops)
     TabManager().BuildParTabs(f, c.defaultTab);
     const std::vector<int32_t> got = Positions(TabManager().WorkTable());
     ASSERT_GE(got.size(), c.expectedHead.size());
-    EXPECT_EQ(std::vector<int32_t>(got.begin(), got.begin() + ptrdiff_t(c.expectedHead.size())), c.expectedHead);
+    EXPECT_EQ(
+        std::vector<int32_t>(got.begin(), got.begin() + ptrdiff_t(c.expectedHead.size())), c.expectedHead);
     EXPECT_EQ(got.size(), c.expectedCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, TabExpansion,
-    ::testing::Values(TExpandCase {"DefaultsOnly", {}, 0, 720, {720, 1440, 2160}, 44},
-        TExpandCase {"OwnThenDefaultsAfterLast", {1000, -1200, 1500}, 0, 720, {1000, 1500, 2160}, 2 + 42},
-        TExpandCase {"RightIndentBeyondLimitKeepsOne", {}, 32000, 720, {720}, 1},
-        TExpandCase {"FirstOwnBeyondLimitNoDefaults", {20000}, 20000, 720, {20000}, 1},
-        TExpandCase {"ZeroDefaultWidthIsSafe", {}, 0, 0, {720, 1440}, 44},
-        TExpandCase {"TinyDefaultWidth", {}, 30000, 1, {15, 16, 17}, 1666}),
+    ::testing::Values(TExpandCase { "DefaultsOnly", {}, 0, 720, { 720, 1440, 2160 }, 44 },
+        TExpandCase {
+            "OwnThenDefaultsAfterLast", { 1000, -1200, 1500 }, 0, 720, { 1000, 1500, 2160 }, 2 + 42 },
+        TExpandCase { "RightIndentBeyondLimitKeepsOne", {}, 32000, 720, { 720 }, 1 },
+        TExpandCase { "FirstOwnBeyondLimitNoDefaults", { 20000 }, 20000, 720, { 20000 }, 1 },
+        TExpandCase { "ZeroDefaultWidthIsSafe", {}, 0, 0, { 720, 1440 }, 44 },
+        TExpandCase { "TinyDefaultWidth", {}, 30000, 1, { 15, 16, 17 }, 1666 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TabPool, ExpansionCacheFollowsIndexAndWidth)

@@ -21,13 +21,13 @@ std::string Str(const TTextRange& r)
 
 TEST(TextPos, ComparisonIgnoresLayoutHints)
 {
-    TTextPos a {5, 3, 1, 2};
-    TTextPos b {5, 3, 9, kNoLinePreference};
+    TTextPos a { 5, 3, 1, 2 };
+    TTextPos b { 5, 3, 9, kNoLinePreference };
     EXPECT_EQ(ComparePositions(a, b), 0);
-    EXPECT_LT(ComparePositions(TTextPos {4, 100}, a), 0);
-    EXPECT_GT(ComparePositions(a, TTextPos {5, 2}), 0);
+    EXPECT_LT(ComparePositions(TTextPos { 4, 100 }, a), 0);
+    EXPECT_GT(ComparePositions(a, TTextPos { 5, 2 }), 0);
     // Extreme values must not overflow into the wrong sign.
-    EXPECT_LT(ComparePositions(TTextPos {INT32_MIN, 0}, TTextPos {INT32_MAX, 0}), 0);
+    EXPECT_LT(ComparePositions(TTextPos { INT32_MIN, 0 }, TTextPos { INT32_MAX, 0 }), 0);
 }
 
 TEST(TextPos, BuildersKeepLayoutHints)
@@ -41,7 +41,7 @@ TEST(TextPos, BuildersKeepLayoutHints)
     EXPECT_EQ(Str(r), "(1,2)-(3,4)");
     MakeCharRange(2, 5, r);
     EXPECT_EQ(Str(r), "(2,5)-(2,6)");
-    MakeRangeFromSpan(TWordSpan {4, 10, 3}, r);
+    MakeRangeFromSpan(TWordSpan { 4, 10, 3 }, r);
     EXPECT_EQ(Str(r), "(4,10)-(4,13)");
 }
 
@@ -51,8 +51,8 @@ TEST(TextPos, ContainsExcludesEndTouchesIncludesIt)
     EXPECT_FALSE(RangeContainsPos(r.End, r));
     EXPECT_TRUE(RangeTouchesPos(r.End, r));
     EXPECT_TRUE(RangeContainsPos(r.Start, r));
-    EXPECT_TRUE(RangeContainsPos(TTextPos {0, 50}, r));
-    EXPECT_FALSE(RangeTouchesPos(TTextPos {0, 1}, r));
+    EXPECT_TRUE(RangeContainsPos(TTextPos { 0, 50 }, r));
+    EXPECT_FALSE(RangeTouchesPos(TTextPos { 0, 1 }, r));
 }
 
 TEST(TextPos, IntersectionFillsOutputEvenWhenEmpty)
@@ -73,7 +73,7 @@ struct TSymDiffCase {
     const char* out2;
 };
 
-class SymmetricDifference : public ::testing::TestWithParam<TSymDiffCase> {};
+class SymmetricDifference : public ::testing::TestWithParam<TSymDiffCase> { };
 
 TEST_P(SymmetricDifference, GivesThePartsCoveredOnce)
 {
@@ -92,16 +92,17 @@ TEST_P(SymmetricDifference, GivesThePartsCoveredOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, SymmetricDifference,
-    ::testing::Values(TSymDiffCase {"Overlap", R(0, 0, 0, 10), R(0, 5, 0, 15), 2, "(0,0)-(0,5)", "(0,10)-(0,15)"},
-        TSymDiffCase {"SameStartShorter", R(0, 0, 0, 10), R(0, 0, 0, 4), 1, "(0,4)-(0,10)", ""},
-        TSymDiffCase {"SameStartLonger", R(0, 0, 0, 4), R(0, 0, 0, 10), 1, "(0,4)-(0,10)", ""},
-        TSymDiffCase {"SameEnd", R(0, 0, 0, 10), R(0, 3, 0, 10), 1, "(0,0)-(0,3)", ""},
-        TSymDiffCase {"Inside", R(0, 0, 0, 10), R(0, 3, 0, 6), 2, "(0,0)-(0,3)", "(0,6)-(0,10)"},
-        TSymDiffCase {"Disjoint", R(1, 5, 1, 7), R(0, 0, 0, 2), 2, "(0,0)-(0,2)", "(1,5)-(1,7)"},
-        TSymDiffCase {"Equal", R(0, 1, 2, 3), R(0, 1, 2, 3), 0, "", ""},
-        TSymDiffCase {"BothEmpty", R(0, 1, 0, 1), R(3, 1, 3, 1), 0, "", ""},
-        TSymDiffCase {"OneEmpty", R(0, 1, 0, 1), R(2, 0, 3, 1), 1, "(2,0)-(3,1)", ""},
-        TSymDiffCase {"AcrossParagraphs", R(0, 5, 2, 0), R(1, 0, 3, 4), 2, "(0,5)-(1,0)", "(2,0)-(3,4)"}),
+    ::testing::Values(
+        TSymDiffCase { "Overlap", R(0, 0, 0, 10), R(0, 5, 0, 15), 2, "(0,0)-(0,5)", "(0,10)-(0,15)" },
+        TSymDiffCase { "SameStartShorter", R(0, 0, 0, 10), R(0, 0, 0, 4), 1, "(0,4)-(0,10)", "" },
+        TSymDiffCase { "SameStartLonger", R(0, 0, 0, 4), R(0, 0, 0, 10), 1, "(0,4)-(0,10)", "" },
+        TSymDiffCase { "SameEnd", R(0, 0, 0, 10), R(0, 3, 0, 10), 1, "(0,0)-(0,3)", "" },
+        TSymDiffCase { "Inside", R(0, 0, 0, 10), R(0, 3, 0, 6), 2, "(0,0)-(0,3)", "(0,6)-(0,10)" },
+        TSymDiffCase { "Disjoint", R(1, 5, 1, 7), R(0, 0, 0, 2), 2, "(0,0)-(0,2)", "(1,5)-(1,7)" },
+        TSymDiffCase { "Equal", R(0, 1, 2, 3), R(0, 1, 2, 3), 0, "", "" },
+        TSymDiffCase { "BothEmpty", R(0, 1, 0, 1), R(3, 1, 3, 1), 0, "", "" },
+        TSymDiffCase { "OneEmpty", R(0, 1, 0, 1), R(2, 0, 3, 1), 1, "(2,0)-(3,1)", "" },
+        TSymDiffCase { "AcrossParagraphs", R(0, 5, 2, 0), R(1, 0, 3, 4), 2, "(0,5)-(1,0)", "(2,0)-(3,4)" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextPos, SymmetricDifferenceMayWriteIntoItsArguments)

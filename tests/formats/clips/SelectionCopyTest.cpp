@@ -1,9 +1,9 @@
 // Copies of selections through the real road: documents read by the load method, copied as Copy and
 // Cut copy them, rendered as another program would read them, and read back through the load method.
 #include "formats/clips/SelectionCopy.h"
-#include "document/services/UiPresenters.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
+#include "document/services/UiPresenters.h"
 #include "editing/selection/Selection.h"
 #include "formats/clips/CfHtml.h"
 #include "formats/clips/ClipCommands.h"

@@ -47,7 +47,8 @@ bool DocHasNotes(const TDoc& doc)
     return doc.StoryCounts[stFootnotes] > 0 || doc.StoryCounts[stEndnotes] > 0;
 }
 
-bool RenumberNoteReferences(TDoc& doc, TPar& par, int32_t firstLine, int32_t& nextFootnote, int32_t& nextEndnote)
+bool RenumberNoteReferences(
+    TDoc& doc, TPar& par, int32_t firstLine, int32_t& nextFootnote, int32_t& nextEndnote)
 {
     const size_t from = LineContentStart(par, firstLine);
     const TSection* section = nullptr;

@@ -14,7 +14,8 @@ class TPar;
 // (which advance past every automatically numbered reference; a reference with its own mark keeps the
 // counter less one as its number). A changed number resets the note's text paragraphs, so that they
 // are formatted again with it. True when a number changed.
-bool RenumberNoteReferences(TDoc& doc, TPar& par, int32_t firstLine, int32_t& nextFootnote, int32_t& nextEndnote);
+bool RenumberNoteReferences(
+    TDoc& doc, TPar& par, int32_t firstLine, int32_t& nextFootnote, int32_t& nextEndnote);
 
 // For a paragraph of a note's text: the note-number marks in it take the text of the note's
 // automatically numbered reference. True when one changed.

@@ -724,7 +724,8 @@ bool IsRowRefused(
         cells.begin(), cells.end(), [](const TCellBox* c) { return c->CellRecord && c->CellRecord->Merged; });
     const bool firstAtPageTop = firstInBox && fill.BoxAtPageTop;
     bool refused = fill.Refused;
-    if (!refused && !complete && (format.CantSplit || fill.Doc.ViewMode != TViewMode::PrintLayout) && !firstAtPageTop && !merged)
+    if (!refused && !complete && (format.CantSplit || fill.Doc.ViewMode != TViewMode::PrintLayout)
+        && !firstAtPageTop && !merged)
         refused = true;
     if (refused && firstAtPageTop && !merged)
         refused = cells.empty()

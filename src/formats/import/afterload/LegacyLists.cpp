@@ -147,7 +147,8 @@ void ConvertLegacyLists(TAfterLoadContext& ctx)
                 format.SetList(TargetOf(info, list)->Handle());
         }
     }
-    std::erase_if(doc.Lists, [&](const std::unique_ptr<TAutoList>& list) { return info[list.get()].MergedInto; });
+    std::erase_if(
+        doc.Lists, [&](const std::unique_ptr<TAutoList>& list) { return info[list.get()].MergedInto; });
 }
 
 void ZeroUnsetListIndents(TAfterLoadContext& ctx)

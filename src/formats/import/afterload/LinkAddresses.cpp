@@ -122,7 +122,8 @@ std::u16string ResolveRelativeAddress(std::u16string_view base, std::u16string_v
     if (address.empty())
         return std::u16string(base);
     if (address[0] == u'#' || address[0] == u'?')
-        return std::u16string(base.substr(0, address[0] == u'#' ? base.find(u'#') : pathEnd)) + std::u16string(address);
+        return std::u16string(base.substr(0, address[0] == u'#' ? base.find(u'#') : pathEnd))
+            + std::u16string(address);
     std::u16string merged;
     if (address[0] == u'/') {
         merged = address;

@@ -23,10 +23,11 @@ void NormalizePictureFrame(TShape& shape, bool lockAspect)
     TShapeProps& props = shape.Props;
     if (props.WrapKind != wkInline) {
         TRect& r = props.PositionRect;
-        if (r.left == kPropAbsent || r.top == kPropAbsent || r.right == kPropAbsent || r.bottom == kPropAbsent) {
+        if (r.left == kPropAbsent || r.top == kPropAbsent || r.right == kPropAbsent
+            || r.bottom == kPropAbsent) {
             const int32_t width = props.NaturalWidth * props.ScaleX / 100;
             const int32_t height = props.NaturalHeight * props.ScaleY / 100;
-            r = TRect {0, 0, width, height};
+            r = TRect { 0, 0, width, height };
         }
         if (!props.HasProp(spLayoutInCell))
             props.SetProp(spLayoutInCell, 1);

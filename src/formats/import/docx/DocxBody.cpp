@@ -51,7 +51,8 @@ bool TDocxReader::InMainPart() const
 // tables and text pasted into another story they become line breaks.
 bool TDocxReader::BreaksAllowed() const
 {
-    return InMainPart() && !state_.ReadingStory && !InTable() && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable);
+    return InMainPart() && !state_.ReadingStory && !InTable() && !doc_.Flag(TModeFlag::PasteIntoOtherStory)
+        && !doc_.Flag(TModeFlag::PasteIntoTable);
 }
 
 TPar* TDocxReader::StartParagraph()
@@ -235,7 +236,8 @@ void TDocxReader::ReadParagraph(const TXML* p)
 
     const TXML* sectPr = pPr->FindChild("w:sectPr");
     const bool sectionBreak = sectPr->Exists() && InMainPart() && !state_.ReadingStory && !InTable()
-        && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable) && !doc_.Sections.empty();
+        && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable)
+        && !doc_.Sections.empty();
     if (sectionBreak && doc_.Sections.size() >= kMaxDocxSections)
         leftOut_ = true;
     if (sectionBreak && doc_.Sections.size() < kMaxDocxSections) {

@@ -216,7 +216,8 @@ void TDocxReader::ReadNoteReference(const TXML* node, bool endnote)
 
 void TDocxReader::ReadHeaderFooter(const TXML* reference, bool footer, TSection& section)
 {
-    if (doc_.Flag(TModeFlag::PasteIntoOtherStory) || doc_.Flag(TModeFlag::PasteIntoTable) || inHeaderFooter_ || inNote_)
+    if (doc_.Flag(TModeFlag::PasteIntoOtherStory) || doc_.Flag(TModeFlag::PasteIntoTable) || inHeaderFooter_
+        || inNote_)
         return;
     const std::string type = DocxAttrAscii(reference, "w:type");
     const int slot = footer ? (type == "even"  ? 2

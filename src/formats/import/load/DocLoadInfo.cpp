@@ -22,12 +22,12 @@ std::map<std::pair<const TDoc*, int32_t>, TDocLoadInfo>& Infos()
 
 TDocLoadInfo& DocLoadInfo(const TDoc& doc)
 {
-    return Infos()[{&doc, doc.SerialNumber()}];
+    return Infos()[{ &doc, doc.SerialNumber() }];
 }
 
 void CloseDocFileHandle(const TDoc& doc)
 {
-    auto it = Infos().find({&doc, doc.SerialNumber()});
+    auto it = Infos().find({ &doc, doc.SerialNumber() });
     if (it != Infos().end() && it->second.FileHandle >= 0) {
         ::close(it->second.FileHandle);
         it->second.FileHandle = -1;
@@ -37,7 +37,7 @@ void CloseDocFileHandle(const TDoc& doc)
 void ForgetDocLoadInfo(const TDoc& doc)
 {
     CloseDocFileHandle(doc);
-    Infos().erase({&doc, doc.SerialNumber()});
+    Infos().erase({ &doc, doc.SerialNumber() });
 }
 
 } // namespace vel

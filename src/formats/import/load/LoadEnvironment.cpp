@@ -15,6 +15,7 @@ void ResetLoadEnvironment()
     LoadEnvironment() = TLoadEnvironment {};
 }
 
-VEL_ENGINE_UNIT(TEngineUnitOrder::RtfKeywords, "load environment", ResetLoadEnvironment, ResetLoadEnvironment);
+VEL_ENGINE_UNIT(
+    TEngineUnitOrder::RtfKeywords, "load environment", ResetLoadEnvironment, ResetLoadEnvironment);
 
 } // namespace vel

@@ -13,17 +13,17 @@ namespace vel {
 
 // Program-wide open flags (bits of a 16-bit set the shell keeps while it opens documents).
 enum TOpenFlag : uint16_t {
-    ofReadOnly = 1u << 3,      // open read-only (the open dialog's choice, a "!r" entry)
-    ofTemplate = 1u << 5,      // a template is being loaded
-    ofNoCopyOffer = 1u << 6,   // do not offer a copy when the file is in use
-    ofFragment = 1u << 7,      // the text read is a fragment without its final paragraph mark
+    ofReadOnly = 1u << 3, // open read-only (the open dialog's choice, a "!r" entry)
+    ofTemplate = 1u << 5, // a template is being loaded
+    ofNoCopyOffer = 1u << 6, // do not offer a copy when the file is in use
+    ofFragment = 1u << 7, // the text read is a fragment without its final paragraph mark
 };
 
 // The user's options that loading reads.
 struct TLoadSettings {
     bool ConfirmEveryTextEncoding = false; // ask for the encoding of every text file
-    bool RestoreCaret = true;              // open documents where the caret was saved
-    int32_t DefaultTextEncoding = -1;      // the settings' encoding for new text documents
+    bool RestoreCaret = true; // open documents where the caret was saved
+    int32_t DefaultTextEncoding = -1; // the settings' encoding for new text documents
 };
 
 // The encoding question of text files (a dialog with a preview in the program, a fake in tests).
@@ -32,8 +32,9 @@ public:
     virtual ~ITextEncodingDialog() = default;
     // Shows the first bytes of the file with the proposed encoding; false on Cancel, else `chosen`
     // holds the user's encoding code.
-    virtual bool AskEncoding(std::span<const uint8_t> bytes, int proposed, const std::u16string& fontName,
-                             int& chosen) = 0;
+    virtual bool AskEncoding(
+        std::span<const uint8_t> bytes, int proposed, const std::u16string& fontName, int& chosen)
+        = 0;
 };
 
 struct TLoadEnvironment {

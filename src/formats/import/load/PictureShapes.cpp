@@ -1,7 +1,7 @@
 #include "formats/import/load/PictureShapes.h"
 
-#include "document/pictures/Shape.h"
 #include "containers/pictures/PictureFormat.h"
+#include "document/pictures/Shape.h"
 #include "platform/Files.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@ namespace vel {
 
 namespace {
 
-constexpr int kToggleCharSlots[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
-constexpr int kToggleParProps[] = {ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppNoHyphenation,
-    ppContextualSpacing, ppNoLineNumbers};
+constexpr int kToggleCharSlots[] = { 2, 3, 4, 5, 9, 10, 11, 12, 13, 14 };
+constexpr int kToggleParProps[] = { ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppNoHyphenation,
+    ppContextualSpacing, ppNoLineNumbers };
 constexpr int32_t kCharToggle = 129;
 constexpr int32_t kParToggle = 127;
 

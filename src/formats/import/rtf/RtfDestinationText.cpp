@@ -20,7 +20,8 @@ std::u16string RtfReadDestinationText(IRtfReaderCore& core, bool tabAsCharacter,
     auto flush = [&] {
         if (bytes.empty())
             return;
-        converter.Convert(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), core.Props().DocCodePage, text);
+        converter.Convert(
+            reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), core.Props().DocCodePage, text);
         bytes.clear();
         if (text.size() > limit)
             text.resize(limit);

@@ -17,7 +17,10 @@ class TRtfGroupWalker {
 public:
     enum TEvent : uint8_t { End, Open, Close, Word, Text, Symbol };
 
-    explicit TRtfGroupWalker(TLoadInput& in) : in_(in) {}
+    explicit TRtfGroupWalker(TLoadInput& in)
+        : in_(in)
+    {
+    }
 
     // The next event. Open: `Starred` tells whether "\*" followed the brace (it is consumed).
     // Word: `token` and `keyword`. Text: the raw bytes of a run of text or of hexadecimal escapes

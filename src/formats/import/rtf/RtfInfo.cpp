@@ -41,13 +41,26 @@ std::u16string ReadText(TRtfProps& props, TRtfGroupWalker& walker, int depth)
             } else {
                 const int32_t n = ParseControlWordParam(walker.token);
                 switch (walker.keyword) {
-                case rk_yr: props.DateParts[0] = n; break;
-                case rk_mo: props.DateParts[1] = n; break;
-                case rk_dy: props.DateParts[2] = n; break;
-                case rk_hr: props.DateParts[3] = n; break;
-                case rk_min: props.DateParts[4] = n; break;
-                case rk_sec: props.DateParts[5] = n; break;
-                default: break;
+                case rk_yr:
+                    props.DateParts[0] = n;
+                    break;
+                case rk_mo:
+                    props.DateParts[1] = n;
+                    break;
+                case rk_dy:
+                    props.DateParts[2] = n;
+                    break;
+                case rk_hr:
+                    props.DateParts[3] = n;
+                    break;
+                case rk_min:
+                    props.DateParts[4] = n;
+                    break;
+                case rk_sec:
+                    props.DateParts[5] = n;
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -72,7 +85,8 @@ TDateTime DateOfParts(const int32_t parts[6])
 
 int32_t FormatCodeOfName(std::u16string_view name)
 {
-    static constexpr std::u16string_view kNames[] = {u"RTF", u"DOC", u"DOCX", u"ODT", u"COD", u"WRI", u"TXT"};
+    static constexpr std::u16string_view kNames[]
+        = { u"RTF", u"DOC", u"DOCX", u"ODT", u"COD", u"WRI", u"TXT" };
     std::u16string upper(name);
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z')
@@ -115,18 +129,42 @@ void RtfReadInfo(TRtfProps& props, TLoadInput& in)
             return DateOfParts(props.DateParts);
         };
         switch (keyword) {
-        case rk_title: doc.Properties.Title = text(); break;
-        case rk_subject: doc.Properties.Subject = text(); break;
-        case rk_author: doc.Properties.Author = text(); break;
-        case rk_keywords: doc.Properties.Keywords = text(); break;
-        case rk_doccomm: doc.Properties.Comments = text(); break;
-        case rk_operator: doc.Properties.LastSavedBy = text(); break;
-        case rk_manager: props.Manager = text(); break;
-        case rk_company: props.Company = text(); break;
-        case rk_category: props.Category = text(); break;
-        case rk_creatim: doc.Properties.CreationTime = date(); break;
-        case rk_revtim: doc.Properties.RevisionTime = date(); break;
-        case rk_printim: props.PrintTime = date(); break;
+        case rk_title:
+            doc.Properties.Title = text();
+            break;
+        case rk_subject:
+            doc.Properties.Subject = text();
+            break;
+        case rk_author:
+            doc.Properties.Author = text();
+            break;
+        case rk_keywords:
+            doc.Properties.Keywords = text();
+            break;
+        case rk_doccomm:
+            doc.Properties.Comments = text();
+            break;
+        case rk_operator:
+            doc.Properties.LastSavedBy = text();
+            break;
+        case rk_manager:
+            props.Manager = text();
+            break;
+        case rk_company:
+            props.Company = text();
+            break;
+        case rk_category:
+            props.Category = text();
+            break;
+        case rk_creatim:
+            doc.Properties.CreationTime = date();
+            break;
+        case rk_revtim:
+            doc.Properties.RevisionTime = date();
+            break;
+        case rk_printim:
+            props.PrintTime = date();
+            break;
         case rk_autosavedorigname: {
             const std::u16string name = text();
             doc.FileName = name.empty() ? doc.DefaultDocName() : std::filesystem::path(Utf16ToUtf8(name));

@@ -20,14 +20,14 @@ constexpr size_t kMaxLevelText = 255;
 // The words a list level takes as formatting of its label and paragraph.
 bool IsLevelFormatWord(int keyword)
 {
-    static constexpr int16_t kWords[] = {rk_b, rk_caps, rk_cf, rk_charscalex, rk_dn, rk_embo, rk_expnd,
-        rk_expndtw, rk_f, rk_fi, rk_fs, rk_hyphpar, rk_i, rk_impr, rk_jclisttab, rk_keep, rk_keepn, rk_keepnoff,
-        rk_keepoff, rk_kerning, rk_li, rk_nosupersub, rk_nowidctlpar, rk_outl, rk_pagebb, rk_pagebboff, rk_plain,
-        rk_qc, rk_qj, rk_ql, rk_qr, rk_ri, rk_sa, rk_sb, rk_scaps, rk_shad, rk_sl, rk_slmult, rk_strike, rk_striked,
-        rk_sub, rk_super, rk_tb, rk_tldot, rk_tlhyph, rk_tlul, rk_tqc, rk_tqdec, rk_tqr, rk_tx, rk_ul, rk_ulc,
-        rk_uld, rk_uldash, rk_uldashd, rk_uldashdd, rk_uldb, rk_ulhwave, rk_ulldash, rk_ulnone, rk_ulth, rk_ulthd,
-        rk_ulthdash, rk_ulthdashd, rk_ulthdashdd, rk_ulthldash, rk_ululdbwave, rk_ulw, rk_ulwave, rk_up,
-        rk_widctlpar};
+    static constexpr int16_t kWords[] = { rk_b, rk_caps, rk_cf, rk_charscalex, rk_dn, rk_embo, rk_expnd,
+        rk_expndtw, rk_f, rk_fi, rk_fs, rk_hyphpar, rk_i, rk_impr, rk_jclisttab, rk_keep, rk_keepn,
+        rk_keepnoff, rk_keepoff, rk_kerning, rk_li, rk_nosupersub, rk_nowidctlpar, rk_outl, rk_pagebb,
+        rk_pagebboff, rk_plain, rk_qc, rk_qj, rk_ql, rk_qr, rk_ri, rk_sa, rk_sb, rk_scaps, rk_shad, rk_sl,
+        rk_slmult, rk_strike, rk_striked, rk_sub, rk_super, rk_tb, rk_tldot, rk_tlhyph, rk_tlul, rk_tqc,
+        rk_tqdec, rk_tqr, rk_tx, rk_ul, rk_ulc, rk_uld, rk_uldash, rk_uldashd, rk_uldashdd, rk_uldb,
+        rk_ulhwave, rk_ulldash, rk_ulnone, rk_ulth, rk_ulthd, rk_ulthdash, rk_ulthdashd, rk_ulthdashdd,
+        rk_ulthldash, rk_ululdbwave, rk_ulw, rk_ulwave, rk_up, rk_widctlpar };
     return std::find(std::begin(kWords), std::end(kWords), keyword) != std::end(kWords);
 }
 
@@ -93,7 +93,7 @@ std::u16string ReadLevelText(TRtfProps& props, TRtfGroupWalker& walker, int dept
 void ReadLevel(TRtfProps& props, TRtfGroupWalker& walker, int depth, TListLevel& level)
 {
     TStoringCharSink sink;
-    TRtfPropTarget target {level.CharFormat, level.ParFormat, sink, TRtfPropTarget::ListLevel};
+    TRtfPropTarget target { level.CharFormat, level.ParFormat, sink, TRtfPropTarget::ListLevel };
     const TTabTable savedTabs = props.PendingTabs;
     props.PendingTabs.Stops.clear();
     ReadGroup(
@@ -101,12 +101,24 @@ void ReadLevel(TRtfProps& props, TRtfGroupWalker& walker, int depth, TListLevel&
         [&](int keyword) {
             const int32_t n = ParseControlWordParam(walker.token);
             switch (keyword) {
-            case rk_levelstartat: level.StartAt = std::clamp(n, 0, kMaxListStartAt); break;
-            case rk_levelnfc: level.NumberFormat = n; break;
-            case rk_leveljc: level.Alignment = uint8_t(std::clamp(n, 0, 2)); break;
-            case rk_levelfollow: level.Follow = uint8_t(std::clamp(n, 0, 2)); break;
-            case rk_levelnorestart: level.NoRestart = GetControlWordParam(walker.token) != 0 ? 1 : 0; break;
-            case rk_levellegal: level.Legal = GetControlWordParam(walker.token) != 0 ? 1 : 0; break;
+            case rk_levelstartat:
+                level.StartAt = std::clamp(n, 0, kMaxListStartAt);
+                break;
+            case rk_levelnfc:
+                level.NumberFormat = n;
+                break;
+            case rk_leveljc:
+                level.Alignment = uint8_t(std::clamp(n, 0, 2));
+                break;
+            case rk_levelfollow:
+                level.Follow = uint8_t(std::clamp(n, 0, 2));
+                break;
+            case rk_levelnorestart:
+                level.NoRestart = GetControlWordParam(walker.token) != 0 ? 1 : 0;
+                break;
+            case rk_levellegal:
+                level.Legal = GetControlWordParam(walker.token) != 0 ? 1 : 0;
+                break;
             case rk_levelpicture:
                 if (props.ListPicturesRead && n >= 0 && size_t(n) < props.ListPictures.size())
                     level.PictureBullet = props.ListPictures[size_t(n)];
@@ -337,14 +349,21 @@ void RtfReadOldNumbering(TRtfProps& props, TLoadInput& in, TParFormat& target)
         [&](int keyword) {
             const int32_t n = ParseControlWordParam(walker.token);
             switch (keyword) {
-            case rk_pnf: level.CharFormat[csFont] = int32_t(RtfFontEntry(props, n).Font); break;
-            case rk_pnlvl: target.Set(ppListLevel, std::clamp(n - 1, 0, 8)); break;
+            case rk_pnf:
+                level.CharFormat[csFont] = int32_t(RtfFontEntry(props, n).Font);
+                break;
+            case rk_pnlvl:
+                target.Set(ppListLevel, std::clamp(n - 1, 0, 8));
+                break;
             case rk_pnlvlblt:
                 level.NumberFormat = nfBullet;
                 target.Set(ppListLevel, 0);
                 break;
-            case rk_pnstart: level.SetStartAt(n); break;
-            default: break;
+            case rk_pnstart:
+                level.SetStartAt(n);
+                break;
+            default:
+                break;
             }
         },
         [&](int keyword, int inner) {

@@ -38,13 +38,13 @@ public:
     TRtfShapeReader& operator=(const TRtfShapeReader&) = delete;
 
     // Destinations, each read from just past its control word to its closing brace (consumed).
-    void ReadPicture();       // "pict"
-    void ReadShape();         // "shp"
-    void ReadShapeText();     // "shptxt"
-    void ReadPropertyName();  // "sn"
+    void ReadPicture(); // "pict"
+    void ReadShape(); // "shp"
+    void ReadShapeText(); // "shptxt"
+    void ReadPropertyName(); // "sn"
     void ReadPropertyValue(); // "sv"
-    void ReadObject();        // "object"
-    void ReadListPicture();   // "listpicture": its pictures go to the list pictures, not the text
+    void ReadObject(); // "object"
+    void ReadListPicture(); // "listpicture": its pictures go to the list pictures, not the text
 
     // The rectangle and wrapping words of a shape ("shpleft" ... "shpz"); false for other words.
     bool ApplyShapeWord(int keyword, int32_t value);

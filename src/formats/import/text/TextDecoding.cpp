@@ -17,22 +17,22 @@ struct WeightTable {
 };
 
 constexpr WeightTable kWeightTables[8] = {
-    {65, kWeights1250, sizeof kWeights1250},
-    {129, kWeights1251, sizeof kWeights1251},
-    {65, kWeights1252, sizeof kWeights1252},
-    {162, kWeights1253, sizeof kWeights1253},
-    {65, kWeights1254, sizeof kWeights1254},
-    {224, kWeights1255, sizeof kWeights1255},
-    {193, kWeights1256, sizeof kWeights1256},
-    {65, kWeights1257, sizeof kWeights1257},
+    { 65, kWeights1250, sizeof kWeights1250 },
+    { 129, kWeights1251, sizeof kWeights1251 },
+    { 65, kWeights1252, sizeof kWeights1252 },
+    { 162, kWeights1253, sizeof kWeights1253 },
+    { 65, kWeights1254, sizeof kWeights1254 },
+    { 224, kWeights1255, sizeof kWeights1255 },
+    { 193, kWeights1256, sizeof kWeights1256 },
+    { 65, kWeights1257, sizeof kWeights1257 },
 };
 
-constexpr const char* kEncodingNames[] = {"UTF-8 (without BOM)", "UTF-8 (with BOM)", "Unicode",
+constexpr const char* kEncodingNames[] = { "UTF-8 (without BOM)", "UTF-8 (with BOM)", "Unicode",
     "Unicode (Big-Endian)", "Windows-1250 (Central European)", "Windows-1251 (Cyrillic)",
     "Windows-1252 (Western European)", "Windows-1253 (Greek)", "Windows-1254 (Turkish)",
-    "Windows-1255 (Hebrew)", "Windows-1256 (Arabic)", "Windows-1257 (Baltic)"};
+    "Windows-1255 (Hebrew)", "Windows-1256 (Arabic)", "Windows-1257 (Baltic)" };
 
-constexpr const char* kLineBreakNames[] = {"CR / LF", "CR only", "LF only", "LF / CR"};
+constexpr const char* kLineBreakNames[] = { "CR / LF", "CR only", "LF only", "LF / CR" };
 
 // Single-byte code pages decode through a 256-entry table made once through ICU.
 const std::array<char16_t, 256>& ByteTable(int codePage)
@@ -97,15 +97,15 @@ int ScoreCodePage(int code, std::span<const uint8_t> bytes)
 TEncodingGuess GuessTextEncoding(std::span<const uint8_t> bytes, bool moreFollows, int defaultEncoding)
 {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
-        return {teUtf8Bom, 3};
+        return { teUtf8Bom, 3 };
     // A buffer that ends inside a multi-byte sequence is still UTF-8 when more of the file follows.
     if (IsValidUtf8(bytes, moreFollows))
-        return {teUtf8, 0};
+        return { teUtf8, 0 };
     if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
         if (bytes[0] == 0xFF && bytes[1] == 0xFE)
-            return {teUtf16LE, 2};
+            return { teUtf16LE, 2 };
         if (bytes[0] == 0xFE && bytes[1] == 0xFF)
-            return {teUtf16BE, 2};
+            return { teUtf16BE, 2 };
     }
     int best = teCp1257;
     int bestScore = -1;
@@ -121,10 +121,14 @@ TEncodingGuess GuessTextEncoding(std::span<const uint8_t> bytes, bool moreFollow
         best = defaultEncoding;
     else if (scores[teCp1252] == bestScore)
         best = teCp1252;
-    return {best, 0};
+    return { best, 0 };
 }
 
-TTextLineDecoder::TTextLineDecoder(int encoding, LineSink sink) : encoding_(encoding), sink_(std::move(sink)) {}
+TTextLineDecoder::TTextLineDecoder(int encoding, LineSink sink)
+    : encoding_(encoding)
+    , sink_(std::move(sink))
+{
+}
 
 void TTextLineDecoder::Feed(std::span<const uint8_t> input)
 {
@@ -138,8 +142,8 @@ void TTextLineDecoder::Feed(std::span<const uint8_t> input)
     case teUtf16LE:
     case teUtf16BE:
         for (; i + 1 < n; i += 2) {
-            const char16_t unit = encoding_ == teUtf16LE ? char16_t(p[i] | p[i + 1] << 8)
-                                                         : char16_t(p[i] << 8 | p[i + 1]);
+            const char16_t unit
+                = encoding_ == teUtf16LE ? char16_t(p[i] | p[i + 1] << 8) : char16_t(p[i] << 8 | p[i + 1]);
             PutUnit(unit);
         }
         break;

@@ -84,7 +84,7 @@ private:
     LineSink sink_;
     std::u16string line_;
     std::string pending_; // bytes of an incomplete character at the end of the last piece
-    char16_t lastBreak_ = 0;   // the break character that ended the previous line, still pairable
+    char16_t lastBreak_ = 0; // the break character that ended the previous line, still pairable
     bool breakPairable_ = false;
     bool sawLfCr_ = false, sawCrLf_ = false, sawCr_ = false, sawLf_ = false;
     size_t lines_ = 0;

@@ -22,7 +22,7 @@ struct FieldCase {
     std::u16string expectedText;
 };
 
-class BeginFieldTest : public test::ImportTest, public ::testing::WithParamInterface<FieldCase> {};
+class BeginFieldTest : public test::ImportTest, public ::testing::WithParamInterface<FieldCase> { };
 
 TEST_P(BeginFieldTest, StartsTheFieldAsTheInstructionSays)
 {
@@ -52,16 +52,18 @@ TEST_P(BeginFieldTest, StartsTheFieldAsTheInstructionSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeginFieldTest,
-    ::testing::Values(FieldCase {"LowerCaseKeyword", u" toc \\o \"1-3\" ", 13, false, 13, u"TOC \\o \"1-3\""},
-        FieldCase {"TocInHeaderStartsNothing", u" toc \\o \"1-3\"", 13, true, -1, u""},
-        FieldCase {"AliasFindsIndexEntry", u"E \"word\"", kFieldTypeFromKeyword, false, 4, u"XE \"word\""},
-        FieldCase {"UnknownKeyword", u"NOSUCHFIELD x", kFieldTypeFromKeyword, false, -1, u""},
-        FieldCase {"TypeFromKeyword", u"page", kFieldTypeFromKeyword, false, 33, u"PAGE"},
-        FieldCase {"ForeignSwitchWord", u"PAGE \\* FUSIONFORMAT", 33, false, 33, u"PAGE \\* MERGEFORMAT"},
-        FieldCase {"SwitchWordInQuotesStays", u"REF \"FUSIONFORMAT\"", 3, false, 3, u"REF \"FUSIONFORMAT\""},
-        FieldCase {"ControlCharactersGo", u"PAGE\x01\x02 \\* Arabe", 33, false, 33, u"PAGE \\* Arabic"},
-        FieldCase {"FormulaKeepsOneEqualsSign", u"=1+2", 34, false, 34, u"=1+2"},
-        FieldCase {"EmptyInstruction", u"  \x01 ", 33, false, -1, u""}),
+    ::testing::Values(
+        FieldCase { "LowerCaseKeyword", u" toc \\o \"1-3\" ", 13, false, 13, u"TOC \\o \"1-3\"" },
+        FieldCase { "TocInHeaderStartsNothing", u" toc \\o \"1-3\"", 13, true, -1, u"" },
+        FieldCase { "AliasFindsIndexEntry", u"E \"word\"", kFieldTypeFromKeyword, false, 4, u"XE \"word\"" },
+        FieldCase { "UnknownKeyword", u"NOSUCHFIELD x", kFieldTypeFromKeyword, false, -1, u"" },
+        FieldCase { "TypeFromKeyword", u"page", kFieldTypeFromKeyword, false, 33, u"PAGE" },
+        FieldCase { "ForeignSwitchWord", u"PAGE \\* FUSIONFORMAT", 33, false, 33, u"PAGE \\* MERGEFORMAT" },
+        FieldCase {
+            "SwitchWordInQuotesStays", u"REF \"FUSIONFORMAT\"", 3, false, 3, u"REF \"FUSIONFORMAT\"" },
+        FieldCase { "ControlCharactersGo", u"PAGE\x01\x02 \\* Arabe", 33, false, 33, u"PAGE \\* Arabic" },
+        FieldCase { "FormulaKeepsOneEqualsSign", u"=1+2", 34, false, 34, u"=1+2" },
+        FieldCase { "EmptyInstruction", u"  \x01 ", 33, false, -1, u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderRoutines, LanguageIdsAndPaths)

@@ -34,12 +34,12 @@ protected:
 
 TEST_F(StyleRoutines, TogglesBecomeTheOppositeOfTheBase)
 {
-    Add(0, -1);                                  // 0: Normal, bold unset
-    Add(1, 0).CharFormat[csBold] = 129;          // 1: toggle over an unset chain -> on
-    TStyle& boldBase = Add(2, 0);                // 2: bold
+    Add(0, -1); // 0: Normal, bold unset
+    Add(1, 0).CharFormat[csBold] = 129; // 1: toggle over an unset chain -> on
+    TStyle& boldBase = Add(2, 0); // 2: bold
     boldBase.CharFormat[csBold] = 1;
-    Add(3, 2).CharFormat[csBold] = 129;          // 3: toggle over bold -> off
-    Add(4, 2).CharFormat[csItalic] = 5;          // 4: other values above 1 -> unset
+    Add(3, 2).CharFormat[csBold] = 129; // 3: toggle over bold -> off
+    Add(4, 2).CharFormat[csItalic] = 5; // 4: other values above 1 -> unset
     Add(5, 3).ParFormat.Set(ppKeepWithNext, 127); // 5: paragraph toggle over an unset chain -> on
     ResolveStyleToggles(*state);
     const TStyleList& s = *doc->Styles;

@@ -25,7 +25,7 @@ std::string ReadAll(const std::filesystem::path& file)
 std::vector<std::filesystem::path> CorpusRtfFiles()
 {
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {"pandoc/rtf", "libreoffice/rtf"})
+    for (const char* folder : { "pandoc/rtf", "libreoffice/rtf" })
         for (const auto& entry : std::filesystem::directory_iterator(test::CorpusDir() / folder))
             if (entry.path().extension() == ".rtf")
                 files.push_back(entry.path());
@@ -65,7 +65,7 @@ TEST_F(RtfHeaderCorpus, TablesOfEveryFileArrive)
         TCharFormat chr = DefaultCharFormat();
         TParFormat par = DefaultParFormat();
         TStoringCharSink sink;
-        TRtfPropTarget target {chr, par, sink};
+        TRtfPropTarget target { chr, par, sink };
         if (ReadGroupOf(bytes, "{\\fonttbl", [&](TLoadInput& in) { RtfReadFontTable(props, in, target); })) {
             EXPECT_GE(props.Fonts.size(), 2u);
             for (const TRtfFontEntry& font : props.Fonts)

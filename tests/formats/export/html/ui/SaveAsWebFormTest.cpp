@@ -93,7 +93,8 @@ TEST_F(SaveAsWebFormTest, AMissingBackgroundPictureKeepsTheDialogOpenThenThePage
     EXPECT_EQ(model.Save(temp / "Report.htm"), 0);
     const std::string html = ReadFileBytes(temp / "Report.htm");
     EXPECT_NE(html.find("<title>Quarterly Report</title>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<meta name=\"Author\" content=\"A &amp; &quot;B&quot;\">"), std::string::npos) << html;
+    EXPECT_NE(html.find("<meta name=\"Author\" content=\"A &amp; &quot;B&quot;\">"), std::string::npos)
+        << html;
     EXPECT_NE(html.find("<body bgcolor=navy>"), std::string::npos) << html;
     EXPECT_TRUE(fs::exists(temp / "Report_files" / "Img000001.png"));
     EXPECT_EQ(loaded.doc->WebPageInfo.Author, u"A & \"B\"");
