@@ -34,7 +34,7 @@ class RowSplitTest : public TableLayoutTest, public ::testing::WithParamInterfac
 
 TEST_P(RowSplitTest, RowThatMayNotSplitMovesWhole)
 {
-    doc->ViewMode = uint8_t(GetParam().view);
+    doc->ViewMode = GetParam().view;
     build->Lines(8);
     TTableRow* row = TallRow(3);
     row->Format.CantSplit = GetParam().cantSplit;
@@ -105,7 +105,7 @@ class TableAlignTest : public TableLayoutTest, public ::testing::WithParamInterf
 TEST_P(TableAlignTest, TableIsShiftedByItsAlignment)
 {
     SetPage(FirstSection(), 10200, 3840, 600, 720); // 9000 twips of text width
-    doc->ViewMode = uint8_t(GetParam().view);
+    doc->ViewMode = GetParam().view;
     build->Cell(u"a");
     build->Cell(u"b");
     TTableRow* row = build->RowEndAt({ GetParam().left + 1500, GetParam().left + 3000 }, GetParam().left);
