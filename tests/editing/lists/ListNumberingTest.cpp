@@ -7,6 +7,7 @@
 #include "document/layout/lines/ParLayout.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
+#include "services/languages/LanguageIds.h"
 #include "support/DocBuilder.h"
 #include "support/EngineFixture.h"
 
