@@ -52,9 +52,12 @@ inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 //   link_in_notes.rtf, notes.rtf, sdt_in_footnote.rtf).
 inline constexpr TAgreementFloor kDocxRoundTripFloor { 231, 4078 }; // of 239 files, 4089 paragraphs
 // pdftotext's text of our PDF exports of every corpus file we read vs our own text of them (counted
-// in our lines found in the PDF's words, in order).
+// in our lines found in the PDF's words, in order). Since files take the Normal style's character
+// format, lists_sublist_reset.rtf and zotero_citations.rtf break and space their lines as LibreOffice
+// does; pdftotext then joins a list label to its text and cuts a reference differently, so three of
+// their lines no longer match word for word, while german_styled_lists.rtf gained four.
 inline constexpr TAgreementFloor kPdfTextFloor { 197,
-    1845 }; // of 234 files (DOCX ones among them), 1931 lines
+    1844 }; // of 234 files (DOCX ones among them), 1931 lines
 
 // Our page pictures of every corpus RTF file vs LibreOffice's PDF of it rendered by pdftoppm: files
 // with the same page count, and the median over the files of the ink agreement (the mean of our dark
@@ -63,7 +66,7 @@ struct TRenderFloor {
     size_t samePageCounts;
     double medianInk;
 };
-inline constexpr TRenderFloor kRenderFloor { 98, 0.94 }; // of 100 files; median 0.943
+inline constexpr TRenderFloor kRenderFloor { 98, 0.95 }; // of 100 files; median 0.954
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 
