@@ -20,9 +20,12 @@
 #include "support/TestFolders.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,6 +62,24 @@ std::optional<QByteArray> RunServingClipboard(
 std::optional<QByteArray> ReadClipboardAs(const char* target)
 {
     return RunServingClipboard("xclip", { "-o", "-selection", "clipboard", "-t", target });
+}
+
+// "xclip -i" forks and its parent exits before the child owns the selection, and this program learns
+// that it lost the selection only from an event; so wait until another program offers the target.
+bool WaitUntilAnotherProgramOffers(const char* target)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QApplication::processEvents();
+        if (!QGuiApplication::clipboard()->ownsClipboard()) {
+            const auto targets = ReadClipboardAs("TARGETS");
+            if (targets && targets->contains(target))
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 class X11ClipboardTest : public test::EngineTest {
@@ -159,7 +180,7 @@ TEST_F(X11ClipboardTest, RtfFromAnotherProgramIsPastedByThePasteCommand)
 {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 From {\\i outside}\\par}";
     ASSERT_TRUE(RunServingClipboard("xclip", { "-i", "-selection", "clipboard", "-t", "text/rtf" }, rtf));
-    QApplication::processEvents();
+    ASSERT_TRUE(WaitUntilAnotherProgramOffers("text/rtf")) << "xclip did not take the clipboard";
     IClipboard* installed = UiPresenters().Clipboard;
     ASSERT_NE(installed, nullptr);
     std::unique_ptr<IClipOffer> offer = installed->Open(kClipboardOpenWait);
