@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -307,10 +308,18 @@ TEST_F(PdfInterop, PdffontsListsEveryFontAsAnEmbeddedSubset)
         std::getline(table, line); // the heading
         std::getline(table, line); // the rule under it
         while (std::getline(table, line)) {
-            // name, type (two words), encoding, emb, sub, uni, object id
+            // name, type, encoding, emb, sub, uni, object id (two numbers); the type has as many
+            // words as pdffonts needs ("TrueType", "CID TrueType", "CID Type 0C (OT)"), so the flags
+            // are read from the end of the line.
             std::istringstream columns(line);
-            std::string name, type1, type2, encoding, emb, sub, uni;
-            columns >> name >> type1 >> type2 >> encoding >> emb >> sub >> uni;
+            std::vector<std::string> words;
+            for (std::string word; columns >> word;)
+                words.push_back(word);
+            ASSERT_GE(words.size(), 7u) << file.name << ": " << line;
+            const std::string& name = words.front();
+            const std::string& emb = words[words.size() - 5];
+            const std::string& sub = words[words.size() - 4];
+            const std::string& uni = words[words.size() - 3];
             ++fonts;
             EXPECT_EQ(emb, "yes") << file.name << ": " << line;
             EXPECT_EQ(sub, "yes") << file.name << ": " << line;

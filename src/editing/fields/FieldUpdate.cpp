@@ -357,10 +357,11 @@ void WriteResult(TDoc& doc, const TCollected& result)
     ReplaceFieldResult(doc, *result.Field, result.Range, result.Text);
 }
 
-// The end codes of marks that end right after `range` and start before it. Deleting text takes the
-// marker codes that follow its last character with it, so a bookmark, link or other mark ending
-// right after a field's result would lose its end when the result is replaced.
-TMemory MarkEndsAfter(TDoc& doc, const TTextRange& range)
+// The codes of marks that start right after `range`, and of those that end there having started
+// before it. Deleting text takes the marker codes that follow its last character with it, so a
+// bookmark, link or other mark starting or ending right after a field's result would lose that code
+// when the result is replaced.
+TMemory MarkCodesAfter(TDoc& doc, const TTextRange& range)
 {
     TMemory codes;
     TPar* par = doc.ParAt(range.End.Par);
@@ -380,8 +381,10 @@ TMemory MarkEndsAfter(TDoc& doc, const TTextRange& range)
             startsInside.push_back(item.Entry.Value);
     for (; IsCodeEntryAt(data, size, at) && IsMarkerCode(data[at + 2]); at += kCodeEntrySize) {
         const TCodeEntry entry = ReadCodeEntry(data + at);
-        if (entry.Code == pcMarkEnd
-            && std::find(startsInside.begin(), startsInside.end(), entry.Value) == startsInside.end())
+        const bool startsAfter = entry.Code == pcMarkStart;
+        const bool endsAfterOutsideStart = entry.Code == pcMarkEnd
+            && std::find(startsInside.begin(), startsInside.end(), entry.Value) == startsInside.end();
+        if (startsAfter || endsAfterOutsideStart)
             codes.Append(data + at, kCodeEntrySize);
     }
     return codes;
@@ -415,16 +418,16 @@ void ReplaceFieldResult(TDoc& doc, TField& field, const TTextRange& range, std::
     };
     moveCode(2, 1, range.Start, range.End);
     moveCode(1, 1, range.Start, range.End);
-    TMemory endsAfter;
+    TMemory codesAfter;
     if (!IsRangeEmpty(range)) {
-        endsAfter = MarkEndsAfter(doc, range);
+        codesAfter = MarkCodesAfter(doc, range);
         DeleteRange(doc, range);
     }
     const TTextRange inserted
         = text.empty() ? TTextRange { range.Start, range.Start } : InsertTextAt(doc, range.Start, text);
-    // The marks that ended after the old result end after the new one.
-    if (!endsAfter.Empty())
-        InsertContentAt(doc, inserted.End, std::move(endsAfter));
+    // The marks that started or ended after the old result do so after the new one.
+    if (!codesAfter.Empty())
+        InsertContentAt(doc, inserted.End, std::move(codesAfter));
     moveCode(1, 0, inserted.Start, inserted.End);
     moveCode(2, 0, inserted.Start, inserted.End);
     // The marks after the result moved with the text.

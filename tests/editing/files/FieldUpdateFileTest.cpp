@@ -246,7 +246,7 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
     return text;
 }
 
-TEST_P(MarkAfterFieldTest, EndsWhereTheFieldEnds)
+TEST_P(MarkAfterFieldTest, KeepsItsPlaceRightAfterTheField)
 {
     const TMarkAfterFieldCase& c = GetParam();
     SetFieldClock([] { return 46370.4375; }); // Monday 14 December 2026, 10:30
@@ -300,6 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Fields, MarkAfterFieldTest,
             "A {\\field{\\*\\fldinst HYPERLINK \"https://example.com/\"}{\\fldrslt see "
             "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 123}}}} z",
             "123", "1" },
+        TMarkAfterFieldCase { "BookmarkStartingAfterAShrinkingField",
+            "A {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 123}}{\\*\\bkmkstart b} z{\\*\\bkmkend b}", "123",
+            "1" },
+        TMarkAfterFieldCase { "LinkStartingAfterAGrowingDate",
+            "A {\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt x}}{\\field{\\*\\fldinst HYPERLINK "
+            "\"https://example.com/\"}{\\fldrslt  z}}",
+            "x", "2026-12-14" },
         TMarkAfterFieldCase { "BoldRunEndingWithAGrowingDate",
             "A {\\b d={\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt x}}} z", "x",
             "2026-12-14" }),
