@@ -7,8 +7,7 @@ Run by hand after a build (LibreOffice takes a few minutes on a 1,000-page docum
         [--doctool build/tests/doctool] [--soffice soffice] [--keep]
 
 Without --document it writes the long benchmark document (1,000 pages) with the benchmarks' own
-generator (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads),
-or, when that is not built, with the PDF export benchmark's simpler one (the output says which).
+generator (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads).
 
 In one run, for the same file, it times as whole processes:
 
@@ -30,7 +29,6 @@ LibreOffice starts with a private profile made by one warm-up conversion first, 
 creation is not counted.
 """
 import argparse
-import importlib.util
 import os
 import shutil
 import statistics
@@ -56,23 +54,16 @@ def run_measured(argv, stdout_path):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, process.returncode
 
 
-def load_generator(path):
-    spec = importlib.util.spec_from_file_location(os.path.splitext(os.path.basename(path))[0], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
 def write_document(generator, target, pages):
-    """Writes the benchmark document; answers a line saying which generator made it."""
-    if os.access(generator, os.X_OK):
-        generated = subprocess.run([generator, target, str(pages)])
-        if generated.returncode == 0 and os.path.exists(target):
-            return "%d pages from %s" % (pages, os.path.basename(generator))
-    fallback = load_generator(os.path.join(HERE, "pdf_export_vs_libreoffice.py"))
-    with open(target, "w", encoding="latin-1") as f:
-        f.write(fallback.make_rtf(pages))
-    return "%d pages from bench/pdf_export_vs_libreoffice.py: %s is missing" % (pages, generator)
+    """Writes the benchmark document; answers a line saying which generator made it.
+
+    Only the benchmarks' own generator makes it: figures measured on another document could not be
+    set beside those of the in-process benchmarks."""
+    if not os.access(generator, os.X_OK):
+        sys.exit("%s is not built (cmake --build build --target bench_make_long_rtf)" % generator)
+    if subprocess.run([generator, target, str(pages)]).returncode != 0 or not os.path.exists(target):
+        sys.exit("%s could not write %s" % (generator, target))
+    return "%d pages from %s" % (pages, os.path.basename(generator))
 
 
 class Command:

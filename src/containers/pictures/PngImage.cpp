@@ -2,6 +2,7 @@
 
 #include "platform/Memory.h"
 #include "platform/Rounding.h"
+#include "platform/graphics/PngWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +14,6 @@
 namespace vel {
 
 namespace {
-
-constexpr uint8_t kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 
 uint32_t ReadBE32(const uint8_t* p)
 {
@@ -38,7 +37,7 @@ struct TPngChunks {
 
 TPngChunks ScanChunks(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature.data(), 8) != 0)
         Fail("no signature");
     TPngChunks chunks;
     size_t pos = 8;
@@ -218,7 +217,7 @@ inline uint32_t Sample(const uint8_t* row, int64_t pixel, int channel, int chann
 
 bool HasPngSignature(std::span<const uint8_t> bytes)
 {
-    return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature.data(), 8) == 0;
 }
 
 std::unique_ptr<TPNGImage> CreatePNGImage()
@@ -368,24 +367,11 @@ void TPNGImage::LoadFromBytes(std::span<const uint8_t> bytes)
 
 namespace {
 
-void WriteBE32(std::vector<uint8_t>& out, uint32_t v)
-{
-    const uint8_t b[4] = { uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
-    out.insert(out.end(), b, b + 4);
-}
-
-void WriteChunk(TMemory& stream, const char* type, const std::vector<uint8_t>& data)
+void WriteChunk(TMemory& stream, const char (&type)[5], const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> out;
     out.reserve(data.size() + 12);
-    WriteBE32(out, static_cast<uint32_t>(data.size()));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    // zlib answers 0 for a null buffer, so an empty chunk must not be passed in.
-    if (!data.empty())
-        crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-    WriteBE32(out, static_cast<uint32_t>(crc));
+    AppendPngChunk(out, type, data.data(), data.size());
     stream.Write(out.data(), out.size());
 }
 
@@ -430,10 +416,10 @@ void TPNGImage::SaveToStream(TMemory& stream)
     const int depth = IsIndexed() ? BitsPerPixel() : 8;
     const int32_t w = Width(), h = Height();
 
-    stream.Write(kSignature, 8);
+    stream.Write(kPngSignature.data(), kPngSignature.size());
     std::vector<uint8_t> ihdr;
-    WriteBE32(ihdr, uint32_t(w));
-    WriteBE32(ihdr, uint32_t(h));
+    AppendPngNumber(ihdr, uint32_t(w));
+    AppendPngNumber(ihdr, uint32_t(h));
     ihdr.push_back(uint8_t(depth));
     ihdr.push_back(IsIndexed() ? 3 : 2);
     ihdr.push_back(0);

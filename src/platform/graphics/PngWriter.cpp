@@ -11,30 +11,9 @@ namespace vel {
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kSignature = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 constexpr uint8_t kFilterUp = 2;
 constexpr uint8_t kColourRgb = 2;
 constexpr uint8_t kColourRgba = 6;
-
-void PutBE32(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-// Appends a chunk: length, type, data and the CRC of type and data.
-void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t size)
-{
-    PutBE32(out, uint32_t(size));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size > 0)
-        out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0, out.data() + typeAt, uInt(size + 4));
-    PutBE32(out, uint32_t(crc));
-}
 
 // One row as PNG samples: R, G, B (and A), alpha taken out of the premultiplied pixels.
 void RowSamples(const uint32_t* pixels, int32_t width, bool alpha, uint8_t* out)
@@ -70,6 +49,24 @@ void RowSamples(const uint32_t* pixels, int32_t width, bool alpha, uint8_t* out)
 
 } // namespace
 
+void AppendPngNumber(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value >> 24));
+    out.push_back(uint8_t(value >> 16));
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+void AppendPngChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t size)
+{
+    AppendPngNumber(out, uint32_t(size));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size > 0)
+        out.insert(out.end(), data, data + size);
+    AppendPngNumber(out, uint32_t(crc32(0, out.data() + typeAt, uInt(size + 4))));
+}
+
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
 {
     const int32_t width = bitmap.Width(), height = bitmap.Height();
@@ -96,15 +93,15 @@ std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
     if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), Z_BEST_SPEED) != Z_OK)
         return {};
 
-    std::vector<uint8_t> file(kSignature.begin(), kSignature.end());
-    file.reserve(kSignature.size() + 3 * 12 + 13 + packedSize);
+    std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
+    file.reserve(kPngSignature.size() + 3 * 12 + 13 + packedSize);
     std::vector<uint8_t> header;
-    PutBE32(header, uint32_t(width));
-    PutBE32(header, uint32_t(height));
+    AppendPngNumber(header, uint32_t(width));
+    AppendPngNumber(header, uint32_t(height));
     header.insert(header.end(), { 8, alpha ? kColourRgba : kColourRgb, 0, 0, 0 });
-    PutChunk(file, "IHDR", header.data(), header.size());
-    PutChunk(file, "IDAT", packed.data(), packedSize);
-    PutChunk(file, "IEND", nullptr, 0);
+    AppendPngChunk(file, "IHDR", header.data(), header.size());
+    AppendPngChunk(file, "IDAT", packed.data(), packedSize);
+    AppendPngChunk(file, "IEND", nullptr, 0);
     return file;
 }
 
