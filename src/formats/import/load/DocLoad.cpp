@@ -11,6 +11,7 @@
 #include "formats/cod/CodReader.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/import/afterload/AfterLoad.h"
+#include "formats/import/doc/DocReader.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadInfo.h"
@@ -109,6 +110,7 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         case dfDocx:
             return ReadDocx(state, errorReported);
         case dfDoc:
+            return ReadWordBinary(state, errorReported);
         case dfOdt:
         case dfWri:
             return ReportNotSupported(state, errorReported);

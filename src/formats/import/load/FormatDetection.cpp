@@ -3,12 +3,10 @@
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/zip/ZipReader.h"
 #include "document/services/ImportServices.h"
+#include "formats/import/doc/DocStorage.h"
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
-#include "platform/SharedLibrary.h"
-
-#include <gsf/gsf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -58,73 +56,13 @@ bool IsWri(const TDocLoadState& state)
     return (magic == 0xBE31 || magic == 0xBE32) && WordAt(state, 4) == 0xAB00 && WordAt(state, 96) != 0;
 }
 
-// libgsf, opened when the first compound file is met: it brings an XML library and GObject's type
-// system that reading RTF, DOCX or ODT never needs.
-struct TGsfApi {
-    decltype(&::gsf_input_stdio_new) inputStdioNew = nullptr;
-    decltype(&::gsf_input_memory_new) inputMemoryNew = nullptr;
-    decltype(&::gsf_infile_msole_new) infileMsoleNew = nullptr;
-    decltype(&::gsf_infile_child_by_name) childByName = nullptr;
-    decltype(&::gsf_input_size) inputSize = nullptr;
-    decltype(&::gsf_input_read) inputRead = nullptr;
-    decltype(&::g_object_unref) objectUnref = nullptr;
-    decltype(&::g_error_free) errorFree = nullptr;
-};
-
-// The functions, or nullptr when the library cannot be opened (compound files are then not
-// recognised, and the load says the file cannot be read).
-const TGsfApi* Gsf()
-{
-    static const TGsfApi* const api = []() -> const TGsfApi* {
-        static TSharedLibrary library(VEL_SONAME_GSF);
-        static TGsfApi f;
-        const bool resolved = library.Resolve("gsf_input_stdio_new", f.inputStdioNew)
-            && library.Resolve("gsf_input_memory_new", f.inputMemoryNew)
-            && library.Resolve("gsf_infile_msole_new", f.infileMsoleNew)
-            && library.Resolve("gsf_infile_child_by_name", f.childByName)
-            && library.Resolve("gsf_input_size", f.inputSize)
-            && library.Resolve("gsf_input_read", f.inputRead)
-            && library.Resolve("g_object_unref", f.objectUnref)
-            && library.Resolve("g_error_free", f.errorFree);
-        return resolved ? &f : nullptr;
-    }();
-    return api;
-}
-
-// Reads the start of the "WordDocument" stream through libgsf.
+// Reads the start of the "WordDocument" stream (its name in any letter case).
 bool ReadWordDocumentHeader(TDocLoadState& state)
 {
-    const TGsfApi* gsf = Gsf();
-    if (!gsf)
-        return false;
-    GError* error = nullptr;
-    GsfInput* input = nullptr;
-    if (state.FromFile) {
-        input = gsf->inputStdioNew(state.OpenedName.c_str(), &error);
-    } else {
-        input = gsf->inputMemoryNew(state.In.pos, gsf_off_t(state.In.Available()), FALSE);
-    }
-    if (error)
-        gsf->errorFree(error);
-    if (!input)
-        return false;
-    error = nullptr;
-    GsfInfile* storage = gsf->infileMsoleNew(input, &error);
-    gsf->objectUnref(input);
-    if (error)
-        gsf->errorFree(error);
-    if (!storage)
-        return false;
-    bool ok = false;
-    if (GsfInput* stream = gsf->childByName(storage, "WordDocument")) {
-        const gsf_off_t size = gsf->inputSize(stream);
-        const size_t n = size_t(std::min<gsf_off_t>(size, 1536));
-        state.DocHeader.assign(n, 0);
-        ok = n >= 4 && gsf->inputRead(stream, n, state.DocHeader.data()) != nullptr;
-        gsf->objectUnref(stream);
-    }
-    gsf->objectUnref(storage);
-    return ok;
+    TDocStorage storage;
+    const bool opened = state.FromFile ? storage.OpenFile(state.OpenedName)
+                                       : storage.OpenMemory(state.In.pos, state.In.Available());
+    return opened && storage.ReadStream("WordDocument", state.DocHeader, 1536) && state.DocHeader.size() >= 4;
 }
 
 bool PackageEntryText(TDocLoadState& state, std::string_view name, std::string& text)

@@ -26,6 +26,7 @@ inline constexpr int kDamageBinaryBeyondEnd = 2478;
 inline constexpr int kDamageNestedTooDeeply = 2479;
 inline constexpr int kDamagePartsLeftOut = 2474;
 inline constexpr int kDocumentTooLarge = 2483;
+inline constexpr int kWordEncryptedDocument = 2484;
 } // namespace txt
 
 // The text of a number ("" when the store has none).

@@ -1,0 +1,162 @@
+#include "formats/import/doc/DocStorage.h"
+
+#include "platform/SharedLibrary.h"
+
+#include <gsf/gsf.h>
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+// libgsf, opened when the first compound file is met: it brings an XML library and GObject's type
+// system that reading RTF, DOCX or ODT never needs.
+struct TGsfApi {
+    decltype(&::gsf_input_stdio_new) inputStdioNew = nullptr;
+    decltype(&::gsf_input_memory_new) inputMemoryNew = nullptr;
+    decltype(&::gsf_infile_msole_new) infileMsoleNew = nullptr;
+    decltype(&::gsf_infile_num_children) numChildren = nullptr;
+    decltype(&::gsf_infile_name_by_index) nameByIndex = nullptr;
+    decltype(&::gsf_infile_child_by_index) childByIndex = nullptr;
+    decltype(&::gsf_input_size) inputSize = nullptr;
+    decltype(&::gsf_input_read) inputRead = nullptr;
+    decltype(&::g_object_unref) objectUnref = nullptr;
+    decltype(&::g_error_free) errorFree = nullptr;
+};
+
+const TGsfApi* Gsf()
+{
+    static const TGsfApi* const api = []() -> const TGsfApi* {
+        static TSharedLibrary library(VEL_SONAME_GSF);
+        static TGsfApi f;
+        const bool resolved = library.Resolve("gsf_input_stdio_new", f.inputStdioNew)
+            && library.Resolve("gsf_input_memory_new", f.inputMemoryNew)
+            && library.Resolve("gsf_infile_msole_new", f.infileMsoleNew)
+            && library.Resolve("gsf_infile_num_children", f.numChildren)
+            && library.Resolve("gsf_infile_name_by_index", f.nameByIndex)
+            && library.Resolve("gsf_infile_child_by_index", f.childByIndex)
+            && library.Resolve("gsf_input_size", f.inputSize)
+            && library.Resolve("gsf_input_read", f.inputRead)
+            && library.Resolve("g_object_unref", f.objectUnref)
+            && library.Resolve("g_error_free", f.errorFree);
+        return resolved ? &f : nullptr;
+    }();
+    return api;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool OpenStorage(GsfInput* input, void*& storage)
+{
+    const TGsfApi* gsf = Gsf();
+    if (!input)
+        return false;
+    GError* error = nullptr;
+    GsfInfile* infile = gsf->infileMsoleNew(input, &error);
+    gsf->objectUnref(input);
+    if (error)
+        gsf->errorFree(error);
+    storage = infile;
+    return infile != nullptr;
+}
+
+} // namespace
+
+bool CompoundFilesAvailable()
+{
+    return Gsf() != nullptr;
+}
+
+TDocStorage::~TDocStorage()
+{
+    if (storage_)
+        Gsf()->objectUnref(storage_);
+}
+
+bool TDocStorage::OpenFile(const std::filesystem::path& file)
+{
+    const TGsfApi* gsf = Gsf();
+    if (!gsf || storage_)
+        return false;
+    GError* error = nullptr;
+    GsfInput* input = gsf->inputStdioNew(file.c_str(), &error);
+    if (error)
+        gsf->errorFree(error);
+    return OpenStorage(input, storage_);
+}
+
+bool TDocStorage::OpenMemory(const uint8_t* bytes, size_t size)
+{
+    const TGsfApi* gsf = Gsf();
+    if (!gsf || storage_ || !bytes || size == 0)
+        return false;
+    return OpenStorage(gsf->inputMemoryNew(bytes, gsf_off_t(size), FALSE), storage_);
+}
+
+// Stream names are compared without regard to letter case, as the files' own program does: some
+// writers store "worddocument" or "1TABLE".
+void* TDocStorage::OpenChild(std::string_view name) const
+{
+    if (!storage_)
+        return nullptr;
+    const TGsfApi* gsf = Gsf();
+    auto* infile = static_cast<GsfInfile*>(storage_);
+    const int count = gsf->numChildren(infile);
+    for (int i = 0; i < count; ++i) {
+        const char* childName = gsf->nameByIndex(infile, i);
+        if (childName && SameNameIgnoringCase(childName, name))
+            return gsf->childByIndex(infile, i);
+    }
+    return nullptr;
+}
+
+int64_t TDocStorage::StreamSize(std::string_view name) const
+{
+    auto* stream = static_cast<GsfInput*>(OpenChild(name));
+    if (!stream)
+        return -1;
+    const int64_t size = Gsf()->inputSize(stream);
+    Gsf()->objectUnref(stream);
+    return size;
+}
+
+bool TDocStorage::ReadStream(
+    std::string_view name, std::vector<uint8_t>& out, size_t maxBytes, bool* complete) const
+{
+    out.clear();
+    if (complete)
+        *complete = false;
+    auto* stream = static_cast<GsfInput*>(OpenChild(name));
+    if (!stream)
+        return false;
+    const TGsfApi* gsf = Gsf();
+    const size_t size = size_t(std::clamp<gsf_off_t>(gsf->inputSize(stream), 0, gsf_off_t(maxBytes)));
+    bool ok = true;
+    // Read in pieces: libgsf allocates nothing then, and a stream whose chain of sectors breaks
+    // early keeps what came before the break.
+    constexpr size_t kChunk = 1u << 20;
+    out.reserve(size);
+    while (out.size() < size) {
+        const size_t n = std::min(kChunk, size - out.size());
+        const size_t at = out.size();
+        out.resize(at + n);
+        if (!gsf->inputRead(stream, n, out.data() + at)) {
+            out.resize(at);
+            ok = false;
+            break;
+        }
+    }
+    gsf->objectUnref(stream);
+    if (complete)
+        *complete = ok;
+    return true;
+}
+
+} // namespace vel

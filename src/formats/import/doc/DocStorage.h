@@ -1,0 +1,42 @@
+// The compound file of a Word binary document: its streams found by name, letter case ignored, and
+// read whole through libgsf, which is opened the first time a compound file is met.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+class TDocStorage {
+public:
+    TDocStorage() = default;
+    ~TDocStorage();
+    TDocStorage(const TDocStorage&) = delete;
+    TDocStorage& operator=(const TDocStorage&) = delete;
+
+    // False when the bytes are no compound file or libgsf cannot be opened. A memory source must
+    // outlive the storage.
+    bool OpenFile(const std::filesystem::path& file);
+    bool OpenMemory(const uint8_t* bytes, size_t size);
+    bool IsOpen() const { return storage_ != nullptr; }
+
+    // The size of a top-level stream, or -1 when there is none of that name.
+    int64_t StreamSize(std::string_view name) const;
+    // Reads at most `maxBytes` from the start of a stream; false when there is no such stream.
+    // `complete` tells whether every byte could be read (a broken sector chain keeps what came first).
+    bool ReadStream(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes,
+        bool* complete = nullptr) const;
+
+private:
+    void* OpenChild(std::string_view name) const;
+
+    void* storage_ = nullptr;
+};
+
+// Whether libgsf could be opened (compound files cannot be read without it).
+bool CompoundFilesAvailable();
+
+} // namespace vel

@@ -1,0 +1,143 @@
+#include "DocTestSupport.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vel::test {
+
+void Put16(std::vector<uint8_t>& out, uint16_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    Put16(out, uint16_t(value));
+    Put16(out, uint16_t(value >> 16));
+}
+
+namespace {
+
+void Set32(std::vector<uint8_t>& b, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+void Set16(std::vector<uint8_t>& b, size_t at, uint16_t value)
+{
+    b[at] = uint8_t(value);
+    b[at + 1] = uint8_t(value >> 8);
+}
+
+// The fc/lcb pair of a FIB field at its Word 97 offset.
+void SetPair(std::vector<uint8_t>& fib, size_t offset, uint32_t fc, uint32_t lcb)
+{
+    Set32(fib, offset, fc);
+    Set32(fib, offset + 4, lcb);
+}
+
+} // namespace
+
+TDocStreams MakeDocStreams(const TDocFixture& f)
+{
+    constexpr uint32_t kTextStart = 1536;
+    std::vector<uint8_t> main(kTextStart, 0);
+    Set16(main, 0, 0xA5EC);
+    Set16(main, 2, 193);
+    Set16(main, 10, uint16_t(f.fibFlags | (1u << 9)));
+    Set16(main, 152, 93);
+    Set32(main, 76, uint32_t(f.text.size()));
+    main.insert(main.end(), f.text.begin(), f.text.end());
+    const uint32_t textEnd = uint32_t(main.size());
+
+    // The section's SEPX, then the two FKP pages on 512-byte boundaries.
+    uint32_t sepxAt = 0xFFFFFFFFu;
+    if (!f.sepx.empty()) {
+        sepxAt = uint32_t(main.size());
+        Put16(main, uint16_t(f.sepx.size()));
+        main.insert(main.end(), f.sepx.begin(), f.sepx.end());
+    }
+    main.resize((main.size() + 511) / 512 * 512, 0);
+    const uint32_t chpPage = uint32_t(main.size() / 512);
+    std::vector<uint8_t> page(512, 0);
+    Set32(page, 0, kTextStart);
+    Set32(page, 4, textEnd);
+    page[511] = 1;
+    if (!f.chpx.empty()) {
+        page[8] = 0x80; // the CHPX at byte 256
+        page[256] = uint8_t(f.chpx.size());
+        std::copy(f.chpx.begin(), f.chpx.end(), page.begin() + 257);
+    }
+    main.insert(main.end(), page.begin(), page.end());
+    const uint32_t papPage = uint32_t(main.size() / 512);
+    std::fill(page.begin(), page.end(), 0);
+    Set32(page, 0, kTextStart);
+    Set32(page, 4, textEnd);
+    page[511] = 1;
+    page[8] = 0x80; // the PAPX at byte 256: a count byte 0, then the count of words
+    const size_t papxSize = 2 + f.papx.size();
+    page[256] = 0;
+    page[257] = uint8_t((papxSize + 1) / 2);
+    Set16(page, 258, f.istd);
+    std::copy(f.papx.begin(), f.papx.end(), page.begin() + 260);
+    main.insert(main.end(), page.begin(), page.end());
+
+    std::vector<uint8_t> table;
+    // The piece table, with a Prc first when the test gives one.
+    const uint32_t clxAt = uint32_t(table.size());
+    if (!f.prc.empty()) {
+        table.push_back(1);
+        Put16(table, uint16_t(f.prc.size()));
+        table.insert(table.end(), f.prc.begin(), f.prc.end());
+    }
+    table.push_back(2);
+    Put32(table, 4 + 4 + 8);
+    Put32(table, 0);
+    Put32(table, uint32_t(f.text.size()));
+    Put16(table, 0);
+    Put32(table, (kTextStart * 2) | 0x40000000u);
+    Put16(table, f.prm);
+    const uint32_t clxSize = uint32_t(table.size()) - clxAt;
+
+    const uint32_t chpBinAt = uint32_t(table.size());
+    Put32(table, kTextStart);
+    Put32(table, textEnd);
+    Put32(table, chpPage);
+    const uint32_t papBinAt = uint32_t(table.size());
+    Put32(table, kTextStart);
+    Put32(table, textEnd);
+    Put32(table, papPage);
+
+    uint32_t sedAt = 0, sedSize = 0;
+    if (!f.sepx.empty()) {
+        sedAt = uint32_t(table.size());
+        Put32(table, 0);
+        Put32(table, uint32_t(f.text.size()));
+        Put16(table, 0);
+        Put32(table, sepxAt);
+        Put16(table, 0);
+        Put32(table, 0);
+        sedSize = uint32_t(table.size()) - sedAt;
+    }
+
+    SetPair(main, 418, clxAt, clxSize);
+    SetPair(main, 250, chpBinAt, 12);
+    SetPair(main, 258, papBinAt, 12);
+    SetPair(main, 202, sedAt, sedSize);
+
+    TDocStreams streams;
+    streams.Main = std::move(main);
+    streams.Table = std::move(table);
+    auto data = std::make_shared<std::vector<uint8_t>>(f.data);
+    streams.ReadData = [data](uint64_t offset, size_t count, std::vector<uint8_t>& out) {
+        if (offset > data->size() || count > data->size() - offset)
+            return false;
+        out.assign(data->begin() + std::ptrdiff_t(offset), data->begin() + std::ptrdiff_t(offset + count));
+        return true;
+    };
+    return streams;
+}
+
+} // namespace vel::test

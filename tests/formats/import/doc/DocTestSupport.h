@@ -1,0 +1,33 @@
+// Small Word 97 documents made in memory for the reader's tests: a FIB, one piece of 8-bit text,
+// one character run and one paragraph run with the properties a test gives, and optionally a style
+// sheet, a section table and a data stream.
+#pragma once
+
+#include "formats/import/doc/DocReader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vel::test {
+
+struct TDocFixture {
+    std::string text = "Hello\r"; // 8-bit text of the main story
+    std::vector<uint8_t> chpx; // the character run's SPRMs
+    std::vector<uint8_t> papx; // the paragraph run's SPRMs (after its style index)
+    uint16_t istd = 0;
+    std::vector<uint8_t> sepx; // the one section's SPRMs (none: no section table)
+    std::vector<uint8_t> data; // the data stream
+    uint16_t prm = 0; // the piece's modifier
+    std::vector<uint8_t> prc; // a grpprl for an odd modifier (prm 1)
+    uint16_t fibFlags = 0;
+};
+
+// The streams of the document.
+TDocStreams MakeDocStreams(const TDocFixture& fixture);
+
+// Appends a little-endian value.
+void Put16(std::vector<uint8_t>& out, uint16_t value);
+void Put32(std::vector<uint8_t>& out, uint32_t value);
+
+} // namespace vel::test

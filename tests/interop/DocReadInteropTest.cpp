@@ -1,0 +1,153 @@
+// Our DOC reader against LibreOffice's reading of the same files: every .doc file of the corpus
+// (the office-file library's collection, broken and encrypted files included, and LibreOffice's own
+// saves) loads or is refused with a message; the words of our text are found in LibreOffice's text
+// export (made at test time for the library's files, kept in the corpus for LibreOffice's saves);
+// and our text of each of LibreOffice's DOC saves is that of its RTF twin. Floors in
+// InteropFloors.h.
+#include "formats/import/ImportTestSupport.h"
+#include "interop/InteropFloors.h"
+#include "interop/InteropRun.h"
+#include "interop/LibreOffice.h"
+#include "interop/TextAgreement.h"
+#include "support/CorpusCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Words(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    return words;
+}
+
+// The share of LibreOffice's words that our text has too (counted with their repeats).
+double WordRecall(const std::vector<std::string>& ours, const std::vector<std::string>& theirs)
+{
+    const std::vector<std::string> theirWords = Words(theirs);
+    if (theirWords.empty())
+        return Words(ours).empty() ? 1.0 : 0.0;
+    std::map<std::string, size_t> have;
+    for (const std::string& word : Words(ours))
+        ++have[word];
+    size_t found = 0;
+    for (const std::string& word : theirWords) {
+        auto it = have.find(word);
+        if (it != have.end() && it->second > 0) {
+            --it->second;
+            ++found;
+        }
+    }
+    return double(found) / double(theirWords.size());
+}
+
+struct TDocFileResult {
+    std::string name;
+    bool loaded = false;
+    std::vector<std::string> ours;
+};
+
+class DocReadInterop : public ImportTest {
+protected:
+    TDocFileResult ReadOurs(const fs::path& source)
+    {
+        TDocFileResult result;
+        result.name = fs::relative(source, CorpusDir()).generic_string();
+        messages.shown.clear();
+        auto loaded = LoadFile(PrivateCopy(source));
+        result.loaded = loaded.ok;
+        if (loaded.ok)
+            result.ours = OurLines(*loaded.doc);
+        else
+            EXPECT_FALSE(messages.shown.empty()) << result.name << " refused without a message";
+        return result;
+    }
+};
+
+TEST_F(DocReadInterop, CorpusDocFilesReadAsLibreOfficeReadsThem)
+{
+    const fs::path in = temp / "in";
+    const fs::path out = temp / "out";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::vector<fs::path> batch;
+    std::vector<TDocFileResult> poi;
+    for (const fs::path& source : CorpusFolder("poi", ".doc")) {
+        poi.push_back(ReadOurs(source));
+        // Copied: LibreOffice writes lock files beside what it opens.
+        fs::copy_file(source, in / source.filename(), fs::copy_options::overwrite_existing);
+        batch.push_back(in / source.filename());
+    }
+    const TConversion conversion
+        = ConvertWithLibreOffice(batch, "txt:Text (encoded):UTF8", out, temp / "profile", kLibreOfficeTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+
+    size_t read = 0, agreeing = 0, refused = 0;
+    for (const TDocFileResult& file : poi) {
+        const fs::path text = out / fs::path(file.name).filename().replace_extension(".txt");
+        const bool theyRead = fs::exists(text);
+        if (!file.loaded) {
+            ++refused;
+            std::cout << "[ interop ]   we refuse " << file.name << "\n";
+            EXPECT_FALSE(theyRead) << file.name << " is read by LibreOffice but not by us";
+        }
+        if (!theyRead)
+            continue;
+        ++read;
+        const double recall = WordRecall(file.ours, LibreOfficeLines(FileText(text)));
+        if (recall >= 0.9)
+            ++agreeing;
+        else
+            std::cout << "[ interop ]   " << file.name << ": word recall " << recall << "\n";
+    }
+    std::cout << "[ interop ] corpus poi doc read: " << agreeing << " of " << read
+              << " files agree (word recall >= 0.9), " << refused << " refused\n";
+    EXPECT_GE(poi.size(), 70u);
+    EXPECT_GE(agreeing, kCorpusPoiDocFloor);
+    EXPECT_GE(agreeing * 10, read * 9);
+}
+
+TEST_F(DocReadInterop, LibreOfficeDocSavesAgreeWithItsTextAndWithTheirRtfTwins)
+{
+    size_t files = 0, agreeing = 0;
+    TAgreementTally twins;
+    for (const fs::path& source : CorpusFolder("libreoffice/doc", ".doc")) {
+        const TDocFileResult ours = ReadOurs(source);
+        ASSERT_TRUE(ours.loaded) << ours.name;
+        ++files;
+        const fs::path stem = fs::path(source.filename()).replace_extension();
+        const fs::path text = CorpusDir() / "libreoffice" / "txt" / (stem.string() + ".txt");
+        const double recall = WordRecall(ours.ours, LibreOfficeLines(FileText(text)));
+        if (recall >= 0.9)
+            ++agreeing;
+        else
+            std::cout << "[ interop ]   " << ours.name << ": word recall " << recall << "\n";
+        const fs::path rtf = CorpusDir() / "libreoffice" / "rtf" / (stem.string() + ".rtf");
+        auto twin = LoadFile(PrivateCopy(rtf));
+        ASSERT_TRUE(twin.ok) << rtf;
+        twins.Add(ours.name, CompareLines(ours.ours, OurLines(*twin.doc)));
+    }
+    std::cout << "[ interop ] libreoffice doc read: " << agreeing << " of " << files
+              << " files agree with LibreOffice's text (word recall >= 0.9)\n";
+    twins.Print(std::cout, "libreoffice doc vs rtf twin");
+    EXPECT_GE(files, 80u);
+    EXPECT_GE(agreeing, kLibreOfficeDocFloor);
+    EXPECT_GE(agreeing * 10, files * 9);
+    EXPECT_GE(twins.wholeFiles, kDocRtfTwinFloor.wholeFiles);
+    EXPECT_GE(twins.agreeingLines, kDocRtfTwinFloor.agreeingLines);
+}
+
+} // namespace
+} // namespace vel::test
