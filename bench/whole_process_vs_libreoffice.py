@@ -18,6 +18,9 @@ In one run, for the same file, it times as whole processes:
     doctool render DOC OUTDIR         beside  soffice --convert-to pdf   (every page as a picture;
                                               LibreOffice's nearest whole-document counterpart)
 
+With --as-doc the document is first saved as DOC by LibreOffice, and the DOC is what both programs
+read; doctool dump then also stands beside soffice --convert-to txt.
+
 Each command runs --runs times, the two programs in turn (ours, theirs, ours, theirs ...), so that
 a machine whose speed drifts during the run slows both alike. Times are wall-clock seconds, user
 and system CPU from the kernel's accounting of the finished process (os.wait4), and the peak
@@ -95,6 +98,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="runs of each command (the median is printed)")
     parser.add_argument("--only", help="comma-separated task names to run (dump,rtf,pdf,render)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
+    parser.add_argument("--as-doc", action="store_true",
+                        help="save the document as DOC with LibreOffice first and time reading that "
+                             "(doctool dump beside soffice --convert-to txt)")
     args = parser.parse_args()
     doctool = os.path.abspath(args.doctool)
     if not os.access(doctool, os.X_OK):
@@ -113,6 +119,14 @@ def main():
     profile = "file://" + os.path.join(work, "lo-profile")
     lo_out = os.path.join(work, "lo")
     os.mkdir(lo_out)
+    if args.as_doc:
+        # LibreOffice saves the document as DOC (this also makes its profile, so it is not counted).
+        subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "doc",
+                         "--outdir", work, doc], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        doc = os.path.join(work, os.path.splitext(os.path.basename(doc))[0] + ".doc")
+        if not os.path.exists(doc):
+            sys.exit("LibreOffice could not save the document as DOC")
+        origin += ", saved as DOC by LibreOffice"
 
     def soffice(fmt):
         return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", fmt,
@@ -133,11 +147,14 @@ def main():
         "odt": Command("soffice odt", soffice("odt")),
         "rtf": Command("soffice rtf", soffice("rtf")),
         "pdf": Command("soffice pdf", soffice("pdf")),
+        "txt": Command("soffice txt", soffice("txt")),
     }
     # Each of ours beside LibreOffice's counterparts: dump reads the whole document and writes its
     # text out, as a conversion to ODT or RTF does; LibreOffice has no picture of every page, so
     # render stands beside its PDF export.
     pairs = [("dump", "odt"), ("dump", "rtf"), ("rtf", "rtf"), ("pdf", "pdf"), ("render", "pdf")]
+    if args.as_doc:
+        pairs = [("dump", "txt")] + pairs
     if args.only:
         wanted = set(args.only.split(","))
         pairs = [p for p in pairs if p[0] in wanted]

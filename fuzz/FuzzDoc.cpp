@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     streams.ReadData = [&dataStream](uint64_t offset, size_t count, std::vector<uint8_t>& out) {
         if (offset > dataStream.size() || count > dataStream.size() - offset)
             return false;
-        out.assign(dataStream.begin() + std::ptrdiff_t(offset), dataStream.begin() + std::ptrdiff_t(offset + count));
+        out.assign(
+            dataStream.begin() + std::ptrdiff_t(offset), dataStream.begin() + std::ptrdiff_t(offset + count));
         return true;
     };
     options.Format = 1;

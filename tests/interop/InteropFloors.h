@@ -86,4 +86,12 @@ struct TStatisticsFloor {
 };
 inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 100 files
 
+// Our reading of the corpus DOC files: files whose words LibreOffice's text export has (recall at
+// least 0.9): the office-file library's files vs LibreOffice's reading of them made at test time,
+// and LibreOffice's DOC saves vs their text exports; and our text of those saves vs our text of
+// their RTF twins.
+inline constexpr size_t kCorpusPoiDocFloor = 60;
+inline constexpr size_t kLibreOfficeDocFloor = 77;
+inline constexpr TAgreementFloor kDocRtfTwinFloor { 60, 500 };
+
 } // namespace vel::test

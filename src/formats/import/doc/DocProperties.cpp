@@ -83,9 +83,10 @@ TPropertySet ParsePropertySet(TBytes stream)
             set.Integers[id] = int32_t(Word32At(section, value));
         } else if (type == kVtLpstr) {
             const size_t length = std::min<size_t>(Word32At(section, value), section.size() - value - 4);
-            std::u16string text = codePage == 65001 ? Utf8ToUtf16(std::string_view(
-                                      reinterpret_cast<const char*>(section.data() + value + 4), length))
-                                                    : CodePageToUtf16(section.subspan(value + 4, length), codePage);
+            std::u16string text = codePage == 65001
+                ? Utf8ToUtf16(
+                    std::string_view(reinterpret_cast<const char*>(section.data() + value + 4), length))
+                : CodePageToUtf16(section.subspan(value + 4, length), codePage);
             set.Strings[id] = text.substr(0, text.find(u'\0'));
         } else if (type == kVtLpwstr) {
             const size_t units = std::min<size_t>(Word32At(section, value), (section.size() - value - 4) / 2);
@@ -177,9 +178,9 @@ void TDocReader::ReadAssociatedStrings()
         }
         at += extra;
     }
-    std::u16string* fields[8] = { nullptr, nullptr, &doc_.Properties.Title, &doc_.Properties.Subject,
-        &doc_.Properties.Keywords, &doc_.Properties.Comments, &doc_.Properties.Author,
-        &doc_.Properties.LastSavedBy };
+    std::u16string* fields[8]
+        = { nullptr, nullptr, &doc_.Properties.Title, &doc_.Properties.Subject, &doc_.Properties.Keywords,
+              &doc_.Properties.Comments, &doc_.Properties.Author, &doc_.Properties.LastSavedBy };
     for (size_t i = 2; i < strings.size(); ++i)
         if (!strings[i].empty())
             *fields[i] = strings[i];

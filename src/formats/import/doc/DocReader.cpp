@@ -52,6 +52,8 @@ constexpr char16_t kFieldSeparator = 20;
 constexpr char16_t kFieldEnd = 21;
 // Nested fields past this depth are read as the text around them.
 constexpr size_t kMaxFieldNesting = 64;
+// The most characters the paragraph of a drop cap holds.
+constexpr int32_t kMaxDropCapChars = 8;
 
 } // namespace
 
@@ -93,6 +95,17 @@ uint32_t TDocReader::Lcb(TFibField field) const
 void TDocReader::MarkDamaged()
 {
     state_.Damage |= ldPartsLeftOut;
+}
+
+bool TDocReader::SpendPropertyBytes(size_t bytes)
+{
+    if (bytes > propertyBudget_) {
+        propertyBudget_ = 0;
+        MarkDamaged();
+        return false;
+    }
+    propertyBudget_ -= bytes;
+    return true;
 }
 
 TBytes TDocReader::Block(const std::vector<uint8_t>& stream, uint64_t offset, uint64_t length)
@@ -162,6 +175,14 @@ private:
             r_.MarkDamaged();
             count = (main.size() - start) / step;
         }
+        // Pieces may name the same bytes again: the text read never grows past what the main stream
+        // could hold, whatever the piece table says.
+        const uint64_t allowed = 2 * uint64_t(main.size()) + 65536;
+        if (count > allowed - std::min(allowed, charsRead_)) {
+            r_.MarkDamaged();
+            count = allowed - std::min(allowed, charsRead_);
+        }
+        charsRead_ += count;
         if (count == 0)
             return;
         r_.piece_ = &piece;
@@ -190,8 +211,8 @@ private:
                 continue;
             if (HandleField(c))
                 continue;
-            if (r_.effExtra_[cfSpec - kCharSlotCount] == 1 && c < 32 && c != 13 && c != 7 && c != 12
-                && c != 9 && c != 11 && c != 14)
+            if (r_.effExtra_[cfSpec - kCharSlotCount] == 1 && c < 32 && c != 13 && c != 7 && c != 12 && c != 9
+                && c != 11 && c != 14)
                 continue; // pictures, objects, note references: read with the shapes and notes
             if (c >= 32) {
                 if (piece.Unicode)
@@ -243,7 +264,12 @@ private:
         case 7:
             // Cell and row ends: the cells' paragraphs stay, the row's own end mark is no text.
             if (r_.effPar_.RowEnd == 1) {
+                // The formats of the next row start after the mark.
                 FlushText();
+                if (left > 0 && RunStartsAfter(fc, step)) {
+                    state_.CurPar->Format = r_.effPar_.Par;
+                    r_.EmitCharChanges();
+                }
                 return;
             }
             ParagraphEnd(cp, fc, step, left);
@@ -328,13 +354,16 @@ private:
             FlushBytes();
     }
 
+    // The paragraph that holds a drop cap holds its letters only; a whole paragraph marked as dropped
+    // (as some programs save their own drop caps) stays a paragraph.
     bool MakesDropCap() const
     {
         const int32_t dcs = r_.effPar_.Dcs;
         if (dcs == kUnset32 || ((dcs & 7) != 1 && (dcs & 7) != 2))
             return false;
-        return state_.CurPar->CharCount > 0 && r_.effPar_.InTable != 1
-            && !doc_.Flag(TModeFlag::PasteIntoOtherStory) && !doc_.Flag(TModeFlag::PasteIntoTable);
+        return state_.CurPar->CharCount > 0 && state_.CurPar->CharCount <= kMaxDropCapChars
+            && r_.effPar_.InTable != 1 && !doc_.Flag(TModeFlag::PasteIntoOtherStory)
+            && !doc_.Flag(TModeFlag::PasteIntoTable);
     }
 
     // Ends the current paragraph (with its paragraph mark unless a section break closed it) and
@@ -347,20 +376,31 @@ private:
             const int32_t dcs = r_.effPar_.Dcs;
             const int32_t distance = r_.effPar_.FromText == kUnset32 ? 0 : r_.effPar_.FromText;
             MakeDropCapMark(doc_, *state_.CurPar, dcs & 7, (dcs >> 3) & 0x1F, distance);
+            // The paragraph goes on with the text after the mark, in its formats.
+            if (left > 0 && RunStartsAfter(fc, step)) {
+                state_.CurPar->Format = r_.effPar_.Par;
+                r_.EmitCharChanges();
+            }
             return;
         }
         if (withMark)
             LoadAppendSpecialChar(state_, scParEnd);
         LoadStartParagraph(state_);
-        if (left > 0) {
-            const uint32_t next = uint32_t(std::min<uint64_t>(uint64_t(fc) + step, UINT32_MAX));
-            if (r_.FindRun(next, true)) {
-                r_.FindRun(next, false);
-                r_.BuildRunFormats(1 | 2 | 4);
-            }
-        }
+        if (left > 0)
+            RunStartsAfter(fc, step);
         state_.CurPar->Format = r_.effPar_.Par;
         r_.EmitParStartCodes();
+    }
+
+    // Rebuilds the formats when a paragraph run starts at the next character.
+    bool RunStartsAfter(uint32_t fc, uint64_t step)
+    {
+        const uint32_t next = uint32_t(std::min<uint64_t>(uint64_t(fc) + step, UINT32_MAX));
+        if (!r_.FindRun(next, true))
+            return false;
+        r_.FindRun(next, false);
+        r_.BuildRunFormats(1 | 2 | 4);
+        return true;
     }
 
     // A document whose last section break is followed only by an empty paragraph ends with a
@@ -393,6 +433,7 @@ private:
     TDocReader& r_;
     TDocLoadState& state_;
     TDoc& doc_;
+    uint64_t charsRead_ = 0;
     std::vector<bool> fields_; // open fields: true while in their instruction
     size_t overflow_ = 0;
     std::u16string units_;
@@ -500,8 +541,8 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
             if (storage.StreamSize("Data") >= 0) {
                 auto data = std::make_shared<std::vector<uint8_t>>();
                 bool read = false;
-                streams.ReadData = [&storage, data, read](uint64_t offset, size_t count,
-                                       std::vector<uint8_t>& out) mutable {
+                streams.ReadData = [&storage, data, read](
+                                       uint64_t offset, size_t count, std::vector<uint8_t>& out) mutable {
                     if (!read) {
                         read = true;
                         storage.ReadStream("Data", *data, kMaxDocStreamBytes);
@@ -514,8 +555,8 @@ bool ReadWordBinary(TDocLoadState& state, bool& errorReported)
                 };
             }
             storage.ReadStream("\005SummaryInformation", streams.SummaryInfo, kMaxDocPropertySetBytes);
-            storage.ReadStream("\005DocumentSummaryInformation", streams.DocSummaryInfo,
-                kMaxDocPropertySetBytes);
+            storage.ReadStream(
+                "\005DocumentSummaryInformation", streams.DocSummaryInfo, kMaxDocPropertySetBytes);
         }
     } else {
         streams.Table = streams.Main;

@@ -190,6 +190,9 @@ public:
     TBytes TableBlock(TFibField field, size_t maxBytes = SIZE_MAX);
     TBytes Block(const std::vector<uint8_t>& stream, uint64_t offset, uint64_t length);
     void MarkDamaged();
+    // Takes bytes of properties read from elsewhere (section properties, properties in the data
+    // stream) from the budget of one read; false, and the document marked damaged, past it.
+    bool SpendPropertyBytes(size_t bytes);
 
     // DocProperties.cpp
     void ReadDop();
@@ -258,6 +261,7 @@ public:
     TCharFormat emitted_ {};
     int32_t defaultLanguage_ = 0;
     bool inModifier_ = false;
+    uint64_t propertyBudget_ = 256u << 20;
 
     // Shared border set and working tab list.
     TBorderSet borders_ {};

@@ -12,8 +12,9 @@ namespace vel::docread {
 
 namespace {
 
-constexpr int32_t kSectionDefaults[sfFieldCount] = { 1, 12240, 15840, 1800, 1800, 1440, 1440, 720, 720, 0, 0, 0, 2,
-    1, 720, 0, 0, 1, 0, kUnset32, kUnset32, kUnset32, kUnset32, kUnset32, kUnset32, kUnset32, 1, 0, 0, 0, 0 };
+constexpr int32_t kSectionDefaults[sfFieldCount]
+    = { 1, 12240, 15840, 1800, 1800, 1440, 1440, 720, 720, 0, 0, 0, 2, 1, 720, 0, 0, 1, 0, kUnset32, kUnset32,
+          kUnset32, kUnset32, kUnset32, kUnset32, kUnset32, 1, 0, 0, 0, 0 };
 
 struct TSprmField {
     uint16_t op;
@@ -22,16 +23,17 @@ struct TSprmField {
 };
 
 constexpr TSprmField kWord97Fields[] = { { 0x301D, sfOrientation, false }, { 0xB01F, sfPageWidth, false },
-    { 0xB020, sfPageHeight, false }, { 0xB021, sfLeft, true }, { 0xB022, sfRight, true }, { 0x9023, sfTop, true },
-    { 0x9024, sfBottom, true }, { 0xB017, sfHeaderDistance, false }, { 0xB018, sfFooterDistance, false },
-    { 0x300A, sfTitlePage, false }, { 0x3009, sfBreakKind, false }, { 0x3005, sfEvenlySpaced, false },
-    { 0x900C, sfColumnSpacing, true }, { 0x3019, sfLineBetween, false }, { 0x300E, sfPageNumberFormat, false },
-    { 0x501C, sfPageNumberStart, false }, { 0x3011, sfPageNumberRestart, false },
-    { 0x303B, sfFootnotePosition, false }, { 0x5040, sfFootnoteFormat, false }, { 0x503F, sfFootnoteStart, false },
-    { 0x303C, sfFootnoteRestart, false }, { 0x5042, sfEndnoteFormat, false }, { 0x5041, sfEndnoteStart, false },
-    { 0x303E, sfEndnoteRestart, false }, { 0x3012, sfEndnotesHere, false }, { 0x3013, sfLineNumberRestart, false },
-    { 0x5015, sfLineNumberCountBy, false }, { 0x9016, sfLineNumberDistance, true },
-    { 0x501B, sfLineNumberStart, false } };
+    { 0xB020, sfPageHeight, false }, { 0xB021, sfLeft, true }, { 0xB022, sfRight, true },
+    { 0x9023, sfTop, true }, { 0x9024, sfBottom, true }, { 0xB017, sfHeaderDistance, false },
+    { 0xB018, sfFooterDistance, false }, { 0x300A, sfTitlePage, false }, { 0x3009, sfBreakKind, false },
+    { 0x3005, sfEvenlySpaced, false }, { 0x900C, sfColumnSpacing, true }, { 0x3019, sfLineBetween, false },
+    { 0x300E, sfPageNumberFormat, false }, { 0x501C, sfPageNumberStart, false },
+    { 0x3011, sfPageNumberRestart, false }, { 0x303B, sfFootnotePosition, false },
+    { 0x5040, sfFootnoteFormat, false }, { 0x503F, sfFootnoteStart, false },
+    { 0x303C, sfFootnoteRestart, false }, { 0x5042, sfEndnoteFormat, false },
+    { 0x5041, sfEndnoteStart, false }, { 0x303E, sfEndnoteRestart, false }, { 0x3012, sfEndnotesHere, false },
+    { 0x3013, sfLineNumberRestart, false }, { 0x5015, sfLineNumberCountBy, false },
+    { 0x9016, sfLineNumberDistance, true }, { 0x501B, sfLineNumberStart, false } };
 
 constexpr TSprmField kWord6Fields[] = { { 138, sfEvenlySpaced, false }, { 142, sfBreakKind, false },
     { 143, sfTitlePage, false }, { 145, sfColumnSpacing, true }, { 147, sfPageNumberFormat, false },
@@ -76,13 +78,16 @@ bool ApplySectionSprm(bool word97, uint16_t op, TBytes operand, TDocSectionProps
         sec.F[sfColumns] = int32_t(Word16At(operand, 0)) + 1;
         return true;
     }
-    for (const TSprmField& field : word97 ? std::span<const TSprmField>(kWord97Fields)
-                                          : std::span<const TSprmField>(kWord6Fields)) {
+    for (const TSprmField& field :
+        word97 ? std::span<const TSprmField>(kWord97Fields) : std::span<const TSprmField>(kWord6Fields)) {
         if (field.op == op) {
             // Word 97 operands are as wide as the opcode says; Word 6/95 ones as their table says.
-            const size_t width = word97 ? ((op >> 13) == 0 || (op >> 13) == 1 ? 1 : (op >> 13) == 3 ? 4 : 2)
+            const size_t width = word97 ? ((op >> 13) == 0 || (op >> 13) == 1 ? 1
+                                         : (op >> 13) == 3                    ? 4
+                                                                              : 2)
                                         : operand.size();
-            sec.F[size_t(field.field)] = OperandValue(operand.first(std::min(width, operand.size())), field.isSigned);
+            sec.F[size_t(field.field)]
+                = OperandValue(operand.first(std::min(width, operand.size())), field.isSigned);
             return true;
         }
     }
@@ -129,7 +134,8 @@ void TDocReader::SectionPropsAt(int64_t cp, TDocSectionProps& out)
         const TBytes size = Block(streams_.Main, fc, 2);
         if (size.size() == 2) {
             const TBytes sepx = Block(streams_.Main, uint64_t(fc) + 2, Word16(size.data()));
-            ApplyGrpprl(sepx, nullptr, nullptr, &out, false);
+            if (SpendPropertyBytes(sepx.size()))
+                ApplyGrpprl(sepx, nullptr, nullptr, &out, false);
         }
     }
     out.FillDefaults();

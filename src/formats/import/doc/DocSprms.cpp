@@ -150,9 +150,8 @@ void ChangeTabs(TTabTable& tabs, TBytes operand)
     for (size_t i = 0; i < deletions && tolerances + 2 * i + 2 <= b.size(); ++i) {
         const int32_t position = S16(b, at + 2 * i);
         const int32_t tolerance = std::abs(S16(b, tolerances + 2 * i));
-        std::erase_if(tabs.Stops, [&](uint32_t stop) {
-            return std::abs(TabStopPosition(stop) - position) <= tolerance;
-        });
+        std::erase_if(tabs.Stops,
+            [&](uint32_t stop) { return std::abs(TabStopPosition(stop) - position) <= tolerance; });
     }
     at = tolerances + 2 * deletions;
     const size_t additions = ByteAt(b, at++);
@@ -163,8 +162,8 @@ void ChangeTabs(TTabTable& tabs, TBytes operand)
 
 } // namespace
 
-void TDocReader::ApplySprm(
-    uint16_t op, TBytes operand, TDocParProps* par, TDocCharProps* chr, TDocSectionProps* sec, bool style, int depth)
+void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocCharProps* chr,
+    TDocSectionProps* sec, bool style, int depth)
 {
     const uint8_t u8 = ByteAt(operand, 0);
     const int32_t s16 = S16(operand);
@@ -285,7 +284,8 @@ void TDocReader::ApplySprm(
                     break;
                 std::vector<uint8_t> head, grpprl;
                 const uint32_t offset = Word32At(operand, 0);
-                if (!streams_.ReadData(offset, 2, head) || head.size() != 2
+                if (!SpendPropertyBytes(2) || !streams_.ReadData(offset, 2, head) || head.size() != 2
+                    || !SpendPropertyBytes(Word16(head.data()))
                     || !streams_.ReadData(uint64_t(offset) + 2, Word16(head.data()), grpprl)) {
                     MarkDamaged();
                     break;
@@ -344,8 +344,8 @@ void TDocReader::ApplySprm(
             case 0x0839:
             case 0x083A:
             case 0x083B: {
-                static constexpr int kSlots[] = { csBold, csItalic, csStrike, csOutline, csShadow, csSmallCaps,
-                    csAllCaps };
+                static constexpr int kSlots[]
+                    = { csBold, csItalic, csStrike, csOutline, csShadow, csSmallCaps, csAllCaps };
                 StoreToggle(*chr, kSlots[op - 0x0835], u8);
                 break;
             }
@@ -561,8 +561,8 @@ void TDocReader::ApplySprm(
     case 89:
     case 90:
     case 91: {
-        static constexpr int kSlots[] = { csBold, csItalic, csStrike, csOutline, csShadow, csSmallCaps,
-            csAllCaps };
+        static constexpr int kSlots[]
+            = { csBold, csItalic, csStrike, csOutline, csShadow, csSmallCaps, csAllCaps };
         StoreToggle(*chr, kSlots[op - 85], u8);
         break;
     }
@@ -619,7 +619,8 @@ void TDocReader::ApplyCharStyle(int32_t istd, TDocCharProps& chr)
         if (found) {
             TCharFormat format = found->CharFormat;
             const int32_t parStyle = runPar_.Par.Get(ppStyle);
-            if (const TStyle* s = doc_.Styles && !runPar_.Par.IsUnset(ppStyle) ? doc_.Styles->At(parStyle) : nullptr) {
+            if (const TStyle* s
+                = doc_.Styles && !runPar_.Par.IsUnset(ppStyle) ? doc_.Styles->At(parStyle) : nullptr) {
                 s->GetEffectiveFormat(&format, nullptr, efKeepLanguage);
                 OverlayCharFormat(format, found->CharFormat);
             }

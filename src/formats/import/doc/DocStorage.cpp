@@ -142,7 +142,6 @@ bool TDocStorage::ReadStream(
     // Read in pieces: libgsf allocates nothing then, and a stream whose chain of sectors breaks
     // early keeps what came before the break.
     constexpr size_t kChunk = 1u << 20;
-    out.reserve(size);
     while (out.size() < size) {
         const size_t n = std::min(kChunk, size - out.size());
         const size_t at = out.size();

@@ -27,8 +27,8 @@ public:
     int64_t StreamSize(std::string_view name) const;
     // Reads at most `maxBytes` from the start of a stream; false when there is no such stream.
     // `complete` tells whether every byte could be read (a broken sector chain keeps what came first).
-    bool ReadStream(std::string_view name, std::vector<uint8_t>& out, size_t maxBytes,
-        bool* complete = nullptr) const;
+    bool ReadStream(
+        std::string_view name, std::vector<uint8_t>& out, size_t maxBytes, bool* complete = nullptr) const;
 
 private:
     void* OpenChild(std::string_view name) const;
