@@ -12,11 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,8 +39,8 @@ const fs::path& LongDoc()
         const std::string outdir = folder.string(), input = rtf.string();
         std::vector<char*> argv { const_cast<char*>("soffice"), const_cast<char*>(profile.c_str()),
             const_cast<char*>("--headless"), const_cast<char*>("--convert-to"), const_cast<char*>("doc"),
-            const_cast<char*>("--outdir"), const_cast<char*>(outdir.c_str()), const_cast<char*>(input.c_str()),
-            nullptr };
+            const_cast<char*>("--outdir"), const_cast<char*>(outdir.c_str()),
+            const_cast<char*>(input.c_str()), nullptr };
         pid_t pid = 0;
         if (::posix_spawnp(&pid, "soffice", nullptr, nullptr, argv.data(), environ) != 0)
             return fs::path();

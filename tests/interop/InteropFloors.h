@@ -87,11 +87,13 @@ struct TStatisticsFloor {
 inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 100 files
 
 // Our reading of the corpus DOC files: files whose words LibreOffice's text export has (recall at
-// least 0.9): the office-file library's files vs LibreOffice's reading of them made at test time,
-// and LibreOffice's DOC saves vs their text exports; and our text of those saves vs our text of
-// their RTF twins.
-inline constexpr size_t kCorpusPoiDocFloor = 60;
-inline constexpr size_t kLibreOfficeDocFloor = 77;
-inline constexpr TAgreementFloor kDocRtfTwinFloor { 60, 500 };
+// least 0.9). The office-file library's files vs LibreOffice's reading of them made at test time (a
+// fuzzed file LibreOffice reads as noise and 61586.doc, whose text stands in shapes, disagree), and
+// LibreOffice's DOC saves vs their text exports (notes, whose numbers LibreOffice prints in the text,
+// tracked deletions, whose text it keeps, and unindented heading numbers disagree); then our text of
+// those saves vs our text of their RTF twins.
+inline constexpr size_t kCorpusPoiDocFloor = 72; // of 74 files LibreOffice reads
+inline constexpr size_t kLibreOfficeDocFloor = 76; // of 85 files
+inline constexpr TAgreementFloor kDocRtfTwinFloor { 77, 589 }; // of 85 files, 601 lines
 
 } // namespace vel::test

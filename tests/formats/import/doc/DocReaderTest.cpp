@@ -89,6 +89,19 @@ TEST_F(DocReader, OpensWord97AndWord95DocumentsThroughTheLoadMethod)
     }
 }
 
+TEST_F(DocReader, ReadsTheDocumentsPropertiesAndDates)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Poi("simple.doc")));
+    ASSERT_TRUE(loaded.ok);
+    const TDocProperties& properties = loaded.doc->Properties;
+    EXPECT_EQ(properties.Title, u"This is a simple file created with Word 97-SR2");
+    EXPECT_EQ(properties.Author, u"Bob Otterberg");
+    EXPECT_EQ(properties.LastSavedBy, u"Bob Otterberg");
+    // Made with Word 97: a date of the late 1990s or later, from the file, not the file system's.
+    EXPECT_GT(properties.CreationTime, 35000.0);
+    EXPECT_LT(properties.CreationTime, 40000.0);
+}
+
 TEST_F(DocReader, FindsStreamsWhateverTheLetterCaseOfTheirNames)
 {
     auto lower = test::LoadFile(test::PrivateCopy(Poi("47950_lower.doc")));
