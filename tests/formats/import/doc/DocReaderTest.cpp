@@ -4,6 +4,7 @@
 #include "../ImportTestSupport.h"
 #include "DocTestSupport.h"
 
+#include "document/fonts/FontManager.h"
 #include "document/model/ParContent.h"
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
@@ -47,8 +48,12 @@ protected:
     // Reads streams made in memory into a fresh document, as the load method would hand them over.
     std::unique_ptr<TDoc> Read(const TDocFixture& fixture, bool* ok = nullptr)
     {
-        auto doc = std::make_unique<TDoc>(false);
         TDocStreams streams = test::MakeDocStreams(fixture);
+        return Read(streams, ok);
+    }
+    std::unique_ptr<TDoc> Read(TDocStreams& streams, bool* ok = nullptr)
+    {
+        auto doc = std::make_unique<TDoc>(false);
         TDocOpeningOptions options;
         options.Format = dfDoc;
         TLoadFlags flags;
@@ -365,6 +370,32 @@ TEST_F(DocReader, ASectionWithoutPropertiesHasTheDefaultPage)
     EXPECT_EQ(page.PageHeight, 15840);
     EXPECT_EQ(page.LeftMargin, 1800);
     EXPECT_EQ(page.TopMargin, 1440);
+}
+
+TEST_F(DocReader, Word6AlignmentsStayInTheModelsRange)
+{
+    for (const auto& [stored, expected] : { std::pair { 2, 2 }, std::pair { 3, 3 }, std::pair { 4, 0 } }) {
+        test::TWord6Fixture f;
+        f.papx = { 5, uint8_t(stored) };
+        TDocStreams streams = test::MakeWord6Streams(f);
+        EXPECT_EQ(Read(streams)->Pars.front()->Format.Get(ppAlignment), expected) << stored;
+    }
+}
+
+TEST_F(DocReader, Word6RunsReadTheirOneByteSprmsAndEightBitFontNames)
+{
+    test::TWord6Fixture f;
+    f.fonts = { "Times New Roman", "Caf\x80 \x93Sans\x94" };
+    f.chpx = { 85, 1, 93, 1, 0, 99, 28, 0 }; // bold, the second font, 14 pt
+    TDocStreams streams = test::MakeWord6Streams(f);
+    auto doc = Read(streams);
+    const TCharFormat format = doc->Pars.front()->CharFormatAt(0);
+    EXPECT_EQ(format[csBold], 1);
+    EXPECT_EQ(format[csSize], 28);
+    const TRegFont* font = FontManager()->Font(format.Font());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Name, u"Caf\u20AC \u201CSans\u201D");
+    EXPECT_EQ(test::ParTexts(*doc).front(), "Hello<2>");
 }
 
 TEST(DocDates, DttmBecomesADateOrNothing)

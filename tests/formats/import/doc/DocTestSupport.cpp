@@ -140,4 +140,69 @@ TDocStreams MakeDocStreams(const TDocFixture& f)
     return streams;
 }
 
+TDocStreams MakeWord6Streams(const TWord6Fixture& f)
+{
+    constexpr uint32_t kTextStart = 1024;
+    std::vector<uint8_t> main(kTextStart, 0);
+    Set16(main, 0, 0xA5DC);
+    Set16(main, 2, 104);
+    Set32(main, 24, kTextStart);
+    Set32(main, 52, uint32_t(f.text.size()));
+    main.insert(main.end(), f.text.begin(), f.text.end());
+    const uint32_t textEnd = uint32_t(main.size());
+    main.resize((main.size() + 511) / 512 * 512, 0);
+
+    auto addPage = [&](const std::vector<uint8_t>& props, bool paragraph) {
+        const uint32_t number = uint32_t(main.size() / 512);
+        std::vector<uint8_t> page(512, 0);
+        Set32(page, 0, kTextStart);
+        Set32(page, 4, textEnd);
+        page[511] = 1;
+        page[8] = 0x80;
+        if (paragraph) {
+            // A count of words, then the style index and the SPRMs.
+            std::vector<uint8_t> papx { 0, 0 };
+            papx.insert(papx.end(), props.begin(), props.end());
+            if (papx.size() % 2)
+                papx.push_back(0);
+            page[256] = uint8_t(papx.size() / 2);
+            std::copy(papx.begin(), papx.end(), page.begin() + 257);
+        } else if (!props.empty()) {
+            page[256] = uint8_t(props.size());
+            std::copy(props.begin(), props.end(), page.begin() + 257);
+        } else {
+            page[8] = 0;
+        }
+        main.insert(main.end(), page.begin(), page.end());
+        return number;
+    };
+    const uint32_t chpPage = addPage(f.chpx, false);
+    const uint32_t papPage = addPage(f.papx, true);
+    auto addBin = [&](uint32_t page) {
+        const uint32_t at = uint32_t(main.size());
+        Put32(main, kTextStart);
+        Put32(main, textEnd);
+        Put16(main, uint16_t(page));
+        return at;
+    };
+    SetPair(main, 184, addBin(chpPage), 10);
+    SetPair(main, 192, addBin(papPage), 10);
+    if (!f.fonts.empty()) {
+        std::vector<uint8_t> table(2, 0);
+        for (const std::string& name : f.fonts) {
+            table.push_back(uint8_t(5 + name.size() + 1));
+            table.insert(table.end(), { 0, 0, 0, 0, 0 });
+            table.insert(table.end(), name.begin(), name.end());
+            table.push_back(0);
+        }
+        Set16(table, 0, uint16_t(table.size()));
+        SetPair(main, 208, uint32_t(main.size()), uint32_t(table.size()));
+        main.insert(main.end(), table.begin(), table.end());
+    }
+    TDocStreams streams;
+    streams.Table = main;
+    streams.Main = std::move(main);
+    return streams;
+}
+
 } // namespace vel::test

@@ -26,6 +26,17 @@ struct TDocFixture {
 // The streams of the document.
 TDocStreams MakeDocStreams(const TDocFixture& fixture);
 
+// A Word 6/95 document of one 8-bit piece from the start of its text, its tables in the main stream:
+// one character run and one paragraph run (one-byte opcodes), and a font table of the given 8-bit
+// names.
+struct TWord6Fixture {
+    std::string text = "Hello\r";
+    std::vector<uint8_t> chpx;
+    std::vector<uint8_t> papx;
+    std::vector<std::string> fonts;
+};
+TDocStreams MakeWord6Streams(const TWord6Fixture& fixture);
+
 // Appends a little-endian value.
 void Put16(std::vector<uint8_t>& out, uint16_t value);
 void Put32(std::vector<uint8_t>& out, uint32_t value);
