@@ -54,6 +54,7 @@ protected:
     std::unique_ptr<TDoc> Read(TDocStreams& streams, bool* ok = nullptr)
     {
         auto doc = std::make_unique<TDoc>(false);
+        doc->SetFlag(TModeFlag::PropertiesOnly, propertiesOnly);
         TDocOpeningOptions options;
         options.Format = dfDoc;
         TLoadFlags flags;
@@ -68,6 +69,7 @@ protected:
         return doc;
     }
     uint8_t damage = 0;
+    bool propertiesOnly = false;
 };
 
 // --- documents of other programs, through the load method
@@ -211,6 +213,33 @@ TEST_F(DocReader, KeepsFieldResultsAndLeavesInstructionsOut)
              "9\x15.\r";
     auto doc = Read(f);
     EXPECT_EQ(test::ParTexts(*doc).front(), "Page 7 of 9.<2>");
+}
+
+TEST_F(DocReader, ReadsOnlyThePropertiesWhenAskedTo)
+{
+    TDocFixture f;
+    f.sepx = { 0x09, 0x30, 2 };
+    TDocStreams streams = test::MakeDocStreams(f);
+    // A DOP with a zoom of 5 % (shown at 100 %) and its creation date.
+    const uint32_t dopAt = uint32_t(streams.Table.size());
+    std::vector<uint8_t> dop(84, 0);
+    const uint32_t created = 1u | 12u << 6 | 1u << 11 | 1u << 16 | 100u << 20; // 2000-01-01 12:01
+    for (int i = 0; i < 4; ++i)
+        dop[20 + size_t(i)] = uint8_t(created >> (8 * i));
+    dop[82] = uint8_t(5 << 3);
+
+    streams.Table.insert(streams.Table.end(), dop.begin(), dop.end());
+    for (int i = 0; i < 4; ++i) {
+        streams.Main[402 + size_t(i)] = uint8_t(dopAt >> (8 * i));
+        streams.Main[406 + size_t(i)] = uint8_t(dop.size() >> (8 * i));
+    }
+    propertiesOnly = true;
+    bool ok = false;
+    auto doc = Read(streams, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(doc->Pars.front()->CharCount, 0);
+    EXPECT_EQ(doc->Zoom, 100);
+    EXPECT_NEAR(doc->Properties.CreationTime, 36526.0 + (12 * 60 + 1) / 1440.0, 1e-9);
 }
 
 TEST_F(DocReader, RefusesAnEncryptedFibWithItsMessage)
