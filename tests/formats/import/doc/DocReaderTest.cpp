@@ -109,6 +109,25 @@ TEST_F(DocReader, ReadsTheDocumentsPropertiesAndDates)
     EXPECT_LT(properties.CreationTime, 40000.0);
 }
 
+// A Word 6 letter: a centred heading in a larger size, block quotes indented and justified.
+TEST_F(DocReader, Word6LetterKeepsItsParagraphAndCharacterFormats)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Poi("57843.doc")));
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    const TPar& heading = *doc.Pars.front();
+    EXPECT_EQ(test::ParText(heading), "Harold Koplow<2>");
+    EXPECT_EQ(heading.Format.Get(ppAlignment), 1);
+    const TPar* quote = nullptr;
+    for (const auto& par : doc.Pars)
+        if (test::ParText(*par).starts_with("I was a Vice President"))
+            quote = par.get();
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->Format.Get(ppAlignment), 3);
+    EXPECT_GT(quote->Format.Get(ppLeftIndent), 0);
+    EXPECT_GT(heading.CharFormatAt(0)[csSize], quote->CharFormatAt(0)[csSize]);
+}
+
 TEST_F(DocReader, FindsStreamsWhateverTheLetterCaseOfTheirNames)
 {
     auto lower = test::LoadFile(test::PrivateCopy(Poi("47950_lower.doc")));
