@@ -211,9 +211,16 @@ private:
                 continue;
             if (HandleField(c))
                 continue;
-            if (r_.effExtra_[cfSpec - kCharSlotCount] == 1 && c < 32 && c != 13 && c != 7 && c != 12 && c != 9
-                && c != 11 && c != 14)
-                continue; // pictures, objects, note references: read with the shapes and notes
+            if (r_.effExtra_[cfSpec - kCharSlotCount] == 1) {
+                // A symbol run stands for the character its properties name, in its font.
+                const uint32_t symbol = uint32_t(r_.effExtra_[cfSymbol - kCharSlotCount]);
+                if (symbol >> 16 >= 32 && c >= 32) {
+                    AddUnit(char16_t(symbol >> 16));
+                    continue;
+                }
+                if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
+                    continue; // pictures, objects, note references: read with the shapes and notes
+            }
             if (c >= 32) {
                 if (piece.Unicode)
                     AddUnit(c == 150 ? u'\u2013' : c == 151 ? u'\u2014' : c);

@@ -224,6 +224,15 @@ TEST_F(DocReader, MapsControlCharactersAndCodePageText)
     EXPECT_EQ(test::ParTexts(*doc).front(), "a<9>b<7>c<12>d<15>e<11>\u201Cq\u201D<2>");
 }
 
+TEST_F(DocReader, SymbolRunsShowTheCharacterTheyName)
+{
+    TDocFixture f;
+    f.text = "a(b\r";
+    f.chpx = { 0x09, 0x6A, 0, 0, 0x2D, 0xF0 }; // font 0, character U+F02D
+    auto doc = Read(f);
+    EXPECT_EQ(test::ParTexts(*doc).front(), "\uF02D\uF02D\uF02D<2>");
+}
+
 TEST_F(DocReader, KeepsFieldResultsAndLeavesInstructionsOut)
 {
     TDocFixture f;
@@ -305,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DocCharSprms,
         TCharCase { "Superscript", { 0x48, 0x2A, 1 }, csVertPos, 1 },
         TCharCase { "RaisedHalfPoints", { 0x45, 0x48, 7, 0 }, csVertOffset, 3 },
         TCharCase { "ScaleOutOfRange", { 0x52, 0x48, 0x59, 0x02 }, csScale, 100 },
-        TCharCase { "Highlight", { 0x0C, 0x2A, 7 }, csHighlight, 0x00FFFF }),
+        TCharCase { "Highlight", { 0x0C, 0x2A, 7 }, csHighlight, 0x00FFFF },
+        TCharCase { "FontPastTheTableIsTheDefault", { 0x4F, 0x4A, 9, 0 }, csFont, 0 }),
     [](const auto& info) { return info.param.name; });
 
 struct TParCase {
