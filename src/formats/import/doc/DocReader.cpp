@@ -10,6 +10,7 @@
 #include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "services/MessageBox.h"
+#include "services/Progress.h"
 
 #include <algorithm>
 
@@ -377,7 +378,6 @@ private:
     // starts the next one with the formats in force at the next character.
     void ParagraphEnd(int64_t cp, uint32_t fc, uint64_t step, uint64_t left, bool withMark = true)
     {
-        (void)cp;
         FlushText();
         if (withMark && MakesDropCap()) {
             const int32_t dcs = r_.effPar_.Dcs;
@@ -393,10 +393,20 @@ private:
         if (withMark)
             LoadAppendSpecialChar(state_, scParEnd);
         LoadStartParagraph(state_);
+        ShowProgress(cp);
         if (left > 0)
             RunStartsAfter(fc, step);
         state_.CurPar->Format = r_.effPar_.Par;
         r_.EmitParStartCodes();
+    }
+
+    // The status bar's progress follows the text read, as a share of the file.
+    void ShowProgress(int64_t cp)
+    {
+        if (!state_.In.ShowsProgress() || (++parsSinceProgress_ & 255) != 0)
+            return;
+        const int64_t total = std::max<int64_t>(r_.storyLength_[0], 1);
+        Progress().Step(state_.In.SourceSize() * std::min(cp, total) / total);
     }
 
     // Rebuilds the formats when a paragraph run starts at the next character.
@@ -441,6 +451,7 @@ private:
     TDocLoadState& state_;
     TDoc& doc_;
     uint64_t charsRead_ = 0;
+    uint32_t parsSinceProgress_ = 0;
     std::vector<bool> fields_; // open fields: true while in their instruction
     size_t overflow_ = 0;
     std::u16string units_;

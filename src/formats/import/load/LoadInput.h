@@ -59,6 +59,7 @@ public:
     void Skip(uint64_t n);
     // Reports the bytes read so far to the progress display after every refill.
     void SetProgress(bool on) { progress_ = on; }
+    bool ShowsProgress() const { return progress_; }
     // Passes every block read from now on through the filter (files only; null: none).
     void SetFilter(ILoadInputFilter* filter) { filter_ = filter; }
     // The input ends after `size` bytes of the file (a trailer the readers never see).

@@ -199,15 +199,17 @@ TEST_F(DocReader, DamagedFilesGiveAMessageNeverACrash)
                     damaged[fib + field + half + size_t(i)] = char((value >> (8 * i)) & 0xFF);
             messages.shown.clear();
             auto loaded = test::LoadMemory(damaged, dfDoc, true);
-            if (!loaded.ok)
+            if (!loaded.ok) {
                 EXPECT_FALSE(messages.shown.empty());
+            }
         }
     }
     for (size_t cut : { bytes.size() / 2, size_t(600), size_t(10) }) {
         messages.shown.clear();
         auto loaded = test::LoadMemory(bytes.substr(0, cut), dfDoc, true);
-        if (!loaded.ok)
+        if (!loaded.ok) {
             EXPECT_FALSE(messages.shown.empty());
+        }
     }
 }
 
