@@ -88,11 +88,11 @@ inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 10
 
 // Our reading of the corpus DOC files: files whose words LibreOffice's text export has (recall at
 // least 0.9). The office-file library's files vs LibreOffice's reading of them made at test time (a
-// fuzzed file LibreOffice reads as noise and 61586.doc, whose text stands in shapes, disagree), and
+// fuzzed file LibreOffice reads as noise disagrees), and
 // LibreOffice's DOC saves vs their text exports (notes, whose numbers LibreOffice prints in the text,
 // tracked deletions, whose text it keeps, and unindented heading numbers disagree); then our text of
 // those saves vs our text of their RTF twins.
-inline constexpr size_t kCorpusPoiDocFloor = 72; // of 74 files LibreOffice reads
+inline constexpr size_t kCorpusPoiDocFloor = 73; // of 74 files LibreOffice reads
 inline constexpr size_t kLibreOfficeDocFloor = 76; // of 85 files
 inline constexpr TAgreementFloor kDocRtfTwinFloor { 77, 589 }; // of 85 files, 601 lines
 
