@@ -6,6 +6,7 @@
 #include "formats/import/docx/DocxReader.h"
 #include "formats/import/html/HtmlReader.h"
 #include "formats/import/load/DocLoadState.h"
+#include "platform/AsciiCase.h"
 #include "platform/SharedLibrary.h"
 
 #include <gsf/gsf.h>
@@ -49,6 +50,14 @@ bool IsProtected(const TDocLoadState& state)
     return SourceSize(state) >= 59 && StartsWith(state, kProtectedTag.data(), kProtectedTag.size());
 }
 
+// Word for Windows 1.x and 2.0 wrote their documents as plain files that start with the header's
+// identifier (0xA59B, 0xA5DB) and a format version below that of the compound-file documents.
+bool IsOldWord(const TDocLoadState& state)
+{
+    const uint16_t ident = WordAt(state, 0);
+    return SourceSize(state) >= 128 && (ident == 0xA59B || ident == 0xA5DB) && WordAt(state, 2) < 101;
+}
+
 bool IsWri(const TDocLoadState& state)
 {
     const int64_t size = SourceSize(state);
@@ -64,7 +73,9 @@ struct TGsfApi {
     decltype(&::gsf_input_stdio_new) inputStdioNew = nullptr;
     decltype(&::gsf_input_memory_new) inputMemoryNew = nullptr;
     decltype(&::gsf_infile_msole_new) infileMsoleNew = nullptr;
-    decltype(&::gsf_infile_child_by_name) childByName = nullptr;
+    decltype(&::gsf_infile_num_children) numChildren = nullptr;
+    decltype(&::gsf_infile_name_by_index) nameByIndex = nullptr;
+    decltype(&::gsf_infile_child_by_index) childByIndex = nullptr;
     decltype(&::gsf_input_size) inputSize = nullptr;
     decltype(&::gsf_input_read) inputRead = nullptr;
     decltype(&::g_object_unref) objectUnref = nullptr;
@@ -81,7 +92,9 @@ const TGsfApi* Gsf()
         const bool resolved = library.Resolve("gsf_input_stdio_new", f.inputStdioNew)
             && library.Resolve("gsf_input_memory_new", f.inputMemoryNew)
             && library.Resolve("gsf_infile_msole_new", f.infileMsoleNew)
-            && library.Resolve("gsf_infile_child_by_name", f.childByName)
+            && library.Resolve("gsf_infile_num_children", f.numChildren)
+            && library.Resolve("gsf_infile_name_by_index", f.nameByIndex)
+            && library.Resolve("gsf_infile_child_by_index", f.childByIndex)
             && library.Resolve("gsf_input_size", f.inputSize)
             && library.Resolve("gsf_input_read", f.inputRead)
             && library.Resolve("g_object_unref", f.objectUnref)
@@ -116,7 +129,20 @@ bool ReadWordDocumentHeader(TDocLoadState& state)
     if (!storage)
         return false;
     bool ok = false;
-    if (GsfInput* stream = gsf->childByName(storage, "WordDocument")) {
+    // Stream names are compared without regard to case, as the compound-file format has them
+    // compared: some writers store "WORDDOCUMENT".
+    GsfInput* stream = nullptr;
+    const int children = gsf->numChildren(storage);
+    for (int i = 0; i < children; ++i) {
+        const char* name = gsf->nameByIndex(storage, i);
+        if (!name)
+            continue;
+        if (!stream && AsciiLowered(name) == "worddocument")
+            stream = gsf->childByIndex(storage, i);
+        if (AsciiLowered(name) == "encryptedpackage")
+            state.EncryptedPackage = true;
+    }
+    if (stream) {
         const gsf_off_t size = gsf->inputSize(stream);
         const size_t n = size_t(std::min<gsf_off_t>(size, 1536));
         state.DocHeader.assign(n, 0);
@@ -217,6 +243,10 @@ int32_t DetectFormat(TDocLoadState& state)
         if (CheckFormat(state, code))
             return code;
     }
+    if (state.EncryptedPackage)
+        return kEncryptedPackage;
+    if (IsOldWord(state))
+        return kOldWordFormat;
     static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };
     if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
         || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))
