@@ -64,8 +64,9 @@ class SymbolFontPaint : public ImportTest, public ::testing::WithParamInterface<
 TEST_P(SymbolFontPaint, CodesOfTheSymbolEncodingShowTheirShapes)
 {
     const TSymbolCase& c = GetParam();
-    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1") + c.font
-        + ";}}\\pard\\plain\\f1\\fs96 " + c.encoded + "\\par\\pard\\plain\\f1\\fs96 " + c.unicode + "\\par}";
+    const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1")
+        + c.font + ";}}\\pard\\plain\\f1\\fs96 " + c.encoded + "\\par\\pard\\plain\\f1\\fs96 " + c.unicode
+        + "\\par}";
     const auto folder = NewDocumentFolder("symbol-font-");
     const auto file = folder / "symbols.rtf";
     WriteBytes(file, rtf);
@@ -92,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SymbolFontPaint,
         // The bullet of lists, by its private-use code point and by its byte in an 8-bit font.
         TSymbolCase { "SymbolBullet", "\\fcharset2 Symbol", "\\u-3913 ?\\'b7", "\\u8226 ?\\u8226 ?" },
         // Greek letters and an arrow of the symbol font, without a character set in the font table.
-        TSymbolCase { "SymbolLetters", "\\fnil Symbol", "\\u-3999 ?\\u-3984 ?\\u-3922 ?",
-            "\\u945 ?\\u960 ?\\u8594 ?" },
+        TSymbolCase {
+            "SymbolLetters", "\\fnil Symbol", "\\u-3999 ?\\u-3984 ?\\u-3922 ?", "\\u945 ?\\u960 ?\\u8594 ?" },
         // Small square, diamond, arrowhead and check mark bullets of the dingbat font.
         TSymbolCase { "WingdingsBullets", "\\fcharset2 Wingdings", "\\u-3929 ?\\u-3978 ?\\u-3880 ?\\u-3844 ?",
             "\\u9642 ?\\u10070 ?\\u10146 ?\\u10004 ?" }),

@@ -52,8 +52,8 @@ TEST_P(ThinLinesPaint, EveryBorderRuleAndUnderlineShows)
     // half-point rule below it, and a row of underlined full stops, 5 inches of each.
     const std::string cell = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                              "\\clbrdrr\\brdrs\\brdrw10";
-    const std::string row = "\\trowd\\trrh800" + cell + "\\cellx3600" + cell
-        + "\\cellx7200\\pard\\intbl a\\cell b\\cell\\row";
+    const std::string row
+        = "\\trowd\\trrh800" + cell + "\\cellx3600" + cell + "\\cellx7200\\pard\\intbl a\\cell b\\cell\\row";
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 " + row + row
         + "\\pard\\par\\pard\\ri2160\\brdrb\\brdrs\\brdrw10 rule\\par\\pard\\par\\pard {\\ul "
         + std::string(100, '.') + "}\\par}";
