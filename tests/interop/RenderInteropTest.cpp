@@ -257,7 +257,7 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
     }
 
     EXPECT_GE(runs[0][0].files.size(), 95u);
-    EXPECT_GE(runs[1][0].files.size(), 100u);
+    EXPECT_GE(runs[1][0].files.size(), 125u);
     runs[0][0].Report(kRenderFloorRtf48);
     runs[0][1].Report(kRenderFloorRtf96);
     runs[1][0].Report(kRenderFloorDocx48);
