@@ -59,14 +59,17 @@ inline constexpr TAgreementFloor kDocxRoundTripFloor { 231, 4078 }; // of 239 fi
 inline constexpr TAgreementFloor kPdfTextFloor { 197,
     1844 }; // of 234 files (DOCX ones among them), 1931 lines
 
-// Our page pictures of every corpus RTF file vs LibreOffice's PDF of it rendered by pdftoppm: files
-// with the same page count, and the median over the files of the ink agreement (the mean of our dark
-// pixels near LibreOffice's and theirs near ours).
+// Our page pictures of every corpus RTF and DOCX file vs LibreOffice's PDF of it rendered by
+// pdftoppm, at 48 and at 96 dots to the inch: files with the same page count, and the median over the
+// files of the ink agreement (the mean of our dark pixels near LibreOffice's and theirs near ours).
 struct TRenderFloor {
     size_t samePageCounts;
     double medianInk;
 };
-inline constexpr TRenderFloor kRenderFloor { 98, 0.95 }; // of 100 files; median 0.954
+inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.975 }; // of 100 files; median 0.978
+inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.985 }; // of 100 files; median 0.987
+inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
+inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.994
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 

@@ -1,9 +1,9 @@
-// Our page pictures against LibreOffice's pages of the same files: every RTF file of the corpus is
-// laid out and painted by the program's own page-picture routine (as doctool render paints it) at 48
-// pixels to the inch, LibreOffice converts the same file to PDF and pdftoppm renders that at the same
-// resolution. Per file the page counts are compared, and per page the ink: the share of our dark
-// pixels that have one of LibreOffice's within a few pixels, and the reverse. The floors of the page
-// count agreement and of the median ink agreement are in InteropFloors.h.
+// Our page pictures against LibreOffice's pages of the same files: every RTF and DOCX file of the
+// corpus is laid out and painted by the program's own page-picture routine (as doctool render paints
+// it) at 48 and at 96 pixels to the inch, LibreOffice converts the same file to PDF and pdftoppm
+// renders that at the same resolutions. Per file the page counts are compared, and per page the ink: the
+// share of our dark pixels that have one of LibreOffice's within a few pixels, and the reverse. The floors of
+// the page count agreement and of the median ink agreement are in InteropFloors.h.
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
@@ -27,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kZoom = 50; // of 96 pixels to the inch
-constexpr int kDpi = 48;
 constexpr int kNear = 3; // pixels: ink this close counts as agreeing
 constexpr std::chrono::seconds kPdftoppmTimeout { 60 };
 
@@ -121,6 +119,58 @@ struct TRenderFile {
     double Ink() const { return (oursInTheirs + theirsInOurs) / 2; }
 };
 
+// LibreOffice's pages of one PDF at a resolution, rendered by pdftoppm ("" when it failed).
+std::vector<TInk> TheirPages(const fs::path& pdftoppm, const fs::path& pdf, const fs::path& prefix, int dpi)
+{
+    const TProcessResult r
+        = RunProcess({ pdftoppm.string(), "-gray", "-r", std::to_string(dpi), pdf.string(), prefix.string() },
+            kPdftoppmTimeout, prefix.parent_path() / "pdftoppm.log");
+    EXPECT_EQ(r.exitStatus, 0) << pdf;
+    std::vector<fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(prefix.parent_path()))
+        if (entry.path().filename().string().starts_with(prefix.filename().string() + "-"))
+            pages.push_back(entry.path());
+    // pdftoppm numbers the pages with as many digits as the last page number needs, so the names sort
+    // in page order.
+    std::sort(pages.begin(), pages.end());
+    std::vector<TInk> out;
+    for (const fs::path& page : pages) {
+        out.push_back(ReadPgm(page));
+        fs::remove(page);
+    }
+    return out;
+}
+
+// The figures of one kind of file at one resolution.
+struct TRenderRun {
+    std::string label;
+    int dpi = 0;
+    std::vector<TRenderFile> files;
+
+    void Report(const TRenderFloor& floor) const
+    {
+        size_t samePages = 0;
+        std::vector<double> inks;
+        for (const TRenderFile& f : files) {
+            samePages += f.ourPages == f.theirPages ? 1 : 0;
+            inks.push_back(f.Ink());
+            char line[320];
+            std::snprintf(line, sizeof line,
+                "[ interop ]   %s at %d dpi: pages %d / %d, ink ours near theirs %.2f, theirs near ours "
+                "%.2f\n",
+                f.name.c_str(), dpi, f.ourPages, f.theirPages, f.oursInTheirs, f.theirsInOurs);
+            std::cout << line;
+        }
+        std::sort(inks.begin(), inks.end());
+        const double median = inks.empty() ? 0 : inks[inks.size() / 2];
+        std::cout << "[ interop ] rendering " << label << " at " << dpi << " dpi: " << samePages << " of "
+                  << files.size() << " files have LibreOffice's page count, median ink agreement " << median
+                  << "\n";
+        EXPECT_GE(samePages, floor.samePageCounts) << label << " at " << dpi << " dpi";
+        EXPECT_GE(median, floor.medianInk) << label << " at " << dpi << " dpi";
+    }
+};
+
 class RenderInterop : public ImportTest {
 protected:
     void SetUp() override
@@ -138,15 +188,16 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
     TTempDir folder;
     std::vector<fs::path> sources;
     for (const auto& entry : fs::recursive_directory_iterator(CorpusDir()))
-        if (entry.is_regular_file() && entry.path().extension() == ".rtf")
+        if (entry.is_regular_file()
+            && (entry.path().extension() == ".rtf" || entry.path().extension() == ".docx"))
             sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
-    ASSERT_GE(sources.size(), 100u);
+    ASSERT_GE(sources.size(), 200u);
 
-    // LibreOffice's PDF of every file, named after its private copy.
+    // LibreOffice's PDF of every file, named after its private copy; one run converts them all.
     std::vector<fs::path> copies;
     for (size_t i = 0; i < sources.size(); ++i) {
-        const fs::path copy = folder / (std::to_string(i) + ".rtf");
+        const fs::path copy = folder / (std::to_string(i) + sources[i].extension().string());
         fs::copy_file(sources[i], copy);
         copies.push_back(copy);
     }
@@ -154,74 +205,63 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
         = ConvertWithLibreOffice(copies, "pdf", folder / "pdf", folder / "profile", kRenderConversionTimeout);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
-    std::vector<TRenderFile> files;
+    // At 48 dots to the inch (our zoom 50 %) and at 96 (100 %), for RTF and for DOCX files.
+    struct TResolution {
+        int dpi;
+        int32_t zoom;
+    };
+    constexpr TResolution kResolutions[] = { { 48, 50 }, { 96, 100 } };
+    TRenderRun runs[2][2];
+    for (int kind = 0; kind < 2; ++kind)
+        for (int r = 0; r < 2; ++r)
+            runs[kind][r] = { kind == 0 ? "RTF" : "DOCX", kResolutions[r].dpi, {} };
     for (size_t i = 0; i < sources.size(); ++i) {
-        TRenderFile file;
-        file.name = fs::relative(sources[i], CorpusDir()).generic_string();
         const fs::path pdf = folder / "pdf" / (std::to_string(i) + ".pdf");
         if (!fs::exists(pdf))
             continue; // LibreOffice cannot open it: nothing to compare with
-        const fs::path prefix = folder / ("lo" + std::to_string(i));
-        const TProcessResult r = RunProcess(
-            { pdftoppm.string(), "-gray", "-r", std::to_string(kDpi), pdf.string(), prefix.string() },
-            kPdftoppmTimeout, folder / "pdftoppm.log");
-        EXPECT_EQ(r.exitStatus, 0) << file.name;
-        std::vector<TInk> theirs;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            if (entry.path().filename().string().starts_with(prefix.filename().string() + "-"))
-                theirs.push_back(TInk {});
-        // pdftoppm numbers the pages with as many digits as the last page number needs.
-        for (size_t page = 0; page < theirs.size(); ++page) {
-            const size_t digits = std::to_string(theirs.size()).size();
-            std::string number = std::to_string(page + 1);
-            number.insert(0, digits - number.size(), '0');
-            theirs[page] = ReadPgm(folder / (prefix.filename().string() + "-" + number + ".pgm"));
-        }
-        file.theirPages = int32_t(theirs.size());
-
+        const std::string name = fs::relative(sources[i], CorpusDir()).generic_string();
+        const int kind = sources[i].extension() == ".rtf" ? 0 : 1;
         const auto doc = LoadForLayout(copies[i]);
         if (!doc) {
-            ADD_FAILURE() << file.name << " could not be read";
+            // LibreOffice opens a few damaged packages that we refuse with a message; RTF files we read.
+            if (kind == 0)
+                ADD_FAILURE() << name << " could not be read";
             continue;
         }
         SetActualSize(*doc);
         Paginate(*doc, 0, 0x7FFFFFFF);
-        file.ourPages = PageCount(*doc);
-        const int32_t both = std::min(file.ourPages, file.theirPages);
-        for (int32_t page = 0; page < both; ++page) {
-            std::unique_ptr<TBitmap> bitmap;
-            ASSERT_TRUE(PaintPagePicture(*doc, page, kZoom, bitmap)) << file.name;
-            const TInk ours = InkOf(*bitmap);
-            const TInk& lo = theirs[size_t(page)];
-            file.oursInTheirs += Covered(ours, Grown(lo));
-            file.theirsInOurs += Covered(lo, Grown(ours));
+        for (int r = 0; r < 2; ++r) {
+            TRenderFile file;
+            file.name = name;
+            const std::vector<TInk> theirs = TheirPages(pdftoppm, pdf,
+                folder / ("lo" + std::to_string(i) + "r" + std::to_string(kResolutions[r].dpi)),
+                kResolutions[r].dpi);
+            file.theirPages = int32_t(theirs.size());
+            file.ourPages = PageCount(*doc);
+            const int32_t both = std::min(file.ourPages, file.theirPages);
+            for (int32_t page = 0; page < both; ++page) {
+                std::unique_ptr<TBitmap> bitmap;
+                ASSERT_TRUE(PaintPagePicture(*doc, page, kResolutions[r].zoom, bitmap)) << file.name;
+                const TInk ours = InkOf(*bitmap);
+                const TInk& lo = theirs[size_t(page)];
+                file.oursInTheirs += Covered(ours, Grown(lo));
+                file.theirsInOurs += Covered(lo, Grown(ours));
+            }
+            if (both > 0) {
+                file.oursInTheirs /= both;
+                file.theirsInOurs /= both;
+            }
+            runs[kind][r].files.push_back(file);
         }
         FreeLayout(*doc);
-        if (both > 0) {
-            file.oursInTheirs /= both;
-            file.theirsInOurs /= both;
-        }
-        files.push_back(file);
     }
 
-    size_t samePages = 0;
-    std::vector<double> inks;
-    for (const TRenderFile& f : files) {
-        samePages += f.ourPages == f.theirPages ? 1 : 0;
-        inks.push_back(f.Ink());
-        char line[256];
-        std::snprintf(line, sizeof line,
-            "[ interop ]   %s: pages %d / %d, ink ours near theirs %.2f, theirs near ours %.2f\n",
-            f.name.c_str(), f.ourPages, f.theirPages, f.oursInTheirs, f.theirsInOurs);
-        std::cout << line;
-    }
-    std::sort(inks.begin(), inks.end());
-    const double median = inks.empty() ? 0 : inks[inks.size() / 2];
-    std::cout << "[ interop ] rendering: " << samePages << " of " << files.size()
-              << " files have LibreOffice's page count, median ink agreement " << median << "\n";
-    EXPECT_GE(files.size(), 95u);
-    EXPECT_GE(samePages, kRenderFloor.samePageCounts);
-    EXPECT_GE(median, kRenderFloor.medianInk);
+    EXPECT_GE(runs[0][0].files.size(), 95u);
+    EXPECT_GE(runs[1][0].files.size(), 125u);
+    runs[0][0].Report(kRenderFloorRtf48);
+    runs[0][1].Report(kRenderFloorRtf96);
+    runs[1][0].Report(kRenderFloorDocx48);
+    runs[1][1].Report(kRenderFloorDocx96);
 }
 
 } // namespace

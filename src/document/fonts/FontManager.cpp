@@ -2,6 +2,7 @@
 #include "platform/AsciiCase.h"
 
 #include "document/fonts/FontSource.h"
+#include "document/fonts/SymbolEncoding.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
 #include "platform/graphics/Direct2D.h"
@@ -359,10 +360,35 @@ const TRegFont::TResolved& TFontManager::ResolveFace(TRegFont& entry, bool bold,
             if (idx == 0 && r.face)
                 entry.UsedFamily = match->family;
         }
+        if (const TSymbolTable* table = SymbolTableOf(entry.Name);
+            table && r.face && !r.face->DesignMetrics().isSymbol)
+            r.face = SymbolStandIn(r.face, *table, bold, italic);
     }
     if (!r.face)
         r = { lastResort_, bold, italic };
     return r;
+}
+
+TFontFacePtr TFontManager::SymbolStandIn(
+    const TFontFacePtr& matched, const std::array<char32_t, 256>& table, bool bold, bool italic) const
+{
+    // The system has no symbol-encoded face of the name: of the face it matched and the installed
+    // faces that carry many symbols, the one that draws the most characters of the encoding stands in.
+    TFontFacePtr best = matched;
+    int32_t bestCoverage = SymbolTableCoverage(*matched, table);
+    for (const char16_t* family : { u"OpenSymbol", u"DejaVu Sans" }) {
+        const auto match = MatchSystemFace(family, bold, italic);
+        if (!match || !EqualsIgnoringAsciiCase(Utf8ToUtf16(match->family), family))
+            continue;
+        if (TFontFacePtr face = LoadFontFace(match->file, match->index)) {
+            const int32_t coverage = SymbolTableCoverage(*face, table);
+            if (coverage > bestCoverage) {
+                best = face;
+                bestCoverage = coverage;
+            }
+        }
+    }
+    return SymbolMappedFace(best, table);
 }
 
 std::unique_ptr<TSharedFont> TFontManager::CreateSharedFont(const TCharFormat& record, int32_t height)

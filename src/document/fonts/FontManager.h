@@ -9,6 +9,7 @@
 #include "document/model/ModelFontServices.h"
 #include "platform/graphics/Canvas.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -122,6 +123,8 @@ public:
 
 private:
     int32_t GetCharWidthSlow(char32_t code);
+    TFontFacePtr SymbolStandIn(
+        const TFontFacePtr& matched, const std::array<char32_t, 256>& table, bool bold, bool italic) const;
     std::unique_ptr<TSharedFont> CreateSharedFont(const TCharFormat& record, int32_t height);
     static std::u16string FoldName(std::u16string_view name);
     TRegFont& AddEntry(std::u16string_view name);

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vel {
 
@@ -46,6 +47,18 @@ TRect SegmentPixels(TPointF a, TPointF b)
     if (ay == by)
         return ax <= bx ? TRect { ax, ay, bx, ay + 1 } : TRect { bx + 1, ay, ax + 1, ay + 1 };
     return ay <= by ? TRect { ax, ay, ax + 1, by } : TRect { ax, by + 1, ax + 1, ay + 1 };
+}
+
+// A span of device coordinates rounded to whole pixels, at least one pixel long: a span shorter
+// than a pixel takes the pixel its middle falls in.
+std::pair<int32_t, int32_t> SnapSpan(double from, double to)
+{
+    int32_t a = int32_t(std::lround(from)), b = int32_t(std::lround(to));
+    if (b <= a) {
+        a = int32_t(std::floor((from + to) / 2));
+        b = a + 1;
+    }
+    return { a, b };
 }
 
 } // namespace
@@ -382,6 +395,28 @@ void TCairoCanvas::FillRect(const TRect& rect, const TBrush& brush)
         return;
     TPath p;
     p.AddRect(rect.left, rect.top, rect.right, rect.bottom);
+    const TMatrix m = Transform();
+    if (IsRaster() && m.IsAxisAligned()) {
+        // A scaled-down picture of a page turns a one-pixel border, rule or underline into half a
+        // pixel, which a raster without anti-aliasing drops or keeps by where it falls. Rectangles
+        // are snapped to whole device pixels and keep at least one in each direction.
+        const TPath device = ToDevice(p);
+        double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+        for (const auto& e : device.Elements()) {
+            if (e.verb == TPath::TVerb::Close)
+                continue;
+            l = std::min(l, e.p[0].x);
+            r = std::max(r, e.p[0].x);
+            t = std::min(t, e.p[0].y);
+            b = std::max(b, e.p[0].y);
+        }
+        TPath snapped;
+        const auto [x0, x1] = SnapSpan(l, r);
+        const auto [y0, y1] = SnapSpan(t, b);
+        snapped.AddRect(x0, y0, x1, y1);
+        FillDevicePath(snapped, brush, false);
+        return;
+    }
     FillDevicePath(ToDevice(p), brush, false);
 }
 

@@ -925,6 +925,10 @@ uint8_t LayoutTable(TRelayoutContext& ctx, TBox& box, TTextRange& range, bool& c
     for (; row < fill.RowCount; ++row)
         if (!LayoutRow(fill, row, range))
             break;
+    // A cell positioned a floating shape of its own: the page is laid out again with the shape in
+    // place, from before the table, rather than the rest of the table moving to the next page.
+    if (fill.Ctx.ShapeRestart)
+        return GiveUpTableBox(ctx);
     CloseLastRow(fill);
     MoveBelowTopInset(*fill.Box);
     if (!fill.AnyRow)

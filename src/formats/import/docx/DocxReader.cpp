@@ -380,8 +380,14 @@ bool TDocxReader::Run()
     }
 
     currentPart_ = &main_;
+    // Some writers split the document into several bodies; they are read one after another, as
+    // one body, and the last one's section properties close it.
     const TXML* body = main_.Root->FindChild("w:body");
-    ReadBlock(body, true);
+    for (const TXML* part : main_.Root->Children())
+        if (part->name == "w:body" && !stopped_) {
+            ReadBlock(part, true);
+            body = part;
+        }
     if (TSection* last = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get())
         ReadSectionProperties(body->FindChild("w:sectPr"), *last);
     ClosePendingNoteMark();

@@ -391,10 +391,12 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
                 format = ShowMessageBox(question, mkConfirm, mbYesNo) == mrYes ? DetectFormat(state) : -1;
             }
         }
-        if (format == kUnreadableContainer) {
+        if (format == kUnreadableContainer || format == kEncryptedPackage || format == kOldWordFormat) {
+            const int text = format == kEncryptedPackage ? txt::kEncryptedByOtherProgram
+                : format == kOldWordFormat               ? txt::kOldWordFormat
+                                                         : txt::kUnknownContainer;
             if (!flags.Preview)
-                ShowMessageBoxFmtW(
-                    ImportText(txt::kUnknownContainer), WideName(options.FileName), mkError, mbOK);
+                ShowMessageBoxFmtW(ImportText(text), WideName(options.FileName), mkError, mbOK);
             format = -1;
         }
         if (format == -1) {

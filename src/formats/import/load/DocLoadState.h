@@ -72,6 +72,7 @@ struct TDocLoadState {
     // Detection.
     TCompoundTest Compound = TCompoundTest::NotTested;
     std::vector<uint8_t> DocHeader; // the first 1536 bytes of the "WordDocument" stream
+    bool EncryptedPackage = false; // the compound file holds a password-encrypted package
     std::unique_ptr<TUnpackedZip> Package;
     bool PackageTried = false;
     std::vector<uint8_t> MappedSource; // a memory source's bytes kept for the package

@@ -47,6 +47,14 @@ bool IsProtected(const TDocLoadState& state)
     return SourceSize(state) >= 59 && StartsWith(state, kProtectedTag.data(), kProtectedTag.size());
 }
 
+// Word for Windows 1.x and 2.0 wrote their documents as plain files that start with the header's
+// identifier (0xA59B, 0xA5DB) and a format version below that of the compound-file documents.
+bool IsOldWord(const TDocLoadState& state)
+{
+    const uint16_t ident = WordAt(state, 0);
+    return SourceSize(state) >= 128 && (ident == 0xA59B || ident == 0xA5DB) && WordAt(state, 2) < 101;
+}
+
 bool IsWri(const TDocLoadState& state)
 {
     const int64_t size = SourceSize(state);
@@ -56,13 +64,17 @@ bool IsWri(const TDocLoadState& state)
     return (magic == 0xBE31 || magic == 0xBE32) && WordAt(state, 4) == 0xAB00 && WordAt(state, 96) != 0;
 }
 
-// Reads the start of the "WordDocument" stream (its name in any letter case).
+// Reads the start of the "WordDocument" stream (its name in any letter case), and notes a
+// password-protected package (an "EncryptedPackage" stream instead of a document).
 bool ReadWordDocumentHeader(TDocLoadState& state)
 {
     TDocStorage storage;
     const bool opened = state.FromFile ? storage.OpenFile(state.OpenedName)
                                        : storage.OpenMemory(state.In.pos, state.In.Available());
-    return opened && storage.ReadStream("WordDocument", state.DocHeader, 1536) && state.DocHeader.size() >= 4;
+    if (!opened)
+        return false;
+    state.EncryptedPackage = storage.StreamSize("EncryptedPackage") >= 0;
+    return storage.ReadStream("WordDocument", state.DocHeader, 1536) && state.DocHeader.size() >= 4;
 }
 
 bool PackageEntryText(TDocLoadState& state, std::string_view name, std::string& text)
@@ -155,6 +167,10 @@ int32_t DetectFormat(TDocLoadState& state)
         if (CheckFormat(state, code))
             return code;
     }
+    if (state.EncryptedPackage)
+        return kEncryptedPackage;
+    if (IsOldWord(state))
+        return kOldWordFormat;
     static constexpr uint8_t kLocalHeader[4] = { 0x50, 0x4B, 0x03, 0x04 };
     if (OpenZipPackage(state) || StartsWith(state, kLocalHeader, 4)
         || StartsWith(state, kCompoundSignature, sizeof kCompoundSignature))

@@ -13,6 +13,10 @@ bool CheckFormat(TDocLoadState& state, int32_t code);
 // when none fits, or kUnreadableContainer for a zip archive or compound file that holds no
 // document format the program reads (shown as text it would be nothing but noise).
 inline constexpr int32_t kUnreadableContainer = -2;
+// A compound file that holds a package encrypted with a password (how Word saves a protected DOCX).
+inline constexpr int32_t kEncryptedPackage = -3;
+// A Word for Windows 1.x or 2.0 document: not a compound file, a format too old to be read.
+inline constexpr int32_t kOldWordFormat = -4;
 int32_t DetectFormat(TDocLoadState& state);
 
 // A Word 97-2003 or Word 6/95 document in an OLE compound file; the first 1536 bytes of its

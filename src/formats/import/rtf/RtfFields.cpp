@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint8_t kFieldIncludePicture = 67;
 constexpr uint8_t kFieldPrivate = 77;
+constexpr uint8_t kFieldShape = 95;
 // The placeholder picture of a linked picture without a result: one white pixel shown an inch square.
 constexpr int32_t kPlaceholderSize = 1440;
 
@@ -99,6 +100,8 @@ void TRtfStructure::EndField(TField* field, int32_t parsBefore, const TPar* parB
             AppendPicturePlaceholder();
             break;
         case kFieldPrivate:
+        // A SHAPE field whose drawing was not kept: its result is the drawing, not a missing value.
+        case kFieldShape:
             RemoveField(field);
             return;
         case ftHyperlink:

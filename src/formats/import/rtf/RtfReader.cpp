@@ -293,6 +293,13 @@ private:
                 HandleDestination(keyword);
                 return;
             }
+            // The text a writer of nested tables adds for readers without them: this reader keeps
+            // the nested cells' own text, so the stand-in would show it twice.
+            if (keyword == rk_none && token_.Name() == "nonesttables") {
+                in_.pos += 2 + token_.length;
+                SkipGroup(true);
+                return;
+            }
             PushGroup();
             in_.pos += 2 + token_.length;
             HandleControlWord(keyword);
@@ -574,6 +581,12 @@ private:
             // font is in the default font, which is often not the first entry of the font table.
             if (keyword == rk_none && token_.Name() == "deff") {
                 RtfSetDefaultFont(props_, ParseControlWordParam(token_), target);
+                break;
+            }
+            // A table nested in a cell is kept as its text in the outer cell: each nested cell
+            // ends a paragraph there, so the texts of neighbouring cells stay apart.
+            if (keyword == rk_none && token_.Name() == "nestcell") {
+                ParagraphEnd(scParEnd);
                 break;
             }
             // Nor "box", the paragraph border of four equal sides that other programs write.

@@ -194,6 +194,25 @@ void TRtfStructure::Cell()
 void TRtfStructure::AddMissingCells()
 {
     TRowFormat& row = row_.Row;
+    const int32_t wanted = std::min(row_.CellsSeen, kMaxCellsPerRow);
+    if (row.CellCount > 0 && wanted > row.CellCount) {
+        // A row that defines one wide cell for several (as some converters write their tables):
+        // cells stacked 720 twips apart past its right edge would stand beside the page, so the
+        // last defined cell's width is shared among it and the cells without a definition, as long
+        // as each keeps at least the width of an added cell.
+        const int32_t last = row.CellCount - 1;
+        const int32_t start = last > 0 ? row.Cells[last - 1].Right : row.Left;
+        const int32_t right = row.Cells[last].Right;
+        const int32_t share = (right - start) / (wanted - last);
+        if (share >= kMissingCellWidth) {
+            const TCellFormat model = row.Cells[last];
+            for (int32_t i = last; i < wanted; ++i) {
+                row.Cells[i] = model;
+                row.Cells[i].Right = i + 1 == wanted ? right : start + share * (i - last + 1);
+            }
+            row.CellCount = wanted;
+        }
+    }
     while (row.CellCount < row_.CellsSeen && row.CellCount < kMaxCellsPerRow) {
         const int32_t before = row.CellCount > 0 ? row.Cells[row.CellCount - 1].Right : row.Left;
         TCellFormat& added = row.Cells[row.CellCount++];

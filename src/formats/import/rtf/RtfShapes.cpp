@@ -15,6 +15,7 @@
 #include "formats/import/rtf/RtfProps.h"
 #include "formats/import/rtf/RtfReaderCore.h"
 #include "formats/import/rtf/RtfScanner.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <limits>
@@ -309,8 +310,12 @@ void TRtfShapeReader::ReadPropertyName()
 void TRtfShapeReader::ReadPropertyValue()
 {
     const int32_t id = ShapePropIdByName(propName_);
+    // Some writers keep the picture of a picture frame as the frame's fill and leave its own
+    // picture empty: the fill is then the only picture the frame shows.
+    const bool fillPicture = AsciiLowered(propName_) == "fillblip" && current_ && current_->Graphic
+        && (current_->Graphic->PictureKind == pkNone || current_->Graphic->FileName.empty());
     propName_.clear();
-    if (id == spPib) {
+    if (id == spPib || fillPicture) {
         // The value holds the picture: a shape being read takes it, elsewhere it becomes inline.
         core_.ReadGroup(false);
         return;

@@ -260,8 +260,22 @@ TEST_F(HtmlWriterTest, SymbolCharactersBecomeOnePicturePerCharacterAndFormat)
     const std::string html = Export("{\\f1 \\'b7}x{\\f1 \\'b7}y{\\f1\\fs40 \\'b7}\\par");
     EXPECT_EQ(Count(html, "<img alt=\"\" src=\"page_files/symbol"), 3u) << html;
     size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(temp / "page_files"))
-        files += entry.path().filename().string().rfind("symbol", 0) == 0;
+    for (const auto& entry : fs::directory_iterator(temp / "page_files")) {
+        if (entry.path().filename().string().rfind("symbol", 0) != 0)
+            continue;
+        ++files;
+        // Each picture shows the bullet, not a blank.
+        const std::string bytes = ReadFileBytes(entry.path());
+        TPNGImage png;
+        png.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        int32_t dark = 0;
+        for (int32_t y = 0; y < png.Height(); ++y)
+            for (int32_t x = 0; x < png.Width(); ++x) {
+                const uint32_t c = png.ColorAt(x, y);
+                dark += (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && ((c >> 16) & 0xFF) < 128;
+            }
+        EXPECT_GT(dark, 4) << entry.path().filename();
+    }
     EXPECT_EQ(files, 2u);
 }
 

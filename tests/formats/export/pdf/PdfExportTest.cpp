@@ -4,6 +4,7 @@
 #include "formats/export/pdf/PdfExport.h"
 
 #include "containers/pictures/JpegImage.h"
+#include "document/fonts/FontManager.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/view/ViewPainter.h"
@@ -13,6 +14,8 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 namespace vel {
 namespace {
@@ -107,6 +110,59 @@ TEST_F(PdfExportTest, ADocumentReadFromRtfBecomesAFileWithOutlineLinksPicturesAn
     for (size_t at = content.find(" Do\n"); at != std::string::npos; at = content.find(" Do\n", at + 1))
         ++placed;
     EXPECT_EQ(placed, 2u); // placed twice, stored once
+}
+
+// A bullet of the symbol font of other systems is drawn in the PDF with the glyph of its Unicode
+// shape, from a face embedded with that glyph's outline.
+TEST_F(PdfExportTest, SymbolFontBulletsAreEmbeddedAndDrawn)
+{
+    const auto file = temp / "bullet.rtf";
+    test::WriteBytes(file,
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1\\fcharset2 Symbol;}}"
+        "\\pard{\\f1 \\u-3913 ?}\\tab Item\\par}");
+    test::TLoaded loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    TPdfOptionsModel model(loaded.doc.get(), RememberedPdfFlags());
+    const auto out = temp / "bullet.pdf";
+    ASSERT_TRUE(ExportToPdf(*loaded.doc, out, model.Accepted()));
+
+    // The face that stands in for the symbol font, and its glyph of the bullet.
+    TFontManager& fonts = *FontManager();
+    const TFontFacePtr face = fonts.ResolveFace(*fonts.FindFont(u"Symbol"), false, false).face;
+    ASSERT_TRUE(face);
+    const uint32_t bullet = face->GlyphOf(0xF0B7);
+    ASSERT_NE(bullet, 0u);
+    ASSERT_EQ(bullet, face->GlyphOf(0x2022));
+    const std::string family = face->Family();
+    std::string postScript = family;
+    std::erase(postScript, ' ');
+
+    TPdfFileReader pdf(ReadFileBytes(out));
+    ASSERT_EQ(pdf.Error(), "");
+    bool embedded = false;
+    for (uint32_t n : pdf.Numbers()) {
+        const std::string body = pdf.Body(n);
+        if (body.find("/Type/FontDescriptor") == std::string::npos
+            || body.find("+" + postScript) == std::string::npos)
+            continue;
+        const std::string program = pdf.Stream(TPdfFileReader::Ref(body, "FontFile2"));
+        hb_blob_t* blob = hb_blob_create(
+            program.data(), unsigned(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* hbFace = hb_face_create(blob, 0);
+        hb_font_t* font = hb_font_create(hbFace);
+        hb_glyph_extents_t extents {};
+        embedded = hb_font_get_glyph_extents(font, bullet, &extents) && extents.width > 0;
+        hb_font_destroy(font);
+        hb_face_destroy(hbFace);
+        hb_blob_destroy(blob);
+    }
+    EXPECT_TRUE(embedded) << family;
+    std::string glyph;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        glyph += kDigits[(bullet >> shift) & 15];
+    const std::string content = pdf.Stream(TPdfFileReader::Ref(pdf.Body(4), "Contents"));
+    EXPECT_NE(content.find("<" + glyph + ">"), std::string::npos) << content;
 }
 
 // A document in a window is laid out at the export's zoom and put back: zoom, resolution and the

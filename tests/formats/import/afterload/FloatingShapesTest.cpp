@@ -191,6 +191,40 @@ TEST_F(FloatingShapesTest, PictureAnchoredInACellStaysInItAndItsTextWrapsThere)
     EXPECT_GE(y, r.bottom);
 }
 
+// A form whose rows hold small floating pictures, every other row one in its first cell: each row
+// stays in its place and the form stays on one page, as short as it is.
+TEST_F(FloatingShapesTest, PicturesAnchoredInLaterRowsKeepTheirRowsOnThePage)
+{
+    std::string rows;
+    for (int i = 1; i <= 8; ++i)
+        rows += "\\trowd\\cellx4680\\cellx9360\\pard\\intbl "
+            + (i % 2 ? ShapeGroup(2, "", 0, 720, 720) : std::string()) + "Label " + std::to_string(i)
+            + "\\cell\\pard\\intbl Value " + std::to_string(i) + "\\cell\\row";
+    const auto page = PageOne(kHead + "\\pard Form\\par " + rows + "\\pard End of form\\par}");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(PageCount(*doc), 1);
+    const TPage& first = *PageAt(*doc, 0);
+    EXPECT_EQ(first.ShapeRects.size(), 4u);
+    // Each row's first cell starts where the row's second cell does, on page 1.
+    const std::vector<std::string> texts = test::ParTexts(*doc);
+    auto topOf = [&](const std::string& needle) {
+        for (size_t p = 0; p < texts.size(); ++p) {
+            const TPar& par = *doc->ParAt(int32_t(p));
+            if (texts[p].find(needle) == std::string::npos || par.Lines.empty() || !par.Lines.front()->Box)
+                continue;
+            EXPECT_EQ(par.Lines.front()->Box->Page(), &first) << needle;
+            int32_t y = par.Lines.front()->Top;
+            for (const TBox* b = par.Lines.front()->Box; b && b->Parent; b = b->Parent)
+                y += b->Rect.top;
+            return y;
+        }
+        ADD_FAILURE() << needle << " is not laid out";
+        return -1;
+    };
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_NEAR(topOf("Label " + std::to_string(i)), topOf("Value " + std::to_string(i)), 60) << i;
+}
+
 // A table placed away from the left margin: by its alignment or by its left edge.
 struct TAlignedTableCase {
     const char* name;

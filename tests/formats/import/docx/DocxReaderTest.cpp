@@ -88,6 +88,10 @@ std::string Instr(const std::string& text)
 
 INSTANTIATE_TEST_SUITE_P(Text, DocxBody,
     ::testing::Values(BodyCase { "TwoParagraphs", P(R(T("a"))) + P(R(T("b"))), { "a<2>", "b<2>" } },
+        // A document some writers split into several bodies is read whole.
+        BodyCase { "SeveralBodiesAreReadOneAfterAnother",
+            P(R(T("a"))) + "</w:body><w:body>" + P(R(T("b"))) + "</w:body><w:body>" + P(R(T("c"))),
+            { "a<2>", "b<2>", "c<2>" } },
         BodyCase { "TabAndNoBreakSpaceInTextAreSpecial",
             P(R(T("a\tb\xC2\xA0"
                   "c"))),

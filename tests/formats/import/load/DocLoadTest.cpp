@@ -5,6 +5,7 @@
 #include "formats/import/load/DocLoadInfo.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
+#include "platform/Files.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
         DetectCase { "ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, "" },
         DetectCase { "Wri", WriFile(true), 5, "Windows Write" },
         DetectCase { "WriSizeNotMultipleOf128IsText", WriFile(false), 6, "" },
+        // Word for Windows 2.0 and 1.x files are plain files that start with their header.
+        DetectCase { "WordForWindows2IsAnOldFormat", Padded(std::string("\xDB\xA5\x2D\x00", 4), 512), -1,
+            "Word 2.0 or an earlier version" },
+        DetectCase { "WordForWindows1IsAnOldFormat", Padded(std::string("\x9B\xA5\x21\x00", 4), 512), -1,
+            "Word 2.0 or an earlier version" },
+        DetectCase {
+            "OldWordHeaderWithANewVersionIsText", Padded(std::string("\xDB\xA5\xC1\x00", 4), 512), 6, "" },
         DetectCase { "CompoundFileThatIsNoDocument",
             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), -1, "container" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Compound files of real documents: a Word document whose stream names a writer stored in capitals
+// is still a Word document, and a package encrypted with a password says so.
+TEST_F(DocLoad, CompoundFilesAreToldApartByTheStreamsTheyHold)
+{
+    const std::string simple = ReadFileBytes(test::CorpusDir() / "poi/simple.doc");
+    const std::string name = std::string("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+    const size_t at = simple.find(name);
+    ASSERT_NE(at, std::string::npos);
+    std::string capitals = simple;
+    capitals.replace(at, name.size(), std::string("W\0O\0R\0D\0D\0O\0C\0U\0M\0E\0N\0T\0", 24));
+    // Read as a Word document, or refused as one while Word documents cannot be opened.
+    auto word = LoadFile(File("capitals.doc", capitals));
+    EXPECT_TRUE(word.ok || Shown("in format \"MS Word DOC\"")) << word.options.Format;
+    EXPECT_FALSE(Shown("container"));
+
+    messages.shown.clear();
+    auto encrypted = LoadFile(test::CorpusDir() / "poi/bug53475-password-is-solrcell.docx");
+    EXPECT_FALSE(encrypted.ok);
+    EXPECT_EQ(encrypted.options.Format, -1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("is protected by a password"), std::string::npos)
+        << messages.shown[0].text;
+}
 
 TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
 {

@@ -53,6 +53,30 @@ TEST_F(RtfPictures, HexSplitOverLinesGivesOnePngSizedFromThePicture)
     EXPECT_EQ(test::ParTexts(*loaded.doc).front(), "a<10>b<2>");
 }
 
+// A picture frame whose own picture is empty and whose picture is its fill (as a diagram's fallback
+// is written) shows the fill picture in its SHAPE field; a drawing that is not kept leaves the field
+// empty, never a question mark.
+TEST_F(RtfPictures, ShapeFieldsShowTheFramesFillPictureOrNothing)
+{
+    const std::vector<uint8_t> png = test::PatternPng(20, 10);
+    const std::string frame = "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0\\shptop0"
+                              "\\shpright300\\shpbottom150{\\sp{\\sn shapeType}{\\sv 75}}"
+                              "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw0\\pich0\r\n}}}"
+                              "{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip "
+        + HexText(png) + "}}}}}}}";
+    const std::string rectangle = "{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst"
+                                  "{\\sp{\\sn shapeType}{\\sv 1}}}}}}";
+    auto loaded = LoadMemory(Rtf("a" + frame + "b\\par c" + rectangle + "d\\par"), 0);
+    ASSERT_TRUE(loaded.ok);
+    const auto pictures = PicturesInText(*loaded.doc);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_FALSE(pictures[0].floating);
+    EXPECT_EQ(test::DataFileBytes(*pictures[0].shape->Graphic), png);
+    const auto texts = test::ParTexts(*loaded.doc);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "cd<2>");
+}
+
 TEST_F(RtfPictures, DesiredSizeAndScalesAreTakenWithinTheirLimits)
 {
     const std::vector<uint8_t> png = test::PatternPng(4, 4);

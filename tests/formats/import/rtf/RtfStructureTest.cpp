@@ -106,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Tables, RtfStructureText,
         StructureCase { "TextBeforeTheRowEndIsACell",
             "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\row\\pard c",
             { "a<4>", "b<4>", "<5>", "c<2>" } },
-        StructureCase { "RowWithoutCellsClosesNothing", "\\trowd\\row a", { "a<2>" } }),
+        StructureCase { "RowWithoutCellsClosesNothing", "\\trowd\\row a", { "a<2>" } },
+        // A table nested in a cell keeps each of its cells as a paragraph of the outer cell, and the
+        // text written for readers without nested tables is not shown as well.
+        StructureCase { "NestedCellsBecomeParagraphsOfTheOuterCell",
+            "\\trowd\\cellx5000\\pard\\intbl\\itap2 A\\nestcell B\\nestcell"
+            "{\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}{\\nonesttables FALLBACK\\par}"
+            "\\pard\\intbl\\itap1 C\\cell\\row\\pard d",
+            { "A<2>", "B<2>", "C<4>", "<5>", "d<2>" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RtfStructure : public test::ImportTest { };
@@ -366,6 +373,22 @@ TEST_F(RtfStructure, OneCellDefinitionForThreeCells)
     EXPECT_EQ(row.Cells[0].Right, 2000);
     EXPECT_EQ(row.Cells[1].Right, 2720);
     EXPECT_EQ(row.Cells[2].Right, 3440);
+}
+
+TEST_F(RtfStructure, OneWideCellDefinitionIsSharedByTheCellsWithout)
+{
+    // Converters write one definition for a whole row of cells; cells 720 twips apart beyond its
+    // right edge would stand beside the page, so the cells share the defined width.
+    auto loaded = LoadMemory("{\\rtf1 \\trowd\\cellx1000\\cellx9000\\pard\\intbl a\\cell b\\cell c\\cell "
+                             "d\\cell e\\cell\\row\\pard x}",
+        0);
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.doc->Rows.size(), 1u);
+    const TRowFormat& row = loaded.doc->Rows[0]->Format;
+    ASSERT_EQ(row.CellCount, 5);
+    const int32_t rights[] = { 1000, 3000, 5000, 7000, 9000 };
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(row.Cells[i].Right, rights[i]) << i;
 }
 
 TEST_F(RtfStructure, AtMostSixtyThreeCells)
