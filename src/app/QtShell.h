@@ -11,7 +11,6 @@
 
 namespace vel {
 
-class TDialogDocSaver;
 class TDocWindowFactory;
 
 class TQtShell final : public QObject, public IProgramShell {
@@ -45,7 +44,6 @@ private:
     TQtInstances instances_;
     TPendingRecentFiles recentFiles_;
     std::unique_ptr<TDocWindowFactory> windowFactory_;
-    std::unique_ptr<TDialogDocSaver> docSaver_;
     TQtDataFolderMoveDialog moveDialog_;
     std::function<bool()> idle_;
     bool inIdle_ = false;
