@@ -35,10 +35,7 @@ protected:
             fs::remove_all(documents, ec);
     }
 
-    void WriteSettings(const std::string& ini)
-    {
-        std::ofstream(run->ConfigFolder() / "Velmoria.ini") << ini;
-    }
+    void WriteSettings(const std::string& ini) { std::ofstream(run->ConfigFolder() / "Velmoria.ini") << ini; }
 
     // A corpus file copied under a name of the test's choice into a folder of documents (outside
     // the temporary folders, where Save would always ask for another name).
@@ -47,7 +44,8 @@ protected:
         if (documents.empty())
             documents = test::NewDocumentFolder("nothing-lost");
         const fs::path target = documents / name;
-        fs::copy_file(test::SharedDir() / "corpus" / corpusFile, target, fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            test::SharedDir() / "corpus" / corpusFile, target, fs::copy_options::overwrite_existing);
         return target;
     }
 
@@ -130,7 +128,8 @@ TEST_F(NothingLostRoadTest, QuittingTwiceKeepsATimeStampedSettingsBackupAndTrash
     const std::vector<fs::path> copies = test::FilesBelow(run->DataHome() / "velmoria", ".ini");
     ASSERT_EQ(copies.size(), 1u) << "one backup copy (the second exit came within the backup interval)";
     const std::string name = copies[0].filename().string();
-    EXPECT_TRUE(name.starts_with("Velmoria ") && name.size() == std::string("Velmoria YY-MM-DD HHMM.ini").size())
+    EXPECT_TRUE(
+        name.starts_with("Velmoria ") && name.size() == std::string("Velmoria YY-MM-DD HHMM.ini").size())
         << name;
 }
 

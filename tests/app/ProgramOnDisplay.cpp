@@ -101,7 +101,8 @@ std::optional<std::string> TProgramOnDisplay::Xdo(const QStringList& arguments, 
 
 std::optional<QString> TProgramOnDisplay::WaitForWindow(const QString& name, int timeoutMs)
 {
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
     if (!found || found->empty())
         return std::nullopt;
     return QString::fromStdString(found->substr(0, found->find('\n')));
@@ -140,7 +141,8 @@ bool TProgramOnDisplay::Traced(const std::string& start) const
     return false;
 }
 
-std::optional<std::string> TProgramOnDisplay::WaitForTrace(const std::string& start, std::chrono::milliseconds timeout)
+std::optional<std::string> TProgramOnDisplay::WaitForTrace(
+    const std::string& start, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -57,6 +57,7 @@ private:
 };
 
 // The files below a folder whose names end with `extension` (all files for an empty one).
-std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& folder, const std::string& extension);
+std::vector<std::filesystem::path> FilesBelow(
+    const std::filesystem::path& folder, const std::string& extension);
 
 } // namespace vel::test

@@ -99,7 +99,8 @@ void TDocDispatcher::SafeCopyTimer(uint64_t now)
         return;
     }
     const int32_t minutes = GetConfigMan().LoadSave().autoSave;
-    if (minutes >= 1 && !safeCopyPassRunning_ && now - lastSafeCopyTick_ >= uint64_t(minutes) * kMsPerMinute) {
+    if (minutes >= 1 && !safeCopyPassRunning_
+        && now - lastSafeCopyTick_ >= uint64_t(minutes) * kMsPerMinute) {
         settingsSaveRequested_ = true;
         safeCopyPassRunning_ = true;
         // A document closed by an error box inside the pass must not be visited after it went.
