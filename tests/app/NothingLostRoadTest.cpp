@@ -117,6 +117,33 @@ TEST_F(NothingLostRoadTest, ClosingAModifiedPlainTextDocumentAsksAboutItsFormatt
     run->Kill();
 }
 
+TEST_F(NothingLostRoadTest, SaveAsUnderANameOfAnotherFormatWritesThatFormatAndRetitlesTheWindow)
+{
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", " more" }));
+    ASSERT_TRUE(run->Xdo({ "key", "F12" }));
+    const std::optional<QString> dialog = run->WaitForWindow("^Save Document As( |$)");
+    ASSERT_TRUE(dialog) << "F12 did not open the Save As dialog";
+    ASSERT_TRUE(run->Focus(*dialog));
+    // The type box stays at the document's own format (RTF); the name says DOCX.
+    const fs::path renamed = file.parent_path() / "renamed.docx";
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+a" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "10", QString::fromStdString(renamed.string()) }));
+    ASSERT_TRUE(run->Xdo({ "key", "Return" }));
+    EXPECT_TRUE(run->WaitForWindow(R"(\[renamed\.docx\])"))
+        << "the main window's title did not follow the new name";
+    std::string bytes;
+    std::error_code ec;
+    ReadFileBytes(renamed, bytes, ec);
+    EXPECT_EQ(bytes.substr(0, 2), "PK") << "a .docx name holds a DOCX package";
+    run->Kill();
+}
+
 TEST_F(NothingLostRoadTest, QuittingTwiceKeepsATimeStampedSettingsBackupAndTrashesNothing)
 {
     for (int start = 0; start < 2; ++start) {
