@@ -47,10 +47,13 @@ TQtShell::TQtShell()
 {
     // The interface lengths were drawn for a 13-pixel font; they follow the font in use.
     SetUiFontHeight(QFontMetrics(QApplication::font()).height());
+    // The settings ask the desktop about its screens and colours from now on.
+    SystemInfoRelay().Attach(systemInfo_);
 }
 
 TQtShell::~TQtShell()
 {
+    SystemInfoRelay().Detach(systemInfo_);
     if (windowFactory_)
         WindowFactoryRelay().Detach(*windowFactory_);
 }

@@ -6,6 +6,7 @@
 #include "core/ProgramShell.h"
 #include "services/ui/DataFolderMoveDialog.h"
 #include "services/ui/QtInstances.h"
+#include "services/ui/QtSystemInfo.h"
 
 #include <QObject>
 
@@ -42,6 +43,7 @@ private:
     void WatchTerminationSignals();
 
     TQtInstances instances_;
+    TQtSystemInfo systemInfo_;
     TPendingRecentFiles recentFiles_;
     std::unique_ptr<TDocWindowFactory> windowFactory_;
     TQtDataFolderMoveDialog moveDialog_;
