@@ -412,10 +412,15 @@ void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
 
 QSize TMainForm2::DocumentAreaSize() const
 {
-    // Before the main window is first shown its document area has never been laid out (the
-    // documents of the start open then): the area is what the window's size leaves for it.
-    if (mdi_->viewport()->isVisible())
+    // The documents of the start open before the main window's layout has run (its request is
+    // still queued), or before the window is first shown: the layout runs now, and a hidden window's
+    // area is what its size leaves for it.
+    if (mdi_->viewport()->isVisible()) {
+        if (QLayout* main = layout())
+            main->activate();
+        layout_->activate();
         return mdi_->viewport()->size();
+    }
     int height = size().height() - status_->sizeHint().height();
     if (menuBar_)
         height -= menuBar_->sizeHint().height();

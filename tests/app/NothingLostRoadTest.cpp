@@ -8,6 +8,7 @@
 #include "support/TestFolders.h"
 
 #include <QProcess>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -141,6 +142,26 @@ TEST_F(NothingLostRoadTest, SaveAsUnderANameOfAnotherFormatWritesThatFormatAndRe
     std::error_code ec;
     ReadFileBytes(renamed, bytes, ec);
     EXPECT_EQ(bytes.substr(0, 2), "PK") << "a .docx name holds a DOCX package";
+    run->Kill();
+}
+
+// The first document of a start is laid out in the window it is shown in, not in the few pixels the
+// document area has before the main window first appears.
+TEST_F(NothingLostRoadTest, TheFirstDocumentOfAStartGetsAWindowOfItsArea)
+{
+    // A start without files makes a new document before the main window first shows; the last
+    // document window was left restored, not maximised.
+    WriteSettings("[General]\nRunCount=1\n[NewDocParams]\nMaximize=0\n");
+    ASSERT_TRUE(run->Start({}));
+    const std::optional<std::string> view = run->WaitForTrace("document view of ", 30s);
+    ASSERT_TRUE(view);
+    const size_t at = view->find(" size ");
+    ASSERT_NE(at, std::string::npos) << *view;
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(view->c_str() + at, " size %dx%d", &width, &height), 2) << *view;
+    EXPECT_GT(width, 400) << *view;
+    EXPECT_GT(height, 300) << *view;
     run->Kill();
 }
 
