@@ -165,6 +165,18 @@ TEST_F(NothingLostRoadTest, TheFirstDocumentOfAStartGetsAWindowOfItsArea)
     run->Kill();
 }
 
+// The first run's greeting offers the personalisation dialog; while that dialog is not built, the
+// greeting is not shown rather than leading to a refusal.
+TEST_F(NothingLostRoadTest, TheFirstRunOffersNothingThatIsNotThere)
+{
+    fs::remove(run->ConfigFolder() / "Velmoria.ini");
+    ASSERT_TRUE(run->Start({}));
+    ASSERT_TRUE(run->WaitForTrace("first-run greeting", 30s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(run->Traced("message box: ")) << "no box waits for the new user";
+    EXPECT_EQ(run->Terminate(), 0);
+}
+
 TEST_F(NothingLostRoadTest, QuittingTwiceKeepsATimeStampedSettingsBackupAndTrashesNothing)
 {
     for (int start = 0; start < 2; ++start) {
