@@ -1,4 +1,5 @@
 #include "app/DocInput.h"
+#include "core/dispatcher/LinkTargets.h"
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
@@ -99,17 +100,6 @@ void StepZoom(TDocForm& form, int command, int32_t step)
     form.ApplyZoom(form.Doc()->Zoom + (command == kIncreaseZoomCommand ? step : -step));
 }
 
-// The links a Ctrl+click follows: the safe link rules decide, and nothing is run.
-class TWindowLinkTargets final : public ILinkTargets {
-public:
-    bool ActivateOpenDocument(const fs::path&) override { return false; }
-    bool OpenAsDocument(const fs::path&) override { return false; }
-    void CopyText(const std::string& text) override
-    {
-        QApplication::clipboard()->setText(QString::fromStdString(text));
-    }
-};
-
 void FollowLinkAt(TDocForm& form, const THitRecord& hit)
 {
     IDesktopLauncher* desktop = DesktopLauncher();
@@ -122,7 +112,8 @@ void FollowLinkAt(TDocForm& form, const THitRecord& hit)
         for (int32_t i = hit.LinkStart; i < hit.LinkStart + hit.LinkLength && i < par->CharCount; ++i)
             text += chars[size_t(i)];
     }
-    TWindowLinkTargets targets;
+    // The safe link rules decide; documents the program reads open in it.
+    TProgramLinkTargets targets;
     OpenHyperlink(Utf16ToUtf8(text), GetConfigMan().TopLevelDomains(), *desktop, targets);
 }
 
@@ -463,7 +454,8 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
     if (st.linkPending && p == st.linkPos) {
         if (st.mouse.Link) {
             if (IDesktopLauncher* desktop = DesktopLauncher()) {
-                TWindowLinkTargets targets;
+                // The safe link rules decide; documents the program reads open in it.
+                TProgramLinkTargets targets;
                 FollowHyperlink(doc, *st.mouse.Link, *desktop, targets);
             }
         } else

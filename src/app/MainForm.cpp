@@ -10,6 +10,7 @@
 #include "document/doc/Doc.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
+#include "platform/Clock.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
@@ -45,6 +46,8 @@ constexpr int kMinMainWidth = 370;
 constexpr int kMinMainHeight = 370;
 // The service bitmap grows by this much beyond a window that outgrew it.
 constexpr int kServiceBitmapMargin = 32;
+// The period of the timer that writes Safe Copies when they are due.
+constexpr int kFileTimerMs = 100;
 
 // Commands the main window runs or asks about.
 constexpr int kCmdQuickPersonalization = 620;
@@ -165,6 +168,32 @@ TMainForm2::TMainForm2()
     gStatusProgress = std::make_unique<TStatusProgress>(*this);
     SetProgress(gStatusProgress.get());
     gMainForm = this;
+
+    fileTimer_ = new QTimer(this);
+    fileTimer_->setInterval(kFileTimerMs);
+    connect(fileTimer_, &QTimer::timeout, this, &TMainForm2::OnFileTimer);
+    fileTimer_->start();
+}
+
+void TMainForm2::OnFileTimer()
+{
+    const TProcessState& state = ProcessState();
+    if (state.startingUp || state.terminate || exceptionBusy_)
+        return;
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher || dispatcher->InExceptionHandler())
+        return;
+    // Nothing is written while a dialog or a message box waits for the user: the command that
+    // opened it may be half done.
+    if (QApplication::activeModalWidget())
+        return;
+    dispatcher->SafeCopyTimer(Clock().TickMs());
+    if (dispatcher->TakeSettingsSaveRequest())
+        settingsSavePending_ = true;
+    if (settingsSavePending_) {
+        settingsSavePending_ = false;
+        AutoSaveSettings();
+    }
 }
 
 TMainForm2::~TMainForm2()
@@ -241,6 +270,13 @@ void TMainForm2::ShowFirstRunGreeting()
 {
     if (GetConfigMan().LoadedRunCount() != 0 || ProcessState().terminate)
         return;
+    // The greeting offers the personalisation dialog; until that dialog exists, offering it would
+    // only lead to a refusal.
+    const TCommandManager* commands = GetCommandManager();
+    if (!commands || !commands->HasHandler(kCmdQuickPersonalization)) {
+        Trace("first-run greeting not shown: the personalisation dialog is not built");
+        return;
+    }
     TMessageBoxService& boxes = MessageBoxes();
     boxes.SetNextButtonCaption(mbiYes, kGreetingYes);
     boxes.SetNextButtonCaption(mbiNo, kGreetingNo);
@@ -363,7 +399,7 @@ void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
         for (QMdiSubWindow* w : mdi_->subWindowList())
             if (w->isVisible() || w == &form)
                 ++count;
-        const QSize area = mdi_->viewport()->size();
+        const QSize area = DocumentAreaSize();
         const TRect r = cascade_.Next(count, area.width(), area.height(), CascadeStep());
         form.setGeometry(r.left, r.top, std::max(r.Width(), kMinDocWindowWidth),
             std::max(r.Height(), kMinDocWindowHeight));
@@ -372,6 +408,24 @@ void TMainForm2::AddDocForm(TDocForm& form, TDocWindowState state)
         else
             form.show();
     }
+}
+
+QSize TMainForm2::DocumentAreaSize() const
+{
+    // The documents of the start open before the main window's layout has run (its request is
+    // still queued), or before the window is first shown: the layout runs now, and a hidden window's
+    // area is what its size leaves for it.
+    if (mdi_->viewport()->isVisible()) {
+        if (QLayout* main = layout())
+            main->activate();
+        layout_->activate();
+        return mdi_->viewport()->size();
+    }
+    int height = size().height() - status_->sizeHint().height();
+    if (menuBar_)
+        height -= menuBar_->sizeHint().height();
+    const int frame = 2 * mdi_->frameWidth();
+    return QSize(std::max(0, size().width() - frame), std::max(0, height - frame));
 }
 
 void TMainForm2::ActivateDocForm(TDocForm& form)
@@ -705,40 +759,6 @@ std::vector<fs::path> TMainForm2::ChooseDocumentsToOpen()
     return files;
 }
 
-fs::path TMainForm2::ChooseSaveAsPath(TDoc& doc, int32_t& format)
-{
-    QFileDialog dialog(this, DialogTitle(TFileDialogKind::SaveAs));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = DialogFilters(TFileDialogKind::SaveAs);
-    dialog.setNameFilters(filters);
-    const int32_t current = IsFormatInSaveList(doc.FormatCode) ? doc.FormatCode : 0;
-    dialog.selectNameFilter(filters.value(SaveFilterIndexOfFormat(current) - 1));
-    fs::path start = doc.FileName;
-    if (!IsFormatInSaveList(doc.FormatCode))
-        start = WithDocSaveExtension(start, SaveFilterIndexOfFormat(current));
-    if (!start.parent_path().empty())
-        dialog.setDirectory(QString::fromStdString(start.parent_path().string()));
-    dialog.selectFile(QString::fromStdString(start.filename().string()));
-    // Another type puts its extension on the name being typed.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
-        const QStringList chosen = dialog.selectedFiles();
-        const fs::path name
-            = chosen.isEmpty() ? fs::path() : fs::path(chosen.front().toStdString()).filename();
-        const fs::path renamed = WithDocSaveExtension(name, int(filters.indexOf(filter)) + 1);
-        if (!renamed.empty())
-            dialog.selectFile(QString::fromStdString(renamed.string()));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    format = FormatOfSaveFilterIndex(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
-    fs::path chosen = dialog.selectedFiles().front().toStdString();
-    if (format == kUnknownFormat)
-        format = FormatOfFileName(chosen) == kUnknownFormat ? 0 : FormatOfFileName(chosen);
-    if (chosen.extension().empty())
-        chosen.replace_extension(std::string(DocFormatInfo(format).extension));
-    return chosen;
-}
-
 fs::path TMainForm2::ChooseFile(TFileDialogKind kind, const fs::path& start)
 {
     QFileDialog dialog(this, DialogTitle(kind));
@@ -888,35 +908,6 @@ void TMainForm2::OnClipboardChanged()
         requests.clipboardChanged = true;
     }
     RequestUpdateBars();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Saving from the close question
-
-bool TDialogDocSaver::FileSave(TDoc& doc)
-{
-    TDocSavingOptions saving;
-    saving.Format = doc.FormatCode;
-    saving.FileName = doc.FileName;
-    if (doc.Flag(TModeFlag::NoFileYet) || !IsFormatInSaveList(doc.FormatCode)) {
-        int32_t format = 0;
-        const fs::path path = mainForm_.ChooseSaveAsPath(doc, format);
-        if (path.empty())
-            return false;
-        saving.Format = format;
-        saving.FileName = path;
-    }
-    saving.Range = MainTextRange(doc);
-    const int result = SaveDocument(doc, saving);
-    if (result == srUnsupported)
-        ShowErrorBox(FormatText("Velmoria cannot save documents in the %s format yet. Please save the "
-                                "document in another format.",
-            std::string(DocFormatInfo(saving.Format).filterName)));
-    if (result != srOk)
-        return false;
-    if (TDocDispatcher* dispatcher = GetDocDispatcher())
-        dispatcher->UpdateDocCaptions(&doc);
-    return true;
 }
 
 } // namespace vel

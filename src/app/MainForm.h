@@ -19,6 +19,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class QVBoxLayout;
 
 namespace vel {
@@ -99,6 +100,8 @@ public:
     QMdiArea& MdiArea() const { return *mdi_; }
     TStatusBar& StatusBar() const { return *status_; }
     void AddDocForm(TDocForm& form, TDocWindowState state);
+    // The size of the document area, also before the main window is first shown.
+    QSize DocumentAreaSize() const;
     void ActivateDocForm(TDocForm& form);
     TDocForm* ActiveDocForm() const;
     // The step by which each new window moves from the last (frame plus caption height).
@@ -124,9 +127,6 @@ public:
     // --- File dialogs ---
     // The files to open (empty when cancelled).
     std::vector<fs::path> ChooseDocumentsToOpen();
-    // A file name to save a document under, with the format chosen by the filter; empty when
-    // cancelled.
-    fs::path ChooseSaveAsPath(TDoc& doc, int32_t& format);
     // Any of the other dialogs, starting at `start`.
     fs::path ChooseFile(TFileDialogKind kind, const fs::path& start);
     static QString DialogTitle(TFileDialogKind kind);
@@ -153,6 +153,7 @@ protected:
 private:
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnClipboardChanged();
+    void OnFileTimer();
     void UpdateCommandBars();
     void GrowServiceBitmap(const QSize& size);
     void FillWindowList(QMenu& menu, QAction* before);
@@ -178,24 +179,13 @@ private:
     int lockDepth_ = 0;
     bool refuseClose_ = false;
     bool exceptionBusy_ = false;
+    // The frequent timer of the file work: Safe Copies and the settings saved with them.
+    QTimer* fileTimer_ = nullptr;
+    bool settingsSavePending_ = false;
     bool wasMaximizedBeforeError_ = false;
 };
 
 // The main window while it exists.
 TMainForm2* GetMainForm();
-
-// Saves a document the way closing it asks for: to its own file, or, for a new document or one
-// whose format cannot be written, under a name the user chooses in the Save As dialog.
-class TDialogDocSaver final : public IDocFileSaver {
-public:
-    explicit TDialogDocSaver(TMainForm2& mainForm)
-        : mainForm_(mainForm)
-    {
-    }
-    bool FileSave(TDoc& doc) override;
-
-private:
-    TMainForm2& mainForm_;
-};
 
 } // namespace vel

@@ -3,6 +3,8 @@
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/clipboard/QtClipboard.h"
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
@@ -45,10 +47,13 @@ TQtShell::TQtShell()
 {
     // The interface lengths were drawn for a 13-pixel font; they follow the font in use.
     SetUiFontHeight(QFontMetrics(QApplication::font()).height());
+    // The settings ask the desktop about its screens and colours from now on.
+    SystemInfoRelay().Attach(systemInfo_);
 }
 
 TQtShell::~TQtShell()
 {
+    SystemInfoRelay().Detach(systemInfo_);
     if (windowFactory_)
         WindowFactoryRelay().Detach(*windowFactory_);
 }
@@ -95,7 +100,6 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     // to paint (the window's paint handler runs the view painter).
     windowFactory_ = std::make_unique<TDocWindowFactory>(*form);
     WindowFactoryRelay().Attach(*windowFactory_);
-    docSaver_ = std::make_unique<TDialogDocSaver>(*form);
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
@@ -111,7 +115,15 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
 {
     auto& form = dynamic_cast<TMainForm2&>(mainWindow);
     auto dispatcher = std::make_unique<TDocDispatcher>(form, recentFiles_);
-    dispatcher->SetFileSaver(docSaver_.get());
+    // Close (Ctrl+W) closes the target document's window as its close button does: a modified
+    // document is asked about first.
+    if (TCommandManager* commands = GetCommandManager()) {
+        commands->RegisterHandler(cmCloseDocument, [commands](int) {
+            if (TDoc* doc = commands->GetTargetDoc())
+                if (TDocForm* form = DocFormOf(*doc))
+                    form->close();
+        });
+    }
     return dispatcher;
 }
 

@@ -6,12 +6,12 @@
 #include "core/ProgramShell.h"
 #include "services/ui/DataFolderMoveDialog.h"
 #include "services/ui/QtInstances.h"
+#include "services/ui/QtSystemInfo.h"
 
 #include <QObject>
 
 namespace vel {
 
-class TDialogDocSaver;
 class TDocWindowFactory;
 
 class TQtShell final : public QObject, public IProgramShell {
@@ -43,9 +43,9 @@ private:
     void WatchTerminationSignals();
 
     TQtInstances instances_;
+    TQtSystemInfo systemInfo_;
     TPendingRecentFiles recentFiles_;
     std::unique_ptr<TDocWindowFactory> windowFactory_;
-    std::unique_ptr<TDialogDocSaver> docSaver_;
     TQtDataFolderMoveDialog moveDialog_;
     std::function<bool()> idle_;
     bool inIdle_ = false;

@@ -87,14 +87,13 @@ TEngineServices ProgramEngineServices()
     static TNoHyphenation hyphenation;
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
-    static TLinuxSystemInfo system;
     services.Commands = &commands;
     services.View = &view;
     services.Settings = &settings;
     services.Hyphenator = &hyphenation;
     services.LanguagePackDownloader = &downloads;
     services.SettingsParticipants = &participants;
-    services.SystemInfo = &system;
+    services.SystemInfo = &SystemInfoRelay();
     services.Progress = &ProgressRelay();
     return services;
 }

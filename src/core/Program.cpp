@@ -2,6 +2,7 @@
 
 #include "core/EngineStart.h"
 #include "core/PendingManagers.h"
+#include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
@@ -353,20 +354,17 @@ void TProgram::AfterBox()
 
 bool TProgram::ActivateOpenDocument(const fs::path& path)
 {
-    IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();
-    return dispatcher && dispatcher->ActivateOpenDocument(path);
+    return TProgramLinkTargets().ActivateOpenDocument(path);
 }
 
-bool TProgram::OpenAsDocument(const fs::path&)
+bool TProgram::OpenAsDocument(const fs::path& path)
 {
-    // The option that opens linked documents in the program waits for the document windows.
-    return false;
+    return TProgramLinkTargets().OpenAsDocument(path);
 }
 
 void TProgram::CopyText(const std::string& text)
 {
-    if (IClipboardManager* clipboard = ShellManagers().clipboard.get())
-        clipboard->CopyText(text);
+    TProgramLinkTargets().CopyText(text);
 }
 
 } // namespace vel

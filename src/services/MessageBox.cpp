@@ -3,6 +3,7 @@
 #include "platform/TextConv.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/Restart.h"
+#include "services/startup/ProgramTrace.h"
 
 namespace vel {
 
@@ -59,6 +60,12 @@ int ButtonIndexOfResult(int modalResult)
 std::string_view ButtonCaption(int buttonIndex)
 {
     return buttonIndex >= 0 && buttonIndex < kButtonCount ? kButtonCaptions[buttonIndex] : std::string_view();
+}
+
+// The text up to its first line break (boxes break lines with CR).
+static std::string FirstLineOf(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
 }
 
 std::string_view KindCaption(int kind)
@@ -222,7 +229,11 @@ int TMessageBoxService::Run(TMessageBoxRequest request, int optionalMessage)
         if (presenter_)
             presenter_->PresentFallback(request.text);
     } else {
+        // The trace tells what the user was asked and answered (the texts hold no secrets: a
+        // password is typed into a dialog of its own, never shown in a box).
+        Trace("message box: " + FirstLineOf(request.text));
         result = RunWindow(request);
+        Trace("message box answered " + std::to_string(result));
     }
     if (host)
         host->AfterBox();

@@ -74,6 +74,15 @@ TEST_F(HotKeyTest, AChordRunsItsCommandWhateverShiftTheSecondStrokeHas)
     EXPECT_EQ(runs, std::vector<int>({ 3280, 3280 }));
 }
 
+TEST_F(HotKeyTest, MenusShowTheFirstKeyOfACommandAsTheKeyboardNamesIt)
+{
+    TCommandManager& commands = *GetCommandManager();
+    EXPECT_EQ(commands.GetHotKeyText(180), "Ctrl+S");
+    // Calculate has a key code no keyboard sends besides the "=" key: the menus name the key.
+    EXPECT_EQ(commands.GetHotKeyText(4120), "Alt+=");
+    EXPECT_EQ(keys->FindCommand(MakeHotKey(ssAlt, vkOemPlus)), 4120);
+}
+
 TEST_F(HotKeyTest, AChordWithoutABindingDoesNothingAndForgetsThePrefix)
 {
     RecordRuns(3280);

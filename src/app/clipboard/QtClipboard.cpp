@@ -74,6 +74,17 @@ QVariant TRenderedMimeData::retrieveData(const QString& mimeType, QMetaType type
     return *found;
 }
 
+std::unique_ptr<QMimeData> TRenderedMimeData::RenderAll() const
+{
+    auto data = std::make_unique<QMimeData>();
+    for (const QString& mime : formats()) {
+        const QVariant value = retrieveData(mime, QMetaType(QMetaType::QByteArray));
+        if (value.isValid())
+            data->setData(mime, value.toByteArray());
+    }
+    return data;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 std::vector<std::string> EngineFormatsOf(const QMimeData& data)
@@ -160,10 +171,18 @@ TQtClipboardManager::TQtClipboardManager()
 
 TQtClipboardManager::~TQtClipboardManager()
 {
-    // A copy of ours stays on the clipboard after exit unless the user asked for it to go.
+    // A copy of ours stays on the clipboard after exit unless the user asked for it to go. Either way
+    // the copy's document must go now, while the engine that frees it still runs: the clipboard
+    // itself lives until the application object is destroyed, long after the engine has stopped.
     QClipboard* system = QGuiApplication::clipboard();
-    if ((GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit) && system->ownsClipboard())
+    if (const auto* ours = qobject_cast<const TRenderedMimeData*>(system->mimeData(QClipboard::Clipboard))) {
+        if (GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit)
+            system->clear(QClipboard::Clipboard);
+        else
+            system->setMimeData(ours->RenderAll().release(), QClipboard::Clipboard);
+    } else if ((GetConfigMan().General().flagsDOff & kDOffClearClipboardOnExit) && system->ownsClipboard()) {
         system->clear(QClipboard::Clipboard);
+    }
     manager_->ShutDown();
     const std::filesystem::path folder = manager_->History().Folder();
     manager_.reset(); // the history's files are shredded with their items

@@ -27,6 +27,9 @@ public:
     bool hasFormat(const QString& mimeType) const override;
     // How many renderings failed (tests and the drag's report).
     int Failures() const { return failures_; }
+    // Every format rendered into plain data that needs neither the renderer nor the engine (what
+    // stays on the clipboard once the program has ended).
+    std::unique_ptr<QMimeData> RenderAll() const;
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;

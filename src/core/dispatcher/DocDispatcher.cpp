@@ -16,6 +16,7 @@
 #include "document/services/ServiceRelays.h"
 #include "editing/fields/PageFieldRefresh.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -122,6 +123,8 @@ TDocDispatcher::TDocDispatcher(IDocHost& host, IRecentFiles& recent)
     gDispatcher = this;
     ShellRelay().Attach(*this);
     DispatcherState() = 0;
+    // The first autosave interval starts with the program.
+    lastSafeCopyTick_ = Clock().TickMs();
 }
 
 TDocDispatcher::~TDocDispatcher()
@@ -274,7 +277,10 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
         opening.Source = 0;
         opening.Format = kind;
         opening.FileName = path;
-        loaded = LoadDocument(*doc, opening);
+        TLoadFlags loadFlags = DefaultLoadFlags(*doc);
+        // A Safe Copy gives back the document it was written for: its name and format.
+        loadFlags.RecoveryCopy = (flags & odRestored) != 0;
+        loaded = LoadDocument(*doc, opening, loadFlags);
     } else {
         loaded = LoadBuiltInTemplate(*doc, path);
         doc->FileName = path;
@@ -284,7 +290,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
         Trace("not opened: " + PathText(path));
         return false;
     }
-    doc->FileName = path;
+    if (!(flags & odRestored))
+        doc->FileName = path;
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;
     DispatcherState() |= dsAddingDocument;
@@ -535,11 +542,9 @@ bool TDocDispatcher::FileSave(TDoc& doc)
 {
     if (saver_)
         return saver_->FileSave(doc);
-    TDocSavingOptions saving;
-    saving.Format = doc.FormatCode;
-    saving.FileName = doc.FileName;
-    saving.Range = MainTextRange(doc);
-    return !doc.Flag(TModeFlag::NoFileYet) && SaveDocument(doc, saving) == srOk;
+    // The Save command itself, as Ctrl+S runs it: the format questions, the backup copy and the
+    // Save As dialog where the document's own file cannot take it.
+    return vel::FileSave(doc) == scSaved;
 }
 
 bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
@@ -1146,12 +1151,6 @@ bool TDocDispatcher::IdleWork()
 // ---------------------------------------------------------------------------------------------------
 // Start-up documents
 
-std::vector<fs::path> TDocDispatcher::FindSafeCopies()
-{
-    // Documents write no Safe Copies yet, so a previous run cannot have left any.
-    return {};
-}
-
 bool TDocDispatcher::HasDocumentsToReopen()
 {
     return (GetConfigMan().LoadSave().flags & kLsfReloadDocs)
@@ -1163,6 +1162,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
     DispatcherState() |= dsOpeningStartupDocs;
     EnsureTemplatesFolder();
     EnsureDefaultTemplates();
+    RestoreSafeCopies();
     if (line.mode != cmPrintAndQuit && HasDocumentsToReopen()) {
         DispatcherState() |= dsReopeningLastRun;
         const std::string entries = Utf16ToUtf8(GetConfigMan().LoadSave().docsToReload);

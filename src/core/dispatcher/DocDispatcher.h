@@ -183,6 +183,18 @@ public:
     // --- Idle work: background layout and repaint requests; true while more waits ---
     bool IdleWork();
 
+    // --- Safe Copies (SafeCopies.cpp) ---
+    // The main window's frequent timer: once the user pauses (5 s without input, or a minute after
+    // the first such check) and the autosave interval (LoadSave AutoSave, minutes) has passed since
+    // the last pass, every open document writes its Safe Copy, last opened first, and the settings
+    // are due to be saved. `now` is the clock's tick in milliseconds.
+    void SafeCopyTimer(uint64_t now);
+    // A Safe Copy pass asked for the settings to be saved; cleared by the reading.
+    bool TakeSettingsSaveRequest();
+    // Asks whether to restore the Safe Copies found at start-up: Yes opens each as a restored
+    // document, No deletes them.
+    void RestoreSafeCopies();
+
     // --- IDocDispatcher ---
     std::vector<fs::path> FindSafeCopies() override;
     bool HasDocumentsToReopen() override;
@@ -255,6 +267,11 @@ private:
     bool inExceptionHandler_ = false;
     int lockDepth_ = 0;
     fs::path docToActivate_;
+    std::vector<fs::path> safeCopies_; // found at start-up, until the user has answered
+    uint64_t lastSafeCopyTick_ = 0; // the start of the current autosave interval
+    uint64_t backupIdleStart_ = 0; // when the timer first found the user busy, 0 when not
+    bool safeCopyPassRunning_ = false;
+    bool settingsSaveRequested_ = false;
 };
 
 // The dispatcher of the running program (null outside it).

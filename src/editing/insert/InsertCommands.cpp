@@ -1,11 +1,14 @@
 #include "editing/insert/InsertCommands.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/Executor.h"
 #include "editing/paste/Paste.h"
 #include "editing/sections/SectionSteps.h"
+#include "editing/selection/DocRanges.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -48,6 +51,40 @@ void InsertFile(TDoc& doc, const std::filesystem::path& file, int32_t format)
     doc.ExecuteCommand(dcPaste, PtrArg(&data));
 }
 
+namespace {
+
+// After new page numbering the PAGE and PAGEREF fields of the sections concerned show the new
+// numbers: they are updated as a follow-up that one Undo takes back together with the numbering.
+void UpdatePageFieldsAfterNumbering(TDoc& doc, TCommandCall&)
+{
+    if (!HasCommandWorker(dcUpdateFields) || doc.ParCount() == 0)
+        return;
+    const int32_t last = doc.ParCount() - 1;
+    TSection* first = nullptr;
+    TSection* final = nullptr;
+    if (HasSelection(doc)) {
+        const TTextRange& range = (*doc.Selection)[0];
+        first = SectionOfPar(doc, std::clamp(range.Start.Par, 0, last));
+        final = SectionOfPar(doc, std::clamp(range.End.Par, 0, last));
+    } else {
+        first = final = SectionOfPar(doc, std::clamp(doc.Caret.Par, 0, last));
+    }
+    if (!first || !final)
+        return;
+    TTextRange range;
+    MakeRange(first->FirstPar, 0, first->FirstPar, 0, range);
+    SetPosBeforeParMark(doc, range.End, std::max(final->LastPar, first->FirstPar));
+    TFieldTypeSet types;
+    types.Add(ftPage);
+    types.Add(ftPageRef);
+    TCommandArgs args;
+    args.A1 = PtrArg(&range);
+    args.A2 = PtrArg(&types);
+    RunFollowUp(doc, dcUpdateFields, args, okPageNumbers);
+}
+
+} // namespace
+
 void RegisterInsertCommands()
 {
     // Data: the TPageNumbers record.
@@ -56,6 +93,7 @@ void RegisterInsertCommands()
             SetPageNumbers(doc, *numbers);
         return true;
     });
+    CommandEntry(dcSetPageNumbers)->AfterCommit = UpdatePageFieldsAfterNumbering;
 }
 
 } // namespace vel

@@ -10,6 +10,7 @@
 #include "formats/filecommands/FileCommandTexts.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoadInfo.h"
+#include "formats/import/load/ImportTexts.h"
 #include "formats/import/load/SourceFile.h"
 #include "platform/Files.h"
 #include "services/EngineServices.h"
@@ -18,6 +19,7 @@
 #include "services/files/FileRoutines.h"
 #include "services/settings/ConfigMan.h"
 
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <unistd.h>
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int kEditedElsewhereQuestion = 3; // optional message 3
 constexpr int32_t kFlagNameFromText = 1 << 1;
+// The document formats with a file extension of their own (RTF to plain text).
+constexpr int32_t kDocFormatCodes = 7;
 
 namespace fs = std::filesystem;
 
@@ -95,6 +99,28 @@ int MoveDocumentFile(TDoc& doc, const fs::path& target)
     }
     RelockDocumentFile(doc);
     return scSaved;
+}
+
+// The format of a name chosen in the save dialog: a name typed with the extension of a document
+// format ("x.docx" while the type box says RTF) is saved in the format its extension names, never as
+// the box's type under a misleading name; other names take the box's type. False, after telling the
+// user, when that format cannot be written: the dialog asks again.
+bool TakeFormatOfChosenName(TSaveDialogRequest& request)
+{
+    std::string extension = request.FileName.extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (int32_t format = 0; format < kDocFormatCodes; ++format) {
+        if (extension == DefaultExtensionOfFormat(format)) {
+            request.Format = format;
+            break;
+        }
+    }
+    if (IsSaveableFormat(request.Format))
+        return true;
+    ShowMessageBox(FormatText(FileCommandText(ftFormatNotSaveable), FormatDisplayName(request.Format)),
+        mkInformation, mbOK);
+    return false;
 }
 
 int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat);
@@ -189,6 +215,8 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
         request.MoveTicked = false;
         if (!ui->RunSaveDialog(request))
             return scCancelled;
+        if (!TakeFormatOfChosenName(request))
+            continue;
         if (!doc.Flag(TModeFlag::NoFileYet) && SameFileName(request.FileName, doc.FileName)) {
             if (doc.Flag(TModeFlag::OpenedFromCopy)) {
                 ShowFileMessage(ftFileUsedByAnotherProgram, doc.FileName, mkWarning);
@@ -344,6 +372,8 @@ int SaveCopyAs(TDoc& doc)
     for (;;) {
         if (!ui->RunSaveDialog(request))
             return scCancelled;
+        if (!TakeFormatOfChosenName(request))
+            continue;
         // A copy never replaces a file that is open as a document, this one's own included.
         if (IsOtherOpenDocument(doc, request.FileName) || SameFileName(request.FileName, doc.FileName)) {
             WarnOpenDocument(request.FileName);
@@ -375,6 +405,8 @@ int SaveAsTemplate(TDoc& doc)
     for (;;) {
         if (!ui->RunSaveDialog(request))
             return scCancelled;
+        if (!TakeFormatOfChosenName(request))
+            continue;
         if (!IsInsideFolder(request.FileName, folder)) {
             ShowMessageBox(
                 FileCommandText(ftTemplatesFolderOnly) + "\r\r" + folder.string(), mkInformation, mbOK);

@@ -1,5 +1,7 @@
 #include "services/settings/ConfigMan.h"
 
+#include "services/files/BackupCopies.h"
+
 #include "platform/TextConv.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
@@ -102,9 +104,12 @@ TConfigMan::TConfigMan()
 
 bool CopySettingsBackup(const fs::path& file, const fs::path& backupFolder)
 {
-    std::error_code ec;
-    fs::create_directories(backupFolder, ec);
-    return fs::copy_file(file, backupFolder / file.filename(), fs::copy_options::overwrite_existing, ec);
+    // A copy under the rules of document backups, named after the file with its time, so that the
+    // tidying of the backup folder knows it as a copy and keeps as many as for a document (a copy
+    // without the time in its name would be taken for a stray file and thrown away).
+    TBackupSettings settings = TBackupSettings::Current();
+    settings.Folder = backupFolder;
+    return MakeBackupCopy(settings, file, {}, bkOwnName).Ok;
 }
 
 void TConfigMan::LoadAll()

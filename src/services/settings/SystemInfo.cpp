@@ -32,6 +32,12 @@ std::u16string TLinuxSystemInfo::UserName() const
     return {};
 }
 
+TSystemInfoRelay& SystemInfoRelay()
+{
+    static TSystemInfoRelay relay;
+    return relay;
+}
+
 std::vector<TScreenRect> TLinuxSystemInfo::Monitors() const
 {
     return { TScreenRect { 0, 0, 1920, 1080 } };

@@ -56,6 +56,30 @@ public:
     std::filesystem::path PicturesFolder() const override;
 };
 
+// The program's service: the answers of the window layer while it runs (the screens and the palette
+// of the desktop), the fixed Linux answers before and after it and without a display.
+class TSystemInfoRelay final : public ISystemInfo {
+public:
+    void Attach(const ISystemInfo& info) { attached_ = &info; }
+    void Detach(const ISystemInfo& info)
+    {
+        if (attached_ == &info)
+            attached_ = nullptr;
+    }
+    std::u16string UserName() const override { return Current().UserName(); }
+    std::vector<TScreenRect> Monitors() const override { return Current().Monitors(); }
+    bool IsSystemDarkTheme() const override { return Current().IsSystemDarkTheme(); }
+    bool IsMetricSystem() const override { return Current().IsMetricSystem(); }
+    int ScreenDpi() const override { return Current().ScreenDpi(); }
+    std::filesystem::path PicturesFolder() const override { return Current().PicturesFolder(); }
+
+private:
+    const ISystemInfo& Current() const { return attached_ ? *attached_ : fixed_; }
+    const ISystemInfo* attached_ = nullptr;
+    TLinuxSystemInfo fixed_;
+};
+TSystemInfoRelay& SystemInfoRelay();
+
 // The installed engine service (the window layer answers from the screens and the palette; without
 // it, TLinuxSystemInfo).
 inline const ISystemInfo& SystemInfo()

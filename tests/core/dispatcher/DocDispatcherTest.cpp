@@ -7,6 +7,7 @@
 #include "containers/zip/ZipReader.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocFormats.h"
+#include "core/dispatcher/LinkTargets.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
@@ -504,6 +505,81 @@ TEST(DocFormats, SaveFilterListsOnlyWritableFormatsByWhatTheyAre)
     EXPECT_FALSE(IsPictureFile("notes.rtf"));
     EXPECT_EQ(WithDocSaveExtension("Letter.rtf", SaveFilterIndexOfFormat(2)), fs::path("Letter.docx"));
 }
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The desktop's own opener, recorded: what would have been handed to another program.
+class TRecordingDesktop final : public IDesktopLauncher {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    bool OpenPath(const fs::path& path) override
+    {
+        opened.push_back(path.string());
+        return true;
+    }
+    bool ShowInFolder(const fs::path&) override { return true; }
+    std::vector<std::string> opened;
+};
+
+struct TLinkCase {
+    const char* name;
+    const char* target; // a file name in the test's folder
+    bool optionOn; // LoadSave flag: documents of our formats open in the program
+    bool openedHere;
+    bool asked; // the harmful-file question
+};
+
+class LinkToFileTest : public DocDispatcherTest, public ::testing::WithParamInterface<TLinkCase> { };
+
+// A followed link reaches the program's own targets: a document of a format the program reads opens
+// in it (when the user's option says so); anything else goes to the desktop after the question.
+TEST_P(LinkToFileTest, OpensDocumentsHereAndAsksForEverythingElse)
+{
+    const TLinkCase& c = GetParam();
+    const fs::path target = Corpus("accent.rtf", c.target);
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("link.rtf", "Links.rtf")));
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    const int32_t flags = loadSave.flags;
+    constexpr int32_t kOpenLinkedDocs = 1 << 8;
+    loadSave.flags = c.optionOn ? flags | kOpenLinkedDocs : flags & ~kOpenLinkedDocs;
+    messages.script.push_back({ mrNo, false });
+    TRecordingDesktop desktop;
+    TProgramLinkTargets targets;
+    const TLinkOutcome outcome
+        = OpenHyperlink("file://" + target.string(), GetConfigMan().TopLevelDomains(), desktop, targets);
+    loadSave.flags = flags;
+    EXPECT_EQ(outcome, c.openedHere ? TLinkOutcome::OpenedDocument : TLinkOutcome::Declined);
+    EXPECT_EQ(dispatcher->OpenDocCount(), c.openedHere ? 2 : 1);
+    if (c.openedHere)
+        EXPECT_EQ(dispatcher->GetActiveDoc()->FileName, TDocDispatcher::NormalisedPath(target));
+    EXPECT_EQ(messages.shown.size(), c.asked ? 1u : 0u);
+    if (c.asked)
+        EXPECT_EQ(messages.shown[0].text.rfind("Opening ", 0), 0u) << messages.shown[0].text;
+    EXPECT_TRUE(desktop.opened.empty()) << "nothing was handed to another program";
+
+    // Following it again brings the open document's window to the front instead.
+    if (c.openedHere) {
+        dispatcher->ActivateDoc(*dispatcher->OpenDocs()[0]);
+        EXPECT_EQ(OpenHyperlink(target.string(), GetConfigMan().TopLevelDomains(), desktop, targets),
+            TLinkOutcome::ActivatedDocument);
+        EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkToFileTest,
+    ::testing::Values(TLinkCase { "RtfOpensHere", "Other.rtf", true, true, false },
+        TLinkCase { "RtfWithTheOptionOffIsAskedAbout", "Other.rtf", false, false, true },
+        TLinkCase { "AProgramIsAskedAbout", "run.sh", true, false, true },
+        TLinkCase { "AnUnknownTypeIsAskedAbout", "notes.xyz", true, false, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

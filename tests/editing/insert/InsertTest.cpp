@@ -146,5 +146,20 @@ TEST_F(InsertTest, PageNumbersForTheCaretsSection)
     EXPECT_EQ(section->PageNumberStart, start);
 }
 
+// The page fields of the section show the new numbering at once, and one Undo takes both back.
+TEST_F(InsertTest, PageNumbersUpdateThePageFieldsOfTheSection)
+{
+    auto doc = LoadRtf("{\\rtf1\\ansi Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of this section\\par}");
+    ASSERT_EQ(MainText(*doc).find("Page 1 "), 0u) << MainText(*doc);
+    TPageNumbers numbers;
+    numbers.Format = 0;
+    numbers.Start = 7;
+    doc->ExecuteCommand(dcSetPageNumbers, PtrArg(&numbers));
+    EXPECT_EQ(MainText(*doc).find("Page 7 "), 0u) << MainText(*doc);
+    Undo(*doc);
+    EXPECT_EQ(MainText(*doc).find("Page 1 "), 0u) << MainText(*doc);
+    EXPECT_EQ(doc->Sections.front()->PageNumberStart, -1);
+}
+
 } // namespace
 } // namespace vel::test

@@ -98,6 +98,49 @@ TEST_F(FileCommands, AFormatThatCannotBeWrittenFallsBackToSaveAsInTheDefaultForm
     EXPECT_EQ(ReadBytes(Path("report.rtf")).substr(0, 5), "{\\rtf");
 }
 
+// A name typed in the save dialog with the extension of a document format decides the format, whatever
+// the type box shows: "x.docx" with the box at RTF is a DOCX document, never RTF under a .docx name.
+struct TypedNameCase {
+    const char* name;
+    const char* typed; // the name typed, with the type box at RTF
+    int32_t format; // the format written
+    const char* signature; // found in the file's first bytes
+    bool refusedFirst; // a format that cannot be written: told, then the dialog again
+};
+
+class TypedName : public test::FileCommandTest, public ::testing::WithParamInterface<TypedNameCase> { };
+
+TEST_P(TypedName, DecidesTheFormat)
+{
+    const TypedNameCase& c = GetParam();
+    auto doc = Open("report.rtf", SmallRtf({ "plain words" }));
+    ASSERT_TRUE(doc);
+    Edit(*doc, u"Edited ");
+    ui.encodingAnswer = 2; // a text save asks for its encoding: UTF-16 LE
+    ui.dialogAnswers.push_back({ true, Path(c.typed), 0 });
+    if (c.refusedFirst)
+        ui.dialogAnswers.push_back({ true, Path("second try.rtf"), 0 });
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    const fs::path written = c.refusedFirst ? Path("second try.rtf") : Path(c.typed);
+    EXPECT_EQ(doc->FileName, written);
+    EXPECT_EQ(doc->FormatCode, c.format);
+    EXPECT_NE(ReadBytes(written).substr(0, 16).find(c.signature), std::string::npos)
+        << "written as " << c.format;
+    EXPECT_EQ(ui.dialogs.size(), c.refusedFirst ? 2u : 1u);
+    if (c.refusedFirst) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find("doesn't support saving"), std::string::npos);
+        EXPECT_FALSE(fs::exists(Path(c.typed)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedName,
+    ::testing::Values(TypedNameCase { "DocxExtension", "x.docx", 2, "PK", false },
+        TypedNameCase { "UpperCaseTxtExtension", "x.TXT", 6, "\xFF\xFE", false },
+        TypedNameCase { "UnknownExtensionKeepsTheType", "x.notes", 0, "{\\rtf", false },
+        TypedNameCase { "UnwritableOdtAsksAgain", "x.odt", 0, "{\\rtf", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FileCommands, ADocxDocumentIsSavedInPlace)
 {
     auto doc = Open("report.docx", SmallRtf({ "kept in its format" }));

@@ -2,6 +2,8 @@
 #include "platform/Files.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
+#include "services/files/BackupCopies.h"
+#include "services/files/BackupNames.h"
 #include "services/folders/AppFolders.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
@@ -523,23 +525,46 @@ TEST_F(ConfigManTest, ANamedSettingsFile)
     EXPECT_EQ(slash.uiLangPackName, "/dls");
 }
 
+// The files of a folder (none when it does not exist).
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            files.push_back(it->path());
+    return files;
+}
+
 TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)
 {
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomic(IniPath(), std::string_view("[General]\nFntScale=300"), ec));
     TConfigMan& cm = Restart();
-    const fs::path backup = cm.LoadSave().backupFolder / "Velmoria.ini";
-    EXPECT_EQ(cm.LoadSave().backupFolder, data / "Backup");
-    EXPECT_TRUE(fs::is_directory(cm.LoadSave().backupFolder)) << "the backup folder is made at load";
+    const fs::path folder = cm.LoadSave().backupFolder;
+    EXPECT_EQ(folder, data / "Backup");
+    EXPECT_TRUE(fs::is_directory(folder)) << "the backup folder is made at load";
 
     cm.LoadSave().flags &= ~kLsfMakeBackups;
     ASSERT_TRUE(cm.SaveToFile(true));
-    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_TRUE(FilesIn(folder).empty());
 
-    cm.LoadSave().flags |= kLsfMakeBackups;
+    // The copy carries the file's time in its name, as a document's backup copy does.
+    constexpr int32_t kRemoveOldBackups = 1 << 14;
+    cm.LoadSave().flags |= kLsfMakeBackups | kRemoveOldBackups;
     const std::string before = ReadFileBytes(IniPath());
     ASSERT_TRUE(cm.SaveToFile(true));
-    EXPECT_EQ(ReadFileBytes(backup), before);
+    const std::vector<fs::path> copies = FilesIn(folder);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::vector<TBackupEntry> entries = SortBackupFiles(copies, true);
+    ASSERT_EQ(entries.size(), 1u) << copies[0] << " is not named as a backup copy";
+    EXPECT_EQ(entries[0].path.filename(), "Velmoria.ini");
+    EXPECT_EQ(ReadFileBytes(copies[0]), before);
+
+    // The tidying at exit keeps it, and nothing of the settings goes to the trash.
+    MakeBackupCopy({}, {}, bkTidyOnly);
+    EXPECT_EQ(FilesIn(folder), copies);
+    EXPECT_TRUE(FilesIn(temp.Path() / "share" / "Trash").empty());
 }
 
 TEST_F(ConfigManTest, AutoSaveOnlyWithAnInterval)

@@ -1,5 +1,6 @@
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
+#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
@@ -129,7 +130,10 @@ void TQtFileCommandUi::RenameRecentDocument(
 
 void TQtFileCommandUi::UpdateDocCaptions(TDoc& doc)
 {
-    if (IDocShell* shell = (&EngineService<IDocShell>()))
+    // The window's caption follows the document's new name (and with it the main window's title).
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        dispatcher->UpdateDocCaptions(&doc);
+    else if (IDocShell* shell = (&EngineService<IDocShell>()))
         shell->RequestUpdateBars();
     if (doc.Form)
         doc.Form->Invalidate();

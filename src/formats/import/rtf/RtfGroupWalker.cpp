@@ -41,7 +41,7 @@ TRtfGroupWalker::TEvent TRtfGroupWalker::Next()
                 ReadControlWord(in_, token);
                 keyword = LookupRtfKeyword(token);
                 if (token.Name() == "bin") {
-                    SkipRtfBinary(in_, ParseControlWordParam(token));
+                    SkipRtfBinary(in_, ParseBinaryCount(token));
                     continue;
                 }
                 return Word;

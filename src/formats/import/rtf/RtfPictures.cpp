@@ -192,7 +192,7 @@ void TRtfShapeReader::ReadPictureGroup(TRtfPicture& picture)
                 picture.ZoomToFit = true;
                 break;
             case rk_bin:
-                ReadPictureBinary(picture, n);
+                ReadPictureBinary(picture, ParseBinaryCount(token));
                 break;
             default:
                 break;
@@ -250,7 +250,7 @@ void TRtfShapeReader::ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge)
 // "bin" N: N raw bytes follow, braces and backslashes among them. A count beyond the rest of the
 // input takes what is there, or nothing when the rest is RTF text; the buffer never grows past what
 // the input can still give.
-void TRtfShapeReader::ReadPictureBinary(TRtfPicture& picture, int32_t count)
+void TRtfShapeReader::ReadPictureBinary(TRtfPicture& picture, int64_t count)
 {
     TLoadInput& in = core_.Input();
     uint64_t remaining = RtfBinaryLength(in, count);

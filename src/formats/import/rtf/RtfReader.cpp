@@ -541,7 +541,7 @@ private:
             break;
         case rk_bin:
             FlushText();
-            SkipRtfBinary(in_, ParseControlWordParam(token_));
+            SkipRtfBinary(in_, ParseBinaryCount(token_));
             break;
         case rk_ansicpg: {
             FlushText();
@@ -788,7 +788,7 @@ private:
                     else if (keyword == rk_fcharset)
                         charset = ParseControlWordParam(token_);
                     else if (keyword == rk_bin)
-                        SkipRtfBinary(in_, ParseControlWordParam(token_));
+                        SkipRtfBinary(in_, ParseBinaryCount(token_));
                 } else if (in_.end - in_.pos >= 4 && in_.pos[1] == '\'') {
                     uint8_t byte = 0;
                     size_t consumed = 0;

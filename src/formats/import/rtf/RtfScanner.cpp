@@ -80,6 +80,21 @@ int32_t ParseControlWordParam(const TRtfToken& token)
     return int32_t(sum);
 }
 
+int64_t ParseBinaryCount(const TRtfToken& token)
+{
+    const char* p = token.start + token.nameLength;
+    const char* end = token.start + token.length;
+    if (p < end && *p == '-')
+        return 0;
+    // Counts past what any file can hold stay that large instead of wrapping round to a small
+    // number, so they read as the damage they are.
+    constexpr int64_t kLimit = int64_t(1) << 62;
+    int64_t count = 0;
+    for (; p < end && IsDigit(*p); ++p)
+        count = std::min(kLimit, count * 10 + (*p - '0'));
+    return count;
+}
+
 int32_t GetControlWordParam(const TRtfToken& token)
 {
     size_t paramLength = token.length - token.nameLength;
@@ -131,7 +146,7 @@ void ReadControlWord(TLoadInput& in, TRtfToken& token)
     in.pos += 1 + token.length;
 }
 
-void SkipRtfBinary(TLoadInput& in, int32_t length)
+void SkipRtfBinary(TLoadInput& in, int64_t length)
 {
     in.Skip(RtfBinaryLength(in, length));
 }
@@ -147,7 +162,7 @@ void SkipRtfGroup(TLoadInput& in, bool inside)
         if (AtControlWord(in)) {
             ReadControlWord(in, token);
             if (token.Name() == "bin")
-                SkipRtfBinary(in, ParseControlWordParam(token));
+                SkipRtfBinary(in, ParseBinaryCount(token));
             continue;
         }
         const uint8_t c = *in.pos;
@@ -186,7 +201,7 @@ void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
         if (AtControlWord(in)) {
             ReadControlWord(in, token);
             if (token.Name() == "bin")
-                SkipRtfBinary(in, ParseControlWordParam(token));
+                SkipRtfBinary(in, ParseBinaryCount(token));
             continue;
         }
         if (c == '\\' && in.end - in.pos >= 2) {
@@ -199,13 +214,13 @@ void SkipRtfUnicodeFallback(TLoadInput& in, int32_t count)
     }
 }
 
-uint64_t RtfBinaryLength(TLoadInput& in, int32_t count)
+uint64_t RtfBinaryLength(TLoadInput& in, int64_t count)
 {
     if (count <= 0)
         return 0;
     in.RefillIfNeeded();
     const int64_t left = std::max<int64_t>(int64_t(in.Available()), in.SourceSize() - in.Offset());
-    if (int64_t(count) <= left)
+    if (count <= left)
         return uint64_t(count);
     in.NoteClaimBeyondEnd();
     if (ReadsAsRtfText(in.pos, std::min(in.Available(), kBinaryProbe)))

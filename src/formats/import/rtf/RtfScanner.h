@@ -36,6 +36,9 @@ bool IsRtfLetter(uint8_t c);
 
 // The numeric parameter (32-bit wrap-around on overflow); 0 when there are no digits.
 int32_t ParseControlWordParam(const TRtfToken& token);
+// The byte count of a "\binN": 64 bits wide, so a count of more digits than 32 bits hold stays too large
+// (damage) instead of wrapping; a negative or missing count is 0.
+int64_t ParseBinaryCount(const TRtfToken& token);
 // The same, but a token with no parameter at all gives 1 (so a bare "\b" switches bold on).
 int32_t GetControlWordParam(const TRtfToken& token);
 
@@ -52,7 +55,7 @@ bool AtControlWord(const TLoadInput& in);
 // The read position is on a control word's backslash: scans it into `token` and moves past it.
 void ReadControlWord(TLoadInput& in, TRtfToken& token);
 // Steps over the bytes of a "\binN" (a negative or missing length is no data).
-void SkipRtfBinary(TLoadInput& in, int32_t length);
+void SkipRtfBinary(TLoadInput& in, int64_t length);
 // Skips a group whole: from its opening brace, or (`inside`) from anywhere inside it, its closing
 // brace included. Binary data is stepped over unread, so braces inside it do not end the group.
 void SkipRtfGroup(TLoadInput& in, bool inside);
@@ -69,6 +72,6 @@ size_t DecodeHexEscapes(const char* in, size_t length, uint8_t* out, size_t& con
 // beyond the rest of the input is damage, noted on the input: when what follows reads as RTF text,
 // the count itself is wrong and nothing is taken, so the rest of the document still loads; otherwise
 // the file was cut off inside the data, and the rest is taken.
-uint64_t RtfBinaryLength(TLoadInput& in, int32_t count);
+uint64_t RtfBinaryLength(TLoadInput& in, int64_t count);
 
 } // namespace vel

@@ -54,7 +54,7 @@ private:
     bool LastOpenMarkIsShapeField() const;
     void ReadPictureGroup(TRtfPicture& picture);
     void ReadPictureHex(std::vector<uint8_t>& out, bool& tooLarge);
-    void ReadPictureBinary(TRtfPicture& picture, int32_t count);
+    void ReadPictureBinary(TRtfPicture& picture, int64_t count);
     void ReadStarredPictureGroup(TRtfPicture& picture);
     bool MakeGraphic(TShape& shape, TRtfPicture& picture);
     void PlacePicture(std::unique_ptr<TShape> own, bool empty);

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, RtfText,
         // by binary bytes, the file was cut off inside the data.
         RtfCase { "BinaryLengthBeyondTheInputBeforeText", "{\\rtf1 a{\\*\\blob\\bin999999 }xyz}", { "axyz" },
             true },
+        // Twelve digits: 24 * 2^32 + 3, which 32 bits would wrap round to a count of 3.
+        RtfCase { "TwelveDigitBinaryLengthIsDamage", "{\\rtf1 a{\\*\\blob\\bin103079215107 }xyz}", { "axyz" },
+            true },
         RtfCase { "BinaryLengthBeyondTheInputInsideData",
             "{\\rtf1 a{\\*\\blob\\bin999999 \x89PNG\r\n\x1a\n}xyz}", { "a" }, true }),
     [](const auto& info) { return std::string(info.param.name); });

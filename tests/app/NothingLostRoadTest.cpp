@@ -1,0 +1,224 @@
+// The program run as a user runs it, on a virtual display, for the moments where work can be lost:
+// quitting after a copy, closing a modified plain-text document, quitting and starting again (the
+// settings file and its backup copies), and a run that is killed after the autosave interval (the
+// next start offers the document back).
+#include "ProgramOnDisplay.h"
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <QProcess>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NothingLostRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        run = std::make_unique<test::TProgramOnDisplay>(temp.Path());
+        ASSERT_TRUE(run->StartDisplay()) << "Xvfb could not be started (package xvfb)";
+        ASSERT_TRUE(run->Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+        // A program that has run before: no first-run greeting in the way.
+        WriteSettings("[General]\nRunCount=1\n");
+    }
+    void TearDown() override
+    {
+        run.reset();
+        std::error_code ec;
+        if (!documents.empty())
+            fs::remove_all(documents, ec);
+    }
+
+    void WriteSettings(const std::string& ini) { std::ofstream(run->ConfigFolder() / "Velmoria.ini") << ini; }
+
+    // A corpus file copied under a name of the test's choice into a folder of documents (outside
+    // the temporary folders, where Save would always ask for another name).
+    fs::path CorpusCopy(const fs::path& corpusFile, const std::string& name)
+    {
+        if (documents.empty())
+            documents = test::NewDocumentFolder("nothing-lost");
+        const fs::path target = documents / name;
+        fs::copy_file(
+            test::SharedDir() / "corpus" / corpusFile, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Answers the message box that starts with `text` (waiting for it) with a key: Return for the
+    // default button, Escape for No or Cancel.
+    void Answer(const std::string& text, const char* key)
+    {
+        ASSERT_TRUE(run->WaitForTrace("message box: " + text, 30s)) << "no box: " << text;
+        const std::optional<QString> box = run->WaitForWindow("^(Confirm|Warning|Information)( |$)");
+        ASSERT_TRUE(box) << "the box did not show: " << text;
+        ASSERT_TRUE(run->Focus(*box));
+        ASSERT_TRUE(run->Xdo({ "key", key }));
+    }
+
+    test::TTempDir temp;
+    fs::path documents;
+    std::unique_ptr<test::TProgramOnDisplay> run;
+};
+
+TEST_F(NothingLostRoadTest, QuittingAfterACopyEndsNormally)
+{
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+Home", "shift+End" }));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+c" }));
+    // The copy is on the desktop's clipboard before the program quits.
+    QProcess xclip;
+    xclip.setProcessEnvironment(run->Environment());
+    std::string pasted;
+    for (int attempt = 0; attempt < 50 && pasted.find("caf") == std::string::npos; ++attempt) {
+        xclip.start("xclip", { "-o", "-selection", "clipboard" });
+        xclip.waitForFinished(5000);
+        pasted = xclip.readAllStandardOutput().toStdString();
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(pasted.find("caf"), std::string::npos) << "nothing was copied";
+    EXPECT_EQ(run->Terminate(), 0) << "the program did not end normally after a copy";
+    EXPECT_TRUE(run->Traced("instance released"));
+}
+
+TEST_F(NothingLostRoadTest, ClosingAModifiedPlainTextDocumentAsksAboutItsFormatting)
+{
+    const fs::path file = CorpusCopy("libreoffice/txt/links.txt", "letter.txt");
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("letter.txt");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    // The first word made bold, then the window closed with Ctrl+W.
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+Home", "ctrl+shift+Right", "ctrl+b", "ctrl+w" }));
+    Answer("Document \"letter.txt\" has been modified. Save changes?", "Return");
+    // Yes runs Save itself: plain text would lose the bold, so the user is asked first; No picks
+    // another format in the Save As dialog, which is cancelled here.
+    Answer("\"letter.txt\" contains formatting which will be lost as a result of saving as", "Escape");
+    const std::optional<QString> dialog = run->WaitForWindow("^Save Document As( |$)");
+    ASSERT_TRUE(dialog) << "No did not lead to the Save As dialog";
+    ASSERT_TRUE(run->Focus(*dialog));
+    ASSERT_TRUE(run->Xdo({ "key", "Escape" }));
+    std::this_thread::sleep_for(500ms);
+    std::string now;
+    ReadFileBytes(file, now, ec);
+    EXPECT_EQ(now, original) << "nothing was written behind the user's back";
+    EXPECT_FALSE(run->Traced("closed ")) << "the cancelled save keeps the document open";
+    run->Kill();
+}
+
+TEST_F(NothingLostRoadTest, SaveAsUnderANameOfAnotherFormatWritesThatFormatAndRetitlesTheWindow)
+{
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", " more" }));
+    ASSERT_TRUE(run->Xdo({ "key", "F12" }));
+    const std::optional<QString> dialog = run->WaitForWindow("^Save Document As( |$)");
+    ASSERT_TRUE(dialog) << "F12 did not open the Save As dialog";
+    ASSERT_TRUE(run->Focus(*dialog));
+    // The type box stays at the document's own format (RTF); the name says DOCX.
+    const fs::path renamed = file.parent_path() / "renamed.docx";
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+a" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "10", QString::fromStdString(renamed.string()) }));
+    ASSERT_TRUE(run->Xdo({ "key", "Return" }));
+    EXPECT_TRUE(run->WaitForWindow(R"(\[renamed\.docx\])"))
+        << "the main window's title did not follow the new name";
+    std::string bytes;
+    std::error_code ec;
+    ReadFileBytes(renamed, bytes, ec);
+    EXPECT_EQ(bytes.substr(0, 2), "PK") << "a .docx name holds a DOCX package";
+    run->Kill();
+}
+
+// The first document of a start is laid out in the window it is shown in, not in the few pixels the
+// document area has before the main window first appears.
+TEST_F(NothingLostRoadTest, TheFirstDocumentOfAStartGetsAWindowOfItsArea)
+{
+    // A start without files makes a new document before the main window first shows; the last
+    // document window was left restored, not maximised.
+    WriteSettings("[General]\nRunCount=1\n[NewDocParams]\nMaximize=0\n");
+    ASSERT_TRUE(run->Start({}));
+    const std::optional<std::string> view = run->WaitForTrace("document view of ", 30s);
+    ASSERT_TRUE(view);
+    const size_t at = view->find(" size ");
+    ASSERT_NE(at, std::string::npos) << *view;
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(view->c_str() + at, " size %dx%d", &width, &height), 2) << *view;
+    EXPECT_GT(width, 400) << *view;
+    EXPECT_GT(height, 300) << *view;
+    run->Kill();
+}
+
+// The first run's greeting offers the personalisation dialog; while that dialog is not built, the
+// greeting is not shown rather than leading to a refusal.
+TEST_F(NothingLostRoadTest, TheFirstRunOffersNothingThatIsNotThere)
+{
+    fs::remove(run->ConfigFolder() / "Velmoria.ini");
+    ASSERT_TRUE(run->Start({}));
+    ASSERT_TRUE(run->WaitForTrace("first-run greeting", 30s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(run->Traced("message box: ")) << "no box waits for the new user";
+    EXPECT_EQ(run->Terminate(), 0);
+}
+
+TEST_F(NothingLostRoadTest, QuittingTwiceKeepsATimeStampedSettingsBackupAndTrashesNothing)
+{
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(run->Start({}));
+        ASSERT_TRUE(run->WaitForTrace("main loop", 30s));
+        ASSERT_EQ(run->Terminate(), 0);
+    }
+    EXPECT_TRUE(test::FilesBelow(run->DataHome() / "Trash", "").empty()) << "something went to the trash";
+    const std::vector<fs::path> copies = test::FilesBelow(run->DataHome() / "velmoria", ".ini");
+    ASSERT_EQ(copies.size(), 1u) << "one backup copy (the second exit came within the backup interval)";
+    const std::string name = copies[0].filename().string();
+    EXPECT_TRUE(
+        name.starts_with("Velmoria ") && name.size() == std::string("Velmoria YY-MM-DD HHMM.ini").size())
+        << name;
+}
+
+TEST_F(NothingLostRoadTest, AKilledRunsWorkComesBackFromItsSafeCopy)
+{
+    // Safe Copies every minute (the shortest interval).
+    WriteSettings("[General]\nRunCount=1\n[LoadSave]\nAutoSave=1\n");
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", "kept safe" }));
+    ASSERT_TRUE(run->WaitForTrace("Safe Copy pass", 100s)) << "no Safe Copy within the interval";
+    const std::vector<fs::path> copies = test::FilesBelow(run->TempHome(), ".vad");
+    ASSERT_EQ(copies.size(), 1u);
+    std::string copy;
+    std::error_code ec;
+    ReadFileBytes(copies[0], copy, ec);
+    EXPECT_NE(copy.find("kept safe"), std::string::npos) << "the copy holds what was typed";
+    run->Kill();
+
+    // The next start offers the copy; Yes opens it under the document's own name, marked restored.
+    ASSERT_TRUE(run->Start({}));
+    Answer("Velmoria has found Safe Copies (1). Restore documents?", "Return");
+    EXPECT_TRUE(run->WaitForWindow(R"(accent\.rtf \(restored\))")) << "the restored document did not show";
+    run->Kill();
+}
+
+} // namespace
+} // namespace vel

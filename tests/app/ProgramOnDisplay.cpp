@@ -1,0 +1,175 @@
+#include "ProgramOnDisplay.h"
+
+#include "platform/Files.h"
+
+#include <thread>
+
+namespace vel::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TProgramOnDisplay::TProgramOnDisplay(fs::path folder)
+    : folder_(std::move(folder))
+{
+    for (const char* sub : { "config/velmoria", "data", "run", "tmp" })
+        fs::create_directories(folder_ / sub);
+    fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+TProgramOnDisplay::~TProgramOnDisplay()
+{
+    for (QProcess* process : { &program_, &display_ }) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+bool TProgramOnDisplay::StartDisplay()
+{
+    display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    if (!display_.waitForStarted(10000))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    QByteArray out;
+    while (std::chrono::steady_clock::now() < deadline && !out.contains('\n')) {
+        display_.waitForReadyRead(200);
+        out += display_.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    displayName_ = ":" + QString::number(number);
+    return true;
+}
+
+QProcessEnvironment TProgramOnDisplay::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", displayName_);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_ / "config").string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((folder_ / "data").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_ / "run").string()));
+    environment.insert("TMPDIR", QString::fromStdString((folder_ / "tmp").string()));
+    environment.insert("VELMORIA_TRACE", QString::fromStdString((folder_ / "trace.txt").string()));
+    return environment;
+}
+
+bool TProgramOnDisplay::Start(const QStringList& arguments)
+{
+    if (program_.state() != QProcess::NotRunning)
+        return false;
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, arguments);
+    if (!program_.waitForStarted(10000))
+        return false;
+    pid_ = program_.processId();
+    return true;
+}
+
+int TProgramOnDisplay::Terminate()
+{
+    program_.terminate();
+    if (!program_.waitForFinished(30000) || program_.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return program_.exitCode();
+}
+
+void TProgramOnDisplay::Kill()
+{
+    program_.kill();
+    program_.waitForFinished(10000);
+}
+
+std::optional<std::string> TProgramOnDisplay::Xdo(const QStringList& arguments, int timeoutMs)
+{
+    QProcess xdo;
+    xdo.setProcessEnvironment(Environment());
+    xdo.start("xdotool", arguments);
+    if (!xdo.waitForFinished(timeoutMs) || xdo.exitStatus() != QProcess::NormalExit || xdo.exitCode() != 0) {
+        xdo.kill();
+        xdo.waitForFinished(2000);
+        return std::nullopt;
+    }
+    return xdo.readAllStandardOutput().toStdString();
+}
+
+std::optional<QString> TProgramOnDisplay::WaitForWindow(const QString& name, int timeoutMs)
+{
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
+    if (!found || found->empty())
+        return std::nullopt;
+    return QString::fromStdString(found->substr(0, found->find('\n')));
+}
+
+bool TProgramOnDisplay::Focus(const QString& window)
+{
+    return Xdo({ "windowfocus", "--sync", window }).has_value();
+}
+
+std::vector<std::string> TProgramOnDisplay::Trace() const
+{
+    std::string text;
+    std::error_code ec;
+    ReadFileBytes(folder_ / "trace.txt", text, ec);
+    std::vector<std::string> lines;
+    const std::string prefix = std::to_string(pid_) + " ";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line.substr(prefix.size()));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool TProgramOnDisplay::Traced(const std::string& start) const
+{
+    for (const std::string& line : Trace())
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+std::optional<std::string> TProgramOnDisplay::WaitForTrace(
+    const std::string& start, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& line : Trace())
+            if (line.rfind(start, 0) == 0)
+                return line;
+        if (program_.state() == QProcess::NotRunning)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    for (const std::string& line : Trace())
+        if (line.rfind(start, 0) == 0)
+            return line;
+    return std::nullopt;
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& folder, const std::string& extension)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && name.size() >= extension.size()
+            && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            files.push_back(it->path());
+    }
+    return files;
+}
+
+} // namespace vel::test

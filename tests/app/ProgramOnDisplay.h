@@ -1,0 +1,63 @@
+// The real program run as a user runs it, on a virtual display of its own: each test gets private
+// settings, data, runtime and temp folders, drives the windows with xdotool and reads the program's
+// trace file to know what it did (which window, which message box, which file).
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vel::test {
+
+class TProgramOnDisplay {
+public:
+    explicit TProgramOnDisplay(std::filesystem::path folder);
+    ~TProgramOnDisplay();
+
+    // Starts Xvfb; false when it could not be started.
+    bool StartDisplay();
+    // Starts the program with these arguments (the previous run must have ended).
+    bool Start(const QStringList& arguments);
+    QProcess& Program() { return program_; }
+    // SIGTERM: the ordered shut-down, as the session's end asks for it. The exit code, or -1 when
+    // the program did not end normally within 30 s.
+    int Terminate();
+    // SIGKILL: nothing is cleaned up.
+    void Kill();
+
+    // Runs xdotool on the display; its standard output, or nothing when it failed.
+    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = 10000);
+    // The first visible window whose name contains `name`.
+    std::optional<QString> WaitForWindow(const QString& name, int timeoutMs = 30000);
+    // Gives the window the input focus (a bare display has no window manager to do it).
+    bool Focus(const QString& window);
+
+    // The trace lines of the running (or last) program, without their process id.
+    std::vector<std::string> Trace() const;
+    // Waits until the program has traced a line that starts with `start`; the line, or nothing.
+    std::optional<std::string> WaitForTrace(const std::string& start, std::chrono::milliseconds timeout);
+    bool Traced(const std::string& start) const;
+
+    QProcessEnvironment Environment() const;
+    std::filesystem::path Folder() const { return folder_; }
+    std::filesystem::path ConfigFolder() const { return folder_ / "config" / "velmoria"; }
+    std::filesystem::path DataHome() const { return folder_ / "data"; }
+    std::filesystem::path TempHome() const { return folder_ / "tmp"; }
+
+private:
+    std::filesystem::path folder_;
+    QProcess display_;
+    QProcess program_;
+    QString displayName_;
+    qint64 pid_ = 0;
+};
+
+// The files below a folder whose names end with `extension` (all files for an empty one).
+std::vector<std::filesystem::path> FilesBelow(
+    const std::filesystem::path& folder, const std::string& extension);
+
+} // namespace vel::test
