@@ -7,15 +7,21 @@
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/pictures/Shape.h"
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Hyperlinks.h"
+#include "editing/sections/HeaderFooterEditing.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
+#include "editing/typing/OvertypeSelection.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -23,6 +29,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDateTime>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -75,6 +82,31 @@ int MouseTool(const TDoc& doc)
     return DocToolState(GetConfigMan(), doc.PrintPreview != 0)[4] & 0x7F;
 }
 
+// The caret placed by the mouse stands where the user pointed: the view does not scroll to it (a
+// click in a page's margin band would otherwise carry the view off to the nearest line).
+class TMousePlacing {
+public:
+    explicit TMousePlacing(TDoc& doc)
+        : state_(DocCaretState(doc))
+        , placing_(state_.MousePlacing)
+        , selecting_(state_.MouseSelecting)
+    {
+        state_.MousePlacing = state_.MouseSelecting = true;
+    }
+    ~TMousePlacing()
+    {
+        state_.MousePlacing = placing_;
+        state_.MouseSelecting = selecting_;
+    }
+    TMousePlacing(const TMousePlacing&) = delete;
+    TMousePlacing& operator=(const TMousePlacing&) = delete;
+
+private:
+    TCaretState& state_;
+    bool placing_;
+    bool selecting_;
+};
+
 qint64 Now()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -85,7 +117,9 @@ THitRecord HitAt(TDocForm& form, QPoint viewPoint)
     THitRecord hit;
     // The view is the document area: its pixels are the area's, from its corner.
     TDoc& doc = *form.Doc();
-    HitTestDoc(doc, { viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1] }, hit);
+    // While a header or footer is edited, only its text answers the mouse.
+    const TStorySet stories = doc.EditedHeaderFooter ? StoryBit(stHeadersFooters) : 0;
+    HitTestDoc(doc, { viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1] }, hit, stories);
     return hit;
 }
 
@@ -143,7 +177,11 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
         // Escape ends a running mouse operation, else returns from a mouse tool to the normal one.
-        if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
+        if (st.shapeDrag.Shape) {
+            st.shapeDrag = TShapeHit {};
+            st.shapeDragging = st.leftDown = false;
+            form.View().update();
+        } else if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
             st.autoScroll.stop();
             st.panTimer.stop();
             st.mouse = TMouseSelection {};
@@ -154,12 +192,25 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             form.UpdateCaret();
         } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
             RunCommand(kNormalToolCommand);
+        } else if (doc.EditedHeaderFooter) {
+            LeaveHeaderFooter(doc);
+            form.UpdateCaret();
+        }
+        return true;
+    }
+    // Shift+Tab in a table goes to the previous cell (the focus stays in the document).
+    if (event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && shift == ksShift)) {
+        if (doc.IsParInTable(doc.Caret.Par)) {
+            GoToPrevCell(doc, doc.Caret.Par);
+            CaretFormatsChanged(doc);
+            form.UpdateCaret();
         }
         return true;
     }
     if (IsNavigationKey(key)) {
         if (CompositionRunning(doc))
             CancelImeComposition(doc);
+        DeactivateOvertypeMulSelection(doc);
         NavigateByKey(doc, key, shift, st.keys, form.DocAreaHeight());
         return true;
     }
@@ -242,9 +293,42 @@ const QCursor& MarginCursor()
     return cursor;
 }
 
+// The sizing cursor of a shape handle (1-8 from the top-left corner, row by row).
+Qt::CursorShape HandleCursor(int handle)
+{
+    switch (handle) {
+    case 2:
+    case 7:
+        return Qt::SizeVerCursor;
+    case 4:
+    case 5:
+        return Qt::SizeHorCursor;
+    case 1:
+    case 8:
+        return Qt::SizeFDiagCursor;
+    default:
+        return Qt::SizeBDiagCursor;
+    }
+}
+
+TPoint DocPoint(const TDoc& doc, QPoint p)
+{
+    return { p.x() + doc.ScrollPos[0], p.y() + doc.ScrollPos[1] };
+}
+
 void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
 {
     TDocView& view = form.View();
+    if (MouseTool(*form.Doc()) == 0) {
+        const QPoint at = view.mapFromGlobal(QCursor::pos());
+        const TShapeHit shape = HitShape(*form.Doc(), DocPoint(*form.Doc(), at));
+        if (shape.Shape) {
+            const Qt::CursorShape wanted = shape.Handle ? HandleCursor(shape.Handle) : Qt::SizeAllCursor;
+            if (view.cursor().shape() != wanted)
+                view.setCursor(wanted);
+            return;
+        }
+    }
     if (hit.InMargin && MouseTool(*form.Doc()) == 0 && !hit.InSelection) {
         view.setCursor(MarginCursor());
         return;
@@ -330,6 +414,7 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     const QPoint p = event.position().toPoint();
     if (CompositionRunning(doc))
         CancelImeComposition(doc);
+    DeactivateOvertypeMulSelection(doc);
     if (event.button() == Qt::MiddleButton) {
         st.middlePanning = true;
         st.panOrigin = st.panPointer = p;
@@ -356,11 +441,30 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.View().setCursor(Qt::ClosedHandCursor);
         return true;
     }
+    // A floating shape or the handle of a selected one: the shape is selected and the drag moves or
+    // resizes it.
+    if (const TShapeHit shape = HitShape(doc, DocPoint(doc, p)); shape.Shape) {
+        if (!shape.Handle)
+            SelectShape(doc, *shape.Shape);
+        st.shapeDrag = shape;
+        st.shapeDragging = false;
+        st.leftDown = true;
+        st.pressPos = p;
+        st.pressPending = true;
+        st.lastDoubleClick = -1;
+        form.UpdateCaret();
+        return true;
+    }
+    if (!doc.SelectedShapes.empty()) {
+        doc.SelectedShapes.clear();
+        form.View().update();
+    }
     const bool triple = st.lastDoubleClick >= 0
         && Now() - st.lastDoubleClick <= QApplication::doubleClickInterval()
         && (p - st.lastDoubleClickPos).manhattanLength() < QApplication::startDragDistance();
     st.lastDoubleClick = -1;
     const THitRecord hit = HitAt(form, p);
+    const TMousePlacing placing(doc);
     const TClickAction action = MouseDown(doc, hit, ShiftOf(event.modifiers()), triple, st.mouse);
     st.keys.PreferredX = kNoPreferredColumn;
     st.leftDown = true;
@@ -390,6 +494,29 @@ bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
     if (event.button() != Qt::LeftButton || tool == kToolEasyHand)
         return event.button() == Qt::LeftButton;
     const QPoint p = event.position().toPoint();
+    // A double click in a page's header or footer band edits it; one in the body ends that editing.
+    int32_t page = -1;
+    const int area = HeaderFooterAreaAt(doc, p.x() + doc.ScrollPos[0], p.y() + doc.ScrollPos[1], page);
+    const TField* edited = doc.EditedHeaderFooter;
+    const TPage* editedPage = edited ? PageAt(doc, doc.EditedHeaderFooterPage) : nullptr;
+    const bool inEdited = edited && page == doc.EditedHeaderFooterPage && editedPage
+        && ((area == 1 && editedPage->HeaderMark == edited)
+            || (area == 2 && editedPage->FooterMark == edited));
+    if (area != 0 && !inEdited) {
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        EnterHeaderFooter(doc, page, area == 2);
+        form.UpdateCaret();
+        return true;
+    }
+    if (edited && area == 0) {
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        LeaveHeaderFooter(doc);
+        form.UpdateCaret();
+        return true;
+    }
+    const TMousePlacing placing(doc);
     MouseDoubleClick(doc, HitAt(form, p), ShiftOf(event.modifiers()), st.mouse);
     st.leftDown = true;
     st.pressPending = true;
@@ -427,10 +554,21 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         st.pressPending = false;
         st.linkPending = false;
     }
+    if (st.shapeDrag.Shape) {
+        st.shapeDragging = true;
+        st.shapePointer = p;
+        st.shapeKeepAspect = (event.modifiers() & Qt::ShiftModifier)
+            || st.shapeDrag.Shape->Props.GetProp(spLockAspectRatio) > 0;
+        form.View().update();
+        return true;
+    }
     if (st.lastDoubleClick >= 0
         && (p - st.lastDoubleClickPos).manhattanLength() >= QApplication::startDragDistance())
         st.lastDoubleClick = -1;
-    MouseSelectTo(doc, HitAt(form, p), st.mouse);
+    {
+        const TMousePlacing placing(doc);
+        MouseSelectTo(doc, HitAt(form, p), st.mouse);
+    }
     ArmAutoScroll(form, p);
     return true;
 }
@@ -469,7 +607,10 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         } else
             FollowLinkAt(form, hit);
     }
-    MouseUp(doc, hit, st.mouse);
+    {
+        const TMousePlacing placing(doc);
+        MouseUp(doc, hit, st.mouse);
+    }
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;
@@ -537,6 +678,19 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     default:
         return false;
     }
+}
+
+QRect ShapeDragOutline(TDocForm& form)
+{
+    const TDocInputState& st = State(form);
+    if (!st.shapeDrag.Shape || !st.shapeDragging || !form.IsReady())
+        return {};
+    const TDoc& doc = *form.Doc();
+    const QPoint d = st.shapePointer - st.pressPos;
+    const TRect r = st.shapeDrag.Handle == 0 ? st.shapeDrag.PixelRect.Offset(d.x(), d.y())
+                                             : DraggedHandleRect(st.shapeDrag.PixelRect, st.shapeDrag.Handle,
+                                                 { d.x(), d.y() }, st.shapeKeepAspect);
+    return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
 }
 
 QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query)

@@ -23,6 +23,7 @@
 #include "editing/properties/PropertySteps.h"
 #include "editing/references/Index.h"
 #include "editing/references/TableOfContents.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/shapes/ShapeCommands.h"
@@ -54,6 +55,7 @@ void InstallCommandWorkers()
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterHeaderFooterCommands();
     RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
     RegisterShapeCommands();

@@ -345,6 +345,18 @@ void RefreshShapeRects(TPage& page)
         page.ShapeRects.push_back(s.Shape ? s.Shape->Rect : TRect {});
 }
 
+bool ShapePlaceContext(const TShape& shape, TShapePageContext& out)
+{
+    const TLine* line = AnchorLineOf(shape);
+    if (!line || !line->Box)
+        return false;
+    const TPage* page = line->Box->Page();
+    if (!page)
+        return false;
+    out = ContextFor(*line->Box, *page, shape, *line);
+    return true;
+}
+
 TRect GetShapePixelRect(const TDoc& doc, const TShape& shape)
 {
     return TwipsRectToPixels(doc, shape.Rect);
