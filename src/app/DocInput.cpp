@@ -543,6 +543,18 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         ScrollTo(doc, st.handScrollX - d.x(), st.handScrollY - d.y());
         return true;
     }
+    // A shape drag follows the pointer until the button goes up.
+    if (st.shapeDrag.Shape) {
+        if ((p - st.pressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        st.pressPending = false;
+        st.shapeDragging = true;
+        st.shapePointer = p;
+        st.shapeKeepAspect = (event.modifiers() & Qt::ShiftModifier)
+            || st.shapeDrag.Shape->Props.GetProp(spLockAspectRatio) > 0;
+        form.View().update();
+        return true;
+    }
     if (!st.leftDown || !(event.buttons() & Qt::LeftButton)) {
         st.autoScroll.stop();
         SetHoverCursor(form, HitAt(form, p), event.modifiers());
@@ -553,14 +565,6 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
             return true;
         st.pressPending = false;
         st.linkPending = false;
-    }
-    if (st.shapeDrag.Shape) {
-        st.shapeDragging = true;
-        st.shapePointer = p;
-        st.shapeKeepAspect = (event.modifiers() & Qt::ShiftModifier)
-            || st.shapeDrag.Shape->Props.GetProp(spLockAspectRatio) > 0;
-        form.View().update();
-        return true;
     }
     if (st.lastDoubleClick >= 0
         && (p - st.lastDoubleClickPos).manhattanLength() >= QApplication::startDragDistance())
@@ -596,6 +600,27 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         return true;
     }
     st.autoScroll.stop();
+    if (st.shapeDrag.Shape) {
+        const TShapeHit drag = st.shapeDrag;
+        const bool dragged
+            = st.shapeDragging || (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance();
+        st.shapeDrag = TShapeHit {};
+        st.shapeDragging = st.leftDown = st.pressPending = false;
+        if (dragged) {
+            const QPoint d = p - st.pressPos;
+            if (drag.Handle == 0)
+                MoveShapeBy(doc, *drag.Shape, { d.x(), d.y() });
+            else {
+                const bool keepAspect = (event.modifiers() & Qt::ShiftModifier)
+                    || drag.Shape->Props.GetProp(spLockAspectRatio) > 0;
+                ResizeShapeTo(doc, *drag.Shape, drag.PixelRect,
+                    DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, keepAspect));
+            }
+        }
+        form.View().update();
+        form.UpdateCaret();
+        return true;
+    }
     const THitRecord hit = HitAt(form, p);
     // A link is followed only when the button goes up exactly where it went down.
     if (st.linkPending && p == st.linkPos) {

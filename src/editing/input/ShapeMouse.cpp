@@ -59,6 +59,9 @@ bool ApplyProps(TDoc& doc, TShape& shape, const TShapeProps& props)
     request.Mode = fsmProperties;
     request.Props.push_back(props);
     doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    // The shape stays selected for the next drag.
+    doc.SelectedShapes.assign(1, shape.Handle());
+    RepaintView(doc);
     return true;
 }
 
