@@ -32,7 +32,8 @@ protected:
         const TRect pageRect = GetPageViewRect(*doc, 0);
         for (const TPageShape& s : ShapesOfPage(*page))
             if (s.Shape == picture) {
-                const TRect r = s.PixelRect.Offset(pageRect.left - doc->ScrollPos[0], pageRect.top - doc->ScrollPos[1]);
+                const TRect r
+                    = s.PixelRect.Offset(pageRect.left - doc->ScrollPos[0], pageRect.top - doc->ScrollPos[1]);
                 return QRect(r.left, r.top, r.Width(), r.Height());
             }
         return {};
@@ -75,8 +76,7 @@ struct TResizeCase {
     QSize growth; // expected change of the size, pixels; invalid: in proportion to the width's
 };
 
-class ShapeResizeTest : public ShapeMouseTest, public ::testing::WithParamInterface<TResizeCase> {
-};
+class ShapeResizeTest : public ShapeMouseTest, public ::testing::WithParamInterface<TResizeCase> { };
 
 // The handles: an edge moves one side; a corner keeps the proportions of a picture that locks them
 // (as this one does) or when Shift is held (the side that grew more leads), else follows the pointer.

@@ -117,7 +117,8 @@ std::optional<TPlaces> PlacesInView(const fs::path& file, int width, int height,
     TLine* line = par->Lines[size_t(end.Line)];
     places.textEndOffset = end.Offset;
     places.textEnd = QPoint(LineDocX(*doc, *line, end.Offset) - scroll.x,
-        LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2 - scroll.y);
+        LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2
+            - scroll.y);
     return places;
 }
 
@@ -125,7 +126,8 @@ class WindowEditingRoadTest : public test::ProgramOnDisplayTest {
 protected:
     bool MoveTo(const QString& window, QPoint p)
     {
-        return Xdo({ "mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y()) })
+        return Xdo(
+            { "mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y()) })
             .has_value();
     }
 };
@@ -156,7 +158,8 @@ TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
     ASSERT_TRUE(found) << "the document window did not show";
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
