@@ -3,6 +3,7 @@
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/docwindow/FastNavForm.h"
+#include "app/dragdrop/DocDragDrop.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
@@ -12,10 +13,13 @@
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Hyperlinks.h"
+#include "editing/paste/DropText.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
@@ -555,6 +559,24 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         form.View().update();
         return true;
     }
+    // A press in the selection and a move: the selection is dragged. Inside the window the cursor
+    // says whether it moves or (with Ctrl) copies; out of the window it becomes a drag that other
+    // programs can take.
+    if (st.leftDown && st.mouse.MayDragSelection && HasSelection(doc)
+        && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        st.pressPending = false;
+        if (!form.View().rect().contains(p)) {
+            st.selectionDragging = st.leftDown = false;
+            st.mouse = TMouseSelection {};
+            form.state &= ~(dfsMouseSelecting | dfsClickCollapses);
+            StartSelectionDrag(form);
+            return true;
+        }
+        st.selectionDragging = true;
+        form.View().setCursor(
+            (event.modifiers() & Qt::ControlModifier) ? Qt::DragCopyCursor : Qt::DragMoveCursor);
+        return true;
+    }
     if (!st.leftDown || !(event.buttons() & Qt::LeftButton)) {
         st.autoScroll.stop();
         SetHoverCursor(form, HitAt(form, p), event.modifiers());
@@ -600,6 +622,25 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         return true;
     }
     st.autoScroll.stop();
+    if (st.selectionDragging
+        || (st.leftDown && st.mouse.MayDragSelection
+            && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance())) {
+        st.selectionDragging = st.leftDown = st.pressPending = false;
+        st.mouse = TMouseSelection {};
+        form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting);
+        const THitRecord target = HitAt(form, p);
+        if (target.HasPosition() && doc.Selection && doc.Selection->Count() == 1) {
+            TDropTextRequest request;
+            request.Source = doc.Selection->GetRange(0);
+            request.Target = target.Position;
+            request.Move = !(event.modifiers() & Qt::ControlModifier);
+            doc.ExecuteCommand(dcDropText, PtrArg(&request));
+            CaretFormatsChanged(doc);
+        }
+        SetHoverCursor(form, HitAt(form, p), event.modifiers());
+        form.UpdateCaret();
+        return true;
+    }
     if (st.shapeDrag.Shape) {
         const TShapeHit drag = st.shapeDrag;
         const bool dragged

@@ -52,6 +52,8 @@ public:
     bool shapeDragging = false;
     QPoint shapePointer;
     bool shapeKeepAspect = false;
+    // The selection is being dragged inside the window (a press in it and a move past the threshold).
+    bool selectionDragging = false;
     // Hand tool and middle-button panning.
     bool handPanning = false;
     QPoint handOrigin;

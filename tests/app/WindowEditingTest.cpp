@@ -170,3 +170,52 @@ TEST_F(WindowEditingTest, BackspaceAtAListItemsStartRemovesItsLabelFirst)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+struct TDragCase {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool copies;
+};
+
+class TextDragTest : public WindowEditingTest, public ::testing::WithParamInterface<TDragCase> { };
+
+// A word selected and dragged to the end of the next paragraph moves there (with Ctrl: is copied)
+// in its own format, as one undo step.
+TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
+{
+    const TDragCase& c = GetParam();
+    DoubleClick(kBig, 6); // "words"
+    ASSERT_TRUE(doc->Selection && doc->Selection->Count() == 1);
+    const QPoint from = ViewPointOf(kBig, 6);
+    const TPar* mono = doc->ParAt(kMono);
+    TTextPos end { kMono, mono->CharCount - 1, 0, 0 };
+    LocatePos(*doc, end);
+    TLine* line = mono->Lines[size_t(end.Line)];
+    const QPoint to(LineDocX(*doc, *line, end.Offset) - doc->ScrollPos[0],
+        LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2
+            - doc->ScrollPos[1]);
+    QTest::mousePress(&form->View(), Qt::LeftButton, c.modifiers, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    QTest::mouseRelease(&form->View(), Qt::LeftButton, c.modifiers, to);
+    Settle();
+    EXPECT_EQ(Text(kBig).find("words") != std::string::npos, c.copies) << Text(kBig);
+    const std::string moved = Text(kMono);
+    ASSERT_NE(moved.find("words"), std::string::npos) << moved;
+    EXPECT_EQ(moved.rfind("small mono text", 0), 0u) << moved;
+    EXPECT_EQ(LookAt(kMono, int32_t(moved.find("words"))), kArial18);
+    Undo(*doc);
+    EXPECT_EQ(Text(kBig), "Big words here");
+    EXPECT_EQ(Text(kMono), "small mono text");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, TextDragTest,
+    ::testing::Values(
+        TDragCase { "Move", {}, false }, TDragCase { "CopyWithCtrl", Qt::ControlModifier, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vel

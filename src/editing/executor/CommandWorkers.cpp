@@ -19,6 +19,7 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
+#include "editing/paste/DropText.h"
 #include "editing/paste/Paste.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/references/Index.h"
@@ -56,6 +57,7 @@ void InstallCommandWorkers()
     RegisterTableCommands();
     RegisterSectionCommands();
     RegisterHeaderFooterCommands();
+    RegisterDropTextCommand();
     RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
     RegisterShapeCommands();
