@@ -231,6 +231,11 @@ void TDocView::paintEvent(QPaintEvent* event)
     bitmap.EndDirectAccess();
     if (caretVisible_ != caretWas)
         blinkOn_ = true;
+    if (const QRect outline = ShapeDragOutline(form_); !outline.isEmpty()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(outline.adjusted(0, 0, -1, -1));
+    }
     if (caretVisible_ && blinkOn_) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);
@@ -536,6 +541,8 @@ void TDocForm::SetScrollPosition(int32_t x, int32_t y)
         PlaceSystemCaret(*doc_);
     view_->update();
     RepaintRulers();
+    // The status bar's page follows the view.
+    MainForm().RequestUpdateBars();
 }
 
 void TDocForm::ScrollPosition(int32_t& x, int32_t& y) const

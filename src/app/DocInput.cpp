@@ -4,19 +4,29 @@
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/docwindow/FastNavForm.h"
+#include "app/dragdrop/DocDragDrop.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/pictures/Shape.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
 #include "editing/input/ViewScrolling.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Hyperlinks.h"
+#include "editing/paste/DropText.h"
+#include "editing/sections/HeaderFooterEditing.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
+#include "editing/typing/OvertypeSelection.h"
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -24,6 +34,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDateTime>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -76,6 +87,31 @@ int MouseTool(const TDoc& doc)
     return DocToolState(GetConfigMan(), doc.PrintPreview != 0)[4] & 0x7F;
 }
 
+// The caret placed by the mouse stands where the user pointed: the view does not scroll to it (a
+// click in a page's margin band would otherwise carry the view off to the nearest line).
+class TMousePlacing {
+public:
+    explicit TMousePlacing(TDoc& doc)
+        : state_(DocCaretState(doc))
+        , placing_(state_.MousePlacing)
+        , selecting_(state_.MouseSelecting)
+    {
+        state_.MousePlacing = state_.MouseSelecting = true;
+    }
+    ~TMousePlacing()
+    {
+        state_.MousePlacing = placing_;
+        state_.MouseSelecting = selecting_;
+    }
+    TMousePlacing(const TMousePlacing&) = delete;
+    TMousePlacing& operator=(const TMousePlacing&) = delete;
+
+private:
+    TCaretState& state_;
+    bool placing_;
+    bool selecting_;
+};
+
 qint64 Now()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -86,7 +122,9 @@ THitRecord HitAt(TDocForm& form, QPoint viewPoint)
     THitRecord hit;
     // The view is the document area: its pixels are the area's, from its corner.
     TDoc& doc = *form.Doc();
-    HitTestDoc(doc, { viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1] }, hit);
+    // While a header or footer is edited, only its text answers the mouse.
+    const TStorySet stories = doc.EditedHeaderFooter ? StoryBit(stHeadersFooters) : 0;
+    HitTestDoc(doc, { viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1] }, hit, stories);
     return hit;
 }
 
@@ -134,7 +172,11 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
         // Escape ends a running mouse operation, else returns from a mouse tool to the normal one.
-        if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
+        if (st.shapeDrag.Shape) {
+            st.shapeDrag = TShapeHit {};
+            st.shapeDragging = st.leftDown = false;
+            form.View().update();
+        } else if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
             st.autoScroll.stop();
             st.panTimer.stop();
             st.mouse = TMouseSelection {};
@@ -145,12 +187,25 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             form.UpdateCaret();
         } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
             RunCommand(kNormalToolCommand);
+        } else if (doc.EditedHeaderFooter) {
+            LeaveHeaderFooter(doc);
+            form.UpdateCaret();
+        }
+        return true;
+    }
+    // Shift+Tab in a table goes to the previous cell (the focus stays in the document).
+    if (event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && shift == ksShift)) {
+        if (doc.IsParInTable(doc.Caret.Par)) {
+            GoToPrevCell(doc, doc.Caret.Par);
+            CaretFormatsChanged(doc);
+            form.UpdateCaret();
         }
         return true;
     }
     if (IsNavigationKey(key)) {
         if (CompositionRunning(doc))
             CancelImeComposition(doc);
+        DeactivateOvertypeMulSelection(doc);
         NavigateByKey(doc, key, shift, st.keys, form.DocAreaHeight());
         return true;
     }
@@ -233,9 +288,42 @@ const QCursor& MarginCursor()
     return cursor;
 }
 
+// The sizing cursor of a shape handle (1-8 from the top-left corner, row by row).
+Qt::CursorShape HandleCursor(int handle)
+{
+    switch (handle) {
+    case 2:
+    case 7:
+        return Qt::SizeVerCursor;
+    case 4:
+    case 5:
+        return Qt::SizeHorCursor;
+    case 1:
+    case 8:
+        return Qt::SizeFDiagCursor;
+    default:
+        return Qt::SizeBDiagCursor;
+    }
+}
+
+TPoint DocPoint(const TDoc& doc, QPoint p)
+{
+    return { p.x() + doc.ScrollPos[0], p.y() + doc.ScrollPos[1] };
+}
+
 void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
 {
     TDocView& view = form.View();
+    if (MouseTool(*form.Doc()) == 0) {
+        const QPoint at = view.mapFromGlobal(QCursor::pos());
+        const TShapeHit shape = HitShape(*form.Doc(), DocPoint(*form.Doc(), at));
+        if (shape.Shape) {
+            const Qt::CursorShape wanted = shape.Handle ? HandleCursor(shape.Handle) : Qt::SizeAllCursor;
+            if (view.cursor().shape() != wanted)
+                view.setCursor(wanted);
+            return;
+        }
+    }
     if (hit.InMargin && MouseTool(*form.Doc()) == 0 && !hit.InSelection) {
         view.setCursor(MarginCursor());
         return;
@@ -321,6 +409,7 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     const QPoint p = event.position().toPoint();
     if (CompositionRunning(doc))
         CancelImeComposition(doc);
+    DeactivateOvertypeMulSelection(doc);
     if (event.button() == Qt::MiddleButton) {
         st.middlePanning = true;
         st.panOrigin = st.panPointer = p;
@@ -347,11 +436,30 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.View().setCursor(Qt::ClosedHandCursor);
         return true;
     }
+    // A floating shape or the handle of a selected one: the shape is selected and the drag moves or
+    // resizes it.
+    if (const TShapeHit shape = HitShape(doc, DocPoint(doc, p)); shape.Shape) {
+        if (!shape.Handle)
+            SelectShape(doc, *shape.Shape);
+        st.shapeDrag = shape;
+        st.shapeDragging = false;
+        st.leftDown = true;
+        st.pressPos = p;
+        st.pressPending = true;
+        st.lastDoubleClick = -1;
+        form.UpdateCaret();
+        return true;
+    }
+    if (!doc.SelectedShapes.empty()) {
+        doc.SelectedShapes.clear();
+        form.View().update();
+    }
     const bool triple = st.lastDoubleClick >= 0
         && Now() - st.lastDoubleClick <= QApplication::doubleClickInterval()
         && (p - st.lastDoubleClickPos).manhattanLength() < QApplication::startDragDistance();
     st.lastDoubleClick = -1;
     const THitRecord hit = HitAt(form, p);
+    const TMousePlacing placing(doc);
     const TClickAction action = MouseDown(doc, hit, ShiftOf(event.modifiers()), triple, st.mouse);
     st.keys.PreferredX = kNoPreferredColumn;
     st.leftDown = true;
@@ -381,6 +489,29 @@ bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
     if (event.button() != Qt::LeftButton || tool == kToolEasyHand)
         return event.button() == Qt::LeftButton;
     const QPoint p = event.position().toPoint();
+    // A double click in a page's header or footer band edits it; one in the body ends that editing.
+    int32_t page = -1;
+    const int area = HeaderFooterAreaAt(doc, p.x() + doc.ScrollPos[0], p.y() + doc.ScrollPos[1], page);
+    const TField* edited = doc.EditedHeaderFooter;
+    const TPage* editedPage = edited ? PageAt(doc, doc.EditedHeaderFooterPage) : nullptr;
+    const bool inEdited = edited && page == doc.EditedHeaderFooterPage && editedPage
+        && ((area == 1 && editedPage->HeaderMark == edited)
+            || (area == 2 && editedPage->FooterMark == edited));
+    if (area != 0 && !inEdited) {
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        EnterHeaderFooter(doc, page, area == 2);
+        form.UpdateCaret();
+        return true;
+    }
+    if (edited && area == 0) {
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        LeaveHeaderFooter(doc);
+        form.UpdateCaret();
+        return true;
+    }
+    const TMousePlacing placing(doc);
     MouseDoubleClick(doc, HitAt(form, p), ShiftOf(event.modifiers()), st.mouse);
     st.leftDown = true;
     st.pressPending = true;
@@ -407,6 +538,36 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         ScrollTo(doc, st.handScrollX - d.x(), st.handScrollY - d.y());
         return true;
     }
+    // A shape drag follows the pointer until the button goes up.
+    if (st.shapeDrag.Shape) {
+        if ((p - st.pressPos).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        st.pressPending = false;
+        st.shapeDragging = true;
+        st.shapePointer = p;
+        st.shapeKeepAspect = (event.modifiers() & Qt::ShiftModifier)
+            || st.shapeDrag.Shape->Props.GetProp(spLockAspectRatio) > 0;
+        form.View().update();
+        return true;
+    }
+    // A press in the selection and a move: the selection is dragged. Inside the window the cursor
+    // says whether it moves or (with Ctrl) copies; out of the window it becomes a drag that other
+    // programs can take.
+    if (st.leftDown && st.mouse.MayDragSelection && HasSelection(doc)
+        && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        st.pressPending = false;
+        if (!form.View().rect().contains(p)) {
+            st.selectionDragging = st.leftDown = false;
+            st.mouse = TMouseSelection {};
+            form.state &= ~(dfsMouseSelecting | dfsClickCollapses);
+            StartSelectionDrag(form);
+            return true;
+        }
+        st.selectionDragging = true;
+        form.View().setCursor(
+            (event.modifiers() & Qt::ControlModifier) ? Qt::DragCopyCursor : Qt::DragMoveCursor);
+        return true;
+    }
     if (!st.leftDown || !(event.buttons() & Qt::LeftButton)) {
         st.autoScroll.stop();
         SetHoverCursor(form, HitAt(form, p), event.modifiers());
@@ -421,7 +582,10 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
     if (st.lastDoubleClick >= 0
         && (p - st.lastDoubleClickPos).manhattanLength() >= QApplication::startDragDistance())
         st.lastDoubleClick = -1;
-    MouseSelectTo(doc, HitAt(form, p), st.mouse);
+    {
+        const TMousePlacing placing(doc);
+        MouseSelectTo(doc, HitAt(form, p), st.mouse);
+    }
     ArmAutoScroll(form, p);
     return true;
 }
@@ -449,6 +613,46 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         return true;
     }
     st.autoScroll.stop();
+    if (st.selectionDragging
+        || (st.leftDown && st.mouse.MayDragSelection
+            && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance())) {
+        st.selectionDragging = st.leftDown = st.pressPending = false;
+        st.mouse = TMouseSelection {};
+        form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting);
+        const THitRecord target = HitAt(form, p);
+        if (target.HasPosition() && doc.Selection && doc.Selection->Count() == 1) {
+            TDropTextRequest request;
+            request.Source = doc.Selection->GetRange(0);
+            request.Target = target.Position;
+            request.Move = !(event.modifiers() & Qt::ControlModifier);
+            doc.ExecuteCommand(dcDropText, PtrArg(&request));
+            CaretFormatsChanged(doc);
+        }
+        SetHoverCursor(form, HitAt(form, p), event.modifiers());
+        form.UpdateCaret();
+        return true;
+    }
+    if (st.shapeDrag.Shape) {
+        const TShapeHit drag = st.shapeDrag;
+        const bool dragged
+            = st.shapeDragging || (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance();
+        st.shapeDrag = TShapeHit {};
+        st.shapeDragging = st.leftDown = st.pressPending = false;
+        if (dragged) {
+            const QPoint d = p - st.pressPos;
+            if (drag.Handle == 0)
+                MoveShapeBy(doc, *drag.Shape, { d.x(), d.y() });
+            else {
+                const bool keepAspect = (event.modifiers() & Qt::ShiftModifier)
+                    || drag.Shape->Props.GetProp(spLockAspectRatio) > 0;
+                ResizeShapeTo(doc, *drag.Shape, drag.PixelRect,
+                    DraggedHandleRect(drag.PixelRect, drag.Handle, { d.x(), d.y() }, keepAspect));
+            }
+        }
+        form.View().update();
+        form.UpdateCaret();
+        return true;
+    }
     const THitRecord hit = HitAt(form, p);
     // A link is followed only when the button goes up exactly where it went down.
     if (st.linkPending && p == st.linkPos) {
@@ -461,7 +665,10 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         } else
             FollowLinkAt(form, hit);
     }
-    MouseUp(doc, hit, st.mouse);
+    {
+        const TMousePlacing placing(doc);
+        MouseUp(doc, hit, st.mouse);
+    }
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;
@@ -529,6 +736,19 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     default:
         return false;
     }
+}
+
+QRect ShapeDragOutline(TDocForm& form)
+{
+    const TDocInputState& st = State(form);
+    if (!st.shapeDrag.Shape || !st.shapeDragging || !form.IsReady())
+        return {};
+    const TDoc& doc = *form.Doc();
+    const QPoint d = st.shapePointer - st.pressPos;
+    const TRect r = st.shapeDrag.Handle == 0 ? st.shapeDrag.PixelRect.Offset(d.x(), d.y())
+                                             : DraggedHandleRect(st.shapeDrag.PixelRect, st.shapeDrag.Handle,
+                                                 { d.x(), d.y() }, st.shapeKeepAspect);
+    return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
 }
 
 QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query)

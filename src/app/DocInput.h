@@ -9,8 +9,10 @@
 #include "editing/input/CtrlTapGesture.h"
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
+#include "editing/input/ShapeMouse.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QTimer>
 #include <memory>
 #include <string_view>
@@ -44,6 +46,14 @@ public:
     QTimer autoScroll;
     QPoint autoPointer;
     qint64 lastRealMove = 0;
+    // A floating shape moved (Handle 0) or resized by a handle while the button is held: the
+    // shape, its rectangle (document pixels) at the press and whether the drag threshold was passed.
+    TShapeHit shapeDrag;
+    bool shapeDragging = false;
+    QPoint shapePointer;
+    bool shapeKeepAspect = false;
+    // The selection is being dragged inside the window (a press in it and a move past the threshold).
+    bool selectionDragging = false;
     // Hand tool and middle-button panning.
     bool handPanning = false;
     QPoint handOrigin;
@@ -59,6 +69,9 @@ private:
 
 // True when the event was taken.
 bool TranslateDocInput(TDocForm& form, QEvent& event);
+// The outline (view pixels) of a shape being moved or resized, drawn over the page while the drag
+// runs; empty when none runs.
+QRect ShapeDragOutline(TDocForm& form);
 // The answers the view gives the input method (the caret rectangle, the text around it).
 QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query);
 // A character typed by its code (Alt+numpad digits, or "X" for Alt+X); tells the user when no font

@@ -12,6 +12,7 @@
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
@@ -23,6 +24,7 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
+#include "services/settings/ConfigMan.h"
 
 #include <array>
 #include <string>
@@ -36,6 +38,7 @@ constexpr int kLastSpecialChar = 3027;
 constexpr int kInsertPageBreak = 3002;
 constexpr int kInsertColumnBreak = 3022;
 constexpr int kInsertTab = 3003;
+constexpr int kInsertPageNumber = 3570;
 constexpr int kDeleteBackward = 3220;
 constexpr int kDeletePrevWord = 3240;
 constexpr int kDeleteNextWord = 3260;
@@ -109,9 +112,11 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     TDoc* doc = Target(commands);
     if (!doc)
         return;
-    // Tab in a table moves to the next cell.
-    if (id == kInsertTab && TabInTable(*doc))
+    // Tab in a table moves to the next cell, where typing takes that cell's format.
+    if (id == kInsertTab && TabInTable(*doc)) {
+        CaretFormatsChanged(*doc);
         return;
+    }
     // A paragraph end on a row-end mark adds a copy of the row below it.
     if (id == kFirstSpecialChar && EnterOnRowEnd(*doc))
         return;
@@ -171,6 +176,15 @@ void DeleteCommand(TCommandManager& commands, int id)
     if (HasSelection(*doc)) {
         doc->ExecuteCommand(dcDeleteText, 0, 0, 0, UserDeletionFlags());
         return;
+    }
+    // Backspace at the start of a list item takes its label away first; the text stays.
+    if (id == kDeleteBackward && doc->Caret.Offset == 0) {
+        const TPar* par = doc->ParAt(doc->Caret.Par);
+        if (par && par->Format.List() != kNilHandle) {
+            doc->ExecuteCommand(dcRemoveListFormatting);
+            if (doc->ParAt(doc->Caret.Par)->Format.List() == kNilHandle)
+                return;
+        }
     }
     TTextPos other;
     if (!NeighbourPosition(*doc, id != kDeleteBackward, other))
@@ -402,6 +416,37 @@ void FormatBrushCommand(TCommandManager& commands, int id)
     commands.toolMode = tmFormatBrush;
 }
 
+// The mouse tools: the normal one (700), the Easy Hand (701) and the Magnifying Glass (703). Running
+// the tool in use again returns to the normal tool. The choice is kept in the settings' tool state
+// (of print preview while the document shows it), which the document window reads for every click.
+void MouseToolCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    const bool preview = doc && doc->PrintPreview != 0;
+    TConfigMan& cm = GetConfigMan();
+    std::array<uint8_t, 5>& tools = preview ? cm.toolStatePreview : cm.toolStateNormal;
+    int tool = id - cmNormalTool;
+    if (tool != 0 && (tools[4] & 0x7F) == tool)
+        tool = 0;
+    tools[4] = uint8_t((tools[4] & 0x80) | tool);
+    if (preview)
+        cm.previewMouseMode = tools[4];
+    commands.toolMode = TToolMode(tool);
+}
+
+void HeaderFooterCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    if (id == cmCloseHeaderFooter)
+        LeaveHeaderFooter(*doc);
+    else if (id == kInsertPageNumber)
+        InsertPageNumberField(*doc);
+    else
+        ToggleHeaderFooterEditing(*doc);
+}
+
 void ApplyFormatBrushCommand(TCommandManager& commands, int)
 {
     TDoc* doc = Target(commands);
@@ -457,6 +502,10 @@ void RegisterEditingHandlers(TCommandManager& commands)
             });
     });
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
+    for (const int id : { int(cmNormalTool), int(cmToolEasyHand), int(cmMagnifyingGlass) })
+        commands.RegisterHandler(id, [manager](int id) { MouseToolCommand(*manager, id); });
+    for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), kInsertPageNumber })
+        commands.RegisterHandler(id, [manager](int id) { HeaderFooterCommand(*manager, id); });
     commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kConvertToNextLayout, [manager](int) {
         if (TDoc* doc = Target(*manager)) {

@@ -15,6 +15,7 @@
 #include "document/pictures/Shape.h"
 #include "document/services/ServiceRelays.h"
 #include "editing/fields/PageFieldRefresh.h"
+#include "editing/selection/Selection.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
@@ -310,6 +311,9 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
 bool TDocDispatcher::AddLoadedDoc(std::unique_ptr<TDoc> doc, const TOpenDocInfo& info, bool activeBefore)
 {
     TDoc& added = *doc;
+    // Typing right after opening takes the format of the text at the caret, not the program's default.
+    if (added.ParCount() > 0)
+        CaretFormatsChanged(added);
     docs_.push_back(std::move(doc));
     info_.push_back(info);
     UpdateDocCaptions(&added);

@@ -7,9 +7,13 @@
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharClasses.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/services/DocWindow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/statistics/Statistics.h"
@@ -356,6 +360,36 @@ int StatusCellCommand(int cell, const TStatusState& s, bool rightHalf)
     }
 }
 
+namespace {
+
+// The page the status bar names: the caret's (the page of its line, not of its paragraph's start)
+// while the caret shows in the window, else the page at the middle of the window, so that the
+// number follows scrolling as well as the caret keys.
+int32_t ShownPage(TDoc& doc)
+{
+    if (doc.Form && doc.ViewMode == TViewMode::PrintLayout && PageCount(doc) > 0 && !IsCaretVisible(doc)) {
+        const int32_t middle = doc.ScrollPos[1] + doc.Form->ClientHeight() / 2;
+        const int32_t first = std::clamp(GetFirstVisiblePage(doc), 0, PageCount(doc) - 1);
+        const int32_t last = std::clamp(GetLastVisiblePage(doc), first, PageCount(doc) - 1);
+        int32_t shown = first;
+        for (int32_t i = first; i <= last; ++i)
+            if (GetPageViewRect(doc, i).top <= middle)
+                shown = i;
+        return shown;
+    }
+    TTextPos caret = doc.Caret;
+    if (const TPar* par = doc.ParAt(caret.Par); par && !par->Lines.empty()) {
+        const TLine* line
+            = par->Lines[size_t(std::clamp<int32_t>(caret.Line, 0, int32_t(par->Lines.size()) - 1))];
+        if (line && line->Box && line->Box->Page())
+            return line->Box->Page()->PageIndex;
+    }
+    const int32_t caretPage = PageOfPar(doc, caret.Par);
+    return caretPage >= 0 ? caretPage : caret.Page;
+}
+
+} // namespace
+
 TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
 {
     TStatusState s;
@@ -374,8 +408,7 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     s.pagesStopped = !doc.Flag(TModeFlag::PaginationComplete) && PageCount(doc) >= kPageCountShownLimit;
     if (s.pagesStopped)
         s.pageCount = kPageCountShownLimit;
-    const int32_t caretPage = PageOfPar(doc, doc.Caret.Par);
-    s.page = std::clamp((caretPage >= 0 ? caretPage : doc.Caret.Page) + 1, 1, s.pageCount);
+    s.page = std::clamp(ShownPage(doc) + 1, 1, s.pageCount);
     s.sectionCount = std::max<int32_t>(1, int32_t(doc.SectionsByIndex.size()));
     if (const TSection* section = SectionOfPar(doc, doc.Caret.Par)) {
         const auto it = std::find(doc.SectionsByIndex.begin(), doc.SectionsByIndex.end(), section);

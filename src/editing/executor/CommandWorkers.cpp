@@ -19,10 +19,12 @@
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
+#include "editing/paste/DropText.h"
 #include "editing/paste/Paste.h"
 #include "editing/properties/PropertySteps.h"
 #include "editing/references/Index.h"
 #include "editing/references/TableOfContents.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionFormatting.h"
 #include "editing/sections/SectionSteps.h"
 #include "editing/shapes/ShapeCommands.h"
@@ -54,6 +56,8 @@ void InstallCommandWorkers()
     RegisterNoteCommands();
     RegisterTableCommands();
     RegisterSectionCommands();
+    RegisterHeaderFooterCommands();
+    RegisterDropTextCommand();
     RegisterSectionFormatCommands();
     RegisterFieldUpdateCommands();
     RegisterShapeCommands();

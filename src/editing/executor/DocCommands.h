@@ -1,4 +1,4 @@
-// The command codes of the document's command executor (TDoc::ExecuteCommand), 0-87, with the
+// The command codes of the document's command executor (TDoc::ExecuteCommand), 0-88, with the
 // operation kind each records and whether its worker inserts or deletes interactively.
 #pragma once
 
@@ -95,8 +95,9 @@ enum TDocCommand : uint8_t {
     dcFormatShapes = 85,
     dcFormatDropCaps = 86,
     dcSortTableRows = 87,
+    dcMakeHeaderFooter = 88,
 };
-inline constexpr int kDocCommandCount = 88;
+inline constexpr int kDocCommandCount = 89;
 
 // The fixed part of a command: its constant name, its operation kind and whether its worker runs
 // with TModeFlag::InteractiveEdit set.
@@ -194,6 +195,7 @@ inline constexpr TDocCommandInfo kDocCommands[kDocCommandCount] = {
     { "dcFormatShapes", 35, false },
     { "dcFormatDropCaps", 67, false },
     { "dcSortTableRows", 61, false },
+    { "dcMakeHeaderFooter", 50, false },
 };
 
 } // namespace vel

@@ -1,7 +1,9 @@
 #include "editing/input/KeyNavigation.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
@@ -10,10 +12,12 @@
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vel {
 
@@ -103,6 +107,27 @@ TTextPos LineEnd(TDoc& doc, TLine& line)
     return { line.Par->GetIndex(), end, 0, line.Index };
 }
 
+// Up and Down leave a table cell for the cell above or below it at the same x, not for the cell
+// beside it that follows in the text. None when the move stays in the cell or the layout does not
+// show the neighbour (the row is on a page not laid out here).
+std::optional<TTextPos> CellNeighbourPos(TDoc& doc, TLine& line, TLine* target, int step, int32_t x)
+{
+    TCellBox* cell = line.Box ? GetCellBox(line.Box) : nullptr;
+    if (!cell || (target && target->Box && GetCellBox(target->Box) == cell))
+        return std::nullopt;
+    const TPage* page = cell->Page();
+    if (!page)
+        return std::nullopt;
+    const TRect pageRect = GetPageViewRect(doc, page->PageIndex);
+    const int32_t top = pageRect.top + PointToPagePixels(*cell, { 0, 0 }).y;
+    const int32_t y = step > 0 ? top + cell->PixelRect.Height() + 1 : top - 1;
+    THitRecord hit;
+    if (!HitTestDoc(doc, { x, y }, hit, StoryBit(doc.StoryOfPar(line.Par->GetIndex()))) || !hit.Line
+        || (hit.Line->Box && GetCellBox(hit.Line->Box) == cell))
+        return std::nullopt;
+    return PosOnLine(doc, *hit.Line, x);
+}
+
 bool VerticalMove(TDoc& doc, int step, uint8_t shift, TKeyNavState& state, int key)
 {
     TLine* line = CaretLine(doc);
@@ -111,6 +136,10 @@ bool VerticalMove(TDoc& doc, int step, uint8_t shift, TKeyNavState& state, int k
     if (state.PreferredX == kNoPreferredColumn)
         state.PreferredX = LineDocX(doc, *line, doc.Caret.Offset);
     TLine* target = NeighbourLine(doc, *line, step);
+    if (const std::optional<TTextPos> below = CellNeighbourPos(doc, *line, target, step, state.PreferredX)) {
+        Move(doc, *below, shift, key);
+        return true;
+    }
     if (!target) {
         // At the story's edge the caret goes to its first or last position.
         const int32_t par = doc.Caret.Par;
@@ -164,12 +193,8 @@ bool PageMove(TDoc& doc, int step, uint8_t shift, TKeyNavState& state, int32_t p
     return true;
 }
 
-} // namespace
-
-bool NavigateByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32_t pageHeight)
+bool MoveByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32_t pageHeight)
 {
-    if (!IsNavigationKey(key) || (shift & ksAlt) || doc.ParCount() == 0)
-        return false;
     const bool vertical = key == nkUp || key == nkDown || key == nkPageUp || key == nkPageDown;
     if (!vertical || (shift & ksCtrl))
         state.PreferredX = kNoPreferredColumn;
@@ -253,6 +278,18 @@ bool NavigateByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32
     default:
         return PageMove(doc, key == nkPageUp ? -1 : 1, shift, state, pageHeight, key);
     }
+}
+
+} // namespace
+
+bool NavigateByKey(TDoc& doc, int key, uint8_t shift, TKeyNavState& state, int32_t pageHeight)
+{
+    if (!IsNavigationKey(key) || (shift & ksAlt) || doc.ParCount() == 0)
+        return false;
+    const bool moved = MoveByKey(doc, key, shift, state, pageHeight);
+    if (moved)
+        CaretFormatsChanged(doc);
+    return moved;
 }
 
 } // namespace vel

@@ -11,6 +11,7 @@
 #include "editing/input/KeyNavigation.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
 #include "services/settings/ConfigMan.h"
@@ -95,6 +96,7 @@ void Select(TDoc& doc, const TTextRange& range, bool add, const TTextPos& caret)
     SetSelection(doc, range.Start.Par, range.Start.Offset, range.End.Par, range.End.Offset,
         add ? ssAddRange : ssReplace);
     MoveCaret(doc, caret, mcKeepOnBreak);
+    UpdateTypingFormat(doc, doc.Caret, 0);
 }
 
 void SelectUnit(TDoc& doc, const TTextRange& range, TSelectionUnit unit, bool add, TMouseSelection& state)
@@ -154,7 +156,7 @@ void SelectBlock(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
     for (size_t i = 1; i < lines.size(); ++i)
         doc.Selection->AppendRange(lines[i]);
     doc.Selection->Kind = lines.size() > 1 ? 1 : 0;
-    SelectionChanged(doc);
+    CaretFormatsChanged(doc);
     RepaintView(doc);
 }
 
@@ -164,6 +166,7 @@ void PlaceCaret(TDoc& doc, const TTextPos& pos)
     LocatePos(doc, p);
     MoveCaret(doc, p, mcDropSelection);
     DocCaretState(doc).Anchor = doc.Caret;
+    CaretFormatsChanged(doc);
 }
 
 } // namespace

@@ -1,19 +1,27 @@
 #include "editing/input/TypedInput.h"
 
 #include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "document/fields/Field.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
 #include "editing/insertion/FontFallback.h"
+#include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/typing/OvertypeSelection.h"
+#include "editing/typing/TypingState.h"
 #include "editing/undo/Operation.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace vel {
 
@@ -145,6 +153,54 @@ TCharCodeResult ToggleCharCode(TDoc& doc, const TCharCodePages& pages)
     return TCharCodeResult::Toggled;
 }
 
+// The placeholders a multi-range overtype left at the start of each range, in text order.
+std::vector<TField*> OvertypeHolders(TDoc& doc)
+{
+    std::vector<TField*> holders;
+    for (TField* mark : MarkList(doc))
+        if (mark->Kind == mkBookmark && (mark->MarkFlags & mfOvertypeHolder))
+            holders.push_back(mark);
+    std::sort(holders.begin(), holders.end(), [](const TField* a, const TField* b) {
+        return ComparePositions(a->Range.Start, b->Range.Start) < 0;
+    });
+    return holders;
+}
+
+// Typing while several ranges are overtyped: the text goes in after what was typed at every
+// placeholder, each range in the format at its own place, all of it one undo step with the deletion
+// of the ranges.
+void TypeIntoHolders(TDoc& doc, std::u16string_view text)
+{
+    std::vector<TField*> holders = OvertypeHolders(doc);
+    if (holders.empty()) {
+        DeactivateOvertypeMulSelection(doc);
+        TypeText(doc, text);
+        return;
+    }
+    const int32_t typed = TypingState(doc).OvertypeTyped;
+    TTextPos caret {};
+    // The last range first, so that the places of the ranges before it stay as they are. Each
+    // range's text is typed at its own place as any typing is, in the format found there.
+    for (size_t i = holders.size(); i-- > 0;) {
+        TTextPos at = holders[i]->Range.Start;
+        at.Offset += typed;
+        at.Line = 0;
+        LocatePos(doc, at);
+        MoveCaret(doc, at, mcDropSelection | mcNoDisplay);
+        CaretFormatsChanged(doc);
+        SetForcedOperationKind(doc, okTextInput);
+        TypeText(doc, text);
+        if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)
+            op->Flags |= ofChained;
+        if (i == 0)
+            caret = { at.Par, at.Offset + int32_t(text.size()), 0, 0 };
+    }
+    TypingState(doc).OvertypeTyped = typed + int32_t(text.size());
+    // Every range took the text; the caret stands after the first one's.
+    doc.SetFlag(TModeFlag::OvertypeMultiSelection, true);
+    MoveCaret(doc, caret, mcDropSelection);
+}
+
 } // namespace
 
 int KeystrokeEvent(uint32_t value)
@@ -166,12 +222,17 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
 {
     if (ch < 32 || doc.CheckReadOnly())
         return false;
+    const char16_t text[1] = { ch };
     // Typing over a selection of several ranges replaces every range at once.
     if (doc.Selection && doc.Selection->Count() > 1 && HasSelection(doc)) {
         SetForcedOperationKind(doc, okTextInput);
         doc.ExecuteCommand(dcBeginOvertypeMulSelection);
+        TypingState(doc).OvertypeTyped = 0;
     }
-    const char16_t text[1] = { ch };
+    if (doc.Flag(TModeFlag::OvertypeMultiSelection)) {
+        TypeIntoHolders(doc, std::u16string_view(text, 1));
+        return true;
+    }
     TypeText(doc, std::u16string_view(text, 1));
     // Typed characters undo a word with its space at a time.
     if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)

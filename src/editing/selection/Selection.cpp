@@ -253,4 +253,12 @@ void SelectionChanged(TDoc& doc)
     state.WordCountPosition = kNoLinePreference;
 }
 
+void CaretFormatsChanged(TDoc& doc)
+{
+    // A format kept from the last edit (an Enter that ended a list) belongs to the old place.
+    doc.SetFlag(TModeFlag::KeepTypingFormat, false);
+    SelectionChanged(doc);
+    UpdateTypingFormat(doc, doc.Caret, 0);
+}
+
 } // namespace vel

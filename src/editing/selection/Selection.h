@@ -38,5 +38,9 @@ void SnapAnchorToSelectionEnd(TDoc& doc);
 // Updates what follows from the selection: the selected and anchored shapes, the copy with collapsed
 // text, the common paragraph and character formats (or those at the caret).
 void SelectionChanged(TDoc& doc);
+// The caret or the selection moved outside an edit (a key, a click, a find): what follows from the
+// selection is taken again and so is the typing format, so that typed text looks like the text at
+// the new place and not like the last selection.
+void CaretFormatsChanged(TDoc& doc);
 
 } // namespace vel

@@ -21,6 +21,8 @@ public:
     std::u16string Composition;
     TTextPos CompositionStart {};
     std::optional<TCharFormat> SavedTypingFormat;
+    // The characters typed at each placeholder since several ranges began to be overtyped.
+    int32_t OvertypeTyped = 0;
 };
 
 TTypingState& TypingState(TDoc& doc);

@@ -345,6 +345,29 @@ void RefreshShapeRects(TPage& page)
         page.ShapeRects.push_back(s.Shape ? s.Shape->Rect : TRect {});
 }
 
+bool ShapePlaceContext(const TShape& shape, TShapePageContext& out)
+{
+    const TLine* line = AnchorLineOf(shape);
+    if (!line || !line->Box)
+        return false;
+    const TPage* page = line->Box->Page();
+    if (!page)
+        return false;
+    out = ContextFor(*line->Box, *page, shape, *line);
+    // While the page was filled, a line not yet placed measured from the box's fill position; now
+    // that every line stands in the box, the anchor line (or its paragraph's first line in the box)
+    // gives its own top.
+    const TLine* top = line;
+    if (shape.Props.GetProp(spPosRelV) != 3 && line->Par)
+        for (const TLine* l : line->Par->Lines)
+            if (l && l->Box == line->Box) {
+                top = l;
+                break;
+            }
+    out.lineTop = top->Top;
+    return true;
+}
+
 TRect GetShapePixelRect(const TDoc& doc, const TShape& shape)
 {
     return TwipsRectToPixels(doc, shape.Rect);

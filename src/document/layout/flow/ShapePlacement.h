@@ -14,6 +14,7 @@ class TDoc;
 class TLine;
 class TPage;
 class TShape;
+struct TShapePageContext;
 struct TWrapContext;
 
 // Positions the floating shapes anchored in the line that the page does not hold yet (in page
@@ -48,6 +49,9 @@ bool IsAnchorLaidOut(const TShape& shape);
 // document ends first).
 TLine* GetAnchorLine(TDoc& doc, const TShape& shape);
 
+// What the layout knew of the place where it put the shape (its anchor line's box and page); false
+// while the anchor is not laid out.
+bool ShapePlaceContext(const TShape& shape, TShapePageContext& out);
 // The shape's rectangle in screen pixels at the current zoom.
 TRect GetShapePixelRect(const TDoc& doc, const TShape& shape);
 

@@ -1,5 +1,7 @@
 #include "document/layout/sections/SectionLookup.h"
 
+#include "document/layout/boxes/Box.h"
+
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/LayoutService.h"
@@ -99,8 +101,11 @@ TSection* SectionOfPar(TDoc& doc, int32_t index)
     }
     if (story == stHeadersFooters && doc.EditedHeaderFooter) {
         const TTextRange& r = doc.EditedHeaderFooter->Range;
-        if (r.Start.Par <= index && index <= r.End.Par)
-            return doc.Sections.front().get(); // the edited page's section once pages record it
+        if (r.Start.Par <= index && index <= r.End.Par) {
+            // The edited page's section: its page numbers and page setup apply to the text.
+            const TPage* page = PageAt(doc, doc.EditedHeaderFooterPage);
+            return page && page->Section ? page->Section : doc.Sections.front().get();
+        }
     }
     return SearchSection(doc, index);
 }

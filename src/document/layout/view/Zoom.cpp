@@ -1,6 +1,7 @@
 #include "document/layout/view/Zoom.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/model/LayoutService.h"
 #include "document/services/ViewServices.h"
 #include "platform/Rounding.h"
@@ -90,6 +91,10 @@ void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
     doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
     if (doc.Flag(TModeFlag::Building))
         return;
+    // The widest and tallest page in pixels depend on the zoom: the page view and the window's
+    // scroll bars measure the document with them.
+    if (doc.MaxPageMetrics[5] != 0)
+        ComputeMaxPageSizes(doc);
     EngineService<ILayoutService>().ArrangePages(doc);
     if (!doc.Flag(TModeFlag::NoRepaintAfterZoom))
         EngineService<IPaintService>().Repaint(doc);

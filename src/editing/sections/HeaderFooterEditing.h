@@ -1,0 +1,48 @@
+// Editing headers and footers in place: a page's header or footer is entered (made first, empty,
+// when no section up to the page's has one for that kind of page), typed into like the body while
+// the body is dimmed, kept right after edits, and left again with the caret back where it was.
+// Page numbers typed into it are PAGE fields, so each page shows its own number.
+#pragma once
+
+#include <cstdint>
+
+namespace vel {
+
+class TDoc;
+class TField;
+class TPage;
+
+// The header slot (0 even, 1 odd, 4 first page) and footer slot (2, 3, 5) a laid-out page shows.
+struct THeaderFooterSlots {
+    int Header = 1;
+    int Footer = 3;
+};
+THeaderFooterSlots SlotsOfPage(TDoc& doc, const TPage& page);
+
+// Enters the header (or footer) of a page, making it when the page has none; false when the page
+// does not exist. Leaves the edited one first when another is being edited.
+bool EnterHeaderFooter(TDoc& doc, int32_t page, bool footer);
+// Starts editing a mark that one of the page's areas shows: its lines are laid out for the page,
+// the caret goes to its start and the area is scrolled into view.
+void EditHeaderFooter(TDoc& doc, TField* mark, int32_t page);
+// Ends the editing: the caret goes back to where it stood in the body.
+void LeaveHeaderFooter(TDoc& doc);
+// View > Header & Footer: leaves when editing, else enters the header of the caret's page.
+void ToggleHeaderFooterEditing(TDoc& doc);
+// After an edit: the edited mark is laid out again for its page (or the editing ends when the page
+// no longer shows it); the caret stays in it.
+void RefreshHeaderFooterEditing(TDoc& doc);
+// Scrolls the edited area, with a margin of the smaller of 50 pixels and an eighth of the window
+// above and below it, into view.
+void ScrollHeaderFooterIntoView(TDoc& doc);
+// Inserts a PAGE field at the caret (in the edited header or footer, or in the body), one undo
+// step; false in a read-only document.
+bool InsertPageNumberField(TDoc& doc);
+
+// Whether a point (document pixels) lies in a page's header (1) or footer (2) area: the band above
+// the body's top or below its bottom; 0 elsewhere. `page` receives the page's index.
+int HeaderFooterAreaAt(TDoc& doc, int32_t x, int32_t y, int32_t& page);
+
+void RegisterHeaderFooterCommands();
+
+} // namespace vel

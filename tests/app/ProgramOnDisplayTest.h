@@ -1,0 +1,142 @@
+// The program itself on a virtual display of its own, driven with xdotool: a private configuration,
+// the program's trace read back to learn where its document view lies.
+#pragma once
+
+#include "platform/Files.h"
+#include "support/EngineFixture.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+namespace vel::test {
+
+using namespace std::chrono_literals;
+
+class ProgramOnDisplayTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (const char* folder : { "config/velmoria", "data", "run", "tmp" })
+            fs::create_directories(temp / folder);
+        fs::permissions(temp / "run", fs::perms::owner_all, fs::perm_options::replace);
+        // A program that has run before: no first-run greeting in the way.
+        std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n";
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : { &program_, &display_ }) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        EngineTest::TearDown();
+    }
+
+    // Starts a virtual display of its own; false when none could be started.
+    bool StartDisplay()
+    {
+        display_.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+        if (!display_.waitForStarted(10000))
+            return false;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        QByteArray out;
+        while (std::chrono::steady_clock::now() < deadline && !out.contains('\n')) {
+            display_.waitForReadyRead(200);
+            out += display_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        displayName_ = ":" + QString::number(number);
+        return true;
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", displayName_);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((temp / "data").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((temp / "run").string()));
+        environment.insert("TMPDIR", QString::fromStdString((temp / "tmp").string()));
+        environment.insert("VELMORIA_TRACE", QString::fromStdString((temp / "trace.txt").string()));
+        return environment;
+    }
+
+    // Runs xdotool on the display; its standard output, or nothing when it failed.
+    std::optional<std::string> Xdo(const QStringList& arguments, int timeoutMs = 10000)
+    {
+        QProcess xdo;
+        xdo.setProcessEnvironment(Environment());
+        xdo.start("xdotool", arguments);
+        if (!xdo.waitForFinished(timeoutMs) || xdo.exitStatus() != QProcess::NormalExit
+            || xdo.exitCode() != 0) {
+            xdo.kill();
+            xdo.waitForFinished(2000);
+            return std::nullopt;
+        }
+        return xdo.readAllStandardOutput().toStdString();
+    }
+
+    std::vector<std::string> TraceLines() const
+    {
+        std::string text;
+        std::error_code ec;
+        ReadFileBytes(temp / "trace.txt", text, ec);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    // The last place the program traced for the document's view, once it has stayed the same for
+    // half a second.
+    std::optional<QRegularExpressionMatch> SettledViewPlace()
+    {
+        static const QRegularExpression pattern(
+            R"(document view of .* at (-?\d+),(-?\d+) size (\d+)x(\d+) zoom (\d+) mode (\d+)$)");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string last;
+        auto lastChange = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::string line;
+            for (const std::string& l : TraceLines())
+                if (l.find("document view of ") != std::string::npos)
+                    line = l;
+            if (line != last) {
+                last = line;
+                lastChange = std::chrono::steady_clock::now();
+            } else if (!line.empty() && std::chrono::steady_clock::now() - lastChange > 500ms) {
+                const QRegularExpressionMatch match = pattern.match(QString::fromStdString(line));
+                if (match.hasMatch())
+                    return match;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return std::nullopt;
+    }
+
+    QProcess display_;
+    QProcess program_;
+    QString displayName_;
+};
+
+} // namespace vel::test

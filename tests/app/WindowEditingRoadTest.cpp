@@ -1,0 +1,225 @@
+// The program driven as a user drives it, on a virtual display: a corpus document with a floating
+// picture opened in the real program, a header made by a double click in the page's header band and
+// typed into, the picture dragged to another place, text typed after a click elsewhere, the document
+// saved with Ctrl+S. The saved file, read back with our reader, holds the header text, the picture at
+// its new place and the typed text in the font of the text around it.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/PageMarks.h"
+#include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
+#include "document/services/DocWindow.h"
+#include "document/text/TextExtraction.h"
+#include "editing/selection/SelectionFormats.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
+#include "support/TestFolders.h"
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One paragraph of text flowing around a floating picture; no header yet.
+constexpr const char* kCorpusFile = "WithGIF.docx";
+constexpr int32_t kTextPar = 0;
+// The drag of the picture, in view pixels.
+constexpr int kDragX = 120, kDragY = 60;
+
+std::unique_ptr<TDoc> Load(const fs::path& file)
+{
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
+        return nullptr;
+    return doc;
+}
+
+// The floating picture of the document: the largest floating shape that is no rule.
+TShape* Picture(TDoc& doc)
+{
+    TShape* best = nullptr;
+    for (const auto& shape : doc.Shapes)
+        if (shape && !shape->IsHorizontalRule() && shape->Props.WrapKind != wkInline
+            && (!best || shape->Props.NaturalWidth > best->Props.NaturalWidth))
+            best = shape.get();
+    return best;
+}
+
+std::string ParText(const TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    return p ? Utf16ToUtf8(GetRangeTextInPar(doc, { { par, 0, 0, 0 }, { par, p->CharCount - 1, 0, 0 } }, 0))
+             : "";
+}
+
+// Where the user points, laid out here exactly as the program lays the document out in a view of
+// that size, zoom and mode (view pixels).
+struct TPlaces {
+    QPoint headerBand;
+    QPoint picture;
+    QPoint textEnd;
+    int32_t textEndOffset = 0;
+};
+
+std::optional<TPlaces> PlacesInView(const fs::path& file, int width, int height, int zoom, int mode)
+{
+    auto doc = NewDocWithForm();
+    auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
+    if (!window)
+        return std::nullopt;
+    window->width = width;
+    window->height = height;
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
+        return std::nullopt;
+    doc->ViewMode = ViewModeFromStored(mode);
+    doc->ZoomMode = zmPercent;
+    const TViewWindow view { width, height, 16 };
+    SetZoom(*doc, zoom, &view);
+    PaginateToEnd(*doc);
+    ArrangePages(*doc);
+    TPage* page = PageAt(*doc, 0);
+    if (!page)
+        return std::nullopt;
+    TPlaces places;
+    const TRect pageRect = GetPageViewRect(*doc, 0);
+    const TPoint scroll { doc->ScrollPos[0], doc->ScrollPos[1] };
+    // Above the body, below the header's own top: the header band.
+    places.headerBand = QPoint(pageRect.left + pageRect.Width() / 2 - scroll.x,
+        pageRect.top + TwipsToPixels(*doc, page->BodyTop()) / 2 - scroll.y);
+    for (const TPageShape& s : ShapesOfPage(*page))
+        if (s.Shape == Picture(*doc)) {
+            const TRect r = s.PixelRect.Offset(pageRect.left, pageRect.top);
+            places.picture = QPoint((r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y);
+        }
+    if (places.picture.isNull())
+        return std::nullopt;
+    const TPar* par = doc->ParAt(kTextPar);
+    TTextPos end { kTextPar, par->CharCount - 1, 0, 0 };
+    LocatePos(*doc, end);
+    TLine* line = par->Lines[size_t(end.Line)];
+    places.textEndOffset = end.Offset;
+    places.textEnd = QPoint(LineDocX(*doc, *line, end.Offset) - scroll.x,
+        LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2
+            - scroll.y);
+    return places;
+}
+
+class WindowEditingRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    bool MoveTo(const QString& window, QPoint p)
+    {
+        return Xdo(
+            { "mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y()) })
+            .has_value();
+    }
+};
+
+TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("window-editing-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "poi" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    const fs::path layoutCopy = temp / "layout.docx";
+    fs::copy_file(file, layoutCopy);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+    // What the file holds before: the picture's place and the font of the text the typing follows.
+    std::unique_ptr<TDoc> before = Load(layoutCopy);
+    ASSERT_TRUE(before);
+    ASSERT_NE(Picture(*before), nullptr);
+    const TRect pictureBefore = Picture(*before)->Props.PositionRect;
+    TCharFormat textFormat;
+    GetCharFormat(*before, kTextPar, 3, textFormat);
+    before.reset();
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(found) << "the document window did not show";
+    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+    ASSERT_TRUE(place) << "the program did not say where its document view lies";
+    const QPoint origin(place->captured(1).toInt(), place->captured(2).toInt());
+    const std::optional<TPlaces> places = PlacesInView(layoutCopy, place->captured(3).toInt(),
+        place->captured(4).toInt(), place->captured(5).toInt(), place->captured(6).toInt());
+    ASSERT_TRUE(places);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+
+    // The header: a double click in its band, a few words, Esc.
+    ASSERT_TRUE(MoveTo(window, origin + places->headerBand));
+    ASSERT_TRUE(Xdo({ "click", "--repeat", "2", "--delay", "60", "1" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Road header " }));
+    ASSERT_TRUE(Xdo({ "key", "Escape" }));
+    // The picture: pressed, dragged in steps, released.
+    ASSERT_TRUE(MoveTo(window, origin + places->picture));
+    ASSERT_TRUE(Xdo({ "mousedown", "1" }));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(MoveTo(window, origin + places->picture + QPoint(kDragX * step / 4, kDragY * step / 4)));
+    ASSERT_TRUE(Xdo({ "mouseup", "1" }));
+    // Text after a click at the end of the line above the picture.
+    ASSERT_TRUE(MoveTo(window, origin + places->textEnd));
+    ASSERT_TRUE(Xdo({ "click", "1" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " typed" }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string saved = original;
+    while (saved == original && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        ReadFileBytes(file, saved, ec);
+    }
+    ASSERT_NE(saved, original) << "the document was not saved";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+
+    std::unique_ptr<TDoc> doc = Load(file);
+    ASSERT_TRUE(doc);
+    // The header.
+    const TField* header = doc->Sections.front()->Header;
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(Utf16ToUtf8(GetRangeTextFull(*doc, header->Range, 0)).find("Road header"), std::string::npos);
+    // The picture, moved by the drag (a pixel is 15 twips at 100 %).
+    const TShape* picture = Picture(*doc);
+    ASSERT_NE(picture, nullptr);
+    const int32_t zoom = place->captured(5).toInt();
+    const TRect& moved = picture->Props.PositionRect;
+    EXPECT_NEAR(moved.left - pictureBefore.left, kDragX * 1500 / zoom, 40);
+    EXPECT_NEAR(moved.top - pictureBefore.top, kDragY * 1500 / zoom, 40);
+    EXPECT_EQ(moved.Width(), pictureBefore.Width());
+    // The typed text and its font and size: those of the line it was typed into.
+    const std::string text = ParText(*doc, kTextPar);
+    const size_t at = text.find(" typed");
+    ASSERT_NE(at, std::string::npos) << text;
+    TCharFormat typed;
+    GetCharFormat(*doc, kTextPar, places->textEndOffset + 3, typed);
+    EXPECT_EQ(typed[csFont], textFormat[csFont]);
+    EXPECT_EQ(typed[csSize], textFormat[csSize]);
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,221 @@
+// Editing in the program's own document window (offscreen) as a user edits: a real RTF file opened
+// through the dispatcher, keys and clicks sent to the view. Typed text must look like the text at
+// the caret wherever the caret went (after opening, clicks, keys, a selection elsewhere, Tab and
+// Shift+Tab in a table), Up and Down keep their column in a table, typing over several ranges
+// replaces each, and Backspace at the start of a list item takes its label first.
+#include "app/DocWindowFixture.h"
+#include "document/fonts/RegFont.h"
+#include "document/model/CompoundFragment.h"
+#include "editing/insertion/FontFallback.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/UndoStack.h"
+
+namespace vel {
+namespace {
+
+// Paragraph 0 in Arial 18 pt, 1 in Courier New 10 pt, a 2 x 2 table (A1 Arial 14, B1 Courier 8,
+// A2 and B2 Liberation Serif 12), then a bulleted list item and a last paragraph in Arial 18.
+constexpr const char* kFixture
+    = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Arial;}{\f2 Courier New;}}
+{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelfollow0\levelstartat1{\leveltext\'01\u8226 ?;}{\levelnumbers;}\fi-360\li720}\listid1}}
+{\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}
+\pard\plain\f1\fs36 Big words here\par
+\pard\plain\f2\fs20 small mono text\par
+\trowd\cellx3000\cellx6000\pard\intbl\plain\f1\fs28 A1\cell\pard\intbl\plain\f2\fs16 B1\cell\row
+\trowd\cellx3000\cellx6000\pard\intbl\plain\f0\fs24 A2\cell\pard\intbl\plain\f0\fs24 B2\cell\row
+\pard\ls1\fi-360\li720\plain\f0\fs24 item one\par
+\pard\plain\f1\fs36 last line\par
+})";
+
+// Paragraph indices of the fixture.
+constexpr int32_t kBig = 0, kMono = 1, kA1 = 2, kB1 = 3, kA2 = 5, kB2 = 6, kItem = 8, kLast = 9;
+
+struct TLook {
+    std::string font;
+    int32_t halfPoints = 0;
+    bool operator==(const TLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TLook& look)
+{
+    return out << look.font << " " << look.halfPoints / 2.0 << " pt";
+}
+
+class WindowEditingTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("looks.rtf", kFixture);
+        ASSERT_EQ(Text(kB2), "B2");
+        ASSERT_EQ(Text(kItem), "item one");
+    }
+    // The font and size of the character at an offset.
+    TLook LookAt(int32_t par, int32_t offset) const
+    {
+        TCharFormat format;
+        GetCharFormat(*doc, par, offset + 1, format);
+        const TRegFont* font = FontEntryOf(TFontHandle(format[csFont]));
+        return { font ? Utf16ToUtf8(font->Name) : "?", format[csSize] };
+    }
+};
+
+const TLook kArial18 { "Arial", 36 };
+const TLook kCourier10 { "Courier New", 20 };
+
+// Each step moves the caret as a user does and types one letter, which must look like its
+// neighbours at the new place and never like the last place or the last selection.
+TEST_F(WindowEditingTest, TypedTextTakesTheFormatAtTheCaretWhereverItWent)
+{
+    // Right after opening: the caret at the start of the 18-pt paragraph.
+    Type("a");
+    EXPECT_EQ(Text(kBig), "aBig words here");
+    EXPECT_EQ(LookAt(kBig, 0), kArial18);
+
+    // A click in the 10-pt paragraph.
+    Click(kMono, 5);
+    Type("b");
+    EXPECT_EQ(Text(kMono), "smallb mono text");
+    EXPECT_EQ(LookAt(kMono, 5), kCourier10);
+
+    // A word of the 18-pt paragraph selected, then the caret taken down by a key: not the
+    // selection's format but the one where the caret lands.
+    DoubleClick(kBig, 6);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Home);
+    Type("c");
+    EXPECT_EQ(Text(kMono), "csmallb mono text");
+    EXPECT_EQ(LookAt(kMono, 0), kCourier10);
+
+    // Up and End: back in the 18-pt paragraph at its end.
+    Key(Qt::Key_Up);
+    Key(Qt::Key_End);
+    Type("d");
+    EXPECT_EQ(Text(kBig), "aBig words hered");
+    EXPECT_EQ(LookAt(kBig, 15), kArial18);
+
+    // Ctrl+End: the last paragraph, and a selection typed over takes its own format.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type("e");
+    EXPECT_EQ(Text(kLast), "last linee");
+    EXPECT_EQ(LookAt(kLast, 9), kArial18);
+    DoubleClick(kMono, 10);
+    Type("f");
+    EXPECT_EQ(Text(kMono), "csmallb f text");
+    EXPECT_EQ(LookAt(kMono, 8), kCourier10);
+}
+
+// Tab and Shift+Tab go to the next and previous cell and typing there looks like the cell's text;
+// Up and Down go to the cell above and below, not to the one beside.
+TEST_F(WindowEditingTest, TableKeysMoveBetweenCellsAndTypingTakesTheirFormat)
+{
+    Click(kA1, 1);
+    Key(Qt::Key_Tab);
+    Type("x");
+    EXPECT_EQ(Text(kB1), "x");
+    EXPECT_EQ(LookAt(kB1, 0), (TLook { "Courier New", 16 }));
+
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    Type("y");
+    EXPECT_EQ(Text(kA1), "y");
+    EXPECT_EQ(LookAt(kA1, 0), (TLook { "Arial", 28 }));
+
+    // From the end of "y" to the same place in the cell below.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(doc->Caret.Par, kA2);
+    Type("z");
+    EXPECT_EQ(Text(kA2), "Az2");
+    EXPECT_EQ(LookAt(kA2, 1), (TLook { "Liberation Serif", 24 }));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(doc->Caret.Par, kA1);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    // Below the last row the caret leaves the table.
+    EXPECT_GT(doc->Caret.Par, kB2);
+}
+
+// Typing over a selection of several ranges replaces every range by the typed text, each in the
+// format of its own place, and one undo brings all of them back.
+TEST_F(WindowEditingTest, TypingOverSeveralRangesReplacesEachRange)
+{
+    // A word, and with Ctrl a second one.
+    DoubleClick(kBig, 1);
+    DoubleClick(kMono, 2, Qt::ControlModifier);
+    ASSERT_EQ(doc->Selection->Count(), 2);
+    Type("ok");
+    EXPECT_EQ(Text(kBig), "ok words here");
+    EXPECT_EQ(Text(kMono), "ok mono text");
+    EXPECT_EQ(LookAt(kBig, 1), kArial18);
+    EXPECT_EQ(LookAt(kMono, 1), kCourier10);
+    Undo(*doc);
+    EXPECT_EQ(Text(kBig), "Big words here");
+    EXPECT_EQ(Text(kMono), "small mono text");
+}
+
+// Backspace at the start of a list item takes the bullet away (one undo step) and keeps the text
+// and the paragraph before it.
+TEST_F(WindowEditingTest, BackspaceAtAListItemsStartRemovesItsLabelFirst)
+{
+    ASSERT_NE(doc->ParAt(kItem)->Format.List(), kNilHandle);
+    const int32_t pars = doc->ParCount();
+    Click(kItem, 0);
+    Key(Qt::Key_Backspace);
+    ASSERT_EQ(doc->ParCount(), pars);
+    EXPECT_EQ(doc->ParAt(kItem)->Format.List(), kNilHandle);
+    EXPECT_EQ(Text(kItem), "item one");
+    Undo(*doc);
+    EXPECT_NE(doc->ParAt(kItem)->Format.List(), kNilHandle);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+struct TDragCase {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool copies;
+};
+
+class TextDragTest : public WindowEditingTest, public ::testing::WithParamInterface<TDragCase> { };
+
+// A word selected and dragged to the end of the next paragraph moves there (with Ctrl: is copied)
+// in its own format, as one undo step.
+TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
+{
+    const TDragCase& c = GetParam();
+    DoubleClick(kBig, 6); // "words"
+    ASSERT_TRUE(doc->Selection && doc->Selection->Count() == 1);
+    const QPoint from = ViewPointOf(kBig, 6);
+    const TPar* mono = doc->ParAt(kMono);
+    TTextPos end { kMono, mono->CharCount - 1, 0, 0 };
+    LocatePos(*doc, end);
+    TLine* line = mono->Lines[size_t(end.Line)];
+    const QPoint to(LineDocX(*doc, *line, end.Offset) - doc->ScrollPos[0],
+        LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) + LinePixelHeight(*line) / 2
+            - doc->ScrollPos[1]);
+    QTest::mousePress(&form->View(), Qt::LeftButton, c.modifiers, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    QTest::mouseRelease(&form->View(), Qt::LeftButton, c.modifiers, to);
+    Settle();
+    EXPECT_EQ(Text(kBig).find("words") != std::string::npos, c.copies) << Text(kBig);
+    const std::string moved = Text(kMono);
+    ASSERT_NE(moved.find("words"), std::string::npos) << moved;
+    EXPECT_EQ(moved.rfind("small mono text", 0), 0u) << moved;
+    EXPECT_EQ(LookAt(kMono, int32_t(moved.find("words"))), kArial18);
+    Undo(*doc);
+    EXPECT_EQ(Text(kBig), "Big words here");
+    EXPECT_EQ(Text(kMono), "small mono text");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, TextDragTest,
+    ::testing::Values(
+        TDragCase { "Move", {}, false }, TDragCase { "CopyWithCtrl", Qt::ControlModifier, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vel
