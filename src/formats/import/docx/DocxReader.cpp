@@ -261,8 +261,10 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     }
     elements_ += elements;
     XMLTrimText = trim;
-    TXML* root = ParseXML(bytes);
+    bool skippedDeep = false;
+    TXML* root = ParseXML(bytes, &skippedDeep);
     XMLTrimText = false;
+    nestedTooDeeply_ = nestedTooDeeply_ || skippedDeep;
     if (!root)
         return XmlPlaceholder();
     root->fileName = name;
@@ -421,6 +423,8 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
     }
     if (ok && reader.LeftOut())
         state.Damage |= ldPartsLeftOut;
+    if (ok && reader.NestedTooDeeply())
+        state.Damage |= ldNestedTooDeeply;
     return ok;
 }
 

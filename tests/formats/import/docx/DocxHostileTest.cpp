@@ -129,6 +129,24 @@ TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.back().find("text"), std::string::npos);
     EXPECT_LE(loaded.doc->Marks.size(), kMaxDocxFieldNesting);
+    // The user is told that something was left out, and why.
+    EXPECT_NE(Shown().find("is damaged"), std::string::npos) << Shown();
+    EXPECT_NE(Shown().find("nested too deeply"), std::string::npos) << Shown();
+}
+
+// Nesting within the reader's depth is read whole and says nothing.
+TEST_F(DocxHostile, NestingWithinTheLimitIsReadQuietly)
+{
+    std::string nested, closed;
+    for (int i = 0; i < 60; ++i) {
+        nested += "<w:sdt><w:sdtContent>";
+        closed += "</w:sdtContent></w:sdt>";
+    }
+    auto loaded
+        = test::LoadFile(Write({ .body = nested + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" + closed }));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::PlainParText(*loaded.doc->Pars[0]), "deep");
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
 }
 
 TEST_F(DocxHostile, NumbersFarOutOfRangeAreKeptInRange)
