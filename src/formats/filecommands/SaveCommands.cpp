@@ -203,6 +203,8 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
             WarnOpenDocument(request.FileName);
             continue;
         }
+        if (RefuseReadOnlyFile(request.FileName))
+            continue; // the user picks another name
         break;
     }
     const bool move
@@ -386,6 +388,8 @@ int SaveAsTemplate(TDoc& doc)
             WarnOpenDocument(request.FileName);
             continue;
         }
+        if (RefuseReadOnlyFile(request.FileName))
+            continue; // the user picks another name
         break;
     }
     return SaveCopyInFormat(doc, request.FileName, request.Format);

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -34,8 +36,10 @@ void WriteAll(const std::filesystem::path& file, const std::string& bytes)
     out << bytes;
 }
 
-// Makes the central directory announce another uncompressed size for an entry.
-void AnnounceSize(const std::filesystem::path& file, const std::string& entry, uint32_t size)
+// Makes the central directory announce another uncompressed size for an entry (and another
+// compressed size, when given).
+void AnnounceSize(const std::filesystem::path& file, const std::string& entry, uint32_t size,
+    std::optional<uint32_t> compressed = std::nullopt)
 {
     std::string bytes = ReadAll(file);
     for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
@@ -43,8 +47,11 @@ void AnnounceSize(const std::filesystem::path& file, const std::string& entry, u
         const size_t nameLength = uint8_t(bytes[at + 28]) | uint8_t(bytes[at + 29]) << 8;
         if (bytes.compare(at + 46, nameLength, entry) != 0)
             continue;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             bytes[at + 24 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+            if (compressed)
+                bytes[at + 20 + size_t(i)] = char((*compressed >> (8 * i)) & 0xFF);
+        }
     }
     WriteAll(file, bytes);
 }
@@ -67,14 +74,23 @@ protected:
     }
 };
 
+// A main part beyond the limits, whether announced in the 32-bit sizes or marked as needing the
+// 64-bit ones (a zip bomb of 4 GiB and more), is refused with a message that says why.
 TEST_F(DocxHostile, MainPartLargerThanTheLimitIsRefusedWithAMessage)
 {
-    const auto file = Write({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" });
-    AnnounceSize(file, "word/document.xml", kMaxDocxPartBytes + 1);
-    auto loaded = test::LoadFile(file);
-    EXPECT_FALSE(loaded.ok);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(Shown().find("cannot be opened"), std::string::npos) << Shown();
+    for (const auto& [size, compressed] :
+        { std::pair<uint32_t, std::optional<uint32_t>> { kMaxDocxPartBytes + 1, std::nullopt },
+            { UINT32_MAX, UINT32_MAX } }) {
+        messages.shown.clear();
+        const auto file = Write({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" });
+        AnnounceSize(file, "word/document.xml", size, compressed);
+        auto loaded = test::LoadFile(file);
+        EXPECT_FALSE(loaded.ok);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(
+            Shown().find("cannot be opened: its main part is damaged or larger than"), std::string::npos)
+            << Shown();
+    }
 }
 
 TEST_F(DocxHostile, PartThatInflatesPastItsAnnouncedSizeIsLeftOut)
