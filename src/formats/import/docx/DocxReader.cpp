@@ -255,7 +255,7 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
         return XmlPlaceholder();
     const size_t elements = CountStartTags(bytes);
-    if (elements > kMaxDocxElements - elements_) {
+    if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
         leftOut_ = true;
         return XmlPlaceholder();
     }
@@ -398,6 +398,11 @@ bool TDocxReader::Run()
             RemoveClearTabs((*doc_.Styles)[i].ParFormat);
     state_.ImportedStyles = std::move(charStyles_);
     return true;
+}
+
+size_t DocxElementAllowance(uint32_t compressedSize)
+{
+    return kDocxElementsFloor + kDocxElementsPerPackedByte * size_t(compressedSize);
 }
 
 bool ReadDocx(TDocLoadState& state, bool& errorReported)

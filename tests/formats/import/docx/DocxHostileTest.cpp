@@ -127,6 +127,28 @@ TEST_F(DocxHostile, PartWithTooManyElementsIsLeftOut)
     EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
 }
 
+// A few kilobytes packing hundreds of thousands of empty paragraphs are refused with the
+// too-large message instead of costing seconds and hundreds of megabytes; the same number of
+// elements in a part whose size accounts for them is read.
+TEST_F(DocxHostile, PartsPackingFarMoreElementsThanTheirSizeAreRefused)
+{
+    std::string empty;
+    for (size_t i = 0; i < 3 * kDocxElementsFloor; ++i)
+        empty += "<w:p/>";
+    auto bomb = test::LoadFile(Write({ .body = empty }));
+    EXPECT_FALSE(bomb.ok);
+    EXPECT_NE(Shown().find("cannot be opened: its main part is damaged or larger than"), std::string::npos)
+        << Shown();
+
+    messages.shown.clear();
+    const auto stored = temp / "stored.docx";
+    ASSERT_TRUE(test::WriteDocx(stored, { .body = empty }, true));
+    auto plain = test::LoadFile(stored);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_GE(plain.doc->Pars.size(), 3 * kDocxElementsFloor);
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
+}
+
 TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
 {
     // Elements nested past the XML reader's depth are left out whole; what follows them is read.
