@@ -2,16 +2,16 @@
 // stands; any other input is split at its zero bytes into the XML of the main document, the styles,
 // the numbering and the footnotes of a package made around them, so that the fuzzer reaches the
 // body walker without having to keep a zip archive intact.
+#include "FuzzEngine.h"
 #include "containers/zip/Crc32.h"
-#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
-#include "services/Engine.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,16 +103,8 @@ std::string PackageAround(std::string_view input)
     return StoredZip(entries);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+std::unique_ptr<vel::TDoc> Load(std::string_view input)
 {
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string bytes = input.starts_with("PK") ? std::string(input) : PackageAround(input);
     vel::TMemory block(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -124,6 +116,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vel::TLoadFlags flags;
     flags.CompleteDocument = true;
     vel::LoadDocument(*doc, options, flags);
+    return doc;
+}
+
+} // namespace
+
+// The engine, and what the first document read makes once for the whole run (the zip and XML
+// readers' tables, the fonts of the default styles), are set up before the first input, so none of
+// it is taken for a leak of that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    vel::fuzz::WithoutLeakChecks([] {
+        (void)Load("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                   "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>");
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto doc = Load(std::string_view(reinterpret_cast<const char*>(data), size));
     // Whatever the input, the paragraphs hold well-formed content.
     for (const auto& par : doc->Pars) {
         if (!vel::IsWellFormedContent(par->Content.Data(), par->Content.Size()))

@@ -1,6 +1,6 @@
 // Field instructions come from documents as text: every parser must take any text apart without
 // reading past it, and what the builders write must read back to the same values.
-#include "core/EngineStart.h"
+#include "FuzzEngine.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fields/NumberFormats.h"
 #include "document/fields/StyleRefInstruction.h"
@@ -13,14 +13,15 @@
 
 using namespace vel;
 
+// The engine as the program starts it: the model asks its services (fonts, layout) as it works.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The engine as the program starts it: the model asks its services (fonts, layout) as it works.
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
     // Two bytes per UTF-16 unit, so quotes, curly quotes and backslashes all come up.
     std::u16string text;
     for (size_t i = 0; i + 1 < size; i += 2)

@@ -2,7 +2,7 @@
 // a paragraph's content must be walked, analysed and read back without reading outside the buffer.
 // Analysis must leave well-formed content, keep every character of content that was well formed, and
 // change nothing when run a second time.
-#include "core/EngineStart.h"
+#include "FuzzEngine.h"
 #include "document/model/Par.h"
 
 #include <cstddef>
@@ -28,14 +28,15 @@ public:
 
 } // namespace
 
+// The engine as the program starts it: the model asks its services (fonts, layout) as it works.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The engine as the program starts it: the model asks its services (fonts, layout) as it works.
-    static const bool up = [] {
-        vel::StartEngine();
-        return true;
-    }();
-    (void)up;
     TFuzzDoc doc;
     TPar par(&doc);
     par.Content.Append(data, size);

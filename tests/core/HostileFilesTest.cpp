@@ -85,10 +85,10 @@ std::string Hex(const std::vector<uint8_t>& bytes)
 
 // A placeable WMF with a one-unit window and one StretchDIB record: a 2 x 2 red DIB whose header
 // declares `declaredWidth` columns, drawn over `units` window widths with a raster operation that
-// combines it with the page.
-std::vector<uint8_t> StretchDibWmf(int32_t declaredWidth, int16_t units)
+// combines it with the page. `dib`, when given, is drawn instead.
+std::vector<uint8_t> StretchDibWmf(int32_t declaredWidth, int16_t units, std::vector<uint8_t> dib = {})
 {
-    std::vector<uint8_t> dib;
+    const bool ownDib = dib.empty();
     auto put16 = [](std::vector<uint8_t>& b, uint32_t v) {
         b.push_back(uint8_t(v));
         b.push_back(uint8_t(v >> 8));
@@ -97,14 +97,16 @@ std::vector<uint8_t> StretchDibWmf(int32_t declaredWidth, int16_t units)
         put16(b, v & 0xFFFF);
         put16(b, v >> 16);
     };
-    for (uint32_t v : { 40u, uint32_t(declaredWidth), 2u })
-        put32(dib, v);
-    put16(dib, 1);
-    put16(dib, 24);
-    for (int i = 0; i < 6; ++i)
-        put32(dib, 0);
-    for (int row = 0; row < 2; ++row)
-        dib.insert(dib.end(), { 0, 0, 0xFF, 0, 0, 0xFF, 0, 0 });
+    if (ownDib) {
+        for (uint32_t v : { 40u, uint32_t(declaredWidth), 2u })
+            put32(dib, v);
+        put16(dib, 1);
+        put16(dib, 24);
+        for (int i = 0; i < 6; ++i)
+            put32(dib, 0);
+        for (int row = 0; row < 2; ++row)
+            dib.insert(dib.end(), { 0, 0, 0xFF, 0, 0, 0xFF, 0, 0 });
+    }
     std::vector<uint8_t> record;
     const uint32_t rop = 0x008800C6; // source AND destination
     const uint16_t words[]
@@ -159,6 +161,34 @@ TEST_F(HostileFiles, MetafilePicturesWithHugeBitmapsPaint)
     EXPECT_EQ(PaintAllPages(*huge), 1);
     EXPECT_EQ(Pictures(*huge)[0]->Graphic->LoadError(),
         "the picture holds a bitmap that is damaged or too large to draw");
+}
+
+// A 2 x 2 32-bit DIB whose colour masks are all 0xFFFFFFFF, as a damaged or hostile picture holds.
+std::vector<uint8_t> AllOnesBitfieldDib()
+{
+    std::vector<uint8_t> dib;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dib.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t v : { 40u, 2u, 2u, 0x00200001u, 3u, 16u, 0u, 0u, 0u, 0u })
+        put32(v); // planes 1 and 32 bits share one word
+    for (int i = 0; i < 3; ++i)
+        put32(0xFFFFFFFF);
+    for (int i = 0; i < 4; ++i)
+        put32(0x80402010);
+    return dib;
+}
+
+// A bitmap whose bit fields span the whole pixel is painted like any other picture; the page is
+// painted once and the program goes on.
+TEST_F(HostileFiles, BitmapsWithAllOnesColourMasksPaint)
+{
+    auto doc = Open("masks.rtf", PictureRtf(StretchDibWmf(2, 1, AllOnesBitfieldDib())));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(Pictures(*doc).size(), 1u);
+    EXPECT_EQ(PaintAllPages(*doc), 1);
+    EXPECT_EQ(Pictures(*doc)[0]->Graphic->LoadError(), "");
 }
 
 // A font table naming 20,000 fonts, of which the text uses two: every entry is registered, the text

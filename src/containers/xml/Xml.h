@@ -139,7 +139,8 @@ inline constexpr int kXmlMaxDepth = 256;
 
 // Reads an XML document. The input ends at its first zero byte or at the end of the span. Returns
 // the root element (owned by the caller, freed with FreeXMLTree) or null when there is none.
-TXML* ParseXML(std::span<const uint8_t> bytes);
+// `skippedDeep`, when given, tells whether elements nested deeper than kXmlMaxDepth were left out.
+TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep = nullptr);
 TXML* ParseXML(const char* zeroTerminated);
 
 // Frees a tree when it goes out of scope.

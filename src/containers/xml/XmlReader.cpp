@@ -388,6 +388,7 @@ private:
         }
         if (depth >= kXmlMaxDepth) {
             SkipElement();
+            skippedDeep_ = true;
             return nullptr;
         }
         TXML* node = NewXMLNode();
@@ -415,10 +416,15 @@ private:
         return node;
     }
 
+public:
+    bool SkippedDeep() const { return skippedDeep_; }
+
+private:
     const uint8_t* p_;
     const uint8_t* end_;
     std::u16string scratch_;
     bool emptyElement_ = false;
+    bool skippedDeep_ = false;
 };
 
 } // namespace
@@ -433,8 +439,10 @@ void AppendDecodedXmlText(std::span<const uint8_t> bytes, std::u16string& out)
     parser.DecodeText(0, out);
 }
 
-TXML* ParseXML(std::span<const uint8_t> bytes)
+TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep)
 {
+    if (skippedDeep)
+        *skippedDeep = false;
     if (bytes.empty())
         return nullptr;
     const uint8_t* begin = bytes.data();
@@ -442,7 +450,10 @@ TXML* ParseXML(std::span<const uint8_t> bytes)
     if (const void* nul = std::memchr(begin, 0, bytes.size()))
         end = static_cast<const uint8_t*>(nul);
     TXmlParser parser(begin, end);
-    return parser.ReadDocument();
+    TXML* root = parser.ReadDocument();
+    if (skippedDeep)
+        *skippedDeep = parser.SkippedDeep();
+    return root;
 }
 
 TXML* ParseXML(const char* zeroTerminated)

@@ -201,6 +201,12 @@ void TUnpackedZip::List(std::span<const uint8_t> bytes)
         entry.crc = ZipReadU32(record + 16);
         entry.compressedSize = ZipReadU32(record + 20);
         entry.size = ZipReadU32(record + 24);
+        if (entry.compressedSize == UINT32_MAX || entry.size == UINT32_MAX) {
+            // Sizes kept in the 64-bit extension: the entry is larger than anything read from an
+            // archive. It stays listed, as too large, so that a reader can say why it is left out.
+            entry.compressedSize = 0;
+            entry.size = UINT32_MAX;
+        }
         if (dataOffset > size || size - dataOffset < entry.compressedSize)
             break;
         entry.data = base + dataOffset;

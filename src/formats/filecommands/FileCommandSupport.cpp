@@ -9,10 +9,13 @@
 #include "formats/import/load/SourceFile.h"
 #include "services/MessageBox.h"
 #include "services/files/BackupCopies.h"
+#include "services/files/FileRoutines.h"
 #include "services/folders/Mounts.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,9 +42,33 @@ bool RunningQuietly()
     return LoadEnvironment().QuietWorkCounter > 0;
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& file)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // A file without any write permission is read-only for everybody, whoever may bypass that.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        return true;
+    return ::access(file.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+bool RefuseReadOnlyFile(const std::filesystem::path& file)
+{
+    if (!IsReadOnlyFile(file))
+        return false;
+    ShowMessageBox(FormatText(UiText(kTextCannotCreateFile), file.string()) + "\r\r"
+            + FileErrorReason(std::make_error_code(std::errc::permission_denied)),
+        mkError, mbOK);
+    return true;
+}
+
 int WriteDocumentFile(TDoc& doc, const std::filesystem::path& target, int32_t format, uint8_t flags,
     const TSaveSettings& settings)
 {
+    // Saving replaces a file by a new one, which a read-only file must not undergo unnoticed.
+    if (RefuseReadOnlyFile(target))
+        return scCannotCreate;
     TDocSavingOptions options;
     options.Destination = 0;
     options.Flags = flags;

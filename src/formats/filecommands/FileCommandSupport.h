@@ -18,7 +18,13 @@ TSaveSettings UserSaveSettings();
 // Loading and saving run quietly (batch work): no progress, no questions.
 bool RunningQuietly();
 
+// True when `file` is an existing file that may not be written: it has no write permission at all,
+// or none for this user.
+bool IsReadOnlyFile(const std::filesystem::path& file);
+// For a read-only file, tells the user that it cannot be saved over and why, and answers true.
+bool RefuseReadOnlyFile(const std::filesystem::path& file);
 // Writes the main text to `target` through the save method; the result is a TSaveCommandResult.
+// A read-only target is refused (RefuseReadOnlyFile) and left as it is.
 int WriteDocumentFile(TDoc& doc, const std::filesystem::path& target, int32_t format, uint8_t flags,
     const TSaveSettings& settings);
 

@@ -231,6 +231,8 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
             WarnOpenDocument(request.FileName);
             continue;
         }
+        if (RefuseReadOnlyFile(request.FileName))
+            continue; // the user picks another name
         break;
     }
     const bool move
@@ -418,6 +420,8 @@ int SaveAsTemplate(TDoc& doc)
             WarnOpenDocument(request.FileName);
             continue;
         }
+        if (RefuseReadOnlyFile(request.FileName))
+            continue; // the user picks another name
         break;
     }
     return SaveCopyInFormat(doc, request.FileName, request.Format);

@@ -41,8 +41,10 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     }
     // Rotated text turns about the reference point, counter-clockwise on the screen.
     cairo_translate(cr_, x, y);
+    // Tenths of a degree from a file, any int: whole turns are dropped before the sign is turned,
+    // which no value can overflow.
     if (font.escapement != 0)
-        cairo_rotate(cr_, -font.escapement / 10.0 * std::numbers::pi / 180);
+        cairo_rotate(cr_, -double(font.escapement % 3600) / 10.0 * std::numbers::pi / 180);
     cairo_translate(cr_, left - x, baseline - y);
 
     cairo_set_font_face(cr_, font.face->CairoFace());

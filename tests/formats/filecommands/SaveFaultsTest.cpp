@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace vel {
 namespace {
@@ -68,6 +70,39 @@ INSTANTIATE_TEST_SUITE_P(Steps, SaveFaults,
         FaultCase { "FlushFails", TFileStep::Flush, EIO, scCancelled, "Error writing file" },
         FaultCase { "CrashBeforeTheRename", TFileStep::Rename, EIO, scCancelled, "Error writing file" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A read-only file is never replaced: Save As onto one says why and returns to the dialog, where
+// the user picks another name; saving over it without the dialog is refused the same way. The
+// file keeps its bytes and its permissions.
+class ReadOnlyTargets : public test::FileCommandTest { };
+
+TEST_F(ReadOnlyTargets, AreNeverReplaced)
+{
+    const std::string locked = test::SmallRtf({ "someone else's file" });
+    auto doc = Open("mine.rtf", test::SmallRtf({ "mine" }));
+    ASSERT_TRUE(doc);
+    Edit(*doc, u"Changed ");
+    std::ofstream(Path("locked.rtf"), std::ios::binary) << locked;
+    ::chmod(Path("locked.rtf").c_str(), 0444);
+
+    ui.dialogAnswers = { { .name = Path("locked.rtf") }, { .name = Path("other.rtf") } };
+    EXPECT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    EXPECT_EQ(ui.dialogs.size(), 2u) << "the dialog comes back after the refusal";
+    EXPECT_TRUE(Shown("Cannot create file \"" + Path("locked.rtf").string() + "\"."));
+    EXPECT_TRUE(Shown("not allowed to write"));
+    EXPECT_EQ(doc->FileName, Path("other.rtf"));
+
+    messages.shown.clear();
+    Edit(*doc, u"Again ");
+    EXPECT_EQ(FileSaveAs(*doc, Path("locked.rtf"), false), scCannotCreate);
+    EXPECT_TRUE(Shown("not allowed to write"));
+    EXPECT_EQ(doc->FileName, Path("other.rtf"));
+
+    EXPECT_EQ(test::ReadBytes(Path("locked.rtf")), locked);
+    struct stat st { };
+    ASSERT_EQ(::stat(Path("locked.rtf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
 
 } // namespace
 } // namespace vel

@@ -69,7 +69,7 @@ std::string NewHtmlPictureName(const std::filesystem::path& pageFolder, const st
         const std::string digits = page.ClipboardMode ? std::to_string(tick) + number : number;
         relative = page.PicturesFolder + ReplaceTwo(UiText(kPictureNameText), digits, extension);
         std::error_code ec;
-        if (pageFolder.empty() || !std::filesystem::exists(pageFolder / relative, ec))
+        if (pageFolder.empty() || !std::filesystem::exists(HtmlPictureFile(pageFolder, relative), ec))
             break;
     }
     page.PictureNames.push_back(relative);
@@ -247,7 +247,7 @@ void WriteHtmlPicture(THtmlParState& p, TShape& shape, bool inLabel)
     NamePicture(&shape, w.PageFolder);
     const std::string& name = page.PictureNames[page.PictureIndex[shape.Handle()]];
     if (!w.PageFolder.empty())
-        WritePictureFile(shape, w.PageFolder / name);
+        WritePictureFile(shape, HtmlPictureFile(w.PageFolder, name));
 
     FlushHtmlRun(p);
     std::string tag = "<img alt=\"" + HtmlAttrText(shape.Props.ShapeName) + "\" src=\""
@@ -302,7 +302,7 @@ void WriteSymbolImage(THtmlParState& p, char16_t c)
             = reduced[csColor] != kUnset32 && reduced[csColor] != automatic ? reduced[csColor] : 0;
         bool drawn = false;
         try {
-            drawn = DrawSymbol(reduced, c, colour, w.PageFolder / candidate);
+            drawn = DrawSymbol(reduced, c, colour, HtmlPictureFile(w.PageFolder, candidate));
         } catch (const std::exception&) {
             drawn = false;
         }

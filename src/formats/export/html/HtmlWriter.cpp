@@ -226,7 +226,7 @@ void WriteBackground(THtmlWriteState& w)
     if (page.BackgroundPicture.empty() || !std::filesystem::is_regular_file(page.BackgroundPicture, ec)
         || page.PictureNames.empty() || w.PageFolder.empty())
         return;
-    const std::filesystem::path target = w.PageFolder / page.PictureNames.front();
+    const std::filesystem::path target = HtmlPictureFile(w.PageFolder, page.PictureNames.front());
     std::filesystem::create_directories(target.parent_path(), ec);
     std::filesystem::copy_file(
         page.BackgroundPicture, target, std::filesystem::copy_options::overwrite_existing, ec);
@@ -245,6 +245,15 @@ THtmlWebPage& HtmlWebPage()
 void ResetHtmlWebPage()
 {
     HtmlWebPage() = THtmlWebPage {};
+}
+
+std::filesystem::path HtmlPictureFile(const std::filesystem::path& pageFolder, const std::string& relative)
+{
+    const THtmlWebPage& page = HtmlWebPage();
+    if (!page.PicturesStaging.empty() && !page.PicturesFolder.empty()
+        && relative.starts_with(page.PicturesFolder))
+        return page.PicturesStaging / relative.substr(page.PicturesFolder.size());
+    return pageFolder / relative;
 }
 
 THtmlWriteState::THtmlWriteState(TDocSaveState& out, TDoc& doc)

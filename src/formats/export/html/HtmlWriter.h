@@ -26,6 +26,9 @@ struct THtmlWebPage {
     std::filesystem::path BackgroundPicture; // empty = none
     // The pictures' folder relative to the page ("Report_files/"), empty when they lie beside it.
     std::string PicturesFolder;
+    // Where the files of the pictures' folder are written while the page is saved (a hidden folder
+    // beside it, swapped in once the page is written); empty = the pictures' folder itself.
+    std::filesystem::path PicturesStaging;
     // Picture file names relative to the page, in the order they were given; entry 0 is the
     // background picture's when there is one.
     std::vector<std::string> PictureNames;
@@ -36,6 +39,9 @@ struct THtmlWebPage {
 // The state of the web-page save in progress.
 THtmlWebPage& HtmlWebPage();
 void ResetHtmlWebPage();
+// The file a picture named `relative` to the page is written to: in the staging folder while the
+// page's pictures are written there, else beside the page in `pageFolder`.
+std::filesystem::path HtmlPictureFile(const std::filesystem::path& pageFolder, const std::string& relative);
 
 // Writes the document as an HTML page through the save state; 0 on success, 2 when stopped by an
 // exception.

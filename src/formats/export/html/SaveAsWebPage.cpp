@@ -14,6 +14,8 @@
 #include "services/texts/UiTexts.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace vel {
@@ -106,6 +108,48 @@ std::u16string NameFromText(const TDoc& doc)
     return {};
 }
 
+// A name beside `path` that nothing uses yet: ".NAME<what>-N", hidden from file lists.
+std::filesystem::path SiblingName(const std::filesystem::path& path, std::string_view what)
+{
+    std::error_code ec;
+    const std::string base = "." + path.filename().string() + std::string(what) + "-";
+    for (uint32_t n = 1;; ++n) {
+        std::filesystem::path candidate = path.parent_path() / (base + std::to_string(n));
+        if (std::filesystem::symlink_status(candidate, ec).type() == std::filesystem::file_type::not_found)
+            return candidate;
+    }
+}
+
+// Puts the pictures written for the new page in place of the old pictures' folder, once the page
+// itself is written. A link of the folder's name is removed, never followed. The old folder is moved
+// aside first and comes back when the new one cannot take its place; false then.
+bool SwapInPictures(const std::filesystem::path& folder, const std::filesystem::path& staging)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path aside;
+    const fs::file_type old = fs::symlink_status(folder, ec).type();
+    if (old == fs::file_type::symlink) {
+        fs::remove(folder, ec);
+    } else if (old == fs::file_type::directory) {
+        aside = SiblingName(folder, ".old");
+        fs::rename(folder, aside, ec);
+        if (ec)
+            return false;
+    }
+    if (fs::symlink_status(staging, ec).type() == fs::file_type::directory) {
+        fs::rename(staging, folder, ec);
+        if (ec) {
+            if (!aside.empty())
+                fs::rename(aside, folder, ec);
+            return false;
+        }
+    }
+    if (!aside.empty())
+        fs::remove_all(aside, ec);
+    return true;
+}
+
 // The page state of one save, cleared again however the save ends.
 class TWebPageScope {
 public:
@@ -175,12 +219,15 @@ int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMo
         state.Background = options.bkClr;
         state.BackgroundPicture = options.bkImg;
     }
+    std::filesystem::path folder, staging;
     if (options.sepFldr) {
         state.PicturesFolder = PicturesFolderName(page);
-        const std::filesystem::path folder = page.parent_path() / state.PicturesFolder;
-        // Pictures of an earlier save of the page go; a link of that name is removed, never followed.
-        if (std::filesystem::is_symlink(folder, ec) || std::filesystem::is_directory(folder, ec))
-            std::filesystem::remove_all(folder, ec);
+        folder = (page.parent_path() / state.PicturesFolder).parent_path();
+        if (!clipboardMode) {
+            // The pictures of an earlier save of the page stay until the new page is written.
+            staging = SiblingName(folder, ".saving");
+            state.PicturesStaging = staging;
+        }
     }
     AssignHtmlPictureNames(doc, page.parent_path());
 
@@ -190,7 +237,13 @@ int SaveAsWebPage(TDoc& doc, const std::filesystem::path& file, bool clipboardMo
     saving.Format = dfClipboardHtml;
     saving.Range = MainTextRange(doc);
     saving.FileName = page;
-    return SaveDocument(doc, saving);
+    int result = SaveDocument(doc, saving);
+    if (!staging.empty()) {
+        if (result == srOk && !SwapInPictures(folder, staging))
+            result = srFailed;
+        std::filesystem::remove_all(staging, ec);
+    }
+    return result;
 }
 
 } // namespace vel

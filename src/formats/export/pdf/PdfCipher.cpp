@@ -71,6 +71,8 @@ void TMd5::Block(const uint8_t* block)
 
 void TMd5::Update(std::span<const uint8_t> data)
 {
+    if (data.empty())
+        return; // an empty span may have no storage at all: nothing to copy from
     size_t used = size_t(length_ % 64);
     length_ += data.size();
     size_t at = 0;

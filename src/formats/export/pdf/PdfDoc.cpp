@@ -404,13 +404,13 @@ void TPDFDoc::Write(TOutput& out)
     out.Flush();
 }
 
-bool TPDFDoc::WriteToFile(const std::filesystem::path& path, std::string& error)
+bool TPDFDoc::WriteToFile(const std::filesystem::path& path, std::error_code& error)
 {
     TAtomicFileWriter file(path);
     TOutput out(&file);
     Write(out);
     if (!file.Commit()) {
-        error = file.Error().message();
+        error = file.Error();
         return false;
     }
     return true;

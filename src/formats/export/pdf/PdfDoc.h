@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vel {
@@ -105,7 +106,7 @@ public:
 
     // Writes the file through a temporary file, so a failure leaves an existing file untouched. False
     // with the reason when it cannot be written.
-    bool WriteToFile(const std::filesystem::path& path, std::string& error);
+    bool WriteToFile(const std::filesystem::path& path, std::error_code& error);
     // The whole file in memory (tests).
     std::string WriteToString();
 

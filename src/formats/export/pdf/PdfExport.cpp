@@ -15,6 +15,7 @@
 #include "platform/TextConv.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
+#include "services/files/FileRoutines.h"
 #include "services/texts/UiTexts.h"
 
 #include <velres/ColorProfile.h>
@@ -152,9 +153,13 @@ bool ExportToPdf(TDoc& doc, const std::filesystem::path& file, const TPDFDoc_Opt
         if (!quiet)
             Progress().End();
     }
-    std::string error;
+    std::error_code error;
     if (!pdf->WriteToFile(file, error)) {
-        ShowMessageBoxFmtW(UiText(kTextCannotCreateFile), file.u16string(), mkError, mbOK);
+        // The name, then why (a full disk, a missing folder, no permission), as the save road says it.
+        std::string text = FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(file.u16string()));
+        if (error)
+            text += "\r\r" + FileErrorReason(error);
+        ShowMessageBox(text, mkError, mbOK);
         return false;
     }
     return true;

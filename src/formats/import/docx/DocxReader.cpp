@@ -255,14 +255,16 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
         return XmlPlaceholder();
     const size_t elements = CountStartTags(bytes);
-    if (elements > kMaxDocxElements - elements_) {
+    if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
         leftOut_ = true;
         return XmlPlaceholder();
     }
     elements_ += elements;
     XMLTrimText = trim;
-    TXML* root = ParseXML(bytes);
+    bool skippedDeep = false;
+    TXML* root = ParseXML(bytes, &skippedDeep);
     XMLTrimText = false;
+    nestedTooDeeply_ = nestedTooDeeply_ || skippedDeep;
     if (!root)
         return XmlPlaceholder();
     root->fileName = name;
@@ -404,6 +406,11 @@ bool TDocxReader::Run()
     return true;
 }
 
+size_t DocxElementAllowance(uint32_t compressedSize)
+{
+    return kDocxElementsFloor + kDocxElementsPerPackedByte * size_t(compressedSize);
+}
+
 bool ReadDocx(TDocLoadState& state, bool& errorReported)
 {
     if (!OpenZipPackage(state))
@@ -427,6 +434,8 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
     }
     if (ok && reader.LeftOut())
         state.Damage |= ldPartsLeftOut;
+    if (ok && reader.NestedTooDeeply())
+        state.Damage |= ldNestedTooDeeply;
     return ok;
 }
 

@@ -32,6 +32,11 @@ inline constexpr uint32_t kMaxDocxPartBytes = 256u << 20;
 // Every element of every parsed part becomes a node in memory: the parts of one package may hold
 // this many elements together.
 inline constexpr size_t kMaxDocxElements = 4'000'000;
+// ... and one part as many as its compressed size can stand for: real documents hold about one
+// element per compressed byte, at most; a part packing far more is a bomb of empty elements.
+inline constexpr size_t kDocxElementsFloor = 100'000;
+inline constexpr size_t kDocxElementsPerPackedByte = 16;
+size_t DocxElementAllowance(uint32_t compressedSize);
 // Reading may visit an element more than once (a header part named by many sections, a note
 // referenced many times); reading stops after this many visits, keeping what was read.
 inline constexpr size_t kMaxDocxElementVisits = 32'000'000;

@@ -124,6 +124,8 @@ public:
     bool Run();
     // Parts or pictures were left out because the package broke a limit or damaged them.
     bool LeftOut() const { return leftOut_; }
+    // Content nested deeper than the XML reader goes was left out.
+    bool NestedTooDeeply() const { return nestedTooDeeply_; }
     // The main document could not be read because it is too large.
     bool MainTooLarge() const { return mainTooLarge_; }
 
@@ -283,6 +285,7 @@ public:
     size_t visits_ = 0;
     uint64_t pictureBytes_ = 0;
     bool leftOut_ = false;
+    bool nestedTooDeeply_ = false;
     bool mainTooLarge_ = false;
     bool stopped_ = false;
 

@@ -72,24 +72,36 @@ bool ParseHeader(std::span<const uint8_t> info, TDibHeader& h)
     return true;
 }
 
-// The colour at a shift and width given by a bit mask, widened to 8 bits.
-uint8_t MaskChannel(uint32_t value, uint32_t mask)
-{
-    if (!mask)
-        return 0;
+// One colour channel of a bit-field pixel: where its mask starts and how many bits it has. A mask
+// is read as its lowest run of set bits, counted within the 32 bits of a pixel; a mask of all ones
+// is a channel 32 bits wide.
+struct TMaskChannel {
     int shift = 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
     int bits = 0;
-    while (mask & (1u << bits))
-        ++bits;
-    const uint32_t v = (value >> shift) & mask;
-    if (bits >= 8)
-        return uint8_t(v >> (bits - 8));
-    return uint8_t(bits ? v * 255 / ((1u << bits) - 1) : 0);
-}
+    uint32_t mask = 0;
+
+    explicit TMaskChannel(uint32_t fieldMask)
+    {
+        if (!fieldMask)
+            return;
+        while (!((fieldMask >> shift) & 1))
+            ++shift;
+        while (shift + bits < 32 && ((fieldMask >> (shift + bits)) & 1))
+            ++bits;
+        mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    }
+
+    // The channel's value widened (or narrowed) to 8 bits.
+    uint8_t operator()(uint32_t value) const
+    {
+        if (!bits)
+            return 0;
+        const uint32_t v = (value >> shift) & mask;
+        if (bits >= 8)
+            return uint8_t(v >> (bits - 8));
+        return uint8_t(v * 255 / mask);
+    }
+};
 
 // Expands RLE8/RLE4 data into 8-bit indexes, bottom-up rows. Runs that leave the picture are cut.
 bool DecodeRle(
@@ -208,6 +220,8 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
         }
     }
 
+    const TMaskChannel red(masks[0]), green(masks[1]), blue(masks[2]);
+
     auto bitmap
         = std::make_shared<TBitmap>(int32_t(h.width), int32_t(h.height), withAlpha && h.bitCount == 32);
     bitmap->BeginDirectAccess();
@@ -229,8 +243,7 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
                 break;
             case 16: {
                 const uint32_t v = src[x * 2] | (src[x * 2 + 1] << 8);
-                px = (uint32_t(MaskChannel(v, masks[0])) << 16) | (uint32_t(MaskChannel(v, masks[1])) << 8)
-                    | MaskChannel(v, masks[2]);
+                px = (uint32_t(red(v)) << 16) | (uint32_t(green(v)) << 8) | blue(v);
                 break;
             }
             case 24:
@@ -240,8 +253,7 @@ std::shared_ptr<TBitmap> DecodeDib(std::span<const uint8_t> info, std::span<cons
                 const uint32_t v = uint32_t(src[x * 4]) | (uint32_t(src[x * 4 + 1]) << 8)
                     | (uint32_t(src[x * 4 + 2]) << 16) | (uint32_t(src[x * 4 + 3]) << 24);
                 if (bitfields)
-                    px = (uint32_t(MaskChannel(v, masks[0])) << 16)
-                        | (uint32_t(MaskChannel(v, masks[1])) << 8) | MaskChannel(v, masks[2]);
+                    px = (uint32_t(red(v)) << 16) | (uint32_t(green(v)) << 8) | blue(v);
                 else
                     px = v & 0xFFFFFF;
                 if (bitmap->HasAlpha()) {

@@ -904,7 +904,9 @@ void TMetafileDc::TextOut(TPoint reference, std::u16string_view text, std::span<
             em = lf.height * sy * dm.unitsPerEm / std::max(1, dm.winAscent + dm.winDescent);
         else
             em = 16 * sy; // the default font of the reference device
-        fd.emPixels = std::min(em, 4000.0);
+        // Glyphs larger than the canvas show no more of themselves, but cost their whole size to
+        // draw: a font is never taller than the canvas it is drawn on is wide or high.
+        fd.emPixels = std::min(em, double(std::max({ canvas_.Width(), canvas_.Height(), 16 })));
         if (lf.width > 0 && dm.avgCharWidth > 0 && em > 0)
             fd.scaleX = std::clamp(lf.width * sx / (em * dm.avgCharWidth / dm.unitsPerEm), 0.1, 10.0);
         fd.syntheticBold = lf.weight >= 600 && dm.weight < 600;

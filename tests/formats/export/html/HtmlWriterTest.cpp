@@ -237,6 +237,36 @@ TEST_F(HtmlWriterTest, PicturesGetFilesBesideThePage)
     EXPECT_NE(ReadFileBytes(temp / "page_files" / "Img000001.png"), "old");
 }
 
+// The pictures of an earlier page are replaced only once the new page is written: a save that fails
+// leaves them as they were, a save that succeeds leaves exactly the new ones, and neither leaves a
+// folder of its own work behind.
+TEST_F(HtmlWriterTest, AFailedSaveKeepsTheEarlierPagesPictures)
+{
+    loaded = LoadMemory(
+        std::string(kRtfHead) + "{\\pict\\pngblip " + Hex(PngBytes(4, 2)) + "}\\par}", dfRtf, true);
+    ASSERT_TRUE(loaded.ok);
+    fs::create_directories(temp / "page_files");
+    WriteBytes(temp / "page_files" / "Img000001.png", "earlier picture");
+    WriteBytes(temp / "page_files" / "Img000007.png", "earlier picture");
+    fs::create_directories(temp / "page.htm"); // the page's name names a folder: the save fails
+    EXPECT_NE(SaveAsWebPage(*loaded.doc, temp / "page.htm", false), 0);
+    EXPECT_EQ(ReadFileBytes(temp / "page_files" / "Img000001.png"), "earlier picture");
+    EXPECT_EQ(ReadFileBytes(temp / "page_files" / "Img000007.png"), "earlier picture");
+
+    fs::remove(temp / "page.htm");
+    fs::path written;
+    ASSERT_EQ(SaveAsWebPage(*loaded.doc, temp / "page.htm", false, &written), 0);
+    EXPECT_NE(ReadFileBytes(written).find("src=\"page_files/Img000001.png\""), std::string::npos);
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::directory_iterator(temp / "page_files"))
+        pictures.push_back(entry.path().filename().string());
+    EXPECT_EQ(pictures, std::vector<std::string> { "Img000001.png" });
+    const std::string png = ReadFileBytes(temp / "page_files" / "Img000001.png");
+    EXPECT_TRUE(HasPngSignature({ reinterpret_cast<const uint8_t*>(png.data()), png.size() }));
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".page_files"), std::string::npos) << entry.path();
+}
+
 TEST_F(HtmlWriterTest, APageNamedRelativeToTheWorkingFolderKeepsItsPictures)
 {
     // doctool hands over the page's name as the user typed it, often without a folder.

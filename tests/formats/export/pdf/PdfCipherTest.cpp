@@ -47,14 +47,18 @@ TEST_P(Md5Vectors, MatchRfc1321)
 }
 
 // Fed in pieces of every size up to 70 bytes, the digest is the same: block boundaries and the
-// padding that spills into a second block are where incremental hashing goes wrong.
+// padding that spills into a second block are where incremental hashing goes wrong. Empty pieces
+// without any storage (an opaque picture's missing alpha channel) change nothing.
 TEST_P(Md5Vectors, AreTheSameFedInPieces)
 {
     const std::string_view message = GetParam().message;
     for (size_t piece = 1; piece <= 70; ++piece) {
         TMd5 md5;
-        for (size_t at = 0; at < message.size(); at += piece)
+        md5.Update(std::span<const uint8_t>());
+        for (size_t at = 0; at < message.size(); at += piece) {
             md5.Update(Bytes(message.substr(at, piece)));
+            md5.Update(std::span<const uint8_t>());
+        }
         EXPECT_EQ(ToHex(md5.Final()), GetParam().digest) << "pieces of " << piece;
     }
 }

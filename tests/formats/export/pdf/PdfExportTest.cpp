@@ -196,8 +196,28 @@ TEST_F(PdfExportTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_NE(messages.shown.back().text.find("Cannot create file"), std::string::npos)
         << messages.shown.back().text;
+    // ... and says why.
+    EXPECT_NE(messages.shown.back().text.find("\r\rNo such file or directory"), std::string::npos)
+        << messages.shown.back().text;
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(loaded.doc->PdfOutput, nullptr);
+}
+
+// A full disk while the file is written is named as the reason, and an earlier file stays whole.
+TEST_F(PdfExportTest, AFullDiskIsReportedAndTheEarlierFileStays)
+{
+    test::TLoaded loaded = test::LoadFile(Fixture());
+    ASSERT_TRUE(loaded.ok);
+    const auto out = temp / "out.pdf";
+    test::WriteBytes(out, "earlier");
+    InjectFileFault(TFileStep::Write, ENOSPC);
+    EXPECT_FALSE(ExportToPdf(*loaded.doc, out, TPDFDoc_Options {}));
+    ClearFileFault();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(
+        messages.shown.back().text.find("There is not enough free space on the disk."), std::string::npos)
+        << messages.shown.back().text;
+    EXPECT_EQ(ReadFileBytes(out), "earlier");
 }
 
 } // namespace

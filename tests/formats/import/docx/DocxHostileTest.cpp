@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -34,8 +36,10 @@ void WriteAll(const std::filesystem::path& file, const std::string& bytes)
     out << bytes;
 }
 
-// Makes the central directory announce another uncompressed size for an entry.
-void AnnounceSize(const std::filesystem::path& file, const std::string& entry, uint32_t size)
+// Makes the central directory announce another uncompressed size for an entry (and another
+// compressed size, when given).
+void AnnounceSize(const std::filesystem::path& file, const std::string& entry, uint32_t size,
+    std::optional<uint32_t> compressed = std::nullopt)
 {
     std::string bytes = ReadAll(file);
     for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
@@ -43,8 +47,11 @@ void AnnounceSize(const std::filesystem::path& file, const std::string& entry, u
         const size_t nameLength = uint8_t(bytes[at + 28]) | uint8_t(bytes[at + 29]) << 8;
         if (bytes.compare(at + 46, nameLength, entry) != 0)
             continue;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             bytes[at + 24 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+            if (compressed)
+                bytes[at + 20 + size_t(i)] = char((*compressed >> (8 * i)) & 0xFF);
+        }
     }
     WriteAll(file, bytes);
 }
@@ -67,14 +74,23 @@ protected:
     }
 };
 
+// A main part beyond the limits, whether announced in the 32-bit sizes or marked as needing the
+// 64-bit ones (a zip bomb of 4 GiB and more), is refused with a message that says why.
 TEST_F(DocxHostile, MainPartLargerThanTheLimitIsRefusedWithAMessage)
 {
-    const auto file = Write({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" });
-    AnnounceSize(file, "word/document.xml", kMaxDocxPartBytes + 1);
-    auto loaded = test::LoadFile(file);
-    EXPECT_FALSE(loaded.ok);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(Shown().find("cannot be opened"), std::string::npos) << Shown();
+    for (const auto& [size, compressed] :
+        { std::pair<uint32_t, std::optional<uint32_t>> { kMaxDocxPartBytes + 1, std::nullopt },
+            { UINT32_MAX, UINT32_MAX } }) {
+        messages.shown.clear();
+        const auto file = Write({ .body = "<w:p><w:r><w:t>a</w:t></w:r></w:p>" });
+        AnnounceSize(file, "word/document.xml", size, compressed);
+        auto loaded = test::LoadFile(file);
+        EXPECT_FALSE(loaded.ok);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(
+            Shown().find("cannot be opened: its main part is damaged or larger than"), std::string::npos)
+            << Shown();
+    }
 }
 
 TEST_F(DocxHostile, PartThatInflatesPastItsAnnouncedSizeIsLeftOut)
@@ -111,6 +127,28 @@ TEST_F(DocxHostile, PartWithTooManyElementsIsLeftOut)
     EXPECT_NE(Shown().find("left out"), std::string::npos) << Shown();
 }
 
+// A few kilobytes packing hundreds of thousands of empty paragraphs are refused with the
+// too-large message instead of costing seconds and hundreds of megabytes; the same number of
+// elements in a part whose size accounts for them is read.
+TEST_F(DocxHostile, PartsPackingFarMoreElementsThanTheirSizeAreRefused)
+{
+    std::string empty;
+    for (size_t i = 0; i < 3 * kDocxElementsFloor; ++i)
+        empty += "<w:p/>";
+    auto bomb = test::LoadFile(Write({ .body = empty }));
+    EXPECT_FALSE(bomb.ok);
+    EXPECT_NE(Shown().find("cannot be opened: its main part is damaged or larger than"), std::string::npos)
+        << Shown();
+
+    messages.shown.clear();
+    const auto stored = temp / "stored.docx";
+    ASSERT_TRUE(test::WriteDocx(stored, { .body = empty }, true));
+    auto plain = test::LoadFile(stored);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_GE(plain.doc->Pars.size(), 3 * kDocxElementsFloor);
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
+}
+
 TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
 {
     // Elements nested past the XML reader's depth are left out whole; what follows them is read.
@@ -129,6 +167,24 @@ TEST_F(DocxHostile, DeepNestingAndEndlessFieldLevelsEnd)
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.back().find("text"), std::string::npos);
     EXPECT_LE(loaded.doc->Marks.size(), kMaxDocxFieldNesting);
+    // The user is told that something was left out, and why.
+    EXPECT_NE(Shown().find("is damaged"), std::string::npos) << Shown();
+    EXPECT_NE(Shown().find("nested too deeply"), std::string::npos) << Shown();
+}
+
+// Nesting within the reader's depth is read whole and says nothing.
+TEST_F(DocxHostile, NestingWithinTheLimitIsReadQuietly)
+{
+    std::string nested, closed;
+    for (int i = 0; i < 60; ++i) {
+        nested += "<w:sdt><w:sdtContent>";
+        closed += "</w:sdtContent></w:sdt>";
+    }
+    auto loaded
+        = test::LoadFile(Write({ .body = nested + "<w:p><w:r><w:t>deep</w:t></w:r></w:p>" + closed }));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::PlainParText(*loaded.doc->Pars[0]), "deep");
+    EXPECT_TRUE(messages.shown.empty()) << Shown();
 }
 
 TEST_F(DocxHostile, NumbersFarOutOfRangeAreKeptInRange)

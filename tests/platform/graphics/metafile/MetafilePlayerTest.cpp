@@ -389,6 +389,46 @@ TEST(Dib, DecodesRle8)
     EXPECT_EQ(bmp->Pixel(3, 0) & 0xFFFFFF, 0xFF0000u);
 }
 
+// Bit-field pixels: each channel is read at its mask's place and widened to 8 bits, whatever the
+// masks; masks reaching the top bit (or all 32 bits) decode like any other instead of never ending.
+struct TBitfieldCase {
+    const char* name;
+    uint16_t bitCount;
+    uint32_t masks[3];
+    uint32_t pixel;
+    uint32_t rgb;
+};
+
+class DibBitfields : public ::testing::TestWithParam<TBitfieldCase> { };
+
+TEST_P(DibBitfields, DecodeEachChannelFromItsMask)
+{
+    const TBitfieldCase& c = GetParam();
+    Bytes info;
+    for (uint32_t v : { 40u, 1u, 1u })
+        TEmfBuilder::Append32(info, v);
+    TEmfBuilder::Append16(info, 1);
+    TEmfBuilder::Append16(info, c.bitCount);
+    TEmfBuilder::Append32(info, 3); // BI_BITFIELDS
+    for (int i = 0; i < 5; ++i)
+        TEmfBuilder::Append32(info, 0);
+    for (uint32_t m : c.masks)
+        TEmfBuilder::Append32(info, m);
+    Bytes bits;
+    TEmfBuilder::Append32(bits, c.pixel);
+    const auto bmp = DecodeDib(info, bits);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->Pixel(0, 0) & 0xFFFFFF, c.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, DibBitfields,
+    ::testing::Values(TBitfieldCase { "Rgb565", 16, { 0xF800, 0x07E0, 0x001F }, 0xF81F, 0xFF00FF },
+        TBitfieldCase { "AllOnes32", 32, { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF }, 0xAB000000, 0xABABAB },
+        TBitfieldCase { "TopBits32", 32, { 0xFF000000, 0x00FF0000, 0x80000000 }, 0x80110000, 0x8011FF },
+        TBitfieldCase { "AllOnes16", 16, { 0xFFFFFFFF, 0xFFFF, 0 }, 0x1234, 0x001200 },
+        TBitfieldCase { "OneBit", 32, { 0x1, 0x2, 0x4 }, 0x5, 0xFF00FF }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A packed DIB (header and bits) of a width x height 24-bit picture in one colour (0x00RRGGBB);
 // `declaredWidth` and `declaredHeight`, when given, go into the header instead.
 Bytes SolidDib(
@@ -454,6 +494,52 @@ Bytes EmfStretchDibits(const Bytes& dib, int32_t x, int32_t y, int32_t cx, int32
     return emf.Raw(81, body).Finish();
 }
 
+// An EMF drawing a line of text in a font of the given height and escapement (logical units).
+Bytes EmfTextInFont(int32_t height, int32_t escapement)
+{
+    Bytes font;
+    TEmfBuilder::Append32(font, 1); // object index
+    for (int32_t v : { height, 0, escapement, escapement, 400 })
+        TEmfBuilder::Append32(font, uint32_t(v));
+    font.insert(font.end(), { 0, 0, 0, 0, 0, 0, 0, 0 });
+    const std::u16string face = u"Liberation Sans";
+    for (size_t i = 0; i < 32; ++i)
+        TEmfBuilder::Append16(font, i < face.size() ? uint16_t(face[i]) : 0);
+    TEmfBuilder emf;
+    emf.Raw(82, font).Rec(37, { 1 }).Raw(84, test::EmfTextBody(100, 200, u"Wide text"));
+    return emf.Finish();
+}
+
+// Text is never drawn in a font taller than the canvas is large, whatever the metafile asks: a
+// small canvas gets small glyphs, a large one keeps the metafile's size up to its own.
+struct TFontCapCase {
+    const char* name;
+    int32_t height; // logical units, at 0.1 device pixels each on a 100 mm wide canvas of 100 px
+    int canvasWidth, canvasHeight;
+    int expectedPixels;
+};
+
+class MetafileFontSize : public ::testing::TestWithParam<TFontCapCase> { };
+
+TEST_P(MetafileFontSize, FollowsTheCanvas)
+{
+    const TFontCapCase& c = GetParam();
+    TRecordingCanvas canvas(c.canvasWidth, c.canvasHeight);
+    ASSERT_TRUE(PlayMetafile(canvas, EmfTextInFont(c.height, 0), { 0, 0, 100, 50 }));
+    const std::string text = canvas.Text();
+    const std::string select = "SelectFont Liberation Sans ";
+    const size_t at = text.find(select);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_DOUBLE_EQ(std::stod(text.substr(at + select.size())), c.expectedPixels) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MetafileFontSize,
+    ::testing::Values(TFontCapCase { "Ordinary", -200, 100, 50, 20 },
+        TFontCapCase { "HugeOnASmallCanvas", -2000000, 100, 50, 100 },
+        TFontCapCase { "HugeOnATallCanvas", -2000000, 100, 3000, 3000 },
+        TFontCapCase { "TinyCanvas", -2000000, 4, 4, 16 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Files made to hurt the player: each plays without an exception, without undefined arithmetic, and
 // in bounded memory; a bitmap that cannot be drawn makes the picture count as damaged.
 struct THostileCase {
@@ -507,6 +593,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileMetafiles,
             0 },
         THostileCase { "DestinationBeforeTheCoordinateRange",
             [] { return EmfStretchDibits(SolidDib(2, 2, 0xFF0000), INT32_MIN + 5, 0, -100, INT32_MIN); }, 0 },
+        // Text turned by the least escapement there is.
+        THostileCase { "TextAtTheLeastEscapement", [] { return EmfTextInFont(-200, INT32_MIN); }, 0 },
         // Arcs, chords and pies whose box spans the whole coordinate range.
         THostileCase { "ArcsOverTheWholeRange",
             [] {

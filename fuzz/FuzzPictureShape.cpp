@@ -1,0 +1,48 @@
+// Picture bytes made into a picture shape, as inserting a picture file or pasting a picture does:
+// the format is sniffed, a BMP or bare DIB becomes a PNG, the picture is decoded and then painted,
+// outlined for wrapping and drawn into a bitmap. The first byte's lowest bit says whether the rest is
+// a bare DIB (a clipboard picture) or a file's bytes.
+#include "FuzzEngine.h"
+#include "document/doc/Doc.h"
+#include "document/pictures/Shape.h"
+#include "editing/insert/PictureLoader.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/CairoCanvas.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vel::fuzz::SetUpEngine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static const auto doc = [] {
+        std::unique_ptr<vel::TDoc> made;
+        vel::fuzz::WithoutLeakChecks([&] { made = vel::NewDocWithoutForm(); });
+        return made;
+    }();
+    const bool bareDib = data[0] & 1;
+    auto shape = vel::MakePictureShape(*doc, std::span<const uint8_t>(data + 1, size - 1), bareDib);
+    if (!shape)
+        return 0;
+    vel::TDocGraphic& graphic = *shape->Graphic;
+    vel::TBitmap bitmap(48, 40);
+    vel::TCairoCanvas canvas(bitmap);
+    vel::TPicturePaint paint;
+    paint.canvas = &canvas;
+    paint.rect = { 2, 2, 46, 38 };
+    graphic.Paint(paint);
+    paint.flags = 2; // pale, as a picture in a dimmed header
+    graphic.Paint(paint);
+    canvas.Flush();
+    (void)graphic.GetColorCount();
+    (void)graphic.ComputeWrapPolygon();
+    return 0;
+}
