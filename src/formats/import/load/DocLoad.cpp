@@ -19,6 +19,7 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/PictureShapes.h"
 #include "formats/import/load/SourceFile.h"
+#include "formats/import/odt/OdtReader.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "formats/import/text/PlainTextReader.h"
 #include "platform/Memory.h"
@@ -108,8 +109,9 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
             return ReportNotSupported(state, errorReported);
         case dfDocx:
             return ReadDocx(state, errorReported);
-        case dfDoc:
         case dfOdt:
+            return ReadOpenDocument(state, errorReported);
+        case dfDoc:
         case dfWri:
             return ReportNotSupported(state, errorReported);
         case dfClipboardHtml:

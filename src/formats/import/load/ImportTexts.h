@@ -26,6 +26,8 @@ inline constexpr int kDamageBinaryBeyondEnd = 2478;
 inline constexpr int kDamageNestedTooDeeply = 2479;
 inline constexpr int kDamagePartsLeftOut = 2474;
 inline constexpr int kDocumentTooLarge = 2483;
+// "Document "%s" is encrypted with a password. ..." (OpenDocument packages).
+inline constexpr int kDocumentEncrypted = 2471;
 } // namespace txt
 
 // The text of a number ("" when the store has none).
