@@ -135,6 +135,19 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         }
     }
 
+    // Reading ODT: pandoc's OpenDocument text files, read by both programs.
+    for (const fs::path& source : CorpusFolder("pandoc/odt", ".odt")) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        ReadOurs(file);
+        const std::string flat = FlatName("odt", file.name);
+        fs::copy_file(source, in / (flat + ".odt"), fs::copy_options::overwrite_existing, ec);
+        batch.push_back(in / (flat + ".odt"));
+        file.libreOfficeText = out / (flat + ".txt");
+        run.odt.push_back(std::move(file));
+    }
+
     // Writing RTF: every corpus RTF file and LibreOffice's text exports, saved as RTF by doctool's
     // convert command (the same code path as `doctool convert IN OUT.rtf`).
     std::vector<fs::path> sources = CorpusFolder("pandoc/rtf", ".rtf");
@@ -177,7 +190,7 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     run.error = conversion.error;
     run.log = conversion.log;
     run.seconds = conversion.seconds;
-    for (auto* files : { &run.reading, &run.docx, &run.writing, &run.docxWriting }) {
+    for (auto* files : { &run.reading, &run.docx, &run.odt, &run.writing, &run.docxWriting }) {
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }

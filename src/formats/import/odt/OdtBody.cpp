@@ -40,6 +40,16 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// Fields of values and indexes other than the tables of contents: what they show stands in their
+// place as plain text (an index's source, its template, is not text and stays out).
+bool ShowsItsText(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = { "text:expression", "text:variable-get",
+        "text:variable-set", "text:placeholder", "text:illustration-index", "text:alphabetical-index",
+        "text:object-index", "text:user-index", "text:bibliography" };
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 bool ParHoldsTab(const TPar& par)
 {
     for (int32_t i = 0; i < par.CharCount; ++i)
@@ -286,6 +296,10 @@ void TOdtReader::ReadChild(const TXML* child)
     default:
         if (ReadField(name, child))
             return;
+        if (ShowsItsText(child->name)) {
+            Walk(child);
+            return;
+        }
         // Anything else (drawings, annotations, tracked changes, forms, unknown elements) is skipped
         // with its content.
         return;
@@ -534,7 +548,8 @@ void TOdtReader::ReadSpan(const TXML* node)
         const int32_t inForce = formats_.Explicit[csSize] > 0 ? formats_.Explicit[csSize]
             : formats_.Base[csSize] > 0                       ? formats_.Base[csSize]
                                                               : DefaultCharFormat()[csSize];
-        declared[csSize] = std::clamp(MulDiv(inForce, -declared[csSize], 100), kMinHalfPoints, kMaxHalfPoints);
+        declared[csSize]
+            = std::clamp(MulDiv(inForce, -declared[csSize], 100), kMinHalfPoints, kMaxHalfPoints);
     }
     OverlayCharFormat(formats_.Explicit, declared);
     if (common >= 0)

@@ -118,8 +118,8 @@ bool TOdtReader::ReadField(int name, const TXML* node)
         ReadTableOfContents(node);
         return true;
     }
-    const auto kind = std::find_if(
-        std::begin(kFieldKinds), std::end(kFieldKinds), [&](const TOdtFieldKind& k) { return k.Element == name; });
+    const auto kind = std::find_if(std::begin(kFieldKinds), std::end(kFieldKinds),
+        [&](const TOdtFieldKind& k) { return k.Element == name; });
     if (kind == std::end(kFieldKinds))
         return false;
     std::u16string instruction = kind->Keyword;
@@ -166,7 +166,8 @@ void TOdtReader::ReadLink(const TXML* node)
     }
     const size_t hash = reference.find(u'#');
     const std::u16string address = reference.substr(0, hash);
-    const std::u16string location = hash == std::u16string::npos ? std::u16string() : reference.substr(hash + 1);
+    const std::u16string location
+        = hash == std::u16string::npos ? std::u16string() : reference.substr(hash + 1);
     TField* field = BeginField(BuildHyperlinkInstruction(address, location, {}), ftHyperlink);
     if (field) {
         linkTocLevels_[field] = tocLevel_;
@@ -228,8 +229,8 @@ void TOdtReader::ReadCitation(const TXML* citation, bool automatic)
 void TOdtReader::ReadNote(const TXML* node)
 {
     std::u16string noteClass;
-    if (story_ != osMain || doc_.Flag(TModeFlag::PasteIntoOtherStory) || !node->GetAttrW("text:note-class", noteClass)
-        || !MayAddMark())
+    if (story_ != osMain || doc_.Flag(TModeFlag::PasteIntoOtherStory)
+        || !node->GetAttrW("text:note-class", noteClass) || !MayAddMark())
         return;
     const TOdtStory story = noteClass == u"footnote" ? osFootnotes : osEndnotes;
     const TXML* citation = node->FindChild("text:note-citation");
@@ -343,7 +344,8 @@ void TOdtReader::FixChapterFields()
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = doc_.Pars[size_t(i)]->Format.Get(ppStyle);
         const TStyle* style = styles.At(index);
-        if (style && style->ParFormat.Get(ppOutlineLevel) != 9 && style->ParFormat.Get(ppOutlineLevel) != kUnset32)
+        if (style && style->ParFormat.Get(ppOutlineLevel) != 9
+            && style->ParFormat.Get(ppOutlineLevel) != kUnset32)
             ++uses[index];
     }
     int32_t chosen[9];

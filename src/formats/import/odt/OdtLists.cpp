@@ -81,7 +81,8 @@ void TOdtReader::ReadListLevelProperties(const TXML* props, TListLevel& level, c
     }
     int32_t labelWidth = 0;
     if (OdtAttrIs(props, "fo:text-align", "end"))
-        labelWidth = OdtLength(OdtAttr(props, "text:min-label-width")) + OdtLength(OdtAttr(props, "text:min-label-distance"));
+        labelWidth = OdtLength(OdtAttr(props, "text:min-label-width"))
+            + OdtLength(OdtAttr(props, "text:min-label-distance"));
     const int32_t spaceBefore = OdtLength(OdtAttr(props, "text:space-before"));
     if (labelWidth != 0 || spaceBefore != 0) {
         level.ParFormat.Set(ppLeftIndent, std::clamp(spaceBefore + labelWidth, -kMaxTwips, kMaxTwips));
@@ -169,7 +170,8 @@ TAutoList* TOdtReader::NewListOf(const TXML* node)
             for (const char* element : { "text:list-style", "text:outline-style" }) {
                 style = AutomaticStyleElement(root, element, styleName);
                 if (!style->Exists())
-                    style = root->FindChild("office:styles")->FindChildByAttrW(element, "style:name", styleName);
+                    style = root->FindChild("office:styles")
+                                ->FindChildByAttrW(element, "style:name", styleName);
                 if (style->Exists())
                     break;
             }

@@ -41,7 +41,8 @@ int OdtNameIndex(std::string_view name)
 TOdtUnit OdtSplitLength(std::u16string_view text, double& number)
 {
     size_t end = 0;
-    while (end < text.size() && (text[end] == u'-' || text[end] == u'.' || (text[end] >= u'0' && text[end] <= u'9')))
+    while (end < text.size()
+        && (text[end] == u'-' || text[end] == u'.' || (text[end] >= u'0' && text[end] <= u'9')))
         ++end;
     std::string digits;
     for (size_t i = 0; i < end; ++i)

@@ -41,14 +41,14 @@ inline constexpr std::array<std::string_view, 190> kOdtNames = { "", "always", "
     "text:note-ref", "text:numbered-paragraph", "text:object-count", "text:outline-level-style", "text:p",
     "text:page-continuation", "text:page-count", "text:page-number", "text:paragraph-count",
     "text:print-date", "text:print-time", "text:printed-by", "text:reference-ref", "text:s", "text:section",
-    "text:sender-city", "text:sender-company", "text:sender-country", "text:sender-email",
-    "text:sender-fax", "text:sender-firstname", "text:sender-initials", "text:sender-lastname",
-    "text:sender-phone-private", "text:sender-phone-work", "text:sender-position",
-    "text:sender-postal-code", "text:sender-state-or-province", "text:sender-street", "text:sender-title",
-    "text:sequence", "text:sequence-ref", "text:span", "text:start-numbering-at", "text:start-value",
-    "text:subject", "text:tab", "text:table-count", "text:table-index", "text:table-of-content",
-    "text:template-name", "text:text-input", "text:time", "text:title", "text:user-defined",
-    "text:user-field-get", "text:word-count", "true", "uppercase", "wave", "zxx" };
+    "text:sender-city", "text:sender-company", "text:sender-country", "text:sender-email", "text:sender-fax",
+    "text:sender-firstname", "text:sender-initials", "text:sender-lastname", "text:sender-phone-private",
+    "text:sender-phone-work", "text:sender-position", "text:sender-postal-code",
+    "text:sender-state-or-province", "text:sender-street", "text:sender-title", "text:sequence",
+    "text:sequence-ref", "text:span", "text:start-numbering-at", "text:start-value", "text:subject",
+    "text:tab", "text:table-count", "text:table-index", "text:table-of-content", "text:template-name",
+    "text:text-input", "text:time", "text:title", "text:user-defined", "text:user-field-get",
+    "text:word-count", "true", "uppercase", "wave", "zxx" };
 
 // The index of a name; 0 when the table does not hold it.
 int OdtNameIndex(std::string_view name);

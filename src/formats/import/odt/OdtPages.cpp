@@ -56,7 +56,8 @@ void TOdtReader::ReadColumns(const TXML* properties, TSection& section)
         relative[read] = std::clamp(OdtAttrInt(child, "style:rel-width", 0), 0, 1 << 20);
         spaceAfter[read] = std::clamp(LengthAttr(child, "fo:end-indent", gap), 0, kMaxTwips);
         if (read > 0)
-            spaceAfter[read - 1] = std::clamp(spaceAfter[read - 1] + LengthAttr(child, "fo:start-indent", 0), 0, kMaxTwips);
+            spaceAfter[read - 1]
+                = std::clamp(spaceAfter[read - 1] + LengthAttr(child, "fo:start-indent", 0), 0, kMaxTwips);
         ++read;
     }
     int64_t sum = 0;
@@ -126,8 +127,8 @@ void TOdtReader::ReadMasterPage(const std::u16string& name, TSection& section)
         else
             previous = doc_.Sections.back().get();
     }
-    const TXML* master
-        = styles_->FindChild("office:master-styles")->FindChildByAttrW("style:master-page", "style:name", name);
+    const TXML* master = styles_->FindChild("office:master-styles")
+                             ->FindChildByAttrW("style:master-page", "style:name", name);
     if (!Visit())
         return;
     if (!doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
@@ -144,8 +145,10 @@ void TOdtReader::ReadMasterPage(const std::u16string& name, TSection& section)
     const TXML* layout = AutomaticStyleElement(styles_, "style:page-layout", layoutName);
     const TXML* props = layout->FindChild("style:page-layout-properties");
     TPageParams& page = section.PageSetup;
-    page.PageWidth = std::clamp(LengthAttr(props, "fo:page-width", page.PageWidth), kMinPageSide, kMaxPageSide);
-    page.PageHeight = std::clamp(LengthAttr(props, "fo:page-height", page.PageHeight), kMinPageSide, kMaxPageSide);
+    page.PageWidth
+        = std::clamp(LengthAttr(props, "fo:page-width", page.PageWidth), kMinPageSide, kMaxPageSide);
+    page.PageHeight
+        = std::clamp(LengthAttr(props, "fo:page-height", page.PageHeight), kMinPageSide, kMaxPageSide);
     page.LeftMargin = std::clamp(LengthAttr(props, "fo:margin-left", page.LeftMargin), 0, kMaxTwips);
     page.RightMargin = std::clamp(LengthAttr(props, "fo:margin-right", page.RightMargin), 0, kMaxTwips);
     page.TopMargin = std::clamp(LengthAttr(props, "fo:margin-top", page.TopMargin), 0, kMaxTwips);

@@ -67,9 +67,11 @@ void TOdtReader::ReadFrame(const TXML* node)
             TShapeProps& props = shape->Props;
             props.WrapKind = wkInline;
             if (props.NaturalWidth > 0)
-                props.ScaleX = std::clamp(MulDiv(OdtLength(width), 100, props.NaturalWidth), kMinScale, kMaxScale);
+                props.ScaleX
+                    = std::clamp(MulDiv(OdtLength(width), 100, props.NaturalWidth), kMinScale, kMaxScale);
             if (props.NaturalHeight > 0)
-                props.ScaleY = std::clamp(MulDiv(OdtLength(height), 100, props.NaturalHeight), kMinScale, kMaxScale);
+                props.ScaleY
+                    = std::clamp(MulDiv(OdtLength(height), 100, props.NaturalHeight), kMinScale, kMaxScale);
             state_.CurPar->AppendCode(pcShape, uint32_t(shape->Handle()));
         }
     }

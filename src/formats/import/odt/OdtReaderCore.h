@@ -92,7 +92,8 @@ public:
     void ResolveCommonStyles();
     void ResolveAutomaticStyles();
     void ReadNotesConfiguration(const TXML* officeStyles);
-    const TXML* AutomaticStyleElement(const TXML* root, std::string_view element, std::u16string_view name) const;
+    const TXML* AutomaticStyleElement(
+        const TXML* root, std::string_view element, std::u16string_view name) const;
 
     // --- Lists (OdtLists.cpp)
     void ReadList(const TXML* node);

@@ -126,8 +126,8 @@ int32_t TOdtReader::FontOf(std::u16string_view name)
         return found->second;
     std::u16string face = key;
     for (const TXML* root : { content_, styles_ }) {
-        const TXML* decl
-            = root->FindChild("office:font-face-decls")->FindChildByAttrW("style:font-face", "style:name", key);
+        const TXML* decl = root->FindChild("office:font-face-decls")
+                               ->FindChildByAttrW("style:font-face", "style:name", key);
         if (decl->Exists()) {
             std::u16string_view family;
             if (decl->FindAttr("svg:font-family", family))
@@ -163,7 +163,9 @@ void TOdtReader::ApplyParagraphAttribute(int name, std::u16string_view value, TP
     case OdtName("fo:line-height"): {
         double number = 0;
         if (OdtSplitLength(value, number) == ouPercent) {
-            f.Set(ppLineSpacing, std::clamp(MulDiv(240, int32_t(std::llround(std::clamp(number, 0.0, 1e4))), 100), 0, kMaxTwips));
+            f.Set(ppLineSpacing,
+                std::clamp(
+                    MulDiv(240, int32_t(std::llround(std::clamp(number, 0.0, 1e4))), 100), 0, kMaxTwips));
             f.Set(ppLineRule, 1);
         } else {
             f.Set(ppLineSpacing, -std::clamp(OdtLength(value), 0, kMaxTwips));
@@ -181,10 +183,11 @@ void TOdtReader::ApplyParagraphAttribute(int name, std::u16string_view value, TP
         break;
     case OdtName("fo:text-align"): {
         const int index = OdtNameIndex(Utf16ToUtf8(value));
-        f.Set(ppAlignment, index == OdtName("center") ? 1
+        f.Set(ppAlignment,
+            index == OdtName("center")                                 ? 1
                 : index == OdtName("end") || index == OdtName("right") ? 2
-                : index == OdtName("justify") ? 3
-                : 0);
+                : index == OdtName("justify")                          ? 3
+                                                                       : 0);
         break;
     }
     case OdtName("fo:break-before"):
@@ -322,7 +325,8 @@ void TOdtReader::ApplyTextAttribute(int name, std::u16string_view value, const T
         std::u16string_view width, type, mode;
         const bool bold = props->FindAttr("style:text-underline-width", width) && Is(width, "bold");
         const bool doubled = props->FindAttr("style:text-underline-type", type) && Is(type, "double");
-        const bool words = (props->FindAttr("style:text-underline-mode", mode) && Is(mode, "skip-white-space"))
+        const bool words
+            = (props->FindAttr("style:text-underline-mode", mode) && Is(mode, "skip-white-space"))
             || (props->FindAttr("style:text-line-through-mode", mode) && Is(mode, "skip-white-space"));
         c[csUnderline] = UnderlineCode(value, bold, doubled, words, c[csUnderline]);
         break;
@@ -472,7 +476,8 @@ void TOdtReader::ReadStyle(const TXML* node, bool automatic, bool prefix)
     ApplyProperties(node->FindChild("style:text-properties"), nullptr, &style.OwnCharFormat);
     std::u16string_view level;
     if (node->FindAttr("style:default-outline-level", level))
-        style.OwnParFormat.Set(ppOutlineLevel, std::clamp(OdtAttrInt(node, "style:default-outline-level", 10) - 1, 0, 9));
+        style.OwnParFormat.Set(
+            ppOutlineLevel, std::clamp(OdtAttrInt(node, "style:default-outline-level", 10) - 1, 0, 9));
     style.CharFormat = style.OwnCharFormat;
     style.ParFormat = style.OwnParFormat;
     list->Names[style.SourceKey] = index;
@@ -483,9 +488,10 @@ void TOdtReader::ReadNotesConfiguration(const TXML* officeStyles)
     if (doc_.Sections.empty())
         return;
     TSection& first = *doc_.Sections.front();
-    for (const auto& [noteClass, options] :
-        { std::pair { "footnote", &first.FootnoteOptions }, std::pair { "endnote", &first.EndnoteOptions } }) {
-        const TXML* config = officeStyles->FindChildByAttr("text:notes-configuration", "text:note-class", noteClass);
+    for (const auto& [noteClass, options] : { std::pair { "footnote", &first.FootnoteOptions },
+             std::pair { "endnote", &first.EndnoteOptions } }) {
+        const TXML* config
+            = officeStyles->FindChildByAttr("text:notes-configuration", "text:note-class", noteClass);
         if (!config->Exists())
             continue;
         const std::u16string format = OdtAttr(config, "style:num-format");
@@ -626,7 +632,8 @@ void TOdtReader::ReadStyles()
             return;
         if (child->name == "style:default-style") {
             if (OdtAttrIs(child, "style:family", "paragraph")) {
-                ApplyProperties(child->FindChild("style:paragraph-properties"), &state_.DefaultPar, &state_.DefaultChar);
+                ApplyProperties(
+                    child->FindChild("style:paragraph-properties"), &state_.DefaultPar, &state_.DefaultChar);
                 ApplyProperties(child->FindChild("style:text-properties"), nullptr, &state_.DefaultChar);
                 if (state_.DefaultChar[csSize] < 0)
                     state_.DefaultChar[csSize] = DefaultCharFormat()[csSize];
@@ -671,7 +678,8 @@ void TOdtReader::ReadStyles()
     ResolveAutomaticStyles();
 }
 
-const TXML* TOdtReader::AutomaticStyleElement(const TXML* root, std::string_view element, std::u16string_view name) const
+const TXML* TOdtReader::AutomaticStyleElement(
+    const TXML* root, std::string_view element, std::u16string_view name) const
 {
     return root->FindChild("office:automatic-styles")->FindChildByAttrW(element, "style:name", name);
 }
