@@ -128,12 +128,13 @@ TEST_F(OdtReadInterop, CorpusOdtWordsAgreeWithLibreOfficeAndPandoc)
         const std::vector<std::string> ours = WordsOf(file.ourLines);
         if (file.libreOfficeRead) {
             ++compared;
-            const double recall = Recall(WordsOf(LibreOfficeLines(FileText(file.libreOfficeText))), ours, false);
+            const double recall
+                = Recall(WordsOf(LibreOfficeLines(FileText(file.libreOfficeText))), ours, false);
             if (recall >= kOdtWordRecall)
                 ++recalled;
             else
-                std::cout << "[ interop ]   " << file.name << ": " << std::fixed << std::setprecision(2) << recall
-                          << " of LibreOffice's words\n";
+                std::cout << "[ interop ]   " << file.name << ": " << std::fixed << std::setprecision(2)
+                          << recall << " of LibreOffice's words\n";
         }
         std::filesystem::path native = file.source;
         native.replace_extension(".native");
@@ -145,8 +146,8 @@ TEST_F(OdtReadInterop, CorpusOdtWordsAgreeWithLibreOfficeAndPandoc)
             if (recall >= kOdtWordRecall)
                 ++nativeRecalled;
             else
-                std::cout << "[ interop ]   " << file.name << ": " << std::fixed << std::setprecision(2) << recall
-                          << " of pandoc's words\n";
+                std::cout << "[ interop ]   " << file.name << ": " << std::fixed << std::setprecision(2)
+                          << recall << " of pandoc's words\n";
         }
     }
     std::cout << "[ interop ] corpus odt read: " << loaded << " of " << run->odt.size() << " files load, "
