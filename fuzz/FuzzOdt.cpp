@@ -2,13 +2,13 @@
 // as it stands; any other input is split at its zero bytes into the content, the styles and the meta
 // data of a package made around them, so that the fuzzer reaches the body walker without having to
 // keep a zip archive intact.
+#include "StoredZip.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
 #include "services/Engine.h"
-#include "StoredZip.h"
 
 #include <cstddef>
 #include <cstdint>
