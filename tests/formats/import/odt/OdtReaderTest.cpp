@@ -37,8 +37,9 @@ protected:
 TEST_F(OdtTest, OpensThroughDetectionAndKeepsText)
 {
     TOdtPackage package;
-    package.body = "<text:p>Hello <text:span>world</text:span><text:s text:c=\"3\"/>x<text:s/>y<text:tab/>z</text:p>"
-                   "<text:h text:outline-level=\"2\">Head  \n  line</text:h>";
+    package.body
+        = "<text:p>Hello <text:span>world</text:span><text:s text:c=\"3\"/>x<text:s/>y<text:tab/>z</text:p>"
+          "<text:h text:outline-level=\"2\">Head  \n  line</text:h>";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.options.Format, 3);
@@ -49,12 +50,15 @@ TEST_F(OdtTest, OpensThroughDetectionAndKeepsText)
 TEST_F(OdtTest, StyleSizesInPercentResolveAlongTheChain)
 {
     TOdtPackage package;
-    package.styles = R"(<style:style style:name="Base" style:family="paragraph"><style:text-properties fo:font-size="10pt"/></style:style>
+    package.styles
+        = R"(<style:style style:name="Base" style:family="paragraph"><style:text-properties fo:font-size="10pt"/></style:style>
         <style:style style:name="Bigger" style:family="paragraph" style:parent-style-name="Base"><style:text-properties fo:font-size="120%"/></style:style>
         <style:style style:name="Double" style:family="paragraph" style:parent-style-name="Base"><style:text-properties fo:font-size="200%"/></style:style>
         <style:style style:name="Compound" style:family="paragraph" style:parent-style-name="Double"><style:text-properties fo:font-size="150%"/></style:style>)";
-    package.automaticStyles = R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="50%"/></style:style>)";
-    package.body = R"(<text:p text:style-name="Bigger">a</text:p><text:p text:style-name="Compound">b<text:span text:style-name="T1">c</text:span></text:p>)";
+    package.automaticStyles
+        = R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="50%"/></style:style>)";
+    package.body
+        = R"(<text:p text:style-name="Bigger">a</text:p><text:p text:style-name="Compound">b<text:span text:style-name="T1">c</text:span></text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
@@ -69,9 +73,12 @@ TEST_F(OdtTest, StyleSizesInPercentResolveAlongTheChain)
 TEST_F(OdtTest, HeaderAutomaticStylesDoNotCollideWithTheBodys)
 {
     TOdtPackage package;
-    package.automaticStyles = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-style="italic"/></style:style>)";
-    package.stylesAutomatic = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style>)";
-    package.masterStyles = R"(<style:master-page style:name="Standard"><style:footer><text:p text:style-name="P1">foot</text:p></style:footer></style:master-page>)";
+    package.automaticStyles
+        = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-style="italic"/></style:style>)";
+    package.stylesAutomatic
+        = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style>)";
+    package.masterStyles
+        = R"(<style:master-page style:name="Standard"><style:footer><text:p text:style-name="P1">foot</text:p></style:footer></style:master-page>)";
     package.body = R"(<text:p text:style-name="P1">body</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
@@ -89,9 +96,11 @@ TEST_F(OdtTest, HeaderAutomaticStylesDoNotCollideWithTheBodys)
 TEST_F(OdtTest, StyleNamesInOtherScriptsStayApart)
 {
     TOdtPackage package;
-    package.styles = R"(<style:style style:name="Заголовок" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/></style:style>
+    package.styles
+        = R"(<style:style style:name="Заголовок" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/></style:style>
         <style:style style:name="Заметка" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/></style:style>)";
-    package.body = R"(<text:p text:style-name="Заголовок">a</text:p><text:p text:style-name="Заметка">b</text:p>)";
+    package.body
+        = R"(<text:p text:style-name="Заголовок">a</text:p><text:p text:style-name="Заметка">b</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.doc->Pars[0]->Format.Get(ppAlignment), 1);
@@ -110,7 +119,8 @@ TEST_P(OdtTabs, ShiftByTheLeftIndentUnlessTheSettingsSayNo)
 {
     TOdtPackage package;
     package.settings = GetParam().settings;
-    package.styles = R"(<style:style style:name="Tabbed" style:family="paragraph"><style:paragraph-properties fo:margin-left="0.5in">
+    package.styles
+        = R"(<style:style style:name="Tabbed" style:family="paragraph"><style:paragraph-properties fo:margin-left="0.5in">
         <style:tab-stops><style:tab-stop style:position="1in" style:type="right" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>)";
     package.body = R"(<text:p text:style-name="Tabbed">a<text:tab/>b</text:p>)";
     auto loaded = Load(package);
@@ -176,7 +186,8 @@ TEST_F(OdtTest, ListsContinueNestAndShowTheirLevels)
 TEST_F(OdtTest, OutlineStyleNumbersTheHeadingStyles)
 {
     TOdtPackage package;
-    package.styles = R"x(<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
+    package.styles
+        = R"x(<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
         <text:outline-style style:name="Outline"><text:outline-level-style text:level="1" style:num-format="I" style:num-suffix=")">
         <style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="space" fo:margin-left="0.5in" fo:text-indent="-0.25in"/></style:list-level-properties></text:outline-level-style></text:outline-style>)x";
     package.body = R"(<text:h text:outline-level="1">Title</text:h>)";
@@ -196,8 +207,10 @@ TEST_F(OdtTest, ImageBulletsComeFromThePackage)
 {
     TOdtPackage package;
     package.entries = { { "Pictures/dot.png", test::OnePixelPng() } };
-    package.automaticStyles = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href="Pictures/dot.png"/></text:list-style>)";
-    package.body = R"(<text:list text:style-name="I1"><text:list-item><text:p>a</text:p></text:list-item></text:list>)";
+    package.automaticStyles
+        = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href="Pictures/dot.png"/></text:list-style>)";
+    package.body
+        = R"(<text:list text:style-name="I1"><text:list-item><text:p>a</text:p></text:list-item></text:list>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     const TAutoList* list = ListOfHandle(loaded.doc->Pars[0]->Format.List());
@@ -209,12 +222,15 @@ TEST_F(OdtTest, ImageBulletsComeFromThePackage)
 TEST_F(OdtTest, MasterPagesBecomeSectionsWithHeadersFootersAndColumns)
 {
     TOdtPackage package;
-    package.stylesAutomatic = R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-left="1in" fo:margin-right="1in" fo:margin-top="1in" fo:margin-bottom="1in">
+    package.stylesAutomatic
+        = R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-left="1in" fo:margin-right="1in" fo:margin-top="1in" fo:margin-bottom="1in">
         <style:columns fo:column-count="2" fo:column-gap="0.5in"><style:column style:rel-width="1*" fo:start-indent="0in" fo:end-indent="0.25in"/><style:column style:rel-width="1*" fo:start-indent="0.25in" fo:end-indent="0in"/></style:columns></style:page-layout-properties></style:page-layout>
         <style:page-layout style:name="pm2"><style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:num-format="i"><style:columns fo:column-count="200"/></style:page-layout-properties></style:page-layout>)";
-    package.masterStyles = R"(<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Head</text:p></style:header><style:header-left style:display="true"><text:p>Even</text:p></style:header-left><style:footer/></style:master-page>
+    package.masterStyles
+        = R"(<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Head</text:p></style:header><style:header-left style:display="true"><text:p>Even</text:p></style:header-left><style:footer/></style:master-page>
         <style:master-page style:name="Landscape" style:page-layout-name="pm2"/>)";
-    package.automaticStyles = R"(<style:style style:name="PL" style:family="paragraph" style:master-page-name="Landscape"/>)";
+    package.automaticStyles
+        = R"(<style:style style:name="PL" style:family="paragraph" style:master-page-name="Landscape"/>)";
     package.body = R"(<text:p>first</text:p><text:p text:style-name="PL">turned</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
@@ -245,8 +261,10 @@ TEST_F(OdtTest, MasterPagesBecomeSectionsWithHeadersFootersAndColumns)
 TEST_F(OdtTest, TextSectionsGetTheirColumnsAndTheTextEndsWithThem)
 {
     TOdtPackage package;
-    package.automaticStyles = R"(<style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="3" fo:column-gap="0.2in"/></style:section-properties></style:style>)";
-    package.body = R"(<text:p>before</text:p><text:section text:style-name="Sect1" text:name="S"><text:p>inside</text:p></text:section>)";
+    package.automaticStyles
+        = R"(<style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="3" fo:column-gap="0.2in"/></style:section-properties></style:style>)";
+    package.body
+        = R"(<text:p>before</text:p><text:section text:style-name="Sect1" text:name="S"><text:p>inside</text:p></text:section>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     const TDoc& doc = *loaded.doc;
@@ -260,8 +278,10 @@ TEST_F(OdtTest, TextSectionsGetTheirColumnsAndTheTextEndsWithThem)
 TEST_F(OdtTest, FieldsNotesBookmarksAndLinks)
 {
     TOdtPackage package;
-    package.automaticStyles = R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>)";
-    package.body = R"(<text:p>Page <text:page-number style:num-format="i">iv</text:page-number> on <text:date style:data-style-name="N1">01.02.2024</text:date><text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>Note</text:p></text:note-body></text:note></text:p>
+    package.automaticStyles
+        = R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>)";
+    package.body
+        = R"(<text:p>Page <text:page-number style:num-format="i">iv</text:page-number> on <text:date style:data-style-name="N1">01.02.2024</text:date><text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>Note</text:p></text:note-body></text:note></text:p>
         <text:p><text:bookmark-start text:name="mark"/>marked</text:p><text:p><text:bookmark-end text:name="mark"/>after <text:a xlink:href="http://example.com/#top"></text:a></text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
@@ -286,7 +306,8 @@ TEST_F(OdtTest, ContentsLinksAndChapterFieldsFindTheHeadings)
     package.styles = R"(<style:style style:name="Standard" style:family="paragraph"/>
         <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
         <style:style style:name="Chapter" style:family="paragraph" style:default-outline-level="1"/>)";
-    package.body = R"(<text:table-of-content text:name="TOC"><text:table-of-content-source text:outline-level="3"/><text:index-body>
+    package.body
+        = R"(<text:table-of-content text:name="TOC"><text:table-of-content-source text:outline-level="3"/><text:index-body>
         <text:p><text:a xlink:href="#1.Intro|outline">Intro</text:a></text:p></text:index-body></text:table-of-content>
         <text:h text:style-name="Chapter" text:outline-level="1">Intro</text:h><text:p>In <text:chapter text:display="name" text:outline-level="1">Intro</text:chapter></text:p>)";
     auto loaded = Load(package);
@@ -315,9 +336,11 @@ TEST_F(OdtTest, ContentsLinksAndChapterFieldsFindTheHeadings)
 TEST_F(OdtTest, MetaDataAndViewSettings)
 {
     TOdtPackage package;
-    package.meta = R"(<dc:title>The title</dc:title><dc:subject>Subject</dc:subject><meta:initial-creator>Ann</meta:initial-creator>
+    package.meta
+        = R"(<dc:title>The title</dc:title><dc:subject>Subject</dc:subject><meta:initial-creator>Ann</meta:initial-creator>
         <dc:creator>Bob</dc:creator><meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword><meta:creation-date>2024-03-01T10:00:00</meta:creation-date>)";
-    package.settings = R"(<config:config-item-set config:name="ooo:view-settings"><config:config-item-map-indexed config:name="Views"><config:config-item-map-entry>
+    package.settings
+        = R"(<config:config-item-set config:name="ooo:view-settings"><config:config-item-map-indexed config:name="Views"><config:config-item-map-entry>
         <config:config-item config:name="ZoomType" config:type="short">2</config:config-item><config:config-item config:name="ZoomFactor" config:type="short">150</config:config-item>
         </config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>)";
     package.body = "<text:p>x</text:p>";
@@ -338,11 +361,13 @@ TEST_F(OdtTest, TablesAndFramesBecomeParagraphsInOrder)
 {
     TOdtPackage package;
     package.entries = { { "Pictures/p.png", test::OnePixelPng() } };
-    package.body = R"(<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c1</text:p></table:table-cell><table:table-cell><text:p>c2</text:p></table:table-cell></table:table-row></table:table>
+    package.body
+        = R"(<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c1</text:p></table:table-cell><table:table-cell><text:p>c2</text:p></table:table-cell></table:table-row></table:table>
         <text:p>pic<draw:frame svg:width="0.2in" svg:height="0.2in"><draw:image xlink:href="Pictures/p.png"/></draw:frame><draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame>end</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
-    EXPECT_EQ(Main(*loaded.doc), (std::vector<std::string> { "c1<2>", "c2<2>", "pic<pic>end<2>", "boxed<2>" }));
+    EXPECT_EQ(
+        Main(*loaded.doc), (std::vector<std::string> { "c1<2>", "c2<2>", "pic<pic>end<2>", "boxed<2>" }));
 }
 
 } // namespace

@@ -21,8 +21,8 @@ constexpr const char* kNamespaces
 
 std::string Part(const std::string& root, const std::string& content)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + kNamespaces + " office:version=\"1.2\">" + content
-        + "</" + root + ">";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + kNamespaces + " office:version=\"1.2\">"
+        + content + "</" + root + ">";
 }
 
 } // namespace
@@ -43,12 +43,15 @@ bool WriteOdt(const std::filesystem::path& file, const TOdtPackage& package)
                 + package.stylesAutomatic + "</office:automatic-styles><office:master-styles>"
                 + package.masterStyles + "</office:master-styles>"));
     if (!package.meta.empty())
-        entries.emplace_back("meta.xml", Part("office:document-meta", "<office:meta>" + package.meta + "</office:meta>"));
+        entries.emplace_back(
+            "meta.xml", Part("office:document-meta", "<office:meta>" + package.meta + "</office:meta>"));
     if (!package.settings.empty())
-        entries.emplace_back("settings.xml", Part("office:document-settings", "<office:settings>" + package.settings + "</office:settings>"));
+        entries.emplace_back("settings.xml",
+            Part("office:document-settings", "<office:settings>" + package.settings + "</office:settings>"));
     if (!package.manifest.empty())
         entries.emplace_back("META-INF/manifest.xml",
-            "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+            "<?xml version=\"1.0\"?><manifest:manifest "
+            "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
                 + package.manifest + "</manifest:manifest>");
     for (const auto& entry : package.entries)
         entries.push_back(entry);
