@@ -170,8 +170,7 @@ TAutoList* TOdtReader::NewListOf(const TXML* node)
             for (const char* element : { "text:list-style", "text:outline-style" }) {
                 style = AutomaticStyleElement(root, element, styleName);
                 if (!style->Exists())
-                    style = root->FindChild("office:styles")
-                                ->FindChildByAttrW(element, "style:name", styleName);
+                    style = StyleElement(root->FindChild("office:styles"), element, styleName);
                 if (style->Exists())
                     break;
             }

@@ -127,8 +127,7 @@ void TOdtReader::ReadMasterPage(const std::u16string& name, TSection& section)
         else
             previous = doc_.Sections.back().get();
     }
-    const TXML* master = styles_->FindChild("office:master-styles")
-                             ->FindChildByAttrW("style:master-page", "style:name", name);
+    const TXML* master = StyleElement(styles_->FindChild("office:master-styles"), "style:master-page", name);
     if (!Visit())
         return;
     if (!doc_.Flag(TModeFlag::PasteIntoOtherStory)) {

@@ -92,6 +92,7 @@ public:
     void ResolveCommonStyles();
     void ResolveAutomaticStyles();
     void ReadNotesConfiguration(const TXML* officeStyles);
+    const TXML* StyleElement(const TXML* container, std::string_view element, std::u16string_view name) const;
     const TXML* AutomaticStyleElement(
         const TXML* root, std::string_view element, std::u16string_view name) const;
 
@@ -187,6 +188,8 @@ public:
     // Styles whose font size is a percentage of the size in force (negative slot values).
     std::unordered_map<std::u16string, int32_t> fonts_;
     bool tabsRelative_ = true;
+    // Style elements of each container by kind and name ("style:style\nP1"), built on first use.
+    mutable std::unordered_map<const TXML*, std::unordered_map<std::string, const TXML*>> styleIndexes_;
 
     // The walker.
     TOdtStory story_ = osMain;

@@ -678,10 +678,30 @@ void TOdtReader::ReadStyles()
     ResolveAutomaticStyles();
 }
 
+// Elements of a style container by kind and name, indexed on the first search: a document of
+// thousands of table cells, lists or sections looks each style up in constant time.
+const TXML* TOdtReader::StyleElement(
+    const TXML* container, std::string_view element, std::u16string_view name) const
+{
+    if (!container->Exists() || name.empty())
+        return XmlPlaceholder();
+    auto [at, made] = styleIndexes_.try_emplace(container);
+    auto& index = at->second;
+    if (made) {
+        for (const TXML* child : container->Children()) {
+            std::u16string_view childName;
+            if (child->FindAttr("style:name", childName))
+                index.try_emplace(child->name + '\n' + Utf16ToUtf8(childName), child);
+        }
+    }
+    const auto found = index.find(std::string(element) + '\n' + Utf16ToUtf8(name));
+    return found == index.end() ? XmlPlaceholder() : found->second;
+}
+
 const TXML* TOdtReader::AutomaticStyleElement(
     const TXML* root, std::string_view element, std::u16string_view name) const
 {
-    return root->FindChild("office:automatic-styles")->FindChildByAttrW(element, "style:name", name);
+    return StyleElement(root->FindChild("office:automatic-styles"), element, name);
 }
 
 std::u16string TOdtReader::DateTimeFormat(std::u16string_view styleName) const
@@ -691,7 +711,7 @@ std::u16string TOdtReader::DateTimeFormat(std::u16string_view styleName) const
         for (const char* element : { "number:date-style", "number:time-style" }) {
             style = AutomaticStyleElement(root, element, styleName);
             if (!style->Exists())
-                style = root->FindChild("office:styles")->FindChildByAttrW(element, "style:name", styleName);
+                style = StyleElement(root->FindChild("office:styles"), element, styleName);
             if (style->Exists())
                 break;
         }

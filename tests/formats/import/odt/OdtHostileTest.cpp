@@ -49,7 +49,8 @@ TEST_F(OdtHostile, EncryptedPackageIsRefusedWithItsOwnMessage)
 {
     TOdtPackage package;
     package.body = "<text:p>garbled</text:p>";
-    package.manifest = R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">
+    package.manifest
+        = R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">
         <manifest:encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="x"/></manifest:file-entry>)";
     auto loaded = Load(package);
     EXPECT_FALSE(loaded.ok);
@@ -71,9 +72,11 @@ TEST_P(OdtOutsidePictures, AreNeverOpened)
         reference = "file://" + absolute;
     TOdtPackage package;
     package.entries = { { "Pictures/inside.png", test::OnePixelPng() } };
-    package.automaticStyles = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href=")"
+    package.automaticStyles
+        = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href=")"
         + reference + R"("/></text:list-style>)";
-    package.body = R"(<text:p>a<draw:frame svg:width="1in" svg:height="1in"><draw:image xlink:href=")" + reference
+    package.body = R"(<text:p>a<draw:frame svg:width="1in" svg:height="1in"><draw:image xlink:href=")"
+        + reference
         + R"("/></draw:frame></text:p><text:list text:style-name="I1"><text:list-item><text:p>b</text:p></text:list-item></text:list>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
@@ -88,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(References, OdtOutsidePictures,
 TEST_F(OdtHostile, RepeatedSpacesAreBoundedPerElementAndInAll)
 {
     TOdtPackage package;
-    package.body = R"(<text:p>a<text:s text:c="65536"/>b<text:s text:c="-5"/>c<text:s text:c="0"/>d</text:p>)";
+    package.body
+        = R"(<text:p>a<text:s text:c="65536"/>b<text:s text:c="-5"/>c<text:s text:c="0"/>d</text:p>)";
     auto loaded = Load(package);
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(test::DescribeStory(*loaded.doc, stMain)[0], "abcd<2>");
