@@ -6,11 +6,13 @@
 #include "OdtTestSupport.h"
 
 #include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
 #include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +370,30 @@ TEST_F(OdtTest, TablesAndFramesBecomeParagraphsInOrder)
     ASSERT_TRUE(loaded.ok);
     EXPECT_EQ(
         Main(*loaded.doc), (std::vector<std::string> { "c1<2>", "c2<2>", "pic<pic>end<2>", "boxed<2>" }));
+}
+
+// Real documents of another program, opened as the program opens them for its window and laid out:
+// list labels, notes and pictures reach the pages.
+TEST_F(OdtTest, CorpusDocumentsLayOutWithTheirLabelsNotesAndPictures)
+{
+    const auto dir = test::CorpusDir() / "pandoc" / "odt";
+    auto list = test::LoadForLayout(test::PrivateCopy(dir / "orderedListSimple.odt"));
+    ASSERT_TRUE(list);
+    PaginateToEnd(*list);
+    EXPECT_GE(PageOfPar(*list, list->StoryCounts[stMain] - 1), 0);
+    EXPECT_TRUE(list->Pars[0]->HasListLabel());
+
+    auto note = test::LoadForLayout(test::PrivateCopy(dir / "footnote.odt"));
+    ASSERT_TRUE(note);
+    PaginateToEnd(*note);
+    EXPECT_EQ(note->StoryCounts[stFootnotes], 1);
+    EXPECT_NE(Main(*note)[0].find("[R<16>]R"), std::string::npos) << Main(*note)[0];
+
+    auto picture = test::LoadForLayout(test::PrivateCopy(dir / "image.odt"));
+    ASSERT_TRUE(picture);
+    PaginateToEnd(*picture);
+    EXPECT_EQ(picture->Shapes.size(), 1u);
+    EXPECT_NE(Main(*picture)[0].find("<pic>"), std::string::npos);
 }
 
 } // namespace
