@@ -295,12 +295,13 @@ void TOdtReader::BindOutlineLinks()
     std::set<std::u16string> names;
     for (const auto& mark : doc_.Marks)
         if (mark && mark->Kind == uint8_t(mkBookmark))
-            names.insert(mark->Text);
+            names.insert(FoldBookmarkName(mark->Text));
     std::vector<TField*> waiting;
     for (TField* link : links_) {
         std::u16string address, location, tip;
         ParseHyperlinkInstruction(link->Text, address, location, &tip);
-        if (location.size() > 8 && location.ends_with(u"|outline") && !names.count(location))
+        if (location.size() > 8 && location.ends_with(u"|outline")
+            && !names.count(FoldBookmarkName(location)))
             waiting.push_back(link);
     }
     if (waiting.empty())
@@ -318,8 +319,8 @@ void TOdtReader::BindOutlineLinks()
         std::u16string name;
         do
             name = u"h" + Utf8ToUtf16(std::to_string(counter++));
-        while (names.count(name));
-        names.insert(name);
+        while (names.count(FoldBookmarkName(name)));
+        names.insert(FoldBookmarkName(name));
         TField* bookmark = doc_.AddMark(NewBookmark(name));
         InsertContentCode(par.Content, 0, pcMarkEnd, uint32_t(bookmark->Handle()));
         InsertContentCode(par.Content, 0, pcMarkStart, uint32_t(bookmark->Handle()));

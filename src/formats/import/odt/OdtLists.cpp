@@ -114,7 +114,10 @@ void TOdtReader::ReadListLevelStyle(const TXML* node, TAutoList& list)
     }
     const std::string& kind = node->name;
     if (kind == "text:list-level-style-bullet") {
-        level.NumberText = OdtAttr(node, "text:bullet-char").substr(0, 1);
+        // One character, which may be a surrogate pair.
+        const std::u16string bullet = OdtAttr(node, "text:bullet-char");
+        const size_t units = !bullet.empty() && bullet[0] >= 0xD800 && bullet[0] < 0xDC00 ? 2 : 1;
+        level.NumberText = bullet.substr(0, units);
         level.NumberFormat = nfBullet;
     } else if (kind == "text:list-level-style-image") {
         std::u16string_view reference;
