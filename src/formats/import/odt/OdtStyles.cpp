@@ -617,9 +617,6 @@ void TOdtReader::ResolveAutomaticStyles()
         FillUnsetParProps(style.ParFormat, basePar);
         style.ParFormat.Set(ppStyle, base ? parent : 0);
         ShiftTabs(style.ParFormat);
-        if (base && style.SourceMasterPage.empty() && !base->SourceMasterPage.empty()
-            && style.OwnParFormat.IsUnset(ppPageBreakBefore))
-            style.SourceMasterPage = base->SourceMasterPage;
     }
 }
 
