@@ -119,6 +119,7 @@ class OdtReadInterop : public InteropTest { };
 
 TEST_F(OdtReadInterop, CorpusOdtWordsAgreeWithLibreOfficeAndPandoc)
 {
+    ASSERT_TRUE(run->odtError.empty()) << run->odtError << "\n" << run->log;
     size_t loaded = 0, compared = 0, recalled = 0, nativeCompared = 0, nativeRecalled = 0;
     for (const TInteropFile& file : run->odt) {
         EXPECT_TRUE(file.loaded) << file.name << " was not read";
