@@ -17,6 +17,8 @@ In one run, for the same file, it times as whole processes:
     doctool convert DOC OUT.pdf       beside  soffice --convert-to pdf
     doctool render DOC OUTDIR         beside  soffice --convert-to pdf   (every page as a picture;
                                               LibreOffice's nearest whole-document counterpart)
+    doctool dump DOC.odt              beside  soffice --convert-to txt DOC.odt   (the same document
+                                              saved once as ODT by LibreOffice before the runs)
 
 With --as-doc the document is first saved as DOC by LibreOffice, and the DOC is what both programs
 read; doctool dump then also stands beside soffice --convert-to txt.
@@ -96,7 +98,7 @@ def main():
     parser.add_argument("--generator", default=GENERATOR, help="the long-document generator (bench_make_long_rtf)")
     parser.add_argument("--pages", type=int, default=1000, help="pages of the generated document")
     parser.add_argument("--runs", type=int, default=3, help="runs of each command (the median is printed)")
-    parser.add_argument("--only", help="comma-separated task names to run (dump,rtf,pdf,render)")
+    parser.add_argument("--only", help="comma-separated task names to run (dump,rtf,pdf,render,odtdump)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
     parser.add_argument("--as-doc", action="store_true",
                         help="save the document as DOC with LibreOffice first and time reading that "
@@ -128,9 +130,13 @@ def main():
             sys.exit("LibreOffice could not save the document as DOC")
         origin += ", saved as DOC by LibreOffice"
 
-    def soffice(fmt):
+    def soffice(fmt, source=None):
         return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", fmt,
-                        "--outdir", lo_out, doc]
+                        "--outdir", lo_out, source or doc]
+
+    # The document as LibreOffice saves it as ODT, made once before the runs when a task reads it.
+    odt_folder = os.path.join(work, "odt")
+    odt_doc = os.path.join(odt_folder, os.path.splitext(os.path.basename(doc))[0] + ".odt")
 
     def render():
         folder = os.path.join(work, "pages")
@@ -142,17 +148,20 @@ def main():
         "rtf": Command("doctool convert rtf", lambda: [doctool, "convert", doc, os.path.join(work, "ours.rtf")]),
         "pdf": Command("doctool convert pdf", lambda: [doctool, "convert", doc, os.path.join(work, "ours.pdf")]),
         "render": Command("doctool render", render),
+        "odtdump": Command("doctool dump odt", lambda: [doctool, "dump", odt_doc]),
     }
     theirs = {
         "odt": Command("soffice odt", soffice("odt")),
         "rtf": Command("soffice rtf", soffice("rtf")),
         "pdf": Command("soffice pdf", soffice("pdf")),
         "txt": Command("soffice txt", soffice("txt")),
+        "odttxt": Command("soffice txt of odt", soffice("txt:Text (encoded):UTF8", odt_doc)),
     }
     # Each of ours beside LibreOffice's counterparts: dump reads the whole document and writes its
     # text out, as a conversion to ODT or RTF does; LibreOffice has no picture of every page, so
     # render stands beside its PDF export.
-    pairs = [("dump", "odt"), ("dump", "rtf"), ("rtf", "rtf"), ("pdf", "pdf"), ("render", "pdf")]
+    pairs = [("dump", "odt"), ("dump", "rtf"), ("rtf", "rtf"), ("pdf", "pdf"), ("render", "pdf"),
+             ("odtdump", "odttxt")]
     if args.as_doc:
         pairs = [("dump", "txt")] + pairs
     if args.only:
@@ -170,6 +179,13 @@ def main():
         f.write(r"{\rtf1 warm-up\par}")
     subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
                      "--outdir", lo_out, warm], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    if any(a == "odtdump" for a, _ in pairs):
+        os.mkdir(odt_folder)
+        subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "odt",
+                         "--outdir", odt_folder, doc], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not os.path.exists(odt_doc):
+            sys.exit("LibreOffice did not save %s as ODT" % doc)
 
     # Ours and theirs take turns, so that a drift in the machine's speed slows both alike.
     for index in range(args.runs):

@@ -40,6 +40,19 @@ inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files
 // The corpus DOCX files LibreOffice itself cannot open (empty, cut off or damaged packages).
 inline constexpr size_t kMostCorpusDocxLibreOfficeRejects = 6;
 
+// Our reading of pandoc's ODT files: files that hold at least this share of the words of
+// LibreOffice's text export of them (made at test time), and of the Str elements of pandoc's own
+// reading of them (the .native files beside them).
+inline constexpr double kOdtWordRecall = 0.9;
+struct TOdtReadFloor {
+    size_t libreOfficeFiles;
+    size_t pandocFiles;
+};
+inline constexpr TOdtReadFloor kCorpusOdtFloor { 51, 29 }; // of 52 files, 29 with pandoc's reading;
+// trackedChanges.odt differs: LibreOffice's text keeps the deleted words, we leave tracked changes out.
+// The corpus ODT files LibreOffice itself cannot open.
+inline constexpr size_t kMostCorpusOdtLibreOfficeRejects = 0;
+
 // Our reading of the DOCX we write of the corpus RTF and DOCX files vs our reading of the source:
 // files whose every paragraph comes back with its marks and objects, and paragraphs that do. Known
 // differences, 8 files:

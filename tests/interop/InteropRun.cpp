@@ -92,6 +92,35 @@ void AddWebPages(TInteropRun& run, const TTempDir& folder)
         file.libreOfficeRead = fs::exists(file.libreOfficeHtml) && fs::exists(file.libreOfficeText);
 }
 
+// Pandoc's ODT files, read by us and by LibreOffice in a run of their own (with its own time limit,
+// so the shared batch keeps its own).
+void AddOdt(TInteropRun& run, const TTempDir& folder)
+{
+    const fs::path in = folder / "odt-in";
+    const fs::path out = folder / "odt-out";
+    std::error_code ec;
+    fs::create_directories(in, ec);
+    std::vector<fs::path> batch;
+    for (const fs::path& source : CorpusFolder("pandoc/odt", ".odt")) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        ReadOurs(file);
+        const std::string flat = FlatName("odt", file.name);
+        fs::copy_file(source, in / (flat + ".odt"), fs::copy_options::overwrite_existing, ec);
+        batch.push_back(in / (flat + ".odt"));
+        file.libreOfficeText = out / (flat + ".txt");
+        run.odt.push_back(std::move(file));
+    }
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "txt:Text (encoded):UTF8", out, folder / "odt-profile", kLibreOfficeTimeout);
+    run.odtError = conversion.error;
+    if (!conversion.error.empty())
+        run.log += conversion.log;
+    for (TInteropFile& file : run.odt)
+        file.libreOfficeRead = fs::exists(file.libreOfficeText);
+}
+
 TInteropRun BuildRun(IMessageBoxPresenter* presenter)
 {
     const TTempDir& folder = RunFolder();
@@ -181,8 +210,10 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
         for (TInteropFile& file : *files)
             file.libreOfficeRead = fs::exists(file.libreOfficeText);
     }
-    if (run.error.empty())
+    if (run.error.empty()) {
         AddWebPages(run, folder);
+        AddOdt(run, folder);
+    }
     return run;
 }
 

@@ -30,6 +30,9 @@ struct TInteropRun {
     double seconds = 0;
     std::vector<TInteropFile> reading; // pandoc's RTF files, read by LibreOffice at test time
     std::vector<TInteropFile> docx; // the corpus DOCX files (pandoc, poi), read by LibreOffice at test time
+    std::vector<TInteropFile>
+        odt; // pandoc's ODT files, read by LibreOffice at test time (a run of their own)
+    std::string odtError;
     std::vector<TInteropFile> writing; // the corpus RTF and text files through our RTF writer
     // The corpus RTF files as LibreOffice exports them as web pages (a second LibreOffice run, since
     // one run converts to one format), with LibreOffice's text of the same documents.

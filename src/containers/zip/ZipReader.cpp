@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
@@ -298,6 +299,53 @@ TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, TXML* documents)
     root->fileName = fs::path(key);
     if (documents && documents->Exists())
         documents->AppendChild(root);
+    return root;
+}
+
+namespace {
+
+// Elements an XML text can hold at most: one per "<" that opens a tag (not an end tag, comment,
+// declaration or instruction).
+size_t CountXmlStartTags(const std::vector<uint8_t>& bytes)
+{
+    size_t count = 0;
+    const uint8_t* p = bytes.data();
+    const uint8_t* const end = p + bytes.size();
+    while (p < end) {
+        const void* found = std::memchr(p, '<', size_t(end - p));
+        if (!found)
+            break;
+        p = static_cast<const uint8_t*>(found) + 1;
+        if (p < end && *p != '/' && *p != '!' && *p != '?')
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, std::vector<TXML*>& documents,
+    uint32_t maxBytes, size_t& elementBudget, bool& refused)
+{
+    const TZipEntry* entry = zip.Find(key);
+    if (!entry || entry->size == 0)
+        return XmlPlaceholder();
+    std::vector<uint8_t> bytes;
+    if (entry->size > maxBytes || !zip.ReadEntry(*entry, bytes)) {
+        refused = true;
+        return XmlPlaceholder();
+    }
+    const size_t elements = CountXmlStartTags(bytes);
+    if (elements > elementBudget) {
+        refused = true;
+        return XmlPlaceholder();
+    }
+    elementBudget -= elements;
+    TXML* root = ParseXML(bytes);
+    if (!root)
+        return XmlPlaceholder();
+    root->fileName = fs::path(key);
+    documents.push_back(root);
     return root;
 }
 

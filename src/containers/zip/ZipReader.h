@@ -76,5 +76,10 @@ private:
 // entry is empty or unreadable, or it holds no element.
 TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, TXML* documents);
 TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, std::vector<TXML*>& documents);
+// As above, within bounds that keep a hostile entry from filling the memory: an entry larger than
+// `maxBytes`, or holding more start tags than `elementBudget` has left, is not parsed (`refused` is
+// set); what a parsed entry holds is taken from the budget.
+TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, std::vector<TXML*>& documents,
+    uint32_t maxBytes, size_t& elementBudget, bool& refused);
 
 } // namespace vel

@@ -20,6 +20,7 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/PictureShapes.h"
 #include "formats/import/load/SourceFile.h"
+#include "formats/import/odt/OdtReader.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "formats/import/text/PlainTextReader.h"
 #include "platform/Memory.h"
@@ -112,6 +113,7 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         case dfDoc:
             return ReadWordBinary(state, errorReported);
         case dfOdt:
+            return ReadOpenDocument(state, errorReported);
         case dfWri:
             return ReportNotSupported(state, errorReported);
         case dfClipboardHtml:

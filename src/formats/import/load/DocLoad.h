@@ -21,7 +21,7 @@ class TDocLoader final : public IDocLoader {
 public:
     bool Load(TDoc& doc, TDocOpeningOptions& options) override { return LoadDocument(doc, options); }
     // The formats RunReader has a reader for; clipboard HTML goes through the HTML reader.
-    bool ReadsFormat(int32_t format) const override { return format != dfOdt && format != dfWri; }
+    bool ReadsFormat(int32_t format) const override { return format != dfWri; }
 };
 
 } // namespace vel

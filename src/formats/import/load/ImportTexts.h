@@ -29,6 +29,8 @@ inline constexpr int kDamageNestedTooDeeply = 2479;
 inline constexpr int kDamagePartsLeftOut = 2474;
 inline constexpr int kDocumentTooLarge = 2483;
 inline constexpr int kWordEncryptedDocument = 2484;
+// "Document "%s" is encrypted with a password. ..." (OpenDocument packages).
+inline constexpr int kDocumentEncrypted = 2471;
 } // namespace txt
 
 // The text of a number ("" when the store has none).

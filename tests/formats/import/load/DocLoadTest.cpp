@@ -149,9 +149,10 @@ TEST_F(DocLoad, ZipArchivesAreSortedByWhatTheyHold)
     messages.shown.clear();
     const auto odt = temp.Path() / "a.odt";
     Zip(odt, { { "mimetype", "application/vnd.oasis.opendocument.text" } });
+    // An OpenDocument package without its content opens empty, and the user learns it is damaged.
     loaded = LoadFile(odt);
-    EXPECT_FALSE(loaded.ok);
-    EXPECT_TRUE(Shown("OpenDocument ODF"));
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_TRUE(Shown("is damaged"));
 
     // An archive of something else is reported, never shown as a page of noise.
     messages.shown.clear();

@@ -1,0 +1,371 @@
+// The OpenDocument reader's entry and its package: the parts read in their order, the encryption
+// check, the view settings, the meta data, and the fix-up that ends the text.
+#include "formats/import/odt/OdtReader.h"
+
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/model/ParContent.h"
+#include "document/sections/Section.h"
+#include "document/styles/StyleList.h"
+#include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/FormatDetection.h"
+#include "formats/import/load/ImportTexts.h"
+#include "formats/import/load/ReaderRoutines.h"
+#include "formats/import/odt/OdtNames.h"
+#include "formats/import/odt/OdtReaderCore.h"
+#include "platform/TextConv.h"
+#include "services/DateTime.h"
+#include "services/MessageBox.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vel {
+
+namespace {
+
+constexpr int32_t kMinZoom = 10;
+constexpr int32_t kMaxZoom = 500;
+
+// Frees the XML attribute pools and resets the reader options however reading ends.
+struct TOdtXmlScope {
+    TOdtXmlScope()
+    {
+        OpenXMLPools();
+        XMLOdtWhitespace = true;
+    }
+    ~TOdtXmlScope()
+    {
+        XMLMixedContent = false;
+        XMLOdtWhitespace = false;
+        CloseXMLPools();
+    }
+};
+
+const TXML* ConfigChild(const TXML* parent, std::string_view element, std::string_view name)
+{
+    for (const TXML* child : parent->Children())
+        if (child->name == element && OdtAttrIs(child, "config:name", name))
+            return child;
+    return XmlPlaceholder();
+}
+
+// A paragraph holds no text and no mark.
+bool HoldsNothing(const TPar& par)
+{
+    if (par.CharCount > 0)
+        return false;
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item))
+        if (item.IsCode && IsMarkerCode(item.Entry.Code))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::u16string OdtAttr(const TXML* node, std::string_view name)
+{
+    std::u16string_view value;
+    return node->FindAttr(name, value) ? std::u16string(value) : std::u16string();
+}
+
+std::string OdtAttrUtf8(const TXML* node, std::string_view name)
+{
+    std::u16string_view value;
+    return node->FindAttr(name, value) ? Utf16ToUtf8(value) : std::string();
+}
+
+bool OdtAttrIs(const TXML* node, std::string_view name, std::string_view expected)
+{
+    std::u16string_view value;
+    if (!node->FindAttr(name, value) || value.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < value.size(); ++i)
+        if (value[i] != char16_t(uint8_t(expected[i])))
+            return false;
+    return true;
+}
+
+int32_t OdtAttrInt(const TXML* node, std::string_view name, int32_t defaultValue)
+{
+    std::u16string_view value;
+    if (!node->FindAttr(name, value))
+        return defaultValue;
+    size_t i = 0;
+    while (i < value.size() && value[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'-' || value[i] == u'+'))
+        negative = value[i++] == u'-';
+    if (i >= value.size() || value[i] < u'0' || value[i] > u'9')
+        return defaultValue;
+    int64_t number = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+        number = std::min<int64_t>(number * 10 + (value[i] - u'0'), INT32_MAX);
+    return int32_t(negative ? -number : number);
+}
+
+TOdtReader::TOdtReader(TDocLoadState& state)
+    : state_(state)
+    , doc_(state.Doc)
+    , zip_(*state.Package)
+    , content_(XmlPlaceholder())
+    , styles_(XmlPlaceholder())
+{
+    textStyleList_ = std::make_unique<TStyleList>();
+    autoParStyleList_ = std::make_unique<TStyleList>();
+    autoTextStyleList_ = std::make_unique<TStyleList>();
+    parStyles_.List = doc_.Styles.get();
+    textStyles_.List = textStyleList_.get();
+    autoParStyles_.List = autoParStyleList_.get();
+    autoTextStyles_.List = autoTextStyleList_.get();
+}
+
+TOdtReader::~TOdtReader()
+{
+    for (TXML* document : documents_)
+        FreeXMLTree(document);
+}
+
+bool TOdtReader::Visit()
+{
+    if (stopped_)
+        return false;
+    if (++visits_ > kMaxOdtElementVisits) {
+        stopped_ = true;
+        leftOut_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool TOdtReader::TakeTextUnits(size_t count)
+{
+    if (stopped_)
+        return false;
+    if (count > kMaxOdtTextUnits - textUnits_) {
+        stopped_ = true;
+        leftOut_ = true;
+        return false;
+    }
+    textUnits_ += count;
+    return true;
+}
+
+TXML* TOdtReader::ReadPart(std::string_view name)
+{
+    size_t budget = kMaxOdtElements - elements_;
+    bool refused = false;
+    TXML* root = LoadZipXmlEntry(zip_, zip_.KeyOf(name), documents_, kMaxOdtPartBytes, budget, refused);
+    elements_ = kMaxOdtElements - budget;
+    leftOut_ |= refused;
+    return root;
+}
+
+// A package whose manifest gives any entry encryption data holds ciphered parts: reading them as
+// XML would give an empty or garbled document.
+bool TOdtReader::IsEncrypted()
+{
+    const TXML* manifest = ReadPart("META-INF/manifest.xml");
+    for (const TXML* entry : manifest->Children())
+        for (const TXML* child : entry->Children())
+            if (child->name == "manifest:encryption-data")
+                return true;
+    return false;
+}
+
+void TOdtReader::ReadSettings(const TXML* settings)
+{
+    const TXML* root = settings->FindChild("office:settings");
+    const TXML* view = ConfigChild(root, "config:config-item-set", "ooo:view-settings");
+    const TXML* views = ConfigChild(view, "config:config-item-map-indexed", "Views");
+    const TXML* first = views->FindChild("config:config-item-map-entry");
+    const TXML* zoomType = ConfigChild(first, "config:config-item", "ZoomType");
+    const TXML* zoomFactor = ConfigChild(first, "config:config-item", "ZoomFactor");
+    switch (zoomType->TextAsInt(0)) {
+    case 1:
+        doc_.ZoomMode = 2;
+        break;
+    case 2:
+        doc_.ZoomMode = 3;
+        break;
+    case 3:
+        doc_.ZoomMode = 1;
+        break;
+    default:
+        doc_.ZoomMode = 0;
+        break;
+    }
+    doc_.Zoom = std::clamp(zoomFactor->TextAsInt(100), kMinZoom, kMaxZoom);
+    const TXML* configuration = ConfigChild(root, "config:config-item-set", "ooo:configuration-settings");
+    const TXML* relative = ConfigChild(configuration, "config:config-item", "TabsRelativeToIndent");
+    tabsRelative_ = relative->text != u"false";
+}
+
+void TOdtReader::ReadMetaElement(int name, const TXML* node)
+{
+    TDocProperties& props = doc_.Properties;
+    std::u16string text;
+    for (const TXML* child : node->Children())
+        if (child->name == kXmlContentNodeName)
+            text += child->text;
+    if (text.empty())
+        text = node->text;
+    auto date = [&](double& target) {
+        TDateTime value = 0;
+        if (ParseIsoDateTime(Utf16ToUtf8(text), value))
+            target = value;
+    };
+    switch (name) {
+    case OdtName("dc:title"):
+        props.Title = text;
+        break;
+    case OdtName("dc:subject"):
+        props.Subject = text;
+        break;
+    case OdtName("dc:description"):
+        props.Comments = text;
+        break;
+    case OdtName("dc:creator"):
+        props.LastSavedBy = text;
+        break;
+    case OdtName("meta:initial-creator"):
+        props.Author = text;
+        break;
+    case OdtName("meta:keyword"):
+        if (!props.Keywords.empty())
+            props.Keywords += u", ";
+        props.Keywords += text;
+        break;
+    case OdtName("meta:creation-date"):
+        date(props.CreationTime);
+        break;
+    case OdtName("dc:date"):
+        date(props.RevisionTime);
+        break;
+    default:
+        // The print date has no place among the document's properties.
+        break;
+    }
+}
+
+// A text that ends with a section and an empty paragraph ends with the section's last paragraph:
+// the section that closed the text becomes the document's last.
+void TOdtReader::FixLastSection()
+{
+    const int32_t count = doc_.StoryCounts[stMain];
+    if (count < 2 || doc_.Sections.size() < 2 || state_.CurPar != doc_.Pars[size_t(count - 1)].get())
+        return;
+    TPar& last = *doc_.Pars[size_t(count - 1)];
+    TPar& previous = *doc_.Pars[size_t(count - 2)];
+    if (!HoldsNothing(last) || previous.GetLastChar() != scSectionBreak)
+        return;
+    const size_t offset = previous.CharByteOffset(previous.CharCount - 1);
+    if (!IsCodeEntryAt(previous.Content.Data(), previous.Content.Size(), offset))
+        return;
+    const TCodeEntry entry = ReadCodeEntry(previous.Content.Data() + offset);
+    TSection* closing = SectionOfHandle(TSectionHandle(entry.Value));
+    doc_.Pars.erase(doc_.Pars.begin() + (count - 1));
+    --doc_.StoryCounts[stMain];
+    state_.CurPar = &previous;
+    doc_.Sections.pop_back();
+    auto at = std::find_if(
+        doc_.Sections.begin(), doc_.Sections.end(), [&](const auto& s) { return s.get() == closing; });
+    if (at != doc_.Sections.end()) {
+        auto moved = std::move(*at);
+        doc_.Sections.erase(at);
+        doc_.Sections.push_back(std::move(moved));
+    }
+    for (size_t i = 0; i < doc_.Sections.size(); ++i)
+        doc_.Sections[i]->Index = int32_t(i);
+    previous.Content.Erase(offset, kCodeEntrySize);
+    previous.RecountChars();
+    previous.AppendCode(pcSpecialChar, scParEnd);
+    previous.ContentChanged();
+}
+
+void TOdtReader::Read()
+{
+    if (IsEncrypted()) {
+        encrypted_ = true;
+        return;
+    }
+    XMLMixedContent = true;
+    content_ = ReadPart("content.xml");
+    styles_ = ReadPart("styles.xml");
+    XMLMixedContent = false;
+    hasContent_ = content_->Exists();
+    ReadSettings(ReadPart("settings.xml"));
+
+    listDepth_ = -1;
+    list_ = nullptr;
+    walkDepth_ = 0;
+    tocLevel_ = 9;
+    ReadStyles();
+    GetDefaultCharFormat(formats_.Explicit);
+    Walk(content_->FindChild("office:body")->FindChild("office:text"));
+    // The automatic styles served the body and the headers; the meta data needs none.
+    autoParStyleList_.reset();
+    autoTextStyleList_.reset();
+    autoParStyles_ = {};
+    autoTextStyles_ = {};
+
+    walkDepth_ = INT_MIN; // no progress for the meta data
+    Walk(ReadPart("meta.xml")->FindChild("office:meta"));
+}
+
+void TOdtReader::Finish()
+{
+    inParagraph_ = false;
+    for (const auto& [name, marks] : openBookmarks_)
+        for (TField* mark : marks)
+            state_.CurPar->AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+    openBookmarks_.clear();
+    CloseOpenMarks(state_);
+    FixLastSection();
+    BindOutlineLinks();
+    if (chapterFieldSeen_)
+        FixChapterFields();
+    state_.ImportedStyles = std::move(textStyleList_);
+}
+
+bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
+{
+    if (!OpenZipPackage(state))
+        return false;
+    TOdtXmlScope xml;
+    TOdtReader reader(state);
+    bool endedEarly = false;
+    try {
+        reader.Read();
+    } catch (const ELoadAbort&) {
+        errorReported = true;
+        return false;
+    } catch (const std::exception&) {
+        // What was read stays; the user learns that the document ended early.
+        endedEarly = true;
+    }
+    if (reader.Encrypted()) {
+        const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
+        ShowMessageBoxFmtW(ImportText(txt::kDocumentEncrypted), name.u16string(), mkError, mbOK);
+        errorReported = true;
+        return false;
+    }
+    XMLMixedContent = false;
+    try {
+        reader.Finish();
+    } catch (const std::exception&) {
+        endedEarly = true;
+    }
+    if (endedEarly || !reader.HasContent())
+        state.Damage |= ldEndsEarly;
+    if (reader.LeftOut())
+        state.Damage |= ldPartsLeftOut;
+    return true;
+}
+
+} // namespace vel

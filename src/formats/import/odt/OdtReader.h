@@ -1,0 +1,49 @@
+// Reading an OpenDocument text package (an ODT file) into a document: its styles, lists and outline
+// numbering, page layouts and master pages with their headers and footers, then the body with its
+// paragraphs, spans, fields, notes, bookmarks, links, sections and pictures, and last the meta data.
+// Tables are read as the paragraphs of their cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vel {
+
+struct TDocLoadState;
+
+// Reads the package the load method has opened (state.Package). False when nothing could be read:
+// an encrypted package (the user has been told, `errorReported` is set). A package without its
+// content, or whose reading stopped early, keeps what was read and is marked damaged.
+bool ReadOpenDocument(TDocLoadState& state, bool& errorReported);
+
+// What a package may make the reader do. Past these bounds parts, pictures or text are left out and
+// the user is told once after loading.
+//
+// An XML part is inflated whole before it is parsed: no part is inflated past this many bytes.
+inline constexpr uint32_t kMaxOdtPartBytes = 256u << 20;
+// Every element of every parsed part becomes a node in memory: the parts of one package may hold
+// this many elements together.
+inline constexpr size_t kMaxOdtElements = 4'000'000;
+// Reading may visit an element more than once (a master page read for every section that names it,
+// a list style for every list); reading stops after this many visits, keeping what was read.
+inline constexpr size_t kMaxOdtElementVisits = 32'000'000;
+// The text units (characters and spaces) one package may produce: a few elements asking for
+// thousands of spaces each must not fill the memory.
+inline constexpr size_t kMaxOdtTextUnits = 64u << 20;
+// One element of repeated spaces gives at most this many.
+inline constexpr int32_t kMaxOdtSpaces = 65535;
+// One picture's bytes, and the pictures of one package together.
+inline constexpr uint32_t kMaxOdtPictureBytes = 256u << 20;
+inline constexpr uint64_t kMaxOdtPictureTotal = 1ull << 30;
+inline constexpr size_t kMaxOdtPictures = 65536;
+// Sections (from master pages and text sections), styles and lists beyond these counts are left out
+// (a section's text stays, its break becomes an ordinary paragraph end).
+inline constexpr size_t kMaxOdtSections = 65536;
+inline constexpr int kMaxOdtStyles = 4096;
+inline constexpr size_t kMaxOdtLists = 32767;
+// Marks (fields, bookmarks, notes, links) one package may make.
+inline constexpr size_t kMaxOdtMarks = 1'000'000;
+// Elements met inside one open paragraph and read after it wait in a list of at most this many.
+inline constexpr size_t kMaxOdtDeferred = 65536;
+
+} // namespace vel

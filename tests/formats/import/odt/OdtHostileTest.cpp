@@ -1,0 +1,129 @@
+// Hostile and damaged ODT packages: a package without its content, an encrypted package, pictures
+// that point outside the package, repeated spaces past their bounds and deep nesting. Each gives a
+// clear message or a bounded document, never a crash, a file read from outside or unbounded memory.
+#include "../ImportTestSupport.h"
+#include "../docx/DocxTestSupport.h"
+#include "OdtTestSupport.h"
+
+#include "document/doc/Doc.h"
+#include "formats/import/odt/OdtReader.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::TOdtPackage;
+
+class OdtHostile : public test::ImportTest {
+protected:
+    test::TLoaded Load(const TOdtPackage& package)
+    {
+        const auto file = temp / "hostile.odt";
+        EXPECT_TRUE(test::WriteOdt(file, package));
+        return test::LoadFile(file);
+    }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const auto& request : messages.shown)
+            all += request.text + "\n";
+        return all;
+    }
+};
+
+TEST_F(OdtHostile, PackageWithoutContentOpensAsDamaged)
+{
+    TOdtPackage package;
+    package.withContent = false;
+    package.meta = "<dc:title>Kept</dc:title>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.doc->Properties.Title, u"Kept");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(Messages().find("damaged"), std::string::npos) << Messages();
+    EXPECT_NE(Messages().find("ends before the document does"), std::string::npos) << Messages();
+}
+
+TEST_F(OdtHostile, EncryptedPackageIsRefusedWithItsOwnMessage)
+{
+    TOdtPackage package;
+    package.body = "<text:p>garbled</text:p>";
+    package.manifest
+        = R"(<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml">
+        <manifest:encryption-data manifest:checksum-type="SHA1/1K" manifest:checksum="x"/></manifest:file-entry>)";
+    auto loaded = Load(package);
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(Messages().find("encrypted"), std::string::npos) << Messages();
+}
+
+class OdtOutsidePictures : public OdtHostile, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(OdtOutsidePictures, AreNeverOpened)
+{
+    // A real picture waits beside the package and in the temporary folder: none of them is read.
+    test::WriteBytes(temp / "outside.png", test::OnePixelPng());
+    std::string reference = GetParam();
+    const std::string absolute = (temp / "outside.png").string();
+    if (reference == "ABSOLUTE")
+        reference = absolute;
+    else if (reference == "FILE-URL")
+        reference = "file://" + absolute;
+    TOdtPackage package;
+    package.entries = { { "Pictures/inside.png", test::OnePixelPng() } };
+    package.automaticStyles
+        = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href=")"
+        + reference + R"("/></text:list-style>)";
+    package.body = R"(<text:p>a<draw:frame svg:width="1in" svg:height="1in"><draw:image xlink:href=")"
+        + reference
+        + R"("/></draw:frame></text:p><text:list text:style-name="I1"><text:list-item><text:p>b</text:p></text:list-item></text:list>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_TRUE(loaded.doc->Shapes.empty());
+    EXPECT_EQ(test::DescribeStory(*loaded.doc, stMain)[0], "a<2>");
+}
+
+INSTANTIATE_TEST_SUITE_P(References, OdtOutsidePictures,
+    ::testing::Values("../outside.png", "Pictures/../../outside.png", "ABSOLUTE", "FILE-URL",
+        "http://example.com/outside.png", "Pictures/missing.png"));
+
+TEST_F(OdtHostile, RepeatedSpacesAreBoundedPerElementAndInAll)
+{
+    TOdtPackage package;
+    package.body
+        = R"(<text:p>a<text:s text:c="65536"/>b<text:s text:c="-5"/>c<text:s text:c="0"/>d</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::DescribeStory(*loaded.doc, stMain)[0], "abcd<2>");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Elements asking for the most spaces each, past what one package may produce: reading stops,
+    // keeps what it read, and says parts were left out.
+    messages.shown.clear();
+    std::string many = "<text:p>start";
+    for (size_t i = 0; i < kMaxOdtTextUnits / size_t(kMaxOdtSpaces) + 10; ++i)
+        many += R"(<text:s text:c="65535"/>)";
+    package.body = many + "</text:p><text:p>never</text:p>";
+    loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TPar& first = *loaded.doc->Pars[0];
+    EXPECT_LE(size_t(first.CharCount), kMaxOdtTextUnits + 10);
+    EXPECT_GT(size_t(first.CharCount), kMaxOdtTextUnits - size_t(kMaxOdtSpaces));
+    EXPECT_NE(Messages().find("left out"), std::string::npos) << Messages();
+}
+
+TEST_F(OdtHostile, DeepNestingIsCutOffWithoutACrash)
+{
+    std::string spans;
+    for (int i = 0; i < 20000; ++i)
+        spans += "<text:span><text:list><text:list-item>";
+    TOdtPackage package;
+    package.body = "<text:p>deep" + spans + "x</text:p>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(test::DescribeStory(*loaded.doc, stMain)[0].substr(0, 4), "deep");
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,400 @@
+// The ODT reader through the load method: small packages written as files, read as the program opens
+// them, and the document checked: styles and their formats, lists, master pages, fields, notes,
+// bookmarks, links, sections, meta data and settings.
+#include "../ImportTestSupport.h"
+#include "../docx/DocxTestSupport.h"
+#include "OdtTestSupport.h"
+
+#include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/lists/AutoList.h"
+#include "document/model/TabStops.h"
+#include "document/sections/Section.h"
+#include "document/styles/StyleList.h"
+#include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using test::TOdtPackage;
+
+class OdtTest : public test::ImportTest {
+protected:
+    test::TLoaded Load(const TOdtPackage& package)
+    {
+        const auto file = temp / "read.odt";
+        EXPECT_TRUE(test::WriteOdt(file, package));
+        return test::LoadFile(file);
+    }
+    static const TStyle* Style(const TDoc& doc, std::u16string_view name)
+    {
+        return doc.Styles->At(doc.Styles->FindByName(name));
+    }
+    static std::vector<std::string> Main(const TDoc& doc) { return test::DescribeStory(doc, stMain); }
+};
+
+TEST_F(OdtTest, OpensThroughDetectionAndKeepsText)
+{
+    TOdtPackage package;
+    package.body
+        = "<text:p>Hello <text:span>world</text:span><text:s text:c=\"3\"/>x<text:s/>y<text:tab/>z</text:p>"
+          "<text:h text:outline-level=\"2\">Head  \n  line</text:h>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.options.Format, 3);
+    EXPECT_EQ(Main(*loaded.doc), (std::vector<std::string> { "Hello world   x y<9>z<2>", "Head line<2>" }));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OdtTest, StyleSizesInPercentResolveAlongTheChain)
+{
+    TOdtPackage package;
+    package.styles
+        = R"(<style:style style:name="Base" style:family="paragraph"><style:text-properties fo:font-size="10pt"/></style:style>
+        <style:style style:name="Bigger" style:family="paragraph" style:parent-style-name="Base"><style:text-properties fo:font-size="120%"/></style:style>
+        <style:style style:name="Double" style:family="paragraph" style:parent-style-name="Base"><style:text-properties fo:font-size="200%"/></style:style>
+        <style:style style:name="Compound" style:family="paragraph" style:parent-style-name="Double"><style:text-properties fo:font-size="150%"/></style:style>)";
+    package.automaticStyles
+        = R"(<style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="50%"/></style:style>)";
+    package.body
+        = R"(<text:p text:style-name="Bigger">a</text:p><text:p text:style-name="Compound">b<text:span text:style-name="T1">c</text:span></text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    EXPECT_EQ(Style(doc, u"Bigger")->CharFormat[csSize], 24);
+    EXPECT_EQ(Style(doc, u"Compound")->CharFormat[csSize], 60);
+    EXPECT_EQ(doc.Pars[0]->CharFormatAt(0)[csSize], 24);
+    EXPECT_EQ(doc.Pars[1]->CharFormatAt(0)[csSize], 60);
+    // A span's percentage is taken of the size in force, so it stays positive.
+    EXPECT_EQ(doc.Pars[1]->CharFormatAt(1)[csSize], 30);
+}
+
+TEST_F(OdtTest, HeaderAutomaticStylesDoNotCollideWithTheBodys)
+{
+    TOdtPackage package;
+    package.automaticStyles
+        = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-style="italic"/></style:style>)";
+    package.stylesAutomatic
+        = R"(<style:style style:name="P1" style:family="paragraph"><style:text-properties fo:font-weight="bold"/></style:style>)";
+    package.masterStyles
+        = R"(<style:master-page style:name="Standard"><style:footer><text:p text:style-name="P1">foot</text:p></style:footer></style:master-page>)";
+    package.body = R"(<text:p text:style-name="P1">body</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    EXPECT_EQ(doc.Pars[0]->CharFormatAt(0)[csItalic], 1);
+    EXPECT_EQ(doc.Pars[0]->CharFormatAt(0)[csBold], 0);
+    const auto footer = test::DescribeStory(doc, stHeadersFooters);
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_EQ(footer[0], "[Hfoot<2>]H");
+    const TPar& foot = *doc.Pars[size_t(doc.FirstParOfStory(stHeadersFooters))];
+    EXPECT_EQ(foot.CharFormatAt(1)[csBold], 1);
+    EXPECT_EQ(foot.CharFormatAt(1)[csItalic], 0);
+}
+
+TEST_F(OdtTest, StyleNamesInOtherScriptsStayApart)
+{
+    TOdtPackage package;
+    package.styles
+        = R"(<style:style style:name="Заголовок" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/></style:style>
+        <style:style style:name="Заметка" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/></style:style>)";
+    package.body
+        = R"(<text:p text:style-name="Заголовок">a</text:p><text:p text:style-name="Заметка">b</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.doc->Pars[0]->Format.Get(ppAlignment), 1);
+    EXPECT_EQ(loaded.doc->Pars[1]->Format.Get(ppAlignment), 2);
+}
+
+struct TTabCase {
+    const char* name;
+    const char* settings;
+    int32_t stop;
+};
+
+class OdtTabs : public OdtTest, public ::testing::WithParamInterface<TTabCase> { };
+
+TEST_P(OdtTabs, ShiftByTheLeftIndentUnlessTheSettingsSayNo)
+{
+    TOdtPackage package;
+    package.settings = GetParam().settings;
+    package.styles
+        = R"(<style:style style:name="Tabbed" style:family="paragraph"><style:paragraph-properties fo:margin-left="0.5in">
+        <style:tab-stops><style:tab-stop style:position="1in" style:type="right" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>)";
+    package.body = R"(<text:p text:style-name="Tabbed">a<text:tab/>b</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TTabTable* table = TabManager().Table(loaded.doc->Pars[0]->Format.Get(ppTabs));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->Count(), 1);
+    TTabStopInfo info;
+    UnpackTabStop(table->Stops[0], info);
+    EXPECT_EQ(info.Position, GetParam().stop);
+    EXPECT_EQ(info.Alignment, taRight);
+    EXPECT_EQ(info.Leader, tlDots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OdtTabs,
+    ::testing::Values(TTabCase { "NoSettings", "", 2160 },
+        TTabCase { "Relative",
+            R"(<config:config-item-set config:name="ooo:configuration-settings"><config:config-item config:name="TabsRelativeToIndent" config:type="boolean">true</config:config-item></config:config-item-set>)",
+            2160 },
+        TTabCase { "Absolute",
+            R"(<config:config-item-set config:name="ooo:configuration-settings"><config:config-item config:name="TabsRelativeToIndent" config:type="boolean">false</config:config-item></config:config-item-set>)",
+            1440 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OdtTest, ListsContinueNestAndShowTheirLevels)
+{
+    TOdtPackage package;
+    package.automaticStyles = R"(<text:list-style style:name="L1">
+        <text:list-level-style-number text:level="1" style:num-format="1" style:num-suffix="."/>
+        <text:list-level-style-number text:level="2" style:num-format="a"/>
+        <text:list-level-style-number text:level="3" style:num-format="1" text:display-levels="3" style:num-suffix="."/></text:list-style>
+        <text:list-style style:name="B1"><text:list-level-style-bullet text:level="1" text:bullet-char="•"/></text:list-style>)";
+    package.body = R"(<text:list xml:id="first" text:style-name="L1"><text:list-item><text:p>one</text:p>
+        <text:list><text:list-item><text:p>nested</text:p></text:list-item></text:list></text:list-item></text:list>
+        <text:p>between</text:p>
+        <text:list text:style-name="L1" text:continue-numbering="true"><text:list-item><text:p>two</text:p></text:list-item></text:list>
+        <text:list text:style-name="L1" text:continue-list="first"><text:list-item><text:p>three</text:p></text:list-item></text:list>
+        <text:list text:style-name="L1" text:continue-list="nowhere"><text:list-item><text:p>four</text:p></text:list-item></text:list>
+        <text:list text:style-name="B1"><text:list-header><text:p>header</text:p></text:list-header><text:list-item><text:p>dot</text:p></text:list-item></text:list>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    auto listOf = [&](int i) { return ListOfHandle(doc.Pars[size_t(i)]->Format.List()); };
+    TAutoList* first = listOf(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(listOf(1), first);
+    EXPECT_EQ(doc.Pars[1]->Format.Get(ppListLevel), 1);
+    EXPECT_EQ(listOf(2), nullptr);
+    EXPECT_EQ(listOf(3), first); // continue-numbering finds the list of its style
+    EXPECT_EQ(listOf(4), first); // continue-list finds the list by its id
+    // A list that names one not there still gets labels, of a list of its own.
+    ASSERT_TRUE(listOf(5));
+    EXPECT_NE(listOf(5), first);
+    EXPECT_EQ(listOf(6), nullptr); // a list header is indented, not numbered
+    ASSERT_TRUE(listOf(7));
+    EXPECT_EQ(listOf(7)->Levels[0].NumberFormat, nfBullet);
+    EXPECT_EQ(listOf(7)->Levels[0].NumberText, u"•");
+    EXPECT_EQ(first->Levels[0].NumberText, std::u16string(u"\x00.", 2));
+    EXPECT_EQ(first->Levels[1].NumberFormat, nfLowerLetter);
+    EXPECT_EQ(first->Levels[2].NumberText, std::u16string(u"\x00.\x01.\x02.", 6));
+}
+
+TEST_F(OdtTest, OutlineStyleNumbersTheHeadingStyles)
+{
+    TOdtPackage package;
+    package.styles
+        = R"x(<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
+        <text:outline-style style:name="Outline"><text:outline-level-style text:level="1" style:num-format="I" style:num-suffix=")">
+        <style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="space" fo:margin-left="0.5in" fo:text-indent="-0.25in"/></style:list-level-properties></text:outline-level-style></text:outline-style>)x";
+    package.body = R"(<text:h text:outline-level="1">Title</text:h>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TPar& heading = *loaded.doc->Pars[0];
+    EXPECT_EQ(heading.Format.Get(ppOutlineLevel), 0);
+    const TAutoList* list = ListOfHandle(heading.Format.List());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Levels[0].NumberFormat, nfUpperRoman);
+    EXPECT_EQ(list->Levels[0].Follow, 1);
+    EXPECT_EQ(heading.Format.Get(ppLeftIndent), 720);
+    EXPECT_EQ(heading.Format.Get(ppFirstIndent), -360);
+}
+
+TEST_F(OdtTest, ImageBulletsComeFromThePackage)
+{
+    TOdtPackage package;
+    package.entries = { { "Pictures/dot.png", test::OnePixelPng() } };
+    package.automaticStyles
+        = R"(<text:list-style style:name="I1"><text:list-level-style-image text:level="1" xlink:href="Pictures/dot.png"/></text:list-style>)";
+    package.body
+        = R"(<text:list text:style-name="I1"><text:list-item><text:p>a</text:p></text:list-item></text:list>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TAutoList* list = ListOfHandle(loaded.doc->Pars[0]->Format.List());
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->Levels[0].PictureBullet, kNilHandle);
+    EXPECT_EQ(list->Levels[0].NumberFormat, nfBullet);
+}
+
+TEST_F(OdtTest, MasterPagesBecomeSectionsWithHeadersFootersAndColumns)
+{
+    TOdtPackage package;
+    package.stylesAutomatic
+        = R"(<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in" fo:page-height="11in" fo:margin-left="1in" fo:margin-right="1in" fo:margin-top="1in" fo:margin-bottom="1in">
+        <style:columns fo:column-count="2" fo:column-gap="0.5in"><style:column style:rel-width="1*" fo:start-indent="0in" fo:end-indent="0.25in"/><style:column style:rel-width="1*" fo:start-indent="0.25in" fo:end-indent="0in"/></style:columns></style:page-layout-properties></style:page-layout>
+        <style:page-layout style:name="pm2"><style:page-layout-properties fo:page-width="11in" fo:page-height="8.5in" style:num-format="i"><style:columns fo:column-count="200"/></style:page-layout-properties></style:page-layout>)";
+    package.masterStyles
+        = R"(<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p>Head</text:p></style:header><style:header-left style:display="true"><text:p>Even</text:p></style:header-left><style:footer/></style:master-page>
+        <style:master-page style:name="Landscape" style:page-layout-name="pm2"/>)";
+    package.automaticStyles
+        = R"(<style:style style:name="PL" style:family="paragraph" style:master-page-name="Landscape"/>)";
+    package.body = R"(<text:p>first</text:p><text:p text:style-name="PL">turned</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    ASSERT_EQ(doc.Sections.size(), 2u);
+    const TSection& first = *doc.Sections[0];
+    const TSection& second = *doc.Sections[1];
+    EXPECT_EQ(first.SectionFormat.ColumnCount, 2);
+    EXPECT_EQ(first.SectionFormat.EvenlySpaced, 0);
+    // 6.5 inches of text: each column half of it, less half the gap.
+    EXPECT_EQ(first.SectionFormat.Columns[0].Width, 4320);
+    EXPECT_EQ(first.SectionFormat.Columns[1].Width, 4320);
+    EXPECT_EQ(first.PageSetup.FacingPages, 1);
+    ASSERT_TRUE(first.Header);
+    ASSERT_TRUE(first.EvenHeader);
+    // The next master page has no header: an empty one ends the one before.
+    ASSERT_TRUE(second.Header);
+    EXPECT_NE(second.Header, first.Header);
+    EXPECT_EQ(second.Footer, nullptr);
+    EXPECT_EQ(second.PageSetup.PageWidth, 15840);
+    EXPECT_EQ(second.SectionFormat.ColumnCount, kMaxColumns);
+    EXPECT_EQ(second.SectionFormat.EvenlySpaced, 1); // no relative widths: equal columns
+    EXPECT_EQ(second.PageNumberFormat, pnLowerRoman);
+    EXPECT_EQ(second.UsablePageNumberStart(), 1);
+    EXPECT_EQ(Main(doc)[0], "first<3>");
+}
+
+TEST_F(OdtTest, TextSectionsGetTheirColumnsAndTheTextEndsWithThem)
+{
+    TOdtPackage package;
+    package.automaticStyles
+        = R"(<style:style style:name="Sect1" style:family="section"><style:section-properties><style:columns fo:column-count="3" fo:column-gap="0.2in"/></style:section-properties></style:style>)";
+    package.body
+        = R"(<text:p>before</text:p><text:section text:style-name="Sect1" text:name="S"><text:p>inside</text:p></text:section>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    EXPECT_EQ(Main(doc), (std::vector<std::string> { "before<3>", "inside<2>" }));
+    ASSERT_EQ(doc.Sections.size(), 2u);
+    EXPECT_EQ(doc.Sections[1]->SectionFormat.ColumnCount, 3);
+    EXPECT_EQ(doc.Sections[1]->SectionFormat.BreakKind, sbContinuous);
+    EXPECT_EQ(doc.Sections[0]->SectionFormat.ColumnCount, 1);
+}
+
+TEST_F(OdtTest, FieldsNotesBookmarksAndLinks)
+{
+    TOdtPackage package;
+    package.automaticStyles
+        = R"(<number:date-style style:name="N1"><number:day number:style="long"/><number:text>.</number:text><number:month number:style="long"/><number:text>.</number:text><number:year number:style="long"/></number:date-style>)";
+    package.body
+        = R"(<text:p>Page <text:page-number style:num-format="i">iv</text:page-number> on <text:date style:data-style-name="N1">01.02.2024</text:date><text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>Note</text:p></text:note-body></text:note></text:p>
+        <text:p><text:bookmark-start text:name="mark"/>marked</text:p><text:p><text:bookmark-end text:name="mark"/>after <text:a xlink:href="http://example.com/#top"></text:a></text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    const auto main = Main(doc);
+    ASSERT_EQ(main.size(), 3u);
+    EXPECT_EQ(main[0], "Page [F33iv]F33 on [F3101.02.2024]F31[R<16>]R<2>");
+    EXPECT_EQ(main[1], "[B:markmarked<2>]B:mark");
+    EXPECT_EQ(main[2], "after [F88 ]F88<2>");
+    std::vector<std::u16string> instructions;
+    for (const auto& mark : doc.Marks)
+        if (mark && mark->Kind == uint8_t(mkField))
+            instructions.push_back(mark->Text);
+    EXPECT_EQ(instructions[0], u"PAGE \\* roman");
+    EXPECT_EQ(instructions[1], u"DATE \\@ \"dd.MM.yyyy\"");
+    EXPECT_EQ(test::DescribeStory(doc, stFootnotes), (std::vector<std::string> { "[N[n<16>]nNote<2>]N" }));
+}
+
+TEST_F(OdtTest, ContentsLinksAndChapterFieldsFindTheHeadings)
+{
+    TOdtPackage package;
+    package.styles = R"(<style:style style:name="Standard" style:family="paragraph"/>
+        <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:default-outline-level="1"/>
+        <style:style style:name="Chapter" style:family="paragraph" style:default-outline-level="1"/>)";
+    package.body
+        = R"(<text:table-of-content text:name="TOC"><text:table-of-content-source text:outline-level="3"/><text:index-body>
+        <text:p><text:a xlink:href="#1.Intro|outline">Intro</text:a></text:p></text:index-body></text:table-of-content>
+        <text:h text:style-name="Chapter" text:outline-level="1">Intro</text:h><text:p>In <text:chapter text:display="name" text:outline-level="1">Intro</text:chapter></text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    const auto main = Main(doc);
+    ASSERT_GE(main.size(), 3u);
+    EXPECT_EQ(main[1], "[B:h1]B:h1Intro<2>");
+    std::u16string toc, link, chapter;
+    for (const auto& mark : doc.Marks) {
+        if (!mark || mark->Kind != uint8_t(mkField))
+            continue;
+        if (mark->FieldType == 13)
+            toc = mark->Text;
+        if (mark->FieldType == 88)
+            link = mark->Text;
+        if (mark->FieldType == 10)
+            chapter = mark->Text;
+    }
+    EXPECT_EQ(toc, u"TOC \\h \\o \"1-3\"");
+    EXPECT_NE(link.find(u"h1"), std::u16string::npos);
+    EXPECT_EQ(link.find(u"outline"), std::u16string::npos);
+    EXPECT_EQ(chapter, u"STYLEREF \"Chapter\"");
+}
+
+TEST_F(OdtTest, MetaDataAndViewSettings)
+{
+    TOdtPackage package;
+    package.meta
+        = R"(<dc:title>The title</dc:title><dc:subject>Subject</dc:subject><meta:initial-creator>Ann</meta:initial-creator>
+        <dc:creator>Bob</dc:creator><meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword><meta:creation-date>2024-03-01T10:00:00</meta:creation-date>)";
+    package.settings
+        = R"(<config:config-item-set config:name="ooo:view-settings"><config:config-item-map-indexed config:name="Views"><config:config-item-map-entry>
+        <config:config-item config:name="ZoomType" config:type="short">2</config:config-item><config:config-item config:name="ZoomFactor" config:type="short">150</config:config-item>
+        </config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>)";
+    package.body = "<text:p>x</text:p>";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    EXPECT_EQ(doc.Properties.Title, u"The title");
+    EXPECT_EQ(doc.Properties.Subject, u"Subject");
+    EXPECT_EQ(doc.Properties.Author, u"Ann");
+    EXPECT_EQ(doc.Properties.LastSavedBy, u"Bob");
+    EXPECT_EQ(doc.Properties.Keywords, u"a, b");
+    EXPECT_GT(doc.Properties.CreationTime, 45000);
+    EXPECT_EQ(doc.ZoomMode, 3);
+    EXPECT_EQ(doc.Zoom, 150);
+}
+
+TEST_F(OdtTest, TablesAndFramesBecomeParagraphsInOrder)
+{
+    TOdtPackage package;
+    package.entries = { { "Pictures/p.png", test::OnePixelPng() } };
+    package.body
+        = R"(<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c1</text:p></table:table-cell><table:table-cell><text:p>c2</text:p></table:table-cell></table:table-row></table:table>
+        <text:p>pic<draw:frame svg:width="0.2in" svg:height="0.2in"><draw:image xlink:href="Pictures/p.png"/></draw:frame><draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame>end</text:p>)";
+    auto loaded = Load(package);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(
+        Main(*loaded.doc), (std::vector<std::string> { "c1<2>", "c2<2>", "pic<pic>end<2>", "boxed<2>" }));
+}
+
+// Real documents of another program, opened as the program opens them for its window and laid out:
+// list labels, notes and pictures reach the pages.
+TEST_F(OdtTest, CorpusDocumentsLayOutWithTheirLabelsNotesAndPictures)
+{
+    const auto dir = test::CorpusDir() / "pandoc" / "odt";
+    auto list = test::LoadForLayout(test::PrivateCopy(dir / "orderedListSimple.odt"));
+    ASSERT_TRUE(list);
+    PaginateToEnd(*list);
+    EXPECT_GE(PageOfPar(*list, list->StoryCounts[stMain] - 1), 0);
+    EXPECT_TRUE(list->Pars[0]->HasListLabel());
+
+    auto note = test::LoadForLayout(test::PrivateCopy(dir / "footnote.odt"));
+    ASSERT_TRUE(note);
+    PaginateToEnd(*note);
+    EXPECT_EQ(note->StoryCounts[stFootnotes], 1);
+    EXPECT_NE(Main(*note)[0].find("[R<16>]R"), std::string::npos) << Main(*note)[0];
+
+    auto picture = test::LoadForLayout(test::PrivateCopy(dir / "image.odt"));
+    ASSERT_TRUE(picture);
+    PaginateToEnd(*picture);
+    EXPECT_EQ(picture->Shapes.size(), 1u);
+    EXPECT_NE(Main(*picture)[0].find("<pic>"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel
