@@ -19,6 +19,9 @@ fs::path PrivateCopy(const fs::path& source)
         fs::permissions(folder.Path(), fs::perms::owner_all, fs::perm_options::replace, ec);
         fs::create_directories(copy.parent_path(), ec);
         fs::copy_file(source, copy, ec);
+        // The corpus is read-only; a private copy is the user's own file, which can be saved over
+        // (a file without write permission is refused as read-only).
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     }
     return copy;
 }
