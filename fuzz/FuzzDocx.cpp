@@ -3,7 +3,7 @@
 // the numbering and the footnotes of a package made around them, so that the fuzzer reaches the
 // body walker without having to keep a zip archive intact.
 #include "FuzzEngine.h"
-#include "containers/zip/Crc32.h"
+#include "StoredZip.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "formats/import/load/DocLoad.h"
@@ -20,58 +20,7 @@
 
 namespace {
 
-void Put16(std::string& out, uint32_t value)
-{
-    out.push_back(char(value & 0xFF));
-    out.push_back(char((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-// A zip archive of stored entries.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string zip, directory;
-    for (const auto& [name, data] : entries) {
-        const uint32_t crc = vel::UpdateCrc32(0, data.data(), data.size());
-        const uint32_t offset = uint32_t(zip.size());
-        std::string header;
-        Put32(header, 0x04034B50);
-        Put16(header, 20);
-        Put16(header, 0);
-        Put16(header, 0);
-        Put32(header, 0);
-        Put32(header, crc);
-        Put32(header, uint32_t(data.size()));
-        Put32(header, uint32_t(data.size()));
-        Put16(header, uint32_t(name.size()));
-        Put16(header, 0);
-        zip += header + name + data;
-        Put32(directory, 0x02014B50);
-        Put16(directory, 20);
-        directory += header.substr(4, 26);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put32(directory, 0);
-        Put32(directory, offset);
-        directory += name;
-    }
-    const uint32_t start = uint32_t(zip.size());
-    zip += directory;
-    Put32(zip, 0x06054B50);
-    Put32(zip, 0);
-    Put16(zip, uint32_t(entries.size()));
-    Put16(zip, uint32_t(entries.size()));
-    Put32(zip, uint32_t(directory.size()));
-    Put32(zip, start);
-    Put16(zip, 0);
-    return zip;
-}
+using vel::fuzz::StoredZip;
 
 std::string PackageAround(std::string_view input)
 {
