@@ -2,6 +2,12 @@
 // the program's trace read back to learn where its document view lies.
 #pragma once
 
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/Zoom.h"
+#include "document/services/DocWindow.h"
+#include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "support/EngineFixture.h"
 
@@ -138,5 +144,30 @@ protected:
     QProcess program_;
     QString displayName_;
 };
+
+// The document laid out here exactly as the program lays it out in a view of that size, zoom and
+// view mode (the numbers the program traces for its document view); nothing when it cannot be read.
+inline std::unique_ptr<TDoc> LaidOutAsInView(
+    const std::filesystem::path& file, int width, int height, int zoom, int mode)
+{
+    auto doc = NewDocWithForm();
+    auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
+    if (!window)
+        return nullptr;
+    window->width = width;
+    window->height = height;
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
+        return nullptr;
+    doc->ViewMode = ViewModeFromStored(mode);
+    doc->ZoomMode = zmPercent;
+    const TViewWindow view { width, height, 16 };
+    SetZoom(*doc, zoom, &view);
+    PaginateToEnd(*doc);
+    ArrangePages(*doc);
+    return doc;
+}
 
 } // namespace vel::test

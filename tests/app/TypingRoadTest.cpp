@@ -58,23 +58,9 @@ protected:
     std::optional<QPoint> WordInView(
         const fs::path& file, const std::u16string& word, int width, int height, int zoom, int mode)
     {
-        auto doc = NewDocWithForm();
-        auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
-        if (!window)
+        auto doc = test::LaidOutAsInView(file, width, height, zoom, mode);
+        if (!doc)
             return std::nullopt;
-        window->width = width;
-        window->height = height;
-        TDocOpeningOptions options;
-        options.Format = 7;
-        options.FileName = file;
-        if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-            return std::nullopt;
-        doc->ViewMode = ViewModeFromStored(mode);
-        doc->ZoomMode = zmPercent;
-        const TViewWindow view { width, height, 16 };
-        SetZoom(*doc, zoom, &view);
-        PaginateToEnd(*doc);
-        ArrangePages(*doc);
         const TPar* par = doc->ParAt(0);
         std::u16string text;
         {

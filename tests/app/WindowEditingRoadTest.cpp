@@ -78,23 +78,9 @@ struct TPlaces {
 
 std::optional<TPlaces> PlacesInView(const fs::path& file, int width, int height, int zoom, int mode)
 {
-    auto doc = NewDocWithForm();
-    auto* window = dynamic_cast<THeadlessDocWindow*>(doc->Form.get());
-    if (!window)
+    auto doc = test::LaidOutAsInView(file, width, height, zoom, mode);
+    if (!doc)
         return std::nullopt;
-    window->width = width;
-    window->height = height;
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = file;
-    if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
-        return std::nullopt;
-    doc->ViewMode = ViewModeFromStored(mode);
-    doc->ZoomMode = zmPercent;
-    const TViewWindow view { width, height, 16 };
-    SetZoom(*doc, zoom, &view);
-    PaginateToEnd(*doc);
-    ArrangePages(*doc);
     TPage* page = PageAt(*doc, 0);
     if (!page)
         return std::nullopt;
