@@ -76,7 +76,9 @@ void FillHistory(QComboBox* box, const std::vector<std::u16string>& history)
 } // namespace
 
 TFindReplaceForm::TFindReplaceForm(QMainWindow& mainWindow)
-    : QWidget(&mainWindow, Qt::Tool)
+    // A dialog-type window stays above its main window; unlike a tool window it does not share the
+    // main window's menu access keys, which would make its own (Alt+F, Alt+E, Alt+T ...) ambiguous.
+    : QWidget(&mainWindow, Qt::Dialog)
     , main_(&mainWindow)
     , session_(FindSession())
 {

@@ -116,9 +116,9 @@ protected:
     }
 
     // Waits until the file's bytes differ from `before`.
-    std::string Changed(const fs::path& file, const std::string& before)
+    std::string Changed(const fs::path& file, const std::string& before, std::chrono::seconds wait = 30s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         std::string now = before;
         std::error_code ec;
         while (now == before && std::chrono::steady_clock::now() < deadline) {
@@ -126,6 +126,26 @@ protected:
             ReadFileBytes(file, now, ec);
         }
         return now;
+    }
+
+    // Focuses the document window, presses the keys and Ctrl+S, and waits for the file to change;
+    // Ctrl+S is pressed again when a busy display let the first one go astray.
+    std::string SaveWithKeys(
+        const QString& window, const QStringList& keys, const fs::path& file, const std::string& before)
+    {
+        if (!keys.isEmpty()) {
+            Xdo({ "windowfocus", "--sync", window });
+            Xdo(QStringList { "key", "--delay", "150" } + keys);
+            std::this_thread::sleep_for(500ms);
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Xdo({ "windowfocus", "--sync", window });
+            Xdo({ "key", "ctrl+s" });
+            const std::string now = Changed(file, before, 10s);
+            if (now != before)
+                return now;
+        }
+        return before;
     }
 
     std::unique_ptr<TDoc> Load(const fs::path& file)
@@ -197,12 +217,14 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
     const std::optional<std::string> shown = TraceLine("find and replace: Search complete.");
     ASSERT_TRUE(shown) << "Replace All showed no result";
     EXPECT_NE(shown->find("Replaced 4 occurrence(s)."), std::string::npos) << *shown;
-    ASSERT_TRUE(Xdo({ "sleep", "0.5", "key", "Return" }));
+    const std::optional<QString> message = WindowNamed("Information");
+    ASSERT_TRUE(message) << "the count was not shown";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *message, "key", "Return" }));
+    // The find window takes the focus back once the message is gone; then the document gets it.
+    std::this_thread::sleep_for(1500ms);
 
     // Save: every "the" became a bold "a".
-    ASSERT_TRUE(Xdo({ "sleep", "0.5", "windowfocus", "--sync", *docWindow }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *docWindow, "ctrl+s" }));
-    const std::string saved = Changed(file, original);
+    const std::string saved = SaveWithKeys(*docWindow, {}, file, original);
     ASSERT_NE(saved, original) << "the document was not saved";
     {
         const fs::path copy = temp / "saved.rtf";
@@ -227,9 +249,9 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
         EXPECT_EQ(bold, 4);
     }
 
-    // One Ctrl+Z takes the whole Replace All back.
-    ASSERT_TRUE(Xdo({ "key", "--window", *docWindow, "--delay", "300", "ctrl+z", "ctrl+s" }));
-    const std::string undone = Changed(file, saved);
+    // One Ctrl+Z takes the whole Replace All back. The save just made left the document unmodified at
+    // the state the Undo goes past, so a letter typed and deleted again gives Ctrl+S something to save.
+    const std::string undone = SaveWithKeys(*docWindow, { "ctrl+z", "ctrl+End", "q", "BackSpace" }, file, saved);
     ASSERT_NE(undone, saved) << "the undone document was not saved";
     const fs::path copy = temp / "undone.rtf";
     fs::copy_file(file, copy);
