@@ -1,6 +1,8 @@
 // The Find/Replace window on screen (offscreen): More and Less, the options and what they keep, the
 // format boxes, the access keys a user presses, and the session it drives.
+#include "commands/hotkeys/HotKeyManager.h"
 #include "commands/ui/CommandUi.h"
+#include "formats/import/ImportTestSupport.h"
 #include "find/ui/FindReplaceForm.h"
 #include "services/Engine.h"
 
@@ -11,6 +13,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -106,6 +110,46 @@ TEST_F(FindReplaceFormTest, PastedTabsBecomeEscapes)
     edit->insert("\tb");
     Q_EMIT edit->textEdited(edit->text());
     EXPECT_EQ(edit->text().toStdString(), "a^tb");
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// Escape stops a long search through the program's own key filter, and the key is watched only while
+// a search runs, however the search ends.
+TEST_F(FindReplaceFormTest, EscapeStopsALongSearchAndIsReleased)
+{
+    THotKeyManager* hotKeys = GetHotKeyManager();
+    ASSERT_TRUE(hotKeys);
+    // Runs of "a" that a nested repetition tries at every position: seconds of work.
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int p = 0; p < 40; ++p)
+        rtf += std::string(200, 'a') + "\\par ";
+    test::TLoaded loaded = test::LoadMemory(rtf + "}", 0);
+    ASSERT_TRUE(loaded.ok);
+    TFindSession& session = FindSession();
+    session.FindText = u"(a@)@(a@)@b";
+    session.Options = foWildcards;
+    QTimer::singleShot(100, form.get(), [this] { QTest::keyClick(form->FindBox(), Qt::Key_Escape); });
+    int32_t count = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.FindOrReplaceAll(*loaded.doc, false, false, count));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_FALSE(hotKeys->EscapeRegistered());
+    EXPECT_FALSE(form->Searching());
+
+    // A pattern that does not compile never takes the key; a search that ends by itself gives it back.
+    session.FindText = u"a[";
+    EXPECT_TRUE(session.FindOrReplaceAll(*loaded.doc, false, true, count));
+    EXPECT_FALSE(hotKeys->EscapeRegistered());
+    session.FindText = u"aaa";
+    session.Options = 0;
+    EXPECT_TRUE(session.FindOrReplaceAll(*loaded.doc, false, true, count));
+    EXPECT_GT(count, 0);
+    EXPECT_FALSE(hotKeys->EscapeRegistered());
 }
 
 } // namespace
