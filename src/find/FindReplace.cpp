@@ -244,7 +244,7 @@ bool TFindSession::CompileFindPattern(bool quiet)
     if (FindText.empty() && !formatSearch) {
         if (!quiet)
             Inform(FindFormatChecked ? findtext::kSpecifyTextFormat
-                       : ShowMore    ? findtext::kSpecifyTextMore
+                    : ShowMore       ? findtext::kSpecifyTextMore
                                      : findtext::kSpecifyText);
         return false;
     }
@@ -317,7 +317,8 @@ void TFindSession::UpdateEditableScope(TDoc& doc)
         state.Scope = { EditableRange(doc) };
 }
 
-bool TFindSession::Search(TDoc& doc, TMatcher& matcher, TTextPos start, bool backward, TTextRange& found, TMatch& match)
+bool TFindSession::Search(
+    TDoc& doc, TMatcher& matcher, TTextPos start, bool backward, TTextRange& found, TMatch& match)
 {
     const std::vector<TTextRange>& scope = matcher.Settings().Scope;
     const TTextRange editable = EditableRange(doc);
@@ -378,7 +379,8 @@ bool TFindSession::FindFrom(TDoc& doc, const TTextPos& from, TTextRange& found)
 
 const char* TFindSession::ReplaceRefusal(TDoc& doc, const TTextRange& found) const
 {
-    const bool formatsOnly = replacePattern_.Tokens.empty() && !IsFindFormatEmpty(ReplaceFormat) && ReplaceFormatChecked;
+    const bool formatsOnly
+        = replacePattern_.Tokens.empty() && !IsFindFormatEmpty(ReplaceFormat) && ReplaceFormatChecked;
     if (formatsOnly)
         return nullptr;
     if (RangeHitsNoteEnd(doc, found))
@@ -392,7 +394,8 @@ const char* TFindSession::ReplaceRefusal(TDoc& doc, const TTextRange& found) con
     return nullptr;
 }
 
-TTextRange TFindSession::ReplaceHit(TDoc& doc, TMatcher& matcher, const TMatch& match, const TTextRange& found)
+TTextRange TFindSession::ReplaceHit(
+    TDoc& doc, TMatcher& matcher, const TMatch& match, const TTextRange& found)
 {
     const bool replaceFormat = ReplaceFormatChecked && !IsFindFormatEmpty(ReplaceFormat);
     TTextRange replaced = found;
@@ -422,8 +425,8 @@ TTextRange TFindSession::ReplaceHit(TDoc& doc, TMatcher& matcher, const TMatch& 
                 if (t->GroupIndex < 0)
                     capture(found);
                 else if (match.Groups[size_t(t->GroupIndex)].Set)
-                    capture(TTextRange { match.Groups[size_t(t->GroupIndex)].Start,
-                        match.Groups[size_t(t->GroupIndex)].End });
+                    capture(TTextRange {
+                        match.Groups[size_t(t->GroupIndex)].Start, match.Groups[size_t(t->GroupIndex)].End });
                 continue;
             }
             if (pieces.empty() || pieces.back().IsCopy)
@@ -455,8 +458,8 @@ TTextRange TFindSession::ReplaceHit(TDoc& doc, TMatcher& matcher, const TMatch& 
                     continue;
                 if (piece.IsCopy) {
                     // Runs of one format each keep the format the group's text had.
-                    if (k > 0 && !runs.empty() && piece.Formats[k] == piece.Formats[k - 1] && runs.back().End.Par == at.Par
-                        && PositionsEqual(runs.back().End, at))
+                    if (k > 0 && !runs.empty() && piece.Formats[k] == piece.Formats[k - 1]
+                        && runs.back().End.Par == at.Par && PositionsEqual(runs.back().End, at))
                         runs.back().End = pos;
                     else
                         runs.push_back(TTextRange { at, pos });
@@ -532,7 +535,8 @@ int TFindSession::DecideSelectionScope(TDoc& doc)
     } else {
         const TTextRange& r = ranges[0];
         TParText text(*doc.ParAt(r.Start.Par));
-        const std::u16string_view selected(text.Data() + r.Start.Offset, size_t(r.End.Offset - r.Start.Offset));
+        const std::u16string_view selected(
+            text.Data() + r.Start.Offset, size_t(r.End.Offset - r.Start.Offset));
         if (r.End.Offset - r.Start.Offset < kSearchTermChars && CountWords(selected) < kSearchTermWords)
             mode = 0;
         else
@@ -571,15 +575,17 @@ bool TFindSession::AskToContinueSearch(TDoc& doc)
     const bool header = doc.EditedHeaderFooter != nullptr;
     std::string text;
     if (state.ScopeMode == 1)
-        text = header ? "Velmoria has finished searching the selection.\nWould you like to search the remainder of "
-                        "the Header/Footer?"
-                      : "Velmoria has finished searching the selection.\nWould you like to search the remainder of "
-                        "this document?";
+        text = header
+            ? "Velmoria has finished searching the selection.\nWould you like to search the remainder of "
+              "the Header/Footer?"
+            : "Velmoria has finished searching the selection.\nWould you like to search the remainder of "
+              "this document?";
     else
-        text = header ? "Velmoria has reached one end of the Header/Footer.\nWould you like to relaunch searching "
-                        "from the other end of the Header/Footer?"
-                      : "Velmoria has reached one end of the document.\nWould you like to relaunch searching from "
-                        "the other end of this document?";
+        text = header
+            ? "Velmoria has reached one end of the Header/Footer.\nWould you like to relaunch searching "
+              "from the other end of the Header/Footer?"
+            : "Velmoria has reached one end of the document.\nWould you like to relaunch searching from "
+              "the other end of this document?";
     const bool yes = ui_ && ui_->Confirm(text, state.ScopeMode == 1 ? 30 : 14);
     if (ui_)
         ui_->BeginLongWork();
@@ -717,7 +723,8 @@ bool TFindSession::FindNext(TDoc& doc)
             break;
         }
         const TTextRange editable = EditableRange(doc);
-        start = backward ? TTextPos { editable.End.Par, ParLen(doc, editable.End.Par) - 1, 0, 0 } : editable.Start;
+        start = backward ? TTextPos { editable.End.Par, ParLen(doc, editable.End.Par) - 1, 0, 0 }
+                         : editable.Start;
         limit = backward ? editable.End : limit;
         atBoundary = true;
     }

@@ -68,19 +68,22 @@ namespace findtext {
 inline constexpr const char* kNoMoreInstances = "No (other) instance of the search item could be found.";
 inline constexpr const char* kReplacedCount = "Search complete. Replaced %d occurrence(s).";
 inline constexpr const char* kFoundCount = "Search complete. Velmoria found and selected %d occurrence(s).";
-inline constexpr const char* kTooMany = "Velmoria found too many items. They cannot all be selected together.\n"
-                                        "Only the first %d items were actually selected.";
+inline constexpr const char* kTooMany
+    = "Velmoria found too many items. They cannot all be selected together.\n"
+      "Only the first %d items were actually selected.";
 inline constexpr const char* kSearching = "Searching... Press Esc to cancel.";
-inline constexpr const char* kNoteEnd
-    = "This operation is not possible when the selection includes the last paragraph mark of a footnote/endnote.";
+inline constexpr const char* kNoteEnd = "This operation is not possible when the selection includes the last "
+                                        "paragraph mark of a footnote/endnote.";
 inline constexpr const char* kStoryEnd = "The selected paragraph end marks cannot be replaced.";
 inline constexpr const char* kFindInvalid = "The \"Find what\" pattern is invalid.";
 inline constexpr const char* kReplaceInvalid = "The \"Replace with\" pattern is invalid.";
 inline constexpr const char* kSpecifyText = "Please specify text to find.";
-inline constexpr const char* kSpecifyTextMore = "Please either specify text to find, or check \"Format\" below the "
-                                                "\"Find what\" box and specify a format pattern to search for.";
-inline constexpr const char* kSpecifyTextFormat = "Please either specify text to find, or use the buttons below the "
-                                                  "\"Find what\" box to specify a format pattern to search for.";
+inline constexpr const char* kSpecifyTextMore
+    = "Please either specify text to find, or check \"Format\" below the "
+      "\"Find what\" box and specify a format pattern to search for.";
+inline constexpr const char* kSpecifyTextFormat
+    = "Please either specify text to find, or use the buttons below the "
+      "\"Find what\" box to specify a format pattern to search for.";
 } // namespace findtext
 
 enum TFindAction : uint8_t { faFindNext = 0, faReplace = 1, faRepeat = 2, faReplaceAll = 3, faNone = 4 };
@@ -144,7 +147,8 @@ private:
     };
 
     TMatchSettings MakeSettings(TDoc& doc, bool backward, const TTextPos& limit);
-    bool Search(TDoc& doc, TMatcher& matcher, TTextPos start, bool backward, TTextRange& found, TMatch& match);
+    bool Search(
+        TDoc& doc, TMatcher& matcher, TTextPos start, bool backward, TTextRange& found, TMatch& match);
     // Replaces one occurrence inside the open operation; answers the new range.
     TTextRange ReplaceHit(TDoc& doc, TMatcher& matcher, const TMatch& match, const TTextRange& found);
     int DecideSelectionScope(TDoc& doc);

@@ -20,6 +20,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -82,26 +83,27 @@ int32_t AddCriteriaStyle(TDoc& doc, const std::u16string& name, const TFindForma
         return 0;
     TStyle& style = doc.Styles->AddStyle();
     style.Name = style.DisplayName = name;
-    style.OwnCharFormat = criteria.Char;
+    // A style's own records hold only what it sets: exactly the criteria.
     style.CharFormat = criteria.Char;
-    FillUnsetCharProps(style.CharFormat, DefaultCharFormat());
     TParFormat par = criteria.Par;
     par.Set(ppStyle, number);
     par.Set(ppList, 0);
-    style.OwnParFormat = par;
     style.ParFormat = par;
-    FillUnsetParProps(style.ParFormat, DefaultParFormat());
     return doc.Styles->Count() - 1;
 }
 
 void ReadCriteriaStyle(const TDoc& doc, const std::u16string& name, TFindFormat& criteria)
 {
-    const int32_t index = doc.Styles ? doc.Styles->FindByName(name) : -1;
+    // The style sheet written before the name's group may leave a blank in front of the name read.
+    int32_t index = -1;
+    for (int32_t k = 0; doc.Styles && k < doc.Styles->Count() && index < 0; ++k)
+        if (Trimmed((*doc.Styles)[k].Name) == name)
+            index = k;
     if (index < 0)
         return;
     const TStyle& style = (*doc.Styles)[index];
-    criteria.Char = style.OwnCharFormat;
-    criteria.Par = style.OwnParFormat;
+    criteria.Char = style.CharFormat;
+    criteria.Par = style.ParFormat;
     criteria.Par.Set(ppStyle, kUnset32);
     criteria.Par.Set(ppList, kUnset32);
 }
@@ -117,7 +119,8 @@ std::vector<std::u16string> Split(std::u16string_view text, char16_t sep)
     size_t start = 0;
     while (true) {
         const size_t at = text.find(sep, start);
-        parts.emplace_back(text.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
+        parts.emplace_back(
+            text.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
         if (at == std::u16string_view::npos)
             return parts;
         start = at + 1;
@@ -129,10 +132,12 @@ void DescribeCriteria(std::string& out, const TFindFormat& f, bool replace)
     TCharFormat font = f.Char;
     font[csLanguage] = kUnset32;
     if (!IsCharFormatEmpty(font))
-        out += FillTemplate(replace ? "Format found text with %s." : "Search for %s.", { DescribeFormat(&font, nullptr, ", ", 0) })
+        out += FillTemplate(replace ? "Format found text with %s." : "Search for %s.",
+                   { DescribeFormat(&font, nullptr, ", ", 0) })
             + "\r\n";
     if (f.Char[csLanguage] != kUnset32)
-        out += FillTemplate(replace ? "Mark found text with the \"%s\" language." : "Search for text marked with the \"%s\" language.",
+        out += FillTemplate(replace ? "Mark found text with the \"%s\" language."
+                                    : "Search for text marked with the \"%s\" language.",
                    { GetLanguageName(f.Char[csLanguage]) })
             + "\r\n";
     TParFormat par = f.Par;
@@ -140,10 +145,12 @@ void DescribeCriteria(std::string& out, const TFindFormat& f, bool replace)
     par.Set(ppList, kUnset32);
     par.Set(ppOutlineLevel, kUnset32);
     if (!IsParFormatEmpty(par))
-        out += FillTemplate(replace ? "Format found text with %s." : "Search for %s.", { DescribeFormat(nullptr, &par, ", ", 0) })
+        out += FillTemplate(replace ? "Format found text with %s." : "Search for %s.",
+                   { DescribeFormat(nullptr, &par, ", ", 0) })
             + "\r\n";
     if (!f.Style.empty())
-        out += FillTemplate(replace ? "Apply \"%s\" style to found text." : "Search for \"%s\" style.", { Utf16ToUtf8(f.Style) })
+        out += FillTemplate(replace ? "Apply \"%s\" style to found text." : "Search for \"%s\" style.",
+                   { Utf16ToUtf8(f.Style) })
             + "\r\n";
 }
 
@@ -160,12 +167,14 @@ std::string SavedSearchesToRtf(const std::vector<TSavedSearch>& searches)
     for (size_t i = 0; i < searches.size(); ++i) {
         const TSavedSearch& s = searches[i];
         std::u16string header(1, kFlagDigits);
-        for (bool flag : { (s.Options & foExactMatch) != 0, (s.Options & foWholeWords) != 0, (s.Options & foWildcards) != 0,
-                 s.ShowMore != 0 })
+        for (bool flag : { (s.Options & foExactMatch) != 0, (s.Options & foWholeWords) != 0,
+                 (s.Options & foWildcards) != 0, s.ShowMore != 0 })
             header += flag ? u'1' : u'0';
         header += s.Name;
-        const int32_t findStyle = AddCriteriaStyle(*doc, u"f" + Number(i + 1), s.FindCriteria, int32_t(i + 1));
-        const int32_t replaceStyle = AddCriteriaStyle(*doc, u"r" + Number(i + 1), s.ReplaceCriteria, int32_t(i + 1));
+        const int32_t findStyle
+            = AddCriteriaStyle(*doc, u"f" + Number(i + 1), s.FindCriteria, int32_t(i + 1));
+        const int32_t replaceStyle
+            = AddCriteriaStyle(*doc, u"r" + Number(i + 1), s.ReplaceCriteria, int32_t(i + 1));
         AddPar(*doc, header, 0);
         AddPar(*doc, s.FindText, findStyle);
         AddPar(*doc, s.FindCriteria.Style, findStyle);
@@ -181,16 +190,31 @@ std::string SavedSearchesToRtf(const std::vector<TSavedSearch>& searches)
     if (SaveDocument(*doc, options) != srOk)
         return {};
     std::string rtf(reinterpret_cast<const char*>(out.Data()), out.Size());
-    // One line for the settings file: a control word ended by a line end becomes "\par ".
+    // One line for the settings file. A backslash ending a line stands for a paragraph end; a line
+    // end after a control word ends the word, so it becomes a blank; any other line end is ignored
+    // by readers and goes.
     std::string line;
+    const auto afterControlWord = [&line] {
+        size_t k = line.size();
+        while (k > 0 && (std::isalnum(static_cast<unsigned char>(line[k - 1])) || line[k - 1] == '-'))
+            --k;
+        return k > 0 && k < line.size() && line[k - 1] == '\\'
+            && std::isalpha(static_cast<unsigned char>(line[k]));
+    };
     for (size_t i = 0; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == '\r') {
+        const char c = rtf[i];
+        if (c == '\\' && i + 1 < rtf.size() && (rtf[i + 1] == '\r' || rtf[i + 1] == '\n')) {
             line += "\\par ";
             ++i;
-            if (i + 1 < rtf.size() && rtf[i + 1] == '\n')
+            if (rtf[i] == '\r' && i + 1 < rtf.size() && rtf[i + 1] == '\n')
                 ++i;
-        } else if (rtf[i] != '\r' && rtf[i] != '\n') {
-            line += rtf[i];
+        } else if (c == '\r' || c == '\n') {
+            if (afterControlWord())
+                line += ' ';
+            if (c == '\r' && i + 1 < rtf.size() && rtf[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
         }
     }
     return line;
@@ -359,7 +383,8 @@ bool SameSearch(const TSavedSearch& a, const TSavedSearch& b)
         return x.Char == y.Char && x.Par == y.Par && x.Style == y.Style;
     };
     return a.Options == b.Options && a.ShowMore == b.ShowMore && a.FindText == b.FindText
-        && a.ReplaceText == b.ReplaceText && same(a.FindCriteria, b.FindCriteria) && same(a.ReplaceCriteria, b.ReplaceCriteria);
+        && a.ReplaceText == b.ReplaceText && same(a.FindCriteria, b.FindCriteria)
+        && same(a.ReplaceCriteria, b.ReplaceCriteria);
 }
 
 std::string SavedSearchNameProblem(

@@ -38,7 +38,8 @@ bool IsNoBreakSpace(char16_t c)
 
 bool IsLooseSpace(char16_t c)
 {
-    return InList(c, { 11, 0x20, 0xA0, 0x1680, 0x202F, 0x205F, 0x3000, 0xFEFF }) || (c >= 0x2000 && c <= 0x200B);
+    return InList(c, { 11, 0x20, 0xA0, 0x1680, 0x202F, 0x205F, 0x3000, 0xFEFF })
+        || (c >= 0x2000 && c <= 0x200B);
 }
 
 bool IsLooseDash(char16_t c)
@@ -318,8 +319,9 @@ bool TMatcher::StepOne(const TToken& t, TTextPos pos, TTextPos& next, bool conte
 
 bool TMatcher::StepGroupRef(const TToken& t, TTextPos pos, TTextPos& next, bool context)
 {
-    const TTokenSpan span = t.GroupIndex >= 0 && size_t(t.GroupIndex) < groups_.size() ? groups_[size_t(t.GroupIndex)]
-                                                                                        : TTokenSpan {};
+    const TTokenSpan span = t.GroupIndex >= 0 && size_t(t.GroupIndex) < groups_.size()
+        ? groups_[size_t(t.GroupIndex)]
+        : TTokenSpan {};
     next = pos;
     if (!span.Set)
         return true;
@@ -344,7 +346,9 @@ bool TMatcher::StepGroupRef(const TToken& t, TTextPos pos, TTextPos& next, bool 
             return false;
         const char16_t a = srcText[size_t(src.Offset)];
         const char16_t b = Text(dst.Par)[size_t(dst.Offset)];
-        const bool same = settings_.ExactMatch ? a == b : u_foldCase(a, U_FOLD_CASE_DEFAULT) == u_foldCase(b, U_FOLD_CASE_DEFAULT);
+        const bool same = settings_.ExactMatch
+            ? a == b
+            : u_foldCase(a, U_FOLD_CASE_DEFAULT) == u_foldCase(b, U_FOLD_CASE_DEFAULT);
         if (!same || b == kCellEnd || b == kRowEnd || (!context && !MeetsCriteria(dst.Par, dst.Offset)))
             return false;
         ++src.Offset;
@@ -463,8 +467,8 @@ bool TMatcher::Single(const TTokens& toks, size_t i, TTextPos pos, const TCont* 
     return false;
 }
 
-bool TMatcher::GroupRep(
-    const TTokens& toks, size_t i, int32_t count, TTextPos first, TTextPos pos, const TCont* cont, bool context)
+bool TMatcher::GroupRep(const TTokens& toks, size_t i, int32_t count, TTextPos first, TTextPos pos,
+    const TCont* cont, bool context)
 {
     const TToken& g = *toks[i];
     const int32_t maxCount = std::min(g.MaxCount, kMaxGroupOccurrences);

@@ -79,7 +79,7 @@ public:
     TMatchSettings& Settings() { return settings_; }
 
     // The step budget of one attempt.
-    static constexpr int64_t kStepBudget = 2'000'000;
+    static constexpr int64_t kStepBudget = 200'000;
     // Occurrences of one group in one attempt.
     static constexpr int32_t kMaxGroupOccurrences = 10'000;
 
@@ -89,8 +89,8 @@ private:
 
     bool Seq(const TTokens& toks, size_t i, TTextPos pos, const TCont* cont, bool context);
     bool Single(const TTokens& toks, size_t i, TTextPos pos, const TCont* cont, bool context);
-    bool GroupRep(const TTokens& toks, size_t i, int32_t count, TTextPos first, TTextPos pos, const TCont* cont,
-        bool context);
+    bool GroupRep(const TTokens& toks, size_t i, int32_t count, TTextPos first, TTextPos pos,
+        const TCont* cont, bool context);
     bool Resume(const TCont* cont, TTextPos pos);
     // One occurrence of a single token at pos; the position after it in `next`.
     bool StepOne(const TToken& t, TTextPos pos, TTextPos& next, bool context);

@@ -100,8 +100,8 @@ int HexValue(char16_t c)
 
 class TCompiler {
 public:
-    TCompiler(std::u16string_view pattern, bool wildcards, TPatternMode mode, TPatternContext& ctx, TToken& root,
-        bool typed)
+    TCompiler(std::u16string_view pattern, bool wildcards, TPatternMode mode, TPatternContext& ctx,
+        TToken& root, bool typed)
         : p_(pattern)
         , wildcards_(wildcards)
         , mode_(mode)
@@ -237,7 +237,8 @@ private:
     bool JustAfterBar(const TToken& seq) const
     {
         const int32_t n = int32_t(seq.Tokens.size());
-        return &seq == &root_ && ((root_.ContextEnd == n) || (root_.ContextEnd == kNoContextMark && root_.ContextStart == n))
+        return &seq == &root_
+            && ((root_.ContextEnd == n) || (root_.ContextEnd == kNoContextMark && root_.ContextStart == n))
             && barSeen_;
     }
 
@@ -333,7 +334,8 @@ private:
         }
         ++i_; // the "}"
         if (!open_ended && m == 0)
-            return NotAllowed(n == 0 && text.find_first_of(u",-:;") != std::u16string_view::npos ? u"{0,0}" : text);
+            return NotAllowed(
+                n == 0 && text.find_first_of(u",-:;") != std::u16string_view::npos ? u"{0,0}" : text);
         if (!open_ended && m < n)
             return NotAllowed(text);
         TToken& prev = *seq.Tokens.back();
@@ -614,7 +616,8 @@ private:
             return true;
         const TToken& firstToken = *root_.Tokens.front();
         const TToken& lastToken = *root_.Tokens.back();
-        const bool atStart = ctx_.FormatOnly || (firstToken.Kind == tkChar && IsWordCharCode(firstToken.Code));
+        const bool atStart
+            = ctx_.FormatOnly || (firstToken.Kind == tkChar && IsWordCharCode(firstToken.Code));
         const bool atEnd = ctx_.FormatOnly || (lastToken.Kind == tkChar && IsWordCharCode(lastToken.Code));
         if (atStart) {
             auto t = std::make_unique<TToken>();
@@ -704,8 +707,8 @@ bool CompilePattern(
         ctx.FormatOnly = false;
         ctx.SkipOptionalHyphens = true;
         if (pattern.empty()) {
-            const bool wholePars
-                = ctx.FindFormat && (!IsParFormatEmpty(ctx.FindFormat->Par) || !ctx.FindFormat->Style.empty());
+            const bool wholePars = ctx.FindFormat
+                && (!IsParFormatEmpty(ctx.FindFormat->Par) || !ctx.FindFormat->Style.empty());
             generated = wholePars ? u"[!^p^b]{0,}[^p^b]{0,1}" : u"?{1,}";
             pattern = generated;
             wildcards = true;

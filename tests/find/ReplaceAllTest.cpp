@@ -18,7 +18,8 @@ const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
 
 class ReplaceAllTest : public test::FindFileTest {
 protected:
-    int32_t ReplaceAll(TDoc& doc, const std::u16string& find, const std::u16string& replace, uint8_t options = 0)
+    int32_t ReplaceAll(
+        TDoc& doc, const std::u16string& find, const std::u16string& replace, uint8_t options = 0)
     {
         session.FindText = find;
         session.ReplaceText = replace;
@@ -141,8 +142,9 @@ TEST_F(ReplaceAllTest, FindAllSelectsAtMostTheCap)
     int32_t count = 0;
     session.FindOrReplaceAll(*doc, false, false, count);
     EXPECT_EQ(doc->Selection->Count(), kFindAllCap);
-    EXPECT_EQ(ui.messages.back(), "Velmoria found too many items. They cannot all be selected together.\n"
-                                  "Only the first 32767 items were actually selected.");
+    EXPECT_EQ(ui.messages.back(),
+        "Velmoria found too many items. They cannot all be selected together.\n"
+        "Only the first 32767 items were actually selected.");
 }
 
 TEST_F(ReplaceAllTest, FindNextAsksAtTheEndAndReturnsToTheStart)
@@ -191,7 +193,8 @@ TEST_F(ReplaceAllTest, InvalidPatternsAreReportedWithTheirReason)
     EXPECT_EQ(ReplaceAll(*doc, u"ca[t", u"dog", foWildcards), 0);
     EXPECT_EQ(ui.messages.back(), "The \"Find what\" pattern is invalid.\n\nMissing closing bracket \"]\".");
     EXPECT_EQ(ReplaceAll(*doc, u"(c)at", u"\\2", foWildcards), 0);
-    EXPECT_EQ(ui.messages.back(), "The \"Replace with\" pattern is invalid.\n\n\"\\2\" is not a valid group number.");
+    EXPECT_EQ(ui.messages.back(),
+        "The \"Replace with\" pattern is invalid.\n\n\"\\2\" is not a valid group number.");
 }
 
 } // namespace

@@ -42,38 +42,57 @@ const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
 INSTANTIATE_TEST_SUITE_P(Find, MatcherCases,
     ::testing::Values(
         // Loose comparison drops case and accents; exact compares codes.
-        TMatchCase { "LooseAccents", kPar + "caf\\u233?e Eel \\u235?t\\par\n", u"e", 0, { "é", "e", "E", "e", "ë" } },
-        TMatchCase { "ExactAccents", kPar + "caf\\u233?e Eel \\u235?t\\par\n", u"e", foExactMatch, { "e", "e" } },
+        TMatchCase {
+            "LooseAccents", kPar + "caf\\u233?e Eel \\u235?t\\par\n", u"e", 0, { "é", "e", "E", "e", "ë" } },
+        TMatchCase {
+            "ExactAccents", kPar + "caf\\u233?e Eel \\u235?t\\par\n", u"e", foExactMatch, { "e", "e" } },
         // A space finds a no-break space; a no-break space in the pattern only finds no-break spaces.
-        TMatchCase { "SpaceFindsNoBreakSpace", kPar + "a\\~b a b\\par\n", u"a b", 0, { "a\xC2\xA0" "b", "a b" } },
-        TMatchCase { "NoBreakSpaceOnlyItself", kPar + "a\\~b a b\\par\n", u"a^sb", 0, { "a\xC2\xA0" "b" } },
-        TMatchCase { "DashesMeet", kPar + "a-b a\\endash b\\par\n", u"a-b", 0, { "a-b", "a\xE2\x80\x93" "b" } },
-        TMatchCase { "WholeWords", kPar + "the other bathe the\\par\n", u"the", foWholeWords, { "the", "the" } },
+        TMatchCase { "SpaceFindsNoBreakSpace", kPar + "a\\~b a b\\par\n", u"a b", 0,
+            { "a\xC2\xA0"
+              "b",
+                "a b" } },
+        TMatchCase { "NoBreakSpaceOnlyItself", kPar + "a\\~b a b\\par\n", u"a^sb", 0,
+            { "a\xC2\xA0"
+              "b" } },
+        TMatchCase { "DashesMeet", kPar + "a-b a\\endash b\\par\n", u"a-b", 0,
+            { "a-b",
+                "a\xE2\x80\x93"
+                "b" } },
+        TMatchCase {
+            "WholeWords", kPar + "the other bathe the\\par\n", u"the", foWholeWords, { "the", "the" } },
         TMatchCase { "PartsOfWords", kPar + "the other bathe\\par\n", u"the", 0, { "the", "the", "the" } },
         TMatchCase { "PlainTextMetacharacters", kPar + "a*b ab\\par\n", u"a*b", 0, { "a*b" } },
         TMatchCase { "AnyDigitEscape", kPar + "a1 b22\\par\n", u"^#", 0, { "1", "2", "2" } },
         // Sets compare loosely too unless the exact-match option is on.
-        TMatchCase { "WildcardWord", kPar + "One two Three\\par\n", u"<[A-Z][a-z]@>", foWildcards | foExactMatch,
-            { "One", "Three" } },
-        TMatchCase { "WildcardWordLoose", kPar + "One two\\par\n", u"<[A-Z][a-z]@>", foWildcards, { "One", "two" } },
-        TMatchCase { "WildcardCountsGreedy", kPar + "1 12 1234\\par\n", u"[0-9]{2,3}", foWildcards, { "12", "123" }, false },
-        TMatchCase { "RepeatedGroup", kPar + "xababx ab\\par\n", u"(ab){1,}", foWildcards, { "abab", "ab" }, false },
+        TMatchCase { "WildcardWord", kPar + "One two Three\\par\n", u"<[A-Z][a-z]@>",
+            foWildcards | foExactMatch, { "One", "Three" } },
+        TMatchCase {
+            "WildcardWordLoose", kPar + "One two\\par\n", u"<[A-Z][a-z]@>", foWildcards, { "One", "two" } },
+        TMatchCase { "WildcardCountsGreedy", kPar + "1 12 1234\\par\n", u"[0-9]{2,3}", foWildcards,
+            { "12", "123" }, false },
+        TMatchCase {
+            "RepeatedGroup", kPar + "xababx ab\\par\n", u"(ab){1,}", foWildcards, { "abab", "ab" }, false },
         TMatchCase { "AtIsLazy", kPar + "xababx\\par\n", u"(ab)@", foWildcards, { "ab", "ab" } },
         TMatchCase { "GroupReference", kPar + "aa ab bb\\par\n", u"([a-z])\\1", foWildcards, { "aa", "bb" } },
         TMatchCase { "ContextBefore", kPar + "abcdef def\\par\n", u"abc|def", foWildcards, { "def" } },
         TMatchCase { "ContextAround", kPar + "abcdefghi def\\par\n", u"abc|def|ghi", foWildcards, { "def" } },
         TMatchCase { "ParagraphEnd", kPar + "one x\\par\n" + kPar + "y two\\par\n", u"x^py", 0, { "x|y" } },
-        TMatchCase { "OptionalHyphenSkipped", kPar + "hy\\-phen\\par\n", u"hyphen", 0, { "hy\xC2\xAD" "phen" } },
+        TMatchCase { "OptionalHyphenSkipped", kPar + "hy\\-phen\\par\n", u"hyphen", 0,
+            { "hy\xC2\xAD"
+              "phen" } },
         // Nothing that can only match empty text is ever a hit, and the search still moves on.
-        TMatchCase { "EmptyMatchesAdvance", kPar + "axxb x\\par\n", u"x{0,}", foWildcards, { "xx", "x" }, false },
-        TMatchCase { "SetsAreLoose", kPar + "A b \\u230?\\par\n", u"[a-z]", foWildcards, { "A", "b", "\xC3\xA6" } }),
+        TMatchCase {
+            "EmptyMatchesAdvance", kPar + "axxb x\\par\n", u"x{0,}", foWildcards, { "xx", "x" }, false },
+        TMatchCase {
+            "SetsAreLoose", kPar + "A b \\u230?\\par\n", u"[a-z]", foWildcards, { "A", "b", "\xC3\xA6" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 using MatcherBounds = test::FindFileTest;
 
 TEST_F(MatcherBounds, NeverCrossesStoriesNorRunsIntoTables)
 {
-    auto doc = LoadRtfBody(kPar + "tail{\\footnote\\pard\\plain\\f0\\fs20 {\\chftn} note}\\par\n" + kPar + "Before\\par\n"
+    auto doc = LoadRtfBody(kPar + "tail{\\footnote\\pard\\plain\\f0\\fs20 {\\chftn} note}\\par\n" + kPar
+        + "Before\\par\n"
         + "\\trowd\\cellx2000\\cellx4000\\pard\\plain\\intbl\\f0\\fs24 one\\cell two\\cell\\row\n" + kPar
         + "After\\par\n");
     EXPECT_TRUE(FindAllTexts(*doc, u"Before^pone", 0).empty());

@@ -51,14 +51,17 @@ INSTANTIATE_TEST_SUITE_P(Compiler, PatternErrors,
         TCompileCase { "PictureNumberInReplace", u"^1", false, pmReplace, false, "\"^1\" is not allowed." },
         TCompileCase { "NoteNumberInReplace", u"^u2", false, pmReplace, false, "\"^2\" is not allowed." },
         // Numbers are read with a bound instead of wrapping around into some character.
-        TCompileCase { "HugeNumber", u"^u99999999999", false, pmFind, false, "\"^u99999999999\" is not allowed." },
-        TCompileCase { "HugeDecimal", u"^4294967328", false, pmFind, false, "\"^4294967328\" is not allowed." },
+        TCompileCase {
+            "HugeNumber", u"^u99999999999", false, pmFind, false, "\"^u99999999999\" is not allowed." },
+        TCompileCase {
+            "HugeDecimal", u"^4294967328", false, pmFind, false, "\"^4294967328\" is not allowed." },
         TCompileCase { "LargestCode", u"^u65535", false, pmFind, true, "" },
         TCompileCase { "MissingParen", u"(ab", true, pmFind, false, "Missing closing bracket \")\"." },
         TCompileCase { "MissingBracket", u"[ab", true, pmFind, false, "Missing closing bracket \"]\"." },
         TCompileCase { "BracketEndsPattern", u"a[", true, pmFind, false, "Missing closing bracket \"]\"." },
         TCompileCase { "MissingBrace", u"a{2", true, pmFind, false, "Missing closing bracket \"}\"." },
-        TCompileCase { "BlankBeforeBrace", u"a{2,3 }", true, pmFind, false, "Missing closing bracket \"}\"." },
+        TCompileCase {
+            "BlankBeforeBrace", u"a{2,3 }", true, pmFind, false, "Missing closing bracket \"}\"." },
         TCompileCase { "BlanksAllowed", u"a{ 2 , 3}", true, pmFind, true, "" },
         TCompileCase {
             "StrayParen", u"ab)", true, pmFind, false, "Closing bracket \")\" with no opening bracket." },
@@ -69,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Compiler, PatternErrors,
         TCompileCase { "BackslashLast", u"a\\", true, pmFind, false, kBackslash },
         TCompileCase { "BackslashLastInSet", u"[a\\", true, pmFind, false, kBackslash },
         TCompileCase { "GroupZero", u"(a)\\0", true, pmFind, false, "\"\\0\" is not a valid group number." },
-        TCompileCase { "GroupNotClosedYet", u"(a)\\2", true, pmFind, false, "\"\\2\" is not a valid group number." },
+        TCompileCase {
+            "GroupNotClosedYet", u"(a)\\2", true, pmFind, false, "\"\\2\" is not a valid group number." },
         TCompileCase { "NestedGroup", u"(a(b))", true, pmFind, false, "\"(...(...)...)\" is not allowed." },
         TCompileCase { "BarInGroup", u"(a|b)", true, pmFind, false, "\"(...|...)\" is not allowed." },
         TCompileCase { "ThirdBar", u"a|b|c|d", true, pmFind, false, "\"...|...|...|...\" is not allowed." },
@@ -81,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Compiler, PatternErrors,
         TCompileCase { "CountZeroZero", u"a{0,0}", true, pmFind, false, "\"{0,0}\" is not allowed." },
         TCompileCase { "CountBadSeparator", u"a{1/2}", true, pmFind, false, "\"{1/2}\" is not allowed." },
         TCompileCase { "CountDescending", u"a{3,2}", true, pmFind, false, "\"{3,2}\" is not allowed." },
-        TCompileCase { "CountTooLarge", u"a{99999999999}", true, pmFind, false, "\"{99999999999}\" is not allowed." },
+        TCompileCase {
+            "CountTooLarge", u"a{99999999999}", true, pmFind, false, "\"{99999999999}\" is not allowed." },
         TCompileCase { "StartAfterEnd", u"a><b", true, pmFind, false, "\"><\" is not allowed." },
         TCompileCase { "EndAfterEnd", u"a>>", true, pmFind, false, "\">>\" is not allowed." },
         TCompileCase { "EndAfterStart", u"<>a", true, pmFind, false, "\"<>\" is not allowed." },
@@ -93,10 +98,12 @@ INSTANTIATE_TEST_SUITE_P(Compiler, PatternErrors,
         TCompileCase { "DescendingRange", u"[z-a]", true, pmFind, false, "\"[...z-a...\" is not allowed." },
         TCompileCase { "DashBeforeClose", u"[a-]", true, pmFind, false, "\"...-]\" is not allowed." },
         TCompileCase { "EmptySet", u"a[]", true, pmFind, false, "\"[]\" is not allowed." },
-        TCompileCase { "FoundTextAndGroup", u"^&\\1", true, pmReplace, false, "\"^&...\\n\" is not allowed." },
+        TCompileCase {
+            "FoundTextAndGroup", u"^&\\1", true, pmReplace, false, "\"^&...\\n\" is not allowed." },
         TCompileCase { "GroupInContext", u"\\1", true, pmReplace, false, "\"\\1\" is not allowed." },
         TCompileCase { "GroupAfterContext", u"\\2", true, pmReplace, true, "" },
-        TCompileCase { "MissingGroupInReplace", u"\\3", true, pmReplace, false, "\"\\3\" is not a valid group number." },
+        TCompileCase {
+            "MissingGroupInReplace", u"\\3", true, pmReplace, false, "\"\\3\" is not a valid group number." },
         TCompileCase { "DoubleFoundText", u"^&^&", false, pmReplace, true, "" },
         TCompileCase { "EmptyReplacement", u"", false, pmReplace, true, "" },
         // Faults without a text: the window shows its general message alone.
@@ -119,7 +126,9 @@ TEST(PatternTree, PlainTextKeepsMetacharactersAndEscapesBecomeCodes)
     for (const auto& t : root.Tokens)
         codes += t->Code;
     // Both no-break spaces become the document's own no-break space; "^s" compares loosely, "^u160" exactly.
-    EXPECT_EQ(codes, std::u16string(u"a*b\\1") + char16_t(pcAnyChar) + u"\u2014\u2014\u2014" + char16_t(11) + char16_t(11));
+    EXPECT_EQ(codes,
+        std::u16string(u"a*b\\1") + char16_t(pcAnyChar) + u"\u2014\u2014\u2014" + char16_t(11)
+            + char16_t(11));
     EXPECT_FALSE(root.Tokens[9]->Exact);
     EXPECT_TRUE(root.Tokens[10]->Exact);
 }

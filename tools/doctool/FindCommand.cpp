@@ -58,7 +58,8 @@ public:
 int32_t SaveFormatOf(const std::filesystem::path& file)
 {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".rtf" ? 0 : ext == ".docx" ? 2 : ext == ".txt" ? 6 : -1;
 }
 
@@ -135,7 +136,8 @@ int RunFindCommand(int argc, char** argv)
             if (count < kListed) {
                 const int story = doc->StoryOfPar(found.Start.Par);
                 const int32_t par = found.Start.Par - doc->FirstParOfStory(story);
-                std::printf("%s %d:%d \"%s\"\n", StoryName(story), par, found.Start.Offset, Excerpt(*doc, found).c_str());
+                std::printf("%s %d:%d \"%s\"\n", StoryName(story), par, found.Start.Offset,
+                    Excerpt(*doc, found).c_str());
             }
             ++count;
             from = found.End;

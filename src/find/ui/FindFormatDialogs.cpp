@@ -46,7 +46,8 @@ bool RunDialog(QDialog& dialog, QLayout* body)
 }
 
 // Languages offered for the criteria (Windows language ids).
-constexpr std::array<int32_t, 12> kLanguages = { 1033, 2057, 3081, 4105, 1031, 1036, 3082, 1040, 1043, 1046, 2070, 1049 };
+constexpr std::array<int32_t, 12> kLanguages
+    = { 1033, 2057, 3081, 4105, 1031, 1036, 3082, 1040, 1043, 1046, 2070, 1049 };
 
 } // namespace
 
@@ -59,8 +60,8 @@ bool EditFindFont(QWidget* parent, TCharFormat& format, bool replaceSide)
         int slot;
         const char* caption;
     } flags[] = { { csBold, "&Bold" }, { csItalic, "&Italic" }, { csStrike, "S&trikethrough" },
-        { csDoubleStrike, "&Double strikethrough" }, { csSmallCaps, "S&mall caps" }, { csAllCaps, "&All caps" },
-        { csShadow, "S&hadow" }, { csOutline, "&Outline" } };
+        { csDoubleStrike, "&Double strikethrough" }, { csSmallCaps, "S&mall caps" },
+        { csAllCaps, "&All caps" }, { csShadow, "S&hadow" }, { csOutline, "&Outline" } };
     std::vector<std::pair<int, QCheckBox*>> boxes;
     for (const auto& f : flags) {
         QCheckBox* box = TriState(&dialog, QObject::tr(f.caption), format[f.slot]);
@@ -76,7 +77,8 @@ bool EditFindFont(QWidget* parent, TCharFormat& format, bool replaceSide)
     size->setValue(format[csSize] == kUnset32 ? 0 : format[csSize] / 2);
     form->addRow(QObject::tr("&Size (points):"), size);
     auto* position = new QComboBox(&dialog);
-    position->addItems({ QObject::tr("(any)"), QObject::tr("Normal"), QObject::tr("Superscript"), QObject::tr("Subscript") });
+    position->addItems({ QObject::tr("(any)"), QObject::tr("Normal"), QObject::tr("Superscript"),
+        QObject::tr("Subscript") });
     position->setCurrentIndex(format[csVertPos] == kUnset32 ? 0 : format[csVertPos] + 1);
     form->addRow(QObject::tr("&Position:"), position);
     if (!RunDialog(dialog, form))
@@ -95,8 +97,8 @@ bool EditFindParagraph(QWidget* parent, TParFormat& format)
     dialog.setWindowTitle(QObject::tr("Paragraph"));
     auto* form = new QFormLayout;
     auto* alignment = new QComboBox(&dialog);
-    alignment->addItems({ QObject::tr("(any)"), QObject::tr("Left"), QObject::tr("Centered"), QObject::tr("Right"),
-        QObject::tr("Justified") });
+    alignment->addItems({ QObject::tr("(any)"), QObject::tr("Left"), QObject::tr("Centered"),
+        QObject::tr("Right"), QObject::tr("Justified") });
     alignment->setCurrentIndex(format.IsUnset(ppAlignment) ? 0 : format.Get(ppAlignment) + 1);
     form->addRow(QObject::tr("&Alignment:"), alignment);
     QCheckBox* keepNext = TriState(&dialog, QObject::tr("Keep with &next"),
@@ -127,12 +129,15 @@ bool EditFindStyle(QWidget* parent, TDoc* doc, std::u16string& style)
             names << QString::fromUtf16(name.data(), qsizetype(name.size()));
     }
     bool ok = false;
-    const int current = std::max<int>(0, int(names.indexOf(QString::fromUtf16(style.data(), qsizetype(style.size())))));
-    const QString chosen = QInputDialog::getItem(parent, QObject::tr("Style"), QObject::tr("&Style:"), names, current, true, &ok);
+    const int current
+        = std::max<int>(0, int(names.indexOf(QString::fromUtf16(style.data(), qsizetype(style.size())))));
+    const QString chosen = QInputDialog::getItem(
+        parent, QObject::tr("Style"), QObject::tr("&Style:"), names, current, true, &ok);
     if (!ok)
         return false;
-    style = chosen == names.front() ? std::u16string()
-                                    : std::u16string(reinterpret_cast<const char16_t*>(chosen.utf16()), size_t(chosen.size()));
+    style = chosen == names.front()
+        ? std::u16string()
+        : std::u16string(reinterpret_cast<const char16_t*>(chosen.utf16()), size_t(chosen.size()));
     return true;
 }
 
@@ -146,7 +151,8 @@ bool EditFindLanguage(QWidget* parent, int32_t& language)
         if (kLanguages[i] == language)
             current = int(i) + 1;
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, QObject::tr("Language"), QObject::tr("&Language:"), names, current, false, &ok);
+    const QString chosen = QInputDialog::getItem(
+        parent, QObject::tr("Language"), QObject::tr("&Language:"), names, current, false, &ok);
     if (!ok)
         return false;
     const qsizetype index = names.indexOf(chosen);

@@ -53,10 +53,10 @@ std::u16string U(const QString& text)
 
 // The captions of the special-symbol menu, in the order of the escape table.
 const char* const kSymbolCaptions[] = { "&Paragraph End Mark", "&Line Break", "Col&umn Break", "P&age Break",
-    "Section &Break", "&Tab", "Pi&cture", "&Footnote Mark", "Endnote Mar&k", "&White Space", "Nonbreaking &Space",
-    "Nonbreaking &Hyphen", "Optio&nal Hyphen", "Long &Dash", "Sho&rt Dash", "L&id Symbol", "An&y Character",
-    "Any Di&git", "Any L&etter", "Any Uppercase Letter", "Any Lowercase Letter", "Find What Text",
-    "Clipboard Contents" };
+    "Section &Break", "&Tab", "Pi&cture", "&Footnote Mark", "Endnote Mar&k", "&White Space",
+    "Nonbreaking &Space", "Nonbreaking &Hyphen", "Optio&nal Hyphen", "Long &Dash", "Sho&rt Dash",
+    "L&id Symbol", "An&y Character", "Any Di&git", "Any L&etter", "Any Uppercase Letter",
+    "Any Lowercase Letter", "Find What Text", "Clipboard Contents" };
 
 // The history length of the settings ("Histories", 0-30).
 size_t HistoryLimit()
@@ -199,8 +199,10 @@ TFindReplaceForm::TFindReplaceForm(QMainWindow& mainWindow)
             ClearFindFormat(replaceSide ? session_.ReplaceFormat : session_.FindFormat);
         Relayout();
     };
-    connect(findFormatBox_, &QCheckBox::toggled, this, [formatToggled](bool on) { formatToggled(false, on); });
-    connect(replaceFormatBox_, &QCheckBox::toggled, this, [formatToggled](bool on) { formatToggled(true, on); });
+    connect(
+        findFormatBox_, &QCheckBox::toggled, this, [formatToggled](bool on) { formatToggled(false, on); });
+    connect(
+        replaceFormatBox_, &QCheckBox::toggled, this, [formatToggled](bool on) { formatToggled(true, on); });
     const auto option = [this](uint8_t bit, bool on) {
         if (filling_)
             return;
@@ -211,7 +213,8 @@ TFindReplaceForm::TFindReplaceForm(QMainWindow& mainWindow)
     connect(wholeWords_, &QCheckBox::toggled, this, [option](bool on) { option(foWholeWords, on); });
     connect(exactMatch_, &QCheckBox::toggled, this, [option](bool on) { option(foExactMatch, on); });
     connect(wildcards_, &QCheckBox::toggled, this, [option](bool on) { option(foWildcards, on); });
-    connect(direction_, &QComboBox::currentIndexChanged, this, [option](int index) { option(foBackward, index == 0); });
+    connect(direction_, &QComboBox::currentIndexChanged, this,
+        [option](int index) { option(foBackward, index == 0); });
     // A tab pasted into a box becomes "^t".
     for (QComboBox* box : { findBox_, replaceBox_ })
         connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString& text) {
@@ -423,12 +426,16 @@ void TFindReplaceForm::UpdateFormatHints()
                                     : (side ? tr("Format found text with %1") : tr("Search for %1"))
                                           .arg(QString::fromStdString(DescribeFindParagraph(f.Par))));
         hint(side, "Style",
-            f.Style.empty() ? (side ? tr("No style specified to apply to found text") : tr("No style specified to search for"))
-                            : (side ? tr("Apply \"%1\" style to found text") : tr("Search for \"%1\" style")).arg(Q(f.Style)));
+            f.Style.empty() ? (side ? tr("No style specified to apply to found text")
+                                    : tr("No style specified to search for"))
+                            : (side ? tr("Apply \"%1\" style to found text") : tr("Search for \"%1\" style"))
+                                  .arg(Q(f.Style)));
         hint(side, "Language",
             f.Char[csLanguage] == kUnset32
-                ? (side ? tr("No language specified to mark found text with") : tr("No language specified to search for"))
-                : (side ? tr("Mark found text with the \"%1\" language") : tr("Search for text marked with the \"%1\" language"))
+                ? (side ? tr("No language specified to mark found text with")
+                        : tr("No language specified to search for"))
+                : (side ? tr("Mark found text with the \"%1\" language")
+                        : tr("Search for text marked with the \"%1\" language"))
                       .arg(QString::fromStdString(LanguageNameOf(f.Char[csLanguage]))));
     }
 }
@@ -442,16 +449,21 @@ void TFindReplaceForm::UpdateScopeLabel()
     if (doc && HasSelection(*doc) && !state->LastSearchFound) {
         const TTextRange& r = (*doc->Selection)[0];
         const bool term = doc->Selection->Count() == 1 && r.Start.Par == r.End.Par
-            && r.End.Offset - r.Start.Offset < 128 && !IsWholeWordRange(*doc, r) && r.End.Offset - r.Start.Offset <= 1;
-        offered = !term && !(doc->Selection->Count() == 1 && r.Start.Par == r.End.Par && r.End.Offset - r.Start.Offset < 128
-                                && RangeAsPatternText(*doc, r, false).find(u' ') == std::u16string::npos);
+            && r.End.Offset - r.Start.Offset < 128 && !IsWholeWordRange(*doc, r)
+            && r.End.Offset - r.Start.Offset <= 1;
+        offered = !term
+            && !(doc->Selection->Count() == 1 && r.Start.Par == r.End.Par
+                && r.End.Offset - r.Start.Offset < 128
+                && RangeAsPatternText(*doc, r, false).find(u' ') == std::u16string::npos);
     }
     const int mode = state ? state->ScopeMode : 0;
     if (offered && mode != 2) {
         scopeLabel_->clear();
         selectionRadio_->setChecked(mode == 1 || !wholeDocRadio_->isChecked());
     } else {
-        scopeLabel_->setText(mode == 1 ? tr("Searching selection") : mode == 2 ? tr("Searching document remainder") : QString());
+        scopeLabel_->setText(mode == 1 ? tr("Searching selection")
+                : mode == 2            ? tr("Searching document remainder")
+                                       : QString());
     }
     for (QWidget* w : std::initializer_list<QWidget*> { scopeLabel2_, selectionRadio_, wholeDocRadio_ })
         w->setVisible(offered && mode != 2);

@@ -93,8 +93,9 @@ void SaveSearchAs(QWidget* parent)
             return false;
         }
         return IndexOfSavedSearch(searches, n) < 0
-            || ShowMessageBox("This name is already used by another saved search. Replace that saved search with the "
-                              "current search?",
+            || ShowMessageBox(
+                   "This name is already used by another saved search. Replace that saved search with the "
+                   "current search?",
                    mkConfirm, mbYes | mbNo)
             == mrYes;
     });
@@ -139,8 +140,9 @@ int EditSavedSearches(QWidget* parent, bool choosing)
         list->setCurrentRow(std::min(select, list->count() - 1));
     };
     QObject::connect(list, &QListWidget::currentRowChanged, &dialog, [&](int row) {
-        description->setPlainText(
-            row >= 0 && size_t(row) < copy.size() ? QString::fromStdString(DescribeSavedSearch(copy[size_t(row)])) : QString());
+        description->setPlainText(row >= 0 && size_t(row) < copy.size()
+                ? QString::fromStdString(DescribeSavedSearch(copy[size_t(row)]))
+                : QString());
     });
     QObject::connect(rename, &QPushButton::clicked, &dialog, [&] {
         const int row = list->currentRow();
@@ -238,7 +240,8 @@ void EditBatches(QWidget* parent)
         fillIncluded(0);
     };
     QObject::connect(batches, &QListWidget::currentRowChanged, &dialog, [&](int) { fillIncluded(0); });
-    const auto ask = [&](const QString& caption, std::u16string name, int self) -> std::optional<std::u16string> {
+    const auto ask
+        = [&](const QString& caption, std::u16string name, int self) -> std::optional<std::u16string> {
         if (!AskName(&dialog, caption, name, [&](const std::u16string& n) {
                 const std::string problem = BatchNameProblem(copy, n, self);
                 if (!problem.empty())

@@ -1,9 +1,9 @@
 // The Find/Replace window on screen (offscreen): More and Less, the options and what they keep, the
 // format boxes, the access keys a user presses, and the session it drives.
+#include "find/ui/FindReplaceForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/ui/CommandUi.h"
 #include "formats/import/ImportTestSupport.h"
-#include "find/ui/FindReplaceForm.h"
 #include "services/Engine.h"
 
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <chrono>
 #include <QToolButton>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace vel {

@@ -83,7 +83,8 @@ protected:
         QProcess xdo;
         xdo.setProcessEnvironment(Environment());
         xdo.start("xdotool", arguments);
-        if (!xdo.waitForFinished(timeoutMs) || xdo.exitStatus() != QProcess::NormalExit || xdo.exitCode() != 0) {
+        if (!xdo.waitForFinished(timeoutMs) || xdo.exitStatus() != QProcess::NormalExit
+            || xdo.exitCode() != 0) {
             xdo.kill();
             xdo.waitForFinished(2000);
             return std::nullopt;
@@ -93,7 +94,8 @@ protected:
 
     std::optional<QString> WindowNamed(const char* name)
     {
-        const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
@@ -234,7 +236,8 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
         EXPECT_EQ(text.find(u"the"), std::u16string::npos) << Utf16ToUtf8(text);
         std::u16string expected = originalText;
         int replaced = 0;
-        for (size_t at = expected.find(u"the"); at != std::u16string::npos; at = expected.find(u"the", at + 1))
+        for (size_t at = expected.find(u"the"); at != std::u16string::npos;
+             at = expected.find(u"the", at + 1))
             expected.replace(at, 3, u"a"), ++replaced;
         EXPECT_EQ(replaced, 4);
         EXPECT_EQ(Utf16ToUtf8(text), Utf16ToUtf8(expected));
@@ -251,7 +254,8 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
 
     // One Ctrl+Z takes the whole Replace All back. The save just made left the document unmodified at
     // the state the Undo goes past, so a letter typed and deleted again gives Ctrl+S something to save.
-    const std::string undone = SaveWithKeys(*docWindow, { "ctrl+z", "ctrl+End", "q", "BackSpace" }, file, saved);
+    const std::string undone
+        = SaveWithKeys(*docWindow, { "ctrl+z", "ctrl+End", "q", "BackSpace" }, file, saved);
     ASSERT_NE(undone, saved) << "the undone document was not saved";
     const fs::path copy = temp / "undone.rtf";
     fs::copy_file(file, copy);
