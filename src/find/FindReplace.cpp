@@ -818,14 +818,21 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
             if (replace)
                 scope = std::make_unique<TOperationScope>(doc, kFindReplaceOperationKind);
             TMatcher matcher(doc, findPattern_, MakeSettings(doc, backward, limit));
+            // Replacing never locks text: a document without locked ranges is not asked again per hit.
+            bool anyLocked = false;
+            if (replace) {
+                const TCompoundFragment& locked = LockedRanges(doc);
+                for (int32_t i = 0; i < locked.Count(); ++i)
+                    anyLocked = anyLocked || !IsRangeEmpty(locked[i]);
+            }
             TTextPos pos = start;
             TMatch match;
             TTextRange hit;
             while (Search(doc, matcher, pos, backward, hit, match)) {
                 if (replace) {
-                    const TCompoundFragment& locked = LockedRanges(doc);
                     bool inLocked = false;
-                    for (int32_t i = 0; i < locked.Count(); ++i)
+                    const TCompoundFragment& locked = anyLocked ? LockedRanges(doc) : TCompoundFragment();
+                    for (int32_t i = 0; anyLocked && i < locked.Count(); ++i)
                         inLocked = inLocked
                             || (!IsRangeEmpty(locked[i]) && ComparePositions(locked[i].Start, hit.End) < 0
                                 && ComparePositions(hit.Start, locked[i].End) < 0);

@@ -60,7 +60,7 @@ std::u16string ParString(const TPar& par)
     std::u16string out;
     for (int32_t i = 0; i + 1 < par.CharCount; ++i) {
         const char16_t c = text[size_t(i)];
-        out += c < 32 ? (c == 9 ? u'\t' : u' ') : c;
+        out += c < 32 ? u' ' : c;
     }
     return out;
 }

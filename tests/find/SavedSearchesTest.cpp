@@ -3,8 +3,8 @@
 // could not store are refused, and a batch replaces over several documents with one Undo each.
 #include "FindTestSupport.h"
 
-#include "find/SavedSearches.h"
 #include "editing/undo/UndoStack.h"
+#include "find/SavedSearches.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST_F(SavedSearchesTest, NamesThatBatchesCannotStoreAreRefused)
     std::vector<TBatch> batches { ParseBatch(u"Tidy|Cats to dogs|Other") };
     EXPECT_EQ(batches[0].Searches.size(), 2u);
     EXPECT_EQ(BatchEntry(batches[0]), u"Tidy|Cats to dogs|Other");
-    EXPECT_EQ(BatchNameProblem(batches, u"tidy", -1), "A Batch Find & Replace with this name already exists.");
+    EXPECT_EQ(
+        BatchNameProblem(batches, u"tidy", -1), "A Batch Find & Replace with this name already exists.");
     EXPECT_EQ(BatchNameProblem(batches, u"tidy", 0), "");
     EXPECT_EQ(BatchNameProblem(batches, u"x|y", -1), "'|' not allowed.");
 }
