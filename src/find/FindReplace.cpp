@@ -398,6 +398,7 @@ TTextRange TFindSession::ReplaceHit(
     TDoc& doc, TMatcher& matcher, const TMatch& match, const TTextRange& found)
 {
     const bool replaceFormat = ReplaceFormatChecked && !IsFindFormatEmpty(ReplaceFormat);
+    const int32_t parsBefore = doc.ParCount();
     TTextRange replaced = found;
     if (!replacePattern_.Tokens.empty() || !replaceFormat) {
         // The pieces of the new text, read before anything changes.
@@ -512,7 +513,13 @@ TTextRange TFindSession::ReplaceHit(
     }
     doc.Caret = replaced.End;
     CurrentPostActions(doc).NewCaret = replaced.End;
-    matcher.Invalidate();
+    // Replacing text in place leaves every other paragraph as it was: only those it touched (and
+    // their neighbours, where a paragraph end may have been adjusted) are read again. A change of the
+    // paragraph count or of styles and paragraph formats may shift or reach further: all is forgotten.
+    if (doc.ParCount() == parsBefore && !replaceFormat)
+        matcher.Invalidate(std::max(found.Start.Par - 1, 0), found.End.Par + 1);
+    else
+        matcher.Invalidate();
     matcher.Settings().EditableEnd = EditableRange(doc).End;
     matcher.Settings().Scope = state.Scope;
     return replaced;

@@ -175,6 +175,12 @@ void TMatcher::Invalidate()
     cache_.clear();
 }
 
+void TMatcher::Invalidate(int32_t first, int32_t last)
+{
+    for (int32_t par = first; par <= last; ++par)
+        cache_.erase(par);
+}
+
 const TCharFormat& TMatcher::CharFormatAt(int32_t par, int32_t offset)
 {
     TParCache& entry = Cache(par);

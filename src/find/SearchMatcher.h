@@ -74,6 +74,9 @@ public:
     const std::u16string& Text(int32_t par);
     // Forget the cached texts and formats (after the document changed).
     void Invalidate();
+    // Forgets what was read of paragraphs first..last only: an edit that kept the paragraph count
+    // left the others as they were.
+    void Invalidate(int32_t first, int32_t last);
     bool Stopped() const { return stopped_; }
     const TMatchSettings& Settings() const { return settings_; }
     TMatchSettings& Settings() { return settings_; }
