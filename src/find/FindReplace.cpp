@@ -2,6 +2,7 @@
 
 #include "document/model/CharClasses.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/styles/StyleList.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/formatting/FormatCommands.h"
@@ -122,6 +123,31 @@ int32_t CountWords(std::u16string_view text)
         inWord = word;
     }
     return words;
+}
+
+// Whether every character of the range (inside one paragraph) already has the format: formatting it
+// again would change nothing but still cost an undo step.
+bool RunHasFormat(TDoc& doc, const TTextRange& range, const TCharFormat& wanted)
+{
+    if (range.Start.Par != range.End.Par)
+        return false;
+    const TPar* par = doc.ParAt(range.Start.Par);
+    if (!par)
+        return false;
+    TCharFormat format = DefaultCharFormat();
+    TContentReader reader(par->Content);
+    TContentItem item;
+    int32_t pos = 0;
+    while (pos < range.End.Offset && reader.Next(item)) {
+        if (!item.IsCode || IsCharacterCode(item.Entry.Code)) {
+            if (pos >= range.Start.Offset && !(format == wanted))
+                return false;
+            ++pos;
+        } else if (IsAttributeCode(item.Entry.Code)) {
+            format[item.Entry.Code] = int32_t(item.Entry.Value);
+        }
+    }
+    return pos >= range.End.Offset;
 }
 
 // One piece of the replacement text: its characters and, for a group's copy, each character's format.
@@ -471,7 +497,8 @@ TTextRange TFindSession::ReplaceHit(
             if (!piece.IsCopy) {
                 if (ComparePositions(pieceStart, pos) < 0) {
                     const TTextRange range { pieceStart, pos };
-                    FormatCharacters(doc, nullptr, &range, common);
+                    if (!RunHasFormat(doc, range, common))
+                        FormatCharacters(doc, nullptr, &range, common);
                 }
                 continue;
             }
@@ -479,7 +506,8 @@ TTextRange TFindSession::ReplaceHit(
             for (const TTextRange& run : runs) {
                 while (index < piece.Text.size() && piece.Text[index] == u'\r')
                     ++index;
-                FormatCharacters(doc, nullptr, &run, piece.Formats[index]);
+                if (!RunHasFormat(doc, run, piece.Formats[index]))
+                    FormatCharacters(doc, nullptr, &run, piece.Formats[index]);
                 // Move the index past this run's characters.
                 int32_t length = run.End.Offset - run.Start.Offset;
                 while (length > 0 && index < piece.Text.size()) {
