@@ -90,6 +90,9 @@ bool MatchChar(char16_t code, char16_t c, bool exact, const TDoc* doc, int32_t p
 {
     if (IsAsciiLetter(code) && IsAsciiLetter(c))
         return exact ? code == c : (code | 0x20) == (c | 0x20);
+    // A plain letter matches no other ASCII character, however loose the search.
+    if (IsAsciiLetter(code) && c < 0x80)
+        return false;
     if (IsNoBreakSpace(code))
         return exact ? code == c : IsNoBreakSpace(c);
     switch (code) {
