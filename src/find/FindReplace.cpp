@@ -355,6 +355,12 @@ bool TFindSession::Search(
         if (backward ? pos.Par < firstPar : pos.Par > lastPar)
             return false;
         const int32_t len = int32_t(matcher.Text(pos.Par).size());
+        // Forward, the positions where the pattern's first character cannot stand are passed over in
+        // one scan of the paragraph rather than tried one by one.
+        if (!backward && pos.Offset >= 0 && pos.Offset < len) {
+            const int32_t next = matcher.NextCandidate(pos);
+            pos.Offset = next < len ? next : len - 1;
+        }
         if (pos.Offset >= 0 && pos.Offset < len && matcher.MayStartAt(pos) && matcher.MatchAt(pos, match)) {
             matcher.FoundRange(match, found);
             if (matcher.IsInScope(match.Start) && matcher.IsInScope(match.End) && !IsRangeEmpty(found)

@@ -596,4 +596,23 @@ bool TMatcher::MayStartAt(const TTextPos& pos)
     return MatchChar(t.Code, c, settings_.ExactMatch || t.Exact, &doc_, pos.Par);
 }
 
+int32_t TMatcher::NextCandidate(const TTextPos& pos)
+{
+    const std::u16string& text = Text(pos.Par);
+    const int32_t len = int32_t(text.size());
+    if (pattern_.Tokens.empty())
+        return len;
+    const TToken& t = *pattern_.Tokens.front();
+    if (t.Kind != tkChar || t.MinCount < 1 || t.Code == pcAnyChar)
+        return pos.Offset;
+    const bool exact = settings_.ExactMatch || t.Exact;
+    for (int32_t i = std::max(pos.Offset, 0); i < len; ++i) {
+        const char16_t c = text[size_t(i)];
+        if ((c == kOptionalHyphen && settings_.SkipOptionalHyphens)
+            || MatchChar(t.Code, c, exact, &doc_, pos.Par))
+            return i;
+    }
+    return len;
+}
+
 } // namespace vel

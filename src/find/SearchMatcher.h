@@ -68,6 +68,9 @@ public:
     void FoundRange(const TMatch& match, TTextRange& found) const;
     // Whether the first character the pattern needs can stand at the position (a cheap pre-test).
     bool MayStartAt(const TTextPos& pos);
+    // The first offset from the position on, within its paragraph, where MayStartAt holds; the
+    // paragraph's length when there is none.
+    int32_t NextCandidate(const TTextPos& pos);
 
     bool IsInScope(const TTextPos& pos) const;
     // The paragraph's characters, its last one its end mark.
