@@ -11,6 +11,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
 #include "editing/insert/ui/InsertFileUi.h"
+#include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
@@ -106,9 +107,9 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     return form;
 }
 
-std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindow&)
+std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindow& mainWindow)
 {
-    return std::make_unique<TPendingFindReplaceWindow>();
+    return CreateFindReplaceForm(dynamic_cast<TMainForm2&>(mainWindow));
 }
 
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)

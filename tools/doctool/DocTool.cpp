@@ -8,10 +8,13 @@
 //                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //   doctool stats FILE  prints the document statistics the Word Count command reports.
+//   doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]   runs the search
+//                       and Replace All of the find window without a window (FindCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
 #include "ConsoleText.h"
 #include "ConvertCommand.h"
+#include "FindCommand.h"
 #include "RenderCommand.h"
 #include "StdinPasswords.h"
 #include "core/EngineStart.h"
@@ -193,18 +196,21 @@ int main(int argc, char** argv)
     const bool stats = argc == 3 && std::strcmp(argv[1], "stats") == 0;
     const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
-    if (!dump && !stats && !convert && !render) {
+    const bool find = argc >= 4 && std::strcmp(argv[1], "find") == 0;
+    if (!dump && !stats && !convert && !render && !find) {
         std::fprintf(stderr,
             "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.docx|.txt|.cod|.pdf) [--pdfa] "
             "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
-            "       doctool stats FILE\n");
+            "       doctool stats FILE\n"
+            "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n");
         return 2;
     }
     StartEngine();
     const int status = dump ? Dump(argv[2])
         : stats             ? Stats(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
-                 : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
+        : find              ? RunFindCommand(argc - 2, argv + 2)
+               : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     StopEngine();
     return status;
 }

@@ -122,12 +122,12 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
         const std::optional<TKeyStroke> stroke = KeyStrokeOf(*key);
         return stroke && manager_.SysKeyUp(stroke->key);
     }
-    if (!TakesKeysOf(watched)) {
-        // Keys registered as system-wide work in the program's other windows too.
-        if (type == QEvent::KeyPress && RunSystemHotKey(*key))
-            return true;
+    // Keys registered as system-wide (Escape during a long search) work in every window of the
+    // program, the document windows included, before any other use of the key.
+    if (type == QEvent::KeyPress && RunSystemHotKey(*key))
+        return true;
+    if (!TakesKeysOf(watched))
         return false;
-    }
     const int stroke = StrokeId(*key);
     if (type == QEvent::ShortcutOverride) {
         offeredKey_ = 0;

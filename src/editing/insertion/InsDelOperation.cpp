@@ -445,13 +445,15 @@ void TInsDelOperation::DeleteInPar()
             && IsMarkKept(item.Entry.Value);
         AppendBytes(keep ? kept : Content, c, item.Offset, item.Offset + item.Size());
     }
-    TMemory rebuilt;
-    rebuilt.Reserve(c.Size() - (end - cut) + kept.Size() + kCodeEntrySize * 2);
-    AppendBytes(rebuilt, c, 0, cut);
-    AppendBytes(rebuilt, kept, 0, kept.Size());
-    AppendFormatChange(rebuilt, startFormat, endFormat);
-    AppendBytes(rebuilt, c, end, c.Size());
-    par.Content = std::move(rebuilt);
+    // The paragraph is changed where it stands rather than copied whole: a Replace All edits tens of
+    // thousands of paragraphs, each a deletion followed by an insertion, and a fresh buffer of the
+    // exact size for each would be reallocated again by the insertion that follows.
+    TMemory middle;
+    AppendBytes(middle, kept, 0, kept.Size());
+    AppendFormatChange(middle, startFormat, endFormat);
+    par.Content.Erase(cut, end - cut);
+    par.Content.Insert(cut, middle.Data(), middle.Size());
+    par.Content.Seek(par.Content.Size());
     par.CharCount -= EndOffset - StartOffset;
     par.ContentChanged();
 

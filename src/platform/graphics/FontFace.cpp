@@ -67,6 +67,20 @@ public:
 
     uint32_t GlyphOf(char32_t ch) const override
     {
+        // Every edit of a paragraph asks again which font has each of its characters: the common
+        // characters' glyphs are kept rather than looked up in the character map each time.
+        if (ch >= kCachedChars)
+            return LookUpGlyph(ch);
+        if (glyphs_.empty())
+            glyphs_.assign(kCachedChars, kUnknownGlyph);
+        uint32_t& slot = glyphs_[ch];
+        if (slot == kUnknownGlyph)
+            slot = LookUpGlyph(ch);
+        return slot;
+    }
+
+    uint32_t LookUpGlyph(char32_t ch) const
+    {
         if (metrics_.isSymbol) {
             // Symbol fonts place their glyphs at U+F020-U+F0FF; text asks for them by the low byte.
             const char32_t code = ch < 0x100 ? 0xF000 + ch : ch;
@@ -122,6 +136,9 @@ public:
 
 private:
     static constexpr int32_t kUnknown = INT32_MIN;
+    // Latin, Greek, Cyrillic, Hebrew and Arabic: the characters whose glyphs are kept once asked.
+    static constexpr char32_t kCachedChars = 0x800;
+    static constexpr uint32_t kUnknownGlyph = UINT32_MAX;
 
     void ReadMetrics()
     {
@@ -263,6 +280,7 @@ private:
     std::string family_, style_;
     TFaceDesignMetrics metrics_;
     mutable std::vector<int32_t> advances_;
+    mutable std::vector<uint32_t> glyphs_; // by character below kCachedChars; kUnknownGlyph until asked
     mutable std::once_flag kerningOnce_;
     mutable std::vector<TDesignKernPair> kerning_;
 };

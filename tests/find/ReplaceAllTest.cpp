@@ -1,0 +1,201 @@
+// Find Next, Replace, Find All and Replace All on documents read from RTF into a document with a
+// window, as the find window runs them: counts, messages, the wrap-around question, formats kept or
+// applied, one Undo for a whole Replace All, and no undo step when nothing was replaced.
+#include "FindTestSupport.h"
+
+#include "document/model/Par.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/UndoStack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vel {
+namespace {
+
+const std::string kPar = "\\pard\\plain\\f0\\fs24 ";
+
+class ReplaceAllTest : public test::FindFileTest {
+protected:
+    int32_t ReplaceAll(
+        TDoc& doc, const std::u16string& find, const std::u16string& replace, uint8_t options = 0)
+    {
+        session.FindText = find;
+        session.ReplaceText = replace;
+        session.Options = options;
+        int32_t count = -1;
+        session.FindOrReplaceAll(doc, true, false, count);
+        return count;
+    }
+    static TCharFormat FormatAt(TDoc& doc, int32_t par, int32_t offset)
+    {
+        return doc.ParAt(par)->CharFormatAt(offset);
+    }
+};
+
+TEST_F(ReplaceAllTest, ReplacesEverywhereInOneUndoStep)
+{
+    auto doc = LoadRtfBody(kPar + "The cat sat.\\par\n" + kPar + "A cat and a cat.\\par\n");
+    const std::string before = MainText(*doc);
+    const int32_t history = UndoHistoryCount(*doc);
+    EXPECT_EQ(ReplaceAll(*doc, u"cat", u"dog"), 3);
+    EXPECT_EQ(MainText(*doc), "The dog sat./A dog and a dog./");
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), "Search complete. Replaced 3 occurrence(s).");
+    EXPECT_EQ(UndoHistoryCount(*doc), history + 1);
+    Undo(*doc);
+    EXPECT_EQ(MainText(*doc), before);
+}
+
+TEST_F(ReplaceAllTest, NothingReplacedLeavesNoUndoStep)
+{
+    auto doc = LoadRtfBody(kPar + "The cat sat.\\par\n");
+    const int32_t history = UndoHistoryCount(*doc);
+    EXPECT_EQ(ReplaceAll(*doc, u"horse", u"dog"), 0);
+    EXPECT_EQ(UndoHistoryCount(*doc), history);
+    EXPECT_EQ(ui.messages.back(), "No (other) instance of the search item could be found.");
+}
+
+TEST_F(ReplaceAllTest, WrapAroundCountsBothPassesAndUndoesTogether)
+{
+    auto doc = LoadRtfBody(kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n");
+    const std::string before = MainText(*doc);
+    doc->Caret = TTextPos { 1, 3, 0, 0 }; // after "two"
+    ui.answers = { true };
+    EXPECT_EQ(ReplaceAll(*doc, u"cat", u"lion"), 3);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("reached one end of the document"), std::string::npos);
+    EXPECT_EQ(MainText(*doc), "lion one/two lion/three lion/");
+    Undo(*doc);
+    EXPECT_EQ(MainText(*doc), before);
+    // The caret went back to where the searches began.
+    EXPECT_EQ(doc->Caret.Par, 1);
+}
+
+TEST_F(ReplaceAllTest, GroupsKeepTheirFormatsAndFoundTextDoubles)
+{
+    auto doc = LoadRtfBody(kPar + "{\\b a}{\\i b} xy\\par\n");
+    EXPECT_EQ(ReplaceAll(*doc, u"(a)(b)", u"\\2\\1", foWildcards), 1);
+    EXPECT_EQ(MainText(*doc), "ba xy/");
+    EXPECT_EQ(FormatAt(*doc, 0, 0)[csItalic], 1);
+    EXPECT_EQ(FormatAt(*doc, 0, 0)[csBold], 0);
+    EXPECT_EQ(FormatAt(*doc, 0, 1)[csBold], 1);
+    EXPECT_EQ(FormatAt(*doc, 0, 1)[csItalic], 0);
+    EXPECT_EQ(ReplaceAll(*doc, u"xy", u"^&^&"), 1);
+    EXPECT_EQ(MainText(*doc), "ba xyxy/");
+}
+
+TEST_F(ReplaceAllTest, ContextStaysAndOnlyTheMarkedPartIsReplaced)
+{
+    auto doc = LoadRtfBody(kPar + "abcdefghi def\\par\n");
+    EXPECT_EQ(ReplaceAll(*doc, u"abc|def|ghi", u"X", foWildcards), 1);
+    EXPECT_EQ(MainText(*doc), "abcXghi def/");
+}
+
+TEST_F(ReplaceAllTest, FormatReplacementAndFormatOnlySearch)
+{
+    auto doc = LoadRtfBody(kPar + "plain cat, {\\b bold} cat\\par\n");
+    session.ReplaceFormatChecked = true;
+    session.ReplaceFormat.Char[csItalic] = 1;
+    // An empty replacement with a format formats the found text and keeps it.
+    EXPECT_EQ(ReplaceAll(*doc, u"cat", u""), 2);
+    EXPECT_EQ(MainText(*doc), "plain cat, bold cat/");
+    EXPECT_EQ(FormatAt(*doc, 0, 6)[csItalic], 1);
+    // A search for bold text alone finds the bold word.
+    ClearFindFormat(session.ReplaceFormat);
+    session.ReplaceFormatChecked = false;
+    session.FindFormatChecked = true;
+    session.FindFormat.Char[csBold] = 1;
+    EXPECT_EQ(FindAllTexts(*doc, u"", 0), std::vector<std::string> { "bold" });
+    EXPECT_EQ(ReplaceAll(*doc, u"", u"strong"), 1);
+    EXPECT_EQ(MainText(*doc), "plain cat, strong cat/");
+}
+
+TEST_F(ReplaceAllTest, BoldReplacementSurvivesSaving)
+{
+    auto doc = LoadRtfBody(kPar + "one word, two word\\par\n" + kPar + "word\\par\n");
+    session.ReplaceFormatChecked = true;
+    session.ReplaceFormat.Char[csBold] = 1;
+    EXPECT_EQ(ReplaceAll(*doc, u"word", u"term"), 3);
+    auto saved = SaveAndReload(*doc);
+    EXPECT_EQ(MainText(*saved), "one term, two term/term/");
+    for (const auto& [par, offset] : { std::pair { 0, 4 }, { 0, 14 }, { 1, 0 } }) {
+        EXPECT_EQ(FormatAt(*saved, par, offset)[csBold], 1) << par << ":" << offset;
+        EXPECT_EQ(FormatAt(*saved, par, offset + 3)[csBold], 1);
+    }
+    EXPECT_EQ(FormatAt(*saved, 0, 0)[csBold], 0);
+}
+
+TEST_F(ReplaceAllTest, FindAllSelectsAtMostTheCap)
+{
+    std::string body;
+    for (int p = 0; p < 40; ++p)
+        body += kPar + [] {
+            std::string s;
+            for (int i = 0; i < 1000; ++i)
+                s += "a ";
+            return s;
+        }() + "\\par\n";
+    auto doc = LoadRtfBody(body);
+    session.FindText = u"a";
+    int32_t count = 0;
+    session.FindOrReplaceAll(*doc, false, false, count);
+    EXPECT_EQ(doc->Selection->Count(), kFindAllCap);
+    EXPECT_EQ(ui.messages.back(),
+        "Velmoria found too many items. They cannot all be selected together.\n"
+        "Only the first 32767 items were actually selected.");
+}
+
+TEST_F(ReplaceAllTest, FindNextAsksAtTheEndAndReturnsToTheStart)
+{
+    auto doc = LoadRtfBody(kPar + "cat one\\par\n" + kPar + "two\\par\n");
+    doc->Caret = TTextPos { 1, 1, 0, 0 };
+    session.FindText = u"cat";
+    ui.answers = { false };
+    EXPECT_FALSE(session.FindNext(*doc));
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.messages.back(), "No (other) instance of the search item could be found.");
+    EXPECT_TRUE(PositionsEqual(doc->Caret, TTextPos { 1, 1, 0, 0 }));
+    // Answering Yes goes on from the start and selects the word.
+    ui.answers = { true };
+    EXPECT_TRUE(session.FindNext(*doc));
+    ASSERT_TRUE(HasSelection(*doc));
+    EXPECT_EQ(RangeText(*doc, (*doc->Selection)[0]), "cat");
+}
+
+TEST_F(ReplaceAllTest, ReplaceReplacesTheSelectedOccurrenceOnly)
+{
+    auto doc = LoadRtfBody(kPar + "cat dog cat\\par\n");
+    session.FindText = u"cat";
+    session.ReplaceText = u"owl";
+    // A selection that is not an occurrence: Replace only finds the next one.
+    doc->Caret = TTextPos { 0, 4, 0, 0 };
+    session.Replace(*doc, false);
+    EXPECT_EQ(MainText(*doc), "cat dog cat/");
+    ASSERT_TRUE(HasSelection(*doc));
+    EXPECT_EQ((*doc->Selection)[0].Start.Offset, 8);
+    session.Replace(*doc, false);
+    EXPECT_EQ(MainText(*doc), "cat dog owl/");
+}
+
+TEST_F(ReplaceAllTest, ReadOnlyDocumentsAreNotChanged)
+{
+    auto doc = LoadRtfBody(kPar + "cat\\par\n");
+    doc->SetFlag(TModeFlag::ReadOnly, true);
+    EXPECT_EQ(ReplaceAll(*doc, u"cat", u"dog"), 0);
+    EXPECT_EQ(MainText(*doc), "cat/");
+}
+
+TEST_F(ReplaceAllTest, InvalidPatternsAreReportedWithTheirReason)
+{
+    auto doc = LoadRtfBody(kPar + "cat\\par\n");
+    EXPECT_EQ(ReplaceAll(*doc, u"ca[t", u"dog", foWildcards), 0);
+    EXPECT_EQ(ui.messages.back(), "The \"Find what\" pattern is invalid.\n\nMissing closing bracket \"]\".");
+    EXPECT_EQ(ReplaceAll(*doc, u"(c)at", u"\\2", foWildcards), 0);
+    EXPECT_EQ(ui.messages.back(),
+        "The \"Replace with\" pattern is invalid.\n\n\"\\2\" is not a valid group number.");
+}
+
+} // namespace
+} // namespace vel
