@@ -271,6 +271,7 @@ QWidget* TFindReplaceForm::BuildFormatBar(bool replaceSide)
         connect(button, &QToolButton::clicked, this, [this, edit = b.edit, replaceSide] {
             (this->*edit)(replaceSide);
             UpdateFormatHints();
+            TakeFocusBack();
         });
         layout->addWidget(button);
     }
@@ -300,6 +301,7 @@ QToolButton* TFindReplaceForm::BuildSymbolButton(QComboBox* box, bool replaceSid
         menu.addSeparator();
         menu.addAction(tr("Symbols && Characters..."), this, [this, box] {
             const QString chosen = PickSymbolText(this, lastSymbol_);
+            TakeFocusBack();
             box->setFocus();
             if (!chosen.isEmpty()) {
                 lastSymbol_ = char16_t(chosen.at(0).unicode());
@@ -323,6 +325,7 @@ QToolButton* TFindReplaceForm::BuildSavedSearchesButton()
         menu->addAction(tr("Save Search &As..."), this, [this] {
             TakeControls();
             SaveSearchAs(this);
+            TakeFocusBack();
         });
         QMenu* apply = menu->addMenu(tr("A&pply Saved Search"));
         for (const TSavedSearch& search : SavedSearches())
@@ -333,7 +336,10 @@ QToolButton* TFindReplaceForm::BuildSavedSearchesButton()
                 }
             });
         apply->setEnabled(!SavedSearches().empty());
-        menu->addAction(tr("&Edit Saved Searches..."), this, [this] { EditSavedSearches(this, false); });
+        menu->addAction(tr("&Edit Saved Searches..."), this, [this] {
+            EditSavedSearches(this, false);
+            TakeFocusBack();
+        });
         menu->addSeparator();
         QMenu* run = menu->addMenu(tr("&Run Batch Find && Replace"));
         const std::vector<std::u16string>& batches = GetConfigMan().General().bfr;
@@ -344,7 +350,10 @@ QToolButton* TFindReplaceForm::BuildSavedSearchesButton()
                 ShowSessionState();
             });
         run->setEnabled(!batches.empty());
-        menu->addAction(tr("Edit &Batch Find && Replace..."), this, [this] { EditBatches(this); });
+        menu->addAction(tr("Edit &Batch Find && Replace..."), this, [this] {
+            EditBatches(this);
+            TakeFocusBack();
+        });
     });
     button->setMenu(menu);
     return button;
@@ -517,11 +526,22 @@ void TFindReplaceForm::AddHistories()
     }
 }
 
+void TFindReplaceForm::TakeFocusBack()
+{
+    // A dialog of this window that closes leaves the keyboard focus to the window system, which may
+    // hand it to no window at all (a display without a window manager does): the user goes on typing
+    // here.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
 void TFindReplaceForm::GiveFocusBack(bool windowWasActive)
 {
     UpdateScopeLabel();
-    if (windowWasActive && isVisible())
-        activateWindow();
+    if (windowWasActive)
+        TakeFocusBack();
     else if (main_)
         main_->activateWindow();
 }

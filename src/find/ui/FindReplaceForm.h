@@ -99,6 +99,7 @@ private:
     void ReplaceClick();
     void ReplaceAllClick();
     TDoc* ActiveDoc() const;
+    void TakeFocusBack();
     void GiveFocusBack(bool windowWasActive);
 
     QPointer<QMainWindow> main_;

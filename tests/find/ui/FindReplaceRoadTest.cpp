@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -99,6 +100,34 @@ protected:
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+
+    // Polls the condition for up to 30 s.
+    static bool WaitUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    QString FocusedWindow()
+    {
+        const std::optional<std::string> out = Xdo({ "getwindowfocus" });
+        return out ? QString::fromStdString(*out).trimmed() : QString();
+    }
+
+    bool Visible(const char* name) { return Xdo({ "search", "--onlyvisible", "--name", name }).has_value(); }
+
+    // The window's width and height as xdotool prints them.
+    std::string Size(const QString& window)
+    {
+        const std::optional<std::string> out = Xdo({ "getwindowgeometry", "--shell", window });
+        const size_t at = out ? out->find("WIDTH=") : std::string::npos;
+        return at == std::string::npos ? std::string() : out->substr(at, out->find("SCREEN=") - at);
     }
 
     // Waits until the trace holds a line containing the text; answers that line.
@@ -199,29 +228,42 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
     ASSERT_TRUE(docWindow) << "the document window did not show";
     ASSERT_TRUE(TraceLine("document view of "));
 
-    // Ctrl+H opens the window on its Replace page with the focus in "Find what".
+    // Ctrl+H opens the window on its Replace page with the focus in "Find what". The keys go to the
+    // focused window as typed keys: xdotool's "--window" sends the release as a synthetic event once
+    // the focus has moved to the new window, which leaves Ctrl and H held down on the display.
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *docWindow }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *docWindow, "ctrl+h" }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+h" }));
     const std::optional<QString> findWindow = WindowNamed("Find/Replace");
     ASSERT_TRUE(findWindow) << "Ctrl+H did not open the Find/Replace window";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *findWindow }));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == *findWindow; })) << "the window took no focus";
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "the" }));
-    // The replacement, then More, the replacement's Format box and its font criteria: bold.
-    ASSERT_TRUE(Xdo({ "key", "--delay", "200", "alt+r" }));
+    // The replacement, then More, the replacement's Format box and its font criteria: bold. A button
+    // pressed by its access key acts a moment later, so each step waits for the window to change.
+    ASSERT_TRUE(Xdo({ "key", "alt+r" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "25", "a" }));
-    ASSERT_TRUE(Xdo({ "key", "--delay", "300", "alt+o", "alt+t" }));
-    ASSERT_TRUE(Xdo({ "sleep", "0.5", "key", "alt+o" }));
-    ASSERT_TRUE(Xdo({ "sleep", "1", "key", "--delay", "200", "alt+b" }));
+    const std::string lessSize = Size(*findWindow);
+    ASSERT_TRUE(Xdo({ "key", "alt+o" }));
+    ASSERT_TRUE(WaitUntil([&] { return Size(*findWindow) != lessSize; })) << "More did not open";
+    const std::string moreSize = Size(*findWindow);
+    ASSERT_TRUE(Xdo({ "key", "alt+t" }));
+    ASSERT_TRUE(WaitUntil([&] { return Size(*findWindow) != moreSize; })) << "Format was not checked";
+    ASSERT_TRUE(Xdo({ "key", "alt+o" }));
+    const std::optional<QString> fontWindow = WindowNamed("Replacement Font");
+    ASSERT_TRUE(fontWindow) << "the replacement's Font button did not open its dialog";
+    ASSERT_TRUE(Xdo({ "key", "alt+b" }));
+    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(Xdo({ "key", "Return" }));
-    ASSERT_TRUE(Xdo({ "sleep", "0.5" }));
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *findWindow }));
+    ASSERT_TRUE(WaitUntil([&] { return !Visible("Replacement Font"); })) << "the font dialog stayed open";
+    // The Find/Replace window takes the focus back from its dialog.
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == *findWindow; })) << "the focus was not given back";
     ASSERT_TRUE(Xdo({ "key", "alt+a" }));
     const std::optional<std::string> shown = TraceLine("find and replace: Search complete.");
     ASSERT_TRUE(shown) << "Replace All showed no result";
     EXPECT_NE(shown->find("Replaced 4 occurrence(s)."), std::string::npos) << *shown;
     const std::optional<QString> message = WindowNamed("Information");
     ASSERT_TRUE(message) << "the count was not shown";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *message, "key", "Return" }));
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *message }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
     // The find window takes the focus back once the message is gone; then the document gets it.
     std::this_thread::sleep_for(1500ms);
 
