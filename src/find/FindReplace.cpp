@@ -833,7 +833,7 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
     if (!replace)
         start = backward ? scopeRange.End : scopeRange.Start;
     else if (!savedSelection.empty() && state.ScopeMode == 0)
-        start = backward ? savedSelection.front().Start : savedSelection.back().End;
+        start = backward ? savedSelection.back().End : savedSelection.front().Start;
     else
         start = doc.Caret;
     bool atBoundary = backward ? ComparePositions(start, scopeRange.End) >= 0
@@ -848,6 +848,29 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
     std::vector<TTextRange> hits;
     bool capped = false;
     bool chain = false;
+    // After a wrap, where the first pass began: the second pass ends there, so that no text is
+    // replaced twice (a replacement that holds the searched text would grow at every pass). Edits
+    // before a position move it, edits after it do not; its distance from the end of the editable
+    // range (paragraphs) and of its paragraph (characters) behaves the other way round.
+    using TFromEnd = std::pair<int32_t, int32_t>;
+    const auto fromEnd = [&doc](const TTextPos& p) {
+        return TFromEnd { EditableRange(doc).End.Par - p.Par, ParLen(doc, p.Par) - p.Offset };
+    };
+    const auto atFromEnd = [&doc](const TFromEnd& d) {
+        const int32_t par = std::max(EditableRange(doc).End.Par - d.first, 0);
+        return TTextPos { par, ParLen(doc, par) - d.second, 0, 0 };
+    };
+    // Backward, the first pass edits before its start; forward, the second pass does.
+    TFromEnd firstStartFromEnd = fromEnd(limit);
+    TTextPos firstStart = limit;
+    bool wrapped = false;
+    const auto beforeWrapEnd = [&](const TTextRange& hit) {
+        if (!wrapped)
+            return true;
+        if (backward)
+            return ComparePositions(hit.Start, firstStart) >= 0;
+        return ComparePositions(hit.Start, atFromEnd(firstStartFromEnd)) < 0;
+    };
     while (true) {
         int32_t passCount = 0;
         if (ui_ && showProgress)
@@ -870,6 +893,8 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
             TMatch match;
             TTextRange hit;
             while (Search(doc, matcher, pos, backward, hit, match)) {
+                if (!beforeWrapEnd(hit))
+                    break;
                 if (replace) {
                     bool inLocked = false;
                     const TCompoundFragment& locked = anyLocked ? LockedRanges(doc) : TCompoundFragment();
@@ -931,9 +956,17 @@ bool TFindSession::FindOrReplaceAll(TDoc& doc, bool replace, bool quiet, int32_t
             break;
         // A pass that began at the start of the whole document has covered all of it: there is no
         // other end to go on from.
-        if (quiet || (atBoundary && state.ScopeMode == 0) || !AskToContinueSearch(doc))
+        const bool wholeDocument = state.ScopeMode == 0;
+        if (quiet || (atBoundary && wholeDocument) || !AskToContinueSearch(doc))
             break;
         const TTextRange now = EditableRange(doc);
+        if (wholeDocument) {
+            wrapped = true;
+            if (backward)
+                firstStart = atFromEnd(firstStartFromEnd);
+            else
+                firstStartFromEnd = fromEnd(firstStart);
+        }
         start = backward ? TTextPos { now.End.Par, ParLen(doc, now.End.Par) - 1, 0, 0 } : now.Start;
         limit = backward ? now.End : limit;
         atBoundary = true;

@@ -73,6 +73,47 @@ TEST_F(ReplaceAllTest, WrapAroundCountsBothPassesAndUndoesTogether)
     EXPECT_EQ(doc->Caret.Par, 1);
 }
 
+// The pass after the wrap ends where the first began: text the first pass replaced is not searched
+// again, even when the replacement holds what is searched for or the second pass's replacements
+// moved that place.
+struct TWrapCase {
+    const char* name;
+    std::string body;
+    TTextPos caret;
+    std::u16string find;
+    std::u16string replace;
+    uint8_t options;
+    std::string text;
+    int32_t count;
+    friend void PrintTo(const TWrapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReplaceAllWrapTest : public ReplaceAllTest, public ::testing::WithParamInterface<TWrapCase> { };
+
+TEST_P(ReplaceAllWrapTest, SecondPassEndsWhereTheFirstBegan)
+{
+    const TWrapCase& c = GetParam();
+    auto doc = LoadRtfBody(c.body);
+    doc->Caret = c.caret;
+    ui.answers = { true };
+    EXPECT_EQ(ReplaceAll(*doc, c.find, c.replace, c.options), c.count);
+    EXPECT_EQ(MainText(*doc), c.text);
+    EXPECT_EQ(ui.questions.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllWrapTest,
+    ::testing::Values(TWrapCase { "GrowingForward",
+                          kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n",
+                          TTextPos { 1, 3, 0, 0 }, u"cat", u"cats", 0, "cats one/two cats/three cats/", 3 },
+        TWrapCase { "GrowingBackward",
+            kPar + "cat one\\par\n" + kPar + "two cat\\par\n" + kPar + "three cat\\par\n",
+            TTextPos { 1, 3, 0, 0 }, u"cat", u"cats", foBackward, "cats one/two cats/three cats/", 3 },
+        TWrapCase { "ShrinkingBeforeTheStartForward", kPar + "aaa bbb ccc\\par\n", TTextPos { 0, 8, 0, 0 },
+            u"<[a-z]@>", u"x", foWildcards, "x x x/", 3 },
+        TWrapCase { "ShrinkingBeforeTheStartBackward", kPar + "aaa bbb ccc\\par\n", TTextPos { 0, 4, 0, 0 },
+            u"<[a-z]@>", u"x", foWildcards | foBackward, "x x x/", 3 }),
+    [](const ::testing::TestParamInfo<TWrapCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ReplaceAllTest, GroupsKeepTheirFormatsAndFoundTextDoubles)
 {
     auto doc = LoadRtfBody(kPar + "{\\b a}{\\i b} xy\\par\n");

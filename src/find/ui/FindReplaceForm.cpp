@@ -3,6 +3,7 @@
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
+#include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/styles/Style.h"
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -230,6 +232,12 @@ TFindReplaceForm::TFindReplaceForm(QMainWindow& mainWindow)
     connect(replaceButton_, &QPushButton::clicked, this, &TFindReplaceForm::ReplaceClick);
     connect(replaceAllButton_, &QPushButton::clicked, this, &TFindReplaceForm::ReplaceAllClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // The boxes keep no entries of their own: the histories are the program's.
+    for (QComboBox* box : { findBox_, replaceBox_ })
+        box->setInsertPolicy(QComboBox::NoInsert);
+    // Keys typed in this window (Enter, Escape, the find commands' hot keys) are looked at before the
+    // focused box or button takes them.
+    qApp->installEventFilter(this);
     session_.SetUi(this);
     gForm = this;
     Relayout();
@@ -237,6 +245,8 @@ TFindReplaceForm::TFindReplaceForm(QMainWindow& mainWindow)
 
 TFindReplaceForm::~TFindReplaceForm()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     EndLongWork();
     if (session_.Ui() == this)
         session_.SetUi(nullptr);
@@ -476,6 +486,8 @@ void TFindReplaceForm::UpdateScopeLabel()
     }
     for (QWidget* w : std::initializer_list<QWidget*> { scopeLabel2_, selectionRadio_, wholeDocRadio_ })
         w->setVisible(offered && mode != 2);
+    // An empty row would leave a gap above the pages.
+    scopeLabel_->setVisible(!scopeLabel_->text().isEmpty());
     selectionRadio_->setEnabled(isActiveWindow());
     wholeDocRadio_->setEnabled(isActiveWindow());
 }
@@ -619,13 +631,52 @@ void TFindReplaceForm::RunCommand(int kind)
 
 bool TFindReplaceForm::Confirm(const std::string& text, int messageId)
 {
+    const TMessageUp up(*this);
     return ShowOptionalMessageBox(text, mkConfirm, messageId) == mrYes;
 }
 
 void TFindReplaceForm::Inform(const std::string& text)
 {
     Trace("find and replace: " + text);
+    const TMessageUp up(*this);
     ShowInfoBox(text);
+}
+
+// A message shown while a search runs (its count at the end, a question) gets Escape to close it.
+TFindReplaceForm::TMessageUp::TMessageUp(TFindReplaceForm& form)
+    : form_(form)
+    , watching_(form.longWorkDepth_ > 0)
+{
+    if (watching_)
+        form_.WatchEscape(false);
+}
+
+TFindReplaceForm::TMessageUp::~TMessageUp()
+{
+    if (watching_ && form_.longWorkDepth_ > 0)
+        form_.WatchEscape(true);
+}
+
+void TFindReplaceForm::WatchEscape(bool on)
+{
+    // Escape is watched by the program's own key filter, in every window of the program, and only
+    // while the search runs.
+    if (THotKeyManager* hotKeys = GetHotKeyManager()) {
+        if (on)
+            hotKeys->RegisterEscapeHotKey();
+        else
+            hotKeys->UnregisterEscapeHotKey();
+    }
+    if (main_)
+        if (auto* filter = main_->findChild<THotKeyFilter*>()) {
+            if (on)
+                filter->onEscapeHotKey = [form = QPointer<TFindReplaceForm>(this)] {
+                    if (form)
+                        form->stopRequested_ = true;
+                };
+            else
+                filter->onEscapeHotKey = nullptr;
+        }
 }
 
 void TFindReplaceForm::BeginLongWork()
@@ -634,27 +685,14 @@ void TFindReplaceForm::BeginLongWork()
         return;
     searching_ = true;
     stopRequested_ = false;
-    // Escape is watched by the program's own key filter, in every window of the program, and only
-    // while the search runs.
-    if (THotKeyManager* hotKeys = GetHotKeyManager())
-        hotKeys->RegisterEscapeHotKey();
-    if (main_)
-        if (auto* filter = main_->findChild<THotKeyFilter*>())
-            filter->onEscapeHotKey = [form = QPointer<TFindReplaceForm>(this)] {
-                if (form)
-                    form->stopRequested_ = true;
-            };
+    WatchEscape(true);
 }
 
 void TFindReplaceForm::EndLongWork()
 {
     if (longWorkDepth_ == 0 || --longWorkDepth_ > 0)
         return;
-    if (THotKeyManager* hotKeys = GetHotKeyManager())
-        hotKeys->UnregisterEscapeHotKey();
-    if (main_)
-        if (auto* filter = main_->findChild<THotKeyFilter*>())
-            filter->onEscapeHotKey = nullptr;
+    WatchEscape(false);
     searching_ = false;
 }
 
@@ -731,6 +769,56 @@ void TFindReplaceForm::closeEvent(QCloseEvent* event)
             ResetFindStartPosition(*doc);
     SaveSettings();
     QWidget::closeEvent(event);
+    // The document goes on where the search left it.
+    if (event->isAccepted() && isActiveWindow() && main_)
+        main_->activateWindow();
+}
+
+bool TFindReplaceForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return HandleKey(watched, static_cast<const QKeyEvent&>(*event));
+    return false;
+}
+
+bool TFindReplaceForm::HandleKey(QObject* watched, const QKeyEvent& key)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Only keys typed in this window itself: its menus and list drop-downs are windows of their own.
+    if (!widget || widget->window() != this || !isActiveWindow())
+        return false;
+    // While a search runs, Escape is the program's key to stop it.
+    if (searching_)
+        return false;
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        // Enter presses the focused button, elsewhere the default one (Find Next), as in a dialog.
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->isVisible())
+            button->click();
+        else
+            FindNextClick();
+        return true;
+    }
+    if (key.key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        close();
+        return true;
+    }
+    // The hot keys of Find, Replace and Find Next work here as in the document: Ctrl+H turns to
+    // the Replace page, F3 finds the next occurrence.
+    THotKeyManager* hotKeys = GetHotKeyManager();
+    const std::optional<TKeyStroke> stroke = KeyStrokeOf(key);
+    if (!hotKeys || !stroke || stroke->rightAlt)
+        return false;
+    const int id = hotKeys->FindCommand(MakeHotKey(stroke->shift, stroke->key));
+    if (id == kFindCommand || id == kReplaceCommand) {
+        ShowPage(id == kFindCommand ? 0 : 1);
+        return true;
+    }
+    if (id >= kFindNextCommand && id <= kReplaceAllCommand) {
+        RunCommand(id - kFindNextCommand);
+        return true;
+    }
+    return false;
 }
 
 bool TFindReplaceForm::event(QEvent* event)

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -78,6 +79,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildFormatBar(bool replaceSide);
@@ -100,6 +102,16 @@ private:
     void ReplaceAllClick();
     TDoc* ActiveDoc() const;
     void TakeFocusBack();
+    void WatchEscape(bool on);
+    struct TMessageUp {
+        explicit TMessageUp(TFindReplaceForm& form);
+        ~TMessageUp();
+        TMessageUp(const TMessageUp&) = delete;
+        TMessageUp& operator=(const TMessageUp&) = delete;
+        TFindReplaceForm& form_;
+        const bool watching_;
+    };
+    bool HandleKey(QObject* watched, const QKeyEvent& key);
     void GiveFocusBack(bool windowWasActive);
 
     QPointer<QMainWindow> main_;

@@ -2,7 +2,10 @@
 // format boxes, the access keys a user presses, and the session it drives.
 #include "find/ui/FindReplaceForm.h"
 #include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
+#include "document/doc/Doc.h"
+#include "editing/selection/SelectionQueries.h"
 #include "formats/import/ImportTestSupport.h"
 #include "services/Engine.h"
 
@@ -100,6 +103,35 @@ TEST_F(FindReplaceFormTest, FormatBoxShowsTheFormatButtonsWhichAccessKeysReach)
     EXPECT_TRUE(FindSession().ReplaceFormatChecked);
     EXPECT_TRUE(font->isVisible());
     EXPECT_EQ(font->toolTip().toStdString(), "No font format specified to format found text with");
+}
+
+// Keys typed in the window itself: Enter finds the next occurrence, the Replace hot key turns to the
+// Replace page, Escape closes the window (a search that runs keeps Escape as its stop key, above).
+TEST_F(FindReplaceFormTest, EnterFindsTheHotKeysTurnPagesEscapeCloses)
+{
+    test::TLoaded loaded = test::LoadMemory("{\\rtf1\\ansi two one two one\\par}", 0);
+    ASSERT_TRUE(loaded.ok);
+    TCommandManager* commands = GetCommandManager();
+    ASSERT_TRUE(commands);
+    commands->PushTargetDoc(loaded.doc.get());
+    form->ShowPage(0);
+    QApplication::setActiveWindow(form.get());
+    EXPECT_FALSE(form->ReplaceBox()->isVisible());
+    QLineEdit* edit = form->FindBox()->lineEdit();
+    edit->setText("one");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(HasSelection(*loaded.doc)) << "Enter ran Find Next";
+    EXPECT_EQ((*loaded.doc->Selection)[0].Start.Offset, 4);
+    EXPECT_EQ(form->FindBox()->count(), 1) << "the history holds the search once";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ((*loaded.doc->Selection)[0].Start.Offset, 12);
+
+    QTest::keyClick(edit, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(form->ReplaceBox()->isVisible()) << "Ctrl+H turns to the Replace page";
+    EXPECT_EQ(edit->text().toStdString(), "one");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible()) << "Escape closes the window";
+    commands->PopTargetDoc();
 }
 
 TEST_F(FindReplaceFormTest, PastedTabsBecomeEscapes)

@@ -262,8 +262,10 @@ TEST_F(FindReplaceRoadTest, ReplaceAllWithABoldWordSaveAndUndo)
     EXPECT_NE(shown->find("Replaced 4 occurrence(s)."), std::string::npos) << *shown;
     const std::optional<QString> message = WindowNamed("Information");
     ASSERT_TRUE(message) << "the count was not shown";
+    // Escape closes the message: the search no longer holds the key once it has ended.
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *message }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    ASSERT_TRUE(Xdo({ "key", "Escape" }));
+    ASSERT_TRUE(WaitUntil([&] { return !Visible("Information"); })) << "Escape did not close the message";
     // The find window takes the focus back once the message is gone; then the document gets it.
     std::this_thread::sleep_for(1500ms);
 
