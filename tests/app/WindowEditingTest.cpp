@@ -3,6 +3,7 @@
 // the caret wherever the caret went (after opening, clicks, keys, a selection elsewhere, Tab and
 // Shift+Tab in a table), Up and Down keep their column in a table, typing over several ranges
 // replaces each, and Backspace at the start of a list item takes its label first.
+#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/CompoundFragment.h"
@@ -183,7 +184,7 @@ struct TDragCase {
 class TextDragTest : public WindowEditingTest, public ::testing::WithParamInterface<TDragCase> { };
 
 // A word selected and dragged to the end of the next paragraph moves there (with Ctrl: is copied)
-// in its own format, as one undo step.
+// in its own format, as one undo step; while it is dragged a drop caret shows where it will go.
 TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
 {
     const TDragCase& c = GetParam();
@@ -200,8 +201,13 @@ TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
     QTest::mousePress(&form->View(), Qt::LeftButton, c.modifiers, from);
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    // While the button is held a drop caret stands where the text will go.
+    const QRect drop = DropCaretRect(*form);
+    EXPECT_NEAR(drop.left(), to.x(), 1);
+    EXPECT_TRUE(drop.top() <= to.y() && to.y() <= drop.bottom()) << drop.top() << " " << drop.bottom();
     QTest::mouseRelease(&form->View(), Qt::LeftButton, c.modifiers, to);
     Settle();
+    EXPECT_TRUE(DropCaretRect(*form).isEmpty());
     EXPECT_EQ(Text(kBig).find("words") != std::string::npos, c.copies) << Text(kBig);
     const std::string moved = Text(kMono);
     ASSERT_NE(moved.find("words"), std::string::npos) << moved;
