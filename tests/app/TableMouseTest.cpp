@@ -7,11 +7,11 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/pageview/PageView.h"
+#include "document/paint/view/PaintState.h"
 #include "document/tables/TableRow.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
-#include "document/paint/view/PaintState.h"
 
 namespace vel {
 namespace {
@@ -83,8 +83,8 @@ protected:
             return {};
         const TRect pageRect = GetPageViewRect(*doc, 0);
         const TPoint origin = PointToPagePixels(*box, { 0, 0 });
-        return QRect(pageRect.left + origin.x - doc->ScrollPos[0], pageRect.top + origin.y - doc->ScrollPos[1],
-            box->PixelRect.Width(), box->PixelRect.Height());
+        return QRect(pageRect.left + origin.x - doc->ScrollPos[0],
+            pageRect.top + origin.y - doc->ScrollPos[1], box->PixelRect.Width(), box->PixelRect.Height());
     }
     void Hover(QPoint at)
     {
@@ -181,22 +181,31 @@ TEST_P(TableColumnDragTest, ABorderDragMovesTheColumnEdgeOfEveryRowAsOneStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, TableColumnDragTest,
-    ::testing::Values(
-        TColumnCase { "InnerBorder", 0, false, 40, {},
-            [](int32_t d) { return std::vector<int32_t> { 0, 2880 + d, 5760, 8640 }; } },
+    ::testing::Values(TColumnCase { "InnerBorder", 0, false, 40, {},
+                          [](int32_t d) {
+                              return std::vector<int32_t> { 0, 2880 + d, 5760, 8640 };
+                          } },
         TColumnCase { "LeftBorderOfTheNextCell", 1, true, -30, {},
-            [](int32_t d) { return std::vector<int32_t> { 0, 2880 + d, 5760, 8640 }; } },
+            [](int32_t d) {
+                return std::vector<int32_t> { 0, 2880 + d, 5760, 8640 };
+            } },
         TColumnCase { "InnerBorderWithShift", 0, false, 40, Qt::ShiftModifier,
-            [](int32_t d) { return std::vector<int32_t> { 0, 2880 + d, 5760 + d, 8640 + d }; } },
+            [](int32_t d) {
+                return std::vector<int32_t> { 0, 2880 + d, 5760 + d, 8640 + d };
+            } },
         TColumnCase { "InnerBorderWithCtrl", 0, false, 40, Qt::ControlModifier,
             [](int32_t d) {
                 const int32_t edge = 2880 + d;
                 return std::vector<int32_t> { 0, edge, edge + (8640 - edge) / 2, 8640 };
             } },
         TColumnCase { "OuterRightBorder", 2, false, -45, {},
-            [](int32_t d) { return std::vector<int32_t> { 0, 2880, 5760, 8640 + d }; } },
+            [](int32_t d) {
+                return std::vector<int32_t> { 0, 2880, 5760, 8640 + d };
+            } },
         TColumnCase { "OuterLeftBorder", 0, true, 30, {},
-            [](int32_t d) { return std::vector<int32_t> { d, 2880, 5760, 8640 }; } }),
+            [](int32_t d) {
+                return std::vector<int32_t> { d, 2880, 5760, 8640 };
+            } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bottom border dragged down makes the row at least that high; the other row keeps its height; one

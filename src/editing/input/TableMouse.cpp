@@ -261,7 +261,8 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
     if (places.empty())
         return false;
     // Every row but the drag's own: as wide as the table box's area may reach.
-    const int32_t areaRight = std::max(hit.Table->Width() - hit.Table->Inset.left - hit.Table->Inset.right, 0);
+    const int32_t areaRight
+        = std::max(hit.Table->Width() - hit.Table->Inset.left - hit.Table->Inset.right, 0);
     switch (hit.Part) {
     case tpLeftBorder:
     case tpRightBorder: {
@@ -305,7 +306,8 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
             const int32_t cellsLeft = e + 1, cellsRight = n - 1 - e;
             if (shift & ksCtrl) {
                 drag.Min = std::max(drag.Min, f.Left + kMinCellTwips * cellsLeft);
-                drag.Max = std::min(drag.Max, cellsRight > 0 ? right - kMinCellTwips * cellsRight : areaRight);
+                drag.Max
+                    = std::min(drag.Max, cellsRight > 0 ? right - kMinCellTwips * cellsRight : areaRight);
             } else {
                 drag.Min = std::max(drag.Min, CellLeftEdge(f, e) + kMinCellTwips);
                 if (shift & ksShift || cellsRight == 0)
