@@ -240,6 +240,17 @@ void TDocView::paintEvent(QPaintEvent* event)
         // The drop caret: a dotted bar where the dragged text would go.
         painter.fillRect(drop, QBrush(Qt::black, Qt::Dense4Pattern));
     }
+    if (const std::vector<QPoint> wrap = WrapPointsFeedback(form_); wrap.size() > 2) {
+        // The wrap outline being edited: its points as small squares joined by dashes.
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(wrap.data(), int(wrap.size()));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        const int half = kWrapVertexPixels / 2;
+        for (const QPoint& v : wrap)
+            painter.drawRect(v.x() - half, v.y() - half, kWrapVertexPixels - 1, kWrapVertexPixels - 1);
+    }
     bool tableLine = false;
     if (const QRect feedback = TableDragFeedback(form_, tableLine); !feedback.isEmpty()) {
         // A dotted line where the border would go, or the table's outline at its new place or size.

@@ -11,11 +11,14 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/PageMarks.h"
 #include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
@@ -204,6 +207,10 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             st.shapeDrag = TShapeHit {};
             st.shapeDragging = st.leftDown = false;
             form.View().update();
+        } else if (st.wrapDrag.Shape) {
+            st.wrapDrag = TWrapPointHit {};
+            st.leftDown = false;
+            form.View().update();
         } else if (st.tableDrag.Hit.Part != tpNone) {
             st.tableDrag = TTableDrag {};
             st.leftDown = false;
@@ -376,6 +383,25 @@ const QCursor& MagnifierCursor()
     return cursor;
 }
 
+// Over a wrap point or the outline between two: a cross-hair with a small plus (a point is added
+// there) or minus (Ctrl: the point is removed), or none (the point moves).
+QCursor WrapPointCursor(char sign)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (const auto& [colour, width] : { std::pair { Qt::white, 3 }, std::pair { Qt::black, 1 } }) {
+        painter.setPen(QPen(colour, width));
+        painter.drawLine(8, 1, 8, 15);
+        painter.drawLine(1, 8, 15, 8);
+        if (sign != 0)
+            painter.drawLine(15, 19, 22, 19);
+        if (sign == '+')
+            painter.drawLine(18, 16, 18, 22);
+    }
+    return QCursor(pixmap, 8, 8);
+}
+
 // The sizing cursor of a shape handle (1-8 from the top-left corner, row by row).
 Qt::CursorShape HandleCursor(int handle)
 {
@@ -441,6 +467,12 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
     TDocView& view = form.View();
     const bool normalTool = MouseTool(*form.Doc()) == 0;
     if (normalTool) {
+        if (const TWrapPointHit wrap = HitWrapPoints(*form.Doc(), DocPoint(*form.Doc(), at)); wrap.Shape) {
+            const bool deletes = (modifiers & Qt::ControlModifier) && wrap.Vertex >= 0
+                && WrapPointsOf(*wrap.Shape).size() > 3;
+            view.setCursor(WrapPointCursor(wrap.Vertex < 0 ? '+' : deletes ? '-' : 0));
+            return;
+        }
         const TShapeHit shape = HitShape(*form.Doc(), DocPoint(*form.Doc(), at));
         if (shape.Shape) {
             const Qt::CursorShape wanted = shape.Handle ? HandleCursor(shape.Handle) : Qt::SizeAllCursor;
@@ -583,6 +615,23 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.View().setCursor(Qt::ClosedHandCursor);
         return true;
     }
+    // A wrap point of the point-edited picture: the drag moves it (Ctrl: a click removes it); on the
+    // outline between two points a new one goes in.
+    if (tool == 0) {
+        if (const TWrapPointHit wrap = HitWrapPoints(doc, DocPoint(doc, p)); wrap.Shape) {
+            if (wrap.Vertex >= 0 && (event.modifiers() & Qt::ControlModifier)) {
+                DeleteWrapVertex(doc, *wrap.Shape, wrap.Vertex);
+                form.View().update();
+                return true;
+            }
+            st.wrapDrag = wrap;
+            st.wrapPointer = st.pressPos = p;
+            st.leftDown = true;
+            st.pressPending = false;
+            st.lastDoubleClick = -1;
+            return true;
+        }
+    }
     // A floating shape or the handle of a selected one: the shape is selected and the drag moves or
     // resizes it.
     if (const TShapeHit shape = HitShape(doc, DocPoint(doc, p)); shape.Shape) {
@@ -701,6 +750,12 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         ScrollTo(doc, st.handScrollX - d.x(), st.handScrollY - d.y());
         return true;
     }
+    // A wrap point follows the pointer until the button goes up.
+    if (st.wrapDrag.Shape) {
+        st.wrapPointer = p;
+        form.View().update();
+        return true;
+    }
     // The line of a table drag follows the pointer until the button goes up.
     if (st.tableDrag.Hit.Part != tpNone) {
         st.tablePointer = p;
@@ -802,6 +857,19 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         }
         SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         form.UpdateCaret();
+        return true;
+    }
+    if (st.wrapDrag.Shape) {
+        const TWrapPointHit drag = st.wrapDrag;
+        st.wrapDrag = TWrapPointHit {};
+        st.leftDown = st.pressPending = false;
+        const bool moved = (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance();
+        // A vertex moves only when dragged; a press on the outline inserts a point even without one.
+        if (moved || drag.Vertex < 0)
+            SetWrapVertex(doc, *drag.Shape, drag.Vertex >= 0 ? drag.Vertex : -drag.Edge,
+                ShapePointAt(drag.PixelRect, DocPoint(doc, p)));
+        form.View().update();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         return true;
     }
     if (st.tableDrag.Hit.Part != tpNone) {
@@ -967,6 +1035,45 @@ QRect TableDragFeedback(TDocForm& form, bool& line)
     default:
         return {};
     }
+}
+
+std::vector<QPoint> WrapPointsFeedback(TDocForm& form)
+{
+    std::vector<QPoint> out;
+    if (!form.IsReady())
+        return out;
+    TDoc& doc = *form.Doc();
+    TShape* shape = PointEditedShape(doc);
+    if (!shape)
+        return out;
+    const TDocInputState& st = State(form);
+    // The rectangle as painted: found through a hit on the shape's own points.
+    TRect rect = st.wrapDrag.Shape == shape ? st.wrapDrag.PixelRect : TRect {};
+    if (rect.IsEmpty()) {
+        const int32_t count = PageCount(doc);
+        for (int32_t i = 0; i < count && rect.IsEmpty(); ++i)
+            if (TPage* page = PageAt(doc, i)) {
+                const TRect pageRect = GetPageViewRect(doc, i);
+                for (const TPageShape& s : ShapesOfPage(*page))
+                    if (s.Shape == shape)
+                        rect = s.PixelRect.Offset(pageRect.left, pageRect.top);
+            }
+    }
+    if (rect.IsEmpty())
+        return out;
+    std::vector<TPoint> points = WrapPointsOf(*shape);
+    if (st.wrapDrag.Shape == shape) {
+        const TPoint at = ShapePointAt(rect, DocPoint(doc, st.wrapPointer));
+        if (st.wrapDrag.Vertex >= 0 && size_t(st.wrapDrag.Vertex) < points.size())
+            points[size_t(st.wrapDrag.Vertex)] = at;
+        else if (st.wrapDrag.Edge > 0 && size_t(st.wrapDrag.Edge) <= points.size())
+            points.insert(points.begin() + st.wrapDrag.Edge, at);
+    }
+    for (const TPoint& v : points)
+        out.emplace_back(
+            rect.left + int32_t(int64_t(v.x) * rect.Width() / kShapeCoordRange) - doc.ScrollPos[0],
+            rect.top + int32_t(int64_t(v.y) * rect.Height() / kShapeCoordRange) - doc.ScrollPos[1]);
+    return out;
 }
 
 QRect DropCaretRect(TDocForm& form)

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QEvent;
 class QVariant;
@@ -53,6 +54,10 @@ public:
     bool shapeDragging = false;
     QPoint shapePointer;
     bool shapeKeepAspect = false;
+    // A wrap point of the point-edited picture moved, or one inserted on an edge, while the button
+    // is held (Shape null: none), and where the pointer is.
+    TWrapPointHit wrapDrag;
+    QPoint wrapPointer;
     // A table border or handle dragged while the button is held (Hit.Part tpNone: none), and where
     // the pointer is.
     TTableDrag tableDrag;
@@ -82,6 +87,9 @@ QRect ShapeDragOutline(TDocForm& form);
 // The line (view pixels) a table border being dragged would move to, or the outline of the table being
 // moved or resized by a handle; empty when no table drag runs. `line` tells which it is.
 QRect TableDragFeedback(TDocForm& form, bool& line);
+// The wrap outline of the point-edited picture (view pixels), with the vertex being dragged where
+// the pointer is; empty when no picture's points are edited.
+std::vector<QPoint> WrapPointsFeedback(TDocForm& form);
 // The drop caret of a selection being dragged inside the window (view pixels); empty when none.
 QRect DropCaretRect(TDocForm& form);
 // The answers the view gives the input method (the caret rectangle, the text around it).
