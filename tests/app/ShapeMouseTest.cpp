@@ -261,9 +261,11 @@ TEST_F(WrapPointsTest, ATriangleKeepsItsThreePoints)
     QTest::mouseClick(&form->View(), Qt::LeftButton, Qt::ControlModifier, r.bottomLeft() + QPoint(0, 1));
     Settle();
     EXPECT_EQ(picture->Props.WrapPolygon.size(), 3u);
-    // Edit Wrap Points again ends point editing: a press on the outline is a press on the picture.
+    // The menu item shows its check mark while the points are edited; chosen again it ends that.
+    EXPECT_EQ(GetCommandManager()->GetCommandState(15088), 1);
     RunCommand(15088);
     EXPECT_EQ(PointEditedShape(*doc), nullptr);
+    EXPECT_EQ(GetCommandManager()->GetCommandState(15088), 0);
 }
 
 } // namespace
