@@ -207,6 +207,11 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             st.shapeDrag = TShapeHit {};
             st.shapeDragging = st.leftDown = false;
             form.View().update();
+        } else if (st.anchorDrag) {
+            st.anchorDrag = nullptr;
+            st.leftDown = false;
+            DocLayout(doc).DragAnchorPar = -1;
+            RepaintView(doc);
         } else if (st.wrapDrag.Shape) {
             st.wrapDrag = TWrapPointHit {};
             st.leftDown = false;
@@ -473,6 +478,10 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
             view.setCursor(WrapPointCursor(wrap.Vertex < 0 ? '+' : deletes ? '-' : 0));
             return;
         }
+        if (HitAnchorMark(*form.Doc(), DocPoint(*form.Doc(), at))) {
+            view.setCursor(Qt::SizeAllCursor);
+            return;
+        }
         const TShapeHit shape = HitShape(*form.Doc(), DocPoint(*form.Doc(), at));
         if (shape.Shape) {
             const Qt::CursorShape wanted = shape.Handle ? HandleCursor(shape.Handle) : Qt::SizeAllCursor;
@@ -631,6 +640,15 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
             st.lastDoubleClick = -1;
             return true;
         }
+        // The anchor mark of the selected shape: the drag carries the anchor to another paragraph.
+        if (TShape* anchored = HitAnchorMark(doc, DocPoint(doc, p))) {
+            st.anchorDrag = anchored;
+            st.pressPos = p;
+            st.leftDown = true;
+            st.pressPending = false;
+            st.lastDoubleClick = -1;
+            return true;
+        }
     }
     // A floating shape or the handle of a selected one: the shape is selected and the drag moves or
     // resizes it.
@@ -750,6 +768,20 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         ScrollTo(doc, st.handScrollX - d.x(), st.handScrollY - d.y());
         return true;
     }
+    // The anchor mark follows the pointer from paragraph to paragraph of the shape's story.
+    if (st.anchorDrag) {
+        const THitRecord hit = HitAt(form, p);
+        const int32_t par = hit.HasPosition() && st.anchorDrag->AnchorPar
+                && doc.StoryOfPar(hit.Position.Par) == doc.StoryOfPar(st.anchorDrag->AnchorPar->GetIndex())
+            ? hit.Position.Par
+            : -1;
+        if (par >= 0 && par != DocLayout(doc).DragAnchorPar) {
+            DocLayout(doc).DragAnchorPar = par;
+            RepaintView(doc);
+            form.View().update();
+        }
+        return true;
+    }
     // A wrap point follows the pointer until the button goes up.
     if (st.wrapDrag.Shape) {
         st.wrapPointer = p;
@@ -857,6 +889,19 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         }
         SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         form.UpdateCaret();
+        return true;
+    }
+    if (st.anchorDrag) {
+        TShape* shape = st.anchorDrag;
+        st.anchorDrag = nullptr;
+        st.leftDown = st.pressPending = false;
+        const int32_t target = DocLayout(doc).DragAnchorPar;
+        DocLayout(doc).DragAnchorPar = -1;
+        if (target < 0 || !MoveShapeAnchorTo(doc, *shape, target))
+            RepaintView(doc);
+        form.View().update();
+        form.UpdateCaret();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         return true;
     }
     if (st.wrapDrag.Shape) {

@@ -58,6 +58,8 @@ public:
     // is held (Shape null: none), and where the pointer is.
     TWrapPointHit wrapDrag;
     QPoint wrapPointer;
+    // The selected shape whose anchor mark is dragged while the button is held (null: none).
+    TShape* anchorDrag = nullptr;
     // A table border or handle dragged while the button is held (Hit.Part tpNone: none), and where
     // the pointer is.
     TTableDrag tableDrag;

@@ -5,6 +5,7 @@
 #include "editing/input/ShapeMouse.h"
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
+#include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/paint/pages/PageMarks.h"
@@ -128,12 +129,15 @@ constexpr const char* kRedPng
     = "89504e470d0a1a0a0000000d49484452000000080000000808020000004b6d29dc00000012494441"
       "54789c63f8cfc0801561171db4120028ff3fc16eecdf610000000049454e44ae426082";
 
-// A two-inch picture that text wraps tightly around, in a paragraph of text.
-std::string TightPictureRtf()
+// A two-inch picture that text wraps tightly around, in a paragraph of text; `more` short
+// paragraphs follow.
+std::string TightPictureRtf(int more = 0)
 {
     std::string text;
     for (int i = 0; i < 30; ++i)
         text += "Words flow around the picture here. ";
+    for (int i = 0; i < more; ++i)
+        text += "\\par Paragraph " + std::to_string(i + 1) + " after the picture.";
     return std::string(R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}})")
         + R"(\pard\plain\f0\fs24 {\shp{\*\shpinst\shpleft2880\shptop0\shpright5760\shpbottom2880\shpwr4\shpz0)"
         + R"({\sp{\sn shapeType}{\sv 75}}{\sp{\sn pib}{\sv {\pict\pngblip\picw8\pich8\picwgoal2880\pichgoal2880 )"
@@ -266,6 +270,99 @@ TEST_F(WrapPointsTest, ATriangleKeepsItsThreePoints)
     RunCommand(15088);
     EXPECT_EQ(PointEditedShape(*doc), nullptr);
     EXPECT_EQ(GetCommandManager()->GetCommandState(15088), 0);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+class AnchorDragTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("anchored.rtf", TightPictureRtf(3));
+        for (const auto& shape : doc->Shapes)
+            if (shape && shape->Props.WrapKind == wkTight)
+                picture = shape.get();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->AnchorPar->GetIndex(), 0);
+    }
+    // The picture's rectangle on the page (document pixels, whatever the scrolling).
+    QRect Rect() const
+    {
+        const TRect pageRect = GetPageViewRect(*doc, 0);
+        for (const TPageShape& s : ShapesOfPage(*PageAt(*doc, 0)))
+            if (s.Shape == picture) {
+                const TRect r = s.PixelRect.Offset(pageRect.left, pageRect.top);
+                return QRect(r.left, r.top, r.Width(), r.Height());
+            }
+        return {};
+    }
+    TShape* picture = nullptr;
+};
+
+// The anchor mark of the selected picture dragged onto a later paragraph anchors the picture there,
+// its offset measured from the new paragraph so that it stays about where it was (the text around it
+// flows anew); one undo step; the saved file keeps the new anchor.
+TEST_F(AnchorDragTest, TheAnchorMarkDraggedToAnotherParagraphAnchorsThePictureThere)
+{
+    const QRect before = Rect();
+    const QPoint scroll(doc->ScrollPos[0], doc->ScrollPos[1]);
+    QTest::mouseClick(&form->View(), Qt::LeftButton, {}, before.center() - scroll);
+    Settle();
+    form->View().repaint();
+    const TDocLayoutState& layout = DocLayout(*doc);
+    ASSERT_TRUE(layout.AnchorIconShown);
+    const QPoint mark(layout.AnchorIconRect.left + layout.AnchorIconRect.Width() / 2 - doc->ScrollPos[0],
+        layout.AnchorIconRect.top + layout.AnchorIconRect.Height() / 2 - doc->ScrollPos[1]);
+    QTest::mouseMove(&form->View(), mark);
+    EXPECT_EQ(form->View().cursor().shape(), Qt::SizeAllCursor);
+    const QPoint target = ViewPointOf(2, 3);
+    // The picture keeps its place on the page as the paragraphs stood: its offset from its
+    // paragraph changes by the distance between the two paragraphs' tops.
+    const int32_t offset = picture->Props.PositionRect.top;
+    const int32_t distance = PixelsToTwips(*doc, ViewPointOf(2, 0).y() - ViewPointOf(0, 0).y());
+    QTest::mousePress(&form->View(), Qt::LeftButton, {}, mark);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(&form->View(), mark + (target - mark) * step / 4);
+    QTest::mouseRelease(&form->View(), Qt::LeftButton, {}, target);
+    Settle();
+    ASSERT_NE(picture->AnchorPar, nullptr);
+    EXPECT_EQ(picture->AnchorPar->GetIndex(), 2);
+    EXPECT_NEAR(picture->Props.PositionRect.top, offset - distance, 20);
+    const QRect after = Rect();
+    EXPECT_NEAR(after.left(), before.left(), 2);
+    EXPECT_EQ(after.size(), before.size());
+
+    TDocSavingOptions saving;
+    saving.Format = 0;
+    saving.Flags = sfCopy;
+    saving.Range = MainTextRange(*doc);
+    saving.FileName = temp / "saved.rtf";
+    ASSERT_EQ(SaveDocument(*doc, saving), srOk);
+    auto read = NewDocWithForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = temp / "saved.rtf";
+    ASSERT_TRUE(LoadDocument(*read, opening));
+    const TShape* shape = nullptr;
+    for (const auto& s : read->Shapes)
+        if (s && s->Props.WrapKind == wkTight)
+            shape = s.get();
+    ASSERT_NE(shape, nullptr);
+    const TField* anchor = nullptr;
+    for (const auto& m : read->Marks)
+        if (m && m->Kind == mkShapeAnchor && m->DataValue == shape->Handle())
+            anchor = m.get();
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->Range.Start.Par, 2);
+
+    Undo(*doc);
+    EXPECT_EQ(picture->AnchorPar->GetIndex(), 0);
+    EXPECT_EQ(Rect(), before);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/flow/ShapePlacement.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
 #include "document/paint/pages/PageMarks.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace vel {
 
@@ -206,6 +209,51 @@ bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRe
         props.ScaleY = std::max(1, int32_t(int64_t(placed.Height()) * 100 / props.NaturalHeight));
     }
     return ApplyProps(doc, shape, props);
+}
+
+TShape* HitAnchorMark(TDoc& doc, TPoint point)
+{
+    const TDocLayoutState& layout = DocLayout(doc);
+    if (doc.SelectedShapes.size() != 1 || !layout.AnchorIconShown || !layout.AnchorIconRect.Contains(point))
+        return nullptr;
+    TShape* shape = ShapeOfHandle(doc.SelectedShapes.front());
+    return shape && shape->AnchorPar && InEditedStory(doc, *shape) ? shape : nullptr;
+}
+
+namespace {
+
+// The document-pixel top of a paragraph's first laid-out line; nothing when it is not laid out.
+std::optional<int32_t> ParTop(TDoc& doc, const TPar& par)
+{
+    if (par.Lines.empty() || !par.Lines.front() || !par.Lines.front()->Box)
+        return std::nullopt;
+    const TLine& line = *par.Lines.front();
+    return LineBoxOrigin(doc, line).y + TwipsToPixels(doc, line.Top);
+}
+
+} // namespace
+
+bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par)
+{
+    TPar* target = doc.ParAt(par);
+    if (!target || !shape.AnchorPar || shape.AnchorPar == target || doc.CheckReadOnly())
+        return false;
+    TFormatShapesRequest request;
+    request.Shapes.push_back(shape.Handle());
+    request.Mode = fsmAnchor;
+    request.Target = { par, 0, 0, 0 };
+    // Offsets measured from the anchor's paragraph or line change by the distance between the two
+    // paragraphs, so that the shape stays where it is.
+    TShapeProps props = shape.Props;
+    const int32_t relative = props.HasProp(spPosRelV) ? props.GetProp(spPosRelV) : 2;
+    const std::optional<int32_t> from = ParTop(doc, *shape.AnchorPar), to = ParTop(doc, *target);
+    if ((relative == 2 || relative == 3) && from && to)
+        props.PositionRect = props.PositionRect.Offset(0, PixelsToTwips(doc, *from - *to));
+    request.Props.push_back(props);
+    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    doc.SelectedShapes.assign(1, shape.Handle());
+    RepaintView(doc);
+    return shape.AnchorPar == target;
 }
 
 bool WrapsByPoints(const TShape& shape)
