@@ -59,6 +59,7 @@ namespace {
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
 constexpr int kNormalToolCommand = 700;
+constexpr int kApplyFormatBrushCommand = 15550;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -407,6 +408,32 @@ QCursor WrapPointCursor(char sign)
     return QCursor(pixmap, 8, 8);
 }
 
+// The Format Brush: a paint brush over the text it would format, tip at the bottom left.
+const QCursor& FormatBrushCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::black);
+        // The handle, the ferrule and the bristles, from the top right down to the tip.
+        const QPointF handle[] = { { 21, 1 }, { 23, 3 }, { 14, 12 }, { 12, 10 } };
+        painter.drawPolygon(handle, 4);
+        const QPointF bristles[] = { { 11, 9 }, { 15, 13 }, { 9, 19 }, { 1, 23 }, { 5, 15 } };
+        painter.drawPolygon(bristles, 5);
+        return QCursor(pixmap, 1, 23);
+    }();
+    return cursor;
+}
+
+bool FormatBrushOn()
+{
+    const TCommandManager* commands = GetCommandManager();
+    return commands && commands->toolMode == tmFormatBrush;
+}
+
 // The sizing cursor of a shape handle (1-8 from the top-left corner, row by row).
 Qt::CursorShape HandleCursor(int handle)
 {
@@ -507,6 +534,10 @@ void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::Keyboa
             view.setCursor(MarginCursor());
             return;
         }
+    }
+    if (normalTool && FormatBrushOn() && (hit.HasPosition() || hit.InMargin)) {
+        view.setCursor(FormatBrushCursor());
+        return;
     }
     if (hit.InMargin && normalTool && !hit.InSelection) {
         view.setCursor(MarginCursor());
@@ -965,10 +996,14 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         } else
             FollowLinkAt(form, hit);
     }
+    const bool selecting = st.mouse.Selecting;
     {
         const TMousePlacing placing(doc);
         MouseUp(doc, hit, st.mouse);
     }
+    // With the Format Brush on, the text just selected by the mouse takes the brush's formats.
+    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(kApplyFormatBrushCommand))
+        RunCommand(kApplyFormatBrushCommand);
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;

@@ -225,3 +225,31 @@ INSTANTIATE_TEST_SUITE_P(Drags, TextDragTest,
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+// The Format Brush picks up the format at the caret; the pointer shows the brush over text; the text
+// then selected with the mouse takes the format, as one undo step.
+TEST_F(WindowEditingTest, TheFormatBrushFormatsTheTextTheMouseSelects)
+{
+    Click(kBig, 2);
+    RunCommand(702); // Format Brush
+    const QPoint from = ViewPointOf(kMono, 0), to = ViewPointOf(kMono, 4);
+    QTest::mouseMove(&form->View(), from + QPoint(1, 1));
+    QTest::mouseMove(&form->View(), from);
+    EXPECT_EQ(form->View().cursor().shape(), Qt::BitmapCursor);
+    QTest::mousePress(&form->View(), Qt::LeftButton, {}, from - QPoint(3, 0));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    QTest::mouseRelease(&form->View(), Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_EQ(LookAt(kMono, 1), kArial18);
+    EXPECT_EQ(LookAt(kMono, 8), kCourier10);
+    EXPECT_EQ(Text(kMono), "small mono text");
+    Undo(*doc);
+    EXPECT_EQ(LookAt(kMono, 1), kCourier10);
+}
+
+} // namespace
+} // namespace vel
