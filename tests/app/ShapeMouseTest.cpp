@@ -304,9 +304,9 @@ protected:
     TShape* picture = nullptr;
 };
 
-// The anchor mark of the selected picture dragged onto a later paragraph anchors the picture there,
-// its offset measured from the new paragraph so that it stays about where it was (the text around it
-// flows anew); one undo step; the saved file keeps the new anchor.
+// The anchor mark of the selected picture dragged onto a later paragraph anchors the picture there:
+// it keeps its offsets and so goes with that paragraph; one undo step; the saved file keeps the new
+// anchor.
 TEST_F(AnchorDragTest, TheAnchorMarkDraggedToAnotherParagraphAnchorsThePictureThere)
 {
     const QRect before = Rect();
@@ -321,10 +321,7 @@ TEST_F(AnchorDragTest, TheAnchorMarkDraggedToAnotherParagraphAnchorsThePictureTh
     QTest::mouseMove(&form->View(), mark);
     EXPECT_EQ(form->View().cursor().shape(), Qt::SizeAllCursor);
     const QPoint target = ViewPointOf(2, 3);
-    // The picture keeps its place on the page as the paragraphs stood: its offset from its
-    // paragraph changes by the distance between the two paragraphs' tops.
-    const int32_t offset = picture->Props.PositionRect.top;
-    const int32_t distance = PixelsToTwips(*doc, ViewPointOf(2, 0).y() - ViewPointOf(0, 0).y());
+    const TRect offsets = picture->Props.PositionRect;
     QTest::mousePress(&form->View(), Qt::LeftButton, {}, mark);
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(&form->View(), mark + (target - mark) * step / 4);
@@ -332,8 +329,11 @@ TEST_F(AnchorDragTest, TheAnchorMarkDraggedToAnotherParagraphAnchorsThePictureTh
     Settle();
     ASSERT_NE(picture->AnchorPar, nullptr);
     EXPECT_EQ(picture->AnchorPar->GetIndex(), 2);
-    EXPECT_NEAR(picture->Props.PositionRect.top, offset - distance, 20);
+    // The picture keeps its offsets: it stands at the top of its new paragraph now.
+    EXPECT_EQ(picture->Props.PositionRect, offsets);
     const QRect after = Rect();
+    TLine* line = doc->ParAt(2)->Lines.front();
+    EXPECT_NEAR(after.top(), LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top), 2);
     EXPECT_NEAR(after.left(), before.left(), 2);
     EXPECT_EQ(after.size(), before.size());
 

@@ -9,7 +9,6 @@
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
-#include "document/paint/hit/HitTest.h"
 #include "document/paint/pages/PageMarks.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 
 namespace vel {
 
@@ -220,36 +218,16 @@ TShape* HitAnchorMark(TDoc& doc, TPoint point)
     return shape && shape->AnchorPar && InEditedStory(doc, *shape) ? shape : nullptr;
 }
 
-namespace {
-
-// The document-pixel top of a paragraph's first laid-out line; nothing when it is not laid out.
-std::optional<int32_t> ParTop(TDoc& doc, const TPar& par)
-{
-    if (par.Lines.empty() || !par.Lines.front() || !par.Lines.front()->Box)
-        return std::nullopt;
-    const TLine& line = *par.Lines.front();
-    return LineBoxOrigin(doc, line).y + TwipsToPixels(doc, line.Top);
-}
-
-} // namespace
-
 bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par)
 {
     TPar* target = doc.ParAt(par);
     if (!target || !shape.AnchorPar || shape.AnchorPar == target || doc.CheckReadOnly())
         return false;
+    // The shape keeps its offsets: it goes with its new paragraph from now on.
     TFormatShapesRequest request;
     request.Shapes.push_back(shape.Handle());
     request.Mode = fsmAnchor;
     request.Target = { par, 0, 0, 0 };
-    // Offsets measured from the anchor's paragraph or line change by the distance between the two
-    // paragraphs, so that the shape stays where it is.
-    TShapeProps props = shape.Props;
-    const int32_t relative = props.HasProp(spPosRelV) ? props.GetProp(spPosRelV) : 2;
-    const std::optional<int32_t> from = ParTop(doc, *shape.AnchorPar), to = ParTop(doc, *target);
-    if ((relative == 2 || relative == 3) && from && to)
-        props.PositionRect = props.PositionRect.Offset(0, PixelsToTwips(doc, *from - *to));
-    request.Props.push_back(props);
     doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
     doc.SelectedShapes.assign(1, shape.Handle());
     RepaintView(doc);

@@ -43,8 +43,8 @@ bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRe
 
 // The selected shape whose anchor mark lies under a point (document pixels); null when none.
 TShape* HitAnchorMark(TDoc& doc, TPoint point);
-// Moves the shape's anchor to the start of paragraph `par` of the same story, the shape keeping its
-// place on the page; one undo step; false when nothing changed.
+// Moves the shape's anchor to the start of paragraph `par` of the same story; the shape keeps its
+// offsets and so goes with that paragraph; one undo step; false when nothing changed.
 bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par);
 
 // Wrap points: the outline text keeps clear of around a picture wrapped tightly or through can be

@@ -38,7 +38,7 @@ enum TZOrderMove : uint8_t { zmForward = 0, zmBackward = 1, zmToFront = 2, zmToB
 
 // The arguments of executor code 85: the shapes, and with fsmProperties one set of new properties
 // per shape, with fsmZOrder the direction, with fsmAnchor the place the shapes' anchors move to (and,
-// when given, the properties that keep them where they were on the page).
+// when given, new properties for them).
 struct TFormatShapesRequest {
     std::vector<THandle> Shapes;
     uint8_t Mode = fsmProperties;
