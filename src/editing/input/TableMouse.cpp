@@ -260,7 +260,7 @@ bool StartTableDrag(TDoc& doc, const TTableHit& hit, uint8_t shift, TTableDrag& 
     const std::vector<TRowPlace> places = RowPlacesOfTable(doc, hit.TablePar);
     if (places.empty())
         return false;
-    // Every row but the drag's own: as wide as the table box's area may reach.
+    // How far right the table's area reaches (twips from the left edge the rows count from).
     const int32_t areaRight
         = std::max(hit.Table->Width() - hit.Table->Inset.left - hit.Table->Inset.right, 0);
     switch (hit.Part) {
