@@ -236,6 +236,31 @@ void TDocView::paintEvent(QPaintEvent* event)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(outline.adjusted(0, 0, -1, -1));
     }
+    if (const QRect drop = DropCaretRect(form_); !drop.isEmpty()) {
+        // The drop caret: a dotted bar where the dragged text would go.
+        painter.fillRect(drop, QBrush(Qt::black, Qt::Dense4Pattern));
+    }
+    if (const std::vector<QPoint> wrap = WrapPointsFeedback(form_); wrap.size() > 2) {
+        // The wrap outline being edited: its points as small squares joined by dashes.
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(wrap.data(), int(wrap.size()));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        const int half = kWrapVertexPixels / 2;
+        for (const QPoint& v : wrap)
+            painter.drawRect(v.x() - half, v.y() - half, kWrapVertexPixels - 1, kWrapVertexPixels - 1);
+    }
+    bool tableLine = false;
+    if (const QRect feedback = TableDragFeedback(form_, tableLine); !feedback.isEmpty()) {
+        // A dotted line where the border would go, or the table's outline at its new place or size.
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        if (tableLine)
+            painter.drawLine(feedback.topLeft(), feedback.bottomRight());
+        else
+            painter.drawRect(feedback.adjusted(0, 0, -1, -1));
+    }
     if (caretVisible_ && blinkOn_) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(CaretRect(), Qt::white);

@@ -10,9 +10,16 @@
 #include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/paint/pages/PageMarks.h"
+#include "document/paint/view/PaintState.h"
 #include "document/pictures/Shape.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -24,6 +31,7 @@
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/selection/SelectionRepaint.h"
 #include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
@@ -51,6 +59,7 @@ namespace {
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
 constexpr int kNormalToolCommand = 700;
+constexpr int kApplyFormatBrushCommand = 15550;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -128,6 +137,29 @@ THitRecord HitAt(TDocForm& form, QPoint viewPoint)
     return hit;
 }
 
+// Where a dragged selection would be dropped: a caret-high bar at the text position under the
+// pointer (view pixels); empty when the pointer is on no text.
+QRect DropCaretAt(TDocForm& form, const THitRecord& target)
+{
+    if (!target.HasPosition() || !target.Line)
+        return {};
+    TDoc& doc = *form.Doc();
+    TLine& line = *target.Line;
+    const int32_t x = LineDocX(doc, line, target.Position.Offset) - doc.ScrollPos[0];
+    const int32_t top = LineBoxOrigin(doc, line).y + TwipsToPixels(doc, line.Top) - doc.ScrollPos[1];
+    return QRect(x, top, 2, std::max(1, LinePixelHeight(line)));
+}
+
+void SetDropCaret(TDocForm& form, const QRect& caret)
+{
+    TDocInputState& st = State(form);
+    if (caret == st.dropCaret)
+        return;
+    form.View().update(st.dropCaret);
+    st.dropCaret = caret;
+    form.View().update(caret);
+}
+
 // Runs a zoom command, or changes the zoom itself while the command is not available.
 void StepZoom(TDocForm& form, int command, int32_t step)
 {
@@ -176,7 +208,24 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
             st.shapeDrag = TShapeHit {};
             st.shapeDragging = st.leftDown = false;
             form.View().update();
+        } else if (st.anchorDrag) {
+            st.anchorDrag = nullptr;
+            st.leftDown = false;
+            DocLayout(doc).DragAnchorPar = -1;
+            RepaintView(doc);
+        } else if (st.wrapDrag.Shape) {
+            st.wrapDrag = TWrapPointHit {};
+            st.leftDown = false;
+            form.View().update();
+        } else if (st.tableDrag.Hit.Part != tpNone) {
+            st.tableDrag = TTableDrag {};
+            st.leftDown = false;
+            form.View().releaseMouse();
+            form.View().update();
+            form.UpdateCaret();
         } else if (st.leftDown || st.autoScroll.isActive() || st.middlePanning || st.handPanning) {
+            SetDropCaret(form, {});
+            st.selectionDragging = false;
             st.autoScroll.stop();
             st.panTimer.stop();
             st.mouse = TMouseSelection {};
@@ -288,6 +337,103 @@ const QCursor& MarginCursor()
     return cursor;
 }
 
+// An arrow of the given points (16 x 24 pixels), black with a white edge, its tip at `hot`.
+QCursor ArrowCursor(std::initializer_list<QPointF> points, QPoint hot)
+{
+    QPixmap pixmap(16, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::vector<QPointF> arrow(points);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(arrow.data(), int(arrow.size()));
+    return QCursor(pixmap, hot.x(), hot.y());
+}
+
+// Over the strip along the top of a table's first row: a thick arrow pointing down at the column it
+// selects.
+const QCursor& ColumnStripCursor()
+{
+    static const QCursor cursor = ArrowCursor(
+        { { 8, 22 }, { 2, 14 }, { 6, 14 }, { 6, 1 }, { 10, 1 }, { 10, 14 }, { 14, 14 } }, QPoint(8, 22));
+    return cursor;
+}
+
+// Over the strip inside a cell's left edge: a short solid arrow pointing up and to the right, at the
+// cell it selects.
+const QCursor& CellStripCursor()
+{
+    static const QCursor cursor = ArrowCursor(
+        { { 13, 2 }, { 13, 12 }, { 10, 9 }, { 5, 14 }, { 3, 12 }, { 8, 7 }, { 5, 4 } }, QPoint(13, 2));
+    return cursor;
+}
+
+// The Magnifying Glass: a lens with a plus, its centre the hot spot.
+const QCursor& MagnifierCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(14, 14), QPointF(21, 21));
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(9, 9), 7, 7);
+        painter.drawLine(QPointF(5.5, 9), QPointF(12.5, 9));
+        painter.drawLine(QPointF(9, 5.5), QPointF(9, 12.5));
+        return QCursor(pixmap, 9, 9);
+    }();
+    return cursor;
+}
+
+// Over a wrap point or the outline between two: a cross-hair with a small plus (a point is added
+// there) or minus (Ctrl: the point is removed), or none (the point moves).
+QCursor WrapPointCursor(char sign)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (const auto& [colour, width] : { std::pair { Qt::white, 3 }, std::pair { Qt::black, 1 } }) {
+        painter.setPen(QPen(colour, width));
+        painter.drawLine(8, 1, 8, 15);
+        painter.drawLine(1, 8, 15, 8);
+        if (sign != 0)
+            painter.drawLine(15, 19, 22, 19);
+        if (sign == '+')
+            painter.drawLine(18, 16, 18, 22);
+    }
+    return QCursor(pixmap, 8, 8);
+}
+
+// The Format Brush: a paint brush over the text it would format, tip at the bottom left.
+const QCursor& FormatBrushCursor()
+{
+    static const QCursor cursor = [] {
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::black);
+        // The handle, the ferrule and the bristles, from the top right down to the tip.
+        const QPointF handle[] = { { 21, 1 }, { 23, 3 }, { 14, 12 }, { 12, 10 } };
+        painter.drawPolygon(handle, 4);
+        const QPointF bristles[] = { { 11, 9 }, { 15, 13 }, { 9, 19 }, { 1, 23 }, { 5, 15 } };
+        painter.drawPolygon(bristles, 5);
+        return QCursor(pixmap, 1, 23);
+    }();
+    return cursor;
+}
+
+bool FormatBrushOn()
+{
+    const TCommandManager* commands = GetCommandManager();
+    return commands && commands->toolMode == tmFormatBrush;
+}
+
 // The sizing cursor of a shape handle (1-8 from the top-left corner, row by row).
 Qt::CursorShape HandleCursor(int handle)
 {
@@ -311,11 +457,58 @@ TPoint DocPoint(const TDoc& doc, QPoint p)
     return { p.x() + doc.ScrollPos[0], p.y() + doc.ScrollPos[1] };
 }
 
-void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
+// The table part a press would take (the handles of the table that shows them).
+TTableHit TableHitAt(TDocForm& form, QPoint at)
+{
+    TDoc& doc = *form.Doc();
+    return HitTableParts(doc, DocPoint(doc, at), DocPaintState(doc).HoveredTablePar);
+}
+
+// The table under the pointer shows its move and size handles; they follow the pointer from table to
+// table.
+void FollowHoveredTable(TDocForm& form, const TTableHit& table)
+{
+    TDoc& doc = *form.Doc();
+    TDocPaintState& paint = DocPaintState(doc);
+    if (paint.HoveredTablePar == table.TablePar)
+        return;
+    paint.HoveredTablePar = table.TablePar;
+    RepaintView(doc);
+    form.View().update();
+}
+
+Qt::CursorShape TablePartCursor(TTablePart part)
+{
+    switch (part) {
+    case tpMoveHandle:
+        return Qt::SizeAllCursor;
+    case tpSizeHandle:
+        return Qt::SizeFDiagCursor;
+    case tpBottomBorder:
+        return Qt::SplitVCursor;
+    case tpLeftBorder:
+    case tpRightBorder:
+        return Qt::SplitHCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+void SetHoverCursor(TDocForm& form, QPoint at, const THitRecord& hit, Qt::KeyboardModifiers modifiers)
 {
     TDocView& view = form.View();
-    if (MouseTool(*form.Doc()) == 0) {
-        const QPoint at = view.mapFromGlobal(QCursor::pos());
+    const bool normalTool = MouseTool(*form.Doc()) == 0;
+    if (normalTool) {
+        if (const TWrapPointHit wrap = HitWrapPoints(*form.Doc(), DocPoint(*form.Doc(), at)); wrap.Shape) {
+            const bool deletes = (modifiers & Qt::ControlModifier) && wrap.Vertex >= 0
+                && WrapPointsOf(*wrap.Shape).size() > 3;
+            view.setCursor(WrapPointCursor(wrap.Vertex < 0 ? '+' : deletes ? '-' : 0));
+            return;
+        }
+        if (HitAnchorMark(*form.Doc(), DocPoint(*form.Doc(), at))) {
+            view.setCursor(Qt::SizeAllCursor);
+            return;
+        }
         const TShapeHit shape = HitShape(*form.Doc(), DocPoint(*form.Doc(), at));
         if (shape.Shape) {
             const Qt::CursorShape wanted = shape.Handle ? HandleCursor(shape.Handle) : Qt::SizeAllCursor;
@@ -323,9 +516,35 @@ void SetHoverCursor(TDocForm& form, const THitRecord& hit, Qt::KeyboardModifiers
                 view.setCursor(wanted);
             return;
         }
+        const TTableHit table = TableHitAt(form, at);
+        FollowHoveredTable(form, table);
+        if (table.Part != tpNone) {
+            view.setCursor(TablePartCursor(table.Part));
+            return;
+        }
+        if (hit.InColumnStrip) {
+            view.setCursor(ColumnStripCursor());
+            return;
+        }
+        if (hit.InCellStrip) {
+            view.setCursor(CellStripCursor());
+            return;
+        }
+        if (hit.InRowStrip) {
+            view.setCursor(MarginCursor());
+            return;
+        }
     }
-    if (hit.InMargin && MouseTool(*form.Doc()) == 0 && !hit.InSelection) {
+    if (normalTool && FormatBrushOn() && (hit.HasPosition() || hit.InMargin)) {
+        view.setCursor(FormatBrushCursor());
+        return;
+    }
+    if (hit.InMargin && normalTool && !hit.InSelection) {
         view.setCursor(MarginCursor());
+        return;
+    }
+    if (MouseTool(*form.Doc()) == kToolMagnifier) {
+        view.setCursor(MagnifierCursor());
         return;
     }
     Qt::CursorShape shape = Qt::ArrowCursor;
@@ -436,6 +655,32 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         form.View().setCursor(Qt::ClosedHandCursor);
         return true;
     }
+    // A wrap point of the point-edited picture: the drag moves it (Ctrl: a click removes it); on the
+    // outline between two points a new one goes in.
+    if (tool == 0) {
+        if (const TWrapPointHit wrap = HitWrapPoints(doc, DocPoint(doc, p)); wrap.Shape) {
+            if (wrap.Vertex >= 0 && (event.modifiers() & Qt::ControlModifier)) {
+                DeleteWrapVertex(doc, *wrap.Shape, wrap.Vertex);
+                form.View().update();
+                return true;
+            }
+            st.wrapDrag = wrap;
+            st.wrapPointer = st.pressPos = p;
+            st.leftDown = true;
+            st.pressPending = false;
+            st.lastDoubleClick = -1;
+            return true;
+        }
+        // The anchor mark of the selected shape: the drag carries the anchor to another paragraph.
+        if (TShape* anchored = HitAnchorMark(doc, DocPoint(doc, p))) {
+            st.anchorDrag = anchored;
+            st.pressPos = p;
+            st.leftDown = true;
+            st.pressPending = false;
+            st.lastDoubleClick = -1;
+            return true;
+        }
+    }
     // A floating shape or the handle of a selected one: the shape is selected and the drag moves or
     // resizes it.
     if (const TShapeHit shape = HitShape(doc, DocPoint(doc, p)); shape.Shape) {
@@ -449,6 +694,22 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         st.lastDoubleClick = -1;
         form.UpdateCaret();
         return true;
+    }
+    // A table border or handle: the drag moves it; the caret stays where it is.
+    if (tool == 0) {
+        const TTableHit table = TableHitAt(form, p);
+        TTableDrag drag;
+        if (table.Part != tpNone && StartTableDrag(doc, table, ShiftOf(event.modifiers()), drag)) {
+            st.tableDrag = drag;
+            st.tablePointer = st.pressPos = p;
+            st.leftDown = true;
+            st.pressPending = false;
+            st.lastDoubleClick = -1;
+            form.HideCaret();
+            form.View().setCursor(TablePartCursor(table.Part));
+            form.View().update();
+            return true;
+        }
     }
     if (!doc.SelectedShapes.empty()) {
         doc.SelectedShapes.clear();
@@ -538,6 +799,32 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         ScrollTo(doc, st.handScrollX - d.x(), st.handScrollY - d.y());
         return true;
     }
+    // The anchor mark follows the pointer from paragraph to paragraph of the shape's story.
+    if (st.anchorDrag) {
+        const THitRecord hit = HitAt(form, p);
+        const int32_t par = hit.HasPosition() && st.anchorDrag->AnchorPar
+                && doc.StoryOfPar(hit.Position.Par) == doc.StoryOfPar(st.anchorDrag->AnchorPar->GetIndex())
+            ? hit.Position.Par
+            : -1;
+        if (par >= 0 && par != DocLayout(doc).DragAnchorPar) {
+            DocLayout(doc).DragAnchorPar = par;
+            RepaintView(doc);
+            form.View().update();
+        }
+        return true;
+    }
+    // A wrap point follows the pointer until the button goes up.
+    if (st.wrapDrag.Shape) {
+        st.wrapPointer = p;
+        form.View().update();
+        return true;
+    }
+    // The line of a table drag follows the pointer until the button goes up.
+    if (st.tableDrag.Hit.Part != tpNone) {
+        st.tablePointer = p;
+        form.View().update();
+        return true;
+    }
     // A shape drag follows the pointer until the button goes up.
     if (st.shapeDrag.Shape) {
         if ((p - st.pressPos).manhattanLength() < QApplication::startDragDistance())
@@ -557,6 +844,7 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
         && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         st.pressPending = false;
         if (!form.View().rect().contains(p)) {
+            SetDropCaret(form, {});
             st.selectionDragging = st.leftDown = false;
             st.mouse = TMouseSelection {};
             form.state &= ~(dfsMouseSelecting | dfsClickCollapses);
@@ -564,13 +852,14 @@ bool MouseMove(TDocForm& form, QMouseEvent& event)
             return true;
         }
         st.selectionDragging = true;
+        SetDropCaret(form, DropCaretAt(form, HitAt(form, p)));
         form.View().setCursor(
             (event.modifiers() & Qt::ControlModifier) ? Qt::DragCopyCursor : Qt::DragMoveCursor);
         return true;
     }
     if (!st.leftDown || !(event.buttons() & Qt::LeftButton)) {
         st.autoScroll.stop();
-        SetHoverCursor(form, HitAt(form, p), event.modifiers());
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         return true;
     }
     if (st.pressPending) {
@@ -601,7 +890,7 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         form.state &= ~dfsMiddlePanning;
         form.View().update();
         form.UpdateCaret();
-        SetHoverCursor(form, HitAt(form, p), event.modifiers());
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         return true;
     }
     if (event.button() != Qt::LeftButton)
@@ -617,6 +906,7 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         || (st.leftDown && st.mouse.MayDragSelection
             && (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance())) {
         st.selectionDragging = st.leftDown = st.pressPending = false;
+        SetDropCaret(form, {});
         st.mouse = TMouseSelection {};
         form.state &= ~(dfsMouseSelecting | dfsClickCollapses | dfsBlockSelecting);
         const THitRecord target = HitAt(form, p);
@@ -628,8 +918,49 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
             doc.ExecuteCommand(dcDropText, PtrArg(&request));
             CaretFormatsChanged(doc);
         }
-        SetHoverCursor(form, HitAt(form, p), event.modifiers());
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         form.UpdateCaret();
+        return true;
+    }
+    if (st.anchorDrag) {
+        TShape* shape = st.anchorDrag;
+        st.anchorDrag = nullptr;
+        st.leftDown = st.pressPending = false;
+        const int32_t target = DocLayout(doc).DragAnchorPar;
+        DocLayout(doc).DragAnchorPar = -1;
+        if (target < 0 || !MoveShapeAnchorTo(doc, *shape, target))
+            RepaintView(doc);
+        form.View().update();
+        form.UpdateCaret();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
+        return true;
+    }
+    if (st.wrapDrag.Shape) {
+        const TWrapPointHit drag = st.wrapDrag;
+        st.wrapDrag = TWrapPointHit {};
+        st.leftDown = st.pressPending = false;
+        const bool moved = (p - st.pressPos).manhattanLength() >= QApplication::startDragDistance();
+        // A vertex moves only when dragged; a press on the outline inserts a point even without one.
+        if (moved || drag.Vertex < 0)
+            SetWrapVertex(doc, *drag.Shape, drag.Vertex >= 0 ? drag.Vertex : -drag.Edge,
+                ShapePointAt(drag.PixelRect, DocPoint(doc, p)));
+        form.View().update();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
+        return true;
+    }
+    if (st.tableDrag.Hit.Part != tpNone) {
+        const TTableDrag drag = st.tableDrag;
+        st.tableDrag = TTableDrag {};
+        st.leftDown = st.pressPending = false;
+        const QPoint d = p - st.pressPos;
+        // The caret stays where it was; the change is one step.
+        const TTextPos caret = doc.Caret;
+        if (ApplyTableDrag(doc, drag, { d.x(), d.y() })
+            && (doc.Caret.Par != caret.Par || doc.Caret.Offset != caret.Offset))
+            SetCaret(doc, caret.Par, caret.Offset, mcDropSelection, 0);
+        form.View().update();
+        form.UpdateCaret();
+        SetHoverCursor(form, p, HitAt(form, p), event.modifiers());
         return true;
     }
     if (st.shapeDrag.Shape) {
@@ -665,10 +996,14 @@ bool MouseRelease(TDocForm& form, QMouseEvent& event)
         } else
             FollowLinkAt(form, hit);
     }
+    const bool selecting = st.mouse.Selecting;
     {
         const TMousePlacing placing(doc);
         MouseUp(doc, hit, st.mouse);
     }
+    // With the Format Brush on, the text just selected by the mouse takes the brush's formats.
+    if (selecting && FormatBrushOn() && HasSelection(doc) && IsCommandEnabled(kApplyFormatBrushCommand))
+        RunCommand(kApplyFormatBrushCommand);
     st.leftDown = false;
     st.pressPending = false;
     st.linkPending = false;
@@ -749,6 +1084,81 @@ QRect ShapeDragOutline(TDocForm& form)
                                              : DraggedHandleRect(st.shapeDrag.PixelRect, st.shapeDrag.Handle,
                                                  { d.x(), d.y() }, st.shapeKeepAspect);
     return QRect(r.left - doc.ScrollPos[0], r.top - doc.ScrollPos[1], r.Width(), r.Height());
+}
+
+QRect TableDragFeedback(TDocForm& form, bool& line)
+{
+    line = false;
+    const TDocInputState& st = State(form);
+    const TTableDrag& drag = st.tableDrag;
+    if (drag.Hit.Part == tpNone || !form.IsReady())
+        return {};
+    TDoc& doc = *form.Doc();
+    const QPoint d = st.tablePointer - st.pressPos;
+    const int32_t moved = TableDragValue(doc, drag, { d.x(), d.y() }) - drag.Start;
+    const int32_t px = TwipsToPixels(doc, moved);
+    const TRect t = drag.Hit.TableRect.Offset(-doc.ScrollPos[0], -doc.ScrollPos[1]);
+    switch (drag.Hit.Part) {
+    case tpLeftBorder:
+    case tpRightBorder:
+        line = true;
+        return QRect(drag.Hit.BorderPixel - doc.ScrollPos[0] + px, 0, 1, form.DocAreaHeight());
+    case tpBottomBorder:
+        line = true;
+        return QRect(0, drag.Hit.BorderPixel - doc.ScrollPos[1] + px, form.DocAreaWidth(), 1);
+    case tpMoveHandle:
+        return QRect(t.left + px, t.top, t.Width(), t.Height());
+    case tpSizeHandle: {
+        const TPoint size = TableDragSize(doc, drag, { d.x(), d.y() });
+        return QRect(t.left, t.top, TwipsToPixels(doc, size.x), TwipsToPixels(doc, size.y));
+    }
+    default:
+        return {};
+    }
+}
+
+std::vector<QPoint> WrapPointsFeedback(TDocForm& form)
+{
+    std::vector<QPoint> out;
+    if (!form.IsReady())
+        return out;
+    TDoc& doc = *form.Doc();
+    TShape* shape = PointEditedShape(doc);
+    if (!shape)
+        return out;
+    const TDocInputState& st = State(form);
+    // The rectangle as painted: found through a hit on the shape's own points.
+    TRect rect = st.wrapDrag.Shape == shape ? st.wrapDrag.PixelRect : TRect {};
+    if (rect.IsEmpty()) {
+        const int32_t count = PageCount(doc);
+        for (int32_t i = 0; i < count && rect.IsEmpty(); ++i)
+            if (TPage* page = PageAt(doc, i)) {
+                const TRect pageRect = GetPageViewRect(doc, i);
+                for (const TPageShape& s : ShapesOfPage(*page))
+                    if (s.Shape == shape)
+                        rect = s.PixelRect.Offset(pageRect.left, pageRect.top);
+            }
+    }
+    if (rect.IsEmpty())
+        return out;
+    std::vector<TPoint> points = WrapPointsOf(*shape);
+    if (st.wrapDrag.Shape == shape) {
+        const TPoint at = ShapePointAt(rect, DocPoint(doc, st.wrapPointer));
+        if (st.wrapDrag.Vertex >= 0 && size_t(st.wrapDrag.Vertex) < points.size())
+            points[size_t(st.wrapDrag.Vertex)] = at;
+        else if (st.wrapDrag.Edge > 0 && size_t(st.wrapDrag.Edge) <= points.size())
+            points.insert(points.begin() + st.wrapDrag.Edge, at);
+    }
+    for (const TPoint& v : points)
+        out.emplace_back(
+            rect.left + int32_t(int64_t(v.x) * rect.Width() / kShapeCoordRange) - doc.ScrollPos[0],
+            rect.top + int32_t(int64_t(v.y) * rect.Height() / kShapeCoordRange) - doc.ScrollPos[1]);
+    return out;
+}
+
+QRect DropCaretRect(TDocForm& form)
+{
+    return State(form).selectionDragging ? State(form).dropCaret : QRect {};
 }
 
 QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query)

@@ -10,12 +10,14 @@
 #include "editing/input/KeyNavigation.h"
 #include "editing/input/MouseSelection.h"
 #include "editing/input/ShapeMouse.h"
+#include "editing/input/TableMouse.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QEvent;
 class QVariant;
@@ -52,8 +54,20 @@ public:
     bool shapeDragging = false;
     QPoint shapePointer;
     bool shapeKeepAspect = false;
-    // The selection is being dragged inside the window (a press in it and a move past the threshold).
+    // A wrap point of the point-edited picture moved, or one inserted on an edge, while the button
+    // is held (Shape null: none), and where the pointer is.
+    TWrapPointHit wrapDrag;
+    QPoint wrapPointer;
+    // The selected shape whose anchor mark is dragged while the button is held (null: none).
+    TShape* anchorDrag = nullptr;
+    // A table border or handle dragged while the button is held (Hit.Part tpNone: none), and where
+    // the pointer is.
+    TTableDrag tableDrag;
+    QPoint tablePointer;
+    // The selection is being dragged inside the window (a press in it and a move past the threshold),
+    // and the drop caret (view pixels) where it would go; empty while there is no place.
     bool selectionDragging = false;
+    QRect dropCaret;
     // Hand tool and middle-button panning.
     bool handPanning = false;
     QPoint handOrigin;
@@ -72,6 +86,14 @@ bool TranslateDocInput(TDocForm& form, QEvent& event);
 // The outline (view pixels) of a shape being moved or resized, drawn over the page while the drag
 // runs; empty when none runs.
 QRect ShapeDragOutline(TDocForm& form);
+// The line (view pixels) a table border being dragged would move to, or the outline of the table being
+// moved or resized by a handle; empty when no table drag runs. `line` tells which it is.
+QRect TableDragFeedback(TDocForm& form, bool& line);
+// The wrap outline of the point-edited picture (view pixels), with the vertex being dragged where
+// the pointer is; empty when no picture's points are edited.
+std::vector<QPoint> WrapPointsFeedback(TDocForm& form);
+// The drop caret of a selection being dragged inside the window (view pixels); empty when none.
+QRect DropCaretRect(TDocForm& form);
 // The answers the view gives the input method (the caret rectangle, the text around it).
 QVariant DocInputMethodQuery(TDocForm& form, Qt::InputMethodQuery query);
 // A character typed by its code (Alt+numpad digits, or "X" for Alt+X); tells the user when no font

@@ -2,11 +2,13 @@
 // picture opened in the real program, a header made by a double click in the page's header band and
 // typed into, the picture dragged to another place, text typed after a click elsewhere, the document
 // saved with Ctrl+S. The saved file, read back with our reader, holds the header text, the picture at
-// its new place and the typed text in the font of the text around it.
+// its new place and the typed text in the font of the text around it. A corpus document of tables has
+// a row's bottom border and a column border dragged, and the saved file holds the new geometry.
 #include "app/ProgramOnDisplayTest.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
@@ -20,12 +22,15 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/services/DocWindow.h"
+#include "document/tables/TableRow.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionFormats.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
 #include "support/TestFolders.h"
+
+#include <QRect>
 
 namespace vel {
 namespace {
@@ -108,6 +113,50 @@ std::optional<TPlaces> PlacesInView(const fs::path& file, int width, int height,
     return places;
 }
 
+// A document of tables: the first one has two rows of four equal cells.
+constexpr const char* kTableFile = "TestTableColumns.docx";
+// The column border dragged (between the first and second cell), the bottom border dragged (of the
+// first row), in view pixels.
+constexpr int kColumnDrag = 60, kRowDrag = 40;
+
+TTableRow* FirstRow(TDoc& doc, int32_t index)
+{
+    std::vector<TTableRow*> rows;
+    for (int32_t p = 0; p < doc.ParCount() && rows.size() <= size_t(index); ++p)
+        if (TTableRow* row = doc.GetRowOfPar(p); row && (rows.empty() || rows.back() != row))
+            rows.push_back(row);
+    return rows.size() > size_t(index) ? rows[size_t(index)] : nullptr;
+}
+
+const TCellBox* FindCellBox(const TBox& box, const TTableRow* row, int32_t cell)
+{
+    for (const TBox* child : box.Children) {
+        if (child->Kind == bkCell && !child->Has(bfRowEnd | bfMergedPiece)) {
+            const auto* c = static_cast<const TCellBox*>(child);
+            if (c->Row == row && c->CellIndex == cell)
+                return c;
+        }
+        if (const TCellBox* found = FindCellBox(*child, row, cell))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first row's first cell as the program shows it (view pixels).
+std::optional<QRect> FirstCellInView(const fs::path& file, int width, int height, int zoom, int mode)
+{
+    auto doc = test::LaidOutAsInView(file, width, height, zoom, mode);
+    TTableRow* row = doc ? FirstRow(*doc, 0) : nullptr;
+    TPage* page = doc ? PageAt(*doc, 0) : nullptr;
+    const TCellBox* cell = row && page ? FindCellBox(*page, row, 0) : nullptr;
+    if (!cell)
+        return std::nullopt;
+    const TRect pageRect = GetPageViewRect(*doc, 0);
+    const TPoint origin = PointToPagePixels(*cell, { 0, 0 });
+    return QRect(pageRect.left + origin.x - doc->ScrollPos[0], pageRect.top + origin.y - doc->ScrollPos[1],
+        cell->PixelRect.Width(), cell->PixelRect.Height());
+}
+
 class WindowEditingRoadTest : public test::ProgramOnDisplayTest {
 protected:
     bool MoveTo(const QString& window, QPoint p)
@@ -116,7 +165,107 @@ protected:
             { "mousemove", "--window", window, "--sync", QString::number(p.x()), QString::number(p.y()) })
             .has_value();
     }
+    bool DragBy(const QString& window, QPoint from, QPoint by)
+    {
+        if (!MoveTo(window, from + QPoint(1, 1)) || !MoveTo(window, from) || !Xdo({ "mousedown", "1" }))
+            return false;
+        for (int step = 1; step <= 4; ++step)
+            if (!MoveTo(window, from + by * step / 4))
+                return false;
+        return Xdo({ "mouseup", "1" }).has_value();
+    }
+    // Starts the program on the file and gives its window and where its document view lies.
+    std::optional<std::pair<QString, QRegularExpressionMatch>> StartOn(const fs::path& file, const char* name)
+    {
+        program_.setProcessEnvironment(Environment());
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+        if (!program_.waitForStarted(10000))
+            return std::nullopt;
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found)
+            return std::nullopt;
+        const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+        const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+        if (!place)
+            return std::nullopt;
+        return std::pair { window, *place };
+    }
+    // Waits until the file differs from what it held, then ends the program.
+    bool SavedOver(const fs::path& file, const std::string& original)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string saved = original;
+        std::error_code ec;
+        while (saved == original && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            ReadFileBytes(file, saved, ec);
+        }
+        program_.terminate();
+        program_.waitForFinished(20000);
+        return saved != original;
+    }
 };
+
+// A column border and a row's bottom border dragged in the real program; Ctrl+S; the saved file
+// holds the moved edge (the next one where it was) in both rows and the first row's new height.
+TEST_F(WindowEditingRoadTest, TableBorderDragsReachTheSavedFile)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("table-border-road");
+    const fs::path file = folder / kTableFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "poi" / kTableFile), file,
+        fs::copy_options::overwrite_existing);
+    const fs::path layoutCopy = temp / "layout.docx";
+    fs::copy_file(file, layoutCopy);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+    std::unique_ptr<TDoc> before = Load(layoutCopy);
+    ASSERT_TRUE(before);
+    TTableRow* firstRow = FirstRow(*before, 0);
+    ASSERT_NE(firstRow, nullptr);
+    const TRowFormat rowBefore = firstRow->Format;
+    ASSERT_GE(UsableCellCount(rowBefore), 3);
+    before.reset();
+
+    const auto started = StartOn(file, kTableFile);
+    ASSERT_TRUE(started) << "the program did not show its document view";
+    const auto& [window, place] = *started;
+    const QPoint origin(place.captured(1).toInt(), place.captured(2).toInt());
+    const int zoom = place.captured(5).toInt();
+    const std::optional<QRect> cell = FirstCellInView(
+        layoutCopy, place.captured(3).toInt(), place.captured(4).toInt(), zoom, place.captured(6).toInt());
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+
+    // The bottom border of the first row (in the first cell), then the border between the first two
+    // cells (in the second row, below where the first row's border went).
+    ASSERT_TRUE(DragBy(
+        window, origin + QPoint(cell->center().x(), cell->top() + cell->height()), QPoint(0, kRowDrag)));
+    const QPoint column(cell->left() + cell->width(), cell->top() + cell->height() + kRowDrag + 8);
+    ASSERT_TRUE(DragBy(window, origin + column, QPoint(kColumnDrag, 0)));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    ASSERT_TRUE(SavedOver(file, original)) << "the document was not saved";
+
+    std::unique_ptr<TDoc> doc = Load(file);
+    ASSERT_TRUE(doc);
+    // A pixel is 15 twips at 100 %.
+    const int32_t moved = kColumnDrag * 1500 / zoom;
+    for (int32_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const TTableRow* row = FirstRow(*doc, r);
+        ASSERT_NE(row, nullptr);
+        const TRowFormat& f = row->Format;
+        ASSERT_EQ(UsableCellCount(f), UsableCellCount(rowBefore));
+        EXPECT_NEAR(f.Cells[0].Right - f.Left, rowBefore.Cells[0].Right - rowBefore.Left + moved, 40);
+        EXPECT_NEAR(f.Cells[1].Right - f.Left, rowBefore.Cells[1].Right - rowBefore.Left, 40);
+    }
+    // The first row is at least as high as it was shown plus the drag.
+    EXPECT_NEAR(FirstRow(*doc, 0)->Format.Height, (cell->height() + kRowDrag) * 1500 / zoom, 60);
+}
 
 TEST_F(WindowEditingRoadTest, HeaderPictureAndTypingReachTheSavedFile)
 {

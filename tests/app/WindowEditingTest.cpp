@@ -3,6 +3,7 @@
 // the caret wherever the caret went (after opening, clicks, keys, a selection elsewhere, Tab and
 // Shift+Tab in a table), Up and Down keep their column in a table, typing over several ranges
 // replaces each, and Backspace at the start of a list item takes its label first.
+#include "app/DocInput.h"
 #include "app/DocWindowFixture.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/CompoundFragment.h"
@@ -183,7 +184,7 @@ struct TDragCase {
 class TextDragTest : public WindowEditingTest, public ::testing::WithParamInterface<TDragCase> { };
 
 // A word selected and dragged to the end of the next paragraph moves there (with Ctrl: is copied)
-// in its own format, as one undo step.
+// in its own format, as one undo step; while it is dragged a drop caret shows where it will go.
 TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
 {
     const TDragCase& c = GetParam();
@@ -200,8 +201,13 @@ TEST_P(TextDragTest, ASelectionDraggedInsideTheWindowMovesOrCopies)
     QTest::mousePress(&form->View(), Qt::LeftButton, c.modifiers, from);
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    // While the button is held a drop caret stands where the text will go.
+    const QRect drop = DropCaretRect(*form);
+    EXPECT_NEAR(drop.left(), to.x(), 1);
+    EXPECT_TRUE(drop.top() <= to.y() && to.y() <= drop.bottom()) << drop.top() << " " << drop.bottom();
     QTest::mouseRelease(&form->View(), Qt::LeftButton, c.modifiers, to);
     Settle();
+    EXPECT_TRUE(DropCaretRect(*form).isEmpty());
     EXPECT_EQ(Text(kBig).find("words") != std::string::npos, c.copies) << Text(kBig);
     const std::string moved = Text(kMono);
     ASSERT_NE(moved.find("words"), std::string::npos) << moved;
@@ -216,6 +222,34 @@ INSTANTIATE_TEST_SUITE_P(Drags, TextDragTest,
     ::testing::Values(
         TDragCase { "Move", {}, false }, TDragCase { "CopyWithCtrl", Qt::ControlModifier, true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The Format Brush picks up the format at the caret; the pointer shows the brush over text; the text
+// then selected with the mouse takes the format, as one undo step.
+TEST_F(WindowEditingTest, TheFormatBrushFormatsTheTextTheMouseSelects)
+{
+    Click(kBig, 2);
+    RunCommand(702); // Format Brush
+    const QPoint from = ViewPointOf(kMono, 0), to = ViewPointOf(kMono, 4);
+    QTest::mouseMove(&form->View(), from + QPoint(1, 1));
+    QTest::mouseMove(&form->View(), from);
+    EXPECT_EQ(form->View().cursor().shape(), Qt::BitmapCursor);
+    QTest::mousePress(&form->View(), Qt::LeftButton, {}, from - QPoint(3, 0));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(&form->View(), from + (to - from) * step / 4);
+    QTest::mouseRelease(&form->View(), Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_EQ(LookAt(kMono, 1), kArial18);
+    EXPECT_EQ(LookAt(kMono, 8), kCourier10);
+    EXPECT_EQ(Text(kMono), "small mono text");
+    Undo(*doc);
+    EXPECT_EQ(LookAt(kMono, 1), kCourier10);
+}
 
 } // namespace
 } // namespace vel

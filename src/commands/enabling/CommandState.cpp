@@ -10,6 +10,7 @@
 #include "document/pictures/ShapeProps.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "editing/input/ShapeMouse.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 
@@ -143,6 +144,8 @@ int TEnabling::State(int id)
         return Fact(THostFact::FullScreen);
     case cmHeaderFooter:
         return OnOff(doc_ && doc_->EditedHeaderFooter);
+    case 15088: // Edit Wrap Points: the selected picture's points are being edited
+        return OnOff(doc_ && PointEditedShape(*doc_));
     case 7300:
         return Fact(THostFact::ToggleSetting, id);
     case 7340: {

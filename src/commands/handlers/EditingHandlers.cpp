@@ -6,11 +6,13 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/pictures/Shape.h"
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
+#include "editing/input/ShapeMouse.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
@@ -38,6 +40,9 @@ constexpr int kLastSpecialChar = 3027;
 constexpr int kInsertPageBreak = 3002;
 constexpr int kInsertColumnBreak = 3022;
 constexpr int kInsertTab = 3003;
+// The picture menu: Edit Wrap Points (a toggle) and Reset Wrap Points.
+constexpr int kEditWrapPoints = 15088;
+constexpr int kResetWrapPoints = 15089;
 constexpr int kInsertPageNumber = 3570;
 constexpr int kDeleteBackward = 3220;
 constexpr int kDeletePrevWord = 3240;
@@ -434,6 +439,24 @@ void MouseToolCommand(TCommandManager& commands, int id)
     commands.toolMode = TToolMode(tool);
 }
 
+// Edit Wrap Points turns point editing of the selected picture's wrap outline on and off; Reset Wrap
+// Points gives the selected pictures the plain square outline again, as one step.
+void WrapPointsCommand(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc || doc->SelectedShapes.empty())
+        return;
+    TShape* shape = ShapeOfHandle(doc->SelectedShapes.front());
+    if (!shape)
+        return;
+    if (id == kEditWrapPoints) {
+        SetPointEditedShape(*doc, PointEditedShape(*doc) ? nullptr : shape);
+        return;
+    }
+    if (shape->Props.HasWrapPolygon())
+        ResetWrapPoints(*doc, *shape);
+}
+
 void HeaderFooterCommand(TCommandManager& commands, int id)
 {
     TDoc* doc = Target(commands);
@@ -506,6 +529,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { MouseToolCommand(*manager, id); });
     for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), kInsertPageNumber })
         commands.RegisterHandler(id, [manager](int id) { HeaderFooterCommand(*manager, id); });
+    for (const int id : { kEditWrapPoints, kResetWrapPoints })
+        commands.RegisterHandler(id, [manager](int id) { WrapPointsCommand(*manager, id); });
     commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
     commands.RegisterHandler(kConvertToNextLayout, [manager](int) {
         if (TDoc* doc = Target(*manager)) {

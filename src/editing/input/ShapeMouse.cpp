@@ -4,6 +4,7 @@
 #include "document/doc/ModeFlags.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/flow/ShapePlacement.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
@@ -11,11 +12,13 @@
 #include "document/paint/pages/PageMarks.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapePosition.h"
+#include "editing/EditState.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionRepaint.h"
 #include "editing/shapes/ShapeCommands.h"
+#include "services/settings/ConfigMan.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +28,8 @@ namespace vel {
 
 namespace {
 
+// General FlagsDOff bit 3: selecting a picture wrapped tightly or through shows its wrap points.
+constexpr int32_t kShowWrapPointsOption = 1 << 3;
 // The smallest side a handle drag leaves a shape with, in pixels.
 constexpr int32_t kMinShapePixels = 4;
 
@@ -129,6 +134,11 @@ void SelectShape(TDoc& doc, TShape& shape)
         doc.PopFlag();
     }
     doc.SelectedShapes.assign(1, shape.Handle());
+    // With the user's option on, a picture wrapped by its outline shows its wrap points for editing.
+    EditState(doc).PointEditedShape
+        = (GetConfigMan().General().flagsDOff & kShowWrapPointsOption) && WrapsByPoints(shape)
+        ? shape.Handle()
+        : kNilHandle;
     RepaintView(doc);
 }
 
@@ -197,6 +207,178 @@ bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRe
         props.ScaleY = std::max(1, int32_t(int64_t(placed.Height()) * 100 / props.NaturalHeight));
     }
     return ApplyProps(doc, shape, props);
+}
+
+TShape* HitAnchorMark(TDoc& doc, TPoint point)
+{
+    const TDocLayoutState& layout = DocLayout(doc);
+    if (doc.SelectedShapes.size() != 1 || !layout.AnchorIconShown || !layout.AnchorIconRect.Contains(point))
+        return nullptr;
+    TShape* shape = ShapeOfHandle(doc.SelectedShapes.front());
+    return shape && shape->AnchorPar && InEditedStory(doc, *shape) ? shape : nullptr;
+}
+
+bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par)
+{
+    TPar* target = doc.ParAt(par);
+    if (!target || !shape.AnchorPar || shape.AnchorPar == target || doc.CheckReadOnly())
+        return false;
+    // The shape keeps its offsets: it goes with its new paragraph from now on.
+    TFormatShapesRequest request;
+    request.Shapes.push_back(shape.Handle());
+    request.Mode = fsmAnchor;
+    request.Target = { par, 0, 0, 0 };
+    doc.ExecuteCommand(dcFormatShapes, PtrArg(&request));
+    doc.SelectedShapes.assign(1, shape.Handle());
+    RepaintView(doc);
+    return shape.AnchorPar == target;
+}
+
+bool WrapsByPoints(const TShape& shape)
+{
+    return (shape.Props.WrapKind == wkTight || shape.Props.WrapKind == wkThrough)
+        && !shape.IsHorizontalRule();
+}
+
+TShape* PointEditedShape(TDoc& doc)
+{
+    const THandle handle = EditState(doc).PointEditedShape;
+    if (handle == kNilHandle || doc.SelectedShapes.size() != 1 || doc.SelectedShapes.front() != handle)
+        return nullptr;
+    TShape* shape = ShapeOfHandle(handle);
+    return shape && WrapsByPoints(*shape) ? shape : nullptr;
+}
+
+void SetPointEditedShape(TDoc& doc, TShape* shape)
+{
+    EditState(doc).PointEditedShape = shape && WrapsByPoints(*shape) ? shape->Handle() : kNilHandle;
+    RepaintView(doc);
+}
+
+std::vector<TPoint> WrapPointsOf(const TShape& shape)
+{
+    const auto& polygon = shape.Props.HasWrapPolygon() ? shape.Props.WrapPolygon : DefaultWrapPolygon();
+    std::vector<TPoint> points;
+    for (const auto& [x, y] : polygon)
+        points.push_back({ x, y });
+    return points;
+}
+
+TPoint ShapePointAt(const TRect& r, TPoint p)
+{
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return {};
+    return { int32_t(int64_t(p.x - r.left) * kShapeCoordRange / r.Width()),
+        int32_t(int64_t(p.y - r.top) * kShapeCoordRange / r.Height()) };
+}
+
+TWrapPointHit HitWrapPoints(TDoc& doc, TPoint p)
+{
+    TWrapPointHit hit;
+    TShape* shape = PointEditedShape(doc);
+    if (!shape || doc.PrintPreview)
+        return hit;
+    // The shape's rectangle as painted: the one the shape hit test finds for its body.
+    TRect rect {};
+    const int32_t count = PageCount(doc);
+    for (int32_t i = 0; i < count && rect.IsEmpty(); ++i) {
+        TPage* page = PageAt(doc, i);
+        if (!page)
+            continue;
+        const TRect pageRect = GetPageViewRect(doc, i);
+        for (const TPageShape& s : ShapesOfPage(*page))
+            if (s.Shape == shape)
+                rect = s.PixelRect.Offset(pageRect.left, pageRect.top);
+    }
+    if (rect.IsEmpty())
+        return hit;
+    const std::vector<TPoint> points = WrapPointsOf(*shape);
+    const int32_t n = int32_t(points.size());
+    auto pixel = [&](int32_t i) {
+        const TPoint v = points[size_t(i % n)];
+        return TPoint { rect.left + int32_t(int64_t(v.x) * rect.Width() / kShapeCoordRange),
+            rect.top + int32_t(int64_t(v.y) * rect.Height() / kShapeCoordRange) };
+    };
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const TPoint v = pixel(i);
+        const int32_t half = kWrapVertexPixels / 2;
+        if (hit.Vertex < 0 && std::abs(p.x - v.x) <= half && std::abs(p.y - v.y) <= half)
+            hit.Vertex = i;
+        if (hit.Edge == 0) {
+            // The distance from the point to the segment to the next vertex.
+            const TPoint w = pixel(i + 1);
+            const double dx = w.x - v.x, dy = w.y - v.y;
+            const double len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((p.x - v.x) * dx + (p.y - v.y) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = v.x + t * dx - p.x, ey = v.y + t * dy - p.y;
+            if (ex * ex + ey * ey <= double(kWrapEdgeTolerance * kWrapEdgeTolerance))
+                hit.Edge = i + 1;
+        }
+    }
+    if (hit.Vertex >= 0)
+        hit.Edge = 0;
+    if (hit.Vertex >= 0 || hit.Edge > 0) {
+        hit.Shape = shape;
+        hit.PixelRect = rect;
+    }
+    return hit;
+}
+
+namespace {
+
+bool ApplyWrapPoints(TDoc& doc, TShape& shape, const std::vector<TPoint>& points)
+{
+    if (doc.CheckReadOnly())
+        return false;
+    TShapeProps props = shape.Props;
+    props.WrapPolygon.clear();
+    for (const TPoint& v : points)
+        props.WrapPolygon.push_back({ v.x, v.y });
+    if (props == shape.Props)
+        return false;
+    ApplyProps(doc, shape, props);
+    shape.InvalidateWrapRegion();
+    EditState(doc).PointEditedShape = shape.Handle();
+    return true;
+}
+
+} // namespace
+
+bool SetWrapVertex(TDoc& doc, TShape& shape, int vertex, TPoint at)
+{
+    std::vector<TPoint> points = WrapPointsOf(shape);
+    // A point may lie a little outside the shape, as far as a shape's coordinates reach.
+    at = { std::clamp(at.x, -kShapeCoordRange, 2 * kShapeCoordRange),
+        std::clamp(at.y, -kShapeCoordRange, 2 * kShapeCoordRange) };
+    if (vertex >= 0) {
+        if (vertex >= int(points.size()))
+            return false;
+        points[size_t(vertex)] = at;
+    } else {
+        const int before = -vertex;
+        if (before < 1 || before > int(points.size()))
+            return false;
+        points.insert(points.begin() + before, at);
+    }
+    return ApplyWrapPoints(doc, shape, points);
+}
+
+bool ResetWrapPoints(TDoc& doc, TShape& shape)
+{
+    std::vector<TPoint> square;
+    for (const auto& [x, y] : DefaultWrapPolygon())
+        square.push_back({ x, y });
+    return ApplyWrapPoints(doc, shape, square);
+}
+
+bool DeleteWrapVertex(TDoc& doc, TShape& shape, int vertex)
+{
+    std::vector<TPoint> points = WrapPointsOf(shape);
+    if (points.size() <= 3 || vertex < 0 || vertex >= int(points.size()))
+        return false;
+    points.erase(points.begin() + vertex);
+    return ApplyWrapPoints(doc, shape, points);
 }
 
 } // namespace vel

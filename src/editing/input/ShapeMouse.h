@@ -6,6 +6,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vel {
 
@@ -39,5 +40,49 @@ bool MoveShapeBy(TDoc& doc, TShape& shape, TPoint deltaPixels);
 // Gives the shape a new rectangle (document pixels, as DraggedHandleRect answers) after a handle
 // drag; false when nothing changed.
 bool ResizeShapeTo(TDoc& doc, TShape& shape, const TRect& startPixels, const TRect& newPixels);
+
+// The selected shape whose anchor mark lies under a point (document pixels); null when none.
+TShape* HitAnchorMark(TDoc& doc, TPoint point);
+// Moves the shape's anchor to the start of paragraph `par` of the same story; the shape keeps its
+// offsets and so goes with that paragraph; one undo step; false when nothing changed.
+bool MoveShapeAnchorTo(TDoc& doc, TShape& shape, int32_t par);
+
+// Wrap points: the outline text keeps clear of around a picture wrapped tightly or through can be
+// edited point by point once the picture is the point-edited one.
+inline constexpr int32_t kWrapVertexPixels = 7;
+inline constexpr int32_t kWrapEdgeTolerance = 3;
+// Shape coordinates run from 0 to this across the shape's width and height.
+inline constexpr int32_t kShapeCoordRange = 21600;
+
+struct TWrapPointHit {
+    TShape* Shape = nullptr;
+    // The vertex under the point (-1 none), or the edge (index + 1 of the vertex it would be
+    // inserted as; 0 none).
+    int Vertex = -1;
+    int Edge = 0;
+    // The shape's rectangle in document pixels.
+    TRect PixelRect {};
+};
+
+// Whether the shape's wrap points may be edited (it wraps tightly or through).
+bool WrapsByPoints(const TShape& shape);
+// The point-edited shape when it is the only selected one and can be edited; null otherwise.
+TShape* PointEditedShape(TDoc& doc);
+// Makes the shape the point-edited one (null ends point editing); repaints.
+void SetPointEditedShape(TDoc& doc, TShape* shape);
+// The wrap points of the point-edited shape (made explicit from the default square).
+std::vector<TPoint> WrapPointsOf(const TShape& shape);
+// The vertex or edge of the point-edited shape's outline under a point (document pixels): among
+// overlapping vertices the later one wins, a vertex wins over the edges next to it.
+TWrapPointHit HitWrapPoints(TDoc& doc, TPoint point);
+// A document-pixel point in the shape's 0..21600 space.
+TPoint ShapePointAt(const TRect& pixelRect, TPoint point);
+// Moves vertex `vertex` to a point (shape space), or inserts one before vertex `-vertex` when
+// `vertex` is negative; one undo step; false when nothing changed.
+bool SetWrapVertex(TDoc& doc, TShape& shape, int vertex, TPoint shapePoint);
+// Gives the shape the plain square outline again; one undo step.
+bool ResetWrapPoints(TDoc& doc, TShape& shape);
+// Removes a vertex when more than three remain; one undo step.
+bool DeleteWrapVertex(TDoc& doc, TShape& shape, int vertex);
 
 } // namespace vel

@@ -1,5 +1,7 @@
 #include "editing/shapes/ShapeCommands.h"
 
+#include "editing/marks/MarkCodes.h"
+
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/layout/flow/ShapePlacement.h"
@@ -207,6 +209,25 @@ void FormatShapes(TDoc& doc, const TFormatShapesRequest& request)
             shapes.push_back(s);
     if (request.Mode == fsmZOrder) {
         MoveInZOrder(doc, shapes, request.Direction);
+    } else if (request.Mode == fsmAnchor) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            TShape& shape = *shapes[i];
+            TField* mark = AnchorMarkOf(doc, shape);
+            const TTextPos from = mark ? mark->Range.Start : TTextPos {};
+            if (!mark || !doc.ParAt(request.Target.Par)
+                || doc.StoryOfPar(request.Target.Par) != doc.StoryOfPar(from.Par)
+                || (from.Par == request.Target.Par && from.Offset == request.Target.Offset))
+                continue;
+            // The anchor's two codes leave their place and stand together at the target.
+            MoveMarkCode(doc, *mark, from, false, true);
+            MoveMarkCode(doc, *mark, from, false, false);
+            MoveMarkCode(doc, *mark, request.Target, true, false);
+            MoveMarkCode(doc, *mark, request.Target, true, true);
+            MarkRelayoutFrom(doc, std::min(from.Par, request.Target.Par));
+            if (i < request.Props.size() && !(request.Props[i] == shape.Props))
+                ExecuteStep(std::make_unique<TFormatShapeOperation>(
+                    doc, shape.Handle(), request.Target.Par, TShapeProps(request.Props[i])));
+        }
     } else if (request.Mode == fsmProperties) {
         for (size_t i = shapes.size(); i-- > 0;) {
             if (i >= request.Props.size())

@@ -4,6 +4,8 @@
 // stacking order.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include "document/model/HandleRegistry.h"
 #include "document/pictures/ShapeProps.h"
 
@@ -30,17 +32,19 @@ void AssignZOrder(TDoc& doc, TShape& shape, TShapeProps& props);
 void RemoveShapeFromZOrder(TDoc& doc, TShape& shape);
 
 // Modes of the format-shapes command.
-enum TFormatShapesMode : uint8_t { fsmProperties = 0, fsmZOrder = 4 };
+enum TFormatShapesMode : uint8_t { fsmProperties = 0, fsmAnchor = 3, fsmZOrder = 4 };
 // Directions of moves in the stacking order.
 enum TZOrderMove : uint8_t { zmForward = 0, zmBackward = 1, zmToFront = 2, zmToBack = 3 };
 
 // The arguments of executor code 85: the shapes, and with fsmProperties one set of new properties
-// per shape, with fsmZOrder the direction.
+// per shape, with fsmZOrder the direction, with fsmAnchor the place the shapes' anchors move to (and,
+// when given, new properties for them).
 struct TFormatShapesRequest {
     std::vector<THandle> Shapes;
     uint8_t Mode = fsmProperties;
     std::vector<TShapeProps> Props;
     uint8_t Direction = zmForward;
+    TTextPos Target {};
 };
 
 // The worker of code 85.
