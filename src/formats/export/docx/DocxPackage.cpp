@@ -291,6 +291,10 @@ void TDocxWriter::WriteDocProperties()
             AddText(root, element, *text);
     if (!p.Comments.empty())
         AddText(root, "dc:description", p.Comments);
+    if (!p.Category.empty())
+        AddText(root, "cp:category", p.Category);
+    if (p.Revision > 0)
+        root->AddChildInt("cp:revision", p.Revision);
 }
 
 void TDocxWriter::WriteAppProperties()
@@ -299,8 +303,21 @@ void TDocxWriter::WriteAppProperties()
         "/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
     TXML* root = NewPart("docProps/app.xml", "Properties", false).Root;
     AddNamespaces(root, ExtendedPropertiesNamespaces());
-    root->AddChildInt("Paragraphs", doc_.StoryCounts[stMain]);
+    const TDocProperties& p = doc_.Properties;
+    // In the order of the extended-properties schema.
+    const std::pair<std::string_view, int32_t> counts[]
+        = { { "Pages", p.Pages }, { "Words", p.Words }, { "Characters", p.Characters } };
+    for (const auto& [element, count] : counts)
+        if (count > 0)
+            root->AddChildInt(std::string(element), count);
     AddText(root, "Application", AnsiToXmlText(kApplicationName));
+    if (!p.Manager.empty())
+        AddText(root, "Manager", p.Manager);
+    if (!p.Company.empty())
+        AddText(root, "Company", p.Company);
+    root->AddChildInt("Paragraphs", doc_.StoryCounts[stMain]);
+    if (p.CharactersWithSpaces > 0)
+        root->AddChildInt("CharactersWithSpaces", p.CharactersWithSpaces);
     AddDataComment(root, "vlm:appVersion", VersionText());
     if (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy)) {
         const TTextPos& caret = doc_.EditedHeaderFooter ? doc_.SavedCaret : doc_.Caret;
