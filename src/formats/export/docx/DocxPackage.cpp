@@ -284,17 +284,15 @@ void TDocxWriter::WriteDocProperties()
         AddDateTime(root, "dcterms:created", p.CreationTime);
     if (p.RevisionTime != 0 && p.RevisionTime > p.CreationTime)
         AddDateTime(root, "dcterms:modified", p.RevisionTime);
-    const std::pair<std::string_view, const std::u16string*> texts[]
-        = { { "dc:title", &p.Title }, { "dc:subject", &p.Subject }, { "cp:keywords", &p.Keywords } };
+    const std::pair<std::string_view, const std::u16string*> texts[] = { { "dc:title", &p.Title },
+        { "dc:subject", &p.Subject }, { "cp:category", &p.Category }, { "cp:keywords", &p.Keywords } };
     for (const auto& [element, text] : texts)
         if (!text->empty())
             AddText(root, element, *text);
-    if (!p.Comments.empty())
-        AddText(root, "dc:description", p.Comments);
-    if (!p.Category.empty())
-        AddText(root, "cp:category", p.Category);
     if (p.Revision > 0)
         root->AddChildInt("cp:revision", p.Revision);
+    if (!p.Comments.empty())
+        AddText(root, "dc:description", p.Comments);
 }
 
 void TDocxWriter::WriteAppProperties()
@@ -304,20 +302,17 @@ void TDocxWriter::WriteAppProperties()
     TXML* root = NewPart("docProps/app.xml", "Properties", false).Root;
     AddNamespaces(root, ExtendedPropertiesNamespaces());
     const TDocProperties& p = doc_.Properties;
-    // In the order of the extended-properties schema.
-    const std::pair<std::string_view, int32_t> counts[]
-        = { { "Pages", p.Pages }, { "Words", p.Words }, { "Characters", p.Characters } };
+    const std::pair<std::string_view, int32_t> counts[] = { { "Characters", p.Characters },
+        { "CharactersWithSpaces", p.CharactersWithSpaces }, { "Words", p.Words }, { "Pages", p.Pages } };
     for (const auto& [element, count] : counts)
         if (count > 0)
             root->AddChildInt(std::string(element), count);
-    AddText(root, "Application", AnsiToXmlText(kApplicationName));
     if (!p.Manager.empty())
         AddText(root, "Manager", p.Manager);
     if (!p.Company.empty())
         AddText(root, "Company", p.Company);
     root->AddChildInt("Paragraphs", doc_.StoryCounts[stMain]);
-    if (p.CharactersWithSpaces > 0)
-        root->AddChildInt("CharactersWithSpaces", p.CharactersWithSpaces);
+    AddText(root, "Application", AnsiToXmlText(kApplicationName));
     AddDataComment(root, "vlm:appVersion", VersionText());
     if (out_.Settings.SaveCaretPosition && !out_.HasFlag(sfCopy)) {
         const TTextPos& caret = doc_.EditedHeaderFooter ? doc_.SavedCaret : doc_.Caret;
