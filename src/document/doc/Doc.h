@@ -191,6 +191,7 @@ public:
     int32_t ListLevelFollow(THandle list, int32_t level) const override;
     void RenumberListsIfStale() override;
     THandle FindFontForChar(char32_t ch, THandle font) override;
+    const TStyle* StyleAt(int32_t index) const override;
 
     // --- Table structure (document/tables/TableQueries.cpp) ---
     bool IsParInTable(int32_t par) const;

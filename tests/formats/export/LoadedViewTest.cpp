@@ -16,6 +16,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
+#include "document/styles/StyleList.h"
 #include "document/text/TextExtraction.h"
 #include "editing/selection/Selection.h"
 #include "formats/export/pdf/PdfExport.h"
@@ -115,7 +116,8 @@ TEST_P(ZoomAnchors, TheTextUnderTheAnchorStaysWhereItShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ZoomAnchors,
-    ::testing::Values(TAnchorCase { "Double", 200 }, TAnchorCase { "OddStep", 135 }, TAnchorCase { "Triple", 300 }),
+    ::testing::Values(
+        TAnchorCase { "Double", 200 }, TAnchorCase { "OddStep", 135 }, TAnchorCase { "Triple", 300 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadedViewTest, ScrollingVerticallyKeepsTheHorizontalPosition)
@@ -190,7 +192,8 @@ TEST_F(LoadedViewTest, SpotlightIsActiveOutsidePrintPreviewAndAsksToCentreItsLin
 // the paragraph end.
 TEST_F(LoadedViewTest, ABlockSelectionCoversTheCharactersBetweenItsColumns)
 {
-    auto doc = LaidOut(Fixture("line.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Mono;}}\\f0 abcdefghij\\par}"));
+    auto doc = LaidOut(
+        Fixture("line.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Mono;}}\\f0 abcdefghij\\par}"));
     ASSERT_TRUE(doc);
     TPar& par = *doc->ParAt(0);
     ASSERT_FALSE(par.Lines.empty());
@@ -233,7 +236,8 @@ std::string JpegPicture()
 // a highlight).
 TEST_F(LoadedViewTest, TheLineOfASelectedInlinePictureHoldsIt)
 {
-    auto doc = LaidOut(Fixture("picture.rtf", "{\\rtf1\\ansi ab" + JpegPicture() + "cd\\par second line\\par}"));
+    auto doc
+        = LaidOut(Fixture("picture.rtf", "{\\rtf1\\ansi ab" + JpegPicture() + "cd\\par second line\\par}"));
     ASSERT_TRUE(doc);
     TPar& first = *doc->ParAt(0);
     TPar& second = *doc->ParAt(1);
@@ -277,6 +281,28 @@ TEST_F(LoadedViewTest, OutlineEntriesAreTheHeadingsTextWithItsLabel)
     ASSERT_NE(root, 0u);
     EXPECT_NE(pdf.Body(TPdfFileReader::Ref(pdf.Body(root), "First")).find("/Title(MIXED CASE END)"),
         std::string::npos);
+}
+
+// A paragraph names its style by index; the paragraph answers with the document's style, and with
+// none for an index the style list does not hold.
+TEST_F(LoadedViewTest, AParagraphGivesItsDocumentsStyle)
+{
+    auto doc = LaidOut(test::CorpusDir() / kHeadings);
+    ASSERT_TRUE(doc);
+    int32_t introduction = -1;
+    for (int32_t p = 0; p < doc->ParCount() && introduction < 0; ++p)
+        if (GetParTextSpan(*doc, { p, 0, doc->ParAt(p)->CharCount }, tfPlain).starts_with(u"Introduction"))
+            introduction = p;
+    ASSERT_GE(introduction, 0);
+    TPar& heading = *doc->ParAt(introduction);
+    const TStyle* style = heading.GetStyle();
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style, doc->Styles->At(heading.StyleIndex()));
+    EXPECT_TRUE(style->IsHeading()) << std::string(style->Name.begin(), style->Name.end());
+    heading.Format.Set(ppStyle, 30000);
+    EXPECT_EQ(heading.GetStyle(), nullptr);
+    TPar loose(nullptr);
+    EXPECT_EQ(loose.GetStyle(), nullptr);
 }
 
 } // namespace
