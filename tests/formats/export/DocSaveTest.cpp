@@ -89,8 +89,10 @@ TEST_F(DocSave, TheSavedStateIsTheUnmodifiedOneOfTheHistory)
     ASSERT_EQ(doc->Modified, 1);
     ASSERT_EQ(test::SaveToFile(*doc, file, 0), srOk);
     EXPECT_EQ(doc->Modified, 0);
+    EXPECT_FALSE(doc->NeedsSaving()) << "Save is offered only for a modified document";
     Undo(*doc);
     EXPECT_EQ(doc->Modified, 1) << "the loaded state differs from the file now";
+    EXPECT_TRUE(doc->NeedsSaving());
     Redo(*doc);
     EXPECT_EQ(doc->Modified, 0) << "back at the saved state";
 }
