@@ -1,9 +1,10 @@
 // Loading and saving extreme documents through files, the way a user opens and saves them: one
-// paragraph of 2 MB and of 20 MB, and 100,000 and 1,000,000 short paragraphs, each read from an RTF
-// file by the load method and written back to an RTF file. The cost must grow linearly with the
-// input: the larger case of a pair takes ten times the smaller one's time (compare bytes_per_second
-// of the two), and the memory the program holds at its peak stays under 20 bytes per input byte
-// (counter heap_per_input_byte, from the allocation count of operator new).
+// paragraph of 2 MB and of 20 MB, 100,000 and 1,000,000 short paragraphs, and 1,000,000 paragraphs
+// of one digit (a 6 MB file), each read from an RTF file by the load method and written back to an
+// RTF file. The cost must grow linearly with the input: the larger case of a pair takes ten times
+// the smaller one's time (compare bytes_per_second of the two), and the memory the program holds at
+// its peak stays under 20 bytes per input byte (counter heap_per_input_byte, from the allocation
+// count of operator new).
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "formats/export/save/DocSave.h"
@@ -118,6 +119,20 @@ std::string ShortParagraphsRtf(int count)
     return rtf;
 }
 
+// `count` paragraphs of one digit each: six bytes of RTF a paragraph, so that the cost of the
+// paragraph itself, not of its text, decides the memory per input byte.
+std::string OneDigitParagraphsRtf(int count)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+    rtf.reserve(size_t(count) * 6 + 64);
+    for (int i = 0; i < count; ++i) {
+        rtf += char('0' + i % 10);
+        rtf += "\\par\n";
+    }
+    rtf += "}";
+    return rtf;
+}
+
 void LoadAndSave(benchmark::State& state, const std::string& rtf)
 {
     EnsureEngine();
@@ -175,5 +190,11 @@ BENCHMARK(BM_LoadSaveShortParagraphs)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void BM_LoadSaveOneDigitParagraphs(benchmark::State& state)
+{
+    LoadAndSave(state, OneDigitParagraphsRtf(int(state.range(0))));
+}
+BENCHMARK(BM_LoadSaveOneDigitParagraphs)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <optional>
+
 namespace vel {
 
 namespace {
@@ -508,7 +510,7 @@ void TDocForm::HideCaret()
 
 void TDocForm::ShowCaret()
 {
-    if (!CanShowCaret() || (doc_ && doc_->Spotlight))
+    if (!CanShowCaret() || (doc_ && IsSpotlightActive(*doc_)))
         return;
     view_->SetCaretVisible(true);
     state |= dfsCaretShown;
@@ -580,7 +582,7 @@ void TDocForm::OnVerticalScroll(int value)
 {
     if ((state & dfsMovingScrollBars) || !IsReady())
         return;
-    ScrollTo(*doc_, doc_->ScrollPos[0], value);
+    ScrollToY(*doc_, value);
 }
 
 void TDocForm::OnThumbTrack(int value)
@@ -672,13 +674,19 @@ void TDocForm::moveEvent(QMoveEvent* event)
         normalGeometry_ = geometry();
 }
 
-void TDocForm::ApplyZoom(int32_t percent)
+void TDocForm::ApplyZoom(int32_t percent, const TZoomAnchor* anchor)
 {
     if (!IsReady())
         return;
+    std::optional<TZoomAnchor> caret;
+    if (!anchor && IsCaretVisible(*doc_)) {
+        const TRect r = GetCaretRect(*doc_);
+        caret = ZoomAnchorAt(*doc_, r.left, r.top);
+        anchor = &*caret;
+    }
     doc_->ZoomMode = zmPercent;
     const TViewWindow window { DocAreaWidth(), DocAreaHeight(), kPageViewMargin };
-    SetZoom(*doc_, std::clamp(percent, kMinZoom, kMaxZoom), &window);
+    SetZoomAnchored(*doc_, std::clamp(percent, kMinZoom, kMaxZoom), anchor, &window);
     Relayout();
     mainForm_.RequestUpdateBars();
 }

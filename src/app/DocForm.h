@@ -19,6 +19,7 @@ class QScrollBar;
 namespace vel {
 
 class TDoc;
+struct TZoomAnchor;
 class TDocForm;
 class TDocInputState;
 class TMainForm2;
@@ -135,7 +136,9 @@ public:
     void SetWindowState(TDocWindowState state);
 
     // The document's zoom from the status bar's slider and buttons.
-    void ApplyZoom(int32_t percent);
+    // Sets a percentage zoom keeping the anchor's point in place; without one, the caret's line
+    // stays where it shows (when it shows).
+    void ApplyZoom(int32_t percent, const TZoomAnchor* anchor = nullptr);
     // The document's view mode from the status bar's buttons.
     void ApplyViewMode(TViewMode mode);
 

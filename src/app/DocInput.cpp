@@ -14,6 +14,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
@@ -609,14 +610,18 @@ void PanTick(TDocForm& form)
     ScrollTo(doc, doc.ScrollPos[0] + speed(d.x()), doc.ScrollPos[1] + speed(d.y()));
 }
 
-void ZoomAtPoint(TDocForm& form, bool enlarge, Qt::KeyboardModifiers modifiers)
+// The Magnifying Glass keeps the point under the pointer where it is.
+void ZoomAtPoint(TDocForm& form, bool enlarge, Qt::KeyboardModifiers modifiers, QPoint viewPoint)
 {
+    const TDoc& doc = *form.Doc();
+    const TZoomAnchor anchor
+        = ZoomAnchorAt(doc, viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1]);
     int32_t step = kMagnifyStep;
     if (modifiers & Qt::ControlModifier)
         step = kMagnifyStepCtrl;
     if (modifiers & Qt::ShiftModifier)
         step = kMagnifyStepShift;
-    form.ApplyZoom(form.Doc()->Zoom + (enlarge ? step : -step));
+    form.ApplyZoom(form.Doc()->Zoom + (enlarge ? step : -step), &anchor);
 }
 
 bool MousePress(TDocForm& form, QMouseEvent& event)
@@ -641,7 +646,7 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     }
     const int tool = MouseTool(doc);
     if (tool == kToolMagnifier && (event.button() == Qt::LeftButton || event.button() == Qt::RightButton)) {
-        ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers());
+        ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers(), event.position().toPoint());
         return true;
     }
     if (event.button() != Qt::LeftButton)
@@ -744,7 +749,7 @@ bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
     TDocInputState& st = State(form);
     const int tool = MouseTool(doc);
     if (tool == kToolMagnifier) {
-        ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers());
+        ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers(), event.position().toPoint());
         return true;
     }
     if (event.button() != Qt::LeftButton || tool == kToolEasyHand)
@@ -1033,7 +1038,7 @@ bool Wheel(TDocForm& form, QWheelEvent& wheel)
     if (sideways)
         ScrollTo(doc, doc.ScrollPos[0] + result.Pixels, doc.ScrollPos[1]);
     else
-        ScrollTo(doc, doc.ScrollPos[0], doc.ScrollPos[1] + result.Pixels);
+        ScrollToY(doc, doc.ScrollPos[1] + result.Pixels);
     return true;
 }
 

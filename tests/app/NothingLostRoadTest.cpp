@@ -47,6 +47,8 @@ protected:
         const fs::path target = documents / name;
         fs::copy_file(
             test::SharedDir() / "corpus" / corpusFile, target, fs::copy_options::overwrite_existing);
+        // The user's own file: the corpus is read-only, the copy can be saved over.
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
         return target;
     }
 
@@ -142,6 +144,36 @@ TEST_F(NothingLostRoadTest, SaveAsUnderANameOfAnotherFormatWritesThatFormatAndRe
     std::error_code ec;
     ReadFileBytes(renamed, bytes, ec);
     EXPECT_EQ(bytes.substr(0, 2), "PK") << "a .docx name holds a DOCX package";
+    run->Kill();
+}
+
+// Ctrl+A selects the whole text; after Ctrl+S the saved state is the unmodified one, so undoing the
+// deletion modifies the document again and closing it asks to save what would otherwise be lost.
+TEST_F(NothingLostRoadTest, SelectAllThenSaveThenUndoLeavesADocumentToSave)
+{
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "select-all.rtf");
+    std::string bytes;
+    std::error_code ec;
+    const auto fileHolds = [&](bool text) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            ReadFileBytes(file, bytes, ec);
+            if ((bytes.find("caf") != std::string::npos) == text)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(fileHolds(true));
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("select-all.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+a", "Delete" }));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+s" }));
+    EXPECT_TRUE(fileHolds(false)) << "Ctrl+A did not select the text, or Ctrl+S did not save";
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+z", "ctrl+w" }));
+    Answer("Document \"select-all.rtf\" has been modified. Save changes?", "Return");
+    EXPECT_TRUE(fileHolds(true)) << "the text brought back by undo was saved at close";
     run->Kill();
 }
 

@@ -129,7 +129,7 @@ TDocFormPartsInput DocFormPartsInputOf(TDoc& doc, int32_t contentHeight)
     in.share = doc.SplitRatio;
     if (doc.ViewMode == TViewMode::PrintLayout) {
         if (doc.MaxPageMetrics[5] == 0)
-            ComputeMaxPageSizes(doc);
+            ScalePageMetrics(doc);
         in.contentWidth = doc.MaxPageMetrics[5] + 2 * PageViewOptions().PageGap;
     } else {
         int32_t content = 0, text = 0;

@@ -744,6 +744,11 @@ THandle TDoc::FindFontForChar(char32_t ch, THandle font)
     return ModelFontServices().FindFontForChar(ch, font);
 }
 
+const TStyle* TDoc::StyleAt(int32_t index) const
+{
+    return Styles ? Styles->At(index) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Sort comparisons
 

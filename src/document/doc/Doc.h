@@ -72,8 +72,18 @@ struct TDocProperties {
     std::u16string Subject;
     std::u16string Keywords;
     std::u16string Comments;
+    std::u16string Company;
+    std::u16string Manager;
+    std::u16string Category;
     double CreationTime = 0; // days since 1899-12-30
     double RevisionTime = 0;
+    int32_t Revision = 0; // 0: none recorded
+    // The statistics the file recorded when it was written (0: none): pages, words, characters
+    // without and with spaces.
+    int32_t Pages = 0;
+    int32_t Words = 0;
+    int32_t Characters = 0;
+    int32_t CharactersWithSpaces = 0;
 };
 
 // The web-page information Save As Web Page writes into the page's head. A title of a single NUL
@@ -181,6 +191,7 @@ public:
     int32_t ListLevelFollow(THandle list, int32_t level) const override;
     void RenumberListsIfStale() override;
     THandle FindFontForChar(char32_t ch, THandle font) override;
+    const TStyle* StyleAt(int32_t index) const override;
 
     // --- Table structure (document/tables/TableQueries.cpp) ---
     bool IsParInTable(int32_t par) const;

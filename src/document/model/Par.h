@@ -105,6 +105,9 @@ public:
     // The index in the document's paragraph list; -1 when the paragraph is not in it.
     int32_t GetIndex() const;
     int32_t StyleIndex() const { return Format.Get(ppStyle); }
+    // The document's style the paragraph format names; nil without a document or for an index the
+    // style list does not hold.
+    const TStyle* GetStyle() const { return Doc ? Doc->StyleAt(StyleIndex()) : nullptr; }
 
     // Appends a code entry; character entries add a position.
     void AppendCode(uint8_t code, uint32_t value);

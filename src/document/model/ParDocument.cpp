@@ -33,4 +33,9 @@ THandle IParDocument::FindFontForChar(char32_t ch, THandle font)
     return ModelFontServices().FindFontForChar(ch, font);
 }
 
+const TStyle* IParDocument::StyleAt(int32_t) const
+{
+    return nullptr;
+}
+
 } // namespace vel

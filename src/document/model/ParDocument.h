@@ -13,6 +13,7 @@
 namespace vel {
 
 class TPar;
+class TStyle;
 
 // Mark kinds (the kind of the TField a marker entry refers to).
 enum TMarkKind : int32_t {
@@ -73,6 +74,9 @@ public:
     // The font that draws a character that `font` lacks, without searching the fonts in use; nil when
     // none has it. By default the installed font services answer.
     virtual THandle FindFontForChar(char32_t ch, THandle font);
+
+    // The entry of the document's style list at the index; nil when the index names none.
+    virtual const TStyle* StyleAt(int32_t index) const;
 };
 
 } // namespace vel

@@ -12,6 +12,8 @@
 #include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -490,6 +492,32 @@ void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
         --end;
     out.Start.Offset = start;
     out.End.Offset = end;
+}
+
+std::u16string GetParTextWithLabel(const TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p)
+        return {};
+    const int32_t count = std::max(p->CharCount - 1, 0); // without the paragraph end
+    std::u16string text = GetParTextSpan(doc, { par, 0, count }, tfPlain | tfObjectStars);
+    const auto on = [](int32_t v) { return v != 0 && v != kUnset32; };
+    bool capitals = false;
+    for (int32_t k = 0; k < count && !capitals; ++k) {
+        const TCharFormat format = p->CharFormatAt(k);
+        capitals = on(format[csSmallCaps]) || on(format[csAllCaps]);
+    }
+    if (capitals)
+        for (char16_t& c : text)
+            c = char16_t(u_toupper(c));
+    text.insert(0, p->GetListNumberText());
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    size_t first = 0;
+    while (first < text.size() && blank(text[first]))
+        ++first;
+    return text.substr(first);
 }
 
 } // namespace vel

@@ -33,6 +33,10 @@ struct TTextSpan {
 };
 
 std::u16string GetParTextSpan(const TDoc& doc, const TTextSpan& span, uint32_t flags);
+// A paragraph as one line of text, as an outline or a list of headings shows it: its list label, then
+// its characters (structure as blanks, objects as "*") in capitals when some of them show in
+// capitals, trimmed. Empty for an index the document does not hold.
+std::u16string GetParTextWithLabel(const TDoc& doc, int32_t par);
 void RangeToParSpan(const TDoc& doc, const TTextRange& range, TTextSpan& out);
 std::u16string GetRangeTextInPar(const TDoc& doc, const TTextRange& range, uint32_t flags);
 std::u16string GetRangeTextFull(const TDoc& doc, const TTextRange& range, uint32_t flags);

@@ -7,6 +7,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/view/PaintState.h"
@@ -258,7 +259,8 @@ void UpdateAfterEdit(TDoc& doc)
 
     // Repaint: only the changed lines when that is enough.
     if (!doc.Flag(TModeFlag::CompositionUpdate)) {
-        if (!IsRangeEmpty(record.RepaintRange) && scroll == doc.ScrollPos && !doc.Spotlight)
+        RequestSpotlightUpdate(doc);
+        if (!IsRangeEmpty(record.RepaintRange) && scroll == doc.ScrollPos && !IsSpotlightActive(doc))
             RepaintRange(doc, record.RepaintRange);
         else
             RepaintView(doc);

@@ -166,7 +166,7 @@ bool PageMove(TDoc& doc, int step, uint8_t shift, TKeyNavState& state, int32_t p
     const int32_t amount = std::max(1, pageHeight * kPageScrollPercent / 100);
     const int32_t caretY = LineBoxOrigin(doc, *line).y + TwipsToPixels(doc, line->Top);
     const int32_t oldScroll = doc.ScrollPos[1];
-    ScrollTo(doc, doc.ScrollPos[0], oldScroll + step * amount);
+    ScrollToY(doc, oldScroll + step * amount);
     const int32_t scrolled = doc.ScrollPos[1] - oldScroll;
     const int story = doc.StoryOfPar(doc.Caret.Par);
     if (scrolled == 0) {
@@ -188,7 +188,7 @@ bool PageMove(TDoc& doc, int step, uint8_t shift, TKeyNavState& state, int32_t p
         const int32_t scroll = doc.ScrollPos[1];
         Move(doc, pos, shift, key);
         // The view stays where the key scrolled it.
-        ScrollTo(doc, doc.ScrollPos[0], scroll);
+        ScrollToY(doc, scroll);
     }
     return true;
 }

@@ -142,7 +142,8 @@ void SelectBlock(TDoc& doc, const THitRecord& hit, TMouseSelection& state)
                 continue;
             if (par == to.Par && line->Index > to.Line)
                 continue;
-            const int32_t a = LineOffsetAtDocX(doc, *line, x1), b = LineOffsetAtDocX(doc, *line, x2);
+            int32_t a = 0, b = 0;
+            LineCharSpan(doc, *line, x1, x2, a, b);
             if (b > a)
                 lines.push_back({ { par, a, 0, 0 }, { par, b, 0, 0 } });
         }

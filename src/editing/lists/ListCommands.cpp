@@ -59,9 +59,9 @@ int32_t LevelOfPar(const TPar& par)
     return level >= 0 && level < kListLevelCount ? level : 0;
 }
 
-const TStyle* StyleOfPar(const TDoc& doc, const TPar& par)
+const TStyle* StyleOfPar(const TDoc&, const TPar& par)
 {
-    return doc.Styles ? doc.Styles->At(par.StyleIndex()) : nullptr;
+    return par.GetStyle();
 }
 
 bool StyleHasList(const TDoc& doc, const TPar& par)

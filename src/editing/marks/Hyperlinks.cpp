@@ -64,7 +64,7 @@ TCharFormat SurroundingLinkSlots(TDoc& doc, const TTextRange& range)
     const TPar* par = doc.ParAt(range.Start.Par);
     if (par && range.Start.Offset == 0 && range.End.Par == range.Start.Par
         && range.End.Offset >= par->CharCount - 1) {
-        const TStyle* style = doc.Styles ? doc.Styles->At(par->StyleIndex()) : nullptr;
+        const TStyle* style = par->GetStyle();
         if (style)
             style->GetEffectiveFormat(&around, nullptr);
         else

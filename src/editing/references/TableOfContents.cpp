@@ -320,7 +320,7 @@ void DetectTocFormatting(TDoc& doc, const TTextRange& range, TTOC_Options& optio
 {
     for (int32_t p = range.Start.Par; p <= range.End.Par && p < doc.ParCount(); ++p) {
         const TPar& par = *doc.ParAt(p);
-        const TStyle* style = doc.Styles->At(par.StyleIndex());
+        const TStyle* style = par.GetStyle();
         if (!style || style->BuiltInId < bs::kToc1 || style->BuiltInId > bs::kToc9)
             continue;
         options.PageNumbers = 0;
@@ -571,7 +571,7 @@ void SetHeadingLevel(TDoc& doc, int32_t first, int32_t last, int32_t level)
     TParFormat format = UnsetParFormat();
     format.Set(ppOutlineLevel, level);
     const TPar& head = *doc.ParAt(first);
-    const TStyle* style = doc.Styles->At(head.StyleIndex());
+    const TStyle* style = head.GetStyle();
     const int32_t styleOutline = style ? style->ParFormat.Get(ppOutlineLevel) : kUnset32;
     if (level == 9) {
         if (styleOutline != kUnset32 && styleOutline != 9)

@@ -351,7 +351,7 @@ bool RangesHaveHeadingStyle(const TDoc& doc, const TCompoundFragment& ranges)
     for (int32_t i = 0; i < ranges.Count(); ++i) {
         const int32_t last = std::min(ranges[i].End.Par, doc.ParCount() - 1);
         for (int32_t p = std::max(ranges[i].Start.Par, 0); p <= last; ++p)
-            if (const TStyle* style = doc.Styles->At(doc.ParAt(p)->StyleIndex()); style && style->IsHeading())
+            if (const TStyle* style = doc.ParAt(p)->GetStyle(); style && style->IsHeading())
                 return true;
     }
     return false;

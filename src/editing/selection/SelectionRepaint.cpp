@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
@@ -62,7 +63,7 @@ void RepaintRanges(TDoc& doc, const TCompoundFragment& ranges)
     // While a command's steps run, its one paint at the end covers everything they asked for; the
     // post-edit update paints what changed once the layout is done.
     const bool midCommand = doc.Flag(TModeFlag::RepaintsDeferred) && !doc.Flag(TModeFlag::PostEditUpdate);
-    if (midCommand || doc.Spotlight || HoldsTableEnds(doc, ranges)) {
+    if (midCommand || IsSpotlightActive(doc) || HoldsTableEnds(doc, ranges)) {
         Repaint(doc);
         return;
     }
@@ -111,7 +112,7 @@ void ScrollToSelection(TDoc& doc)
         StepBack(doc, last);
         TTextRange lastChar { last, r.End };
         if (!IsRangeVisible(doc, lastChar)) {
-            ScrollTo(doc, doc.ScrollPos[0], top + height * 9 / 10);
+            ScrollToY(doc, top + height * 9 / 10);
             scrolled = true;
         }
     }

@@ -44,7 +44,7 @@ void ResetParagraphToStyle(TDoc& doc, int32_t par)
     const TPar* p = doc.ParAt(par);
     if (!p)
         return;
-    const TStyle* entry = doc.Styles ? doc.Styles->At(p->StyleIndex()) : nullptr;
+    const TStyle* entry = p->GetStyle();
     if (!entry)
         return;
     TParFormat parFormat;

@@ -1,6 +1,10 @@
 #include "ExportTestSupport.h"
 
+#include "document/paint/caret/Caret.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "support/EngineFixture.h"
@@ -65,6 +69,32 @@ TEST_F(DocSave, FileSaveReplacesTheOldFileAndBecomesTheSavedState)
     EXPECT_EQ(doc->FileName, file);
     EXPECT_EQ(doc->FormatCode, 6);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Saving makes the state just written the unmodified one: undoing from it modifies the document again
+// (the loaded state is not the saved one any more), and redoing back to it does not.
+TEST_F(DocSave, TheSavedStateIsTheUnmodifiedOneOfTheHistory)
+{
+    // A copy of its own: the file is saved over.
+    const fs::path file = dir / "accent.rtf";
+    fs::copy_file(test::CorpusDir() / "pandoc/rtf/accent.rtf", file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    auto doc = test::LoadForLayout(file);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Modified, 0);
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    TMemory typed;
+    typed.Append(u"Typed ", 12);
+    doc->ExecuteCommand(dcTypeText, PtrArg(&typed));
+    ASSERT_EQ(doc->Modified, 1);
+    ASSERT_EQ(test::SaveToFile(*doc, file, 0), srOk);
+    EXPECT_EQ(doc->Modified, 0);
+    EXPECT_FALSE(doc->NeedsSaving()) << "Save is offered only for a modified document";
+    Undo(*doc);
+    EXPECT_EQ(doc->Modified, 1) << "the loaded state differs from the file now";
+    EXPECT_TRUE(doc->NeedsSaving());
+    Redo(*doc);
+    EXPECT_EQ(doc->Modified, 0) << "back at the saved state";
 }
 
 TEST_F(DocSave, CopiesAndMemoryOutputLeaveTheDocumentAlone)

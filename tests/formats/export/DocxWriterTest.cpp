@@ -839,5 +839,34 @@ INSTANTIATE_TEST_SUITE_P(Files, DocxWriterCorpus,
         return name;
     });
 
+// The company, manager, category, revision and statistics a file recorded come back from our own
+// DOCX as they were read.
+TEST_F(DocxWriterCorpus, DocumentPropertiesSurviveADocxRoundTrip)
+{
+    const std::filesystem::path original = test::PrivateCopy(test::CorpusDir() / "pandoc/docx/comments.docx");
+    auto loaded = test::LoadFile(original);
+    ASSERT_TRUE(loaded.ok);
+    TDocProperties& read = loaded.doc->Properties;
+    EXPECT_EQ(read.Company, u"Johns Hopkins University");
+    EXPECT_EQ(read.Revision, 10);
+    EXPECT_GT(read.Words, 0);
+    read.Manager = u"M\u00fcller & Co";
+    read.Category = u"Minutes";
+    const std::filesystem::path copy = original.parent_path() / "round trip.docx";
+    std::error_code ec;
+    ASSERT_TRUE(WriteFileAtomic(copy, test::SaveToMemory(*loaded.doc, 2), ec));
+    auto again = test::LoadFile(copy);
+    ASSERT_TRUE(again.ok);
+    const TDocProperties& back = again.doc->Properties;
+    EXPECT_EQ(back.Company, read.Company);
+    EXPECT_EQ(back.Manager, read.Manager);
+    EXPECT_EQ(back.Category, read.Category);
+    EXPECT_EQ(back.Revision, read.Revision);
+    EXPECT_EQ(back.Pages, read.Pages);
+    EXPECT_EQ(back.Words, read.Words);
+    EXPECT_EQ(back.Characters, read.Characters);
+    EXPECT_EQ(back.CharactersWithSpaces, read.CharactersWithSpaces);
+}
+
 } // namespace
 } // namespace vel

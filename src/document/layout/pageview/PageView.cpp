@@ -128,12 +128,12 @@ void DropPages(TDoc& doc)
 
 void ResetPageLayout(TDoc& doc)
 {
-    ComputeMaxPageSizes(doc);
+    ScalePageMetrics(doc);
     DropPages(doc);
     ClearDraftWidths(doc);
 }
 
-void ComputeMaxPageSizes(TDoc& doc)
+void ScalePageMetrics(TDoc& doc)
 {
     if (doc.Flag(TModeFlag::SectionRangesStale))
         UpdateSectionRanges(doc);
@@ -203,7 +203,7 @@ void ArrangePages(TDoc& doc)
     const TPageViewOptions& o = PageViewOptions();
     const int32_t clientW = doc.Form->ClientWidth(), clientH = doc.Form->ClientHeight();
     if (doc.MaxPageMetrics[5] == 0)
-        ComputeMaxPageSizes(doc);
+        ScalePageMetrics(doc);
     const int32_t maxW = doc.MaxPageMetrics[5], maxH = doc.MaxPageMetrics[6];
     const int32_t gap = o.PageGap;
     const bool print = doc.ViewMode == TViewMode::PrintLayout;
@@ -235,7 +235,7 @@ void ArrangePages(TDoc& doc)
     st.ViewWidth = viewW;
 
     auto spaceAbove = [&]() {
-        if (doc.Spotlight)
+        if (IsSpotlightCentring(doc))
             return clientH / 2;
         switch (o.PreferredCaretPosition) {
         case 1:
@@ -314,7 +314,7 @@ void ArrangePages(TDoc& doc)
             TwipsToPixels(doc, doc.Sections.empty() ? 15840 : doc.Sections.front()->PageSetup.PageHeight));
 
     auto spaceBelow = [&]() {
-        if (doc.Spotlight)
+        if (IsSpotlightCentring(doc))
             return clientH / 2;
         switch (o.PreferredCaretPosition) {
         case 1:

@@ -24,6 +24,7 @@ struct TPageViewOptions {
     bool CentreDraft = false;
     bool ShowWhiteSpace = true; // white space between pages (page tops and bottoms, headers)
     bool KeepWrapCache = false;
+    bool SpotlightCentring = true; // Spotlight keeps the current line in the middle of the window
     int PreferredCaretPosition = 0; // 0 none, 1 top, 2 centre, 3 bottom
 };
 TPageViewOptions& PageViewOptions();
@@ -60,7 +61,7 @@ void ArrangePages(TDoc& doc);
 TRect GetViewRect(const TDoc& doc);
 void DropPages(TDoc& doc);
 void ResetPageLayout(TDoc& doc);
-void ComputeMaxPageSizes(TDoc& doc);
+void ScalePageMetrics(TDoc& doc);
 void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth);
 void ClearDraftWidths(TDoc& doc);
 int32_t DraftSideMargin(const TDoc& doc);

@@ -1,8 +1,11 @@
 #include "document/layout/view/Zoom.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/LayoutService.h"
+#include "document/services/DocWindow.h"
 #include "document/services/ViewServices.h"
 #include "platform/Rounding.h"
 #include "services/EngineServices.h"
@@ -31,6 +34,39 @@ std::map<const TDoc*, TSavedView>& SavedViews()
 int32_t ClampZoom(int32_t z)
 {
     return z <= 9 ? kMinZoom : std::min(z, kMaxZoom);
+}
+
+// What a temporary view mode puts back when it ends.
+struct TTemporaryView {
+    TViewMode ViewMode = TViewMode::PrintLayout;
+    std::array<int32_t, 2> Scroll {};
+};
+std::map<const TDoc*, TTemporaryView>& TemporaryViews()
+{
+    static std::map<const TDoc*, TTemporaryView> views;
+    return views;
+}
+
+// The origin of a page's view rectangle; none for an anchor not relative to a page.
+TPoint AnchorPageOrigin(const TDoc& doc, int32_t page)
+{
+    if (page == kNoAnchorPage || page < 0)
+        return { 0, 0 };
+    const TRect r = GetPageViewRect(doc, page);
+    return { r.left, r.top };
+}
+
+// Places the view at the position, clamped to the page view's extent less the window.
+void ScrollViewTo(TDoc& doc, int32_t x, int32_t y)
+{
+    if (!doc.Form)
+        return;
+    const TDocLayoutState& st = DocLayout(doc);
+    x = std::clamp(x, 0, std::max(st.ViewWidth - doc.Form->ClientWidth(), 0));
+    y = std::clamp(y, 0, std::max(st.ViewHeight - doc.Form->ClientHeight(), 0));
+    doc.ScrollPos = { x, y };
+    if (!doc.Flag(TModeFlag::HoldScreenUpdates))
+        doc.Form->SetScrollPosition(x, y);
 }
 
 } // namespace
@@ -81,23 +117,59 @@ int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window)
     return ClampZoom(z);
 }
 
-void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
+void SetZoomAnchored(TDoc& doc, int32_t percent, const TZoomAnchor* anchor, const TViewWindow* window)
 {
+    const bool building = doc.Flag(TModeFlag::Building);
+    // The anchor's document point at 100 %, so that it can be found again at the new zoom.
+    int64_t anchorX = 0, anchorY = 0;
+    if (anchor && !building) {
+        const TPoint origin = AnchorPageOrigin(doc, anchor->Page);
+        const int32_t zoom = std::max(doc.Zoom, 1);
+        anchorX = int64_t(anchor->X - origin.x) * 100 / zoom;
+        anchorY = int64_t(anchor->Y - origin.y) * 100 / zoom;
+    }
     doc.Zoom = ClampZoom(percent);
     if (!doc.Flag(TModeFlag::RenderingForOutput) && window)
         doc.Zoom = ComputeFitZoom(doc, window);
     doc.AppliedZoom = doc.Zoom;
     doc.PixelsPerInchY = ScreenDpi() * doc.Zoom / 100;
     doc.PixelsPerInchX = ScreenDpi() * doc.Zoom / 100;
-    if (doc.Flag(TModeFlag::Building))
+    if (building)
         return;
     // The widest and tallest page in pixels depend on the zoom: the page view and the window's
     // scroll bars measure the document with them.
     if (doc.MaxPageMetrics[5] != 0)
-        ComputeMaxPageSizes(doc);
+        ScalePageMetrics(doc);
     EngineService<ILayoutService>().ArrangePages(doc);
+    if (anchor && !doc.Flag(TModeFlag::ScrollToAnchor)) {
+        const TPoint origin = AnchorPageOrigin(doc, anchor->Page);
+        const int64_t x = anchorX * doc.Zoom / 100 + origin.x, y = anchorY * doc.Zoom / 100 + origin.y;
+        ScrollViewTo(doc, int32_t(x - anchor->WindowX), int32_t(y - anchor->WindowY));
+    }
+    RequestSpotlightUpdate(doc);
     if (!doc.Flag(TModeFlag::NoRepaintAfterZoom))
         EngineService<IPaintService>().Repaint(doc);
+}
+
+TZoomAnchor ZoomAnchorAt(const TDoc& doc, int32_t x, int32_t y)
+{
+    TZoomAnchor anchor { x, y, kNoAnchorPage, x - doc.ScrollPos[0], y - doc.ScrollPos[1] };
+    // Only the pages of the page view keep their places relative to the anchor; the gaps between
+    // them do not grow with the zoom.
+    if (doc.ViewMode == TViewMode::PrintLayout && PageCount(doc) > 0)
+        for (int32_t i = GetFirstVisiblePage(doc), last = GetLastVisiblePage(doc); i >= 0 && i <= last; ++i)
+            if (GetPageViewRect(doc, i)
+                    .Inflate(PageViewOptions().PageGap, PageViewOptions().PageGap)
+                    .Contains({ x, y })) {
+                anchor.Page = i;
+                break;
+            }
+    return anchor;
+}
+
+void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window)
+{
+    SetZoomAnchored(doc, percent, nullptr, window);
 }
 
 void SetActualSize(TDoc& doc)
@@ -114,6 +186,66 @@ void SetViewMode(TDoc& doc, TViewMode mode)
         return;
     doc.ViewMode = mode;
     EngineService<IViewService>().ReformatAll(doc);
+}
+
+void BeginTemporaryViewMode(TDoc& doc, TViewMode mode)
+{
+    if (IsTemporaryViewModeActive(doc))
+        return;
+    TemporaryViews()[&doc] = { doc.ViewMode, doc.ScrollPos };
+    doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
+    doc.PushFlagSet(TModeFlag::NoScrolling);
+    doc.ViewMode = mode;
+    doc.PushFlagSet(TModeFlag::HoldScreenUpdates);
+    doc.PushFlagSet(TModeFlag::ReadClientRectAgain);
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    doc.PushFlagClear(TModeFlag::CaretFollowsView);
+    DropAllLines(doc);
+    DropPages(doc);
+}
+
+void EndTemporaryViewMode(TDoc& doc, bool restore)
+{
+    const auto it = TemporaryViews().find(&doc);
+    if (it == TemporaryViews().end())
+        return;
+    const TTemporaryView saved = it->second;
+    TemporaryViews().erase(it);
+    if (restore) {
+        doc.ViewMode = saved.ViewMode;
+        DropAllLines(doc);
+        DropPages(doc);
+    }
+    doc.PopFlags(4);
+    if (restore) {
+        // Lay out what the window shows again before the view goes back to where it was.
+        EngineService<ILayoutService>().ArrangePages(doc);
+        doc.ScrollPos = saved.Scroll;
+        if (doc.Form)
+            doc.Form->SetScrollPosition(saved.Scroll[0], saved.Scroll[1]);
+    }
+    doc.PopFlags(2);
+}
+
+bool IsTemporaryViewModeActive(const TDoc& doc)
+{
+    return TemporaryViews().count(&doc) != 0;
+}
+
+bool IsSpotlightActive(const TDoc& doc)
+{
+    return doc.Spotlight && !doc.PrintPreview;
+}
+
+bool IsSpotlightCentring(const TDoc& doc)
+{
+    return IsSpotlightActive(doc) && PageViewOptions().SpotlightCentring;
+}
+
+void RequestSpotlightUpdate(TDoc& doc)
+{
+    if (IsSpotlightCentring(doc))
+        doc.SetFlag(TModeFlag::SpotlightRecentre, true);
 }
 
 void SetPrintPreview(TDoc& doc, bool on, const TViewWindow* window)

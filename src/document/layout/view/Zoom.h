@@ -28,13 +28,50 @@ struct TViewWindow {
 // The zoom the zoom mode asks for with the window, clamped to 10..500 (the current zoom when the mode
 // does not fit or there is no window).
 int32_t ComputeFitZoom(TDoc& doc, const TViewWindow* window);
+// The page index of an anchor that is not relative to a page.
+inline constexpr int32_t kNoAnchorPage = int32_t(0x80000000u);
+
+// A point of the document that a zoom change keeps at a point of the window: X and Y in document
+// pixels at the current zoom (relative to the page's view rectangle when Page names one), and where
+// in the window (client pixels) it is to stay.
+struct TZoomAnchor {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Page = kNoAnchorPage;
+    int32_t WindowX = 0;
+    int32_t WindowY = 0;
+};
+
 // Sets the zoom (the fitting zoom when the document has a window and is not rendering for output),
-// the applied zoom and the zoomed resolutions.
+// the applied zoom, the zoomed resolutions and the pages' pixel sizes; with an anchor the view then
+// scrolls so that the anchor's document point lies at its window point again.
+void SetZoomAnchored(
+    TDoc& doc, int32_t percent, const TZoomAnchor* anchor, const TViewWindow* window = nullptr);
+// The anchor keeping a document point (document pixels) where it now shows in the window, relative to
+// the visible page holding it.
+TZoomAnchor ZoomAnchorAt(const TDoc& doc, int32_t x, int32_t y);
+// SetZoomAnchored without an anchor.
 void SetZoom(TDoc& doc, int32_t percent, const TViewWindow* window = nullptr);
 // Page pictures and exports show pages at their real size: 100 %, fitted to no window.
 void SetActualSize(TDoc& doc);
 // Stores the mode and reformats the document; nothing when unchanged.
 void SetViewMode(TDoc& doc, TViewMode mode);
+
+// Lays the document out in another view mode for a while (an index needs page numbers, a web page
+// measures against one long draft page): the view mode and scroll position are saved, the screen
+// held (flags pushed until the end) and every line and page dropped. Nothing when one is active.
+void BeginTemporaryViewMode(TDoc& doc, TViewMode mode);
+// Ends it: with `restore` the saved mode comes back with its lines, pages and scroll position;
+// without, the temporary mode stays as the document's view mode. Nothing unless one is active.
+void EndTemporaryViewMode(TDoc& doc, bool restore);
+bool IsTemporaryViewModeActive(const TDoc& doc);
+
+// Spotlight: on for the document and not in print preview.
+bool IsSpotlightActive(const TDoc& doc);
+// Spotlight keeps the current line in the middle of the window.
+bool IsSpotlightCentring(const TDoc& doc);
+// When Spotlight centres the line: the next caret move repaints the spotlight and centres its line.
+void RequestSpotlightUpdate(TDoc& doc);
 
 // The print preview zoom the settings keep.
 struct TPreviewSettings {

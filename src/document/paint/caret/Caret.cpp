@@ -260,6 +260,11 @@ void ScrollTo(TDoc& doc, int32_t x, int32_t y)
         doc.Form->SetScrollPosition(x, y);
 }
 
+void ScrollToY(TDoc& doc, int32_t y)
+{
+    ScrollTo(doc, doc.ScrollPos[0], y);
+}
+
 void ScrollRectIntoView(TDoc& doc, TRect rect, int mode)
 {
     const TCaretState& s = DocCaretState(doc);

@@ -77,6 +77,8 @@ void ScrollToCaret(TDoc& doc, int mode);
 void ScrollRectIntoView(TDoc& doc, TRect rect, int mode);
 // Scrolls to a position, clamped to the document's extent.
 void ScrollTo(TDoc& doc, int32_t x, int32_t y);
+// Scrolls vertically, keeping the horizontal position.
+void ScrollToY(TDoc& doc, int32_t y);
 
 // Whether part of the range shows in the window (lines of the visible pages, each shrunk a little so
 // that a sliver at the edge does not count).

@@ -130,6 +130,33 @@ int32_t LineOffsetAtDocX(TDoc& doc, TLine& line, int32_t x)
     return line.FirstChar + (lx - left < right - lx ? j - 1 : j);
 }
 
+void LineCharSpan(TDoc& doc, TLine& line, int32_t x1, int32_t x2, int32_t& first, int32_t& end)
+{
+    first = end = 0;
+    if (x1 == x2)
+        return;
+    const int32_t origin = LineBoxOrigin(doc, line).x;
+    // Twice the columns, so that a middle is compared without rounding.
+    const int64_t left = 2 * int64_t(std::min(x1, x2) - origin),
+                  right = 2 * int64_t(std::max(x1, x2) - origin);
+    int32_t last = line.CharCount;
+    if (last > 0 && line.Par && line.EndChar() >= line.Par->CharCount)
+        --last; // the paragraph end
+    first = end = line.FirstChar;
+    bool found = false;
+    for (int32_t j = 0; j < last; ++j) {
+        const int64_t middle = int64_t(LineCharPixelX(line, j)) + LineCharPixelX(line, j + 1);
+        if (middle <= left || middle >= right)
+            continue;
+        if (!found)
+            first = line.FirstChar + j;
+        found = true;
+        end = line.FirstChar + j + 1;
+    }
+    if (!found)
+        first = end;
+}
+
 bool HitTestDoc(TDoc& doc, TPoint p, THitRecord& hit, TStorySet stories)
 {
     hit = THitRecord {};

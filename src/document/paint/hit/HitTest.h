@@ -70,6 +70,10 @@ bool HitTestDoc(TDoc& doc, TPoint point, THitRecord& hit, TStorySet stories = 0)
 // the x of a boundary: the caret's and the vertical moves' one measure.
 int32_t LineOffsetAtDocX(TDoc& doc, TLine& line, int32_t x);
 int32_t LineDocX(TDoc& doc, TLine& line, int32_t offset);
+// The run of the line's characters that a block selection between two document-pixel columns covers:
+// those whose middle lies strictly between them, never the paragraph end. `first` and `end` are
+// paragraph offsets; both 0 when the columns are the same.
+void LineCharSpan(TDoc& doc, TLine& line, int32_t x1, int32_t x2, int32_t& first, int32_t& end);
 // The document-pixel top-left corner of a line's text area (its box's inner corner on its page).
 TPoint LineBoxOrigin(TDoc& doc, const TLine& line);
 

@@ -14,6 +14,7 @@
 #include "document/layout/lines/ZoomWidths.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
 #include "document/model/CharFormatTable.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
@@ -29,6 +30,7 @@
 #include "document/services/ProofingServices.h"
 #include "document/services/ShellServices.h"
 #include "document/text/SpellState.h"
+#include "document/text/TextExtraction.h"
 #include "platform/Rounding.h"
 #include "platform/TextConv.h"
 #include "services/EngineServices.h"
@@ -89,7 +91,7 @@ int ComparePlaces(int32_t parA, int32_t offA, int32_t parB, int32_t offB)
 // Spotlight keeps its range bright; a line wholly before or after it is dimmed.
 bool OutsideSpotlight(const TDoc& doc, int32_t index, int32_t first, int32_t end)
 {
-    if (!doc.Spotlight || index < 0)
+    if (!IsSpotlightActive(doc) || index < 0)
         return false;
     const TTextRange& r = DocPaintState(doc).SpotlightRange;
     if (r.Start.Par == r.End.Par && r.Start.Offset == r.End.Offset)
@@ -364,9 +366,9 @@ void TLineCall::CharBackgrounds()
     fill(std::min(k, line_.CharCount));
 }
 
-// The selection is exactly one character of this line, an inline shape: the shape shows its
-// handles instead of a highlight.
-bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr)
+} // namespace
+
+bool LineHoldsSelectedShape(const TDoc& doc, const TLine& line, int32_t* at)
 {
     const TCompoundFragment* sel = doc.Selection.get();
     if (!sel || sel->Count() != 1)
@@ -382,13 +384,15 @@ bool ShapeCharSelected(const TDoc& doc, const TLine& line, int32_t* at = nullptr
     return true;
 }
 
+namespace {
+
 void TLineCall::SelectionRects()
 {
     // Layer 0 is the selection itself; a selected inline shape shows its handles instead.
     for (int layer = 0; layer < kHighlightLayerCount; ++layer) {
         if (!BeginSelectionLayer(doc_, layer))
             continue;
-        if (layer == 0 && ShapeCharSelected(doc_, line_))
+        if (layer == 0 && LineHoldsSelectedShape(doc_, line_))
             continue;
         if (layer > 0)
             SwapSelectionLayer(doc_, layer);
@@ -521,21 +525,7 @@ void TLineCall::PdfOutlineAndLinks()
     const int32_t level = par_.Format.Get(ppOutlineLevel);
     const int32_t page = line_.Box && line_.Box->Page() ? line_.Box->Page()->PageIndex : 0;
     if (IsFirstContentLine(line_) && level >= 0 && level < 9) {
-        std::u16string title;
-        if (const TPar* label = par_.LabelPar(); label && par_.HasListLabel())
-            for (const TParText labelText(*label); char16_t c : std::u16string_view(labelText.Data()))
-                if (c >= 32)
-                    title += c;
-        if (!title.empty())
-            title += u' ';
-        const TParText text(par_);
-        for (int32_t k = 0; k < par_.CharCount; ++k) {
-            const char16_t c = text[size_t(k)];
-            if (c >= 32)
-                title += c;
-            else if (c == scTab)
-                title += u' ';
-        }
+        const std::u16string title = GetParTextWithLabel(doc_, index);
         pdf_->OutlineEntry(
             std::min(pdf_->LastOutlineLevel + 1, level), title, page, y_ - LinePixelHeight(line_));
     }
@@ -1232,7 +1222,7 @@ void TLineCall::InlineShape(int32_t k, THandle handle)
     const bool onEditedPage
         = !doc_.EditedHeaderFooter || (page && page->PageIndex == doc_.EditedHeaderFooterPage);
     int32_t selectedAt = -1;
-    if (!device_ && onEditedPage && ShapeCharSelected(doc_, line_, &selectedAt) && selectedAt == k)
+    if (!device_ && onEditedPage && LineHoldsSelectedShape(doc_, line_, &selectedAt) && selectedAt == k)
         request.flags |= 1;
     if (dimmed_)
         request.flags |= 2;

@@ -30,6 +30,9 @@ int32_t LineBaselineOffset(const TLine& line);
 // False when a character other than a page or column break stands before the line in its paragraph,
 // or when the line holds only such a break.
 bool IsFirstContentLine(const TLine& line);
+// The selection is exactly one inline-shape character and it lies on this line: the shape shows its
+// handles instead of a highlight. `at` receives its offset in the line.
+bool LineHoldsSelectedShape(const TDoc& doc, const TLine& line, int32_t* at = nullptr);
 // The paragraph has a non-empty list label that this line shows.
 bool LineShowsListLabel(const TLine& line);
 

@@ -9,6 +9,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
+#include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/decorations/PaintOutput.h"
 #include "document/paint/lines/LinePainter.h"
@@ -270,7 +271,7 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         }
         canvas->Restore();
     }
-    if (!device && doc.Spotlight && !IsFragmentEmptyRange(state.SpotlightRange))
+    if (!device && IsSpotlightActive(doc) && !IsFragmentEmptyRange(state.SpotlightRange))
         PaintSpotlight(doc, *canvas, clip, scrollX, scrollY);
     if (!device)
         BlendLayers(doc, *canvas, scrollX, scrollY);

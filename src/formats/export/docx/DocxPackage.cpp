@@ -284,11 +284,13 @@ void TDocxWriter::WriteDocProperties()
         AddDateTime(root, "dcterms:created", p.CreationTime);
     if (p.RevisionTime != 0 && p.RevisionTime > p.CreationTime)
         AddDateTime(root, "dcterms:modified", p.RevisionTime);
-    const std::pair<std::string_view, const std::u16string*> texts[]
-        = { { "dc:title", &p.Title }, { "dc:subject", &p.Subject }, { "cp:keywords", &p.Keywords } };
+    const std::pair<std::string_view, const std::u16string*> texts[] = { { "dc:title", &p.Title },
+        { "dc:subject", &p.Subject }, { "cp:category", &p.Category }, { "cp:keywords", &p.Keywords } };
     for (const auto& [element, text] : texts)
         if (!text->empty())
             AddText(root, element, *text);
+    if (p.Revision > 0)
+        root->AddChildInt("cp:revision", p.Revision);
     if (!p.Comments.empty())
         AddText(root, "dc:description", p.Comments);
 }
@@ -299,6 +301,16 @@ void TDocxWriter::WriteAppProperties()
         "/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
     TXML* root = NewPart("docProps/app.xml", "Properties", false).Root;
     AddNamespaces(root, ExtendedPropertiesNamespaces());
+    const TDocProperties& p = doc_.Properties;
+    const std::pair<std::string_view, int32_t> counts[] = { { "Characters", p.Characters },
+        { "CharactersWithSpaces", p.CharactersWithSpaces }, { "Words", p.Words }, { "Pages", p.Pages } };
+    for (const auto& [element, count] : counts)
+        if (count > 0)
+            root->AddChildInt(std::string(element), count);
+    if (!p.Manager.empty())
+        AddText(root, "Manager", p.Manager);
+    if (!p.Company.empty())
+        AddText(root, "Company", p.Company);
     root->AddChildInt("Paragraphs", doc_.StoryCounts[stMain]);
     AddText(root, "Application", AnsiToXmlText(kApplicationName));
     AddDataComment(root, "vlm:appVersion", VersionText());

@@ -69,19 +69,11 @@ public:
         : doc_(doc)
         , saved_(doc.ViewMode)
     {
-        if (saved_ == TViewMode::PrintLayout) {
-            doc_.ViewMode = TViewMode::Draft;
-            FreeLayout(doc_);
-        }
+        if (saved_ == TViewMode::PrintLayout)
+            BeginTemporaryViewMode(doc_, TViewMode::Draft);
         PaginateToEnd(doc_);
     }
-    ~TTemporaryDraftView()
-    {
-        if (saved_ != doc_.ViewMode) {
-            doc_.ViewMode = saved_;
-            FreeLayout(doc_);
-        }
-    }
+    ~TTemporaryDraftView() { EndTemporaryViewMode(doc_, true); }
     TTemporaryDraftView(const TTemporaryDraftView&) = delete;
     TTemporaryDraftView& operator=(const TTemporaryDraftView&) = delete;
 

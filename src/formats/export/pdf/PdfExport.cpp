@@ -41,7 +41,6 @@ public:
     explicit TExportView(TDoc& doc)
         : doc_(doc)
         , zoom_(doc.Zoom)
-        , viewMode_(doc.ViewMode)
         , scroll_(doc.ScrollPos)
     {
         for (TModeFlag flag : kExportFlags)
@@ -50,7 +49,7 @@ public:
             palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
         // Pages are exported whole, in Print Layout, with the white space between them.
         if (doc_.ViewMode != TViewMode::PrintLayout)
-            SetViewMode(doc_, TViewMode::PrintLayout);
+            BeginTemporaryViewMode(doc_, TViewMode::PrintLayout);
         showWhiteSpace_ = SetWhiteSpaceShown(true);
         SetZoom(doc_, kPdfExportZoom);
         Paginate(doc_, 0, 0x7FFFFFFF);
@@ -61,8 +60,7 @@ public:
         doc_.PdfOutput = nullptr;
         SetWhiteSpaceShown(showWhiteSpace_);
         SetZoom(doc_, zoom_);
-        if (viewMode_ != doc_.ViewMode)
-            SetViewMode(doc_, viewMode_);
+        EndTemporaryViewMode(doc_, true);
         ArrangeExportPages(doc_);
         doc_.ScrollPos = scroll_;
         palette_.reset();
@@ -74,7 +72,6 @@ public:
 private:
     TDoc& doc_;
     int32_t zoom_;
-    TViewMode viewMode_;
     std::array<int32_t, 2> scroll_;
     bool showWhiteSpace_ = true;
     std::unique_ptr<TStandardPaletteScope> palette_;

@@ -10,6 +10,7 @@
 #include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/cod/CodCipher.h"
 #include "formats/cod/CodWriter.h"
 #include "formats/export/docx/DocxWriter.h"
@@ -481,7 +482,9 @@ int SaveDocument(TDoc& doc, TDocSavingOptions& options, const TSaveSettings& set
         const int32_t format = state.Options.Format;
         doc.FormatCode = format == dfClipboardHtml ? dfClipboardHtml : format >= 6 ? 6 : format;
         doc.SetFlag(TModeFlag::NoFileYet, false);
-        doc.SetModified(false);
+        // The state just written is the unmodified one: undoing from here modifies the document,
+        // and coming back here by undo or redo makes it unmodified again.
+        NoteDocumentSaved(doc);
     }
     if (state.ToFile())
         EngineService<IDocShell>().RequestUpdateBars();

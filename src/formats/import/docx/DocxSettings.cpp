@@ -123,8 +123,8 @@ void TDocxReader::ReadDocumentProperties()
         "application/vnd.openxmlformats-officedocument.extended-properties+xml", false));
 }
 
-// Each child of the root by its qualified name. Values the document has no place for (company,
-// manager, category, statistics, writing target) are not kept.
+// Each child of the root by its qualified name. Values the document has no place for (the writing
+// target) are not kept.
 void TDocxReader::ReadPropertyPart(const TDocxPart& part)
 {
     TDocProperties& props = doc_.Properties;
@@ -150,6 +150,22 @@ void TDocxReader::ReadPropertyPart(const TDocxPart& part)
             props.CreationTime = DateOf(child, props.CreationTime);
         else if (name == "dcterms:modified")
             props.RevisionTime = DateOf(child, props.RevisionTime);
+        else if (name == "cp:category")
+            props.Category = TextOf(child);
+        else if (name == "cp:revision")
+            props.Revision = std::max(child->TextAsInt(0), 0);
+        else if (name == "Company")
+            props.Company = TextOf(child);
+        else if (name == "Manager")
+            props.Manager = TextOf(child);
+        else if (name == "Pages")
+            props.Pages = std::max(child->TextAsInt(0), 0);
+        else if (name == "Words")
+            props.Words = std::max(child->TextAsInt(0), 0);
+        else if (name == "Characters")
+            props.Characters = std::max(child->TextAsInt(0), 0);
+        else if (name == "CharactersWithSpaces")
+            props.CharactersWithSpaces = std::max(child->TextAsInt(0), 0);
     }
 }
 

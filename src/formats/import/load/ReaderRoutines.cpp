@@ -65,8 +65,28 @@ void LoadAppendMappedText(TDocLoadState& state, std::u16string_view text)
     }
 }
 
+namespace {
+
+// A paragraph's content starts with room for a heading or a list item; a finished paragraph that
+// took less keeps only what it holds, so that a document of many short paragraphs does not hold
+// mostly empty room (128 bytes for each of a million one-word paragraphs).
+constexpr size_t kFitContentBelow = 128;
+
+void FitFinishedContent(TPar& par)
+{
+    if (par.Content.Size() >= kFitContentBelow)
+        return;
+    TMemory fitted(par.Content.Bytes());
+    fitted.Seek(par.Content.Position());
+    par.Content = std::move(fitted);
+}
+
+} // namespace
+
 TPar* LoadStartParagraph(TDocLoadState& state)
 {
+    if (state.CurPar)
+        FitFinishedContent(*state.CurPar);
     std::unique_ptr<TPar> par = state.Doc.NewPar();
     par->Format = state.CurPar ? state.CurPar->Format : state.DefaultPar;
     if (state.ReadingStory) {
