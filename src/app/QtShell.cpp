@@ -6,6 +6,8 @@
 #include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
+#include "commands/ui/FieldForms.h"
+#include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
@@ -103,6 +105,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
+    InstallReferenceCommandUi(*form);
+    InstallFieldCommandUi(*form);
     return form;
 }
 
