@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/ZoomForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
@@ -107,6 +108,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallInsertFileCommands(*form);
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
+    InstallZoomCommands(*form);
     return form;
 }
 

@@ -2,20 +2,22 @@
 // window (offscreen): each opened by its command on a document read from a file, driven as a user
 // does, and the document checked after OK, after Cancel and after a refused entry.
 #include "app/DocWindowFixture.h"
+#include "app/ZoomForm.h"
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/UpDownEdit.h"
 #include "document/fields/Field.h"
+#include "document/layout/view/Zoom.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -213,6 +215,38 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
             EXPECT_NE(mark->Text.find(u"\\c \"2\""), std::u16string::npos);
             EXPECT_NE(mark->Text.find(u"\\h \"A\""), std::u16string::npos);
         }
+}
+
+// Each choice shows at once; Cancel puts back the zoom and mode the document had, OK keeps the choice.
+TEST_F(ReferenceDialogsTest, ZoomShowsEachChoiceAndCancelRestores)
+{
+    const int32_t zoom = doc->Zoom;
+    const uint8_t mode = doc->ZoomMode;
+    OnModal<TZoomForm>([this](TZoomForm& form) {
+        form.wholePages->click();
+        EXPECT_EQ(doc->ZoomMode, zmWholePage);
+        EXPECT_TRUE(form.wholePages->isChecked());
+        form.percentEdit->setText(QStringLiteral("150"));
+        EXPECT_EQ(doc->ZoomMode, zmPercent);
+        EXPECT_EQ(doc->Zoom, 150);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(6200);
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ZoomMode, mode);
+
+    OnModal<TZoomForm>([](TZoomForm& form) {
+        form.zoom75->click();
+        // 600 is out of range: OK keeps the dialog open.
+        form.percentEdit->setText(QStringLiteral("600"));
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        form.percentEdit->setText(QStringLiteral("75"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(6200);
+    EXPECT_EQ(doc->Zoom, 75);
+    EXPECT_EQ(doc->ZoomMode, zmPercent);
 }
 
 } // namespace

@@ -15,13 +15,14 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
-                                  "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\b\\f0\\fs28 heading 1;}}"
-                                  "\\pard\\plain\\s1\\b\\f0\\fs28 Fruit\\par"
-                                  "\\pard\\plain\\s0\\f0\\fs20 pear\\par"
-                                  "\\pard\\plain\\s0\\f0\\fs20\\par"
-                                  "\\pard\\plain\\s0\\f0\\fs20 apple{\\*\\bkmkstart one}{\\*\\bkmkend one} tree\\par"
-                                  "\\pard\\plain\\s0\\f0\\fs20 fig {\\*\\bkmkstart two}{\\*\\bkmkend two}done\\par}";
+constexpr std::string_view kRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\b\\f0\\fs28 heading 1;}}"
+      "\\pard\\plain\\s1\\b\\f0\\fs28 Fruit\\par"
+      "\\pard\\plain\\s0\\f0\\fs20 pear\\par"
+      "\\pard\\plain\\s0\\f0\\fs20\\par"
+      "\\pard\\plain\\s0\\f0\\fs20 apple{\\*\\bkmkstart one}{\\*\\bkmkend one} tree\\par"
+      "\\pard\\plain\\s0\\f0\\fs20 fig {\\*\\bkmkstart two}{\\*\\bkmkend two}done\\par}";
 
 class NavigationCommandsTest : public LoadedDocCommandTest {
 protected:
@@ -166,6 +167,40 @@ TEST_F(NavigationCommandsTest, DateAndTimeGoInAsText)
     SetFieldClock(nullptr);
 }
 
+class NotesCommandsTest : public LoadedDocCommandTest { };
+
+// Two footnotes: next from the main text goes to the next reference, Go to footnote from there to its
+// note's text, next inside the notes to the next note's text, and Convert to endnote moves the touched
+// note only.
+TEST_F(NotesCommandsTest, FootnotesFromTheTextAndFromTheNotes)
+{
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 "
+            "One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} "
+            "First note.} two{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Second note.} end.\\par}");
+    CaretAt(0, 0);
+    RunCommand(5068);
+    EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stMain);
+    EXPECT_EQ(loaded->Caret.Offset, 3);
+    RunCommand(5065);
+    ASSERT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stFootnotes);
+    const int32_t firstNote = loaded->Caret.Par;
+    RunCommand(5068);
+    EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stFootnotes);
+    EXPECT_GT(loaded->Caret.Par, firstNote);
+    // Back in the text, the second reference's note becomes an endnote.
+    RunCommand(5065);
+    EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stMain);
+    RunUndoable(5058);
+    int footnotes = 0;
+    int endnotes = 0;
+    for (int32_t p = 0; p < loaded->ParCount(); ++p) {
+        footnotes += loaded->StoryOfPar(p) == stFootnotes;
+        endnotes += loaded->StoryOfPar(p) == stEndnotes;
+    }
+    EXPECT_EQ(footnotes, 1);
+    EXPECT_EQ(endnotes, 1);
+}
+
 struct TGoToCase {
     const char* name;
     std::u16string text;
@@ -183,12 +218,13 @@ TEST_P(GoToNumberTest, ReadsNumbersAndStepsWithinBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, GoToNumberTest,
-    ::testing::Values(TGoToCase { "EmptyIsNext", u"", 2, 10, 3 }, TGoToCase { "EmptyOnLastIsNothing", u"", 9, 10, -1 },
-        TGoToCase { "Plain", u"4", 0, 10, 3 }, TGoToCase { "PastTheEnd", u"11", 0, 10, -1 },
-        TGoToCase { "Zero", u"0", 0, 10, -1 }, TGoToCase { "NotANumber", u"3a", 0, 10, -1 },
-        TGoToCase { "Huge", u"99999999999999", 0, 10, -1 }, TGoToCase { "PlusTwo", u"+2", 3, 10, 5 },
-        TGoToCase { "PlusPastEndHeld", u"+20", 3, 10, 9 }, TGoToCase { "MinusOneOnFirst", u"-1", 0, 10, 0 },
-        TGoToCase { "MinusTwo", u"-2", 5, 10, 3 }, TGoToCase { "SignAlone", u"+", 3, 10, -1 }),
+    ::testing::Values(TGoToCase { "EmptyIsNext", u"", 2, 10, 3 },
+        TGoToCase { "EmptyOnLastIsNothing", u"", 9, 10, -1 }, TGoToCase { "Plain", u"4", 0, 10, 3 },
+        TGoToCase { "PastTheEnd", u"11", 0, 10, -1 }, TGoToCase { "Zero", u"0", 0, 10, -1 },
+        TGoToCase { "NotANumber", u"3a", 0, 10, -1 }, TGoToCase { "Huge", u"99999999999999", 0, 10, -1 },
+        TGoToCase { "PlusTwo", u"+2", 3, 10, 5 }, TGoToCase { "PlusPastEndHeld", u"+20", 3, 10, 9 },
+        TGoToCase { "MinusOneOnFirst", u"-1", 0, 10, 0 }, TGoToCase { "MinusTwo", u"-2", 5, 10, 3 },
+        TGoToCase { "SignAlone", u"+", 3, 10, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An empty paragraph is not counted: paragraph number 3 is "apple tree", after the empty one.

@@ -18,7 +18,7 @@ struct TForeignCommandRange {
 inline constexpr std::array<TForeignCommandRange, 18> kForeignEditCommands { {
     { 3370, 3370, "paste options menu of the clipboard" },
     { 3400, 3400, "Paste Special dialog" },
-    { 3440, 3486, "clip bank" },
+    { 3485, 3486, "clip bank settings" },
     { 3580, 3580, "symbols window" },
     { 3590, 3590, "horizontal line dialog" },
     { 3595, 3595, "drop cap dialog" },

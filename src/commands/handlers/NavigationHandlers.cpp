@@ -4,13 +4,14 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
-#include "document/layout/pages/Paginate.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/sections/SectionLookup.h"
-#include "document/sections/Section.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/sections/Section.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
@@ -18,13 +19,13 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/fields/FieldUpdate.h"
-#include "document/layout/pageview/PageView.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Bookmarks.h"
-#include "editing/navigation/GoToItems.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/navigation/GoToItems.h"
 #include "editing/notes/InsertNote.h"
+#include "editing/paragraphs/ConvertCase.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -32,7 +33,6 @@
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
-#include "editing/paragraphs/ConvertCase.h"
 #include "platform/Memory.h"
 #include "services/formatrecords/CopiedFormats.h"
 #include "services/settings/ConfigMan.h"
@@ -110,6 +110,10 @@ constexpr int kSwapNotes = 5059;
 constexpr int kDeleteNotes = 5062;
 constexpr int kDeleteEndnotes = 5064;
 constexpr int kGoToFootnote = 5065;
+constexpr int kGoToEndnote = 5066;
+constexpr int kPrevFootnote = 5067;
+constexpr int kNextFootnote = 5068;
+constexpr int kPrevEndnote = 5069;
 constexpr int kNextEndnote = 5070;
 constexpr int kSwitchFootnote = 5075;
 constexpr int kSwitchEndnote = 5076;
@@ -162,33 +166,32 @@ struct TFormatGroup {
 };
 const TFormatGroup& FormatGroup(int32_t language)
 {
-    static const TFormatGroup kOther { { u"ddddd", u"dddddd", u"dd MMMM yyyy", u"dd/MM/yy", u"yyyy-MM-dd",
-                                           u"dd-MMM-yy", u"dd.MM.yyyy", u"dd MMM. yy", u"MMMM yy", u"MMM-yy",
-                                           u"dd/MM/yyyy HH:mm", u"dd/MM/yyyy HH:mm:ss", u"dd/MM/yyyy HH:mm tt",
-                                           u"dd/MM/yyyy HH:mm:ss tt", u"dddd, dd MMMM yyyy, HH:mm",
-                                           u"dddd, dd MMMM yyyy, hh:mm tt", u"dddd, dd MMMM yyyy, HH:mm:ss",
-                                           u"dddd, dd MMMM yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt",
-                                           u"h:mm:ss tt" },
-        18 };
-    static const TFormatGroup kUs { { u"ddddd", u"dddddd", u"MMMM dd, yyyy", u"dd MMMM yyyy", u"M/dd/yy",
-                                        u"yyyy-MM-dd", u"dd-MMM-yy", u"M.dd.yyyy", u"MMM. dd, yy", u"MMMM yy",
-                                        u"M/dd/yyyy HH:mm", u"M/dd/yyyy HH:mm:ss", u"M/dd/yyyy HH:mm tt",
-                                        u"M/dd/yyyy HH:mm:ss tt", u"dddd, MMMM dd, yyyy, HH:mm",
-                                        u"dddd, MMMM dd, yyyy, hh:mm tt", u"dddd, MMMM dd, yyyy, HH:mm:ss",
-                                        u"dddd, MMMM dd, yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt",
-                                        u"h:mm:ss tt" },
-        18 };
-    static const TFormatGroup kFrench { { u"ddddd", u"dddddd", u"dd/MM/yy", u"'le' dd/MM/yy", u"dd/MM/yyyy",
-                                            u"'le' dd/MM/yyyy", u"dd.MM.yyyy", u"dd.MM.yy", u"yy-MM-dd",
-                                            u"dddd d MMMM yyyy", u"'le' d MMMM yyyy", u"dddd, 'le' d MMMM yyyy",
-                                            u"'le' dddd d MMMM yyyy", u"d MMMM, yyyy", u"dd-MMM-yyyy",
-                                            u"dd-MMM-yy", u"MMMM yyyy", u"dd/MM/yyyy HH:mm:ss",
-                                            u"dddd, d MMMM yyyy HH:mm:ss", u"dddd, d MMMM yyyy HH:mm",
-                                            u"dddd, hh:mm", u"d MMMM yyyy, hh:mm", u"dd-MMM-yy, hh:mm",
-                                            u"dddd, dd-MMM-yy hh:mm", u"dd-MMM-yy, HH:mm", u"dd-MMM-yy, HH:mm:ss",
-                                            u"dddd d MMMM yyyy, hh:mm", u"dddd d MMMM yyyy, hh:mm:ss", u"HH:mm",
-                                            u"HH:mm:ss", u"hh 'h' mm" },
-        28 };
+    static const TFormatGroup kOther {
+        { u"ddddd", u"dddddd", u"dd MMMM yyyy", u"dd/MM/yy", u"yyyy-MM-dd", u"dd-MMM-yy", u"dd.MM.yyyy",
+            u"dd MMM. yy", u"MMMM yy", u"MMM-yy", u"dd/MM/yyyy HH:mm", u"dd/MM/yyyy HH:mm:ss",
+            u"dd/MM/yyyy HH:mm tt", u"dd/MM/yyyy HH:mm:ss tt", u"dddd, dd MMMM yyyy, HH:mm",
+            u"dddd, dd MMMM yyyy, hh:mm tt", u"dddd, dd MMMM yyyy, HH:mm:ss",
+            u"dddd, dd MMMM yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt", u"h:mm:ss tt" },
+        18
+    };
+    static const TFormatGroup kUs {
+        { u"ddddd", u"dddddd", u"MMMM dd, yyyy", u"dd MMMM yyyy", u"M/dd/yy", u"yyyy-MM-dd", u"dd-MMM-yy",
+            u"M.dd.yyyy", u"MMM. dd, yy", u"MMMM yy", u"M/dd/yyyy HH:mm", u"M/dd/yyyy HH:mm:ss",
+            u"M/dd/yyyy HH:mm tt", u"M/dd/yyyy HH:mm:ss tt", u"dddd, MMMM dd, yyyy, HH:mm",
+            u"dddd, MMMM dd, yyyy, hh:mm tt", u"dddd, MMMM dd, yyyy, HH:mm:ss",
+            u"dddd, MMMM dd, yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt", u"h:mm:ss tt" },
+        18
+    };
+    static const TFormatGroup kFrench {
+        { u"ddddd", u"dddddd", u"dd/MM/yy", u"'le' dd/MM/yy", u"dd/MM/yyyy", u"'le' dd/MM/yyyy",
+            u"dd.MM.yyyy", u"dd.MM.yy", u"yy-MM-dd", u"dddd d MMMM yyyy", u"'le' d MMMM yyyy",
+            u"dddd, 'le' d MMMM yyyy", u"'le' dddd d MMMM yyyy", u"d MMMM, yyyy", u"dd-MMM-yyyy",
+            u"dd-MMM-yy", u"MMMM yyyy", u"dd/MM/yyyy HH:mm:ss", u"dddd, d MMMM yyyy HH:mm:ss",
+            u"dddd, d MMMM yyyy HH:mm", u"dddd, hh:mm", u"d MMMM yyyy, hh:mm", u"dd-MMM-yy, hh:mm",
+            u"dddd, dd-MMM-yy hh:mm", u"dd-MMM-yy, HH:mm", u"dd-MMM-yy, HH:mm:ss", u"dddd d MMMM yyyy, hh:mm",
+            u"dddd d MMMM yyyy, hh:mm:ss", u"HH:mm", u"HH:mm:ss", u"hh 'h' mm" },
+        28
+    };
     constexpr int32_t kPrimaryMask = 0x3FF;
     constexpr int32_t kFrenchPrimary = 0x0C;
     constexpr int32_t kUsEnglish = 1033;
@@ -572,7 +575,8 @@ void DeleteInLine(TDoc& doc, int id)
     if (ComparePositions(range.Start, range.End) >= 0)
         return;
     Deselect(doc, 0);
-    doc.ExecuteCommand(dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End), SmartCutAndPaste() ? 320 : 256);
+    doc.ExecuteCommand(
+        dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End), SmartCutAndPaste() ? 320 : 256);
 }
 
 // Cycle through case: lower case becomes title case, title (or mixed) case upper case, upper case
@@ -635,8 +639,10 @@ TTextPos ReferenceStart(TDoc& doc, const TField& note)
 // Go to (5065, 5066), previous (5067, 5069) and next (5068, 5070) footnote or endnote.
 void StepNotes(TDoc& doc, int id)
 {
-    const bool endnotes = id == 5066 || id == 5069 || id == 5070;
-    const int step = (id == 5067 || id == 5069) ? -1 : ((id == 5068 || id == 5070) ? 1 : 0);
+    const bool endnotes = id == kGoToEndnote || id == kPrevEndnote || id == kNextEndnote;
+    const int step = (id == kPrevFootnote || id == kPrevEndnote)
+        ? -1
+        : ((id == kNextFootnote || id == kNextEndnote) ? 1 : 0);
     const uint8_t story = endnotes ? stEndnotes : stFootnotes;
     UpdateMarks(doc);
     std::vector<TField*> notes;
@@ -815,7 +821,8 @@ void Browse(TDoc& doc, int id)
         if (doc.ViewMode != TViewMode::PrintLayout)
             return;
         const int32_t current = GoToCurrentItem(doc, gtPage);
-        moved = GoToItem(doc, gtPage, std::clamp(current + (next ? 1 : -1), 0, GoToItemCount(doc, gtPage) - 1));
+        moved
+            = GoToItem(doc, gtPage, std::clamp(current + (next ? 1 : -1), 0, GoToItemCount(doc, gtPage) - 1));
         break;
     }
     case kBrowseField:
@@ -826,14 +833,16 @@ void Browse(TDoc& doc, int id)
         moved = next ? GoToNextBookmark(doc) : GoToPreviousBookmark(doc);
         break;
     case kBrowseFootnote:
-        StepNotes(doc, next ? 5068 : 5067);
+        StepNotes(doc, next ? kNextFootnote : kPrevFootnote);
         return;
     case kBrowseEndnote:
-        StepNotes(doc, next ? 5070 : 5069);
+        StepNotes(doc, next ? kNextEndnote : kPrevEndnote);
         return;
     case kBrowseTable: {
-        const int32_t inTable = doc.IsParInTable(doc.Caret.Par) ? doc.LastParOfTable(doc.Caret.Par) : doc.Caret.Par;
-        const int32_t first = doc.IsParInTable(doc.Caret.Par) ? FirstParOfTableAt(doc, doc.Caret.Par) : doc.Caret.Par;
+        const int32_t inTable
+            = doc.IsParInTable(doc.Caret.Par) ? doc.LastParOfTable(doc.Caret.Par) : doc.Caret.Par;
+        const int32_t first
+            = doc.IsParInTable(doc.Caret.Par) ? FirstParOfTableAt(doc, doc.Caret.Par) : doc.Caret.Par;
         moved = BrowsePars(doc, next, [&doc, inTable, first, next](int32_t p) {
             if (!doc.IsParInTable(p) || (p >= first && p <= inTable))
                 return false;
@@ -865,7 +874,8 @@ void CopyAllFormatting(TDoc& doc)
     GetCharFormatAt(doc, at, chars);
     StoreCopiedCharFormat(TCharFormatSlots(reinterpret_cast<const uint32_t*>(chars.Slot), kCharFormatSlots));
     const TStyle* style = doc.Styles ? doc.Styles->At(par->StyleIndex()) : nullptr;
-    StoreCopiedParFormat(TParFormatBytes(par->Format.Bytes, kParFormatSize), style ? style->DisplayName : u"");
+    StoreCopiedParFormat(
+        TParFormatBytes(par->Format.Bytes, kParFormatSize), style ? style->DisplayName : u"");
 }
 
 void PasteAllFormatting(TDoc& doc)
@@ -937,8 +947,10 @@ void RegisterMoreCommands(TCommandManager& commands)
     });
     On(commands, kSwitchFootnote, [](TDoc& doc, int) { SwitchNote(doc, stFootnotes); });
     On(commands, kSwitchEndnote, [](TDoc& doc, int) { SwitchNote(doc, stEndnotes); });
-    On(commands, kSelectFootnoteRef, [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 1))); });
-    On(commands, kSelectEndnoteRef, [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 2))); });
+    On(commands, kSelectFootnoteRef,
+        [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 1))); });
+    On(commands, kSelectEndnoteRef,
+        [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 2))); });
     On(commands, kSelectFootnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 1)); });
     On(commands, kSelectEndnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 2)); });
 }
@@ -968,8 +980,8 @@ bool SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
             ranges.push_back(MarkRange(doc, *mark));
     if (ranges.empty())
         return false;
-    std::ranges::sort(
-        ranges, [](const TTextRange& a, const TTextRange& b) { return ComparePositions(a.Start, b.Start) < 0; });
+    std::ranges::sort(ranges,
+        [](const TTextRange& a, const TTextRange& b) { return ComparePositions(a.Start, b.Start) < 0; });
     SelectRange(doc, ranges.front(), ssReplace);
     for (size_t i = 1; i < ranges.size(); ++i)
         SelectRange(doc, ranges[i], ssAddRange);

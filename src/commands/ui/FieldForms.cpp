@@ -2,6 +2,7 @@
 
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
@@ -18,7 +19,6 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
-#include "core/dispatcher/LinkTargets.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -88,9 +88,9 @@ struct TLanguageChoice {
     int32_t Id;
     const char* Name;
 };
-constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)" }, { 2057, "English (United Kingdom)" },
-    { 1036, "French (France)" }, { 1031, "German (Germany)" }, { 1034, "Spanish (Spain)" },
-    { 1040, "Italian (Italy)" } };
+constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)" },
+    { 2057, "English (United Kingdom)" }, { 1036, "French (France)" }, { 1031, "German (Germany)" },
+    { 1034, "Spanish (Spain)" }, { 1040, "Italian (Italy)" } };
 
 // The date and time settings the dialog keeps between runs: the letter case and whether a field is
 // inserted, and the last format chosen.
@@ -257,7 +257,8 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat, formatList->count() - 1));
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-    connect(formatList, &QListWidget::itemDoubleClicked, this, [this] { DlgButtons().Button(dbkOK)->click(); });
+    connect(
+        formatList, &QListWidget::itemDoubleClicked, this, [this] { DlgButtons().Button(dbkOK)->click(); });
     FitAboveButtons(*this, layout, 460, 330);
     // The button row was made first: the first control, not OK, takes the keys when the dialog opens.
     formatList->setFocus();
@@ -433,7 +434,8 @@ std::u16string TFieldForm::Arguments(const std::u16string& oldText) const
         text += piece;
     };
     if (kind.Flags & 16) {
-        const std::u16string style = styleBox->currentIndex() >= 0 ? U(styleBox->currentText()) : FirstQuoted(oldText);
+        const std::u16string style
+            = styleBox->currentIndex() >= 0 ? U(styleBox->currentText()) : FirstQuoted(oldText);
         add(u"\"" + EscapeFieldArgument(style) + u"\"");
         if (bottomBox->isChecked())
             add(u"\\l");
@@ -649,7 +651,8 @@ void TIndexForm::UpdatePreview()
     lines << QStringLiteral("Atlas%1 3-5").arg(separator);
     if (o.Headings)
         lines << QString() << QStringLiteral("B");
-    lines << QStringLiteral("Bread%1 See Apple").arg(o.TabSeparator ? QStringLiteral(". ") : QStringLiteral(". "));
+    lines << QStringLiteral("Bread%1 See Apple")
+                 .arg(o.TabSeparator ? QStringLiteral(". ") : QStringLiteral(". "));
     if (o.Columns > 1)
         lines << QString() << QStringLiteral("(%1 columns)").arg(o.Columns);
     preview->setPlainText(lines.join(QLatin1Char('\n')));
@@ -694,7 +697,8 @@ void RunFieldDialog(QWidget* parent, bool modify)
             // The arguments after the keyword.
             std::u16string text = field->Text;
             const size_t start = text.find_first_not_of(u' ');
-            const size_t space = start == std::u16string::npos ? std::u16string::npos : text.find(u' ', start);
+            const size_t space
+                = start == std::u16string::npos ? std::u16string::npos : text.find(u' ', start);
             texts.push_back(space == std::u16string::npos ? std::u16string() : text.substr(space + 1));
         }
     }
@@ -747,9 +751,10 @@ void RunIndexDialog(QWidget* parent, bool modify)
         if (index) {
             const TTextPos caret = doc->Caret;
             SelectMarks(*doc, { index });
-            const int answer = ShowMessageBox("This document already contains an index.\r\rClick \"Yes\" to modify "
-                                              "the selected index.\r\rClick \"No\" to create a new index.",
-                mkConfirm, mbYesNoCancel);
+            const int answer
+                = ShowMessageBox("This document already contains an index.\r\rClick \"Yes\" to modify "
+                                 "the selected index.\r\rClick \"No\" to create a new index.",
+                    mkConfirm, mbYesNoCancel);
             if (answer == mrCancel) {
                 Deselect(*doc, 0);
                 doc->Caret = caret;
@@ -766,7 +771,8 @@ void RunIndexDialog(QWidget* parent, bool modify)
         return;
     std::u16string& stored = GetConfigMan().General().indexInstr;
     TIndexOptions options;
-    ParseIndexInstruction(index ? index->Text : (stored.empty() ? std::u16string(u"INDEX") : stored), options);
+    ParseIndexInstruction(
+        index ? index->Text : (stored.empty() ? std::u16string(u"INDEX") : stored), options);
     TIndexForm form(options, parent);
     if (form.exec() != 1 || TargetDoc() != doc)
         return;
@@ -824,8 +830,9 @@ void OpenHyperlinks()
         return;
     const std::vector<TField*> links = CollectSelectionMarks(*doc, ftHyperlink).Hyperlinks;
     if (links.size() > 1
-        && ShowOptionalMessageBox("Opening multiple hyperlinks at once may take a long time and cause your computer "
-                                  "to respond slowly.\r\rDo you want to proceed?",
+        && ShowOptionalMessageBox(
+               "Opening multiple hyperlinks at once may take a long time and cause your computer "
+               "to respond slowly.\r\rDo you want to proceed?",
                mkConfirm, kManyLinksMessage)
             != mrYes)
         return;

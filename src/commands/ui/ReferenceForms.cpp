@@ -203,6 +203,11 @@ void TGoToForm::UpdateState()
 {
     updating_ = true;
     TDoc* doc = Doc();
+    // Pages exist only in the page layout: a draft view has no Page item.
+    const bool draft = doc && doc->ViewMode != TViewMode::PrintLayout;
+    typeList->item(0)->setHidden(draft);
+    if (draft && SelectedType() == gtPage)
+        typeList->setCurrentRow(1);
     const int type = SelectedType();
     numberLabel->setText(QString::fromUtf8(kGoToTexts[size_t(type)].Label));
     const bool bookmarks = type == gtBookmark;
@@ -348,8 +353,9 @@ void TBookmarkNameForm::DlgButtonClick(QObject* sender)
         return;
     const std::u16string name = Name();
     if (!IsValidBookmarkName(name)) {
-        ShowInfoBox("A bookmark name can contain only letters, digits, and underscores, and cannot begin with a "
-                    "digit.");
+        ShowInfoBox(
+            "A bookmark name can contain only letters, digits, and underscores, and cannot begin with a "
+            "digit.");
         SetModalResult(0);
         nameEdit->setFocus();
         return;

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kFirstEditCommand = 3000;
 constexpr int kLastEditCommand = 5999;
-constexpr const char* kMenusWalked[]
-    = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK", "FOOTNOTE", "ENDNOTE", "SELECT" };
+constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK",
+    "FOOTNOTE", "ENDNOTE", "SELECT" };
 
 // Left out for now: inserting a section break needs the engine to split a section at the caret.
 constexpr int kNotYetBuilt[] = { 3080, 3081, 3082, 3083 };
