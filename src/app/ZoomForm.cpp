@@ -85,7 +85,8 @@ TZoomForm::TZoomForm(TDoc& doc, QWidget* parent)
     ShowState();
     const int margin = ScaleByUiFont(8);
     layout->setContentsMargins(margin, margin, margin, DlgButtons().ReservedHeight() + margin);
-    resize(std::max(sizeHint().width(), ScaleByUiFont(305)), std::max(sizeHint().height(), ScaleByUiFont(215)));
+    resize(
+        std::max(sizeHint().width(), ScaleByUiFont(305)), std::max(sizeHint().height(), ScaleByUiFont(215)));
     DlgButtons().PlaceButtons();
     percentEdit->setFocus();
     percentEdit->selectAll();

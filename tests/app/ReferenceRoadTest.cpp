@@ -22,13 +22,25 @@ constexpr const char* kCorpusFile = "heading.rtf";
 class ReferenceRoadTest : public test::ProgramOnDisplayTest {
 protected:
     // Waits for a window whose name holds the text; its id.
-    std::optional<QString> WindowNamed(const QString& name)
+    std::optional<QString> WindowNamed(const QString& name, int timeoutMs = 30000)
     {
         const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+    // Waits until no visible window has the name; false when one is still there after the time.
+    bool WindowGone(const QString& name, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<std::string> found = Xdo({ "search", "--onlyvisible", "--name", name }, 5000);
+            if (!found || found->empty())
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
     }
 };
 
@@ -54,21 +66,33 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
 
     // A bookmark at the start, named in its prompt.
-    ASSERT_TRUE(Xdo({ "key", "--window", *window, "ctrl+Home", "shift+alt+b" }));
+    // Keys go through the display's keyboard (not sent to the window), so that each press has its
+    // release and nothing repeats into the prompt.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "shift+alt+b" }));
     const std::optional<QString> prompt = WindowNamed(QStringLiteral("New bookmark"));
     ASSERT_TRUE(prompt) << "the New bookmark prompt did not show";
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *prompt }));
-    ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Start_here" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    // On a loaded machine keys may come before the prompt takes the focus: the name is typed again
+    // until the prompt has gone. The name needs no Shift, which a loaded display may drop from a key.
+    for (int attempt = 0; attempt < 4 && !WindowGone(QStringLiteral("New bookmark"), 3s); ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *prompt }));
+        ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
+        ASSERT_TRUE(Xdo({ "type", "--delay", "25", "starthere" }));
+        ASSERT_TRUE(Xdo({ "key", "Return" }));
+    }
+    ASSERT_TRUE(WindowGone(QStringLiteral("New bookmark"), 1s)) << "the New bookmark prompt stayed open";
 
-    // A table of contents from Insert > Table Of Contents..., confirmed with Enter.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "alt+i" }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "c" }));
-    const std::optional<QString> dialog = WindowNamed(QStringLiteral("Table Of Contents"));
+    // A table of contents from Insert > Table Of Contents..., confirmed with Enter. On a loaded machine
+    // the menu may miss its key while the prompt's window goes away: the menu is opened again.
+    std::optional<QString> dialog;
+    for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(Xdo({ "key", "Escape", "alt+i" }));
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(Xdo({ "key", "c" }));
+        dialog = WindowNamed(QStringLiteral("Table Of Contents"), 8000);
+    }
     ASSERT_TRUE(dialog) << "the Table Of Contents dialog did not show";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
     ASSERT_TRUE(Xdo({ "key", "Return" }));
@@ -91,7 +115,7 @@ TEST_F(ReferenceRoadTest, BookmarkAndTableOfContentsFromKeyMenuAndDialogs)
     options.Format = 7;
     options.FileName = file;
     ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
-    EXPECT_TRUE(BookmarkExists(*doc, u"Start_here"));
+    EXPECT_TRUE(BookmarkExists(*doc, u"starthere"));
     int tocs = 0;
     int pageRefs = 0;
     for (TField* mark : MarkList(*doc)) {
