@@ -10,6 +10,7 @@
 #include "document/layout/view/Zoom.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
+#include "editing/selection/Selection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -161,8 +162,9 @@ TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)
     RunCommand(3520);
     ASSERT_EQ(Fields(ftDate), 1);
     for (TField* mark : MarkList(*doc))
-        if (mark->FieldType == ftDate)
+        if (mark->FieldType == ftDate) {
             EXPECT_EQ(mark->Text, u" DATE \\@ \"yyyy-MM-dd\" \\* Upper ");
+        }
 }
 
 TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
@@ -176,8 +178,9 @@ TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
     RunCommand(3630);
     ASSERT_EQ(Fields(ftNumPages), 1);
     for (TField* mark : MarkList(*doc))
-        if (mark->FieldType == ftNumPages)
+        if (mark->FieldType == ftNumPages) {
             EXPECT_EQ(mark->Text, u" NUMPAGES \\* roman \\* MERGEFORMAT ");
+        }
     // A page reference needs a bookmark: without one its OK does nothing.
     OnModal<TFieldForm>([](TFieldForm& form) {
         form.kindList->setCurrentRow(21);
@@ -199,8 +202,9 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
     RunCommand(5300);
     ASSERT_EQ(Fields(ftIndexEntry), 1);
     for (TField* mark : MarkList(*doc))
-        if (mark->FieldType == ftIndexEntry)
+        if (mark->FieldType == ftIndexEntry) {
             EXPECT_EQ(mark->Text, u"XE \"Text:third\"");
+        }
 
     doc->Caret = { int32_t(doc->Pars.size()) - 1, 0, 0, 0 };
     OnModal<TIndexForm>([](TIndexForm& form) {
@@ -215,6 +219,17 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
             EXPECT_NE(mark->Text.find(u"\\c \"2\""), std::u16string::npos);
             EXPECT_NE(mark->Text.find(u"\\h \"A\""), std::u16string::npos);
         }
+}
+
+// The copy goes behind the selection through the program's own saver and paste, in one undo step.
+TEST_F(ReferenceDialogsTest, DuplicateSelectionCopiesItBehindItself)
+{
+    SetSelection(*doc, 1, 0, 1, 7, ssReplace);
+    RunCommand(3500);
+    // A whole word: smart paste keeps a space between the word and its copy.
+    EXPECT_EQ(Text(1), "Section Section 2");
+    RunCommand(3840);
+    EXPECT_EQ(Text(1), "Section 2");
 }
 
 // Each choice shows at once; Cancel puts back the zoom and mode the document had, OK keeps the choice.

@@ -15,10 +15,9 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 18> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 16> kForeignEditCommands { {
     { 3370, 3370, "paste options menu of the clipboard" },
     { 3400, 3400, "Paste Special dialog" },
-    { 3485, 3486, "clip bank settings" },
     { 3580, 3580, "symbols window" },
     { 3590, 3590, "horizontal line dialog" },
     { 3595, 3595, "drop cap dialog" },
@@ -33,7 +32,6 @@ inline constexpr std::array<TForeignCommandRange, 18> kForeignEditCommands { {
     { 5074, 5074, "footnote and endnote dialog" },
     { 5100, 5105, "address books" },
     { 5200, 5260, "Clip Library" },
-    { 5810, 5813, "collapsible headings of the layout" },
 } };
 
 // The feature a command waits for, or empty when the command is this family's own.

@@ -26,6 +26,7 @@
 #include "editing/navigation/GoToItems.h"
 #include "editing/notes/InsertNote.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/paste/DropText.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -127,6 +128,10 @@ constexpr int kBrowseNext = 4226;
 constexpr int kFirstBrowseObject = 4230;
 constexpr int kLastBrowseObject = 4242;
 constexpr int kFind = 3640;
+constexpr int kDuplicateSelection = 3500;
+constexpr int kClipBankPlainText = 3486;
+// Edit option bit: the clip bank collects plain text only.
+constexpr int32_t kEfClipBankPlainText = 0x200;
 constexpr int kCopyAllFormatting = 3510;
 constexpr int kPasteAllFormatting = 3511;
 // The undo kind "paste all formatting".
@@ -899,6 +904,18 @@ void PasteAllFormatting(TDoc& doc)
     }
 }
 
+// Duplicate selection: a copy of the selection's first range goes right behind it, in one step.
+void DuplicateSelection(TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return;
+    TDropTextRequest request;
+    request.Source = (*doc.Selection)[0];
+    request.Target = request.Source.End;
+    request.Move = false;
+    doc.ExecuteCommand(dcDropText, PtrArg(&request));
+}
+
 void RegisterMoreCommands(TCommandManager& commands)
 {
     for (const int id : { kSelectLine, kSelectPage, kSelectSection })
@@ -907,6 +924,12 @@ void RegisterMoreCommands(TCommandManager& commands)
         On(commands, id, DeleteInLine);
     On(commands, kCycleCase, [](TDoc& doc, int) { CycleCase(doc); });
     On(commands, kCopyAllFormatting, [](TDoc& doc, int) { CopyAllFormatting(doc); });
+    On(commands, kDuplicateSelection, [](TDoc& doc, int) { DuplicateSelection(doc); });
+    commands.RegisterHandler(kClipBankPlainText, [](int) {
+        GetConfigMan().Edit().flags ^= kEfClipBankPlainText;
+        if (TCommandManager* manager = GetCommandManager())
+            manager->MarkStatesForRefresh();
+    });
     On(commands, kPasteAllFormatting, [](TDoc& doc, int) { PasteAllFormatting(doc); });
     for (const int id : { kBrowsePrevious, kBrowseNext })
         On(commands, id, Browse);

@@ -23,8 +23,10 @@ constexpr int kLastEditCommand = 5999;
 constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK",
     "FOOTNOTE", "ENDNOTE", "SELECT" };
 
-// Left out for now: inserting a section break needs the engine to split a section at the caret.
-constexpr int kNotYetBuilt[] = { 3080, 3081, 3082, 3083 };
+// Left out for now: inserting a section break needs the engine to split a section at the caret; the
+// clip bank's collecting switch has no setting yet; collapsing headings needs the layout to hide
+// the text under a heading.
+constexpr int kNotYetBuilt[] = { 3080, 3081, 3082, 3083, 3485, 5810, 5811, 5812, 5813 };
 
 class CommandWalkTest : public DocWindowTest { };
 
@@ -56,7 +58,8 @@ TEST_F(CommandWalkTest, EveryEditCommandOfTheMenusAndKeysHasAHandler)
         if (!ForeignCommandOwner(id).empty() || std::ranges::find(kNotYetBuilt, id) != std::end(kNotYetBuilt)
             || commands->IsCommandEnabled(id))
             continue;
-        if (commands->LastReason() == kReasonNotAvailable)
+        // A command refused for another reason first (nothing selected) must still have its handler.
+        if (commands->LastReason() == kReasonNotAvailable || !commands->HasHandler(id))
             leftOut.push_back(std::to_string(id) + " " + commands->GetCommandName(id));
     }
     std::string list;
