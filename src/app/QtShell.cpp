@@ -2,10 +2,13 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/ZoomForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
+#include "commands/ui/FieldForms.h"
+#include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
@@ -104,6 +107,9 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
+    InstallReferenceCommandUi(*form);
+    InstallFieldCommandUi(*form);
+    InstallZoomCommands(*form);
     return form;
 }
 

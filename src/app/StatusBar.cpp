@@ -364,9 +364,9 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
         return;
     }
     if (cell == scPagePosition || cell == scLinePosition) {
-        // Go To takes what to go to: 0 a page, 1 a section, 2 a line.
+        // Go To takes what to go to: 0 a page, 1 a section, 3 a line.
         const int target
-            = cell == scLinePosition ? 2 : (!state_.printLayout && rightHalf && state_.sectionCount > 1);
+            = cell == scLinePosition ? 3 : (!state_.printLayout && rightHalf && state_.sectionCount > 1);
         RunCommandWithArg(command, int32_t(target));
         return;
     }

@@ -10,6 +10,7 @@
 #include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,10 @@ TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
     RunCommand(4620);
     EXPECT_EQ(Fields(ftToc), 1);
 
+    // A new index takes the instruction the user last confirmed.
     const int32_t last = loaded->StoryCounts[stMain] - 1;
     CaretAt(last);
+    GetConfigMan().General().indexInstr = u"INDEX \\h \"A\" \\c \"2\"";
     RunCommand(5295);
     EXPECT_EQ(Fields(ftIndex), 1);
     bool found = false;

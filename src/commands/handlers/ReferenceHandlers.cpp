@@ -12,8 +12,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
-#include "platform/TextConv.h"
-#include "services/texts/UiTexts.h"
+#include "services/settings/ConfigMan.h"
 
 #include <string>
 
@@ -37,7 +36,6 @@ constexpr int kTableOfContents = 4600;
 constexpr int kUpdateTableOfContents = 4620;
 constexpr int kIndex = 5295;
 constexpr int kUpdateIndex = 5331;
-constexpr int kTocTitleText = 1798;
 constexpr int kOutlineLevel = 209150;
 
 // Indents of default list levels: each level 360 twips further in, the label hanging by 360.
@@ -96,11 +94,10 @@ void GenerateToc(TCommandManager& commands, bool update)
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
+    // The table a user last confirmed (setting "TOC") is the one a new table gets.
     TTOC_Options options;
-    options.RightAlignGiven = 1;
-    options.RightAlignKind = 1;
-    options.ShowTitle = 1;
-    options.Title = Utf8ToUtf16(UiText(kTocTitleText));
+    const std::u16string& stored = GetConfigMan().General().toc;
+    ParseTocInstruction(stored.empty() ? DefaultTocInstruction() : stored, options);
     options.UpdateExisting = update ? 1 : 0;
     doc->ExecuteCommand(dcGenerateToc, PtrArg(&options));
 }
@@ -110,8 +107,11 @@ void GenerateIndex(TCommandManager& commands, bool update)
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
-    // A new index: two columns with letter headings; an update keeps the index's own instruction.
-    std::u16string instruction = u"INDEX \\h \"A\" \\c \"2\"";
+    // A new index takes the instruction a user last confirmed (setting "INDEX_Instr"); an update keeps
+    // the index's own instruction.
+    std::u16string instruction = GetConfigMan().General().indexInstr;
+    if (instruction.empty())
+        instruction = u"INDEX";
     if (update) {
         TField* index = FindFieldAtCaret(*doc, nullptr, ftIndex);
         if (!index)

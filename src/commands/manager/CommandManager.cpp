@@ -2,6 +2,7 @@
 
 #include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
+#include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/handlers/TableHandlers.h"
@@ -31,6 +32,7 @@ void SetUpCommandManager()
     RegisterTableHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
+    RegisterNavigationHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },
@@ -274,6 +276,9 @@ int TNoWindowsHost::Fact(THostFact fact, int)
         return 1;
     case THostFact::ClipboardTableLayout:
         return 255;
+    // The browse object is a setting of the program, not of a window.
+    case THostFact::BrowseObject:
+        return CurrentBrowseObject();
     default:
         return 0;
     }

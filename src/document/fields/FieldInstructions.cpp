@@ -324,6 +324,28 @@ void ParseIndexInstruction(std::u16string_view instruction, TIndexOptions& o)
         o.Language = DefaultLanguageId();
 }
 
+std::u16string BuildIndexInstruction(const TIndexOptions& o)
+{
+    std::u16string text = u"INDEX";
+    if (o.RunIn)
+        text += u" \\r";
+    if (o.Columns > 1)
+        text += u" \\c " + Quoted(Utf8ToUtf16(std::to_string(o.Columns)));
+    if (o.Headings)
+        text += u" \\h \"A\"";
+    if (o.TabSeparator) {
+        text += u" \\e \"\t\"";
+        text += u" \\y" + Utf8ToUtf16(std::to_string(int(o.TabLeader) + 1));
+    }
+    if (o.Language != 0)
+        text += u" \\z " + Quoted(Utf8ToUtf16(std::to_string(o.Language)));
+    if (!o.Bookmark.empty())
+        text += u" \\b " + Quoted(o.Bookmark);
+    if (!o.EntryType.empty())
+        text += u" \\f " + Quoted(o.EntryType);
+    return text;
+}
+
 int GetNumberSwitch(std::u16string_view instruction, int defaultStyle)
 {
     static const char16_t* const kWords[] = { u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN" };

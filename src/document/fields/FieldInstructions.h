@@ -67,6 +67,11 @@ std::u16string BuildTocInstruction(const TTOC_Options& options);
 
 void ParseXEInstruction(std::u16string_view instruction, TXEOptions& options);
 void ParseIndexInstruction(std::u16string_view instruction, TIndexOptions& options);
+// The INDEX instruction of the options: \r run-in, \c columns (above 1), \h with a letter heading,
+// \e with a tab when numbers stand after a tab, \y with the leader (1-based) for right-aligned
+// numbers, \z language, \b bookmark and \f entry type. Every argument is quoted and escaped, so a
+// bookmark name or identifier with blanks or quotes reads back whole.
+std::u16string BuildIndexInstruction(const TIndexOptions& options);
 
 // The number style (0 arabic, 1 lower letters, 2 upper letters, 3 lower Roman, 4 upper Roman) of the
 // first switch word found, else the default (255 counts as 0).

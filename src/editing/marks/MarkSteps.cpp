@@ -7,6 +7,7 @@
 #include "document/pictures/Shape.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/marks/MarkList.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/PostEdit.h"
@@ -236,6 +237,27 @@ void RegisterMarkCommands()
             return true;
         for (auto it = marks->rbegin(); it != marks->rend(); ++it)
             if (*it)
+                DeleteMark(doc, **it);
+        KeepSelectionAfterEdit(doc);
+        return true;
+    });
+    // Data: the fields. Each field, and every field nested in its result (the page references and
+    // links of a table of contents), becomes plain text: the result stays, the field codes go.
+    RegisterCommandWorker(dcRemoveField, [](TDoc& doc, TCommandCall& call) {
+        const auto* fields = ArgPtr<const std::vector<TField*>>(call.Args.Data);
+        if (!fields)
+            return true;
+        BringMarksUpToDate(doc);
+        std::vector<TField*> all;
+        for (TField* field : *fields) {
+            if (!field || field->Kind != mkField || !IsMarkInDocument(doc, field))
+                continue;
+            CollectMarks(doc, MarkRange(doc, *field), all, kAnyFieldCode, mkField);
+            if (std::ranges::find(all, field) == all.end())
+                all.push_back(field);
+        }
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (IsMarkInDocument(doc, *it))
                 DeleteMark(doc, **it);
         KeepSelectionAfterEdit(doc);
         return true;

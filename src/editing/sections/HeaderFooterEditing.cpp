@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldKeywords.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
 #include "document/layout/lines/ParLayout.h"
@@ -23,6 +24,7 @@
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/fields/FieldUpdate.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
@@ -34,6 +36,7 @@
 #include "editing/selection/SelectionRepaint.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/SubOperation.h"
+#include "platform/TextConv.h"
 #include "services/formatrecords/ContentCodes.h"
 
 #include <algorithm>
@@ -302,20 +305,30 @@ void RegisterHeaderFooterCommands()
         MakeHeaderFooter(doc, int(call.Args.Data));
         return true;
     });
-    // Data: the field type. The field's result is a placeholder that the layout of each page (or
-    // the next field update) replaces; it takes the format at the caret.
+    // Data: the field type; A1: the arguments after the field's keyword (a std::u16string), or nil.
+    // A page number's result is a placeholder that the layout of each page (or the next field
+    // update) replaces; any other field shows its result at once. The field takes the format at the
+    // caret.
     RegisterCommandWorker(dcInsertFieldOfCode, [](TDoc& doc, TCommandCall& call) {
         const auto type = uint8_t(call.Args.Data);
-        if (type != ftPage)
+        const std::string_view keyword = FieldKeyword(type);
+        if (keyword.empty() || keyword == "?")
             return false;
         const TTextPos at = doc.Caret;
         UpdateTypingFormat(doc, at, tfAtPosition);
-        InsertPlainText(doc, u"1", at, 0);
-        auto field = NewField(ftPage);
-        field->Text = u" PAGE ";
-        const TTextPos end { at.Par, at.Offset + 1, 0, 0 };
+        auto field = NewField(type);
+        field->Text = u" " + Utf8ToUtf16(keyword);
+        if (const auto* args = ArgPtr<const std::u16string>(call.Args.A1); args && !args->empty())
+            field->Text += u" " + *args;
+        field->Text += u" ";
+        std::u16string result = type == ftPage ? std::u16string(u"1") : EvaluateFieldResult(doc, *field);
+        // A field needs some text to stand over, so that the user can see and select it.
+        if (result.empty())
+            result = u" ";
+        InsertPlainText(doc, result, at, 0);
+        const TTextPos end { at.Par, at.Offset + int32_t(result.size()), 0, 0 };
         InsertMark(doc, std::move(field), { at, end });
-        CurrentPostActions(doc).NewCaret = { at.Par, at.Offset + 1, 0, 0 };
+        CurrentPostActions(doc).NewCaret = end;
         return true;
     });
 }

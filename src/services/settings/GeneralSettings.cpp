@@ -14,11 +14,6 @@ constexpr const char* kFormatNames[] = { "RTF", "DOC", "DOCX", "ODT", "COD", "WR
 constexpr const char* kDefaultHrProps = "{\\sp{\\sn fillColor}{\\sv 8421504}}{\\sp{\\sn alignHR}{\\sv 1}}";
 constexpr uint8_t kDropCapDefault[8] = { 1, 3, 0, 0, 0, 0, 0, 0 };
 
-std::u16string DefaultTocInstruction()
-{
-    return u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"" + Utf8ToUtf16(UiText(kTextTableOfContents)) + u"\"";
-}
-
 std::vector<std::string> DefaultFavFonts()
 {
     return SplitList(UiText(kTextFavoriteFonts));
@@ -65,6 +60,11 @@ void WriteBytes(TSettingsStorage& s, std::string_view key, const std::array<uint
 }
 
 } // namespace
+
+std::u16string DefaultTocInstruction()
+{
+    return u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"" + Utf8ToUtf16(UiText(kTextTableOfContents)) + u"\"";
+}
 
 // The packed-bytes helpers are shared with the other sections.
 void ReadPacked2(TSettingsStorage& s, std::string_view key, std::array<uint8_t, 2>& out,

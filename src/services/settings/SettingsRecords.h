@@ -32,6 +32,9 @@ inline constexpr int32_t kDOffClearEbookMeta = 1 << 16;
 inline constexpr int32_t kDOffFetchLanguagePack = 1 << 17;
 inline constexpr int32_t kDOffBlackOrWhiteText = 1 << 19;
 
+// The table of contents a new table gets until the user confirms another one (setting "TOC").
+std::u16string DefaultTocInstruction();
+
 struct TGeneralOptions {
     std::string uiLang;
     int32_t lastRunVer = kRunningVersion;

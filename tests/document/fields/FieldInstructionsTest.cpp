@@ -229,6 +229,28 @@ TEST(Index, ReadsColumnsSeparatorLeaderAndLanguage)
     EXPECT_EQ(o.TabSeparator, 1);
 }
 
+// Indented, right-aligned numbers with a dotted leader, two columns, letter headings and US English;
+// a bookmark name with a blank and a quote comes back whole.
+TEST(Index, WritesTheOptionsAndReadsThemBack)
+{
+    TIndexOptions o;
+    o.Columns = 2;
+    o.Headings = 1;
+    o.TabSeparator = 1;
+    o.TabLeader = 1;
+    o.Language = 1033;
+    EXPECT_EQ(BuildIndexInstruction(o), u"INDEX \\c \"2\" \\h \"A\" \\e \"\t\" \\y2 \\z \"1033\"");
+    o.Bookmark = u"my \"part\"";
+    const std::u16string text = BuildIndexInstruction(o);
+    EXPECT_NE(text.find(u"\\b \"my \\\"part\\\"\""), std::u16string::npos);
+    TIndexOptions back;
+    ParseIndexInstruction(text, back);
+    EXPECT_EQ(back.Bookmark, o.Bookmark);
+    EXPECT_EQ(back.Columns, 2);
+    EXPECT_EQ(back.TabLeader, 1);
+    EXPECT_EQ(back.Headings, 1);
+}
+
 TEST(NumberSwitch, FirstSwitchWordInOrderWins)
 {
     EXPECT_EQ(GetNumberSwitch(u"PAGE \\* roman", 0), 3);

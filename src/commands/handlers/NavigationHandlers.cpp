@@ -1,0 +1,1046 @@
+#include "commands/handlers/NavigationHandlers.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/sections/Section.h"
+#include "document/styles/BuiltInStyleNames.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
+#include "document/text/TextExtraction.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/language/GoBack.h"
+#include "editing/marks/Bookmarks.h"
+#include "editing/marks/Hyperlinks.h"
+#include "editing/marks/MarkList.h"
+#include "editing/navigation/GoToItems.h"
+#include "editing/notes/InsertNote.h"
+#include "editing/paragraphs/ConvertCase.h"
+#include "editing/paste/DropText.h"
+#include "editing/selection/DocRanges.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/typing/DeleteText.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "platform/Memory.h"
+#include "services/formatrecords/CopiedFormats.h"
+#include "services/settings/ConfigMan.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vel {
+
+namespace {
+
+constexpr int kInsertDateTimeFirst = 4260;
+constexpr int kInsertDateTimeLast = 4300;
+constexpr int kInsertCurrentDate = 3540;
+constexpr int kInsertCurrentTime = 3560;
+constexpr int kInsertPageCount = 3571;
+constexpr int kToggleOvertype = 3720;
+constexpr int kSelectAll = 3740;
+constexpr int kInvertSelection = 3745;
+constexpr int kSelectWord = 3760;
+constexpr int kSelectSentence = 3785;
+constexpr int kSelectParagraph = 3800;
+constexpr int kGoBack = 3820;
+constexpr int kCopy = 3340;
+constexpr int kJoinParagraphs = 3920;
+constexpr int kSplitParagraphs = 3925;
+constexpr int kSortAscending = 3930;
+constexpr int kSortDescending = 3931;
+constexpr int kPrevBookmark = 4510;
+constexpr int kNextBookmark = 4511;
+constexpr int kSortBookmarksByName = 4534;
+constexpr int kSortBookmarksByLocation = 4535;
+constexpr int kLinkBack = 4546;
+constexpr int kCloseLinkHistory = 4548;
+constexpr int kSelectHyperlink = 4550;
+constexpr int kCopyHyperlink = 4555;
+constexpr int kDeactivateHyperlink = 4560;
+constexpr int kHyperlinkToUrl = 4561;
+constexpr int kDeleteHyperlink = 4565;
+constexpr int kSelectToc = 4640;
+constexpr int kCopyToc = 4645;
+constexpr int kDeactivateToc = 4650;
+constexpr int kDeleteToc = 4655;
+constexpr int kUpdateField = 4900;
+constexpr int kSelectField = 4910;
+constexpr int kCopyField = 4915;
+constexpr int kFieldToText = 4920;
+constexpr int kDeleteField = 4925;
+constexpr int kUpdateFields = 5000;
+constexpr int kInsertFootnote = 5051;
+constexpr int kInsertEndnote = 5052;
+constexpr int kSortIndexAlphabetically = 5315;
+constexpr int kSortIndexByLocation = 5316;
+constexpr int kSelectIndex = 5332;
+constexpr int kCopyIndex = 5333;
+constexpr int kDeactivateIndex = 5334;
+constexpr int kDeleteIndex = 5335;
+constexpr int kLockSelection = 5350;
+constexpr int kIncludeInLocked = 5351;
+constexpr int kHighlightInstances = 5800;
+constexpr int kInstancesMouseHover = 5803;
+
+constexpr int kDeleteLine = 3280;
+constexpr int kDeleteToLineStart = 3300;
+constexpr int kDeleteToLineEnd = 3320;
+constexpr int kSelectLine = 3780;
+constexpr int kSelectPage = 3805;
+constexpr int kSelectSection = 3810;
+constexpr int kCycleCase = 4035;
+constexpr int kCentreHorizontally = 4220;
+constexpr int kUpdateTocPageNumbers = 4630;
+constexpr int kConvertToFootnote = 5057;
+constexpr int kConvertToEndnote = 5058;
+constexpr int kSwapNotes = 5059;
+constexpr int kDeleteNotes = 5062;
+constexpr int kDeleteEndnotes = 5064;
+constexpr int kGoToFootnote = 5065;
+constexpr int kGoToEndnote = 5066;
+constexpr int kPrevFootnote = 5067;
+constexpr int kNextFootnote = 5068;
+constexpr int kPrevEndnote = 5069;
+constexpr int kNextEndnote = 5070;
+constexpr int kSwitchFootnote = 5075;
+constexpr int kSwitchEndnote = 5076;
+constexpr int kSelectFootnoteRef = 5080;
+constexpr int kSelectEndnoteRef = 5081;
+constexpr int kSelectFootnoteText = 5085;
+constexpr int kSelectEndnoteText = 5086;
+
+constexpr int kBrowsePrevious = 4225;
+constexpr int kBrowseNext = 4226;
+constexpr int kFirstBrowseObject = 4230;
+constexpr int kLastBrowseObject = 4242;
+constexpr int kFind = 3640;
+constexpr int kDuplicateSelection = 3500;
+constexpr int kClipBankPlainText = 3486;
+// Edit option bit: the clip bank collects plain text only.
+constexpr int32_t kEfClipBankPlainText = 0x200;
+constexpr int kCopyAllFormatting = 3510;
+constexpr int kPasteAllFormatting = 3511;
+// The undo kind "paste all formatting".
+constexpr uint8_t kPasteAllFormattingKind = 14;
+// The browse objects (4230 + n).
+enum TBrowseObject : int {
+    kBrowseFind = 0,
+    kBrowseGraphic = 1,
+    kBrowseHeading = 2,
+    kBrowseSection = 3,
+    kBrowsePage = 4,
+    kBrowseField = 5,
+    kBrowseHyperlink = 6,
+    kBrowseBookmark = 7,
+    kBrowseFootnote = 8,
+    kBrowseEndnote = 9,
+    kBrowseRepetition = 10,
+    kBrowseLongSentence = 11,
+    kBrowseTable = 12,
+};
+
+// Bits of the General option flags.
+constexpr int32_t kGfBookmarksByName = 0x20000;
+constexpr int32_t kGfIndexAlphabetical = 0x40000;
+// Bits of the Edit option flags that 5800-5803 switch, in command order.
+constexpr int32_t kEfInstanceBits[] = { 0x10000, 0x20000, 0x40000, 0x80000 };
+
+constexpr size_t kMaxBookmarkName = 40;
+// The field codes after which an update paginates first: their results are page numbers or counts.
+constexpr uint8_t kPageBoundFieldCodes[] = { 10, 26, 33, 37, 66, 72 };
+
+// Date and time formats of the three language groups: every other language, US English, French.
+// Date formats come first; the index of the first time format follows each list.
+struct TFormatGroup {
+    std::vector<std::u16string> Formats;
+    size_t FirstTime;
+};
+const TFormatGroup& FormatGroup(int32_t language)
+{
+    static const TFormatGroup kOther {
+        { u"ddddd", u"dddddd", u"dd MMMM yyyy", u"dd/MM/yy", u"yyyy-MM-dd", u"dd-MMM-yy", u"dd.MM.yyyy",
+            u"dd MMM. yy", u"MMMM yy", u"MMM-yy", u"dd/MM/yyyy HH:mm", u"dd/MM/yyyy HH:mm:ss",
+            u"dd/MM/yyyy HH:mm tt", u"dd/MM/yyyy HH:mm:ss tt", u"dddd, dd MMMM yyyy, HH:mm",
+            u"dddd, dd MMMM yyyy, hh:mm tt", u"dddd, dd MMMM yyyy, HH:mm:ss",
+            u"dddd, dd MMMM yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt", u"h:mm:ss tt" },
+        18
+    };
+    static const TFormatGroup kUs {
+        { u"ddddd", u"dddddd", u"MMMM dd, yyyy", u"dd MMMM yyyy", u"M/dd/yy", u"yyyy-MM-dd", u"dd-MMM-yy",
+            u"M.dd.yyyy", u"MMM. dd, yy", u"MMMM yy", u"M/dd/yyyy HH:mm", u"M/dd/yyyy HH:mm:ss",
+            u"M/dd/yyyy HH:mm tt", u"M/dd/yyyy HH:mm:ss tt", u"dddd, MMMM dd, yyyy, HH:mm",
+            u"dddd, MMMM dd, yyyy, hh:mm tt", u"dddd, MMMM dd, yyyy, HH:mm:ss",
+            u"dddd, MMMM dd, yyyy, hh:mm:ss tt", u"HH:mm", u"HH:mm:ss", u"h:mm tt", u"h:mm:ss tt" },
+        18
+    };
+    static const TFormatGroup kFrench {
+        { u"ddddd", u"dddddd", u"dd/MM/yy", u"'le' dd/MM/yy", u"dd/MM/yyyy", u"'le' dd/MM/yyyy",
+            u"dd.MM.yyyy", u"dd.MM.yy", u"yy-MM-dd", u"dddd d MMMM yyyy", u"'le' d MMMM yyyy",
+            u"dddd, 'le' d MMMM yyyy", u"'le' dddd d MMMM yyyy", u"d MMMM, yyyy", u"dd-MMM-yyyy",
+            u"dd-MMM-yy", u"MMMM yyyy", u"dd/MM/yyyy HH:mm:ss", u"dddd, d MMMM yyyy HH:mm:ss",
+            u"dddd, d MMMM yyyy HH:mm", u"dddd, hh:mm", u"d MMMM yyyy, hh:mm", u"dd-MMM-yy, hh:mm",
+            u"dddd, dd-MMM-yy hh:mm", u"dd-MMM-yy, HH:mm", u"dd-MMM-yy, HH:mm:ss", u"dddd d MMMM yyyy, hh:mm",
+            u"dddd d MMMM yyyy, hh:mm:ss", u"HH:mm", u"HH:mm:ss", u"hh 'h' mm" },
+        28
+    };
+    constexpr int32_t kPrimaryMask = 0x3FF;
+    constexpr int32_t kFrenchPrimary = 0x0C;
+    constexpr int32_t kUsEnglish = 1033;
+    if ((language & kPrimaryMask) == kFrenchPrimary)
+        return kFrench;
+    return language == kUsEnglish ? kUs : kOther;
+}
+
+} // namespace
+
+int32_t DocLanguage(TDoc& doc)
+{
+    constexpr int32_t kUsEnglish = 1033;
+    return doc.DefaultLanguage > 0 ? doc.DefaultLanguage : kUsEnglish;
+}
+
+namespace {
+
+// Registers a handler that runs on the target document when there is one.
+template <typename TAction> void On(TCommandManager& commands, int id, TAction action)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(id, [manager, action](int ran) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            action(*doc, ran);
+    });
+}
+
+void InsertText(TDoc& doc, const std::u16string& text)
+{
+    if (text.empty())
+        return;
+    TMemory block;
+    block.Append(text.data(), text.size() * sizeof(char16_t));
+    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+}
+
+// The first range of the selection, or the caret's paragraph.
+TTextRange FirstRangeOrCaretPar(TDoc& doc)
+{
+    TFragmentPtr fragment = GetSelectionOrParFragment(doc);
+    if (fragment && fragment->Count() > 0)
+        return (*fragment)[0];
+    TTextRange range;
+    GetParRange(doc, range, doc.Caret.Par);
+    return range;
+}
+
+void RunParagraphOperation(TDoc& doc, int id)
+{
+    const TTextRange range = FirstRangeOrCaretPar(doc);
+    int32_t last = range.End.Par;
+    // A range that ends at the very start of a paragraph does not take that paragraph in.
+    if (last > range.Start.Par && range.End.Offset == 0)
+        --last;
+    switch (id) {
+    case kJoinParagraphs:
+        doc.ExecuteCommand(dcJoinParagraphs, range.Start.Par, last);
+        break;
+    case kSplitParagraphs:
+        doc.ExecuteCommand(dcSplitParagraphs, range.Start.Par, last);
+        break;
+    default:
+        doc.ExecuteCommand(dcSortParagraphs, range.Start.Par, last, id == kSortDescending ? 1 : 0);
+        break;
+    }
+}
+
+void SelectCurrent(TDoc& doc, int id)
+{
+    const TTextPos at = SelStartOrCaret(doc);
+    if (id == kSelectWord) {
+        TTextPos pos = at;
+        // At the paragraph end the word is the one before it; the paragraph end is never taken.
+        const TPar* par = doc.ParAt(pos.Par);
+        if (par && pos.Offset > 0 && pos.Offset >= par->CharCount - 1)
+            --pos.Offset;
+        const TWordSpan span = GetWordAt(doc, pos);
+        if (span.Length > 0)
+            SelectSpan(doc, span, ssReplace);
+        return;
+    }
+    TTextRange range;
+    if (id == kSelectSentence)
+        GetSentenceAt(doc, at, range);
+    else
+        GetParRange(doc, range, at.Par);
+    if (!IsRangeEmpty(range)) {
+        SelectRange(doc, range, ssReplace);
+        CaretToSelectionStart(doc);
+    }
+}
+
+void ToggleOvertype(TDoc& doc)
+{
+    TCaretState& caret = DocCaretState(doc);
+    caret.Overtype = !caret.Overtype;
+    UpdateCaretShape(doc);
+    if (TCommandManager* commands = GetCommandManager())
+        commands->MarkStatesForRefresh();
+}
+
+void InsertDateTime(TDoc& doc, int id)
+{
+    size_t firstTime = 0;
+    const std::vector<std::u16string> formats = DateTimeFormatList(DocLanguage(doc), firstTime);
+    int index = 0;
+    if (id == kInsertCurrentTime)
+        index = int(firstTime);
+    else if (id >= kInsertDateTimeFirst)
+        index = id - kInsertDateTimeFirst;
+    InsertText(doc, FormatDateTimeText(DocLanguage(doc), index, FieldClockNow(), 0));
+}
+
+// The mark operations: Select, Copy (the selection comes back afterwards) and Delete (the marks go
+// with their text, as one undo step).
+void CopyMarks(TCommandManager& commands, TDoc& doc, const std::vector<TField*>& marks)
+{
+    TFragmentPtr saved = doc.Selection ? CloneFragment(*doc.Selection) : nullptr;
+    const TTextPos caret = doc.Caret;
+    if (!SelectMarks(doc, marks))
+        return;
+    commands.Execute(kCopy);
+    if (saved && saved->Count() > 0 && !IsRangeEmpty((*saved)[0])) {
+        SelectRange(doc, (*saved)[0], ssReplace);
+        for (int32_t i = 1; i < saved->Count(); ++i)
+            SelectRange(doc, (*saved)[i], ssAddRange);
+    } else {
+        Deselect(doc, 0);
+    }
+    doc.Caret = caret;
+}
+
+void ChainNewest(TDoc& doc, int32_t before)
+{
+    if (OperationsSince(doc, before) >= 2)
+        if (TOperation* op = OperationAtUndoIndex(doc))
+            op->Flags |= ofChained;
+}
+
+void DeleteMarks(TDoc& doc, const std::vector<TField*>& marks)
+{
+    if (!SelectMarks(doc, marks) || SelectionHitsNoteEnd(doc))
+        return;
+    const int32_t before = LastOperationId(doc);
+    // The marks go first so that the text deletion does not keep their codes.
+    doc.ExecuteCommand(dcDeleteMarks, PtrArg(&marks));
+    doc.ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
+    ChainNewest(doc, before);
+}
+
+// The fields of the selection, or the innermost one around the caret, leaving out the hyperlinks,
+// tables of contents and indexes, which have menus of their own.
+std::vector<TField*> PlainFieldsAtCaret(TDoc& doc)
+{
+    TFieldTypeSet ownMenus;
+    for (const int code : { ftHyperlink, ftToc, ftIndex })
+        ownMenus.Add(code);
+    std::vector<TField*> fields;
+    if (HasSelection(doc)) {
+        CollectMarks(doc, *doc.Selection, fields, kAnyFieldCode, mkField);
+        std::erase_if(fields, [&ownMenus](const TField* field) { return ownMenus.Has(field->FieldType); });
+    } else if (TField* field = FindMarkAt(doc, doc.Caret, nullptr, &ownMenus, kAnyFieldCode, mkField)) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+void UpdateFieldAtCaret(TDoc& doc)
+{
+    const std::vector<TField*> fields = PlainFieldsAtCaret(doc);
+    if (fields.empty())
+        return;
+    const uint8_t code = fields.front()->FieldType;
+    if (std::ranges::find(kPageBoundFieldCodes, code) != std::end(kPageBoundFieldCodes))
+        PaginateToEnd(doc);
+    TFieldTypeSet types;
+    types.Add(code);
+    if (HasSelection(doc)) {
+        doc.ExecuteCommand(dcUpdateFields, 0, 0, PtrArg(&types));
+        return;
+    }
+    const TTextRange range = MarkRange(doc, *fields.front());
+    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+}
+
+void UpdateAllFields(TDoc& doc)
+{
+    PaginateToEnd(doc);
+    if (HasSelection(doc)) {
+        doc.ExecuteCommand(dcUpdateFields);
+        return;
+    }
+    TTextRange range;
+    GetEditableTextRange(doc, range);
+    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range));
+}
+
+void SetGeneralFlag(int32_t bit, bool on)
+{
+    int32_t& flags = GetConfigMan().General().flags;
+    flags = on ? (flags | bit) : (flags & ~bit);
+    if (TCommandManager* commands = GetCommandManager())
+        commands->MarkStatesForRefresh();
+}
+
+void InsertNoteOfKind(TDoc& doc, uint8_t story)
+{
+    TInsertNote_Options options;
+    options.Story = story;
+    doc.ExecuteCommand(dcInsertNote, PtrArg(&options));
+}
+
+void RegisterSelectionCommands(TCommandManager& commands)
+{
+    On(commands, kSelectAll, [](TDoc& doc, int) { SelectAll(doc); });
+    On(commands, kInvertSelection, [](TDoc& doc, int) { InvertSelection(doc); });
+    for (const int id : { kSelectWord, kSelectSentence, kSelectParagraph })
+        On(commands, id, SelectCurrent);
+    On(commands, kGoBack, [](TDoc& doc, int) { GoBack(doc); });
+    On(commands, kToggleOvertype, [](TDoc& doc, int) { ToggleOvertype(doc); });
+    for (const int id : { kJoinParagraphs, kSplitParagraphs, kSortAscending, kSortDescending })
+        On(commands, id, RunParagraphOperation);
+}
+
+void RegisterInsertionCommands(TCommandManager& commands)
+{
+    for (const int id : { kInsertCurrentDate, kInsertCurrentTime })
+        On(commands, id, InsertDateTime);
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(kInsertDateTimeFirst, kInsertDateTimeLast, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            InsertDateTime(*doc, id);
+    });
+    // The count shows at once: the pages are laid out first.
+    On(commands, kInsertPageCount, [](TDoc& doc, int) {
+        PaginateToEnd(doc);
+        doc.ExecuteCommand(dcInsertFieldOfCode, ftNumPages);
+    });
+    On(commands, kInsertFootnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 1); });
+    On(commands, kInsertEndnote, [](TDoc& doc, int) { InsertNoteOfKind(doc, 2); });
+}
+
+void RegisterMarkCommands(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    On(commands, kPrevBookmark, [](TDoc& doc, int) { GoToPreviousBookmark(doc); });
+    On(commands, kNextBookmark, [](TDoc& doc, int) { GoToNextBookmark(doc); });
+    commands.RegisterHandler(kSortBookmarksByName, kSortBookmarksByLocation,
+        [](int id) { SetGeneralFlag(kGfBookmarksByName, id == kSortBookmarksByName); });
+    commands.RegisterHandler(kSortIndexAlphabetically, kSortIndexByLocation,
+        [](int id) { SetGeneralFlag(kGfIndexAlphabetical, id == kSortIndexAlphabetically); });
+    On(commands, kLinkBack, [](TDoc& doc, int) { LinkHistoryBack(doc); });
+    On(commands, kCloseLinkHistory, [](TDoc& doc, int) {
+        MarkState(doc).LinkHistory.clear();
+        MarkState(doc).LinkIndex = -1;
+    });
+    On(commands, kDeactivateHyperlink, [](TDoc& doc, int) { doc.ExecuteCommand(dcDeactivateHyperlinks); });
+    On(commands, kHyperlinkToUrl, [](TDoc& doc, int) { doc.ExecuteCommand(dcUpdateHyperlinkTexts); });
+
+    // Select, Copy, Deactivate and Delete for each kind of mark at the caret.
+    struct TMarkFamily {
+        int Select, Copy, Deactivate, Delete;
+        std::vector<TField*> (*Marks)(TDoc&);
+        bool DeactivateKeepsText; // the field's result stays as plain text
+    };
+    static const TMarkFamily kFamilies[] = {
+        { kSelectHyperlink, kCopyHyperlink, 0, kDeleteHyperlink,
+            [](TDoc& doc) { return CollectSelectionMarks(doc, ftHyperlink).Hyperlinks; }, true },
+        { kSelectToc, kCopyToc, kDeactivateToc, kDeleteToc,
+            [](TDoc& doc) { return CollectSelectionMarks(doc, ftToc).Tocs; }, true },
+        { kSelectField, kCopyField, kFieldToText, kDeleteField, PlainFieldsAtCaret, false },
+        { kSelectIndex, kCopyIndex, kDeactivateIndex, kDeleteIndex,
+            [](TDoc& doc) { return CollectSelectionMarks(doc, ftIndex).Indexes; }, false },
+    };
+    for (const TMarkFamily& family : kFamilies) {
+        const auto marks = family.Marks;
+        On(commands, family.Select, [marks](TDoc& doc, int) { SelectMarks(doc, marks(doc)); });
+        commands.RegisterHandler(family.Copy, [manager, marks](int) {
+            if (TDoc* doc = manager->GetTargetDoc())
+                CopyMarks(*manager, *doc, marks(*doc));
+        });
+        On(commands, family.Delete, [marks](TDoc& doc, int) { DeleteMarks(doc, marks(doc)); });
+        if (family.Deactivate != 0) {
+            const bool keepsText = family.DeactivateKeepsText;
+            On(commands, family.Deactivate, [marks, keepsText](TDoc& doc, int) {
+                const std::vector<TField*> list = marks(doc);
+                if (!list.empty())
+                    doc.ExecuteCommand(keepsText ? dcRemoveField : dcDeleteMarks, PtrArg(&list));
+            });
+        }
+    }
+    On(commands, kUpdateField, [](TDoc& doc, int) { UpdateFieldAtCaret(doc); });
+    On(commands, kUpdateFields, [](TDoc& doc, int) { UpdateAllFields(doc); });
+    On(commands, kLockSelection, [](TDoc& doc, int) {
+        UpdateMarks(doc);
+        const std::vector<TField*> locked = MarkState(doc).LockedRanges;
+        doc.ExecuteCommand(dcLockSelection, locked.empty() ? 0 : PtrArg(&locked));
+    });
+    On(commands, kIncludeInLocked, [](TDoc& doc, int) { doc.ExecuteCommand(dcLockSelection); });
+    commands.RegisterHandler(kHighlightInstances, kInstancesMouseHover, [](int id) {
+        int32_t& flags = GetConfigMan().Edit().flags;
+        flags ^= kEfInstanceBits[id - kHighlightInstances];
+        if (TCommandManager* manager = GetCommandManager())
+            manager->MarkStatesForRefresh();
+    });
+}
+
+// --- Lines, pages and sections ---
+
+// The laid-out line that holds the position, or null.
+const TLine* LineAt(TDoc& doc, TTextPos pos)
+{
+    LocatePos(doc, pos);
+    const TPar* par = doc.ParAt(pos.Par);
+    if (!par || pos.Line < 0 || size_t(pos.Line) >= par->Lines.size())
+        return nullptr;
+    return par->Lines[size_t(pos.Line)];
+}
+
+// The line's text range; the last line of a paragraph and a line ending in a break stop before that
+// last character, so that deleting the line never joins paragraphs.
+TTextRange LineRange(TDoc& doc, const TLine& line, bool forDeletion)
+{
+    const int32_t par = line.Par->GetIndex();
+    int32_t end = line.EndChar();
+    if (forDeletion && end > line.FirstChar) {
+        const TPar* p = doc.ParAt(par);
+        const char16_t last = p ? p->GetChar(end - 1) : 0;
+        if (!p || end >= p->CharCount || last == 11 || last == 12 || last == 14)
+            --end;
+    }
+    return { { par, line.FirstChar, 0, 0 }, { par, end, 0, 0 } };
+}
+
+void SelectLinePageOrSection(TDoc& doc, int id)
+{
+    const TTextPos at = SelStartOrCaret(doc);
+    TTextRange range {};
+    if (id == kSelectLine) {
+        const TLine* line = LineAt(doc, at);
+        if (!line)
+            return;
+        range = LineRange(doc, *line, false);
+    } else if (id == kSelectPage) {
+        TTextPos pos = at;
+        LocatePos(doc, pos);
+        TPage* page = PageAt(doc, pos.Page);
+        const TLine* first = page ? page->FirstLine(StoryBit(0)) : nullptr;
+        const TLine* last = page ? page->LastLine(StoryBit(0)) : nullptr;
+        if (!first || !last)
+            return;
+        range = { LineRange(doc, *first, false).Start, LineRange(doc, *last, false).End };
+    } else {
+        UpdateSectionRanges(doc);
+        const TSection* section = SectionOfPar(doc, at.Par);
+        if (!section)
+            return;
+        TTextRange last;
+        GetParRange(doc, last, section->LastPar);
+        range = { { section->FirstPar, 0, 0, 0 }, last.End };
+    }
+    if (IsRangeEmpty(range))
+        return;
+    SelectRange(doc, range, ssReplace);
+    if (id != kSelectLine)
+        CaretToSelectionStart(doc);
+}
+
+void DeleteInLine(TDoc& doc, int id)
+{
+    const TTextPos caret = SelStartOrCaret(doc);
+    const TLine* line = LineAt(doc, caret);
+    if (!line)
+        return;
+    TTextRange range = LineRange(doc, *line, true);
+    if (id == kDeleteToLineStart)
+        range.End = caret;
+    else if (id == kDeleteToLineEnd)
+        range.Start = caret;
+    if (ComparePositions(range.Start, range.End) >= 0)
+        return;
+    Deselect(doc, 0);
+    doc.ExecuteCommand(
+        dcDeleteText, 0, PtrArg(&range.Start), PtrArg(&range.End), SmartCutAndPaste() ? 320 : 256);
+}
+
+// Cycle through case: lower case becomes title case, title (or mixed) case upper case, upper case
+// lower case.
+void CycleCase(TDoc& doc)
+{
+    if (!HasSelection(doc)) {
+        const TWordSpan span = GetWordAt(doc, doc.Caret);
+        if (span.Length == 0)
+            return;
+        SelectSpan(doc, span, ssReplace);
+    }
+    const TTextRange range = (*doc.Selection)[0];
+    const std::u16string text = GetRangeTextFull(doc, range, 0);
+    const bool lower = ConvertCase(text, cmLowerCase) == text;
+    const bool upper = ConvertCase(text, cmUpperCase) == text;
+    const uint8_t mode = lower ? cmHeadingCase : (upper ? cmLowerCase : cmUpperCase);
+    doc.ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
+}
+
+void CentreHorizontally(TDoc& doc)
+{
+    const TRect view = GetViewRect(doc);
+    const int32_t client = doc.Form ? doc.Form->ClientWidth() : 0;
+    ScrollTo(doc, (view.right - view.left - client) / 2, doc.ScrollPos[1]);
+}
+
+void UpdateTocPageNumbers(TDoc& doc)
+{
+    TField* toc = FindFieldAtCaret(doc, nullptr, ftToc);
+    if (!toc)
+        return;
+    PaginateToEnd(doc);
+    const TTextRange range = MarkRange(doc, *toc);
+    TFieldTypeSet types;
+    types.Add(ftPageRef);
+    doc.ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+}
+
+// --- Notes ---
+
+bool InNotesStory(TDoc& doc, uint8_t story)
+{
+    return doc.StoryOfPar(doc.Caret.Par) == story;
+}
+
+void CaretTo(TDoc& doc, const TTextPos& pos, bool scrollToText)
+{
+    Deselect(doc, 0);
+    SetCaretPos(doc, pos, mcDropSelection);
+    ScrollToCaret(doc, scrollToText ? 1 : 0);
+    CaretFormatsChanged(doc);
+}
+
+TTextPos ReferenceStart(TDoc& doc, const TField& note)
+{
+    return note.Partner ? MarkRange(doc, *note.Partner).Start : MarkRange(doc, note).Start;
+}
+
+// Go to (5065, 5066), previous (5067, 5069) and next (5068, 5070) footnote or endnote.
+void StepNotes(TDoc& doc, int id)
+{
+    const bool endnotes = id == kGoToEndnote || id == kPrevEndnote || id == kNextEndnote;
+    const int step = (id == kPrevFootnote || id == kPrevEndnote)
+        ? -1
+        : ((id == kNextFootnote || id == kNextEndnote) ? 1 : 0);
+    const uint8_t story = endnotes ? stEndnotes : stFootnotes;
+    UpdateMarks(doc);
+    std::vector<TField*> notes;
+    GetNoteTexts(doc, notes, story);
+    if (notes.empty())
+        return;
+    const int32_t count = int32_t(notes.size());
+    if (InNotesStory(doc, story)) {
+        int32_t current = 0;
+        for (int32_t i = count - 1; i >= 0; --i)
+            if (RangeContainsPos(doc.Caret, MarkRange(doc, *notes[size_t(i)])) || i == 0) {
+                current = i;
+                break;
+            }
+        if (step == 0) {
+            CaretTo(doc, ReferenceStart(doc, *notes[size_t(current)]), false);
+            return;
+        }
+        const int32_t target = std::clamp(current + step, 0, count - 1);
+        CaretTo(doc, MarkRange(doc, *notes[size_t(target)]).Start, true);
+        return;
+    }
+    int32_t previous = 0;
+    int32_t next = count - 1;
+    int32_t atCaret = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int order = ComparePositions(ReferenceStart(doc, *notes[size_t(i)]), doc.Caret);
+        if (order < 0)
+            previous = i;
+        else if (order == 0 && atCaret < 0)
+            atCaret = i;
+    }
+    for (int32_t i = count - 1; i >= 0; --i)
+        if (ComparePositions(ReferenceStart(doc, *notes[size_t(i)]), doc.Caret) > 0)
+            next = i;
+    if (step != 0) {
+        CaretTo(doc, ReferenceStart(doc, *notes[size_t(step < 0 ? previous : next)]), false);
+        return;
+    }
+    int32_t current = atCaret >= 0 ? atCaret : next;
+    // A caret just after a reference goes to that reference's note.
+    if (atCaret < 0 && current > 0 && notes[size_t(current - 1)]->Partner
+        && ComparePositions(MarkRange(doc, *notes[size_t(current - 1)]->Partner).End, doc.Caret) == 0)
+        current = current - 1;
+    CaretTo(doc, MarkRange(doc, *notes[size_t(current)]).Start, true);
+}
+
+void SwitchNote(TDoc& doc, uint8_t story)
+{
+    TSelectionMarks& marks = CollectSelectionMarks(doc, kAnyFieldCode);
+    const std::vector<TField*>& notes = story == stFootnotes ? marks.Footnotes : marks.Endnotes;
+    if (notes.empty())
+        return;
+    const TField& note = *notes.front();
+    if (InNotesStory(doc, story))
+        CaretTo(doc, ReferenceStart(doc, note), false);
+    else
+        CaretTo(doc, MarkRange(doc, note).Start, true);
+}
+
+std::vector<TField*> TouchedNotes(TDoc& doc, int kinds)
+{
+    TSelectionMarks& marks = CollectSelectionMarks(doc, kAnyFieldCode);
+    std::vector<TField*> notes;
+    if (kinds & 1)
+        notes.insert(notes.end(), marks.Footnotes.begin(), marks.Footnotes.end());
+    if (kinds & 2)
+        notes.insert(notes.end(), marks.Endnotes.begin(), marks.Endnotes.end());
+    return notes;
+}
+
+std::vector<TField*> References(const std::vector<TField*>& notes)
+{
+    std::vector<TField*> references;
+    for (TField* note : notes)
+        if (note->Partner)
+            references.push_back(note->Partner);
+    return references;
+}
+
+// --- Browsing ---
+
+// The first paragraph of the table that holds the paragraph.
+int32_t FirstParOfTableAt(TDoc& doc, int32_t par)
+{
+    while (par > 0 && doc.IsParInTable(par - 1))
+        --par;
+    return par;
+}
+
+int& BrowseObjectSetting()
+{
+    static int object = kBrowseHeading;
+    return object;
+}
+
+bool IsHeadingPar(TDoc& doc, int32_t index)
+{
+    const TPar* par = doc.ParAt(index);
+    const TStyle* style = par && doc.Styles ? doc.Styles->At(par->StyleIndex()) : nullptr;
+    return style && style->BuiltInId >= bs::kHeading1 && style->BuiltInId < bs::kHeading1 + 9;
+}
+
+void BrowseToPar(TDoc& doc, int32_t par)
+{
+    CaretTo(doc, { par, 0, 0, 0 }, false);
+}
+
+// The nearest paragraph after (before) the caret's that qualifies, in the editable text.
+template <typename TTest> bool BrowsePars(TDoc& doc, bool next, TTest qualifies)
+{
+    TTextRange range;
+    GetEditableTextRange(doc, range);
+    const int32_t from = SelStartOrCaret(doc).Par;
+    for (int32_t p = from + (next ? 1 : -1); p >= range.Start.Par && p <= range.End.Par; p += next ? 1 : -1)
+        if (qualifies(p)) {
+            BrowseToPar(doc, p);
+            return true;
+        }
+    return false;
+}
+
+// The next (previous) field of the codes: a field whose range is the selection is passed over.
+bool BrowseFields(TDoc& doc, bool next, bool links)
+{
+    const TTextPos at = SelStartOrCaret(doc);
+    TField* found = nullptr;
+    for (TField* mark : MarkList(doc)) {
+        if (mark->Kind != mkField)
+            continue;
+        const bool link = mark->FieldType == ftHyperlink;
+        if (links != link || mark->FieldType == ftIndexEntry || mark->FieldType == ftSymbol)
+            continue;
+        const int order = ComparePositions(MarkRange(doc, *mark).Start, at);
+        if (next && order > 0) {
+            found = mark;
+            break;
+        }
+        if (!next && order < 0)
+            found = mark;
+    }
+    if (!found)
+        return false;
+    SelectMarks(doc, { found });
+    ScrollToCaret(doc, next ? 6 : 5);
+    return true;
+}
+
+void Browse(TDoc& doc, int id)
+{
+    const bool next = id == kBrowseNext;
+    const int object = BrowseObjectSetting();
+    if (object != kBrowseFind && object != kBrowseRepetition && object != kBrowseLongSentence
+        && doc.EditedHeaderFooter)
+        if (TCommandManager* commands = GetCommandManager())
+            commands->LeaveHeaderFooterEditing();
+    bool moved = false;
+    switch (object) {
+    case kBrowseFind:
+        if (TCommandManager* commands = GetCommandManager())
+            commands->Execute(kFind);
+        return;
+    case kBrowseHeading:
+        moved = BrowsePars(doc, next, [&doc](int32_t p) { return IsHeadingPar(doc, p); });
+        break;
+    case kBrowseSection: {
+        UpdateSectionRanges(doc);
+        const TSection* current = SectionOfPar(doc, doc.Caret.Par);
+        moved = BrowsePars(doc, next, [&doc, current](int32_t p) {
+            const TSection* section = SectionOfPar(doc, p);
+            return section != current && section && section->FirstPar == p;
+        });
+        break;
+    }
+    case kBrowsePage: {
+        if (doc.ViewMode != TViewMode::PrintLayout)
+            return;
+        const int32_t current = GoToCurrentItem(doc, gtPage);
+        moved
+            = GoToItem(doc, gtPage, std::clamp(current + (next ? 1 : -1), 0, GoToItemCount(doc, gtPage) - 1));
+        break;
+    }
+    case kBrowseField:
+    case kBrowseHyperlink:
+        moved = BrowseFields(doc, next, object == kBrowseHyperlink);
+        break;
+    case kBrowseBookmark:
+        moved = next ? GoToNextBookmark(doc) : GoToPreviousBookmark(doc);
+        break;
+    case kBrowseFootnote:
+        StepNotes(doc, next ? kNextFootnote : kPrevFootnote);
+        return;
+    case kBrowseEndnote:
+        StepNotes(doc, next ? kNextEndnote : kPrevEndnote);
+        return;
+    case kBrowseTable: {
+        const int32_t inTable
+            = doc.IsParInTable(doc.Caret.Par) ? doc.LastParOfTable(doc.Caret.Par) : doc.Caret.Par;
+        const int32_t first
+            = doc.IsParInTable(doc.Caret.Par) ? FirstParOfTableAt(doc, doc.Caret.Par) : doc.Caret.Par;
+        moved = BrowsePars(doc, next, [&doc, inTable, first, next](int32_t p) {
+            if (!doc.IsParInTable(p) || (p >= first && p <= inTable))
+                return false;
+            // A table is found at its first paragraph.
+            return p == 0 || !doc.IsParInTable(p - 1) || FirstParOfTableAt(doc, p) == p;
+        });
+        if (moved && !next)
+            BrowseToPar(doc, FirstParOfTableAt(doc, doc.Caret.Par));
+        break;
+    }
+    default:
+        return;
+    }
+    if (!moved)
+        ScrollToCaret(doc, next ? 6 : 5);
+}
+
+// --- All formatting ---
+
+// Copy all formatting keeps the character format at the selection start and its paragraph's format
+// with the style's name; Paste all formatting lays both on the selection as one undo step.
+void CopyAllFormatting(TDoc& doc)
+{
+    const TTextPos at = SelStartOrCaret(doc);
+    const TPar* par = doc.ParAt(at.Par);
+    if (!par)
+        return;
+    TCharFormat chars;
+    GetCharFormatAt(doc, at, chars);
+    StoreCopiedCharFormat(TCharFormatSlots(reinterpret_cast<const uint32_t*>(chars.Slot), kCharFormatSlots));
+    const TStyle* style = doc.Styles ? doc.Styles->At(par->StyleIndex()) : nullptr;
+    StoreCopiedParFormat(
+        TParFormatBytes(par->Format.Bytes, kParFormatSize), style ? style->DisplayName : u"");
+}
+
+void PasteAllFormatting(TDoc& doc)
+{
+    const int32_t before = LastOperationId(doc);
+    if (const auto chars = CopiedCharFormat()) {
+        TCharFormat format;
+        std::copy(chars->begin(), chars->end(), reinterpret_cast<uint32_t*>(format.Slot));
+        doc.ExecuteCommand(dcFormatCharacters, 0, 0, PtrArg(&format));
+    }
+    if (const auto par = CopiedParFormat()) {
+        TParFormat format;
+        std::copy(par->record.begin(), par->record.end(), format.Bytes);
+        doc.ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
+    }
+    const int32_t added = OperationsSince(doc, before);
+    if (TOperation* newest = added > 0 ? OperationAtUndoIndex(doc) : nullptr) {
+        newest->Kind = kPasteAllFormattingKind;
+        if (added == 2)
+            newest->Flags |= ofChained;
+    }
+}
+
+// Duplicate selection: a copy of the selection's first range goes right behind it, in one step.
+void DuplicateSelection(TDoc& doc)
+{
+    if (!HasSelection(doc))
+        return;
+    TDropTextRequest request;
+    request.Source = (*doc.Selection)[0];
+    request.Target = request.Source.End;
+    request.Move = false;
+    doc.ExecuteCommand(dcDropText, PtrArg(&request));
+}
+
+void RegisterMoreCommands(TCommandManager& commands)
+{
+    for (const int id : { kSelectLine, kSelectPage, kSelectSection })
+        On(commands, id, SelectLinePageOrSection);
+    for (const int id : { kDeleteLine, kDeleteToLineStart, kDeleteToLineEnd })
+        On(commands, id, DeleteInLine);
+    On(commands, kCycleCase, [](TDoc& doc, int) { CycleCase(doc); });
+    On(commands, kCopyAllFormatting, [](TDoc& doc, int) { CopyAllFormatting(doc); });
+    On(commands, kDuplicateSelection, [](TDoc& doc, int) { DuplicateSelection(doc); });
+    commands.RegisterHandler(kClipBankPlainText, [](int) {
+        GetConfigMan().Edit().flags ^= kEfClipBankPlainText;
+        if (TCommandManager* manager = GetCommandManager())
+            manager->MarkStatesForRefresh();
+    });
+    On(commands, kPasteAllFormatting, [](TDoc& doc, int) { PasteAllFormatting(doc); });
+    for (const int id : { kBrowsePrevious, kBrowseNext })
+        On(commands, id, Browse);
+    commands.RegisterHandler(kFirstBrowseObject, kLastBrowseObject, [](int id) {
+        BrowseObjectSetting() = id - kFirstBrowseObject;
+        if (TCommandManager* manager = GetCommandManager())
+            manager->MarkStatesForRefresh();
+    });
+    On(commands, kCentreHorizontally, [](TDoc& doc, int) { CentreHorizontally(doc); });
+    On(commands, kUpdateTocPageNumbers, [](TDoc& doc, int) { UpdateTocPageNumbers(doc); });
+    // Convert to footnote acts on the endnotes the selection touches, to endnote on the footnotes.
+    On(commands, kConvertToFootnote, [](TDoc& doc, int) {
+        const std::vector<TField*> notes = TouchedNotes(doc, 2);
+        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+    });
+    On(commands, kConvertToEndnote, [](TDoc& doc, int) {
+        const std::vector<TField*> notes = TouchedNotes(doc, 1);
+        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+    });
+    On(commands, kSwapNotes, [](TDoc& doc, int) {
+        const std::vector<TField*> notes = TouchedNotes(doc, 3);
+        doc.ExecuteCommand(dcConvertNotes, PtrArg(&notes));
+    });
+    // Deleting a note's reference takes the note with it.
+    commands.RegisterHandler(kDeleteNotes, kDeleteEndnotes, [](int id) {
+        TCommandManager* manager = GetCommandManager();
+        TDoc* doc = manager ? manager->GetTargetDoc() : nullptr;
+        if (!doc)
+            return;
+        const int kinds = id == kDeleteNotes ? 3 : (id == kDeleteNotes + 1 ? 1 : 2);
+        if (SelectMarks(*doc, References(TouchedNotes(*doc, kinds))))
+            doc->ExecuteCommand(dcDeleteText, 0, 0, 0, 256);
+    });
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(kGoToFootnote, kNextEndnote, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            StepNotes(*doc, id);
+    });
+    On(commands, kSwitchFootnote, [](TDoc& doc, int) { SwitchNote(doc, stFootnotes); });
+    On(commands, kSwitchEndnote, [](TDoc& doc, int) { SwitchNote(doc, stEndnotes); });
+    On(commands, kSelectFootnoteRef,
+        [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 1))); });
+    On(commands, kSelectEndnoteRef,
+        [](TDoc& doc, int) { SelectMarks(doc, References(TouchedNotes(doc, 2))); });
+    On(commands, kSelectFootnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 1)); });
+    On(commands, kSelectEndnoteText, [](TDoc& doc, int) { SelectMarks(doc, TouchedNotes(doc, 2)); });
+}
+
+} // namespace
+
+int CurrentBrowseObject()
+{
+    return BrowseObjectSetting();
+}
+
+bool IsValidBookmarkName(const std::u16string& name)
+{
+    if (name.empty() || name.size() > kMaxBookmarkName || (name[0] >= u'0' && name[0] <= u'9'))
+        return false;
+    return std::ranges::all_of(name, [](char16_t c) {
+        return c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
+            || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    });
+}
+
+bool SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
+{
+    std::vector<TTextRange> ranges;
+    for (const TField* mark : marks)
+        if (mark && IsMarkInDocument(doc, mark))
+            ranges.push_back(MarkRange(doc, *mark));
+    if (ranges.empty())
+        return false;
+    std::ranges::sort(ranges,
+        [](const TTextRange& a, const TTextRange& b) { return ComparePositions(a.Start, b.Start) < 0; });
+    SelectRange(doc, ranges.front(), ssReplace);
+    for (size_t i = 1; i < ranges.size(); ++i)
+        SelectRange(doc, ranges[i], ssAddRange);
+    if (!SelectionContainsPos(doc, doc.Caret))
+        doc.Caret = ranges.front().Start;
+    return true;
+}
+
+std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTime)
+{
+    const TFormatGroup& group = FormatGroup(language);
+    firstTime = group.FirstTime;
+    return group.Formats;
+}
+
+std::u16string FormatDateTimeText(int32_t language, int formatIndex, double moment, int letterCase)
+{
+    size_t firstTime = 0;
+    const std::vector<std::u16string> formats = DateTimeFormatList(language, firstTime);
+    if (formatIndex < 0 || size_t(formatIndex) >= formats.size())
+        return {};
+    // The field's own picture formatting writes the moment, so text and DATE fields agree.
+    TField field { uint8_t(mkField) };
+    field.FieldType = size_t(formatIndex) >= firstTime ? uint8_t(ftTime) : uint8_t(ftDate);
+    field.Text = u" DATE \\@ \"" + EscapeFieldArgument(formats[size_t(formatIndex)]) + u"\" ";
+    if (letterCase >= 1 && letterCase <= 4)
+        field.Text += u"\\* " + std::u16string(kCaseSwitchWords[letterCase]) + u" ";
+    return field.FormatDateResult(language, moment);
+}
+
+void RegisterNavigationHandlers(TCommandManager& commands)
+{
+    RegisterSelectionCommands(commands);
+    RegisterInsertionCommands(commands);
+    RegisterMarkCommands(commands);
+    RegisterMoreCommands(commands);
+}
+
+} // namespace vel

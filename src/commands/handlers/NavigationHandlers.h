@@ -1,0 +1,45 @@
+// The handlers of the selection, navigation and reference commands that need no dialog: selecting
+// words, sentences, paragraphs and everything, going back to the last edits, overtype, joining,
+// splitting and sorting paragraphs, the date and page-count insertions, stepping through bookmarks
+// and the link history, and the Select / Copy / Delete / Deactivate operations on the fields, tables
+// of contents, indexes and hyperlinks at the caret, locks, notes and the instance-highlighting
+// switches. Each edit goes through the target document's executor, so one command is one undo step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+class TField;
+
+void RegisterNavigationHandlers(TCommandManager& commands);
+
+// What Previous and Next (4225, 4226) browse by: 0 find, 2 heading, 3 section, 4 page, 5 field,
+// 6 hyperlink, 7 bookmark, 8 footnote, 9 endnote, 12 table (4230-4242 choose it).
+int CurrentBrowseObject();
+
+// A bookmark name the program accepts: letters, digits and underscores, not starting with a digit,
+// at most 40 characters.
+bool IsValidBookmarkName(const std::u16string& name);
+
+// The selection becomes the ranges of the marks (one range per mark, in document order); false when
+// there is none.
+bool SelectMarks(TDoc& doc, const std::vector<TField*>& marks);
+
+// The letter-case words of the field switch "\*", by case choice 1-4 (0 keeps the case).
+inline constexpr const char16_t* kCaseSwitchWords[] = { u"", u"Upper", u"Lower", u"FirstCap", u"Caps" };
+
+// The language the date and time commands write in: the document's, else US English.
+int32_t DocLanguage(TDoc& doc);
+// The text the date and time commands insert: the moment written with the picture of the language's
+// format (date formats first, then time formats) in the letter case, or empty when the index is
+// outside the list.
+std::u16string FormatDateTimeText(int32_t language, int formatIndex, double moment, int letterCase);
+// The language's list: its date formats followed by its time formats, and the first time index.
+std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTime);
+
+} // namespace vel

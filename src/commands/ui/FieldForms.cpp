@@ -1,0 +1,870 @@
+#include "commands/ui/FieldForms.h"
+
+#include "commands/handlers/NavigationHandlers.h"
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/LinkTargets.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldKeywords.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
+#include "document/text/TextExtraction.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/fields/FieldUpdate.h"
+#include "editing/marks/Hyperlinks.h"
+#include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "platform/TextConv.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "services/shell/Links.h"
+#include "services/units/ScreenUnits.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+constexpr int kInsertDateTime = 3520;
+constexpr int kInsertField = 3630;
+constexpr int kModifyField = 4930;
+constexpr int kOpenHyperlink = 4545;
+constexpr int kLinkForward = 4547;
+constexpr int kIndex = 5295;
+constexpr int kNewIndexEntry = 5300;
+constexpr int kNewIndexEntryToo = 5301;
+constexpr int kModifyIndex = 5330;
+constexpr int kManyLinksMessage = 42;
+constexpr uint8_t kInsertFieldKind = 46;
+
+QString Q(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+std::u16string U(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+void FitAboveButtons(TStdDlgForm& form, QLayout* layout, int width, int height)
+{
+    const int margin = ScaleByUiFont(8);
+    layout->setContentsMargins(margin, margin, margin, form.DlgButtons().ReservedHeight() + margin);
+    const QSize hint = form.sizeHint();
+    form.resize(std::max(hint.width(), ScaleByUiFont(width)), std::max(hint.height(), ScaleByUiFont(height)));
+    form.DlgButtons().PlaceButtons();
+}
+
+const QStringList& CaseNames()
+{
+    static const QStringList names { QStringLiteral("Original case"), QStringLiteral("Uppercase"),
+        QStringLiteral("Lowercase"), QStringLiteral("First capital"), QStringLiteral("Title case") };
+    return names;
+}
+
+struct TLanguageChoice {
+    int32_t Id;
+    const char* Name;
+};
+constexpr TLanguageChoice kDateLanguages[] = { { 1033, "English (United States)" },
+    { 2057, "English (United Kingdom)" }, { 1036, "French (France)" }, { 1031, "German (Germany)" },
+    { 1034, "Spanish (Spain)" }, { 1040, "Italian (Italy)" } };
+
+// The date and time settings the dialog keeps between runs: the letter case and whether a field is
+// inserted, and the last format chosen.
+struct TDateTimeChoice {
+    int LetterCase = 0;
+    bool AsField = false;
+    int LastFormat = 2;
+};
+TDateTimeChoice& DateTimeChoice()
+{
+    static TDateTimeChoice choice;
+    return choice;
+}
+
+// The field kinds the Field dialog offers, in list order.
+constexpr TFieldKind kFieldKinds[] = {
+    { "Document Title", 15, u"", 0 },
+    { "Document Subject", 16, u"", 0 },
+    { "Document Comments", 19, u"", 0 },
+    { "Document Keywords", 18, u"", 0 },
+    { "Document Author", 17, u"", 0 },
+    { "Last Saved By", 20, u"", 0 },
+    { "Document Filename", 29, u"", 0 },
+    { "Document Filename (including path)", 29, u"\\p", 0 },
+    { "Document File Size (in bytes)", 69, u"", 2 },
+    { "Document File Size (in kilobytes)", 69, u"\\k", 2 },
+    { "Creation Date", 21, u"", 4 },
+    { "Last Save Date", 22, u"", 4 },
+    { "Print Date", 23, u"", 4 },
+    { "Current Date", 31, u"", 4 },
+    { "Current Time", 32, u"", 8 },
+    { "Page Count", 26, u"", 2 },
+    { "Word Count", 27, u"", 2 },
+    { "Character Count", 28, u"", 2 },
+    { "Current Page Number", 33, u"", 2 },
+    { "Number of Current Section", 65, u"", 2 },
+    { "Section Page Count", 66, u"", 2 },
+    { "Page Reference", 37, u"", 1 | 2 | 64 },
+    { "Style Reference (without numbering)", 10, u"", 16 | 32 },
+    { "Style Reference (numbering only)", 10, u"\\n", 16 | 32 },
+};
+constexpr const char* kFieldDescriptions[] = {
+    "The document title as found in the \"File | Properties...\" dialog",
+    "The document subject as found in the \"File | Properties...\" dialog",
+    "The comments found in the \"File | Properties...\" dialog",
+    "The keywords found in the \"File | Properties...\" dialog",
+    "The author's name as found in the \"File | Properties...\" dialog",
+    "The name of the user who last saved the document",
+    "The document filename (not including path)",
+    "The document filename (including path)",
+    "The document size in bytes",
+    "The document size in kilobytes",
+    "The date and time when the document was first saved",
+    "The date and time when the document was last saved",
+    "The date and time when the document was last printed",
+    "The system current date",
+    "The system current time",
+    "The document total number of pages",
+    "The document total number of words",
+    "The document total number of characters",
+    "The number of the corresponding page",
+    "The number of the corresponding section",
+    "The total number of pages in the current section",
+    "Number of the page containing the bookmark specified below",
+    "Contents of the closest paragraph with style as specified below (without its automatic number, if any)",
+    "Number of the closest paragraph with style as specified below (without its trailing periods, if any)",
+};
+constexpr const char16_t* kNumberWords[] = { u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN" };
+constexpr int kDefaultNumbering = 5;
+int& LastFieldKind()
+{
+    static int kind = 13;
+    return kind;
+}
+
+// The value after the first quoted argument of an instruction (the style or bookmark named).
+std::u16string FirstQuoted(const std::u16string& text)
+{
+    const size_t open = text.find(u'"');
+    if (open == std::u16string::npos)
+        return {};
+    const size_t close = text.find(u'"', open + 1);
+    return close == std::u16string::npos ? std::u16string() : text.substr(open + 1, close - open - 1);
+}
+
+TCommandManager* Commands()
+{
+    return GetCommandManager();
+}
+
+TDoc* TargetDoc()
+{
+    TCommandManager* commands = Commands();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+} // namespace
+
+// --- Date & Time ---
+
+void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int letterCase, bool asField)
+{
+    size_t firstTime = 0;
+    const std::vector<std::u16string> formats = DateTimeFormatList(language, firstTime);
+    if (formatIndex < 0 || size_t(formatIndex) >= formats.size())
+        return;
+    if (asField) {
+        std::u16string args = u"\\@ \"" + EscapeFieldArgument(formats[size_t(formatIndex)]) + u"\"";
+        if (letterCase >= 1 && letterCase <= 4)
+            args += u" \\* " + std::u16string(kCaseSwitchWords[letterCase]);
+        const int32_t saved = doc.DefaultLanguage;
+        doc.DefaultLanguage = language;
+        doc.ExecuteCommand(
+            dcInsertFieldOfCode, size_t(formatIndex) >= firstTime ? ftTime : ftDate, PtrArg(&args));
+        doc.DefaultLanguage = saved;
+        return;
+    }
+    const std::u16string text = FormatDateTimeText(language, formatIndex, FieldClockNow(), letterCase);
+    if (text.empty())
+        return;
+    TMemory block;
+    block.Append(text.data(), text.size() * sizeof(char16_t));
+    doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+}
+
+TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+    , moment_(moment)
+{
+    setWindowTitle(QStringLiteral("Date & Time"));
+    auto* layout = new QGridLayout(this);
+    auto* formatLabel = new QLabel(QStringLiteral("Available &formats:"), this);
+    formatList = new QListWidget(this);
+    formatLabel->setBuddy(formatList);
+    auto* languageLabel = new QLabel(QStringLiteral("&Language:"), this);
+    languageBox = new QComboBox(this);
+    languageLabel->setBuddy(languageBox);
+    const int32_t docLanguage = DocLanguage(doc);
+    bool listed = false;
+    for (const TLanguageChoice& choice : kDateLanguages) {
+        languageBox->addItem(QString::fromUtf8(choice.Name), choice.Id);
+        listed = listed || choice.Id == docLanguage;
+    }
+    if (!listed)
+        languageBox->insertItem(0, QStringLiteral("Language %1").arg(docLanguage), docLanguage);
+    languageBox->setCurrentIndex(languageBox->findData(docLanguage));
+    auto* caseLabel = new QLabel(QStringLiteral("&Capitalization:"), this);
+    caseBox = new QComboBox(this);
+    caseBox->addItems(CaseNames());
+    caseBox->setCurrentIndex(DateTimeChoice().LetterCase);
+    caseLabel->setBuddy(caseBox);
+    updateBox = new QCheckBox(QStringLiteral("&Update automatically"), this);
+    updateBox->setChecked(DateTimeChoice().AsField);
+    layout->addWidget(formatLabel, 0, 0);
+    layout->addWidget(formatList, 1, 0, 5, 1);
+    layout->addWidget(languageLabel, 0, 1);
+    layout->addWidget(languageBox, 1, 1);
+    layout->addWidget(caseLabel, 2, 1);
+    layout->addWidget(caseBox, 3, 1);
+    layout->addWidget(updateBox, 4, 1);
+    layout->setRowStretch(5, 1);
+    Refresh();
+    formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat, formatList->count() - 1));
+    connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(
+        formatList, &QListWidget::itemDoubleClicked, this, [this] { DlgButtons().Button(dbkOK)->click(); });
+    FitAboveButtons(*this, layout, 460, 330);
+    // The button row was made first: the first control, not OK, takes the keys when the dialog opens.
+    formatList->setFocus();
+}
+
+int32_t TDateTimeForm::Language() const
+{
+    return languageBox->currentData().toInt();
+}
+
+int TDateTimeForm::FormatIndex() const
+{
+    return formatList->currentRow();
+}
+
+void TDateTimeForm::Refresh()
+{
+    const int row = std::max(0, formatList->currentRow());
+    formatList->clear();
+    size_t firstTime = 0;
+    const std::vector<std::u16string> formats = DateTimeFormatList(Language(), firstTime);
+    for (size_t i = 0; i < formats.size(); ++i)
+        formatList->addItem(Q(FormatDateTimeText(Language(), int(i), moment_, caseBox->currentIndex())));
+    formatList->setCurrentRow(std::min(row, formatList->count() - 1));
+}
+
+// --- Field ---
+
+TFieldForm::TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string>& texts, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+{
+    setWindowTitle(QStringLiteral("Field"));
+    auto* layout = new QGridLayout(this);
+    auto* kindLabel = new QLabel(QStringLiteral("&Fields:"), this);
+    kindList = new QListWidget(this);
+    kindLabel->setBuddy(kindList);
+    for (const TFieldKind& kind : kFieldKinds)
+        kindList->addItem(QString::fromUtf8(kind.Name));
+    description = new QLabel(this);
+    description->setWordWrap(true);
+    auto* form = new QFormLayout;
+    caseBox = new QComboBox(this);
+    caseBox->addItems(CaseNames());
+    numberBox = new QComboBox(this);
+    numberBox->addItems({ QStringLiteral("1, 2, 3, 4, 5, ..."), QStringLiteral("a, b, c, d, e, ..."),
+        QStringLiteral("A, B, C, D, E, ..."), QStringLiteral("i, ii, iii, iv, v, ..."),
+        QStringLiteral("I, II, III, IV, V, ..."), QStringLiteral("Use Default Numbering") });
+    dateBox = new QComboBox(this);
+    dateFormats_ = DateTimeFormatList(DocLanguage(doc), firstTime_);
+    styleBox = new QComboBox(this);
+    QStringList styles;
+    if (doc.Styles)
+        for (int32_t i = 0; i < doc.Styles->Count(); ++i)
+            if (const TStyle* style = doc.Styles->At(i))
+                styles << Q(style->DisplayName);
+    styles.sort(Qt::CaseInsensitive);
+    styleBox->addItems(styles);
+    styleBox->setCurrentIndex(std::max(0, styleBox->findText(QStringLiteral("Heading 1"))));
+    bottomBox = new QCheckBox(QStringLiteral("Search from the &bottom of the page"), this);
+    bookmarkBox = new QComboBox(this);
+    for (const auto& [name, mark] : GetBookmarkNames(doc, false))
+        bookmarkBox->addItem(Q(name));
+    hyperlinkBox = new QCheckBox(QStringLiteral("Insert as &hyperlink"), this);
+    relativeBox = new QCheckBox(QStringLiteral("Display &relative position"), this);
+    relativeBox->setEnabled(!doc.EditedHeaderFooter);
+    form->addRow(QStringLiteral("&Case:"), caseBox);
+    form->addRow(QStringLiteral("&Number format:"), numberBox);
+    form->addRow(QStringLiteral("&Date/time format:"), dateBox);
+    form->addRow(QStringLiteral("&Style:"), styleBox);
+    form->addRow(QString(), bottomBox);
+    form->addRow(QStringLiteral("&Bookmark:"), bookmarkBox);
+    form->addRow(QString(), hyperlinkBox);
+    form->addRow(QString(), relativeBox);
+    layout->addWidget(kindLabel, 0, 0);
+    layout->addWidget(kindList, 1, 0, 2, 1);
+    layout->addLayout(form, 1, 1);
+    layout->addWidget(description, 2, 1);
+    layout->setRowStretch(1, 1);
+
+    // An existing field preselects its kind and formats.
+    int row = LastFieldKind();
+    if (code != 255) {
+        const std::u16string first = texts.empty() ? std::u16string() : texts.front();
+        row = -1;
+        for (int i = 0; i < int(std::size(kFieldKinds)) && row < 0; ++i) {
+            const TFieldKind& kind = kFieldKinds[i];
+            if (kind.Code != code)
+                continue;
+            const std::u16string_view sw = kind.Switch;
+            const bool hasSwitch = !sw.empty() && first.find(sw) != std::u16string::npos;
+            const bool switchKind = code == 10 || code == 29 || code == 69;
+            if (!switchKind || hasSwitch || (sw.empty() && i + 1 < int(std::size(kFieldKinds))))
+                row = i;
+        }
+        row = std::max(row, 0);
+        for (int c = 1; c <= 4; ++c)
+            if (first.find(kCaseSwitchWords[c]) != std::u16string::npos)
+                caseBox->setCurrentIndex(c);
+        numberBox->setCurrentIndex(kDefaultNumbering);
+        for (int n = 0; n < 5; ++n)
+            if (first.find(kNumberWords[n]) != std::u16string::npos)
+                numberBox->setCurrentIndex(n);
+        if (const std::u16string named = FirstQuoted(first); !named.empty()) {
+            if (const int s = styleBox->findText(Q(named)); s >= 0)
+                styleBox->setCurrentIndex(s);
+            if (const int b = bookmarkBox->findText(Q(named)); b >= 0)
+                bookmarkBox->setCurrentIndex(b);
+        }
+        hyperlinkBox->setChecked(first.find(u"\\h") != std::u16string::npos);
+        relativeBox->setChecked(first.find(u"\\p") != std::u16string::npos);
+        bottomBox->setChecked(first.find(u"\\l") != std::u16string::npos);
+        kindList->setCurrentRow(row);
+        KindChanged();
+        const std::u16string picture = GetDateFormatSwitch(first);
+        for (size_t i = 0; i < dateFormats_.size(); ++i)
+            if (dateFormats_[i] == picture)
+                dateBox->setCurrentIndex(dateBox->findData(int(i)));
+    } else {
+        kindList->setCurrentRow(row);
+        KindChanged();
+    }
+    connect(kindList, &QListWidget::currentRowChanged, this, [this] { KindChanged(); });
+    FitAboveButtons(*this, layout, 560, 380);
+    kindList->setFocus();
+}
+
+const TFieldKind& TFieldForm::Kind() const
+{
+    return kFieldKinds[std::clamp(kindList->currentRow(), 0, int(std::size(kFieldKinds)) - 1)];
+}
+
+uint8_t TFieldForm::Code() const
+{
+    return Kind().Code;
+}
+
+void TFieldForm::KindChanged()
+{
+    const TFieldKind& kind = Kind();
+    description->setText(QString::fromUtf8(kFieldDescriptions[kindList->currentRow()]) + QStringLiteral("."));
+    caseBox->setEnabled(!(kind.Flags & 1));
+    numberBox->setEnabled((kind.Flags & 2) != 0);
+    const bool date = (kind.Flags & 4) != 0;
+    const bool time = (kind.Flags & 8) != 0;
+    dateBox->setEnabled(date || time);
+    dateBox->clear();
+    const double moment = FieldClockNow();
+    for (size_t i = 0; i < dateFormats_.size(); ++i)
+        if ((date && i < firstTime_) || (time && i >= firstTime_))
+            dateBox->addItem(Q(FormatDateTimeText(DocLanguage(doc_), int(i), moment, 0)), int(i));
+    styleBox->setEnabled((kind.Flags & 16) != 0);
+    bottomBox->setEnabled((kind.Flags & 32) != 0);
+    const bool bookmark = (kind.Flags & 64) != 0;
+    bookmarkBox->setEnabled(bookmark);
+    hyperlinkBox->setEnabled(kind.Code == 37);
+    relativeBox->setEnabled(kind.Code == 37 && !doc_.EditedHeaderFooter);
+    // The default numbering is offered only for page numbers.
+    const bool pageKind = kind.Code == 33 || kind.Code == 37;
+    if (!pageKind && numberBox->currentIndex() == kDefaultNumbering)
+        numberBox->setCurrentIndex(0);
+    if (TDlgButton* ok = DlgButtons().Button(dbkOK))
+        ok->setEnabled(!bookmark || bookmarkBox->count() > 0);
+}
+
+std::u16string TFieldForm::Arguments(const std::u16string& oldText) const
+{
+    const TFieldKind& kind = Kind();
+    std::u16string text = kind.Switch;
+    auto add = [&text](const std::u16string& piece) {
+        if (!text.empty())
+            text += u' ';
+        text += piece;
+    };
+    if (kind.Flags & 16) {
+        const std::u16string style
+            = styleBox->currentIndex() >= 0 ? U(styleBox->currentText()) : FirstQuoted(oldText);
+        add(u"\"" + EscapeFieldArgument(style) + u"\"");
+        if (bottomBox->isChecked())
+            add(u"\\l");
+    }
+    if (kind.Flags & 64) {
+        const std::u16string name
+            = bookmarkBox->currentIndex() >= 0 ? U(bookmarkBox->currentText()) : FirstQuoted(oldText);
+        add(u"\"" + EscapeFieldArgument(name) + u"\"");
+    }
+    if (kind.Code == 37) {
+        if (hyperlinkBox->isChecked())
+            add(u"\\h");
+        if (relativeBox->isChecked())
+            add(u"\\p");
+    }
+    if ((kind.Flags & (4 | 8)) && dateBox->currentIndex() >= 0) {
+        const int index = dateBox->currentData().toInt();
+        add(u"\\@ \"" + EscapeFieldArgument(dateFormats_[size_t(index)]) + u"\"");
+    }
+    if (!(kind.Flags & 1) && caseBox->currentIndex() > 0)
+        add(u"\\* " + std::u16string(kCaseSwitchWords[caseBox->currentIndex()]));
+    if ((kind.Flags & 2) && numberBox->currentIndex() >= 0 && numberBox->currentIndex() < 5)
+        add(u"\\* " + std::u16string(kNumberWords[numberBox->currentIndex()]));
+    add(u"\\* MERGEFORMAT");
+    return text;
+}
+
+void TFieldForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() == 1 && DlgButtons().LastClicked() != dbkCancel) {
+        if (TDlgButton* ok = DlgButtons().Button(dbkOK); ok && !ok->isEnabled()) {
+            SetModalResult(0);
+            return;
+        }
+        LastFieldKind() = kindList->currentRow();
+    }
+}
+
+// --- Mark Index Entry ---
+
+TIndexEntryForm::TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget* parent)
+    : TStdDlgForm(parent)
+{
+    setWindowTitle(QStringLiteral("Mark Index Entry"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    mainEdit = new QLineEdit(Q(entry), this);
+    subEdit = new QLineEdit(this);
+    form->addRow(QStringLiteral("Main &entry:"), mainEdit);
+    form->addRow(QStringLiteral("&Subentry:"), subEdit);
+    layout->addLayout(form);
+    auto* options = new QGroupBox(QStringLiteral("Options"), this);
+    auto* grid = new QGridLayout(options);
+    crossButton = new QRadioButton(QStringLiteral("&Cross-reference: See"), options);
+    crossEdit = new QLineEdit(options);
+    pageButton = new QRadioButton(QStringLiteral("Current &page"), options);
+    rangeButton = new QRadioButton(QStringLiteral("Page &range (bookmark):"), options);
+    rangeBox = new QComboBox(options);
+    for (const auto& [name, mark] : GetBookmarkNames(doc, false))
+        rangeBox->addItem(Q(name));
+    rangeButton->setEnabled(rangeBox->count() > 0);
+    pageButton->setChecked(true);
+    grid->addWidget(crossButton, 0, 0);
+    grid->addWidget(crossEdit, 0, 1);
+    grid->addWidget(pageButton, 1, 0);
+    grid->addWidget(rangeButton, 2, 0);
+    grid->addWidget(rangeBox, 2, 1);
+    layout->addWidget(options);
+    auto* format = new QHBoxLayout;
+    boldBox = new QCheckBox(QStringLiteral("&Bold"), this);
+    italicBox = new QCheckBox(QStringLiteral("&Italic"), this);
+    format->addWidget(new QLabel(QStringLiteral("Page number format:"), this));
+    format->addWidget(boldBox);
+    format->addWidget(italicBox);
+    format->addStretch();
+    layout->addLayout(format);
+    markAllButton = new QPushButton(QStringLiteral("Mark &All"), this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(markAllButton);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    if (TDlgButton* ok = DlgButtons().Button(dbkOK))
+        ok->setText(QStringLiteral("&Mark"));
+    auto update = [this] {
+        crossEdit->setEnabled(crossButton->isChecked());
+        rangeBox->setEnabled(rangeButton->isChecked());
+        const bool text = !mainEdit->text().trimmed().isEmpty();
+        if (TDlgButton* ok = DlgButtons().Button(dbkOK))
+            ok->setEnabled(text);
+        markAllButton->setEnabled(text);
+    };
+    for (QRadioButton* button : { crossButton, pageButton, rangeButton })
+        connect(button, &QRadioButton::toggled, this, update);
+    connect(mainEdit, &QLineEdit::textChanged, this, update);
+    connect(markAllButton, &QPushButton::clicked, this, [this] {
+        answer_ = 8;
+        done(1);
+    });
+    connect(this, &QDialog::finished, this, [this](int result) {
+        if (answer_ != 8)
+            answer_ = result == 1 ? 1 : 2;
+    });
+    update();
+    FitAboveButtons(*this, layout, 420, 300);
+    mainEdit->setFocus();
+}
+
+std::u16string TIndexEntryForm::EntryText() const
+{
+    return U(mainEdit->text().trimmed());
+}
+
+std::u16string TIndexEntryForm::Instruction() const
+{
+    std::u16string entry = EscapeFieldArgument(EntryText());
+    if (const std::u16string sub = U(subEdit->text().trimmed()); !sub.empty())
+        entry += u":" + EscapeFieldArgument(sub);
+    std::u16string text = u"XE \"" + entry + u"\"";
+    if (crossButton->isChecked())
+        text += u" \\t \"" + EscapeFieldArgument(u"See " + U(crossEdit->text().trimmed())) + u"\"";
+    else if (rangeButton->isChecked() && rangeBox->currentIndex() >= 0)
+        text += u" \\r \"" + EscapeFieldArgument(U(rangeBox->currentText())) + u"\"";
+    if (boldBox->isChecked())
+        text += u" \\b";
+    if (italicBox->isChecked())
+        text += u" \\i";
+    return text;
+}
+
+// --- Index ---
+
+TIndexForm::TIndexForm(const TIndexOptions& options, QWidget* parent)
+    : TStdDlgForm(parent)
+    , base_(options)
+{
+    setWindowTitle(QStringLiteral("Index"));
+    auto* layout = new QGridLayout(this);
+    auto* type = new QGroupBox(QStringLiteral("Type"), this);
+    auto* typeLayout = new QVBoxLayout(type);
+    indentedButton = new QRadioButton(QStringLiteral("I&ndented"), type);
+    runInButton = new QRadioButton(QStringLiteral("R&un-in"), type);
+    typeLayout->addWidget(indentedButton);
+    typeLayout->addWidget(runInButton);
+    (options.RunIn ? runInButton : indentedButton)->setChecked(true);
+    auto* form = new QFormLayout;
+    columnsBox = new QSpinBox(this);
+    columnsBox->setRange(1, 4);
+    columnsBox->setValue(std::clamp(options.Columns, 1, 4));
+    form->addRow(QStringLiteral("&Columns:"), columnsBox);
+    headingsBox = new QCheckBox(QStringLiteral("&Headings for accented letters"), this);
+    headingsBox->setText(QStringLiteral("Letter &headings"));
+    headingsBox->setChecked(options.Headings != 0);
+    rightAlignBox = new QCheckBox(QStringLiteral("&Right align page numbers"), this);
+    rightAlignBox->setChecked(options.TabSeparator != 0);
+    leaderBox = new QComboBox(this);
+    leaderBox->addItems({ QStringLiteral("(none)"), QStringLiteral("....."), QStringLiteral("-----"),
+        QStringLiteral("_____") });
+    leaderBox->setCurrentIndex(std::clamp(int(options.TabLeader), 0, 3));
+    form->addRow(QStringLiteral("Tab &leader:"), leaderBox);
+    bookmarkEdit = new QLineEdit(Q(options.Bookmark), this);
+    form->addRow(QStringLiteral("Limit to &bookmark:"), bookmarkEdit);
+    preview = new QPlainTextEdit(this);
+    preview->setReadOnly(true);
+    layout->addWidget(type, 0, 0);
+    layout->addLayout(form, 1, 0);
+    layout->addWidget(headingsBox, 2, 0);
+    layout->addWidget(rightAlignBox, 3, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Preview:"), this), 0, 1);
+    layout->addWidget(preview, 1, 1, 3, 1);
+    auto changed = [this] { UpdatePreview(); };
+    for (QAbstractButton* button :
+        std::initializer_list<QAbstractButton*> { indentedButton, runInButton, headingsBox, rightAlignBox })
+        connect(button, &QAbstractButton::toggled, this, changed);
+    connect(columnsBox, &QSpinBox::valueChanged, this, changed);
+    connect(leaderBox, &QComboBox::currentIndexChanged, this, changed);
+    UpdatePreview();
+    FitAboveButtons(*this, layout, 520, 320);
+    (runInButton->isChecked() ? runInButton : indentedButton)->setFocus();
+}
+
+TIndexOptions TIndexForm::Options() const
+{
+    TIndexOptions options = base_;
+    options.RunIn = runInButton->isChecked() ? 1 : 0;
+    options.Columns = columnsBox->value();
+    options.Headings = headingsBox->isChecked() ? 1 : 0;
+    options.TabSeparator = rightAlignBox->isChecked() && !runInButton->isChecked() ? 1 : 0;
+    options.TabLeader = uint8_t(leaderBox->currentIndex());
+    options.Bookmark = U(bookmarkEdit->text().trimmed());
+    return options;
+}
+
+void TIndexForm::UpdatePreview()
+{
+    rightAlignBox->setEnabled(!runInButton->isChecked());
+    leaderBox->setEnabled(rightAlignBox->isChecked() && !runInButton->isChecked());
+    const TIndexOptions o = Options();
+    static const QString kLeaders[] = { QStringLiteral("\t"), QStringLiteral(" ........ "),
+        QStringLiteral(" -------- "), QStringLiteral(" ________ ") };
+    const QString separator = o.TabSeparator ? kLeaders[o.TabLeader] : QStringLiteral(", ");
+    QStringList lines;
+    if (o.Headings)
+        lines << QStringLiteral("A");
+    if (o.RunIn) {
+        lines << QStringLiteral("Apple: Golden%1 2; Red%1 4").arg(separator);
+    } else {
+        lines << QStringLiteral("Apple");
+        lines << QStringLiteral("   Golden%1 2").arg(separator);
+        lines << QStringLiteral("   Red%1 4").arg(separator);
+    }
+    lines << QStringLiteral("Atlas%1 3-5").arg(separator);
+    if (o.Headings)
+        lines << QString() << QStringLiteral("B");
+    lines << QStringLiteral("Bread%1 See Apple")
+                 .arg(o.TabSeparator ? QStringLiteral(". ") : QStringLiteral(". "));
+    if (o.Columns > 1)
+        lines << QString() << QStringLiteral("(%1 columns)").arg(o.Columns);
+    preview->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// --- The commands ---
+
+namespace {
+
+void RunDateTime(QWidget* parent)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    TDateTimeForm form(*doc, FieldClockNow(), parent);
+    if (form.exec() != 1 || TargetDoc() != doc || form.FormatIndex() < 0)
+        return;
+    TDateTimeChoice& choice = DateTimeChoice();
+    choice.LetterCase = form.caseBox->currentIndex();
+    choice.AsField = form.updateBox->isChecked();
+    choice.LastFormat = form.FormatIndex();
+    InsertDateTimeOfFormat(*doc, form.Language(), form.FormatIndex(), choice.LetterCase, choice.AsField);
+}
+
+void RunFieldDialog(QWidget* parent, bool modify)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    std::vector<TField*> fields;
+    std::vector<std::u16string> texts;
+    uint8_t code = 255;
+    if (modify) {
+        for (TField* field : CollectSelectionMarks(*doc, kAnyFieldCode).Requested)
+            if (field->Kind == mkField && field->FieldType != ftHyperlink && field->FieldType != ftToc
+                && field->FieldType != ftIndex)
+                fields.push_back(field);
+        if (fields.empty())
+            return;
+        code = fields.front()->FieldType;
+        for (TField* field : fields) {
+            // The arguments after the keyword.
+            std::u16string text = field->Text;
+            const size_t start = text.find_first_not_of(u' ');
+            const size_t space
+                = start == std::u16string::npos ? std::u16string::npos : text.find(u' ', start);
+            texts.push_back(space == std::u16string::npos ? std::u16string() : text.substr(space + 1));
+        }
+    }
+    TFieldForm form(*doc, code, texts, parent);
+    if (form.exec() != 1 || TargetDoc() != doc)
+        return;
+    if (!modify) {
+        const std::u16string args = form.Arguments({});
+        const int32_t before = LastOperationId(*doc);
+        doc->ExecuteCommand(dcInsertFieldOfCode, form.Code(), PtrArg(&args));
+        if (OperationsSince(*doc, before) > 0)
+            if (TOperation* op = OperationAtUndoIndex(*doc))
+                op->Kind = kInsertFieldKind;
+        return;
+    }
+    // Each field gets its new instruction; the edits undo together.
+    const int32_t before = LastOperationId(*doc);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::u16string keyword = Utf8ToUtf16(std::string(FieldKeyword(form.Code())));
+        const std::u16string instruction = u" " + keyword + u" " + form.Arguments(texts[i]) + u" ";
+        doc->ExecuteCommand(dcEditFieldInstruction, PtrArg(fields[i]), PtrArg(&instruction));
+        if (OperationsSince(*doc, before) > 1)
+            if (TOperation* op = OperationAtUndoIndex(*doc))
+                op->Flags |= ofChained;
+    }
+    const TFieldTypeSet types = [&form] {
+        TFieldTypeSet set;
+        set.Add(form.Code());
+        return set;
+    }();
+    for (TField* field : fields) {
+        const TTextRange range = MarkRange(*doc, *field);
+        doc->ExecuteCommand(dcUpdateFields, 0, PtrArg(&range), PtrArg(&types));
+        if (TOperation* op = OperationAtUndoIndex(*doc); op && OperationsSince(*doc, before) > 1)
+            op->Flags |= ofChained;
+    }
+}
+
+void RunIndexDialog(QWidget* parent, bool modify)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    TField* index = FindFieldAtCaret(*doc, nullptr, ftIndex);
+    if (!index && !modify) {
+        // An index elsewhere in the document: modify it or make another one.
+        for (auto it = MarkList(*doc).rbegin(); it != MarkList(*doc).rend() && !index; ++it)
+            if ((*it)->Kind == mkField && (*it)->FieldType == ftIndex)
+                index = *it;
+        if (index) {
+            const TTextPos caret = doc->Caret;
+            SelectMarks(*doc, { index });
+            const int answer
+                = ShowMessageBox("This document already contains an index.\r\rClick \"Yes\" to modify "
+                                 "the selected index.\r\rClick \"No\" to create a new index.",
+                    mkConfirm, mbYesNoCancel);
+            if (answer == mrCancel) {
+                Deselect(*doc, 0);
+                doc->Caret = caret;
+                return;
+            }
+            if (answer == mrNo) {
+                Deselect(*doc, 0);
+                doc->Caret = caret;
+                index = nullptr;
+            }
+        }
+    }
+    if (modify && !index)
+        return;
+    std::u16string& stored = GetConfigMan().General().indexInstr;
+    TIndexOptions options;
+    ParseIndexInstruction(
+        index ? index->Text : (stored.empty() ? std::u16string(u"INDEX") : stored), options);
+    TIndexForm form(options, parent);
+    if (form.exec() != 1 || TargetDoc() != doc)
+        return;
+    std::u16string instruction = BuildIndexInstruction(form.Options());
+    // A new index's choices (without the bookmark) become the next new index's default.
+    if (!index) {
+        TIndexOptions remembered = form.Options();
+        remembered.Bookmark.clear();
+        remembered.EntryType.clear();
+        stored = BuildIndexInstruction(remembered);
+    }
+    if (index)
+        SelectMarks(*doc, { index });
+    doc->ExecuteCommand(dcGenerateIndex, PtrArg(&instruction));
+}
+
+void RunIndexEntry(QWidget* parent)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    std::u16string entry;
+    if (HasSelection(*doc)) {
+        const TTextRange range = (*doc->Selection)[0];
+        if (range.Start.Par == range.End.Par)
+            entry = GetRangeTextFull(*doc, range, 0);
+    } else {
+        const TWordSpan span = GetWordAt(*doc, doc->Caret);
+        entry = GetRangeTextFull(
+            *doc, { { span.Par, span.Start, 0, 0 }, { span.Par, span.Start + span.Length, 0, 0 } }, 0);
+    }
+    entry = U(Q(entry).trimmed());
+    TIndexEntryForm form(entry, *doc, parent);
+    form.exec();
+    if (form.Answer() == 2 || TargetDoc() != doc)
+        return;
+    const std::u16string instruction = form.Instruction();
+    if (form.Answer() == 1) {
+        doc->ExecuteCommand(dcMarkIndexEntry, PtrArg(&instruction));
+        return;
+    }
+    const size_t before = UpdateIndexEntryList(*doc, false).size();
+    const std::vector<std::u16string> texts { form.EntryText() };
+    const std::vector<std::u16string> instructions { instruction };
+    doc->ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&texts), PtrArg(&instructions));
+    const size_t after = UpdateIndexEntryList(*doc, false).size();
+    ShowInfoBoxFmtInt("New entries added: %d", (long long)(after - std::min(after, before)));
+}
+
+void OpenHyperlinks()
+{
+    TDoc* doc = TargetDoc();
+    IDesktopLauncher* desktop = DesktopLauncher();
+    if (!doc || !desktop)
+        return;
+    const std::vector<TField*> links = CollectSelectionMarks(*doc, ftHyperlink).Hyperlinks;
+    if (links.size() > 1
+        && ShowOptionalMessageBox(
+               "Opening multiple hyperlinks at once may take a long time and cause your computer "
+               "to respond slowly.\r\rDo you want to proceed?",
+               mkConfirm, kManyLinksMessage)
+            != mrYes)
+        return;
+    TProgramLinkTargets targets;
+    for (TField* link : links)
+        FollowHyperlink(*doc, *link, *desktop, targets);
+}
+
+} // namespace
+
+void InstallFieldCommandUi(QWidget& parent)
+{
+    TCommandManager* commands = Commands();
+    if (!commands)
+        return;
+    QPointer<QWidget> owner(&parent);
+    commands->RegisterHandler(kInsertDateTime, [owner](int) { RunDateTime(owner.data()); });
+    commands->RegisterHandler(kInsertField, [owner](int) { RunFieldDialog(owner.data(), false); });
+    commands->RegisterHandler(kModifyField, [owner](int) { RunFieldDialog(owner.data(), true); });
+    commands->RegisterHandler(kIndex, [owner](int) { RunIndexDialog(owner.data(), false); });
+    commands->RegisterHandler(kModifyIndex, [owner](int) { RunIndexDialog(owner.data(), true); });
+    for (const int id : { kNewIndexEntry, kNewIndexEntryToo })
+        commands->RegisterHandler(id, [owner](int) { RunIndexEntry(owner.data()); });
+    commands->RegisterHandler(kOpenHyperlink, [](int) { OpenHyperlinks(); });
+    commands->RegisterHandler(kLinkForward, [](int) {
+        TDoc* doc = TargetDoc();
+        IDesktopLauncher* desktop = DesktopLauncher();
+        if (!doc || !desktop)
+            return;
+        TProgramLinkTargets targets;
+        LinkHistoryForward(*doc, *desktop, targets);
+    });
+}
+
+} // namespace vel

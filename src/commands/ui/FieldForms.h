@@ -1,0 +1,131 @@
+// The field dialogs: Date & Time (a format of a language, inserted as text or as an updating field),
+// Field (a kind of field with its formatting switches), Mark Index Entry (an XE field for the
+// selection, or for every occurrence of its text) and Index (the options of an INDEX field with a
+// preview of the index they give). Each edits a copy; its command applies the result in one step.
+#pragma once
+
+#include "commands/ui/StdDlgForm.h"
+#include "document/fields/FieldInstructions.h"
+
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace vel {
+
+class TDoc;
+
+class TDateTimeForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TDateTimeForm(TDoc& doc, double moment, QWidget* parent = nullptr);
+    QComboBox* languageBox = nullptr;
+    QListWidget* formatList = nullptr;
+    QComboBox* caseBox = nullptr;
+    QCheckBox* updateBox = nullptr;
+    int32_t Language() const;
+    int FormatIndex() const;
+
+private:
+    void Refresh();
+    TDoc& doc_;
+    double moment_;
+};
+
+// Inserts the date and time of the format (text, or a DATE / TIME field when asked) at the caret.
+void InsertDateTimeOfFormat(TDoc& doc, int32_t language, int formatIndex, int letterCase, bool asField);
+
+struct TFieldKind {
+    const char* Name;
+    uint8_t Code;
+    const char16_t* Switch;
+    uint8_t Flags; // 1 no case, 2 number format, 4 date, 8 time, 16 style, 32 search direction, 64 bookmark
+};
+
+class TFieldForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    // code 255 inserts a new field; otherwise the fields' instructions are edited.
+    TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string>& texts, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    const TFieldKind& Kind() const;
+    uint8_t Code() const;
+    // The arguments after the keyword for the chosen kind and formats.
+    std::u16string Arguments(const std::u16string& oldText) const;
+
+    QListWidget* kindList = nullptr;
+    QLabel* description = nullptr;
+    QComboBox* caseBox = nullptr;
+    QComboBox* numberBox = nullptr;
+    QComboBox* dateBox = nullptr;
+    QComboBox* styleBox = nullptr;
+    QCheckBox* bottomBox = nullptr;
+    QComboBox* bookmarkBox = nullptr;
+    QCheckBox* hyperlinkBox = nullptr;
+    QCheckBox* relativeBox = nullptr;
+
+private:
+    void KindChanged();
+    TDoc& doc_;
+    std::vector<std::u16string> dateFormats_;
+    size_t firstTime_ = 0;
+};
+
+class TIndexEntryForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TIndexEntryForm(const std::u16string& entry, TDoc& doc, QWidget* parent = nullptr);
+    // 1 mark this entry, 8 mark all occurrences, 2 cancelled.
+    int Answer() const { return answer_; }
+    std::u16string Instruction() const;
+    std::u16string EntryText() const;
+
+    QLineEdit* mainEdit = nullptr;
+    QLineEdit* subEdit = nullptr;
+    QRadioButton* pageButton = nullptr;
+    QRadioButton* crossButton = nullptr;
+    QLineEdit* crossEdit = nullptr;
+    QRadioButton* rangeButton = nullptr;
+    QComboBox* rangeBox = nullptr;
+    QCheckBox* boldBox = nullptr;
+    QCheckBox* italicBox = nullptr;
+    QPushButton* markAllButton = nullptr;
+
+private:
+    int answer_ = 2;
+};
+
+class TIndexForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TIndexForm(const TIndexOptions& options, QWidget* parent = nullptr);
+    TIndexOptions Options() const;
+    QRadioButton* indentedButton = nullptr;
+    QRadioButton* runInButton = nullptr;
+    QSpinBox* columnsBox = nullptr;
+    QCheckBox* headingsBox = nullptr;
+    QCheckBox* rightAlignBox = nullptr;
+    QComboBox* leaderBox = nullptr;
+    QLineEdit* bookmarkEdit = nullptr;
+    QPlainTextEdit* preview = nullptr;
+
+private:
+    void UpdatePreview();
+    TIndexOptions base_;
+};
+
+// Registers Date & Time (3520), Insert field (3630), Modify field (4930), Index (5295, 5330), New
+// index entry (5300, 5301), Index AutoMark (5303) and the link commands that open addresses (4545,
+// 4547).
+void InstallFieldCommandUi(QWidget& parent);
+
+} // namespace vel

@@ -1,0 +1,268 @@
+// The Go To window, the New Bookmark prompt and the Table Of Contents dialog in the program's main
+// window (offscreen): each opened by its command on a document read from a file, driven as a user
+// does, and the document checked after OK, after Cancel and after a refused entry.
+#include "app/DocWindowFixture.h"
+#include "app/ZoomForm.h"
+#include "commands/ui/FieldForms.h"
+#include "commands/ui/ReferenceForms.h"
+#include "commands/ui/UpDownEdit.h"
+#include "document/fields/Field.h"
+#include "document/layout/view/Zoom.h"
+#include "editing/marks/MarkList.h"
+#include "editing/navigation/GoToItems.h"
+#include "editing/selection/Selection.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace vel::test {
+namespace {
+
+// Ten non-empty paragraphs with an empty one after the third; 1, 5 and 9 are headings of level 1, 2
+// a heading of level 2.
+std::string TenParagraphs()
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}"
+                      "{\\s1\\b\\f0\\fs28 heading 1;}{\\s2\\b\\f0\\fs24 heading 2;}}";
+    for (int i = 1; i <= 10; ++i) {
+        rtf += i % 4 == 1 ? "\\pard\\plain\\s1\\b\\f0\\fs28 Part "
+            : i == 2      ? "\\pard\\plain\\s2\\b\\f0\\fs24 Section "
+                          : "\\pard\\plain\\s0\\f0\\fs20 Text ";
+        rtf += std::to_string(i) + "\\par";
+        if (i == 3)
+            rtf += "\\pard\\plain\\s0\\f0\\fs20\\par";
+    }
+    return rtf + "}";
+}
+
+class ReferenceDialogsTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("refs.rtf", TenParagraphs());
+    }
+    int Fields(uint8_t code)
+    {
+        int count = 0;
+        for (TField* mark : MarkList(*doc))
+            count += mark->Kind == mkField && mark->FieldType == code;
+        return count;
+    }
+    // Runs the action on the modal dialog of the type once it shows, then lets the command finish.
+    template <typename TForm> void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+};
+
+TEST_F(ReferenceDialogsTest, GoToStepsByParagraphsAndKeepsTheSignedStep)
+{
+    doc->Caret = { 0, 0, 0, 0 };
+    RunCommand(4500);
+    TGoToForm& form = ShowGoToDialog(gtParagraph);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.prevButton->isEnabled());
+    EXPECT_EQ(form.goButton->text(), QStringLiteral("&Next"));
+    // "+2" twice with Enter: two items forward each time; the step stays in the box.
+    form.numberEdit->setText(QStringLiteral("+2"));
+    QTest::keyClick(form.numberEdit, Qt::Key_Return);
+    form.GoClick();
+    EXPECT_EQ(form.numberEdit->text(), QStringLiteral("+2"));
+    // Paragraph 5 counted is the sixth of the file: the empty one is not counted.
+    EXPECT_EQ(doc->Caret.Par, 5);
+    // A number past the last paragraph is refused and the caret stays.
+    form.numberEdit->setText(QStringLiteral("99"));
+    EXPECT_FALSE(form.numberEdit->IsValid());
+    form.numberEdit->setText(QStringLiteral("1"));
+    form.GoClick();
+    EXPECT_EQ(doc->Caret.Par, 0);
+    form.hide();
+}
+
+TEST_F(ReferenceDialogsTest, NewBookmarkRefusesABadNameAndInsertsAGoodOne)
+{
+    doc->Caret = { 1, 0, 0, 0 };
+    OnModal<TBookmarkNameForm>([](TBookmarkNameForm& form) {
+        form.nameEdit->setText(QStringLiteral("2bad"));
+        // The name check keeps the prompt open (its message goes through the message boxes).
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        form.nameEdit->setText(QStringLiteral("Good_name"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(4531);
+    EXPECT_TRUE(BookmarkExists(*doc, u"Good_name"));
+    // Cancel adds nothing.
+    OnModal<TBookmarkNameForm>([](TBookmarkNameForm& form) {
+        form.nameEdit->setText(QStringLiteral("Other"));
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(4531);
+    EXPECT_FALSE(BookmarkExists(*doc, u"Other"));
+}
+
+TEST_F(ReferenceDialogsTest, TableOfContentsDialogBuildsTheChosenTable)
+{
+    doc->Caret = { 0, 0, 0, 0 };
+    const size_t before = doc->Pars.size();
+    OnModal<TTocForm>([](TTocForm& form) { form.DlgButtons().Button(dbkCancel)->click(); });
+    RunCommand(4600);
+    EXPECT_EQ(Fields(ftToc), 0);
+    EXPECT_EQ(doc->Pars.size(), before);
+
+    OnModal<TTocForm>([](TTocForm& form) {
+        form.levelsBox->setValue(1);
+        form.titleBox->setChecked(false);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(4600);
+    ASSERT_EQ(Fields(ftToc), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftToc) {
+            EXPECT_NE(mark->Text.find(u"\\o \"1-1\""), std::u16string::npos);
+            EXPECT_EQ(mark->Text.find(u"\\e"), std::u16string::npos);
+        }
+    // The three headings of level 1 and no title: the level-2 heading stays out.
+    int pageRefs = 0;
+    for (TField* mark : MarkList(*doc))
+        pageRefs += mark->Kind == mkField && mark->FieldType == ftPageRef;
+    EXPECT_EQ(pageRefs, 3);
+    EXPECT_EQ(Text(0).rfind("Part 1", 0), 0u) << Text(0);
+}
+
+TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)
+{
+    doc->Caret = { 1, 0, 0, 0 };
+    OnModal<TDateTimeForm>([](TDateTimeForm& form) {
+        form.formatList->setCurrentRow(4);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(3520);
+    EXPECT_EQ(Fields(ftDate), 0);
+    EXPECT_EQ(Text(1), "Section 2");
+    OnModal<TDateTimeForm>([](TDateTimeForm& form) {
+        form.languageBox->setCurrentIndex(form.languageBox->findData(1033));
+        form.formatList->setCurrentRow(5); // "yyyy-MM-dd"
+        form.caseBox->setCurrentIndex(1);
+        form.updateBox->setChecked(true);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(3520);
+    ASSERT_EQ(Fields(ftDate), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftDate) {
+            EXPECT_EQ(mark->Text, u" DATE \\@ \"yyyy-MM-dd\" \\* Upper ");
+        }
+}
+
+TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
+{
+    doc->Caret = { 1, 0, 0, 0 };
+    OnModal<TFieldForm>([](TFieldForm& form) {
+        form.kindList->setCurrentRow(15); // Page Count
+        form.numberBox->setCurrentIndex(3); // i, ii, iii
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(3630);
+    ASSERT_EQ(Fields(ftNumPages), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftNumPages) {
+            EXPECT_EQ(mark->Text, u" NUMPAGES \\* roman \\* MERGEFORMAT ");
+        }
+    // A page reference needs a bookmark: without one its OK does nothing.
+    OnModal<TFieldForm>([](TFieldForm& form) {
+        form.kindList->setCurrentRow(21);
+        EXPECT_FALSE(form.DlgButtons().Button(dbkOK)->isEnabled());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(3630);
+    EXPECT_EQ(Fields(ftPageRef), 0);
+}
+
+TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
+{
+    doc->Caret = { 2, 1, 0, 0 }; // in "Text 3"
+    OnModal<TIndexEntryForm>([](TIndexEntryForm& form) {
+        EXPECT_EQ(form.mainEdit->text(), QStringLiteral("Text"));
+        form.subEdit->setText(QStringLiteral("third"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(5300);
+    ASSERT_EQ(Fields(ftIndexEntry), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftIndexEntry) {
+            EXPECT_EQ(mark->Text, u"XE \"Text:third\"");
+        }
+
+    doc->Caret = { int32_t(doc->Pars.size()) - 1, 0, 0, 0 };
+    OnModal<TIndexForm>([](TIndexForm& form) {
+        form.columnsBox->setValue(2);
+        form.headingsBox->setChecked(true);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(5295);
+    ASSERT_EQ(Fields(ftIndex), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftIndex) {
+            EXPECT_NE(mark->Text.find(u"\\c \"2\""), std::u16string::npos);
+            EXPECT_NE(mark->Text.find(u"\\h \"A\""), std::u16string::npos);
+        }
+}
+
+// The copy goes behind the selection through the program's own saver and paste, in one undo step.
+TEST_F(ReferenceDialogsTest, DuplicateSelectionCopiesItBehindItself)
+{
+    SetSelection(*doc, 1, 0, 1, 7, ssReplace);
+    RunCommand(3500);
+    // A whole word: smart paste keeps a space between the word and its copy.
+    EXPECT_EQ(Text(1), "Section Section 2");
+    RunCommand(3840);
+    EXPECT_EQ(Text(1), "Section 2");
+}
+
+// Each choice shows at once; Cancel puts back the zoom and mode the document had, OK keeps the choice.
+TEST_F(ReferenceDialogsTest, ZoomShowsEachChoiceAndCancelRestores)
+{
+    const int32_t zoom = doc->Zoom;
+    const uint8_t mode = doc->ZoomMode;
+    OnModal<TZoomForm>([this](TZoomForm& form) {
+        form.wholePages->click();
+        EXPECT_EQ(doc->ZoomMode, zmWholePage);
+        EXPECT_TRUE(form.wholePages->isChecked());
+        form.percentEdit->setText(QStringLiteral("150"));
+        EXPECT_EQ(doc->ZoomMode, zmPercent);
+        EXPECT_EQ(doc->Zoom, 150);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(6200);
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ZoomMode, mode);
+
+    OnModal<TZoomForm>([](TZoomForm& form) {
+        form.zoom75->click();
+        // 600 is out of range: OK keeps the dialog open.
+        form.percentEdit->setText(QStringLiteral("600"));
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        form.percentEdit->setText(QStringLiteral("75"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(6200);
+    EXPECT_EQ(doc->Zoom, 75);
+    EXPECT_EQ(doc->ZoomMode, zmPercent);
+}
+
+} // namespace
+} // namespace vel::test
