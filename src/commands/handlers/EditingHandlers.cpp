@@ -49,7 +49,6 @@ constexpr int kDeletePrevWord = 3240;
 constexpr int kDeleteNextWord = 3260;
 constexpr int kUndoAll = 3880;
 constexpr int kRedoAll = 3900;
-constexpr int kSelectAll = 3740;
 constexpr int kMoveParsUp = 3935;
 constexpr int kMoveParsDown = 3936;
 constexpr int kLeftAlign = 9080;
@@ -471,14 +470,6 @@ void HeaderFooterCommand(TCommandManager& commands, int id)
         ToggleHeaderFooterEditing(*doc);
 }
 
-// Select All takes the whole story holding the caret (the main text, or the header, footer or note
-// being edited).
-void SelectAllCommand(TCommandManager& commands, int)
-{
-    if (TDoc* doc = Target(commands))
-        SelectAll(*doc);
-}
-
 void ApplyFormatBrushCommand(TCommandManager& commands, int)
 {
     TDoc* doc = Target(commands);
@@ -514,7 +505,6 @@ void RegisterEditingHandlers(TCommandManager& commands)
         commands.RegisterHandler(id, [manager](int id) { DeleteWordCommand(*manager, id); });
     for (const int id : { int(cmUndo), int(cmRedo), kUndoAll, kRedoAll })
         commands.RegisterHandler(id, [manager](int id) { UndoCommand(*manager, id); });
-    commands.RegisterHandler(kSelectAll, [manager](int id) { SelectAllCommand(*manager, id); });
     commands.RegisterHandler(kMoveParsUp, kMoveParsDown, [manager](int id) { MoveParagraphs(*manager, id); });
     commands.RegisterHandler(
         kLeftAlign, kJustifiedAlign, [manager](int id) { AlignParagraphs(*manager, id); });
