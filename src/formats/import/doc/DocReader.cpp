@@ -4,6 +4,7 @@
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/doc/DocStorage.h"
 #include "formats/import/load/DocLoadState.h"
@@ -62,6 +63,7 @@ void TDocParProps::Clear()
 {
     Par = UnsetParFormat();
     Dcs = FromText = InTable = RowEnd = kUnset32;
+    Row.reset();
 }
 
 TDocReader::TDocReader(TDocLoadState& state, TDocStreams& streams)
@@ -270,17 +272,7 @@ private:
     {
         switch (c) {
         case 7:
-            // Cell and row ends: the cells' paragraphs stay, the row's own end mark is no text.
-            if (r_.effPar_.RowEnd == 1) {
-                // The formats of the next row start after the mark.
-                FlushText();
-                if (left > 0 && RunStartsAfter(fc, step)) {
-                    state_.CurPar->Format = r_.effPar_.Par;
-                    r_.EmitCharChanges();
-                }
-                return;
-            }
-            ParagraphEnd(cp, fc, step, left);
+            CellOrRowEnd(cp, fc, step, left);
             return;
         case 9:
             Special(scTab);
@@ -316,6 +308,34 @@ private:
         default:
             return;
         }
+    }
+
+    // Character 7 ends a cell, or with the row-end flag a row; outside a table it ends a paragraph.
+    void CellOrRowEnd(int64_t cp, uint32_t fc, uint64_t step, uint64_t left)
+    {
+        if (doc_.Flag(TModeFlag::TablesAsParagraphs)) {
+            if (r_.effPar_.RowEnd != 1)
+                ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        if (r_.effPar_.InTable != 1) {
+            state_.CurPar->Format.Set(ppInTable, 0);
+            ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        FlushText();
+        if (r_.effPar_.RowEnd != 1) {
+            state_.CurPar->AppendCode(pcCellEnd, 0);
+            ParagraphEnd(cp, fc, step, left, false);
+            return;
+        }
+        if (!r_.effPar_.Row || r_.effPar_.Row->CellCount == kUnset32) {
+            ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        TTableRow* row = r_.BuildRow(r_.effPar_);
+        state_.CurPar->AppendCode(pcRowEnd, uint32_t(row->Handle()));
+        ParagraphEnd(cp, fc, step, left, false);
     }
 
     void Special(uint8_t n)
@@ -504,6 +524,7 @@ bool TDocReader::Run(bool& errorReported)
     ReadFonts();
     ReadAssociatedStrings();
     ReadPropertySets();
+    ReadLists();
     ReadStyleSheet();
     ReadBinTables();
     ReadSectionTable();
