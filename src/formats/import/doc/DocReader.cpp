@@ -1,6 +1,9 @@
 #include "formats/import/doc/DocReader.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/fonts/FontManager.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
@@ -52,8 +55,10 @@ constexpr size_t kWord97FcLcbStart = 154;
 constexpr char16_t kFieldBegin = 19;
 constexpr char16_t kFieldSeparator = 20;
 constexpr char16_t kFieldEnd = 21;
-// Nested fields past this depth are read as the text around them.
+// Nested fields past this depth are read as the text around them; an instruction keeps this many
+// characters.
 constexpr size_t kMaxFieldNesting = 64;
+constexpr size_t kMaxFieldInstructionUnits = 32767;
 // The most characters the paragraph of a drop cap holds.
 constexpr int32_t kMaxDropCapChars = 8;
 
@@ -129,6 +134,17 @@ TBytes TDocReader::TableBlock(TFibField field, size_t maxBytes)
 
 namespace {
 
+// A field begun and not yet ended.
+struct TOpenField {
+    bool Special = false; // its begin character had the special-character flag
+    bool Collecting = true; // still in its instruction
+    bool Started = false;
+    std::u16string Instruction;
+    TField* Mark = nullptr;
+    const TPar* Par = nullptr; // where its result starts
+    int32_t Chars = 0;
+};
+
 // The reading of the main text: pieces, characters, paragraph ends, sections and drop caps.
 class TTextReader {
 public:
@@ -145,6 +161,7 @@ public:
         for (const TDocPiece& piece : r_.pieces_)
             ReadPiece(piece, 0, length);
         FlushText();
+        r_.PlaceBookmarks(length);
         if (!doc_.Sections.empty()) {
             TDocSectionProps props;
             r_.SectionPropsAt(-1, props);
@@ -209,10 +226,14 @@ private:
                 }
             }
             const int64_t cp = from + int64_t(i);
+            if (cp >= r_.NextBookmarkCp()) {
+                FlushText();
+                r_.PlaceBookmarks(cp);
+            }
             const char16_t c = piece.Unicode ? char16_t(Word16(bytes + i * 2)) : char16_t(bytes[i]);
             if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 && !r_.SectionEndsAt(cp + 1))
                 continue;
-            if (HandleField(c))
+            if (HandleField(c, piece))
                 continue;
             if (r_.effExtra_[cfSpec - kCharSlotCount] == 1) {
                 // A symbol run stands for the character its properties name, in its font.
@@ -238,34 +259,121 @@ private:
         FlushText();
     }
 
-    // Field instructions are left out and field results kept; the fields themselves are read
-    // with the other marks.
-    bool HandleField(char16_t c)
+    // Fields: the instruction between the begin and separator characters becomes the field's
+    // instruction, the result between separator and end its text, and the field a mark around it.
+    // Field characters of a run without the special-character flag only hide their instruction.
+    bool HandleField(char16_t c, const TDocPiece& piece)
     {
+        const bool special = r_.effExtra_[cfSpec - kCharSlotCount] == 1;
         if (c == kFieldBegin) {
             FlushText();
-            if (fields_.size() < kMaxFieldNesting)
-                fields_.push_back(true);
-            else
+            if (fields_.size() < kMaxFieldNesting) {
+                TOpenField field;
+                field.Special = special;
+                fields_.push_back(std::move(field));
+            } else {
                 ++overflow_;
+            }
             return true;
         }
         if (c == kFieldSeparator) {
             FlushText();
-            if (overflow_ == 0 && !fields_.empty())
-                fields_.back() = false;
+            if (overflow_ == 0 && !fields_.empty() && fields_.back().Collecting) {
+                fields_.back().Collecting = false;
+                if (!Collecting())
+                    StartField(fields_.back());
+            }
             return true;
         }
         if (c == kFieldEnd) {
             FlushText();
-            if (overflow_ > 0)
+            if (overflow_ > 0) {
                 --overflow_;
-            else if (!fields_.empty())
+            } else if (!fields_.empty()) {
+                TOpenField& top = fields_.back();
+                top.Collecting = false;
+                if (!Collecting()) {
+                    if (!top.Started)
+                        StartField(top);
+                    EndField(top);
+                }
                 fields_.pop_back();
+            }
             return true;
         }
-        // Inside an instruction nothing is text.
-        return std::find(fields_.begin(), fields_.end(), true) != fields_.end();
+        if (!Collecting())
+            return false;
+        // Inside an instruction nothing is text: its characters go to the innermost field collecting.
+        if (c >= 32) {
+            for (auto it = fields_.rbegin(); it != fields_.rend(); ++it) {
+                if (!it->Collecting)
+                    continue;
+                if (it->Instruction.size() < kMaxFieldInstructionUnits) {
+                    if (piece.Unicode || c < 0x80) {
+                        it->Instruction.push_back(c);
+                    } else {
+                        const uint8_t byte = uint8_t(c);
+                        wide_.clear();
+                        r_.converter_.Convert(&byte, 1, r_.CodePageOfRun(), wide_);
+                        it->Instruction += wide_;
+                    }
+                }
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool Collecting() const
+    {
+        return std::any_of(fields_.begin(), fields_.end(), [](const TOpenField& f) { return f.Collecting; });
+    }
+
+    void StartField(TOpenField& field)
+    {
+        field.Started = true;
+        if (!field.Special || field.Instruction.empty())
+            return;
+        field.Par = state_.CurPar;
+        field.Chars = state_.CurPar->CharCount;
+        field.Mark = BeginField(state_, field.Instruction, kFieldTypeFromKeyword, false);
+    }
+
+    void EndField(TOpenField& field)
+    {
+        TField* mark = field.Mark;
+        if (!mark)
+            return;
+        const bool empty = state_.CurPar == field.Par && state_.CurPar->CharCount == field.Chars;
+        if (empty && mark->FieldType == ftSymbol) {
+            AppendSymbolResult(*mark);
+        } else if (empty && mark->FieldType != ftIndexEntry) {
+            // An empty result shows as one space, so the field can be seen and selected.
+            LoadAppendChar(state_, u' ');
+        }
+        TPar* target = state_.CurPar;
+        if (target->CharCount == 0 && mark->FieldType != ftIndexEntry && doc_.StoryCounts[stMain] > 1)
+            if (TPar* previous = LoadPreviousPar(state_))
+                target = previous;
+        target->AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+        EraseMarkFrom(state_.OpenMarks, mark);
+        r_.EmitCharChanges();
+    }
+
+    // A SYMBOL field without a result shows its character in the font it names.
+    void AppendSymbolResult(const TField& mark)
+    {
+        std::u16string fontName;
+        const int32_t code = ParseSymbolInstruction(mark.Text, fontName);
+        if (code < 0x20 || code > 0xFFFF)
+            return;
+        TFontManager* fonts = FontManager();
+        TPar& par = *state_.CurPar;
+        const int32_t font = r_.effChar_[csFont];
+        if (fonts && !fontName.empty())
+            par.AppendCode(csFont, uint32_t(fonts->FindOrAddFont(fontName, kDefaultCharSet).Handle));
+        LoadAppendChar(state_, char16_t(code));
+        par.AppendCode(csFont, uint32_t(font));
     }
 
     void ControlChar(char16_t c, int64_t cp, uint32_t fc, uint64_t step, uint64_t left)
@@ -472,7 +580,7 @@ private:
     TDoc& doc_;
     uint64_t charsRead_ = 0;
     uint32_t parsSinceProgress_ = 0;
-    std::vector<bool> fields_; // open fields: true while in their instruction
+    std::vector<TOpenField> fields_;
     size_t overflow_ = 0;
     std::u16string units_;
     std::vector<uint8_t> bytes_;
@@ -529,6 +637,7 @@ bool TDocReader::Run(bool& errorReported)
     ReadBinTables();
     ReadSectionTable();
     ReadPieceTable();
+    ReadBookmarks();
     TTextReader(*this).ReadMainText();
     CloseOpenMarks(state_);
     return true;

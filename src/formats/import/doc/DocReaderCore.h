@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -270,6 +271,15 @@ public:
     void ApplyListOfLfo(int32_t ilfo, TDocParProps& par);
     void ApplyAnld(TBytes anld, TDocParProps& par);
 
+    // DocBookmarks.cpp
+    void ReadBookmarks();
+    // Places the starts and ends of bookmarks up to a CP of the main text.
+    void PlaceBookmarks(int64_t cp);
+    int64_t NextBookmarkCp() const
+    {
+        return nextBookmark_ < bookmarkEvents_.size() ? bookmarkEvents_[nextBookmark_].Cp : INT64_MAX;
+    }
+
     // DocTables.cpp
     TDocRowProps& RowOf(TDocParProps& par);
     void ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par);
@@ -331,6 +341,19 @@ public:
     std::vector<TAutoList*> lfoLists_;
     std::vector<TAutoList*> ownLists_;
     bool skipNextAnld_ = false;
+
+    // Bookmarks: starts and ends in text order, the names, and the bookmark of each end index.
+    struct TBookmarkEvent {
+        int64_t Cp;
+        bool End;
+        uint32_t Index;
+        uint32_t EndIndex;
+    };
+    std::vector<TBookmarkEvent> bookmarkEvents_;
+    size_t nextBookmark_ = 0;
+    std::vector<std::u16string> bookmarkNames_;
+    std::vector<class TField*> bookmarkMarks_;
+    std::set<std::u16string> usedBookmarkNames_;
 
     // Sections.
     std::vector<int64_t> sedCps_;

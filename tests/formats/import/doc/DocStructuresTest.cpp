@@ -257,3 +257,35 @@ TEST_F(DocStructures, ACutRowDefinitionIsBoundedAndMarked)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+// --- fields and bookmarks
+
+TEST_F(DocStructures, FieldsBecomeMarksAroundTheirResults)
+{
+    TDocFixture f;
+    f.chpx = { 0x55, 0x08, 1 }; // special characters
+    f.text = "P\x13 PAGE \x14"
+             "7\x15 \x13 NUMPAGES \x15 \x13 HYPERLINK \"x\" \x13 PAGE \x14"
+             "2\x15\x14"
+             "L\x15 \x13 bogus \x14"
+             "kept\x15\r";
+    auto doc = Read(f);
+    // An empty result is one space; a field inside another's instruction is part of that
+    // instruction; an unknown field keeps its result as text.
+    EXPECT_EQ(test::Describe(*doc->Pars.front()), "P[F337]F33 [F26 ]F26 [F88L]F88 kept<2>");
+}
+
+TEST_F(DocStructures, BookmarksAndFieldsOfASavedDocumentMatchItsRtfTwin)
+{
+    auto doc = test::LoadFile(test::PrivateCopy(Saved("cross_reference.doc")));
+    auto rtf = test::LoadFile(
+        test::PrivateCopy(test::CorpusDir() / "libreoffice" / "rtf" / "cross_reference.rtf"));
+    ASSERT_TRUE(doc.ok && rtf.ok);
+    EXPECT_EQ(test::DescribeStory(*doc.doc, stMain), test::DescribeStory(*rtf.doc, stMain));
+}
+
+} // namespace
+} // namespace vel
