@@ -85,6 +85,12 @@ void TDocReader::ReadBookmarks()
     nextBookmark_ = 0;
 }
 
+void TDocReader::SkipBookmarks(int64_t cp)
+{
+    while (nextBookmark_ < bookmarkEvents_.size() && bookmarkEvents_[nextBookmark_].Cp <= cp)
+        ++nextBookmark_;
+}
+
 void TDocReader::PlaceBookmarks(int64_t cp)
 {
     while (nextBookmark_ < bookmarkEvents_.size() && bookmarkEvents_[nextBookmark_].Cp <= cp) {

@@ -8,6 +8,7 @@
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
+#include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/doc/DocStorage.h"
 #include "formats/import/load/DocLoadState.h"
@@ -46,6 +47,11 @@ constexpr uint16_t kFibOffsets[fbFieldCount][2] = {
     { 402, 336 }, // fcDop
     { 410, 344 }, // fcSttbfAssoc
     { 418, 352 }, // fcClx
+    { 170, 104 }, // fcPlcffndRef
+    { 178, 112 }, // fcPlcffndTxt
+    { 242, 176 }, // fcPlcfHdd
+    { 522, 0 }, // fcPlcfendRef (0: not read from Word 6/95 files)
+    { 530, 0 }, // fcPlcfendTxt
 };
 
 // Word 97's fc/lcb pairs start here; the count of pairs the file has stands just before them.
@@ -87,7 +93,7 @@ uint32_t TDocReader::Fc(TFibField field) const
 {
     const size_t offset = kFibOffsets[field][word97_ ? 0 : 1];
     // A pair the file's FIB does not have reads as empty.
-    if (field >= fbStshf && offset + 8 > fibLimit_)
+    if (field >= fbStshf && (offset == 0 || offset + 8 > fibLimit_))
         return 0;
     return FibLong(offset);
 }
@@ -95,7 +101,7 @@ uint32_t TDocReader::Fc(TFibField field) const
 uint32_t TDocReader::Lcb(TFibField field) const
 {
     const size_t offset = kFibOffsets[field][word97_ ? 0 : 1];
-    if (field >= fbStshf && offset + 8 > fibLimit_)
+    if (field >= fbStshf && (offset == 0 || offset + 8 > fibLimit_))
         return 0;
     return FibLong(offset + 4);
 }
@@ -161,6 +167,8 @@ public:
         for (const TDocPiece& piece : r_.pieces_)
             ReadPiece(piece, 0, length);
         FlushText();
+        if (openReference_)
+            CloseReference();
         r_.PlaceBookmarks(length);
         if (!doc_.Sections.empty()) {
             TDocSectionProps props;
@@ -168,6 +176,205 @@ public:
             r_.ApplySectionProps(*doc_.Sections.back(), props);
         }
         DropEmptyLastSection();
+    }
+
+    // Note texts after the main text, each in its own paragraphs enclosed in its note-text mark and
+    // linked to its reference.
+    void ReadNotes(bool endnotes)
+    {
+        const std::vector<TField*>& references = endnotes ? endnoteRefs_ : footnoteRefs_;
+        const TBytes plc = r_.TableBlock(endnotes ? fbPlcfendTxt : fbPlcffndTxt);
+        if (plc.size() < 8 || references.empty())
+            return;
+        const auto& length = r_.storyLength_;
+        // Stories follow each other: main text, footnotes, headers, comments, endnotes.
+        const int64_t base = endnotes ? length[0] + length[1] + length[2] + length[3] : length[0];
+        const int64_t storyLength = endnotes ? length[4] : length[1];
+        const size_t count = (plc.size() / 4) - 1;
+        for (size_t j = 0; j + 1 <= count && j < references.size(); ++j) {
+            const int64_t from = std::min<int64_t>(Word32(plc.data() + 4 * j), storyLength);
+            const int64_t to = std::clamp<int64_t>(Word32(plc.data() + 4 * (j + 1)), from, storyLength);
+            TField* reference = references[j];
+            if (!reference || from >= to)
+                continue;
+            std::vector<std::unique_ptr<TPar>> pars;
+            BeginStory(pars);
+            TField* text = doc_.AddMark(NewMark(uint8_t(mkNoteText)));
+            text->Partner = reference;
+            reference->Partner = text;
+            text->NoteFlags = endnotes ? 1 : 0;
+            state_.CurPar->AppendCode(pcMarkStart, uint32_t(text->Handle()));
+            ReadRange(base + from, base + to);
+            EndStory(pars, text, endnotes ? stEndnotes : stFootnotes);
+        }
+        if (count < references.size())
+            r_.MarkDamaged();
+    }
+
+    // Headers and footers: after the six separator stories, six per section in the sections'
+    // slots (even and odd header, even and odd footer, first-page header and footer).
+    void ReadHeadersFooters()
+    {
+        // Word 6/95 leaves absent stories out of the table; their places are not known here.
+        if (!r_.Word97() || r_.storyLength_[2] <= 0)
+            return;
+        const TBytes plc = r_.TableBlock(fbPlcfHdd);
+        if (plc.size() < 4 * 8)
+            return;
+        const int64_t base = r_.storyLength_[0] + r_.storyLength_[1];
+        const int64_t storyLength = r_.storyLength_[2];
+        const size_t entries = plc.size() / 4 - 1;
+        inHeaders_ = true;
+        for (size_t i = 6; i < entries; ++i) {
+            const size_t section = (i - 6) / 6;
+            if (section >= doc_.Sections.size())
+                break;
+            const int64_t from = std::min<int64_t>(Word32(plc.data() + 4 * i), storyLength);
+            const int64_t to = std::clamp<int64_t>(Word32(plc.data() + 4 * (i + 1)), from, storyLength);
+            const int slot = int((i - 6) % 6);
+            TSection& target = *doc_.Sections[section];
+            // A story of paragraph marks alone shows nothing: it is kept only where it stands for an
+            // empty first-page header or footer of a section that has a first page of its own.
+            const bool firstPageSlot = slot >= 4;
+            if (from >= to
+                || (StoryIsEmpty(base + from, base + to) && !(firstPageSlot && target.PageSetup.PageFlag2)))
+                continue;
+            std::vector<std::unique_ptr<TPar>> pars;
+            BeginStory(pars);
+            std::unique_ptr<TField> owned = NewMark(uint8_t(mkHeaderFooter));
+            TField* mark = doc_.AddMark(std::move(owned));
+            state_.CurPar->AppendCode(pcMarkStart, uint32_t(mark->Handle()));
+            ReadRange(base + from, base + to);
+            HeaderFooterSlot(target, slot) = mark;
+            EndStory(pars, mark, stHeadersFooters);
+        }
+        inHeaders_ = false;
+    }
+
+private:
+    void BeginStory(std::vector<std::unique_ptr<TPar>>& pars)
+    {
+        FlushText();
+        savedPar_ = state_.CurPar;
+        pars.push_back(doc_.NewPar());
+        pars.back()->Format = DefaultParFormat();
+        state_.ReadingStory = &pars;
+        state_.CurPar = pars.back().get();
+        fields_.clear();
+        overflow_ = 0;
+        nextReferenceCp_ = INT64_MAX;
+    }
+
+    void EndStory(std::vector<std::unique_ptr<TPar>>& pars, TField* mark, int story)
+    {
+        FlushText();
+        if (openReference_)
+            CloseReference();
+        // The story's own last paragraph mark leaves an empty paragraph behind: it goes, unless a
+        // table would then end the story.
+        if (pars.size() > 1 && pars.back()->CharCount == 0
+            && pars[pars.size() - 2]->Format.Get(ppInTable) != 1) {
+            KeepMarkCodes(*pars.back(), *pars[pars.size() - 2]);
+            pars.pop_back();
+        }
+        // Headers and footers end with one more paragraph mark than their text has.
+        if (story == stHeadersFooters && pars.size() > 1 && pars.back()->CharCount == 1
+            && pars.back()->GetLastChar() == scParEnd && pars[pars.size() - 2]->Format.Get(ppInTable) != 1) {
+            KeepMarkCodes(*pars.back(), *pars[pars.size() - 2]);
+            pars.pop_back();
+        }
+        TPar& last = *pars.back();
+        last.Format.Set(ppInTable, 0);
+        if (last.GetLastChar() != scParEnd)
+            last.AppendCode(pcSpecialChar, scParEnd);
+        last.AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+        for (auto& par : pars)
+            state_.StoryPars[size_t(story)].push_back(std::move(par));
+        state_.ReadingStory = nullptr;
+        state_.CurPar = savedPar_;
+        fields_.clear();
+    }
+
+    // True when the CPs hold nothing but paragraph marks.
+    bool StoryIsEmpty(int64_t from, int64_t to) const
+    {
+        const std::vector<uint8_t>& main = r_.streams_.Main;
+        for (const TDocPiece& piece : r_.pieces_) {
+            const int64_t a = std::max(piece.Cp, from);
+            const int64_t b = std::min(piece.CpEnd, to);
+            const uint64_t step = piece.Unicode ? 2 : 1;
+            for (int64_t cp = a; cp < b; ++cp) {
+                const uint64_t at = piece.Offset + uint64_t(cp - piece.Cp) * step;
+                if (at + step > main.size())
+                    return true;
+                const uint16_t c = piece.Unicode ? Word16(main.data() + at) : main[at];
+                if (c != 13)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void ReadRange(int64_t from, int64_t to)
+    {
+        for (const TDocPiece& piece : r_.pieces_)
+            if (piece.CpEnd > from && piece.Cp < to)
+                ReadPiece(piece, from, to - from);
+        FlushText();
+    }
+
+    // Note references of the main text: a mark around the reference character.
+    void OpenReference(int64_t cp)
+    {
+        while (nextReference_ < references_.size() && references_[nextReference_].Cp < cp)
+            ++nextReference_;
+        if (nextReference_ >= references_.size() || references_[nextReference_].Cp != cp) {
+            nextReferenceCp_
+                = nextReference_ < references_.size() ? references_[nextReference_].Cp : INT64_MAX;
+            return;
+        }
+        const TNoteReference& ref = references_[nextReference_++];
+        nextReferenceCp_ = nextReference_ < references_.size() ? references_[nextReference_].Cp : INT64_MAX;
+        std::vector<TField*>& list = ref.Endnote ? endnoteRefs_ : footnoteRefs_;
+        if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 || doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
+            list.push_back(nullptr);
+            return;
+        }
+        FlushText();
+        std::unique_ptr<TField> owned = NewMark(uint8_t(mkNoteReference));
+        if (ref.Auto)
+            owned->MarkFlags |= mfAutoNumbered;
+        TField* mark = doc_.AddMark(std::move(owned));
+        list.push_back(mark);
+        // The reference starts before the formatting codes of its character, which its style gives.
+        TPar& par = *state_.CurPar;
+        InsertCodeAt(par, FormatCodesStart(par, par.Content.Size()), pcMarkStart, uint32_t(mark->Handle()));
+        openReference_ = mark;
+    }
+
+    void CloseReference()
+    {
+        FlushText();
+        state_.CurPar->AppendCode(pcMarkEnd, uint32_t(openReference_->Handle()));
+        openReference_ = nullptr;
+    }
+
+public:
+    // The references of both kinds in text order.
+    void CollectReferences()
+    {
+        for (const bool endnotes : { false, true }) {
+            const TBytes plc = r_.TableBlock(endnotes ? fbPlcfendRef : fbPlcffndRef);
+            if (plc.size() < 6)
+                continue;
+            const size_t count = std::min<size_t>((plc.size() - 4) / 6, kMaxDocNotes);
+            for (size_t j = 0; j < count; ++j)
+                references_.push_back({ int64_t(Word32(plc.data() + 4 * j)), endnotes,
+                    Word16(plc.data() + 4 * (count + 1) + 2 * j) != 0 });
+        }
+        std::stable_sort(references_.begin(), references_.end(),
+            [](const TNoteReference& a, const TNoteReference& b) { return a.Cp < b.Cp; });
+        nextReferenceCp_ = references_.empty() ? INT64_MAX : references_.front().Cp;
     }
 
 private:
@@ -228,8 +435,15 @@ private:
             const int64_t cp = from + int64_t(i);
             if (cp >= r_.NextBookmarkCp()) {
                 FlushText();
-                r_.PlaceBookmarks(cp);
+                if (inHeaders_)
+                    r_.SkipBookmarks(cp);
+                else
+                    r_.PlaceBookmarks(cp);
             }
+            if (openReference_)
+                CloseReference();
+            if (cp >= nextReferenceCp_)
+                OpenReference(cp);
             const char16_t c = piece.Unicode ? char16_t(Word16(bytes + i * 2)) : char16_t(bytes[i]);
             if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 && !r_.SectionEndsAt(cp + 1))
                 continue;
@@ -242,8 +456,12 @@ private:
                     AddUnit(char16_t(symbol >> 16));
                     continue;
                 }
+                if (c == 2) {
+                    Special(scAutoNoteNumber);
+                    continue;
+                }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
-                    continue; // pictures, objects, note references: read with the shapes and notes
+                    continue; // pictures and objects: read with the shapes
             }
             if (c >= 32) {
                 if (piece.Unicode)
@@ -581,6 +799,19 @@ private:
     uint64_t charsRead_ = 0;
     uint32_t parsSinceProgress_ = 0;
     std::vector<TOpenField> fields_;
+    struct TNoteReference {
+        int64_t Cp;
+        bool Endnote;
+        bool Auto;
+    };
+    std::vector<TNoteReference> references_;
+    size_t nextReference_ = 0;
+    int64_t nextReferenceCp_ = INT64_MAX;
+    TField* openReference_ = nullptr;
+    std::vector<TField*> footnoteRefs_;
+    std::vector<TField*> endnoteRefs_;
+    bool inHeaders_ = false;
+    TPar* savedPar_ = nullptr;
     size_t overflow_ = 0;
     std::u16string units_;
     std::vector<uint8_t> bytes_;
@@ -638,7 +869,16 @@ bool TDocReader::Run(bool& errorReported)
     ReadSectionTable();
     ReadPieceTable();
     ReadBookmarks();
-    TTextReader(*this).ReadMainText();
+    {
+        TTextReader text(*this);
+        text.CollectReferences();
+        text.ReadMainText();
+        if (!doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
+            text.ReadNotes(false);
+            text.ReadHeadersFooters();
+            text.ReadNotes(true);
+        }
+    }
     CloseOpenMarks(state_);
     return true;
 }

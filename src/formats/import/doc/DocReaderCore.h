@@ -71,6 +71,11 @@ enum TFibField : int {
     fbDop,
     fbSttbfAssoc,
     fbClx,
+    fbPlcffndRef,
+    fbPlcffndTxt,
+    fbPlcfHdd,
+    fbPlcfendRef,
+    fbPlcfendTxt,
     fbFieldCount
 };
 
@@ -275,6 +280,8 @@ public:
     void ReadBookmarks();
     // Places the starts and ends of bookmarks up to a CP of the main text.
     void PlaceBookmarks(int64_t cp);
+    // Passes bookmarks by (the header story keeps none).
+    void SkipBookmarks(int64_t cp);
     int64_t NextBookmarkCp() const
     {
         return nextBookmark_ < bookmarkEvents_.size() ? bookmarkEvents_[nextBookmark_].Cp : INT64_MAX;

@@ -6,8 +6,10 @@
 
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
+#include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/ReaderRoutines.h"
 #include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +287,58 @@ TEST_F(DocStructures, BookmarksAndFieldsOfASavedDocumentMatchItsRtfTwin)
         test::PrivateCopy(test::CorpusDir() / "libreoffice" / "rtf" / "cross_reference.rtf"));
     ASSERT_TRUE(doc.ok && rtf.ok);
     EXPECT_EQ(test::DescribeStory(*doc.doc, stMain), test::DescribeStory(*rtf.doc, stMain));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// --- notes, headers and footers
+
+TEST_F(DocStructures, NotesAreReadAsTheirRtfTwinHasThem)
+{
+    for (const char* name : { "notes", "link_in_notes", "sdt_in_footnote" }) {
+        SCOPED_TRACE(name);
+        auto doc = test::LoadFile(test::PrivateCopy(Saved(std::string(name) + ".doc")));
+        auto rtf = test::LoadFile(
+            test::PrivateCopy(test::CorpusDir() / "libreoffice" / "rtf" / (std::string(name) + ".rtf")));
+        ASSERT_TRUE(doc.ok && rtf.ok);
+        // The note's own number is marked as such in ours (as a note made in the program has it).
+        auto withoutNumberMarks = [](std::vector<std::string> lines) {
+            for (std::string& line : lines)
+                for (const std::string tag : { "[n", "]n" })
+                    for (size_t at; (at = line.find(tag)) != std::string::npos;)
+                        line.erase(at, tag.size());
+            return lines;
+        };
+        for (const int story : { stMain, stFootnotes, stEndnotes })
+            EXPECT_EQ(withoutNumberMarks(test::DescribeStory(*doc.doc, story)),
+                test::DescribeStory(*rtf.doc, story))
+                << story;
+    }
+}
+
+TEST_F(DocStructures, HeadersAndFootersTakeTheirSectionsSlots)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "DiffFirstPageHeadFoot.doc"));
+    ASSERT_TRUE(loaded.ok);
+    TDoc& doc = *loaded.doc;
+    ASSERT_EQ(doc.Sections.size(), 1u);
+    TSection& section = *doc.Sections[0];
+    // Odd header and footer, first-page header and footer; no even ones.
+    EXPECT_EQ(HeaderFooterSlot(section, 0), nullptr);
+    EXPECT_EQ(HeaderFooterSlot(section, 2), nullptr);
+    for (const int slot : { 1, 3, 4, 5 })
+        EXPECT_NE(HeaderFooterSlot(section, slot), nullptr) << slot;
+    const std::vector<std::string> story = test::DescribeStory(doc, stHeadersFooters);
+    std::string all;
+    for (const std::string& line : story)
+        all += line + "\n";
+    EXPECT_NE(all.find("I am the header on the first page"), std::string::npos) << all;
+    EXPECT_NE(all.find("Footer Left"), std::string::npos) << all;
+    EXPECT_NE(all.find("[H"), std::string::npos);
 }
 
 } // namespace
