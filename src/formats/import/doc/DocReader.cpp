@@ -460,6 +460,11 @@ private:
                     Special(scAutoNoteNumber);
                     continue;
                 }
+                if (c == 1 && !Collecting()) {
+                    FlushText();
+                    r_.InsertInlinePicture(*state_.CurPar);
+                    continue;
+                }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
                     continue; // pictures and objects: read with the shapes
             }

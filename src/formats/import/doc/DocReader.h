@@ -45,6 +45,8 @@ inline constexpr size_t kMaxDocLists = 32767;
 inline constexpr size_t kMaxDocBookmarks = 1u << 20;
 // Footnotes and endnotes a document may hold, each kind.
 inline constexpr size_t kMaxDocNotes = 1u << 20;
+// The largest picture read or inflated.
+inline constexpr uint32_t kMaxDocPictureBytes = 256u << 20;
 
 // A Word date and time (minutes, hours, day, month and year since 1900 in bit fields) as days since
 // 1899-12-30; 0 for no date and for a value that is no valid date.

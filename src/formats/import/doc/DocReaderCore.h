@@ -287,6 +287,11 @@ public:
         return nextBookmark_ < bookmarkEvents_.size() ? bookmarkEvents_[nextBookmark_].Cp : INT64_MAX;
     }
 
+    // DocPictures.cpp
+    // Appends the inline picture the current run points to; false when there is none to show.
+    bool InsertInlinePicture(TPar& par);
+    bool PictureOfBlip(TBytes blip, class TDocGraphic& graphic);
+
     // DocTables.cpp
     TDocRowProps& RowOf(TDocParProps& par);
     void ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par);

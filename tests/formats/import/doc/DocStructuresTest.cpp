@@ -6,6 +6,7 @@
 
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
 #include "formats/import/load/DocLoadState.h"
@@ -13,6 +14,8 @@
 #include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vel {
 namespace {
@@ -339,6 +342,41 @@ TEST_F(DocStructures, HeadersAndFootersTakeTheirSectionsSlots)
     EXPECT_NE(all.find("I am the header on the first page"), std::string::npos) << all;
     EXPECT_NE(all.find("Footer Left"), std::string::npos) << all;
     EXPECT_NE(all.find("[H"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// --- pictures
+
+TEST_F(DocStructures, InlinePicturesBecomeShapesWithTheirPicturesAndSizes)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "testPictures.doc"));
+    ASSERT_TRUE(loaded.ok);
+    std::vector<const TShape*> shapes;
+    for (const auto& par : loaded.doc->Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcShape)
+                shapes.push_back(ShapeOfHandle(item.Entry.Value));
+    }
+    ASSERT_EQ(shapes.size(), 6u);
+    std::set<int> kinds;
+    for (const TShape* shape : shapes) {
+        ASSERT_NE(shape, nullptr);
+        kinds.insert(shape->Graphic->PictureKind);
+        EXPECT_GT(shape->Props.NaturalWidth, 1);
+        EXPECT_GT(shape->Props.NaturalHeight, 1);
+        EXPECT_TRUE(shape->Graphic->LoadError().empty()) << shape->Graphic->LoadError();
+    }
+    // JPEG, PNG (a DIB made one too) and metafiles.
+    EXPECT_TRUE(kinds.count(pkJpeg));
+    EXPECT_TRUE(kinds.count(pkPng));
+    EXPECT_TRUE(kinds.count(pkMetafile));
 }
 
 } // namespace
