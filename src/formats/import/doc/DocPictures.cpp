@@ -36,8 +36,7 @@ struct TBlipKind {
 constexpr TBlipKind kBlips[] = {
     { 0xF01A, 0x3D4, false, pkMetafile }, // EMF
     { 0xF01B, 0x216, false, pkMetafile }, // WMF
-    { 0xF01D, 0x46A, true, pkJpeg },
-    { 0xF01E, 0x6E0, true, pkPng },
+    { 0xF01D, 0x46A, true, pkJpeg }, { 0xF01E, 0x6E0, true, pkPng },
     { 0xF01F, 0x7A8, true, pkPng }, // DIB, made a PNG
 };
 
@@ -176,7 +175,8 @@ bool TDocReader::InsertInlinePicture(TPar& par)
     } else if (word97_) {
         // Drawing records: the first blip store entry holds the picture.
         size_t at = header;
-        for (size_t steps = 0; !have && at + kRecordHeader <= picf.size() && steps < kMaxPictureRecords; ++steps) {
+        for (size_t steps = 0; !have && at + kRecordHeader <= picf.size() && steps < kMaxPictureRecords;
+             ++steps) {
             const uint16_t type = Word16(picf.data() + at + 2);
             const uint32_t length = Word32(picf.data() + at + 4);
             if (type < 0xF000) {
