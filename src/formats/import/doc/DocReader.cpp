@@ -465,6 +465,11 @@ private:
                     r_.InsertInlinePicture(*state_.CurPar);
                     continue;
                 }
+                if (c == 8 && !Collecting() && state_.ReadingStory == nullptr) {
+                    FlushText();
+                    r_.InsertFloatingPicture(*state_.CurPar, cp);
+                    continue;
+                }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
                     continue; // pictures and objects: read with the shapes
             }
@@ -874,6 +879,7 @@ bool TDocReader::Run(bool& errorReported)
     ReadSectionTable();
     ReadPieceTable();
     ReadBookmarks();
+    ReadDrawing();
     {
         TTextReader text(*this);
         text.CollectReferences();

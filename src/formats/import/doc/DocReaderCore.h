@@ -291,6 +291,11 @@ public:
     // Appends the inline picture the current run points to; false when there is none to show.
     bool InsertInlinePicture(TPar& par);
     bool PictureOfBlip(TBytes blip, class TDocGraphic& graphic);
+    // The anchors of the main text's floating objects and the drawing's blip store.
+    void ReadDrawing();
+    uint32_t BlipOfShape(uint32_t spid);
+    // Appends the floating picture anchored at a CP of the main text; false when there is none.
+    bool InsertFloatingPicture(TPar& par, int64_t cp);
 
     // DocTables.cpp
     TDocRowProps& RowOf(TDocParProps& par);
@@ -366,6 +371,17 @@ public:
     std::vector<std::u16string> bookmarkNames_;
     std::vector<class TField*> bookmarkMarks_;
     std::set<std::u16string> usedBookmarkNames_;
+
+    // Drawing: floating objects' anchors in CP order, the drawing records, the blip store entries.
+    struct TDocAnchor {
+        int64_t Cp = 0;
+        uint32_t Spid = 0;
+        std::array<int32_t, 4> Rect {};
+        uint16_t Flags = 0;
+    };
+    std::vector<TDocAnchor> anchors_;
+    TBytes drawing_;
+    std::vector<TBytes> bses_;
 
     // Sections.
     std::vector<int64_t> sedCps_;

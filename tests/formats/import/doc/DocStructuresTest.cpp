@@ -4,6 +4,7 @@
 #include "../ImportTestSupport.h"
 #include "DocTestSupport.h"
 
+#include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -377,6 +378,30 @@ TEST_F(DocStructures, InlinePicturesBecomeShapesWithTheirPicturesAndSizes)
     EXPECT_TRUE(kinds.count(pkJpeg));
     EXPECT_TRUE(kinds.count(pkPng));
     EXPECT_TRUE(kinds.count(pkMetafile));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+TEST_F(DocStructures, FloatingPicturesHangOnAnchorMarksWithTheirAnchorsRectangle)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "pictures_escher.doc"));
+    ASSERT_TRUE(loaded.ok);
+    std::vector<const TShape*> floating;
+    for (const auto& mark : loaded.doc->Marks)
+        if (mark && mark->Kind == mkShapeAnchor)
+            floating.push_back(ShapeOfHandle(mark->DataValue));
+    ASSERT_EQ(floating.size(), 2u);
+    for (const TShape* shape : floating) {
+        ASSERT_NE(shape, nullptr);
+        EXPECT_NE(shape->Props.WrapKind, wkInline);
+        EXPECT_EQ(
+            shape->Props.PositionRect.right - shape->Props.PositionRect.left, shape->Props.NaturalWidth);
+        EXPECT_NE(shape->Graphic->PictureKind, pkNone);
+    }
 }
 
 } // namespace
