@@ -108,6 +108,10 @@ void TDocReader::PlaceBookmarks(int64_t cp)
         TField* mark = bookmarkMarks_[event.EndIndex];
         if (!mark)
             continue;
+        // A bookmark never ends in another story than its own.
+        const auto open = std::find(state_.OpenMarks.begin(), state_.OpenMarks.end(), mark);
+        if (open == state_.OpenMarks.end() || size_t(open - state_.OpenMarks.begin()) < storyMarksBase_)
+            continue;
         bookmarkMarks_[event.EndIndex] = nullptr;
         EraseMarkFrom(state_.OpenMarks, mark);
         // An end at the start of a paragraph belongs to the end of the previous one.

@@ -260,6 +260,7 @@ private:
         pars.back()->Format = DefaultParFormat();
         state_.ReadingStory = &pars;
         state_.CurPar = pars.back().get();
+        r_.storyMarksBase_ = state_.OpenMarks.size();
         fields_.clear();
         overflow_ = 0;
         nextReferenceCp_ = INT64_MAX;
@@ -287,6 +288,12 @@ private:
         last.Format.Set(ppInTable, 0);
         if (last.GetLastChar() != scParEnd)
             last.AppendCode(pcSpecialChar, scParEnd);
+        // Fields and bookmarks the story left open end with it.
+        while (state_.OpenMarks.size() > r_.storyMarksBase_) {
+            last.AppendCode(pcMarkEnd, uint32_t(state_.OpenMarks.back()->Handle()));
+            state_.OpenMarks.pop_back();
+        }
+        r_.storyMarksBase_ = 0;
         last.AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
         for (auto& par : pars)
             state_.StoryPars[size_t(story)].push_back(std::move(par));

@@ -371,6 +371,8 @@ public:
     std::vector<std::u16string> bookmarkNames_;
     std::vector<class TField*> bookmarkMarks_;
     std::set<std::u16string> usedBookmarkNames_;
+    // The open marks before this index belong to the story read before the current one.
+    size_t storyMarksBase_ = 0;
 
     // Drawing: floating objects' anchors in CP order, the drawing records, the blip store entries.
     struct TDocAnchor {
