@@ -4,6 +4,9 @@
 // export (made at test time for the library's files, kept in the corpus for LibreOffice's saves);
 // and our text of each of LibreOffice's DOC saves is that of its RTF twin. Floors in
 // InteropFloors.h.
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/model/ParContent.h"
 #include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFloors.h"
 #include "interop/InteropRun.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -53,10 +57,44 @@ double WordRecall(const std::vector<std::string>& ours, const std::vector<std::s
     return double(found) / double(theirWords.size());
 }
 
+// What the summary of `doctool dump` counts: paragraphs, sections, tables, notes, fields, bookmarks
+// and pictures.
+std::array<int, 7> SummaryCounts(const TDoc& doc)
+{
+    std::array<int, 7> counts {};
+    counts[0] = doc.ParCount();
+    counts[1] = int(doc.Sections.size());
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+        counts[2] += doc.IsParInTable(p) && (p == 0 || !doc.IsParInTable(p - 1));
+    for (const auto& mark : doc.Marks) {
+        if (!mark)
+            continue;
+        counts[3] += mark->Kind == mkNoteReference;
+        counts[4] += mark->Kind == mkField;
+        counts[5] += mark->Kind == mkBookmark;
+    }
+    for (const auto& par : doc.Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            counts[6] += item.IsCode && item.Entry.Code == pcShape;
+    }
+    return counts;
+}
+
+std::string CountsText(const std::array<int, 7>& counts)
+{
+    std::string text;
+    for (int count : counts)
+        text += (text.empty() ? "" : " ") + std::to_string(count);
+    return text;
+}
+
 struct TDocFileResult {
     std::string name;
     bool loaded = false;
     std::vector<std::string> ours;
+    std::array<int, 7> counts {};
 };
 
 class DocReadInterop : public ImportTest {
@@ -68,9 +106,10 @@ protected:
         messages.shown.clear();
         auto loaded = LoadFile(PrivateCopy(source));
         result.loaded = loaded.ok;
-        if (loaded.ok)
+        if (loaded.ok) {
             result.ours = OurLines(*loaded.doc);
-        else
+            result.counts = SummaryCounts(*loaded.doc);
+        } else
             EXPECT_FALSE(messages.shown.empty()) << result.name << " refused without a message";
         return result;
     }
@@ -89,6 +128,13 @@ TEST_F(DocReadInterop, CorpusDocFilesReadAsLibreOfficeReadsThem)
     for (const fs::path& source : CorpusFolder("poi", ".doc")) {
         poi.push_back(ReadOurs(source));
         // Copied: LibreOffice writes lock files beside what it opens.
+        fs::copy_file(source, in / source.filename(), fs::copy_options::overwrite_existing);
+        batch.push_back(in / source.filename());
+    }
+    // Write files go in the same run.
+    std::vector<TDocFileResult> writeFiles;
+    for (const fs::path& source : CorpusFolder("poi", ".wri")) {
+        writeFiles.push_back(ReadOurs(source));
         fs::copy_file(source, in / source.filename(), fs::copy_options::overwrite_existing);
         batch.push_back(in / source.filename());
     }
@@ -119,23 +165,44 @@ TEST_F(DocReadInterop, CorpusDocFilesReadAsLibreOfficeReadsThem)
     std::cout << "[ interop ] corpus poi doc read: " << poiAgreeing << " of " << poiRead
               << " files agree (word recall >= 0.9), " << refused << " refused\n";
 
-    size_t saves = 0, savesAgreeing = 0;
-    TAgreementTally twins;
+    size_t writeAgreeing = 0;
+    for (const TDocFileResult& file : writeFiles) {
+        ASSERT_TRUE(file.loaded) << file.name;
+        const fs::path text = out / fs::path(file.name).filename().replace_extension(".txt");
+        ASSERT_TRUE(fs::exists(text)) << file.name;
+        writeAgreeing += agrees(file.name, file.ours, text);
+    }
+    std::cout << "[ interop ] corpus poi wri read: " << writeAgreeing << " of " << writeFiles.size()
+              << " files agree (word recall >= 0.9)\n";
+
+    size_t saves = 0, savesAgreeing = 0, sameCounts = 0;
+    TAgreementTally twins, texts;
     for (const fs::path& source : CorpusFolder("libreoffice/doc", ".doc")) {
         const TDocFileResult ours = ReadOurs(source);
         ASSERT_TRUE(ours.loaded) << ours.name;
         ++saves;
         const fs::path stem = fs::path(source.filename()).replace_extension();
-        savesAgreeing
-            += agrees(ours.name, ours.ours, CorpusDir() / "libreoffice" / "txt" / (stem.string() + ".txt"));
+        const fs::path text = CorpusDir() / "libreoffice" / "txt" / (stem.string() + ".txt");
+        savesAgreeing += agrees(ours.name, ours.ours, text);
+        texts.Add(ours.name, CompareLines(ours.ours, LibreOfficeLines(FileText(text))));
         const fs::path rtf = CorpusDir() / "libreoffice" / "rtf" / (stem.string() + ".rtf");
         auto twin = LoadFile(PrivateCopy(rtf));
         ASSERT_TRUE(twin.ok) << rtf;
         twins.Add(ours.name, CompareLines(ours.ours, OurLines(*twin.doc)));
+        const std::array<int, 7> twinCounts = SummaryCounts(*twin.doc);
+        if (ours.counts == twinCounts)
+            ++sameCounts;
+        else
+            std::cout << "[ interop ]   " << ours.name << ": counts " << CountsText(ours.counts)
+                      << ", twin's " << CountsText(twinCounts) << "\n";
     }
     std::cout << "[ interop ] libreoffice doc read: " << savesAgreeing << " of " << saves
               << " files agree with LibreOffice's text (word recall >= 0.9)\n";
+    texts.Print(std::cout, "libreoffice doc vs its text");
     twins.Print(std::cout, "libreoffice doc vs rtf twin");
+    std::cout << "[ interop ] libreoffice doc summary counts (paragraphs, sections, tables, notes, fields, "
+                 "bookmarks, pictures) equal the rtf twin's: "
+              << sameCounts << " of " << saves << "\n";
 
     EXPECT_GE(poi.size(), 70u);
     EXPECT_GE(saves, 80u);
@@ -144,6 +211,12 @@ TEST_F(DocReadInterop, CorpusDocFilesReadAsLibreOfficeReadsThem)
     EXPECT_GE((poiAgreeing + savesAgreeing) * 10, (poiRead + saves) * 9);
     EXPECT_GE(twins.wholeFiles, kDocRtfTwinFloor.wholeFiles);
     EXPECT_GE(twins.agreeingLines, kDocRtfTwinFloor.agreeingLines);
+    EXPECT_GE(sameCounts, kDocTwinCountsFloor);
+    // As many saves agree whole with LibreOffice's text as its RTF saves do.
+    EXPECT_GE(texts.wholeFiles, kLibreOfficeSavesFloor.wholeFiles);
+    EXPECT_GE(texts.wholeFiles, kDocTextFloor.wholeFiles);
+    EXPECT_GE(texts.agreeingLines, kDocTextFloor.agreeingLines);
+    EXPECT_GE(writeAgreeing, kCorpusWriFloor);
 }
 
 } // namespace

@@ -81,6 +81,8 @@ struct TRenderFloor {
 };
 inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.975 }; // of 100 files; median 0.978
 inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.985 }; // of 100 files; median 0.987
+inline constexpr TRenderFloor kRenderFloorDoc48 { 151, 0.95 }; // of 159 files; median 0.955
+inline constexpr TRenderFloor kRenderFloorDoc96 { 151, 0.97 }; // of 159 files; median 0.974
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
 inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.994
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
@@ -110,6 +112,13 @@ inline constexpr TStatisticsFloor kStatisticsFloor { 100, 64, 73, 63 }; // of 10
 // those saves vs our text of their RTF twins.
 inline constexpr size_t kCorpusPoiDocFloor = 73; // of 74 files LibreOffice reads
 inline constexpr size_t kLibreOfficeDocFloor = 76; // of 85 files
-inline constexpr TAgreementFloor kDocRtfTwinFloor { 77, 589 }; // of 85 files, 601 lines
+inline constexpr TAgreementFloor kDocRtfTwinFloor { 81, 592 }; // of 85 files, 600 lines
+// LibreOffice's DOC saves vs its text exports, line by line (notes and tracked deletions disagree).
+inline constexpr TAgreementFloor kDocTextFloor { 78, 586 }; // of 85 files, 596 lines
+// LibreOffice's DOC saves whose summary counts (paragraphs, sections, tables, notes, fields,
+// bookmarks, pictures) equal those of our reading of their RTF twins.
+inline constexpr size_t kDocTwinCountsFloor = 68; // of 85 files
+// The corpus Write files whose words LibreOffice's text export has (recall at least 0.9).
+inline constexpr size_t kCorpusWriFloor = 1; // of 1 file
 
 } // namespace vel::test

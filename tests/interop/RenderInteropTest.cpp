@@ -189,7 +189,8 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
     std::vector<fs::path> sources;
     for (const auto& entry : fs::recursive_directory_iterator(CorpusDir()))
         if (entry.is_regular_file()
-            && (entry.path().extension() == ".rtf" || entry.path().extension() == ".docx"))
+            && (entry.path().extension() == ".rtf" || entry.path().extension() == ".docx"
+                || entry.path().extension() == ".doc"))
             sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
     ASSERT_GE(sources.size(), 200u);
@@ -205,25 +206,27 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
         = ConvertWithLibreOffice(copies, "pdf", folder / "pdf", folder / "profile", kRenderConversionTimeout);
     ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
 
-    // At 48 dots to the inch (our zoom 50 %) and at 96 (100 %), for RTF and for DOCX files.
+    // At 48 dots to the inch (our zoom 50 %) and at 96 (100 %), for RTF, DOCX and DOC files.
     struct TResolution {
         int dpi;
         int32_t zoom;
     };
     constexpr TResolution kResolutions[] = { { 48, 50 }, { 96, 100 } };
-    TRenderRun runs[2][2];
-    for (int kind = 0; kind < 2; ++kind)
+    TRenderRun runs[3][2];
+    constexpr const char* kKinds[] = { "RTF", "DOCX", "DOC" };
+    for (int kind = 0; kind < 3; ++kind)
         for (int r = 0; r < 2; ++r)
-            runs[kind][r] = { kind == 0 ? "RTF" : "DOCX", kResolutions[r].dpi, {} };
+            runs[kind][r] = { kKinds[kind], kResolutions[r].dpi, {} };
     for (size_t i = 0; i < sources.size(); ++i) {
         const fs::path pdf = folder / "pdf" / (std::to_string(i) + ".pdf");
         if (!fs::exists(pdf))
             continue; // LibreOffice cannot open it: nothing to compare with
         const std::string name = fs::relative(sources[i], CorpusDir()).generic_string();
-        const int kind = sources[i].extension() == ".rtf" ? 0 : 1;
+        const int kind = sources[i].extension() == ".rtf" ? 0 : sources[i].extension() == ".docx" ? 1 : 2;
         const auto doc = LoadForLayout(copies[i]);
         if (!doc) {
-            // LibreOffice opens a few damaged packages that we refuse with a message; RTF files we read.
+            // LibreOffice opens a few damaged packages and compound files that we refuse with a
+            // message; RTF files we read.
             if (kind == 0)
                 ADD_FAILURE() << name << " could not be read";
             continue;
@@ -262,6 +265,8 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
     runs[0][1].Report(kRenderFloorRtf96);
     runs[1][0].Report(kRenderFloorDocx48);
     runs[1][1].Report(kRenderFloorDocx96);
+    runs[2][0].Report(kRenderFloorDoc48);
+    runs[2][1].Report(kRenderFloorDoc96);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "formats/import/doc/DocReader.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/fonts/FontManager.h"
 #include "document/model/CharClasses.h"
 #include "document/model/ParContent.h"
 #include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
+#include "formats/import/afterload/AfterLoadText.h"
 #include "formats/import/doc/DocReaderCore.h"
 #include "formats/import/doc/DocStorage.h"
 #include "formats/import/load/DocLoadState.h"
@@ -42,6 +47,11 @@ constexpr uint16_t kFibOffsets[fbFieldCount][2] = {
     { 402, 336 }, // fcDop
     { 410, 344 }, // fcSttbfAssoc
     { 418, 352 }, // fcClx
+    { 170, 104 }, // fcPlcffndRef
+    { 178, 112 }, // fcPlcffndTxt
+    { 242, 176 }, // fcPlcfHdd
+    { 522, 0 }, // fcPlcfendRef (0: not read from Word 6/95 files)
+    { 530, 0 }, // fcPlcfendTxt
 };
 
 // Word 97's fc/lcb pairs start here; the count of pairs the file has stands just before them.
@@ -51,8 +61,10 @@ constexpr size_t kWord97FcLcbStart = 154;
 constexpr char16_t kFieldBegin = 19;
 constexpr char16_t kFieldSeparator = 20;
 constexpr char16_t kFieldEnd = 21;
-// Nested fields past this depth are read as the text around them.
+// Nested fields past this depth are read as the text around them; an instruction keeps this many
+// characters.
 constexpr size_t kMaxFieldNesting = 64;
+constexpr size_t kMaxFieldInstructionUnits = 32767;
 // The most characters the paragraph of a drop cap holds.
 constexpr int32_t kMaxDropCapChars = 8;
 
@@ -62,6 +74,7 @@ void TDocParProps::Clear()
 {
     Par = UnsetParFormat();
     Dcs = FromText = InTable = RowEnd = kUnset32;
+    Row.reset();
 }
 
 TDocReader::TDocReader(TDocLoadState& state, TDocStreams& streams)
@@ -80,7 +93,7 @@ uint32_t TDocReader::Fc(TFibField field) const
 {
     const size_t offset = kFibOffsets[field][word97_ ? 0 : 1];
     // A pair the file's FIB does not have reads as empty.
-    if (field >= fbStshf && offset + 8 > fibLimit_)
+    if (field >= fbStshf && (offset == 0 || offset + 8 > fibLimit_))
         return 0;
     return FibLong(offset);
 }
@@ -88,7 +101,7 @@ uint32_t TDocReader::Fc(TFibField field) const
 uint32_t TDocReader::Lcb(TFibField field) const
 {
     const size_t offset = kFibOffsets[field][word97_ ? 0 : 1];
-    if (field >= fbStshf && offset + 8 > fibLimit_)
+    if (field >= fbStshf && (offset == 0 || offset + 8 > fibLimit_))
         return 0;
     return FibLong(offset + 4);
 }
@@ -127,6 +140,17 @@ TBytes TDocReader::TableBlock(TFibField field, size_t maxBytes)
 
 namespace {
 
+// A field begun and not yet ended.
+struct TOpenField {
+    bool Special = false; // its begin character had the special-character flag
+    bool Collecting = true; // still in its instruction
+    bool Started = false;
+    std::u16string Instruction;
+    TField* Mark = nullptr;
+    const TPar* Par = nullptr; // where its result starts
+    int32_t Chars = 0;
+};
+
 // The reading of the main text: pieces, characters, paragraph ends, sections and drop caps.
 class TTextReader {
 public:
@@ -143,12 +167,221 @@ public:
         for (const TDocPiece& piece : r_.pieces_)
             ReadPiece(piece, 0, length);
         FlushText();
+        if (openReference_)
+            CloseReference();
+        r_.PlaceBookmarks(length);
         if (!doc_.Sections.empty()) {
             TDocSectionProps props;
             r_.SectionPropsAt(-1, props);
             r_.ApplySectionProps(*doc_.Sections.back(), props);
         }
         DropEmptyLastSection();
+    }
+
+    // Note texts after the main text, each in its own paragraphs enclosed in its note-text mark and
+    // linked to its reference.
+    void ReadNotes(bool endnotes)
+    {
+        const std::vector<TField*>& references = endnotes ? endnoteRefs_ : footnoteRefs_;
+        const TBytes plc = r_.TableBlock(endnotes ? fbPlcfendTxt : fbPlcffndTxt);
+        if (plc.size() < 8 || references.empty())
+            return;
+        const auto& length = r_.storyLength_;
+        // Stories follow each other: main text, footnotes, headers, comments, endnotes.
+        const int64_t base = endnotes ? length[0] + length[1] + length[2] + length[3] : length[0];
+        const int64_t storyLength = endnotes ? length[4] : length[1];
+        const size_t count = (plc.size() / 4) - 1;
+        for (size_t j = 0; j + 1 <= count && j < references.size(); ++j) {
+            const int64_t from = std::min<int64_t>(Word32(plc.data() + 4 * j), storyLength);
+            const int64_t to = std::clamp<int64_t>(Word32(plc.data() + 4 * (j + 1)), from, storyLength);
+            TField* reference = references[j];
+            if (!reference || from >= to)
+                continue;
+            std::vector<std::unique_ptr<TPar>> pars;
+            BeginStory(pars);
+            TField* text = doc_.AddMark(NewMark(uint8_t(mkNoteText)));
+            text->Partner = reference;
+            reference->Partner = text;
+            text->NoteFlags = endnotes ? 1 : 0;
+            state_.CurPar->AppendCode(pcMarkStart, uint32_t(text->Handle()));
+            ReadRange(base + from, base + to);
+            EndStory(pars, text, endnotes ? stEndnotes : stFootnotes);
+        }
+        if (count < references.size())
+            r_.MarkDamaged();
+    }
+
+    // Headers and footers: after the six separator stories, six per section in the sections'
+    // slots (even and odd header, even and odd footer, first-page header and footer).
+    void ReadHeadersFooters()
+    {
+        // Word 6/95 leaves absent stories out of the table; their places are not known here.
+        if (!r_.Word97() || r_.storyLength_[2] <= 0)
+            return;
+        const TBytes plc = r_.TableBlock(fbPlcfHdd);
+        if (plc.size() < 4 * 8)
+            return;
+        const int64_t base = r_.storyLength_[0] + r_.storyLength_[1];
+        const int64_t storyLength = r_.storyLength_[2];
+        const size_t entries = plc.size() / 4 - 1;
+        inHeaders_ = true;
+        for (size_t i = 6; i < entries; ++i) {
+            const size_t section = (i - 6) / 6;
+            if (section >= doc_.Sections.size())
+                break;
+            const int64_t from = std::min<int64_t>(Word32(plc.data() + 4 * i), storyLength);
+            const int64_t to = std::clamp<int64_t>(Word32(plc.data() + 4 * (i + 1)), from, storyLength);
+            const int slot = int((i - 6) % 6);
+            TSection& target = *doc_.Sections[section];
+            // A story of paragraph marks alone shows nothing: it is kept only where it stands for an
+            // empty first-page header or footer of a section that has a first page of its own.
+            const bool firstPageSlot = slot >= 4;
+            if (from >= to
+                || (StoryIsEmpty(base + from, base + to) && !(firstPageSlot && target.PageSetup.PageFlag2)))
+                continue;
+            std::vector<std::unique_ptr<TPar>> pars;
+            BeginStory(pars);
+            std::unique_ptr<TField> owned = NewMark(uint8_t(mkHeaderFooter));
+            TField* mark = doc_.AddMark(std::move(owned));
+            state_.CurPar->AppendCode(pcMarkStart, uint32_t(mark->Handle()));
+            ReadRange(base + from, base + to);
+            HeaderFooterSlot(target, slot) = mark;
+            EndStory(pars, mark, stHeadersFooters);
+        }
+        inHeaders_ = false;
+    }
+
+private:
+    void BeginStory(std::vector<std::unique_ptr<TPar>>& pars)
+    {
+        FlushText();
+        savedPar_ = state_.CurPar;
+        pars.push_back(doc_.NewPar());
+        pars.back()->Format = DefaultParFormat();
+        state_.ReadingStory = &pars;
+        state_.CurPar = pars.back().get();
+        r_.storyMarksBase_ = state_.OpenMarks.size();
+        fields_.clear();
+        overflow_ = 0;
+        nextReferenceCp_ = INT64_MAX;
+    }
+
+    void EndStory(std::vector<std::unique_ptr<TPar>>& pars, TField* mark, int story)
+    {
+        FlushText();
+        if (openReference_)
+            CloseReference();
+        // The story's own last paragraph mark leaves an empty paragraph behind: it goes, unless a
+        // table would then end the story.
+        if (pars.size() > 1 && pars.back()->CharCount == 0
+            && pars[pars.size() - 2]->Format.Get(ppInTable) != 1) {
+            KeepMarkCodes(*pars.back(), *pars[pars.size() - 2]);
+            pars.pop_back();
+        }
+        // Headers and footers end with one more paragraph mark than their text has.
+        if (story == stHeadersFooters && pars.size() > 1 && pars.back()->CharCount == 1
+            && pars.back()->GetLastChar() == scParEnd && pars[pars.size() - 2]->Format.Get(ppInTable) != 1) {
+            KeepMarkCodes(*pars.back(), *pars[pars.size() - 2]);
+            pars.pop_back();
+        }
+        TPar& last = *pars.back();
+        last.Format.Set(ppInTable, 0);
+        if (last.GetLastChar() != scParEnd)
+            last.AppendCode(pcSpecialChar, scParEnd);
+        // Fields and bookmarks the story left open end with it.
+        while (state_.OpenMarks.size() > r_.storyMarksBase_) {
+            last.AppendCode(pcMarkEnd, uint32_t(state_.OpenMarks.back()->Handle()));
+            state_.OpenMarks.pop_back();
+        }
+        r_.storyMarksBase_ = 0;
+        last.AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+        for (auto& par : pars)
+            state_.StoryPars[size_t(story)].push_back(std::move(par));
+        state_.ReadingStory = nullptr;
+        state_.CurPar = savedPar_;
+        fields_.clear();
+    }
+
+    // True when the CPs hold nothing but paragraph marks.
+    bool StoryIsEmpty(int64_t from, int64_t to) const
+    {
+        const std::vector<uint8_t>& main = r_.streams_.Main;
+        for (const TDocPiece& piece : r_.pieces_) {
+            const int64_t a = std::max(piece.Cp, from);
+            const int64_t b = std::min(piece.CpEnd, to);
+            const uint64_t step = piece.Unicode ? 2 : 1;
+            for (int64_t cp = a; cp < b; ++cp) {
+                const uint64_t at = piece.Offset + uint64_t(cp - piece.Cp) * step;
+                if (at + step > main.size())
+                    return true;
+                const uint16_t c = piece.Unicode ? Word16(main.data() + at) : main[at];
+                if (c != 13)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void ReadRange(int64_t from, int64_t to)
+    {
+        for (const TDocPiece& piece : r_.pieces_)
+            if (piece.CpEnd > from && piece.Cp < to)
+                ReadPiece(piece, from, to - from);
+        FlushText();
+    }
+
+    // Note references of the main text: a mark around the reference character.
+    void OpenReference(int64_t cp)
+    {
+        while (nextReference_ < references_.size() && references_[nextReference_].Cp < cp)
+            ++nextReference_;
+        if (nextReference_ >= references_.size() || references_[nextReference_].Cp != cp) {
+            nextReferenceCp_
+                = nextReference_ < references_.size() ? references_[nextReference_].Cp : INT64_MAX;
+            return;
+        }
+        const TNoteReference& ref = references_[nextReference_++];
+        nextReferenceCp_ = nextReference_ < references_.size() ? references_[nextReference_].Cp : INT64_MAX;
+        std::vector<TField*>& list = ref.Endnote ? endnoteRefs_ : footnoteRefs_;
+        if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 || doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
+            list.push_back(nullptr);
+            return;
+        }
+        FlushText();
+        std::unique_ptr<TField> owned = NewMark(uint8_t(mkNoteReference));
+        if (ref.Auto)
+            owned->MarkFlags |= mfAutoNumbered;
+        TField* mark = doc_.AddMark(std::move(owned));
+        list.push_back(mark);
+        // The reference starts before the formatting codes of its character, which its style gives.
+        TPar& par = *state_.CurPar;
+        InsertCodeAt(par, FormatCodesStart(par, par.Content.Size()), pcMarkStart, uint32_t(mark->Handle()));
+        openReference_ = mark;
+    }
+
+    void CloseReference()
+    {
+        FlushText();
+        state_.CurPar->AppendCode(pcMarkEnd, uint32_t(openReference_->Handle()));
+        openReference_ = nullptr;
+    }
+
+public:
+    // The references of both kinds in text order.
+    void CollectReferences()
+    {
+        for (const bool endnotes : { false, true }) {
+            const TBytes plc = r_.TableBlock(endnotes ? fbPlcfendRef : fbPlcffndRef);
+            if (plc.size() < 6)
+                continue;
+            const size_t count = std::min<size_t>((plc.size() - 4) / 6, kMaxDocNotes);
+            for (size_t j = 0; j < count; ++j)
+                references_.push_back({ int64_t(Word32(plc.data() + 4 * j)), endnotes,
+                    Word16(plc.data() + 4 * (count + 1) + 2 * j) != 0 });
+        }
+        std::stable_sort(references_.begin(), references_.end(),
+            [](const TNoteReference& a, const TNoteReference& b) { return a.Cp < b.Cp; });
+        nextReferenceCp_ = references_.empty() ? INT64_MAX : references_.front().Cp;
     }
 
 private:
@@ -207,10 +440,21 @@ private:
                 }
             }
             const int64_t cp = from + int64_t(i);
+            if (cp >= r_.NextBookmarkCp()) {
+                FlushText();
+                if (inHeaders_)
+                    r_.SkipBookmarks(cp);
+                else
+                    r_.PlaceBookmarks(cp);
+            }
+            if (openReference_)
+                CloseReference();
+            if (cp >= nextReferenceCp_)
+                OpenReference(cp);
             const char16_t c = piece.Unicode ? char16_t(Word16(bytes + i * 2)) : char16_t(bytes[i]);
             if (r_.effExtra_[cfDeleted - kCharSlotCount] == 1 && !r_.SectionEndsAt(cp + 1))
                 continue;
-            if (HandleField(c))
+            if (HandleField(c, piece))
                 continue;
             if (r_.effExtra_[cfSpec - kCharSlotCount] == 1) {
                 // A symbol run stands for the character its properties name, in its font.
@@ -219,8 +463,22 @@ private:
                     AddUnit(char16_t(symbol >> 16));
                     continue;
                 }
+                if (c == 2) {
+                    Special(scAutoNoteNumber);
+                    continue;
+                }
+                if (c == 1 && !Collecting()) {
+                    FlushText();
+                    r_.InsertInlinePicture(*state_.CurPar);
+                    continue;
+                }
+                if (c == 8 && !Collecting() && state_.ReadingStory == nullptr) {
+                    FlushText();
+                    r_.InsertFloatingPicture(*state_.CurPar, cp);
+                    continue;
+                }
                 if (c < 32 && c != 13 && c != 7 && c != 12 && c != 9 && c != 11 && c != 14)
-                    continue; // pictures, objects, note references: read with the shapes and notes
+                    continue; // pictures and objects: read with the shapes
             }
             if (c >= 32) {
                 if (piece.Unicode)
@@ -236,51 +494,128 @@ private:
         FlushText();
     }
 
-    // Field instructions are left out and field results kept; the fields themselves are read
-    // with the other marks.
-    bool HandleField(char16_t c)
+    // Fields: the instruction between the begin and separator characters becomes the field's
+    // instruction, the result between separator and end its text, and the field a mark around it.
+    // Field characters of a run without the special-character flag only hide their instruction.
+    bool HandleField(char16_t c, const TDocPiece& piece)
     {
+        const bool special = r_.effExtra_[cfSpec - kCharSlotCount] == 1;
         if (c == kFieldBegin) {
             FlushText();
-            if (fields_.size() < kMaxFieldNesting)
-                fields_.push_back(true);
-            else
+            if (fields_.size() < kMaxFieldNesting) {
+                TOpenField field;
+                field.Special = special;
+                fields_.push_back(std::move(field));
+            } else {
                 ++overflow_;
+            }
             return true;
         }
         if (c == kFieldSeparator) {
             FlushText();
-            if (overflow_ == 0 && !fields_.empty())
-                fields_.back() = false;
+            if (overflow_ == 0 && !fields_.empty() && fields_.back().Collecting) {
+                fields_.back().Collecting = false;
+                if (!Collecting())
+                    StartField(fields_.back());
+            }
             return true;
         }
         if (c == kFieldEnd) {
             FlushText();
-            if (overflow_ > 0)
+            if (overflow_ > 0) {
                 --overflow_;
-            else if (!fields_.empty())
+            } else if (!fields_.empty()) {
+                TOpenField& top = fields_.back();
+                top.Collecting = false;
+                if (!Collecting()) {
+                    if (!top.Started)
+                        StartField(top);
+                    EndField(top);
+                }
                 fields_.pop_back();
+            }
             return true;
         }
-        // Inside an instruction nothing is text.
-        return std::find(fields_.begin(), fields_.end(), true) != fields_.end();
+        if (!Collecting())
+            return false;
+        // Inside an instruction nothing is text: its characters go to the innermost field collecting.
+        if (c >= 32) {
+            for (auto it = fields_.rbegin(); it != fields_.rend(); ++it) {
+                if (!it->Collecting)
+                    continue;
+                if (it->Instruction.size() < kMaxFieldInstructionUnits) {
+                    if (piece.Unicode || c < 0x80) {
+                        it->Instruction.push_back(c);
+                    } else {
+                        const uint8_t byte = uint8_t(c);
+                        wide_.clear();
+                        r_.converter_.Convert(&byte, 1, r_.CodePageOfRun(), wide_);
+                        it->Instruction += wide_;
+                    }
+                }
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool Collecting() const
+    {
+        return std::any_of(fields_.begin(), fields_.end(), [](const TOpenField& f) { return f.Collecting; });
+    }
+
+    void StartField(TOpenField& field)
+    {
+        field.Started = true;
+        if (!field.Special || field.Instruction.empty())
+            return;
+        field.Par = state_.CurPar;
+        field.Chars = state_.CurPar->CharCount;
+        field.Mark = BeginField(state_, field.Instruction, kFieldTypeFromKeyword, false);
+    }
+
+    void EndField(TOpenField& field)
+    {
+        TField* mark = field.Mark;
+        if (!mark)
+            return;
+        const bool empty = state_.CurPar == field.Par && state_.CurPar->CharCount == field.Chars;
+        if (empty && mark->FieldType == ftSymbol) {
+            AppendSymbolResult(*mark);
+        } else if (empty && mark->FieldType != ftIndexEntry) {
+            // An empty result shows as one space, so the field can be seen and selected.
+            LoadAppendChar(state_, u' ');
+        }
+        TPar* target = state_.CurPar;
+        if (target->CharCount == 0 && mark->FieldType != ftIndexEntry && doc_.StoryCounts[stMain] > 1)
+            if (TPar* previous = LoadPreviousPar(state_))
+                target = previous;
+        target->AppendCode(pcMarkEnd, uint32_t(mark->Handle()));
+        EraseMarkFrom(state_.OpenMarks, mark);
+        r_.EmitCharChanges();
+    }
+
+    // A SYMBOL field without a result shows its character in the font it names.
+    void AppendSymbolResult(const TField& mark)
+    {
+        std::u16string fontName;
+        const int32_t code = ParseSymbolInstruction(mark.Text, fontName);
+        if (code < 0x20 || code > 0xFFFF)
+            return;
+        TFontManager* fonts = FontManager();
+        TPar& par = *state_.CurPar;
+        const int32_t font = r_.effChar_[csFont];
+        if (fonts && !fontName.empty())
+            par.AppendCode(csFont, uint32_t(fonts->FindOrAddFont(fontName, kDefaultCharSet).Handle));
+        LoadAppendChar(state_, char16_t(code));
+        par.AppendCode(csFont, uint32_t(font));
     }
 
     void ControlChar(char16_t c, int64_t cp, uint32_t fc, uint64_t step, uint64_t left)
     {
         switch (c) {
         case 7:
-            // Cell and row ends: the cells' paragraphs stay, the row's own end mark is no text.
-            if (r_.effPar_.RowEnd == 1) {
-                // The formats of the next row start after the mark.
-                FlushText();
-                if (left > 0 && RunStartsAfter(fc, step)) {
-                    state_.CurPar->Format = r_.effPar_.Par;
-                    r_.EmitCharChanges();
-                }
-                return;
-            }
-            ParagraphEnd(cp, fc, step, left);
+            CellOrRowEnd(cp, fc, step, left);
             return;
         case 9:
             Special(scTab);
@@ -316,6 +651,34 @@ private:
         default:
             return;
         }
+    }
+
+    // Character 7 ends a cell, or with the row-end flag a row; outside a table it ends a paragraph.
+    void CellOrRowEnd(int64_t cp, uint32_t fc, uint64_t step, uint64_t left)
+    {
+        if (doc_.Flag(TModeFlag::TablesAsParagraphs)) {
+            if (r_.effPar_.RowEnd != 1)
+                ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        if (r_.effPar_.InTable != 1) {
+            state_.CurPar->Format.Set(ppInTable, 0);
+            ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        FlushText();
+        if (r_.effPar_.RowEnd != 1) {
+            state_.CurPar->AppendCode(pcCellEnd, 0);
+            ParagraphEnd(cp, fc, step, left, false);
+            return;
+        }
+        if (!r_.effPar_.Row || r_.effPar_.Row->CellCount == kUnset32) {
+            ParagraphEnd(cp, fc, step, left);
+            return;
+        }
+        TTableRow* row = r_.BuildRow(r_.effPar_);
+        state_.CurPar->AppendCode(pcRowEnd, uint32_t(row->Handle()));
+        ParagraphEnd(cp, fc, step, left, false);
     }
 
     void Special(uint8_t n)
@@ -452,7 +815,20 @@ private:
     TDoc& doc_;
     uint64_t charsRead_ = 0;
     uint32_t parsSinceProgress_ = 0;
-    std::vector<bool> fields_; // open fields: true while in their instruction
+    std::vector<TOpenField> fields_;
+    struct TNoteReference {
+        int64_t Cp;
+        bool Endnote;
+        bool Auto;
+    };
+    std::vector<TNoteReference> references_;
+    size_t nextReference_ = 0;
+    int64_t nextReferenceCp_ = INT64_MAX;
+    TField* openReference_ = nullptr;
+    std::vector<TField*> footnoteRefs_;
+    std::vector<TField*> endnoteRefs_;
+    bool inHeaders_ = false;
+    TPar* savedPar_ = nullptr;
     size_t overflow_ = 0;
     std::u16string units_;
     std::vector<uint8_t> bytes_;
@@ -504,11 +880,23 @@ bool TDocReader::Run(bool& errorReported)
     ReadFonts();
     ReadAssociatedStrings();
     ReadPropertySets();
+    ReadLists();
     ReadStyleSheet();
     ReadBinTables();
     ReadSectionTable();
     ReadPieceTable();
-    TTextReader(*this).ReadMainText();
+    ReadBookmarks();
+    ReadDrawing();
+    {
+        TTextReader text(*this);
+        text.CollectReferences();
+        text.ReadMainText();
+        if (!doc_.Flag(TModeFlag::PasteIntoOtherStory)) {
+            text.ReadNotes(false);
+            text.ReadHeadersFooters();
+            text.ReadNotes(true);
+        }
+    }
     CloseOpenMarks(state_);
     return true;
 }

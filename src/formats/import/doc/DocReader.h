@@ -39,6 +39,14 @@ inline constexpr size_t kMaxDocPieces = 1u << 20;
 inline constexpr int kMaxDocStyles = 4096;
 inline constexpr size_t kMaxDocFonts = 32767;
 inline constexpr size_t kMaxDocSections = 65536;
+// List definitions, list overrides, and the lists a Word 6/95 file's paragraphs may make.
+inline constexpr size_t kMaxDocLists = 32767;
+// Bookmarks a document may hold.
+inline constexpr size_t kMaxDocBookmarks = 1u << 20;
+// Footnotes and endnotes a document may hold, each kind.
+inline constexpr size_t kMaxDocNotes = 1u << 20;
+// The largest picture read or inflated.
+inline constexpr uint32_t kMaxDocPictureBytes = 256u << 20;
 
 // A Word date and time (minutes, hours, day, month and year since 1900 in bit fields) as days since
 // 1899-12-30; 0 for no date and for a value that is no valid date.

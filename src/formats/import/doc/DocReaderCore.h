@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,8 +21,10 @@
 namespace vel {
 
 struct TDocLoadState;
+class TAutoList;
 class TDoc;
 class TPar;
+struct TListLevel;
 class TSection;
 class TStyleList;
 
@@ -67,8 +71,17 @@ enum TFibField : int {
     fbDop,
     fbSttbfAssoc,
     fbClx,
+    fbPlcffndRef,
+    fbPlcffndTxt,
+    fbPlcfHdd,
+    fbPlcfendRef,
+    fbPlcfendTxt,
     fbFieldCount
 };
+
+// Word 97 FIB pairs read only by the later structures: the byte offset of their fc.
+inline constexpr size_t kFibPlcfLst = 738;
+inline constexpr size_t kFibPlfLfo = 746;
 
 // Fields 23-34 of the character property record, after the 23 character format slots.
 enum TDocCharField : int {
@@ -91,14 +104,44 @@ struct TDocCharProps {
     void Clear() { F.fill(kUnset32); }
 };
 
+// A cell of a row definition; borders in the model's order (left, top, right, bottom).
+struct TDocCellProps {
+    int32_t Merged = 0;
+    int32_t MergeFirst = 0;
+    int32_t VAlign = 0;
+    int32_t Flag = 0;
+    std::array<TBorderSide, 4> Borders {};
+};
+
+// The row a row-end paragraph describes: 64 boundaries (boundary 0 the row's left edge, boundary
+// i+1 the right edge of cell i), so at most 63 cells.
+struct TDocRowProps {
+    TDocRowProps();
+    int32_t Align = kUnset32;
+    int32_t GapHalf = kUnset32;
+    int32_t Height = kUnset32;
+    int32_t CantSplit = kUnset32;
+    int32_t HeaderRow = kUnset32;
+    int32_t BackColor = kUnset32;
+    int32_t CellCount = kUnset32;
+    int32_t WidthPct = kUnset32;
+    std::array<int32_t, 64> Bounds;
+    std::array<TDocCellProps, 64> Cells;
+    std::array<int32_t, 64> Shading;
+    std::array<TBorderSide, 6> TableBorders {}; // top, left, bottom, right, inside across, inside down
+    std::array<std::array<int32_t, 4>, 64> Padding; // left, top, right, bottom
+    std::array<int32_t, 4> DefaultPadding;
+};
+
 // A paragraph's properties as the file gives them: the model's format, then what only this reader
-// uses (the drop cap and the table flags, which the table reader will take up).
+// uses (the drop cap, the table flags and, for a row end, its row).
 struct TDocParProps {
     TParFormat Par;
     int32_t Dcs = kUnset32;
     int32_t FromText = kUnset32;
     int32_t InTable = kUnset32;
     int32_t RowEnd = kUnset32;
+    std::shared_ptr<TDocRowProps> Row; // shared between copies until one changes it
     void Clear();
 };
 
@@ -225,6 +268,42 @@ public:
         bool style, int depth);
     void ApplyCharStyle(int32_t istd, TDocCharProps& chr);
 
+    // DocLists.cpp
+    void ReadLists();
+    // Reads one level (its fixed part, properties and number text) at `at`, moving past it; false,
+    // and the document marked as damaged, when it does not fit in the block.
+    bool ReadListLevel(TBytes block, size_t& at, TListLevel& level, bool isOverride);
+    void ApplyListOfLfo(int32_t ilfo, TDocParProps& par);
+    void ApplyAnld(TBytes anld, TDocParProps& par);
+
+    // DocBookmarks.cpp
+    void ReadBookmarks();
+    // Places the starts and ends of bookmarks up to a CP of the main text.
+    void PlaceBookmarks(int64_t cp);
+    // Passes bookmarks by (the header story keeps none).
+    void SkipBookmarks(int64_t cp);
+    int64_t NextBookmarkCp() const
+    {
+        return nextBookmark_ < bookmarkEvents_.size() ? bookmarkEvents_[nextBookmark_].Cp : INT64_MAX;
+    }
+
+    // DocPictures.cpp
+    // Appends the inline picture the current run points to; false when there is none to show.
+    bool InsertInlinePicture(TPar& par);
+    bool PictureOfBlip(TBytes blip, class TDocGraphic& graphic);
+    // The anchors of the main text's floating objects and the drawing's blip store.
+    void ReadDrawing();
+    uint32_t BlipOfShape(uint32_t spid);
+    // Appends the floating picture anchored at a CP of the main text; false when there is none.
+    bool InsertFloatingPicture(TPar& par, int64_t cp);
+
+    // DocTables.cpp
+    TDocRowProps& RowOf(TDocParProps& par);
+    void ApplyTableSprm(uint16_t op, TBytes operand, TDocParProps& par);
+    bool ApplyWord6TableSprm(uint8_t op, TBytes operand, TDocParProps& par);
+    void DefineRow(TBytes def, TDocParProps& par);
+    class TTableRow* BuildRow(const TDocParProps& par);
+
     // DocSections.cpp
     void SectionPropsAt(int64_t cp, TDocSectionProps& out);
     void ApplySectionProps(TSection& section, const TDocSectionProps& props);
@@ -273,6 +352,39 @@ public:
     bool haveCharStyles_ = false;
     std::vector<int32_t> charStyleIstds_; // istd of each character style of the load's list
 
+    // Lists: the definitions (not the document's), the document's list of each override, and the
+    // lists this read added.
+    std::vector<std::unique_ptr<TAutoList>> listTemplates_;
+    std::vector<TAutoList*> lfoLists_;
+    std::vector<TAutoList*> ownLists_;
+    bool skipNextAnld_ = false;
+
+    // Bookmarks: starts and ends in text order, the names, and the bookmark of each end index.
+    struct TBookmarkEvent {
+        int64_t Cp;
+        bool End;
+        uint32_t Index;
+        uint32_t EndIndex;
+    };
+    std::vector<TBookmarkEvent> bookmarkEvents_;
+    size_t nextBookmark_ = 0;
+    std::vector<std::u16string> bookmarkNames_;
+    std::vector<class TField*> bookmarkMarks_;
+    std::set<std::u16string> usedBookmarkNames_;
+    // The open marks before this index belong to the story read before the current one.
+    size_t storyMarksBase_ = 0;
+
+    // Drawing: floating objects' anchors in CP order, the drawing records, the blip store entries.
+    struct TDocAnchor {
+        int64_t Cp = 0;
+        uint32_t Spid = 0;
+        std::array<int32_t, 4> Rect {};
+        uint16_t Flags = 0;
+    };
+    std::vector<TDocAnchor> anchors_;
+    TBytes drawing_;
+    std::vector<TBytes> bses_;
+
     // Sections.
     std::vector<int64_t> sedCps_;
     std::vector<uint32_t> sedFcs_;
@@ -282,6 +394,13 @@ public:
     TRtfTextConverter converter_;
     std::vector<uint8_t> scratch_;
 };
+
+// Borders of Word 6/95 (16 bits), Word 97 (32 bits) and Word 2000 and later (8 bytes), and a colour
+// value with its automatic marker.
+TBorderSide DocBorder16(uint16_t brc);
+TBorderSide DocBorder80(uint32_t brc);
+TBorderSide DocBorder(TBytes brc);
+int32_t DocColorRef(uint32_t cv);
 
 // The SPRM opcode of a single-byte piece modifier's index (0 when the index names none).
 uint16_t Prm0Sprm(uint8_t isprm);

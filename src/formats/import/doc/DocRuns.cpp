@@ -405,6 +405,7 @@ void TDocReader::BuildRunFormats(unsigned what)
         effPar_.FromText = runPar_.FromText;
         effPar_.InTable = runPar_.InTable;
         effPar_.RowEnd = runPar_.RowEnd;
+        effPar_.Row = runPar_.Row;
     }
     if (what & 2) {
         effChar_ = DefaultCharFormat();
@@ -467,6 +468,9 @@ void TDocReader::BuildRunFormats(unsigned what)
             inModifier_ = false;
         }
     }
+    // Paragraphs of a table are cells' paragraphs in the model too.
+    if ((what & 1) && effPar_.InTable == 1)
+        effPar_.Par.Set(ppInTable, 1);
     if ((what & 2) && effExtra_[cfFontHint - kCharSlotCount] == 1) {
         // Text marked as East Asian shows in an East Asian font.
         const int32_t eastAsian = effExtra_[cfEastAsianFont - kCharSlotCount];

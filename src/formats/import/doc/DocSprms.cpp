@@ -162,6 +162,23 @@ void ChangeTabs(TTabTable& tabs, TBytes operand)
 
 } // namespace
 
+TBorderSide DocBorder16(uint16_t brc)
+{
+    return BorderOf16(brc);
+}
+TBorderSide DocBorder80(uint32_t brc)
+{
+    return BorderOf80(brc);
+}
+TBorderSide DocBorder(TBytes brc)
+{
+    return BorderOf(brc);
+}
+int32_t DocColorRef(uint32_t cv)
+{
+    return ColorRef(cv);
+}
+
 void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocCharProps* chr,
     TDocSectionProps* sec, bool style, int depth)
 {
@@ -246,6 +263,9 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
             case 0x260A:
                 par->Par.Set(ppListLevel, u8 > 8 ? 0 : u8);
                 break;
+            case 0x460B:
+                ApplyListOfLfo(Word16At(operand, 0), *par);
+                break;
             case 0x2640:
                 par->Par.Set(ppOutlineLevel, u8);
                 break;
@@ -324,6 +344,10 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
             default:
                 break;
             }
+            return;
+        }
+        if (par && sgc == 5) {
+            ApplyTableSprm(op, operand, *par);
             return;
         }
         if (chr && sgc == 2) {
@@ -442,6 +466,8 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
     }
 
     // Word 6/95.
+    if (par && op >= 182 && op <= 196 && ApplyWord6TableSprm(uint8_t(op), operand, *par))
+        return;
     if (par) {
         switch (op) {
         case 2:
@@ -460,8 +486,12 @@ void TDocReader::ApplySprm(uint16_t op, TBytes operand, TDocParProps* par, TDocC
         case 9:
             par->Par.Set(ppPageBreakBefore, ParBool(u8));
             break;
+        case 12:
+            ApplyAnld(operand.subspan(std::min<size_t>(1, operand.size())), *par);
+            break;
         case 13:
             par->Par.Set(ppListLevel, u8 >= 1 && u8 <= 9 ? u8 - 1 : 0);
+            skipNextAnld_ = u8 == 12;
             break;
         case 14:
             par->Par.Set(ppNoLineNumbers, ParBool(u8));

@@ -23,6 +23,7 @@
 #include "formats/import/odt/OdtReader.h"
 #include "formats/import/rtf/RtfReader.h"
 #include "formats/import/text/PlainTextReader.h"
+#include "formats/import/wri/WriReader.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "services/EngineServices.h"
@@ -115,7 +116,7 @@ bool RunReader(TDocLoadState& state, bool& errorReported)
         case dfOdt:
             return ReadOpenDocument(state, errorReported);
         case dfWri:
-            return ReportNotSupported(state, errorReported);
+            return ReadWindowsWrite(state, errorReported);
         case dfClipboardHtml:
             return ReadClipboardHtml(state, errorReported);
         default:

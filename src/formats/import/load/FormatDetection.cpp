@@ -61,7 +61,9 @@ bool IsWri(const TDocLoadState& state)
     if (size <= 0 || size % 128 != 0)
         return false;
     const uint16_t magic = WordAt(state, 0);
-    return (magic == 0xBE31 || magic == 0xBE32) && WordAt(state, 4) == 0xAB00 && WordAt(state, 96) != 0;
+    // DOS-era files of the same layout leave the page count at offset 96 empty; the reader takes it
+    // from the size.
+    return (magic == 0xBE31 || magic == 0xBE32) && WordAt(state, 4) == 0xAB00;
 }
 
 // Reads the start of the "WordDocument" stream (its name in any letter case), and notes a

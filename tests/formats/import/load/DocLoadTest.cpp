@@ -67,14 +67,16 @@ std::string Padded(std::string head, size_t size)
     return head;
 }
 
-std::string WriFile(bool multipleOf128)
+// An empty Write file: its text ends where it starts.
+std::string WriFile(bool multipleOf128, uint8_t pages = 2)
 {
     std::string bytes(multipleOf128 ? 256 : 250, '\0');
     bytes[0] = char(0x31);
     bytes[1] = char(0xBE);
     bytes[4] = char(0x00);
     bytes[5] = char(0xAB);
-    bytes[96] = 1;
+    bytes[14] = char(128);
+    bytes[96] = char(pages);
     return bytes;
 }
 
@@ -83,7 +85,7 @@ TEST_P(DetectFormatTest, FindsTheRealFormat)
     const DetectCase& c = GetParam();
     auto loaded = LoadFile(File("sample", c.bytes));
     EXPECT_EQ(loaded.options.Format, c.format);
-    EXPECT_EQ(loaded.ok, c.format == 0 || c.format == 6) << loaded.options.Format;
+    EXPECT_EQ(loaded.ok, c.format == 0 || c.format == 5 || c.format == 6) << loaded.options.Format;
     if (*c.message)
         EXPECT_TRUE(Shown(c.message)) << (messages.shown.empty() ? "" : messages.shown[0].text);
     else
@@ -96,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetectFormatTest,
         // The password prompt comes first; without one to show, the load ends as if cancelled.
         DetectCase { "ProtectedTag", Padded("987D Pzqvw", 59), 4, "" },
         DetectCase { "ProtectedTagTooShortIsText", Padded("987D Pzqvw", 58), 6, "" },
-        DetectCase { "Wri", WriFile(true), 5, "Windows Write" },
+        DetectCase { "Wri", WriFile(true), 5, "" },
+        // DOS-era files of Write's layout leave the page count out.
+        DetectCase { "WriWithoutPageCount", WriFile(true, 0), 5, "" },
         DetectCase { "WriSizeNotMultipleOf128IsText", WriFile(false), 6, "" },
         // Word for Windows 2.0 and 1.x files are plain files that start with their header.
         DetectCase { "WordForWindows2IsAnOldFormat", Padded(std::string("\xDB\xA5\x2D\x00", 4), 512), -1,

@@ -1,0 +1,408 @@
+// The Word binary reader's lists and tables: LibreOffice's saves of list and table documents read
+// through the load method, and row definitions made in memory that show how the row SPRMs change
+// the cells and how a damaged definition is bounded.
+#include "../ImportTestSupport.h"
+#include "DocTestSupport.h"
+
+#include "document/fields/Field.h"
+#include "document/lists/AutoList.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
+#include "formats/import/load/DocLoadState.h"
+#include "formats/import/load/ReaderRoutines.h"
+#include "support/CorpusCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vel {
+namespace {
+
+using test::Put16;
+using test::TDocFixture;
+
+std::filesystem::path Saved(const std::string& name)
+{
+    return test::CorpusDir() / "libreoffice" / "doc" / name;
+}
+
+const TPar* ParStartingWith(const TDoc& doc, const std::string& text)
+{
+    for (const auto& par : doc.Pars)
+        if (test::ParText(*par).rfind(text, 0) == 0)
+            return par.get();
+    return nullptr;
+}
+
+const TListLevel* LevelOf(const TPar& par)
+{
+    const TAutoList* list = ListOfHandle(par.Format.List());
+    if (!list || par.Format.IsUnset(ppListLevel))
+        return nullptr;
+    return &list->LevelFor(par.Format.Get(ppListLevel));
+}
+
+std::vector<const TTableRow*> RowsOf(const TDoc& doc)
+{
+    std::vector<const TTableRow*> rows;
+    for (const auto& par : doc.Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcRowEnd)
+                rows.push_back(TableRowOfHandle(item.Entry.Value));
+    }
+    return rows;
+}
+
+class DocStructures : public test::ImportTest {
+protected:
+    std::unique_ptr<TDoc> Read(const TDocFixture& fixture)
+    {
+        TDocStreams streams = test::MakeDocStreams(fixture);
+        auto doc = std::make_unique<TDoc>(false);
+        TDocOpeningOptions options;
+        options.Format = dfDoc;
+        TLoadFlags flags;
+        TDocLoadState state(*doc, options, flags);
+        doc->FormatCode = dfDoc;
+        state.CurPar = doc->Pars.front().get();
+        bool reported = false;
+        EXPECT_TRUE(ReadWordBinaryStreams(state, streams, reported));
+        damage = state.Damage;
+        return doc;
+    }
+    uint8_t damage = 0;
+};
+
+// --- lists
+
+TEST_F(DocStructures, ListParagraphsTakeTheirLevelsNumbersAndBullets)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Saved("lists.doc")));
+    ASSERT_TRUE(loaded.ok);
+    const TDoc& doc = *loaded.doc;
+    struct TCase {
+        const char* text;
+        int level;
+        int32_t format;
+        std::u16string label;
+    };
+    for (const TCase& c : { TCase { "one", 0, nfDecimal, std::u16string(u"\0.", 2) },
+             TCase { "a<2>", 1, nfLowerLetter, std::u16string(u"\1.", 2) },
+             // The bullet of a symbol font is stored in the private area and shows as its low byte.
+             TCase { "Same list", 0, nfBullet, u"\u00B7" } }) {
+        SCOPED_TRACE(c.text);
+        const TPar* par = ParStartingWith(doc, c.text);
+        ASSERT_NE(par, nullptr);
+        EXPECT_EQ(par->Format.Get(ppListLevel), c.level);
+        const TListLevel* level = LevelOf(*par);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->NumberFormat, c.format);
+        EXPECT_EQ(level->NumberText, c.label);
+        // The level's indents are the paragraph's.
+        EXPECT_EQ(par->Format.Get(ppLeftIndent), level->ParFormat.Get(ppLeftIndent));
+    }
+    // "one" and "two" are numbered in one list; the text between lists has none.
+    EXPECT_EQ(ParStartingWith(doc, "one")->Format.List(), ParStartingWith(doc, "two")->Format.List());
+    EXPECT_EQ(ParStartingWith(doc, "Some nested lists")->Format.List(), kNilHandle);
+}
+
+TEST_F(DocStructures, OverridesThatRestartNumberingGetTheirOwnList)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Saved("lists_restarting.doc")));
+    ASSERT_TRUE(loaded.ok);
+    std::vector<TListHandle> lists;
+    for (const auto& par : loaded.doc->Pars)
+        if (par->Format.List() != kNilHandle
+            && std::find(lists.begin(), lists.end(), par->Format.List()) == lists.end())
+            lists.push_back(par->Format.List());
+    ASSERT_GE(lists.size(), 2u);
+    // Every list the paragraphs use is the document's own, and each restart starts at its number.
+    for (const TListHandle handle : lists) {
+        const TAutoList* list = ListOfHandle(handle);
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->Levels[0].UsableStartAt(), 1);
+    }
+}
+
+// --- tables
+
+TEST_F(DocStructures, TablesBecomeRowsWithTheirCellsBordersAndShading)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(Saved("tables.doc")));
+    ASSERT_TRUE(loaded.ok);
+    const std::vector<const TTableRow*> rows = RowsOf(*loaded.doc);
+    ASSERT_EQ(rows.size(), 8u); // 4 + 2 + 2
+    const size_t cellsOfRows[] = { 4, 4, 4, 4, 2, 2, 2, 2 };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(rows[i], nullptr);
+        const TRowFormat& f = rows[i]->Format;
+        ASSERT_EQ(size_t(f.CellCount), cellsOfRows[i]);
+        int32_t left = f.Left;
+        for (int32_t c = 0; c < f.CellCount; ++c) {
+            EXPECT_GT(f.Cells[c].Right, left);
+            left = f.Cells[c].Right;
+        }
+    }
+    // The header table's second row is shaded; the plain tables have borders all round.
+    EXPECT_NE(rows[1]->Format.Cells[0].BackColor, kAutoColor);
+    EXPECT_EQ(rows[2]->Format.Cells[0].BackColor, kAutoColor);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_GT(rows[4]->Format.Cells[0].Borders[side].Width, 0) << side;
+    // Cells end with cell ends and the row with its own paragraph.
+    int cellEnds = 0;
+    for (const auto& par : loaded.doc->Pars)
+        cellEnds += test::ParText(*par).find("<4>") != std::string::npos;
+    EXPECT_EQ(cellEnds, 4 * 4 + 2 * 2 + 2 * 2);
+}
+
+// A row-end paragraph of three cells 100, 200 and 300 twips wide from 0 (the cells past them 100
+// wide), without TCs, then the row SPRMs given.
+std::vector<uint8_t> RowDefinition(std::initializer_list<uint8_t> more, uint8_t cells = 3)
+{
+    std::vector<uint8_t> papx = { 0x16, 0x24, 1, 0x17, 0x24, 1 }; // in table, row end
+    std::vector<uint8_t> def;
+    def.push_back(cells);
+    for (int i = 0; i <= cells; ++i)
+        Put16(def, uint16_t(i == 0 ? 0 : i == 1 ? 100 : i == 2 ? 300 : 600 + 100 * (i - 3)));
+    papx.push_back(0x08);
+    papx.push_back(0xD6);
+    Put16(papx, uint16_t(def.size() + 1));
+    papx.insert(papx.end(), def.begin(), def.end());
+    papx.insert(papx.end(), more);
+    return papx;
+}
+
+struct TRowSprmCase {
+    const char* name;
+    std::vector<uint8_t> papx;
+    int32_t left;
+    std::vector<int32_t> rights;
+    int valign = 0; // of every cell
+};
+
+class DocRowSprms : public DocStructures, public ::testing::WithParamInterface<TRowSprmCase> { };
+
+TEST_P(DocRowSprms, ChangeTheRowsCells)
+{
+    const TRowSprmCase& c = GetParam();
+    TDocFixture f;
+    f.text = "\x07";
+    f.papx = c.papx;
+    auto doc = Read(f);
+    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    ASSERT_EQ(rows.size(), 1u);
+    const TRowFormat& row = rows[0]->Format;
+    EXPECT_EQ(row.Left, c.left);
+    ASSERT_EQ(size_t(row.CellCount), c.rights.size());
+    for (size_t i = 0; i < c.rights.size(); ++i) {
+        EXPECT_EQ(row.Cells[i].Right, c.rights[i]) << i;
+        EXPECT_EQ(row.Cells[i].VAlign, c.valign) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DocRowSprms,
+    ::testing::Values(TRowSprmCase { "Definition", RowDefinition({}), 0, { 100, 300, 600 } },
+        // Width 200 for cells 0-2: each 200 wide.
+        TRowSprmCase { "SetWidths", RowDefinition({ 0x23, 0x76, 0, 3, 200, 0 }), 0, { 200, 400, 600 } },
+        // Only cell 1 set to 50: the cells after it move by the change.
+        TRowSprmCase { "SetOneWidth", RowDefinition({ 0x23, 0x76, 1, 2, 50, 0 }), 0, { 100, 150, 450 } },
+        // The left edge moves to 500 - gap 0: the row moves, widths stay.
+        TRowSprmCase { "MoveLeft", RowDefinition({ 0x01, 0x96, 0xF4, 0x01 }), 500, { 600, 800, 1100 } },
+        // The gap only moves boundary 0.
+        TRowSprmCase { "GapHalf", RowDefinition({ 0x02, 0x96, 50, 0 }), -50, { 100, 300, 600 } },
+        // Two cells of 70 inserted before cell 1.
+        TRowSprmCase { "Insert", RowDefinition({ 0x21, 0x76, 1, 2, 70, 0 }), 0, { 100, 170, 240, 440, 740 } },
+        // Cells 0-1 deleted: the last cell keeps its width.
+        TRowSprmCase { "Delete", RowDefinition({ 0x22, 0x56, 0, 2 }), 0, { 300 } },
+        // All cells vertically centred.
+        TRowSprmCase { "VertAlign", RowDefinition({ 0x2C, 0xD6, 3, 0, 6, 1 }), 0, { 100, 300, 600 }, 1 },
+        // A row declaring 70 cells keeps the first 63.
+        TRowSprmCase { "TooManyCells", RowDefinition({}, 70), 0,
+            [] {
+                std::vector<int32_t> rights = { 100, 300 };
+                for (int i = 3; i <= 63; ++i)
+                    rights.push_back(600 + 100 * (i - 3));
+                return rights;
+            }() },
+        // Out-of-range cell indexes change nothing.
+        TRowSprmCase { "IndexesPastTheCells", RowDefinition({ 0x2C, 0xD6, 3, 5, 60, 2, 0x22, 0x56, 7, 9 }), 0,
+            { 100, 300, 600 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocStructures, CellMarksOutsideATableEndParagraphs)
+{
+    TDocFixture f;
+    f.text = "a\x07"
+             "b\r";
+    auto doc = Read(f);
+    const std::vector<std::string> texts = test::ParTexts(*doc);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "a<2>");
+    EXPECT_EQ(texts[1], "b<2>");
+    EXPECT_TRUE(RowsOf(*doc).empty());
+}
+
+TEST_F(DocStructures, ACutRowDefinitionIsBoundedAndMarked)
+{
+    TDocFixture f;
+    f.text = "\x07";
+    // Claims 40 cells but holds the boundaries of two.
+    f.papx = { 0x16, 0x24, 1, 0x17, 0x24, 1, 0x08, 0xD6, 7, 0, 40, 0, 0, 100, 0, 200, 0 };
+    auto doc = Read(f);
+    const std::vector<const TTableRow*> rows = RowsOf(*doc);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_LE(rows[0]->Format.CellCount, 2);
+    EXPECT_NE(damage, 0);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// --- fields and bookmarks
+
+TEST_F(DocStructures, FieldsBecomeMarksAroundTheirResults)
+{
+    TDocFixture f;
+    f.chpx = { 0x55, 0x08, 1 }; // special characters
+    f.text = "P\x13 PAGE \x14"
+             "7\x15 \x13 NUMPAGES \x15 \x13 HYPERLINK \"x\" \x13 PAGE \x14"
+             "2\x15\x14"
+             "L\x15 \x13 bogus \x14"
+             "kept\x15\r";
+    auto doc = Read(f);
+    // An empty result is one space; a field inside another's instruction is part of that
+    // instruction; an unknown field keeps its result as text.
+    EXPECT_EQ(test::Describe(*doc->Pars.front()), "P[F337]F33 [F26 ]F26 [F88L]F88 kept<2>");
+}
+
+TEST_F(DocStructures, BookmarksAndFieldsOfASavedDocumentMatchItsRtfTwin)
+{
+    auto doc = test::LoadFile(test::PrivateCopy(Saved("cross_reference.doc")));
+    auto rtf = test::LoadFile(
+        test::PrivateCopy(test::CorpusDir() / "libreoffice" / "rtf" / "cross_reference.rtf"));
+    ASSERT_TRUE(doc.ok && rtf.ok);
+    EXPECT_EQ(test::DescribeStory(*doc.doc, stMain), test::DescribeStory(*rtf.doc, stMain));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// --- notes, headers and footers
+
+TEST_F(DocStructures, NotesAreReadAsTheirRtfTwinHasThem)
+{
+    for (const char* name : { "notes", "link_in_notes", "sdt_in_footnote" }) {
+        SCOPED_TRACE(name);
+        auto doc = test::LoadFile(test::PrivateCopy(Saved(std::string(name) + ".doc")));
+        auto rtf = test::LoadFile(
+            test::PrivateCopy(test::CorpusDir() / "libreoffice" / "rtf" / (std::string(name) + ".rtf")));
+        ASSERT_TRUE(doc.ok && rtf.ok);
+        // The note's own number is marked as such in ours (as a note made in the program has it).
+        auto withoutNumberMarks = [](std::vector<std::string> lines) {
+            for (std::string& line : lines)
+                for (const std::string tag : { "[n", "]n" })
+                    for (size_t at; (at = line.find(tag)) != std::string::npos;)
+                        line.erase(at, tag.size());
+            return lines;
+        };
+        for (const int story : { stMain, stFootnotes, stEndnotes })
+            EXPECT_EQ(withoutNumberMarks(test::DescribeStory(*doc.doc, story)),
+                test::DescribeStory(*rtf.doc, story))
+                << story;
+    }
+}
+
+TEST_F(DocStructures, HeadersAndFootersTakeTheirSectionsSlots)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "DiffFirstPageHeadFoot.doc"));
+    ASSERT_TRUE(loaded.ok);
+    TDoc& doc = *loaded.doc;
+    ASSERT_EQ(doc.Sections.size(), 1u);
+    TSection& section = *doc.Sections[0];
+    // Odd header and footer, first-page header and footer; no even ones.
+    EXPECT_EQ(HeaderFooterSlot(section, 0), nullptr);
+    EXPECT_EQ(HeaderFooterSlot(section, 2), nullptr);
+    for (const int slot : { 1, 3, 4, 5 })
+        EXPECT_NE(HeaderFooterSlot(section, slot), nullptr) << slot;
+    const std::vector<std::string> story = test::DescribeStory(doc, stHeadersFooters);
+    std::string all;
+    for (const std::string& line : story)
+        all += line + "\n";
+    EXPECT_NE(all.find("I am the header on the first page"), std::string::npos) << all;
+    EXPECT_NE(all.find("Footer Left"), std::string::npos) << all;
+    EXPECT_NE(all.find("[H"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// --- pictures
+
+TEST_F(DocStructures, InlinePicturesBecomeShapesWithTheirPicturesAndSizes)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "testPictures.doc"));
+    ASSERT_TRUE(loaded.ok);
+    std::vector<const TShape*> shapes;
+    for (const auto& par : loaded.doc->Pars) {
+        TContentReader reader(par->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcShape)
+                shapes.push_back(ShapeOfHandle(item.Entry.Value));
+    }
+    ASSERT_EQ(shapes.size(), 6u);
+    std::set<int> kinds;
+    for (const TShape* shape : shapes) {
+        ASSERT_NE(shape, nullptr);
+        kinds.insert(shape->Graphic->PictureKind);
+        EXPECT_GT(shape->Props.NaturalWidth, 1);
+        EXPECT_GT(shape->Props.NaturalHeight, 1);
+        EXPECT_TRUE(shape->Graphic->LoadError().empty()) << shape->Graphic->LoadError();
+    }
+    // JPEG, PNG (a DIB made one too) and metafiles.
+    EXPECT_TRUE(kinds.count(pkJpeg));
+    EXPECT_TRUE(kinds.count(pkPng));
+    EXPECT_TRUE(kinds.count(pkMetafile));
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+TEST_F(DocStructures, FloatingPicturesHangOnAnchorMarksWithTheirAnchorsRectangle)
+{
+    auto loaded = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "poi" / "pictures_escher.doc"));
+    ASSERT_TRUE(loaded.ok);
+    std::vector<const TShape*> floating;
+    for (const auto& mark : loaded.doc->Marks)
+        if (mark && mark->Kind == mkShapeAnchor)
+            floating.push_back(ShapeOfHandle(mark->DataValue));
+    ASSERT_EQ(floating.size(), 2u);
+    for (const TShape* shape : floating) {
+        ASSERT_NE(shape, nullptr);
+        EXPECT_NE(shape->Props.WrapKind, wkInline);
+        EXPECT_EQ(
+            shape->Props.PositionRect.right - shape->Props.PositionRect.left, shape->Props.NaturalWidth);
+        EXPECT_NE(shape->Graphic->PictureKind, pkNone);
+    }
+}
+
+} // namespace
+} // namespace vel
