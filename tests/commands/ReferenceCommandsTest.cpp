@@ -1,9 +1,11 @@
 // List, table-of-contents, index and outline-level commands the way the program runs them: a file read
 // by the load method, the command through the command manager and the document's executor, and one
 // Undo taking it back.
-#include "commands/CommandTestSupport.h"
+#include "commands/LoadedDocCommandTest.h"
 #include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
+#include "document/paint/view/ViewPainter.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
 #include "editing/marks/MarkList.h"
@@ -115,6 +117,72 @@ TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
     EXPECT_TRUE(found);
     RunCommand(3840);
     EXPECT_EQ(Fields(ftIndex), 0);
+}
+
+} // namespace
+} // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// Margins of 1.25 inches on a Letter page: the text ends 696 pixels from the page's left edge.
+constexpr std::string_view kWideMarginsRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\stylesheet{\\s0\\f0\\fs24 Normal;}"
+      "{\\s1\\b\\f0\\fs32\\snext0 heading 1;}}\\paperw12240\\paperh15840\\margl1800\\margr1800"
+      "\\pard\\plain\\s1\\b\\f0\\fs32 Introduction\\par\\pard\\plain\\s0\\f0\\fs24 Some text.\\par"
+      "\\pard\\plain\\s1\\b\\f0\\fs32 Results\\par\\pard\\plain\\s0\\f0\\fs24 More text.\\par}";
+constexpr int32_t kTextRightPx = (12240 - 1800) / 15;
+
+class TableOfContentsPaint : public LoadedDocCommandTest {
+protected:
+    std::unique_ptr<TBitmap> FirstPage()
+    {
+        PaginateToEnd(*loaded);
+        std::unique_ptr<TBitmap> bitmap;
+        EXPECT_TRUE(PaintPagePicture(*loaded, 0, 100, bitmap));
+        return bitmap;
+    }
+    static int32_t InkRightOf(const TBitmap& page, int32_t x0)
+    {
+        int32_t ink = 0;
+        for (int32_t y = 0; y < page.Height(); ++y)
+            for (int32_t x = x0; x < page.Width(); ++x) {
+                const uint32_t c = page.Pixel(x, y);
+                ink += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 600;
+            }
+        return ink;
+    }
+};
+
+// The table as Insert Table of Contents makes it in a document with wide margins, then updated from
+// within: its dot leaders and page numbers end at the text's right edge, and the update (nothing in
+// the document changed) paints the same page, title whole and in its style.
+TEST_F(TableOfContentsPaint, LeadersEndAtTheMarginAndAnUpdateKeepsTheWholeTitle)
+{
+    LoadRtf(kWideMarginsRtf);
+    PaginateToEnd(*loaded);
+    CaretAt(0, 0);
+    RunCommand(4600);
+    ASSERT_EQ(ParTexts(*loaded)[0], "Table Of Contents<2>");
+    const auto inserted = FirstPage();
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(InkRightOf(*inserted, kTextRightPx + 2), 0);
+    EXPECT_GT(InkRightOf(*inserted, kTextRightPx - 12), 0) << "the page numbers end at the margin";
+
+    CaretAt(1, 0);
+    RunCommand(4620);
+    const TStyle* title = loaded->Styles->At(loaded->Pars[0]->StyleIndex());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->BuiltInId, bs::kTocTitle);
+    const auto updated = FirstPage();
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(updated->Width(), inserted->Width());
+    ASSERT_EQ(updated->Height(), inserted->Height());
+    int32_t differing = 0;
+    for (int32_t y = 0; y < inserted->Height(); ++y)
+        for (int32_t x = 0; x < inserted->Width(); ++x)
+            differing += updated->Pixel(x, y) != inserted->Pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -80,11 +80,11 @@ struct TRenderFloor {
     double medianInk;
 };
 inline constexpr TRenderFloor kRenderFloorRtf48 { 98, 0.975 }; // of 100 files; median 0.978
-inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.985 }; // of 100 files; median 0.987
+inline constexpr TRenderFloor kRenderFloorRtf96 { 98, 0.988 }; // of 100 files; median 0.989
 inline constexpr TRenderFloor kRenderFloorDoc48 { 151, 0.95 }; // of 159 files; median 0.955
 inline constexpr TRenderFloor kRenderFloorDoc96 { 151, 0.97 }; // of 159 files; median 0.974
 inline constexpr TRenderFloor kRenderFloorDocx48 { 127, 0.99 }; // of 132 files; median 0.991
-inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.994
+inline constexpr TRenderFloor kRenderFloorDocx96 { 127, 0.99 }; // of 132 files; median 0.9937
 // LibreOffice's conversions of the corpus RTF files for the rendering and statistics checks.
 inline constexpr std::chrono::seconds kRenderConversionTimeout { 300 };
 

@@ -231,9 +231,8 @@ TEST_F(RenderInterop, PagesLookAsLibreOfficeLaysThemOut)
                 ADD_FAILURE() << name << " could not be read";
             continue;
         }
-        SetActualSize(*doc);
-        Paginate(*doc, 0, 0x7FFFFFFF);
         for (int r = 0; r < 2; ++r) {
+            LayOutForPagePictures(*doc, kResolutions[r].zoom);
             TRenderFile file;
             file.name = name;
             const std::vector<TInk> theirs = TheirPages(pdftoppm, pdf,

@@ -322,10 +322,9 @@ int RunRenderCommand(int argc, char** argv)
             return 1;
         }
     }
-    // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out at
-    // 100 % and scaled by --zoom alone.
-    SetActualSize(*doc);
-    Paginate(*doc, 0, 0x7FFFFFFF);
+    // The zoom a file remembers (RTF \viewscale) is the editing view's; page pictures are laid out for
+    // the size --zoom asks (as PDF export lays pages out, at 100 % and more).
+    LayOutForPagePictures(*doc, zoom);
     int status = 0;
     const int32_t pages = PageCount(*doc);
     for (int32_t i = 0; i < pages; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/TextConv.h"
 #include "services/Engine.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vel {
@@ -256,7 +257,13 @@ void AddXMLAttr(TXML* node, std::string_view attrName, std::u16string_view value
         p.nameBytes.append(n.substr(0, n.find('\0')));
         p.nameBytes.push_back('\0');
         p.valueOffsets.push_back(p.valueUnits.size());
-        p.valueUnits.append(v.substr(0, v.find(u'\0')));
+        const std::u16string_view value = v.substr(0, v.find(u'\0'));
+        // Room for the value and its terminator at once: appending the terminator to a pool grown
+        // exactly for a huge value (a "data:" picture) would double the pool again.
+        const size_t needed = p.valueUnits.size() + value.size() + 1;
+        if (needed > p.valueUnits.capacity())
+            p.valueUnits.reserve(std::max(needed, 2 * p.valueUnits.capacity()));
+        p.valueUnits.append(value);
         p.valueUnits.push_back(u'\0');
     };
     const int count = int(p.nameOffsets.size());

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -27,6 +28,53 @@ std::atomic<int64_t> gPictureMemory { 0 };
 // Picture files larger than this are not read at all: no document holds such pictures, and reading
 // one would only exhaust memory.
 constexpr int64_t kMaxPictureFileBytes = 512ll * 1024 * 1024;
+
+// Colours of a metafile are counted on a drawing no larger than this: its colours do not grow with
+// its frame, which may be 4,000 pixels square.
+constexpr int32_t kMetafileCountSide = 1024;
+
+// Scales a size down, keeping its proportions, so that neither side exceeds maxSide (0: no limit).
+void FitWithin(int32_t& w, int32_t& h, int32_t maxSide)
+{
+    if (maxSide <= 0 || (w <= maxSide && h <= maxSide))
+        return;
+    const double scale = double(maxSide) / std::max(w, h);
+    w = std::clamp(int32_t(std::lround(w * scale)), 1, maxSide);
+    h = std::clamp(int32_t(std::lround(h * scale)), 1, maxSide);
+}
+
+// A raster averaged down to a smaller size, blended onto white as ConvertToRgb24 does.
+TRaster ShrinkOntoWhite(const TRaster& source, int32_t w, int32_t h)
+{
+    const int32_t sw = source.Width(), sh = source.Height();
+    TRaster out;
+    out.Allocate(w, h, TPixelFormat::Rgb24);
+    std::vector<uint64_t> sums(size_t(w) * 3);
+    std::vector<uint32_t> counts(static_cast<size_t>(w));
+    int32_t sy = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t syEnd = std::max(sy + 1, int32_t(int64_t(y + 1) * sh / h));
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (; sy < syEnd && sy < sh; ++sy)
+            for (int32_t sx = 0; sx < sw; ++sx) {
+                const uint32_t c = source.ColorAt(sx, sy);
+                const uint8_t a = source.Format() == TPixelFormat::Argb32 ? ArgbA(c) : 255;
+                const size_t x = size_t(int64_t(sx) * w / sw);
+                sums[3 * x] += BlendOntoWhite(ArgbR(c), a);
+                sums[3 * x + 1] += BlendOntoWhite(ArgbG(c), a);
+                sums[3 * x + 2] += BlendOntoWhite(ArgbB(c), a);
+                ++counts[x];
+            }
+        uint32_t* row = out.Row32(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t n = std::max<uint32_t>(1, counts[size_t(x)]);
+            row[x] = MakeArgb(255, uint8_t(sums[3 * size_t(x)] / n), uint8_t(sums[3 * size_t(x) + 1] / n),
+                uint8_t(sums[3 * size_t(x) + 2] / n));
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -278,9 +326,13 @@ void TDocGraphic::GetNaturalPixelSize(int32_t& width, int32_t& height)
     }
 }
 
-TRaster TDocGraphic::CreateBitmap()
+TRaster TDocGraphic::CreateBitmap(int32_t maxSide)
 {
     if (const TRaster* raster = GetRasterGraphic()) {
+        int32_t w = raster->Width(), h = raster->Height();
+        FitWithin(w, h, maxSide);
+        if (w != raster->Width() || h != raster->Height())
+            return ShrinkOntoWhite(*raster, w, h);
         TRaster copy = *raster;
         copy.ConvertToRgb24();
         return copy;
@@ -292,6 +344,7 @@ TRaster TDocGraphic::CreateBitmap()
     GetNaturalPixelSize(w, h);
     if (w <= 0 || h <= 0)
         return out;
+    FitWithin(w, h, maxSide);
     TBitmap surface(w, h);
     surface.Fill(0xFFFFFF);
     {
@@ -322,7 +375,7 @@ const TMemory* TDocGraphic::EnsurePngData()
 int TDocGraphic::GetColorCount()
 {
     if (ColorCount == 0) {
-        const TRaster bitmap = CreateBitmap();
+        const TRaster bitmap = CreateBitmap(GetRasterGraphic() ? 0 : kMetafileCountSide);
         ColorCount = bitmap.CountColors(256);
         if (IsPictureMemoryHigh())
             SetUnloaded(true);

@@ -61,7 +61,8 @@ public:
     // metafiles and pictures that cannot be decoded.
     const TRaster* GetRasterGraphic();
     // A 24-bit copy of the picture: the raster, or a metafile drawn on white at the natural pixel size.
-    TRaster CreateBitmap();
+    // With maxSide, no side is longer than that: a metafile is drawn smaller, a raster averaged down.
+    TRaster CreateBitmap(int32_t maxSide = 0);
     // The PNG encoding of the metafile drawn at its natural size, made once.
     const TMemory* EnsurePngData();
     // Distinct colours (counting stops above 256), counted once.

@@ -46,6 +46,11 @@ TCellGrid ClassifyCells(const TRaster& bitmap, int32_t n)
     return grid;
 }
 
+// The outline is traced on a picture no larger than this on its longer side: the polygon is kept in
+// 1/21600ths of the picture and simplified within a few cells anyway, so more pixels only cost time
+// and memory (a metafile drawn at its full 4,000 pixels and its running sums took 200 MB).
+constexpr int32_t kOutlineSide = 512;
+
 using TVertex = std::pair<int32_t, int32_t>;
 
 double SegmentDistance(const TVertex& p, const TVertex& a, const TVertex& b)
@@ -99,7 +104,7 @@ void RemoveDuplicatesAndSpikes(std::vector<TVertex>& poly)
 
 std::vector<std::pair<int32_t, int32_t>> TDocGraphic::ComputeWrapPolygon()
 {
-    const TRaster bitmap = CreateBitmap();
+    const TRaster bitmap = CreateBitmap(kOutlineSide);
     std::vector<TPolygonPoint> result = DefaultWrapPolygon();
     if (bitmap.Empty()) {
         if (IsPictureMemoryHigh())

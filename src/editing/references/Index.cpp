@@ -293,8 +293,12 @@ int32_t IndexTabWidth(TDoc& doc, const TTextPos& at, bool inTable, const TSectio
         section->GetColumnGeometry(0, geometry);
         return geometry.Width;
     }
+    // The page's width less its margins: the stored text width is the default page's.
     const TSection* pages = PageSectionOfPar(doc, at.Par);
-    return pages ? pages->PageSetup.TextWidth : 12240 - 2 * 1440;
+    if (!pages)
+        return 12240 - 2 * 1440;
+    const TPageParams& page = pages->PageSetup;
+    return std::max(0, page.PageWidth - page.LeftMargin - page.RightMargin);
 }
 
 // The sections keep the order of the breaks that end them: the newest `count` sections, whose breaks

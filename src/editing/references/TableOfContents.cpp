@@ -31,6 +31,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/undo/Operation.h"
+#include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/texts/UiTexts.h"
@@ -161,7 +162,8 @@ int32_t DefaultTextWidth()
 }
 
 // The width the page numbers are right-aligned at: the first column's in a section of columns, else
-// the text width of the page setup.
+// the page's width less its margins (the page setup's stored text width is that of the default page,
+// whatever margins a document sets).
 int32_t TocTabPosition(TDoc& doc, int32_t par)
 {
     TSection* section = SectionOfPar(doc, par);
@@ -172,8 +174,9 @@ int32_t TocTabPosition(TDoc& doc, int32_t par)
         section->GetColumnGeometry(0, geometry);
         return geometry.Width;
     }
-    const TSection* pages = PageSectionOfPar(doc, par);
-    return (pages ? pages : section)->PageSetup.TextWidth;
+    const TPageParams& page
+        = PageSectionOfPar(doc, par) ? PageSectionOfPar(doc, par)->PageSetup : section->PageSetup;
+    return std::max(0, page.PageWidth - page.LeftMargin - page.RightMargin);
 }
 
 void ApplyRightTabs(TDoc& doc, int32_t first, int32_t last, const TTOC_Options& options)
@@ -258,6 +261,9 @@ void CaptureTocStyles(TDoc& doc, const TTextRange& range)
         for (const int prop : { ppStyle, ppList, ppListLevel, ppInTable, ppCollapsed })
             parFormat.Set(prop, kUnset32);
         RemoveEqualParProps(parFormat, basePar);
+        // A style's paragraph format names the style itself; without it, giving paragraphs their
+        // style's format (as the table's own paragraphs get it) would make them Normal.
+        parFormat.Set(ppStyle, index);
         TCharFormat charFormat = par.CharFormatAt(par.CharCount > 1 ? 1 : 0);
         charFormat[csLanguage] = kUnset32;
         RemoveEqualCharProps(charFormat, baseChar);
@@ -558,6 +564,10 @@ TTextRange GenerateToc(TDoc& doc, const TTOC_Options& given)
     field->Text = replaced && given.UpdateExisting ? oldInstruction : BuildTocInstruction(options);
     InsertMarkOverRange(doc, std::move(field), whole);
     InsertMark(doc, NewBookmark(TocBookmarkName(doc)), whole);
+    // The page numbers were found by laying the document out while the table was being made; the
+    // marks added since then change its paragraphs, so their lines are made again.
+    for (int32_t p = top; p <= bottom + 1 && p < doc.ParCount(); ++p)
+        RelayoutParInPlace(doc, p);
     doc.PostActions.NewCaret = table.End;
     return whole;
 }

@@ -54,6 +54,11 @@ void TCairoCanvas::TextOut(int32_t x, int32_t y, std::u16string_view text, std::
     cairo_set_font_matrix(cr_, &fm);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    // Text laid out several times finer than the pixels it lands on (page pictures are laid out as PDF
+    // export lays pages out) stands between pixels: outlines hinted across would snap its stems back
+    // onto whole pixels and run small letters together, so they are hinted only up and down.
+    if (std::abs(st_.transform.m11) + std::abs(st_.transform.m21) < 0.3)
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(fo,
         font.quality == 1                     ? CAIRO_ANTIALIAS_NONE
             : font.quality == 2 && IsRaster() ? CAIRO_ANTIALIAS_SUBPIXEL

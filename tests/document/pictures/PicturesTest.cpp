@@ -5,6 +5,7 @@
 #include "document/pictures/Shape.h"
 #include "platform/Files.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/metafile/MetafileBuilder.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -261,19 +262,43 @@ TEST_F(WrapPolygonTrace, AllWhitePictureGivesTheDefaultSquare)
     EXPECT_EQ(shape.Graphic->ComputeWrapPolygon(), DefaultWrapPolygon());
 }
 
-TEST_F(WrapPolygonTrace, OutlineHugsADarkBlock)
+// A black block over the middle third of a white picture, as the picture's file bytes.
+struct TBlockPicture {
+    const char* name;
+    Bytes (*make)();
+};
+
+Bytes BlockPng(int side)
 {
-    // A black square in the middle third of a white 120 x 120 picture.
     TPNGImage png;
-    png.Allocate(120, 120, TPixelFormat::Rgb24);
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 120; ++x)
-            png.Row32(y)[x] = (x >= 40 && x < 80 && y >= 40 && y < 80) ? MakeArgb(255, 0, 0, 0)
-                                                                       : MakeArgb(255, 255, 255, 255);
+    png.Allocate(side, side * 3 / 4, TPixelFormat::Rgb24);
+    for (int y = 0; y < png.Height(); ++y)
+        for (int x = 0; x < side; ++x)
+            png.Row32(y)[x]
+                = (x >= side / 3 && x < 2 * side / 3 && y >= png.Height() / 3 && y < 2 * png.Height() / 3)
+                ? MakeArgb(255, 0, 0, 0)
+                : MakeArgb(255, 255, 255, 255);
     TMemory stream;
     png.SaveToStream(stream);
+    return Bytes(stream.Bytes().begin(), stream.Bytes().end());
+}
+
+// A metafile whose frame is the largest a picture may have (4,000 pixels square at 96 per inch).
+Bytes BlockWmf()
+{
+    test::TWmfBuilder wmf(4000, 4000, 96);
+    wmf.Rec(0x02FC, { 0, 0, 0, 0 }) // META_CREATEBRUSHINDIRECT: solid black
+        .Rec(0x012D, { 0 }) // META_SELECTOBJECT
+        .Rec(0x041B, { 2667, 2667, 1333, 1333 }); // META_RECTANGLE bottom, right, top, left
+    return wmf.Finish();
+}
+
+class WrapPolygonOfBlock : public test::EngineTest, public ::testing::WithParamInterface<TBlockPicture> { };
+
+TEST_P(WrapPolygonOfBlock, OutlineHugsTheBlockAtAnySize)
+{
     TShape shape(nullptr);
-    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, stream.Bytes(), false));
+    ASSERT_TRUE(shape.Graphic->SetDataFile(nullptr, GetParam().make(), false));
     const auto polygon = shape.Graphic->ComputeWrapPolygon();
     ASSERT_GE(polygon.size(), 4u) << ::testing::PrintToString(polygon);
     for (const auto& [x, y] : polygon) {
@@ -284,6 +309,14 @@ TEST_F(WrapPolygonTrace, OutlineHugsADarkBlock)
         EXPECT_LT(y, 16200) << y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WrapPolygonOfBlock,
+    ::testing::Values(TBlockPicture { "SmallPng", [] { return BlockPng(120); } },
+        // Larger than the outline's resolution: averaged down before tracing.
+        TBlockPicture { "LargePng", [] { return BlockPng(1600); } },
+        // Drawn at the outline's resolution rather than at 4,000 pixels (which took seconds).
+        TBlockPicture { "LargestMetafile", BlockWmf }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel

@@ -7,6 +7,8 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/ViewPainter.h"
+#include "formats/export/pdf/PdfExport.h"
+#include "formats/export/pdf/PdfOptions.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/graphics/Bitmap.h"
 #include "support/CorpusCopy.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +52,7 @@ TEST_P(RenderCommandFiles, PagesReadBackAsPainted)
     options.Format = 7;
     options.FileName = source;
     ASSERT_TRUE(LoadDocument(*doc, options));
-    SetActualSize(*doc);
-    Paginate(*doc, 0, 0x7FFFFFFF);
+    LayOutForPagePictures(*doc, std::atoi(c.zoom));
     const int32_t pages = PageCount(*doc);
     ASSERT_GT(pages, 0);
     for (int32_t i = 0; i < pages; ++i) {
@@ -84,6 +86,91 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RenderCommandFiles,
     ::testing::Values(TRenderCase { "PictureAtFullSize", "libreoffice/rtf/image.rtf", "100" },
         TRenderCase { "FootnoteAtHalfSize", "pandoc/rtf/footnote.rtf", "50" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The horizontal ink extent of each band of rows holding ink, top to bottom.
+std::vector<std::pair<int32_t, int32_t>> InkBands(const TBitmap& page)
+{
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    bool inBand = false;
+    for (int32_t y = 0; y < page.Height(); ++y) {
+        int32_t left = page.Width(), right = -1;
+        for (int32_t x = 0; x < page.Width(); ++x)
+            if ((page.Pixel(x, y) & 0xFF) < 0xA0) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.emplace_back(left, right);
+        inBand = true;
+        bands.back().first = std::min(bands.back().first, left);
+        bands.back().second = std::max(bands.back().second, right);
+    }
+    return bands;
+}
+
+class RenderCommandSmallText : public test::EngineTest { };
+
+// Lines of 7 and 8 point text, whose letters are two or three pixels wide at 96 per inch: the page
+// picture doctool writes, laid out as PDF export lays pages out and drawn at a fifth of that, has the
+// lines of our PDF seen through pdftoppm at the same resolution, each beginning and ending within a
+// pixel of the PDF's.
+TEST_F(RenderCommandSmallText, LinesEndWhereThePdfsLinesEnd)
+{
+    const auto folder = test::NewDocumentFolder("render-small-text");
+    const auto source = folder / "small.rtf";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}";
+        for (const char* font : { "\\f0\\fs14 ", "\\f0\\fs16 ", "\\f1\\fs14 ", "\\f1\\fs16 " })
+            out << "\\pard" << font
+                << "illicit millimetre williwaw minimum iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"
+                   "lllllllllllllllllllllllllllllllll.\\par";
+        out << "}";
+    }
+    std::string sourceArg = source.string(), outArg = (folder / "pages").string();
+    std::vector<char*> args = { sourceArg.data(), outArg.data() };
+    ASSERT_EQ(RunRenderCommand(int(args.size()), args.data()), 0);
+    const auto picture = TBitmap::ReadPng(folder / "pages" / "page-001.png");
+    ASSERT_TRUE(picture);
+
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = source;
+    ASSERT_TRUE(LoadDocument(*doc, options));
+    TPdfOptionsModel model(doc.get(), RememberedPdfFlags());
+    ASSERT_TRUE(ExportToPdf(*doc, folder / "small.pdf", model.Accepted()));
+    const std::string command = "pdftoppm -q -r 96 -png -f 1 -l 1 -singlefile '"
+        + (folder / "small.pdf").string() + "' '" + (folder / "pdf").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto pdf = TBitmap::ReadPng(folder / "pdf.png");
+    ASSERT_TRUE(pdf);
+
+    const auto ours = InkBands(*picture), theirs = InkBands(*pdf);
+    {
+        double diff = 0;
+        int64_t n = 0;
+        for (int32_t y = 90; y < 170; ++y)
+            for (int32_t x = 90; x < 500; ++x) {
+                diff += std::abs(int((picture->Pixel(x, y) & 0xFF)) - int(pdf->Pixel(x, y) & 0xFF));
+                ++n;
+            }
+        printf("mad %f\n", diff / n);
+    }
+    ASSERT_EQ(ours.size(), 4u);
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_NEAR(ours[i].first, theirs[i].first, 1) << "line " << i + 1;
+        EXPECT_NEAR(ours[i].second, theirs[i].second, 1) << "line " << i + 1;
+    }
+    doc.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
 
 } // namespace
 } // namespace vel

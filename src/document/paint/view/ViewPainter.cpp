@@ -197,13 +197,15 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
     viewFlags &= ~kViewTextBoundaries;
 
     const TRect r = PagePixelRect(doc, pageIndex);
-    const int32_t w = std::max(1, r.Width() * zoomPercent / 100),
-                  h = std::max(1, r.Height() * zoomPercent / 100);
+    const int32_t laidOut = std::max(1, doc.Zoom);
+    const int32_t w = std::max<int32_t>(1, int32_t(int64_t(r.Width()) * zoomPercent / laidOut)),
+                  h = std::max<int32_t>(1, int32_t(int64_t(r.Height()) * zoomPercent / laidOut));
     out = std::make_unique<TBitmap>(w, h);
     bool painted = false;
     {
         TCairoCanvas canvas(*out);
-        canvas.SetTransform(TMatrix::Scaling(zoomPercent / 100.0, zoomPercent / 100.0));
+        const double scale = double(zoomPercent) / laidOut;
+        canvas.SetTransform(TMatrix::Scaling(scale, scale));
         painted = PaintPageImage(doc, pageIndex, canvas);
         canvas.Flush();
     }
@@ -211,6 +213,17 @@ bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::un
     PaintOptions().Dimming = wasDimming;
     doc.SetFlag(TModeFlag::RenderingForOutput, wasOutput);
     return painted;
+}
+
+void LayOutForPagePictures(TDoc& doc, int32_t percent)
+{
+    if (doc.ViewMode != TViewMode::PrintLayout)
+        SetViewMode(doc, TViewMode::PrintLayout);
+    doc.ZoomMode = zmPercent;
+    doc.PushFlagSet(TModeFlag::NoRepaintAfterZoom);
+    SetZoom(doc, percent >= 100 ? kPagePictureLayoutZoom : 100, nullptr);
+    doc.PopFlag();
+    Paginate(doc, 0, 0x7FFFFFFF);
 }
 
 void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)

@@ -22,11 +22,19 @@ void PaintDoc(TDoc& doc, TCanvas* device = nullptr, const TCompoundFragment* fra
 // not a device, the selection blended over it. Paginates up to the page when needed; false when the
 // document has no such page.
 bool PaintPageImage(TDoc& doc, int32_t pageIndex, TCanvas& canvas, bool withHighlights = true);
-// A laid-out page as printed, as a picture of zoomPercent/100 pixels per layout pixel: with the
-// standard colours and none of the editing view's aids (field shading, table gridlines, dimmed
-// headers, selection, guides). Page pictures (doctool render) are made this way. False when the
-// document has no such page.
+// A laid-out page as printed, as a picture at zoomPercent of the page's actual size (96 pixels per
+// inch at 100), whatever zoom the document is laid out at: with the standard colours and none of the
+// editing view's aids (field shading, table gridlines, dimmed headers, selection, guides). Page
+// pictures (doctool render) are made this way. False when the document has no such page.
 bool PaintPagePicture(TDoc& doc, int32_t pageIndex, int32_t zoomPercent, std::unique_ptr<TBitmap>& out);
+// The zoom page pictures at or above the page's actual size are laid out at: PDF export's. Laid out at
+// the picture's own 96 per inch, every glyph stands on a whole pixel, and small letters crowd or run
+// together where the rounding adds up; at this zoom they keep the spacing of the PDF. Smaller pictures
+// keep the layout of the actual size, as the view shows a page zoomed out (measured against
+// LibreOffice's pictures, the finer layout is no closer there).
+inline constexpr int32_t kPagePictureLayoutZoom = 500;
+// Lays the whole document out (Print Layout) for page pictures at `percent` of the actual size.
+void LayOutForPagePictures(TDoc& doc, int32_t percent);
 // The pixel size of a laid-out page at the document's zoom.
 TRect PagePixelRect(TDoc& doc, int32_t pageIndex);
 

@@ -113,7 +113,11 @@ std::u16string PictureSource(const TXML* node)
     }
     std::u16string src;
     node->GetAttrW("src", src);
-    return std::u16string(TrimBlanks(src));
+    // A "data:" address may be a hundred megabytes: no copy of it when there is nothing to trim.
+    const std::u16string_view trimmed = TrimBlanks(src);
+    if (trimmed.size() == src.size())
+        return src;
+    return std::u16string(trimmed);
 }
 
 std::unique_ptr<TShape> PictureFromData(THtmlReadState& state, std::u16string_view source)

@@ -198,8 +198,13 @@ void THtmlTokenizer::FinishAttribute()
         if (end > 1 && value_[end - 1] == value_[0])
             --end;
     }
-    std::u16string value(value_, begin, end - begin);
+    // The value is taken over rather than copied: it may be a "data:" picture of a hundred megabytes,
+    // and the buffer keeps no room that size once its attribute is done.
+    value_.erase(end);
+    value_.erase(0, begin);
+    std::u16string value = std::move(value_);
     value_.clear();
+    value_.reserve(512);
     HtmlDecodeEntities(value);
     if (!attrName_.empty() && open_)
         open_->AddAttrW(attrName_, value);
