@@ -1,5 +1,6 @@
 #include "app/QtShell.h"
 
+#include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/clipboard/QtClipboard.h"
@@ -7,6 +8,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
+#include "core/dispatcher/RecentFiles.h"
+#include "core/dispatcher/ViewCommands.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
@@ -114,7 +117,8 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)
 {
     auto& form = dynamic_cast<TMainForm2&>(mainWindow);
-    auto dispatcher = std::make_unique<TDocDispatcher>(form, recentFiles_);
+    auto dispatcher = std::make_unique<TDocDispatcher>(form, RecentFiles());
+    docCommandWindow_ = std::make_unique<TQtDocCommandWindow>(form);
     // Close (Ctrl+W) closes the target document's window as its close button does: a modified
     // document is asked about first.
     if (TCommandManager* commands = GetCommandManager()) {
@@ -123,6 +127,8 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
                 if (TDocForm* form = DocFormOf(*doc))
                     form->close();
         });
+        RegisterDocCommands(*commands, *docCommandWindow_);
+        RegisterViewCommands(*commands);
     }
     return dispatcher;
 }

@@ -132,6 +132,10 @@ public:
     // Copies the documents into a fresh folder under their own names and hands them to the mail
     // program; "Error launching mail client." when that fails.
     void EmailDocs(const std::vector<TDoc*>& docs);
+    // Zips the documents as `zipName` in a fresh private folder and hands the archive to the mail
+    // program. The archive stays there until the program ends: the mail program reads it after
+    // its starter has returned.
+    void EmailDocsAsZip(const std::vector<TDoc*>& docs, const fs::path& zipName);
 
     // --- Fast navigation ---
     // Slot 0-9: the document and its selection, kept as paragraph references; slot 10 is the place
