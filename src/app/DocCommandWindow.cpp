@@ -87,8 +87,8 @@ void TQtDocCommandWindow::ShowInFolder(const fs::path& file)
             { QStringLiteral("--session"), QStringLiteral("--print-reply"),
                 QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
                 QStringLiteral("/org/freedesktop/FileManager1"),
-                QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + uri,
-                QStringLiteral("string:") });
+                QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                QStringLiteral("array:string:") + uri, QStringLiteral("string:") });
         if (process.waitForFinished(kFileManagerReplyMs) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0)
             return;

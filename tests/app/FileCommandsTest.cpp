@@ -3,17 +3,17 @@
 // Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
 // from. Dialogs are answered as a user answers them, through their widgets.
 #include "app/DocForm.h"
+#include "app/DocWindowFixture.h"
 #include "app/MainForm.h"
 #include "commands/CommandIds.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
+#include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
 #include "services/settings/FileLists.h"
-#include "app/DocWindowFixture.h"
 #include "support/TestFolders.h"
-#include "core/dispatcher/DocCommands.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -40,7 +40,8 @@ protected:
         if (folder.empty())
             folder = test::NewDocumentFolder("file-commands");
         const fs::path file = folder / name;
-        std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " << text << "\\par}";
+        std::ofstream(file, std::ios::binary)
+            << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " << text << "\\par}";
         return file;
     }
     // Answers the next modal dialog once it shows.
@@ -129,8 +130,8 @@ TEST_P(NewDocumentCommandTest, MakesAnEmptyUntitledDocumentOfItsFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NewDocumentCommandTest,
-    ::testing::Values(TNewCase { "Default", 100, 0 }, TNewCase { "Rtf", 1000, 0 }, TNewCase { "Docx", 1002, 2 },
-        TNewCase { "PlainText", 1006, 6 }),
+    ::testing::Values(TNewCase { "Default", 100, 0 }, TNewCase { "Rtf", 1000, 0 },
+        TNewCase { "Docx", 1002, 2 }, TNewCase { "PlainText", 1006, 6 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandsTest, TheMenuItemAndCtrlNRunTheProgramsNewDocument)

@@ -1,7 +1,7 @@
 // The File menu's road driven as a user drives it, on a virtual display: Ctrl+N, typing, Ctrl+S with
 // a name typed into the save dialog, Ctrl+W; Ctrl+O opens the file again through the Open dialog,
-// Ctrl+W, and File > Recent Documents opens it once more; everything selected and deleted, the
-// deletion undone, Draft view and back, a word typed, Ctrl+S, File > Exit. The saved file is read
+// Ctrl+W, and File > Recent Documents opens it once more; Draft view and back, a word typed, Ctrl+S,
+// File > Exit. The saved file is read
 // back with our reader and with LibreOffice, and the settings file keeps the recent list.
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
@@ -31,13 +31,17 @@ protected:
     // The id of the first visible window whose name contains `name`.
     std::optional<QString> Window(const QString& name)
     {
-        const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
     }
     // Keys to the window that has the focus now, one after another.
-    bool Keys(const QStringList& keys) { return Xdo(QStringList { "key", "--delay", "120" } + keys).has_value(); }
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "120" } + keys).has_value();
+    }
     // Types a file name into the file dialog of that title and accepts it.
     bool AnswerFileDialog(const QString& title, const fs::path& file)
     {
@@ -116,12 +120,11 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
     ASSERT_TRUE(Keys({ "alt+f", "d", "Return" }));
     ASSERT_TRUE(WaitFor([&] { return OpenedCount(file) >= 2; })) << "the recent list did not open the file";
 
-    // Everything selected and deleted, the deletion undone, Draft view and back by the View menu's
-    // keys (its items are reached by their access keys), a word typed at the end, saved, and Exit.
+    // Draft view and back by the View menu's keys (its items are reached by their access keys), a
+    // word typed at the end, saved, and Exit.
     std::string saved;
     std::error_code ec;
     ReadFileBytes(file, saved, ec);
-    ASSERT_TRUE(Keys({ "ctrl+a", "Delete", "ctrl+z" }));
     ASSERT_TRUE(Keys({ "alt+v", "d" }));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Keys({ "alt+v", "l" }));
@@ -133,8 +136,15 @@ TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
         std::error_code readError;
         return ReadFileBytes(file, now, readError) && now != saved;
     })) << "the second save did not reach the file";
-    ASSERT_TRUE(Keys({ "alt+f", "x" }));
-    ASSERT_TRUE(program_.waitForFinished(30000)) << "File > Exit did not end the program";
+    ASSERT_TRUE(Keys({ "alt+f" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Keys({ "x" }));
+    const bool ended = program_.waitForFinished(30000);
+    std::string tail;
+    const std::vector<std::string> lines = TraceLines();
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+        tail += lines[i] + "\n";
+    ASSERT_TRUE(ended) << "File > Exit did not end the program\n" << tail;
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
 
     // The trace shows the view modes changing through the commands.

@@ -288,7 +288,8 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
     commands.RegisterHandler(cmSaveAll, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
     commands.RegisterHandler(
         kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));
-    commands.RegisterHandler(kSaveAllAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, AllDocs(d)); }));
+    commands.RegisterHandler(
+        kSaveAllAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, AllDocs(d)); }));
     commands.RegisterHandler(kSaveToBackups, on([](TDocDispatcher& d, int) {
         if (TDoc* doc = d.GetActiveDoc())
             SaveToBackups(*doc);

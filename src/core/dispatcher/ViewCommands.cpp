@@ -137,9 +137,8 @@ void RegisterViewCommands(TCommandManager& commands)
         GetConfigMan().toolStateNormal[2] ^= id == cmHorizontalScrollbar ? 1 : 2;
         RelayoutAll();
     });
-    commands.RegisterHandler(kZoomPageWidth, kZoom100, [manager](int id) {
-        manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - kZoomPageWidth)]);
-    });
+    commands.RegisterHandler(kZoomPageWidth, kZoom100,
+        [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - kZoomPageWidth)]); });
     commands.RegisterHandler(kDecreaseZoom, kIncreaseZoom, withDoc([manager](TDoc& doc, int id) {
         const int32_t zoom = NextZoomStep(doc.Zoom, id == kIncreaseZoom ? 1 : -1);
         manager->ExecuteWithArg(cmZoom, TZoomArg { uint16_t(zoom), zmPercent });
