@@ -1,6 +1,10 @@
 #include "app/DocCommandWindow.h"
 
+#include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "commands/ui/StdDlgForm.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
 #include "services/startup/ProgramTrace.h"
 
 #include <QCheckBox>
@@ -9,8 +13,14 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace vel {
 
@@ -24,7 +34,102 @@ QString ToQString(const fs::path& path)
     return QString::fromStdString(path.string());
 }
 
+// The list of open documents to choose one from: as wide as its longest entry, at most four fifths
+// of the screen; a double click or Enter chooses.
+class TChooseDocumentForm final : public TStdDlgForm {
+public:
+    TChooseDocumentForm(QWidget* parent, const QString& caption, const std::vector<TDoc*>& docs, TDoc* active)
+        : TStdDlgForm(parent)
+        , docs_(docs)
+    {
+        setObjectName(QStringLiteral("ChooseDocumentForm"));
+        setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+        auto* label = new QLabel(QStringLiteral("&Documents:"), this);
+        list_ = new QListWidget(this);
+        list_->setObjectName(QStringLiteral("Documents"));
+        label->setBuddy(list_);
+        layout->addWidget(label);
+        layout->addWidget(list_);
+        int widest = 0;
+        for (TDoc* doc : docs_) {
+            const QString text = QString::fromStdU16String(doc->FileName.u16string());
+            list_->addItem(text);
+            widest = std::max(widest, list_->fontMetrics().horizontalAdvance(text));
+            if (doc == active)
+                list_->setCurrentRow(list_->count() - 1);
+        }
+        if (list_->currentRow() < 0 && list_->count() > 0)
+            list_->setCurrentRow(0);
+        connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
+            SetModalResult(1);
+            CloseIfResultSet();
+        });
+        int limit = 800;
+        if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            limit = screen->availableGeometry().width() * 4 / 5;
+        resize(std::clamp(widest + 60, 260, std::max(260, limit)), 300);
+        list_->setFocus();
+    }
+    TDoc* Chosen() const
+    {
+        const int row = list_->currentRow();
+        return row >= 0 && size_t(row) < docs_.size() ? docs_[size_t(row)] : nullptr;
+    }
+
+private:
+    std::vector<TDoc*> docs_;
+    QListWidget* list_ = nullptr;
+};
+
 } // namespace
+
+void TQtDocCommandWindow::ArrangeWindows(TArrangement arrangement)
+{
+    QMdiArea& area = form_.MdiArea();
+    if (arrangement == waCascade) {
+        area.cascadeSubWindows();
+        return;
+    }
+    // Tiled one above the other (horizontal) or side by side (vertical); minimised windows stay.
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized() && window->isVisible())
+            windows.push_back(window);
+    if (windows.empty())
+        return;
+    const QRect client = area.viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[size_t(i)];
+        window->showNormal();
+        if (arrangement == waTileHorizontal) {
+            const int top = client.height() * i / count;
+            window->setGeometry(0, top, client.width(), client.height() * (i + 1) / count - top);
+        } else {
+            const int left = client.width() * i / count;
+            window->setGeometry(left, 0, client.width() * (i + 1) / count - left, client.height());
+        }
+    }
+}
+
+TDoc* TQtDocCommandWindow::ChooseDocument(const std::string& caption, const TDoc* excluded)
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return nullptr;
+    std::vector<TDoc*> docs;
+    for (const auto& doc : dispatcher->OpenDocs())
+        if (doc.get() != excluded)
+            docs.push_back(doc.get());
+    if (docs.empty())
+        return nullptr;
+    TChooseDocumentForm dialog(&form_, QString::fromStdString(caption), docs, dispatcher->GetActiveDoc());
+    if (dialog.exec() != 1)
+        return nullptr;
+    return dialog.Chosen();
+}
 
 std::vector<fs::path> TQtDocCommandWindow::ChooseDocumentsToOpen(bool& readOnly)
 {

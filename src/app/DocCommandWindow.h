@@ -22,6 +22,8 @@ public:
     void OpenFolder(const fs::path& folder) override;
     void CloseProgram() override;
     bool ControlHeld() override;
+    void ArrangeWindows(TArrangement arrangement) override;
+    TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) override;
 
 private:
     TMainForm2& form_;

@@ -129,6 +129,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
         });
         RegisterDocCommands(*commands, *docCommandWindow_);
         RegisterViewCommands(*commands);
+        RegisterWindowCommands(*commands, *docCommandWindow_);
     }
     return dispatcher;
 }

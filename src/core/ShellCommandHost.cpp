@@ -11,6 +11,8 @@
 #include "services/clipboard/ClipFormats.h"
 #include "services/settings/ConfigMan.h"
 
+#include <algorithm>
+
 namespace vel {
 
 bool TShellCommandHost::OpenDocument(const std::filesystem::path& path)
@@ -57,10 +59,49 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return cm.toolStateNormal[2] & 3;
     case THostFact::SplitView:
         return doc && DocSplitState(*doc).SplitOn ? 1 : 0;
+    case THostFact::WindowNotMinimizedExists:
+    case THostFact::MinimizedByMinimizeAll:
+    case THostFact::DocWindowState:
+    case THostFact::SideBySide:
+    case THostFact::SideBySideVertical:
+        return WindowFact(fact, arg);
     case THostFact::SplitHorizontal:
         return doc && DocSplitState(*doc).SplitOn && !DocSplitState(*doc).SideBySide ? 1 : 0;
     default:
         return -1;
+    }
+}
+
+int TShellCommandHost::WindowFact(THostFact fact, int arg)
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return 0;
+    const auto& docs = dispatcher->OpenDocs();
+    auto stateOf
+        = [](const TDoc& doc) { return doc.Form ? doc.Form->WindowState() : TDocWindowState::Normal; };
+    switch (fact) {
+    case THostFact::WindowNotMinimizedExists:
+        return std::any_of(docs.begin(), docs.end(),
+                   [&](const auto& doc) { return stateOf(*doc) != TDocWindowState::Minimized; })
+            ? 1
+            : 0;
+    case THostFact::MinimizedByMinimizeAll:
+        return std::any_of(docs.begin(), docs.end(),
+                   [&](const auto& doc) {
+                       const TOpenDocInfo* info = dispatcher->InfoOf(*doc);
+                       return info && info->minimizedByAll && stateOf(*doc) == TDocWindowState::Minimized;
+                   })
+            ? 1
+            : 0;
+    case THostFact::DocWindowState:
+        return arg >= 0 && size_t(arg) < docs.size() ? int(stateOf(*docs[size_t(arg)])) : 0;
+    case THostFact::SideBySide:
+        return (DispatcherState() & dsSideBySide) ? 1 : 0;
+    case THostFact::SideBySideVertical:
+        return (DispatcherState() & dsSideBySide) && !dispatcher->compareStacked ? 1 : 0;
+    default:
+        return 0;
     }
 }
 

@@ -20,6 +20,8 @@ public:
 private:
     // The view settings the View menu's checks show; -1 for a fact that is not one of them.
     int ViewFact(THostFact fact, int arg);
+    // The document windows' states and the side-by-side comparison.
+    int WindowFact(THostFact fact, int arg);
 };
 
 } // namespace vel

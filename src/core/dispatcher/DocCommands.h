@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace vel {
@@ -35,6 +36,12 @@ public:
     virtual void CloseProgram() = 0;
     // Ctrl is held down while a menu item is chosen (Close All then keeps the active document).
     virtual bool ControlHeld() = 0;
+    // Arranges the document windows: cascaded, tiled one above the other, or side by side.
+    enum TArrangement : int { waCascade, waTileHorizontal, waTileVertical };
+    virtual void ArrangeWindows(TArrangement arrangement) = 0;
+    // The list dialog of the open documents' captions (`excluded` left out, the active one chosen);
+    // the chosen document or null.
+    virtual TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) = 0;
 };
 
 // The file commands' event sounds.
@@ -48,6 +55,9 @@ inline constexpr int kEmailDocEvent = 2120;
 // window must outlive the handlers' use (the shell that owns it registers them again when it makes
 // a new dispatcher).
 void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window);
+// The Window menu's commands: arranging, minimising and activating the document windows and the
+// side-by-side comparison.
+void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window);
 
 // Saves every open document that needs it, stopping at the first that is not saved; false then.
 bool SaveAllDocuments(TDocDispatcher& dispatcher);

@@ -66,6 +66,10 @@ inline constexpr std::string_view kClipBankTemplate = "Doziza Vode.rtf";
 struct TOpenDocInfo {
     bool restored = false; // opened from a Safe Copy
     bool copy = false; // a copy of another document
+    // Minimize All minimised the window, which had this state before; Undo Minimize All restores it
+    // unless the user has restored the window already.
+    bool minimizedByAll = false;
+    TDocWindowState stateBeforeMinimizeAll = TDocWindowState::Normal;
 };
 
 // Saves a document to its own file, asking for a name when it has none; the file commands give the
@@ -155,6 +159,12 @@ public:
     // Two documents compared side by side; null and null ends the comparison.
     void CompareSideBySide(TDoc* first, TDoc* second);
     bool IsComparedSideBySide(const TDoc& doc) const;
+    // The compared documents, 0 on the left (or top) and 1; null when no comparison runs.
+    TDoc* ComparedDoc(int index) const
+    {
+        return (DispatcherState() & dsSideBySide) && (index == 0 || index == 1) ? compared_[size_t(index)].doc
+                                                                                : nullptr;
+    }
     // The panes one above the other instead of side by side.
     bool compareStacked = false;
 
