@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "commands/ui/FormEx.h"
 #include "commands/ui/StdDlgForm.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -84,6 +86,35 @@ private:
 };
 
 } // namespace
+
+void TQtDocCommandWindow::OpenLocalPage(const fs::path& page)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(page)));
+}
+
+void TQtDocCommandWindow::ShowAbout(const std::string& text)
+{
+    TFormEx about(&form_);
+    about.setObjectName(QStringLiteral("AboutForm"));
+    about.setWindowTitle(QStringLiteral("About Velmoria"));
+    about.setBackgroundRole(QPalette::Window);
+    auto* layout = new QVBoxLayout(&about);
+    auto* label = new QLabel(QString::fromStdString(text), &about);
+    label->setObjectName(QStringLiteral("AboutText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &about);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &about, [&about] {
+        about.SetModalResult(1);
+        about.accept();
+    });
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    about.resize(424, 319);
+    ok->setFocus();
+    about.exec();
+}
 
 void TQtDocCommandWindow::ArrangeWindows(TArrangement arrangement)
 {

@@ -24,6 +24,8 @@ public:
     bool ControlHeld() override;
     void ArrangeWindows(TArrangement arrangement) override;
     TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) override;
+    void OpenLocalPage(const fs::path& page) override;
+    void ShowAbout(const std::string& text) override;
 
 private:
     TMainForm2& form_;

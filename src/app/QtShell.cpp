@@ -8,6 +8,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
 #include "core/PendingManagers.h"
+#include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
 #include "document/paint/view/PaintState.h"
@@ -130,6 +131,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
         RegisterDocCommands(*commands, *docCommandWindow_);
         RegisterViewCommands(*commands);
         RegisterWindowCommands(*commands, *docCommandWindow_);
+        RegisterHelpCommands(*commands, *docCommandWindow_);
     }
     return dispatcher;
 }

@@ -57,6 +57,8 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return cm.toolStateNormal[arg == 0 ? 0 : 1] != 0 ? 1 : 0;
     case THostFact::ScrollBars:
         return cm.toolStateNormal[2] & 3;
+    case THostFact::StatusBarShown:
+        return cm.toolStateNormal[3] != 0 ? 1 : 0;
     case THostFact::SplitView:
         return doc && DocSplitState(*doc).SplitOn ? 1 : 0;
     case THostFact::WindowNotMinimizedExists:

@@ -5,8 +5,10 @@
 #include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
 #include "app/MainForm.h"
+#include "app/StatusBar.h"
 #include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
+#include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/ViewCommands.h"
 #include "document/layout/view/Zoom.h"
 #include "services/settings/ConfigMan.h"
@@ -171,6 +173,34 @@ TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocum
     EXPECT_EQ(NextZoomStep(500, 1), 500);
     EXPECT_EQ(NextZoomStep(10, -1), 10);
     EXPECT_EQ(NextZoomStep(112, -1), 110);
+}
+
+TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
+{
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    ASSERT_EQ(State(6140), 1);
+    Run(6140);
+    main->UpdateBarsNow();
+    EXPECT_EQ(State(6140), 0);
+    EXPECT_FALSE(main->StatusBar().isVisible());
+    Run(6140);
+    main->UpdateBarsNow();
+    EXPECT_TRUE(main->StatusBar().isVisible());
+}
+
+TEST_F(WindowViewCommandsTest, HelpPagesListTheCommandsAndTheKeysAsSet)
+{
+    const std::string keys = HotKeysPage(*GetCommandManager());
+    EXPECT_NE(keys.find("<td>Ctrl+N</td>"), std::string::npos);
+    EXPECT_NE(keys.find("Create a new document"), std::string::npos);
+    const std::string contents = HelpContentsPage(*GetCommandManager());
+    EXPECT_NE(contents.find("href=\"hotkeys.html\""), std::string::npos);
+    EXPECT_EQ(HtmlEscaped("Tom & <Jerry>"), "Tom &amp; &lt;Jerry&gt;");
+    const fs::path page = WriteHelpPages(*GetCommandManager(), true);
+    ASSERT_TRUE(fs::exists(page));
+    EXPECT_EQ(page.filename(), "hotkeys.html");
+    EXPECT_TRUE(fs::exists(page.parent_path() / "index.html"));
+    EXPECT_EQ(AboutText().rfind("Velmoria (version 5.0.0.10)", 0), 0u);
 }
 
 } // namespace

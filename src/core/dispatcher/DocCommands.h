@@ -42,6 +42,10 @@ public:
     // The list dialog of the open documents' captions (`excluded` left out, the active one chosen);
     // the chosen document or null.
     virtual TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) = 0;
+    // Opens a local HTML page in the desktop's browser.
+    virtual void OpenLocalPage(const fs::path& page) = 0;
+    // The About box with its text, modal, closed with its OK button.
+    virtual void ShowAbout(const std::string& text) = 0;
 };
 
 // The file commands' event sounds.

@@ -30,7 +30,10 @@ constexpr int kPrintLayoutView = 8101;
 constexpr int kDraftWrapView = 8102;
 constexpr int kWhiteSpace = 8110;
 constexpr int kSplit = 8125;
+constexpr int kSwapPanes = 8126;
 constexpr int kSplitHorizontally = 8129;
+constexpr int kSwitchPane = 8133;
+constexpr int kStatusBar = 6140;
 constexpr int kSplitVertically = 8130;
 
 // View flags the commands switch.
@@ -155,6 +158,22 @@ void RegisterViewCommands(TCommandManager& commands)
         ShowViewMode(doc, mode);
     }));
     commands.RegisterHandler(kSplit, withDoc([](TDoc& doc, int) { ToggleSplitView(doc); }));
+    commands.RegisterHandler(kSwapPanes, withDoc([](TDoc& doc, int) {
+        doc.SplitRatio = 10000 - doc.SplitRatio;
+        TSplitViewState& split = DocSplitState(doc);
+        split.ActivePane = split.ActivePane ? 0 : 1;
+        if (doc.Form)
+            doc.Form->Relayout();
+        Repaint(doc);
+    }));
+    commands.RegisterHandler(kSwitchPane, withDoc([](TDoc& doc, int) { SwitchSplitPane(doc, false); }));
+    // The status bar is byte 3 of the tool state; the main window shows it as the bars are laid out.
+    commands.RegisterHandler(kStatusBar, [](int) {
+        uint8_t& shown = GetConfigMan().toolStateNormal[3];
+        shown = shown ? 0 : 1;
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            dispatcher->RequestUpdateBars();
+    });
     commands.RegisterHandler(kSplitHorizontally, kSplitVertically, withDoc([](TDoc& doc, int id) {
         DocSplitState(doc).SideBySide = id == kSplitVertically;
         if (doc.Form)

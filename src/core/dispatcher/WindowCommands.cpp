@@ -97,8 +97,10 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
         };
     };
     commands.RegisterHandler(kCascade, [w](int) { w->ArrangeWindows(IDocCommandWindow::waCascade); });
-    commands.RegisterHandler(kTileHorizontal, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileHorizontal); });
-    commands.RegisterHandler(kTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
+    commands.RegisterHandler(
+        kTileHorizontal, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileHorizontal); });
+    commands.RegisterHandler(
+        kTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
     commands.RegisterHandler(kMinimizeAll, on([](TDocDispatcher& d, int) { MinimizeAll(d); }));
     commands.RegisterHandler(kUndoMinimizeAll, on([](TDocDispatcher& d, int) { UndoMinimizeAll(d); }));
     commands.RegisterHandler(cmWindowOther, on([w](TDocDispatcher& d, int) {
@@ -117,12 +119,13 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
     auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
     commands.RegisterHandler(cmSideBySide, sideBySide);
     commands.RegisterHandler(kCloseSideBySide, sideBySide);
-    commands.RegisterHandler(kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {
-        if (id == kSideBySideTileHorizontally || id == kSideBySideTileVertically)
-            d.compareStacked = id == kSideBySideTileHorizontally;
-        if (TDoc* first = d.ComparedDoc(0), *second = d.ComparedDoc(1); first && second)
-            d.CompareSideBySide(first, second);
-    }));
+    commands.RegisterHandler(
+        kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {
+            if (id == kSideBySideTileHorizontally || id == kSideBySideTileVertically)
+                d.compareStacked = id == kSideBySideTileHorizontally;
+            if (TDoc* first = d.ComparedDoc(0), *second = d.ComparedDoc(1); first && second)
+                d.CompareSideBySide(first, second);
+        }));
 }
 
 } // namespace vel
