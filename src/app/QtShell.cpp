@@ -15,6 +15,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
 #include "editing/insert/ui/InsertFileUi.h"
+#include "editing/language/ui/DefaultLanguageForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
@@ -107,6 +108,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
+    InstallDefaultLanguageCommand(*form);
     return form;
 }
 

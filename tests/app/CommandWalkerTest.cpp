@@ -119,7 +119,8 @@ TEST_F(CommandWalkerTest, NoCommandOutsideTheTableIsRefusedAsNotBuilt)
     std::string refused;
     std::string built;
     int walked = 0;
-    for (auto [first, last] : { std::pair { 100, 2999 }, std::pair { 6000, 8999 }, std::pair { 90000, 199999 } }) {
+    for (auto [first, last] :
+        { std::pair { 100, 2999 }, std::pair { 6000, 8999 }, std::pair { 90000, 199999 } }) {
         for (int id = first; id <= last; ++id) {
             if (commands.GetCommandName(id, TCommandManager::cnEmptyWhenUnknown).empty())
                 continue;

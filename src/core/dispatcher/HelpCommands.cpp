@@ -106,8 +106,8 @@ std::string HelpContentsPage(TCommandManager& commands)
             const std::string name = commands.GetCommandName(id, TCommandManager::cnEmptyWhenUnknown);
             if (name.empty())
                 continue;
-            page += "<tr><td>" + HtmlEscaped(Plain(name)) + "</td><td>" + HtmlEscaped(commands.GetHotKeyText(id))
-                + "</td></tr>\n";
+            page += "<tr><td>" + HtmlEscaped(Plain(name)) + "</td><td>"
+                + HtmlEscaped(commands.GetHotKeyText(id)) + "</td></tr>\n";
         }
         page += "</table>\n";
     }

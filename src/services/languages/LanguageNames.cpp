@@ -1,5 +1,7 @@
 #include "services/languages/LanguageNames.h"
 
+#include <algorithm>
+
 #include <array>
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
@@ -21,6 +23,27 @@ std::string UnknownLanguage(int32_t id)
 }
 
 } // namespace
+
+std::vector<int32_t> KnownLanguageIds()
+{
+    std::vector<int32_t> ids;
+    const int32_t count = uloc_countAvailable();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = int32_t(uloc_getLCID(uloc_getAvailable(i)));
+        // Only ids that lead back to a locale can be named and stored.
+        if (id > 0 && id <= 0xFFFF && !LanguageIdToLocaleName(id).empty())
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+int32_t SystemLanguageId()
+{
+    const int32_t id = int32_t(uloc_getLCID(uloc_getDefault()));
+    return id > 0 && id <= 0xFFFF && !LanguageIdToLocaleName(id).empty() ? id : kLanguageEnglishUs;
+}
 
 std::string LanguageIdToLocaleName(int32_t id)
 {
