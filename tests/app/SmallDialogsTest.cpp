@@ -53,7 +53,8 @@ TEST_F(SmallDialogsTest, DefaultLanguageOkSetsItUndoablyAndCancelChangesNothing)
     WhenDefLangShows([](TDefLangForm& form) {
         EXPECT_FALSE(form.AssociateBox().isChecked());
         EXPECT_FALSE(form.Languages().isEnabled());
-        ASSERT_TRUE(form.AssociateBox().hasFocus());
+        // The dialog opens with the focus on its first control once the window system has shown it.
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.AssociateBox().hasFocus(); }, 2000));
         QTest::keyClick(&form.AssociateBox(), Qt::Key_Space);
         EXPECT_TRUE(form.Languages().isEnabled());
         QTest::keyClick(&form.AssociateBox(), Qt::Key_Tab);

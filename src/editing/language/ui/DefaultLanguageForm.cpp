@@ -84,10 +84,11 @@ void InstallDefaultLanguageCommand(QWidget& mainWindow)
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    commands->RegisterHandler(kDefaultLanguageCommand, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
-        if (TDoc* doc = commands->GetTargetDoc())
-            ShowDefaultLanguageDialog(*doc, owner.data());
-    });
+    commands->RegisterHandler(
+        kDefaultLanguageCommand, [commands, owner = QPointer<QWidget>(&mainWindow)](int) {
+            if (TDoc* doc = commands->GetTargetDoc())
+                ShowDefaultLanguageDialog(*doc, owner.data());
+        });
 }
 
 } // namespace vel
