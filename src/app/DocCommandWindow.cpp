@@ -87,6 +87,19 @@ private:
 
 } // namespace
 
+void TQtDocCommandWindow::SetFullScreen(bool on)
+{
+    if (on) {
+        wasMaximized_ = form_.isMaximized();
+        form_.showFullScreen();
+    } else if (wasMaximized_) {
+        form_.showMaximized();
+    } else {
+        // showNormal gives back the geometry the window had before it covered the screen.
+        form_.showNormal();
+    }
+}
+
 void TQtDocCommandWindow::OpenLocalPage(const fs::path& page)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(page)));

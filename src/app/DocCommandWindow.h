@@ -24,11 +24,13 @@ public:
     bool ControlHeld() override;
     void ArrangeWindows(TArrangement arrangement) override;
     TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) override;
+    void SetFullScreen(bool on) override;
     void OpenLocalPage(const fs::path& page) override;
     void ShowAbout(const std::string& text) override;
 
 private:
     TMainForm2& form_;
+    bool wasMaximized_ = false; // the main window's state before Full Screen
 };
 
 } // namespace vel

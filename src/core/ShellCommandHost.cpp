@@ -57,6 +57,10 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return cm.toolStateNormal[arg == 0 ? 0 : 1] != 0 ? 1 : 0;
     case THostFact::ScrollBars:
         return cm.toolStateNormal[2] & 3;
+    case THostFact::FullScreen: {
+        const TDocDispatcher* dispatcher = GetDocDispatcher();
+        return dispatcher && dispatcher->fullScreen ? 1 : 0;
+    }
     case THostFact::StatusBarShown:
         return cm.toolStateNormal[3] != 0 ? 1 : 0;
     case THostFact::SplitView:

@@ -69,7 +69,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 6581, "document map" },
         { 6582, "document map" },
         { 6583, "document map" },
-        { 7000, "full screen" },
         { 7300, "header and footer editing" },
         { 7340, "header and footer editing" },
         { 7350, "header and footer editing" },

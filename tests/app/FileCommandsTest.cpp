@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -63,7 +64,19 @@ protected:
     {
         WhenDialogShows([file, readOnly](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            files.selectFile(QString::fromStdString(file.string()));
+            // The dialog changes folders as it lists them: the name is typed once it shows the
+            // file's folder, and accepted once the dialog takes it as the chosen file.
+            const QString wanted = QString::fromStdString(file.string());
+            bool taken = false;
+            for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+                files.setDirectory(QString::fromStdString(file.parent_path().string()));
+                // Typed into the name field, as a user types it.
+                if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QString::fromStdString(file.filename().string()));
+                taken = QTest::qWaitFor(
+                    [&files, wanted] { return files.selectedFiles().value(0) == wanted; }, 300);
+            }
+            EXPECT_TRUE(taken) << files.selectedFiles().value(0).toStdString();
             if (auto* box = files.findChild<QCheckBox*>(QStringLiteral("OpenReadOnly")))
                 box->setChecked(readOnly);
             QMetaObject::invokeMethod(&files, "accept");

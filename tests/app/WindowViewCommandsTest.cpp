@@ -188,6 +188,28 @@ TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
     EXPECT_TRUE(main->StatusBar().isVisible());
 }
 
+TEST_F(WindowViewCommandsTest, FullScreenGivesEveryWindowItsPlacementBackWhenLeft)
+{
+    OpenThree();
+    Run(90040); // side by side, each in a normal state
+    std::vector<QRect> before;
+    for (size_t i = 0; i < 3; ++i)
+        before.push_back(WindowAt(i).geometry());
+    TDoc* active = dispatcher->GetActiveDoc();
+    Run(cmFullScreen);
+    EXPECT_EQ(State(cmFullScreen), 1);
+    EXPECT_TRUE(main->isFullScreen());
+    EXPECT_EQ(active->Form->WindowState(), TDocWindowState::Maximized);
+    Run(cmFullScreen);
+    EXPECT_EQ(State(cmFullScreen), 0);
+    EXPECT_FALSE(main->isFullScreen());
+    EXPECT_EQ(dispatcher->GetActiveDoc(), active);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(DocAt(i).Form->WindowState(), TDocWindowState::Normal);
+        EXPECT_EQ(WindowAt(i).geometry(), before[i]) << i;
+    }
+}
+
 TEST_F(WindowViewCommandsTest, HelpPagesListTheCommandsAndTheKeysAsSet)
 {
     const std::string keys = HotKeysPage(*GetCommandManager());

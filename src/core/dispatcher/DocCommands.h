@@ -42,6 +42,8 @@ public:
     // The list dialog of the open documents' captions (`excluded` left out, the active one chosen);
     // the chosen document or null.
     virtual TDoc* ChooseDocument(const std::string& caption, const TDoc* excluded) = 0;
+    // The main window covers the whole screen without its frame, or comes back to its placement.
+    virtual void SetFullScreen(bool on) = 0;
     // Opens a local HTML page in the desktop's browser.
     virtual void OpenLocalPage(const fs::path& page) = 0;
     // The About box with its text, modal, closed with its OK button.

@@ -70,6 +70,9 @@ struct TOpenDocInfo {
     // unless the user has restored the window already.
     bool minimizedByAll = false;
     TDocWindowState stateBeforeMinimizeAll = TDocWindowState::Normal;
+    // The window's placement when Full Screen was entered, given back when it is left.
+    TDocWindowState stateBeforeFullScreen = TDocWindowState::Normal;
+    TRect rectBeforeFullScreen {};
 };
 
 // Saves a document to its own file, asking for a name when it has none; the file commands give the
@@ -167,6 +170,9 @@ public:
     }
     // The panes one above the other instead of side by side.
     bool compareStacked = false;
+    // View > Full Screen is on: the main window covers the screen, the document windows' parts
+    // follow the full-screen options.
+    bool fullScreen = false;
 
     // --- Picture memory ---
     // When picture memory is high, the least used other picture of all open documents gives up its

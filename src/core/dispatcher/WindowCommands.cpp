@@ -85,6 +85,42 @@ void SideBySide(TDocDispatcher& dispatcher, IDocCommandWindow& window)
         dispatcher.CompareSideBySide(active, other);
 }
 
+void ToggleFullScreen(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    TDoc* active = dispatcher.GetActiveDoc();
+    if (!dispatcher.fullScreen) {
+        if (DispatcherState() & dsSideBySide)
+            dispatcher.CompareSideBySide(nullptr, nullptr);
+        for (const auto& doc : dispatcher.OpenDocs()) {
+            TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+            if (!info || !doc->Form)
+                continue;
+            info->stateBeforeFullScreen = doc->Form->WindowState();
+            info->rectBeforeFullScreen = doc->Form->NormalRect();
+        }
+        dispatcher.fullScreen = true;
+        window.SetFullScreen(true);
+        if (active && active->Form)
+            active->Form->SetWindowState(TDocWindowState::Maximized);
+    } else {
+        dispatcher.fullScreen = false;
+        window.SetFullScreen(false);
+        for (const auto& doc : dispatcher.OpenDocs()) {
+            const TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+            if (!info || !doc->Form)
+                continue;
+            doc->Form->SetWindowState(TDocWindowState::Normal);
+            if (info->rectBeforeFullScreen.Width() > 0)
+                doc->Form->SetNormalRect(info->rectBeforeFullScreen);
+            doc->Form->SetWindowState(info->stateBeforeFullScreen);
+        }
+        if (active)
+            dispatcher.ActivateDoc(*active);
+    }
+    dispatcher.RelayoutDocWindows();
+    dispatcher.RequestUpdateBars();
+}
+
 } // namespace
 
 void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window)
@@ -116,6 +152,7 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
         if (TDoc* doc = d.GetActiveDoc(); doc && doc->Form)
             doc->Form->SetWindowState(TDocWindowState(id - kFirstWindowState));
     }));
+    commands.RegisterHandler(cmFullScreen, on([w](TDocDispatcher& d, int) { ToggleFullScreen(d, *w); }));
     auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
     commands.RegisterHandler(cmSideBySide, sideBySide);
     commands.RegisterHandler(kCloseSideBySide, sideBySide);
