@@ -552,6 +552,8 @@ void TMainForm2::UpdateBars()
     UpdateCommandBars();
     if (TDocForm* form = ActiveDocForm())
         form->View().update();
+    // View > Status Bar: byte 3 of the documents' tool state.
+    status_->setVisible(GetConfigMan().toolStateNormal[3] != 0);
     UpdateStatusCells();
     UpdateCaption();
     requests.inUpdateBars = false;

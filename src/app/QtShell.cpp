@@ -1,5 +1,6 @@
 #include "app/QtShell.h"
 
+#include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/ZoomForm.h"
@@ -10,11 +11,15 @@
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
+#include "core/dispatcher/HelpCommands.h"
+#include "core/dispatcher/RecentFiles.h"
+#include "core/dispatcher/ViewCommands.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "find/ui/FindReplaceForm.h"
+#include "editing/language/ui/DefaultLanguageForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
@@ -110,6 +115,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
     InstallZoomCommands(*form);
+    InstallDefaultLanguageCommand(*form);
     return form;
 }
 
@@ -121,7 +127,8 @@ std::unique_ptr<IFindReplaceWindow> TQtShell::CreateFindReplaceWindow(IMainWindo
 std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainWindow)
 {
     auto& form = dynamic_cast<TMainForm2&>(mainWindow);
-    auto dispatcher = std::make_unique<TDocDispatcher>(form, recentFiles_);
+    auto dispatcher = std::make_unique<TDocDispatcher>(form, RecentFiles());
+    docCommandWindow_ = std::make_unique<TQtDocCommandWindow>(form);
     // Close (Ctrl+W) closes the target document's window as its close button does: a modified
     // document is asked about first.
     if (TCommandManager* commands = GetCommandManager()) {
@@ -130,6 +137,10 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
                 if (TDocForm* form = DocFormOf(*doc))
                     form->close();
         });
+        RegisterDocCommands(*commands, *docCommandWindow_);
+        RegisterViewCommands(*commands);
+        RegisterWindowCommands(*commands, *docCommandWindow_);
+        RegisterHelpCommands(*commands, *docCommandWindow_);
     }
     return dispatcher;
 }

@@ -13,6 +13,7 @@
 namespace vel {
 
 class TDocWindowFactory;
+class TQtDocCommandWindow;
 
 class TQtShell final : public QObject, public IProgramShell {
     Q_OBJECT
@@ -44,8 +45,8 @@ private:
 
     TQtInstances instances_;
     TQtSystemInfo systemInfo_;
-    TPendingRecentFiles recentFiles_;
     std::unique_ptr<TDocWindowFactory> windowFactory_;
+    std::unique_ptr<TQtDocCommandWindow> docCommandWindow_;
     TQtDataFolderMoveDialog moveDialog_;
     std::function<bool()> idle_;
     bool inIdle_ = false;

@@ -26,19 +26,4 @@ void TPendingToolbarManager::ApplyLayout()
     Trace("no toolbar layout applied: " + std::string(ClassName()));
 }
 
-void TPendingRecentFiles::AddRecentDocument(const fs::path& path)
-{
-    Trace("no recent-documents list to add " + path.string() + " to");
-}
-
-void TPendingRecentFiles::AddRecentlyClosed(const fs::path& path)
-{
-    Trace("no recently-closed list to add " + path.string() + " to");
-}
-
-void TPendingRecentFiles::AddRecentFolder(const fs::path& folder)
-{
-    Trace("no recent-folders list to add " + folder.string() + " to");
-}
-
 } // namespace vel

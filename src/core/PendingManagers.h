@@ -47,12 +47,4 @@ public:
     std::string_view ClassName() const override { return "TPendingFindReplaceWindow"; }
 };
 
-// Keeps no recent-file lists: the lists and their menus are not built yet. Each request is traced.
-class TPendingRecentFiles final : public IRecentFiles {
-public:
-    void AddRecentDocument(const fs::path& path) override;
-    void AddRecentlyClosed(const fs::path& path) override;
-    void AddRecentFolder(const fs::path& folder) override;
-};
-
 } // namespace vel

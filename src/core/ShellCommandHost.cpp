@@ -2,17 +2,25 @@
 
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "document/paint/view/SplitView.h"
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipFormats.h"
+#include "services/settings/ConfigMan.h"
+
+#include <algorithm>
 
 namespace vel {
 
 bool TShellCommandHost::OpenDocument(const std::filesystem::path& path)
 {
-    IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();
+    // The running dispatcher, wherever it was made (the program's managers or a window of its own).
+    IDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        dispatcher = ShellManagers().dispatcher.get();
     if (!dispatcher)
         return TNoWindowsHost::OpenDocument(path);
     dispatcher->OpenHandedOverFile(path, false);
@@ -34,6 +42,75 @@ TDoc* TShellCommandHost::ActiveDoc()
     return dispatcher ? dispatcher->GetActiveDoc() : nullptr;
 }
 
+int TShellCommandHost::ViewFact(THostFact fact, int arg)
+{
+    TConfigMan& cm = GetConfigMan();
+    const TDoc* doc = ActiveDoc();
+    switch (fact) {
+    case THostFact::ToggleSetting: {
+        // The view flags that the View menu's toggles switch: special symbols, margin borders and
+        // hidden white space.
+        const int32_t flag = arg == 6000 ? 0x40 : arg == 6020 ? 0x20 : arg == 8110 ? 0x8 : 0;
+        return flag ? ((cm.View().flags & flag) != 0 ? 1 : 0) : -1;
+    }
+    case THostFact::RulerShown:
+        return cm.toolStateNormal[arg == 0 ? 0 : 1] != 0 ? 1 : 0;
+    case THostFact::ScrollBars:
+        return cm.toolStateNormal[2] & 3;
+    case THostFact::FullScreen: {
+        const TDocDispatcher* dispatcher = GetDocDispatcher();
+        return dispatcher && dispatcher->fullScreen ? 1 : 0;
+    }
+    case THostFact::StatusBarShown:
+        return cm.toolStateNormal[3] != 0 ? 1 : 0;
+    case THostFact::SplitView:
+        return doc && DocSplitState(*doc).SplitOn ? 1 : 0;
+    case THostFact::WindowNotMinimizedExists:
+    case THostFact::MinimizedByMinimizeAll:
+    case THostFact::DocWindowState:
+    case THostFact::SideBySide:
+    case THostFact::SideBySideVertical:
+        return WindowFact(fact, arg);
+    case THostFact::SplitHorizontal:
+        return doc && DocSplitState(*doc).SplitOn && !DocSplitState(*doc).SideBySide ? 1 : 0;
+    default:
+        return -1;
+    }
+}
+
+int TShellCommandHost::WindowFact(THostFact fact, int arg)
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return 0;
+    const auto& docs = dispatcher->OpenDocs();
+    auto stateOf
+        = [](const TDoc& doc) { return doc.Form ? doc.Form->WindowState() : TDocWindowState::Normal; };
+    switch (fact) {
+    case THostFact::WindowNotMinimizedExists:
+        return std::any_of(docs.begin(), docs.end(),
+                   [&](const auto& doc) { return stateOf(*doc) != TDocWindowState::Minimized; })
+            ? 1
+            : 0;
+    case THostFact::MinimizedByMinimizeAll:
+        return std::any_of(docs.begin(), docs.end(),
+                   [&](const auto& doc) {
+                       const TOpenDocInfo* info = dispatcher->InfoOf(*doc);
+                       return info && info->minimizedByAll && stateOf(*doc) == TDocWindowState::Minimized;
+                   })
+            ? 1
+            : 0;
+    case THostFact::DocWindowState:
+        return arg >= 0 && size_t(arg) < docs.size() ? int(stateOf(*docs[size_t(arg)])) : 0;
+    case THostFact::SideBySide:
+        return (DispatcherState() & dsSideBySide) ? 1 : 0;
+    case THostFact::SideBySideVertical:
+        return (DispatcherState() & dsSideBySide) && !dispatcher->compareStacked ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 bool TShellCommandHost::CopyText(const std::string& text)
 {
     IClipboardManager* clipboard = ShellManagers().clipboard.get();
@@ -42,6 +119,8 @@ bool TShellCommandHost::CopyText(const std::string& text)
 
 int TShellCommandHost::Fact(THostFact fact, int arg)
 {
+    if (const int view = ViewFact(fact, arg); view >= 0)
+        return view;
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
     IClipboard* clipboard = UiPresenters().Clipboard;

@@ -16,6 +16,12 @@ public:
     // Whether the clipboard holds something the paste takes (its formats are listed, nothing more
     // is read but a list of files); the other facts as without windows.
     int Fact(THostFact fact, int arg) override;
+
+private:
+    // The view settings the View menu's checks show; -1 for a fact that is not one of them.
+    int ViewFact(THostFact fact, int arg);
+    // The document windows' states and the side-by-side comparison.
+    int WindowFact(THostFact fact, int arg);
 };
 
 } // namespace vel

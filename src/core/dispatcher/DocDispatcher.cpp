@@ -806,6 +806,14 @@ void TDocDispatcher::EmailDocs(const std::vector<TDoc*>& docs)
     // with the program's temp files at exit.
 }
 
+void TDocDispatcher::EmailDocsAsZip(const std::vector<TDoc*>& docs, const fs::path& zipName)
+{
+    const fs::path folder = NewTempFolder();
+    const fs::path zip = folder / zipName.filename();
+    if (folder.empty() || !SaveDocsToZip(docs, zip) || !host_.SendMail({ zip }))
+        ShowErrorBox(kMailErrorText);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Fast navigation
 

@@ -66,6 +66,13 @@ inline constexpr std::string_view kClipBankTemplate = "Doziza Vode.rtf";
 struct TOpenDocInfo {
     bool restored = false; // opened from a Safe Copy
     bool copy = false; // a copy of another document
+    // Minimize All minimised the window, which had this state before; Undo Minimize All restores it
+    // unless the user has restored the window already.
+    bool minimizedByAll = false;
+    TDocWindowState stateBeforeMinimizeAll = TDocWindowState::Normal;
+    // The window's placement when Full Screen was entered, given back when it is left.
+    TDocWindowState stateBeforeFullScreen = TDocWindowState::Normal;
+    TRect rectBeforeFullScreen {};
 };
 
 // Saves a document to its own file, asking for a name when it has none; the file commands give the
@@ -132,6 +139,10 @@ public:
     // Copies the documents into a fresh folder under their own names and hands them to the mail
     // program; "Error launching mail client." when that fails.
     void EmailDocs(const std::vector<TDoc*>& docs);
+    // Zips the documents as `zipName` in a fresh private folder and hands the archive to the mail
+    // program. The archive stays there until the program ends: the mail program reads it after
+    // its starter has returned.
+    void EmailDocsAsZip(const std::vector<TDoc*>& docs, const fs::path& zipName);
 
     // --- Fast navigation ---
     // Slot 0-9: the document and its selection, kept as paragraph references; slot 10 is the place
@@ -151,8 +162,17 @@ public:
     // Two documents compared side by side; null and null ends the comparison.
     void CompareSideBySide(TDoc* first, TDoc* second);
     bool IsComparedSideBySide(const TDoc& doc) const;
+    // The compared documents, 0 on the left (or top) and 1; null when no comparison runs.
+    TDoc* ComparedDoc(int index) const
+    {
+        return (DispatcherState() & dsSideBySide) && (index == 0 || index == 1) ? compared_[size_t(index)].doc
+                                                                                : nullptr;
+    }
     // The panes one above the other instead of side by side.
     bool compareStacked = false;
+    // View > Full Screen is on: the main window covers the screen, the document windows' parts
+    // follow the full-screen options.
+    bool fullScreen = false;
 
     // --- Picture memory ---
     // When picture memory is high, the least used other picture of all open documents gives up its

@@ -1,5 +1,6 @@
 #include "core/docwindow/DocFormLayout.h"
 
+#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/pageview/PageView.h"
@@ -118,6 +119,8 @@ TDocFormPartsInput DocFormPartsInputOf(TDoc& doc, int32_t contentHeight)
     in.horizontalRuler = tools[0] != 0;
     in.verticalRuler = tools[1] != 0;
     in.scrollBars = tools[2];
+    const TDocDispatcher* dispatcher = GetDocDispatcher();
+    in.fullScreen = dispatcher && dispatcher->fullScreen;
     in.fullScreenRulers = (cm.View().fsGui & kFullScreenRulers) != 0;
     in.fullScreenScrollBars = (cm.View().fsGui & kFullScreenScrollBars) != 0;
     in.viewMode = doc.ViewMode;

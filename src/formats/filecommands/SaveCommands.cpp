@@ -170,8 +170,12 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
     ForgetSafeguardCopy(doc);
     if (!RunningQuietly()) {
         RelockDocumentFile(doc);
-        if (IFileCommandUi* ui = UiPresenters().FileUi)
+        if (IFileCommandUi* ui = UiPresenters().FileUi) {
+            // A name the user chose is one the File menu should offer again.
+            if (withDialog)
+                ui->AddRecentDocument(name);
             ui->UpdateDocCaptions(doc);
+        }
     }
     return scSaved;
 }

@@ -1,5 +1,7 @@
 #include "services/languages/LanguageNames.h"
 
+#include <algorithm>
+
 #include <array>
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
@@ -21,6 +23,44 @@ std::string UnknownLanguage(int32_t id)
 }
 
 } // namespace
+
+namespace {
+
+bool HasVariant(const std::string& localeName)
+{
+    char variant[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    return uloc_getVariant(localeName.c_str(), variant, int32_t(sizeof variant), &status) > 0;
+}
+
+} // namespace
+
+std::vector<int32_t> KnownLanguageIds()
+{
+    std::vector<int32_t> ids;
+    const int32_t count = uloc_countAvailable();
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = int32_t(uloc_getLCID(uloc_getAvailable(i)));
+        // Only ids that lead back to a locale can be named and stored; variants such as the POSIX
+        // one of "C" are not languages.
+        if (id > 0 && id <= 0xFFFF && !LanguageIdToLocaleName(id).empty()
+            && !HasVariant(LanguageIdToLocaleName(id)))
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+int32_t SystemLanguageId()
+{
+    // "C" and "POSIX" come as English with the POSIX variant: the language and country count.
+    const icu::Locale user = icu::Locale::getDefault();
+    const std::string plain
+        = std::string(user.getLanguage()) + (*user.getCountry() ? "_" : "") + user.getCountry();
+    const int32_t id = int32_t(uloc_getLCID(plain.c_str()));
+    return id > 0 && id <= 0xFFFF && !LanguageIdToLocaleName(id).empty() ? id : kLanguageEnglishUs;
+}
 
 std::string LanguageIdToLocaleName(int32_t id)
 {

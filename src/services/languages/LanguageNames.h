@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -14,6 +15,11 @@ namespace vel {
 // the interface's language (a locale name such as "en" or "de"); "<Unknown language (%d)>" with
 // the id when the id names no language.
 std::string GetLanguageName(int32_t id, std::string_view displayLocale = "en");
+
+// The language ids that name a locale the system knows (one per id), in no particular order.
+std::vector<int32_t> KnownLanguageIds();
+// The language of the user's locale (LANG and its kin), English (United States) when it has none.
+int32_t SystemLanguageId();
 
 // The locale name of a language id ("de_DE" for 1031), empty when the id names no language.
 std::string LanguageIdToLocaleName(int32_t id);

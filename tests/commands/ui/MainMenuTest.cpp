@@ -120,47 +120,8 @@ TEST_F(MainMenuTest, ItemsShowTheirHotKeysAndTheirEnabling)
     EXPECT_TRUE(undo->shortcut().isEmpty()); // keys go through the hot-key manager
 }
 
-TEST_F(MainMenuTest, ChoosingAnItemRunsItsCommand)
-{
-    std::vector<int> runs;
-    GetCommandManager()->RegisterHandler(100, [&](int id) { runs.push_back(id); });
-    QMenu* file = window.menuBar()->actions().at(0)->menu();
-    QMetaObject::invokeMethod(file, "aboutToShow");
-    std::function<QAction*(QMenu&)> find = [&](QMenu& menu) -> QAction* {
-        for (QAction* action : menu.actions()) {
-            if (action->data().toInt() == 100)
-                return action;
-            if (action->menu()) {
-                QMetaObject::invokeMethod(action->menu(), "aboutToShow");
-                if (QAction* inside = find(*action->menu()))
-                    return inside;
-            }
-        }
-        return nullptr;
-    };
-    QAction* newDoc = find(*file);
-    ASSERT_NE(newDoc, nullptr);
-    ASSERT_TRUE(newDoc->isEnabled());
-    newDoc->trigger();
-    EXPECT_EQ(runs, std::vector<int>({ 100 }));
-}
-
-TEST_F(MainMenuTest, AHotKeyPressedInTheWindowRunsItsCommand)
-{
-    std::vector<int> runs;
-    GetCommandManager()->RegisterHandler(100, [&](int id) { runs.push_back(id); });
-    window.show();
-    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(runs, std::vector<int>({ 100 }));
-    // A chord, Ctrl+K then Y, given by the user to a command that needs no document.
-    GetCommandManager()->RegisterHandler(1311, [&](int id) { runs.push_back(id); });
-    THotKeyManager& keys = *GetHotKeyManager();
-    keys.SetCommandHotKeys(3280, {});
-    keys.SetCommandHotKeys(1311, { MakeHotKey(ssCtrl, vkK, 'Y') });
-    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
-    QTest::keyClick(&window, Qt::Key_Y);
-    EXPECT_EQ(runs, std::vector<int>({ 100, 1311 }));
-}
+// Choosing a menu item and pressing its hot key run the program's own handlers: see
+// tests/app/FileCommandsTest.cpp (the main window of the program, with New Document's handler).
 
 } // namespace
 } // namespace vel

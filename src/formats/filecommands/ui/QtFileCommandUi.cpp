@@ -9,6 +9,8 @@
 #include "formats/import/load/ImportTexts.h"
 #include "services/EngineServices.h"
 #include "services/events/ProgramEvents.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/FileLists.h"
 #include "services/settings/SettingsLocation.h"
 #include "services/startup/ProgramTrace.h"
 
@@ -119,13 +121,23 @@ bool TQtFileCommandUi::EditDocProperties(TDoc&)
 
 void TQtFileCommandUi::AddRecentDocument(const std::filesystem::path& file)
 {
-    Trace("recent documents: add " + file.string());
+    // The same lists the dispatcher feeds when it opens a file: a saved document is a recent one,
+    // and its folder is where the next file dialog may start.
+    if (GetConfigMan().General().histories <= 0 || file.empty())
+        return;
+    FileLists().recentDocs.AddRecent(file);
+    FileLists().recentlyClosed.Remove(file);
+    FileLists().docPaths.AddRecent(file.parent_path());
 }
 
 void TQtFileCommandUi::RenameRecentDocument(
     const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    Trace("recent documents: " + from.string() + " is now " + to.string());
+    // Saved under another name: the old name leaves the list only when its file is gone with it.
+    std::error_code ec;
+    if (from != to && !std::filesystem::exists(from, ec))
+        FileLists().recentDocs.Remove(from);
+    AddRecentDocument(to);
 }
 
 void TQtFileCommandUi::UpdateDocCaptions(TDoc& doc)

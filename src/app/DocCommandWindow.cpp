@@ -1,0 +1,266 @@
+#include "app/DocCommandWindow.h"
+
+#include "app/DocForm.h"
+#include "app/MainForm.h"
+#include "commands/ui/FormEx.h"
+#include "commands/ui/StdDlgForm.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vel {
+
+namespace {
+
+// How long the file manager may take to answer the request to show a file.
+constexpr int kFileManagerReplyMs = 3000;
+
+QString ToQString(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// The list of open documents to choose one from: as wide as its longest entry, at most four fifths
+// of the screen; a double click or Enter chooses.
+class TChooseDocumentForm final : public TStdDlgForm {
+public:
+    TChooseDocumentForm(QWidget* parent, const QString& caption, const std::vector<TDoc*>& docs, TDoc* active)
+        : TStdDlgForm(parent)
+        , docs_(docs)
+    {
+        setObjectName(QStringLiteral("ChooseDocumentForm"));
+        setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+        auto* label = new QLabel(QStringLiteral("&Documents:"), this);
+        list_ = new QListWidget(this);
+        list_->setObjectName(QStringLiteral("Documents"));
+        label->setBuddy(list_);
+        layout->addWidget(label);
+        layout->addWidget(list_);
+        int widest = 0;
+        for (TDoc* doc : docs_) {
+            const QString text = QString::fromStdU16String(doc->FileName.u16string());
+            list_->addItem(text);
+            widest = std::max(widest, list_->fontMetrics().horizontalAdvance(text));
+            if (doc == active)
+                list_->setCurrentRow(list_->count() - 1);
+        }
+        if (list_->currentRow() < 0 && list_->count() > 0)
+            list_->setCurrentRow(0);
+        connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
+            SetModalResult(1);
+            CloseIfResultSet();
+        });
+        int limit = 800;
+        if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            limit = screen->availableGeometry().width() * 4 / 5;
+        resize(std::clamp(widest + 60, 260, std::max(260, limit)), 300);
+        list_->setFocus();
+    }
+    TDoc* Chosen() const
+    {
+        const int row = list_->currentRow();
+        return row >= 0 && size_t(row) < docs_.size() ? docs_[size_t(row)] : nullptr;
+    }
+
+private:
+    std::vector<TDoc*> docs_;
+    QListWidget* list_ = nullptr;
+};
+
+} // namespace
+
+void TQtDocCommandWindow::SetFullScreen(bool on)
+{
+    if (on) {
+        wasMaximized_ = form_.isMaximized();
+        form_.showFullScreen();
+    } else if (wasMaximized_) {
+        form_.showMaximized();
+    } else {
+        // showNormal gives back the geometry the window had before it covered the screen.
+        form_.showNormal();
+    }
+}
+
+void TQtDocCommandWindow::OpenLocalPage(const fs::path& page)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(page)));
+}
+
+void TQtDocCommandWindow::ShowAbout(const std::string& text)
+{
+    TFormEx about(&form_);
+    about.setObjectName(QStringLiteral("AboutForm"));
+    about.setWindowTitle(QStringLiteral("About Velmoria"));
+    about.setBackgroundRole(QPalette::Window);
+    auto* layout = new QVBoxLayout(&about);
+    auto* label = new QLabel(QString::fromStdString(text), &about);
+    label->setObjectName(QStringLiteral("AboutText"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &about);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &about, [&about] {
+        about.SetModalResult(1);
+        about.accept();
+    });
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    about.resize(424, 319);
+    ok->setFocus();
+    about.exec();
+}
+
+void TQtDocCommandWindow::ArrangeWindows(TArrangement arrangement)
+{
+    QMdiArea& area = form_.MdiArea();
+    if (arrangement == waCascade) {
+        area.cascadeSubWindows();
+        return;
+    }
+    // Tiled one above the other (horizontal) or side by side (vertical); minimised windows stay.
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized() && window->isVisible())
+            windows.push_back(window);
+    if (windows.empty())
+        return;
+    const QRect client = area.viewport()->rect();
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[size_t(i)];
+        window->showNormal();
+        if (arrangement == waTileHorizontal) {
+            const int top = client.height() * i / count;
+            window->setGeometry(0, top, client.width(), client.height() * (i + 1) / count - top);
+        } else {
+            const int left = client.width() * i / count;
+            window->setGeometry(left, 0, client.width() * (i + 1) / count - left, client.height());
+        }
+    }
+}
+
+TDoc* TQtDocCommandWindow::ChooseDocument(const std::string& caption, const TDoc* excluded)
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return nullptr;
+    std::vector<TDoc*> docs;
+    for (const auto& doc : dispatcher->OpenDocs())
+        if (doc.get() != excluded)
+            docs.push_back(doc.get());
+    if (docs.empty())
+        return nullptr;
+    TChooseDocumentForm dialog(&form_, QString::fromStdString(caption), docs, dispatcher->GetActiveDoc());
+    if (dialog.exec() != 1)
+        return nullptr;
+    return dialog.Chosen();
+}
+
+std::vector<fs::path> TQtDocCommandWindow::ChooseDocumentsToOpen(bool& readOnly)
+{
+    readOnly = false;
+    QFileDialog dialog(&form_, TMainForm2::DialogTitle(TFileDialogKind::OpenDoc));
+    dialog.setObjectName(QStringLiteral("OpenDocumentDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog, so that the read-only choice can sit below the file list on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList filters = TMainForm2::DialogFilters(TFileDialogKind::OpenDoc);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(kDocFormatCount));
+    auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as &read-only"), &dialog);
+    readOnlyBox->setObjectName(QStringLiteral("OpenReadOnly"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, grid->columnCount());
+    std::vector<fs::path> files;
+    if (dialog.exec() != QDialog::Accepted)
+        return files;
+    for (const QString& file : dialog.selectedFiles())
+        files.emplace_back(file.toStdString());
+    readOnly = readOnlyBox->isChecked();
+    return files;
+}
+
+fs::path TQtDocCommandWindow::ChooseTemplate(const fs::path& folder)
+{
+    QFileDialog dialog(&form_, QStringLiteral("Choose Template"));
+    dialog.setObjectName(QStringLiteral("ChooseTemplateDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(TMainForm2::DialogFilters(TFileDialogKind::OpenDoc));
+    dialog.setDirectory(ToQString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return fs::path(dialog.selectedFiles().front().toStdString());
+}
+
+fs::path TQtDocCommandWindow::ChooseZipFile(const fs::path& proposed)
+{
+    return form_.ChooseFile(TFileDialogKind::SaveAsZip, proposed);
+}
+
+bool TQtDocCommandWindow::MoveToTrash(const fs::path& file)
+{
+    return QFile::moveToTrash(ToQString(file));
+}
+
+void TQtDocCommandWindow::ShowInFolder(const fs::path& file)
+{
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        // The desktop's file manager interface selects the file in its folder. The address goes as
+        // one argument; a comma would split dbus-send's array, so it is escaped as in any URI.
+        QString uri = QUrl::fromLocalFile(ToQString(file)).toString(QUrl::FullyEncoded);
+        uri.replace(QLatin1Char(','), QStringLiteral("%2C"));
+        QProcess process;
+        process.start(QStringLiteral("dbus-send"),
+            { QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
+                QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                QStringLiteral("array:string:") + uri, QStringLiteral("string:") });
+        if (process.waitForFinished(kFileManagerReplyMs) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0)
+            return;
+        process.kill();
+        Trace("no file manager selected the file; its folder opens instead");
+    }
+    OpenFolder(file.parent_path());
+}
+
+void TQtDocCommandWindow::OpenFolder(const fs::path& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(folder)));
+}
+
+void TQtDocCommandWindow::CloseProgram()
+{
+    form_.close();
+}
+
+bool TQtDocCommandWindow::ControlHeld()
+{
+    // Close All has no Ctrl key of its own; a user's hot key with Ctrl reads as "all but this one".
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+} // namespace vel

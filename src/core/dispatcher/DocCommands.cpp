@@ -1,0 +1,317 @@
+#include "core/dispatcher/DocCommands.h"
+
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "core/dispatcher/DocFormats.h"
+#include "document/doc/Doc.h"
+#include "document/doc/ModeFlags.h"
+#include "formats/filecommands/FileCommands.h"
+#include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
+#include "services/files/BackupCopies.h"
+#include "services/files/TempFiles.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/FileLists.h"
+
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+
+constexpr int kNewFromTemplate = 105;
+constexpr int kOpenDocument = 120;
+constexpr int kViewBackups = 122;
+constexpr int kContainingFolder = 124;
+constexpr int kDocumentTemplates = 125;
+constexpr int kCloseAll = 160;
+constexpr int kSaveAsZip = 202;
+constexpr int kSaveAllAsZip = 225;
+constexpr int kSaveToBackups = 235;
+constexpr int kEmailDoc = 300;
+constexpr int kEmailDocZipped = 305;
+constexpr int kEmailAll = 320;
+constexpr int kEmailAllZipped = 325;
+constexpr int kRemoveObsoleteFolders = 351;
+constexpr int kRemoveAllFolders = 352;
+// The new-document commands of each format: 1000 RTF, 1001 DOC, 1002 DOCX, 1004 protected, 1006 text.
+constexpr int kLastNewOfFormat = 1006;
+
+// General Flags bit 25: New Document asks for a template.
+constexpr int32_t kGfNewFromTemplate = 1 << 25;
+
+constexpr const char* kDeleteQuestion
+    = "Are you sure that you want to close and delete the following document(s)?\r\r%s";
+constexpr const char* kNotDeletedText = "Cannot delete the following document(s):\r\r%s";
+constexpr const char* kZipNotWrittenText = "The documents could not be saved into \"%s\".";
+
+std::vector<TDoc*> AllDocs(TDocDispatcher& dispatcher)
+{
+    std::vector<TDoc*> docs;
+    for (const auto& doc : dispatcher.OpenDocs())
+        docs.push_back(doc.get());
+    return docs;
+}
+
+std::vector<TDoc*> ActiveOnly(TDocDispatcher& dispatcher)
+{
+    TDoc* doc = dispatcher.GetActiveDoc();
+    return doc ? std::vector<TDoc*> { doc } : std::vector<TDoc*> {};
+}
+
+void NewDocument(TDocDispatcher& dispatcher, IDocCommandWindow& window, int id)
+{
+    bool created = false;
+    if (id == cmNewDocument && !(GetConfigMan().General().flags & kGfNewFromTemplate)) {
+        created = dispatcher.NewDefaultDoc() != nullptr;
+    } else if (id == cmNewDocument || id == kNewFromTemplate) {
+        const fs::path templ = window.ChooseTemplate(TDocDispatcher::GetTemplatesFolder());
+        created = !templ.empty() && dispatcher.NewDoc(templ, 7, nsTemplateFile);
+    } else {
+        created = dispatcher.NewDoc({}, id - cmFirstNewOfFormat, nsFormatTemplate);
+    }
+    if (created)
+        PlayEventSound(kNewDocEvent);
+}
+
+void OpenDocuments(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    if (!dispatcher.CheckDocLimit())
+        return;
+    bool readOnly = false;
+    const std::vector<fs::path> files = window.ChooseDocumentsToOpen(readOnly);
+    if (readOnly)
+        DispatcherState() |= dsOpenReadOnly;
+    for (const fs::path& file : files) {
+        if (!dispatcher.CheckDocLimit())
+            break;
+        if (dispatcher.OpenFile(file))
+            PlayEventSound(kOpenDocEvent);
+    }
+    DispatcherState() &= uint16_t(~dsOpenReadOnly);
+}
+
+void OpenTemplate(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    const fs::path templ = window.ChooseTemplate(TDocDispatcher::GetTemplatesFolder());
+    // A template is edited as itself; it does not belong among the recent documents.
+    if (!templ.empty() && dispatcher.OpenDoc(templ, 7, odNormal | odNoRecent))
+        PlayEventSound(kOpenDocEvent);
+}
+
+void CloseAll(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    std::vector<TDoc*> docs = AllDocs(dispatcher);
+    // With Ctrl held the document being worked on stays: "close all the others".
+    if (window.ControlHeld())
+        std::erase(docs, dispatcher.GetActiveDoc());
+    CloseDocuments(dispatcher, docs);
+}
+
+std::string NamesOneALine(const std::vector<fs::path>& files)
+{
+    std::string text;
+    for (const fs::path& file : files)
+        text += (text.empty() ? "" : "\r") + file.string();
+    return text;
+}
+
+void CloseAndDelete(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    std::vector<TDoc*> docs = DeletableDocuments(dispatcher, ActiveOnly(dispatcher));
+    if (docs.empty())
+        return;
+    std::vector<fs::path> files;
+    for (TDoc* doc : docs)
+        files.push_back(doc->FileName);
+    std::sort(files.begin(), files.end());
+    if (ShowMessageBoxFmt(kDeleteQuestion, NamesOneALine(files), mkConfirm, mbYesNo) != mrYes)
+        return;
+    std::vector<fs::path> kept;
+    for (const fs::path& file : files) {
+        if (TDoc* doc = dispatcher.FindOpenDoc(file, false)) {
+            dispatcher.CloseDoc(doc, true);
+            PlayEventSound(kCloseDocEvent);
+        }
+        std::error_code ec;
+        if (window.MoveToTrash(file) || !fs::exists(file, ec)) {
+            FileLists().recentDocs.Remove(file);
+            FileLists().recentlyClosed.Remove(file);
+        } else {
+            kept.push_back(file);
+        }
+    }
+    if (!kept.empty())
+        ShowWarningBoxFmt(kNotDeletedText, NamesOneALine(kept));
+}
+
+void SaveAsZip(TDocDispatcher& dispatcher, IDocCommandWindow& window, const std::vector<TDoc*>& docs)
+{
+    if (docs.empty())
+        return;
+    fs::path proposed = ProposedZipName(docs);
+    if (docs.size() == 1 && docs.front()->FileName.has_parent_path()
+        && !docs.front()->Flag(TModeFlag::NoFileYet))
+        proposed = docs.front()->FileName.parent_path() / proposed;
+    const fs::path zip = window.ChooseZipFile(proposed);
+    if (zip.empty())
+        return;
+    if (!dispatcher.SaveDocsToZip(docs, zip))
+        ShowErrorBox(FormatText(kZipNotWrittenText, zip.string()));
+}
+
+void SaveToBackups(TDoc& doc)
+{
+    std::error_code ec;
+    const bool backedByFile = !doc.Flag(TModeFlag::NoFileYet) && fs::is_regular_file(doc.FileName, ec);
+    if (!doc.Modified && backedByFile) {
+        MakeBackupCopy(doc.FileName, doc.FileName, bkNoIntervalTest | bkEvenWhenOff);
+        return;
+    }
+    // What the user sees is backed up, not the file as it was last saved: a copy of the document
+    // goes to a temporary file that becomes the backup.
+    const fs::path temp = NewTempFileName(0);
+    if (temp.empty() || SaveCopyToFile(doc, temp) != scSaved) {
+        fs::remove(temp, ec);
+        return;
+    }
+    MakeBackupCopy(temp, doc.FileName, bkNoIntervalTest | bkMoveSource | bkEvenWhenOff);
+    fs::remove(temp, ec);
+}
+
+void ViewBackups(IDocCommandWindow& window)
+{
+    const fs::path folder = TBackupSettings::Current().Folder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    window.OpenFolder(folder);
+}
+
+void Email(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs, bool zipped)
+{
+    if (docs.empty())
+        return;
+    PlayEventSound(kEmailDocEvent);
+    if (zipped)
+        dispatcher.EmailDocsAsZip(docs, ProposedZipName(docs));
+    else
+        dispatcher.EmailDocs(docs);
+}
+
+void CleanList(TFileList& list, bool all)
+{
+    if (list.locked)
+        return;
+    if (all)
+        list.entries.clear();
+    else
+        list.RemoveMissing();
+}
+
+} // namespace
+
+bool SaveAllDocuments(TDocDispatcher& dispatcher)
+{
+    bool anySaved = false;
+    for (TDoc* doc : AllDocs(dispatcher)) {
+        if (!doc->NeedsSaving())
+            continue;
+        if (FileSave(*doc) != scSaved)
+            return false;
+        anySaved = true;
+    }
+    if (anySaved)
+        PlayEventSound(kSaveDocEvent);
+    return true;
+}
+
+bool CloseDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs)
+{
+    // Every window is asked first: one "Cancel" keeps them all open.
+    for (TDoc* doc : docs)
+        if (dispatcher.IsDocOpen(*doc) && !dispatcher.QueryCloseDoc(*doc))
+            return false;
+    for (TDoc* doc : docs) {
+        if (!dispatcher.IsDocOpen(*doc))
+            continue;
+        dispatcher.CloseDoc(doc, true);
+        PlayEventSound(kCloseDocEvent);
+    }
+    return true;
+}
+
+std::vector<TDoc*> DeletableDocuments(TDocDispatcher& dispatcher, const std::vector<TDoc*>& docs)
+{
+    std::vector<TDoc*> deletable;
+    for (TDoc* doc : docs) {
+        const TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+        std::error_code ec;
+        if (!info || info->restored || doc->Flag(TModeFlag::NoFileYet) || doc->IsReadOnly()
+            || doc->Flag(TModeFlag::ClipBankDocument) || !fs::is_regular_file(doc->FileName, ec))
+            continue;
+        deletable.push_back(doc);
+    }
+    return deletable;
+}
+
+fs::path ProposedZipName(const std::vector<TDoc*>& docs)
+{
+    if (docs.size() == 1)
+        return fs::path(docs.front()->FileName.filename().string() + ".zip");
+    return fs::path(std::to_string(docs.size()) + "_files.zip");
+}
+
+void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
+{
+    IDocCommandWindow* w = &window;
+    // The dispatcher is looked up when a command runs: it comes and goes with the main window.
+    auto on = [](auto work) {
+        return [work](int id) {
+            if (TDocDispatcher* d = GetDocDispatcher())
+                work(*d, id);
+        };
+    };
+    auto newDoc = on([w](TDocDispatcher& d, int id) { NewDocument(d, *w, id); });
+    commands.RegisterHandler(cmNewDocument, newDoc);
+    commands.RegisterHandler(kNewFromTemplate, newDoc);
+    commands.RegisterHandler(cmFirstNewOfFormat, kLastNewOfFormat, newDoc);
+    commands.RegisterHandler(kOpenDocument, on([w](TDocDispatcher& d, int) { OpenDocuments(d, *w); }));
+    commands.RegisterHandler(kDocumentTemplates, on([w](TDocDispatcher& d, int) { OpenTemplate(d, *w); }));
+    commands.RegisterHandler(kViewBackups, [w](int) { ViewBackups(*w); });
+    commands.RegisterHandler(kContainingFolder, on([w](TDocDispatcher& d, int) {
+        if (TDoc* doc = d.GetActiveDoc(); doc && !doc->Flag(TModeFlag::NoFileYet))
+            w->ShowInFolder(doc->FileName);
+    }));
+    commands.RegisterHandler(kCloseAll, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
+    commands.RegisterHandler(cmDeleteDocument, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w); }));
+    commands.RegisterHandler(cmSaveAll, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
+    commands.RegisterHandler(
+        kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));
+    commands.RegisterHandler(
+        kSaveAllAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, AllDocs(d)); }));
+    commands.RegisterHandler(kSaveToBackups, on([](TDocDispatcher& d, int) {
+        if (TDoc* doc = d.GetActiveDoc())
+            SaveToBackups(*doc);
+    }));
+    commands.RegisterHandler(kEmailDoc, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), false); }));
+    commands.RegisterHandler(
+        kEmailDocZipped, on([](TDocDispatcher& d, int) { Email(d, ActiveOnly(d), true); }));
+    commands.RegisterHandler(kEmailAll, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), false); }));
+    commands.RegisterHandler(kEmailAllZipped, on([](TDocDispatcher& d, int) { Email(d, AllDocs(d), true); }));
+    const std::pair<int, TFileList TFileLists::*> lists[] = {
+        { cmRemoveObsoleteRecent, &TFileLists::recentDocs },
+        { cmRemoveObsoleteInserted, &TFileLists::insertDocs },
+        { cmRemoveObsoletePictures, &TFileLists::insertPics },
+        { kRemoveObsoleteFolders, &TFileLists::docPaths },
+    };
+    for (const auto& [obsoleteId, list] : lists) {
+        // Each list's "Remove All" follows its "Remove Obsolete" (343 after 340: three ids apart).
+        const int allId = obsoleteId == cmRemoveObsoleteRecent ? cmRemoveAllRecent : obsoleteId + 1;
+        commands.RegisterHandler(obsoleteId, [list](int) { CleanList(FileLists().*list, false); });
+        commands.RegisterHandler(allId, [list](int) { CleanList(FileLists().*list, true); });
+    }
+    commands.RegisterHandler(cmExit, [w](int) { w->CloseProgram(); });
+}
+
+} // namespace vel

@@ -1,0 +1,184 @@
+#include "core/dispatcher/ViewCommands.h"
+
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "core/docwindow/DocFormLayout.h"
+#include "document/doc/Doc.h"
+#include "document/layout/view/Zoom.h"
+#include "document/paint/view/PaintState.h"
+#include "document/paint/view/SplitView.h"
+#include "services/settings/ConfigMan.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vel {
+
+namespace {
+
+constexpr int kSpecialSymbols = 6000;
+constexpr int kMarginBorders = 6020;
+constexpr int kHorizontalRuler = 6060;
+constexpr int kVerticalRuler = 6065;
+constexpr int kZoomPageWidth = 6170;
+constexpr int kZoom100 = 6174;
+constexpr int kDecreaseZoom = 6195;
+constexpr int kIncreaseZoom = 6196;
+constexpr int kDraftView = 8100;
+constexpr int kPrintLayoutView = 8101;
+constexpr int kDraftWrapView = 8102;
+constexpr int kWhiteSpace = 8110;
+constexpr int kSplit = 8125;
+constexpr int kSwapPanes = 8126;
+constexpr int kSplitHorizontally = 8129;
+constexpr int kSwitchPane = 8133;
+constexpr int kStatusBar = 6140;
+constexpr int kSplitVertically = 8130;
+
+// View flags the commands switch.
+constexpr int32_t kViewHideWhiteSpace = 0x8;
+constexpr int32_t kViewMarginBorders = 0x20;
+constexpr int32_t kViewSpecialSymbols = 0x40;
+
+// The zoom table of 6170-6174: (percent, fitting mode).
+constexpr std::array<TZoomArg, 5> kZoomTable { TZoomArg { 0, zmPageWidth }, TZoomArg { 0, zmTextWidth },
+    TZoomArg { 0, zmWholePage }, TZoomArg { 0, zmTwoPages }, TZoomArg { 100, zmPercent } };
+
+constexpr std::array<int32_t, 17> kZoomSteps { 10, 20, 25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200,
+    300, 400, 500 };
+
+std::vector<TDoc*> OpenDocs()
+{
+    std::vector<TDoc*> docs;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        for (const auto& doc : dispatcher->OpenDocs())
+            docs.push_back(doc.get());
+    return docs;
+}
+
+void RepaintAll()
+{
+    for (TDoc* doc : OpenDocs())
+        Repaint(*doc);
+}
+
+void RelayoutAll()
+{
+    if (TDocDispatcher* dispatcher = GetDocDispatcher())
+        dispatcher->RelayoutDocWindows();
+}
+
+void ToggleViewFlag(int32_t flag)
+{
+    GetConfigMan().View().flags ^= flag;
+}
+
+void ApplyZoom(TDoc& doc, const TZoomArg& zoom)
+{
+    doc.ZoomMode = zoom.mode;
+    SetZoom(doc, zoom.mode == zmPercent ? std::clamp<int32_t>(zoom.percent, 10, 500) : doc.Zoom);
+    if (doc.Form)
+        doc.Form->Relayout();
+    Repaint(doc);
+}
+
+void ShowViewMode(TDoc& doc, TViewMode mode)
+{
+    SetViewMode(doc, mode);
+    // A fitting zoom that the new view cannot show falls back to a percentage.
+    if (mode != TViewMode::PrintLayout && doc.ZoomMode != zmPercent && doc.ZoomMode != zmTextWidth)
+        doc.ZoomMode = zmPercent;
+    SetZoom(doc, doc.Zoom);
+    if (doc.Form)
+        doc.Form->Relayout();
+    Repaint(doc);
+}
+
+} // namespace
+
+int32_t NextZoomStep(int32_t zoom, int direction)
+{
+    if (direction > 0) {
+        const auto it = std::upper_bound(kZoomSteps.begin(), kZoomSteps.end(), zoom);
+        return it == kZoomSteps.end() ? zoom : *it;
+    }
+    const auto it = std::lower_bound(kZoomSteps.begin(), kZoomSteps.end(), zoom);
+    return it == kZoomSteps.begin() ? zoom : *(it - 1);
+}
+
+void RegisterViewCommands(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    auto withDoc = [manager](auto work) {
+        return [manager, work](int id) {
+            if (TDoc* doc = manager->GetTargetDoc())
+                work(*doc, id);
+        };
+    };
+    commands.RegisterHandler(kSpecialSymbols, [](int) {
+        ToggleViewFlag(kViewSpecialSymbols);
+        RepaintAll();
+    });
+    commands.RegisterHandler(kMarginBorders, [](int) {
+        ToggleViewFlag(kViewMarginBorders);
+        RepaintAll();
+    });
+    commands.RegisterHandler(kWhiteSpace, [](int) {
+        ToggleViewFlag(kViewHideWhiteSpace);
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            dispatcher->ReformatAllDocs();
+    });
+    // Rulers and scroll bars are the documents' tool state: bytes 0 and 1 the rulers, byte 2 the
+    // scroll bars (bit 0 horizontal, bit 1 vertical).
+    commands.RegisterHandler(kHorizontalRuler, kVerticalRuler, [](int id) {
+        uint8_t& shown = GetConfigMan().toolStateNormal[id == kHorizontalRuler ? 0 : 1];
+        shown = shown ? 0 : 1;
+        RelayoutAll();
+    });
+    commands.RegisterHandler(cmHorizontalScrollbar, cmVerticalScrollbar, [](int id) {
+        GetConfigMan().toolStateNormal[2] ^= id == cmHorizontalScrollbar ? 1 : 2;
+        RelayoutAll();
+    });
+    commands.RegisterHandler(kZoomPageWidth, kZoom100,
+        [manager](int id) { manager->ExecuteWithArg(cmZoom, kZoomTable[size_t(id - kZoomPageWidth)]); });
+    commands.RegisterHandler(kDecreaseZoom, kIncreaseZoom, withDoc([manager](TDoc& doc, int id) {
+        const int32_t zoom = NextZoomStep(doc.Zoom, id == kIncreaseZoom ? 1 : -1);
+        manager->ExecuteWithArg(cmZoom, TZoomArg { uint16_t(zoom), zmPercent });
+    }));
+    commands.RegisterArgHandler(cmZoom, [manager](int, const TCommandArg& arg) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (const TZoomArg* zoom = std::any_cast<TZoomArg>(&arg); doc && zoom)
+            ApplyZoom(*doc, *zoom);
+    });
+    commands.RegisterHandler(kDraftView, kDraftWrapView, withDoc([](TDoc& doc, int id) {
+        const TViewMode mode = id == kDraftView ? TViewMode::Draft
+            : id == kPrintLayoutView            ? TViewMode::PrintLayout
+                                                : TViewMode::DraftWrap;
+        ShowViewMode(doc, mode);
+    }));
+    commands.RegisterHandler(kSplit, withDoc([](TDoc& doc, int) { ToggleSplitView(doc); }));
+    commands.RegisterHandler(kSwapPanes, withDoc([](TDoc& doc, int) {
+        doc.SplitRatio = 10000 - doc.SplitRatio;
+        TSplitViewState& split = DocSplitState(doc);
+        split.ActivePane = split.ActivePane ? 0 : 1;
+        if (doc.Form)
+            doc.Form->Relayout();
+        Repaint(doc);
+    }));
+    commands.RegisterHandler(kSwitchPane, withDoc([](TDoc& doc, int) { SwitchSplitPane(doc, false); }));
+    // The status bar is byte 3 of the tool state; the main window shows it as the bars are laid out.
+    commands.RegisterHandler(kStatusBar, [](int) {
+        uint8_t& shown = GetConfigMan().toolStateNormal[3];
+        shown = shown ? 0 : 1;
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            dispatcher->RequestUpdateBars();
+    });
+    commands.RegisterHandler(kSplitHorizontally, kSplitVertically, withDoc([](TDoc& doc, int id) {
+        DocSplitState(doc).SideBySide = id == kSplitVertically;
+        if (doc.Form)
+            doc.Form->Relayout();
+    }));
+}
+
+} // namespace vel

@@ -1,0 +1,168 @@
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/DocCommands.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+
+namespace vel {
+
+namespace {
+
+constexpr int kCascade = 90000;
+constexpr int kTileHorizontal = 90020;
+constexpr int kTileVertical = 90040;
+constexpr int kMinimizeAll = 90060;
+constexpr int kUndoMinimizeAll = 90080;
+constexpr int kFirstWindowState = 90160; // 90160 normal, 90161 minimised, 90162 maximised
+constexpr int kLastWindowState = 90162;
+constexpr int kSideBySideTileHorizontally = 90402;
+constexpr int kSideBySideTileVertically = 90403;
+constexpr int kRestoreSideBySide = 90405;
+constexpr int kCloseSideBySide = 90407;
+
+void MinimizeAll(TDocDispatcher& dispatcher)
+{
+    // The active window goes last: minimising it activates another, which must be minimised by then
+    // so that activation does not bring a maximised state back to it.
+    std::vector<TDoc*> order;
+    for (const auto& doc : dispatcher.OpenDocs())
+        if (doc.get() != dispatcher.GetActiveDoc())
+            order.push_back(doc.get());
+    if (TDoc* active = dispatcher.GetActiveDoc())
+        order.push_back(active);
+    std::vector<std::pair<TDoc*, TOpenDocInfo*>> minimized;
+    for (TDoc* doc : order) {
+        TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+        if (!doc->Form || !info || doc->Form->WindowState() == TDocWindowState::Minimized)
+            continue;
+        info->stateBeforeMinimizeAll = doc->Form->WindowState();
+        minimized.emplace_back(doc, info);
+    }
+    // A maximised window would pass its state on to each window activated in its place, so every
+    // window is normal before the first is minimised.
+    for (const auto& [doc, info] : minimized)
+        if (info->stateBeforeMinimizeAll == TDocWindowState::Maximized)
+            doc->Form->SetWindowState(TDocWindowState::Normal);
+    for (const auto& [doc, info] : minimized) {
+        info->minimizedByAll = true;
+        doc->Form->SetWindowState(TDocWindowState::Minimized);
+    }
+    dispatcher.RequestUpdateBars();
+}
+
+void UndoMinimizeAll(TDocDispatcher& dispatcher)
+{
+    for (const auto& doc : dispatcher.OpenDocs()) {
+        TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+        if (!info || !info->minimizedByAll)
+            continue;
+        info->minimizedByAll = false;
+        // A window the user restored meanwhile keeps the state the user gave it.
+        if (doc->Form && doc->Form->WindowState() == TDocWindowState::Minimized)
+            doc->Form->SetWindowState(info->stateBeforeMinimizeAll);
+    }
+    dispatcher.RequestUpdateBars();
+}
+
+void SideBySide(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    if (DispatcherState() & dsSideBySide) {
+        dispatcher.CompareSideBySide(nullptr, nullptr);
+        return;
+    }
+    TDoc* active = dispatcher.GetActiveDoc();
+    if (!active || dispatcher.OpenDocCount() < 2)
+        return;
+    TDoc* other = nullptr;
+    if (dispatcher.OpenDocCount() == 2) {
+        for (const auto& doc : dispatcher.OpenDocs())
+            if (doc.get() != active)
+                other = doc.get();
+    } else {
+        other = window.ChooseDocument("View Side by Side With ...", active);
+    }
+    if (other)
+        dispatcher.CompareSideBySide(active, other);
+}
+
+void ToggleFullScreen(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    TDoc* active = dispatcher.GetActiveDoc();
+    if (!dispatcher.fullScreen) {
+        if (DispatcherState() & dsSideBySide)
+            dispatcher.CompareSideBySide(nullptr, nullptr);
+        for (const auto& doc : dispatcher.OpenDocs()) {
+            TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+            if (!info || !doc->Form)
+                continue;
+            info->stateBeforeFullScreen = doc->Form->WindowState();
+            info->rectBeforeFullScreen = doc->Form->NormalRect();
+        }
+        dispatcher.fullScreen = true;
+        window.SetFullScreen(true);
+        if (active && active->Form)
+            active->Form->SetWindowState(TDocWindowState::Maximized);
+    } else {
+        dispatcher.fullScreen = false;
+        window.SetFullScreen(false);
+        for (const auto& doc : dispatcher.OpenDocs()) {
+            const TOpenDocInfo* info = dispatcher.InfoOf(*doc);
+            if (!info || !doc->Form)
+                continue;
+            doc->Form->SetWindowState(TDocWindowState::Normal);
+            if (info->rectBeforeFullScreen.Width() > 0)
+                doc->Form->SetNormalRect(info->rectBeforeFullScreen);
+            doc->Form->SetWindowState(info->stateBeforeFullScreen);
+        }
+        if (active)
+            dispatcher.ActivateDoc(*active);
+    }
+    dispatcher.RelayoutDocWindows();
+    dispatcher.RequestUpdateBars();
+}
+
+} // namespace
+
+void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window)
+{
+    IDocCommandWindow* w = &window;
+    auto on = [](auto work) {
+        return [work](int id) {
+            if (TDocDispatcher* d = GetDocDispatcher())
+                work(*d, id);
+        };
+    };
+    commands.RegisterHandler(kCascade, [w](int) { w->ArrangeWindows(IDocCommandWindow::waCascade); });
+    commands.RegisterHandler(
+        kTileHorizontal, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileHorizontal); });
+    commands.RegisterHandler(
+        kTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
+    commands.RegisterHandler(kMinimizeAll, on([](TDocDispatcher& d, int) { MinimizeAll(d); }));
+    commands.RegisterHandler(kUndoMinimizeAll, on([](TDocDispatcher& d, int) { UndoMinimizeAll(d); }));
+    commands.RegisterHandler(cmWindowOther, on([w](TDocDispatcher& d, int) {
+        if (TDoc* doc = w->ChooseDocument("Activate Window", nullptr))
+            d.ActivateDoc(*doc);
+    }));
+    commands.RegisterHandler(cmActivateDocument1, cmActivateDocument9, on([](TDocDispatcher& d, int id) {
+        const size_t index = size_t(id - cmActivateDocument1);
+        if (index < d.OpenDocs().size())
+            d.ActivateDoc(*d.OpenDocs()[index]);
+    }));
+    commands.RegisterHandler(kFirstWindowState, kLastWindowState, on([](TDocDispatcher& d, int id) {
+        if (TDoc* doc = d.GetActiveDoc(); doc && doc->Form)
+            doc->Form->SetWindowState(TDocWindowState(id - kFirstWindowState));
+    }));
+    commands.RegisterHandler(cmFullScreen, on([w](TDocDispatcher& d, int) { ToggleFullScreen(d, *w); }));
+    auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
+    commands.RegisterHandler(cmSideBySide, sideBySide);
+    commands.RegisterHandler(kCloseSideBySide, sideBySide);
+    commands.RegisterHandler(
+        kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {
+            if (id == kSideBySideTileHorizontally || id == kSideBySideTileVertically)
+                d.compareStacked = id == kSideBySideTileHorizontally;
+            if (TDoc* first = d.ComparedDoc(0), *second = d.ComparedDoc(1); first && second)
+                d.CompareSideBySide(first, second);
+        }));
+}
+
+} // namespace vel

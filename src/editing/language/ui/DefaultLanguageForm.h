@@ -1,0 +1,37 @@
+// The Default Language dialog (Tools > Default Language): whether all new text of the target
+// document is associated with one language, and which. OK changes the document's default language
+// as one undoable step; Cancel changes nothing.
+#pragma once
+
+#include "commands/ui/StdDlgForm.h"
+
+#include <cstdint>
+
+class QCheckBox;
+class QListWidget;
+
+namespace vel {
+
+class TDoc;
+
+class TDefLangForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    // Starts at `language`, or at the user's system language when it is 0 (no default language).
+    TDefLangForm(int32_t language, QWidget* parent = nullptr);
+    // The chosen language, 0 when the box is unchecked.
+    int32_t ChosenLanguage() const;
+    QCheckBox& AssociateBox() const { return *associate_; }
+    QListWidget& Languages() const { return *languages_; }
+
+private:
+    QCheckBox* associate_;
+    QListWidget* languages_;
+};
+
+// Runs the dialog for the document; true when OK changed its default language.
+bool ShowDefaultLanguageDialog(TDoc& doc, QWidget* parent);
+// Registers the Default Language command (12445) for the target document.
+void InstallDefaultLanguageCommand(QWidget& mainWindow);
+
+} // namespace vel

@@ -1,0 +1,141 @@
+// Every named command of the File, View, Window and Help families in the program's own main
+// window, with a document open from a file: none is refused as "not available in this version"
+// unless the table below names it and the part of the program that will bring it.
+#include "app/DocWindowFixture.h"
+#include "commands/manager/CommandManager.h"
+
+#include <map>
+
+namespace vel {
+namespace {
+
+// The commands these families leave to other parts of the program, with the part.
+const std::map<int, const char*>& LeftToOthers()
+{
+    static const std::map<int, const char*> table {
+        { 123, "backup options dialog" },
+        { 231, "eBook export" },
+        { 233, "batch conversion" },
+        { 240, "document properties dialog" },
+        { 260, "page settings dialog" },
+        { 265, "page settings" },
+        { 280, "printing" },
+        { 290, "print preview" },
+        { 291, "print preview" },
+        { 620, "options: quick personalization" },
+        { 640, "options dialog" },
+        { 641, "options: sounds" },
+        { 642, "customising: hot keys" },
+        { 643, "options: formats and templates" },
+        { 644, "customising: status bar" },
+        { 645, "customising: toolbars" },
+        { 647, "options: factory settings" },
+        { 660, "install" },
+        { 704, "mouse tools: highlight" },
+        { 705, "mouse tools: font colour" },
+        { 706, "mouse tools: pick format" },
+        { 800, "proofing" },
+        { 816, "proofing" },
+        { 845, "proofing" },
+        { 850, "proofing: AutoCorrect" },
+        { 860, "proofing: AutoCorrect" },
+        { 863, "proofing" },
+        { 864, "proofing" },
+        { 870, "proofing: hyphenation" },
+        { 875, "proofing: hyphenation" },
+        { 880, "proofing: thesaurus" },
+        { 890, "proofing: overused words" },
+        { 1200, "printing: envelopes" },
+        { 1260, "favourites" },
+        { 1270, "favourites: organise dialog" },
+        { 1311, "document projects" },
+        { 1312, "document projects" },
+        { 1313, "document projects" },
+        { 1314, "document projects" },
+        { 1315, "document projects" },
+        { 1316, "document projects" },
+        { 6070, "toolbars" },
+        { 6071, "toolbars" },
+        { 6072, "toolbars" },
+        { 6100, "Document Bar" },
+        { 6160, "toolbars: zoom box" },
+        { 6200, "printing: Zoom dialog" },
+        { 6400, "clip bank" },
+        { 6500, "Control Board" },
+        { 6570, "document map" },
+        { 6571, "document map" },
+        { 6575, "document map" },
+        { 6580, "document map" },
+        { 6581, "document map" },
+        { 6582, "document map" },
+        { 6583, "document map" },
+        { 7300, "header and footer editing" },
+        { 7340, "header and footer editing" },
+        { 7350, "header and footer editing" },
+        { 7400, "header and footer editing" },
+        { 7401, "header and footer editing" },
+        { 8050, "selection scrolling" },
+        { 8120, "Spotlight" },
+        { 8121, "Spotlight" },
+        { 8122, "Spotlight" },
+        { 8127, "toolbars: split settings menu" },
+        { 8139, "colour modes" },
+        { 8140, "colour modes" },
+        { 8141, "colour modes" },
+        { 8142, "colour modes" },
+        { 90401, "side by side: synchronized scrolling" },
+        { 90406, "side by side: swap windows" },
+        { 101120, "web pages of the maker" },
+        { 101121, "web pages of the maker" },
+        { 101122, "web pages of the maker" },
+        { 101123, "web pages of the maker" },
+        { 101124, "web pages of the maker" },
+        { 101125, "web pages of the maker" },
+        { 101210, "update check" },
+        { 150100, "toolbar layout item" },
+        { 150101, "toolbar layout item" },
+        { 150230, "Control Board panel" },
+        { 150231, "Control Board panel" },
+        { 150232, "Control Board panel" },
+        { 150233, "Control Board panel" },
+        { 150234, "Control Board panel" },
+        { 150235, "Control Board panel" },
+        { 150236, "Control Board panel" },
+        { 150237, "Control Board panel" },
+        { 150238, "Control Board panel" },
+        { 150239, "Control Board panel" },
+        { 150240, "Control Board panel" },
+    };
+    return table;
+}
+
+class CommandWalkerTest : public test::DocWindowTest { };
+
+TEST_F(CommandWalkerTest, NoCommandOutsideTheTableIsRefusedAsNotBuilt)
+{
+    OpenText("Walk.rtf", "{\\rtf1\\ansi Walked text\\par}");
+    TCommandManager& commands = *GetCommandManager();
+    std::string refused;
+    std::string built;
+    int walked = 0;
+    for (auto [first, last] :
+        { std::pair { 100, 2999 }, std::pair { 6000, 8999 }, std::pair { 90000, 199999 } }) {
+        for (int id = first; id <= last; ++id) {
+            if (commands.GetCommandName(id, TCommandManager::cnEmptyWhenUnknown).empty())
+                continue;
+            ++walked;
+            const bool left = LeftToOthers().contains(id);
+            if (!commands.IsCommandEnabled(id) && commands.LastReason() == kReasonNotAvailable && !left)
+                refused += std::to_string(id) + " " + commands.GetCommandName(id) + "\n";
+            // The table stays true: an id that gets its handler leaves it.
+            if (left && commands.HasHandler(id))
+                built += std::to_string(id) + "\n";
+        }
+    }
+    EXPECT_GT(walked, 150);
+    EXPECT_EQ(refused, "") << "refused as not built";
+    EXPECT_EQ(built, "") << "built, still in the table";
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,305 @@
+// The File menu's document commands in the program's own main window (the Qt shell's window,
+// dispatcher and handlers): new documents of each format, Open with its dialog, Close All, Close and
+// Delete, Save All, Save As Zip, and the recent lists they feed, which the File menu shows and opens
+// from. Dialogs are answered as a user answers them, through their widgets.
+#include "app/DocForm.h"
+#include "app/DocWindowFixture.h"
+#include "app/MainForm.h"
+#include "commands/CommandIds.h"
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
+#include "containers/zip/ZipReader.h"
+#include "core/dispatcher/DocCommands.h"
+#include "document/model/Par.h"
+#include "document/text/TextExtraction.h"
+#include "services/settings/FileLists.h"
+#include "support/TestFolders.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <functional>
+
+namespace vel {
+namespace {
+
+class FileCommandsTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::DocWindowTest::SetUp();
+        FileLists().recentDocs.entries.clear();
+        FileLists().recentlyClosed.entries.clear();
+    }
+    // A document file in a folder of the user's (files in the program's temp folder are saved
+    // through Save As).
+    fs::path WriteRtf(const std::string& name, const std::string& text)
+    {
+        if (folder.empty())
+            folder = test::NewDocumentFolder("file-commands");
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary)
+            << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " << text << "\\par}";
+        return file;
+    }
+    // Answers the next modal dialog once it shows.
+    static void WhenDialogShows(std::function<void(QDialog&)> answer)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            answer(*dialog);
+        });
+        timer->start();
+    }
+    static void ChooseInFileDialog(const fs::path& file, bool readOnly = false)
+    {
+        WhenDialogShows([file, readOnly](QDialog& dialog) {
+            auto& files = dynamic_cast<QFileDialog&>(dialog);
+            // The dialog changes folders as it lists them: the name is typed once it shows the
+            // file's folder, and accepted once the dialog takes it as the chosen file.
+            const QString wanted = QString::fromStdString(file.string());
+            bool taken = false;
+            for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
+                files.setDirectory(QString::fromStdString(file.parent_path().string()));
+                // Typed into the name field, as a user types it.
+                if (auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QString::fromStdString(file.filename().string()));
+                taken = QTest::qWaitFor(
+                    [&files, wanted] { return files.selectedFiles().value(0) == wanted; }, 300);
+            }
+            EXPECT_TRUE(taken) << files.selectedFiles().value(0).toStdString();
+            if (auto* box = files.findChild<QCheckBox*>(QStringLiteral("OpenReadOnly")))
+                box->setChecked(readOnly);
+            QMetaObject::invokeMethod(&files, "accept");
+        });
+    }
+    fs::path folder;
+    static void Run(int id)
+    {
+        GetCommandManager()->Execute(id);
+        Settle();
+    }
+    // The menu-bar action of a command or, with an empty id, of a caption, searched through the
+    // sub-menus as they fill when they open.
+    QAction* FindAction(int id, const QString& caption = {})
+    {
+        std::function<QAction*(QMenu&)> find = [&](QMenu& menu) -> QAction* {
+            QMetaObject::invokeMethod(&menu, "aboutToShow");
+            for (QAction* action : menu.actions()) {
+                if ((id != 0 && action->data().toInt() == id)
+                    || (!caption.isEmpty() && action->text().contains(caption) && !action->menu()))
+                    return action;
+                if (action->menu())
+                    if (QAction* inside = find(*action->menu()))
+                        return inside;
+            }
+            return nullptr;
+        };
+        for (QAction* top : main->menuBar()->actions())
+            if (top->menu())
+                if (QAction* found = find(*top->menu()))
+                    return found;
+        return nullptr;
+    }
+    static std::string DocText(const TDoc& d)
+    {
+        std::string text;
+        for (int32_t i = 0; i < d.ParCount(); ++i) {
+            const TPar* p = d.ParAt(i);
+            text += Utf16ToUtf8(GetRangeTextInPar(d, { { i, 0, 0, 0 }, { i, p->CharCount - 1, 0, 0 } }, 0));
+        }
+        return text;
+    }
+};
+
+struct TNewCase {
+    const char* name;
+    int command;
+    int32_t format;
+};
+
+class NewDocumentCommandTest : public FileCommandsTest, public ::testing::WithParamInterface<TNewCase> { };
+
+TEST_P(NewDocumentCommandTest, MakesAnEmptyUntitledDocumentOfItsFormat)
+{
+    const int before = dispatcher->OpenDocCount();
+    Run(GetParam().command);
+    ASSERT_EQ(dispatcher->OpenDocCount(), before + 1);
+    TDoc* made = dispatcher->GetActiveDoc();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->Flag(TModeFlag::NoFileYet));
+    EXPECT_FALSE(made->Modified);
+    EXPECT_EQ(made->FormatCode, GetParam().format);
+    EXPECT_NE(DocFormOf(*made), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NewDocumentCommandTest,
+    ::testing::Values(TNewCase { "Default", 100, 0 }, TNewCase { "Rtf", 1000, 0 },
+        TNewCase { "Docx", 1002, 2 }, TNewCase { "PlainText", 1006, 6 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandsTest, TheMenuItemAndCtrlNRunTheProgramsNewDocument)
+{
+    QAction* item = FindAction(cmNewDocument);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    Settle();
+    EXPECT_EQ(dispatcher->OpenDocCount(), 1);
+    QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+    // A chord the user gives to a command that needs no document: Ctrl+K then Y opens a new one too.
+    THotKeyManager& keys = *GetHotKeyManager();
+    keys.SetCommandHotKeys(3280, {});
+    keys.SetCommandHotKeys(1006, { MakeHotKey(ssCtrl, vkK, 'Y') });
+    QTest::keyClick(DocFormOf(*dispatcher->GetActiveDoc()), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(DocFormOf(*dispatcher->GetActiveDoc()), Qt::Key_Y);
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), 3);
+    EXPECT_EQ(dispatcher->GetActiveDoc()->FormatCode, 6);
+}
+
+TEST_F(FileCommandsTest, OpenTakesTheFileChosenInItsDialogReadOnlyWhenTicked)
+{
+    const fs::path file = WriteRtf("Letter.rtf", "Dear reader");
+    ChooseInFileDialog(file, true);
+    Run(120);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 1);
+    TDoc* opened = dispatcher->GetActiveDoc();
+    EXPECT_EQ(opened->FileName, TDocDispatcher::NormalisedPath(file));
+    EXPECT_TRUE(opened->Flag(TModeFlag::ReadOnly));
+    EXPECT_NE(DocText(*opened).find("Dear reader"), std::string::npos);
+    ASSERT_FALSE(FileLists().recentDocs.entries.empty());
+    EXPECT_EQ(FileLists().recentDocs.entries.front(), TDocDispatcher::NormalisedPath(file));
+
+    // Cancelled, the dialog opens nothing and leaves the next document writable.
+    WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
+    Run(120);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 1);
+    EXPECT_EQ(DispatcherState() & dsOpenReadOnly, 0);
+}
+
+TEST_F(FileCommandsTest, AClosedDocumentReopensFromTheRecentListsOfTheFileMenu)
+{
+    const fs::path file = TDocDispatcher::NormalisedPath(WriteRtf("Notes.rtf", "Kept notes"));
+    ASSERT_TRUE(dispatcher->OpenFile(file));
+    Settle();
+    Run(cmCloseDocument);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 0);
+    ASSERT_FALSE(FileLists().recentlyClosed.entries.empty());
+    EXPECT_EQ(FileLists().recentlyClosed.entries.front(), file);
+
+    QAction* recent = FindAction(0, QStringLiteral("Notes.rtf"));
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    Settle();
+    ASSERT_EQ(dispatcher->OpenDocCount(), 1);
+    EXPECT_EQ(dispatcher->GetActiveDoc()->FileName, file);
+    // Open again, it is no longer among the recently closed.
+    EXPECT_TRUE(FileLists().recentlyClosed.entries.empty());
+
+    // Remove Obsolete drops a file that is gone; Remove All empties the list.
+    const fs::path gone = temp / "Gone.rtf";
+    FileLists().recentDocs.entries.push_back(gone);
+    Run(cmRemoveObsoleteRecent);
+    EXPECT_EQ(FileLists().recentDocs.entries, std::vector<fs::path>({ file }));
+    Run(cmRemoveAllRecent);
+    EXPECT_TRUE(FileLists().recentDocs.entries.empty());
+}
+
+TEST_F(FileCommandsTest, CloseAllAsksEveryModifiedDocumentFirstAndCancelKeepsThemAll)
+{
+    ASSERT_TRUE(dispatcher->OpenFile(WriteRtf("One.rtf", "one")));
+    ASSERT_TRUE(dispatcher->OpenFile(WriteRtf("Two.rtf", "two")));
+    Settle();
+    dispatcher->OpenDocs()[0]->SetModified(true);
+    dispatcher->OpenDocs()[1]->SetModified(true);
+
+    // The second question is cancelled: the first document, already answered "No", stays open too.
+    messages.script.push_back({ mrNo, false });
+    messages.script.push_back({ mrCancel, false });
+    Run(160);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+
+    messages.script.push_back({ mrNo, false });
+    messages.script.push_back({ mrNo, false });
+    Run(160);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+    EXPECT_EQ(FileLists().recentlyClosed.entries.size(), 2u);
+}
+
+TEST_F(FileCommandsTest, SaveAllWritesEveryModifiedDocumentToItsFile)
+{
+    const fs::path one = WriteRtf("One.rtf", "one");
+    const fs::path two = WriteRtf("Two.rtf", "two");
+    ASSERT_TRUE(dispatcher->OpenFile(one));
+    Open(two);
+    Type("Added ");
+    ASSERT_TRUE(doc->Modified);
+    EXPECT_TRUE(IsCommandEnabled(cmSaveAll));
+    Run(cmSaveAll);
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_FALSE(IsCommandEnabled(cmSaveAll)); // nothing left to save
+
+    // Read back through the load method, as the program reads it.
+    Run(160);
+    ASSERT_TRUE(dispatcher->OpenFile(two));
+    EXPECT_NE(DocText(*dispatcher->GetActiveDoc()).find("Added two"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, SaveAsZipPacksTheDocumentUnderTheChosenName)
+{
+    Open(WriteRtf("Report.rtf", "zipped text"));
+    const fs::path zip = temp / "chosen.zip";
+    ChooseInFileDialog(zip);
+    Run(202);
+    ASSERT_TRUE(fs::exists(zip));
+    const auto reader = TUnpackedZip::OpenFile(zip, "");
+    ASSERT_NE(reader, nullptr);
+    const TZipEntry* entry = reader->Find("Report.rtf");
+    ASSERT_NE(entry, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(reader->ReadEntry(*entry, bytes));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("zipped text"), std::string::npos);
+    EXPECT_EQ(ProposedZipName({ doc }), fs::path("Report.rtf.zip"));
+    EXPECT_EQ(ProposedZipName({ doc, doc, doc }), fs::path("3_files.zip"));
+}
+
+TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
+{
+    const fs::path file = TDocDispatcher::NormalisedPath(WriteRtf("Draft.rtf", "to be deleted"));
+    Open(file);
+    ASSERT_TRUE(IsCommandEnabled(cmDeleteDocument));
+
+    messages.script.push_back({ mrNo, false });
+    Run(cmDeleteDocument);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 1);
+    EXPECT_TRUE(fs::exists(file));
+
+    messages.script.push_back({ mrYes, false });
+    Run(cmDeleteDocument);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find(file.string()), std::string::npos);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(FileLists().recentDocs.entries.empty());
+    EXPECT_TRUE(FileLists().recentlyClosed.entries.empty());
+
+    // A new document has no file to delete: the command refuses it.
+    Run(cmNewDocument);
+    EXPECT_FALSE(IsCommandEnabled(cmDeleteDocument));
+}
+
+} // namespace
+} // namespace vel

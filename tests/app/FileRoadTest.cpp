@@ -1,0 +1,189 @@
+// The File menu's road driven as a user drives it, on a virtual display: Ctrl+N, typing, Ctrl+S with
+// a name typed into the save dialog, Ctrl+W; Ctrl+O opens the file again through the Open dialog,
+// Ctrl+W, and File > Recent Documents opens it once more; Draft view and back, a word typed, Ctrl+S,
+// File > Exit. The saved file is read
+// back with our reader and with LibreOffice, and the settings file keeps the recent list.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/model/Par.h"
+#include "document/text/TextExtraction.h"
+#include "interop/LibreOffice.h"
+#include "platform/TextConv.h"
+#include "support/TestFolders.h"
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kExpected = "Road notes kept";
+
+std::string Trimmed(std::string s)
+{
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0)
+        s.erase(0, 3);
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+class FileRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    // The id of the first visible window whose name contains `name`.
+    std::optional<QString> Window(const QString& name)
+    {
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found)
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+    // Keys to the window that has the focus now, one after another.
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "120" } + keys).has_value();
+    }
+    // Types a file name into the file dialog of that title and accepts it.
+    bool AnswerFileDialog(const QString& title, const fs::path& file)
+    {
+        const std::optional<QString> dialog = Window(title);
+        if (!dialog || !Xdo({ "windowfocus", "--sync", *dialog }))
+            return false;
+        // The name field has the focus with its proposal selected: the typed path replaces it.
+        return Keys({ "ctrl+a" }) && Xdo({ "type", "--delay", "20", QString::fromStdString(file.string()) })
+            && Keys({ "Return" });
+    }
+    bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+    // How many times the program traced that it opened the file.
+    size_t OpenedCount(const fs::path& file)
+    {
+        size_t count = 0;
+        for (const std::string& line : TraceLines())
+            if (line.find("opened " + file.string()) != std::string::npos)
+                ++count;
+        return count;
+    }
+    bool Closed(const fs::path& file, size_t times)
+    {
+        size_t count = 0;
+        for (const std::string& line : TraceLines())
+            if (line.find("closed " + file.string()) != std::string::npos)
+                ++count;
+        return count >= times;
+    }
+};
+
+TEST_F(FileRoadTest, NewSaveCloseReopenByDialogAndRecentListEditAndExit)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = fs::canonical(test::NewDocumentFolder("file-road"));
+    const fs::path file = folder / "Road.rtf";
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, {});
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<QString> main = Window("Velmoria");
+    ASSERT_TRUE(main) << "the main window did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(SettledViewPlace()) << "no document view";
+
+    // Ctrl+N, type, Ctrl+S: the save dialog takes the typed name.
+    ASSERT_TRUE(Keys({ "ctrl+n" }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", "Road notes" }));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    ASSERT_TRUE(AnswerFileDialog("Save Document As", file)) << "no save dialog";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(file); })) << "the document was not saved";
+
+    // Ctrl+W, then Ctrl+O with the name typed into the Open dialog.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Keys({ "ctrl+w" }));
+    ASSERT_TRUE(WaitFor([&] { return Closed(file, 1); })) << "Ctrl+W did not close the document";
+    ASSERT_TRUE(Keys({ "ctrl+o" }));
+    ASSERT_TRUE(AnswerFileDialog("Open Document", file)) << "no open dialog";
+    ASSERT_TRUE(WaitFor([&] { return OpenedCount(file) >= 1; })) << "Ctrl+O did not open the file";
+
+    // Closed again, it comes back from File > Recent Documents, whose first entry it is.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Keys({ "ctrl+w" }));
+    ASSERT_TRUE(WaitFor([&] { return Closed(file, 2); }));
+    ASSERT_TRUE(Keys({ "alt+f", "d", "Return" }));
+    ASSERT_TRUE(WaitFor([&] { return OpenedCount(file) >= 2; })) << "the recent list did not open the file";
+
+    // Draft view and back by the View menu's keys (its items are reached by their access keys), a
+    // word typed at the end, saved, and Exit.
+    std::string saved;
+    std::error_code ec;
+    ReadFileBytes(file, saved, ec);
+    ASSERT_TRUE(Keys({ "alt+v", "d" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Keys({ "alt+v", "l" }));
+    ASSERT_TRUE(Keys({ "ctrl+End" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " kept" }));
+    ASSERT_TRUE(Keys({ "ctrl+s" }));
+    ASSERT_TRUE(WaitFor([&] {
+        std::string now;
+        std::error_code readError;
+        return ReadFileBytes(file, now, readError) && now != saved;
+    })) << "the second save did not reach the file";
+    ASSERT_TRUE(Keys({ "alt+f" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Keys({ "x" }));
+    const bool ended = program_.waitForFinished(30000);
+    std::string tail;
+    const std::vector<std::string> lines = TraceLines();
+    for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+        tail += lines[i] + "\n";
+    ASSERT_TRUE(ended) << "File > Exit did not end the program\n" << tail;
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+
+    // The trace shows the view modes changing through the commands.
+    bool draft = false, printLayout = false;
+    for (const std::string& line : TraceLines()) {
+        draft = draft || line.find("mode 1") != std::string::npos;
+        printLayout = printLayout || (draft && line.find("mode 0") != std::string::npos);
+    }
+    EXPECT_TRUE(draft && printLayout) << "Draft view and back did not show in the document view";
+
+    // Our reader.
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    const TPar* par = doc->ParAt(0);
+    EXPECT_EQ(
+        Trimmed(Utf16ToUtf8(GetRangeTextInPar(*doc, { { 0, 0, 0, 0 }, { 0, par->CharCount - 1, 0, 0 } }, 0))),
+        kExpected);
+    doc.reset();
+
+    // The settings file keeps the recent list.
+    std::string ini;
+    ReadFileBytes(temp / "config" / "velmoria" / "Velmoria.ini", ini, ec);
+    const size_t section = ini.find("[RecentDocs]");
+    ASSERT_NE(section, std::string::npos) << ini;
+    EXPECT_NE(ini.find("Road.rtf", section), std::string::npos) << ini;
+
+    // LibreOffice.
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const test::TConversion conversion
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string text;
+    ReadFileBytes(out / "Road.txt", text, ec);
+    EXPECT_EQ(Trimmed(text), kExpected);
+}
+
+} // namespace
+} // namespace vel

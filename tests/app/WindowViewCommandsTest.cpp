@@ -1,0 +1,229 @@
+// The Window and View menus' commands in the program's own main window, on documents opened from
+// files through the dispatcher: tiling, Minimize All and its undo, activating by number and by the
+// list dialog, side by side; view modes, special symbols, rulers, the zoom table, zoom steps and the
+// zoom with an argument, with the check states the menus show.
+#include "app/DocForm.h"
+#include "app/DocWindowFixture.h"
+#include "app/MainForm.h"
+#include "app/StatusBar.h"
+#include "commands/CommandIds.h"
+#include "commands/manager/CommandManager.h"
+#include "core/dispatcher/HelpCommands.h"
+#include "core/dispatcher/ViewCommands.h"
+#include "document/layout/view/Zoom.h"
+#include "services/settings/ConfigMan.h"
+#include "support/TestFolders.h"
+
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTimer>
+
+namespace vel {
+namespace {
+
+class WindowViewCommandsTest : public test::DocWindowTest {
+protected:
+    void OpenThree()
+    {
+        for (const char* name : { "A.rtf", "B.rtf", "C.rtf" })
+            OpenText(name, std::string("{\\rtf1\\ansi ") + name + "\\par}");
+        ASSERT_EQ(dispatcher->OpenDocCount(), 3);
+    }
+    TDoc& DocAt(size_t i) { return *dispatcher->OpenDocs()[i]; }
+    QMdiSubWindow& WindowAt(size_t i) { return *DocFormOf(DocAt(i)); }
+    static void Run(int id)
+    {
+        GetCommandManager()->Execute(id);
+        Settle();
+    }
+    static int State(int id) { return GetCommandManager()->GetCommandState(id); }
+    // Picks the row of the document list dialog once it shows.
+    static void ChooseRow(int row)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, row] {
+            auto* dialog = qobject_cast<TStdDlgForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dialog->findChild<QListWidget*>(QStringLiteral("Documents"))->setCurrentRow(row);
+            dialog->DlgButtons().Button(dbkOK)->click();
+        });
+        timer->start();
+    }
+};
+
+TEST_F(WindowViewCommandsTest, TilingPutsTheWindowsOneAboveTheOtherOrSideBySide)
+{
+    OpenThree();
+    Run(90020);
+    EXPECT_EQ(WindowAt(0).width(), WindowAt(1).width());
+    EXPECT_LT(WindowAt(0).y(), WindowAt(1).y());
+    EXPECT_LT(WindowAt(1).y(), WindowAt(2).y());
+    EXPECT_FALSE(WindowAt(0).geometry().intersects(WindowAt(1).geometry()));
+    Run(90040);
+    EXPECT_EQ(WindowAt(0).height(), WindowAt(2).height());
+    EXPECT_LT(WindowAt(0).x(), WindowAt(1).x());
+    EXPECT_LT(WindowAt(1).x(), WindowAt(2).x());
+    Run(90000);
+    EXPECT_LT(WindowAt(0).y(), WindowAt(2).y()); // cascaded: each lower than the one before
+}
+
+TEST_F(WindowViewCommandsTest, UndoMinimizeAllLeavesAWindowTheUserRestoredAsItIs)
+{
+    OpenThree();
+    std::vector<TDocWindowState> before;
+    for (size_t i = 0; i < 3; ++i)
+        before.push_back(DocAt(i).Form->WindowState());
+    EXPECT_FALSE(IsCommandEnabled(90080));
+    Run(90060);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(DocAt(i).Form->WindowState(), TDocWindowState::Minimized);
+    EXPECT_FALSE(IsCommandEnabled(90060)); // nothing left to minimise
+    // The user brings the first back by hand, and minimises the second again: Undo leaves the first
+    // as it is and gives the others their states from before.
+    DocAt(0).Form->SetWindowState(TDocWindowState::Normal);
+    Settle();
+    ASSERT_TRUE(IsCommandEnabled(90080));
+    Run(90080);
+    EXPECT_NE(DocAt(0).Form->WindowState(), TDocWindowState::Minimized);
+    EXPECT_EQ(DocAt(1).Form->WindowState(), before[1]);
+    EXPECT_EQ(DocAt(2).Form->WindowState(), before[2]);
+    EXPECT_FALSE(IsCommandEnabled(90080));
+}
+
+TEST_F(WindowViewCommandsTest, DocumentsAreActivatedByNumberAndFromTheListDialog)
+{
+    OpenThree();
+    Run(cmActivateDocument1 + 1);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), &DocAt(1));
+    EXPECT_FALSE(IsCommandEnabled(cmActivateDocument1 + 3)); // no fourth document
+    ChooseRow(0);
+    Run(cmWindowOther);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), &DocAt(0));
+}
+
+TEST_F(WindowViewCommandsTest, SideBySideAsksForThePartnerOnlyWhenMoreThanTwoAreOpen)
+{
+    OpenText("A.rtf", "{\\rtf1\\ansi A\\par}");
+    EXPECT_FALSE(IsCommandEnabled(cmSideBySide));
+    OpenText("B.rtf", "{\\rtf1\\ansi B\\par}");
+    Run(cmSideBySide);
+    ASSERT_EQ(State(cmSideBySide), 1);
+    EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(0)));
+    EXPECT_FALSE(WindowAt(0).geometry().intersects(WindowAt(1).geometry())); // beside each other
+    Run(cmSideBySide);
+    EXPECT_EQ(State(cmSideBySide), 0);
+
+    OpenText("C.rtf", "{\\rtf1\\ansi C\\par}");
+    // The active document (C) is compared with the one chosen in the list (A; C itself is not listed).
+    ChooseRow(0);
+    Run(cmSideBySide);
+    EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(0)));
+    EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(2)));
+    EXPECT_FALSE(dispatcher->IsComparedSideBySide(DocAt(1)));
+}
+
+TEST_F(WindowViewCommandsTest, ViewModesSymbolsAndRulersSwitchWithTheirChecks)
+{
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    Run(8100);
+    EXPECT_EQ(doc->ViewMode, TViewMode::Draft);
+    EXPECT_EQ(State(8100), 1);
+    EXPECT_EQ(State(8101), 0);
+    Run(8101);
+    EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
+
+    const int32_t symbols = GetConfigMan().View().flags & 0x40;
+    Run(6000);
+    EXPECT_NE(GetConfigMan().View().flags & 0x40, symbols);
+    EXPECT_EQ(State(6000), symbols ? 0 : 1);
+
+    const int ruler = State(6060);
+    Run(6060);
+    EXPECT_EQ(State(6060), ruler ? 0 : 1);
+    EXPECT_EQ(GetConfigMan().toolStateNormal[0] != 0, ruler == 0);
+
+    // Scroll bars: the horizontal one alone, then both.
+    GetConfigMan().toolStateNormal[2] = 1;
+    Run(cmVerticalScrollbar);
+    EXPECT_EQ(GetConfigMan().toolStateNormal[2], 3);
+    EXPECT_EQ(State(cmVerticalScrollbar), 1);
+}
+
+TEST_F(WindowViewCommandsTest, TheZoomTableStepsAndTheArgumentZoomTheTargetDocument)
+{
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    Run(6174);
+    EXPECT_EQ(doc->ZoomMode, zmPercent);
+    EXPECT_EQ(doc->Zoom, 100);
+    Run(6196);
+    EXPECT_EQ(doc->Zoom, NextZoomStep(100, 1));
+    EXPECT_GT(doc->Zoom, 100);
+    Run(6195);
+    EXPECT_EQ(doc->Zoom, 100);
+    Run(6172);
+    EXPECT_EQ(doc->ZoomMode, zmWholePage);
+    GetCommandManager()->ExecuteWithArg(cmZoom, TZoomArg { 150, zmPercent });
+    EXPECT_EQ(doc->Zoom, 150);
+    EXPECT_EQ(doc->ZoomMode, zmPercent);
+    // The steps stop at either end.
+    EXPECT_EQ(NextZoomStep(500, 1), 500);
+    EXPECT_EQ(NextZoomStep(10, -1), 10);
+    EXPECT_EQ(NextZoomStep(112, -1), 110);
+}
+
+TEST_F(WindowViewCommandsTest, TheStatusBarHidesAndShowsAgain)
+{
+    OpenText("Text.rtf", "{\\rtf1\\ansi Some text\\par}");
+    ASSERT_EQ(State(6140), 1);
+    Run(6140);
+    main->UpdateBarsNow();
+    EXPECT_EQ(State(6140), 0);
+    EXPECT_FALSE(main->StatusBar().isVisible());
+    Run(6140);
+    main->UpdateBarsNow();
+    EXPECT_TRUE(main->StatusBar().isVisible());
+}
+
+TEST_F(WindowViewCommandsTest, FullScreenGivesEveryWindowItsPlacementBackWhenLeft)
+{
+    OpenThree();
+    Run(90040); // side by side, each in a normal state
+    std::vector<QRect> before;
+    for (size_t i = 0; i < 3; ++i)
+        before.push_back(WindowAt(i).geometry());
+    TDoc* active = dispatcher->GetActiveDoc();
+    Run(cmFullScreen);
+    EXPECT_EQ(State(cmFullScreen), 1);
+    EXPECT_TRUE(main->isFullScreen());
+    EXPECT_EQ(active->Form->WindowState(), TDocWindowState::Maximized);
+    Run(cmFullScreen);
+    EXPECT_EQ(State(cmFullScreen), 0);
+    EXPECT_FALSE(main->isFullScreen());
+    EXPECT_EQ(dispatcher->GetActiveDoc(), active);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(DocAt(i).Form->WindowState(), TDocWindowState::Normal);
+        EXPECT_EQ(WindowAt(i).geometry(), before[i]) << i;
+    }
+}
+
+TEST_F(WindowViewCommandsTest, HelpPagesListTheCommandsAndTheKeysAsSet)
+{
+    const std::string keys = HotKeysPage(*GetCommandManager());
+    EXPECT_NE(keys.find("<td>Ctrl+N</td>"), std::string::npos);
+    EXPECT_NE(keys.find("Create a new document"), std::string::npos);
+    const std::string contents = HelpContentsPage(*GetCommandManager());
+    EXPECT_NE(contents.find("href=\"hotkeys.html\""), std::string::npos);
+    EXPECT_EQ(HtmlEscaped("Tom & <Jerry>"), "Tom &amp; &lt;Jerry&gt;");
+    const fs::path page = WriteHelpPages(*GetCommandManager(), true);
+    ASSERT_TRUE(fs::exists(page));
+    EXPECT_EQ(page.filename(), "hotkeys.html");
+    EXPECT_TRUE(fs::exists(page.parent_path() / "index.html"));
+    EXPECT_EQ(AboutText().rfind("Velmoria (version 5.0.0.10)", 0), 0u);
+}
+
+} // namespace
+} // namespace vel
