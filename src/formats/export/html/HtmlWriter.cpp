@@ -69,11 +69,19 @@ public:
         : doc_(doc)
         , saved_(doc.ViewMode)
     {
-        if (saved_ == TViewMode::PrintLayout)
-            BeginTemporaryViewMode(doc_, TViewMode::Draft);
+        if (saved_ == TViewMode::PrintLayout) {
+            doc_.ViewMode = TViewMode::Draft;
+            FreeLayout(doc_);
+        }
         PaginateToEnd(doc_);
     }
-    ~TTemporaryDraftView() { EndTemporaryViewMode(doc_, true); }
+    ~TTemporaryDraftView()
+    {
+        if (saved_ != doc_.ViewMode) {
+            doc_.ViewMode = saved_;
+            FreeLayout(doc_);
+        }
+    }
     TTemporaryDraftView(const TTemporaryDraftView&) = delete;
     TTemporaryDraftView& operator=(const TTemporaryDraftView&) = delete;
 
