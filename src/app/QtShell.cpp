@@ -18,8 +18,8 @@
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
 #include "editing/insert/ui/InsertFileUi.h"
-#include "find/ui/FindReplaceForm.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/units/ScreenUnits.h"
 
