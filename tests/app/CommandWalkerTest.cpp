@@ -59,7 +59,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 6072, "toolbars" },
         { 6100, "Document Bar" },
         { 6160, "toolbars: zoom box" },
-        { 6200, "printing: Zoom dialog" },
         { 6400, "clip bank" },
         { 6500, "Control Board" },
         { 6570, "document map" },
