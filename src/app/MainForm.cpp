@@ -11,6 +11,7 @@
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/files/Restart.h"
@@ -47,10 +48,6 @@ constexpr int kMinMainHeight = 370;
 constexpr int kServiceBitmapMargin = 32;
 
 // Commands the main window runs or asks about.
-constexpr int kCmdQuickPersonalization = 620;
-constexpr int kCmdContextActions1 = 4546;
-constexpr int kCmdContextActions2 = 4547;
-constexpr int kCmdBar25 = 15640;
 
 // View Flags bit 8: the document bar hides while a single document is open.
 constexpr int32_t kViewHideDocBarForOne = 1 << 8;
@@ -248,7 +245,7 @@ void TMainForm2::ShowFirstRunGreeting()
     const int answer = ShowMessageBox(kGreetingText, mkConfirm, mbYesNo);
     boxes.SetWideButtons(false);
     if (answer == mrYes)
-        RunCommand(kCmdQuickPersonalization);
+        RunCommand(cmQuickPersonalization);
     else if (answer == mrNo)
         ShowInfoBox(kGreetingLaterText);
 }
@@ -515,9 +512,8 @@ void TMainForm2::UpdateCommandBars()
         && (!(view.flags & kViewHideDocBarForOne) || docCount > 1);
     if (TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr) {
         FillDocBarContext(*doc, context);
-        context.command15640Enabled = IsCommandEnabled(kCmdBar25);
-        context.command4546or4547Enabled
-            = IsCommandEnabled(kCmdContextActions1) || IsCommandEnabled(kCmdContextActions2);
+        context.command15640Enabled = IsCommandEnabled(cmChangeSectionBreakType);
+        context.command4546or4547Enabled = IsCommandEnabled(cmBack) || IsCommandEnabled(cmForward);
     }
     commandBarMask_ = vel::CommandBarMask(context);
 

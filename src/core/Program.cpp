@@ -3,6 +3,7 @@
 #include "core/EngineStart.h"
 #include "core/PendingManagers.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -18,7 +19,7 @@ namespace vel {
 namespace {
 
 // The command that switches the main window to full screen ("-fs").
-constexpr int kFullScreenCommand = 7000;
+constexpr int kFullScreenCommand = cmFullScreen;
 // The command whose key works while the program is in the background ("Show next misspelling").
 constexpr int kShowNextMisspelling = 845;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
@@ -161,7 +162,7 @@ void TProgram::StartUp()
         mainWindow_->ShowMinimized();
     } else {
         const bool safeCopies = !managers.dispatcher->FindSafeCopies().empty();
-        if (safeCopies || managers.dispatcher->HasDocumentsToReopen() || line.mode != cmNoFiles) {
+        if (safeCopies || managers.dispatcher->HasDocumentsToReopen() || line.mode != TStartMode::NoFiles) {
             Trace("main window shown early");
             mainWindow_->UpdateBarsNow();
             mainWindow_->Show();
@@ -305,7 +306,7 @@ void TProgram::CleanUpAfterRun()
 
 bool TProgram::IgnoresRequests() const
 {
-    return ProcessState().terminate || inErrorHandler_ || CmdLine().mode == cmPrintAndQuit;
+    return ProcessState().terminate || inErrorHandler_ || CmdLine().mode == TStartMode::PrintAndQuit;
 }
 
 bool TProgram::StartedWithDls() const
