@@ -64,6 +64,7 @@ enum TCommandId : int32_t {
     cmDocBarCustomizeToolbars = 646, // DOCBAR menu: Customize Toolbars...
     cmFactorySettings = 647, // Factory settings
     cmInstallCopy = 660, // ?
+    cmNormalTool = 700,
     cmEasyHand = 701, // Easy Hand
     cmFormatBrush = 702, // Format Brush
     cmMagnifyingGlass = 703, // Magnifying Glass
@@ -849,7 +850,7 @@ inline constexpr TCommandRange kCellAlignmentCommands { cmFirstCellAlignment, cm
 // 2 Format Brush ...), the document bar's placement, the zoom settings, the panels of the control
 // board and the panels placed on its second board, the document windows' state (0 normal, 1
 // minimised, 2 maximised).
-inline constexpr TCommandRange kToolModeCommands { 700, cmPickNewFormatFromDocument };
+inline constexpr TCommandRange kToolModeCommands { cmNormalTool, cmPickNewFormatFromDocument };
 inline constexpr TCommandRange kDocBarPlacementCommands { cmDocBarEmbeddedInToolbars, 6125 };
 inline constexpr TCommandRange kZoomCommands { cmZoomPageWidth, 6190 };
 inline constexpr TCommandRange kPanelCommands { cmPanelsHeadings, 6479 };

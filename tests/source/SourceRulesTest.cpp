@@ -95,11 +95,11 @@ std::string LayerOf(const std::string& path)
     if (IsQtFile(path))
         return "ui";
     static const std::pair<const char*, const char*> kFolders[] = { { "core/", "core" },
-        { "commands/", "commands" }, { "formats/", "formats" }, { "editing/", "editing" }, { "find/", "find" },
-        { "proofing/", "proofing" }, { "document/paint/", "paint" }, { "document/layout/", "layout" },
-        { "document/model/", "model" }, { "document/fonts/", "fonts" }, { "document/colors/", "fonts" },
-        { "document/", "doc" }, { "containers/", "containers" }, { "services/", "services" },
-        { "platform/graphics/", "gfx" }, { "platform/", "platform" } };
+        { "commands/", "commands" }, { "formats/", "formats" }, { "editing/", "editing" },
+        { "find/", "find" }, { "proofing/", "proofing" }, { "document/paint/", "paint" },
+        { "document/layout/", "layout" }, { "document/model/", "model" }, { "document/fonts/", "fonts" },
+        { "document/colors/", "fonts" }, { "document/", "doc" }, { "containers/", "containers" },
+        { "services/", "services" }, { "platform/graphics/", "gfx" }, { "platform/", "platform" } };
     for (const auto& [folder, layer] : kFolders) {
         if (StartsWith(path, folder))
             return layer;
@@ -146,7 +146,8 @@ TEST(SourceRules, EngineLayersIncludeOnlyLayersBelowThem)
                 const bool qt = (name.size() > 1 && name[0] == 'Q' && std::isupper(uint8_t(name[1])))
                     || StartsWith(name, "Qt") || StartsWith(name, "q");
                 if (qt && layer != "ui" && name.find('.') == std::string::npos)
-                    faults.push_back(where + "Qt header <" + name + "> outside app/, dialogs/ and ui/ folders");
+                    faults.push_back(
+                        where + "Qt header <" + name + "> outside app/, dialogs/ and ui/ folders");
                 continue;
             }
             std::string target = name;
@@ -162,8 +163,8 @@ TEST(SourceRules, EngineLayersIncludeOnlyLayersBelowThem)
             if (targetLayer == "ui")
                 faults.push_back(where + "engine code includes the Qt layer's \"" + name + "\"");
             else if (!Reachable(layer).count(targetLayer))
-                faults.push_back(where + "layer " + layer + " includes \"" + name + "\" of layer " + targetLayer
-                    + ", which is not below it");
+                faults.push_back(where + "layer " + layer + " includes \"" + name + "\" of layer "
+                    + targetLayer + ", which is not below it");
         }
     }
     EXPECT_GT(includes, 1000) << "the walk over src/ found almost no includes: is VEL_SOURCE_DIR right?";
@@ -201,14 +202,15 @@ std::set<int> ResourceCommandIds()
     }
     for (const std::string& line : Lines(ReadText(kResources / "tables/HotKeys.txt"))) {
         const size_t tab = line.find('\t');
-        if (!line.empty() && line[0] != '#' && tab != std::string::npos && std::stoi(line.substr(tab + 1)) != 0)
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos
+            && std::stoi(line.substr(tab + 1)) != 0)
             ids.insert(std::stoi(line.substr(tab + 1)));
     }
     for (const fs::directory_entry& e : fs::directory_iterator(kResources / "menus")) {
         for (const std::string& line : Lines(ReadText(e.path()))) {
             const size_t tilde = line.rfind('~');
-            if (tilde != std::string::npos && tilde + 1 < line.size() && std::isdigit(uint8_t(line[tilde + 1]))
-                && std::stoi(line.substr(tilde + 1)) != 0)
+            if (tilde != std::string::npos && tilde + 1 < line.size()
+                && std::isdigit(uint8_t(line[tilde + 1])) && std::stoi(line.substr(tilde + 1)) != 0)
                 ids.insert(std::stoi(line.substr(tilde + 1)));
         }
     }
@@ -221,8 +223,9 @@ TEST(SourceRules, EveryCommandOfTheResourcesHasOneName)
     const std::set<int> ids = ResourceCommandIds();
     EXPECT_GT(ids.size(), 500u);
     for (const int id : ids) {
-        EXPECT_TRUE(names.count(id)) << "command " << id
-                                     << " is in the resources but has no name: run python3 tools/gen/make_command_ids.py";
+        EXPECT_TRUE(names.count(id))
+            << "command " << id
+            << " is in the resources but has no name: run python3 tools/gen/make_command_ids.py";
     }
 }
 
@@ -290,7 +293,8 @@ bool IsCommandWord(const std::string& word)
     if (word == "ExecuteCommand" || word == "TDocCommand") // the editing executor's codes, not commands
         return false;
     return kWords.count(word) || EndsWith(word, "Cmd") || EndsWith(word, "CmdId") || StartsWith(word, "cmd")
-        || StartsWith(word, "command") || word.find("Command") != std::string::npos;
+        || StartsWith(word, "command") || word.find("Command") != std::string::npos
+        || word.find("Cmd") != std::string::npos;
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -325,9 +329,11 @@ std::vector<int> Numbers(const std::string& line)
             continue;
         }
         size_t end = i;
-        while (end < line.size() && (std::isalnum(uint8_t(line[end])) || line[end] == '.' || line[end] == '\''))
+        while (
+            end < line.size() && (std::isalnum(uint8_t(line[end])) || line[end] == '.' || line[end] == '\''))
             ++end;
-        const bool joined = i > 0 && (std::isalnum(uint8_t(line[i - 1])) || line[i - 1] == '_' || line[i - 1] == '.');
+        const bool joined
+            = i > 0 && (std::isalnum(uint8_t(line[i - 1])) || line[i - 1] == '_' || line[i - 1] == '.');
         const std::string token = line.substr(i, end - i);
         if (!joined && token.size() >= 3 && token.size() <= 6
             && std::all_of(token.begin(), token.end(), [](char c) { return std::isdigit(uint8_t(c)); }))
@@ -367,7 +373,8 @@ TEST(SourceRules, CodeNamesCommandsByName)
                 body.pop_back();
             if (!body.empty() && body.back() == '{')
                 body.pop_back();
-            const int opened = int(std::count(body.begin(), body.end(), '(') + std::count(body.begin(), body.end(), '{'))
+            const int opened
+                = int(std::count(body.begin(), body.end(), '(') + std::count(body.begin(), body.end(), '{'))
                 - int(std::count(body.begin(), body.end(), ')') + std::count(body.begin(), body.end(), '}'));
             if (openList > 0)
                 openList = std::max(0, openList + opened);
@@ -378,8 +385,9 @@ TEST(SourceRules, CodeNamesCommandsByName)
             for (const int number : Numbers(line)) {
                 const auto named = names.find(number);
                 if (named != names.end())
-                    faults.push_back("src/" + file + ":" + std::to_string(i + 1) + ": command " + std::to_string(number)
-                        + " by number: write " + named->second + " (services/CommandIds.h)");
+                    faults.push_back("src/" + file + ":" + std::to_string(i + 1) + ": command "
+                        + std::to_string(number) + " by number: write " + named->second
+                        + " (services/CommandIds.h)");
             }
         }
     }

@@ -19,7 +19,7 @@ OUT = os.path.join(ROOT, 'src', 'services', 'CommandIds.h')
 # Names given by hand: shared display names, names that would start with a digit, ids that no resource
 # names (ends of lists the program fills in at run time, the second id of a command with two).
 NAMES = {
-    340: 'RemoveObsoleteRecent', 343: 'RemoveAllRecent', 345: 'RemoveObsoleteInserted',
+    340: 'RemoveObsoleteRecent', 700: 'NormalTool', 343: 'RemoveAllRecent', 345: 'RemoveObsoleteInserted',
     346: 'RemoveAllInserted', 349: 'RemoveObsoletePictures', 350: 'RemoveAllPictures',
     351: 'RemoveObsoleteDocPaths', 352: 'RemoveAllDocPaths', 600: 'WordCount', 660: 'InstallCopy',
     810: 'NoSpellingSuggestions', 811: 'DownloadSpellchecker', 814: 'SpellIgnoredWords',
@@ -200,7 +200,7 @@ inline constexpr TCommandRange kCellAlignmentCommands { cmFirstCellAlignment, cm
 // 2 Format Brush ...), the document bar's placement, the zoom settings, the panels of the control
 // board and the panels placed on its second board, the document windows' state (0 normal, 1
 // minimised, 2 maximised).
-inline constexpr TCommandRange kToolModeCommands { 700, cmPickNewFormatFromDocument };
+inline constexpr TCommandRange kToolModeCommands { cmNormalTool, cmPickNewFormatFromDocument };
 inline constexpr TCommandRange kDocBarPlacementCommands { cmDocBarEmbeddedInToolbars, 6125 };
 inline constexpr TCommandRange kZoomCommands { cmZoomPageWidth, 6190 };
 inline constexpr TCommandRange kPanelCommands { cmPanelsHeadings, 6479 };

@@ -99,7 +99,7 @@ int TEnabling::State(int id)
         return *state;
     if (const std::optional<int> state = ViewAndFormatState(id, charFormat, parFormat))
         return *state;
-    return RangeState(id);
+    return RangeState(id, charFormat, parFormat);
 }
 
 // Commands that show a setting of the program or the document as a check mark.
@@ -249,12 +249,13 @@ std::optional<int> TEnabling::ViewAndFormatState(
     case cmTileHorizontally:
     case cmTileVertically:
         return OnOff((Fact(THostFact::SideBySideVertical) != 0) == (id == cmTileVertically));
+    default:
         return std::nullopt;
     }
 }
 
 // Commands whose check mark is their offset in a run of ids, and the toggled settings.
-int TEnabling::RangeState(int id)
+int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParFormat& parFormat)
 {
     if (kToolModeCommands.Holds(id))
         return OnOff(manager_.toolMode == id - kToolModeCommands.first);

@@ -56,7 +56,7 @@ private:
 
     std::optional<int> ToggleState(int id);
     std::optional<int> ViewAndFormatState(int id, const TCharFormat& charFormat, const TParFormat& parFormat);
-    int RangeState(int id);
+    int RangeState(int id, const TCharFormat& charFormat, const TParFormat& parFormat);
 
     TCommandManager& manager_;
     ICommandHost& host_;

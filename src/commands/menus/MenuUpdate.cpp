@@ -404,57 +404,55 @@ void ApplyRangeRules(TUpdate& u, TMenuItem& item, std::string& caption)
 
 void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
 {
-    {
-        TCommandManager& cm = u.commands;
-        const int id = item.tag;
-        auto state = [&cm, id] { return cm.GetCommandState(id); };
-        auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
+    TCommandManager& cm = u.commands;
+    const int id = item.tag;
+    auto state = [&cm, id] { return cm.GetCommandState(id); };
 
-        if (IsCheckedByState(id))
-            item.checked = state() == 1;
-        if (id == cmHorizontalRuler || id == cmVerticalRuler || id == cmHorizontalScrollbar
-            || id == cmVerticalScrollbar || id == cmDocumentBar || id == cmStatusBar)
-            item.checked = u.menu.isMainMenu && state() == 1;
-        if (In(id, cmDocBarVerticalButtons, cmDocBarMaximumWidth)) {
-            item.checked = state() == 1;
-            item.visible = item.enabled;
-        }
-        ApplyItemRules(u, item, caption);
-        ApplySubmenuRules(u, item, caption);
-        ApplyRangeRules(u, item, caption);
+    if (IsCheckedByState(id))
+        item.checked = state() == 1;
+    if (id == cmHorizontalRuler || id == cmVerticalRuler || id == cmHorizontalScrollbar
+        || id == cmVerticalScrollbar || id == cmDocumentBar || id == cmStatusBar)
+        item.checked = u.menu.isMainMenu && state() == 1;
+    if (In(id, cmDocBarVerticalButtons, cmDocBarMaximumWidth)) {
+        item.checked = state() == 1;
+        item.visible = item.enabled;
     }
+    ApplyItemRules(u, item, caption);
+    ApplySubmenuRules(u, item, caption);
+    ApplyRangeRules(u, item, caption);
+}
 
-    void UpdateItem(TUpdate & u, TMenuItem & item, std::set<TMenuItem*> & changedParents)
-    {
-        for (const std::unique_ptr<TMenuItem>& child : item.items)
-            UpdateItem(u, *child, changedParents);
-        if (item.tag <= 0 || item.click != mcCommand)
-            return;
-        const bool wasVisible = item.visible;
-        const std::string wasCaption = item.caption;
-        item.enabled = u.commands.IsCommandEnabled(item.tag);
-        std::string caption = item.caption.substr(0, item.caption.find('\t'));
-        if (caption == "?")
-            caption = u.commands.GetCommandName(item.tag, TCommandManager::cnEmptyWhenUnknown);
-        ApplyRules(u, item, caption);
-        if (!item.IsSeparator() && !(item.tag >= cmActivateDocument1 && item.tag <= cmActivateDocument9)) {
-            if (const THotKeyManager* keys = u.commands.HotKeys())
-                caption = keys->AppendHotKeyToCaption(item.tag, caption);
-        }
-        if (!item.IsSeparator())
-            item.caption = caption;
-        if ((item.visible != wasVisible || item.caption != wasCaption) && item.parent)
-            changedParents.insert(item.parent);
+void UpdateItem(TUpdate& u, TMenuItem& item, std::set<TMenuItem*>& changedParents)
+{
+    for (const std::unique_ptr<TMenuItem>& child : item.items)
+        UpdateItem(u, *child, changedParents);
+    if (item.tag <= 0 || item.click != mcCommand)
+        return;
+    const bool wasVisible = item.visible;
+    const std::string wasCaption = item.caption;
+    item.enabled = u.commands.IsCommandEnabled(item.tag);
+    std::string caption = item.caption.substr(0, item.caption.find('\t'));
+    if (caption == "?")
+        caption = u.commands.GetCommandName(item.tag, TCommandManager::cnEmptyWhenUnknown);
+    ApplyRules(u, item, caption);
+    if (!item.IsSeparator() && !(item.tag >= cmActivateDocument1 && item.tag <= cmActivateDocument9)) {
+        if (const THotKeyManager* keys = u.commands.HotKeys())
+            caption = keys->AppendHotKeyToCaption(item.tag, caption);
     }
+    if (!item.IsSeparator())
+        item.caption = caption;
+    if ((item.visible != wasVisible || item.caption != wasCaption) && item.parent)
+        changedParents.insert(item.parent);
+}
 
-    void FixAccessKeys(TMenu & menu, TMenuItem & start)
-    {
-        if (!menu.isMainMenu || !menu.accessKeysFixed) {
-            MakeAllAccessKeysUnique(menu.isMainMenu ? menu.root : start);
-            if (menu.isMainMenu)
-                menu.accessKeysFixed = true;
-        }
+void FixAccessKeys(TMenu& menu, TMenuItem& start)
+{
+    if (!menu.isMainMenu || !menu.accessKeysFixed) {
+        MakeAllAccessKeysUnique(menu.isMainMenu ? menu.root : start);
+        if (menu.isMainMenu)
+            menu.accessKeysFixed = true;
     }
+}
 
 } // namespace
 

@@ -43,7 +43,7 @@ void ExecuteCommandSlots(TDoc& doc, TDocCommand code, const TCommandArgs& slots)
 
 // Runs the command with its record, as TDoc::ExecuteCommand runs it.
 template <TDocCommand Code, class Args>
-    requires CommandTakes<Code, Args>
+requires CommandTakes<Code, Args>
 void ExecuteTyped(TDoc& doc, const Args& args)
 {
     ExecuteCommandSlots(doc, Code, TCommandArgsOf<Code>::Pack(args));

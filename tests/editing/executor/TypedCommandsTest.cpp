@@ -34,9 +34,13 @@ TEST(TypedCommands, RecordsSurviveTheSlotsWhole)
     EXPECT_EQ(got.Flags, kConvertKeepsSelection);
     EXPECT_EQ(got.Layout, &layout);
     // Moving up is a negative direction: it must not come back as a large positive one.
-    EXPECT_EQ(TCommandArgsOf<dcMoveParagraphs>::Unpack(TCommandArgsOf<dcMoveParagraphs>::Pack({ -1 })).Direction, -1);
     EXPECT_EQ(
-        TCommandArgsOf<dcReducePictureColors>::Unpack(TCommandArgsOf<dcReducePictureColors>::Pack({ 7 })).Level, 7);
+        TCommandArgsOf<dcMoveParagraphs>::Unpack(TCommandArgsOf<dcMoveParagraphs>::Pack({ -1 })).Direction,
+        -1);
+    EXPECT_EQ(
+        TCommandArgsOf<dcReducePictureColors>::Unpack(TCommandArgsOf<dcReducePictureColors>::Pack({ 7 }))
+            .Level,
+        7);
 }
 
 } // namespace
