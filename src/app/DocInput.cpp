@@ -28,6 +28,7 @@
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -50,7 +51,6 @@ namespace {
 // Mouse tools (the tool state's byte 4).
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
-constexpr int kNormalToolCommand = 700;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -185,8 +185,8 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
                 | dfsEasyHandPanning);
             form.View().releaseMouse();
             form.UpdateCaret();
-        } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
-            RunCommand(kNormalToolCommand);
+        } else if (MouseTool(doc) != 0 && IsCommandEnabled(cmNormalTool)) {
+            RunCommand(cmNormalTool);
         } else if (doc.EditedHeaderFooter) {
             LeaveHeaderFooter(doc);
             form.UpdateCaret();

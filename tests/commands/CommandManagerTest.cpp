@@ -1,11 +1,11 @@
 // The command manager's road: dispatch by family, the ids that are never run, the target stack, the
 // activity stamp, the context-menu flag; command names, aliases and hints.
 #include "commands/manager/CommandManager.h"
-#include "commands/CommandIds.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/CommandTexts.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "platform/Clock.h"
+#include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"
 
 #include <gtest/gtest.h>

@@ -64,7 +64,7 @@ TEST_F(FormattingCommandsTest, UpperCaseWithOnlyACaretChangesTheWordAtIt)
 {
     // The menu command asks for a selection; the executor's worker takes the word at a caret.
     CaretAt(1, 8);
-    loaded->ExecuteCommand(dcConvertText, 0, 0, cmUpperCase);
+    loaded->ExecuteCommand(dcConvertText, 0, 0, intptr_t(TCaseMode::Upper));
     EXPECT_EQ(ParTexts(*loaded)[1], "Second LINE<2>");
     RunCommand(3840);
     EXPECT_EQ(ParTexts(*loaded)[1], "Second line<2>");
@@ -348,7 +348,7 @@ TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
 
 struct TCaseCase {
     const char16_t* Text;
-    uint8_t Mode;
+    TCaseMode Mode;
     const char16_t* Expected;
 };
 
@@ -360,13 +360,14 @@ TEST_P(ConvertCaseTest, ConvertsByMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ConvertCaseTest,
-    ::testing::Values(TCaseCase { u"THE NASA REPORT. the end", cmSentenceCase, u"The nasa report. The end" },
-        TCaseCase { u"the NASA report", cmSentenceCase, u"The NASA report" },
-        TCaseCase { u"the ibm way", cmHeadingCase, u"The Ibm Way" },
-        TCaseCase { u"the IBM way\rdon't", cmHeadingCase, u"The IBM Way\rDon't" },
-        TCaseCase { u"aBc", cmInvertCase, u"AbC" },
-        TCaseCase { u"stra\u00DFe \u00E9t\u00E9", cmUpperCase, u"STRA\u00DFE \u00C9T\u00C9" },
-        TCaseCase { u"\u00C9T\u00C9", cmLowerCase, u"\u00E9t\u00E9" }));
+    ::testing::Values(
+        TCaseCase { u"THE NASA REPORT. the end", TCaseMode::Sentence, u"The nasa report. The end" },
+        TCaseCase { u"the NASA report", TCaseMode::Sentence, u"The NASA report" },
+        TCaseCase { u"the ibm way", TCaseMode::Heading, u"The Ibm Way" },
+        TCaseCase { u"the IBM way\rdon't", TCaseMode::Heading, u"The IBM Way\rDon't" },
+        TCaseCase { u"aBc", TCaseMode::Invert, u"AbC" },
+        TCaseCase { u"stra\u00DFe \u00E9t\u00E9", TCaseMode::Upper, u"STRA\u00DFE \u00C9T\u00C9" },
+        TCaseCase { u"\u00C9T\u00C9", TCaseMode::Lower, u"\u00E9t\u00E9" }));
 
 TEST(AdjustedCharAttrTest, SizesSpacingAndOffsetsStayWithinTheirLimits)
 {

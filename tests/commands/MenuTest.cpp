@@ -2,11 +2,11 @@
 // packs that override menus (an invalid one falls back with a message), and the update before a menu
 // drops down: hot keys, access keys, stray separators, the Undo caption, recent documents.
 #include "commands/menus/Menu.h"
-#include "commands/CommandIds.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/menus/DynamicMenus.h"
 #include "commands/menus/MenuText.h"
 #include "commands/menus/MenuUpdate.h"
+#include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
 #include "services/texts/LanguagePack.h"
 

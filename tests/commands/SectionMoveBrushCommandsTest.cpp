@@ -1,6 +1,5 @@
 // Section columns, note options, moving paragraphs and table rows, and the Format Brush, each on a
 // file read by the load method and run the way the program runs it.
-#include "commands/CommandIds.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
@@ -15,6 +14,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/undo/UndoStack.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
 

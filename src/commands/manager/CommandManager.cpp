@@ -1,6 +1,5 @@
 #include "commands/manager/CommandManager.h"
 
-#include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
@@ -12,6 +11,7 @@
 #include "formats/clips/ClipCommands.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
@@ -22,7 +22,7 @@ namespace {
 
 std::unique_ptr<TCommandManager> gCommandManager;
 
-constexpr int kCloseSplitCommand = 8128;
+constexpr int kCloseSplitCommand = cmCloseSplit;
 
 void SetUpCommandManager()
 {
@@ -56,30 +56,30 @@ VEL_ENGINE_UNIT(TEngineUnitOrder::CommandTable, "command manager", SetUpCommandM
 
 TCommandFamily CommandFamily(int id)
 {
-    if (id >= 100 && id <= 2999)
+    if (kFileFamily.Holds(id))
         return cfFile;
-    if (id >= 3000 && id <= 5999)
+    if (kEditFamily.Holds(id))
         return cfEdit;
-    if (id >= 6000 && id <= 8999)
+    if (kViewFamily.Holds(id))
         return cfView;
-    if (id >= 9000 && id <= 11999)
+    if (kParagraphFamily.Holds(id))
         return cfParagraph;
-    if (id >= 12000 && id <= 14999)
+    if (kFontFamily.Holds(id))
         return cfFont;
-    if (id >= 15000 && id <= 17999)
+    if (kObjectFamily.Holds(id))
         return cfObject;
-    if (id >= 90000 && id <= 92999)
+    if (kWindowFamily.Holds(id))
         return cfWindow;
-    if (id >= 100000 && id <= 102999)
+    if (kHelpFamily.Holds(id))
         return cfHelp;
-    if (id >= kFirstArgCommand && id <= kLastArgCommand)
+    if (kArgCommands.Holds(id))
         return cfWithArg;
     return cfNone;
 }
 
 bool IsLayoutItemId(int id)
 {
-    return id >= cmToolbarSeparator && id < kFirstArgCommand;
+    return kLayoutItems.Holds(id);
 }
 
 bool TFormatBrush::HasFormat() const

@@ -1,10 +1,10 @@
 #include "commands/menus/DynamicMenus.h"
 
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/MenuUpdate.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
 #include "services/folders/FolderTree.h"
 #include "services/settings/ConfigMan.h"
@@ -275,7 +275,7 @@ void AddWindowListToMenu(
         activeListed = activeListed || item.checked;
     }
     if (docs.size() > 9) {
-        TMenuItem& other = submenu.Insert(at++, UiText(ctOtherWindows), cmWindowOther);
+        TMenuItem& other = submenu.Insert(at++, UiText(ctOtherWindows), cmActivateDocument);
         other.checked = !activeListed && active;
     }
     submenu.Insert(at++, "-", 0);

@@ -1167,7 +1167,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
     EnsureTemplatesFolder();
     EnsureDefaultTemplates();
     RestoreSafeCopies();
-    if (line.mode != cmPrintAndQuit && HasDocumentsToReopen()) {
+    if (line.mode != TStartMode::PrintAndQuit && HasDocumentsToReopen()) {
         DispatcherState() |= dsReopeningLastRun;
         const std::string entries = Utf16ToUtf8(GetConfigMan().LoadSave().docsToReload);
         size_t start = 0;
@@ -1195,7 +1195,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         host_.SetStatusMessage(0, {});
         DispatcherState() &= uint16_t(~dsReopeningLastRun);
     }
-    if (line.mode == cmOpen || line.mode == cmPrintAndQuit) {
+    if (line.mode == TStartMode::Open || line.mode == TStartMode::PrintAndQuit) {
         for (const fs::path& file : line.files) {
             const fs::path path = NormalisedPath(file);
             if (!OpenFile(path))
@@ -1205,10 +1205,10 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);
     }
-    if (line.mode == cmPrintAndQuit)
+    if (line.mode == TStartMode::PrintAndQuit)
         Trace("documents not printed: printing is not built yet");
-    if (docs_.empty() && line.mode != cmPrintAndQuit && (GetConfigMan().General().flags & kGfNewDocAtStartup)
-        && !line.Has(csNoNewDoc))
+    if (docs_.empty() && line.mode != TStartMode::PrintAndQuit
+        && (GetConfigMan().General().flags & kGfNewDocAtStartup) && !line.Has(csNoNewDoc))
         NewDefaultDoc();
     if (docs_.empty())
         UpdateDocCaptions(nullptr);

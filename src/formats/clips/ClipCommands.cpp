@@ -4,6 +4,7 @@
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/selection/SaveSelection.h"
+#include "services/CommandIds.h"
 
 #include <array>
 
@@ -11,7 +12,7 @@ namespace vel {
 
 namespace {
 
-constexpr int kDeleteCommand = 3200;
+constexpr int kDeleteCommand = cmDelete;
 constexpr std::array<int, 8> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs,
     ccAppendToClipBank, ccCutToClipBank, ccEmptyClipBank, ccPasteFromClipBank };
 
