@@ -22,7 +22,7 @@ namespace {
 // The command that switches the main window to full screen ("-fs").
 constexpr int kFullScreenCommand = cmFullScreen;
 // The command whose key works while the program is in the background ("Show next misspelling").
-constexpr int kShowNextMisspelling = 845;
+constexpr int kShowNextMisspelling = cmShowNextMisspelling;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
 constexpr int32_t kDOffSeveralInstances = 1 << 14;
 // LoadSave Flags bit 14: backup copies older than the chosen age are removed at exit.

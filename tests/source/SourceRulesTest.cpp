@@ -319,10 +319,11 @@ bool HasWord(const std::string& line, const std::string& word)
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Whole numbers of three to six digits standing alone (not part of a name, a float or a hex number).
-std::vector<int> Numbers(const std::string& line)
+// Whole numbers of three to six digits standing alone (not part of a name, a float or a hex number),
+// each with its column.
+std::vector<std::pair<size_t, int>> NumberPositions(const std::string& line)
 {
-    std::vector<int> numbers;
+    std::vector<std::pair<size_t, int>> numbers;
     for (size_t i = 0; i < line.size();) {
         if (!std::isdigit(uint8_t(line[i]))) {
             ++i;
@@ -337,15 +338,106 @@ std::vector<int> Numbers(const std::string& line)
         const std::string token = line.substr(i, end - i);
         if (!joined && token.size() >= 3 && token.size() <= 6
             && std::all_of(token.begin(), token.end(), [](char c) { return std::isdigit(uint8_t(c)); }))
-            numbers.push_back(std::stoi(token));
+            numbers.emplace_back(i, std::stoi(token));
         i = end;
     }
     return numbers;
 }
 
+// The places (line, column) of the numbers in braced lists, innermost braces only, of three or more
+// different numbers that are all command ids.
+std::set<std::pair<size_t, size_t>> ListsOfIds(
+    const std::vector<std::string>& lines, const std::map<int, std::string>& names)
+{
+    std::set<std::pair<size_t, size_t>> places;
+    std::vector<std::pair<size_t, size_t>> found;
+    std::set<int> values;
+    bool allIds = true;
+    bool open = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::vector<std::pair<size_t, int>> numbers = NumberPositions(line);
+        size_t next = 0;
+        for (size_t c = 0; c <= line.size(); ++c) {
+            const bool end = c == line.size();
+            if (!end && line[c] != '{' && line[c] != '}')
+                continue;
+            // The numbers between the last brace and this one belong to the list open between them.
+            for (; next < numbers.size() && (end || numbers[next].first < c); ++next) {
+                if (!open)
+                    continue;
+                allIds = allIds && names.count(numbers[next].second) > 0;
+                allIds = allIds && values.insert(numbers[next].second).second;
+                found.emplace_back(i, numbers[next].first);
+            }
+            if (end)
+                break;
+            if (line[c] == '}' && open && allIds && values.size() >= 3)
+                places.insert(found.begin(), found.end());
+            open = line[c] == '{';
+            found.clear();
+            values.clear();
+            allIds = true;
+        }
+    }
+    return places;
+}
+
+// The words of a name in capitals of four letters or more: kShowNextMisspelling -> Show, Next,
+// Misspelling.
+std::set<std::string> NameWords(const std::string& name)
+{
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : name + "_") {
+        if (std::isupper(uint8_t(c)) || !std::isalpha(uint8_t(c))) {
+            if (word.size() >= 4)
+                words.insert(word);
+            word.clear();
+        }
+        if (std::isalpha(uint8_t(c)))
+            word += c;
+    }
+    return words;
+}
+
+// A constant that holds a command's id under a name like the command's own: constexpr int
+// kInsertPicture = 3600. Constants that merely hold the same number (kLevelIndent = 360) share no
+// word with the command's name.
+bool ConstantNamesCommand(const std::string& line, size_t at, const std::string& command)
+{
+    size_t i = at;
+    while (i > 0 && std::isspace(uint8_t(line[i - 1])))
+        --i;
+    if (i == 0 || (line[i - 1] != '=' && line[i - 1] != '{'))
+        return false;
+    --i;
+    while (i > 0 && std::isspace(uint8_t(line[i - 1])))
+        --i;
+    size_t start = i;
+    while (start > 0 && (std::isalnum(uint8_t(line[start - 1])) || line[start - 1] == '_'))
+        --start;
+    const std::string constant = line.substr(start, i - start);
+    if (constant.size() < 2 || constant[0] != 'k' || !std::isupper(uint8_t(constant[1])))
+        return false;
+    const std::set<std::string> a = NameWords(constant.substr(1)), b = NameWords(command.substr(2));
+    return std::any_of(a.begin(), a.end(), [&](const std::string& w) { return b.count(w) > 0; });
+}
+
+// The engine layers below editing know nothing of commands: a list of numbers there is never a list of
+// ids.
+bool MayHoldCommandLists(const std::string& file)
+{
+    static const std::set<std::string> kBelowCommands
+        = { "platform", "gfx", "services", "containers", "model", "fonts", "doc", "layout", "paint" };
+    return !kBelowCommands.count(LayerOf(file));
+}
+
 // A number is read as a command id where the code speaks of commands: a case label of a switch over
 // an id, a line that names an id or a command (comparisons, calls, constants), the lines of an
-// argument or initializer list begun on such a line, and lists named ...Ids or ...Commands.
+// argument or initializer list begun on such a line, a constant named like the command, and a braced
+// list of three or more different numbers that are all command ids (a table of toggles, an enum of
+// menu places).
 TEST(SourceRules, CodeNamesCommandsByName)
 {
     const std::map<int, std::string> names = CommandNames();
@@ -355,6 +447,14 @@ TEST(SourceRules, CodeNamesCommandsByName)
         if (file == "services/CommandIds.h")
             continue;
         const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+        const auto report = [&](size_t line, int number, const std::string& name) {
+            faults.push_back("src/" + file + ":" + std::to_string(line + 1) + ": command "
+                + std::to_string(number) + " by number: write " + name
+                + " (services/CommandIds.h; python3 tools/gen/name_command_numbers.py src/" + file
+                + " does it)");
+        };
+        const std::set<std::pair<size_t, size_t>> listed
+            = MayHoldCommandLists(file) ? ListsOfIds(lines, names) : std::set<std::pair<size_t, size_t>> {};
         bool switchOverId = false;
         int openList = 0;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -380,14 +480,12 @@ TEST(SourceRules, CodeNamesCommandsByName)
                 openList = std::max(0, openList + opened);
             else if (speaksOfCommands && opened > 0)
                 openList = opened;
-            if (!inContext)
-                continue;
-            for (const int number : Numbers(line)) {
+            for (const auto& [at, number] : NumberPositions(line)) {
                 const auto named = names.find(number);
-                if (named != names.end())
-                    faults.push_back("src/" + file + ":" + std::to_string(i + 1) + ": command "
-                        + std::to_string(number) + " by number: write " + named->second
-                        + " (services/CommandIds.h)");
+                if (named == names.end())
+                    continue;
+                if (inContext || ConstantNamesCommand(line, at, named->second) || listed.count({ i, at }))
+                    report(i, number, named->second);
             }
         }
     }

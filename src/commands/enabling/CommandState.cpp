@@ -265,9 +265,16 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
             return OnOff(value == id - cmToolbarsBriefTooltips);
         return OnOff(value != 0);
     }
-    static constexpr int kToggles[]
-        = { 825, 828, 861, 862, 865, 1601, 1602, 1603, 1604, 1605, 3485, 3486, 3675, 5800, 5801, 5802, 5803,
-              6131, 6132, 6133, 6134, 6135, 6141, 6510, 6586, 6587, 8131, 8132, 90401 };
+    static constexpr int kToggles[] = { cmSpellingSpellcheckAsYouType, cmSpellingUnderlineMisspellings,
+        cmAutoCorrectItem861, cmAutoCorrectDisplayUserAddedItemsInBold,
+        cmAutoCorrectSpellcheckersChangeAllAddsNewItems, cmAutoBulletAsterisk, cmAutoBulletGreaterThanSign,
+        cmAutoBulletDash, cmAutoBulletSmallPicture, cmAutoBulletCharacterFormattedWithSymbolFont,
+        cmClipBankCollectsClipboardData, cmClipBankCollectPlainText, cmFindPanelUseInsteadOfFindReplaceDialog,
+        cmHighlightInstances, cmInstancesExactMatch, cmInstancesEnterKeySelectsHighlightedInstances,
+        cmInstancesMouseHoverPreviews, cmDocBarFileExtensions, cmDocBarSortButtons, cmDocBarVerticalButtons,
+        cmDocBarCenteredButtons, cmDocBarMaximumWidth, cmStatusBarMaximumWidth, cmPanelsMouseHoverPreviews,
+        cmDocMapLargerFonts, cmDocMapLevel1InBold, cmSplitDimInactivePane,
+        cmSplitFollowHyperlinksIntoNextPane, cmSynchronizedScrolling };
     if (std::find(std::begin(kToggles), std::end(kToggles), id) != std::end(kToggles))
         return OnOff(Fact(THostFact::ToggleSetting, id));
     if (In(id, cmFindPanel, cmTable))
@@ -284,12 +291,13 @@ int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParForma
     if (kZoomCommands.Holds(id)) {
         if (!doc_)
             return 0;
-        // The zoom table: the fitting modes of 6170-6173 and the 100 % of 6174.
+        // The zoom table: the four fitting modes and 100 %.
         static constexpr struct {
             int id;
             uint8_t mode;
             int32_t percent;
-        } kZooms[] = { { 6170, 1, 0 }, { 6171, 2, 0 }, { 6172, 3, 0 }, { 6173, 4, 0 }, { 6174, 0, 100 } };
+        } kZooms[] = { { cmZoomPageWidth, 1, 0 }, { cmZoomTextWidth, 2, 0 }, { cmZoomWholePage, 3, 0 },
+            { cmZoomTwoPages, 4, 0 }, { cmZoom100, 0, 100 } };
         for (const auto& z : kZooms) {
             if (z.id == id)
                 return OnOff(doc_->ZoomMode == z.mode && (z.mode != 0 || doc_->Zoom == z.percent));

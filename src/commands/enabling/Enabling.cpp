@@ -401,7 +401,7 @@ bool TEnabling::FileRules(int id)
     case cmDownloadSpellchecker:
         return Fact(THostFact::SpellLanguageKnown) != 0;
     case cmSpellingUnderlineMisspellings:
-        return Fact(THostFact::SpellOptionSet, 828) != 0;
+        return Fact(THostFact::SpellOptionSet, cmSpellingUnderlineMisspellings) != 0;
     case cmWritingDataResetWritingTimeSpeedForActiveDocument:
         return doc_ && Fact(THostFact::DocEditingTime) != 0;
     case cmWritingDataResetWritingTimeSpeedForALLDocuments:

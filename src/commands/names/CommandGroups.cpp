@@ -146,7 +146,8 @@ constexpr int kGroup28[] = { cmDropCapFormat, cmSelectDropCap, cmRemoveDropCap }
 constexpr int kGroup29[] = { cmMagnifyingGlass, cmClosePrintPreview };
 // Help
 constexpr int kGroup30[]
-    = { 100000, 100070, 101210, 101120, 101121, 101125, 101122, 101123, 101124, 101220, 640 };
+    = { cmHelp, cmHelpHotKeys, cmCheckForUpdates, cmHomeSite, cmLatestNews, cmProductivityTips,
+          cmVelmoriaOnFacebook, cmVelmoriaOnX, cmVelmoriaOnYouTube, cmAboutVelmoria, cmChangeSettings };
 
 } // namespace
 
