@@ -52,6 +52,7 @@ enum TCommandId : int32_t {
     cmRemoveAllPictures = 350, // Remove &All
     cmRemoveObsoleteDocPaths = 351,
     cmRemoveAllDocPaths = 352,
+    cmClearClipHistory = 355,
     cmExit = 360, // Exit
     cmWordCount = 600, // Word count
     cmQuickPersonalization = 620, // Quick personalization

@@ -245,7 +245,7 @@ TEST_F(MenuUpdateTest, RecentDocumentsWithTheSameNameShowTheirPaths)
     FillDynamicSections(*commands, submenu, TMenuPathFit {});
     std::vector<std::string> captions;
     for (const auto& item : submenu.items) {
-        if (item->click == mcRecentFile)
+        if (item->click == TMenuClick::RecentFile)
             captions.push_back(item->caption);
     }
     ASSERT_EQ(captions.size(), 3u);

@@ -21,7 +21,7 @@ OUT = os.path.join(ROOT, 'src', 'services', 'CommandIds.h')
 NAMES = {
     340: 'RemoveObsoleteRecent', 700: 'NormalTool', 343: 'RemoveAllRecent', 345: 'RemoveObsoleteInserted',
     346: 'RemoveAllInserted', 349: 'RemoveObsoletePictures', 350: 'RemoveAllPictures',
-    351: 'RemoveObsoleteDocPaths', 352: 'RemoveAllDocPaths', 600: 'WordCount', 660: 'InstallCopy',
+    351: 'RemoveObsoleteDocPaths', 355: 'ClearClipHistory', 352: 'RemoveAllDocPaths', 600: 'WordCount', 660: 'InstallCopy',
     810: 'NoSpellingSuggestions', 811: 'DownloadSpellchecker', 814: 'SpellIgnoredWords',
     1000: 'FirstNewOfFormat', 1099: 'LastNewOfFormat', 1245: 'FavoritesMenu', 1250: 'FavoritesStart',
     1251: 'FavoritesEnd', 1300: 'RecentStart', 1301: 'RecentEnd', 1302: 'RecentlyClosed',

@@ -10,8 +10,10 @@ This script brings such files to the names the source rules test asks for:
     line) becomes the command's name, and the file gets #include "services/CommandIds.h";
   - a number used in arithmetic or as a range bound (`id - 3000`, `id >= 9080`) is only listed: it
     may be an offset or the end of a range rather than one command, so a person decides;
-  - the names and headers that were renamed (cmSave -> cmSaveDocument, the case and start modes that
-    became scoped enums, the old header and the executor's workers header) are rewritten.
+  - the names and headers that were renamed (cmSave -> cmSaveDocument, the case and start modes, the
+    command families and menu clicks that became scoped enums, the clip commands' own ids, the old
+    header and the executor's workers header) are rewritten.
+Run scripts/format.sh afterwards: it sorts the includes and wraps the longer lines.
 
 Usage (from the repository's root):
   python3 tools/gen/name_command_numbers.py FILE...      rewrite the files in place, list what is left
@@ -57,6 +59,29 @@ RENAMES = {
     'cmNoFiles': 'TStartMode::NoFiles',
     'cmOpen': 'TStartMode::Open',
     'cmPrintAndQuit': 'TStartMode::PrintAndQuit',
+    # The command families and menu clicks became scoped enums (cfObject is left alone: the DOC
+    # reader's character fields have one too; write TCommandFamily::Object by hand).
+    'cfNone': 'TCommandFamily::None',
+    'cfFile': 'TCommandFamily::File',
+    'cfEdit': 'TCommandFamily::Edit',
+    'cfView': 'TCommandFamily::View',
+    'cfParagraph': 'TCommandFamily::Paragraph',
+    'cfFont': 'TCommandFamily::Font',
+    'cfWindow': 'TCommandFamily::Window',
+    'cfHelp': 'TCommandFamily::Help',
+    'cfWithArg': 'TCommandFamily::WithArg',
+    'mcCommand': 'TMenuClick::Command',
+    'mcRecentFile': 'TMenuClick::RecentFile',
+    'mcFavorite': 'TMenuClick::Favorite',
+    # The clipboard's command ids are the generated names.
+    'ccClearClipHistory': 'cmClearClipHistory',
+    'ccCopy': 'cmCopy',
+    'ccCut': 'cmCut',
+    'ccAppendToClipBank': 'cmAppendToClipBank',
+    'ccCutToClipBank': 'cmCutToClipBank',
+    'ccEmptyClipBank': 'cmEmptyClipBank',
+    'ccPasteFromClipBank': 'cmPasteFromClipBank',
+    'ccSaveSelectionAs': 'cmSaveSelectionAs',
 }
 
 # A name of the old header that the generated one gives to another command: renamed only in files that

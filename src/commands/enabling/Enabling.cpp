@@ -1340,7 +1340,7 @@ bool TCommandManager::IsCommandEnabled(int id)
         enabled = rules.Rules(id);
         // Only the outermost question asks for the handler: a rule asking about another command
         // wants that command's state, not whether this program can run it.
-        if (enabled && reasonLevel_ == 1 && CommandFamily(id) != cfNone && !HasHandler(id)) {
+        if (enabled && reasonLevel_ == 1 && CommandFamily(id) != TCommandFamily::None && !HasHandler(id)) {
             SetReason(kReasonNotAvailable);
             enabled = false;
         }

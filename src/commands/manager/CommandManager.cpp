@@ -57,24 +57,24 @@ VEL_ENGINE_UNIT(TEngineUnitOrder::CommandTable, "command manager", SetUpCommandM
 TCommandFamily CommandFamily(int id)
 {
     if (kFileFamily.Holds(id))
-        return cfFile;
+        return TCommandFamily::File;
     if (kEditFamily.Holds(id))
-        return cfEdit;
+        return TCommandFamily::Edit;
     if (kViewFamily.Holds(id))
-        return cfView;
+        return TCommandFamily::View;
     if (kParagraphFamily.Holds(id))
-        return cfParagraph;
+        return TCommandFamily::Paragraph;
     if (kFontFamily.Holds(id))
-        return cfFont;
+        return TCommandFamily::Font;
     if (kObjectFamily.Holds(id))
-        return cfObject;
+        return TCommandFamily::Object;
     if (kWindowFamily.Holds(id))
-        return cfWindow;
+        return TCommandFamily::Window;
     if (kHelpFamily.Holds(id))
-        return cfHelp;
+        return TCommandFamily::Help;
     if (kArgCommands.Holds(id))
-        return cfWithArg;
-    return cfNone;
+        return TCommandFamily::WithArg;
+    return TCommandFamily::None;
 }
 
 bool IsLayoutItemId(int id)
@@ -126,7 +126,7 @@ void TCommandManager::Execute(int id)
         target->EndSelectionPreview();
     }
     // Ids with an argument run only through ExecuteWithArg.
-    if (IsCommandEnabled(id) && CommandFamily(id) != cfWithArg)
+    if (IsCommandEnabled(id) && CommandFamily(id) != TCommandFamily::WithArg)
         Dispatch(id);
     StampActivity();
 }
@@ -137,7 +137,7 @@ void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
         target->HideTypingPopups();
         target->EndSelectionPreview();
     }
-    if (CommandFamily(id) == cfWithArg && IsCommandEnabled(id)) {
+    if (CommandFamily(id) == TCommandFamily::WithArg && IsCommandEnabled(id)) {
         const auto it = argHandlers_.find(id);
         if (it != argHandlers_.end())
             it->second(id, arg);
@@ -162,7 +162,7 @@ void TCommandManager::CommandClick(int id, bool fromPopupMenu)
 
 void TCommandManager::Dispatch(int id)
 {
-    if (CommandFamily(id) == cfNone)
+    if (CommandFamily(id) == TCommandFamily::None)
         return;
     if (const TCommandHandler* handler = FindHandler(id))
         (*handler)(id);
@@ -203,7 +203,7 @@ const TCommandHandler* TCommandManager::FindHandler(int id) const
 
 bool TCommandManager::HasHandler(int id) const
 {
-    if (CommandFamily(id) == cfWithArg)
+    if (CommandFamily(id) == TCommandFamily::WithArg)
         return argHandlers_.contains(id);
     return FindHandler(id) != nullptr;
 }

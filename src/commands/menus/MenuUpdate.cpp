@@ -426,7 +426,7 @@ void UpdateItem(TUpdate& u, TMenuItem& item, std::set<TMenuItem*>& changedParent
 {
     for (const std::unique_ptr<TMenuItem>& child : item.items)
         UpdateItem(u, *child, changedParents);
-    if (item.tag <= 0 || item.click != mcCommand)
+    if (item.tag <= 0 || item.click != TMenuClick::Command)
         return;
     const bool wasVisible = item.visible;
     const std::string wasCaption = item.caption;
@@ -550,7 +550,9 @@ bool IsListPlaceholder(int32_t tag)
 
 void RemoveStraySeparators(TMenuItem& submenu)
 {
-    auto real = [](const TMenuItem& item) { return !IsListPlaceholder(item.tag) || item.click != mcCommand; };
+    auto real = [](const TMenuItem& item) {
+        return !IsListPlaceholder(item.tag) || item.click != TMenuClick::Command;
+    };
     for (size_t i = submenu.items.size(); i-- > 0;) {
         if (i >= submenu.items.size() || !submenu.items[i]->IsSeparator())
             continue;
