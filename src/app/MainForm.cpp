@@ -276,7 +276,7 @@ void TMainForm2::ShowFirstRunGreeting()
     boxes.SetNextButtonCaption(mbiYes, kGreetingYes);
     boxes.SetNextButtonCaption(mbiNo, kGreetingNo);
     boxes.SetWideButtons(true);
-    const int answer = ShowMessageBox(kGreetingText, mkConfirm, mbYesNo);
+    const int answer = ShowMessageBox(kGreetingText, TMessageKind::Confirm, mbYesNo);
     boxes.SetWideButtons(false);
     if (answer == mrYes)
         RunCommand(cmQuickPersonalization);

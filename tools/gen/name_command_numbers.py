@@ -10,9 +10,10 @@ This script brings such files to the names the source rules test asks for:
     line) becomes the command's name, and the file gets #include "services/CommandIds.h";
   - a number used in arithmetic or as a range bound (`id - 3000`, `id >= 9080`) is only listed: it
     may be an offset or the end of a range rather than one command, so a person decides;
-  - the names and headers that were renamed (cmSave -> cmSaveDocument, the case and start modes, the
-    command families and menu clicks that became scoped enums, the clip commands' own ids, the old
-    header and the executor's workers header) are rewritten.
+  - the names and headers that were renamed are rewritten: cmSave -> cmSaveDocument and the other
+    names of the old header, the case and start modes, message kinds, command families and menu
+    clicks that became scoped enums (mkError -> TMessageKind::Error), the clip commands' own ids,
+    the old header and the executor's workers header.
 Run scripts/format.sh afterwards: it sorts the includes and wraps the longer lines.
 
 Usage (from the repository's root):
@@ -59,6 +60,13 @@ RENAMES = {
     'cmNoFiles': 'TStartMode::NoFiles',
     'cmOpen': 'TStartMode::Open',
     'cmPrintAndQuit': 'TStartMode::PrintAndQuit',
+    # The message kinds became a scoped enum (mk is the mark kinds' prefix).
+    'TMsgKind': 'TMessageKind',
+    'mkWarning': 'TMessageKind::Warning',
+    'mkError': 'TMessageKind::Error',
+    'mkInformation': 'TMessageKind::Information',
+    'mkConfirm': 'TMessageKind::Confirm',
+    'mkSilent': 'TMessageKind::Silent',
     # The command families and menu clicks became scoped enums (cfObject is left alone: the DOC
     # reader's character fields have one too; write TCommandFamily::Object by hand).
     'cfNone': 'TCommandFamily::None',

@@ -509,7 +509,7 @@ bool THotKeyManager::ExecuteKey(THotKey key)
         if (actions_)
             actions_->ShowRefusal(text);
         else
-            ShowOptionalMessageBox(text, mkInformation, kRefusalMessage);
+            ShowOptionalMessageBox(text, TMessageKind::Information, kRefusalMessage);
     }
     return taken;
 }

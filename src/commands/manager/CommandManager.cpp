@@ -281,7 +281,7 @@ int TNoWindowsHost::Fact(THostFact fact, int)
 
 bool TNoWindowsHost::OpenDocument(const std::filesystem::path& path)
 {
-    ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), mkError, mbOK);
+    ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), TMessageKind::Error, mbOK);
     return false;
 }
 

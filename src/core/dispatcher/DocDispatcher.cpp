@@ -244,8 +244,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
             = !open->Modified && !open->Flag(TModeFlag::NoFileYet) && !(info && info->restored);
         bool revert = false;
         if (!(DispatcherState() & dsOpeningStartupDocs) && !pristine)
-            revert
-                = ShowOptionalMessageBoxFmtW(kRevertText, path.u16string(), mkConfirm, kRevertOptionalMessage)
+            revert = ShowOptionalMessageBoxFmtW(
+                         kRevertText, path.u16string(), TMessageKind::Confirm, kRevertOptionalMessage)
                 == mrYes;
         if (!revert) {
             if (!(flags & odNoRecent))
@@ -469,7 +469,7 @@ TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
     if (!loaded) {
         const fs::path name = path.filename();
         if (name != std::string(kNormalTemplate) && name != std::string(kPlainTemplate)) {
-            ShowMessageBoxFmtW(kCannotOpenText, path.u16string(), mkError, mbOK);
+            ShowMessageBoxFmtW(kCannotOpenText, path.u16string(), TMessageKind::Error, mbOK);
             path = GetTemplatesFolder() / std::string(kNormalTemplate);
         }
         work = TWorkDoc(NewDocWithoutForm());
@@ -556,8 +556,8 @@ bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
     if (!doc.Modified)
         return true;
     ActivateDoc(doc);
-    const int answer
-        = ShowMessageBoxFmtW(kSaveChangesText, doc.FileName.filename().u16string(), mkConfirm, mbYesNoCancel);
+    const int answer = ShowMessageBoxFmtW(
+        kSaveChangesText, doc.FileName.filename().u16string(), TMessageKind::Confirm, mbYesNoCancel);
     if (answer == mrNo)
         return true;
     if (answer != mrYes)
@@ -1102,7 +1102,8 @@ void TDocDispatcher::HandleException(const std::string& message)
     host_.MinimizeMainWindow();
     const std::string name = doc->FileName.filename().string();
     ShowErrorBox(FormatTwo(kDocWillCloseText, message, name));
-    if (doc->Modified && ShowMessageBoxFmt(kOfferEmergencySaveText, name, mkConfirm, mbYesNo) == mrYes)
+    if (doc->Modified
+        && ShowMessageBoxFmt(kOfferEmergencySaveText, name, TMessageKind::Confirm, mbYesNo) == mrYes)
         EmergencySave(*doc);
     try {
         CloseDoc(doc, true);

@@ -132,7 +132,8 @@ void AfterSort(TDoc& doc, TCommandCall& call)
             duplicates.push_back(p);
     if (duplicates.empty())
         return;
-    if (ShowOptionalMessageBox(UiText(kDuplicateParagraphsText), mkConfirm, kDuplicateParagraphsMessage)
+    if (ShowOptionalMessageBox(
+            UiText(kDuplicateParagraphsText), TMessageKind::Confirm, kDuplicateParagraphsMessage)
         != mrYes)
         return;
     SetCaret(doc, duplicates.front(), 0, 0, 0);

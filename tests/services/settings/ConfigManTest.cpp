@@ -591,7 +591,7 @@ TEST_F(ConfigManTest, AnUnwritableSettingsFileIsReportedAndKept)
     fs::create_directories(IniPath()); // a folder where the file should be
     EXPECT_FALSE(cm.SaveToFile(false));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_TRUE(fs::is_directory(IniPath()));
 }
 

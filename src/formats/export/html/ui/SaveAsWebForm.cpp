@@ -263,7 +263,7 @@ bool TSaveAsWebForm::ValidateWebPage()
     model_.Keywords = U(KeywordsEdt->text());
     model_.Author = U(AuthorEdt->text());
     if (const auto refusal = model_.Validate()) {
-        ShowMessageBox(*refusal, mkError, mbOK);
+        ShowMessageBox(*refusal, TMessageKind::Error, mbOK);
         PictEdit->setFocus();
         return false;
     }
