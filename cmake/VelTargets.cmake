@@ -52,6 +52,11 @@ function(vel_add_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE veltestsupport ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test file includes the framework's header, a quarter of a small test file's compile time:
+  # it is compiled once per test program instead.
+  if(VEL_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   # One CTest entry per test program: starting a program per test case costs far more than the
   # cases themselves. GoogleTest names every failing case in the output.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")

@@ -37,6 +37,7 @@
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -59,8 +60,8 @@ namespace {
 // Mouse tools (the tool state's byte 4).
 constexpr int kToolEasyHand = 1;
 constexpr int kToolMagnifier = 3;
-constexpr int kNormalToolCommand = 700;
-constexpr int kApplyFormatBrushCommand = 15550;
+constexpr int kNormalToolCommand = cmNormalTool;
+constexpr int kApplyFormatBrushCommand = cmApplyFormatBrush;
 // The magnifying glass's zoom steps: plain, with Ctrl, with Shift.
 constexpr int32_t kMagnifyStep = 25;
 constexpr int32_t kMagnifyStepCtrl = 10;
@@ -235,8 +236,8 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
                 | dfsEasyHandPanning);
             form.View().releaseMouse();
             form.UpdateCaret();
-        } else if (MouseTool(doc) != 0 && IsCommandEnabled(kNormalToolCommand)) {
-            RunCommand(kNormalToolCommand);
+        } else if (MouseTool(doc) != 0 && IsCommandEnabled(cmNormalTool)) {
+            RunCommand(cmNormalTool);
         } else if (doc.EditedHeaderFooter) {
             LeaveHeaderFooter(doc);
             form.UpdateCaret();

@@ -12,6 +12,7 @@
 #include "formats/export/save/DocSave.h"
 #include "platform/Clock.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/files/Restart.h"
@@ -48,12 +49,6 @@ constexpr int kMinMainHeight = 370;
 constexpr int kServiceBitmapMargin = 32;
 // The period of the timer that writes Safe Copies when they are due.
 constexpr int kFileTimerMs = 100;
-
-// Commands the main window runs or asks about.
-constexpr int kCmdQuickPersonalization = 620;
-constexpr int kCmdContextActions1 = 4546;
-constexpr int kCmdContextActions2 = 4547;
-constexpr int kCmdBar25 = 15640;
 
 // View Flags bit 8: the document bar hides while a single document is open.
 constexpr int32_t kViewHideDocBarForOne = 1 << 8;
@@ -273,7 +268,7 @@ void TMainForm2::ShowFirstRunGreeting()
     // The greeting offers the personalisation dialog; until that dialog exists, offering it would
     // only lead to a refusal.
     const TCommandManager* commands = GetCommandManager();
-    if (!commands || !commands->HasHandler(kCmdQuickPersonalization)) {
+    if (!commands || !commands->HasHandler(cmQuickPersonalization)) {
         Trace("first-run greeting not shown: the personalisation dialog is not built");
         return;
     }
@@ -281,10 +276,10 @@ void TMainForm2::ShowFirstRunGreeting()
     boxes.SetNextButtonCaption(mbiYes, kGreetingYes);
     boxes.SetNextButtonCaption(mbiNo, kGreetingNo);
     boxes.SetWideButtons(true);
-    const int answer = ShowMessageBox(kGreetingText, mkConfirm, mbYesNo);
+    const int answer = ShowMessageBox(kGreetingText, TMessageKind::Confirm, mbYesNo);
     boxes.SetWideButtons(false);
     if (answer == mrYes)
-        RunCommand(kCmdQuickPersonalization);
+        RunCommand(cmQuickPersonalization);
     else if (answer == mrNo)
         ShowInfoBox(kGreetingLaterText);
 }
@@ -571,9 +566,8 @@ void TMainForm2::UpdateCommandBars()
         && (!(view.flags & kViewHideDocBarForOne) || docCount > 1);
     if (TDoc* doc = dispatcher ? dispatcher->GetActiveDoc() : nullptr) {
         FillDocBarContext(*doc, context);
-        context.command15640Enabled = IsCommandEnabled(kCmdBar25);
-        context.command4546or4547Enabled
-            = IsCommandEnabled(kCmdContextActions1) || IsCommandEnabled(kCmdContextActions2);
+        context.command15640Enabled = IsCommandEnabled(cmChangeSectionBreakType);
+        context.command4546or4547Enabled = IsCommandEnabled(cmBack) || IsCommandEnabled(cmForward);
     }
     commandBarMask_ = vel::CommandBarMask(context);
 

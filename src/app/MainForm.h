@@ -10,6 +10,7 @@
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
 #include "core/statusbar/StatusCells.h"
+#include "services/CommandIds.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -44,12 +45,12 @@ enum class TFileDialogKind : int {
 // Placeholder command ids of the lists that fill menus when they open, and the ids that end the
 // blocks inserted last time.
 enum TMenuListPlaceholder : int {
-    mlpFavorites = 1250,
-    mlpFavoritesEnd = 1251,
-    mlpRecentFiles = 1300,
-    mlpRecentFilesEnd = 1301,
-    mlpWindows = 90300,
-    mlpWindowsEnd = 90301,
+    mlpFavorites = cmFavoritesStart,
+    mlpFavoritesEnd = cmFavoritesEnd,
+    mlpRecentFiles = cmRecentStart,
+    mlpRecentFilesEnd = cmRecentEnd,
+    mlpWindows = cmWindowListStart,
+    mlpWindowsEnd = cmWindowListEnd,
 };
 
 class TMainForm2 final : public QMainWindow, public IMainWindow, public IDocHost {

@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/ZoomForm.h"
 #include "app/clipboard/QtClipboard.h"
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/CommandUi.h"
 #include "commands/ui/FieldForms.h"
@@ -21,6 +20,7 @@
 #include "editing/language/ui/DefaultLanguageForm.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
+#include "services/CommandIds.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -132,7 +132,7 @@ std::unique_ptr<IDocDispatcher> TQtShell::CreateDocDispatcher(IMainWindow& mainW
     // Close (Ctrl+W) closes the target document's window as its close button does: a modified
     // document is asked about first.
     if (TCommandManager* commands = GetCommandManager()) {
-        commands->RegisterHandler(cmCloseDocument, [commands](int) {
+        commands->RegisterHandler(cmCloseActiveDocument, [commands](int) {
             if (TDoc* doc = commands->GetTargetDoc())
                 if (TDocForm* form = DocFormOf(*doc))
                     form->close();

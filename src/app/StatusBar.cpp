@@ -5,6 +5,7 @@
 #include "commands/manager/CommandManager.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kProgressSquares = 20;
 // The zoom command that carries the new value.
-constexpr int kCmdZoomWithArg = 206100;
-constexpr int kCmdZoomDialog = 6200;
 // The cell that is always on and cannot be switched off.
 constexpr uint32_t kAlwaysShownCells = 1u << scNotifications;
 // Holding a zoom button steps after this long, then at this interval (milliseconds).
@@ -195,7 +194,7 @@ int TStatusBar::CellAt(const QPoint& point) const
 
 bool TStatusBar::IsClickable(int cell) const
 {
-    const bool saveEnabled = IsCommandEnabled(180);
+    const bool saveEnabled = IsCommandEnabled(cmSaveDocument);
     return state_.hasDoc && IsStatusCellClickable(cell, saveEnabled);
 }
 
@@ -260,7 +259,7 @@ void TStatusBar::mousePressEvent(QMouseEvent* event)
             if (now - lastThumbClick_ <= QApplication::styleHints()->mouseDoubleClickInterval()) {
                 pressedCell_ = kNoCell;
                 lastThumbClick_ = 0;
-                RunCommand(kCmdZoomDialog);
+                RunCommand(cmShowZoomDialog);
                 return;
             }
             lastThumbClick_ = now;
@@ -330,8 +329,8 @@ void TStatusBar::SetZoom(int32_t zoom)
         return;
     // The zoom is this bar's own control: when the zoom command does not run, the active window
     // zooms itself.
-    if (IsCommandEnabled(kCmdZoomWithArg))
-        RunCommandWithArg(kCmdZoomWithArg, TZoomArg { uint16_t(zoom), 0 });
+    if (IsCommandEnabled(cmZoom))
+        RunCommandWithArg(cmZoom, TZoomArg { uint16_t(zoom), 0 });
     else if (TDocForm* form = mainForm_.ActiveDocForm())
         form->ApplyZoom(zoom);
     state_.zoom = zoom;

@@ -5,6 +5,7 @@
 #include "commands/ui/UpDownEdit.h"
 #include "document/doc/Doc.h"
 #include "document/layout/view/Zoom.h"
+#include "services/CommandIds.h"
 #include "services/units/ScreenUnits.h"
 
 #include <QButtonGroup>
@@ -21,8 +22,8 @@ namespace vel {
 
 namespace {
 
-constexpr int kShowZoomDialog = 6200;
-constexpr int kZoomWithArg = 206100;
+constexpr int kShowZoomDialog = cmShowZoomDialog;
+constexpr int kZoomWithArg = cmZoom;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "core/PendingManagers.h"
 #include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/SilentAbort.h"
 #include "services/events/ProgramEvents.h"
@@ -19,9 +20,9 @@ namespace vel {
 namespace {
 
 // The command that switches the main window to full screen ("-fs").
-constexpr int kFullScreenCommand = 7000;
+constexpr int kFullScreenCommand = cmFullScreen;
 // The command whose key works while the program is in the background ("Show next misspelling").
-constexpr int kShowNextMisspelling = 845;
+constexpr int kShowNextMisspelling = cmShowNextMisspelling;
 // General FlagsDOff bit 14: several instances of the program may run side by side.
 constexpr int32_t kDOffSeveralInstances = 1 << 14;
 // LoadSave Flags bit 14: backup copies older than the chosen age are removed at exit.
@@ -162,7 +163,7 @@ void TProgram::StartUp()
         mainWindow_->ShowMinimized();
     } else {
         const bool safeCopies = !managers.dispatcher->FindSafeCopies().empty();
-        if (safeCopies || managers.dispatcher->HasDocumentsToReopen() || line.mode != cmNoFiles) {
+        if (safeCopies || managers.dispatcher->HasDocumentsToReopen() || line.mode != TStartMode::NoFiles) {
             Trace("main window shown early");
             mainWindow_->UpdateBarsNow();
             mainWindow_->Show();
@@ -306,7 +307,7 @@ void TProgram::CleanUpAfterRun()
 
 bool TProgram::IgnoresRequests() const
 {
-    return ProcessState().terminate || inErrorHandler_ || CmdLine().mode == cmPrintAndQuit;
+    return ProcessState().terminate || inErrorHandler_ || CmdLine().mode == TStartMode::PrintAndQuit;
 }
 
 bool TProgram::StartedWithDls() const

@@ -7,6 +7,7 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
+#include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipFormats.h"
 #include "services/settings/ConfigMan.h"
@@ -50,7 +51,10 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     case THostFact::ToggleSetting: {
         // The view flags that the View menu's toggles switch: special symbols, margin borders and
         // hidden white space.
-        const int32_t flag = arg == 6000 ? 0x40 : arg == 6020 ? 0x20 : arg == 8110 ? 0x8 : 0;
+        const int32_t flag = arg == cmSpecialSymbols ? 0x40
+            : arg == cmPageMarginBorders             ? 0x20
+            : arg == cmHideShowWhiteSpace            ? 0x8
+                                                     : 0;
         return flag ? ((cm.View().flags & flag) != 0 ? 1 : 0) : -1;
     }
     case THostFact::RulerShown:

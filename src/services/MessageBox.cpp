@@ -68,9 +68,10 @@ static std::string FirstLineOf(const std::string& text)
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-std::string_view KindCaption(int kind)
+std::string_view KindCaption(TMessageKind kind)
 {
-    return kind >= 0 && kind < 4 ? kKindCaptions[kind] : std::string_view();
+    const int index = int(kind);
+    return index >= 0 && index < 4 ? kKindCaptions[index] : std::string_view();
 }
 
 uint16_t OptionalMessageButtons(int n)
@@ -186,7 +187,7 @@ int TMessageBoxService::RunWindow(const TMessageBoxRequest& request)
         const int index = ButtonIndexOfResult(answer.result);
         if (index >= 0) {
             answers_[size_t(optional)] = uint8_t(0x80 | index);
-            Show(kOptionalMessageDisabledText, mkInformation, mbOK);
+            Show(kOptionalMessageDisabledText, TMessageKind::Information, mbOK);
         }
     }
     return answer.result;
@@ -219,7 +220,7 @@ int TMessageBoxService::Run(TMessageBoxRequest request, int optionalMessage)
     IMessageBoxHost* host = host_;
     if (host)
         host->BeforeBox(willAppear && !quit_);
-    if (willAppear && request.kind <= mkConfirm)
+    if (willAppear && request.kind <= TMessageKind::Confirm)
         PlayEventSound(int(peWarningMessage) + int(request.kind));
 
     int result = mrCancel;
@@ -240,7 +241,7 @@ int TMessageBoxService::Run(TMessageBoxRequest request, int optionalMessage)
     return result;
 }
 
-int TMessageBoxService::Show(std::string_view text, TMsgKind kind, uint16_t buttons)
+int TMessageBoxService::Show(std::string_view text, TMessageKind kind, uint16_t buttons)
 {
     TMessageBoxRequest request;
     request.text = std::string(text);
@@ -249,7 +250,7 @@ int TMessageBoxService::Show(std::string_view text, TMsgKind kind, uint16_t butt
     return Run(std::move(request), -1);
 }
 
-int TMessageBoxService::ShowOptional(std::string_view text, TMsgKind kind, int optionalMessage)
+int TMessageBoxService::ShowOptional(std::string_view text, TMessageKind kind, int optionalMessage)
 {
     const bool nonOptional = nextNonOptional_;
     nextNonOptional_ = false;
@@ -309,24 +310,24 @@ std::string FormatTextInt(std::string_view templ, long long value)
     return Substitute(templ, std::to_string(value), "ds");
 }
 
-int ShowMessageBox(std::string_view text, TMsgKind kind, uint16_t buttons)
+int ShowMessageBox(std::string_view text, TMessageKind kind, uint16_t buttons)
 {
     return MessageBoxes().Show(text, kind, buttons);
 }
 
-int ShowMessageBoxFmt(std::string_view templ, std::string_view arg, TMsgKind kind, uint16_t buttons)
+int ShowMessageBoxFmt(std::string_view templ, std::string_view arg, TMessageKind kind, uint16_t buttons)
 {
     return MessageBoxes().Show(FormatText(templ, arg), kind, buttons);
 }
 
-int ShowMessageBoxFmtW(std::string_view templ, std::u16string_view arg, TMsgKind kind, uint16_t buttons)
+int ShowMessageBoxFmtW(std::string_view templ, std::u16string_view arg, TMessageKind kind, uint16_t buttons)
 {
     return ShowMessageBoxFmt(templ, Utf16ToUtf8(arg), kind, buttons);
 }
 
 int ShowInfoBox(std::string_view text)
 {
-    return MessageBoxes().Show(text, mkInformation, mbOK);
+    return MessageBoxes().Show(text, TMessageKind::Information, mbOK);
 }
 
 void ShowInfoBoxFmt(std::string_view templ, std::string_view arg)
@@ -346,7 +347,7 @@ void ShowInfoBoxFmtInt(std::string_view templ, long long value)
 
 int ShowWarningBox(std::string_view text)
 {
-    return MessageBoxes().Show(text, mkWarning, mbOK);
+    return MessageBoxes().Show(text, TMessageKind::Warning, mbOK);
 }
 
 void ShowWarningBoxFmt(std::string_view templ, std::string_view arg)
@@ -361,7 +362,7 @@ void ShowWarningBoxFmtW(std::string_view templ, std::u16string_view arg)
 
 int ShowErrorBox(std::string_view text)
 {
-    return MessageBoxes().Show(text, mkError, mbOK);
+    return MessageBoxes().Show(text, TMessageKind::Error, mbOK);
 }
 
 void ShowErrorBoxFmtW(std::string_view templ, std::u16string_view arg)
@@ -371,16 +372,16 @@ void ShowErrorBoxFmtW(std::string_view templ, std::u16string_view arg)
 
 bool AskYesNo(std::string_view text)
 {
-    return MessageBoxes().Show(text, mkConfirm, mbYesNo) == mrYes;
+    return MessageBoxes().Show(text, TMessageKind::Confirm, mbYesNo) == mrYes;
 }
 
-int ShowOptionalMessageBox(std::string_view text, TMsgKind kind, int optionalMessage)
+int ShowOptionalMessageBox(std::string_view text, TMessageKind kind, int optionalMessage)
 {
     return MessageBoxes().ShowOptional(text, kind, optionalMessage);
 }
 
 int ShowOptionalMessageBoxFmtW(
-    std::string_view templ, std::u16string_view arg, TMsgKind kind, int optionalMessage)
+    std::string_view templ, std::u16string_view arg, TMessageKind kind, int optionalMessage)
 {
     return ShowOptionalMessageBox(FormatText(templ, Utf16ToUtf8(arg)), kind, optionalMessage);
 }
@@ -403,7 +404,7 @@ int ShowFileErrorBox(const std::filesystem::path& path, int kind)
     }
     text += rest;
     const uint16_t buttons = k <= fekWriteFile ? mbCancelRetry : uint16_t(mbOK);
-    return MessageBoxes().Show(text, mkError, buttons);
+    return MessageBoxes().Show(text, TMessageKind::Error, buttons);
 }
 
 void ReportBlankValue(const std::function<void()>& focus)

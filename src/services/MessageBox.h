@@ -14,7 +14,7 @@
 namespace vel {
 
 // Kinds of message box. Each of the first four has its caption, icon and sound (event 1000 + kind).
-enum TMsgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirm = 3, mkSilent = 4 };
+enum class TMessageKind : uint8_t { Warning = 0, Error = 1, Information = 2, Confirm = 3, Silent = 4 };
 
 // Button bits: bit i is button i.
 enum TMsgButton : uint16_t {
@@ -74,7 +74,7 @@ int ButtonIndexOfResult(int modalResult);
 // "&Yes", "&No", "OK", "Cancel", ... (the mnemonic marked with "&").
 std::string_view ButtonCaption(int buttonIndex);
 // "Warning", "Error", "Information", "Confirm".
-std::string_view KindCaption(int kind);
+std::string_view KindCaption(TMessageKind kind);
 
 inline constexpr uint8_t kNoButton = 255;
 inline constexpr uint8_t kNoOptionalMessage = 255;
@@ -97,7 +97,7 @@ inline constexpr std::string_view kBlankValueText = "This value cannot be blank.
 // What the presenter is asked to show. Everything the window needs to decide is decided here.
 struct TMessageBoxRequest {
     std::string text; // UTF-8; shown literally ("&" is no mnemonic)
-    TMsgKind kind = mkInformation;
+    TMessageKind kind = TMessageKind::Information;
     uint16_t buttons = mbOK;
     uint8_t defaultButton = kNoButton; // index of the default button (chosen when not given)
     uint8_t escapeButton = kNoButton; // index of the button Escape presses
@@ -174,10 +174,10 @@ public:
     void SetQuitFlag(bool quit) { quit_ = quit; }
     bool QuitFlag() const { return quit_; }
 
-    int Show(std::string_view text, TMsgKind kind, uint16_t buttons);
+    int Show(std::string_view text, TMessageKind kind, uint16_t buttons);
     // The buttons come from the optional message's row; a remembered answer is returned without
     // showing anything.
-    int ShowOptional(std::string_view text, TMsgKind kind, int optionalMessage);
+    int ShowOptional(std::string_view text, TMessageKind kind, int optionalMessage);
 
     bool IsOptionalMessageEnabled(int n) const;
     // The remembered modal result of an optional message, or mrNone.
@@ -218,9 +218,9 @@ int ResultOfClosing(uint16_t buttons);
 
 // The wrappers the rest of the program calls. The templates take their argument in the places
 // "%s", "%d" or "%1:s".
-int ShowMessageBox(std::string_view text, TMsgKind kind, uint16_t buttons);
-int ShowMessageBoxFmt(std::string_view templ, std::string_view arg, TMsgKind kind, uint16_t buttons);
-int ShowMessageBoxFmtW(std::string_view templ, std::u16string_view arg, TMsgKind kind, uint16_t buttons);
+int ShowMessageBox(std::string_view text, TMessageKind kind, uint16_t buttons);
+int ShowMessageBoxFmt(std::string_view templ, std::string_view arg, TMessageKind kind, uint16_t buttons);
+int ShowMessageBoxFmtW(std::string_view templ, std::u16string_view arg, TMessageKind kind, uint16_t buttons);
 int ShowInfoBox(std::string_view text);
 void ShowInfoBoxFmt(std::string_view templ, std::string_view arg);
 void ShowInfoBoxFmtW(std::string_view templ, std::u16string_view arg);
@@ -232,9 +232,9 @@ int ShowErrorBox(std::string_view text);
 void ShowErrorBoxFmtW(std::string_view templ, std::u16string_view arg);
 // True when the answer is Yes.
 bool AskYesNo(std::string_view text);
-int ShowOptionalMessageBox(std::string_view text, TMsgKind kind, int optionalMessage);
+int ShowOptionalMessageBox(std::string_view text, TMessageKind kind, int optionalMessage);
 int ShowOptionalMessageBoxFmtW(
-    std::string_view templ, std::u16string_view arg, TMsgKind kind, int optionalMessage);
+    std::string_view templ, std::u16string_view arg, TMessageKind kind, int optionalMessage);
 
 // A failed file operation: 0 cannot create a file, 1 cannot write it, 2 cannot create a folder,
 // 3 cannot move a file. The text names the path, the program's folder and its executable; kinds 0

@@ -5,13 +5,13 @@
 #include "app/DocForm.h"
 #include "app/DocWindowFixture.h"
 #include "app/MainForm.h"
-#include "commands/CommandIds.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
 #include "core/dispatcher/DocCommands.h"
 #include "document/model/Par.h"
 #include "document/text/TextExtraction.h"
+#include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
 #include "support/TestFolders.h"
 
@@ -143,13 +143,14 @@ TEST_P(NewDocumentCommandTest, MakesAnEmptyUntitledDocumentOfItsFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NewDocumentCommandTest,
-    ::testing::Values(TNewCase { "Default", 100, 0 }, TNewCase { "Rtf", 1000, 0 },
-        TNewCase { "Docx", 1002, 2 }, TNewCase { "PlainText", 1006, 6 }),
+    ::testing::Values(TNewCase { "Default", cmCreateNewDocument, 0 },
+        TNewCase { "Rtf", cmFirstNewOfFormat, 0 }, TNewCase { "Docx", cmCreateNewMSWordDOCXDocument, 2 },
+        TNewCase { "PlainText", cmCreateNewPlainTextDocument, 6 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandsTest, TheMenuItemAndCtrlNRunTheProgramsNewDocument)
 {
-    QAction* item = FindAction(cmNewDocument);
+    QAction* item = FindAction(cmCreateNewDocument);
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
@@ -160,8 +161,8 @@ TEST_F(FileCommandsTest, TheMenuItemAndCtrlNRunTheProgramsNewDocument)
     EXPECT_EQ(dispatcher->OpenDocCount(), 2);
     // A chord the user gives to a command that needs no document: Ctrl+K then Y opens a new one too.
     THotKeyManager& keys = *GetHotKeyManager();
-    keys.SetCommandHotKeys(3280, {});
-    keys.SetCommandHotKeys(1006, { MakeHotKey(ssCtrl, vkK, 'Y') });
+    keys.SetCommandHotKeys(cmDeleteCurrentLine, {});
+    keys.SetCommandHotKeys(cmCreateNewPlainTextDocument, { MakeHotKey(ssCtrl, vkK, 'Y') });
     QTest::keyClick(DocFormOf(*dispatcher->GetActiveDoc()), Qt::Key_K, Qt::ControlModifier);
     QTest::keyClick(DocFormOf(*dispatcher->GetActiveDoc()), Qt::Key_Y);
     Settle();
@@ -194,7 +195,7 @@ TEST_F(FileCommandsTest, AClosedDocumentReopensFromTheRecentListsOfTheFileMenu)
     const fs::path file = TDocDispatcher::NormalisedPath(WriteRtf("Notes.rtf", "Kept notes"));
     ASSERT_TRUE(dispatcher->OpenFile(file));
     Settle();
-    Run(cmCloseDocument);
+    Run(cmCloseActiveDocument);
     ASSERT_EQ(dispatcher->OpenDocCount(), 0);
     ASSERT_FALSE(FileLists().recentlyClosed.entries.empty());
     EXPECT_EQ(FileLists().recentlyClosed.entries.front(), file);
@@ -247,10 +248,10 @@ TEST_F(FileCommandsTest, SaveAllWritesEveryModifiedDocumentToItsFile)
     Open(two);
     Type("Added ");
     ASSERT_TRUE(doc->Modified);
-    EXPECT_TRUE(IsCommandEnabled(cmSaveAll));
-    Run(cmSaveAll);
+    EXPECT_TRUE(IsCommandEnabled(cmSaveAllDocuments));
+    Run(cmSaveAllDocuments);
     EXPECT_FALSE(doc->Modified);
-    EXPECT_FALSE(IsCommandEnabled(cmSaveAll)); // nothing left to save
+    EXPECT_FALSE(IsCommandEnabled(cmSaveAllDocuments)); // nothing left to save
 
     // Read back through the load method, as the program reads it.
     Run(160);
@@ -280,15 +281,15 @@ TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
 {
     const fs::path file = TDocDispatcher::NormalisedPath(WriteRtf("Draft.rtf", "to be deleted"));
     Open(file);
-    ASSERT_TRUE(IsCommandEnabled(cmDeleteDocument));
+    ASSERT_TRUE(IsCommandEnabled(cmCloseAndDeleteActiveDocument));
 
     messages.script.push_back({ mrNo, false });
-    Run(cmDeleteDocument);
+    Run(cmCloseAndDeleteActiveDocument);
     EXPECT_EQ(dispatcher->OpenDocCount(), 1);
     EXPECT_TRUE(fs::exists(file));
 
     messages.script.push_back({ mrYes, false });
-    Run(cmDeleteDocument);
+    Run(cmCloseAndDeleteActiveDocument);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_NE(messages.shown.back().text.find(file.string()), std::string::npos);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
@@ -297,8 +298,8 @@ TEST_F(FileCommandsTest, CloseAndDeleteClosesTheDocumentAndTakesItsFileAway)
     EXPECT_TRUE(FileLists().recentlyClosed.entries.empty());
 
     // A new document has no file to delete: the command refuses it.
-    Run(cmNewDocument);
-    EXPECT_FALSE(IsCommandEnabled(cmDeleteDocument));
+    Run(cmCreateNewDocument);
+    EXPECT_FALSE(IsCommandEnabled(cmCloseAndDeleteActiveDocument));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // page number), left with Esc or a double click in the body; the page's own slot (first page, odd or
 // even) takes the text, and the saved RTF and DOCX files read back with it.
 #include "app/DocWindowFixture.h"
-#include "commands/CommandIds.h"
 #include "document/fields/Field.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -12,6 +11,7 @@
 #include "editing/sections/SectionState.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 
 namespace vel {
 namespace {
@@ -101,7 +101,7 @@ TEST_F(HeaderFooterEditingTest, TheCommandEditsTheCaretPagesHeaderThroughSaving)
     EXPECT_EQ(doc->EditedHeaderFooterPage, 0);
     EXPECT_EQ(doc->StoryOfPar(doc->Caret.Par), stHeadersFooters);
     Type("Title page ");
-    RunCommand(3570); // Insert Page Number
+    RunCommand(cmInsertPageNumber);
     EXPECT_EQ(SlotTexts(*doc)[kFirstHeader], "Title page 1");
     const TPage* page = PageAt(*doc, 0);
     ASSERT_NE(page, nullptr);

@@ -11,6 +11,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +71,7 @@ protected:
 TEST_F(ReferenceDialogsTest, GoToStepsByParagraphsAndKeepsTheSignedStep)
 {
     doc->Caret = { 0, 0, 0, 0 };
-    RunCommand(4500);
+    RunCommand(cmGoTo);
     TGoToForm& form = ShowGoToDialog(gtParagraph);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.prevButton->isEnabled());
@@ -102,14 +103,14 @@ TEST_F(ReferenceDialogsTest, NewBookmarkRefusesABadNameAndInsertsAGoodOne)
         form.nameEdit->setText(QStringLiteral("Good_name"));
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(4531);
+    RunCommand(cmNewBookmark);
     EXPECT_TRUE(BookmarkExists(*doc, u"Good_name"));
     // Cancel adds nothing.
     OnModal<TBookmarkNameForm>([](TBookmarkNameForm& form) {
         form.nameEdit->setText(QStringLiteral("Other"));
         form.DlgButtons().Button(dbkCancel)->click();
     });
-    RunCommand(4531);
+    RunCommand(cmNewBookmark);
     EXPECT_FALSE(BookmarkExists(*doc, u"Other"));
 }
 
@@ -118,7 +119,7 @@ TEST_F(ReferenceDialogsTest, TableOfContentsDialogBuildsTheChosenTable)
     doc->Caret = { 0, 0, 0, 0 };
     const size_t before = doc->Pars.size();
     OnModal<TTocForm>([](TTocForm& form) { form.DlgButtons().Button(dbkCancel)->click(); });
-    RunCommand(4600);
+    RunCommand(cmTableOfContents);
     EXPECT_EQ(Fields(ftToc), 0);
     EXPECT_EQ(doc->Pars.size(), before);
 
@@ -127,7 +128,7 @@ TEST_F(ReferenceDialogsTest, TableOfContentsDialogBuildsTheChosenTable)
         form.titleBox->setChecked(false);
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(4600);
+    RunCommand(cmTableOfContents);
     ASSERT_EQ(Fields(ftToc), 1);
     for (TField* mark : MarkList(*doc))
         if (mark->FieldType == ftToc) {
@@ -149,7 +150,7 @@ TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)
         form.formatList->setCurrentRow(4);
         form.DlgButtons().Button(dbkCancel)->click();
     });
-    RunCommand(3520);
+    RunCommand(cmInsertDateTime);
     EXPECT_EQ(Fields(ftDate), 0);
     EXPECT_EQ(Text(1), "Section 2");
     OnModal<TDateTimeForm>([](TDateTimeForm& form) {
@@ -159,7 +160,7 @@ TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)
         form.updateBox->setChecked(true);
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(3520);
+    RunCommand(cmInsertDateTime);
     ASSERT_EQ(Fields(ftDate), 1);
     for (TField* mark : MarkList(*doc))
         if (mark->FieldType == ftDate) {
@@ -175,7 +176,7 @@ TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
         form.numberBox->setCurrentIndex(3); // i, ii, iii
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(3630);
+    RunCommand(cmInsertField);
     ASSERT_EQ(Fields(ftNumPages), 1);
     for (TField* mark : MarkList(*doc))
         if (mark->FieldType == ftNumPages) {
@@ -187,7 +188,7 @@ TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
         EXPECT_FALSE(form.DlgButtons().Button(dbkOK)->isEnabled());
         form.DlgButtons().Button(dbkCancel)->click();
     });
-    RunCommand(3630);
+    RunCommand(cmInsertField);
     EXPECT_EQ(Fields(ftPageRef), 0);
 }
 
@@ -199,7 +200,7 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
         form.subEdit->setText(QStringLiteral("third"));
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(5300);
+    RunCommand(cmNewIndexEntry);
     ASSERT_EQ(Fields(ftIndexEntry), 1);
     for (TField* mark : MarkList(*doc))
         if (mark->FieldType == ftIndexEntry) {
@@ -212,7 +213,7 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
         form.headingsBox->setChecked(true);
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(5295);
+    RunCommand(cmIndexDialog);
     ASSERT_EQ(Fields(ftIndex), 1);
     for (TField* mark : MarkList(*doc))
         if (mark->FieldType == ftIndex) {
@@ -225,10 +226,10 @@ TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)
 TEST_F(ReferenceDialogsTest, DuplicateSelectionCopiesItBehindItself)
 {
     SetSelection(*doc, 1, 0, 1, 7, ssReplace);
-    RunCommand(3500);
+    RunCommand(cmDuplicateSelection);
     // A whole word: smart paste keeps a space between the word and its copy.
     EXPECT_EQ(Text(1), "Section Section 2");
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(Text(1), "Section 2");
 }
 
@@ -246,7 +247,7 @@ TEST_F(ReferenceDialogsTest, ZoomShowsEachChoiceAndCancelRestores)
         EXPECT_EQ(doc->Zoom, 150);
         form.DlgButtons().Button(dbkCancel)->click();
     });
-    RunCommand(6200);
+    RunCommand(cmShowZoomDialog);
     EXPECT_EQ(doc->Zoom, zoom);
     EXPECT_EQ(doc->ZoomMode, mode);
 
@@ -259,7 +260,7 @@ TEST_F(ReferenceDialogsTest, ZoomShowsEachChoiceAndCancelRestores)
         form.percentEdit->setText(QStringLiteral("75"));
         form.DlgButtons().Button(dbkOK)->click();
     });
-    RunCommand(6200);
+    RunCommand(cmShowZoomDialog);
     EXPECT_EQ(doc->Zoom, 75);
     EXPECT_EQ(doc->ZoomMode, zmPercent);
 }

@@ -13,6 +13,7 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
 
 namespace vel {
@@ -158,7 +159,7 @@ protected:
         const QRect r = Rect();
         QTest::mouseClick(&form->View(), Qt::LeftButton, {}, r.center());
         Settle();
-        RunCommand(15088);
+        RunCommand(cmPictureEditWrapPoints);
         Settle();
         ASSERT_EQ(PointEditedShape(*doc), picture);
     }
@@ -266,10 +267,10 @@ TEST_F(WrapPointsTest, ATriangleKeepsItsThreePoints)
     Settle();
     EXPECT_EQ(picture->Props.WrapPolygon.size(), 3u);
     // The menu item shows its check mark while the points are edited; chosen again it ends that.
-    EXPECT_EQ(GetCommandManager()->GetCommandState(15088), 1);
-    RunCommand(15088);
+    EXPECT_EQ(GetCommandManager()->GetCommandState(cmPictureEditWrapPoints), 1);
+    RunCommand(cmPictureEditWrapPoints);
     EXPECT_EQ(PointEditedShape(*doc), nullptr);
-    EXPECT_EQ(GetCommandManager()->GetCommandState(15088), 0);
+    EXPECT_EQ(GetCommandManager()->GetCommandState(cmPictureEditWrapPoints), 0);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // from a file: OK sets the document's default language as one undoable step, Cancel changes
 // nothing, and the dialog is worked with the keyboard alone.
 #include "app/DocWindowFixture.h"
-#include "commands/CommandIds.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
 #include <QCheckBox>
@@ -14,7 +14,7 @@
 namespace vel {
 namespace {
 
-constexpr int kDefaultLanguage = 12445;
+constexpr int kDefaultLanguage = cmDefaultLanguage;
 constexpr int32_t kGerman = 1031;
 
 class SmallDialogsTest : public test::DocWindowTest {

@@ -11,6 +11,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
+#include "services/CommandIds.h"
 
 namespace vel {
 namespace {
@@ -234,7 +235,7 @@ namespace {
 TEST_F(WindowEditingTest, TheFormatBrushFormatsTheTextTheMouseSelects)
 {
     Click(kBig, 2);
-    RunCommand(702); // Format Brush
+    RunCommand(cmFormatBrush); // Format Brush
     const QPoint from = ViewPointOf(kMono, 0), to = ViewPointOf(kMono, 4);
     QTest::mouseMove(&form->View(), from + QPoint(1, 1));
     QTest::mouseMove(&form->View(), from);

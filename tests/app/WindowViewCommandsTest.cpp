@@ -6,11 +6,11 @@
 #include "app/DocWindowFixture.h"
 #include "app/MainForm.h"
 #include "app/StatusBar.h"
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/ViewCommands.h"
 #include "document/layout/view/Zoom.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/TestFolders.h"
 
@@ -58,16 +58,16 @@ protected:
 TEST_F(WindowViewCommandsTest, TilingPutsTheWindowsOneAboveTheOtherOrSideBySide)
 {
     OpenThree();
-    Run(90020);
+    Run(cmTileHorizontal);
     EXPECT_EQ(WindowAt(0).width(), WindowAt(1).width());
     EXPECT_LT(WindowAt(0).y(), WindowAt(1).y());
     EXPECT_LT(WindowAt(1).y(), WindowAt(2).y());
     EXPECT_FALSE(WindowAt(0).geometry().intersects(WindowAt(1).geometry()));
-    Run(90040);
+    Run(cmTileVertical);
     EXPECT_EQ(WindowAt(0).height(), WindowAt(2).height());
     EXPECT_LT(WindowAt(0).x(), WindowAt(1).x());
     EXPECT_LT(WindowAt(1).x(), WindowAt(2).x());
-    Run(90000);
+    Run(cmCascade);
     EXPECT_LT(WindowAt(0).y(), WindowAt(2).y()); // cascaded: each lower than the one before
 }
 
@@ -77,21 +77,21 @@ TEST_F(WindowViewCommandsTest, UndoMinimizeAllLeavesAWindowTheUserRestoredAsItIs
     std::vector<TDocWindowState> before;
     for (size_t i = 0; i < 3; ++i)
         before.push_back(DocAt(i).Form->WindowState());
-    EXPECT_FALSE(IsCommandEnabled(90080));
+    EXPECT_FALSE(IsCommandEnabled(cmUndoMinimizeAll));
     Run(90060);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(DocAt(i).Form->WindowState(), TDocWindowState::Minimized);
-    EXPECT_FALSE(IsCommandEnabled(90060)); // nothing left to minimise
+    EXPECT_FALSE(IsCommandEnabled(cmMinimizeAll)); // nothing left to minimise
     // The user brings the first back by hand, and minimises the second again: Undo leaves the first
     // as it is and gives the others their states from before.
     DocAt(0).Form->SetWindowState(TDocWindowState::Normal);
     Settle();
-    ASSERT_TRUE(IsCommandEnabled(90080));
+    ASSERT_TRUE(IsCommandEnabled(cmUndoMinimizeAll));
     Run(90080);
     EXPECT_NE(DocAt(0).Form->WindowState(), TDocWindowState::Minimized);
     EXPECT_EQ(DocAt(1).Form->WindowState(), before[1]);
     EXPECT_EQ(DocAt(2).Form->WindowState(), before[2]);
-    EXPECT_FALSE(IsCommandEnabled(90080));
+    EXPECT_FALSE(IsCommandEnabled(cmUndoMinimizeAll));
 }
 
 TEST_F(WindowViewCommandsTest, DocumentsAreActivatedByNumberAndFromTheListDialog)
@@ -101,26 +101,26 @@ TEST_F(WindowViewCommandsTest, DocumentsAreActivatedByNumberAndFromTheListDialog
     EXPECT_EQ(dispatcher->GetActiveDoc(), &DocAt(1));
     EXPECT_FALSE(IsCommandEnabled(cmActivateDocument1 + 3)); // no fourth document
     ChooseRow(0);
-    Run(cmWindowOther);
+    Run(cmActivateDocument);
     EXPECT_EQ(dispatcher->GetActiveDoc(), &DocAt(0));
 }
 
 TEST_F(WindowViewCommandsTest, SideBySideAsksForThePartnerOnlyWhenMoreThanTwoAreOpen)
 {
     OpenText("A.rtf", "{\\rtf1\\ansi A\\par}");
-    EXPECT_FALSE(IsCommandEnabled(cmSideBySide));
+    EXPECT_FALSE(IsCommandEnabled(cmViewSideBySide));
     OpenText("B.rtf", "{\\rtf1\\ansi B\\par}");
-    Run(cmSideBySide);
-    ASSERT_EQ(State(cmSideBySide), 1);
+    Run(cmViewSideBySide);
+    ASSERT_EQ(State(cmViewSideBySide), 1);
     EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(0)));
     EXPECT_FALSE(WindowAt(0).geometry().intersects(WindowAt(1).geometry())); // beside each other
-    Run(cmSideBySide);
-    EXPECT_EQ(State(cmSideBySide), 0);
+    Run(cmViewSideBySide);
+    EXPECT_EQ(State(cmViewSideBySide), 0);
 
     OpenText("C.rtf", "{\\rtf1\\ansi C\\par}");
     // The active document (C) is compared with the one chosen in the list (A; C itself is not listed).
     ChooseRow(0);
-    Run(cmSideBySide);
+    Run(cmViewSideBySide);
     EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(0)));
     EXPECT_TRUE(dispatcher->IsComparedSideBySide(DocAt(2)));
     EXPECT_FALSE(dispatcher->IsComparedSideBySide(DocAt(1)));

@@ -1,11 +1,11 @@
 // The command manager's road: dispatch by family, the ids that are never run, the target stack, the
 // activity stamp, the context-menu flag; command names, aliases and hints.
 #include "commands/manager/CommandManager.h"
-#include "commands/CommandIds.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/CommandTexts.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "platform/Clock.h"
+#include "services/CommandIds.h"
 #include "services/texts/UiTexts.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST_F(CommandManagerTest, RunsTheHandlerOfTheIdAndNothingOutsideTheFamilies)
 {
     RecordRuns(3960);
     RecordRuns(18000);
-    RunCommand(3960);
+    RunCommand(cmConvertTextBetweenKeyboardLayouts);
     RunCommand(18000); // enabled (no family), but never dispatched
     RunCommand(95000);
     EXPECT_EQ(runs, std::vector<int>({ 3960 }));
@@ -54,7 +54,7 @@ TEST_F(CommandManagerTest, IdsWithAnArgumentRunOnlyWithTheirArgument)
 
 TEST_F(CommandManagerTest, ACommandWithoutAHandlerIsRefusedWithItsReason)
 {
-    EXPECT_FALSE(commands->IsCommandEnabled(3960));
+    EXPECT_FALSE(commands->IsCommandEnabled(cmConvertTextBetweenKeyboardLayouts));
     EXPECT_EQ(commands->LastReason(), kReasonNotAvailable);
     EXPECT_EQ(commands->GetReasonText(), UiText(ctReasonFirst + kReasonNotAvailable));
 }
@@ -64,7 +64,7 @@ TEST_F(CommandManagerTest, EveryRunStampsTheActivityEvenWhenRefused)
     FakeClock clock;
     SetClock(&clock);
     clock.now = 0x80001234; // bit 31 is cleared in the stamp
-    RunCommand(3960); // refused: no handler
+    RunCommand(cmConvertTextBetweenKeyboardLayouts); // refused: no handler
     EXPECT_EQ(commands->LastActivityTick(), 0x1234u);
     clock.now += 500;
     EXPECT_TRUE(commands->IdleFor(500));
@@ -76,11 +76,12 @@ TEST_F(CommandManagerTest, AHandlerThatRaisesLeavesTheStampAndReachesTheCaller)
 {
     FakeClock clock;
     SetClock(&clock);
-    RunCommand(3960);
+    RunCommand(cmConvertTextBetweenKeyboardLayouts);
     const uint32_t before = commands->LastActivityTick();
     clock.now += 10;
-    commands->RegisterHandler(3960, [](int) { throw std::runtime_error("failed"); });
-    EXPECT_THROW(RunCommand(3960), std::runtime_error);
+    commands->RegisterHandler(
+        cmConvertTextBetweenKeyboardLayouts, [](int) { throw std::runtime_error("failed"); });
+    EXPECT_THROW(RunCommand(cmConvertTextBetweenKeyboardLayouts), std::runtime_error);
     EXPECT_EQ(commands->LastActivityTick(), before);
     SetClock(nullptr);
 }
@@ -103,9 +104,10 @@ TEST_F(CommandManagerTest, TheTargetStackRestoresTheOverrideItReplaced)
 TEST_F(CommandManagerTest, APopUpMenuClickSetsTheContextMenuFlagForItsCommand)
 {
     std::vector<bool> seen;
-    commands->RegisterHandler(3960, [&](int) { seen.push_back(commands->ContextMenuFlag()); });
-    commands->CommandClick(3960, true);
-    commands->CommandClick(3960, false);
+    commands->RegisterHandler(
+        cmConvertTextBetweenKeyboardLayouts, [&](int) { seen.push_back(commands->ContextMenuFlag()); });
+    commands->CommandClick(cmConvertTextBetweenKeyboardLayouts, true);
+    commands->CommandClick(cmConvertTextBetweenKeyboardLayouts, false);
     EXPECT_EQ(seen, std::vector<bool>({ true, false }));
     EXPECT_FALSE(commands->ContextMenuFlag());
 }
@@ -116,8 +118,8 @@ TEST_F(CommandManagerTest, OnlyTheToolbarOptionsRunWhileToolbarsAreCustomised)
     RecordRuns(3960);
     host.facts[{ THostFact::CustomizeToolbarsOpen, 0 }] = 1;
     commands->SetReason(0);
-    RunCommand(3960);
-    RunCommand(1500);
+    RunCommand(cmConvertTextBetweenKeyboardLayouts);
+    RunCommand(cmCustomizeFirst);
     EXPECT_EQ(runs, std::vector<int>({ 1500 }));
 }
 
@@ -139,11 +141,11 @@ TEST_P(CommandNameTest, NameOfTheCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CommandNameTest,
-    ::testing::Values(NameCase { "Plain", 3840, 0, "Undo" },
-        NameCase { "FirstOfTheTable", 100, 0, "Create a new document" },
-        NameCase { "LastWithName", 101220, 0, "About Velmoria" },
+    ::testing::Values(NameCase { "Plain", cmUndo, 0, "Undo" },
+        NameCase { "FirstOfTheTable", cmCreateNewDocument, 0, "Create a new document" },
+        NameCase { "LastWithName", cmAboutVelmoria, 0, "About Velmoria" },
         NameCase { "AliasOfNewBookmark", cmNewBookmarkAlias, 0, "New bookmark" },
-        NameCase { "WithHotKey", 3840, TCommandManager::cnWithHotKey, "Undo (Ctrl+Z)" },
+        NameCase { "WithHotKey", cmUndo, TCommandManager::cnWithHotKey, "Undo (Ctrl+Z)" },
         // Close Print Preview shows the key of Print Preview.
         NameCase { "AliasKeyOfPrintPreview", cmClosePrintPreview, TCommandManager::cnWithHotKey,
             "Close Print Preview (Ctrl+F2)" },
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CommandNameTest,
 TEST_F(CommandManagerTest, EveryCommandOfTheTableHasItsName)
 {
     int named = 0;
-    for (int id = 100; id < kFirstArgCommand + 18000; ++id) {
+    for (int id = cmCreateNewDocument; id < kFirstArgCommand + 18000; ++id) {
         if (!commands->GetCommandName(id, TCommandManager::cnEmptyWhenUnknown).empty())
             ++named;
     }
@@ -166,7 +168,7 @@ TEST_F(CommandManagerTest, EveryCommandOfTheTableHasItsName)
 TEST_F(CommandManagerTest, ADisabledCommandsHintEndsWithWhyAndItsHelpLine)
 {
     uint32_t topic = 0;
-    const std::string hint = commands->GetCommandHint(3960, topic);
+    const std::string hint = commands->GetCommandHint(cmConvertTextBetweenKeyboardLayouts, topic);
     EXPECT_NE(hint.find(std::string(UiText(ctReasonFirst + kReasonNotAvailable))), std::string::npos) << hint;
     EXPECT_EQ(hint.find('#'), std::string::npos) << hint;
 }

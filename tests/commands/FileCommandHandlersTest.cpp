@@ -1,13 +1,13 @@
 // The file commands the way the program runs them: a document read by the load method, then Save and
 // the read-only switch chosen by command id through the command manager, which asks its enabling
 // rules first and runs them on its target document.
-#include "commands/CommandIds.h"
 #include "commands/CommandTestSupport.h"
 #include "document/doc/ModeFlags.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "services/CommandIds.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +57,14 @@ protected:
 
 TEST_F(FileCommandHandlersTest, SaveAndTheReadOnlySwitchRunOnTheTargetDocument)
 {
-    EXPECT_FALSE(commands->IsCommandEnabled(cmSave)) << "nothing to save yet";
+    EXPECT_FALSE(commands->IsCommandEnabled(cmSaveDocument)) << "nothing to save yet";
     const std::string before = FileBytes();
 
     // A line break typed by command (3000-3027 insert special characters) makes it worth saving.
-    RunCommand(3000);
+    RunCommand(cmInsertParagraphEndMark);
     ASSERT_TRUE(loaded->Modified);
-    ASSERT_TRUE(commands->IsCommandEnabled(cmSave)) << commands->GetReasonText();
-    RunCommand(cmSave);
+    ASSERT_TRUE(commands->IsCommandEnabled(cmSaveDocument)) << commands->GetReasonText();
+    RunCommand(cmSaveDocument);
     EXPECT_FALSE(loaded->Modified);
     EXPECT_NE(FileBytes(), before);
     EXPECT_EQ(FileBytes().rfind("{\\rtf", 0), 0u);

@@ -21,6 +21,7 @@
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Memory.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
@@ -48,10 +49,10 @@ protected:
 TEST_F(FormattingCommandsTest, CaseCommandsRewriteTheSelectionAndSurviveSaving)
 {
     SetSelection(*loaded, 0, 0, 0, 25, ssReplace);
-    RunUndoable(4025);
+    RunUndoable(cmChangeCaseSentences);
     EXPECT_EQ(ParTexts(*loaded)[0].substr(0, 25), "The NASA report. Another ");
-    RunCommand(3840);
-    RunUndoable(3980);
+    RunCommand(cmUndo);
+    RunUndoable(cmUppercase);
     // The size change inside the paragraph stays where it was.
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);
@@ -64,9 +65,9 @@ TEST_F(FormattingCommandsTest, UpperCaseWithOnlyACaretChangesTheWordAtIt)
 {
     // The menu command asks for a selection; the executor's worker takes the word at a caret.
     CaretAt(1, 8);
-    loaded->ExecuteCommand(dcConvertText, 0, 0, cmUpperCase);
+    loaded->ExecuteCommand(dcConvertText, 0, 0, intptr_t(TCaseMode::Upper));
     EXPECT_EQ(ParTexts(*loaded)[1], "Second LINE<2>");
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[1], "Second line<2>");
 }
 
@@ -87,8 +88,8 @@ TEST_F(FormattingCommandsTest, IndentAndSpacingStepsKeepTheirLimits)
     RunUndoable(9100);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 720);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppFirstIndent), -360);
-    RunCommand(9120);
-    RunCommand(9120);
+    RunCommand(cmDecreaseLeftIndent);
+    RunCommand(cmDecreaseLeftIndent);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppLeftIndent), 360);
     CaretAt(2, 0);
     RunUndoable(9251);
@@ -127,7 +128,7 @@ TEST_F(FormattingCommandsTest, BoldWithOnlyACaretChangesTheTypingFormatOnly)
     options &= ~0x80;
     CaretAt(2, 2);
     const std::string before = SaveRtf(*loaded);
-    RunCommand(12120);
+    RunCommand(cmBold);
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_EQ(EditState(*loaded).TypingFormat[csBold], 1);
     options = saved;
@@ -180,7 +181,7 @@ TEST_F(FormattingCommandsTest, CalculateTypesTheSumOfTheSelectionOverIt)
     SetSelection(*loaded, 2, 6, 2, 11, ssReplace);
     // By default the result goes to the clipboard.
     const std::string before = SaveRtf(*loaded);
-    RunCommand(4120);
+    RunCommand(cmCalculate);
     EXPECT_EQ(SaveRtf(*loaded), before);
     EXPECT_EQ(host.copied, std::vector<std::string>({ "42" }));
     // With the option to replace the selection, it is typed over it.
@@ -212,7 +213,7 @@ TEST_F(FormattingCommandsTest, PageMarginsKeepTextWidthAndHeaderDistancesStayOnT
     TLoaded back = ReadBack();
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.doc->Sections.front()->PageSetup.LeftMargin, 10620);
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(loaded->Sections.front()->PageSetup.LeftMargin, 1440);
 }
 
@@ -254,7 +255,7 @@ TEST_F(FormattingCommandsTest, OneLayoutIsNotEnoughToConvert)
     const TLayoutsForTest layouts("us");
     SetSelection(*loaded, 2, 0, 2, 5, ssReplace);
     const std::string before = SaveRtf(*loaded);
-    RunCommand(3940);
+    RunCommand(cmConvertToNextKeyboardLayout);
     EXPECT_EQ(SaveRtf(*loaded), before);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
@@ -332,7 +333,7 @@ TEST_F(StatisticsFileTest, PagesOfTheSelectionAndMergedCellsCountOnce)
 
 TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
 {
-    RunCommand(600);
+    RunCommand(cmWordCount);
     ASSERT_EQ(messages.shown.size(), 1u);
     const TMessageBoxRequest& box = messages.shown[0];
     EXPECT_EQ(box.caption, "Document Statistics");
@@ -341,14 +342,14 @@ TEST_F(StatisticsFileTest, WordCountShowsCaptionDatesAndAuthor)
     EXPECT_NE(box.text.find("2020"), std::string::npos) << box.text;
     EXPECT_NE(box.text.find("Last saved by: Ann Author"), std::string::npos) << box.text;
     SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
-    RunCommand(600);
+    RunCommand(cmWordCount);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].caption, "Selection Statistics");
 }
 
 struct TCaseCase {
     const char16_t* Text;
-    uint8_t Mode;
+    TCaseMode Mode;
     const char16_t* Expected;
 };
 
@@ -360,13 +361,14 @@ TEST_P(ConvertCaseTest, ConvertsByMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ConvertCaseTest,
-    ::testing::Values(TCaseCase { u"THE NASA REPORT. the end", cmSentenceCase, u"The nasa report. The end" },
-        TCaseCase { u"the NASA report", cmSentenceCase, u"The NASA report" },
-        TCaseCase { u"the ibm way", cmHeadingCase, u"The Ibm Way" },
-        TCaseCase { u"the IBM way\rdon't", cmHeadingCase, u"The IBM Way\rDon't" },
-        TCaseCase { u"aBc", cmInvertCase, u"AbC" },
-        TCaseCase { u"stra\u00DFe \u00E9t\u00E9", cmUpperCase, u"STRA\u00DFE \u00C9T\u00C9" },
-        TCaseCase { u"\u00C9T\u00C9", cmLowerCase, u"\u00E9t\u00E9" }));
+    ::testing::Values(
+        TCaseCase { u"THE NASA REPORT. the end", TCaseMode::Sentence, u"The nasa report. The end" },
+        TCaseCase { u"the NASA report", TCaseMode::Sentence, u"The NASA report" },
+        TCaseCase { u"the ibm way", TCaseMode::Heading, u"The Ibm Way" },
+        TCaseCase { u"the IBM way\rdon't", TCaseMode::Heading, u"The IBM Way\rDon't" },
+        TCaseCase { u"aBc", TCaseMode::Invert, u"AbC" },
+        TCaseCase { u"stra\u00DFe \u00E9t\u00E9", TCaseMode::Upper, u"STRA\u00DFE \u00C9T\u00C9" },
+        TCaseCase { u"\u00C9T\u00C9", TCaseMode::Lower, u"\u00E9t\u00E9" }));
 
 TEST(AdjustedCharAttrTest, SizesSpacingAndOffsetsStayWithinTheirLimits)
 {

@@ -2,11 +2,11 @@
 // packs that override menus (an invalid one falls back with a message), and the update before a menu
 // drops down: hot keys, access keys, stray separators, the Undo caption, recent documents.
 #include "commands/menus/Menu.h"
-#include "commands/CommandIds.h"
 #include "commands/CommandTestSupport.h"
 #include "commands/menus/DynamicMenus.h"
 #include "commands/menus/MenuText.h"
 #include "commands/menus/MenuUpdate.h"
+#include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
 #include "services/texts/LanguagePack.h"
 
@@ -205,7 +205,7 @@ TEST_F(MenuUpdateTest, UndoShowsWhatItWouldTakeBack)
     PrepareMenu(*commands, menu);
     EXPECT_EQ(Item(cmUndo).caption, "&Undo\tCtrl+Z");
     EXPECT_FALSE(Item(cmUndo).enabled);
-    RunCommand(3003); // a tab at the caret: an operation of kind "typing"
+    RunCommand(cmInsertTab); // a tab at the caret: an operation of kind "typing"
     PrepareMenu(*commands, menu);
     EXPECT_TRUE(Item(cmUndo).enabled);
     EXPECT_NE(Item(cmUndo).caption.find("&Undo "), std::string::npos);
@@ -245,7 +245,7 @@ TEST_F(MenuUpdateTest, RecentDocumentsWithTheSameNameShowTheirPaths)
     FillDynamicSections(*commands, submenu, TMenuPathFit {});
     std::vector<std::string> captions;
     for (const auto& item : submenu.items) {
-        if (item->click == mcRecentFile)
+        if (item->click == TMenuClick::RecentFile)
             captions.push_back(item->caption);
     }
     ASSERT_EQ(captions.size(), 3u);

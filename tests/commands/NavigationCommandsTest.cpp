@@ -9,6 +9,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/SelectionQueries.h"
+#include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,22 +54,22 @@ protected:
 TEST_F(NavigationCommandsTest, SelectionCommandsSelectWhatTheyName)
 {
     CaretAt(3, 2);
-    RunCommand(3760);
+    RunCommand(cmSelectCurrentWord);
     EXPECT_EQ(Selected(), "apple");
     CaretAt(3, 2);
-    RunCommand(3800);
+    RunCommand(cmSelectCurrentParagraph);
     ASSERT_TRUE(HasSelection(*loaded));
     EXPECT_EQ((*loaded->Selection)[0].Start.Par, 3);
     EXPECT_EQ((*loaded->Selection)[0].Start.Offset, 0);
-    RunCommand(3740);
+    RunCommand(cmSelectAll);
     EXPECT_TRUE(HasSelection(*loaded));
     EXPECT_EQ((*loaded->Selection)[0].Start.Par, 0);
     EXPECT_EQ((*loaded->Selection)[0].End.Par, 4);
     // Insert toggles overtype, which typing then follows.
     CaretAt(1, 0);
-    RunCommand(3720);
+    RunCommand(cmToggleInsertOverwriteMode);
     EXPECT_TRUE(DocCaretState(*loaded).Overtype);
-    RunCommand(3720);
+    RunCommand(cmToggleInsertOverwriteMode);
     EXPECT_FALSE(DocCaretState(*loaded).Overtype);
 }
 
@@ -88,24 +89,24 @@ TEST_F(NavigationCommandsTest, ParagraphOperationsUndoInOneStep)
     SetSelection(*loaded, 0, 0, 3, 3, ssReplace);
     RunUndoable(3930);
     std::string ascending = firstLetters();
-    RunCommand(3840);
+    RunCommand(cmUndo);
     SetSelection(*loaded, 0, 0, 3, 3, ssReplace);
     RunUndoable(3931);
     EXPECT_EQ(firstLetters(), std::string(ascending.rbegin(), ascending.rend()));
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[0], "Fruit<2>");
 }
 
 TEST_F(NavigationCommandsTest, BookmarksStepForwardAndBackWrappingAround)
 {
     CaretAt(0, 0);
-    RunCommand(4511);
+    RunCommand(cmNextBookmark);
     EXPECT_EQ(loaded->Caret.Par, 3);
-    RunCommand(4511);
+    RunCommand(cmNextBookmark);
     EXPECT_EQ(loaded->Caret.Par, 4);
-    RunCommand(4511);
+    RunCommand(cmNextBookmark);
     EXPECT_EQ(loaded->Caret.Par, 3);
-    RunCommand(4510);
+    RunCommand(cmPreviousBookmark);
     EXPECT_EQ(loaded->Caret.Par, 4);
 }
 
@@ -114,7 +115,7 @@ TEST_F(NavigationCommandsTest, BookmarksStepForwardAndBackWrappingAround)
 TEST_F(NavigationCommandsTest, FieldCommandsInsertConvertAndDelete)
 {
     CaretAt(1, 4);
-    RunUndoable(3571);
+    RunUndoable(cmInsertNumberOfPages);
     ASSERT_EQ(Fields(ftNumPages), 1);
     const TLoaded back = ReadBack();
     int numPages = 0;
@@ -123,12 +124,12 @@ TEST_F(NavigationCommandsTest, FieldCommandsInsertConvertAndDelete)
     EXPECT_EQ(numPages, 1);
 
     CaretAt(1, 4);
-    RunUndoable(4920);
+    RunUndoable(cmFieldConvertToText);
     EXPECT_EQ(Fields(ftNumPages), 0);
     EXPECT_EQ(ParTexts(*loaded)[1], "pear1<2>");
-    RunCommand(3840);
+    RunCommand(cmUndo);
     CaretAt(1, 4);
-    RunUndoable(4925);
+    RunUndoable(cmFieldDelete);
     EXPECT_EQ(Fields(ftNumPages), 0);
     EXPECT_EQ(ParTexts(*loaded)[1], "pear<2>");
 }
@@ -138,16 +139,16 @@ TEST_F(NavigationCommandsTest, FieldCommandsInsertConvertAndDelete)
 TEST_F(NavigationCommandsTest, TableOfContentsDeactivateAndDelete)
 {
     CaretAt(0, 0);
-    RunCommand(4600);
+    RunCommand(cmTableOfContents);
     ASSERT_EQ(Fields(ftToc), 1);
     CaretAt(1, 0);
-    RunUndoable(4650);
+    RunUndoable(cmDeactivateTableOfContents);
     EXPECT_EQ(Fields(ftToc), 0);
     EXPECT_EQ(Fields(ftHyperlink), 0);
-    RunCommand(3840);
+    RunCommand(cmUndo);
     CaretAt(1, 0);
     const size_t before = loaded->Pars.size();
-    RunUndoable(4655);
+    RunUndoable(cmDeleteTableOfContents);
     EXPECT_EQ(Fields(ftToc), 0);
     EXPECT_LT(loaded->Pars.size(), before);
 }
@@ -160,7 +161,7 @@ TEST_F(NavigationCommandsTest, DateAndTimeGoInAsText)
     // The test program's date service writes the picture and the day number.
     RunUndoable(4262); // the third format of the US list
     EXPECT_EQ(ParTexts(*loaded)[1], "MMMM dd, yyyy|46371pear<2>");
-    RunCommand(3840);
+    RunCommand(cmUndo);
     CaretAt(1, 0);
     RunUndoable(3560);
     EXPECT_EQ(ParTexts(*loaded)[1], "HH:mm|46371pear<2>");
@@ -178,17 +179,17 @@ TEST_F(NotesCommandsTest, FootnotesFromTheTextAndFromTheNotes)
             "One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} "
             "First note.} two{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Second note.} end.\\par}");
     CaretAt(0, 0);
-    RunCommand(5068);
+    RunCommand(cmNextFootnote);
     EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stMain);
     EXPECT_EQ(loaded->Caret.Offset, 3);
-    RunCommand(5065);
+    RunCommand(cmGoToFootnote);
     ASSERT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stFootnotes);
     const int32_t firstNote = loaded->Caret.Par;
-    RunCommand(5068);
+    RunCommand(cmNextFootnote);
     EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stFootnotes);
     EXPECT_GT(loaded->Caret.Par, firstNote);
     // Back in the text, the second reference's note becomes an endnote.
-    RunCommand(5065);
+    RunCommand(cmGoToFootnote);
     EXPECT_EQ(loaded->StoryOfPar(loaded->Caret.Par), stMain);
     RunUndoable(5058);
     int footnotes = 0;

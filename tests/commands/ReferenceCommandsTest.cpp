@@ -12,6 +12,7 @@
 #include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/load/DocLoad.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 #include <gtest/gtest.h>
@@ -68,16 +69,16 @@ protected:
 TEST_F(ReferenceCommandsTest, NumberingSwitchesATypedListOnAndOff)
 {
     SetSelection(*loaded, 2, 0, 3, 4, ssReplace);
-    RunCommand(9321);
+    RunCommand(cmNumbering);
     EXPECT_EQ(ParTexts(*loaded)[2], "Red<2>");
     EXPECT_EQ(ParTexts(*loaded)[3], "Green<2>");
     const TListHandle list = loaded->Pars[2]->Format.List();
     ASSERT_NE(list, kNilHandle);
     EXPECT_EQ(loaded->Pars[3]->Format.List(), list);
-    RunCommand(9321);
+    RunCommand(cmNumbering);
     EXPECT_EQ(loaded->Pars[2]->Format.List(), kNilHandle);
-    RunCommand(3840);
-    RunCommand(3840);
+    RunCommand(cmUndo);
+    RunCommand(cmUndo);
     EXPECT_EQ(ParTexts(*loaded)[2], "1.<9>Red<2>");
 }
 
@@ -85,27 +86,27 @@ TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
 {
     // A heading one level down takes the next heading style.
     CaretAt(1);
-    EXPECT_TRUE(commands->IsCommandEnabled(209150)) << commands->GetReasonText();
-    commands->ExecuteWithArg(209150, TCommandArg(int32_t(1)));
+    EXPECT_TRUE(commands->IsCommandEnabled(cmOutlineLevel)) << commands->GetReasonText();
+    commands->ExecuteWithArg(cmOutlineLevel, TCommandArg(int32_t(1)));
     const TStyle* style = loaded->Styles->At(loaded->Pars[1]->StyleIndex());
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->BuiltInId, bs::kHeading1 + 1);
 
     CaretAt(0);
-    RunCommand(4600);
+    RunCommand(cmTableOfContents);
     EXPECT_EQ(Fields(ftToc), 1);
     EXPECT_EQ(ParTexts(*loaded)[0], "Table Of Contents<2>");
     EXPECT_EQ(ParTexts(*loaded)[1].substr(0, 7), "Apples<");
     // Updating in the table replaces it.
     CaretAt(1);
-    RunCommand(4620);
+    RunCommand(cmUpdateEntireTableOfContents);
     EXPECT_EQ(Fields(ftToc), 1);
 
     // A new index takes the instruction the user last confirmed.
     const int32_t last = loaded->StoryCounts[stMain] - 1;
     CaretAt(last);
     GetConfigMan().General().indexInstr = u"INDEX \\h \"A\" \\c \"2\"";
-    RunCommand(5295);
+    RunCommand(cmIndexDialog);
     EXPECT_EQ(Fields(ftIndex), 1);
     bool found = false;
     for (const std::string& text : ParTexts(*loaded))
@@ -115,7 +116,7 @@ TEST_F(ReferenceCommandsTest, TableOfContentsIndexAndOutlineLevelFromTheMenus)
     EXPECT_EQ(ParTexts(*loaded)[size_t(last) + 1], "A<2>");
     EXPECT_EQ(ParTexts(*loaded)[size_t(last) + 3], "<3>");
     EXPECT_TRUE(found);
-    RunCommand(3840);
+    RunCommand(cmUndo);
     EXPECT_EQ(Fields(ftIndex), 0);
 }
 
@@ -162,7 +163,7 @@ TEST_F(TableOfContentsPaint, LeadersEndAtTheMarginAndAnUpdateKeepsTheWholeTitle)
     LoadRtf(kWideMarginsRtf);
     PaginateToEnd(*loaded);
     CaretAt(0, 0);
-    RunCommand(4600);
+    RunCommand(cmTableOfContents);
     ASSERT_EQ(ParTexts(*loaded)[0], "Table Of Contents<2>");
     const auto inserted = FirstPage();
     ASSERT_TRUE(inserted);
@@ -170,7 +171,7 @@ TEST_F(TableOfContentsPaint, LeadersEndAtTheMarginAndAnUpdateKeepsTheWholeTitle)
     EXPECT_GT(InkRightOf(*inserted, kTextRightPx - 12), 0) << "the page numbers end at the margin";
 
     CaretAt(1, 0);
-    RunCommand(4620);
+    RunCommand(cmUpdateEntireTableOfContents);
     const TStyle* title = loaded->Styles->At(loaded->Pars[0]->StyleIndex());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->BuiltInId, bs::kTocTitle);

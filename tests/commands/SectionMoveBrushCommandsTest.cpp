@@ -1,6 +1,5 @@
 // Section columns, note options, moving paragraphs and table rows, and the Format Brush, each on a
 // file read by the load method and run the way the program runs it.
-#include "commands/CommandIds.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "containers/pictures/PngImage.h"
 #include "document/fields/Field.h"
@@ -15,6 +14,7 @@
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionShapes.h"
 #include "editing/undo/UndoStack.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
 
@@ -23,9 +23,9 @@
 namespace vel::test {
 namespace {
 
-constexpr int kMoveUp = 3935;
-constexpr int kMoveDown = 3936;
-constexpr int kUndo = 3840;
+constexpr int kMoveUp = cmMoveParagraphsUp;
+constexpr int kMoveDown = cmMoveParagraphsDown;
+constexpr int kUndo = cmUndo;
 
 constexpr std::string_view kTableRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}"
@@ -145,7 +145,7 @@ TEST_F(MoveAndBrushTest, WithoutASelectionTheOptionFormatsTheWordAtTheCaret)
     // At a word's start only what is typed next changes.
     const std::string before = SaveRtf(*loaded);
     CaretAt(beta + 1, 0);
-    RunCommand(12140);
+    RunCommand(cmItalic);
     EXPECT_EQ(SaveRtf(*loaded), before);
     options = saved;
 }
@@ -223,7 +223,7 @@ TEST_F(ApplyStyleTest, AHeadingStyleKeepsTheLinksColourAndUnderline)
 TEST_F(ApplyStyleTest, UpdateStyleTakesTheSelectionsDifferences)
 {
     SetSelection(*loaded, 0, 0, 0, 3, ssReplace);
-    RunCommand(12120);
+    RunCommand(cmBold);
     const int32_t normal = loaded->Pars[0]->StyleIndex();
     RunUndoable(9310);
     EXPECT_EQ(loaded->Styles->At(normal)->CharFormat[csBold], 1);

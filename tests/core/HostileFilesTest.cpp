@@ -273,7 +273,7 @@ TEST_P(DamagedFiles, OpenWithWhatIsThereAndSayOnceThatTheyAreDamaged)
     }
     ASSERT_EQ(messages.shown.size(), 1u);
     const TMessageBoxRequest& shown = messages.shown[0];
-    EXPECT_EQ(shown.kind, mkWarning);
+    EXPECT_EQ(shown.kind, TMessageKind::Warning);
     EXPECT_EQ(shown.text.rfind("Document \"" + (temp / "damaged.rtf").string()
                       + "\" is damaged. Velmoria opened what could be read.",
                   0),

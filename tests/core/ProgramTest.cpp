@@ -98,7 +98,7 @@ public:
     void OpenStartupDocuments(const TCommandLine& line) override
     {
         for (const fs::path& file : line.files)
-            Request(file, line.mode == cmPrintAndQuit ? "print" : "open");
+            Request(file, line.mode == TStartMode::PrintAndQuit ? "print" : "open");
     }
     void OpenHandedOverFile(const fs::path& path, bool print) override
     {

@@ -24,8 +24,8 @@ TEST_F(MessageBoxTest, OneShotFieldsApplyToOneBoxOnly)
     MessageBoxes().SetNextCaption("Document Statistics");
     MessageBoxes().SetNextLastButton(3);
     messages.script.push_back({ mrYes, false });
-    EXPECT_EQ(ShowMessageBox("Really?", mkConfirm, mbYesNoCancel), mrYes);
-    EXPECT_EQ(ShowMessageBox("Again?", mkConfirm, mbYesNo), mrOk);
+    EXPECT_EQ(ShowMessageBox("Really?", TMessageKind::Confirm, mbYesNoCancel), mrYes);
+    EXPECT_EQ(ShowMessageBox("Again?", TMessageKind::Confirm, mbYesNo), mrOk);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].caption, "Document Statistics");
     EXPECT_EQ(messages.shown[0].lastButton, 3);
@@ -38,7 +38,7 @@ TEST_F(MessageBoxTest, OneShotFieldsApplyToOneBoxOnly)
 TEST_F(MessageBoxTest, LastButtonIsPlacedAfterTheOthers)
 {
     MessageBoxes().SetNextLastButton(mbiYes);
-    ShowMessageBox("Append?", mkConfirm, mbYesNoCancel);
+    ShowMessageBox("Append?", TMessageKind::Confirm, mbYesNoCancel);
     EXPECT_EQ(messages.shown.at(0).ButtonOrder(), (std::vector<int> { mbiNo, mbiCancel, mbiYes }));
 }
 
@@ -56,7 +56,7 @@ TEST_P(MessageBoxButtonsTest, DefaultEscapeAndClosing)
 {
     const TButtonCase& c = GetParam();
     messages.script.push_back({ mrCancel, false }); // the window was closed
-    EXPECT_EQ(ShowMessageBox("Question", mkConfirm, c.buttons), c.closingResult);
+    EXPECT_EQ(ShowMessageBox("Question", TMessageKind::Confirm, c.buttons), c.closingResult);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].defaultButton, c.defaultButton);
     EXPECT_EQ(messages.shown[0].escapeButton, c.escapeButton);
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, MessageBoxButtonsTest,
 TEST_F(MessageBoxTest, GivenDefaultButtonWins)
 {
     MessageBoxes().SetNextDefaultButton(mbiNo);
-    ShowMessageBox("Delete?", mkConfirm, mbYesNo);
-    ShowMessageBox("Delete?", mkConfirm, mbYesNo);
+    ShowMessageBox("Delete?", TMessageKind::Confirm, mbYesNo);
+    ShowMessageBox("Delete?", TMessageKind::Confirm, mbYesNo);
     EXPECT_EQ(messages.shown.at(0).defaultButton, mbiNo);
     EXPECT_EQ(messages.shown.at(1).defaultButton, mbiYes) << "the default button is one-shot";
 }
@@ -84,7 +84,7 @@ TEST_F(MessageBoxTest, RememberedOptionalAnswerIsReturnedWithoutAsking)
 {
     TEventRecorder events;
     messages.script.push_back({ mrNo, true });
-    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", mkConfirm, 0), mrNo);
+    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", TMessageKind::Confirm, 0), mrNo);
     EXPECT_FALSE(MessageBoxes().IsOptionalMessageEnabled(0));
     EXPECT_EQ(MessageBoxes().Answers()[0], 0x80 | 1); // bit 7 + index of "No"
     // Remembering is followed by an ordinary box that tells how to switch the message on again.
@@ -93,14 +93,14 @@ TEST_F(MessageBoxTest, RememberedOptionalAnswerIsReturnedWithoutAsking)
     EXPECT_EQ(messages.shown[1].optionalMessage, kNoOptionalMessage);
     EXPECT_EQ(events.fired, (std::vector<int> { 1003, 1002 }));
 
-    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", mkConfirm, 0), mrNo);
+    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", TMessageKind::Confirm, 0), mrNo);
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(events.fired.size(), 2u) << "a box that does not appear does not sound";
 
     // A one-shot non-optional call asks anyway and does not touch the stored answer.
     MessageBoxes().SetNextNonOptional();
     messages.script.push_back({ mrYes, true });
-    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", mkConfirm, 0), mrYes);
+    EXPECT_EQ(ShowOptionalMessageBox("Make a copy?", TMessageKind::Confirm, 0), mrYes);
     EXPECT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[2].optionalMessage, kNoOptionalMessage);
     EXPECT_EQ(MessageBoxes().RememberedAnswer(0), mrNo);
@@ -109,23 +109,23 @@ TEST_F(MessageBoxTest, RememberedOptionalAnswerIsReturnedWithoutAsking)
 TEST_F(MessageBoxTest, RememberedYesAnswersWithoutShowing)
 {
     MessageBoxes().Answers()[14] = 0x80 | mbiYes;
-    EXPECT_EQ(ShowOptionalMessageBox("Continue from the beginning?", mkConfirm, 14), mrYes);
+    EXPECT_EQ(ShowOptionalMessageBox("Continue from the beginning?", TMessageKind::Confirm, 14), mrYes);
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(MessageBoxTest, CancelIsNeverRemembered)
 {
     messages.script.push_back({ mrCancel, true });
-    EXPECT_EQ(ShowOptionalMessageBox("Save anyway?", mkConfirm, 3), mrCancel);
+    EXPECT_EQ(ShowOptionalMessageBox("Save anyway?", TMessageKind::Confirm, 3), mrCancel);
     EXPECT_TRUE(MessageBoxes().IsOptionalMessageEnabled(3));
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(MessageBoxTest, OptionalMessagesTakeTheirButtonsAndCheckBoxFromTheirRow)
 {
-    ShowOptionalMessageBox("Save anyway?", mkConfirm, 3);
-    ShowOptionalMessageBox("The Backup Files tool is off.", mkInformation, 8);
-    ShowOptionalMessageBox("Unsuitable page size.", mkWarning, 5);
+    ShowOptionalMessageBox("Save anyway?", TMessageKind::Confirm, 3);
+    ShowOptionalMessageBox("The Backup Files tool is off.", TMessageKind::Information, 8);
+    ShowOptionalMessageBox("Unsuitable page size.", TMessageKind::Warning, 5);
     ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[0].buttons, mbYesNoCancel);
     EXPECT_EQ(messages.shown[0].checkBoxCaption, kDoNotAskAgainText);
@@ -142,7 +142,7 @@ TEST_F(MessageBoxTest, SuppressionAnswersCancelWithoutShowingOrSounding)
 {
     TEventRecorder events;
     MessageBoxes().PushSuppression();
-    EXPECT_EQ(ShowMessageBox("x", mkWarning, mbOK), mrCancel);
+    EXPECT_EQ(ShowMessageBox("x", TMessageKind::Warning, mbOK), mrCancel);
     MessageBoxes().PopSuppression();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(events.fired.empty());
@@ -153,7 +153,7 @@ TEST_F(MessageBoxTest, SuppressionAnswersCancelWithoutShowingOrSounding)
 TEST_F(MessageBoxTest, AfterTheLoopEndedTheTextStillReachesTheUser)
 {
     MessageBoxes().SetQuitFlag(true);
-    EXPECT_EQ(ShowMessageBox("Disk full", mkError, mbYesNo), mrCancel);
+    EXPECT_EQ(ShowMessageBox("Disk full", TMessageKind::Error, mbYesNo), mrCancel);
     MessageBoxes().SetQuitFlag(false);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(messages.fallbacks, (std::vector<std::string> { "Disk full" }));
@@ -170,7 +170,7 @@ TEST_F(MessageBoxTest, AWindowThatFailsFallsBackAndAnswersCancel)
 {
     TThrowingPresenter presenter;
     MessageBoxes().SetPresenter(&presenter);
-    EXPECT_EQ(ShowMessageBox("Save changes?", mkConfirm, mbYesNo), mrCancel);
+    EXPECT_EQ(ShowMessageBox("Save changes?", TMessageKind::Confirm, mbYesNo), mrCancel);
     EXPECT_EQ(presenter.fallback, "Save changes?");
     MessageBoxes().SetPresenter(&messages);
 }
@@ -191,24 +191,24 @@ TEST_F(MessageBoxTest, HostHearsAboutEveryBox)
     MessageBoxes().SetHost(&host);
     ShowInfoBox("Done.");
     MessageBoxes().Answers()[10] = 0x80 | mbiNo;
-    ShowOptionalMessageBox("Check the rest?", mkConfirm, 10);
+    ShowOptionalMessageBox("Check the rest?", TMessageKind::Confirm, 10);
     MessageBoxes().SetHost(nullptr);
     EXPECT_EQ(host.calls, (std::vector<std::string> { "before shown", "after", "before hidden", "after" }));
 }
 
 TEST_F(MessageBoxTest, FormattedTemplatesAndWrappers)
 {
-    ShowMessageBoxFmtW("Cannot open \"%s\": %s", u"Brief.rtf", mkError, mbOK);
+    ShowMessageBoxFmtW("Cannot open \"%s\": %s", u"Brief.rtf", TMessageKind::Error, mbOK);
     EXPECT_EQ(messages.shown.at(0).text, "Cannot open \"Brief.rtf\": Brief.rtf");
     EXPECT_EQ(FormatTextInt("%d%% done", 50), "50% done");
     EXPECT_EQ(FormatText("Opening %1:s now", "a & b"), "Opening a & b now");
 
     messages.script.push_back({ mrYes, false });
     EXPECT_TRUE(AskYesNo("Replace?"));
-    EXPECT_EQ(messages.shown.at(1).kind, mkConfirm);
+    EXPECT_EQ(messages.shown.at(1).kind, TMessageKind::Confirm);
     EXPECT_EQ(messages.shown.at(1).buttons, mbYesNo);
     ShowWarningBoxFmt("Low on %s", "space");
-    EXPECT_EQ(messages.shown.at(2).kind, mkWarning);
+    EXPECT_EQ(messages.shown.at(2).kind, TMessageKind::Warning);
     EXPECT_EQ(messages.shown.at(2).text, "Low on space");
     ShowInfoBoxFmtInt("%d changes", 3);
     EXPECT_EQ(messages.shown.at(3).text, "3 changes");
@@ -221,7 +221,7 @@ TEST_F(MessageBoxTest, FileErrorNamesThePathAndOffersRetryForWrites)
     ShowFileErrorBox("/home/ada/Old", fekCreateFolder);
     ASSERT_EQ(messages.shown.size(), 2u);
     const TMessageBoxRequest& write = messages.shown[0];
-    EXPECT_EQ(write.kind, mkError);
+    EXPECT_EQ(write.kind, TMessageKind::Error);
     EXPECT_EQ(write.buttons, mbCancelRetry);
     EXPECT_TRUE(write.text.starts_with("Error writing file \"/home/ada/100%s.rtf\".\r\rPlease make sure"))
         << write.text;
@@ -237,7 +237,7 @@ TEST_F(MessageBoxTest, BlankValueReportThenFocus)
     ReportBlankValue([&] { focused = true; });
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "This value cannot be blank.");
-    EXPECT_EQ(messages.shown[0].kind, mkInformation);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Information);
     EXPECT_TRUE(focused);
 }
 

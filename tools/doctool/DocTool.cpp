@@ -43,7 +43,7 @@ public:
     TMessageBoxAnswer Present(const TMessageBoxRequest& request) override
     {
         PrintMessageText(request.text);
-        if (request.kind == mkError)
+        if (request.kind == TMessageKind::Error)
             failed = true;
         if (request.buttons & mbYes)
             return { mrYes, false };

@@ -13,6 +13,7 @@
 #include "formats/clips/ClipboardManager.h"
 #include "formats/clips/SelectionCopy.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/clipboard/ClipContent.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int32_t kEditDragAndDrop = 1 << 0; // Edit "Flags" bit 0
 constexpr uint32_t kPasteFromDrop = 1u << 1; // EditRunFlags bit 1: the paste comes from a drop
 constexpr int kDropEvent = 10020; // "Drop after a dragging operation"
-constexpr int kDeleteCommand = 3200;
+constexpr int kDeleteCommand = cmDelete;
 
 std::vector<std::filesystem::path> LocalFiles(const QMimeData& data)
 {

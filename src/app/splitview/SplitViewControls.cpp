@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ namespace vel {
 
 namespace {
 
-constexpr int kCloseSplitCommand = 8128;
+constexpr int kCloseSplitCommand = cmCloseSplit;
 
 // Runs the command through the command manager, as a click on its menu item would.
 void RunCommandById(int id)

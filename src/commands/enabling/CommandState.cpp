@@ -1,6 +1,5 @@
 // The check states of toggles and choices, the reason texts of refusals and the choice among the
 // table-paste variants.
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
 #include "commands/enabling/SelectionQueries.h"
@@ -11,6 +10,7 @@
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
 #include "editing/input/ShapeMouse.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
 
@@ -19,6 +19,11 @@
 namespace vel {
 
 namespace {
+
+// The line spacing of the single, 1.5 and double spacing commands, in twips.
+constexpr int32_t kSingleSpacing = 240;
+constexpr int32_t kOneAndHalfSpacing = 360;
+constexpr int32_t kDoubleSpacing = 480;
 
 bool In(int id, int first, int last)
 {
@@ -50,7 +55,7 @@ int FlagState(int32_t slot)
 int UnderlineOfCommand(int id)
 {
     static constexpr int kCodes[10] = { 1, 2, 3, 4, 7, 9, 11, 39, 43, 27 };
-    return kCodes[id - 12160];
+    return kCodes[id - cmUnderline];
 }
 
 // Picture wrap kind as the wrap commands number it (the two "no wrap" commands are behind and in
@@ -59,17 +64,17 @@ bool WrapMatches(int id, int32_t wrap)
 {
     switch (wrap) {
     case wkInline:
-        return id == 15081;
+        return id == cmPictureInLineWithText;
     case wkTopBottom:
-        return id == 15083;
+        return id == cmPictureTopAndBottom;
     case wkSquare:
-        return id == 15082;
+        return id == cmPictureSquare;
     case wkNone:
-        return id == 15084 || id == 15085;
+        return id == cmPictureBehindText || id == cmPictureInFrontOfText;
     case wkTight:
-        return id == 15086;
+        return id == cmPictureTight;
     case wkThrough:
-        return id == 15087;
+        return id == cmPictureThrough;
     default:
         return false;
     }
@@ -91,64 +96,74 @@ int TEnabling::State(int id)
         parFormat = cmdq::SelectionParFormat(*doc_);
     }
 
+    if (const std::optional<int> state = ToggleState(id))
+        return *state;
+    if (const std::optional<int> state = ViewAndFormatState(id, charFormat, parFormat))
+        return *state;
+    return RangeState(id, charFormat, parFormat);
+}
+
+// Commands that show a setting of the program or the document as a check mark.
+std::optional<int> TEnabling::ToggleState(int id)
+{
     switch (id) {
     case cmReadOnlyDocument:
         return OnOff(doc_ && doc_->IsReadOnly());
     case cmPrintPreview:
         return OnOff(doc_ && doc_->PrintPreview);
-    case 875:
+    case cmToggleAutomaticHyphenation:
         return OnOff(doc_ && doc_->AutoHyphenation);
-    case 1430:
+    case cmDocBarReadOnly:
         return Fact(THostFact::DocBarChosenReadOnly);
-    case 3670:
+    case cmFindPanelWholeWords:
         return OnOff(Fact(THostFact::FindOption, 0) && !Fact(THostFact::FindOption, 2));
-    case 3671:
+    case cmFindPanelExactMatch:
         return OnOff(Fact(THostFact::FindOption, 1));
-    case 3672:
+    case cmFindPanelUseWildcards:
         return OnOff(Fact(THostFact::FindOption, 2));
-    case 4534:
-    case 4535:
-        return OnOff((Fact(THostFact::BookmarkOrderByLocation) != 0) == (id == 4535));
-    case 5315:
-    case 5316:
-        return OnOff((Fact(THostFact::IndexOrderByLocation) != 0) == (id == 5316));
-    case 5350:
+    case cmSortBookmarksByName:
+    case cmSortBookmarksByLocation:
+        return OnOff((Fact(THostFact::BookmarkOrderByLocation) != 0) == (id == cmSortBookmarksByLocation));
+    case cmSortIndexEntriesAlphabetically:
+    case cmSortIndexEntriesByLocation:
+        return OnOff((Fact(THostFact::IndexOrderByLocation) != 0) == (id == cmSortIndexEntriesByLocation));
+    case cmLockSelection:
         return OnOff(doc_ && cmdq::DocHasMarks(*doc_, mkLocked));
-    case 6000:
-    case 6020:
-    case 8110:
-    case 16100:
+    case cmSpecialSymbols:
+    case cmPageMarginBorders:
+    case cmHideShowWhiteSpace:
+    case cmGridlines:
         // View options the host keeps per program: special symbols, margin borders, white space,
         // gridlines.
         return Fact(THostFact::ToggleSetting, id);
-    case 6060:
+    case cmHorizontalRuler:
         return Fact(THostFact::RulerShown, 0);
-    case 6065:
+    case cmVerticalRuler:
         return Fact(THostFact::RulerShown, 1);
-    case 6100:
+    case cmDocumentBar:
         return Fact(THostFact::DocBarShown);
-    case 6140:
+    case cmStatusBar:
         return Fact(THostFact::StatusBarShown);
-    case 6078:
-    case 6079:
-        return OnOff(Fact(THostFact::ToolbarStyle) == id - 6078);
-    case 6080:
+    case cmMainToolBands:
+    case cmMainClassicToolbars:
+        return OnOff(Fact(THostFact::ToolbarStyle) == id - cmMainToolBands);
+    case cmHorizontalScrollbar:
         return OnOff(Fact(THostFact::ScrollBars) & 1);
-    case 6081:
+    case cmVerticalScrollbar:
         return OnOff(Fact(THostFact::ScrollBars) & 2);
     case cmClipBank:
         return Fact(THostFact::ClipBankVisible);
-    case 6500:
+    case cmControlBoard:
         return Fact(THostFact::ControlBoardShown);
     case cmFullScreen:
         return Fact(THostFact::FullScreen);
     case cmHeaderFooter:
         return OnOff(doc_ && doc_->EditedHeaderFooter);
-    case 15088: // Edit Wrap Points: the selected picture's points are being edited
+    case cmPictureEditWrapPoints: // Edit Wrap Points: the selected picture's points are being edited
         return OnOff(doc_ && PointEditedShape(*doc_));
-    case 7300:
+    case cmShowHideDocumentText:
         return Fact(THostFact::ToggleSetting, id);
-    case 7340: {
+    case cmSameAsPrevious: {
         if (!doc_ || !doc_->EditedHeaderFooter)
             return 0;
         const TField* edited = doc_->EditedHeaderFooter;
@@ -160,53 +175,66 @@ int TEnabling::State(int id)
         }
         return 1;
     }
-    case 8100:
+    default:
+        return std::nullopt;
+    }
+}
+
+// The view modes, and the formats of the selection (or of the Format Brush) as check marks.
+std::optional<int> TEnabling::ViewAndFormatState(
+    int id, const TCharFormat& charFormat, const TParFormat& parFormat)
+{
+    switch (id) {
+    case cmDraftView:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::Draft);
-    case 8101:
+    case cmPrintLayoutView:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::PrintLayout);
-    case 8102:
+    case cmDraftViewWrapToWindow:
         return OnOff(doc_ && doc_->ViewMode == TViewMode::DraftWrap);
-    case 8120:
+    case cmSpotlight:
         return OnOff(doc_ && doc_->Spotlight);
-    case 8125:
+    case cmSplit:
         return Fact(THostFact::SplitView);
-    case 8129:
+    case cmSplitSplitHorizontally:
         return Fact(THostFact::SplitHorizontal);
-    case 8130:
+    case cmSplitSplitVertically:
         return OnOff(Fact(THostFact::SplitView) && !Fact(THostFact::SplitHorizontal));
     case cmAutoColorMode:
         return Fact(THostFact::AutoColorMode);
-    case 9180:
-    case 9200:
-    case 9220: {
+    case cmSingleLineSpacing:
+    case cmLineSpacing1_5:
+    case cmDoubleLineSpacing: {
         const int32_t rule = parFormat.Get(ppLineRule);
         const int32_t value = parFormat.Get(ppLineSpacing);
         if (rule == kUnset32 || value == kUnset32)
             return 2;
-        const int32_t wanted = id == 9180 ? 240 : id == 9200 ? 360 : 480;
+        const int32_t wanted = id == cmSingleLineSpacing ? kSingleSpacing
+            : id == cmLineSpacing1_5                     ? kOneAndHalfSpacing
+                                                         : kDoubleSpacing;
         return OnOff(rule == 1 && value == wanted);
     }
-    case 9320:
-    case 9321:
-    case 9322: {
-        if (parFormat.Get(ppList) == kUnset32 || (id != 9322 && parFormat.Get(ppListLevel) == kUnset32))
+    case cmBullets:
+    case cmNumbering:
+    case cmOutlineList: {
+        if (parFormat.Get(ppList) == kUnset32
+            || (id != cmOutlineList && parFormat.Get(ppListLevel) == kUnset32))
             return 2;
         const TAutoList* list = parFormat.Get(ppList) ? ListOfHandle(parFormat.List()) : nullptr;
         if (!list)
             return 0;
-        if (id == 9322)
+        if (id == cmOutlineList)
             return OnOff(list->GetKind() == lkMultiLevel);
         const int level = std::clamp(parFormat.Get(ppListLevel), 0, kListLevelCount - 1);
-        return OnOff(id == 9320 ? list->IsBulletLevel(level) : list->IsNumberedLevel(level));
+        return OnOff(id == cmBullets ? list->IsBulletLevel(level) : list->IsNumberedLevel(level));
     }
-    case 12180:
+    case cmSuperscript:
         return SlotState(charFormat[csVertPos], 1);
-    case 12200:
+    case cmSubscript:
         return SlotState(charFormat[csVertPos], 2);
     case cmLoadPaletteFormat:
         return OnOff(FormatBrushOn());
-    case cmHeaderRows: {
-        if (!manager_.IsCommandEnabled(cmHeaderRows) || !doc_)
+    case cmRepeatAsHeaderRow: {
+        if (!manager_.IsCommandEnabled(cmRepeatAsHeaderRow) || !doc_)
             return 0;
         std::vector<TTableRow*> rows = doc_->GetSelectedRows();
         if (rows.empty()) {
@@ -219,91 +247,107 @@ int TEnabling::State(int id)
             return 0;
         return size_t(headers) == rows.size() ? 1 : 2;
     }
-    case cmSideBySide:
+    case cmViewSideBySide:
         return Fact(THostFact::SideBySide);
-    case 90402:
-    case 90403:
-        return OnOff((Fact(THostFact::SideBySideVertical) != 0) == (id == 90403));
+    case cmTileHorizontally:
+    case cmTileVertically:
+        return OnOff((Fact(THostFact::SideBySideVertical) != 0) == (id == cmTileVertically));
     default:
-        break;
+        return std::nullopt;
     }
-    if (In(id, 700, 706))
-        return OnOff(manager_.toolMode == id - 700);
+}
+
+// Commands whose check mark is their offset in a run of ids, and the toggled settings.
+int TEnabling::RangeState(int id, const TCharFormat& charFormat, const TParFormat& parFormat)
+{
+    if (kToolModeCommands.Holds(id))
+        return OnOff(manager_.toolMode == id - kToolModeCommands.first);
     if (In(id, cmCustomizeFirst, cmCustomizeLast)) {
         const int value = Fact(THostFact::ToolbarOption, id);
-        if (In(id, 1502, 1504))
-            return OnOff(value == id - 1502);
+        if (In(id, cmToolbarsBriefTooltips, cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay))
+            return OnOff(value == id - cmToolbarsBriefTooltips);
         return OnOff(value != 0);
     }
-    static constexpr int kToggles[]
-        = { 825, 828, 861, 862, 865, 1601, 1602, 1603, 1604, 1605, 3485, 3486, 3675, 5800, 5801, 5802, 5803,
-              6131, 6132, 6133, 6134, 6135, 6141, 6510, 6586, 6587, 8131, 8132, 90401 };
+    static constexpr int kToggles[] = { cmSpellingSpellcheckAsYouType, cmSpellingUnderlineMisspellings,
+        cmAutoCorrectItem861, cmAutoCorrectDisplayUserAddedItemsInBold,
+        cmAutoCorrectSpellcheckersChangeAllAddsNewItems, cmAutoBulletAsterisk, cmAutoBulletGreaterThanSign,
+        cmAutoBulletDash, cmAutoBulletSmallPicture, cmAutoBulletCharacterFormattedWithSymbolFont,
+        cmClipBankCollectsClipboardData, cmClipBankCollectPlainText, cmFindPanelUseInsteadOfFindReplaceDialog,
+        cmHighlightInstances, cmInstancesExactMatch, cmInstancesEnterKeySelectsHighlightedInstances,
+        cmInstancesMouseHoverPreviews, cmDocBarFileExtensions, cmDocBarSortButtons, cmDocBarVerticalButtons,
+        cmDocBarCenteredButtons, cmDocBarMaximumWidth, cmStatusBarMaximumWidth, cmPanelsMouseHoverPreviews,
+        cmDocMapLargerFonts, cmDocMapLevel1InBold, cmSplitDimInactivePane,
+        cmSplitFollowHyperlinksIntoNextPane, cmSynchronizedScrolling };
     if (std::find(std::begin(kToggles), std::end(kToggles), id) != std::end(kToggles))
         return OnOff(Fact(THostFact::ToggleSetting, id));
-    if (In(id, 4230, 4242))
-        return OnOff(Fact(THostFact::BrowseObject) == id - 4230);
-    if (In(id, 6070, 6072))
-        return OnOff(Fact(THostFact::ToolbarMode) == (id == 6070 ? 0 : id == 6071 ? 1 : 2));
-    if (In(id, 6075, 6077))
-        return OnOff(Fact(THostFact::ToolbarPosition) == id - 6075);
-    if (In(id, 6120, 6125))
-        return OnOff(Fact(THostFact::DocBarPlacement) == id - 6120);
-    if (In(id, 6170, 6190)) {
+    if (In(id, cmFindPanel, cmTable))
+        return OnOff(Fact(THostFact::BrowseObject) == id - cmFindPanel);
+    if (In(id, cmHideToolbars, cmAutohideToolbars))
+        return OnOff(Fact(THostFact::ToolbarMode)
+            == (id == cmHideToolbars       ? 0
+                    : id == cmShowToolbars ? 1
+                                           : 2));
+    if (In(id, cmMainTop, cmMainRight))
+        return OnOff(Fact(THostFact::ToolbarPosition) == id - cmMainTop);
+    if (kDocBarPlacementCommands.Holds(id))
+        return OnOff(Fact(THostFact::DocBarPlacement) == id - cmDocBarEmbeddedInToolbars);
+    if (kZoomCommands.Holds(id)) {
         if (!doc_)
             return 0;
-        // The zoom table: the fitting modes of 6170-6173 and the 100 % of 6174.
+        // The zoom table: the four fitting modes and 100 %.
         static constexpr struct {
             int id;
             uint8_t mode;
             int32_t percent;
-        } kZooms[] = { { 6170, 1, 0 }, { 6171, 2, 0 }, { 6172, 3, 0 }, { 6173, 4, 0 }, { 6174, 0, 100 } };
+        } kZooms[] = { { cmZoomPageWidth, 1, 0 }, { cmZoomTextWidth, 2, 0 }, { cmZoomWholePage, 3, 0 },
+            { cmZoomTwoPages, 4, 0 }, { cmZoom100, 0, 100 } };
         for (const auto& z : kZooms) {
             if (z.id == id)
                 return OnOff(doc_->ZoomMode == z.mode && (z.mode != 0 || doc_->Zoom == z.percent));
         }
         return 0;
     }
-    if (In(id, 6420, 6435))
-        return OnOff(!Fact(THostFact::ControlBoardPanelOff, id - 6420));
-    if (In(id, 6450, 6465))
-        return OnOff(Fact(THostFact::ControlBoardPanelSecond, id - 6450));
-    if (In(id, 6505, 6507))
-        return OnOff(Fact(THostFact::ControlBoardMode) == id - 6505);
-    if (In(id, 6520, 6528))
-        return OnOff(Fact(THostFact::HeadingDepth) == id - 6520);
-    if (In(id, 8140, 8142)) {
+    if (kPanelShownCommands.Holds(id))
+        return OnOff(!Fact(THostFact::ControlBoardPanelOff, id - cmPanelsHeadings));
+    if (kSecondBoardPanelCommands.Holds(id))
+        return OnOff(Fact(THostFact::ControlBoardPanelSecond, id - kSecondBoardPanelCommands.first));
+    if (In(id, cmPanelsLeft, cmPanelsLeftAndRight))
+        return OnOff(Fact(THostFact::ControlBoardMode) == id - cmPanelsLeft);
+    if (In(id, cmDocMap1Only, cmDocMapAll))
+        return OnOff(Fact(THostFact::HeadingDepth) == id - cmDocMap1Only);
+    if (In(id, cmLightColorMode, cmCustomColorMode)) {
         if (Fact(THostFact::AutoColorMode) && Fact(THostFact::AutoColorAvailable))
             return 0;
-        return OnOff(Fact(THostFact::ColorMode) == id - 8140);
+        return OnOff(Fact(THostFact::ColorMode) == id - cmLightColorMode);
     }
-    if (In(id, 9080, 9083))
-        return SlotState(parFormat.Get(ppAlignment), id - 9080);
-    if (In(id, 9270, 9274)) {
+    if (In(id, cmLeftAlign, cmJustifiedAlign))
+        return SlotState(parFormat.Get(ppAlignment), id - cmLeftAlign);
+    if (In(id, cmKeepWithNextParagraph, cmDontAddSpaceBetweenSameStyle)) {
         static constexpr int kProps[5]
             = { ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppWidowControl, ppContextualSpacing };
-        return FlagState(parFormat.Get(kProps[id - 9270]));
+        return FlagState(parFormat.Get(kProps[id - cmKeepWithNextParagraph]));
     }
-    if (In(id, 12160, 12169))
+    if (In(id, cmUnderline, cmHeavyWaveUnderline))
         return SlotState(charFormat[csUnderline], UnderlineOfCommand(id));
     switch (id) {
-    case 12120:
+    case cmBold:
         return FlagState(charFormat[csBold]);
-    case 12140:
+    case cmItalic:
         return FlagState(charFormat[csItalic]);
-    case 12170:
+    case cmStrikeout:
         return FlagState(charFormat[csStrike]);
-    case 12171:
+    case cmDoubleStrikeout:
         return FlagState(charFormat[csDoubleStrike]);
-    case 12210:
+    case cmSmallCaps:
         return FlagState(charFormat[csSmallCaps]);
-    case 12215:
+    case cmAllCaps:
         return FlagState(charFormat[csAllCaps]);
-    case 12285:
+    case cmTextShadow:
         return FlagState(charFormat[csShadow]);
     default:
         break;
     }
-    if (In(id, 15081, 15087) && doc_) {
+    if (In(id, cmPictureInLineWithText, cmPictureThrough) && doc_) {
         const std::vector<TShape*> pictures = cmdq::SelectedPictures(*doc_);
         if (pictures.empty())
             return 0;

@@ -1,6 +1,5 @@
 #include "commands/enabling/Enabling.h"
 
-#include "commands/CommandIds.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -8,6 +7,7 @@
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/TableRow.h"
+#include "services/CommandIds.h"
 #include "services/formatrecords/CopiedFormats.h"
 
 #include <algorithm>
@@ -18,20 +18,48 @@ namespace vel {
 
 namespace {
 
-constexpr std::array<int, 137> kReadOnlyExceptions = { 240, 260, 265, 702, 704, 705, 800, 822, 840, 845, 850,
-    860, 870, 875, 880, 890, 3340, 3440, 3460, 3485, 3486, 3510, 3640, 3641, 3669, 3670, 3671, 3672, 3675,
-    3676, 3678, 3679, 3680, 3682, 3700, 3720, 3740, 3745, 3760, 3780, 3785, 3800, 3805, 3810, 3820, 4220,
-    4225, 4226, 4500, 4510, 4511, 4530, 4534, 4535, 4538, 4545, 4546, 4547, 4548, 4550, 4555, 4640, 4645,
-    4910, 4915, 5065, 5066, 5067, 5068, 5069, 5070, 5075, 5076, 5080, 5081, 5085, 5086, 5105, 5205, 5210,
-    5212, 5213, 5215, 5250, 5260, 5315, 5316, 5320, 5332, 5333, 5800, 5801, 5802, 5803, 5810, 5811, 5812,
-    5813, 6570, 6571, 6575, 6582, 6583, 7340, 9020, 9330, 9532, 9562, 9563, 9564, 9565, 9620, 12020, 12600,
-    15660, 15661, 15675, 15800, 15810, 15811, 15812, 15813, 15814, 15820, 15825, 15830, 15950, 15951, 15952,
-    15953, 15954, 16000, 16100, 17000, 17001, 17002, 203600 };
+constexpr std::array<int, 137> kReadOnlyExceptions = { cmDocumentProperties, cmPageSettings,
+    cmChangePageOrientation, cmFormatBrush, cmHighlight, cmFontColor, cmSpellcheck,
+    cmSpellingSpellcheckDialog, cmSpellingDeleteDoubledWord, cmShowNextMisspelling, cmAutoCorrect,
+    cmAutoCorrectOptions, cmHyphenation, cmToggleAutomaticHyphenation, cmThesaurus, cmOverusedWords, cmCopy,
+    cmAppendToClipBank, cmEmptyClipBank, cmClipBankCollectsClipboardData, cmClipBankCollectPlainText,
+    cmCopyAllFormatting, cmFindDialog, cmReplace, cmClearSearchHistory, cmFindPanelWholeWords,
+    cmFindPanelExactMatch, cmFindPanelUseWildcards, cmFindPanelUseInsteadOfFindReplaceDialog,
+    cmFindPanelOpenFindReplaceDialog, cmFindPanelSaveCurrentSearch, cmFindPanelEditSavedSearches,
+    cmSaveSelectionAs, cmFindPanelEditBatchFindAndReplace, cmSavePictureAs, cmToggleInsertOverwriteMode,
+    cmSelectAll, cmInvertSelection, cmSelectCurrentWord, cmSelectCurrentLine, cmSelectCurrentSentence,
+    cmSelectCurrentParagraph, cmSelectCurrentPage, cmSelectCurrentSection, cmNavigateAmongRecentLocations,
+    cmCenterDocumentWindowHorizontally, cmBrowsePrevious, cmBrowseNext, cmGoTo, cmPreviousBookmark,
+    cmNextBookmark, cmGoToBookmark, cmSortBookmarksByName, cmSortBookmarksByLocation, cmShowBookmarks,
+    cmOpenHyperlink, cmBack, cmForward, cmCloseHyperlinkHistory, cmSelectHyperlink, cmCopyHyperlink,
+    cmSelectTableOfContents, cmCopyTableOfContents, cmFieldSelect, cmFieldCopy, cmGoToFootnote, cmGoToEndnote,
+    cmPreviousFootnote, cmNextFootnote, cmPreviousEndnote, cmNextEndnote, cmSwitchFootnoteAndReference,
+    cmSwitchEndnoteAndReference, cmSelectFootnoteReference, cmSelectEndnoteReference, cmSelectFootnote,
+    cmSelectEndnote, cmAddressBooks, cmDeleteClip, cmEditClip, cmRenameClip, cmCopyToClipboard,
+    cmClipLibraryOptions, cmAddDocumentSelectionToClipLibrary, cmEditQuickTables,
+    cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmGoToIndexEntry, cmSelectIndex,
+    cmCopyIndex, cmHighlightInstances, cmInstancesExactMatch, cmInstancesEnterKeySelectsHighlightedInstances,
+    cmInstancesMouseHoverPreviews, cmHeadingCollapse, cmHeadingExpand, cmHeadingCollapseAll,
+    cmHeadingExpandAll, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText, cmConvertHeadingsToBodyText,
+    cmPromoteHeadings, cmDemoteHeadings, cmSameAsPrevious, cmCopyParagraphFormat, cmSelectListInDocument,
+    cmSendBulletPictureToClipboard, cmSelectBulletedList, cmSelectNumberedList, cmSelectBulletedListLevel,
+    cmSelectNumberedListLevel, cmSelectParagraphsAssociatedWithHighlightedStyle, cmCopyFontFormat,
+    cmLanguageHistoryClearLanguageHistory, cmGoToHighlightedSection, cmSelectSectionInDocumentWindow,
+    cmGoToHighlightedSectionStart, cmAddNewFormat, cmEditPropertiesOfHighlightedFormat, cmPaletteFont,
+    cmPaletteParagraph, cmPaletteName, cmPaletteHotKey, cmDeleteFormatHighlightedAbove,
+    cmRestoreDefaultFormatPalette, cmLoadPaletteFormat, cmSelectItem, cmTableSelectCell, cmTableSelectColumn,
+    cmTableSelectRow, cmTableSelectTable, cmTableProperties, cmGridlines, cmFindSimilarFontFormatting,
+    cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting, cmGoToPlace };
 
-constexpr std::array<int, 44> kFormatBrushCommands
-    = { 702, 704, 705, 9000, 9080, 9081, 9082, 9083, 9180, 9200, 9220, 9270, 9271, 9272, 9273, 9274, 9285,
-          12000, 12120, 12140, 12150, 12160, 12161, 12162, 12163, 12164, 12165, 12166, 12167, 12168, 12169,
-          12170, 12171, 12180, 12200, 12210, 12215, 12285, 12520, 209050, 212100, 212200, 212400, 212500 };
+constexpr std::array<int, 44> kFormatBrushCommands = { cmFormatBrush, cmHighlight, cmFontColor,
+    cmParagraphFormat, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmSingleLineSpacing,
+    cmLineSpacing1_5, cmDoubleLineSpacing, cmKeepWithNextParagraph, cmKeepParagraphLinesTogether,
+    cmPageBreakBeforeParagraph, cmWidowOrphanControl, cmDontAddSpaceBetweenSameStyle,
+    cmParagraphBordersShading, cmFontFormat, cmBold, cmItalic, cmUnderlineColor, cmUnderline, cmWordUnderline,
+    cmDoubleUnderline, cmDottedUnderline, cmDashUnderline, cmDashDotUnderline, cmWaveUnderline,
+    cmLongDashUnderline, cmDoubleWaveUnderline, cmHeavyWaveUnderline, cmStrikeout, cmDoubleStrikeout,
+    cmSuperscript, cmSubscript, cmSmallCaps, cmAllCaps, cmTextShadow, cmApplyFontColor, cmStyle, cmFont,
+    cmFontSize, cmUnderlineKindValue, cmUnderlineColorValue };
 
 static_assert(std::is_sorted(kReadOnlyExceptions.begin(), kReadOnlyExceptions.end()));
 static_assert(std::is_sorted(kFormatBrushCommands.begin(), kFormatBrushCommands.end()));
@@ -156,6 +184,12 @@ bool OneOf(int id, std::initializer_list<int> ids)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// The id an id with an argument stands for: its family's rules are the family of the id less 200000.
+int BaseId(int id)
+{
+    return kArgCommands.Holds(id) ? id - kArgCommandOffset : id;
+}
+
 bool IsNewDocument(const TDoc& doc)
 {
     return doc.Flag(TModeFlag::NoFileYet) || doc.GetFileName().empty();
@@ -222,7 +256,9 @@ bool IsFormatBrushCommand(int id)
 
 bool IsEditingRangeId(int id)
 {
-    return In(id, 3000, 5999) || In(id, 9000, 17999) || In(id, 203000, 205999) || In(id, 209000, 217999);
+    const int base = BaseId(id);
+    return kEditFamily.Holds(base) || kParagraphFamily.Holds(base) || kFontFamily.Holds(base)
+        || kObjectFamily.Holds(base);
 }
 
 TEnabling::TEnabling(TCommandManager& manager)
@@ -286,24 +322,23 @@ bool TEnabling::Rules(int id)
     if (id >= kFirstArgCommand)
         return ArgRules(id);
     manager_.SetReason(rNoDocument);
-    if (id < 100)
+    if (id < kFileFamily.first)
         return true;
-    if (id < 12000) {
-        if (id <= 2999)
-            return FileRules(id);
-        if (id <= 5999)
-            return EditRules(id);
-        if (id <= 8999)
-            return ViewRules(id);
+    if (kFileFamily.Holds(id))
+        return FileRules(id);
+    if (kEditFamily.Holds(id))
+        return EditRules(id);
+    if (kViewFamily.Holds(id))
+        return ViewRules(id);
+    if (kParagraphFamily.Holds(id))
         return ParagraphRules(id);
-    }
-    if (id <= 14999)
+    if (kFontFamily.Holds(id))
         return FontRules(id);
-    if (id <= 17999)
+    if (kObjectFamily.Holds(id))
         return ObjectRules(id);
-    if (In(id, 90000, 92999))
+    if (kWindowFamily.Holds(id))
         return WindowRules(id);
-    if (In(id, 100000, 102999))
+    if (kHelpFamily.Holds(id))
         return true;
     return id != cmToolbarSeparator && id != cmToolbarRowBreak;
 }
@@ -311,63 +346,67 @@ bool TEnabling::Rules(int id)
 bool TEnabling::FileRules(int id)
 {
     if (OneOf(id,
-            { 100, 105, 120, 122, 123, 125, 233, 340, 343, 345, 346, 351, 352, 620, 660, 1200, 1245, 1250,
-                1270, 1302 })
-        || In(id, 640, 647) || In(id, 1000, 1099) || In(id, 1310, 1312) || In(id, 1500, 1506))
+            { cmCreateNewDocument, cmCreateNewDocumentFromTemplate, cmOpenDocument, cmViewBackups,
+                cmBackupOptions, cmDocumentTemplates, cmBatchConversion, cmRemoveObsoleteRecent,
+                cmRemoveAllRecent, cmRemoveObsoleteInserted, cmRemoveAllInserted, cmRemoveObsoleteDocPaths,
+                cmRemoveAllDocPaths, cmQuickPersonalization, cmInstallCopy, cmEnvelopes, cmFavoritesMenu,
+                cmFavoritesStart, cmOrganizeFavorites, cmRecentlyClosed })
+        || In(id, cmChangeSettings, cmFactorySettings) || In(id, cmFirstNewOfFormat, cmLastNewOfFormat)
+        || In(id, cmDocumentProjectFirst, cmOpenDocumentProject) || In(id, cmCustomizeFirst, cmCustomizeLast))
         return true;
     TDoc* clipBank = host_.ClipBankDoc();
     switch (id) {
-    case 121:
+    case cmReadOnlyDocument:
         return NeedDoc() && (doc_ == clipBank ? Refuse(rClipBankDoc) : true);
-    case 170:
+    case cmCloseAndDeleteActiveDocument:
         return doc_ && QualifiesForDeletion(*doc_, clipBank) ? true : Refuse(rNotDeletable);
-    case 1429:
+    case cmDocBarCloseAndDelete:
         return Fact(THostFact::DocBarChosenDeletable) ? true : Refuse(rNotDeletable);
-    case 180:
+    case cmSaveDocument:
         return NeedDoc() && (doc_->NeedsSaving() ? true : Refuse(rNoSaving));
-    case 220: {
+    case cmSaveAllDocuments: {
         const std::vector<TDoc*> docs = host_.OpenDocs();
         const bool any = std::any_of(docs.begin(), docs.end(), [](TDoc* d) { return d->NeedsSaving(); })
             || (clipBank && clipBank->NeedsSaving());
         return any ? true : Refuse(rNoneNeedSaving);
     }
-    case 360:
+    case cmExit:
         return Fact(THostFact::AcceptsInput) != 0;
-    case 702:
-    case 704:
-    case 705:
-    case 800:
-    case 850:
-    case 860:
-    case 863:
-    case 870:
-    case 880:
-    case 890:
+    case cmFormatBrush:
+    case cmHighlight:
+    case cmFontColor:
+    case cmSpellcheck:
+    case cmAutoCorrect:
+    case cmAutoCorrectOptions:
+    case cmRazedArid:
+    case cmHyphenation:
+    case cmThesaurus:
+    case cmOverusedWords:
         return NeedNoObjects();
-    case 706:
+    case cmPickNewFormatFromDocument:
         return FormatBrushOn() ? Refuse(rFormatBrush) : true;
-    case 816:
+    case cmAddToSpellcheckDictionary:
         return NeedNoObjects() && (Fact(THostFact::SpellWordMisspelt) ? true : Refuse(rNotMisspelt));
-    case 845:
+    case cmShowNextMisspelling:
         return NeedNoObjects() && (doc_->PrintPreview ? Refuse(rPrintPreview) : true);
-    case 864:
+    case cmAddToRazedArid:
         if (!NeedNoObjects())
             return false;
         if (!HasSel())
             return Refuse(rNoSelection);
         return cmdq::SelectionCharFormat(*doc_)[csLanguage] == kUnset32 ? Refuse(rLanguages) : true;
-    case 810:
-    case 1600:
+    case cmNoSpellingSuggestions:
+    case cmAutoBulletHeading:
         return false;
-    case 811:
+    case cmDownloadSpellchecker:
         return Fact(THostFact::SpellLanguageKnown) != 0;
-    case 828:
-        return Fact(THostFact::SpellOptionSet, 828) != 0;
-    case 1400:
+    case cmSpellingUnderlineMisspellings:
+        return Fact(THostFact::SpellOptionSet, cmSpellingUnderlineMisspellings) != 0;
+    case cmWritingDataResetWritingTimeSpeedForActiveDocument:
         return doc_ && Fact(THostFact::DocEditingTime) != 0;
-    case 1401:
+    case cmWritingDataResetWritingTimeSpeedForALLDocuments:
         return Fact(THostFact::EditingTimeListNotEmpty) != 0;
-    case 1260:
+    case cmAddToFavorites:
         if (!NeedDoc())
             return false;
         if (Fact(THostFact::DocProjectOpen))
@@ -375,61 +414,78 @@ bool TEnabling::FileRules(int id)
         if (doc_ == clipBank)
             return Refuse(rClipBankDoc);
         return IsNewDocument(*doc_) ? Refuse(rNewDocument) : true;
-    case 1420:
+    case cmDocBarSelectAllDocuments:
         return host_.OpenDocs().size() > 1;
     default:
         break;
     }
-    if (In(id, 1313, 1316))
+    if (In(id, cmSaveDocumentProject, cmCloseDocumentProjectKeepDocuments))
         return Fact(THostFact::DocProjectOpen) != 0;
-    if (In(id, 1421, 1428) || id == 1430)
+    if (In(id, cmDocBarDeselectAllDocuments, cmDocBarSaveAsDocumentProject) || id == cmDocBarReadOnly)
         return Fact(THostFact::DocBarChosenCount) > 1;
     return NeedDoc();
 }
 
 bool TEnabling::EditRules(int id)
 {
-    if (OneOf(id, { 3370, 3485, 3486, 3682, 4227, 4548, 5105, 5215 }) || In(id, 4230, 4242))
+    if (OneOf(id,
+            { cmPasteOptions, cmClipBankCollectsClipboardData, cmClipBankCollectPlainText,
+                cmFindPanelEditBatchFindAndReplace, cmSelectBrowseObject, cmCloseHyperlinkHistory,
+                cmAddressBooks, cmClipLibraryOptions })
+        || In(id, cmFindPanel, cmTable))
         return true;
+    if (const std::optional<bool> rule = ClipBankAndTextRules(id))
+        return *rule;
+    if (const std::optional<bool> rule = FindAndHyperlinkRules(id))
+        return *rule;
+    if (const std::optional<bool> rule = ReferenceRules(id))
+        return *rule;
+    return ClipAndOutlineRules(id);
+}
+
+// The clip bank, the clipboard, breaks and the text commands of the edit family.
+std::optional<bool> TEnabling::ClipBankAndTextRules(int id)
+{
     TDoc* clipBank = host_.ClipBankDoc();
     const bool clipBankFilled = clipBank && Fact(THostFact::ClipBankHoldsContent);
     switch (id) {
-    case 3460:
+    case cmEmptyClipBank:
         return clipBankFilled ? true : Refuse(rClipBankEmpty);
-    case 5205:
-    case 5210:
-    case 5212:
-    case 5213:
+    case cmDeleteClip:
+    case cmEditClip:
+    case cmRenameClip:
+    case cmCopyToClipboard:
         return Fact(THostFact::ClipLibraryHasClips) ? true : Refuse(rNoClipChosen);
-    case 3002:
-    case 3022:
-    case 3080:
-    case 3081:
-    case 3082:
-    case 3083:
-    case 3805:
-    case 3810:
+    case cmInsertPageBreak:
+    case cmInsertColumnBreak:
+    case cmInsertSectionBreakContinuous:
+    case cmInsertSectionBreakNextPage:
+    case cmInsertSectionBreakEvenPage:
+    case cmInsertSectionBreakOddPage:
+    case cmSelectCurrentPage:
+    case cmSelectCurrentSection:
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         if (Prop(cmdq::spNotes))
             return Refuse(rNotes);
-        return id == 3805 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
-    case 3200:
-    case 3640:
-    case 3641:
-    case 3740:
+        return id == cmSelectCurrentPage && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout)
+                                                                                     : true;
+    case cmDelete:
+    case cmFindDialog:
+    case cmReplace:
+    case cmSelectAll:
         return NeedDoc();
-    case 3340:
-    case 3420:
-    case 3680:
-    case 5250:
+    case cmCopy:
+    case cmCut:
+    case cmSaveSelectionAs:
+    case cmAddDocumentSelectionToClipLibrary:
         if (!NeedDoc())
             return false;
         if (HasSel())
             return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
         return cmdq::HasSelectedObjects(*doc_) ? true : Refuse(rNoSelection);
-    case 3440:
-    case 3445:
+    case cmAppendToClipBank:
+    case cmCutToClipBank:
         if (!NeedDoc())
             return false;
         if (doc_ == clipBank)
@@ -437,7 +493,7 @@ bool TEnabling::EditRules(int id)
         if (HasSel())
             return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
         return cmdq::HasSelectedObjects(*doc_) ? true : Refuse(rNoSelection);
-    case 3480:
+    case cmPasteFromClipBank:
         if (!NeedDoc())
             return false;
         if (doc_ == clipBank)
@@ -447,7 +503,7 @@ bool TEnabling::EditRules(int id)
         if (Prop(cmdq::spRowEndsOnly))
             return Refuse(rRowEnds);
         return NeedNoObjects();
-    case 3500:
+    case cmDuplicateSelection:
         if (!NeedNoObjects())
             return false;
         if (!HasSel())
@@ -455,17 +511,17 @@ bool TEnabling::EditRules(int id)
         if (Prop(cmdq::spHitsNoteEnd))
             return Refuse(rNoteEnd);
         return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
-    case 3510:
+    case cmCopyAllFormatting:
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         return NeedNoObjects();
-    case 3511:
+    case cmPasteAllFormatting:
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         if (!CopiedCharFormat() && !CopiedParFormat())
             return Refuse(rNothingCopied);
         return NeedNoObjects();
-    case 3595: {
+    case cmInsertDropCap: {
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         if (HasSel() && SelectionHasTables(*doc_))
@@ -478,23 +534,32 @@ bool TEnabling::EditRules(int id)
         const TPar* first = doc_->ParAt(pars.front());
         return first && first->GetChar(0) > 32 ? true : Refuse(rBlankParagraph);
     }
-    case 3669:
+    default:
+        return std::nullopt;
+    }
+}
+
+// Find, undo and redo, bookmarks browsing and hyperlinks.
+std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
+{
+    switch (id) {
+    case cmClearSearchHistory:
         return Fact(THostFact::FindHistoryNotEmpty) != 0;
-    case 3670:
+    case cmFindPanelWholeWords:
         return Fact(THostFact::FindOption, 2) == 0;
-    case 3678:
+    case cmFindPanelSaveCurrentSearch:
         return Fact(THostFact::FindPanelSearchActive) != 0;
-    case 3679:
+    case cmFindPanelEditSavedSearches:
         return Fact(THostFact::SavedSearchesNotEmpty) != 0;
-    case 3700:
+    case cmSavePictureAs:
         return doc_ && !cmdq::SelectedPictures(*doc_).empty();
-    case 3840:
-    case 3880:
+    case cmUndo:
+    case cmUndoAll:
         return NeedDoc() && (host_.UndoKind(*doc_, false) >= 0 ? true : Refuse(rNoUndo));
-    case 3860:
-    case 3900:
+    case cmRedo:
+    case cmRedoAll:
         return NeedDoc() && (host_.UndoKind(*doc_, true) >= 0 ? true : Refuse(rNoRedo));
-    case 3920: {
+    case cmJoinParagraphs: {
         if (!NeedDoc())
             return false;
         if (!HasSel())
@@ -509,14 +574,14 @@ bool TEnabling::EditRules(int id)
             return Refuse(rManyNotes);
         return NeedNoObjects();
     }
-    case 3925:
+    case cmSplitParagraphs:
         if (!NeedDoc())
             return false;
         if (!Prop(cmdq::spSingleRange))
             return Refuse(rMultipleSelection);
         return NeedNoObjects();
-    case 3930:
-    case 3931: {
+    case cmSortInAscendingOrder:
+    case cmSortInDescendingOrder: {
         if (!NeedDoc())
             return false;
         if (!HasSel())
@@ -538,78 +603,91 @@ bool TEnabling::EditRules(int id)
             return Refuse(rBreaks);
         return NeedNoObjects();
     }
-    case 4225:
-    case 4226:
+    case cmBrowsePrevious:
+    case cmBrowseNext:
         return doc_ && !(doc_->ViewMode != TViewMode::PrintLayout && Fact(THostFact::BrowseObject) == 4);
-    case 4510:
-    case 4511:
+    case cmPreviousBookmark:
+    case cmNextBookmark:
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         return cmdq::DocHasMarks(*doc_, mkBookmark) ? true : Refuse(rNoBookmarks);
-    case 4541:
+    case cmEditHyperlink:
         return NeedDoc()
             && (cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).size() == 1 ? true
                                                                                 : Refuse(rManyHyperlinks));
-    case 4545:
-    case 4550:
-    case 4555:
-    case 4560:
-    case 4565:
+    case cmOpenHyperlink:
+    case cmSelectHyperlink:
+    case cmCopyHyperlink:
+    case cmDeactivateHyperlink:
+    case cmDeleteHyperlink:
         return doc_ && !cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).empty();
-    case 4561:
+    case cmConvertHyperlinkToURL:
         return NeedDoc()
             && (cmdq::MarksAtSelection(*doc_, mkField, ftHyperlink).empty() ? Refuse(rUrlsShown) : true);
-    case 4546:
+    case cmBack:
         return Fact(THostFact::HyperlinkHistoryBack) ? true : Refuse(rNoHistory);
-    case 4547:
+    case cmForward:
         return Fact(THostFact::HyperlinkHistoryForward) ? true : Refuse(rNoHistory);
-    case 4540:
+    case cmInsertHyperlink:
         if (!NeedDoc())
             return false;
         return Prop(cmdq::spCrossesNotes) ? Refuse(rManyNotes) : NeedNoObjects();
     default:
-        break;
+        return std::nullopt;
     }
-    if (OneOf(id, { 4530, 4532, 4533, 4534, 4535, 4536, 4538 })) {
+}
+
+// Bookmarks, tables of contents, notes.
+std::optional<bool> TEnabling::ReferenceRules(int id)
+{
+    if (OneOf(id,
+            { cmGoToBookmark, cmRenameBookmark, cmDeleteBookmark, cmSortBookmarksByName,
+                cmSortBookmarksByLocation, cmLinkSelectionToBookmark, cmShowBookmarks })) {
         if (!NeedDoc())
             return false;
         if (!cmdq::DocHasMarks(*doc_, mkBookmark))
             return Refuse(rNoBookmarks);
-        if (id == 4536) {
+        if (id == cmLinkSelectionToBookmark) {
             if (!NeedNoObjects())
                 return false;
             if (!HasSel())
                 return Refuse(rNoSelection);
         }
         const int chosen = Fact(THostFact::BookmarksPanelChosen);
-        if (OneOf(id, { 4530, 4532, 4536 }) && chosen > 1)
+        if (OneOf(id, { cmGoToBookmark, cmRenameBookmark, cmLinkSelectionToBookmark }) && chosen > 1)
             return Refuse(rManyBookmarks);
-        if (OneOf(id, { 4530, 4532, 4533, 4536 }) && chosen < 1)
+        if (OneOf(id, { cmGoToBookmark, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark })
+            && chosen < 1)
             return Refuse(rNoBookmarkChosen);
         return true;
     }
-    if (OneOf(id, { 4531, 4537, 4600, 5295, 5300, 5301, 5303 })) {
+    if (OneOf(id,
+            { cmNewBookmark, cmNewBookmarkAlias, cmTableOfContents, cmIndexDialog, cmNewIndexEntry,
+                cmNewIndexEntryAlias, cmIndexAutoMark })) {
         if (!NeedDoc())
             return false;
         if (Prop(cmdq::spAtRowEnd))
             return Refuse(rRowEnds);
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
-        if ((id == 4531 || id == 4537) && Prop(cmdq::spCrossesNotes))
+        if ((id == cmNewBookmark || id == cmNewBookmarkAlias) && Prop(cmdq::spCrossesNotes))
             return Refuse(rManyNotes);
-        if ((id == 4600 || id == 5295) && Prop(cmdq::spNotes))
+        if ((id == cmTableOfContents || id == cmIndexDialog) && Prop(cmdq::spNotes))
             return Refuse(rNotes);
         return true;
     }
-    if (OneOf(id, { 4601, 4620, 4630, 4640, 4645, 4650, 4655 })) {
+    if (OneOf(id,
+            { cmModifyTableOfContents, cmUpdateEntireTableOfContents, cmUpdatePageNumbersOnly,
+                cmSelectTableOfContents, cmCopyTableOfContents, cmDeactivateTableOfContents,
+                cmDeleteTableOfContents })) {
         if (!NeedDoc())
             return false;
         const std::vector<TField*> tocs = cmdq::MarksAtSelection(*doc_, mkField, ftToc);
         if (tocs.empty())
             return Refuse(rNoToc);
-        if ((id == 4601 || id == 4620) && Prop(cmdq::spNotes))
+        if ((id == cmModifyTableOfContents || id == cmUpdateEntireTableOfContents) && Prop(cmdq::spNotes))
             return Refuse(rNotes);
-        if (id == 4630) {
+        if (id == cmUpdatePageNumbersOnly) {
             const TField* toc = tocs.front();
             const bool pageRefs = std::any_of(doc_->Marks.begin(), doc_->Marks.end(), [toc](const auto& m) {
                 return m->Kind == mkField && m->FieldType == ftPageRef
@@ -619,63 +697,73 @@ bool TEnabling::EditRules(int id)
         }
         return true;
     }
-    if (In(id, 5050, 5052) || id == 5074)
+    if (In(id, cmFootnoteEndnote, cmInsertEndnote) || id == cmNoteOptions)
         return NeedNoObjects() && NeedNoHeaderFooter();
-    if (OneOf(id, { 5057, 5064, 5081, 5086 }))
+    if (OneOf(id, { cmConvertToFootnote, cmDeleteEndnote, cmSelectEndnoteReference, cmSelectEndnote }))
         return NeedDoc()
             && (cmdq::SelectedNoteCount(*doc_, stEndnotes) > 0
                         && cmdq::SelectedNoteCount(*doc_, stFootnotes) == 0
                     ? true
                     : Refuse(rNoEndnote));
-    if (OneOf(id, { 5058, 5063, 5080, 5085 }))
+    if (OneOf(id, { cmConvertToEndnote, cmDeleteFootnote, cmSelectFootnoteReference, cmSelectFootnote }))
         return NeedDoc()
             && (cmdq::SelectedNoteCount(*doc_, stFootnotes) > 0
                         && cmdq::SelectedNoteCount(*doc_, stEndnotes) == 0
                     ? true
                     : Refuse(rNoFootnote));
-    if (id == 5059 || id == 5062)
+    if (id == cmSwapFootnotesAndEndnotes || id == cmDeleteFootnotesAndEndnotes)
         return NeedDoc() && (cmdq::DocHasMarks(*doc_, mkNoteText) ? true : Refuse(rNoNotes));
-    if (id == 5075 || id == 5076) {
+    if (id == cmSwitchFootnoteAndReference || id == cmSwitchEndnoteAndReference) {
         if (!NeedDoc())
             return false;
-        const int count = cmdq::SelectedNoteCount(*doc_, id == 5075 ? stFootnotes : stEndnotes);
+        const int count
+            = cmdq::SelectedNoteCount(*doc_, id == cmSwitchFootnoteAndReference ? stFootnotes : stEndnotes);
         if (count == 0)
-            return Refuse(id == 5075 ? rNoFootnote : rNoEndnote);
+            return Refuse(id == cmSwitchFootnoteAndReference ? rNoFootnote : rNoEndnote);
         return count > 1 ? Refuse(rManyNotes) : true;
     }
-    if (id == 5200)
+    return std::nullopt;
+}
+
+// The clip library, the index, locked fragments, headings, paste and case commands; the rest of the
+// edit family needs a document without selected objects.
+bool TEnabling::ClipAndOutlineRules(int id)
+{
+    if (id == cmInsertClip)
         return NeedNoObjects() && (Fact(THostFact::ClipLibraryChosen) ? true : Refuse(rNoClipChosen));
-    if (OneOf(id, { 5305, 5310, 5315, 5316, 5320 })) {
+    if (OneOf(id,
+            { cmEditIndexEntry, cmDeleteIndexEntry, cmSortIndexEntriesAlphabetically,
+                cmSortIndexEntriesByLocation, cmGoToIndexEntry })) {
         if (!NeedDoc())
             return false;
         if (!cmdq::DocHasMarks(*doc_, mkField, ftIndexEntry))
             return Refuse(rNoIndexEntries);
-        if ((id == 5305 || id == 5320) && Fact(THostFact::IndexPanelChosen) > 1)
+        if ((id == cmEditIndexEntry || id == cmGoToIndexEntry) && Fact(THostFact::IndexPanelChosen) > 1)
             return Refuse(rManyIndexEntries);
         return true;
     }
-    if (In(id, 5330, 5335)) {
+    if (In(id, cmModifyIndex, cmDeleteIndex)) {
         if (!NeedDoc())
             return false;
         if (cmdq::MarksAtSelection(*doc_, mkField, ftIndex).empty())
             return Refuse(rNoIndex);
-        return (id == 5330 || id == 5331) && Prop(cmdq::spNotes) ? Refuse(rNotes) : true;
+        return (id == cmModifyIndex || id == cmUpdateIndex) && Prop(cmdq::spNotes) ? Refuse(rNotes) : true;
     }
-    if (id == 5350) {
+    if (id == cmLockSelection) {
         if (!NeedNoObjects() || !NeedNoHeaderFooter())
             return false;
         return HasSel() || cmdq::DocHasMarks(*doc_, mkLocked) ? true : Refuse(rNoSelection);
     }
-    if (In(id, 5351, 5355)) {
+    if (In(id, cmIncludeInLockedSelection, cmReselectLockedFragment)) {
         if (!NeedDoc())
             return false;
         if (!cmdq::DocHasMarks(*doc_, mkLocked))
             return Refuse(rNoLock);
-        if (id == 5355 && !NeedNoHeaderFooter())
+        if (id == cmReselectLockedFragment && !NeedNoHeaderFooter())
             return false;
-        if (id >= 5352 && !Fact(THostFact::SelectionPanelChosen))
+        if (id >= cmExcludeFromLockedSelection && !Fact(THostFact::SelectionPanelChosen))
             return Refuse(rNoFragmentChosen);
-        if (id == 5351) {
+        if (id == cmIncludeInLockedSelection) {
             if (!NeedNoObjects())
                 return false;
             if (!HasSel())
@@ -685,28 +773,33 @@ bool TEnabling::EditRules(int id)
         }
         return true;
     }
-    if (In(id, 5810, 5813)) {
+    if (In(id, cmHeadingCollapse, cmHeadingExpandAll)) {
         // 5810 and 5811 look at the selected headings, 5812 and 5813 at the whole document.
-        const int which = id == 5810 ? 2 : id == 5811 ? 0 : id == 5812 ? 3 : 1;
+        const int which = id == cmHeadingCollapse ? 2
+            : id == cmHeadingExpand               ? 0
+            : id == cmHeadingCollapseAll          ? 3
+                                                  : 1;
         return doc_ && Fact(THostFact::CollapsedHeadings, which) != 0;
     }
-    if (OneOf(id, { 3360, 3380, 3381, 3382, 3383, 3384, 3400 })) {
+    if (OneOf(id,
+            { cmPaste, cmPasteAsEnvironment, cmPasteAsNewRows, cmPasteAsNewColumns, cmPasteCells,
+                cmPasteAsCellContents, cmPasteSpecial })) {
         if (!NeedDoc())
             return false;
         if (Prop(cmdq::spRowEndsOnly))
             return Refuse(rRowEnds);
         if (!Fact(THostFact::ClipboardPasteable))
             return Refuse(rClipboardEmpty);
-        if (In(id, 3381, 3384)) {
+        if (In(id, cmPasteAsNewRows, cmPasteAsCellContents)) {
             const int layout = Fact(THostFact::ClipboardTableLayout);
             if (layout == 255 || HasSel() || !Prop(cmdq::spInOneTable))
                 return false;
-            if (id == 3382 && layout != 1 && layout != 3)
+            if (id == cmPasteAsNewColumns && layout != 1 && layout != 3)
                 return false;
         }
         return true;
     }
-    if (In(id, 3980, 4040)) {
+    if (In(id, cmUppercase, cmChangeCase)) {
         if (!NeedNoObjects())
             return false;
         if (HasSel() || (Fact(THostFact::FormatWithoutSelection) && Prop(cmdq::spCaretInWord)))
@@ -718,80 +811,83 @@ bool TEnabling::EditRules(int id)
 
 bool TEnabling::ViewRules(int id)
 {
-    if (OneOf(id, { 6400, 6501, 6502, 7000, 8121 }) || In(id, 6420, 6479) || In(id, 6505, 6507)
-        || In(id, 8140, 8143))
+    if (OneOf(id, { cmClipBank, cmCloseLeftBoard, cmCloseRightBoard, cmFullScreen, cmSpotlightSettings })
+        || kPanelCommands.Holds(id) || In(id, cmPanelsLeft, cmPanelsLeftAndRight)
+        || In(id, cmLightColorMode, cmColorModeCustomize))
         return true;
     const bool fullScreen = Fact(THostFact::FullScreen) != 0;
     auto fullScreenAllows
         = [&](int element) { return !fullScreen || Fact(THostFact::FullScreenAllows, element); };
     switch (id) {
-    case 6000:
+    case cmSpecialSymbols:
         return NeedDoc() && (doc_->PrintPreview ? Refuse(rPrintPreview) : true);
-    case 6020:
+    case cmPageMarginBorders:
         if (!NeedDoc())
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
         return doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
-    case 6060:
-    case 6065:
+    case cmHorizontalRuler:
+    case cmVerticalRuler:
         if (!NeedDoc())
             return false;
         if (doc_->ViewMode == TViewMode::DraftWrap)
             return Refuse(rDraftWrap);
         if (!fullScreenAllows(fsRulers))
             return Refuse(rFullScreen);
-        return id == 6065 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
-    case 6070:
-    case 6071:
-    case 6072:
+        return id == cmVerticalRuler && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout)
+                                                                                 : true;
+    case cmHideToolbars:
+    case cmShowToolbars:
+    case cmAutohideToolbars:
         return fullScreenAllows(fsToolbars);
-    case 6075:
-    case 6076:
-    case 6077:
+    case cmMainTop:
+    case cmMainLeft:
+    case cmMainRight:
         return Fact(THostFact::ToolbarMode) != 0 && manager_.IsCommandEnabled(cmShowToolbars)
             && Fact(THostFact::ToolbarStyle) == 0;
-    case 6078:
-    case 6079:
+    case cmMainToolBands:
+    case cmMainClassicToolbars:
         return Fact(THostFact::ToolbarMode) != 0 && manager_.IsCommandEnabled(cmShowToolbars);
-    case 6080:
+    case cmHorizontalScrollbar:
         return doc_ && fullScreenAllows(fsScrollBars) && doc_->ZoomMode != 1 && doc_->ZoomMode != 2
             && doc_->ViewMode != TViewMode::DraftWrap && Fact(THostFact::HorizontalScrollNeeded);
-    case 6081:
+    case cmVerticalScrollbar:
         return doc_ && fullScreenAllows(fsScrollBars);
-    case 6140:
+    case cmStatusBar:
         return fullScreenAllows(fsStatusBar) && !Fact(THostFact::StatusBarLocked);
-    case 6170:
-    case 6172:
-    case 6173:
+    case cmZoomPageWidth:
+    case cmZoomWholePage:
+    case cmZoomTwoPages:
         return NeedDoc() && (doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true);
-    case 6171:
+    case cmZoomTextWidth:
         return NeedDoc() && (doc_->ViewMode == TViewMode::DraftWrap ? Refuse(rDraftWrap) : true);
-    case 6500:
+    case cmControlBoard:
         if (!NeedDoc())
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
         return fullScreenAllows(fsControlBoard) ? true : Refuse(rFullScreen);
-    case 6511:
+    case cmPanelsSwapSides:
         return Fact(THostFact::ControlBoardMode) == 2;
-    case 6550:
-    case 6551:
+    case cmDocMapExpandAll:
+    case cmDocMapCollapseAll:
         return doc_ && Fact(THostFact::HeadingsPanelHasHeadings) && Fact(THostFact::HeadingDepth) > 0;
-    case 8050:
+    case cmShowMoreSelections:
         if (!NeedDoc())
             return false;
         if (!HasSel() && !cmdq::HasSelectedObjects(*doc_))
             return Refuse(rNoSelection);
         return Fact(THostFact::SelectionAllVisible) ? Refuse(rAllVisible) : true;
-    case 8122:
+    case cmCloseSpotlight:
         return NeedDoc() && (doc_->Spotlight ? true : Refuse(rSpotlightOff));
-    case 8139:
+    case cmAutoColorMode:
         return Fact(THostFact::AutoColorAvailable) != 0;
     default:
         break;
     }
-    if (id == 6100 || In(id, 6120, 6125) || In(id, 6131, 6135)) {
+    if (id == cmDocumentBar || kDocBarPlacementCommands.Holds(id)
+        || In(id, cmDocBarFileExtensions, cmDocBarMaximumWidth)) {
         if (!doc_)
             return false;
         if (Fact(THostFact::DocBarHidesWithSingleDoc) && host_.OpenDocs().size() < 2)
@@ -799,36 +895,37 @@ bool TEnabling::ViewRules(int id)
         const int placement = Fact(THostFact::DocBarPlacement);
         if (!fullScreenAllows(fsDocBar) && placement != 0)
             return false;
-        if (id == 6100)
+        if (id == cmDocumentBar)
             return true;
         if (!Fact(THostFact::DocBarShown))
             return false;
-        if (id == 6133)
+        if (id == cmDocBarVerticalButtons)
             return placement == 3 || placement == 4;
-        if (id == 6134)
+        if (id == cmDocBarCenteredButtons)
             return Fact(THostFact::DocBarSetting) == 1
                 && (placement == 1 || placement == 2 || Fact(THostFact::DocBarLayoutFits));
-        if (id == 6135)
+        if (id == cmDocBarMaximumWidth)
             return placement == 1 || placement == 2;
         return true;
     }
-    if (OneOf(id, { 6570, 6571, 6575 }) || In(id, 6580, 6583)) {
+    if (OneOf(id, { cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText, cmConvertHeadingsToBodyText })
+        || In(id, cmSelectHeadingsInDocumentWindow, cmDemoteHeadings)) {
         if (!Fact(THostFact::HeadingsPanelShown) || !Fact(THostFact::HeadingsPanelHasHeadings)) {
             const int depth = Fact(THostFact::HeadingDepth);
             return Refuse(depth == 0 ? rNoHeadings1 : depth == 1 ? rNoHeadings2 : rNoHeadingsN);
         }
-        if (id == 6582 && Fact(THostFact::HeadingsSelectedAtLevel1))
+        if (id == cmPromoteHeadings && Fact(THostFact::HeadingsSelectedAtLevel1))
             return Refuse(rLevel1Heading);
-        if (id == 6583 && Fact(THostFact::HeadingsSelectedAtDeepest))
+        if (id == cmDemoteHeadings && Fact(THostFact::HeadingsSelectedAtDeepest))
             return Refuse(rDeepestHeading);
         return true;
     }
-    if (In(id, 7300, 8000)) {
+    if (kShowHideCommands.Holds(id)) {
         if (!NeedDoc())
             return false;
         if (!doc_->EditedHeaderFooter)
             return Refuse(rNoHeaderFooter);
-        if (id == 7340) {
+        if (id == cmSameAsPrevious) {
             const int32_t par = doc_->EditedHeaderFooter->Range.Start.Par;
             const bool first = doc_->SectionsByIndex.empty() || doc_->SectionsByIndex.front()->LastPar >= par
                 || doc_->EditedHeaderFooterPage <= 0;
@@ -837,14 +934,16 @@ bool TEnabling::ViewRules(int id)
         }
         return true;
     }
-    if (In(id, 8100, 8102) || id == 8110 || id == 8120) {
+    if (In(id, cmDraftView, cmDraftViewWrapToWindow) || id == cmHideShowWhiteSpace || id == cmSpotlight) {
         if (!NeedDoc())
             return false;
         if (doc_->PrintPreview)
             return Refuse(rPrintPreview);
-        return id == 8110 && doc_->ViewMode != TViewMode::PrintLayout ? Refuse(rNotPrintLayout) : true;
+        return id == cmHideShowWhiteSpace && doc_->ViewMode != TViewMode::PrintLayout
+            ? Refuse(rNotPrintLayout)
+            : true;
     }
-    if (In(id, 8126, 8133))
+    if (In(id, cmSwapPanes, cmSwitchToInactivePane))
         return NeedDoc() && (Fact(THostFact::SplitView) ? true : Refuse(rSplitOff));
     return NeedDoc();
 }
@@ -853,44 +952,58 @@ bool TEnabling::ParagraphRules(int id)
 {
     if (!NeedDoc())
         return false;
-    if (!OneOf(id, { 9330, 9334, 9335, 9601, 9610, 9620, 9625 }) && !NeedNoObjects())
+    if (!OneOf(id,
+            { cmSelectListInDocument, cmEditHighlightedListFormat, cmRemoveHighlightedListFormat,
+                cmModifyStyle, cmDeleteStyle, cmSelectParagraphsAssociatedWithHighlightedStyle,
+                cmImportStyles })
+        && !NeedNoObjects())
         return false;
-    if (id != 9600 && id != 9625 && Prop(cmdq::spAtRowEnd))
+    if (id != cmNewStyle && id != cmImportStyles && Prop(cmdq::spAtRowEnd))
         return Refuse(rRowEnds);
     if (OneOf(id,
-            { 9020, 9235, 9240, 9243, 9246, 9250, 9251, 9255, 9256, 9260, 9280, 9300, 9310, 9315, 9320, 9321,
-                9322 })
-        || In(id, 9100, 9170)) {
+            { cmCopyParagraphFormat, cmSpacingBeforeAfter, cmAddRemoveSpacingBeforeParagraph,
+                cmAddRemoveSpacingAfterParagraph, cmAddRemoveSpacingBeforeAfterParagraph,
+                cmDecreaseSpacingBeforeParagraph, cmIncreaseSpacingBeforeParagraph,
+                cmDecreaseSpacingAfterParagraph, cmIncreaseSpacingAfterParagraph, cmResetParagraphFormat,
+                cmTabs, cmStyleDialog, cmUpdateStyle, cmList, cmBullets, cmNumbering, cmOutlineList })
+        || In(id, cmIncreaseLeftIndent, cmAddRemoveFirstLineIndent)) {
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
-        if (id == 9310 && cmdq::SelectionParFormat(*doc_).Get(ppStyle) == kUnset32)
+        if (id == cmUpdateStyle && cmdq::SelectionParFormat(*doc_).Get(ppStyle) == kUnset32)
             return Refuse(rStyles);
         return true;
     }
-    if (id == 9040) {
+    if (id == cmPasteParagraphFormat) {
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         return CopiedParFormat() ? true : Refuse(rNoParCopied);
     }
-    if (OneOf(id, { 9330, 9331, 9333, 9334, 9335 })) {
+    if (OneOf(id,
+            { cmSelectListInDocument, cmAddSelectionToHighlightedList, cmNewListFromHighlightedTemplate,
+                cmEditHighlightedListFormat, cmRemoveHighlightedListFormat })) {
         if (!Fact(THostFact::ListsPanelChosen))
             return Refuse(rNoListChosen);
-        if (id == 9333 && !Fact(THostFact::ListsPanelChosenOutsideSelection))
+        if (id == cmNewListFromHighlightedTemplate && !Fact(THostFact::ListsPanelChosenOutsideSelection))
             return Refuse(rListAllSelected);
-        if (id == 9331 && Fact(THostFact::ListsPanelSelectionBelongs))
+        if (id == cmAddSelectionToHighlightedList && Fact(THostFact::ListsPanelSelectionBelongs))
             return Refuse(rInList);
         return true;
     }
-    if (id == 9332)
+    if (id == cmNewListForSelection)
         return Fact(THostFact::ListsPanelExists) != 0;
-    if (In(id, 9340, 9381) || In(id, 9530, 9532) || In(id, 9560, 9565))
+    if (In(id, cmPromoteBulletedListItem, cmConvertNumberedToManualList)
+        || In(id, cmChooseBulletSymbol, cmSendBulletPictureToClipboard)
+        || In(id, cmEditBulletedListFormat, cmSelectNumberedListLevel))
         return ListRules(id);
-    if (OneOf(id, { 9601, 9609, 9610, 9615, 9620 })) {
+    if (OneOf(id,
+            { cmModifyStyle, cmUpdateHighlightedStyleToMatchDocumentSelection, cmDeleteStyle,
+                cmApplyStyleToDocumentSelection, cmSelectParagraphsAssociatedWithHighlightedStyle })) {
         if (!Fact(THostFact::StylesPanelChosen))
             return false;
-        if (id == 9620 && !Fact(THostFact::StylesPanelChosenHasPars))
+        if (id == cmSelectParagraphsAssociatedWithHighlightedStyle
+            && !Fact(THostFact::StylesPanelChosenHasPars))
             return Refuse(rNoStylePars);
-        if (id == 9610 && Fact(THostFact::StylesPanelChosenIsDefault))
+        if (id == cmDeleteStyle && Fact(THostFact::StylesPanelChosenIsDefault))
             return Refuse(rDefaultStyle);
         return true;
     }
@@ -900,10 +1013,10 @@ bool TEnabling::ParagraphRules(int id)
 bool TEnabling::ListRules(int id)
 {
     const TListAt caret = ListOfPar(*doc_, doc_->Caret.Par);
-    if (In(id, 9340, 9343)) {
+    if (In(id, cmPromoteBulletedListItem, cmDemoteNumberedListItem)) {
         if (doc_->Lists.empty())
             return Refuse(rNoLevel2);
-        const bool up = id == 9340 || id == 9342;
+        const bool up = id == cmPromoteBulletedListItem || id == cmPromoteNumberedListItem;
         bool styleMissing = false;
         for (const int32_t par : cmdq::SelectedPars(*doc_)) {
             const TListAt at = ListOfPar(*doc_, par);
@@ -922,15 +1035,16 @@ bool TEnabling::ListRules(int id)
         return Refuse(styleMissing ? rLevelNoStyle : up ? rNoLevel2 : rNoLevel8);
     }
     if (!caret.list)
-        return Refuse(id >= 9530 && id <= 9532 ? rNoBullets : rNoList);
-    if (id == 9350 || id == 9351) {
+        return Refuse(
+            id >= cmChooseBulletSymbol && id <= cmSendBulletPictureToClipboard ? rNoBullets : rNoList);
+    if (id == cmStartNewList || id == cmResumePreviousList) {
         if (!caret.list->StyleName.empty())
             return Refuse(rStyleList);
         bool numbered = false;
         for (int level = 0; level < kListLevelCount; ++level)
             numbered = numbered || caret.list->IsNumberedLevel(level);
         if (!numbered)
-            return Refuse(id == 9350 ? rListStart : rNoListToResume);
+            return Refuse(id == cmStartNewList ? rListStart : rNoListToResume);
         bool sameBefore = false;
         bool otherBefore = false;
         for (int32_t par = doc_->Caret.Par - 1; par >= 0; --par) {
@@ -942,18 +1056,19 @@ bool TEnabling::ListRules(int id)
             else if (at.list->IsNumberedLevel(at.level))
                 otherBefore = true;
         }
-        if (id == 9350)
+        if (id == cmStartNewList)
             return sameBefore ? true : Refuse(rListStart);
         return otherBefore ? true : Refuse(rNoListToResume);
     }
-    if (In(id, 9530, 9532)) {
+    if (In(id, cmChooseBulletSymbol, cmSendBulletPictureToClipboard)) {
         if (!caret.list->IsBulletLevel(caret.level))
             return Refuse(rNoBullets);
-        if (id == 9532 && caret.list->LevelFor(caret.level).PictureBullet == kNilHandle)
+        if (id == cmSendBulletPictureToClipboard
+            && caret.list->LevelFor(caret.level).PictureBullet == kNilHandle)
             return Refuse(rNoPictureBullet);
         return true;
     }
-    if (id == 9564 || id == 9565) {
+    if (id == cmSelectBulletedListLevel || id == cmSelectNumberedListLevel) {
         int level = -1;
         for (const int32_t par : cmdq::SelectedPars(*doc_)) {
             const TListAt at = ListOfPar(*doc_, par);
@@ -965,14 +1080,14 @@ bool TEnabling::ListRules(int id)
         }
         return true;
     }
-    if (In(id, 9370, 9373)) {
+    if (In(id, cmDecreaseBulletSize, cmIncreaseNumberSize)) {
         // The label size runs between a quarter and four times the text size.
         const TCharFormat& labelFormat = caret.list->LevelFor(caret.level).CharFormat;
         const int32_t size = labelFormat[csScale] == kUnset32 ? 100 : labelFormat[csScale];
-        const bool bullet = id == 9370 || id == 9371;
-        if ((id == 9370 || id == 9372) && size <= 25)
+        const bool bullet = id == cmDecreaseBulletSize || id == cmIncreaseBulletSize;
+        if ((id == cmDecreaseBulletSize || id == cmDecreaseNumberSize) && size <= 25)
             return Refuse(bullet ? rBulletSmall : rNumberSmall);
-        if ((id == 9371 || id == 9373) && size >= 400)
+        if ((id == cmIncreaseBulletSize || id == cmIncreaseNumberSize) && size >= 400)
             return Refuse(bullet ? rBulletBig : rNumberBig);
         return true;
     }
@@ -981,20 +1096,21 @@ bool TEnabling::ListRules(int id)
 
 bool TEnabling::FontRules(int id)
 {
-    if (id == 12600)
+    if (id == cmLanguageHistoryClearLanguageHistory)
         return true;
     if (!NeedNoObjects())
         return false;
     if (Prop(cmdq::spAtRowEnd))
         return Refuse(rRowEnds);
-    if (id == 12020 || In(id, 12220, 12280) || id == 12300 || In(id, 12320, 12400))
+    if (id == cmCopyFontFormat || In(id, cmShrinkFontSize, cmGrowFontSizeToNearestPredefined)
+        || id == cmProportionalFontScaling || In(id, cmResetFontFormat, cmOffsetDown))
         return FormatBrushOn() ? Refuse(rFormatBrush) : true;
-    if (id == 12040) {
+    if (id == cmPasteFontFormat) {
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         return CopiedCharFormat() ? true : Refuse(rNoFontCopied);
     }
-    if (id == 12310) {
+    if (id == cmShrinkPageCount) {
         if (doc_->ViewMode != TViewMode::PrintLayout)
             return Refuse(rNotPrintLayout);
         return doc_->Pages.size() == 1 ? Refuse(rOnePage) : true;
@@ -1004,76 +1120,82 @@ bool TEnabling::FontRules(int id)
 
 bool TEnabling::ObjectRules(int id)
 {
-    if (id == 16119)
+    if (id == cmCellAlignmentSubmenu)
         return true;
-    if (id == 15800)
+    if (id == cmAddNewFormat)
         return FormatBrushOn() ? Refuse(rFormatBrush) : true;
-    if (OneOf(id, { 15810, 15820, 15835 })) {
+    if (OneOf(id,
+            { cmEditPropertiesOfHighlightedFormat, cmDeleteFormatHighlightedAbove, cmApplyPaletteFormat })) {
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         if (!Fact(THostFact::FormatPaletteHasFormats))
             return Refuse(rPaletteEmpty);
-        return id == 15835 ? NeedNoObjects() : true;
+        return id == cmApplyPaletteFormat ? NeedNoObjects() : true;
     }
-    if (id == 15825) {
+    if (id == cmRestoreDefaultFormatPalette) {
         if (FormatBrushOn())
             return Refuse(rFormatBrush);
         return Fact(THostFact::FormatPaletteIsDefault) ? Refuse(rPaletteDefault) : true;
     }
-    if (id == 15830)
+    if (id == cmLoadPaletteFormat)
         return Fact(THostFact::FormatPaletteHasFormats) ? true : Refuse(rPaletteEmpty);
     if (!NeedDoc())
         return false;
-    if (id == 15000 || In(id, 15045, 15047) || id == 15049 || In(id, 15081, 15093) || In(id, 15095, 15105)
-        || In(id, 15050, 15057)) {
+    if (id == cmPictureFormat || In(id, cmSelectPicture, cmDeletePicture) || id == cmReducePictureQuality
+        || In(id, cmPictureInLineWithText, cmSendToBack) || In(id, cmPictureMoveWithText, cmPictureItem15105)
+        || In(id, cmPicture2Colors, cmPicture256Colors)) {
         const std::vector<TShape*> pictures = cmdq::SelectedPictures(*doc_);
         if (pictures.empty())
             return Refuse(rNoPicture);
         const bool floating = std::any_of(
             pictures.begin(), pictures.end(), [](const TShape* s) { return s->GetWrapKind() != wkInline; });
-        if ((In(id, 15090, 15093) || id == 15095 || id == 15096) && !floating)
+        if ((In(id, cmBringForward, cmSendToBack) || id == cmPictureMoveWithText
+                || id == cmPictureFixPositionOnPage)
+            && !floating)
             return Refuse(rInlinePictures);
-        if (id == 15088 && pictures.size() != 1)
+        if (id == cmPictureEditWrapPoints && pictures.size() != 1)
             return Refuse(rManyPictures);
-        if (id == 15089 && !std::any_of(pictures.begin(), pictures.end(), [](const TShape* s) {
-                return s->GetWrapKind() != wkInline;
-            }))
+        if (id == cmPictureResetWrapPoints
+            && !std::any_of(pictures.begin(), pictures.end(),
+                [](const TShape* s) { return s->GetWrapKind() != wkInline; }))
             return Refuse(rNoWrapPoints);
         return true;
     }
-    if (id == 15500)
+    if (id == cmApplyDocumentTemplate)
         return NeedNoHeaderFooter();
-    if (id == 15600 || id == 15670)
+    if (id == cmColumns || id == cmInsertSectionBreak)
         return NeedNoObjects() && NeedNoHeaderFooter();
-    if (In(id, 15640, 15643) || In(id, 15650, 15653))
+    if (In(id, cmChangeSectionBreakType, cmSectionProperties)
+        || In(id, cmSectionBreakContinuous, cmSectionBreakOddPage))
         return NeedNoObjects() && (cmdq::SectionBreakAtCaret(*doc_) >= 0 ? true : Refuse(rNoSectionBreak));
-    if (OneOf(id, { 15660, 15661, 15675 }))
+    if (OneOf(
+            id, { cmGoToHighlightedSection, cmSelectSectionInDocumentWindow, cmGoToHighlightedSectionStart }))
         return Fact(THostFact::SectionsPanelChosen) ? true : Refuse(rNoSectionChosen);
-    if (In(id, 15662, 15664)) {
+    if (In(id, cmMergeHighlightedAndPreviousSection, cmDeleteSection)) {
         const int sections = int(doc_->SectionsByIndex.size());
         if (sections < 2)
             return Refuse(rOneSection);
         const int chosen = Fact(THostFact::SectionsPanelChosen);
         if (chosen == 0)
             return Refuse(rNoSectionChosen);
-        if (id == 15662 && chosen == 1)
+        if (id == cmMergeHighlightedAndPreviousSection && chosen == 1)
             return Refuse(rFirstSection);
-        if (id == 15663 && chosen == sections)
+        if (id == cmMergeHighlightedAndNextSection && chosen == sections)
             return Refuse(rLastSection);
         return true;
     }
-    if (In(id, 17000, 17002))
+    if (In(id, cmFindSimilarFontFormatting, cmFindSimilarFontAndParagraphFormatting))
         return NeedNoObjects() && (Prop(cmdq::spAtRowEnd) ? Refuse(rRowEnds) : true);
-    if (id == 16100)
+    if (id == cmGridlines)
         return doc_->PrintPreview ? Refuse(rPrintPreview) : true;
-    if (id == 15900) {
+    if (id == cmInsertTable) {
         if (!NeedNoObjects())
             return false;
         if (HasSel())
             return SelectionHasTables(*doc_) ? Refuse(rTables) : true;
         return Prop(cmdq::spInOneTable) ? Refuse(rTables) : true;
     }
-    if (In(id, 15910, 15954) || In(id, 16000, 16190))
+    if (In(id, cmInsertRowsAbove, cmTableSelectTable) || In(id, cmTableProperties, cmRepeatAsHeaderRow))
         return TableRules(id);
     return true;
 }
@@ -1083,7 +1205,7 @@ bool TEnabling::TableRules(int id)
     if (!NeedNoObjects())
         return false;
     // Deleting whole rows or the whole table needs nothing more.
-    if (id == 16150 && HasSel() && doc_->TableSelectionType() >= 2)
+    if (id == cmDeleteCells && HasSel() && doc_->TableSelectionType() >= 2)
         return true;
     if (!Prop(cmdq::spInOneTable))
         return Refuse(rNoTable);
@@ -1091,16 +1213,16 @@ bool TEnabling::TableRules(int id)
     TTextRange tableRange {};
     doc_->GetTableRows(doc_->Caret.Par, rows, tableRange);
     switch (id) {
-    case 16111:
-    case 16150:
-    case 16180:
+    case cmSplitCells:
+    case cmDeleteCells:
+    case cmCellShading:
         return HasSel() || !doc_->IsRowEndPar(doc_->Caret.Par) ? true : Refuse(rRowEnds);
-    case 16110: {
+    case cmMergeCells: {
         if (!HasSel())
             return Refuse(rNoCells);
         return doc_->SelectedCellStarts().size() > 1 ? true : Refuse(rNoCells);
     }
-    case 16155: {
+    case cmDistributeRowsEvenly: {
         if (!HasSel())
             return rows.size() > 1 ? true : Refuse(rSingleRowTable);
         const std::vector<TTableRow*> selected = doc_->GetSelectedRows();
@@ -1112,12 +1234,12 @@ bool TEnabling::TableRules(int id)
         }
         return true;
     }
-    case 16156: {
+    case cmDistributeColumnsEvenly: {
         const bool multiCell = std::any_of(
             rows.begin(), rows.end(), [](const TTableRow* r) { return UsableCellCount(r->Format) > 1; });
         return multiCell ? true : Refuse(53);
     }
-    case 16113: {
+    case cmSortTableRows: {
         if (rows.size() < 2)
             return Refuse(rSingleRowTable);
         for (const TTableRow* row : rows) {
@@ -1128,7 +1250,7 @@ bool TEnabling::TableRules(int id)
         }
         return true;
     }
-    case 16190: {
+    case cmRepeatAsHeaderRow: {
         std::vector<TTableRow*> selected = doc_->GetSelectedRows();
         if (selected.empty()) {
             if (TTableRow* row = doc_->GetRowOfPar(doc_->Caret.Par))
@@ -1147,7 +1269,7 @@ bool TEnabling::TableRules(int id)
     default:
         break;
     }
-    if (In(id, 16120, 16128)) {
+    if (In(id, cmFirstCellAlignment, cmLastCellAlignment)) {
         if (HasSel())
             return Prop(cmdq::spRowEndsOnly) ? Refuse(rRowEnds) : true;
         return doc_->IsRowEndPar(doc_->Caret.Par) ? Refuse(rRowEnds) : true;
@@ -1157,20 +1279,20 @@ bool TEnabling::TableRules(int id)
 
 bool TEnabling::WindowRules(int id)
 {
-    if (In(id, 90105, 90113))
-        return int(host_.OpenDocs().size()) >= id - 90104 ? true : Refuse(rNoSuchDocument);
-    if (id == 90400) {
+    if (In(id, cmActivateDocument1, cmActivateDocument9))
+        return int(host_.OpenDocs().size()) >= id - cmActivateDocument1 + 1 ? true : Refuse(rNoSuchDocument);
+    if (id == cmViewSideBySide) {
         const size_t open = host_.OpenDocs().size();
         return open >= 2 ? true : (open == 0 ? false : Refuse(rFewDocuments));
     }
-    if (id == 90060)
+    if (id == cmMinimizeAll)
         return Fact(THostFact::WindowNotMinimizedExists) ? true : Refuse(rNoWindows);
-    if (id == 90080)
+    if (id == cmUndoMinimizeAll)
         return Fact(THostFact::MinimizedByMinimizeAll) ? true : Refuse(rNoMinimized);
-    if (In(id, 90160, 90162)) {
+    if (In(id, cmWindowStateNormal, cmWindowStateMaximized)) {
         const std::vector<TDoc*> docs = host_.OpenDocs();
         for (size_t i = 0; i < docs.size(); ++i) {
-            if (Fact(THostFact::DocWindowState, int(i)) != id - 90160)
+            if (Fact(THostFact::DocWindowState, int(i)) != id - cmWindowStateNormal)
                 return true;
         }
         return false;
@@ -1182,11 +1304,12 @@ bool TEnabling::ArgRules(int id)
 {
     // A command with an argument refused for want of a document says so too.
     manager_.SetReason(rNoDocument);
-    if (In(id, 203000, 205999) || In(id, 215000, 217999))
+    const int base = BaseId(id);
+    if (kEditFamily.Holds(base) || kObjectFamily.Holds(base))
         return NeedNoObjects();
-    if (In(id, 206000, 208999))
+    if (kViewFamily.Holds(base))
         return NeedDoc();
-    if (In(id, 209000, 214999)) {
+    if (kParagraphFamily.Holds(base) || kFontFamily.Holds(base)) {
         if (!NeedNoObjects())
             return false;
         if (Prop(cmdq::spAtRowEnd))
@@ -1217,7 +1340,7 @@ bool TCommandManager::IsCommandEnabled(int id)
         enabled = rules.Rules(id);
         // Only the outermost question asks for the handler: a rule asking about another command
         // wants that command's state, not whether this program can run it.
-        if (enabled && reasonLevel_ == 1 && CommandFamily(id) != cfNone && !HasHandler(id)) {
+        if (enabled && reasonLevel_ == 1 && CommandFamily(id) != TCommandFamily::None && !HasHandler(id)) {
             SetReason(kReasonNotAvailable);
             enabled = false;
         }

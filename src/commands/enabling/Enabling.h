@@ -6,6 +6,7 @@
 #include "commands/manager/CommandManager.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace vel {
@@ -40,6 +41,10 @@ private:
 
     bool FileRules(int id);
     bool EditRules(int id);
+    std::optional<bool> ClipBankAndTextRules(int id);
+    std::optional<bool> FindAndHyperlinkRules(int id);
+    std::optional<bool> ReferenceRules(int id);
+    bool ClipAndOutlineRules(int id);
     bool ViewRules(int id);
     bool ParagraphRules(int id);
     bool FontRules(int id);
@@ -48,6 +53,10 @@ private:
     bool ArgRules(int id);
     bool ListRules(int id);
     bool TableRules(int id);
+
+    std::optional<int> ToggleState(int id);
+    std::optional<int> ViewAndFormatState(int id, const TCharFormat& charFormat, const TParFormat& parFormat);
+    int RangeState(int id, const TCharFormat& charFormat, const TParFormat& parFormat);
 
     TCommandManager& manager_;
     ICommandHost& host_;

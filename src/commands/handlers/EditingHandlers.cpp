@@ -1,6 +1,5 @@
 #include "commands/handlers/EditingHandlers.h"
 
-#include "commands/CommandIds.h"
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -10,10 +9,13 @@
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/input/ShapeMouse.h"
 #include "editing/paragraphs/ConvertCase.h"
+#include "editing/paragraphs/MoveParsStep.h"
+#include "editing/paragraphs/ReducePictureColors.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -24,6 +26,7 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
@@ -35,57 +38,13 @@ namespace vel {
 
 namespace {
 
-constexpr int kFirstSpecialChar = 3000;
-constexpr int kLastSpecialChar = 3027;
-constexpr int kInsertPageBreak = 3002;
-constexpr int kInsertColumnBreak = 3022;
-constexpr int kInsertTab = 3003;
-// The picture menu: Edit Wrap Points (a toggle) and Reset Wrap Points.
-constexpr int kEditWrapPoints = 15088;
-constexpr int kResetWrapPoints = 15089;
-constexpr int kInsertPageNumber = 3570;
-constexpr int kDeleteBackward = 3220;
-constexpr int kDeletePrevWord = 3240;
-constexpr int kDeleteNextWord = 3260;
-constexpr int kUndoAll = 3880;
-constexpr int kRedoAll = 3900;
-constexpr int kMoveParsUp = 3935;
-constexpr int kMoveParsDown = 3936;
-constexpr int kLeftAlign = 9080;
-constexpr int kJustifiedAlign = 9083;
-constexpr int kBold = 12120;
-constexpr int kItalic = 12140;
-constexpr int kUnderline = 12160;
-constexpr int kSuperscript = 12180;
-constexpr int kSubscript = 12200;
-constexpr int kShrinkFont = 12220;
-constexpr int kGrowFont = 12240;
-constexpr int kShrinkFontListed = 12260;
-constexpr int kGrowFontListed = 12280;
-constexpr int kShrinkPageCount = 12310;
-constexpr int kWordCount = 600;
-constexpr int kCalculate = 4120;
-constexpr int kResetFont = 12320;
-// Applies the Format Brush to the selection; the document window runs it after a mouse selection
-// made with the brush.
-constexpr int kApplyFormatBrush = 15550;
+constexpr int kFirstSpecialChar = cmInsertParagraphEndMark;
+constexpr int kLastSpecialChar = cmInsert14EmSpace;
 constexpr int kFormatBrushEvent = 10080;
-constexpr int kIncreaseIndent = 9100;
-constexpr int kDecreaseIndent = 9120;
-constexpr int kLessSpaceBefore = 9250;
-constexpr int kMoreSpaceBefore = 9251;
-constexpr int kLessSpaceAfter = 9255;
-constexpr int kMoreSpaceAfter = 9256;
-constexpr int kResetParagraph = 9260;
-constexpr int kUpdateStyle = 9310;
-// Reduce the selected pictures to 2, 4, ... 256 colours.
-constexpr int kReduceTo2Colors = 15050;
-constexpr int kReduceTo256Colors = 15057;
-// Convert text from the current keyboard layout to the next one.
-constexpr int kConvertToNextLayout = 3940;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
-constexpr std::array<std::pair<int, uint8_t>, 5> kCaseCommands = { { { 3980, cmUpperCase },
-    { 4000, cmLowerCase }, { 4020, cmInvertCase }, { 4025, cmSentenceCase }, { 4030, cmHeadingCase } } };
+constexpr std::array<std::pair<int, TCaseMode>, 5> kCaseCommands = { { { cmUppercase, TCaseMode::Upper },
+    { cmLowercase, TCaseMode::Lower }, { cmInvertCapitals, TCaseMode::Invert },
+    { cmChangeCaseSentences, TCaseMode::Sentence }, { cmChangeCaseHeadings, TCaseMode::Heading } } };
 // The step of the indent commands: the default tab stop's half inch.
 constexpr int32_t kIndentStep = 720;
 
@@ -118,7 +77,7 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     if (!doc)
         return;
     // Tab in a table moves to the next cell, where typing takes that cell's format.
-    if (id == kInsertTab && TabInTable(*doc)) {
+    if (id == cmInsertTab && TabInTable(*doc)) {
         CaretFormatsChanged(*doc);
         return;
     }
@@ -129,14 +88,14 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     std::u16string text;
     // A page or column break stands at the start of a paragraph of its own, and nothing follows a
     // page break in its paragraph.
-    if (id == kInsertPageBreak || id == kInsertColumnBreak) {
+    if (id == cmInsertPageBreak || id == cmInsertColumnBreak) {
         if (SelStartOrCaret(*doc).Offset > 0)
             text += kParEndInput;
     }
     // The executor's plain-text input reads 15 as an imported column break, which is what the
     // column-break command means.
-    text += id == kInsertColumnBreak ? kColumnBreakInput : code;
-    if (id == kInsertPageBreak)
+    text += id == cmInsertColumnBreak ? kColumnBreakInput : code;
+    if (id == cmInsertPageBreak)
         text += kParEndInput;
     TypeText(*doc, text);
 }
@@ -183,7 +142,7 @@ void DeleteCommand(TCommandManager& commands, int id)
         return;
     }
     // Backspace at the start of a list item takes its label away first; the text stays.
-    if (id == kDeleteBackward && doc->Caret.Offset == 0) {
+    if (id == cmDeleteSelectionCharacterBeforeCursor && doc->Caret.Offset == 0) {
         const TPar* par = doc->ParAt(doc->Caret.Par);
         if (par && par->Format.List() != kNilHandle) {
             doc->ExecuteCommand(dcRemoveListFormatting);
@@ -192,11 +151,11 @@ void DeleteCommand(TCommandManager& commands, int id)
         }
     }
     TTextPos other;
-    if (!NeighbourPosition(*doc, id != kDeleteBackward, other))
+    if (!NeighbourPosition(*doc, id != cmDeleteSelectionCharacterBeforeCursor, other))
         return;
     TTextPos start = doc->Caret;
     TTextPos end = other;
-    if (id == kDeleteBackward)
+    if (id == cmDeleteSelectionCharacterBeforeCursor)
         std::swap(start, end);
     // One character goes as the user deleted it; spaces are tidied only around deleted selections.
     doc->ExecuteCommand(dcDeleteText, 0, PtrArg(&start), PtrArg(&end), dfByUser);
@@ -211,7 +170,7 @@ void DeleteWordCommand(TCommandManager& commands, int id)
         return;
     TTextPos from = SelStartOrCaret(*doc);
     from.Line = kNoLinePreference;
-    TTextPos to = id == kDeletePrevWord ? PrevWordStart(*doc, from) : NextWordStart(*doc, from);
+    TTextPos to = id == cmDeletePreviousWord ? PrevWordStart(*doc, from) : NextWordStart(*doc, from);
     to.Line = kNoLinePreference;
     if (ComparePositions(from, to) == 0)
         return;
@@ -233,10 +192,10 @@ void UndoCommand(TCommandManager& commands, int id)
     case cmRedo:
         Redo(*doc);
         break;
-    case kUndoAll:
+    case cmUndoAll:
         UndoAll(*doc);
         break;
-    case kRedoAll:
+    case cmRedoAll:
         RedoAll(*doc);
         break;
     }
@@ -245,7 +204,7 @@ void UndoCommand(TCommandManager& commands, int id)
 void MoveParagraphs(TCommandManager& commands, int id)
 {
     if (TDoc* doc = Target(commands))
-        doc->ExecuteCommand(dcMoveParagraphs, id == kMoveParsUp ? -1 : 1);
+        ExecuteTyped<dcMoveParagraphs>(*doc, TMoveParagraphsArgs { id == cmMoveParagraphsUp ? -1 : 1 });
 }
 
 void AlignParagraphs(TCommandManager& commands, int id)
@@ -254,7 +213,7 @@ void AlignParagraphs(TCommandManager& commands, int id)
     if (!doc)
         return;
     TParFormat format = UnsetParFormat();
-    format.Set(ppAlignment, id - kLeftAlign);
+    format.Set(ppAlignment, id - cmLeftAlign);
     doc->ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&format));
 }
 
@@ -262,23 +221,23 @@ void AlignParagraphs(TCommandManager& commands, int id)
 std::pair<int, int32_t> ToggledSlot(int id)
 {
     switch (id) {
-    case kBold:
+    case cmBold:
         return { csBold, 1 };
-    case kItalic:
+    case cmItalic:
         return { csItalic, 1 };
-    case 12170:
+    case cmStrikeout:
         return { csStrike, 1 };
-    case 12171:
+    case cmDoubleStrikeout:
         return { csDoubleStrike, 1 };
-    case kSuperscript:
+    case cmSuperscript:
         return { csVertPos, 1 };
-    case kSubscript:
+    case cmSubscript:
         return { csVertPos, 2 };
-    case 12210:
+    case cmSmallCaps:
         return { csSmallCaps, 1 };
-    case 12215:
+    case cmAllCaps:
         return { csAllCaps, 1 };
-    case 12285:
+    case cmTextShadow:
         return { csShadow, 1 };
     default:
         return { csUnderline, 1 };
@@ -293,7 +252,7 @@ void ToggleFontAttribute(TCommandManager& commands, int id)
     if (!doc)
         return;
     const auto [slot, value] = ToggledSlot(id);
-    const bool on = id == kSuperscript || id == kSubscript
+    const bool on = id == cmSuperscript || id == cmSubscript
         ? GetCharAttrAt(*doc, SelStartOrCaret(*doc), slot) != value
         : commands.GetCommandState(id) != 1;
     TCharFormat format;
@@ -310,13 +269,13 @@ void StepFontSize(TCommandManager& commands, int id)
         return;
     int32_t change = 0;
     switch (id) {
-    case kShrinkFont:
+    case cmShrinkFontSize:
         change = -2;
         break;
-    case kGrowFont:
+    case cmGrowFontSize:
         change = 2;
         break;
-    case kShrinkFontListed:
+    case cmShrinkFontSizeToNearestPredefined:
         change = kNextListedSizeDown;
         break;
     default:
@@ -332,19 +291,19 @@ void StepParagraphs(TCommandManager& commands, int id)
     if (!doc)
         return;
     switch (id) {
-    case kIncreaseIndent:
+    case cmIncreaseLeftIndent:
         doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, kIndentStep);
         break;
-    case kDecreaseIndent:
+    case cmDecreaseLeftIndent:
         doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoveIndent, -kIndentStep);
         break;
-    case kLessSpaceBefore:
+    case cmDecreaseSpacingBeforeParagraph:
         doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceBefore);
         break;
-    case kMoreSpaceBefore:
+    case cmIncreaseSpacingBeforeParagraph:
         doc->ExecuteCommand(dcStepParFormat, 0, 0, saMoreSpaceBefore);
         break;
-    case kLessSpaceAfter:
+    case cmDecreaseSpacingAfterParagraph:
         doc->ExecuteCommand(dcStepParFormat, 0, 0, saLessSpaceAfter);
         break;
     default:
@@ -356,7 +315,7 @@ void StepParagraphs(TCommandManager& commands, int id)
 void ResetFormats(TCommandManager& commands, int id)
 {
     if (TDoc* doc = Target(commands))
-        doc->ExecuteCommand(dcResetToStyle, 0, 0, id == kResetFont ? 1 : 0);
+        doc->ExecuteCommand(dcResetToStyle, 0, 0, id == cmResetFontFormat ? 1 : 0);
 }
 
 void ShrinkPages(TCommandManager& commands, int)
@@ -379,13 +338,14 @@ void ChangeCase(TCommandManager& commands, int id)
         return;
     for (const auto& [command, mode] : kCaseCommands)
         if (command == id)
-            doc->ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
+            ExecuteTyped<dcConvertText>(
+                *doc, TConvertTextArgs { .Mode = mode, .Flags = kConvertKeepsSelection });
 }
 
 // Bring forward, Send backward, Bring to front, Send to back: the selected floating shapes move in
 // the stacking order of their layer.
-constexpr int kFirstZOrderCommand = 15090;
-constexpr int kLastZOrderCommand = 15093;
+constexpr int kFirstZOrderCommand = cmBringForward;
+constexpr int kLastZOrderCommand = cmSendToBack;
 
 void MoveShapesInZOrder(TCommandManager& commands, int id)
 {
@@ -464,7 +424,7 @@ void HeaderFooterCommand(TCommandManager& commands, int id)
         return;
     if (id == cmCloseHeaderFooter)
         LeaveHeaderFooter(*doc);
-    else if (id == kInsertPageNumber)
+    else if (id == cmInsertPageNumber)
         InsertPageNumberField(*doc);
     else
         ToggleHeaderFooterEditing(*doc);
@@ -499,56 +459,62 @@ void RegisterEditingHandlers(TCommandManager& commands)
     TCommandManager* manager = &commands;
     commands.RegisterHandler(
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
-    for (const int id : { int(cmDelete), kDeleteBackward })
+    for (const int id : { cmDelete, cmDeleteSelectionCharacterBeforeCursor })
         commands.RegisterHandler(id, [manager](int id) { DeleteCommand(*manager, id); });
-    for (const int id : { kDeletePrevWord, kDeleteNextWord })
+    for (const int id : { cmDeletePreviousWord, cmDeleteNextWord })
         commands.RegisterHandler(id, [manager](int id) { DeleteWordCommand(*manager, id); });
-    for (const int id : { int(cmUndo), int(cmRedo), kUndoAll, kRedoAll })
+    for (const int id : { cmUndo, cmRedo, cmUndoAll, cmRedoAll })
         commands.RegisterHandler(id, [manager](int id) { UndoCommand(*manager, id); });
-    commands.RegisterHandler(kMoveParsUp, kMoveParsDown, [manager](int id) { MoveParagraphs(*manager, id); });
     commands.RegisterHandler(
-        kLeftAlign, kJustifiedAlign, [manager](int id) { AlignParagraphs(*manager, id); });
-    for (const int id :
-        { kBold, kItalic, kUnderline, 12170, 12171, kSuperscript, kSubscript, 12210, 12215, 12285 })
+        cmMoveParagraphsUp, cmMoveParagraphsDown, [manager](int id) { MoveParagraphs(*manager, id); });
+    commands.RegisterHandler(
+        cmLeftAlign, cmJustifiedAlign, [manager](int id) { AlignParagraphs(*manager, id); });
+    for (const int id : { cmBold, cmItalic, cmUnderline, cmStrikeout, cmDoubleStrikeout, cmSuperscript,
+             cmSubscript, cmSmallCaps, cmAllCaps, cmTextShadow })
         commands.RegisterHandler(id, [manager](int id) { ToggleFontAttribute(*manager, id); });
-    for (const int id : { kShrinkFont, kGrowFont, kShrinkFontListed, kGrowFontListed })
+    for (const int id : { cmShrinkFontSize, cmGrowFontSize, cmShrinkFontSizeToNearestPredefined,
+             cmGrowFontSizeToNearestPredefined })
         commands.RegisterHandler(id, [manager](int id) { StepFontSize(*manager, id); });
-    for (const int id : { kIncreaseIndent, kDecreaseIndent, kLessSpaceBefore, kMoreSpaceBefore,
-             kLessSpaceAfter, kMoreSpaceAfter })
+    for (const int id : { cmIncreaseLeftIndent, cmDecreaseLeftIndent, cmDecreaseSpacingBeforeParagraph,
+             cmIncreaseSpacingBeforeParagraph, cmDecreaseSpacingAfterParagraph,
+             cmIncreaseSpacingAfterParagraph })
         commands.RegisterHandler(id, [manager](int id) { StepParagraphs(*manager, id); });
-    for (const int id : { kResetFont, kResetParagraph })
+    for (const int id : { cmResetFontFormat, cmResetParagraphFormat })
         commands.RegisterHandler(id, [manager](int id) { ResetFormats(*manager, id); });
-    commands.RegisterHandler(kCalculate, [manager](int) {
+    commands.RegisterHandler(cmCalculate, [manager](int) {
         if (TDoc* doc = Target(*manager))
             CalculateExpression(*doc, [manager](const std::u16string& result) {
                 return manager->Host().CopyText(Utf16ToUtf8(result));
             });
     });
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
-    for (const int id : { int(cmNormalTool), int(cmToolEasyHand), int(cmMagnifyingGlass) })
+    for (const int id : { int(cmNormalTool), int(cmEasyHand), int(cmMagnifyingGlass) })
         commands.RegisterHandler(id, [manager](int id) { MouseToolCommand(*manager, id); });
-    for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), kInsertPageNumber })
+    for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), int(cmInsertPageNumber) })
         commands.RegisterHandler(id, [manager](int id) { HeaderFooterCommand(*manager, id); });
-    for (const int id : { kEditWrapPoints, kResetWrapPoints })
+    for (const int id : { int(cmPictureEditWrapPoints), int(cmPictureResetWrapPoints) })
         commands.RegisterHandler(id, [manager](int id) { WrapPointsCommand(*manager, id); });
-    commands.RegisterHandler(kApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
-    commands.RegisterHandler(kConvertToNextLayout, [manager](int) {
+    commands.RegisterHandler(
+        cmApplyFormatBrush, [manager](int id) { ApplyFormatBrushCommand(*manager, id); });
+    commands.RegisterHandler(cmConvertToNextKeyboardLayout, [manager](int) {
         if (TDoc* doc = Target(*manager)) {
             TLayoutRequest request;
-            doc->ExecuteCommand(
-                dcConvertText, 0, 0, cmKeyboardLayout, kConvertKeepsSelection, PtrArg(&request));
+            ExecuteTyped<dcConvertText>(*doc,
+                TConvertTextArgs {
+                    .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
         }
     });
-    commands.RegisterHandler(kReduceTo2Colors, kReduceTo256Colors, [manager](int id) {
+    commands.RegisterHandler(cmPicture2Colors, cmPicture256Colors, [manager](int id) {
         if (TDoc* doc = Target(*manager))
-            doc->ExecuteCommand(dcReducePictureColors, id - kReduceTo2Colors);
+            ExecuteTyped<dcReducePictureColors>(
+                *doc, TReducePictureColorsArgs { uint8_t(id - cmPicture2Colors) });
     });
-    commands.RegisterHandler(kUpdateStyle, [manager](int) {
+    commands.RegisterHandler(cmUpdateStyle, [manager](int) {
         if (TDoc* doc = Target(*manager))
             doc->ExecuteCommand(dcUpdateStyleFromSelection, -1, 0);
     });
-    commands.RegisterHandler(kWordCount, [manager](int id) { WordCount(*manager, id); });
-    commands.RegisterHandler(kShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
+    commands.RegisterHandler(cmWordCount, [manager](int id) { WordCount(*manager, id); });
+    commands.RegisterHandler(cmShrinkPageCount, [manager](int id) { ShrinkPages(*manager, id); });
     for (const auto& [id, mode] : kCaseCommands)
         commands.RegisterHandler(id, [manager](int id) { ChangeCase(*manager, id); });
     commands.RegisterHandler(

@@ -4,6 +4,8 @@
 // waits for, so that a test walking the menus and keys can tell those from commands left out.
 #pragma once
 
+#include "services/CommandIds.h"
+
 #include <array>
 #include <string_view>
 
@@ -16,22 +18,22 @@ struct TForeignCommandRange {
 };
 
 inline constexpr std::array<TForeignCommandRange, 16> kForeignEditCommands { {
-    { 3370, 3370, "paste options menu of the clipboard" },
-    { 3400, 3400, "Paste Special dialog" },
-    { 3580, 3580, "symbols window" },
-    { 3590, 3590, "horizontal line dialog" },
-    { 3595, 3595, "drop cap dialog" },
-    { 3600, 3620, "picture and file insertion (main window)" },
-    { 3640, 3682, "find and replace window" },
-    { 3700, 3700, "picture saving" },
-    { 3680, 3680, "selection saving" },
-    { 4040, 4040, "case drop-down of the toolbars" },
-    { 4227, 4227, "floating browse toolbar" },
-    { 4540, 4541, "hyperlink dialog" },
-    { 5050, 5050, "footnote and endnote dialog" },
-    { 5074, 5074, "footnote and endnote dialog" },
-    { 5100, 5105, "address books" },
-    { 5200, 5260, "Clip Library" },
+    { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
+    { cmPasteSpecial, cmPasteSpecial, "Paste Special dialog" },
+    { cmInsertSymbol, cmInsertSymbol, "symbols window" },
+    { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
+    { cmInsertDropCap, cmInsertDropCap, "drop cap dialog" },
+    { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
+    { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
+    { cmSavePictureAs, cmSavePictureAs, "picture saving" },
+    { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
+    { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
+    { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
+    { cmInsertHyperlink, cmEditHyperlink, "hyperlink dialog" },
+    { cmFootnoteEndnote, cmFootnoteEndnote, "footnote and endnote dialog" },
+    { cmNoteOptions, cmNoteOptions, "footnote and endnote dialog" },
+    { cmInsertAddresses, cmAddressBooks, "address books" },
+    { cmInsertClip, cmEditQuickTables, "Clip Library" },
 } };
 
 // The feature a command waits for, or empty when the command is this family's own.

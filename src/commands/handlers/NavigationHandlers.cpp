@@ -35,6 +35,7 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
+#include "services/CommandIds.h"
 #include "services/formatrecords/CopiedFormats.h"
 #include "services/settings/ConfigMan.h"
 
@@ -47,93 +48,93 @@ namespace {
 
 constexpr int kInsertDateTimeFirst = 4260;
 constexpr int kInsertDateTimeLast = 4300;
-constexpr int kInsertCurrentDate = 3540;
-constexpr int kInsertCurrentTime = 3560;
-constexpr int kInsertPageCount = 3571;
-constexpr int kToggleOvertype = 3720;
-constexpr int kSelectAll = 3740;
-constexpr int kInvertSelection = 3745;
-constexpr int kSelectWord = 3760;
-constexpr int kSelectSentence = 3785;
-constexpr int kSelectParagraph = 3800;
+constexpr int kInsertCurrentDate = cmInsertCurrentDate;
+constexpr int kInsertCurrentTime = cmInsertCurrentTime;
+constexpr int kInsertPageCount = cmInsertNumberOfPages;
+constexpr int kToggleOvertype = cmToggleInsertOverwriteMode;
+constexpr int kSelectAll = cmSelectAll;
+constexpr int kInvertSelection = cmInvertSelection;
+constexpr int kSelectWord = cmSelectCurrentWord;
+constexpr int kSelectSentence = cmSelectCurrentSentence;
+constexpr int kSelectParagraph = cmSelectCurrentParagraph;
 constexpr int kGoBack = 3820;
-constexpr int kCopy = 3340;
-constexpr int kJoinParagraphs = 3920;
-constexpr int kSplitParagraphs = 3925;
-constexpr int kSortAscending = 3930;
-constexpr int kSortDescending = 3931;
-constexpr int kPrevBookmark = 4510;
-constexpr int kNextBookmark = 4511;
-constexpr int kSortBookmarksByName = 4534;
-constexpr int kSortBookmarksByLocation = 4535;
-constexpr int kLinkBack = 4546;
-constexpr int kCloseLinkHistory = 4548;
-constexpr int kSelectHyperlink = 4550;
-constexpr int kCopyHyperlink = 4555;
-constexpr int kDeactivateHyperlink = 4560;
-constexpr int kHyperlinkToUrl = 4561;
-constexpr int kDeleteHyperlink = 4565;
-constexpr int kSelectToc = 4640;
-constexpr int kCopyToc = 4645;
-constexpr int kDeactivateToc = 4650;
-constexpr int kDeleteToc = 4655;
-constexpr int kUpdateField = 4900;
-constexpr int kSelectField = 4910;
-constexpr int kCopyField = 4915;
-constexpr int kFieldToText = 4920;
-constexpr int kDeleteField = 4925;
-constexpr int kUpdateFields = 5000;
-constexpr int kInsertFootnote = 5051;
-constexpr int kInsertEndnote = 5052;
-constexpr int kSortIndexAlphabetically = 5315;
-constexpr int kSortIndexByLocation = 5316;
-constexpr int kSelectIndex = 5332;
-constexpr int kCopyIndex = 5333;
-constexpr int kDeactivateIndex = 5334;
-constexpr int kDeleteIndex = 5335;
-constexpr int kLockSelection = 5350;
-constexpr int kIncludeInLocked = 5351;
-constexpr int kHighlightInstances = 5800;
-constexpr int kInstancesMouseHover = 5803;
+constexpr int kCopy = cmCopy;
+constexpr int kJoinParagraphs = cmJoinParagraphs;
+constexpr int kSplitParagraphs = cmSplitParagraphs;
+constexpr int kSortAscending = cmSortInAscendingOrder;
+constexpr int kSortDescending = cmSortInDescendingOrder;
+constexpr int kPrevBookmark = cmPreviousBookmark;
+constexpr int kNextBookmark = cmNextBookmark;
+constexpr int kSortBookmarksByName = cmSortBookmarksByName;
+constexpr int kSortBookmarksByLocation = cmSortBookmarksByLocation;
+constexpr int kLinkBack = cmBack;
+constexpr int kCloseLinkHistory = cmCloseHyperlinkHistory;
+constexpr int kSelectHyperlink = cmSelectHyperlink;
+constexpr int kCopyHyperlink = cmCopyHyperlink;
+constexpr int kDeactivateHyperlink = cmDeactivateHyperlink;
+constexpr int kHyperlinkToUrl = cmConvertHyperlinkToURL;
+constexpr int kDeleteHyperlink = cmDeleteHyperlink;
+constexpr int kSelectToc = cmSelectTableOfContents;
+constexpr int kCopyToc = cmCopyTableOfContents;
+constexpr int kDeactivateToc = cmDeactivateTableOfContents;
+constexpr int kDeleteToc = cmDeleteTableOfContents;
+constexpr int kUpdateField = cmFieldUpdate;
+constexpr int kSelectField = cmFieldSelect;
+constexpr int kCopyField = cmFieldCopy;
+constexpr int kFieldToText = cmFieldConvertToText;
+constexpr int kDeleteField = cmFieldDelete;
+constexpr int kUpdateFields = cmUpdateFields;
+constexpr int kInsertFootnote = cmInsertFootnote;
+constexpr int kInsertEndnote = cmInsertEndnote;
+constexpr int kSortIndexAlphabetically = cmSortIndexEntriesAlphabetically;
+constexpr int kSortIndexByLocation = cmSortIndexEntriesByLocation;
+constexpr int kSelectIndex = cmSelectIndex;
+constexpr int kCopyIndex = cmCopyIndex;
+constexpr int kDeactivateIndex = cmDeactivateIndex;
+constexpr int kDeleteIndex = cmDeleteIndex;
+constexpr int kLockSelection = cmLockSelection;
+constexpr int kIncludeInLocked = cmIncludeInLockedSelection;
+constexpr int kHighlightInstances = cmHighlightInstances;
+constexpr int kInstancesMouseHover = cmInstancesMouseHoverPreviews;
 
-constexpr int kDeleteLine = 3280;
-constexpr int kDeleteToLineStart = 3300;
-constexpr int kDeleteToLineEnd = 3320;
-constexpr int kSelectLine = 3780;
-constexpr int kSelectPage = 3805;
-constexpr int kSelectSection = 3810;
-constexpr int kCycleCase = 4035;
-constexpr int kCentreHorizontally = 4220;
-constexpr int kUpdateTocPageNumbers = 4630;
-constexpr int kConvertToFootnote = 5057;
-constexpr int kConvertToEndnote = 5058;
-constexpr int kSwapNotes = 5059;
-constexpr int kDeleteNotes = 5062;
-constexpr int kDeleteEndnotes = 5064;
-constexpr int kGoToFootnote = 5065;
-constexpr int kGoToEndnote = 5066;
-constexpr int kPrevFootnote = 5067;
-constexpr int kNextFootnote = 5068;
-constexpr int kPrevEndnote = 5069;
-constexpr int kNextEndnote = 5070;
-constexpr int kSwitchFootnote = 5075;
-constexpr int kSwitchEndnote = 5076;
-constexpr int kSelectFootnoteRef = 5080;
-constexpr int kSelectEndnoteRef = 5081;
-constexpr int kSelectFootnoteText = 5085;
-constexpr int kSelectEndnoteText = 5086;
+constexpr int kDeleteLine = cmDeleteCurrentLine;
+constexpr int kDeleteToLineStart = cmDeleteToBeginningOfLine;
+constexpr int kDeleteToLineEnd = cmDeleteToEndOfLine;
+constexpr int kSelectLine = cmSelectCurrentLine;
+constexpr int kSelectPage = cmSelectCurrentPage;
+constexpr int kSelectSection = cmSelectCurrentSection;
+constexpr int kCycleCase = cmCycleThroughCase;
+constexpr int kCentreHorizontally = cmCenterDocumentWindowHorizontally;
+constexpr int kUpdateTocPageNumbers = cmUpdatePageNumbersOnly;
+constexpr int kConvertToFootnote = cmConvertToFootnote;
+constexpr int kConvertToEndnote = cmConvertToEndnote;
+constexpr int kSwapNotes = cmSwapFootnotesAndEndnotes;
+constexpr int kDeleteNotes = cmDeleteFootnotesAndEndnotes;
+constexpr int kDeleteEndnotes = cmDeleteEndnote;
+constexpr int kGoToFootnote = cmGoToFootnote;
+constexpr int kGoToEndnote = cmGoToEndnote;
+constexpr int kPrevFootnote = cmPreviousFootnote;
+constexpr int kNextFootnote = cmNextFootnote;
+constexpr int kPrevEndnote = cmPreviousEndnote;
+constexpr int kNextEndnote = cmNextEndnote;
+constexpr int kSwitchFootnote = cmSwitchFootnoteAndReference;
+constexpr int kSwitchEndnote = cmSwitchEndnoteAndReference;
+constexpr int kSelectFootnoteRef = cmSelectFootnoteReference;
+constexpr int kSelectEndnoteRef = cmSelectEndnoteReference;
+constexpr int kSelectFootnoteText = cmSelectFootnote;
+constexpr int kSelectEndnoteText = cmSelectEndnote;
 
-constexpr int kBrowsePrevious = 4225;
-constexpr int kBrowseNext = 4226;
+constexpr int kBrowsePrevious = cmBrowsePrevious;
+constexpr int kBrowseNext = cmBrowseNext;
 constexpr int kFirstBrowseObject = 4230;
 constexpr int kLastBrowseObject = 4242;
-constexpr int kFind = 3640;
-constexpr int kDuplicateSelection = 3500;
-constexpr int kClipBankPlainText = 3486;
+constexpr int kFind = cmFindDialog;
+constexpr int kDuplicateSelection = cmDuplicateSelection;
+constexpr int kClipBankPlainText = cmClipBankCollectPlainText;
 // Edit option bit: the clip bank collects plain text only.
 constexpr int32_t kEfClipBankPlainText = 0x200;
-constexpr int kCopyAllFormatting = 3510;
-constexpr int kPasteAllFormatting = 3511;
+constexpr int kCopyAllFormatting = cmCopyAllFormatting;
+constexpr int kPasteAllFormatting = cmPasteAllFormatting;
 // The undo kind "paste all formatting".
 constexpr uint8_t kPasteAllFormattingKind = 14;
 // The browse objects (4230 + n).
@@ -596,9 +597,9 @@ void CycleCase(TDoc& doc)
     }
     const TTextRange range = (*doc.Selection)[0];
     const std::u16string text = GetRangeTextFull(doc, range, 0);
-    const bool lower = ConvertCase(text, cmLowerCase) == text;
-    const bool upper = ConvertCase(text, cmUpperCase) == text;
-    const uint8_t mode = lower ? cmHeadingCase : (upper ? cmLowerCase : cmUpperCase);
+    const bool lower = ConvertCase(text, TCaseMode::Lower) == text;
+    const bool upper = ConvertCase(text, TCaseMode::Upper) == text;
+    const uint8_t mode = lower ? TCaseMode::Heading : (upper ? TCaseMode::Lower : TCaseMode::Upper);
     doc.ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
 }
 

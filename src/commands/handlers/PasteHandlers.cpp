@@ -1,10 +1,10 @@
 #include "commands/handlers/PasteHandlers.h"
 
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/paste/Paste.h"
+#include "services/CommandIds.h"
 
 namespace vel {
 

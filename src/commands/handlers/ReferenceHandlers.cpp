@@ -12,7 +12,10 @@
 #include "editing/marks/MarkList.h"
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "services/texts/UiTexts.h"
 
 #include <string>
 
@@ -20,23 +23,24 @@ namespace vel {
 
 namespace {
 
-constexpr int kBullets = 9320;
-constexpr int kNumbering = 9321;
-constexpr int kOutlineList = 9322;
-constexpr int kNewListFromTemplate = 9333;
-constexpr int kRemoveHighlightedList = 9335;
-constexpr int kStartNewList = 9350;
-constexpr int kDecreaseBulletSize = 9370;
-constexpr int kIncreaseNumberSize = 9373;
-constexpr int kConvertToManualList = 9380;
-constexpr int kConvertToManualListToo = 9381;
-constexpr int kRemoveBullets = 9535;
-constexpr int kRemoveNumbering = 9536;
-constexpr int kTableOfContents = 4600;
-constexpr int kUpdateTableOfContents = 4620;
-constexpr int kIndex = 5295;
-constexpr int kUpdateIndex = 5331;
-constexpr int kOutlineLevel = 209150;
+constexpr int kBullets = cmBullets;
+constexpr int kNumbering = cmNumbering;
+constexpr int kOutlineList = cmOutlineList;
+constexpr int kNewListFromTemplate = cmNewListFromHighlightedTemplate;
+constexpr int kRemoveHighlightedList = cmRemoveHighlightedListFormat;
+constexpr int kStartNewList = cmStartNewList;
+constexpr int kDecreaseBulletSize = cmDecreaseBulletSize;
+constexpr int kIncreaseNumberSize = cmIncreaseNumberSize;
+constexpr int kConvertToManualList = cmConvertBulletedToManualList;
+constexpr int kConvertToManualListToo = cmConvertNumberedToManualList;
+constexpr int kRemoveBullets = cmRemoveBullets;
+constexpr int kRemoveNumbering = cmRemoveNumbering;
+constexpr int kTableOfContents = cmTableOfContents;
+constexpr int kUpdateTableOfContents = cmUpdateEntireTableOfContents;
+constexpr int kIndex = cmIndexDialog;
+constexpr int kUpdateIndex = cmUpdateIndex;
+constexpr int kOutlineLevel = cmOutlineLevel;
+constexpr int kTocTitleText = 1798;
 
 // Indents of default list levels: each level 360 twips further in, the label hanging by 360.
 constexpr int32_t kLevelIndent = 360;
@@ -62,7 +66,7 @@ void ToggleList(TCommandManager& commands, int id)
     TDoc* doc = commands.GetTargetDoc();
     if (!doc || !CheckStyleListNumbering(*doc))
         return;
-    const int kind = id - kBullets;
+    const int kind = id - cmBullets;
     if (TAutoList* current = CaretList(*doc)) {
         const bool sameKind = kind == 2 ? !current->IsSingleLevel()
                                         : current->IsSingleLevel()
@@ -148,29 +152,29 @@ std::unique_ptr<TAutoList> DefaultListDefinition(int kind)
 void RegisterReferenceHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    commands.RegisterHandler(kBullets, kOutlineList, [manager](int id) { ToggleList(*manager, id); });
-    for (const int id : { kRemoveBullets, kRemoveNumbering })
+    commands.RegisterHandler(cmBullets, cmOutlineList, [manager](int id) { ToggleList(*manager, id); });
+    for (const int id : { cmRemoveBullets, cmRemoveNumbering })
         commands.RegisterHandler(id, [manager](int) {
             TDoc* doc = manager->GetTargetDoc();
             if (doc && CheckStyleListNumbering(*doc))
                 doc->ExecuteCommand(dcRemoveListFormatting);
         });
     commands.RegisterHandler(
-        kRemoveHighlightedList, [manager](int) { RunOnCaretList(*manager, dcRemoveList); });
-    for (const int id : { kStartNewList, kNewListFromTemplate })
+        cmRemoveHighlightedListFormat, [manager](int) { RunOnCaretList(*manager, dcRemoveList); });
+    for (const int id : { cmStartNewList, cmNewListFromHighlightedTemplate })
         commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
-    for (const int id : { kConvertToManualList, kConvertToManualListToo })
+    for (const int id : { cmConvertBulletedToManualList, cmConvertNumberedToManualList })
         commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcConvertToManualList); });
-    commands.RegisterHandler(kDecreaseBulletSize, kIncreaseNumberSize, [manager](int id) {
+    commands.RegisterHandler(cmDecreaseBulletSize, cmIncreaseNumberSize, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
-            doc->ExecuteCommand(dcChangeListLabelSize, (id - kDecreaseBulletSize) % 2);
+            doc->ExecuteCommand(dcChangeListLabelSize, (id - cmDecreaseBulletSize) % 2);
     });
-    commands.RegisterHandler(kTableOfContents, [manager](int) { GenerateToc(*manager, false); });
-    commands.RegisterHandler(kUpdateTableOfContents, [manager](int) { GenerateToc(*manager, true); });
-    commands.RegisterHandler(kIndex, [manager](int) { GenerateIndex(*manager, false); });
-    commands.RegisterHandler(kUpdateIndex, [manager](int) { GenerateIndex(*manager, true); });
+    commands.RegisterHandler(cmTableOfContents, [manager](int) { GenerateToc(*manager, false); });
+    commands.RegisterHandler(cmUpdateEntireTableOfContents, [manager](int) { GenerateToc(*manager, true); });
+    commands.RegisterHandler(cmIndexDialog, [manager](int) { GenerateIndex(*manager, false); });
+    commands.RegisterHandler(cmUpdateIndex, [manager](int) { GenerateIndex(*manager, true); });
     // The argument is the outline level, 0-8 for levels 1-9 and 9 for body text.
-    commands.RegisterArgHandler(kOutlineLevel, [manager](int, const TCommandArg& arg) {
+    commands.RegisterArgHandler(cmOutlineLevel, [manager](int, const TCommandArg& arg) {
         const int32_t* level = std::any_cast<int32_t>(&arg);
         if (TDoc* doc = manager->GetTargetDoc(); doc && level)
             RunSetHeadingLevel(*doc, *level);

@@ -7,26 +7,13 @@
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableCommands.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 namespace vel {
 
 namespace {
 
-constexpr int kInsertTable = 15900;
-constexpr int kInsertRowsAbove = 15910;
-constexpr int kInsertRowsBelow = 15911;
-constexpr int kInsertColumnsLeft = 15920;
-constexpr int kInsertColumnsRight = 15921;
-constexpr int kInsertCells = 15930;
-constexpr int kMergeCells = 16110;
-constexpr int kSplitCells = 16111;
-constexpr int kSplitTable = 16112;
-constexpr int kSortRows = 16113;
-constexpr int kDeleteCells = 16150;
-constexpr int kDistributeRows = 16155;
-constexpr int kDistributeColumns = 16156;
-constexpr int kTableToText = 16160;
 // The General flags that remember the Insert Cells and Delete Cells choices.
 constexpr int32_t kInsertCellsDownFlag = 0x4000;
 constexpr int32_t kDeleteCellsLeftFlag = 0x2000;
@@ -38,42 +25,42 @@ void RunTableCommand(TCommandManager& commands, int id)
         return;
     const TGeneralOptions& general = GetConfigMan().General();
     switch (id) {
-    case kInsertTable:
+    case cmInsertTable:
         if (HasSelection(*doc))
             doc->ExecuteCommand(dcTextToTable, general.tblData[0], 0, general.tableToTextCellSep);
         else
             doc->ExecuteCommand(dcInsertTable, general.insTableRows, general.tblData[0]);
         break;
-    case kInsertRowsAbove:
+    case cmInsertRowsAbove:
         doc->ExecuteCommand(dcInsertRowsAbove);
         break;
-    case kInsertRowsBelow:
+    case cmInsertRowsBelow:
         doc->ExecuteCommand(dcInsertRowsBelow);
         break;
-    case kInsertColumnsLeft:
+    case cmInsertColumnsToLeft:
         doc->ExecuteCommand(dcInsertColumnsLeft);
         break;
-    case kInsertColumnsRight:
+    case cmInsertColumnsToRight:
         doc->ExecuteCommand(dcInsertColumnsRight);
         break;
-    case kInsertCells:
+    case cmInsertCells:
         doc->ExecuteCommand(dcInsertCells, (general.flags & kInsertCellsDownFlag) ? 1 : 0);
         break;
-    case kMergeCells:
+    case cmMergeCells:
         doc->ExecuteCommand(dcMergeCells);
         break;
-    case kSplitCells:
+    case cmSplitCells:
         doc->ExecuteCommand(dcSplitCells, 2, 1);
         break;
-    case kSplitTable:
+    case cmSplitTable:
         doc->ExecuteCommand(dcSplitTable);
         break;
-    case kSortRows: {
+    case cmSortTableRows: {
         TSortRowsSettings settings;
         doc->ExecuteCommand(dcSortTableRows, PtrArg(&settings));
         break;
     }
-    case kDeleteCells: {
+    case cmDeleteCells: {
         // Whole columns, rows or the table say what goes; otherwise the remembered choice.
         const int type = HasSelection(*doc) ? doc->TableSelectionType() : 0;
         uint8_t mode = (general.flags & kDeleteCellsLeftFlag) ? dcmShiftLeft : dcmShiftUp;
@@ -86,13 +73,13 @@ void RunTableCommand(TCommandManager& commands, int id)
         doc->ExecuteCommand(dcDeleteCells, mode);
         break;
     }
-    case kDistributeRows:
+    case cmDistributeRowsEvenly:
         doc->ExecuteCommand(dcDistributeRows);
         break;
-    case kDistributeColumns:
+    case cmDistributeColumnsEvenly:
         doc->ExecuteCommand(dcDistributeColumns);
         break;
-    case kTableToText:
+    case cmConvertTableToText:
         doc->ExecuteCommand(dcTableToText, general.tableToTextCellSep);
         break;
     default:
@@ -122,9 +109,9 @@ bool EnterOnRowEnd(TDoc& doc)
 void RegisterTableHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    for (const int id : { kInsertTable, kInsertRowsAbove, kInsertRowsBelow, kInsertColumnsLeft,
-             kInsertColumnsRight, kInsertCells, kMergeCells, kSplitCells, kSplitTable, kSortRows,
-             kDeleteCells, kDistributeRows, kDistributeColumns, kTableToText })
+    for (const int id : { cmInsertTable, cmInsertRowsAbove, cmInsertRowsBelow, cmInsertColumnsToLeft,
+             cmInsertColumnsToRight, cmInsertCells, cmMergeCells, cmSplitCells, cmSplitTable, cmSortTableRows,
+             cmDeleteCells, cmDistributeRowsEvenly, cmDistributeColumnsEvenly, cmConvertTableToText })
         commands.RegisterHandler(id, [manager](int id) { RunTableCommand(*manager, id); });
 }
 

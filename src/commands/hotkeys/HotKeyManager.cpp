@@ -1,12 +1,12 @@
 #include "commands/hotkeys/HotKeyManager.h"
 
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/styles/StyleList.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -46,8 +46,8 @@ void FreeHotKeyManager()
 // The commands whose keys fail without a message: closing, saving, undo and redo, and the browse keys.
 bool FailsSilently(int id)
 {
-    return id == cmCloseDocument || id == cmSave || id == cmSaveAll || id == cmUndo || id == cmRedo
-        || id == cmBrowsePrevious || id == cmBrowseNext;
+    return id == cmCloseActiveDocument || id == cmSaveDocument || id == cmSaveAllDocuments || id == cmUndo
+        || id == cmRedo || id == cmBrowsePrevious || id == cmBrowseNext;
 }
 
 uint32_t ReadWord(const uint8_t* bytes)
@@ -156,16 +156,16 @@ THotKey THotKeyManager::FirstHotKey(int id) const
         id = cmHeaderFooter;
         break;
     case cmZoom:
-        id = cmZoomList;
+        id = cmOpenZoomListBox;
         break;
     case cmStyle:
-        id = cmStyleList;
+        id = cmOpenStyleListBox;
         break;
     case cmFont:
-        id = cmFontList;
+        id = cmOpenFontListBox;
         break;
     case cmFontSize:
-        id = cmFontSizeList;
+        id = cmOpenFontSizeListBox;
         break;
     default:
         break;
@@ -509,7 +509,7 @@ bool THotKeyManager::ExecuteKey(THotKey key)
         if (actions_)
             actions_->ShowRefusal(text);
         else
-            ShowOptionalMessageBox(text, mkInformation, kRefusalMessage);
+            ShowOptionalMessageBox(text, TMessageKind::Information, kRefusalMessage);
     }
     return taken;
 }

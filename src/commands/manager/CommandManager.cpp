@@ -1,6 +1,5 @@
 #include "commands/manager/CommandManager.h"
 
-#include "commands/CommandIds.h"
 #include "commands/handlers/EditingHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
@@ -13,6 +12,7 @@
 #include "formats/clips/ClipCommands.h"
 #include "formats/filecommands/FileCommandHandlers.h"
 #include "platform/Clock.h"
+#include "services/CommandIds.h"
 #include "services/Engine.h"
 #include "services/MessageBox.h"
 #include "services/texts/UiTexts.h"
@@ -23,7 +23,7 @@ namespace {
 
 std::unique_ptr<TCommandManager> gCommandManager;
 
-constexpr int kCloseSplitCommand = 8128;
+constexpr int kCloseSplitCommand = cmCloseSplit;
 
 void SetUpCommandManager()
 {
@@ -58,30 +58,30 @@ VEL_ENGINE_UNIT(TEngineUnitOrder::CommandTable, "command manager", SetUpCommandM
 
 TCommandFamily CommandFamily(int id)
 {
-    if (id >= 100 && id <= 2999)
-        return cfFile;
-    if (id >= 3000 && id <= 5999)
-        return cfEdit;
-    if (id >= 6000 && id <= 8999)
-        return cfView;
-    if (id >= 9000 && id <= 11999)
-        return cfParagraph;
-    if (id >= 12000 && id <= 14999)
-        return cfFont;
-    if (id >= 15000 && id <= 17999)
-        return cfObject;
-    if (id >= 90000 && id <= 92999)
-        return cfWindow;
-    if (id >= 100000 && id <= 102999)
-        return cfHelp;
-    if (id >= kFirstArgCommand && id <= kLastArgCommand)
-        return cfWithArg;
-    return cfNone;
+    if (kFileFamily.Holds(id))
+        return TCommandFamily::File;
+    if (kEditFamily.Holds(id))
+        return TCommandFamily::Edit;
+    if (kViewFamily.Holds(id))
+        return TCommandFamily::View;
+    if (kParagraphFamily.Holds(id))
+        return TCommandFamily::Paragraph;
+    if (kFontFamily.Holds(id))
+        return TCommandFamily::Font;
+    if (kObjectFamily.Holds(id))
+        return TCommandFamily::Object;
+    if (kWindowFamily.Holds(id))
+        return TCommandFamily::Window;
+    if (kHelpFamily.Holds(id))
+        return TCommandFamily::Help;
+    if (kArgCommands.Holds(id))
+        return TCommandFamily::WithArg;
+    return TCommandFamily::None;
 }
 
 bool IsLayoutItemId(int id)
 {
-    return id >= cmToolbarSeparator && id < kFirstArgCommand;
+    return kLayoutItems.Holds(id);
 }
 
 bool TFormatBrush::HasFormat() const
@@ -128,7 +128,7 @@ void TCommandManager::Execute(int id)
         target->EndSelectionPreview();
     }
     // Ids with an argument run only through ExecuteWithArg.
-    if (IsCommandEnabled(id) && CommandFamily(id) != cfWithArg)
+    if (IsCommandEnabled(id) && CommandFamily(id) != TCommandFamily::WithArg)
         Dispatch(id);
     StampActivity();
 }
@@ -139,7 +139,7 @@ void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
         target->HideTypingPopups();
         target->EndSelectionPreview();
     }
-    if (CommandFamily(id) == cfWithArg && IsCommandEnabled(id)) {
+    if (CommandFamily(id) == TCommandFamily::WithArg && IsCommandEnabled(id)) {
         const auto it = argHandlers_.find(id);
         if (it != argHandlers_.end())
             it->second(id, arg);
@@ -164,7 +164,7 @@ void TCommandManager::CommandClick(int id, bool fromPopupMenu)
 
 void TCommandManager::Dispatch(int id)
 {
-    if (CommandFamily(id) == cfNone)
+    if (CommandFamily(id) == TCommandFamily::None)
         return;
     if (const TCommandHandler* handler = FindHandler(id))
         (*handler)(id);
@@ -205,7 +205,7 @@ const TCommandHandler* TCommandManager::FindHandler(int id) const
 
 bool TCommandManager::HasHandler(int id) const
 {
-    if (CommandFamily(id) == cfWithArg)
+    if (CommandFamily(id) == TCommandFamily::WithArg)
         return argHandlers_.contains(id);
     return FindHandler(id) != nullptr;
 }
@@ -286,7 +286,7 @@ int TNoWindowsHost::Fact(THostFact fact, int)
 
 bool TNoWindowsHost::OpenDocument(const std::filesystem::path& path)
 {
-    ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), mkError, mbOK);
+    ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), TMessageKind::Error, mbOK);
     return false;
 }
 

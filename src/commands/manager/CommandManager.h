@@ -40,17 +40,17 @@ using TCommandHandler = std::function<void(int id)>;
 using TArgCommandHandler = std::function<void(int id, const TCommandArg& arg)>;
 
 // The families of command ids, each with its own handlers and enabling rules.
-enum TCommandFamily : int {
-    cfNone = -1,
-    cfFile, // 100-2999
-    cfEdit, // 3000-5999
-    cfView, // 6000-8999
-    cfParagraph, // 9000-11999
-    cfFont, // 12000-14999
-    cfObject, // 15000-17999
-    cfWindow, // 90000-92999
-    cfHelp, // 100000-102999
-    cfWithArg, // 200000-217999
+enum class TCommandFamily : int {
+    None = -1,
+    File, // 100-2999
+    Edit, // 3000-5999
+    View, // 6000-8999
+    Paragraph, // 9000-11999
+    Font, // 12000-14999
+    Object, // 15000-17999
+    Window, // 90000-92999
+    Help, // 100000-102999
+    WithArg, // 200000-217999
 };
 TCommandFamily CommandFamily(int id);
 // Ids that only lay out toolbars and panels (150100 up to 200000); never run.

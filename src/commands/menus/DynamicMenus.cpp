@@ -1,10 +1,10 @@
 #include "commands/menus/DynamicMenus.h"
 
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/MenuUpdate.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
 #include "services/folders/FolderTree.h"
 #include "services/settings/ConfigMan.h"
@@ -36,13 +36,13 @@ std::string Caption(const fs::path& path, bool full, const TMenuPathFit& fit)
 // Items a fill inserted: list items and the placeholders that end a section.
 bool IsListItem(const TMenuItem& item)
 {
-    return item.click != mcCommand;
+    return item.click != TMenuClick::Command;
 }
 
 size_t IndexOfTag(const TMenuItem& submenu, int32_t tag)
 {
     for (size_t i = 0; i < submenu.items.size(); ++i) {
-        if (submenu.items[i]->tag == tag && submenu.items[i]->click == mcCommand)
+        if (submenu.items[i]->tag == tag && submenu.items[i]->click == TMenuClick::Command)
             return i;
     }
     return submenu.items.size();
@@ -122,10 +122,10 @@ void AddTreeItems(TMenuItem& into, const TTreeNode& node)
         }
         TMenuItem& item = into.Add(child->caption, child->folder ? 1 : child->tag);
         if (child->folder) {
-            item.click = mcFavorite;
+            item.click = TMenuClick::Favorite;
             AddTreeItems(item, *child);
         } else {
-            item.click = mcFavorite;
+            item.click = TMenuClick::Favorite;
         }
     }
 }
@@ -148,7 +148,7 @@ void AddRecentFilesToMenu(
         for (size_t i = 0; i < recent.size(); ++i) {
             TMenuItem& item = submenu.Insert(
                 at++, Caption(recent[i], fullPathNeeded(recent, recent[i]), fit), -int32_t(i));
-            item.click = mcRecentFile;
+            item.click = TMenuClick::RecentFile;
         }
         submenu.Insert(at++, "-", 0);
         submenu.Insert(at++, UiText(ctRemoveObsolete), cmRemoveObsoleteRecent);
@@ -160,7 +160,7 @@ void AddRecentFilesToMenu(
     std::erase_if(
         lists.recentlyClosed.entries, [&commands](const fs::path& p) { return IsOpen(commands, p); });
     for (const std::unique_ptr<TMenuItem>& item : submenu.items) {
-        if (item->tag != cmRecentlyClosed || item->click != mcCommand)
+        if (item->tag != cmRecentlyClosed || item->click != TMenuClick::Command)
             continue;
         item->Clear();
         const std::vector<fs::path>& closed = lists.recentlyClosed.entries;
@@ -171,7 +171,7 @@ void AddRecentFilesToMenu(
         for (size_t i = 0; i < closed.size(); ++i) {
             TMenuItem& entry = item->Add(
                 Caption(closed[i], fullPathNeeded(closed, closed[i]), fit), -(kClosedTagBase + int32_t(i)));
-            entry.click = mcRecentFile;
+            entry.click = TMenuClick::RecentFile;
         }
     }
 }
@@ -275,7 +275,7 @@ void AddWindowListToMenu(
         activeListed = activeListed || item.checked;
     }
     if (docs.size() > 9) {
-        TMenuItem& other = submenu.Insert(at++, UiText(ctOtherWindows), cmWindowOther);
+        TMenuItem& other = submenu.Insert(at++, UiText(ctOtherWindows), cmActivateDocument);
         other.checked = !activeListed && active;
     }
     submenu.Insert(at++, "-", 0);

@@ -1,8 +1,8 @@
 #include "commands/menus/Menu.h"
 
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/menus/MenuText.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/texts/LanguagePack.h"
 #include "services/texts/UiTexts.h"
@@ -44,7 +44,7 @@ void GiveNamedSubmenus(TMenuItem& parent)
     for (const std::unique_ptr<TMenuItem>& item : parent.items) {
         if (item->tag == cmPasteOptions)
             GiveNamedSubmenu(*item, ctPasteOptions, "PASTEOPTIONS");
-        else if (item->tag == cmCellAlignment)
+        else if (item->tag == cmCellAlignmentSubmenu)
             GiveNamedSubmenu(*item, ctCellAlignment, "CELLALIGN");
         else
             GiveNamedSubmenus(*item);

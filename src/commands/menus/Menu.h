@@ -13,16 +13,16 @@
 namespace vel {
 
 // What a click on an item does.
-enum TMenuClick : uint8_t {
-    mcCommand, // runs the tag as a command id (items with tag 0 do nothing)
-    mcRecentFile, // opens recent document -tag, or recently closed document -tag - 256
-    mcFavorite, // opens favourite -tag
+enum class TMenuClick : uint8_t {
+    Command, // runs the tag as a command id (items with tag 0 do nothing)
+    RecentFile, // opens recent document -tag, or recently closed document -tag - 256
+    Favorite, // opens favourite -tag
 };
 
 struct TMenuItem {
     std::string caption;
     int32_t tag = 0;
-    TMenuClick click = mcCommand;
+    TMenuClick click = TMenuClick::Command;
     bool visible = true;
     bool enabled = true;
     bool checked = false;

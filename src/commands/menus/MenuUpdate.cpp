@@ -1,6 +1,5 @@
 #include "commands/menus/MenuUpdate.h"
 
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/hotkeys/HotKeyManager.h"
@@ -11,6 +10,7 @@
 #include "document/pictures/Shape.h"
 #include "document/tables/TableRow.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 #include "services/texts/UiTexts.h"
@@ -30,14 +30,27 @@ bool In(int id, int first, int last)
 // The toggles and choices whose menu items show a check mark when their state is 1.
 bool IsCheckedByState(int id)
 {
-    static constexpr int kIds[] = { 121, 290, 291, 825, 828, 861, 862, 865, 875, 1430, 3485, 3486, 4534, 4535,
-        5315, 5316, 6000, 6020, 6131, 6132, 6141, 6500, 6510, 6586, 6587, 7000, 7200, 7300, 7340, 8110, 8120,
-        8125, 15088, 15095, 15096, 16100 };
-    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds) || In(id, 700, 706)
-        || In(id, 1500, 1506) || In(id, 1601, 1605) || In(id, 3670, 3672) || id == 3675 || In(id, 5800, 5803)
-        || In(id, 6070, 6079) || In(id, 6120, 6125) || In(id, 6170, 6190) || In(id, 6420, 6479)
-        || In(id, 6505, 6507) || In(id, 6520, 6528) || In(id, 8100, 8102) || In(id, 8129, 8132)
-        || In(id, 8140, 8142) || In(id, 9320, 9322);
+    static constexpr int kIds[] = { cmReadOnlyDocument, cmPrintPreview, cmClosePrintPreview,
+        cmSpellingSpellcheckAsYouType, cmSpellingUnderlineMisspellings, cmAutoCorrectItem861,
+        cmAutoCorrectDisplayUserAddedItemsInBold, cmAutoCorrectSpellcheckersChangeAllAddsNewItems,
+        cmToggleAutomaticHyphenation, cmDocBarReadOnly, cmClipBankCollectsClipboardData,
+        cmClipBankCollectPlainText, cmSortBookmarksByName, cmSortBookmarksByLocation,
+        cmSortIndexEntriesAlphabetically, cmSortIndexEntriesByLocation, cmSpecialSymbols, cmPageMarginBorders,
+        cmDocBarFileExtensions, cmDocBarSortButtons, cmStatusBarMaximumWidth, cmControlBoard,
+        cmPanelsMouseHoverPreviews, cmDocMapLargerFonts, cmDocMapLevel1InBold, cmFullScreen, cmHeaderFooter,
+        cmShowHideDocumentText, cmSameAsPrevious, cmHideShowWhiteSpace, cmSpotlight, cmSplit,
+        cmPictureEditWrapPoints, cmPictureMoveWithText, cmPictureFixPositionOnPage, cmGridlines };
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds) || kToolModeCommands.Holds(id)
+        || In(id, cmCustomizeFirst, cmCustomizeLast)
+        || In(id, cmAutoBulletAsterisk, cmAutoBulletCharacterFormattedWithSymbolFont)
+        || In(id, cmFindPanelWholeWords, cmFindPanelUseWildcards)
+        || id == cmFindPanelUseInsteadOfFindReplaceDialog
+        || In(id, cmHighlightInstances, cmInstancesMouseHoverPreviews)
+        || In(id, cmHideToolbars, cmMainClassicToolbars) || kDocBarPlacementCommands.Holds(id)
+        || kZoomCommands.Holds(id) || kPanelCommands.Holds(id) || In(id, cmPanelsLeft, cmPanelsLeftAndRight)
+        || In(id, cmDocMap1Only, cmDocMapAll) || In(id, cmDraftView, cmDraftViewWrapToWindow)
+        || In(id, cmSplitSplitHorizontally, cmSplitFollowHyperlinksIntoNextPane)
+        || In(id, cmLightColorMode, cmCustomColorMode) || In(id, cmBullets, cmOutlineList);
 }
 
 std::string Text(int id)
@@ -94,21 +107,13 @@ struct TUpdate {
     ICommandHost& host;
 };
 
-void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
+// Items with rules of their own: check marks, default items, captions that name what they act on.
+void ApplyItemRules(TUpdate& u, TMenuItem& item, std::string& caption)
 {
     TCommandManager& cm = u.commands;
     const int id = item.tag;
-    auto state = [&cm, id] { return cm.GetCommandState(id); };
-    auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
-
-    if (IsCheckedByState(id))
-        item.checked = state() == 1;
-    if (id == 6060 || id == 6065 || id == 6080 || id == 6081 || id == 6100 || id == 6140)
-        item.checked = u.menu.isMainMenu && state() == 1;
-    if (In(id, 6133, 6135)) {
-        item.checked = state() == 1;
-        item.visible = item.enabled;
-    }
+    [[maybe_unused]] auto state = [&cm, id] { return cm.GetCommandState(id); };
+    [[maybe_unused]] auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
     switch (id) {
     case cmHighlightInstances:
         item.checked = state() == 1;
@@ -118,22 +123,22 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
         item.visible = fact(THostFact::AutoColorAvailable) != 0;
         item.checked = state() == 1;
         break;
-    case 340:
-    case 345:
-    case 351:
+    case cmRemoveObsoleteRecent:
+    case cmRemoveObsoleteInserted:
+    case cmRemoveObsoleteDocPaths:
         item.visible = fact(THostFact::RecentFilesObsoleteOption) == 0;
         break;
-    case 349:
+    case cmRemoveObsoletePictures:
         item.visible
             = fact(THostFact::RecentPicturesNotEmpty) && fact(THostFact::RecentFilesObsoleteOption) == 0;
         break;
-    case 350:
-    case 150315:
-    case 150320:
+    case cmRemoveAllPictures:
+    case cmInsertPictureSeparator150315:
+    case cmInsertPictureSeparator150320:
         item.visible = fact(THostFact::RecentPicturesNotEmpty) != 0;
         break;
-    case 646:
-    case 150333:
+    case cmDocBarCustomizeToolbars:
+    case cmDocBarSeparator150333:
         item.visible = fact(THostFact::DocBarPlacement) == 0;
         break;
     case cmInstallCopy:
@@ -151,7 +156,7 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
         item.visible = fact(THostFact::SpellIgnoredWords) != 0;
         break;
     case cmThesaurus:
-    case 150330:
+    case cmMisspeltSeparator150330:
         item.visible = cm.IsCommandEnabled(cmThesaurus);
         break;
     case cmFavoritesStart:
@@ -178,7 +183,7 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
     case cmBatchListStart:
         item.visible = fact(THostFact::BatchListNotEmpty) != 0;
         break;
-    case cmOvertype:
+    case cmToggleInsertOverwriteMode:
         item.checked = !fact(THostFact::Overtype);
         break;
     case cmUndo:
@@ -206,10 +211,10 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
             && std::find(std::begin(kTypes), std::end(kTypes), fields.front()->FieldType) != std::end(kTypes);
         break;
     }
-    case 5075:
-    case 5076: {
+    case cmSwitchFootnoteAndReference:
+    case cmSwitchEndnoteAndReference: {
         const int story = u.doc ? cmdq::CaretStory(*u.doc) : -1;
-        if (id == 5075)
+        if (id == cmSwitchFootnoteAndReference)
             caption = Text(story == stFootnotes ? ctGoToFootnoteReference : ctGoToFootnote);
         else
             caption = Text(story == stEndnotes ? ctGoToEndnoteReference : ctGoToEndnote);
@@ -221,15 +226,15 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
     case cmClipBank:
         caption = Text(fact(THostFact::ClipBankVisible) ? ctHide : ctShow);
         break;
-    case cmAddRemoveSpaceBefore:
-    case cmAddRemoveSpaceAfter:
-    case cmAddRemoveSpaceBoth: {
+    case cmAddRemoveSpacingBeforeParagraph:
+    case cmAddRemoveSpacingAfterParagraph:
+    case cmAddRemoveSpacingBeforeAfterParagraph: {
         const TParFormat f = u.doc ? cmdq::SelectionParFormat(*u.doc) : DefaultParFormat();
         const bool before = f.Get(ppSpaceBefore) == 240;
         const bool after = f.Get(ppSpaceAfter) == 240;
-        if (id == cmAddRemoveSpaceBefore)
+        if (id == cmAddRemoveSpacingBeforeParagraph)
             caption = Text(before ? ctRemoveSpaceBefore : ctAddSpaceBefore);
-        else if (id == cmAddRemoveSpaceAfter)
+        else if (id == cmAddRemoveSpacingAfterParagraph)
             caption = Text(after ? ctRemoveSpaceAfter : ctAddSpaceAfter);
         else {
             item.visible = f.Get(ppSpaceBefore) == f.Get(ppSpaceAfter) || (!before && !after);
@@ -245,7 +250,20 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
         caption = Text(ctDeleteCellsKindFirst + kind);
         break;
     }
-    case cmSideBySide: {
+    default:
+        break;
+    }
+}
+
+// Submenus, shown only where one of their items can run.
+void ApplySubmenuRules(TUpdate& u, TMenuItem& item, std::string& caption)
+{
+    TCommandManager& cm = u.commands;
+    const int id = item.tag;
+    [[maybe_unused]] auto state = [&cm, id] { return cm.GetCommandState(id); };
+    [[maybe_unused]] auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
+    switch (id) {
+    case cmViewSideBySide: {
         const std::vector<TDoc*> docs = u.host.OpenDocs();
         if (fact(THostFact::SideBySide))
             caption = Text(ctCloseSideBySide);
@@ -273,7 +291,7 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
             ctDropCap, ctDropCaps, u.doc ? int(cmdq::MarksAtSelection(*u.doc, mkDropCap).size()) : 0);
         break;
     case cmReduceQualitySubmenu:
-        item.visible = cm.IsCommandEnabled(15050);
+        item.visible = cm.IsCommandEnabled(cmPicture2Colors);
         break;
     case cmBulletedListSubmenu:
     case cmNumberedListSubmenu: {
@@ -325,7 +343,7 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
     }
     case cmSectionBreakSubmenu:
     case cmSectionBreakSeparator:
-        item.visible = cm.IsCommandEnabled(15650);
+        item.visible = cm.IsCommandEnabled(cmSectionBreakContinuous);
         break;
     case cmSelectedDocumentsSubmenu: {
         const int chosen = fact(THostFact::DocBarChosenCount);
@@ -336,27 +354,43 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
     default:
         break;
     }
+}
+
+// Items of a run of ids: the new-document formats, the table paste and note commands, grids.
+void ApplyRangeRules(TUpdate& u, TMenuItem& item, std::string& caption)
+{
+    TCommandManager& cm = u.commands;
+    const int id = item.tag;
+    [[maybe_unused]] auto state = [&cm, id] { return cm.GetCommandState(id); };
+    [[maybe_unused]] auto fact = [&u](THostFact f, int arg = 0) { return u.host.Fact(f, arg); };
     if (In(id, cmFirstNewOfFormat, cmLastNewOfFormat) && !u.menu.isMainMenu)
         item.isDefault = id == cmFirstNewOfFormat + fact(THostFact::ToggleSetting, cmFirstNewOfFormat);
-    if (In(id, 3381, 3384)) {
+    if (In(id, cmPasteAsNewRows, cmPasteAsCellContents)) {
         item.visible = item.enabled;
         item.isDefault = id == cm.GetTablePasteCommand();
     }
-    if (In(id, 5057, 5058) || In(id, 5063, 5064) || In(id, 5080, 5081) || In(id, 5085, 5086)) {
-        static constexpr int kOrder[] = { 5057, 5058, 5063, 5064, 5080, 5081, 5085, 5086 };
+    if (In(id, cmConvertToFootnote, cmConvertToEndnote) || In(id, cmDeleteFootnote, cmDeleteEndnote)
+        || In(id, cmSelectFootnoteReference, cmSelectEndnoteReference)
+        || In(id, cmSelectFootnote, cmSelectEndnote)) {
+        static constexpr int kOrder[]
+            = { cmConvertToFootnote, cmConvertToEndnote, cmDeleteFootnote, cmDeleteEndnote,
+                  cmSelectFootnoteReference, cmSelectEndnoteReference, cmSelectFootnote, cmSelectEndnote };
         const int pair = int(std::find(std::begin(kOrder), std::end(kOrder), id) - std::begin(kOrder));
-        const bool endnote = id == 5057 || id == 5064 || id == 5081 || id == 5086;
+        const bool endnote = id == cmConvertToFootnote || id == cmDeleteEndnote
+            || id == cmSelectEndnoteReference || id == cmSelectEndnote;
         const int count = u.doc ? cmdq::SelectedNoteCount(*u.doc, endnote ? stEndnotes : stFootnotes) : 0;
         caption = Text(ctNoteCaptionPairs + 2 * pair + (count < 2 ? 0 : 1));
     }
-    if (In(id, 12600, 12602))
+    if (In(id, cmLanguageHistoryClearLanguageHistory, cmLanguageHistorySeparator12602))
         item.visible = fact(THostFact::LanguageHistoryNotEmpty) != 0;
-    if (In(id, 15050, 15057) || id == 15089)
+    if (In(id, cmPicture2Colors, cmPicture256Colors) || id == cmPictureResetWrapPoints)
         item.visible = item.enabled;
-    if (id == 15100 || id == 15103 || id == 16121 || id == 16122)
+    if (id == cmPictureItem15100 || id == cmPictureItem15103 || id == cmCellAlignItem16121
+        || id == cmCellAlignItem16122)
         item.newColumn = true;
-    if (In(id, 15650, 15653))
-        item.checked = item.enabled && u.doc && cmdq::SectionBreakAtCaret(*u.doc) == id - 15650;
+    if (In(id, cmSectionBreakContinuous, cmSectionBreakOddPage))
+        item.checked
+            = item.enabled && u.doc && cmdq::SectionBreakAtCaret(*u.doc) == id - cmSectionBreakContinuous;
     if (In(id, cmFirstCellAlignment, cmLastCellAlignment)) {
         // Drawn as pictures where menus can draw them; here the grid position names the choice.
         caption = Text(ctGridPositionFirst + (id - cmFirstCellAlignment));
@@ -364,15 +398,35 @@ void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
         item.checked = item.enabled && a.vertical >= 0 && a.horizontal >= 0 && a.vertical != kUnset32
             && a.horizontal != kUnset32 && id - cmFirstCellAlignment == 3 * a.vertical + a.horizontal;
     }
-    if (In(id, 15097, 15105))
-        caption = Text(ctGridPositionFirst + (id - 15097));
+    if (In(id, cmPictureItem15097, cmPictureItem15105))
+        caption = Text(ctGridPositionFirst + (id - cmPictureItem15097));
+}
+
+void ApplyRules(TUpdate& u, TMenuItem& item, std::string& caption)
+{
+    TCommandManager& cm = u.commands;
+    const int id = item.tag;
+    auto state = [&cm, id] { return cm.GetCommandState(id); };
+
+    if (IsCheckedByState(id))
+        item.checked = state() == 1;
+    if (id == cmHorizontalRuler || id == cmVerticalRuler || id == cmHorizontalScrollbar
+        || id == cmVerticalScrollbar || id == cmDocumentBar || id == cmStatusBar)
+        item.checked = u.menu.isMainMenu && state() == 1;
+    if (In(id, cmDocBarVerticalButtons, cmDocBarMaximumWidth)) {
+        item.checked = state() == 1;
+        item.visible = item.enabled;
+    }
+    ApplyItemRules(u, item, caption);
+    ApplySubmenuRules(u, item, caption);
+    ApplyRangeRules(u, item, caption);
 }
 
 void UpdateItem(TUpdate& u, TMenuItem& item, std::set<TMenuItem*>& changedParents)
 {
     for (const std::unique_ptr<TMenuItem>& child : item.items)
         UpdateItem(u, *child, changedParents);
-    if (item.tag <= 0 || item.click != mcCommand)
+    if (item.tag <= 0 || item.click != TMenuClick::Command)
         return;
     const bool wasVisible = item.visible;
     const std::string wasCaption = item.caption;
@@ -496,7 +550,9 @@ bool IsListPlaceholder(int32_t tag)
 
 void RemoveStraySeparators(TMenuItem& submenu)
 {
-    auto real = [](const TMenuItem& item) { return !IsListPlaceholder(item.tag) || item.click != mcCommand; };
+    auto real = [](const TMenuItem& item) {
+        return !IsListPlaceholder(item.tag) || item.click != TMenuClick::Command;
+    };
     for (size_t i = submenu.items.size(); i-- > 0;) {
         if (i >= submenu.items.size() || !submenu.items[i]->IsSeparator())
             continue;

@@ -1,5 +1,4 @@
 // Command names, hot-key texts and composed hints.
-#include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "commands/enabling/Enabling.h"
 #include "commands/enabling/SelectionQueries.h"
@@ -8,6 +7,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/names/CommandGroups.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/texts/ResourceTables.h"
 #include "services/texts/UiTexts.h"
@@ -34,16 +34,23 @@ int NameAlias(int id)
 
 bool IsParagraphHintCommand(int id)
 {
-    static constexpr int kIds[] = { 9000, 9020, 9040, 9080, 9081, 9082, 9083, 9100, 9120, 9170, 9180, 9200,
-        9220, 9235, 9260, 9270, 9271, 9272, 9273, 9274, 9285, 9300, 9310, 9320, 9321, 9322, 209050 };
+    static constexpr int kIds[] = { cmParagraphFormat, cmCopyParagraphFormat, cmPasteParagraphFormat,
+        cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmIncreaseLeftIndent,
+        cmDecreaseLeftIndent, cmAddRemoveFirstLineIndent, cmSingleLineSpacing, cmLineSpacing1_5,
+        cmDoubleLineSpacing, cmSpacingBeforeAfter, cmResetParagraphFormat, cmKeepWithNextParagraph,
+        cmKeepParagraphLinesTogether, cmPageBreakBeforeParagraph, cmWidowOrphanControl,
+        cmDontAddSpaceBetweenSameStyle, cmParagraphBordersShading, cmStyleDialog, cmUpdateStyle, cmBullets,
+        cmNumbering, cmOutlineList, cmStyle };
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 bool IsFontHintCommand(int id)
 {
-    static constexpr int kIds[] = { 12000, 12040, 12120, 12140, 12150, 12180, 12200, 12210, 12215, 12220,
-        12240, 12285, 12320, 12340, 12360, 12380, 12400, 212100, 212200 };
-    return (id >= 12160 && id <= 12171) || std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+    static constexpr int kIds[] = { cmFontFormat, cmPasteFontFormat, cmBold, cmItalic, cmUnderlineColor,
+        cmSuperscript, cmSubscript, cmSmallCaps, cmAllCaps, cmShrinkFontSize, cmGrowFontSize, cmTextShadow,
+        cmResetFontFormat, cmCompressText, cmExpandText, cmOffsetUp, cmOffsetDown, cmFont, cmFontSize };
+    return (id >= cmUnderline && id <= cmDoubleStrikeout)
+        || std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 // The mixed-selection note of a paragraph command: its index after ctHintMixedAlign, the brush
@@ -56,16 +63,17 @@ struct TAttributeNote {
 
 TAttributeNote ParagraphNote(int id, const TParFormat& f)
 {
-    if (id >= 9080 && id <= 9083)
+    if (id >= cmLeftAlign && id <= cmJustifiedAlign)
         return { 0, baAlignment, f.IsUnset(ppAlignment) };
-    if (id == 9180 || id == 9200 || id == 9220)
+    if (id == cmSingleLineSpacing || id == cmLineSpacing1_5 || id == cmDoubleLineSpacing)
         return { 1, baLineSpacing, f.IsUnset(ppLineSpacing) || f.IsUnset(ppLineRule) };
-    if (id >= 9270 && id <= 9274) {
+    if (id >= cmKeepWithNextParagraph && id <= cmDontAddSpaceBetweenSameStyle) {
         static constexpr int kProps[5]
             = { ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppWidowControl, ppContextualSpacing };
-        return { 2 + (id - 9270), baParFlags, f.IsUnset(kProps[id - 9270]) };
+        return { 2 + (id - cmKeepWithNextParagraph), baParFlags,
+            f.IsUnset(kProps[id - cmKeepWithNextParagraph]) };
     }
-    if (id >= 9320 && id <= 9322)
+    if (id >= cmBullets && id <= cmOutlineList)
         return { 7, baList, f.IsUnset(ppList) || f.IsUnset(ppListLevel) };
     if (id == cmStyle)
         return { 8, baStyle, f.IsUnset(ppStyle) };
@@ -76,22 +84,22 @@ TAttributeNote FontNote(int id, const TCharFormat& f)
 {
     auto mixed = [&f](int slot) { return f[slot] == kUnset32; };
     switch (id) {
-    case 12120:
+    case cmBold:
         return { 0, baBold, mixed(csBold) };
-    case 12140:
+    case cmItalic:
         return { 1, baItalic, mixed(csItalic) };
-    case 12170:
+    case cmStrikeout:
         return { 3, baStrikeout, mixed(csStrike) };
-    case 12171:
+    case cmDoubleStrikeout:
         return { 4, baDoubleStrikeout, mixed(csDoubleStrike) };
-    case 12180:
-    case 12200:
+    case cmSuperscript:
+    case cmSubscript:
         return { 5, baVertical, mixed(csVertPos) };
-    case 12210:
+    case cmSmallCaps:
         return { 6, baSmallCaps, mixed(csSmallCaps) };
-    case 12215:
+    case cmAllCaps:
         return { 7, baAllCaps, mixed(csAllCaps) };
-    case 12285:
+    case cmTextShadow:
         return { 8, baShadow, mixed(csShadow) };
     case cmFont:
         return { 9, baFont, mixed(csFont) };
@@ -100,7 +108,7 @@ TAttributeNote FontNote(int id, const TCharFormat& f)
     default:
         break;
     }
-    if (id >= 12160 && id <= 12169)
+    if (id >= cmUnderline && id <= cmHeavyWaveUnderline)
         return { 2, baUnderline, mixed(csUnderline) };
     return {};
 }
@@ -171,7 +179,7 @@ std::string TCommandManager::GetCommandHint(int id, uint32_t& helpTopic)
     }
 
     TDoc* doc = GetTargetDoc();
-    if ((id == cmSave || id == cmSaveAll) && doc && doc == host_->ClipBankDoc()) {
+    if ((id == cmSaveDocument || id == cmSaveAllDocuments) && doc && doc == host_->ClipBankDoc()) {
         const int minutes = host_->Fact(THostFact::SafeguardMinutes, 0);
         hint += "^p^p"
             + (minutes != 0 ? FormatTextInt(UiText(ctHintClipBankSaved), minutes)
@@ -229,7 +237,7 @@ std::string TCommandManager::GetCommandHint(int id, uint32_t& helpTopic)
                 else if (attr.mixed)
                     note(ctHintMixedBold + attr.note);
             }
-        } else if (id == cmHeaderRows && GetCommandState(id) == 2) {
+        } else if (id == cmRepeatAsHeaderRow && GetCommandState(id) == 2) {
             note(ctHintMixedHeaderRows);
         }
     } else if (!customizing) {

@@ -19,6 +19,7 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -46,15 +47,15 @@ namespace vel {
 
 namespace {
 
-constexpr int kInsertDateTime = 3520;
-constexpr int kInsertField = 3630;
-constexpr int kModifyField = 4930;
-constexpr int kOpenHyperlink = 4545;
-constexpr int kLinkForward = 4547;
-constexpr int kIndex = 5295;
-constexpr int kNewIndexEntry = 5300;
-constexpr int kNewIndexEntryToo = 5301;
-constexpr int kModifyIndex = 5330;
+constexpr int kInsertDateTime = cmInsertDateTime;
+constexpr int kInsertField = cmInsertField;
+constexpr int kModifyField = cmFieldModify;
+constexpr int kOpenHyperlink = cmOpenHyperlink;
+constexpr int kLinkForward = cmForward;
+constexpr int kIndex = cmIndexDialog;
+constexpr int kNewIndexEntry = cmNewIndexEntry;
+constexpr int kNewIndexEntryToo = cmNewIndexEntryAlias;
+constexpr int kModifyIndex = cmModifyIndex;
 constexpr int kManyLinksMessage = 42;
 constexpr uint8_t kInsertFieldKind = 46;
 
@@ -754,7 +755,7 @@ void RunIndexDialog(QWidget* parent, bool modify)
             const int answer
                 = ShowMessageBox("This document already contains an index.\r\rClick \"Yes\" to modify "
                                  "the selected index.\r\rClick \"No\" to create a new index.",
-                    mkConfirm, mbYesNoCancel);
+                    TMessageKind::Confirm, mbYesNoCancel);
             if (answer == mrCancel) {
                 Deselect(*doc, 0);
                 doc->Caret = caret;
@@ -833,7 +834,7 @@ void OpenHyperlinks()
         && ShowOptionalMessageBox(
                "Opening multiple hyperlinks at once may take a long time and cause your computer "
                "to respond slowly.\r\rDo you want to proceed?",
-               mkConfirm, kManyLinksMessage)
+               TMessageKind::Confirm, kManyLinksMessage)
             != mrYes)
         return;
     TProgramLinkTargets targets;

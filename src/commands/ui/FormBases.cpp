@@ -1,6 +1,7 @@
 #include "commands/ui/FormBases.h"
 
 #include "commands/manager/CommandManager.h"
+#include "services/CommandIds.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,10 +10,10 @@ namespace vel {
 
 namespace {
 
-constexpr int kCutCommand = 3420;
-constexpr int kCopyCommand = 3340;
-constexpr int kPasteCommand = 3360;
-constexpr int kDeleteCommand = 3200;
+constexpr int kCutCommand = cmCut;
+constexpr int kCopyCommand = cmCopy;
+constexpr int kPasteCommand = cmPaste;
+constexpr int kDeleteCommand = cmDelete;
 
 } // namespace
 

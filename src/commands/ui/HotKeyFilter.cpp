@@ -198,7 +198,7 @@ void THotKeyFilter::RefreshCommandBars()
 
 void THotKeyFilter::ShowRefusal(const std::string& text)
 {
-    ShowOptionalMessageBox(text, mkInformation, kRefusalMessage);
+    ShowOptionalMessageBox(text, TMessageKind::Information, kRefusalMessage);
 }
 
 bool THotKeyFilter::RegisterSystemHotKey(int id, THotKey key)

@@ -146,13 +146,13 @@ void TQtMenu::Trigger(const TMenuItem& item)
     if (!commands)
         return;
     switch (item.click) {
-    case mcRecentFile:
+    case TMenuClick::RecentFile:
         RecentFileClick(*commands, item.tag);
         break;
-    case mcFavorite:
+    case TMenuClick::Favorite:
         FavoriteClick(*commands, item.tag);
         break;
-    case mcCommand:
+    case TMenuClick::Command:
         if (item.tag != 0)
             commands->CommandClick(item.tag, !model_.isMainMenu);
         break;

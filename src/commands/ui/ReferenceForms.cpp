@@ -10,6 +10,7 @@
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/SelectionQueries.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
@@ -36,11 +37,11 @@ namespace {
 
 constexpr int kGoTo = 4500;
 constexpr int kGoToType = 203600;
-constexpr int kNewBookmark = 4531;
-constexpr int kNewBookmarkToo = 4537;
-constexpr int kTableOfContents = 4600;
-constexpr int kModifyTableOfContents = 4601;
-constexpr int kLeaveHeaderFooter = 7200;
+constexpr int kNewBookmark = cmNewBookmark;
+constexpr int kNewBookmarkToo = cmNewBookmarkAlias;
+constexpr int kTableOfContents = cmTableOfContents;
+constexpr int kModifyTableOfContents = cmModifyTableOfContents;
+constexpr int kLeaveHeaderFooter = cmHeaderFooter;
 constexpr int32_t kGfBookmarksByName = 0x20000;
 constexpr int kMaxTocLevels = 9;
 constexpr int kMaxBookmarkName = 40;
@@ -364,7 +365,7 @@ void TBookmarkNameForm::DlgButtonClick(QObject* sender)
         const std::string text = "Bookmark \"" + nameEdit->text().trimmed().toStdString()
             + "\" already exists.\rWould you like to delete the existing bookmark \""
             + nameEdit->text().trimmed().toStdString() + "\" first?";
-        if (ShowMessageBox(text, mkConfirm, mbYesNo) != mrYes) {
+        if (ShowMessageBox(text, TMessageKind::Confirm, mbYesNo) != mrYes) {
             SetModalResult(0);
             nameEdit->setFocus();
             return;

@@ -360,7 +360,8 @@ bool TZipFile::AddFile(const fs::path& source, std::string_view entryName)
             ::close(fd);
         store = false;
         error_ = true;
-        ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), Utf8ToUtf16(source.string()), mkError, mbOK);
+        ShowMessageBoxFmtW(
+            UiText(kTextCannotOpenFile), Utf8ToUtf16(source.string()), TMessageKind::Error, mbOK);
         return false;
     }
     uint32_t attributes = kDosArchiveAttribute;

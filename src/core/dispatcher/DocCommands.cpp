@@ -1,12 +1,12 @@
 #include "core/dispatcher/DocCommands.h"
 
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/DocFormats.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "formats/filecommands/FileCommands.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/BackupCopies.h"
@@ -20,21 +20,21 @@ namespace vel {
 
 namespace {
 
-constexpr int kNewFromTemplate = 105;
-constexpr int kOpenDocument = 120;
-constexpr int kViewBackups = 122;
-constexpr int kContainingFolder = 124;
-constexpr int kDocumentTemplates = 125;
-constexpr int kCloseAll = 160;
-constexpr int kSaveAsZip = 202;
-constexpr int kSaveAllAsZip = 225;
-constexpr int kSaveToBackups = 235;
-constexpr int kEmailDoc = 300;
-constexpr int kEmailDocZipped = 305;
-constexpr int kEmailAll = 320;
-constexpr int kEmailAllZipped = 325;
-constexpr int kRemoveObsoleteFolders = 351;
-constexpr int kRemoveAllFolders = 352;
+constexpr int kNewFromTemplate = cmCreateNewDocumentFromTemplate;
+constexpr int kOpenDocument = cmOpenDocument;
+constexpr int kViewBackups = cmViewBackups;
+constexpr int kContainingFolder = cmOpenContainingFolder;
+constexpr int kDocumentTemplates = cmDocumentTemplates;
+constexpr int kCloseAll = cmCloseAllDocuments;
+constexpr int kSaveAsZip = cmSaveDocumentAsZip;
+constexpr int kSaveAllAsZip = cmSaveAllDocumentsAsZip;
+constexpr int kSaveToBackups = cmSaveToBackups;
+constexpr int kEmailDoc = cmSendDocumentByEmail;
+constexpr int kEmailDocZipped = cmSendDocumentByEmailZipped;
+constexpr int kEmailAll = cmSendAllDocumentsByEmail;
+constexpr int kEmailAllZipped = cmSendAllDocumentsByEmailZipped;
+constexpr int kRemoveObsoleteFolders = cmRemoveObsoleteDocPaths;
+constexpr int kRemoveAllFolders = cmRemoveAllDocPaths;
 // The new-document commands of each format: 1000 RTF, 1001 DOC, 1002 DOCX, 1004 protected, 1006 text.
 constexpr int kLastNewOfFormat = 1006;
 
@@ -63,9 +63,9 @@ std::vector<TDoc*> ActiveOnly(TDocDispatcher& dispatcher)
 void NewDocument(TDocDispatcher& dispatcher, IDocCommandWindow& window, int id)
 {
     bool created = false;
-    if (id == cmNewDocument && !(GetConfigMan().General().flags & kGfNewFromTemplate)) {
+    if (id == cmCreateNewDocument && !(GetConfigMan().General().flags & kGfNewFromTemplate)) {
         created = dispatcher.NewDefaultDoc() != nullptr;
-    } else if (id == cmNewDocument || id == kNewFromTemplate) {
+    } else if (id == cmCreateNewDocument || id == kNewFromTemplate) {
         const fs::path templ = window.ChooseTemplate(TDocDispatcher::GetTemplatesFolder());
         created = !templ.empty() && dispatcher.NewDoc(templ, 7, nsTemplateFile);
     } else {
@@ -126,7 +126,7 @@ void CloseAndDelete(TDocDispatcher& dispatcher, IDocCommandWindow& window)
     for (TDoc* doc : docs)
         files.push_back(doc->FileName);
     std::sort(files.begin(), files.end());
-    if (ShowMessageBoxFmt(kDeleteQuestion, NamesOneALine(files), mkConfirm, mbYesNo) != mrYes)
+    if (ShowMessageBoxFmt(kDeleteQuestion, NamesOneALine(files), TMessageKind::Confirm, mbYesNo) != mrYes)
         return;
     std::vector<fs::path> kept;
     for (const fs::path& file : files) {
@@ -273,7 +273,7 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
         };
     };
     auto newDoc = on([w](TDocDispatcher& d, int id) { NewDocument(d, *w, id); });
-    commands.RegisterHandler(cmNewDocument, newDoc);
+    commands.RegisterHandler(cmCreateNewDocument, newDoc);
     commands.RegisterHandler(kNewFromTemplate, newDoc);
     commands.RegisterHandler(cmFirstNewOfFormat, kLastNewOfFormat, newDoc);
     commands.RegisterHandler(kOpenDocument, on([w](TDocDispatcher& d, int) { OpenDocuments(d, *w); }));
@@ -284,8 +284,9 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
             w->ShowInFolder(doc->FileName);
     }));
     commands.RegisterHandler(kCloseAll, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
-    commands.RegisterHandler(cmDeleteDocument, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w); }));
-    commands.RegisterHandler(cmSaveAll, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
+    commands.RegisterHandler(
+        cmCloseAndDeleteActiveDocument, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w); }));
+    commands.RegisterHandler(cmSaveAllDocuments, on([](TDocDispatcher& d, int) { SaveAllDocuments(d); }));
     commands.RegisterHandler(
         kSaveAsZip, on([w](TDocDispatcher& d, int) { SaveAsZip(d, *w, ActiveOnly(d)); }));
     commands.RegisterHandler(

@@ -244,8 +244,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
             = !open->Modified && !open->Flag(TModeFlag::NoFileYet) && !(info && info->restored);
         bool revert = false;
         if (!(DispatcherState() & dsOpeningStartupDocs) && !pristine)
-            revert
-                = ShowOptionalMessageBoxFmtW(kRevertText, path.u16string(), mkConfirm, kRevertOptionalMessage)
+            revert = ShowOptionalMessageBoxFmtW(
+                         kRevertText, path.u16string(), TMessageKind::Confirm, kRevertOptionalMessage)
                 == mrYes;
         if (!revert) {
             if (!(flags & odNoRecent))
@@ -469,7 +469,7 @@ TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
     if (!loaded) {
         const fs::path name = path.filename();
         if (name != std::string(kNormalTemplate) && name != std::string(kPlainTemplate)) {
-            ShowMessageBoxFmtW(kCannotOpenText, path.u16string(), mkError, mbOK);
+            ShowMessageBoxFmtW(kCannotOpenText, path.u16string(), TMessageKind::Error, mbOK);
             path = GetTemplatesFolder() / std::string(kNormalTemplate);
         }
         work = TWorkDoc(NewDocWithoutForm());
@@ -556,8 +556,8 @@ bool TDocDispatcher::QueryCloseDoc(TDoc& doc)
     if (!doc.Modified)
         return true;
     ActivateDoc(doc);
-    const int answer
-        = ShowMessageBoxFmtW(kSaveChangesText, doc.FileName.filename().u16string(), mkConfirm, mbYesNoCancel);
+    const int answer = ShowMessageBoxFmtW(
+        kSaveChangesText, doc.FileName.filename().u16string(), TMessageKind::Confirm, mbYesNoCancel);
     if (answer == mrNo)
         return true;
     if (answer != mrYes)
@@ -1110,7 +1110,8 @@ void TDocDispatcher::HandleException(const std::string& message)
     host_.MinimizeMainWindow();
     const std::string name = doc->FileName.filename().string();
     ShowErrorBox(FormatTwo(kDocWillCloseText, message, name));
-    if (doc->Modified && ShowMessageBoxFmt(kOfferEmergencySaveText, name, mkConfirm, mbYesNo) == mrYes)
+    if (doc->Modified
+        && ShowMessageBoxFmt(kOfferEmergencySaveText, name, TMessageKind::Confirm, mbYesNo) == mrYes)
         EmergencySave(*doc);
     try {
         CloseDoc(doc, true);
@@ -1175,7 +1176,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
     EnsureTemplatesFolder();
     EnsureDefaultTemplates();
     RestoreSafeCopies();
-    if (line.mode != cmPrintAndQuit && HasDocumentsToReopen()) {
+    if (line.mode != TStartMode::PrintAndQuit && HasDocumentsToReopen()) {
         DispatcherState() |= dsReopeningLastRun;
         const std::string entries = Utf16ToUtf8(GetConfigMan().LoadSave().docsToReload);
         size_t start = 0;
@@ -1203,7 +1204,7 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         host_.SetStatusMessage(0, {});
         DispatcherState() &= uint16_t(~dsReopeningLastRun);
     }
-    if (line.mode == cmOpen || line.mode == cmPrintAndQuit) {
+    if (line.mode == TStartMode::Open || line.mode == TStartMode::PrintAndQuit) {
         for (const fs::path& file : line.files) {
             const fs::path path = NormalisedPath(file);
             if (!OpenFile(path))
@@ -1213,10 +1214,10 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);
     }
-    if (line.mode == cmPrintAndQuit)
+    if (line.mode == TStartMode::PrintAndQuit)
         Trace("documents not printed: printing is not built yet");
-    if (docs_.empty() && line.mode != cmPrintAndQuit && (GetConfigMan().General().flags & kGfNewDocAtStartup)
-        && !line.Has(csNoNewDoc))
+    if (docs_.empty() && line.mode != TStartMode::PrintAndQuit
+        && (GetConfigMan().General().flags & kGfNewDocAtStartup) && !line.Has(csNoNewDoc))
         NewDefaultDoc();
     if (docs_.empty())
         UpdateDocCaptions(nullptr);

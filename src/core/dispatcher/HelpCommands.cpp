@@ -1,9 +1,9 @@
 #include "core/dispatcher/HelpCommands.h"
 
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocCommands.h"
 #include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/files/TempFiles.h"
@@ -16,8 +16,8 @@ namespace vel {
 
 namespace {
 
-constexpr int kHelpHotKeys = 100070;
-constexpr int kAbout = 101220;
+constexpr int kHelpHotKeys = cmHelpHotKeys;
+constexpr int kAbout = cmAboutVelmoria;
 constexpr int kAboutEvent = 9000;
 constexpr const char* kHelpNotWritten = "The help pages could not be written to \"%s\".";
 
@@ -82,7 +82,7 @@ std::string HotKeysPage(TCommandManager& commands)
 {
     std::string page = PageStart("Velmoria hot keys");
     page += "<table>\n<tr><th>Command</th><th>Keys</th></tr>\n";
-    for (int id = 100; id < kFirstArgCommand; ++id) {
+    for (int id = cmCreateNewDocument; id < kFirstArgCommand; ++id) {
         const std::string name = commands.GetCommandName(id, TCommandManager::cnEmptyWhenUnknown);
         if (name.empty())
             continue;

@@ -65,8 +65,8 @@ void TDocDispatcher::RestoreSafeCopies()
     {
         TSoundsSuspended quiet;
         host_.UpdateBarsNow();
-        answer = ShowOptionalMessageBox(
-            FormatTextInt(kSafeCopiesFoundText, (long long)(copies.size())), mkConfirm, kSafeCopiesQuestion);
+        answer = ShowOptionalMessageBox(FormatTextInt(kSafeCopiesFoundText, (long long)(copies.size())),
+            TMessageKind::Confirm, kSafeCopiesQuestion);
     }
     if (answer != mrYes) {
         // Declined copies go, so the question is asked once.

@@ -1,6 +1,5 @@
 #include "core/dispatcher/ViewCommands.h"
 
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/docwindow/DocFormLayout.h"
@@ -8,6 +7,7 @@
 #include "document/layout/view/Zoom.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/SplitView.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 #include <algorithm>
@@ -17,24 +17,24 @@ namespace vel {
 
 namespace {
 
-constexpr int kSpecialSymbols = 6000;
-constexpr int kMarginBorders = 6020;
-constexpr int kHorizontalRuler = 6060;
-constexpr int kVerticalRuler = 6065;
-constexpr int kZoomPageWidth = 6170;
-constexpr int kZoom100 = 6174;
-constexpr int kDecreaseZoom = 6195;
-constexpr int kIncreaseZoom = 6196;
-constexpr int kDraftView = 8100;
-constexpr int kPrintLayoutView = 8101;
-constexpr int kDraftWrapView = 8102;
-constexpr int kWhiteSpace = 8110;
-constexpr int kSplit = 8125;
-constexpr int kSwapPanes = 8126;
-constexpr int kSplitHorizontally = 8129;
-constexpr int kSwitchPane = 8133;
-constexpr int kStatusBar = 6140;
-constexpr int kSplitVertically = 8130;
+constexpr int kSpecialSymbols = cmSpecialSymbols;
+constexpr int kMarginBorders = cmPageMarginBorders;
+constexpr int kHorizontalRuler = cmHorizontalRuler;
+constexpr int kVerticalRuler = cmVerticalRuler;
+constexpr int kZoomPageWidth = cmZoomPageWidth;
+constexpr int kZoom100 = cmZoom100;
+constexpr int kDecreaseZoom = cmDecreaseZoomFactor10;
+constexpr int kIncreaseZoom = cmIncreaseZoomFactor10;
+constexpr int kDraftView = cmDraftView;
+constexpr int kPrintLayoutView = cmPrintLayoutView;
+constexpr int kDraftWrapView = cmDraftViewWrapToWindow;
+constexpr int kWhiteSpace = cmHideShowWhiteSpace;
+constexpr int kSplit = cmSplit;
+constexpr int kSwapPanes = cmSwapPanes;
+constexpr int kSplitHorizontally = cmSplitSplitHorizontally;
+constexpr int kSwitchPane = cmSwitchToInactivePane;
+constexpr int kStatusBar = cmStatusBar;
+constexpr int kSplitVertically = cmSplitSplitVertically;
 
 // View flags the commands switch.
 constexpr int32_t kViewHideWhiteSpace = 0x8;

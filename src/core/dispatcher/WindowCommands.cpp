@@ -1,24 +1,24 @@
-#include "commands/CommandIds.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
+#include "services/CommandIds.h"
 
 namespace vel {
 
 namespace {
 
-constexpr int kCascade = 90000;
-constexpr int kTileHorizontal = 90020;
-constexpr int kTileVertical = 90040;
-constexpr int kMinimizeAll = 90060;
-constexpr int kUndoMinimizeAll = 90080;
-constexpr int kFirstWindowState = 90160; // 90160 normal, 90161 minimised, 90162 maximised
-constexpr int kLastWindowState = 90162;
-constexpr int kSideBySideTileHorizontally = 90402;
-constexpr int kSideBySideTileVertically = 90403;
-constexpr int kRestoreSideBySide = 90405;
-constexpr int kCloseSideBySide = 90407;
+constexpr int kCascade = cmCascade;
+constexpr int kTileHorizontal = cmTileHorizontal;
+constexpr int kTileVertical = cmTileVertical;
+constexpr int kMinimizeAll = cmMinimizeAll;
+constexpr int kUndoMinimizeAll = cmUndoMinimizeAll;
+constexpr int kFirstWindowState = cmWindowStateNormal; // 90160 normal, 90161 minimised, 90162 maximised
+constexpr int kLastWindowState = cmWindowStateMaximized;
+constexpr int kSideBySideTileHorizontally = cmTileHorizontally;
+constexpr int kSideBySideTileVertically = cmTileVertically;
+constexpr int kRestoreSideBySide = cmRestoreSideBySide;
+constexpr int kCloseSideBySide = cmCloseSideBySide;
 
 void MinimizeAll(TDocDispatcher& dispatcher)
 {
@@ -139,7 +139,7 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
         kTileVertical, [w](int) { w->ArrangeWindows(IDocCommandWindow::waTileVertical); });
     commands.RegisterHandler(kMinimizeAll, on([](TDocDispatcher& d, int) { MinimizeAll(d); }));
     commands.RegisterHandler(kUndoMinimizeAll, on([](TDocDispatcher& d, int) { UndoMinimizeAll(d); }));
-    commands.RegisterHandler(cmWindowOther, on([w](TDocDispatcher& d, int) {
+    commands.RegisterHandler(cmActivateDocument, on([w](TDocDispatcher& d, int) {
         if (TDoc* doc = w->ChooseDocument("Activate Window", nullptr))
             d.ActivateDoc(*doc);
     }));
@@ -154,7 +154,7 @@ void RegisterWindowCommands(TCommandManager& commands, IDocCommandWindow& window
     }));
     commands.RegisterHandler(cmFullScreen, on([w](TDocDispatcher& d, int) { ToggleFullScreen(d, *w); }));
     auto sideBySide = on([w](TDocDispatcher& d, int) { SideBySide(d, *w); });
-    commands.RegisterHandler(cmSideBySide, sideBySide);
+    commands.RegisterHandler(cmViewSideBySide, sideBySide);
     commands.RegisterHandler(kCloseSideBySide, sideBySide);
     commands.RegisterHandler(
         kSideBySideTileHorizontally, kRestoreSideBySide, on([](TDocDispatcher& d, int id) {

@@ -17,6 +17,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/statistics/Statistics.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/languages/LanguageNames.h"
 
@@ -40,18 +41,6 @@ constexpr std::array<int32_t, kStatusCellCount> kBaseWidths { 40, 40, 40, 20, 53
 
 // Pagination that stopped at this many pages shows the count with a "+".
 constexpr int32_t kPageCountShownLimit = 1000;
-
-// Commands the cells run.
-constexpr int kCmdSave = 180;
-constexpr int kCmdGoToWithArg = 203600;
-constexpr int kCmdInsertOvertype = 3720;
-constexpr int kCmdLanguage = 12440;
-constexpr int kCmdStatistics = 600;
-constexpr int kCmdStatisticsOfSelectedDocs = 1426;
-constexpr int kCmdDraftView = 8100;
-constexpr int kCmdPrintLayoutView = 8101;
-constexpr int kCmdDraftWrapView = 8102;
-constexpr int kCmdZoomDialog = 6200;
 
 // Zoom limits of the slider.
 constexpr int32_t kMinSliderZoom = 10;
@@ -334,27 +323,27 @@ int StatusCellCommand(int cell, const TStatusState& s, bool rightHalf)
     switch (cell) {
     case scPagePosition:
     case scLinePosition:
-        return kCmdGoToWithArg;
+        return cmGoToPlace;
     case scModified:
-        return kCmdSave;
+        return cmSaveDocument;
     case scInsertMode:
-        return kCmdInsertOvertype;
+        return cmToggleInsertOverwriteMode;
     case scLanguage:
-        return kCmdLanguage;
+        return cmLanguage;
     case scCharsNoSpaces:
     case scChars:
     case scWords:
-        return s.countSource == 1 ? kCmdStatisticsOfSelectedDocs : kCmdStatistics;
+        return s.countSource == 1 ? cmDocBarWordCount : cmWordCount;
     case scFileSize:
-        return s.countSource == 1 ? kCmdStatisticsOfSelectedDocs : kCmdStatistics;
+        return s.countSource == 1 ? cmDocBarWordCount : cmWordCount;
     case scDraftView:
-        return kCmdDraftView;
+        return cmDraftView;
     case scDraftWrapView:
-        return kCmdDraftWrapView;
+        return cmDraftViewWrapToWindow;
     case scPrintLayoutView:
-        return kCmdPrintLayoutView;
+        return cmPrintLayoutView;
     case scZoom:
-        return kCmdZoomDialog;
+        return cmShowZoomDialog;
     default:
         return 0;
     }

@@ -318,7 +318,7 @@ bool TFontManager::CheckFontName(
         if (focus)
             focus();
         const std::string text = FormatText(UiText(kTextFontUnavailable), Utf16ToUtf8(typedName));
-        if (ShowOptionalMessageBox(text, mkConfirm, kUnavailableFontQuestion) == mrNo)
+        if (ShowOptionalMessageBox(text, TMessageKind::Confirm, kUnavailableFontQuestion) == mrNo)
             return false;
     }
     entry = int32_t(FindOrAddFont(typedName, kAnsiCharSet).Handle);

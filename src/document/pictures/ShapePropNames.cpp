@@ -77,9 +77,9 @@ const TShapeNameIndex& ShapeNameIndex()
 
 } // namespace
 
-int32_t DefaultShapePropValue(int32_t id)
+int32_t DefaultShapePropValue(int32_t prop)
 {
-    switch (id) {
+    switch (prop) {
     case 120:
     case 901:
     case 903:

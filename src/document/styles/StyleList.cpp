@@ -64,8 +64,8 @@ public:
         handled_.insert(d);
         if (asking_) {
             MessageBoxes().SetNextLastButton(uint8_t(ButtonIndexOfResult(mrCancel)));
-            const int answer = ShowMessageBoxFmtW(ModelText(txt::kStyleReplace), src.DisplayName, mkConfirm,
-                mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
+            const int answer = ShowMessageBoxFmtW(ModelText(txt::kStyleReplace), src.DisplayName,
+                TMessageKind::Confirm, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
             switch (answer) {
             case mrYes:
                 break;

@@ -454,7 +454,8 @@ bool DetectExpression(TDoc& doc)
 void CalculateExpression(TDoc& doc, const std::function<bool(const std::u16string&)>& copyResult)
 {
     if (!HasSelection(doc)) {
-        if (ShowOptionalMessageBox(UiText(kDetectQuestionText), mkConfirm, kDetectQuestion) != mrYes)
+        if (ShowOptionalMessageBox(UiText(kDetectQuestionText), TMessageKind::Confirm, kDetectQuestion)
+            != mrYes)
             return;
         if (!DetectExpression(doc)) {
             ShowInfoBox(UiText(kNothingDetectedText));

@@ -1,6 +1,6 @@
 #include "editing/executor/CommandTable.h"
 
-#include "editing/executor/CommandWorkers.h"
+#include "editing/CommandWorkers.h"
 #include "services/Engine.h"
 
 #include <array>

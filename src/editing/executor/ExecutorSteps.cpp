@@ -6,9 +6,9 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/paint/caret/Caret.h"
+#include "editing/CommandWorkers.h"
 #include "editing/EditServices.h"
 #include "editing/EditState.h"
-#include "editing/executor/CommandWorkers.h"
 #include "editing/executor/Executor.h"
 #include "editing/executor/PostEditUpdate.h"
 #include "editing/selection/Selection.h"
@@ -132,7 +132,8 @@ void AfterSort(TDoc& doc, TCommandCall& call)
             duplicates.push_back(p);
     if (duplicates.empty())
         return;
-    if (ShowOptionalMessageBox(UiText(kDuplicateParagraphsText), mkConfirm, kDuplicateParagraphsMessage)
+    if (ShowOptionalMessageBox(
+            UiText(kDuplicateParagraphsText), TMessageKind::Confirm, kDuplicateParagraphsMessage)
         != mrYes)
         return;
     SetCaret(doc, duplicates.front(), 0, 0, 0);

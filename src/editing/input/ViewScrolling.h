@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "services/CommandIds.h"
 
 #include <cstdint>
 
@@ -20,8 +21,8 @@ inline constexpr int32_t kAutoScrollBand = 16;
 inline constexpr int32_t kAutoScrollRestMs = 200;
 
 // The zoom command of Ctrl+wheel, or 0.
-inline constexpr int kIncreaseZoomCommand = 6196;
-inline constexpr int kDecreaseZoomCommand = 6195;
+inline constexpr int kIncreaseZoomCommand = cmIncreaseZoomFactor10;
+inline constexpr int kDecreaseZoomCommand = cmDecreaseZoomFactor10;
 
 struct TWheelResult {
     int Command = 0; // a zoom command to run (Ctrl alone)

@@ -527,7 +527,7 @@ bool CheckStyleListNumbering(TDoc& doc)
     const std::string name = Utf16ToUtf8(own->DisplayName);
     for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + name.size()))
         text.replace(at, 2, name);
-    if (ShowMessageBox(text, mkConfirm, mbYesNo) == mrYes)
+    if (ShowMessageBox(text, TMessageKind::Confirm, mbYesNo) == mrYes)
         EditStyleList(doc, style);
     return false;
 }

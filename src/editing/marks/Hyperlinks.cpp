@@ -217,7 +217,8 @@ std::vector<TField*> BrokenHyperlinks(TDoc& doc)
 bool SelectBrokenHyperlinks(TDoc& doc)
 {
     const std::vector<TField*> broken = BrokenHyperlinks(doc);
-    if (broken.empty() || ShowOptionalMessageBox(kBrokenLinksText, mkConfirm, kBrokenLinksQuestion) != mrYes)
+    if (broken.empty()
+        || ShowOptionalMessageBox(kBrokenLinksText, TMessageKind::Confirm, kBrokenLinksQuestion) != mrYes)
         return false;
     doc.EditedHeaderFooter = nullptr;
     TFragmentPtr ranges = FragmentFromRange(MarkRange(doc, *broken.front()));

@@ -97,7 +97,7 @@ std::vector<std::pair<size_t, size_t>> Sentences(std::u16string_view text)
     return out;
 }
 
-void ConvertSentence(std::u16string_view text, size_t from, size_t to, uint8_t mode, std::u16string& out)
+void ConvertSentence(std::u16string_view text, size_t from, size_t to, TCaseMode mode, std::u16string& out)
 {
     bool hasLower = false;
     for (size_t i = from; i < to; ++i)
@@ -115,7 +115,7 @@ void ConvertSentence(std::u16string_view text, size_t from, size_t to, uint8_t m
             wordHasLower = wordHasLower || IsLowerLetter(text[end]);
         for (size_t k = i; k < end; ++k) {
             const bool firstOfWord = k == i;
-            if (mode == cmHeadingCase) {
+            if (mode == TCaseMode::Heading) {
                 // Acronyms in ordinary text keep their capitals.
                 if (!wordHasLower && hasLower)
                     break;
@@ -191,25 +191,25 @@ void PullEndBack(const TDoc& doc, TTextRange& range)
 
 } // namespace
 
-std::u16string ConvertCase(std::u16string_view text, uint8_t mode)
+std::u16string ConvertCase(std::u16string_view text, TCaseMode mode)
 {
     std::u16string out(text);
     switch (mode) {
-    case cmUpperCase:
+    case TCaseMode::Upper:
         for (char16_t& c : out)
             c = IsStructure(c) ? c : Upper(c);
         break;
-    case cmLowerCase:
+    case TCaseMode::Lower:
         for (char16_t& c : out)
             c = IsStructure(c) ? c : Lower(c);
         break;
-    case cmInvertCase:
+    case TCaseMode::Invert:
         for (char16_t& c : out)
             if (!IsStructure(c))
                 c = Lower(c) != c ? Lower(c) : Upper(c);
         break;
-    case cmSentenceCase:
-    case cmHeadingCase:
+    case TCaseMode::Sentence:
+    case TCaseMode::Heading:
         for (const auto& [from, to] : Sentences(text))
             ConvertSentence(text, from, to, mode, out);
         break;
@@ -227,7 +227,7 @@ constexpr int kLayoutConversionNameText = 1048;
 
 // Rewrites the ranges by a conversion of their text; answers the ranges converted.
 std::vector<TTextRange> RewriteText(TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range,
-    uint8_t mode, const std::function<std::u16string(std::u16string_view)>& convert)
+    TCaseMode mode, const std::function<std::u16string(std::u16string_view)>& convert)
 {
     std::vector<TTextRange> done;
     TFragmentPtr targets;
@@ -240,7 +240,7 @@ std::vector<TTextRange> RewriteText(TDoc& doc, const TCompoundFragment* ranges, 
     if (!targets || IsFragmentEmpty(targets.get())) {
         // Only a caret: the word at it, or in sentence case its sentence.
         TTextRange around {};
-        if (mode == cmSentenceCase) {
+        if (mode == TCaseMode::Sentence) {
             GetSentenceAt(doc, doc.Caret, around);
         } else {
             const TWordSpan word = GetWordAt(doc, doc.Caret);
@@ -283,7 +283,7 @@ std::vector<TTextRange> RewriteText(TDoc& doc, const TCompoundFragment* ranges, 
 } // namespace
 
 void ConvertText(
-    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, uint8_t mode, uint32_t flags)
+    TDoc& doc, const TCompoundFragment* ranges, const TTextRange* range, TCaseMode mode, uint32_t flags)
 {
     (void)flags;
     RewriteText(
@@ -314,13 +314,14 @@ bool ConvertLayout(TDoc& doc, const TCompoundFragment* ranges, const TTextRange*
         return false;
     const TKeyboardLayout source = layouts.Layouts()[size_t(from)];
     const TKeyboardLayout target = layouts.Layouts()[size_t(to)];
-    const std::vector<TTextRange> done = RewriteText(doc, ranges, range, 0, [&](std::u16string_view text) {
-        std::u16string out(text);
-        for (char16_t& c : out)
-            if (c >= 32)
-                c = TypeCharOnLayout(c, source, target);
-        return out;
-    });
+    const std::vector<TTextRange> done
+        = RewriteText(doc, ranges, range, TCaseMode::KeyboardLayout, [&](std::u16string_view text) {
+              std::u16string out(text);
+              for (char16_t& c : out)
+                  if (c >= 32)
+                      c = TypeCharOnLayout(c, source, target);
+              return out;
+          });
     // The text is now in the target layout's language.
     if (target.Language > 0) {
         TCharFormat language;
@@ -335,18 +336,13 @@ bool ConvertLayout(TDoc& doc, const TCompoundFragment* ranges, const TTextRange*
 
 void RegisterConvertCommands()
 {
-    RegisterCommandWorker(dcConvertText, [](TDoc& doc, TCommandCall& call) {
-        const uint8_t mode = ArgByte(call.Args.A2);
-        if (mode == cmKeyboardLayout) {
-            const TLayoutRequest* request = ArgPtr<const TLayoutRequest>(call.Args.A4);
-            return ConvertLayout(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-                ArgPtr<const TTextRange>(call.Args.A1), request ? *request : TLayoutRequest {},
-                uint32_t(call.Args.A3));
-        }
-        if (mode > cmHeadingCase)
+    RegisterTypedWorker<dcConvertText>([](TDoc& doc, TCommandCall&, const TConvertTextArgs& args) {
+        if (args.Mode == TCaseMode::KeyboardLayout)
+            return ConvertLayout(
+                doc, args.Ranges, args.Range, args.Layout ? *args.Layout : TLayoutRequest {}, args.Flags);
+        if (args.Mode > TCaseMode::Heading)
             throw ECommandUnavailable(dcConvertText);
-        ConvertText(doc, ArgPtr<const TCompoundFragment>(call.Args.Data),
-            ArgPtr<const TTextRange>(call.Args.A1), mode, uint32_t(call.Args.A3));
+        ConvertText(doc, args.Ranges, args.Range, args.Mode, args.Flags);
         return true;
     });
 }

@@ -188,8 +188,8 @@ void MoveParagraphsUpDown(TDoc& doc, int32_t direction)
 
 void RegisterParagraphCommands()
 {
-    RegisterCommandWorker(dcMoveParagraphs, [](TDoc& doc, TCommandCall& call) {
-        MoveParagraphsUpDown(doc, int32_t(call.Args.Data));
+    RegisterTypedWorker<dcMoveParagraphs>([](TDoc& doc, TCommandCall&, const TMoveParagraphsArgs& args) {
+        MoveParagraphsUpDown(doc, args.Direction);
         return true;
     });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/model/CompoundFragment.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/undo/SubOperation.h"
 
 #include <cstdint>
@@ -44,6 +45,16 @@ TFragmentPtr GetMoveBlock(TDoc& doc);
 // footers and of several ranges are refused with a message; moves that would leave the story, split
 // a section break from its text or leave a table at a story's end are refused silently.
 void MoveParagraphsUpDown(TDoc& doc, int32_t direction);
+
+// The record of dcMoveParagraphs: -1 moves the block up, 1 down.
+struct TMoveParagraphsArgs {
+    int32_t Direction = 0;
+};
+template <> struct TCommandArgsOf<dcMoveParagraphs> {
+    using Type = TMoveParagraphsArgs;
+    static TCommandArgs Pack(const Type& args) { return { args.Direction }; }
+    static Type Unpack(const TCommandArgs& slots) { return { int32_t(slots.Data) }; }
+};
 
 void RegisterParagraphCommands();
 

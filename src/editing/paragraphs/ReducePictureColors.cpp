@@ -110,10 +110,11 @@ bool ReducePictureColors(TDoc& doc, uint8_t level)
 
 void RegisterPictureColorCommands()
 {
-    RegisterCommandWorker(dcReducePictureColors, [](TDoc& doc, TCommandCall& call) {
-        ReducePictureColors(doc, ArgByte(call.Args.Data));
-        return true;
-    });
+    RegisterTypedWorker<dcReducePictureColors>(
+        [](TDoc& doc, TCommandCall&, const TReducePictureColorsArgs& args) {
+            ReducePictureColors(doc, args.Level);
+            return true;
+        });
 }
 
 } // namespace vel

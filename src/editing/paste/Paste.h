@@ -5,6 +5,7 @@
 // in, and lists, tables and fields are repaired afterwards. It runs as the executor's dcPaste command.
 #pragma once
 
+#include "services/CommandIds.h"
 #include "services/clipboard/Clipboard.h"
 
 #include <cstdint>
@@ -31,12 +32,13 @@ enum : uint8_t {
 
 // The paste commands and the modes the paste chooses (their numbers are the command ids).
 enum TPasteMode : int32_t {
-    pmPaste = 3360,
-    pmPasteAsText = 3380, // "Paste as environment": unformatted, in the formatting of the target
-    pmNewRows = 3381,
-    pmNewColumns = 3382,
-    pmCells = 3383,
-    pmCellContents = 3384,
+    pmPaste = cmPaste,
+    // Unformatted, in the formatting of the target.
+    pmPasteAsText = cmPasteAsEnvironment,
+    pmNewRows = cmPasteAsNewRows,
+    pmNewColumns = cmPasteAsNewColumns,
+    pmCells = cmPasteCells,
+    pmCellContents = cmPasteAsCellContents,
     pmTableOverCells = 3390,
     pmTextOverCells = 3391,
     pmOverRanges = 3392,

@@ -304,7 +304,7 @@ void ShowStatistics(TDoc& doc)
     const std::string text = StatisticsReport(doc, stats, doc.ViewMode == TViewMode::PrintLayout);
     PlayEventSound(kStatisticsEvent);
     MessageBoxes().SetNextCaption(StatisticsCaption(doc));
-    ShowMessageBox(text, mkSilent, mbOK);
+    ShowMessageBox(text, TMessageKind::Silent, mbOK);
 }
 
 } // namespace vel

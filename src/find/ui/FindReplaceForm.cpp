@@ -632,7 +632,7 @@ void TFindReplaceForm::RunCommand(int kind)
 bool TFindReplaceForm::Confirm(const std::string& text, int messageId)
 {
     const TMessageUp up(*this);
-    return ShowOptionalMessageBox(text, mkConfirm, messageId) == mrYes;
+    return ShowOptionalMessageBox(text, TMessageKind::Confirm, messageId) == mrYes;
 }
 
 void TFindReplaceForm::Inform(const std::string& text)

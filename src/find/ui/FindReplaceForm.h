@@ -6,6 +6,7 @@
 
 #include "core/ShellManagers.h"
 #include "find/FindReplace.h"
+#include "services/CommandIds.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,16 +30,16 @@ class THotKeyFilter;
 
 // The command ids that reach the window.
 enum TFindCommandId : int {
-    kFindCommand = 3640,
-    kReplaceCommand = 3641,
-    kFindNextCommand = 3645,
-    kReplaceNextCommand = 3646,
-    kRepeatFindCommand = 3647,
-    kReplaceAllCommand = 3648,
-    kClearFindHistoryCommand = 3669,
-    kToggleWholeWordsCommand = 3670,
-    kToggleExactMatchCommand = 3671,
-    kToggleWildcardsCommand = 3672,
+    kFindCommand = cmFindDialog,
+    kReplaceCommand = cmReplace,
+    kFindNextCommand = cmFindNext,
+    kReplaceNextCommand = cmReplaceNext,
+    kRepeatFindCommand = cmRedoLastFindReplaceOperation,
+    kReplaceAllCommand = cmReplaceAllNextOccurrences,
+    kClearFindHistoryCommand = cmClearSearchHistory,
+    kToggleWholeWordsCommand = cmFindPanelWholeWords,
+    kToggleExactMatchCommand = cmFindPanelExactMatch,
+    kToggleWildcardsCommand = cmFindPanelUseWildcards,
 };
 
 class TFindReplaceForm final : public QWidget, public IFindReplaceWindow, public IFindUi {

@@ -81,7 +81,7 @@ void SaveSearchAs(QWidget* parent)
         if (SameSearch(s, search)) {
             const std::string text = "The current search has already been saved as \"" + Utf16ToUtf8(s.Name)
                 + "\". Save the current search under a new name anyway?";
-            if (ShowMessageBox(text, mkConfirm, mbYes | mbNo) != mrYes)
+            if (ShowMessageBox(text, TMessageKind::Confirm, mbYes | mbNo) != mrYes)
                 return;
             break;
         }
@@ -96,7 +96,7 @@ void SaveSearchAs(QWidget* parent)
             || ShowMessageBox(
                    "This name is already used by another saved search. Replace that saved search with the "
                    "current search?",
-                   mkConfirm, mbYes | mbNo)
+                   TMessageKind::Confirm, mbYes | mbNo)
             == mrYes;
     });
     if (!named)

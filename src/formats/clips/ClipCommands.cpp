@@ -4,6 +4,7 @@
 #include "formats/clips/ClipBank.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/selection/SaveSelection.h"
+#include "services/CommandIds.h"
 
 #include <array>
 
@@ -11,9 +12,9 @@ namespace vel {
 
 namespace {
 
-constexpr int kDeleteCommand = 3200;
-constexpr std::array<int, 8> kClipCommands { ccClearClipHistory, ccCopy, ccCut, ccSaveSelectionAs,
-    ccAppendToClipBank, ccCutToClipBank, ccEmptyClipBank, ccPasteFromClipBank };
+constexpr int kDeleteCommand = cmDelete;
+constexpr std::array<int, 8> kClipCommands { cmClearClipHistory, cmCopy, cmCut, cmSaveSelectionAs,
+    cmAppendToClipBank, cmCutToClipBank, cmEmptyClipBank, cmPasteFromClipBank };
 
 } // namespace
 
@@ -21,36 +22,36 @@ bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCom
 {
     TClipboardManager* manager = GetClipboardManager();
     switch (id) {
-    case ccClearClipHistory:
+    case cmClearClipHistory:
         if (manager)
             manager->History().Clear();
         return manager != nullptr;
-    case ccCopy:
+    case cmCopy:
         return doc && manager && manager->CopySelection(*doc);
-    case ccCut:
+    case cmCut:
         // The selection goes only once it is on the clipboard.
         if (!doc || !manager || doc->CheckReadOnly() || !manager->CopySelection(*doc))
             return false;
         if (runCommand)
             runCommand(kDeleteCommand);
         return true;
-    case ccSaveSelectionAs:
+    case cmSaveSelectionAs:
         return doc && SaveSelectionAs(*doc);
-    case ccAppendToClipBank:
+    case cmAppendToClipBank:
         return doc && manager && &manager->ClipBank().Doc() != doc && manager->ClipBank().AddSelection(*doc);
-    case ccCutToClipBank:
+    case cmCutToClipBank:
         if (!doc || !manager || doc->CheckReadOnly() || &manager->ClipBank().Doc() == doc
             || !manager->ClipBank().AddSelection(*doc))
             return false;
         if (runCommand)
             runCommand(kDeleteCommand);
         return true;
-    case ccEmptyClipBank:
+    case cmEmptyClipBank:
         if (!manager)
             return false;
         manager->ClipBank().Clear();
         return true;
-    case ccPasteFromClipBank:
+    case cmPasteFromClipBank:
         return doc && manager && !doc->CheckReadOnly() && manager->ClipBank().PasteInto(*doc);
     default:
         return false;

@@ -8,17 +8,6 @@ namespace vel {
 
 class TDoc;
 
-enum TClipCommandId : int {
-    ccClearClipHistory = 355,
-    ccCopy = 3340,
-    ccCut = 3420,
-    ccAppendToClipBank = 3440,
-    ccCutToClipBank = 3445,
-    ccEmptyClipBank = 3460,
-    ccPasteFromClipBank = 3480,
-    ccSaveSelectionAs = 3680,
-};
-
 // Registers the commands with a command manager: `registerHandler` receives each id and its handler;
 // `targetDoc` answers the document a command works on; `runCommand` runs another command (Cut deletes
 // the selection as the Delete command does).

@@ -52,7 +52,7 @@ public:
         // The first block: its header stays plain (the RTF reader steps over it).
         if (size < kCodHeaderSize) {
             ShowMessageBoxFmtW(
-                ImportText(txt::kErrorReadingFile), state_.OpenedName.u16string(), mkError, mbOK);
+                ImportText(txt::kErrorReadingFile), state_.OpenedName.u16string(), TMessageKind::Error, mbOK);
             throw ELoadAbort();
         }
         TCodKey key;
@@ -74,7 +74,7 @@ TPasswordCheck VerifyDocPassword(int fd, const std::filesystem::path& name, cons
 {
     struct stat st { };
     if (::fstat(fd, &st) != 0) {
-        ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name.u16string(), mkError, mbOK);
+        ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name.u16string(), TMessageKind::Error, mbOK);
         return TPasswordCheck::ReadError;
     }
     const int64_t size = st.st_size;
@@ -104,7 +104,7 @@ TPasswordCheck VerifyDocPassword(int fd, const std::filesystem::path& name, cons
     phase.reset(); // the loading caption comes back before any message
     std::fill(block.begin(), block.end(), 0);
     if (!ok) {
-        ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name.u16string(), mkError, mbOK);
+        ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name.u16string(), TMessageKind::Error, mbOK);
         return TPasswordCheck::ReadError;
     }
     return cipher.CheckTrailer(trailer) ? TPasswordCheck::Match : TPasswordCheck::Mismatch;
@@ -146,7 +146,8 @@ bool ObtainDocPassword(TDocLoadState& state, TCodKey& passwordKey)
         passwordKey.fill(0);
         if (check == TPasswordCheck::ReadError
             || (!automatic
-                && ShowMessageBox(FileCommandText(ftIncorrectPassword), mkConfirm, mbYesNo) != mrYes)) {
+                && ShowMessageBox(FileCommandText(ftIncorrectPassword), TMessageKind::Confirm, mbYesNo)
+                    != mrYes)) {
             file.Password.Clear();
             return false;
         }
@@ -160,7 +161,8 @@ bool BeginCodReading(TDocLoadState& state, int64_t fileSize)
     state.InputFilter = std::make_unique<TCodInputFilter>(state);
     state.In.LimitSourceSize(fileSize - int64_t(kCodTrailerSize));
     if (!state.In.Rewind()) {
-        ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), state.OpenedName.u16string(), mkError, mbOK);
+        ShowMessageBoxFmtW(
+            ImportText(txt::kErrorReadingFile), state.OpenedName.u16string(), TMessageKind::Error, mbOK);
         return false;
     }
     state.In.SetFilter(state.InputFilter.get());

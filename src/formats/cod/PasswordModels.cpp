@@ -25,8 +25,8 @@ TOpenPasswordModel::~TOpenPasswordModel()
 std::optional<TPasswordRefusal> TOpenPasswordModel::CheckOk() const
 {
     if (Password.empty())
-        return TPasswordRefusal { UiText(kTextBlankValue), mkInformation, TPasswordField::Password, false,
-            false };
+        return TPasswordRefusal { UiText(kTextBlankValue), TMessageKind::Information,
+            TPasswordField::Password, false, false };
     return std::nullopt;
 }
 
@@ -39,17 +39,17 @@ TSavePasswordModel::~TSavePasswordModel()
 std::optional<TPasswordRefusal> TSavePasswordModel::CheckOk() const
 {
     if (Password.empty())
-        return TPasswordRefusal { UiText(kTextBlankValue), mkInformation, TPasswordField::Password, false,
-            true };
+        return TPasswordRefusal { UiText(kTextBlankValue), TMessageKind::Information,
+            TPasswordField::Password, false, true };
     if (PasswordLength(Password) < kMinSavePasswordLength)
         return TPasswordRefusal { FormatTextInt(UiText(kTextPasswordTooShort), int(kMinSavePasswordLength)),
-            mkInformation, TPasswordField::Password, true, true };
+            TMessageKind::Information, TPasswordField::Password, true, true };
     if (Confirmation.empty())
-        return TPasswordRefusal { UiText(kTextReenterPassword), mkInformation, TPasswordField::Confirmation,
-            false, false };
+        return TPasswordRefusal { UiText(kTextReenterPassword), TMessageKind::Information,
+            TPasswordField::Confirmation, false, false };
     if (Confirmation != Password)
-        return TPasswordRefusal { UiText(kTextPasswordsDiffer), mkWarning, TPasswordField::Password, true,
-            true };
+        return TPasswordRefusal { UiText(kTextPasswordsDiffer), TMessageKind::Warning,
+            TPasswordField::Password, true, true };
     return std::nullopt;
 }
 

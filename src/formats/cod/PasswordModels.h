@@ -19,7 +19,7 @@ inline constexpr size_t kMinSavePasswordLength = 8;
 enum class TPasswordField : uint8_t { Password, Confirmation };
 struct TPasswordRefusal {
     std::string Message;
-    TMsgKind Kind = mkInformation;
+    TMessageKind Kind = TMessageKind::Information;
     TPasswordField Focus = TPasswordField::Password;
     bool ClearPassword = false;
     bool ClearConfirmation = false;

@@ -6,6 +6,8 @@
 // set-up and the routines stay testable without it.
 #pragma once
 
+#include "services/CommandIds.h"
+
 #include <functional>
 
 namespace vel {
@@ -14,11 +16,11 @@ class TDoc;
 
 // The ids of the document's file commands (the command table's numbers).
 enum TFileCommandId : int {
-    fcReadOnly = 121, // switches the document between read-only and writable
-    fcSave = 180,
-    fcSaveAs = 200,
-    fcSaveCopyAs = 203,
-    fcSaveAsTemplate = 205,
+    fcReadOnly = cmReadOnlyDocument, // switches the document between read-only and writable
+    fcSave = cmSaveDocument,
+    fcSaveAs = cmSaveDocumentAs,
+    fcSaveCopyAs = cmSaveCopyOfDocumentAs,
+    fcSaveAsTemplate = cmSaveDocumentAsTemplate,
 };
 
 bool IsFileCommand(int id);

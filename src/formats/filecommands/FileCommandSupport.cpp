@@ -59,7 +59,7 @@ bool RefuseReadOnlyFile(const std::filesystem::path& file)
         return false;
     ShowMessageBox(FormatText(UiText(kTextCannotCreateFile), file.string()) + "\r\r"
             + FileErrorReason(std::make_error_code(std::errc::permission_denied)),
-        mkError, mbOK);
+        TMessageKind::Error, mbOK);
     return true;
 }
 
@@ -142,9 +142,9 @@ bool SameFileName(const std::filesystem::path& a, const std::filesystem::path& b
     return !a.empty() && a.lexically_normal() == b.lexically_normal();
 }
 
-void ShowFileMessage(int textId, const std::filesystem::path& file, uint8_t kind)
+void ShowFileMessage(int textId, const std::filesystem::path& file, TMessageKind kind)
 {
-    ShowMessageBoxFmtW(UiText(textId), file.u16string(), TMsgKind(kind), mbOK);
+    ShowMessageBoxFmtW(UiText(textId), file.u16string(), kind, mbOK);
 }
 
 } // namespace vel

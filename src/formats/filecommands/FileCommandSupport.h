@@ -6,12 +6,14 @@
 
 #include "formats/export/save/DocSave.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace vel {
 
 class TDoc;
+enum class TMessageKind : uint8_t;
 
 // The user's options for writing documents (compact RTF, the caret position).
 TSaveSettings UserSaveSettings();
@@ -41,6 +43,6 @@ bool IsInsideFolder(const std::filesystem::path& file, const std::filesystem::pa
 bool SameFileName(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Message boxes with a file name.
-void ShowFileMessage(int textId, const std::filesystem::path& file, uint8_t kind);
+void ShowFileMessage(int textId, const std::filesystem::path& file, TMessageKind kind);
 
 } // namespace vel

@@ -103,8 +103,8 @@ bool LosesFormattingAsText(const TDoc& doc, const TTextRange* range)
 bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
 {
     if (!IsSaveableFormat(format)) {
-        ShowMessageBox(
-            FormatText(FileCommandText(ftFormatNotSaveable), FormatDisplayName(format)), mkInformation, mbOK);
+        ShowMessageBox(FormatText(FileCommandText(ftFormatNotSaveable), FormatDisplayName(format)),
+            TMessageKind::Information, mbOK);
         return true;
     }
     TDocFileState& state = DocFileState(doc);
@@ -116,7 +116,7 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
                                      doc.FileName.filename().string(), FormatDisplayName(format))
         + "\r\r" + FormatText(FileCommandText(ftPressYesToSave), FormatDisplayName(format)) + "\r\r"
         + FileCommandText(ftPressNoToChoose);
-    return ShowOptionalMessageBox(question, mkWarning, kFormatLossQuestion) == mrNo;
+    return ShowOptionalMessageBox(question, TMessageKind::Warning, kFormatLossQuestion) == mrNo;
 }
 
 bool ChooseTextEncoding(TDoc& doc, const TCompoundFragment* fragment)

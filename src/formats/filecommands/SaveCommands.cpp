@@ -64,7 +64,7 @@ bool IsOtherOpenDocument(const TDoc& doc, const fs::path& name)
 
 void WarnOpenDocument(const fs::path& name)
 {
-    ShowFileMessage(ftCannotOverwriteOpenDocument, name.filename(), mkWarning);
+    ShowFileMessage(ftCannotOverwriteOpenDocument, name.filename(), TMessageKind::Warning);
 }
 
 void ForgetSafeguardCopy(TDoc& doc)
@@ -119,7 +119,7 @@ bool TakeFormatOfChosenName(TSaveDialogRequest& request)
     if (IsSaveableFormat(request.Format))
         return true;
     ShowMessageBox(FormatText(FileCommandText(ftFormatNotSaveable), FormatDisplayName(request.Format)),
-        mkInformation, mbOK);
+        TMessageKind::Information, mbOK);
     return false;
 }
 
@@ -223,11 +223,11 @@ int SaveAsWithDialog(TDoc& doc, const fs::path& name, int32_t dialogFormat)
             continue;
         if (!doc.Flag(TModeFlag::NoFileYet) && SameFileName(request.FileName, doc.FileName)) {
             if (doc.Flag(TModeFlag::OpenedFromCopy)) {
-                ShowFileMessage(ftFileUsedByAnotherProgram, doc.FileName, mkWarning);
+                ShowFileMessage(ftFileUsedByAnotherProgram, doc.FileName, TMessageKind::Warning);
                 continue;
             }
             if (doc.Flag(TModeFlag::ReadOnly)) {
-                ShowFileMessage(ftOpenedReadOnly, doc.FileName, mkInformation);
+                ShowFileMessage(ftOpenedReadOnly, doc.FileName, TMessageKind::Information);
                 continue;
             }
         }
@@ -316,13 +316,13 @@ int FileSave(TDoc& doc)
         const TOpenResult opened = OpenLockedFile(doc.FileName, true, fd);
         if (opened != TOpenResult::Opened) {
             ShowFileMessage(opened == TOpenResult::InUse ? ftFileUsedByAnotherProgram : ftCannotOpenFile,
-                doc.FileName, mkWarning);
+                doc.FileName, TMessageKind::Warning);
             return FileSaveAs(doc, doc.FileName, true);
         }
         ::close(fd);
         const std::string question
             = FormatText(FileCommandText(ftEditedByAnotherProgram), doc.FileName.string());
-        switch (ShowOptionalMessageBox(question, mkConfirm, kEditedElsewhereQuestion)) {
+        switch (ShowOptionalMessageBox(question, TMessageKind::Confirm, kEditedElsewhereQuestion)) {
         case mrYes:
             return FileSaveAs(doc, doc.FileName, false);
         case mrNo:
@@ -332,7 +332,7 @@ int FileSave(TDoc& doc)
         }
     }
     if (doc.Flag(TModeFlag::ReadOnly)) {
-        ShowFileMessage(ftOpenedReadOnly, doc.FileName, mkInformation);
+        ShowFileMessage(ftOpenedReadOnly, doc.FileName, TMessageKind::Information);
         return FileSaveAs(doc, doc.FileName, true);
     }
     const bool inTempFolder = IsInTempFolder(doc);
@@ -414,8 +414,8 @@ int SaveAsTemplate(TDoc& doc)
         if (!TakeFormatOfChosenName(request))
             continue;
         if (!IsInsideFolder(request.FileName, folder)) {
-            ShowMessageBox(
-                FileCommandText(ftTemplatesFolderOnly) + "\r\r" + folder.string(), mkInformation, mbOK);
+            ShowMessageBox(FileCommandText(ftTemplatesFolderOnly) + "\r\r" + folder.string(),
+                TMessageKind::Information, mbOK);
             continue;
         }
         if (SameFileName(request.FileName, doc.FileName))

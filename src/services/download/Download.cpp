@@ -238,7 +238,7 @@ bool AskRetry(const std::string& text, uint32_t flags)
 {
     if (flags & dlSilent)
         return false;
-    return ShowMessageBox(text, mkError, mbAbort | mbRetry) == mrRetry;
+    return ShowMessageBox(text, TMessageKind::Error, mbAbort | mbRetry) == mrRetry;
 }
 
 std::string LowerAscii(std::string_view text)
@@ -269,7 +269,7 @@ bool DownloadFile(std::string_view scheme, std::string_view host, std::string_vi
     t.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (t.fd < 0) {
         if (!(flags & dlSilent))
-            ShowMessageBoxFmtW(kWriteErrorText, target.u16string(), mkError, mbOK);
+            ShowMessageBoxFmtW(kWriteErrorText, target.u16string(), TMessageKind::Error, mbOK);
         return false;
     }
     t.limit = std::max<int64_t>(limits.MaxBytes, 0);
@@ -299,7 +299,7 @@ bool DownloadFile(std::string_view scheme, std::string_view host, std::string_vi
         }
         if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             if (!(flags & dlSilent))
-                ShowMessageBox(FormatText(kTooLargeText, host), mkError, mbOK);
+                ShowMessageBox(FormatText(kTooLargeText, host), TMessageKind::Error, mbOK);
             break;
         }
         if (t.writeFailed) {

@@ -196,7 +196,7 @@ TBackupOutcome MakeBackupCopy(
     const bool move = (flags & bkMoveSource) != 0;
     while (!CopyOrMove(source, destination, move)) {
         const std::string text = FormatText(UiText(kTextBackupFailed), destination.string());
-        if (ShowMessageBox(text, mkError, mbCancelRetry) != mrRetry) {
+        if (ShowMessageBox(text, TMessageKind::Error, mbCancelRetry) != mrRetry) {
             outcome.Ok = false;
             return outcome;
         }

@@ -105,10 +105,10 @@ pid_t RunScheduledProgramAs(const fs::path& ownExecutable)
 bool ConfirmRestart(
     bool mainWindowUp, const std::function<bool()>& otherInstancesRunning, std::vector<std::string> arguments)
 {
-    if (mainWindowUp && ShowMessageBox(kRestartNeededText, mkConfirm, mbOK | mbCancel) != mrOk)
+    if (mainWindowUp && ShowMessageBox(kRestartNeededText, TMessageKind::Confirm, mbOK | mbCancel) != mrOk)
         return false;
     while (otherInstancesRunning && otherInstancesRunning()) {
-        if (ShowMessageBox(kCloseOtherInstancesText, mkConfirm, mbOK | mbCancel) != mrOk)
+        if (ShowMessageBox(kCloseOtherInstancesText, TMessageKind::Confirm, mbOK | mbCancel) != mrOk)
             return false;
     }
     ScheduleRestart(std::move(arguments));

@@ -301,7 +301,7 @@ bool CopyFolderTree(const fs::path& from, const fs::path& to, bool overwrite, bo
             if (!copyError)
                 break;
             if (ShowMessageBoxFmtW(
-                    kCannotCreateFileText, Utf8ToUtf16(target.string()), mkError, mbCancelRetry)
+                    kCannotCreateFileText, Utf8ToUtf16(target.string()), TMessageKind::Error, mbCancelRetry)
                 != mrRetry)
                 return false;
         }

@@ -95,15 +95,15 @@ bool HandOverCommandLine(
         return false;
     int kind = iqAny;
     switch (line.mode) {
-    case cmNoFiles:
+    case TStartMode::NoFiles:
         if (options.severalInstancesAllowed)
             return false;
         kind = iqAny;
         break;
-    case cmOpen:
+    case TStartMode::Open:
         kind = iqOpen;
         break;
-    case cmPrintAndQuit:
+    case TStartMode::PrintAndQuit:
         // Printing to a named printer, or without the dialog, is done by this process itself.
         if (!line.printerName.empty() || line.Has(csNoPrintDialog))
             return false;

@@ -330,7 +330,7 @@ void LoadEarlySettings()
             file = GetSettingsFileName(fs::path(gSwitches.settingsFileName));
             std::error_code ec;
             if (gSwitches.settingsFileName.empty() || !fs::is_regular_file(file, ec)) {
-                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), mkError, mbOK);
+                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), TMessageKind::Error, mbOK);
                 file.clear();
             }
         } else {
@@ -341,7 +341,7 @@ void LoadEarlySettings()
             try {
                 store = std::make_unique<TIniFile>(file, false);
             } catch (const std::exception&) {
-                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), mkError, mbOK);
+                ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), TMessageKind::Error, mbOK);
             }
         }
     }

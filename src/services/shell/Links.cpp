@@ -355,7 +355,8 @@ TLinkOutcome OpenHyperlink(std::string_view targetText, const std::vector<std::s
     const bool harmless = !otherScheme && (HasExtension(path, kPictureExtensions) || IsLinkOnlyFile(path));
     if (!harmless) {
         MessageBoxes().SetNextDefaultButton(mbiNo);
-        if (ShowOptionalMessageBox(FormatText(kHarmfulFileText, target), mkConfirm, kHarmfulFileQuestion)
+        if (ShowOptionalMessageBox(
+                FormatText(kHarmfulFileText, target), TMessageKind::Confirm, kHarmfulFileQuestion)
             != mrYes)
             return TLinkOutcome::Declined;
     }

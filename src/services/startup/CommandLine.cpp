@@ -77,7 +77,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const TPathR
         }
     }
     if (!line.files.empty())
-        line.mode = !line.printerName.empty() || line.Has(csPrint) ? cmPrintAndQuit : cmOpen;
+        line.mode
+            = !line.printerName.empty() || line.Has(csPrint) ? TStartMode::PrintAndQuit : TStartMode::Open;
     return line;
 }
 

@@ -41,10 +41,11 @@ inline constexpr int kLastSwitchWithoutValue = csUninstall;
 // The switch's name as typed after "-", in lower case ("" outside the table).
 std::string_view CmdSwitchName(int index);
 
-enum TCmdMode : uint8_t {
-    cmNoFiles = 0,
-    cmOpen = 1, // open the listed documents
-    cmPrintAndQuit = 2, // open them, print them and quit
+// What the command line asks the program to do with the files it lists.
+enum class TStartMode : uint8_t {
+    NoFiles = 0,
+    Open = 1, // open the listed documents
+    PrintAndQuit = 2, // open them, print them and quit
 };
 
 struct TCommandLine {
@@ -54,7 +55,7 @@ struct TCommandLine {
     // The files in command-line order, each made absolute.
     std::vector<fs::path> files;
     std::string printerName;
-    TCmdMode mode = cmNoFiles;
+    TStartMode mode = TStartMode::NoFiles;
 
     bool Has(int index) const
     {

@@ -207,11 +207,11 @@ TGeneralTexts ParseGeneralTxt(std::string_view bytes)
                 break;
             }
         }
-        int id = 0;
+        int number = 0;
         bool digits = false;
         while (at(pos) >= '0' && at(pos) <= '9') {
-            if (id < 100000)
-                id = id * 10 + (at(pos) - '0');
+            if (number < 100000)
+                number = number * 10 + (at(pos) - '0');
             digits = true;
             ++pos;
         }
@@ -261,8 +261,8 @@ TGeneralTexts ParseGeneralTxt(std::string_view bytes)
             ++pos;
         }
         result.block += '\0';
-        if (IsTextId(id))
-            result.entries.emplace_back(id, offset);
+        if (IsTextId(number))
+            result.entries.emplace_back(number, offset);
         else
             result.block.resize(offset); // a text for an unknown id is dropped
     }

@@ -39,14 +39,14 @@ QString MessageText(std::string_view text)
     return result;
 }
 
-QStyle::StandardPixmap IconOf(int kind)
+QStyle::StandardPixmap IconOf(TMessageKind kind)
 {
     switch (kind) {
-    case mkWarning:
+    case TMessageKind::Warning:
         return QStyle::SP_MessageBoxWarning;
-    case mkError:
+    case TMessageKind::Error:
         return QStyle::SP_MessageBoxCritical;
-    case mkConfirm:
+    case TMessageKind::Confirm:
         return QStyle::SP_MessageBoxQuestion;
     default:
         return QStyle::SP_MessageBoxInformation;
@@ -66,7 +66,7 @@ TMessageDlgForm::TMessageDlgForm(const TMessageBoxRequest& request, QWidget* par
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* body = new QHBoxLayout;
-    if (request.kind <= mkConfirm) {
+    if (request.kind <= TMessageKind::Confirm) {
         auto* icon = new QLabel(this);
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
         icon->setPixmap(style()->standardIcon(IconOf(request.kind), nullptr, this).pixmap(size, size));

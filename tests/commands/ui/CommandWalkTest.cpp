@@ -8,6 +8,7 @@
 #include "commands/handlers/ForeignCommands.h"
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/menus/Menu.h"
+#include "services/CommandIds.h"
 
 #include <velres/CommandResources.h>
 
@@ -18,7 +19,7 @@
 namespace vel::test {
 namespace {
 
-constexpr int kFirstEditCommand = 3000;
+constexpr int kFirstEditCommand = cmInsertParagraphEndMark;
 constexpr int kLastEditCommand = 5999;
 constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK",
     "FOOTNOTE", "ENDNOTE", "SELECT" };
@@ -26,7 +27,9 @@ constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANC
 // Left out for now: inserting a section break needs the engine to split a section at the caret; the
 // clip bank's collecting switch has no setting yet; collapsing headings needs the layout to hide
 // the text under a heading.
-constexpr int kNotYetBuilt[] = { 3080, 3081, 3082, 3083, 3485, 5810, 5811, 5812, 5813 };
+constexpr int kNotYetBuilt[] = { cmInsertSectionBreakContinuous, cmInsertSectionBreakNextPage,
+    cmInsertSectionBreakEvenPage, cmInsertSectionBreakOddPage, cmClipBankCollectsClipboardData,
+    cmHeadingCollapse, cmHeadingExpand, cmHeadingCollapseAll, cmHeadingExpandAll };
 
 class CommandWalkTest : public DocWindowTest { };
 

@@ -144,7 +144,7 @@ TEST_F(ZipWriterTest, MissingSourceFailsTheArchiveAndKeepsTheOldOne)
     EXPECT_FALSE(zip.AddFile(temp / "missing.txt", "missing.txt"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Cannot open file \"" + (temp / "missing.txt").string() + "\".");
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_TRUE(zip.Failed());
     EXPECT_FALSE(zip.Finish());
     EXPECT_EQ(ReadFileBytes(archive), "previous archive");

@@ -387,7 +387,7 @@ TEST_F(DocEmergencyTest, ACopyThatCannotBeWrittenIsReportedWithItsPlaceAndReason
     EXPECT_EQ(texts[3],
         "The document could not be saved as \"" + (temp / "gone" / "Emergency saving Notes.rtf").string()
             + "\": the folder cannot be written to.");
-    EXPECT_EQ(messages.shown[3].kind, mkError);
+    EXPECT_EQ(messages.shown[3].kind, TMessageKind::Error);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
 }
 

@@ -295,7 +295,7 @@ TEST_F(DocTest, ReadOnlyRefusal)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
         "This command is currently unavailable because the active document was opened as read-only.");
-    EXPECT_EQ(messages.shown[0].kind, mkInformation);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Information);
     ASSERT_EQ(services.reasons.size(), 1u);
     EXPECT_EQ(services.reasons[0], 110);
     services.readOnlyRefusalOff = true;

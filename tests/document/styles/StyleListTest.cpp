@@ -327,7 +327,7 @@ TEST_F(ImportStylesTest, ConfirmationAsksPerOverwrite)
     EXPECT_TRUE(list.ImportStyles(info, &sink, true));
     ASSERT_EQ(messages.shown.size(), 2u);
     const auto& box = messages.shown[0];
-    EXPECT_EQ(box.kind, mkConfirm);
+    EXPECT_EQ(box.kind, TMessageKind::Confirm);
     EXPECT_NE(box.text.find("Replace style \"Quote\" in destination"), std::string::npos) << box.text;
     EXPECT_EQ(box.buttons, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     EXPECT_EQ(box.lastButton, ButtonIndexOfResult(mrCancel));

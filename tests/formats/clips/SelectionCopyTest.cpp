@@ -13,6 +13,7 @@
 #include "formats/filecommands/FileCommands.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 #include <fstream>
@@ -276,19 +277,19 @@ TEST_F(SelectionCopyTest, CopyPutsTheSelectionOnTheClipboardAndCutDeletesItAfter
     auto doc = OpenRtf({ "keep cut keep" });
     ASSERT_TRUE(doc);
     Select(*doc, { Range(0, 5, 0, 8) });
-    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    ASSERT_TRUE(RunClipCommand(cmCopy, doc.get(), {}));
     ASSERT_TRUE(clipboard.content);
     EXPECT_EQ(AsText(clipboard.content->Render(clipmime::Text)), "cut");
 
     std::vector<int> ran;
-    ASSERT_TRUE(RunClipCommand(ccCut, doc.get(), [&](int id) { ran.push_back(id); }));
+    ASSERT_TRUE(RunClipCommand(cmCut, doc.get(), [&](int id) { ran.push_back(id); }));
     EXPECT_EQ(ran, (std::vector<int> { 3200 })) << "Cut deletes the selection as Delete does";
 
     // A read-only document gives nothing to the clipboard and keeps its text.
     clipboard.content.reset();
     ran.clear();
     doc->SetFlag(TModeFlag::ReadOnly, true);
-    EXPECT_FALSE(RunClipCommand(ccCut, doc.get(), [&](int id) { ran.push_back(id); }));
+    EXPECT_FALSE(RunClipCommand(cmCut, doc.get(), [&](int id) { ran.push_back(id); }));
     EXPECT_TRUE(ran.empty());
     EXPECT_FALSE(clipboard.content);
 }
@@ -299,15 +300,15 @@ TEST_F(SelectionCopyTest, TheHistoryTakesEachNewCopyOnceAndReadsNothingWhenItIsO
     ASSERT_TRUE(doc);
     Select(*doc, { Range(0, 0, 0, 5) });
     GetConfigMan().Edit().flags &= ~kEditFlagKeepClipHistory;
-    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    ASSERT_TRUE(RunClipCommand(cmCopy, doc.get(), {}));
     EXPECT_FALSE(manager->CheckClipboard());
     EXPECT_EQ(clipboard.reads, 0) << "without a history the copy is not rendered";
 
     GetConfigMan().Edit().flags |= kEditFlagKeepClipHistory;
     GetConfigMan().General().histories = 10;
-    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    ASSERT_TRUE(RunClipCommand(cmCopy, doc.get(), {}));
     EXPECT_TRUE(manager->CheckClipboard());
-    ASSERT_TRUE(RunClipCommand(ccCopy, doc.get(), {}));
+    ASSERT_TRUE(RunClipCommand(cmCopy, doc.get(), {}));
     EXPECT_FALSE(manager->CheckClipboard()) << "the same content again";
     ASSERT_EQ(manager->History().Items().size(), 1u);
     EXPECT_EQ(manager->History().Items()[0]->Caption, "\"alpha\"");

@@ -67,7 +67,7 @@ TEST_F(RestartTest, ConfirmAsksThenSchedulesTheRunningProgram)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
         "Velmoria needs to be restarted in order for the configuration changes to take effect.");
-    EXPECT_EQ(messages.shown[0].kind, mkConfirm);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Confirm);
     EXPECT_EQ(messages.shown[0].buttons, mbOK | mbCancel);
     EXPECT_TRUE(IsRestartScheduled());
 }

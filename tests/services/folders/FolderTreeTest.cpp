@@ -190,7 +190,7 @@ TEST_F(FolderTreeTest, CopyFailureAsksRetryOrCancelAndKeepsTheSource)
     EXPECT_FALSE(CopyFolderTree(from, to, true, true));
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, "Cannot create file \"" + (to / "a.txt").string() + "\".");
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_EQ(messages.shown[0].buttons, mbCancelRetry);
     EXPECT_EQ(ReadFileBytes(from / "a.txt"), "a");
 }

@@ -1,5 +1,6 @@
 #include "services/settings/ConfigMan.h"
 #include "platform/Files.h"
+#include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/files/BackupCopies.h"
@@ -581,8 +582,8 @@ TEST_F(ConfigManTest, AutoSaveOnlyWithAnInterval)
     EXPECT_FALSE(fs::exists(cm.LoadSave().backupFolder / "Velmoria.ini")) << "auto-saves make no backup";
     EXPECT_EQ(participants.autoSaves, 1);
     EXPECT_EQ(GetDefaultTableFileName(), data / "Default Table.rtf");
-    EXPECT_EQ(MouseToolCommand(DocToolState(cm, true)), 703);
-    EXPECT_EQ(MouseToolCommand(DocToolState(cm, false)), 700);
+    EXPECT_EQ(MouseToolCommand(DocToolState(cm, true)), cmMagnifyingGlass);
+    EXPECT_EQ(MouseToolCommand(DocToolState(cm, false)), cmNormalTool);
 }
 
 TEST_F(ConfigManTest, AnUnwritableSettingsFileIsReportedAndKept)
@@ -591,7 +592,7 @@ TEST_F(ConfigManTest, AnUnwritableSettingsFileIsReportedAndKept)
     fs::create_directories(IniPath()); // a folder where the file should be
     EXPECT_FALSE(cm.SaveToFile(false));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_TRUE(fs::is_directory(IniPath()));
 }
 

@@ -256,7 +256,7 @@ TEST_F(IniFileFailure, AFailedWriteIsReportedAndWhatStoodThereSurvives)
     }
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("Velmoria.ini"), std::string::npos);
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_EQ(ReadFileBytes(file / "inside.txt"), "kept");
 }

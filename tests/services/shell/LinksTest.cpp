@@ -147,7 +147,7 @@ TEST_F(OpenHyperlinkTest, ABrowserThatFailsLeavesTheAddressOnTheClipboard)
     EXPECT_EQ(targets.clipboard, "http://example.com");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("http://example.com"), std::string::npos);
-    EXPECT_EQ(messages.shown[0].kind, mkError);
+    EXPECT_EQ(messages.shown[0].kind, TMessageKind::Error);
 }
 
 TEST_F(OpenHyperlinkTest, ProgramsAndOtherSchemesAskFirstWithNoAsDefault)

@@ -18,7 +18,7 @@ struct TParseCase {
     std::vector<int> switches;
     std::vector<std::string> files;
     std::string printer;
-    TCmdMode mode;
+    TStartMode mode;
     std::string settingsFile = {};
 };
 
@@ -45,33 +45,36 @@ TEST_P(ParseCommandLineTest, GivesSwitchesFilesPrinterAndMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest,
-    ::testing::Values(TParseCase { "NoArguments", {}, {}, {}, "", cmNoFiles, "none" },
+    ::testing::Values(TParseCase { "NoArguments", {}, {}, {}, "", TStartMode::NoFiles, "none" },
         // Switch names do not care about case; "-P" with a file prints it and quits.
         TParseCase { "UpperCaseSwitchPrints", { "-P", "a.rtf" }, { csPrint }, { "/work/a.rtf" }, "",
-            cmPrintAndQuit, "none" },
+            TStartMode::PrintAndQuit, "none" },
         // "/P" is an absolute path on this system, not the print switch: both arguments are files.
-        TParseCase { "SlashIsAPath", { "/P", "a.rtf" }, {}, { "/P", "/work/a.rtf" }, "", cmOpen, "none" },
+        TParseCase {
+            "SlashIsAPath", { "/P", "a.rtf" }, {}, { "/P", "/work/a.rtf" }, "", TStartMode::Open, "none" },
         TParseCase { "AbsoluteFileOpens", { "/home/ada/Letter.rtf" }, {}, { "/home/ada/Letter.rtf" }, "",
-            cmOpen, "none" },
+            TStartMode::Open, "none" },
         // "-pt", a file and a printer (argument 3): print to that printer.
         TParseCase { "PrinterAfterFile", { "-pt", "a.rtf", "Office Laser" }, { csPrintTo }, { "/work/a.rtf" },
-            "Office Laser", cmPrintAndQuit, "none" },
+            "Office Laser", TStartMode::PrintAndQuit, "none" },
         // Without a file before it the printer name is argument 2: a file to open.
         TParseCase { "PrinterWithoutFileIsAFile", { "-pt", "Office Laser" }, { csPrintTo },
-            { "/work/Office Laser" }, "", cmOpen, "none" },
+            { "/work/Office Laser" }, "", TStartMode::Open, "none" },
         // A value switch directly followed by another switch keeps no value.
         TParseCase { "ValueSwitchFollowedBySwitch", { "-sfn", "-dls", "a.rtf" },
-            { csSettingsFileName, csDontLoadSettings }, { "/work/a.rtf" }, "", cmOpen, "" },
+            { csSettingsFileName, csDontLoadSettings }, { "/work/a.rtf" }, "", TStartMode::Open, "" },
         TParseCase { "ValueSwitchTakesNextArgument", { "-sfn", "my.ini", "a.rtf" }, { csSettingsFileName },
-            { "/work/a.rtf" }, "", cmOpen, "my.ini" },
-        TParseCase { "UnknownSwitchIgnored", { "-zap", "a.rtf" }, {}, { "/work/a.rtf" }, "", cmOpen, "none" },
+            { "/work/a.rtf" }, "", TStartMode::Open, "my.ini" },
+        TParseCase { "UnknownSwitchIgnored", { "-zap", "a.rtf" }, {}, { "/work/a.rtf" }, "", TStartMode::Open,
+            "none" },
         TParseCase { "FilesKeepTheirOrder", { "b.rtf", "-n", "../a.txt", "-m" }, { csNoNewDoc, csMaximized },
-            { "/work/b.rtf", "/work/../a.txt" }, "", cmOpen, "none" },
+            { "/work/b.rtf", "/work/../a.txt" }, "", TStartMode::Open, "none" },
         TParseCase { "SwitchesWithoutFiles", { "-dls", "-dss", "-fs", "-r" },
-            { csDontLoadSettings, csDontSaveSettings, csFullScreen, csRestored }, {}, "", cmNoFiles, "none" },
+            { csDontLoadSettings, csDontSaveSettings, csFullScreen, csRestored }, {}, "", TStartMode::NoFiles,
+            "none" },
         // A file name holding quotes and spaces arrives as one argument and stays one file.
         TParseCase { "QuotesInFileName", { "say \"hi\" now.rtf" }, {}, { "/work/say \"hi\" now.rtf" }, "",
-            cmOpen, "none" }),
+            TStartMode::Open, "none" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, DefaultResolverMakesRelativeFilesAbsolute)

@@ -17,7 +17,7 @@ TMessageBoxRequest Request(std::string text, uint16_t buttons)
 {
     TMessageBoxRequest request;
     request.text = std::move(text);
-    request.kind = mkConfirm;
+    request.kind = TMessageKind::Confirm;
     request.buttons = buttons;
     request.defaultButton = AutoDefaultButton(buttons);
     request.escapeButton = EscapeButton(buttons);
@@ -79,7 +79,7 @@ TEST(MessageDlgFormTest, ThePresenterRunsTheBoxModally)
         ASSERT_NE(box, nullptr);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowMessageBox("Delete the clip?", mkConfirm, mbYesNo), mrYes);
+    EXPECT_EQ(ShowMessageBox("Delete the clip?", TMessageKind::Confirm, mbYesNo), mrYes);
     MessageBoxes().SetPresenter(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "editing/insert/InsertCommands.h"
+#include "services/CommandIds.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -12,8 +13,8 @@ namespace vel {
 
 namespace {
 
-constexpr int kInsertPicture = 3600;
-constexpr int kInsertFile = 3620;
+constexpr int kInsertPicture = cmInsertPicture;
+constexpr int kInsertFile = cmInsertFile;
 
 void InsertChosenFile(QWidget* parent, bool picture)
 {

@@ -3,6 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 
 #include <QCheckBox>
@@ -16,7 +17,7 @@ namespace vel {
 
 namespace {
 
-constexpr int kDefaultLanguageCommand = 12445;
+constexpr int kDefaultLanguageCommand = cmDefaultLanguage;
 constexpr int kLanguageRole = Qt::UserRole;
 
 } // namespace

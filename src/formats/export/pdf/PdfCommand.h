@@ -3,6 +3,7 @@
 // ask for that. The options dialog itself is the window layer's (ui/PdfForm), which registers the
 // command with the command manager.
 #pragma once
+#include "services/CommandIds.h"
 
 #include <filesystem>
 
@@ -11,7 +12,7 @@ namespace vel {
 class TDoc;
 struct TPDFDoc_Options;
 
-inline constexpr int kSaveAsPdfCommand = 232;
+inline constexpr int kSaveAsPdfCommand = cmSaveAsPDF;
 
 // The name the save dialog proposes: the document's file name with the extension .pdf, in its own
 // folder, or in the folder for new documents while it has no file yet.

@@ -115,7 +115,7 @@ std::span<const uint8_t> SrgbColorProfile()
 bool ExportToPdf(TDoc& doc, const std::filesystem::path& file, const TPDFDoc_Options& options)
 {
     if (EnumerateSystemFaces().empty()) {
-        ShowMessageBox(FormatText(UiText(kTextNoFontFiles), kSystemFontFolder), mkWarning, mbOK);
+        ShowMessageBox(FormatText(UiText(kTextNoFontFiles), kSystemFontFolder), TMessageKind::Warning, mbOK);
         return false;
     }
     std::unique_ptr<TPDFDoc> pdf;
@@ -156,7 +156,7 @@ bool ExportToPdf(TDoc& doc, const std::filesystem::path& file, const TPDFDoc_Opt
         std::string text = FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(file.u16string()));
         if (error)
             text += "\r\r" + FileErrorReason(error);
-        ShowMessageBox(text, mkError, mbOK);
+        ShowMessageBox(text, TMessageKind::Error, mbOK);
         return false;
     }
     return true;

@@ -49,16 +49,18 @@ std::optional<TPdfOptionsModel::TRefusal> TPdfOptionsModel::CheckOk() const
     if (!encrypt_)
         return std::nullopt;
     if (Password.empty())
-        return TRefusal { UiText(kTextBlankValue), mkWarning, TField::Password, false, true };
+        return TRefusal { UiText(kTextBlankValue), TMessageKind::Warning, TField::Password, false, true };
     if (std::any_of(Password.begin(), Password.end(), [](char16_t c) { return c > 0xFF; }))
-        return TRefusal { UiText(kTextLatin1Password), mkInformation, TField::Password, false, false };
+        return TRefusal { UiText(kTextLatin1Password), TMessageKind::Information, TField::Password, false,
+            false };
     if (int32_t(Password.size()) < kMinPdfPasswordLength)
-        return TRefusal { FormatTextInt(UiText(kTextPasswordTooShort), kMinPdfPasswordLength), mkInformation,
-            TField::Password, true, true };
+        return TRefusal { FormatTextInt(UiText(kTextPasswordTooShort), kMinPdfPasswordLength),
+            TMessageKind::Information, TField::Password, true, true };
     if (Retyped.empty())
-        return TRefusal { UiText(kTextReenterPassword), mkInformation, TField::Retyped, false, false };
+        return TRefusal { UiText(kTextReenterPassword), TMessageKind::Information, TField::Retyped, false,
+            false };
     if (Retyped != Password)
-        return TRefusal { UiText(kTextPasswordsDiffer), mkWarning, TField::Retyped, true, true };
+        return TRefusal { UiText(kTextPasswordsDiffer), TMessageKind::Warning, TField::Retyped, true, true };
     return std::nullopt;
 }
 

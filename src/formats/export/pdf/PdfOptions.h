@@ -54,7 +54,7 @@ public:
     enum class TField : uint8_t { Password, Retyped };
     struct TRefusal {
         std::string Message;
-        TMsgKind Kind = mkInformation;
+        TMessageKind Kind = TMessageKind::Information;
         TField Focus = TField::Password;
         bool ClearPassword = false;
         bool ClearRetyped = false;

@@ -46,7 +46,7 @@ int AskAfterFileFailure(const char* templ, const std::filesystem::path& file, co
     std::string text = FormatText(templ, file.string());
     if (error)
         text += "\r\r" + FileErrorReason(error);
-    return ShowMessageBox(text, mkError, mbCancelRetry);
+    return ShowMessageBox(text, TMessageKind::Error, mbCancelRetry);
 }
 
 } // namespace

@@ -159,7 +159,8 @@ bool SaveSelectionAs(TDoc& doc)
         if (!ui->RunSaveDialog(request))
             return false;
         if (IsOtherOpenDocument(doc, request.FileName)) {
-            ShowFileMessage(ftCannotOverwriteOpenDocument, request.FileName.filename(), mkWarning);
+            ShowFileMessage(
+                ftCannotOverwriteOpenDocument, request.FileName.filename(), TMessageKind::Warning);
             continue;
         }
         const TTextRange* first = selection && selection->Count() > 0 ? &(*selection)[0] : nullptr;

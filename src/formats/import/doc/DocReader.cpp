@@ -856,7 +856,8 @@ bool TDocReader::Run(bool& errorReported)
     const uint16_t flags = Word16At(fib_, 10);
     if (flags & kFibFlagsEncrypted) {
         const std::string name = state_.FromFile ? state_.Options.FileName.string() : std::string();
-        ShowMessageBox(FormatText(ImportText(txt::kWordEncryptedDocument), name), mkInformation, mbOK);
+        ShowMessageBox(
+            FormatText(ImportText(txt::kWordEncryptedDocument), name), TMessageKind::Information, mbOK);
         errorReported = true;
         return false;
     }

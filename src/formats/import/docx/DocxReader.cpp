@@ -429,7 +429,7 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
     }
     if (!ok && reader.MainTooLarge()) {
         const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kDocumentTooLarge), name.u16string(), mkError, mbOK);
+        ShowMessageBoxFmtW(ImportText(txt::kDocumentTooLarge), name.u16string(), TMessageKind::Error, mbOK);
         errorReported = true;
     }
     if (ok && reader.LeftOut())

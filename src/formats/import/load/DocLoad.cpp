@@ -93,7 +93,8 @@ bool ReportNotSupported(TDocLoadState& state, bool& errorReported)
     std::string format = FormatDisplayName(state.Doc.FormatCode);
     if (format.empty())
         format = "HTML";
-    ShowMessageBox(FormatText2(ImportText(txt::kFormatNotSupported), name, format), mkError, mbOK);
+    ShowMessageBox(
+        FormatText2(ImportText(txt::kFormatNotSupported), name, format), TMessageKind::Error, mbOK);
     errorReported = true;
     return false;
 }
@@ -391,7 +392,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
             } else {
                 const std::string question = FormatText2(
                     ImportText(txt::kNotValidFormat), options.FileName.string(), FormatDisplayName(format));
-                format = ShowMessageBox(question, mkConfirm, mbYesNo) == mrYes ? DetectFormat(state) : -1;
+                format = ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) == mrYes
+                    ? DetectFormat(state)
+                    : -1;
             }
         }
         if (format == kUnreadableContainer || format == kEncryptedPackage || format == kOldWordFormat) {
@@ -399,7 +402,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
                 : format == kOldWordFormat               ? txt::kOldWordFormat
                                                          : txt::kUnknownContainer;
             if (!flags.Preview)
-                ShowMessageBoxFmtW(ImportText(text), WideName(options.FileName), mkError, mbOK);
+                ShowMessageBoxFmtW(ImportText(text), WideName(options.FileName), TMessageKind::Error, mbOK);
             format = -1;
         }
         if (format == -1) {
@@ -427,7 +430,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
     if (!ok) {
         if (!errorReported) {
             const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-            ShowMessageBoxFmtW(ImportText(txt::kErrorOpeningDocument), WideName(name), mkError, mbOK);
+            ShowMessageBoxFmtW(
+                ImportText(txt::kErrorOpeningDocument), WideName(name), TMessageKind::Error, mbOK);
         }
         return false;
     }
@@ -473,7 +477,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
 
     if (state.Damage && !flags.Preview) {
         const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
-        ShowMessageBox(DamageMessage(state.Damage, name), mkWarning, mbOK);
+        ShowMessageBox(DamageMessage(state.Damage, name), TMessageKind::Warning, mbOK);
     }
     return true;
 }

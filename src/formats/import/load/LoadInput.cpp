@@ -56,7 +56,8 @@ void TLoadInput::Refill()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ShowMessageBoxFmtW(ImportText(txt::kErrorReadingFile), name_.u16string(), mkError, mbOK);
+            ShowMessageBoxFmtW(
+                ImportText(txt::kErrorReadingFile), name_.u16string(), TMessageKind::Error, mbOK);
             throw ELoadAbort();
         }
         if (n == 0)

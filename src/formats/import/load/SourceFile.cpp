@@ -78,7 +78,8 @@ bool MakeTempCopy(TDocLoadState& state)
         }
         if (!copy.empty())
             std::filesystem::remove(copy, ec);
-        if (ShowMessageBoxFmtW(ImportText(txt::kErrorMakingCopy), source.u16string(), mkError, mbCancelRetry)
+        if (ShowMessageBoxFmtW(
+                ImportText(txt::kErrorMakingCopy), source.u16string(), TMessageKind::Error, mbCancelRetry)
             != mrRetry)
             return false;
     }
@@ -104,7 +105,7 @@ bool OpenSourceFile(TDocLoadState& state)
         if (result == TOpenResult::InUse) {
             if (!state.Flags.WorkDocument && !(env.OpenFlags & ofNoCopyOffer)
                 && ShowOptionalMessageBox(FormatText(ImportText(txt::kFileInUseMakeCopy), file.string()),
-                       mkConfirm, kInUseQuestion)
+                       TMessageKind::Confirm, kInUseQuestion)
                     != mrYes)
                 return false;
             if (!MakeTempCopy(state))
@@ -130,7 +131,8 @@ bool OpenSourceFile(TDocLoadState& state)
                 return true;
             }
         }
-        if (ShowMessageBoxFmtW(ImportText(txt::kCannotOpenFile), file.u16string(), mkError, mbCancelRetry)
+        if (ShowMessageBoxFmtW(
+                ImportText(txt::kCannotOpenFile), file.u16string(), TMessageKind::Error, mbCancelRetry)
             != mrRetry)
             return false;
     }

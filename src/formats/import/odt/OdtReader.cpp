@@ -351,7 +351,7 @@ bool ReadOpenDocument(TDocLoadState& state, bool& errorReported)
     }
     if (reader.Encrypted()) {
         const std::filesystem::path& name = state.FromFile ? state.Options.FileName : std::filesystem::path();
-        ShowMessageBoxFmtW(ImportText(txt::kDocumentEncrypted), name.u16string(), mkError, mbOK);
+        ShowMessageBoxFmtW(ImportText(txt::kDocumentEncrypted), name.u16string(), TMessageKind::Error, mbOK);
         errorReported = true;
         return false;
     }

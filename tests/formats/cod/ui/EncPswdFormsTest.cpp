@@ -55,7 +55,7 @@ TEST_F(EncPswdFormsTest, SavingRefusesShortAndDifferentEntriesAndClosesOnAGoodOn
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, "Both password entries must match.");
-    EXPECT_EQ(messages.shown[1].kind, mkWarning);
+    EXPECT_EQ(messages.shown[1].kind, TMessageKind::Warning);
 
     TypeInto(form.Edt, "Password");
     ClickOk(form);

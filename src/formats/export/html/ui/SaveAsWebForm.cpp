@@ -4,6 +4,7 @@
 #include "document/colors/ColorManager.h"
 #include "formats/export/html/CssValues.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
@@ -42,7 +43,7 @@ constexpr std::array<const char*, 16> kBasicColours = { "black", "green", "silve
     "white", "yellow", "maroon", "navy", "red", "blue", "purple", "teal", "fuchsia", "aqua" };
 constexpr int kOtherColourData = -1;
 // The command's id in the menus and settings ("Save as Web page").
-constexpr int kSaveAsWebPageCommand = 230;
+constexpr int kSaveAsWebPageCommand = cmSaveAsWebPage;
 
 QString Q(const std::u16string& text)
 {
@@ -262,7 +263,7 @@ bool TSaveAsWebForm::ValidateWebPage()
     model_.Keywords = U(KeywordsEdt->text());
     model_.Author = U(AuthorEdt->text());
     if (const auto refusal = model_.Validate()) {
-        ShowMessageBox(*refusal, mkError, mbOK);
+        ShowMessageBox(*refusal, TMessageKind::Error, mbOK);
         PictEdit->setFocus();
         return false;
     }

@@ -1,4 +1,4 @@
-#include "editing/executor/CommandWorkers.h"
+#include "editing/CommandWorkers.h"
 
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatBrush.h"

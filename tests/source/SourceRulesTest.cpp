@@ -1,0 +1,496 @@
+// Rules of the source tree that the compiler cannot see: the layers include only downwards, Qt stays in
+// the window layer, and code names commands by name, never by number.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSrc = fs::path(VEL_SOURCE_DIR) / "src";
+const fs::path kResources = fs::path(VEL_SOURCE_DIR) / "resources";
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Every source file below src/, by its path relative to src/ with forward slashes.
+std::vector<std::string> SourceFiles()
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kSrc)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".inc"))
+            files.push_back(fs::relative(e.path(), kSrc).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// ---- Layers ----------------------------------------------------------------------------------------
+
+// The layers of src/CMakeLists.txt, each with the layers it builds on directly. Qt code (app/,
+// dialogs/ and every ui/ folder) sits on top of all of them.
+struct TLayer {
+    const char* name;
+    std::vector<const char*> below;
+};
+const std::map<std::string, TLayer>& Layers()
+{
+    static const std::map<std::string, TLayer> layers = {
+        { "platform", { "platform", {} } },
+        { "gfx", { "platform/graphics", { "platform" } } },
+        { "services", { "services", { "platform" } } },
+        { "containers", { "containers", { "services", "gfx" } } },
+        { "model", { "document/model", { "services" } } },
+        { "fonts", { "document/fonts, document/colors", { "model", "gfx" } } },
+        { "doc", { "document", { "fonts", "containers" } } },
+        { "layout", { "document/layout", { "doc" } } },
+        { "paint", { "document/paint", { "layout" } } },
+        { "proofing", { "proofing", { "doc" } } },
+        { "find", { "find", { "doc" } } },
+        { "editing", { "editing", { "paint", "proofing" } } },
+        { "formats", { "formats", { "editing", "paint", "containers" } } },
+        { "commands", { "commands", { "formats", "find" } } },
+        { "core", { "core", { "commands" } } },
+    };
+    return layers;
+}
+
+bool IsQtFile(const std::string& path)
+{
+    return StartsWith(path, "app/") || StartsWith(path, "dialogs/") || StartsWith(path, "ui/")
+        || path.find("/ui/") != std::string::npos;
+}
+
+std::string LayerOf(const std::string& path)
+{
+    if (IsQtFile(path))
+        return "ui";
+    static const std::pair<const char*, const char*> kFolders[] = { { "core/", "core" },
+        { "commands/", "commands" }, { "formats/", "formats" }, { "editing/", "editing" },
+        { "find/", "find" }, { "proofing/", "proofing" }, { "document/paint/", "paint" },
+        { "document/layout/", "layout" }, { "document/model/", "model" }, { "document/fonts/", "fonts" },
+        { "document/colors/", "fonts" }, { "document/", "doc" }, { "containers/", "containers" },
+        { "services/", "services" }, { "platform/graphics/", "gfx" }, { "platform/", "platform" } };
+    for (const auto& [folder, layer] : kFolders) {
+        if (StartsWith(path, folder))
+            return layer;
+    }
+    return "";
+}
+
+std::set<std::string> Reachable(const std::string& layer)
+{
+    std::set<std::string> seen;
+    std::vector<std::string> todo { layer };
+    while (!todo.empty()) {
+        const std::string at = todo.back();
+        todo.pop_back();
+        for (const char* below : Layers().at(at).below) {
+            if (seen.insert(below).second)
+                todo.push_back(below);
+        }
+    }
+    return seen;
+}
+
+TEST(SourceRules, EngineLayersIncludeOnlyLayersBelowThem)
+{
+    std::vector<std::string> faults;
+    int includes = 0;
+    for (const std::string& file : SourceFiles()) {
+        const std::string layer = LayerOf(file);
+        const std::vector<std::string> lines = Lines(ReadText(kSrc / file));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const size_t hash = line.find_first_not_of(" \t");
+            if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0)
+                continue;
+            const size_t open = line.find_first_of("\"<", hash + 8);
+            if (open == std::string::npos)
+                continue;
+            const size_t close = line.find(line[open] == '"' ? '"' : '>', open + 1);
+            const std::string name = line.substr(open + 1, close - open - 1);
+            const std::string where = "src/" + file + ":" + std::to_string(i + 1) + ": ";
+            ++includes;
+            if (line[open] == '<') {
+                // Qt's headers: <QWidget>, <QtCore/QString>, <qnamespace.h>.
+                const bool qt = (name.size() > 1 && name[0] == 'Q' && std::isupper(uint8_t(name[1])))
+                    || StartsWith(name, "Qt") || StartsWith(name, "q");
+                if (qt && layer != "ui" && name.find('.') == std::string::npos)
+                    faults.push_back(
+                        where + "Qt header <" + name + "> outside app/, dialogs/ and ui/ folders");
+                continue;
+            }
+            std::string target = name;
+            if (!fs::exists(kSrc / target)) {
+                const fs::path beside = (kSrc / file).parent_path() / name;
+                if (!fs::exists(beside))
+                    continue; // generated or resource headers (velres/...)
+                target = fs::relative(beside, kSrc).generic_string();
+            }
+            const std::string targetLayer = LayerOf(target);
+            if (layer == "ui" || targetLayer == layer || layer.empty())
+                continue;
+            if (targetLayer == "ui")
+                faults.push_back(where + "engine code includes the Qt layer's \"" + name + "\"");
+            else if (!Reachable(layer).count(targetLayer))
+                faults.push_back(where + "layer " + layer + " includes \"" + name + "\" of layer "
+                    + targetLayer + ", which is not below it");
+        }
+    }
+    EXPECT_GT(includes, 1000) << "the walk over src/ found almost no includes: is VEL_SOURCE_DIR right?";
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
+
+// ---- Commands by name ------------------------------------------------------------------------------
+
+// The names of services/CommandIds.h, by id.
+std::map<int, std::string> CommandNames()
+{
+    std::map<int, std::string> names;
+    for (const std::string& line : Lines(ReadText(kSrc / "services/CommandIds.h"))) {
+        if (!StartsWith(line, "    cm"))
+            continue;
+        const size_t eq = line.find(" = ");
+        const size_t comma = line.find(',', eq);
+        if (eq == std::string::npos || comma == std::string::npos)
+            continue;
+        const int id = std::stoi(line.substr(eq + 3, comma - eq - 3));
+        const bool fresh = names.emplace(id, line.substr(4, eq - 4)).second;
+        EXPECT_TRUE(fresh) << "command " << id << " has two names in services/CommandIds.h";
+    }
+    return names;
+}
+
+// The ids the resources name: the display names, the hot keys and the menus.
+std::set<int> ResourceCommandIds()
+{
+    std::set<int> ids;
+    for (const std::string& line : Lines(ReadText(kResources / "tables/Commands.txt"))) {
+        if (!line.empty() && std::isdigit(uint8_t(line[0])))
+            ids.insert(std::stoi(line));
+    }
+    for (const std::string& line : Lines(ReadText(kResources / "tables/HotKeys.txt"))) {
+        const size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos
+            && std::stoi(line.substr(tab + 1)) != 0)
+            ids.insert(std::stoi(line.substr(tab + 1)));
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(kResources / "menus")) {
+        for (const std::string& line : Lines(ReadText(e.path()))) {
+            const size_t tilde = line.rfind('~');
+            if (tilde != std::string::npos && tilde + 1 < line.size()
+                && std::isdigit(uint8_t(line[tilde + 1])) && std::stoi(line.substr(tilde + 1)) != 0)
+                ids.insert(std::stoi(line.substr(tilde + 1)));
+        }
+    }
+    return ids;
+}
+
+TEST(SourceRules, EveryCommandOfTheResourcesHasOneName)
+{
+    const std::map<int, std::string> names = CommandNames();
+    const std::set<int> ids = ResourceCommandIds();
+    EXPECT_GT(ids.size(), 500u);
+    for (const int id : ids) {
+        EXPECT_TRUE(names.count(id))
+            << "command " << id
+            << " is in the resources but has no name: run python3 tools/gen/make_command_ids.py";
+    }
+}
+
+// Code with comments, strings and character literals blanked out, line by line.
+std::vector<std::string> CodeLines(const std::string& text)
+{
+    std::string code = text;
+    enum { Code, Line, Block, Str, Chr } state = Code;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        const char next = i + 1 < code.size() ? code[i + 1] : '\0';
+        switch (state) {
+        case Code:
+            if (c == '/' && next == '/')
+                state = Line;
+            else if (c == '/' && next == '*')
+                state = Block;
+            else if (c == '"')
+                state = Str;
+            else if (c == '\'' && !(i > 0 && std::isxdigit(uint8_t(code[i - 1])))) // not a digit separator
+                state = Chr;
+            continue;
+        case Line:
+            if (c == '\n')
+                state = Code;
+            break;
+        case Block:
+            if (c == '*' && next == '/') {
+                code[i] = code[i + 1] = ' ';
+                ++i;
+                state = Code;
+                continue;
+            }
+            break;
+        case Str:
+        case Chr:
+            if (c == '\\') {
+                code[i] = ' ';
+                if (next != '\n')
+                    code[++i] = ' ';
+                continue;
+            }
+            if (c == (state == Str ? '"' : '\'')) {
+                state = Code;
+                continue;
+            }
+            break;
+        }
+        if (c != '\n')
+            code[i] = ' ';
+    }
+    return Lines(code);
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Whether a name in the code speaks of a command id: id, cmd, commandId, kCutCommand, IsCommandEnabled.
+// Other ids (textId, kFirstTextId) are not commands.
+bool IsCommandWord(const std::string& word)
+{
+    static const std::set<std::string> kWords = { "id", "Id", "ID", "cmd", "Cmd", "command", "Command" };
+    if (word == "ExecuteCommand" || word == "TDocCommand") // the editing executor's codes, not commands
+        return false;
+    return kWords.count(word) || EndsWith(word, "Cmd") || EndsWith(word, "CmdId") || StartsWith(word, "cmd")
+        || StartsWith(word, "command") || word.find("Command") != std::string::npos
+        || word.find("Cmd") != std::string::npos;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line + " ") {
+        if (std::isalnum(uint8_t(c)) || c == '_') {
+            word += c;
+        } else if (!word.empty()) {
+            if (!std::isdigit(uint8_t(word[0])))
+                words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+bool HasWord(const std::string& line, const std::string& word)
+{
+    const std::vector<std::string> words = Words(line);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whole numbers of three to six digits standing alone (not part of a name, a float or a hex number),
+// each with its column.
+std::vector<std::pair<size_t, int>> NumberPositions(const std::string& line)
+{
+    std::vector<std::pair<size_t, int>> numbers;
+    for (size_t i = 0; i < line.size();) {
+        if (!std::isdigit(uint8_t(line[i]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (
+            end < line.size() && (std::isalnum(uint8_t(line[end])) || line[end] == '.' || line[end] == '\''))
+            ++end;
+        const bool joined
+            = i > 0 && (std::isalnum(uint8_t(line[i - 1])) || line[i - 1] == '_' || line[i - 1] == '.');
+        const std::string token = line.substr(i, end - i);
+        if (!joined && token.size() >= 3 && token.size() <= 6
+            && std::all_of(token.begin(), token.end(), [](char c) { return std::isdigit(uint8_t(c)); }))
+            numbers.emplace_back(i, std::stoi(token));
+        i = end;
+    }
+    return numbers;
+}
+
+// The places (line, column) of the numbers in braced lists, innermost braces only, of three or more
+// different numbers that are all command ids.
+std::set<std::pair<size_t, size_t>> ListsOfIds(
+    const std::vector<std::string>& lines, const std::map<int, std::string>& names)
+{
+    std::set<std::pair<size_t, size_t>> places;
+    std::vector<std::pair<size_t, size_t>> found;
+    std::set<int> values;
+    bool allIds = true;
+    bool open = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::vector<std::pair<size_t, int>> numbers = NumberPositions(line);
+        size_t next = 0;
+        for (size_t c = 0; c <= line.size(); ++c) {
+            const bool end = c == line.size();
+            if (!end && line[c] != '{' && line[c] != '}')
+                continue;
+            // The numbers between the last brace and this one belong to the list open between them.
+            for (; next < numbers.size() && (end || numbers[next].first < c); ++next) {
+                if (!open)
+                    continue;
+                allIds = allIds && names.count(numbers[next].second) > 0;
+                allIds = allIds && values.insert(numbers[next].second).second;
+                found.emplace_back(i, numbers[next].first);
+            }
+            if (end)
+                break;
+            if (line[c] == '}' && open && allIds && values.size() >= 3)
+                places.insert(found.begin(), found.end());
+            open = line[c] == '{';
+            found.clear();
+            values.clear();
+            allIds = true;
+        }
+    }
+    return places;
+}
+
+// The words of a name in capitals of four letters or more: kShowNextMisspelling -> Show, Next,
+// Misspelling.
+std::set<std::string> NameWords(const std::string& name)
+{
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : name + "_") {
+        if (std::isupper(uint8_t(c)) || !std::isalpha(uint8_t(c))) {
+            if (word.size() >= 4)
+                words.insert(word);
+            word.clear();
+        }
+        if (std::isalpha(uint8_t(c)))
+            word += c;
+    }
+    return words;
+}
+
+// A constant that holds a command's id under a name like the command's own: constexpr int
+// kInsertPicture = 3600. Constants that merely hold the same number (kLevelIndent = 360) share no
+// word with the command's name.
+bool ConstantNamesCommand(const std::string& line, size_t at, const std::string& command)
+{
+    size_t i = at;
+    while (i > 0 && std::isspace(uint8_t(line[i - 1])))
+        --i;
+    if (i == 0 || (line[i - 1] != '=' && line[i - 1] != '{'))
+        return false;
+    --i;
+    while (i > 0 && std::isspace(uint8_t(line[i - 1])))
+        --i;
+    size_t start = i;
+    while (start > 0 && (std::isalnum(uint8_t(line[start - 1])) || line[start - 1] == '_'))
+        --start;
+    const std::string constant = line.substr(start, i - start);
+    if (constant.size() < 2 || constant[0] != 'k' || !std::isupper(uint8_t(constant[1])))
+        return false;
+    const std::set<std::string> a = NameWords(constant.substr(1)), b = NameWords(command.substr(2));
+    return std::any_of(a.begin(), a.end(), [&](const std::string& w) { return b.count(w) > 0; });
+}
+
+// The engine layers below editing know nothing of commands: a list of numbers there is never a list of
+// ids.
+bool MayHoldCommandLists(const std::string& file)
+{
+    static const std::set<std::string> kBelowCommands
+        = { "platform", "gfx", "services", "containers", "model", "fonts", "doc", "layout", "paint" };
+    return !kBelowCommands.count(LayerOf(file));
+}
+
+// A number is read as a command id where the code speaks of commands: a case label of a switch over
+// an id, a line that names an id or a command (comparisons, calls, constants), the lines of an
+// argument or initializer list begun on such a line, a constant named like the command, and a braced
+// list of three or more different numbers that are all command ids (a table of toggles, an enum of
+// menu places).
+TEST(SourceRules, CodeNamesCommandsByName)
+{
+    const std::map<int, std::string> names = CommandNames();
+    ASSERT_GT(names.size(), 500u);
+    std::vector<std::string> faults;
+    for (const std::string& file : SourceFiles()) {
+        if (file == "services/CommandIds.h")
+            continue;
+        const std::vector<std::string> lines = CodeLines(ReadText(kSrc / file));
+        const auto report = [&](size_t line, int number, const std::string& name) {
+            faults.push_back("src/" + file + ":" + std::to_string(line + 1) + ": command "
+                + std::to_string(number) + " by number: write " + name
+                + " (services/CommandIds.h; python3 tools/gen/name_command_numbers.py src/" + file
+                + " does it)");
+        };
+        const std::set<std::pair<size_t, size_t>> listed
+            = MayHoldCommandLists(file) ? ListsOfIds(lines, names) : std::set<std::pair<size_t, size_t>> {};
+        bool switchOverId = false;
+        int openList = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::vector<std::string> words = Words(line);
+            const bool isCase = HasWord(line, "case");
+            if (HasWord(line, "switch")) {
+                const std::vector<std::string> subject = Words(line.substr(line.find("switch")));
+                switchOverId = std::any_of(subject.begin() + 1, subject.end(), IsCommandWord);
+            }
+            const bool speaksOfCommands = !isCase && std::any_of(words.begin(), words.end(), IsCommandWord);
+            const bool inContext = openList > 0 || speaksOfCommands || (isCase && switchOverId);
+            // Brackets left open on the line, not counting a block's opening brace at its end.
+            std::string body = line;
+            while (!body.empty() && std::isspace(uint8_t(body.back())))
+                body.pop_back();
+            if (!body.empty() && body.back() == '{')
+                body.pop_back();
+            const int opened
+                = int(std::count(body.begin(), body.end(), '(') + std::count(body.begin(), body.end(), '{'))
+                - int(std::count(body.begin(), body.end(), ')') + std::count(body.begin(), body.end(), '}'));
+            if (openList > 0)
+                openList = std::max(0, openList + opened);
+            else if (speaksOfCommands && opened > 0)
+                openList = opened;
+            for (const auto& [at, number] : NumberPositions(line)) {
+                const auto named = names.find(number);
+                if (named == names.end())
+                    continue;
+                if (inContext || ConstantNamesCommand(line, at, named->second) || listed.count({ i, at }))
+                    report(i, number, named->second);
+            }
+        }
+    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
+
+} // namespace
