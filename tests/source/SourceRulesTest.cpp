@@ -75,10 +75,12 @@ const std::map<std::string, TLayer>& Layers()
         { "layout", { "document/layout", { "doc" } } },
         { "paint", { "document/paint", { "layout" } } },
         { "proofing", { "proofing", { "doc" } } },
-        { "find", { "find", { "doc" } } },
         { "editing", { "editing", { "paint", "proofing" } } },
         { "formats", { "formats", { "editing", "paint", "containers" } } },
-        { "commands", { "commands", { "formats", "find" } } },
+        // Replacing edits the document and saved searches are read and written as files, so the
+        // search session sits above both.
+        { "find", { "find", { "formats" } } },
+        { "commands", { "commands", { "find" } } },
         { "core", { "core", { "commands" } } },
     };
     return layers;

@@ -409,7 +409,7 @@ void WrapPointsCommand(TCommandManager& commands, int id)
     TShape* shape = ShapeOfHandle(doc->SelectedShapes.front());
     if (!shape)
         return;
-    if (id == kEditWrapPoints) {
+    if (id == cmPictureEditWrapPoints) {
         SetPointEditedShape(*doc, PointEditedShape(*doc) ? nullptr : shape);
         return;
     }

@@ -18,6 +18,7 @@
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Bookmarks.h"
@@ -599,8 +600,8 @@ void CycleCase(TDoc& doc)
     const std::u16string text = GetRangeTextFull(doc, range, 0);
     const bool lower = ConvertCase(text, TCaseMode::Lower) == text;
     const bool upper = ConvertCase(text, TCaseMode::Upper) == text;
-    const uint8_t mode = lower ? TCaseMode::Heading : (upper ? TCaseMode::Lower : TCaseMode::Upper);
-    doc.ExecuteCommand(dcConvertText, 0, 0, mode, kConvertKeepsSelection);
+    const TCaseMode mode = lower ? TCaseMode::Heading : (upper ? TCaseMode::Lower : TCaseMode::Upper);
+    ExecuteTyped<dcConvertText>(doc, TConvertTextArgs { .Mode = mode, .Flags = kConvertKeepsSelection });
 }
 
 void CentreHorizontally(TDoc& doc)
