@@ -1,5 +1,6 @@
 // Inline pictures of the Word binary reader: the picture header a picture character's run points to,
 // and the metafile or the drawing records with their blip that follow it.
+#include "containers/zip/Inflate.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
@@ -9,8 +10,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PngWriter.h"
 #include "platform/graphics/metafile/Dib.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -41,36 +40,6 @@ constexpr TBlipKind kBlips[] = {
     { 0xF01D, 0x46A, true, pkJpeg }, { 0xF01E, 0x6E0, true, pkPng },
     { 0xF01F, 0x7A8, true, pkPng }, // DIB, made a PNG
 };
-
-// Inflates a zlib stream up to a limit; false when it is damaged or larger.
-bool InflateUpTo(std::span<const uint8_t> source, std::vector<uint8_t>& out, size_t limit)
-{
-    z_stream stream {};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<Bytef*>(source.data());
-    stream.avail_in = uInt(std::min<size_t>(source.size(), UINT32_MAX));
-    out.clear();
-    uint8_t chunk[16384];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            break;
-        const size_t produced = sizeof chunk - stream.avail_out;
-        if (out.size() + produced > limit) {
-            result = Z_MEM_ERROR;
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + produced);
-        if (result == Z_OK && produced == 0 && stream.avail_in == 0)
-            break;
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END && !out.empty();
-}
 
 } // namespace
 
@@ -104,7 +73,7 @@ bool TDocReader::PictureOfBlip(TBytes blip, TDocGraphic& graphic)
         const uint8_t compression = data[32];
         data = data.subspan(kMetafileHeader);
         if (compression == 0) {
-            if (!InflateUpTo(data, made, kMaxDocPictureBytes)) {
+            if (!InflateZlibUpTo(data, made, kMaxDocPictureBytes)) {
                 MarkDamaged();
                 return false;
             }

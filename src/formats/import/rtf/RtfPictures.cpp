@@ -4,6 +4,7 @@
 #include "formats/import/rtf/RtfShapes.h"
 
 #include "containers/pictures/PictureFormat.h"
+#include "containers/zip/Inflate.h"
 #include "document/doc/Doc.h"
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
@@ -14,8 +15,6 @@
 #include "formats/import/rtf/RtfReaderCore.h"
 #include "formats/import/rtf/RtfScanner.h"
 #include "platform/Hex.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 
@@ -39,36 +38,6 @@ struct TRtfPicture {
 };
 
 namespace {
-
-// Inflates a zlib stream, giving up (false) when it is damaged or grows beyond the limit.
-bool InflateCapped(const std::vector<uint8_t>& source, std::vector<uint8_t>& out, size_t limit)
-{
-    z_stream stream {};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<Bytef*>(source.data());
-    stream.avail_in = uInt(std::min<size_t>(source.size(), UINT32_MAX));
-    out.clear();
-    uint8_t chunk[16384];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            break;
-        const size_t produced = sizeof chunk - stream.avail_out;
-        if (out.size() + produced > limit) {
-            result = Z_MEM_ERROR;
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + produced);
-        if (result == Z_OK && produced == 0 && stream.avail_in == 0)
-            break; // the input ended before the stream did
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END && !out.empty();
-}
 
 } // namespace
 
@@ -337,7 +306,7 @@ bool TRtfShapeReader::MakeGraphic(TShape& shape, TRtfPicture& picture)
                 if (kind == pkJpeg) {
                     bytes = &picture.Extra;
                     tooLarge = false;
-                } else if (InflateCapped(picture.Extra, inflated, kMaxRtfSvgBytes)) {
+                } else if (InflateZlibUpTo(picture.Extra, inflated, kMaxRtfSvgBytes)) {
                     bytes = &inflated;
                     tooLarge = false;
                 } else if (picture.Blip >= 0) {
