@@ -141,6 +141,9 @@ inline constexpr int kXmlMaxDepth = 256;
 // the root element (owned by the caller, freed with FreeXMLTree) or null when there is none.
 // `skippedDeep`, when given, tells whether elements nested deeper than kXmlMaxDepth were left out.
 TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep = nullptr);
+// Elements an XML text can hold at most: one per "<" that opens a tag (not an end tag, comment,
+// declaration or instruction). Readers check it against their budgets before parsing.
+size_t CountXmlStartTags(std::span<const uint8_t> bytes);
 TXML* ParseXML(const char* zeroTerminated);
 
 // Frees a tree when it goes out of scope.

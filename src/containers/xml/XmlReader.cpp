@@ -463,4 +463,20 @@ TXML* ParseXML(const char* zeroTerminated)
     return ParseXML({ reinterpret_cast<const uint8_t*>(zeroTerminated), std::strlen(zeroTerminated) });
 }
 
+size_t CountXmlStartTags(std::span<const uint8_t> bytes)
+{
+    size_t count = 0;
+    const uint8_t* p = bytes.data();
+    const uint8_t* const end = p + bytes.size();
+    while (p < end) {
+        const void* found = std::memchr(p, '<', size_t(end - p));
+        if (!found)
+            break;
+        p = static_cast<const uint8_t*>(found) + 1;
+        if (p < end && *p != '/' && *p != '!' && *p != '?')
+            ++count;
+    }
+    return count;
+}
+
 } // namespace vel

@@ -302,28 +302,6 @@ TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, TXML* documents)
     return root;
 }
 
-namespace {
-
-// Elements an XML text can hold at most: one per "<" that opens a tag (not an end tag, comment,
-// declaration or instruction).
-size_t CountXmlStartTags(const std::vector<uint8_t>& bytes)
-{
-    size_t count = 0;
-    const uint8_t* p = bytes.data();
-    const uint8_t* const end = p + bytes.size();
-    while (p < end) {
-        const void* found = std::memchr(p, '<', size_t(end - p));
-        if (!found)
-            break;
-        p = static_cast<const uint8_t*>(found) + 1;
-        if (p < end && *p != '/' && *p != '!' && *p != '?')
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
-
 TXML* LoadZipXmlEntry(TUnpackedZip& zip, std::string_view key, std::vector<TXML*>& documents,
     uint32_t maxBytes, size_t& elementBudget, bool& refused)
 {

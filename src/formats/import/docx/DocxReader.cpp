@@ -28,24 +28,6 @@ namespace {
 
 constexpr std::string_view kContentTypesName = "[Content_Types].xml";
 
-// Elements an XML text can hold at most: one per "<" that opens a tag (not an end tag, comment,
-// declaration or instruction).
-size_t CountStartTags(const std::vector<uint8_t>& bytes)
-{
-    size_t count = 0;
-    const uint8_t* p = bytes.data();
-    const uint8_t* const end = p + bytes.size();
-    while (p < end) {
-        const void* found = std::memchr(p, '<', size_t(end - p));
-        if (!found)
-            break;
-        p = static_cast<const uint8_t*>(found) + 1;
-        if (p < end && *p != '/' && *p != '!' && *p != '?')
-            ++count;
-    }
-    return count;
-}
-
 // The local name of a qualified element name equals the name.
 bool LocalNameIs(const std::string& qualified, std::string_view local)
 {
@@ -254,7 +236,7 @@ TXML* TDocxReader::ParsePart(const std::string& name, bool trim)
     std::vector<uint8_t> bytes;
     if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, bytes))
         return XmlPlaceholder();
-    const size_t elements = CountStartTags(bytes);
+    const size_t elements = CountXmlStartTags(bytes);
     if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
         leftOut_ = true;
         return XmlPlaceholder();
