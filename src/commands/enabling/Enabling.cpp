@@ -4,6 +4,7 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/TableRow.h"
@@ -299,6 +300,22 @@ bool TEnabling::HasSel() const
     return doc_ && cmdq::HasSelection(*doc_);
 }
 
+bool TEnabling::HeadingsInState(bool collapsed, bool selectionOnly) const
+{
+    if (!doc_)
+        return false;
+    int32_t first = 0;
+    int32_t last = doc_->LastParOfStory(stMain);
+    if (selectionOnly) {
+        const std::vector<int32_t> pars = cmdq::SelectedPars(*doc_);
+        if (pars.empty())
+            return false;
+        first = pars.front();
+        last = pars.back();
+    }
+    return !CollapsibleHeadingsIn(*doc_, first, last, collapsed, true).empty();
+}
+
 bool TEnabling::FormatBrushOn() const
 {
     return manager_.toolMode == tmFormatBrush;
@@ -586,7 +603,7 @@ std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
             return false;
         if (!HasSel())
             return Refuse(rNoSelection);
-        if (Fact(THostFact::CollapsedHeadings, 0))
+        if (HeadingsInState(true, true))
             return Refuse(rCollapsedHeadings);
         if (!Prop(cmdq::spSingleRange))
             return Refuse(rMultipleSelection);
@@ -775,11 +792,8 @@ bool TEnabling::ClipAndOutlineRules(int id)
     }
     if (In(id, cmHeadingCollapse, cmHeadingExpandAll)) {
         // 5810 and 5811 look at the selected headings, 5812 and 5813 at the whole document.
-        const int which = id == cmHeadingCollapse ? 2
-            : id == cmHeadingExpand               ? 0
-            : id == cmHeadingCollapseAll          ? 3
-                                                  : 1;
-        return doc_ && Fact(THostFact::CollapsedHeadings, which) != 0;
+        const bool collapsed = id == cmHeadingExpand || id == cmHeadingExpandAll;
+        return doc_ && HeadingsInState(collapsed, id == cmHeadingCollapse || id == cmHeadingExpand);
     }
     if (OneOf(id,
             { cmPaste, cmPasteAsEnvironment, cmPasteAsNewRows, cmPasteAsNewColumns, cmPasteCells,

@@ -38,6 +38,9 @@ private:
     int Fact(THostFact fact, int arg = 0);
     bool HasSel() const;
     bool FormatBrushOn() const;
+    // Whether some collapsible heading is collapsed (or expanded): among the selected paragraphs (the
+    // caret's without a selection) or anywhere in the main text.
+    bool HeadingsInState(bool collapsed, bool selectionOnly) const;
 
     bool FileRules(int id);
     bool EditRules(int id);

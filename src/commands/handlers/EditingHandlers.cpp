@@ -100,6 +100,48 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     TypeText(*doc, text);
 }
 
+// A selection that ends with the paragraph mark just before a table leaves that mark out: what is typed
+// in its place would otherwise join the table.
+void LeaveOutParEndBeforeTable(TDoc& doc)
+{
+    if (!HasSingleRangeSelection(doc))
+        return;
+    TTextRange range = (*doc.Selection)[0];
+    const int32_t par = range.End.Par;
+    const TPar* p = doc.ParAt(par);
+    if (!p || range.End.Offset != p->CharCount || doc.IsParInTable(par) || !doc.IsParInTable(par + 1))
+        return;
+    --range.End.Offset;
+    if (ComparePositions(range.Start, range.End) < 0)
+        doc.Selection->SetRange(range);
+}
+
+// Section breaks (3080-3083, continuous, next page, even page, odd page). Inside a table the table
+// is split first and the break goes between its parts; split and break undo together.
+void InsertSectionBreak(TCommandManager& commands, int id)
+{
+    TDoc* doc = Target(commands);
+    if (!doc)
+        return;
+    LeaveOutParEndBeforeTable(*doc);
+    const int32_t before = LastOperationId(*doc);
+    bool split = false;
+    if (doc->IsParInTable(SelStartOrCaret(*doc).Par)) {
+        doc->ExecuteCommand(dcSplitTable);
+        split = LastOperationId(*doc) != before;
+        if (!split)
+            return;
+    }
+    const int32_t afterSplit = LastOperationId(*doc);
+    const intptr_t kind = id - cmInsertSectionBreakContinuous;
+    TMemory none;
+    doc->ExecuteCommand(dcTypeText, PtrArg(&none), 0, kind + 1);
+    if (split && LastOperationId(*doc) != afterSplit)
+        if (TOperation* op = OperationAtUndoIndex(*doc))
+            op->Flags |= ofChained;
+    PlayEventSound(peTypeBreak);
+}
+
 // The position after (or before) the caret across the paragraph mark; false at the story's edge.
 bool NeighbourPosition(const TDoc& doc, bool forward, TTextPos& pos)
 {
@@ -459,6 +501,8 @@ void RegisterEditingHandlers(TCommandManager& commands)
     TCommandManager* manager = &commands;
     commands.RegisterHandler(
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
+    commands.RegisterHandler(cmInsertSectionBreakContinuous, cmInsertSectionBreakOddPage,
+        [manager](int id) { InsertSectionBreak(*manager, id); });
     for (const int id : { cmDelete, cmDeleteSelectionCharacterBeforeCursor })
         commands.RegisterHandler(id, [manager](int id) { DeleteCommand(*manager, id); });
     for (const int id : { cmDeletePreviousWord, cmDeleteNextWord })

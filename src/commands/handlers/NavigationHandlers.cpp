@@ -1,5 +1,6 @@
 #include "commands/handlers/NavigationHandlers.h"
 
+#include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -11,6 +12,7 @@
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/sections/Section.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
@@ -24,6 +26,7 @@
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/navigation/CollapseHeadings.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/notes/InsertNote.h"
 #include "editing/paragraphs/ConvertCase.h"
@@ -1037,8 +1040,32 @@ std::u16string FormatDateTimeText(int32_t language, int formatIndex, double mome
     return field.FormatDateResult(language, moment);
 }
 
+// Collapse and Expand act on the chosen headings, Collapse All and Expand All on every collapsible
+// heading of the main text.
+void RegisterHeadingCommands(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(cmHeadingCollapse, cmHeadingExpandAll, [manager](int id) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        int32_t first = 0;
+        int32_t last = doc->LastParOfStory(stMain);
+        if (id == cmHeadingCollapse || id == cmHeadingExpand) {
+            const std::vector<int32_t> pars = cmdq::SelectedPars(*doc);
+            if (pars.empty())
+                return;
+            first = pars.front();
+            last = pars.back();
+        }
+        const bool collapse = id == cmHeadingCollapse || id == cmHeadingCollapseAll;
+        SetHeadingsCollapsed(*doc, CollapsibleHeadingsIn(*doc, first, last, !collapse), collapse);
+    });
+}
+
 void RegisterNavigationHandlers(TCommandManager& commands)
 {
+    RegisterHeadingCommands(commands);
     RegisterSelectionCommands(commands);
     RegisterInsertionCommands(commands);
     RegisterMarkCommands(commands);

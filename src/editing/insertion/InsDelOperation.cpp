@@ -859,7 +859,9 @@ bool TInsDelOperation::RegisterObjects()
         const size_t at = it->Index < 0 ? doc.Rows.size() : std::min(size_t(it->Index), doc.Rows.size());
         doc.Rows.insert(doc.Rows.begin() + ptrdiff_t(at), std::move(it->Object));
     }
-    const bool sections = !ownedSections_.empty();
+    // Sections coming back, or new ones whose breaks the content brings: either way they must take
+    // their places in the order of the breaks.
+    bool sections = !ownedSections_.empty();
     for (auto it = ownedSections_.rbegin(); it != ownedSections_.rend(); ++it) {
         it->Object->Doc = &doc;
         const size_t at
@@ -872,6 +874,8 @@ bool TInsDelOperation::RegisterObjects()
     ForEachCode(Content, [&](const TCodeEntry& e) {
         if (e.Code == pcShape)
             SetShapeDeleted(e.Value, false);
+        else if (e.Code == pcSectionBreak)
+            sections = true;
     });
     if (sections)
         doc.SectionsByIndex.clear();

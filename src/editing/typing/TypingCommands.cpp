@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/insertion/ContentBlock.h"
+#include "editing/sections/SectionBreaks.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/typing/DeleteText.h"
 #include "editing/typing/FastNavigation.h"
@@ -28,8 +29,11 @@ std::u16string_view TextOf(const TMemory* block)
 
 void RegisterTypingCommands()
 {
-    // Data: UTF-16 text (a TMemory); A1: flags.
+    // Data: UTF-16 text (a TMemory); A1: flags; A2: when above 0, a section break of kind A2 - 1 is
+    // typed instead of text (plain text never carries one).
     RegisterCommandWorker(dcTypeText, [](TDoc& doc, TCommandCall& call) {
+        if (call.Args.A2 > 0)
+            return TypeSectionBreak(doc, uint8_t(call.Args.A2 - 1), uint32_t(call.Args.A1));
         TypeText(doc, TextOf(ArgPtr<const TMemory>(call.Args.Data)), uint32_t(call.Args.A1));
         return true;
     });

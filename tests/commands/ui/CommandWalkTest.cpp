@@ -24,12 +24,8 @@ constexpr int kLastEditCommand = 5999;
 constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK",
     "FOOTNOTE", "ENDNOTE", "SELECT" };
 
-// Left out for now: inserting a section break needs the engine to split a section at the caret; the
-// clip bank's collecting switch has no setting yet; collapsing headings needs the layout to hide
-// the text under a heading.
-constexpr int kNotYetBuilt[] = { cmInsertSectionBreakContinuous, cmInsertSectionBreakNextPage,
-    cmInsertSectionBreakEvenPage, cmInsertSectionBreakOddPage, cmClipBankCollectsClipboardData,
-    cmHeadingCollapse, cmHeadingExpand, cmHeadingCollapseAll, cmHeadingExpandAll };
+// Left out for now: the clip bank's collecting switch has no setting yet.
+constexpr int kNotYetBuilt[] = { cmClipBankCollectsClipboardData };
 
 class CommandWalkTest : public DocWindowTest { };
 

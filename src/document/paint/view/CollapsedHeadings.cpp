@@ -7,6 +7,7 @@
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace vel {
@@ -41,13 +42,13 @@ int32_t NoteReferencePar(const TDoc& doc, int32_t par)
     return text->Partner->Range.Start.Par;
 }
 
-void SetCollapsed(TDoc& doc, int32_t par, bool collapsed)
+} // namespace
+
+void SetHeadingCollapsed(TDoc& doc, int32_t par, bool collapsed)
 {
     doc.ParAt(par)->Format.Set(ppCollapsed, collapsed ? 1 : 0);
     doc.SetFlag(TModeFlag::CollapsedRangesStale, true);
 }
-
-} // namespace
 
 TCollapseState& DocCollapseState(const TDoc& doc)
 {
@@ -78,6 +79,21 @@ bool IsCollapsibleHeading(TDoc& doc, int32_t par)
         return false;
     const int32_t level = OutlineLevelOf(doc, par);
     return level < OutlineLevelOf(doc, par + 1) || (level < 9 && InTable(doc, par + 1));
+}
+
+std::vector<int32_t> CollapsibleHeadingsIn(
+    TDoc& doc, int32_t first, int32_t last, bool collapsed, bool firstOnly)
+{
+    std::vector<int32_t> headings;
+    last = std::min(last, MainCount(doc) - 1);
+    for (int32_t p = std::max(first, 0); p <= last; ++p) {
+        if ((doc.ParAt(p)->Format.Get(ppCollapsed) > 0) != collapsed || !IsCollapsibleHeading(doc, p))
+            continue;
+        headings.push_back(p);
+        if (firstOnly)
+            break;
+    }
+    return headings;
 }
 
 int32_t UpdateCollapsedRanges(TDoc& doc)
@@ -185,7 +201,7 @@ void ToggleHeadingCollapsed(TDoc& doc, const TTextPos& heading)
     TPar* par = doc.ParAt(heading.Par);
     if (!par)
         return;
-    SetCollapsed(doc, heading.Par, par->Format.Get(ppCollapsed) <= 0);
+    SetHeadingCollapsed(doc, heading.Par, par->Format.Get(ppCollapsed) <= 0);
     EngineService<IViewService>().RelayoutAfterToggle(doc, heading.Page);
 }
 
@@ -209,7 +225,7 @@ bool ExpandCollapsedInRanges(TDoc& doc, const TCompoundFragment& ranges)
                 }
                 if (headingPar < 0)
                     break;
-                SetCollapsed(doc, headingPar, false);
+                SetHeadingCollapsed(doc, headingPar, false);
                 changed = true;
             }
         }

@@ -29,6 +29,10 @@ void ForgetDocCollapseState(const TDoc& doc);
 int32_t OutlineLevelOf(const TDoc& doc, int32_t par);
 
 bool IsCollapsibleHeading(TDoc& doc, int32_t par);
+// The collapsible headings among paragraphs first..last of the main text whose collapsed state is
+// `collapsed`; with `firstOnly`, at most the first of them.
+std::vector<int32_t> CollapsibleHeadingsIn(
+    TDoc& doc, int32_t first, int32_t last, bool collapsed, bool firstOnly = false);
 // Rebuilds the list when it is stale (mode flag 163); answers the number of pairs.
 int32_t UpdateCollapsedRanges(TDoc& doc);
 // The pair holding the paragraph; first = -1 when none or the document has no window.
@@ -39,6 +43,8 @@ int32_t GetVisiblePar(TDoc& doc, int32_t par);
 // The position unchanged when its paragraph is visible, else the end of the visible paragraph.
 TTextPos MoveToVisiblePar(TDoc& doc, const TTextPos& pos);
 void ToggleHeadingCollapsed(TDoc& doc, const TTextPos& heading);
+// Sets a heading's collapsed property; the hidden blocks are found again at the next query.
+void SetHeadingCollapsed(TDoc& doc, int32_t par, bool collapsed);
 // Expands every collapsed heading hiding a paragraph of the ranges; true when any was expanded.
 bool ExpandCollapsedInRanges(TDoc& doc, const TCompoundFragment& ranges);
 
