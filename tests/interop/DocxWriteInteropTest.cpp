@@ -3,6 +3,8 @@
 // rules in TextAgreement.cpp, floors in InteropFloors.h), and every part of every package must be
 // well-formed XML to xmllint.
 #include "containers/zip/ZipReader.h"
+#include "formats/export/ExportTestSupport.h"
+#include "formats/import/ImportTestSupport.h"
 #include "interop/InteropFixture.h"
 #include "interop/InteropFloors.h"
 #include "interop/LibreOffice.h"
@@ -17,6 +19,45 @@ namespace {
 namespace fs = std::filesystem;
 
 class DocxWriteInterop : public InteropTest { };
+
+// A table of contents, an index entry, a date and an index, as fields of an RTF file.
+constexpr std::string_view kReferenceFieldsRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs32 heading "
+      "1;}}"
+      "\\f0\\fs20{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Chapter One\\tab 1\\par}}\\par"
+      "\\pard\\s1\\outlinelevel0\\b\\fs32 Chapter One\\par\\pard\\plain\\f0\\fs20 Apples"
+      "{\\field{\\*\\fldinst XE \"Apples\"}{\\fldrslt }} grow. Today is "
+      "{\\field{\\*\\fldinst DATE \\\\@ \"d MMMM yyyy\"}{\\fldrslt 15 December 2026}}.\\par\\page"
+      "\\pard\\s1\\outlinelevel0\\b\\fs32 Index\\par\\pard\\plain\\f0\\fs20"
+      "{\\field{\\*\\fldinst INDEX \\\\c \"1\"}{\\fldrslt Apples, 1\\par}}\\par}";
+
+TEST_F(DocxWriteInterop, LibreOfficeKeepsTheReferenceFieldsOfOurDocx)
+{
+    const fs::path soffice = FindSoffice();
+    ASSERT_FALSE(soffice.empty()) << "LibreOffice was not found (scripts/deps.txt)";
+    TTempDir folder;
+    const fs::path rtf = folder / "fields.rtf";
+    WriteBytes(rtf, kReferenceFieldsRtf);
+    TLoaded source = LoadFile(rtf);
+    ASSERT_TRUE(source.ok);
+    const fs::path docx = folder / "fields.docx";
+    WriteBytes(docx, SaveToMemory(*source.doc, 2));
+    const TConversion conversion
+        = ConvertWithLibreOffice({ docx }, "odt", folder / "out", folder / "profile", kLibreOfficeTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+    auto odt = TUnpackedZip::OpenFile(folder / "out" / "fields.odt", folder / "odt");
+    ASSERT_TRUE(odt) << conversion.log;
+    const TZipEntry* content = odt->Find(odt->KeyOf("content.xml"));
+    ASSERT_NE(content, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(odt->ReadEntry(*content, bytes));
+    const std::string xml(bytes.begin(), bytes.end());
+    // Each field is still a field for LibreOffice, not the text it showed.
+    for (const char* element : { "<text:table-of-content ", "<text:alphabetical-index ",
+             "<text:alphabetical-index-mark ", "<text:date " })
+        EXPECT_NE(xml.find(element), std::string::npos) << element;
+    EXPECT_NE(xml.find("Apples"), std::string::npos);
+}
 
 TEST_F(DocxWriteInterop, LibreOfficeOpensEveryDocxWeWrite)
 {
