@@ -10,10 +10,13 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/marks/MarkList.h"
+#include "editing/references/Concordance.h"
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
+#include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
+#include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/texts/UiTexts.h"
 
@@ -179,6 +182,41 @@ void RegisterReferenceHandlers(TCommandManager& commands)
         if (TDoc* doc = manager->GetTargetDoc(); doc && level)
             RunSetHeadingLevel(*doc, *level);
     });
+}
+
+int AutoMarkIndexEntries(TDoc& target, const std::filesystem::path& file, const std::vector<TDoc*>& openDocs)
+{
+    std::error_code ec;
+    const TDoc* source = nullptr;
+    for (const TDoc* doc : openDocs)
+        if (doc && doc != &target && !doc->GetFileName().empty()
+            && std::filesystem::equivalent(doc->GetFileName(), file, ec))
+            source = doc;
+    std::unique_ptr<TDoc> scratch;
+    if (!source) {
+        scratch = NewDocWithoutForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        TLoadFlags flags = DefaultLoadFlags(*scratch);
+        flags.CompleteDocument = true;
+        flags.WorkDocument = true;
+        if (!LoadDocument(*scratch, options, flags)) {
+            ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), file.u16string(), TMessageKind::Error, mbOK);
+            return -1;
+        }
+        source = scratch.get();
+    }
+    TConcordance pairs;
+    if (!ReadConcordance(*source, pairs)) {
+        ShowMessageBoxFmtW("The \"%s\" document doesn't contain a two-column table.",
+            file.filename().u16string(), TMessageKind::Error, mbOK);
+        return -1;
+    }
+    const size_t before = UpdateIndexEntryList(target, false).size();
+    target.ExecuteCommand(dcMarkAllIndexEntries, PtrArg(&pairs.Texts), PtrArg(&pairs.Instructions));
+    const size_t after = UpdateIndexEntryList(target, false).size();
+    return int(after - std::min(after, before));
 }
 
 } // namespace vel

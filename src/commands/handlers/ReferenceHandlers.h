@@ -3,9 +3,13 @@
 // command manager's target document through its command executor, so one command is one undo step.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace vel {
+
+class TDoc;
 
 class TAutoList;
 class TCommandManager;
@@ -15,5 +19,11 @@ class TCommandManager;
 std::unique_ptr<TAutoList> DefaultListDefinition(int kind);
 
 void RegisterReferenceHandlers(TCommandManager& commands);
+
+// Index AutoMark with a concordance file: an open document of that file is read, else the file is
+// loaded into a scratch document; its two-column table's words get index entries in the target.
+// Answers the number of entries added, or -1 after a message when the file cannot be read or holds
+// no two-column table.
+int AutoMarkIndexEntries(TDoc& target, const std::filesystem::path& file, const std::vector<TDoc*>& openDocs);
 
 } // namespace vel

@@ -1,6 +1,7 @@
 #include "commands/ui/FieldForms.h"
 
 #include "commands/handlers/NavigationHandlers.h"
+#include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
@@ -28,6 +29,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -823,6 +825,23 @@ void RunIndexEntry(QWidget* parent)
     ShowInfoBoxFmtInt("New entries added: %d", (long long)(after - std::min(after, before)));
 }
 
+// Index AutoMark: the words of a concordance file's two-column table get index entries.
+void RunIndexAutoMark(QWidget* parent)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Concordance File"),
+        QString(), QStringLiteral("Documents (*.rtf *.docx *.doc *.odt *.txt *.htm *.html);;All files (*)"));
+    // The dialog ran its own event loop: the document may have gone meanwhile.
+    if (file.isEmpty() || TargetDoc() != doc)
+        return;
+    const int added = AutoMarkIndexEntries(
+        *doc, std::filesystem::path(file.toStdString()), Commands()->Host().OpenDocs());
+    if (added >= 0)
+        ShowInfoBoxFmtInt("New entries added: %d", added);
+}
+
 void OpenHyperlinks()
 {
     TDoc* doc = TargetDoc();
@@ -857,6 +876,7 @@ void InstallFieldCommandUi(QWidget& parent)
     commands->RegisterHandler(kModifyIndex, [owner](int) { RunIndexDialog(owner.data(), true); });
     for (const int id : { kNewIndexEntry, kNewIndexEntryToo })
         commands->RegisterHandler(id, [owner](int) { RunIndexEntry(owner.data()); });
+    commands->RegisterHandler(cmIndexAutoMark, [owner](int) { RunIndexAutoMark(owner.data()); });
     commands->RegisterHandler(kOpenHyperlink, [](int) { OpenHyperlinks(); });
     commands->RegisterHandler(kLinkForward, [](int) {
         TDoc* doc = TargetDoc();
