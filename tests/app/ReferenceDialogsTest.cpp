@@ -8,6 +8,7 @@
 #include "commands/ui/UpDownEdit.h"
 #include "document/fields/Field.h"
 #include "document/layout/view/Zoom.h"
+#include "document/text/TextExtraction.h"
 #include "editing/marks/MarkList.h"
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -190,6 +192,63 @@ TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
     });
     RunCommand(cmInsertField);
     EXPECT_EQ(Fields(ftPageRef), 0);
+}
+
+// Two footnotes and an endnote; the second footnote's text is longer than a list label.
+constexpr std::string_view kNotesRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 One{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20"
+      "{\\super\\chftn} First note.} two{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} "
+      "A second note that is longer than a label.} three{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain"
+      "\\f0\\fs20{\\super\\chftn} The endnote.}.\\par See note \\par}";
+
+TEST_F(ReferenceDialogsTest, NoteReferenceNamesTheChosenNoteThroughABookmark)
+{
+    OpenText("notes.rtf", std::string(kNotesRtf));
+    doc->Caret = { 1, 9, 0, 0 }; // after "See note "
+    OnModal<TFieldForm>([](TFieldForm& form) {
+        form.kindList->setCurrentRow(24);
+        EXPECT_EQ(form.description->text(), QStringLiteral("Number of a footnote or endnote."));
+        ASSERT_EQ(form.noteList->count(), 2);
+        EXPECT_EQ(form.noteList->item(0)->text(), QStringLiteral("First note. (page 1)"));
+        EXPECT_EQ(form.noteList->item(1)->text(), QStringLiteral("A second note that is lo... (page 1)"));
+        form.noteKindBox->setCurrentIndex(1);
+        EXPECT_EQ(form.noteList->count(), 1);
+        form.noteKindBox->setCurrentIndex(0);
+        form.noteList->setCurrentRow(1);
+        form.formattedBox->setChecked(true);
+        form.hyperlinkBox->setChecked(true);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertField);
+    ASSERT_EQ(Fields(ftNoteRef), 1);
+    for (TField* mark : MarkList(*doc))
+        if (mark->FieldType == ftNoteRef) {
+            EXPECT_EQ(mark->Text, u" NOTEREF \"_Ref1\" \\f \\h \\* MERGEFORMAT ");
+            // The field shows the second footnote's number.
+            EXPECT_EQ(GetRangeTextFull(*doc, mark->Range, 0).find(u"2"), 0u);
+        }
+    // The bookmark covers the second footnote's reference.
+    const TField* bookmark = BookmarkByName(*doc, u"_Ref1");
+    ASSERT_NE(bookmark, nullptr);
+    std::vector<const TField*> references;
+    for (TField* mark : MarkList(*doc))
+        if (mark->Kind == mkNoteReference)
+            references.push_back(mark);
+    ASSERT_EQ(references.size(), 3u);
+    EXPECT_TRUE(PositionsEqual(references[1]->Range.Start, bookmark->Range.Start));
+    EXPECT_TRUE(PositionsEqual(references[1]->Range.End, bookmark->Range.End));
+}
+
+TEST_F(ReferenceDialogsTest, NoteReferenceWithoutNotesCannotBeConfirmed)
+{
+    OnModal<TFieldForm>([](TFieldForm& form) {
+        form.kindList->setCurrentRow(24);
+        EXPECT_EQ(form.noteList->count(), 0);
+        EXPECT_FALSE(form.DlgButtons().Button(dbkOK)->isEnabled());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertField);
+    EXPECT_EQ(Fields(ftNoteRef), 0);
 }
 
 TEST_F(ReferenceDialogsTest, IndexEntriesMarkedThenAnIndexWithTheChosenOptions)

@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -134,7 +135,9 @@ constexpr TFieldKind kFieldKinds[] = {
     { "Page Reference", 37, u"", 1 | 2 | 64 },
     { "Style Reference (without numbering)", 10, u"", 16 | 32 },
     { "Style Reference (numbering only)", 10, u"\\n", 16 | 32 },
+    { "Note Reference", 72, u"", 1 },
 };
+constexpr uint8_t kNoteRefCode = 72;
 constexpr const char* kFieldDescriptions[] = {
     "The document title as found in the \"File | Properties...\" dialog",
     "The document subject as found in the \"File | Properties...\" dialog",
@@ -160,6 +163,7 @@ constexpr const char* kFieldDescriptions[] = {
     "Number of the page containing the bookmark specified below",
     "Contents of the closest paragraph with style as specified below (without its automatic number, if any)",
     "Number of the closest paragraph with style as specified below (without its trailing periods, if any)",
+    "Number of a footnote or endnote",
 };
 constexpr const char16_t* kNumberWords[] = { u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN" };
 constexpr int kDefaultNumbering = 5;
@@ -328,6 +332,14 @@ TFieldForm::TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string
     hyperlinkBox = new QCheckBox(QStringLiteral("Insert as &hyperlink"), this);
     relativeBox = new QCheckBox(QStringLiteral("Display &relative position"), this);
     relativeBox->setEnabled(!doc.EditedHeaderFooter);
+    fieldCount_ = texts.size();
+    noteKindBox = new QComboBox(this);
+    noteKindBox->addItems({ QStringLiteral("footnote"), QStringLiteral("endnote") });
+    noteLabel = new QLabel(this);
+    noteList = new QListWidget(this);
+    noteLabel->setBuddy(noteList);
+    formattedBox = new QCheckBox(QStringLiteral("Insert for&matted"), this);
+    notes_ = NoteChoices(doc);
     form->addRow(QStringLiteral("&Case:"), caseBox);
     form->addRow(QStringLiteral("&Number format:"), numberBox);
     form->addRow(QStringLiteral("&Date/time format:"), dateBox);
@@ -336,6 +348,10 @@ TFieldForm::TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string
     form->addRow(QStringLiteral("&Bookmark:"), bookmarkBox);
     form->addRow(QString(), hyperlinkBox);
     form->addRow(QString(), relativeBox);
+    form->addRow(QStringLiteral("&Reference to:"), noteKindBox);
+    form->addRow(noteLabel);
+    form->addRow(noteList);
+    form->addRow(QString(), formattedBox);
     layout->addWidget(kindLabel, 0, 0);
     layout->addWidget(kindList, 1, 0, 2, 1);
     layout->addLayout(form, 1, 1);
@@ -372,6 +388,23 @@ TFieldForm::TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string
                 bookmarkBox->setCurrentIndex(b);
         }
         hyperlinkBox->setChecked(first.find(u"\\h") != std::u16string::npos);
+        formattedBox->setChecked(first.find(u"\\f") != std::u16string::npos);
+        // The note all the fields name, when they name one.
+        const std::u16string named = FirstQuoted(first);
+        const bool same = std::all_of(texts.begin(), texts.end(),
+            [&named](const std::u16string& t) { return FirstQuoted(t) == named; });
+        if (code == kNoteRefCode && same && !named.empty())
+            if (const TField* bookmark = BookmarkByName(doc, named))
+                for (const TNoteChoice& note : notes_)
+                    if (ComparePositions(bookmark->Range.Start, note.Reference->Range.Start) <= 0
+                        && ComparePositions(note.Reference->Range.End, bookmark->Range.End) <= 0) {
+                        noteKindBox->setCurrentIndex(note.Endnote ? 1 : 0);
+                        FillNotes();
+                        for (int i = 0; i < int(shownNotes_.size()); ++i)
+                            if (shownNotes_[size_t(i)] == &note)
+                                noteList->setCurrentRow(i);
+                        break;
+                    }
         relativeBox->setChecked(first.find(u"\\p") != std::u16string::npos);
         bottomBox->setChecked(first.find(u"\\l") != std::u16string::npos);
         kindList->setCurrentRow(row);
@@ -384,7 +417,14 @@ TFieldForm::TFieldForm(TDoc& doc, uint8_t code, const std::vector<std::u16string
         kindList->setCurrentRow(row);
         KindChanged();
     }
+    if (noteList->count() == 0)
+        FillNotes();
     connect(kindList, &QListWidget::currentRowChanged, this, [this] { KindChanged(); });
+    connect(noteKindBox, &QComboBox::currentIndexChanged, this, [this] {
+        FillNotes();
+        KindChanged();
+    });
+    connect(noteList, &QListWidget::currentRowChanged, this, [this] { KindChanged(); });
     FitAboveButtons(*this, layout, 560, 380);
     kindList->setFocus();
 }
@@ -397,6 +437,28 @@ const TFieldKind& TFieldForm::Kind() const
 uint8_t TFieldForm::Code() const
 {
     return Kind().Code;
+}
+
+bool TFieldForm::NoteKind() const
+{
+    return Kind().Code == kNoteRefCode;
+}
+
+// The notes of the chosen kind, footnotes or endnotes.
+void TFieldForm::FillNotes()
+{
+    const bool endnotes = noteKindBox->currentIndex() == 1;
+    noteLabel->setText(endnotes ? QStringLiteral("Select end&note:") : QStringLiteral("Select foot&note:"));
+    const QSignalBlocker blocker(noteList);
+    noteList->clear();
+    shownNotes_.clear();
+    for (const TNoteChoice& note : notes_)
+        if (note.Endnote == endnotes) {
+            shownNotes_.push_back(&note);
+            noteList->addItem(Q(note.Label));
+        }
+    if (noteList->count() > 0)
+        noteList->setCurrentRow(0);
 }
 
 void TFieldForm::KindChanged()
@@ -417,14 +479,19 @@ void TFieldForm::KindChanged()
     bottomBox->setEnabled((kind.Flags & 32) != 0);
     const bool bookmark = (kind.Flags & 64) != 0;
     bookmarkBox->setEnabled(bookmark);
-    hyperlinkBox->setEnabled(kind.Code == 37);
+    hyperlinkBox->setEnabled(kind.Code == 37 || kind.Code == kNoteRefCode);
+    const bool note = kind.Code == kNoteRefCode;
+    noteKindBox->setEnabled(note);
+    noteList->setEnabled(note);
+    formattedBox->setEnabled(note);
     relativeBox->setEnabled(kind.Code == 37 && !doc_.EditedHeaderFooter);
     // The default numbering is offered only for page numbers.
     const bool pageKind = kind.Code == 33 || kind.Code == 37;
     if (!pageKind && numberBox->currentIndex() == kDefaultNumbering)
         numberBox->setCurrentIndex(0);
     if (TDlgButton* ok = DlgButtons().Button(dbkOK))
-        ok->setEnabled(!bookmark || bookmarkBox->count() > 0);
+        ok->setEnabled(
+            note ? noteList->currentRow() >= 0 || fieldCount_ > 1 : !bookmark || bookmarkBox->count() > 0);
 }
 
 std::u16string TFieldForm::Arguments(const std::u16string& oldText) const
@@ -462,6 +529,14 @@ std::u16string TFieldForm::Arguments(const std::u16string& oldText) const
         add(u"\\* " + std::u16string(kCaseSwitchWords[caseBox->currentIndex()]));
     if ((kind.Flags & 2) && numberBox->currentIndex() >= 0 && numberBox->currentIndex() < 5)
         add(u"\\* " + std::u16string(kNumberWords[numberBox->currentIndex()]));
+    if (kind.Code == kNoteRefCode) {
+        const std::u16string name = noteBookmark_.empty() ? FirstQuoted(oldText) : noteBookmark_;
+        add(u"\"" + EscapeFieldArgument(name) + u"\"");
+        if (formattedBox->isChecked())
+            add(u"\\f");
+        if (hyperlinkBox->isChecked())
+            add(u"\\h");
+    }
     add(u"\\* MERGEFORMAT");
     return text;
 }
@@ -475,6 +550,10 @@ void TFieldForm::DlgButtonClick(QObject* sender)
             return;
         }
         LastFieldKind() = kindList->currentRow();
+        // The chosen note gets the bookmark the field names.
+        const int row = noteList->currentRow();
+        if (NoteKind() && row >= 0 && size_t(row) < shownNotes_.size())
+            noteBookmark_ = NoteRefBookmark(doc_, *shownNotes_[size_t(row)]->Reference);
     }
 }
 

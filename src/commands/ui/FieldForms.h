@@ -6,6 +6,7 @@
 
 #include "commands/ui/StdDlgForm.h"
 #include "document/fields/FieldInstructions.h"
+#include "editing/notes/NoteChoices.h"
 
 #include <string>
 #include <vector>
@@ -72,10 +73,21 @@ public:
     QComboBox* bookmarkBox = nullptr;
     QCheckBox* hyperlinkBox = nullptr;
     QCheckBox* relativeBox = nullptr;
+    // Note Reference: the kind of note, its notes and "Insert formatted".
+    QComboBox* noteKindBox = nullptr;
+    QLabel* noteLabel = nullptr;
+    QListWidget* noteList = nullptr;
+    QCheckBox* formattedBox = nullptr;
 
 private:
     void KindChanged();
+    void FillNotes();
+    bool NoteKind() const;
     TDoc& doc_;
+    std::vector<TNoteChoice> notes_;
+    std::vector<const TNoteChoice*> shownNotes_;
+    std::u16string noteBookmark_;
+    size_t fieldCount_ = 0;
     std::vector<std::u16string> dateFormats_;
     size_t firstTime_ = 0;
 };
