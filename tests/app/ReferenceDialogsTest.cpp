@@ -3,6 +3,7 @@
 // does, and the document checked after OK, after Cancel and after a refused entry.
 #include "app/DocWindowFixture.h"
 #include "app/ZoomForm.h"
+#include "commands/handlers/NavigationHandlers.h"
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "commands/ui/UpDownEdit.h"
@@ -13,6 +14,7 @@
 #include "editing/navigation/GoToItems.h"
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,6 +170,61 @@ TEST_F(ReferenceDialogsTest, DateAndTimeAsAnUpdatingFieldAndCancel)
         if (mark->FieldType == ftDate) {
             EXPECT_EQ(mark->Text, u" DATE \\@ \"yyyy-MM-dd\" \\* Upper ");
         }
+}
+
+TEST_F(ReferenceDialogsTest, DateFormatsAreEditedMadeDefaultAndRestored)
+{
+    const TDateTimeOptions saved = GetConfigMan().dateTime;
+    doc->Caret = { 1, 0, 0, 0 };
+    OnModal<TDateTimeForm>([this](TDateTimeForm& form) {
+        form.languageBox->setCurrentIndex(form.languageBox->findData(1033));
+        form.formatList->setCurrentRow(5); // "yyyy-MM-dd"
+        form.caseBox->setCurrentIndex(0);
+        form.updateBox->setChecked(false);
+        EXPECT_FALSE(form.restoreButton->isEnabled());
+        EXPECT_FALSE(form.defaultTimeButton->isEnabled());
+        form.defaultDateButton->click();
+        EXPECT_FALSE(form.defaultDateButton->isEnabled());
+        EXPECT_TRUE(form.restoreButton->isEnabled());
+        EXPECT_TRUE(form.formatList->item(5)->text().startsWith(QStringLiteral("D")));
+        // The format editor: a blank format is refused, an edited one replaces the built-in text.
+        QTimer::singleShot(0, [this] {
+            auto* edit = dynamic_cast<TEditDateFormatForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(edit, nullptr);
+            edit->formatEdit->clear();
+            edit->DlgButtons().Button(dbkOK)->click();
+            EXPECT_TRUE(edit->isVisible());
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, "This value cannot be blank.");
+            edit->formatEdit->setText(QStringLiteral("'on' yyyy"));
+            EXPECT_EQ(edit->preview->text().left(3), QStringLiteral("on "));
+            edit->DlgButtons().Button(dbkOK)->click();
+        });
+        form.editButton->click();
+        EXPECT_TRUE(form.formatList->item(5)->text().contains(QStringLiteral("on ")));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertDateTime);
+    EXPECT_EQ(Text(1).rfind("on 2", 0), 0u) << Text(1);
+    // Insert Current Date takes the new default of the document's language.
+    doc->DefaultLanguage = 1033;
+    size_t firstTime = 0;
+    EXPECT_EQ(DateTimeFormatList(1033, firstTime)[5], u"'on' yyyy");
+    EXPECT_EQ(DefaultDateTimeFormat(GetConfigMan().dateTime, 1033, false), 5);
+
+    // Restore asks first and brings the built-in list back.
+    messages.script.push_back({ mrYes, false });
+    OnModal<TDateTimeForm>([](TDateTimeForm& form) {
+        form.languageBox->setCurrentIndex(form.languageBox->findData(1033));
+        ASSERT_TRUE(form.restoreButton->isEnabled());
+        form.restoreButton->click();
+        EXPECT_FALSE(form.restoreButton->isEnabled());
+        EXPECT_FALSE(form.formatList->item(5)->text().contains(QStringLiteral("on ")));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertDateTime);
+    EXPECT_EQ(DateTimeFormatList(1033, firstTime)[5], u"yyyy-MM-dd");
+    GetConfigMan().dateTime = saved;
 }
 
 TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)

@@ -306,11 +306,10 @@ void ToggleOvertype(TDoc& doc)
 
 void InsertDateTime(TDoc& doc, int id)
 {
-    size_t firstTime = 0;
-    const std::vector<std::u16string> formats = DateTimeFormatList(DocLanguage(doc), firstTime);
-    int index = 0;
+    const TDateTimeOptions& options = GetConfigMan().dateTime;
+    int index = DefaultDateTimeFormat(options, DocLanguage(doc), false);
     if (id == kInsertCurrentTime)
-        index = int(firstTime);
+        index = DefaultDateTimeFormat(options, DocLanguage(doc), true);
     else if (id >= kInsertDateTimeFirst)
         index = id - kInsertDateTimeFirst;
     InsertText(doc, FormatDateTimeText(DocLanguage(doc), index, FieldClockNow(), 0));
@@ -1018,11 +1017,78 @@ bool SelectMarks(TDoc& doc, const std::vector<TField*>& marks)
     return true;
 }
 
-std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTime)
+std::vector<std::u16string> BuiltInDateTimeFormats(int32_t language, size_t& firstTime)
 {
     const TFormatGroup& group = FormatGroup(language);
     firstTime = group.FirstTime;
     return group.Formats;
+}
+
+namespace {
+
+const TDateTimeLanguage* FindDateTimeLanguage(const TDateTimeOptions& options, int32_t language)
+{
+    for (const TDateTimeLanguage& entry : options.languages)
+        if (entry.lang == language)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::u16string> DateTimeFormatList(
+    const TDateTimeOptions& options, int32_t language, size_t& firstTime)
+{
+    std::vector<std::u16string> formats = BuiltInDateTimeFormats(language, firstTime);
+    if (const TDateTimeLanguage* entry = FindDateTimeLanguage(options, language))
+        for (size_t i = 0; i < formats.size() && i < entry->overrides.size(); ++i)
+            if (!entry->overrides[i].empty())
+                formats[i] = entry->overrides[i];
+    return formats;
+}
+
+std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTime)
+{
+    return DateTimeFormatList(GetConfigMan().dateTime, language, firstTime);
+}
+
+int DefaultDateTimeFormat(const TDateTimeOptions& options, int32_t language, bool time)
+{
+    size_t firstTime = 0;
+    const size_t count = BuiltInDateTimeFormats(language, firstTime).size();
+    const int builtIn = time ? int(firstTime) : 0;
+    const TDateTimeLanguage* entry = FindDateTimeLanguage(options, language);
+    if (!entry)
+        return builtIn;
+    const int chosen = time ? entry->defTimeFmt : entry->defDateFmt;
+    // A stored index outside the part of the list it names counts as none.
+    const bool valid
+        = time ? chosen >= int(firstTime) && chosen < int(count) : chosen >= 0 && chosen < int(firstTime);
+    return valid ? chosen : builtIn;
+}
+
+TDateTimeLanguage& DateTimeLanguageEntry(TDateTimeOptions& options, int32_t language)
+{
+    for (TDateTimeLanguage& entry : options.languages)
+        if (entry.lang == language)
+            return entry;
+    TDateTimeLanguage entry;
+    entry.lang = language;
+    options.languages.push_back(std::move(entry));
+    return options.languages.back();
+}
+
+bool DateTimeLanguageChanged(const TDateTimeOptions& options, int32_t language)
+{
+    const TDateTimeLanguage* entry = FindDateTimeLanguage(options, language);
+    if (!entry)
+        return false;
+    size_t firstTime = 0;
+    BuiltInDateTimeFormats(language, firstTime);
+    const bool edited = std::any_of(entry->overrides.begin(), entry->overrides.end(),
+        [](const std::u16string& text) { return !text.empty(); });
+    return edited || DefaultDateTimeFormat(options, language, false) != 0
+        || DefaultDateTimeFormat(options, language, true) != int(firstTime);
 }
 
 std::u16string FormatDateTimeText(int32_t language, int formatIndex, double moment, int letterCase)
@@ -1031,10 +1097,19 @@ std::u16string FormatDateTimeText(int32_t language, int formatIndex, double mome
     const std::vector<std::u16string> formats = DateTimeFormatList(language, firstTime);
     if (formatIndex < 0 || size_t(formatIndex) >= formats.size())
         return {};
+    return FormatDateTimePicture(
+        language, formats[size_t(formatIndex)], size_t(formatIndex) >= firstTime, moment, letterCase);
+}
+
+std::u16string FormatDateTimePicture(
+    int32_t language, const std::u16string& picture, bool time, double moment, int letterCase)
+{
+    if (picture.empty())
+        return {};
     // The field's own picture formatting writes the moment, so text and DATE fields agree.
     TField field { uint8_t(mkField) };
-    field.FieldType = size_t(formatIndex) >= firstTime ? uint8_t(ftTime) : uint8_t(ftDate);
-    field.Text = u" DATE \\@ \"" + EscapeFieldArgument(formats[size_t(formatIndex)]) + u"\" ";
+    field.FieldType = time ? uint8_t(ftTime) : uint8_t(ftDate);
+    field.Text = u" DATE \\@ \"" + EscapeFieldArgument(picture) + u"\" ";
     if (letterCase >= 1 && letterCase <= 4)
         field.Text += u"\\* " + std::u16string(kCaseSwitchWords[letterCase]) + u" ";
     return field.FormatDateResult(language, moment);

@@ -6,6 +6,8 @@
 // switches. Each edit goes through the target document's executor, so one command is one undo step.
 #pragma once
 
+#include "services/settings/SettingsRecords.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +41,21 @@ int32_t DocLanguage(TDoc& doc);
 // format (date formats first, then time formats) in the letter case, or empty when the index is
 // outside the list.
 std::u16string FormatDateTimeText(int32_t language, int formatIndex, double moment, int letterCase);
-// The language's list: its date formats followed by its time formats, and the first time index.
+// The moment written with a picture of the language, as a date (or time) field writes it.
+std::u16string FormatDateTimePicture(
+    int32_t language, const std::u16string& picture, bool time, double moment, int letterCase);
+// The language's list: its date formats followed by its time formats, and the first time index; the
+// user's edited texts (the settings' date and time options) in place of the built-in ones.
 std::vector<std::u16string> DateTimeFormatList(int32_t language, size_t& firstTime);
+std::vector<std::u16string> DateTimeFormatList(
+    const TDateTimeOptions& options, int32_t language, size_t& firstTime);
+// The built-in list of the language's format group.
+std::vector<std::u16string> BuiltInDateTimeFormats(int32_t language, size_t& firstTime);
+// The language's default date (or time) format index: the user's choice, else the group's.
+int DefaultDateTimeFormat(const TDateTimeOptions& options, int32_t language, bool time);
+// The user's entry for the language, made on first request.
+TDateTimeLanguage& DateTimeLanguageEntry(TDateTimeOptions& options, int32_t language);
+// Whether the user changed the language's formats or defaults.
+bool DateTimeLanguageChanged(const TDateTimeOptions& options, int32_t language);
 
 } // namespace vel

@@ -227,6 +227,7 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     : TStdDlgForm(parent)
     , doc_(doc)
     , moment_(moment)
+    , options_(GetConfigMan().dateTime)
 {
     setWindowTitle(QStringLiteral("Date & Time"));
     auto* layout = new QGridLayout(this);
@@ -252,8 +253,18 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     caseLabel->setBuddy(caseBox);
     updateBox = new QCheckBox(QStringLiteral("&Update automatically"), this);
     updateBox->setChecked(DateTimeChoice().AsField);
+    defaultDateButton = new QPushButton(QStringLiteral("Default &Date"), this);
+    defaultTimeButton = new QPushButton(QStringLiteral("Default &Time"), this);
+    editButton = new QPushButton(QStringLiteral("&Edit..."), this);
+    restoreButton = new QPushButton(QStringLiteral("&Restore..."), this);
+    auto* formatButtons = new QHBoxLayout;
+    for (QPushButton* button : { defaultDateButton, defaultTimeButton, editButton, restoreButton }) {
+        button->setAutoDefault(false);
+        formatButtons->addWidget(button);
+    }
     layout->addWidget(formatLabel, 0, 0);
     layout->addWidget(formatList, 1, 0, 5, 1);
+    layout->addLayout(formatButtons, 6, 0, 1, 2);
     layout->addWidget(languageLabel, 0, 1);
     layout->addWidget(languageBox, 1, 1);
     layout->addWidget(caseLabel, 2, 1);
@@ -262,11 +273,32 @@ TDateTimeForm::TDateTimeForm(TDoc& doc, double moment, QWidget* parent)
     layout->setRowStretch(5, 1);
     Refresh();
     formatList->setCurrentRow(std::min(DateTimeChoice().LastFormat, formatList->count() - 1));
+    Refresh();
     connect(languageBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(caseBox, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(
         formatList, &QListWidget::itemDoubleClicked, this, [this] { DlgButtons().Button(dbkOK)->click(); });
-    FitAboveButtons(*this, layout, 460, 330);
+    connect(formatList, &QListWidget::currentRowChanged, this, [this] { Refresh(); });
+    connect(defaultDateButton, &QPushButton::clicked, this, [this] {
+        DateTimeLanguageEntry(options_, Language()).defDateFmt = FormatIndex();
+        Refresh();
+    });
+    connect(defaultTimeButton, &QPushButton::clicked, this, [this] {
+        DateTimeLanguageEntry(options_, Language()).defTimeFmt = FormatIndex();
+        Refresh();
+    });
+    connect(editButton, &QPushButton::clicked, this, [this] { EditFormat(); });
+    connect(restoreButton, &QPushButton::clicked, this, [this] {
+        if (ShowMessageBox("Do you want to restore the original date/time formats for the selected language?",
+                TMessageKind::Confirm, mbYesNo)
+            != mrYes)
+            return;
+        const int32_t language = Language();
+        std::erase_if(
+            options_.languages, [language](const TDateTimeLanguage& e) { return e.lang == language; });
+        Refresh();
+    });
+    FitAboveButtons(*this, layout, 520, 360);
     // The button row was made first: the first control, not OK, takes the keys when the dialog opens.
     formatList->setFocus();
 }
@@ -281,15 +313,135 @@ int TDateTimeForm::FormatIndex() const
     return formatList->currentRow();
 }
 
+bool TDateTimeForm::SelectionIsTime() const
+{
+    size_t firstTime = 0;
+    BuiltInDateTimeFormats(Language(), firstTime);
+    return FormatIndex() >= int(firstTime);
+}
+
+// The formats of the language in the chosen case, the defaults marked "D" and "T" in bold; the
+// buttons follow the selection.
 void TDateTimeForm::Refresh()
 {
     const int row = std::max(0, formatList->currentRow());
+    const QSignalBlocker blocker(formatList);
     formatList->clear();
     size_t firstTime = 0;
-    const std::vector<std::u16string> formats = DateTimeFormatList(Language(), firstTime);
-    for (size_t i = 0; i < formats.size(); ++i)
-        formatList->addItem(Q(FormatDateTimeText(Language(), int(i), moment_, caseBox->currentIndex())));
+    const int32_t language = Language();
+    const std::vector<std::u16string> formats = DateTimeFormatList(options_, language, firstTime);
+    const int defaultDate = DefaultDateTimeFormat(options_, language, false);
+    const int defaultTime = DefaultDateTimeFormat(options_, language, true);
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const bool time = i >= firstTime;
+        const QString marker = int(i) == defaultDate ? QStringLiteral("D")
+            : int(i) == defaultTime                  ? QStringLiteral("T")
+                                                     : QStringLiteral(" ");
+        auto* item = new QListWidgetItem(marker + QStringLiteral("   ")
+            + Q(FormatDateTimePicture(language, formats[i], time, moment_, caseBox->currentIndex())));
+        if (marker != QStringLiteral(" ")) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            item->setToolTip(time ? QStringLiteral("Default time format for the selected language")
+                                  : QStringLiteral("Default date format for the selected language"));
+        } else if (i < 2) {
+            item->setToolTip(i == 0 ? QStringLiteral("\"Short Date\" format from the regional settings")
+                                    : QStringLiteral("\"Long Date\" format from the regional settings"));
+        }
+        formatList->addItem(item);
+    }
     formatList->setCurrentRow(std::min(row, formatList->count() - 1));
+    const int current = FormatIndex();
+    const bool time = SelectionIsTime();
+    defaultDateButton->setEnabled(current >= 0 && !time && current != defaultDate);
+    defaultTimeButton->setEnabled(current >= 0 && time && current != defaultTime);
+    editButton->setEnabled(current > 1);
+    restoreButton->setEnabled(DateTimeLanguageChanged(options_, language));
+}
+
+void TDateTimeForm::EditFormat()
+{
+    const int index = FormatIndex();
+    if (index <= 1)
+        return;
+    size_t firstTime = 0;
+    const int32_t language = Language();
+    const std::vector<std::u16string> formats = DateTimeFormatList(options_, language, firstTime);
+    TEditDateFormatForm form(formats[size_t(index)], size_t(index) >= firstTime, language, moment_, this);
+    if (form.exec() != 1)
+        return;
+    const std::vector<std::u16string> builtIn = BuiltInDateTimeFormats(language, firstTime);
+    TDateTimeLanguage& entry = DateTimeLanguageEntry(options_, language);
+    entry.overrides.resize(builtIn.size());
+    // A text equal to the built-in one is no edit.
+    entry.overrides[size_t(index)]
+        = form.Format() == builtIn[size_t(index)] ? std::u16string() : form.Format();
+    Refresh();
+}
+
+// --- Edit Date/Time Format ---
+
+namespace {
+
+constexpr const char* kDateLegend
+    = "d\tday of the month (1-31)\r\ndd\tday of the month (01-31)\r\n"
+      "ddd\tabbreviated day name\r\ndddd\tfull day name\r\n"
+      "M\tmonth (1-12)\r\nMM\tmonth (01-12)\r\nMMM\tabbreviated month name\r\n"
+      "MMMM\tfull month name\r\nyy\tyear (00-99)\r\nyyyy\tyear (four digits)\r\n"
+      "'text'\ttext shown as it stands\r\n";
+constexpr const char* kTimeLegend
+    = "h\thour (1-12)\r\nhh\thour (01-12)\r\nH\thour (0-23)\r\nHH\thour (00-23)\r\n"
+      "m\tminute (0-59)\r\nmm\tminute (00-59)\r\ns\tsecond (0-59)\r\n"
+      "ss\tsecond (00-59)\r\ntt\tAM or PM";
+constexpr int kMaxFormatLength = 100;
+
+} // namespace
+
+TEditDateFormatForm::TEditDateFormatForm(
+    const std::u16string& format, bool time, int32_t language, double moment, QWidget* parent)
+    : TStdDlgForm(parent)
+    , time_(time)
+    , language_(language)
+    , moment_(moment)
+{
+    setWindowTitle(QStringLiteral("Edit Date/Time Format"));
+    auto* layout = new QGridLayout(this);
+    auto* formatLabel = new QLabel(QStringLiteral("&Format:"), this);
+    formatEdit = new QLineEdit(Q(format), this);
+    formatEdit->setMaxLength(kMaxFormatLength);
+    formatLabel->setBuddy(formatEdit);
+    preview = new QLabel(this);
+    legend = new QLabel(this);
+    const QString text
+        = QString::fromUtf8(time ? kTimeLegend : (std::string(kDateLegend) + kTimeLegend).c_str());
+    legend->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    layout->addWidget(formatLabel, 0, 0);
+    layout->addWidget(formatEdit, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Preview:"), this), 1, 0);
+    layout->addWidget(preview, 1, 1);
+    layout->addWidget(legend, 2, 0, 1, 2);
+    auto update
+        = [this] { preview->setText(Q(FormatDateTimePicture(language_, Format(), time_, moment_, 0))); };
+    connect(formatEdit, &QLineEdit::textChanged, this, update);
+    update();
+    FitAboveButtons(*this, layout, 360, 0);
+    formatEdit->setFocus();
+}
+
+std::u16string TEditDateFormatForm::Format() const
+{
+    return U(formatEdit->text());
+}
+
+void TEditDateFormatForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() == 1 && DlgButtons().LastClicked() != dbkCancel && Format().empty()) {
+        ShowMessageBox("This value cannot be blank.", TMessageKind::Error, mbOK);
+        SetModalResult(0);
+        formatEdit->setFocus();
+    }
 }
 
 // --- Field ---
@@ -752,6 +904,7 @@ void RunDateTime(QWidget* parent)
     TDateTimeForm form(*doc, FieldClockNow(), parent);
     if (form.exec() != 1 || TargetDoc() != doc || form.FormatIndex() < 0)
         return;
+    GetConfigMan().dateTime = form.Options();
     TDateTimeChoice& choice = DateTimeChoice();
     choice.LetterCase = form.caseBox->currentIndex();
     choice.AsField = form.updateBox->isChecked();

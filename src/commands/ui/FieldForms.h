@@ -7,6 +7,7 @@
 #include "commands/ui/StdDlgForm.h"
 #include "document/fields/FieldInstructions.h"
 #include "editing/notes/NoteChoices.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <string>
 #include <vector>
@@ -33,12 +34,40 @@ public:
     QListWidget* formatList = nullptr;
     QComboBox* caseBox = nullptr;
     QCheckBox* updateBox = nullptr;
+    QPushButton* defaultDateButton = nullptr;
+    QPushButton* defaultTimeButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* restoreButton = nullptr;
     int32_t Language() const;
     int FormatIndex() const;
+    // The formats as the dialog left them (edited texts, defaults), stored by the caller on OK.
+    const TDateTimeOptions& Options() const { return options_; }
 
 private:
     void Refresh();
+    void EditFormat();
+    bool SelectionIsTime() const;
     TDoc& doc_;
+    double moment_;
+    TDateTimeOptions options_;
+};
+
+// Edits one date or time format: the picture, its preview in the language and the legend.
+class TEditDateFormatForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TEditDateFormatForm(
+        const std::u16string& format, bool time, int32_t language, double moment, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    std::u16string Format() const;
+
+    QLineEdit* formatEdit = nullptr;
+    QLabel* preview = nullptr;
+    QLabel* legend = nullptr;
+
+private:
+    bool time_;
+    int32_t language_;
     double moment_;
 };
 

@@ -36,7 +36,8 @@ std::u16string RangeText(const TDoc& doc, const TTextRange& range)
 {
     if (range.Start.Par != range.End.Par)
         return {};
-    return GetParTextSpan(doc, { range.Start.Par, range.Start.Offset, range.End.Offset - range.Start.Offset }, tfPlain);
+    return GetParTextSpan(
+        doc, { range.Start.Par, range.Start.Offset, range.End.Offset - range.Start.Offset }, tfPlain);
 }
 
 } // namespace
@@ -57,8 +58,9 @@ std::vector<TNoteChoice> NoteChoices(TDoc& doc)
         else if (mark->Kind == mkNoteReference && mark->Partner)
             references.push_back(mark.get());
     }
-    std::sort(references.begin(), references.end(),
-        [](const TField* a, const TField* b) { return ComparePositions(a->Range.Start, b->Range.Start) < 0; });
+    std::sort(references.begin(), references.end(), [](const TField* a, const TField* b) {
+        return ComparePositions(a->Range.Start, b->Range.Start) < 0;
+    });
     std::vector<TNoteChoice> choices;
     for (TField* reference : references) {
         const TField& note = *reference->Partner;
@@ -69,7 +71,8 @@ std::vector<TNoteChoice> NoteChoices(TDoc& doc)
         int32_t from = start.Offset;
         if (const auto it = numberEnds.find({ start.Par, start.Offset }); it != numberEnds.end())
             from = it->second;
-        std::u16string text = Trimmed(RangeText(doc, { { start.Par, from }, { start.Par, par->CharCount - 1 } }));
+        std::u16string text
+            = Trimmed(RangeText(doc, { { start.Par, from }, { start.Par, par->CharCount - 1 } }));
         if (!(reference->MarkFlags & mfAutoNumbered))
             text = u"[" + Trimmed(RangeText(doc, reference->Range)) + u"] " + text;
         if (text.size() > kLabelLength)
@@ -88,7 +91,8 @@ std::vector<TNoteChoice> NoteChoices(TDoc& doc)
 std::u16string NoteRefBookmark(TDoc& doc, TField& reference)
 {
     for (const auto& mark : doc.Marks)
-        if (mark && mark->Kind == mkBookmark && ComparePositions(mark->Range.Start, reference.Range.Start) <= 0
+        if (mark && mark->Kind == mkBookmark
+            && ComparePositions(mark->Range.Start, reference.Range.Start) <= 0
             && ComparePositions(reference.Range.End, mark->Range.End) <= 0)
             return mark->Text;
     std::u16string name;
