@@ -227,6 +227,29 @@ TEST_F(ReferenceDialogsTest, DateFormatsAreEditedMadeDefaultAndRestored)
     GetConfigMan().dateTime = saved;
 }
 
+TEST_F(ReferenceDialogsTest, InsertPageNumbersFromItsDialogAndItsRefusal)
+{
+    const auto saved = GetConfigMan().General().insPgNum;
+    OnModal<TPageNumForm>([](TPageNumForm& form) {
+        form.positionBox->setCurrentIndex(1);
+        form.alignmentBox->setCurrentIndex(1);
+        form.firstPageBox->setChecked(true);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertPageNumbers);
+    ASSERT_EQ(Fields(ftPage), 1);
+    EXPECT_EQ(GetConfigMan().General().insPgNum, (std::array<uint8_t, 3> { 1, 1, 1 }));
+    EXPECT_TRUE(messages.shown.empty());
+
+    OpenText("footer.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\footer\\pard Draft\\par}\\f0 Text\\par}");
+    OnModal<TPageNumForm>([](TPageNumForm& form) { form.DlgButtons().Button(dbkOK)->click(); });
+    RunCommand(cmInsertPageNumbers);
+    EXPECT_EQ(Fields(ftPage), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Page numbers cannot be inserted automatically", 0), 0u);
+    GetConfigMan().General().insPgNum = saved;
+}
+
 TEST_F(ReferenceDialogsTest, FieldDialogComposesTheSwitches)
 {
     doc->Caret = { 1, 0, 0, 0 };

@@ -15,6 +15,7 @@
 #include "editing/fields/FieldUpdate.h"
 #include "editing/marks/Hyperlinks.h"
 #include "editing/marks/MarkList.h"
+#include "editing/sections/PageNumbers.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
@@ -24,6 +25,7 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/texts/UiTexts.h"
 #include "services/units/ScreenUnits.h"
 
 #include <QButtonGroup>
@@ -892,6 +894,52 @@ void TIndexForm::UpdatePreview()
     preview->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+// --- Insert Page Numbers ---
+
+TPageNumForm::TPageNumForm(const std::array<uint8_t, 3>& settings, QWidget* parent)
+    : TStdDlgForm(parent)
+{
+    setWindowTitle(QStringLiteral("Insert Page Numbers"));
+    auto* layout = new QGridLayout(this);
+    positionBox = new QComboBox(this);
+    positionBox->addItems(
+        { QStringLiteral("Top of page (Header)"), QStringLiteral("Bottom of page (Footer)") });
+    positionBox->setCurrentIndex(std::min<int>(settings[0], 1));
+    firstPageBox = new QCheckBox(QStringLiteral("&Show number on first page"), this);
+    firstPageBox->setChecked(settings[2] != 0);
+    alignmentBox = new QComboBox(this);
+    alignmentBox->addItems({ QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right"),
+        QStringLiteral("Inside"), QStringLiteral("Outside") });
+    alignmentBox->setCurrentIndex(std::min<int>(settings[1], 4));
+    formatButton = new QPushButton(QStringLiteral("&Format..."), this);
+    formatButton->setAutoDefault(false);
+    auto* positionLabel = new QLabel(QStringLiteral("&Position:"), this);
+    positionLabel->setBuddy(positionBox);
+    auto* alignmentLabel = new QLabel(QStringLiteral("&Alignment:"), this);
+    alignmentLabel->setBuddy(alignmentBox);
+    layout->addWidget(positionLabel, 0, 0);
+    layout->addWidget(positionBox, 0, 1);
+    layout->addWidget(firstPageBox, 1, 1);
+    layout->addWidget(alignmentLabel, 2, 0);
+    layout->addWidget(alignmentBox, 2, 1);
+    layout->addWidget(formatButton, 3, 1, Qt::AlignLeft);
+    // The numbering format is its own command: the button runs it when the program offers it.
+    TCommandManager* commands = Commands();
+    formatButton->setEnabled(commands && commands->IsCommandEnabled(cmPageNumberingFormat));
+    connect(formatButton, &QPushButton::clicked, this, [commands] {
+        if (commands)
+            commands->Execute(cmPageNumberingFormat);
+    });
+    FitAboveButtons(*this, layout, 385, 158);
+    positionBox->setFocus();
+}
+
+std::array<uint8_t, 3> TPageNumForm::Settings() const
+{
+    return { uint8_t(positionBox->currentIndex()), uint8_t(alignmentBox->currentIndex()),
+        uint8_t(firstPageBox->isChecked() ? 1 : 0) };
+}
+
 // --- The commands ---
 
 namespace {
@@ -1074,6 +1122,26 @@ void RunIndexAutoMark(QWidget* parent)
         ShowInfoBoxFmtInt("New entries added: %d", added);
 }
 
+// Insert Page Numbers: refused, before the dialog, when the headers and footers of both positions
+// hold text of the user's; after it when those of the chosen one do.
+void RunInsertPageNumbers(QWidget* parent)
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return;
+    std::array<uint8_t, 3>& settings = GetConfigMan().General().insPgNum;
+    TPageNumForm form(settings, parent);
+    if (form.exec() != 1 || TargetDoc() != doc)
+        return;
+    settings = form.Settings();
+    TPageNumberPlacement placement;
+    placement.Bottom = settings[0] != 0;
+    placement.Alignment = settings[1];
+    placement.FirstPage = settings[2] != 0;
+    if (!InsertPageNumbers(*doc, placement))
+        ShowInfoBox(UiText(kTextPageNumbersNeedEmptyHeaders));
+}
+
 void OpenHyperlinks()
 {
     TDoc* doc = TargetDoc();
@@ -1109,6 +1177,7 @@ void InstallFieldCommandUi(QWidget& parent)
     for (const int id : { kNewIndexEntry, kNewIndexEntryToo })
         commands->RegisterHandler(id, [owner](int) { RunIndexEntry(owner.data()); });
     commands->RegisterHandler(cmIndexAutoMark, [owner](int) { RunIndexAutoMark(owner.data()); });
+    commands->RegisterHandler(cmInsertPageNumbers, [owner](int) { RunInsertPageNumbers(owner.data()); });
     commands->RegisterHandler(kOpenHyperlink, [](int) { OpenHyperlinks(); });
     commands->RegisterHandler(kLinkForward, [](int) {
         TDoc* doc = TargetDoc();

@@ -9,6 +9,7 @@
 #include "editing/notes/NoteChoices.h"
 #include "services/settings/SettingsRecords.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -164,9 +165,23 @@ private:
     TIndexOptions base_;
 };
 
+// Insert Page Numbers: where the numbers go, their alignment and whether the first page shows one.
+class TPageNumForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    // `settings`: position (0 top, 1 bottom), alignment (0-4), first page (0 or 1).
+    TPageNumForm(const std::array<uint8_t, 3>& settings, QWidget* parent = nullptr);
+    std::array<uint8_t, 3> Settings() const;
+
+    QComboBox* positionBox = nullptr;
+    QCheckBox* firstPageBox = nullptr;
+    QComboBox* alignmentBox = nullptr;
+    QPushButton* formatButton = nullptr;
+};
+
 // Registers Date & Time (3520), Insert field (3630), Modify field (4930), Index (5295, 5330), New
-// index entry (5300, 5301), Index AutoMark (5303) and the link commands that open addresses (4545,
-// 4547).
+// index entry (5300, 5301), Index AutoMark (5303), Insert Page Numbers (15750) and the link commands that
+// open addresses (4545, 4547).
 void InstallFieldCommandUi(QWidget& parent);
 
 } // namespace vel

@@ -122,6 +122,21 @@ void TChangePageParamsOperation::Undo()
     KeepSelectionAfterEdit(Doc);
 }
 
+TPageParams UnsetPageParams()
+{
+    TPageParams request {};
+    uint8_t* out = reinterpret_cast<uint8_t*>(&request);
+    for (const TFieldSpan& f : kRequestFields) {
+        if (f.Width == 1) {
+            out[f.Offset] = 0x80;
+        } else {
+            const uint32_t unset = 0x80000000u;
+            std::memcpy(out + f.Offset, &unset, 4);
+        }
+    }
+    return request;
+}
+
 void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange* range)
 {
     std::vector<TSection*> sections;

@@ -29,6 +29,8 @@ public:
 // The worker of dcChangePageSettings: the set fields of `settings` (0x80000000 and 0x80 keep a value)
 // given to every section of the range (of the selection, else of the caret).
 void ChangePageSettings(TDoc& doc, const TPageParams& settings, const TTextRange* range);
+// A request that keeps every value: set the fields to change, then run dcChangePageSettings.
+TPageParams UnsetPageParams();
 
 void RegisterPageCommands();
 

@@ -37,6 +37,7 @@ inline constexpr int kTextReenterPassword = 2275;
 inline constexpr int kTextPasswordsDiffer = 2276;
 inline constexpr int kTextBlankValue = 2277;
 inline constexpr int kTextClipBankName = 1565;
+inline constexpr int kTextPageNumbersNeedEmptyHeaders = 315;
 
 // True when the id is in the text-id table (only those can be translated).
 bool IsTextId(int id);
