@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class QScrollBar;
-
 namespace vel {
 
 class TDoc;
@@ -24,6 +22,7 @@ class TDocForm;
 class TDocInputState;
 class TMainForm2;
 class TRuler;
+class TScrollBarEx;
 
 // The area the document is painted into. Its paint handler lets the view painter draw the damaged
 // region into the service bitmap and copies those pixels to the screen; the system caret is drawn
@@ -155,6 +154,7 @@ protected:
 private:
     friend class TDocClient;
     void TraceViewPlace();
+    void TraceVerticalBar();
     void OnVerticalScroll(int value);
     void OnThumbTrack(int value);
     void OnHorizontalScroll(int value);
@@ -166,8 +166,8 @@ private:
     TDocView* view_;
     TRuler* horizontalRuler_;
     TRuler* verticalRuler_;
-    QScrollBar* verticalBar_;
-    QScrollBar* horizontalBar_;
+    TScrollBarEx* verticalBar_;
+    TScrollBarEx* horizontalBar_;
     TSplitPane* inactivePane_ = nullptr;
     QWidget* splitter_ = nullptr;
     TDocFormParts parts_;
@@ -179,6 +179,7 @@ private:
     bool inCaretUpdate_ = false;
     bool closing_ = false;
     std::string tracedPlace_;
+    std::string tracedBar_;
 };
 
 // The engine's window interface of a document, forwarding to its form while the form exists.

@@ -10,7 +10,7 @@
 #include "editing/selection/SelectionQueries.h"
 #include "services/settings/ConfigMan.h"
 
-#include <QScrollBar>
+#include "commands/ui/ScrollBarEx.h"
 
 namespace vel {
 namespace {
@@ -28,10 +28,10 @@ constexpr const char* kOnePage = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Se
 
 class ViewScrollingTest : public test::DocWindowTest {
 protected:
-    QScrollBar* Bar(Qt::Orientation orientation) const
+    TScrollBarEx* Bar(Qt::Orientation orientation) const
     {
-        for (QScrollBar* bar : form->findChildren<QScrollBar*>())
-            if (bar->orientation() == orientation)
+        for (TScrollBarEx* bar : form->findChildren<TScrollBarEx*>())
+            if (bar->Orientation() == orientation)
                 return bar;
         return nullptr;
     }
@@ -47,10 +47,10 @@ TEST_F(ViewScrollingTest, At200PercentTheHorizontalBarReachesThePagesRightEdge)
     ASSERT_EQ(doc->Zoom, 200);
     EXPECT_NEAR(GetPageViewRect(*doc, 0).Width(), 2 * width100, 2);
     EXPECT_TRUE(form->Parts().horizontalBar);
-    QScrollBar* bar = Bar(Qt::Horizontal);
+    TScrollBarEx* bar = Bar(Qt::Horizontal);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
-    bar->setValue(bar->maximum());
+    bar->SetPosition(bar->LastPosition());
     Settle();
     // Scrolled fully right, the page's right edge is in the document area: no line is cut off.
     EXPECT_GE(doc->ScrollPos[0] + form->DocAreaWidth(), GetPageViewRect(*doc, 0).right);
@@ -61,15 +61,15 @@ TEST_F(ViewScrollingTest, TheVerticalThumbOfAOnePageDocumentScrollsItsWay)
     OpenText("one.rtf", kOnePage);
     form->ApplyZoom(200);
     Settle();
-    QScrollBar* bar = Bar(Qt::Vertical);
+    TScrollBarEx* bar = Bar(Qt::Vertical);
     ASSERT_NE(bar, nullptr);
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_GT(bar->LastPosition(), 0);
     const int32_t top = doc->ScrollPos[1];
-    bar->setValue(bar->maximum() / 2);
+    bar->SetPosition(bar->LastPosition() / 2);
     Settle();
     EXPECT_GT(doc->ScrollPos[1], top);
-    EXPECT_EQ(doc->ScrollPos[1], bar->value());
-    bar->setValue(0);
+    EXPECT_EQ(doc->ScrollPos[1], bar->Position());
+    bar->SetPosition(0);
     Settle();
     EXPECT_EQ(doc->ScrollPos[1], 0);
 }
