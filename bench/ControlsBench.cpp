@@ -37,7 +37,8 @@ void FillTree(TTreeNode& root, int nodes)
 {
     int data = 0;
     while (data < nodes) {
-        TTreeNode& chapter = root.Add(u"Chapter heading " + std::u16string(1, u'A' + data % 26), data++);
+        const char16_t letter = char16_t(u'A' + data % 26);
+        TTreeNode& chapter = root.Add(u"Chapter heading " + std::u16string(1, letter), data++);
         for (int s = 0; s < 9 && data < nodes; ++s) {
             TTreeNode& section = chapter.Add(u"Section heading text", data++);
             for (int d = 0; d < 3 && data < nodes; ++d)

@@ -143,7 +143,8 @@ void THyperBox::FormatText(int width, int* scrollPosition)
         widest_ = std::max(widest_, line.width);
     links_ = CollectHyperLinks(Text);
     formatted_ = true;
-    UpdateHover(mapFromGlobal(QCursor::pos()));
+    if (underMouse())
+        UpdateHover(mapFromGlobal(QCursor::pos()));
     if (!Updating)
         update();
 }

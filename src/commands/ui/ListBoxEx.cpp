@@ -36,6 +36,8 @@ bool TListBoxEx::NeedsScrolling() const
 void TListBoxEx::UpdateScrollBar()
 {
     pending_ = false;
+    // The list lays its items out lazily; the bar needs their heights and the list's own range now.
+    executeDelayedItemsLayout();
     const int rows = VisibleRows();
     if (flow() != QListView::TopToBottom || isWrapping() || count() <= rows) {
         bar_->hide();

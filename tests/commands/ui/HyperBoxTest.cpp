@@ -3,6 +3,7 @@
 #include "commands/ui/SharedGlyphs.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,10 @@ TEST_F(HyperBoxTest, TheHoveredLinkIsDrawnInTheHoverColour)
     box.ApplyColors(ControlColorsFor(RGBColor(255, 255, 255)));
     box.Text = MakeHyperBoxLink(3, u"WWWWWW");
     box.FormatText();
+    // The pointer of an earlier test may still rest over the box: it leaves first.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&box, &leave);
+    ASSERT_EQ(box.HoveredLink(), nullptr);
     const auto countColour = [&](TColor c) {
         const QImage image = box.grab().toImage();
         int n = 0;

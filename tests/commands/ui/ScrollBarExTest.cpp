@@ -35,8 +35,9 @@ TEST_F(ScrollBarExTest, AHeldArrowStepsOnceThenRepeatsAfterHalfASecond)
     EXPECT_EQ(bar.Position(), 1) << "one step at the press";
     QTest::qWait(300);
     // Unless the machine stalled, the repeat has not begun yet at 300 ms.
-    if (clock.elapsed() < 450)
+    if (clock.elapsed() < 450) {
         EXPECT_EQ(bar.Position(), 1);
+    }
     QTest::qWait(700);
     const int held = bar.Position();
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, Centre(spSecondArrow));

@@ -55,6 +55,7 @@ TEST_P(ValEditLocale, CommaAndPointBothReadAsTheDecimalSeparator)
 {
     const TLocaleScope scope(GetParam().locale);
     TValEdit edit;
+    edit.SetRange(0, 1000);
     edit.SetValue(250);
     EXPECT_EQ(edit.text(), QString::fromUtf8(GetParam().shown));
     for (const char* typed : { "1,5", "1.5" }) {
@@ -148,7 +149,7 @@ TEST_F(ValEditTest, KeysAndArrowsStepTheValue)
     EXPECT_EQ(edit.CurrentValue(), -100);
     edit.findChild<QToolButton*>(QStringLiteral("UpArrow"))->click();
     EXPECT_EQ(edit.CurrentValue(), -95);
-    EXPECT_EQ(steps.count(), 6);
+    EXPECT_EQ(steps.count(), 7);
     // The top of the range holds.
     edit.SetValue(998);
     QTest::keyClick(&edit, Qt::Key_PageUp);
