@@ -154,6 +154,32 @@ TEST(SharedGlyphsTest, NarrowCellsThenWideOnes)
     EXPECT_TRUE(MakeSharedGlyphImage(500).isNull());
 }
 
+TEST(SharedGlyphsTest, PreviewsAreDrawnAgainInTheNewColourModeOnceFreed)
+{
+    TColorSchemeOptions& scheme = GetConfigMan().colorScheme;
+    const int32_t mode = scheme.currentMode;
+    scheme.currentMode = 0;
+    FreePictureLayoutPreviews();
+    CreatePictureLayoutPreviews();
+    EXPECT_EQ(WrappingPreview(4).size(), QSize(36, 36));
+    EXPECT_EQ(PositionPreview(8).size(), QSize(40, 56));
+    const QColor light = WrappingPreview(4).pixelColor(0, 0);
+    EXPECT_EQ(light, QColor(255, 255, 255)) << "the page colour of the light mode";
+    // In line (0) the picture stands at the left; behind text (5) the lines cover it, in front (6)
+    // it covers them: the two differ where the picture meets the lines.
+    EXPECT_NE(WrappingPreview(5), WrappingPreview(6));
+    scheme.currentMode = 1;
+    EXPECT_EQ(WrappingPreview(4).pixelColor(0, 0), light) << "kept until freed";
+    FreePictureLayoutPreviews();
+    const TControlColors dark = CurrentControlColors();
+    EXPECT_EQ(WrappingPreview(4).pixelColor(0, 0),
+        QColor(ColorRed(dark.background), ColorGreen(dark.background), ColorBlue(dark.background)));
+    // The position previews carry a frame; the top-left preview's picture sits top left.
+    EXPECT_NE(PositionPreview(0), PositionPreview(8));
+    scheme.currentMode = mode;
+    FreePictureLayoutPreviews();
+}
+
 TEST_F(HyperBoxTest, PicturesLightenWhenActiveAndInvertInTheDarkMode)
 {
     // The first opaque pixel of a glyph, as the box draws it.
