@@ -74,6 +74,37 @@ TEST_F(ViewScrollingTest, TheVerticalThumbOfAOnePageDocumentScrollsItsWay)
     EXPECT_EQ(doc->ScrollPos[1], 0);
 }
 
+// The thumb dragged with the mouse scrolls the document; the browse buttons come and go with their
+// option and run the browse commands.
+TEST_F(ViewScrollingTest, TheThumbDragsTheViewAndTheBrowseButtonsFollowTheirOption)
+{
+    OpenText("pages.rtf", kPages);
+    PaginateToEnd(*doc);
+    Settle();
+    TScrollBarEx* bar = Bar(Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->Layout().Shows(spExtraMiddle)) << "the navigation option is on by default";
+    const QPoint grab = bar->PartRect(spThumb).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(bar, grab + QPoint(0, bar->height()));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, bar->height()));
+    Settle();
+    EXPECT_EQ(bar->Position(), bar->LastPosition());
+    EXPECT_EQ(doc->ScrollPos[1], bar->Position()) << "the view follows the thumb";
+    EXPECT_GT(doc->ScrollPos[1], 0);
+
+    int32_t& flags = GetConfigMan().General().flagsDOn;
+    const int32_t saved = flags;
+    flags &= ~(1 << 9);
+    form->Relayout();
+    EXPECT_FALSE(bar->Layout().Shows(spExtraMiddle));
+    EXPECT_FALSE(bar->Layout().Shows(spExtraFirst));
+    flags = saved;
+    form->Relayout();
+    EXPECT_TRUE(bar->Layout().Shows(spExtraFirst));
+}
+
 TEST_F(ViewScrollingTest, TheStatusBarsPageFollowsPageDownAndScrolling)
 {
     OpenText("pages.rtf", kPages);
