@@ -6,6 +6,7 @@
 #include "app/Ruler.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "app/splitview/SplitViewControls.h"
+#include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/ScrollBarEx.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QToolTip>
 
@@ -52,6 +54,9 @@ constexpr int kEventClosingDocument = 2040;
 // last active document.
 constexpr int32_t kDOnViewModeOfLastDoc = 1 << 4;
 constexpr int32_t kDOnViewModeOfLastTextDoc = 1 << 5;
+// The commands that choose what Previous and Next browse by (find, graphic, heading ... table).
+constexpr int kFirstBrowseObjectCommand = cmFindPanel; // browse by Find
+constexpr int kLastBrowseObjectCommand = cmTable; // browse by table
 // The navigation tool in the vertical scroll bar: its three browse buttons.
 constexpr int32_t kDOnScrollBarBrowseButtons = 1 << 9;
 
@@ -1003,6 +1008,34 @@ TDocForm* DocFormOf(const TDoc& doc)
 {
     const auto* window = dynamic_cast<const TDocWindow*>(doc.Form.get());
     return window ? window->Form() : nullptr;
+}
+
+void InstallBrowseObjectCommand()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands || commands->HasHandler(cmSelectBrowseObject))
+        return;
+    commands->RegisterHandler(cmSelectBrowseObject, [commands](int) {
+        TDoc* doc = commands->GetTargetDoc();
+        TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
+        if (!form)
+            return;
+        TScrollBarEx& bar = form->VerticalBar();
+        auto* menu = new QMenu(&bar);
+        menu->setObjectName(QStringLiteral("BrowseObjectMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const int current = CurrentBrowseObject();
+        for (int id = kFirstBrowseObjectCommand; id <= kLastBrowseObjectCommand; ++id) {
+            QAction* action = menu->addAction(QString::fromStdString(commands->GetCommandName(id)));
+            action->setCheckable(true);
+            action->setChecked(id - kFirstBrowseObjectCommand == current);
+            QObject::connect(action, &QAction::triggered, menu, [id] { RunCommand(id); });
+        }
+        // Its right edge at the button's left edge, its top at the button's top.
+        const QRect button = bar.PartRect(spExtraMiddle);
+        const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
+        menu->popup(QPoint(at.x() - menu->sizeHint().width(), at.y()));
+    });
 }
 
 } // namespace vel

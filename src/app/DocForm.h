@@ -87,6 +87,7 @@ public:
     TDoc* Doc() const { return doc_; }
     TMainForm2& MainForm() const { return mainForm_; }
     TDocView& View() const { return *view_; }
+    TScrollBarEx& VerticalBar() const { return *verticalBar_; }
     bool InPaint() const { return view_->InPaint(); }
     // The document lets go of the window: the window forgets it and goes away.
     void Detach();
@@ -245,5 +246,9 @@ private:
 
 // The window of a document (null for a document without a Qt window).
 TDocForm* DocFormOf(const TDoc& doc);
+
+// "Select browse object" (4227): the kinds of object that Previous and Next browse by, offered beside
+// the vertical bar's middle browse button of the target document's window.
+void InstallBrowseObjectCommand();
 
 } // namespace vel
