@@ -6,6 +6,10 @@
 #include "app/Ruler.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "app/splitview/SplitViewControls.h"
+#include "commands/handlers/NavigationHandlers.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/ui/QtMenus.h"
+#include "commands/ui/ScrollBarEx.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
@@ -18,6 +22,7 @@
 #include "editing/input/ScrollHint.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/graphics/ServiceBitmap.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
@@ -27,8 +32,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
 #include <QToolTip>
 
 #include <optional>
@@ -49,6 +54,11 @@ constexpr int kEventClosingDocument = 2040;
 // last active document.
 constexpr int32_t kDOnViewModeOfLastDoc = 1 << 4;
 constexpr int32_t kDOnViewModeOfLastTextDoc = 1 << 5;
+// The commands that choose what Previous and Next browse by (find, graphic, heading ... table).
+constexpr int kFirstBrowseObjectCommand = cmFindPanel; // browse by Find
+constexpr int kLastBrowseObjectCommand = cmTable; // browse by table
+// The navigation tool in the vertical scroll bar: its three browse buttons.
+constexpr int32_t kDOnScrollBarBrowseButtons = 1 << 9;
 
 bool ProgramEnding()
 {
@@ -336,17 +346,40 @@ TDocForm::TDocForm(TDoc& doc, TMainForm2& mainForm)
     view_->setObjectName(QStringLiteral("DocView"));
     horizontalRuler_ = new TRuler(*this, Qt::Horizontal, client_);
     verticalRuler_ = new TRuler(*this, Qt::Vertical, client_);
-    verticalBar_ = new QScrollBar(Qt::Vertical, client_);
-    horizontalBar_ = new QScrollBar(Qt::Horizontal, client_);
-    for (QScrollBar* bar : { verticalBar_, horizontalBar_ }) {
+    verticalBar_ = new TScrollBarEx(Qt::Vertical, client_);
+    horizontalBar_ = new TScrollBarEx(Qt::Horizontal, client_);
+    verticalBar_->setObjectName(QStringLiteral("VerticalScrollBar"));
+    horizontalBar_->setObjectName(QStringLiteral("HorizontalScrollBar"));
+    for (TScrollBarEx* bar : { verticalBar_, horizontalBar_ }) {
         bar->hide();
-        bar->setFocusPolicy(Qt::NoFocus);
+        // The bars' context menus offer to hide them.
+        const char* menu = bar == verticalBar_ ? "VSCRLBAR" : "HSCRLBAR";
+        bar->OnContextMenu = [bar, menu](const QPoint& at) {
+            auto* popup = new TQtMenu(menu, bar);
+            popup->Popup(at);
+        };
     }
     input_ = new TDocInputState(*this);
-    connect(verticalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnVerticalScroll);
-    connect(horizontalBar_, &QScrollBar::valueChanged, this, &TDocForm::OnHorizontalScroll);
-    connect(verticalBar_, &QScrollBar::sliderMoved, this, &TDocForm::OnThumbTrack);
-    connect(verticalBar_, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+    connect(verticalBar_, &TScrollBarEx::Changed, this, &TDocForm::OnVerticalScroll);
+    connect(horizontalBar_, &TScrollBarEx::Changed, this, &TDocForm::OnHorizontalScroll);
+    connect(verticalBar_, &TScrollBarEx::ThumbMoved, this, &TDocForm::OnThumbTrack);
+    connect(verticalBar_, &TScrollBarEx::Released, this, [this] {
+        QToolTip::hideText();
+        TraceVerticalBar();
+    });
+    // The browse buttons: previous object, choose the kind of object, next object.
+    connect(verticalBar_, &TScrollBarEx::ButtonClicked, this, [](int part) {
+        RunCommand(part == spExtraFirst ? cmBrowsePrevious
+                : part == spExtraMiddle ? cmSelectBrowseObject
+                                        : cmBrowseNext);
+    });
+    verticalBar_->PartHint = [](uint8_t part) {
+        const int command = part == spExtraFirst ? cmBrowsePrevious
+            : part == spExtraMiddle              ? cmSelectBrowseObject
+            : part == spExtraLast                ? cmBrowseNext
+                                                 : 0;
+        return command ? QString::fromStdString(GetCommandManager()->GetCommandName(command)) : QString();
+    };
     setWidget(client_);
     setFocusProxy(view_);
 }
@@ -386,6 +419,8 @@ void TDocForm::ArrangeParts(const QRect& client)
     if (parts_.horizontalBar)
         horizontalBar_->setGeometry(ToQRect(parts_.horizontalBarRect));
     verticalBar_->setVisible(parts_.verticalBar);
+    const bool browseButtons = GetConfigMan().General().flagsDOn & kDOnScrollBarBrowseButtons;
+    verticalBar_->SetAvailableParts(kArrowParts | (browseButtons ? kExtraButtonParts : 0));
     if (parts_.verticalBar)
         verticalBar_->setGeometry(ToQRect(parts_.verticalBarRect));
     horizontalRuler_->setVisible(parts_.horizontalRuler);
@@ -429,6 +464,26 @@ void TDocForm::Relayout()
     view_->update();
     RepaintRulers();
     TraceViewPlace();
+    TraceVerticalBar();
+}
+
+void TDocForm::TraceVerticalBar()
+{
+    // Where the vertical bar lies and what it shows once the user lets go of it: a test driving the
+    // program from outside learns from this where the thumb is and where the view has scrolled to.
+    if (!verticalBar_->isVisible())
+        return;
+    const QPoint origin = verticalBar_->mapTo(window(), QPoint(0, 0));
+    const std::string place = std::to_string(origin.x()) + "," + std::to_string(origin.y()) + " size "
+        + std::to_string(verticalBar_->width()) + "x" + std::to_string(verticalBar_->height()) + " thumb "
+        + std::to_string(verticalBar_->PartRect(spThumb).top()) + " position "
+        + std::to_string(verticalBar_->Position()) + " max " + std::to_string(verticalBar_->Maximum())
+        + " page " + std::to_string(verticalBar_->Page()) + " parts "
+        + std::to_string(verticalBar_->AvailableParts());
+    if (place == tracedBar_)
+        return;
+    tracedBar_ = place;
+    Trace("vertical bar of " + windowTitle().toStdString() + " at " + place);
 }
 
 void TDocForm::TraceViewPlace()
@@ -522,15 +577,21 @@ void TDocForm::SetScrollBars(int32_t viewWidth, int32_t viewHeight, int32_t page
     viewHeight_ = viewHeight;
     state |= dfsMovingScrollBars;
     const int32_t areaW = DocAreaWidth(), areaH = DocAreaHeight();
-    verticalBar_->setRange(0, std::max(0, viewHeight - areaH));
-    verticalBar_->setPageStep(std::max(1, pageY));
-    verticalBar_->setSingleStep(std::max(1, areaH / 20));
-    horizontalBar_->setRange(0, std::max(0, viewWidth - areaW));
-    horizontalBar_->setPageStep(std::max(1, pageX));
-    horizontalBar_->setSingleStep(std::max(1, areaW / 20));
+    // A bar's maximum is the last pixel and its page the visible part, so that its last position
+    // shows the end of the view at the bottom of the window.
+    for (TScrollBarEx* bar : { verticalBar_, horizontalBar_ }) {
+        const bool vertical = bar == verticalBar_;
+        const int32_t extent = vertical ? viewHeight : viewWidth;
+        const int32_t visible = vertical ? areaH : areaW;
+        bar->SaveRange();
+        bar->SetRange(0, std::max(0, extent - 1));
+        bar->SetPage(std::max(1, visible));
+        bar->SetSteps(std::max(1, visible / 20), std::max(1, vertical ? pageY : pageX));
+        bar->UpdateIfRangeChanged();
+    }
     if (doc_) {
-        verticalBar_->setValue(doc_->ScrollPos[1]);
-        horizontalBar_->setValue(doc_->ScrollPos[0]);
+        verticalBar_->SetPositionQuiet(doc_->ScrollPos[1]);
+        horizontalBar_->SetPositionQuiet(doc_->ScrollPos[0]);
     }
     state &= ~dfsMovingScrollBars;
     if (!IsReady() || arranging_)
@@ -561,8 +622,8 @@ void TDocForm::ScheduleRearrange()
 void TDocForm::SetScrollPosition(int32_t x, int32_t y)
 {
     state |= dfsMovingScrollBars;
-    horizontalBar_->setValue(x);
-    verticalBar_->setValue(y);
+    horizontalBar_->SetPositionQuiet(x);
+    verticalBar_->SetPositionQuiet(y);
     state &= ~dfsMovingScrollBars;
     if (IsReady() && view_->CaretVisible())
         PlaceSystemCaret(*doc_);
@@ -574,8 +635,8 @@ void TDocForm::SetScrollPosition(int32_t x, int32_t y)
 
 void TDocForm::ScrollPosition(int32_t& x, int32_t& y) const
 {
-    x = horizontalBar_->value();
-    y = verticalBar_->value();
+    x = horizontalBar_->Position();
+    y = verticalBar_->Position();
 }
 
 void TDocForm::OnVerticalScroll(int value)
@@ -590,7 +651,7 @@ void TDocForm::OnThumbTrack(int value)
     if (!IsReady())
         return;
     // Near the end of what is laid out, a quarter more of the document is paginated.
-    if (value > verticalBar_->maximum() * 9 / 10 && !doc_->Flag(TModeFlag::PaginationComplete)) {
+    if (value > verticalBar_->Maximum() / 10 * 9 && !doc_->Flag(TModeFlag::PaginationComplete)) {
         const int32_t count = PageCount(*doc_);
         Paginate(*doc_, count, count + std::max(1, count / 4));
     }
@@ -947,6 +1008,34 @@ TDocForm* DocFormOf(const TDoc& doc)
 {
     const auto* window = dynamic_cast<const TDocWindow*>(doc.Form.get());
     return window ? window->Form() : nullptr;
+}
+
+void InstallBrowseObjectCommand()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands || commands->HasHandler(cmSelectBrowseObject))
+        return;
+    commands->RegisterHandler(cmSelectBrowseObject, [commands](int) {
+        TDoc* doc = commands->GetTargetDoc();
+        TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
+        if (!form)
+            return;
+        TScrollBarEx& bar = form->VerticalBar();
+        auto* menu = new QMenu(&bar);
+        menu->setObjectName(QStringLiteral("BrowseObjectMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const int current = CurrentBrowseObject();
+        for (int id = kFirstBrowseObjectCommand; id <= kLastBrowseObjectCommand; ++id) {
+            QAction* action = menu->addAction(QString::fromStdString(commands->GetCommandName(id)));
+            action->setCheckable(true);
+            action->setChecked(id - kFirstBrowseObjectCommand == current);
+            QObject::connect(action, &QAction::triggered, menu, [id] { RunCommand(id); });
+        }
+        // Its right edge at the button's left edge, its top at the button's top.
+        const QRect button = bar.PartRect(spExtraMiddle);
+        const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
+        menu->popup(QPoint(at.x() - menu->sizeHint().width(), at.y()));
+    });
 }
 
 } // namespace vel

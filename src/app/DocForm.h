@@ -14,8 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class QScrollBar;
-
 namespace vel {
 
 class TDoc;
@@ -24,6 +22,7 @@ class TDocForm;
 class TDocInputState;
 class TMainForm2;
 class TRuler;
+class TScrollBarEx;
 
 // The area the document is painted into. Its paint handler lets the view painter draw the damaged
 // region into the service bitmap and copies those pixels to the screen; the system caret is drawn
@@ -88,6 +87,7 @@ public:
     TDoc* Doc() const { return doc_; }
     TMainForm2& MainForm() const { return mainForm_; }
     TDocView& View() const { return *view_; }
+    TScrollBarEx& VerticalBar() const { return *verticalBar_; }
     bool InPaint() const { return view_->InPaint(); }
     // The document lets go of the window: the window forgets it and goes away.
     void Detach();
@@ -155,6 +155,7 @@ protected:
 private:
     friend class TDocClient;
     void TraceViewPlace();
+    void TraceVerticalBar();
     void OnVerticalScroll(int value);
     void OnThumbTrack(int value);
     void OnHorizontalScroll(int value);
@@ -166,8 +167,8 @@ private:
     TDocView* view_;
     TRuler* horizontalRuler_;
     TRuler* verticalRuler_;
-    QScrollBar* verticalBar_;
-    QScrollBar* horizontalBar_;
+    TScrollBarEx* verticalBar_;
+    TScrollBarEx* horizontalBar_;
     TSplitPane* inactivePane_ = nullptr;
     QWidget* splitter_ = nullptr;
     TDocFormParts parts_;
@@ -179,6 +180,7 @@ private:
     bool inCaretUpdate_ = false;
     bool closing_ = false;
     std::string tracedPlace_;
+    std::string tracedBar_;
 };
 
 // The engine's window interface of a document, forwarding to its form while the form exists.
@@ -244,5 +246,9 @@ private:
 
 // The window of a document (null for a document without a Qt window).
 TDocForm* DocFormOf(const TDoc& doc);
+
+// "Select browse object" (4227): the kinds of object that Previous and Next browse by, offered beside
+// the vertical bar's middle browse button of the target document's window.
+void InstallBrowseObjectCommand();
 
 } // namespace vel

@@ -115,6 +115,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
     InstallZoomCommands(*form);
+    InstallBrowseObjectCommand();
     InstallDefaultLanguageCommand(*form);
     return form;
 }

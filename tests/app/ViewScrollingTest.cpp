@@ -10,7 +10,11 @@
 #include "editing/selection/SelectionQueries.h"
 #include "services/settings/ConfigMan.h"
 
-#include <QScrollBar>
+#include "commands/handlers/NavigationHandlers.h"
+#include "commands/ui/ScrollBarEx.h"
+#include "services/CommandIds.h"
+
+#include <QMenu>
 
 namespace vel {
 namespace {
@@ -28,10 +32,10 @@ constexpr const char* kOnePage = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Se
 
 class ViewScrollingTest : public test::DocWindowTest {
 protected:
-    QScrollBar* Bar(Qt::Orientation orientation) const
+    TScrollBarEx* Bar(Qt::Orientation orientation) const
     {
-        for (QScrollBar* bar : form->findChildren<QScrollBar*>())
-            if (bar->orientation() == orientation)
+        for (TScrollBarEx* bar : form->findChildren<TScrollBarEx*>())
+            if (bar->Orientation() == orientation)
                 return bar;
         return nullptr;
     }
@@ -47,10 +51,10 @@ TEST_F(ViewScrollingTest, At200PercentTheHorizontalBarReachesThePagesRightEdge)
     ASSERT_EQ(doc->Zoom, 200);
     EXPECT_NEAR(GetPageViewRect(*doc, 0).Width(), 2 * width100, 2);
     EXPECT_TRUE(form->Parts().horizontalBar);
-    QScrollBar* bar = Bar(Qt::Horizontal);
+    TScrollBarEx* bar = Bar(Qt::Horizontal);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
-    bar->setValue(bar->maximum());
+    bar->SetPosition(bar->LastPosition());
     Settle();
     // Scrolled fully right, the page's right edge is in the document area: no line is cut off.
     EXPECT_GE(doc->ScrollPos[0] + form->DocAreaWidth(), GetPageViewRect(*doc, 0).right);
@@ -61,17 +65,70 @@ TEST_F(ViewScrollingTest, TheVerticalThumbOfAOnePageDocumentScrollsItsWay)
     OpenText("one.rtf", kOnePage);
     form->ApplyZoom(200);
     Settle();
-    QScrollBar* bar = Bar(Qt::Vertical);
+    TScrollBarEx* bar = Bar(Qt::Vertical);
     ASSERT_NE(bar, nullptr);
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_GT(bar->LastPosition(), 0);
     const int32_t top = doc->ScrollPos[1];
-    bar->setValue(bar->maximum() / 2);
+    bar->SetPosition(bar->LastPosition() / 2);
     Settle();
     EXPECT_GT(doc->ScrollPos[1], top);
-    EXPECT_EQ(doc->ScrollPos[1], bar->value());
-    bar->setValue(0);
+    EXPECT_EQ(doc->ScrollPos[1], bar->Position());
+    bar->SetPosition(0);
     Settle();
     EXPECT_EQ(doc->ScrollPos[1], 0);
+}
+
+// The thumb dragged with the mouse scrolls the document; the browse buttons come and go with their
+// option and run the browse commands.
+TEST_F(ViewScrollingTest, TheThumbDragsTheViewAndTheBrowseButtonsFollowTheirOption)
+{
+    OpenText("pages.rtf", kPages);
+    PaginateToEnd(*doc);
+    Settle();
+    TScrollBarEx* bar = Bar(Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->Layout().Shows(spExtraMiddle)) << "the navigation option is on by default";
+    const QPoint grab = bar->PartRect(spThumb).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(bar, grab + QPoint(0, bar->height()));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grab + QPoint(0, bar->height()));
+    Settle();
+    EXPECT_EQ(bar->Position(), bar->LastPosition());
+    EXPECT_EQ(doc->ScrollPos[1], bar->Position()) << "the view follows the thumb";
+    EXPECT_GT(doc->ScrollPos[1], 0);
+
+    int32_t& flags = GetConfigMan().General().flagsDOn;
+    const int32_t saved = flags;
+    flags &= ~(1 << 9);
+    form->Relayout();
+    EXPECT_FALSE(bar->Layout().Shows(spExtraMiddle));
+    EXPECT_FALSE(bar->Layout().Shows(spExtraFirst));
+    flags = saved;
+    form->Relayout();
+    EXPECT_TRUE(bar->Layout().Shows(spExtraFirst));
+}
+
+// The middle browse button offers what Previous and Next browse by; a choice sets it.
+TEST_F(ViewScrollingTest, TheMiddleBrowseButtonChoosesTheBrowseObject)
+{
+    OpenText("pages.rtf", kPages);
+    Settle();
+    TScrollBarEx* bar = Bar(Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->Layout().Shows(spExtraMiddle));
+    const int before = CurrentBrowseObject();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(spExtraMiddle).center());
+    auto* menu = bar->findChild<QMenu*>(QStringLiteral("BrowseObjectMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 13);
+    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Heading"));
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(CurrentBrowseObject(), 2);
+    menu->close();
+    // Back to what the other tests expect.
+    RunCommand(cmFindPanel + before);
+    EXPECT_EQ(CurrentBrowseObject(), before);
 }
 
 TEST_F(ViewScrollingTest, TheStatusBarsPageFollowsPageDownAndScrolling)

@@ -1,88 +1,86 @@
 #include "commands/ui/UpDownEdit.h"
 
-#include "services/MessageBox.h"
-
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QToolButton>
 #include <QWheelEvent>
-#include <algorithm>
 
 namespace vel {
 
-namespace {
-// More digits than any range of the program's dialogs needs; it also keeps the value within int.
-constexpr int kMaxDigits = 9;
-} // namespace
-
 TUpDownEdit::TUpDownEdit(QWidget* parent)
-    : QLineEdit(parent)
+    : TValEdit(parent)
 {
-    setMaxLength(kMaxDigits + 1);
+    SetRange(1, 100);
+    SetSepDigits(0);
+    // The arrows sit inside the edit's frame, so that they follow its Enabled and Visible states and
+    // move with it wherever a layout puts it.
+    upButton_ = new QToolButton(this);
+    downButton_ = new QToolButton(this);
+    upButton_->setArrowType(Qt::UpArrow);
+    downButton_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : { upButton_, downButton_ }) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::ArrowCursor);
+        button->setAutoRepeat(true);
+        button->setAutoRaise(true);
+    }
+    upButton_->setObjectName(QStringLiteral("UpArrow"));
+    downButton_->setObjectName(QStringLiteral("DownArrow"));
+    connect(upButton_, &QToolButton::clicked, this, [this] { Step(Increment); });
+    connect(downButton_, &QToolButton::clicked, this, [this] { Step(-Increment); });
 }
 
-void TUpDownEdit::SetRange(int min, int max)
+void TUpDownEdit::Step(int delta)
 {
-    Min = min;
-    Max = std::max(min, max);
-}
-
-std::optional<int> TUpDownEdit::Value() const
-{
-    QString digits = text().trimmed();
-    if (!digits.isEmpty() && AllowedPrefixes.contains(digits[0]))
-        digits.remove(0, 1);
-    if (digits.isEmpty() || digits.size() > kMaxDigits)
-        return std::nullopt;
-    for (const QChar c : digits)
-        if (!c.isDigit() || c.unicode() > u'9')
-            return std::nullopt;
-    const int value = digits.toInt();
-    if (value < Min || value > Max)
-        return std::nullopt;
-    return value;
-}
-
-void TUpDownEdit::SetValue(int value)
-{
-    setText(QString::number(std::clamp(value, Min, Max)));
-}
-
-QString TUpDownEdit::RangeMessage() const
-{
-    return QStringLiteral("Please enter a number between %1 and %2.").arg(Min).arg(Max);
-}
-
-bool TUpDownEdit::ValidateOrBlank()
-{
-    if (text().trimmed().isEmpty() || IsValid())
-        return true;
-    ShowWarningBox(RangeMessage().toStdString());
-    setFocus();
-    selectAll();
-    return false;
-}
-
-void TUpDownEdit::Step(int direction)
-{
-    const std::optional<int> value = Value();
-    SetValue(value ? *value + direction * Increment : (direction > 0 ? Min : Max));
-    selectAll();
+    const bool plusBefore = text().startsWith(u'+');
+    SetValue(StepValText(CurrentValue(), delta, Min, Max));
+    // A "+" typed as a relative move (the Go To window) stays when the arrows are used.
+    if (plusBefore && !hasFocus() && !text().startsWith(u'+'))
+        setText(QStringLiteral("+") + text());
+    if (hasFocus())
+        selectAll();
+    Q_EMIT Stepped();
 }
 
 void TUpDownEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        Step(event->key() == Qt::Key_Up ? 1 : -1);
+    int unit = 1;
+    for (int i = 0; i < SepDigits(); ++i)
+        unit *= 10;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        Step(Increment);
         return;
+    case Qt::Key_Down:
+        Step(-Increment);
+        return;
+    case Qt::Key_PageUp:
+        Step(unit);
+        return;
+    case Qt::Key_PageDown:
+        Step(-unit);
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
     }
-    QLineEdit::keyPressEvent(event);
 }
 
 void TUpDownEdit::wheelEvent(QWheelEvent* event)
 {
     if (event->angleDelta().y() != 0)
-        Step(event->angleDelta().y() > 0 ? 1 : -1);
+        Step(event->angleDelta().y() > 0 ? Increment : -Increment);
     event->accept();
+}
+
+void TUpDownEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int width = std::max(12, height() * 2 / 3);
+    const int inner = height() - 2 * frame;
+    upButton_->setGeometry(this->width() - frame - width, frame, width, inner / 2);
+    downButton_->setGeometry(this->width() - frame - width, frame + inner / 2, width, inner - inner / 2);
+    setTextMargins(0, 0, width, 0);
 }
 
 } // namespace vel

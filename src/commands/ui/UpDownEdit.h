@@ -1,42 +1,41 @@
-// The validated number edit: a line edit that takes whole numbers within a range, steps them with the
-// Up and Down keys and the mouse wheel, and, asked by its dialog before OK, shows the range message
-// and keeps the focus when its text is not a number of that range. A blank text is allowed: dialogs
-// use it for "not set" or, as the Go To window does, for "the next item".
+// The validated number edit with up and down arrows: the arrows, the Up and Down keys and the mouse
+// wheel step the value by Increment, Page Up and Page Down by one whole unit. The value snaps to a
+// multiple of the step. Asked by its dialog before OK, it shows what is wrong with the text and keeps
+// the focus. A blank text is allowed: dialogs use it for "not set" or, as the Go To window does, for
+// "the next item".
+//
+// Unlike the plain TValEdit it starts with whole numbers (no decimals) from 1 to 100, stepping by
+// one, as the dialogs that count things want; a measure edit sets its decimals and unit.
 #pragma once
 
-#include "commands/ui/FormEx.h"
+#include "commands/ui/ValEdit.h"
 
-#include <QLineEdit>
-#include <optional>
+class QToolButton;
 
 namespace vel {
 
-class TUpDownEdit final : public QLineEdit, public IValidatedInput {
+class TUpDownEdit final : public TValEdit {
     Q_OBJECT
 public:
     explicit TUpDownEdit(QWidget* parent = nullptr);
 
-    int Min = 1;
-    int Max = 100;
     int Increment = 1;
-    // Extra characters the text may start with (the Go To window's "+" and "-").
-    QString AllowedPrefixes;
 
-    void SetRange(int min, int max);
-    // The number, when the text (after an allowed prefix) is one within the range.
-    std::optional<int> Value() const;
-    bool IsValid() const { return Value().has_value(); }
-    void SetValue(int value);
-    bool ValidateOrBlank() override;
-    // The range message the edit shows for a bad value.
-    QString RangeMessage() const;
+    // Moves the value by delta, snapped to a multiple of it, within the range.
+    void Step(int delta);
+
+Q_SIGNALS:
+    // After every step.
+    void Stepped();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Step(int direction);
+    QToolButton* upButton_;
+    QToolButton* downButton_;
 };
 
 } // namespace vel
