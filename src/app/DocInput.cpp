@@ -3,6 +3,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/docwindow/DocContextMenu.h"
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "commands/manager/CommandManager.h"
@@ -44,6 +45,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QInputMethodEvent>
@@ -650,6 +652,13 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers(), event.position().toPoint());
         return true;
     }
+    if (event.button() == Qt::RightButton) {
+        // Any running mouse operation ends; the Easy Hand returns to the normal tool.
+        st.leftDown = st.pressPending = false;
+        if (tool != 0 && IsCommandEnabled(cmNormalTool))
+            RunCommand(cmNormalTool);
+        return ShowDocContextMenuAt(form, p);
+    }
     if (event.button() != Qt::LeftButton)
         return false;
     if (tool == kToolEasyHand) {
@@ -1061,7 +1070,15 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     case QEvent::Wheel:
         return Wheel(form, static_cast<QWheelEvent&>(event));
     case QEvent::KeyPress:
+        if (static_cast<QKeyEvent&>(event).key() == Qt::Key_Menu
+            && !static_cast<QKeyEvent&>(event).modifiers())
+            return ShowDocContextMenuAtCaret(form);
         return KeyPress(form, static_cast<QKeyEvent&>(event));
+    case QEvent::ContextMenu:
+        // A right click was handled on its press; the keyboard's own menu request opens at the caret.
+        if (static_cast<QContextMenuEvent&>(event).reason() == QContextMenuEvent::Keyboard)
+            return ShowDocContextMenuAtCaret(form);
+        return true;
     case QEvent::KeyRelease:
         return KeyRelease(form, static_cast<QKeyEvent&>(event));
     case QEvent::InputMethod:
