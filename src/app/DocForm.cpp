@@ -443,6 +443,12 @@ void TDocForm::TraceViewPlace()
         return;
     tracedPlace_ = place;
     Trace("document view of " + windowTitle().toStdString() + " at " + place);
+    if (horizontalRuler_->isVisible()) {
+        const QPoint ruler = horizontalRuler_->mapTo(window(), QPoint(0, 0));
+        Trace("horizontal ruler of " + windowTitle().toStdString() + " at " + std::to_string(ruler.x()) + ","
+            + std::to_string(ruler.y()) + " size " + std::to_string(horizontalRuler_->width()) + "x"
+            + std::to_string(horizontalRuler_->height()));
+    }
 }
 
 void TDocForm::SetDocArea(int32_t width, int32_t height)
@@ -500,6 +506,8 @@ void TDocForm::UpdateCaret()
         ShowCaret();
     }
     inCaretUpdate_ = false;
+    // The rulers follow the caret's paragraph, section and cell (redrawn only when those changed).
+    RepaintRulers();
 }
 
 void TDocForm::HideCaret()
@@ -615,10 +623,8 @@ void TDocForm::OnHorizontalScroll(int value)
 
 void TDocForm::RepaintRulers()
 {
-    if (horizontalRuler_->isVisible())
-        horizontalRuler_->update();
-    if (verticalRuler_->isVisible())
-        verticalRuler_->update();
+    horizontalRuler_->Refresh();
+    verticalRuler_->Refresh();
 }
 
 TRect TDocForm::NormalRect() const
