@@ -7,6 +7,7 @@
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/menus/ContextMenus.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
@@ -48,11 +49,13 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace vel {
@@ -1062,6 +1065,30 @@ TDocInputState::TDocInputState(TDocForm& form)
     connect(&panTimer, &QTimer::timeout, this, [this] { PanTick(form_); });
 }
 
+// The hint over a link, a note reference or the gap between pages; none while a mouse operation
+// runs or a tool other than the normal one is active.
+bool ShowDocHint(TDocForm& form, QHelpEvent& event)
+{
+    TDoc& doc = *form.Doc();
+    const TDocInputState& st = State(form);
+    if (st.leftDown || st.middlePanning || st.handPanning || MouseTool(doc) != 0 || QWidget::mouseGrabber()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const THitRecord hit = HitAt(form, event.pos());
+    int delayMs = 0;
+    const std::u16string text = DocHintText(
+        doc, hit.Character.Par != kNoHitPar ? hit.Character : hit.Position, hit.InPageGap, delayMs);
+    if (text.empty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QString shown = QString::fromStdU16String(text);
+    shown.replace(QChar('\r'), QChar('\n'));
+    QToolTip::showText(event.globalPos(), shown, &form.View());
+    return true;
+}
+
 bool TranslateDocInput(TDocForm& form, QEvent& event)
 {
     if (!form.IsReady())
@@ -1074,6 +1101,8 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
             && !static_cast<QKeyEvent&>(event).modifiers())
             return ShowDocContextMenuAtCaret(form);
         return KeyPress(form, static_cast<QKeyEvent&>(event));
+    case QEvent::ToolTip:
+        return ShowDocHint(form, static_cast<QHelpEvent&>(event));
     case QEvent::ContextMenu:
         // A right click was handled on its press; the keyboard's own menu request opens at the caret.
         if (static_cast<QContextMenuEvent&>(event).reason() == QContextMenuEvent::Keyboard)

@@ -105,14 +105,27 @@ TEST_F(DocContextMenuTest, OnAHyperlinkInATocTheFieldMenusStandTogether)
 {
     OpenText("menus.rtf", kRtf);
     std::vector<int> shown;
-    OnPopup([&](QMenu& menu) { shown = TopLevel(menu); });
+    bool tocAfterLink = false;
+    OnPopup([&](QMenu& menu) {
+        shown = TopLevel(menu);
+        // The TOC menu is one submenu ("Table Of Contents") right after the hyperlink's.
+        QAction* previous = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (!action->isVisible())
+                continue;
+            if (previous && previous->data().toInt() == cmHyperlinkSubmenu && action->menu())
+                for (QAction* item : action->menu()->actions())
+                    tocAfterLink = tocAfterLink || item->data().toInt() == cmModifyTableOfContents;
+            previous = action;
+        }
+    });
     RightClick(ParStarting("Entry"), 2);
     const auto field = std::find(shown.begin(), shown.end(), cmFieldSubmenu);
     ASSERT_NE(field, shown.end());
-    ASSERT_LT(field + 2, shown.end());
-    EXPECT_EQ(*(field - 1), 0);
+    ASSERT_LT(field + 1, shown.end());
+    EXPECT_EQ(*(field - 1), 0) << "a separator before the group";
     EXPECT_EQ(*(field + 1), cmHyperlinkSubmenu);
-    EXPECT_EQ(*(field + 2), cmModifyTableOfContents);
+    EXPECT_TRUE(tocAfterLink);
 }
 
 TEST_F(DocContextMenuTest, TheMenuKeyShowsTheMenuOfTheCaretsPlace)

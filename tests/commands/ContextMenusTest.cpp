@@ -1,8 +1,8 @@
 // The document window's context menu chosen the way the program chooses it: an RTF file read by the
 // load method, a right click at a text position (or the menu key at the caret), the mask of named
 // menus that follows and the merged menu built from it; the spelling menu with a fake spellchecker.
-#include "commands/LoadedDocCommandTest.h"
 #include "commands/menus/ContextMenus.h"
+#include "commands/LoadedDocCommandTest.h"
 #include "document/doc/Doc.h"
 #include "document/model/CompoundFragment.h"
 #include "document/pictures/Shape.h"
@@ -20,7 +20,8 @@ constexpr std::string_view kRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
       "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
       "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
-      "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\'95;}{\\levelnumbers;}"
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\'95;}{"
+      "\\levelnumbers;}"
       "\\fi-360\\li720}\\listid2}}"
       "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
       "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
@@ -47,15 +48,15 @@ TEST_P(ContextMenuEntriesTest, SeparatorsStandBetweenMenusButNotInsideTheFieldGr
 INSTANTIATE_TEST_SUITE_P(Masks, ContextMenuEntriesTest,
     ::testing::Values(TEntriesCase { cxClipboard | cxTextFormat | cxNumberList | cxTable,
                           { "CLIPBRD", "-", "TXTFMT", "-", "NLIST", "-", "TABLE" } },
-        TEntriesCase { cxClipboard | cxField | cxHyperlink | cxToc,
-            { "CLIPBRD", "-", "FIELD", "HLINK", "TOC" } },
+        TEntriesCase {
+            cxClipboard | cxField | cxHyperlink | cxToc, { "CLIPBRD", "-", "FIELD", "HLINK", "TOC" } },
         TEntriesCase { cxHyperlink | cxToc | cxIndex, { "HLINK", "TOC", "-", "INDEX" } },
         // TOC right after a menu other than FIELD or HLINK keeps its separator.
         TEntriesCase { cxClipboard | cxToc, { "CLIPBRD", "-", "TOC" } },
         TEntriesCase { 0xFFFF,
-            { "CLIPBRD", "-", "TXTFMT", "-", "PIC", "-", "HR", "-", "FIELD", "HLINK", "TOC", "-", "FOOTNOTE", "-",
-                "ENDNOTE", "-", "FOOTENDNOTE", "-", "BLIST", "-", "NLIST", "-", "TABLE", "-", "INDEX", "-",
-                "HEADING", "-", "DROPCAP" } }));
+            { "CLIPBRD", "-", "TXTFMT", "-", "PIC", "-", "HR", "-", "FIELD", "HLINK", "TOC", "-", "FOOTNOTE",
+                "-", "ENDNOTE", "-", "FOOTENDNOTE", "-", "BLIST", "-", "NLIST", "-", "TABLE", "-", "INDEX",
+                "-", "HEADING", "-", "DROPCAP" } }));
 
 TEST(ContextMenuBuild, MergesTheNamedMenusIntoOneModel)
 {
@@ -88,7 +89,8 @@ protected:
         ADD_FAILURE() << "no paragraph starts with " << words;
         return 0;
     }
-    TContextChoice RightClickAt(int32_t par, int32_t offset, const std::function<bool(TDoc&)>& speller = nullptr)
+    TContextChoice RightClickAt(
+        int32_t par, int32_t offset, const std::function<bool(TDoc&)>& speller = nullptr)
     {
         TContextSpot spot;
         spot.Position = spot.Character = { par, offset, 0, 0 };
@@ -102,7 +104,8 @@ TEST_F(ContextMenusTest, TheMaskFollowsWhatLiesUnderThePointer)
     // A numbered item inside a table: its list menu and the table's, each group separated.
     const uint32_t cell = RightClickAt(ParStarting("Numbered"), 2).Mask;
     EXPECT_EQ(cell, cxClipboard | cxTextFormat | cxNumberList | cxTable);
-    EXPECT_EQ(ContextMenuEntries(cell), (std::vector<std::string> { "CLIPBRD", "-", "TXTFMT", "-", "NLIST", "-", "TABLE" }));
+    EXPECT_EQ(ContextMenuEntries(cell),
+        (std::vector<std::string> { "CLIPBRD", "-", "TXTFMT", "-", "NLIST", "-", "TABLE" }));
     EXPECT_EQ(RightClickAt(ParStarting("Bullet"), 2).Mask, cxClipboard | cxTextFormat | cxBulletList);
     // A hyperlink field inside a TOC: FIELD (the link is the field under the pointer), HLINK and TOC.
     const uint32_t link = RightClickAt(ParStarting("Entry"), 2).Mask;
@@ -145,7 +148,8 @@ TEST_F(ContextMenusTest, TheMenuKeyWithAShapeSelectedAndNoTextShowsThePictureMen
     TContextSpot spot;
     spot.FromKeyboard = true;
     spot.Position = loaded->Caret;
-    EXPECT_EQ(ChooseContextMenu(*loaded, spot, nullptr).Mask & (cxPicture | cxTextFormat), uint32_t(cxPicture));
+    EXPECT_EQ(
+        ChooseContextMenu(*loaded, spot, nullptr).Mask & (cxPicture | cxTextFormat), uint32_t(cxPicture));
     loaded->SelectedShapes.clear();
 }
 
@@ -171,6 +175,41 @@ TEST_F(ContextMenusTest, TheTableMenuSelectsTheCaretsCellColumnRowAndTable)
             EXPECT_LT(selection[selection.Count() - 1].End.Par, second) << c.id;
         }
     }
+}
+
+TEST_F(ContextMenusTest, HintsNameTheLinkTheNoteAndTheWhiteSpace)
+{
+    int delay = 0;
+    EXPECT_EQ(DocHintText(*loaded, { 0, 0, 0, 0 }, true, delay), u"Double-click to hide white space");
+    EXPECT_EQ(delay, 200);
+    EXPECT_EQ(DocHintText(*loaded, { ParStarting("Plain"), 2, 0, 0 }, false, delay), u"");
+    // The footnote's text (its paragraph starts with the note number).
+    const std::u16string note = DocHintText(*loaded, { ParStarting("Noted"), 5, 0, 0 }, false, delay);
+    EXPECT_NE(note.find(u"The note."), std::u16string::npos);
+    EXPECT_EQ(delay, 50);
+}
+
+class ContextHintsTest : public LoadedDocCommandTest { };
+
+TEST_F(ContextHintsTest, ALinksTipOrAddressAndALongNoteCutAt1024)
+{
+    const std::string note(1200, 'n');
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 "
+            "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a\" \\\\o \"Tip text\"}{\\fldrslt "
+            "Tipped}} and "
+            "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/b\"}{\\fldrslt Plain}}\\par "
+            "Noted{\\super\\chftn{\\footnote\\pard{\\super\\chftn} "
+        + note + "}} text\\par}");
+    int delay = 0;
+    // A screen tip is the hint; with Ctrl+Click following links, the hint says so.
+    const std::u16string tipped = DocHintText(*loaded, { 0, 2, 0, 0 }, false, delay);
+    EXPECT_EQ(tipped.substr(0, 8), u"Tip text");
+    EXPECT_EQ(tipped.substr(8), u"\r\rUse Ctrl+Click to follow hyperlink");
+    const std::u16string plain = DocHintText(*loaded, { 0, 14, 0, 0 }, false, delay);
+    EXPECT_EQ(plain.substr(0, 21), u"https://example.org/b");
+    const std::u16string cut = DocHintText(*loaded, { 1, 5, 0, 0 }, false, delay);
+    ASSERT_EQ(cut.size(), 1024u + 3);
+    EXPECT_EQ(cut.substr(1024), u"...");
 }
 
 } // namespace

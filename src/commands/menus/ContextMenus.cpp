@@ -3,10 +3,12 @@
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/lists/AutoList.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
+#include "document/text/TextExtraction.h"
 #include "editing/input/ShapeMouse.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
@@ -20,9 +22,9 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kContextMenuNames[kContextMenuCount] = { "CLIPBRD", "TXTFMT", "PIC", "HR", "FIELD",
-    "HLINK", "TOC", "FOOTNOTE", "ENDNOTE", "FOOTENDNOTE", "BLIST", "NLIST", "TABLE", "INDEX", "HEADING",
-    "DROPCAP" };
+constexpr const char* kContextMenuNames[kContextMenuCount]
+    = { "CLIPBRD", "TXTFMT", "PIC", "HR", "FIELD", "HLINK", "TOC", "FOOTNOTE", "ENDNOTE", "FOOTENDNOTE",
+          "BLIST", "NLIST", "TABLE", "INDEX", "HEADING", "DROPCAP" };
 
 // "Disabled" in the Edit options' collapsible-headings choice.
 constexpr int32_t kCollapsibleHeadingsOff = 2;
@@ -46,7 +48,110 @@ bool CaretAtParEnd(const TDoc& doc)
     return par && doc.Caret.Offset >= par->CharCount - 1;
 }
 
+// The View flag that hides the white space between pages; the Edit flag "Ctrl+Click follows
+// hyperlinks".
+constexpr int32_t kViewHideWhiteSpace = 0x8;
+constexpr int32_t kEditCtrlClickFollows = 0x8000;
+constexpr size_t kLinkHintLimit = 128;
+constexpr size_t kNoteHintLimit = 1024;
+// A note's hint shows its first paragraph and at most this many after it.
+constexpr int32_t kNoteHintPars = 16;
+
+std::u16string Trimmed(std::u16string text)
+{
+    auto space = [](char16_t c) { return c <= u' '; };
+    while (!text.empty() && space(text.back()))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && space(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+// The text of a paragraph range (without its end mark).
+std::u16string ParText(TDoc& doc, int32_t par, int32_t from, int32_t to)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p)
+        return {};
+    to = std::min(to, p->CharCount - 1);
+    if (to <= from)
+        return {};
+    return GetRangeTextInPar(doc, { { par, from, 0, 0 }, { par, to, 0, 0 } }, 0);
+}
+
+std::u16string LinkHint(TDoc& doc, const TField& link)
+{
+    std::u16string address, location, tip;
+    ParseHyperlinkInstruction(link.Text, address, location, &tip);
+    if (!tip.empty())
+        return tip;
+    if (!address.empty()) {
+        AppendLinkLocation(address, location);
+        return address;
+    }
+    if (location.empty())
+        return {};
+    std::u16string text;
+    if (TField* bookmark = BookmarkByName(doc, location)) {
+        const TTextRange range = MarkRange(doc, *bookmark);
+        int32_t end = range.End.Par == range.Start.Par ? range.End.Offset : INT32_MAX;
+        if (const TPar* p = doc.ParAt(range.Start.Par); p && ComparePositions(range.Start, range.End) != 0
+            && p->CharCount - 1 - range.Start.Offset <= 128)
+            end = p->CharCount - 1;
+        text = Trimmed(ParText(doc, range.Start.Par, range.Start.Offset, end));
+        if (text.size() > kLinkHintLimit)
+            text.resize(kLinkHintLimit);
+    }
+    return text.empty() ? u"#" + location : text;
+}
+
+std::u16string NoteHint(TDoc& doc, const TField& noteText)
+{
+    const TTextRange range = MarkRange(doc, noteText);
+    std::u16string text;
+    for (int32_t par = range.Start.Par; par <= range.End.Par && par <= range.Start.Par + kNoteHintPars;
+         ++par) {
+        if (par > range.Start.Par)
+            text += u'\r';
+        const int32_t from = par == range.Start.Par ? range.Start.Offset : 0;
+        const int32_t to = par == range.End.Par ? range.End.Offset : INT32_MAX;
+        text += ParText(doc, par, from, to);
+        if (text.size() > kNoteHintLimit)
+            break;
+    }
+    text = Trimmed(text);
+    if (text.size() > kNoteHintLimit) {
+        text.resize(kNoteHintLimit);
+        text += u"...";
+    }
+    return text;
+}
+
 } // namespace
+
+std::u16string DocHintText(TDoc& doc, const TTextPos& character, bool inPageGap, int& delayMs)
+{
+    delayMs = 50;
+    if (inPageGap) {
+        delayMs = 200;
+        return (GetConfigMan().View().flags & kViewHideWhiteSpace) ? u"Double-click to show white space"
+                                                                   : u"Double-click to hide white space";
+    }
+    if (character.Par < 0 || !doc.ParAt(character.Par))
+        return {};
+    if (TField* ref = FindMarkOfKindAt(doc, character, mkNoteReference); ref && ref->Partner)
+        return NoteHint(doc, *ref->Partner);
+    if (HasSelection(doc))
+        return {};
+    if (TField* link = FindFieldAt(doc, character, ftHyperlink)) {
+        std::u16string hint = LinkHint(doc, *link);
+        if (!hint.empty() && (GetConfigMan().Edit().flags & kEditCtrlClickFollows))
+            hint += u"\r\rUse Ctrl+Click to follow hyperlink";
+        return hint;
+    }
+    return {};
+}
 
 const char* ContextMenuName(int bit)
 {
@@ -94,7 +199,8 @@ uint32_t ContextListTableMask(TDoc& doc)
     return mask;
 }
 
-TContextChoice ChooseContextMenu(TDoc& doc, const TContextSpot& spot, const std::function<bool(TDoc&)>& misspelled)
+TContextChoice ChooseContextMenu(
+    TDoc& doc, const TContextSpot& spot, const std::function<bool(TDoc&)>& misspelled)
 {
     TContextChoice choice;
     if (spot.Position.Par < 0 && !spot.FloatingShape)
@@ -104,7 +210,8 @@ TContextChoice ChooseContextMenu(TDoc& doc, const TContextSpot& spot, const std:
     // On a field (a symbol is plain text here) the caret goes to it unless the selection holds it.
     uint8_t fieldCode = kAnyFieldCode;
     if (!spot.FloatingShape && !spot.FromKeyboard)
-        if (TField* field = FindFieldAt(doc, character, kAnyFieldCode); field && field->FieldType != ftSymbol) {
+        if (TField* field = FindFieldAt(doc, character, kAnyFieldCode);
+            field && field->FieldType != ftSymbol) {
             fieldCode = field->FieldType;
             if (!HasSelection(doc) || !SelectionContainsPos(doc, character)) {
                 if (!SameCaretPlace(doc.Caret, character))
@@ -166,7 +273,8 @@ std::vector<std::string> ContextMenuEntries(uint32_t mask)
             continue;
         const uint32_t value = 1u << bit;
         const bool joined = previous >= 0
-            && ((value == cxHyperlink && previous == 4) || (value == cxToc && (previous == 4 || previous == 5)));
+            && ((value == cxHyperlink && previous == 4)
+                || (value == cxToc && (previous == 4 || previous == 5)));
         if (previous >= 0 && !joined)
             entries.emplace_back("-");
         entries.emplace_back(kContextMenuNames[bit]);

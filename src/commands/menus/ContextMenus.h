@@ -71,12 +71,18 @@ struct TContextChoice {
 // click outside the selection puts the caret there; on an inline picture its character is selected;
 // on a floating shape it becomes the selected shape) and builds the mask. `misspelled` tells whether
 // the caret's word (or the selection) is a misspelled or doubled word the spelling menu serves.
-TContextChoice ChooseContextMenu(TDoc& doc, const TContextSpot& spot, const std::function<bool(TDoc&)>& misspelled);
+TContextChoice ChooseContextMenu(
+    TDoc& doc, const TContextSpot& spot, const std::function<bool(TDoc&)>& misspelled);
 
 // The menus of the mask in display order, "-" where a separator goes: before every menu after the
 // first, except HLINK right after FIELD and TOC right after FIELD or HLINK.
 std::vector<std::string> ContextMenuEntries(uint32_t mask);
 // The merged menu of the mask (its model's name is "CONTEXT").
 void BuildContextMenu(TMenu& menu, uint32_t mask);
+
+// The hint over a point of the text: a hyperlink's screen tip or address, a note reference's note
+// text (cut at 1024 characters with "..."), or in the gap between pages how a double click shows or
+// hides the white space; empty for none. `delayMs` gets the hint's timing value (50 or 200).
+std::u16string DocHintText(TDoc& doc, const TTextPos& character, bool inPageGap, int& delayMs);
 
 } // namespace vel
