@@ -623,8 +623,12 @@ void TDocForm::OnHorizontalScroll(int value)
 
 void TDocForm::RepaintRulers()
 {
-    horizontalRuler_->Refresh();
-    verticalRuler_->Refresh();
+    // One snapshot for both rulers; each redraws only when what it shows changed.
+    if (!IsReady() || (!horizontalRuler_->isVisible() && !verticalRuler_->isVisible()))
+        return;
+    const TRulerSnapshot snapshot = TakeRulerSnapshot(*doc_);
+    horizontalRuler_->Refresh(&snapshot);
+    verticalRuler_->Refresh(&snapshot);
 }
 
 TRect TDocForm::NormalRect() const

@@ -98,12 +98,12 @@ QSize TRuler::sizeHint() const
     return Horizontal() ? QSize(200, Thickness()) : QSize(Thickness(), 200);
 }
 
-void TRuler::Refresh()
+void TRuler::Refresh(const TRulerSnapshot* taken)
 {
     TDoc* doc = form_.Doc();
     if (applying_ || !form_.IsReady() || !doc || !isVisible())
         return;
-    TRulerSnapshot snapshot = TakeRulerSnapshot(*doc);
+    const TRulerSnapshot snapshot = taken ? *taken : TakeRulerSnapshot(*doc);
     if (stateValid_ && RulerSnapshotsEqual(snapshot, state_, !Horizontal()))
         return;
     state_ = snapshot;
@@ -571,7 +571,7 @@ void TRuler::mousePressEvent(QMouseEvent* event)
             return;
         const int32_t tabsIndex = s.Tabs >= 0 ? s.Tabs : s.FirstParTabs;
         const TTabTable* table = TabManager().Table(tabsIndex);
-        const int32_t pos = SnapTabPosition(TwipsOfX(p.x()), kUnset32);
+        const int32_t pos = SnapTabPosition(TwipsOfX(p.x()), kUnset32, table);
         const int32_t width = ColumnWidth(s) - s.CaretCellLeft - s.CaretCellRight;
         if (table && table->Count() >= kRulerMaxTabs) {
             ApplyRulerTab(*doc, tabsIndex, -1, pos, CurrentRulerTabKind());
@@ -829,6 +829,7 @@ void TRuler::contextMenuEvent(QContextMenuEvent* event)
     EndDrag(false);
     TQtMenu menu(Horizontal() ? "RULER" : "VRULER", this);
     menu.Popup(event->globalPos());
+    delete menu.MenuOf(menu.Model().root);
 }
 
 void TRuler::UpdatePreview(QPoint p)
@@ -836,8 +837,8 @@ void TRuler::UpdatePreview(QPoint p)
     int32_t preview = -1;
     if (Horizontal() && HitTest(p).Kind == 4) {
         const TRulerSnapshot& s = state_;
-        const int32_t pos = SnapTabPosition(TwipsOfX(p.x()), kUnset32);
         const TTabTable* table = TabManager().Table(s.Tabs >= 0 ? s.Tabs : s.FirstParTabs);
+        const int32_t pos = SnapTabPosition(TwipsOfX(p.x()), kUnset32, table);
         if (pos > 0 && pos <= ColumnWidth(s) - s.CaretCellLeft - s.CaretCellRight
             && !(table && HasTabStop(*table, pos)))
             preview = pos;

@@ -35,8 +35,8 @@ public:
     // The thickness of the ruler across its length.
     int Thickness() const;
     QSize sizeHint() const override;
-    // Takes a new snapshot; repaints only when it differs from the one drawn.
-    void Refresh();
+    // Takes a new snapshot (or the one given); repaints only when it differs from the one drawn.
+    void Refresh(const TRulerSnapshot* taken = nullptr);
     // What the ruler was last drawn from.
     const TRulerSnapshot& State() const { return state_; }
     TRulerHit HitTest(QPoint p) const;

@@ -1,11 +1,13 @@
 // The horizontal ruler of a window opened from a real file: dragging the margin, the indent markers
 // and a column edge, and clicking a tab place, each change the document by one undo step that the
 // saved RTF shows exactly.
-#include "app/DocWindowFixture.h"
 #include "app/Ruler.h"
-#include "formats/export/save/DocSave.h"
+#include "app/DocWindowFixture.h"
+#include "document/measurement/MeasureUnits.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
+#include "services/CommandIds.h"
 
 #include <regex>
 
@@ -13,14 +15,20 @@ namespace vel::test {
 namespace {
 
 // A Letter page with inch margins in two equal columns 720 twips apart, one plain paragraph.
-constexpr const char* kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
-                             "\\margt1440\\margb1440\\sectd\\cols2\\colsx720\\f0\\fs24 "
-                             "\\pard Ruler words for a paragraph\\par}";
+constexpr const char* kRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+      "\\margt1440\\margb1440\\sectd\\cols2\\colsx720\\f0\\fs24 "
+      "\\pard Ruler words for a paragraph\\par}";
 
 class RulerTest : public DocWindowTest {
 protected:
+    // The window's horizontal ruler, shown (View > Horizontal Ruler) when the settings hide it.
     TRuler& Horizontal()
     {
+        if (!form->Parts().horizontalRuler) {
+            RunCommand(cmHorizontalRuler);
+            Settle();
+        }
         for (TRuler* ruler : form->findChildren<TRuler*>())
             if (ruler->Orientation() == Qt::Horizontal)
                 return *ruler;
@@ -60,6 +68,7 @@ protected:
 TEST_F(RulerTest, DragsAndAClickGiveExactValuesEachOneUndoStep)
 {
     OpenText("ruler.rtf", kRtf);
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
     Click(0, 3);
     TRuler& ruler = Horizontal();
     ASSERT_TRUE(ruler.isVisible());
@@ -77,7 +86,8 @@ TEST_F(RulerTest, DragsAndAClickGiveExactValuesEachOneUndoStep)
     const TRulerSnapshot& s = ruler.State();
     ASSERT_EQ(s.ColumnCount, 2);
     const int edge = ruler.XOfTwips(s.ColumnWidth[0]);
-    Drag(ruler, QPoint(edge, t / 2), QPoint(edge - Px(360), t / 2));
+    // (On the upper half: the right indent marker stands at the same place on the lower half.)
+    Drag(ruler, QPoint(edge, 3), QPoint(edge - Px(360), 3));
     // The left margin's band a half inch right.
     const int band = ruler.XOfTwips(0) - 2;
     Drag(ruler, QPoint(band, t / 2), QPoint(band + Px(720), t / 2));
@@ -93,12 +103,14 @@ TEST_F(RulerTest, DragsAndAClickGiveExactValuesEachOneUndoStep)
 
 TEST_F(RulerTest, ADraggedOffTabIsDeletedAndAClickOnAStopPlacesNothing)
 {
-    OpenText("tabs.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard\\tx1440\\tx2880 Tabs here\\par}");
+    OpenText(
+        "tabs.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard\\tx1440\\tx2880 Tabs here\\par}");
     Click(0, 2);
     TRuler& ruler = Horizontal();
     ruler.Refresh();
     const int t = ruler.Thickness();
     const int32_t undoBefore = UndoCount();
+    // Centimetres: the grid alone would take the click to 1,417 twips; the stop draws it.
     QTest::mouseClick(&ruler, Qt::LeftButton, {}, QPoint(ruler.XOfTwips(1440), t / 2 - 3));
     Settle();
     EXPECT_EQ(UndoCount(), undoBefore);

@@ -26,6 +26,8 @@ void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
     // The menu lives for this one showing; its items run their commands when chosen.
     TQtMenu menu(std::move(model), &form.View());
     menu.Popup(globalPos);
+    // The pop-up's widgets (its submenus are its children) go with this showing.
+    delete menu.MenuOf(menu.Model().root);
 }
 
 // What follows the choice: the caret shows again, the bars catch up, the menu shows.

@@ -41,8 +41,8 @@ struct TUnitScale {
     int32_t labelSpacing;
     int subdivisions;
 };
-constexpr TUnitScale kUnitScales[] = { { 100, 16, 4 }, { 100, 16, 8 }, { 3600, 20, 6 }, { 600, 16, 6 },
-    { 2000, 16, 10 } };
+constexpr TUnitScale kUnitScales[]
+    = { { 100, 16, 4 }, { 100, 16, 8 }, { 3600, 20, 6 }, { 600, 16, 6 }, { 2000, 16, 10 } };
 constexpr int32_t kLeastTickSpacing = 6;
 
 int32_t MixedOr(const TParFormat& format, int prop)
@@ -174,8 +174,8 @@ TRulerSnapshot TakeRulerSnapshot(TDoc& doc)
 bool RulerSnapshotsEqual(const TRulerSnapshot& a, const TRulerSnapshot& b, bool vertical)
 {
     if (a.ViewMode != b.ViewMode || a.CaretPage != b.CaretPage || !(a.PageView == b.PageView)
-        || a.HideWhiteSpace != b.HideWhiteSpace || a.Unit != b.Unit || a.Zoom != b.Zoom || a.ScrollX != b.ScrollX
-        || a.ScrollY != b.ScrollY)
+        || a.HideWhiteSpace != b.HideWhiteSpace || a.Unit != b.Unit || a.Zoom != b.Zoom
+        || a.ScrollX != b.ScrollX || a.ScrollY != b.ScrollY)
         return false;
     if (vertical)
         return a.PageHeight == b.PageHeight && a.TopMargin == b.TopMargin && a.BottomMargin == b.BottomMargin
@@ -188,8 +188,8 @@ bool RulerSnapshotsEqual(const TRulerSnapshot& a, const TRulerSnapshot& b, bool 
         && a.RightMargin == b.RightMargin && a.Gutter == b.Gutter && a.ColumnCount == b.ColumnCount
         && a.EqualColumns == b.EqualColumns && a.ColumnWidth == b.ColumnWidth && a.ColumnGap == b.ColumnGap
         && a.CaretColumn == b.CaretColumn && a.NoParagraph == b.NoParagraph && a.CellLeft == b.CellLeft
-        && a.CellRight == b.CellRight && a.CaretCellLeft == b.CaretCellLeft && a.CaretCellRight == b.CaretCellRight
-        && a.DefaultTab == b.DefaultTab;
+        && a.CellRight == b.CellRight && a.CaretCellLeft == b.CaretCellLeft
+        && a.CaretCellRight == b.CaretCellRight && a.DefaultTab == b.DefaultTab;
 }
 
 TRulerIndents ShownIndents(const TRulerSnapshot& s)
@@ -257,8 +257,8 @@ int32_t DragMarginValue(const TRulerSnapshot& s, int which, int32_t distanceTwip
     }
 }
 
-TIndentDrag DragIndentValue(const TRulerSnapshot& s, int marker, const TIndentDrag& start, int32_t positionTwips,
-    int32_t startPosition)
+TIndentDrag DragIndentValue(const TRulerSnapshot& s, int marker, const TIndentDrag& start,
+    int32_t positionTwips, int32_t startPosition)
 {
     TIndentDrag v = start;
     const int32_t width = ColumnWidth(s);
@@ -286,13 +286,17 @@ TIndentDrag DragIndentValue(const TRulerSnapshot& s, int marker, const TIndentDr
     return v;
 }
 
-int32_t SnapTabPosition(int32_t positionTwips, int32_t start)
+int32_t SnapTabPosition(int32_t positionTwips, int32_t start, const TTabTable* stops)
 {
-    return SnapToRulerGrid(positionTwips, start, {}, start != kUnset32);
+    std::vector<int32_t> targets;
+    if (stops)
+        for (uint32_t packed : stops->Stops)
+            targets.push_back(TabStopPosition(packed));
+    return SnapToRulerGrid(positionTwips, start, targets, start != kUnset32);
 }
 
-int32_t DragColumnGapWhole(const TRulerSnapshot& s, int column, int32_t pointerTwips, int32_t startWidth,
-    int32_t startNextWidth)
+int32_t DragColumnGapWhole(
+    const TRulerSnapshot& s, int column, int32_t pointerTwips, int32_t startWidth, int32_t startNextWidth)
 {
     int32_t left = 0;
     for (int i = 0; i < column; ++i)
@@ -335,11 +339,11 @@ int32_t DragColumnEdge(const TRulerSnapshot& s, int column, bool rightEdgeOfColu
     }
     if (!rightEdgeOfColumn)
         return SnapToRulerGrid(
-            std::max(0, std::min((startGap + startNextWidth) * 4 / 5, pointerTwips - rightOfColumn)), startGap, {},
-            true);
+            std::max(0, std::min((startGap + startNextWidth) * 4 / 5, pointerTwips - rightOfColumn)),
+            startGap, {}, true);
     return SnapToRulerGrid(
-        std::max(0, std::min((startWidth + startGap) * 4 / 5, rightOfColumn + startGap - pointerTwips)), startGap,
-        {}, true);
+        std::max(0, std::min((startWidth + startGap) * 4 / 5, rightOfColumn + startGap - pointerTwips)),
+        startGap, {}, true);
 }
 
 bool ApplyRulerMargin(TDoc& doc, const TRulerSnapshot& s, int which, int32_t value)
@@ -486,7 +490,8 @@ std::string RulerHintText(int kind, const TRulerSnapshot& s, int32_t value, bool
         return "Change bottom margin";
     case 7:
         return fill(value < 0 ? "First line outdent (%s)" : "First line indent (%s)", measure)
-            + (mixed ? " (selected paragraphs have not the same value of first line indent/outdent each)" : "");
+            + (mixed ? " (selected paragraphs have not the same value of first line indent/outdent each)"
+                     : "");
     case 8:
     case 9:
         return fill("Left indent (%s)", measure)

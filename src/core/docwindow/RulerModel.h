@@ -14,6 +14,7 @@
 namespace vel {
 
 class TDoc;
+struct TTabTable;
 
 inline constexpr int kRulerMaxCells = 64;
 inline constexpr int kRulerMaxColumns = 64;
@@ -96,14 +97,15 @@ struct TIndentDrag {
 };
 // `marker` 0 first line, 1 hanging, 2 box, 3 right; `positionTwips` from the column's left (right
 // marker too) less the caret cell's left offset.
-TIndentDrag DragIndentValue(const TRulerSnapshot& s, int marker, const TIndentDrag& start, int32_t positionTwips,
-    int32_t startPosition);
+TIndentDrag DragIndentValue(const TRulerSnapshot& s, int marker, const TIndentDrag& start,
+    int32_t positionTwips, int32_t startPosition);
 // A tab position clicked (start kUnset32: snapped even with Alt held) or dragged (snapped against the
-// start unless Alt is held).
-int32_t SnapTabPosition(int32_t positionTwips, int32_t start);
+// start unless Alt is held); a stop of the table near the position draws it, so that a click on a
+// stop finds that stop.
+int32_t SnapTabPosition(int32_t positionTwips, int32_t start, const TTabTable* stops = nullptr);
 // Moves the gap between columns i and i+1: new width of column i (the gap stays).
-int32_t DragColumnGapWhole(const TRulerSnapshot& s, int column, int32_t pointerTwips, int32_t startWidth,
-    int32_t startNextWidth);
+int32_t DragColumnGapWhole(
+    const TRulerSnapshot& s, int column, int32_t pointerTwips, int32_t startWidth, int32_t startNextWidth);
 // Drags an edge of the gap after column i: `rightEdgeOfColumn` for column i's right edge; answers the
 // new gap; the widths follow in ApplyColumnEdge.
 int32_t DragColumnEdge(const TRulerSnapshot& s, int column, bool rightEdgeOfColumn, int32_t pointerTwips,
