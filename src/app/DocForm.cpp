@@ -443,7 +443,7 @@ void TDocForm::TraceViewPlace()
         return;
     tracedPlace_ = place;
     Trace("document view of " + windowTitle().toStdString() + " at " + place);
-    if (horizontalRuler_->isVisible()) {
+    if (parts_.horizontalRuler) {
         const QPoint ruler = horizontalRuler_->mapTo(window(), QPoint(0, 0));
         Trace("horizontal ruler of " + windowTitle().toStdString() + " at " + std::to_string(ruler.x()) + ","
             + std::to_string(ruler.y()) + " size " + std::to_string(horizontalRuler_->width()) + "x"
