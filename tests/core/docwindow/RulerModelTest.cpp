@@ -1,7 +1,11 @@
 // The rulers' arithmetic: the scale of each unit at a zoom, the limits and snapping of every drag and
 // the hint texts in the user's unit.
 #include "core/docwindow/RulerModel.h"
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/measurement/MeasureUnits.h"
+#include "editing/selection/Selection.h"
+#include "formats/import/ImportTestSupport.h"
 #include "support/EngineFixture.h"
 #include "support/FakeFormatServices.h"
 
@@ -123,6 +127,61 @@ TEST_F(RulerDragTest, HintsNameTheValueInTheUsersUnit)
     s.EvenPage = true;
     EXPECT_EQ(RulerHintText(3, s, 0, false), "Change page outside margin");
     EXPECT_EQ(RulerHintText(6, s, 1440, false), "Page inside margin (1\")");
+}
+
+// The snapshot of a document read by the load method and laid out: two paragraphs with different
+// indents, then a two-cell table with 108-twip cell margins.
+class RulerSnapshotTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        const std::filesystem::path file = temp.Path() / "snapshot.rtf";
+        WriteBytes(file,
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\margl1440\\margr1440\\f0\\fs24 "
+            "\\pard\\li720\\fi-360 First paragraph\\par \\pard\\li1440 Second paragraph\\par "
+            "\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx5000\\pard\\intbl a\\cell b\\cell\\row "
+            "\\pard After\\par}");
+        doc = LoadForLayout(file);
+        ASSERT_TRUE(doc);
+        PaginateToEnd(*doc);
+    }
+    std::unique_ptr<TDoc> doc;
+};
+
+TEST_F(RulerSnapshotTest, MixedIndentsShowTheFirstParagraphsMarkersInactive)
+{
+    SetSelection(*doc, 0, 2, 1, 3, ssReplace);
+    const TRulerSnapshot s = TakeRulerSnapshot(*doc);
+    EXPECT_EQ(s.LeftIndent, kRulerMixed);
+    const TRulerIndents shown = ShownIndents(s);
+    EXPECT_TRUE(shown.FirstInactive);
+    EXPECT_FALSE(shown.RightInactive);
+    EXPECT_EQ(shown.Left, 720);
+    EXPECT_EQ(shown.First, -360);
+    // One paragraph alone: its own values, active.
+    Deselect(*doc, 0);
+    doc->Caret = { 1, 2, 0, 0 };
+    const TRulerIndents one = ShownIndents(TakeRulerSnapshot(*doc));
+    EXPECT_FALSE(one.FirstInactive);
+    EXPECT_EQ(one.Left, 1440);
+}
+
+TEST_F(RulerSnapshotTest, ACaretInACellMeasuresFromTheCellsTextEdge)
+{
+    doc->Caret = { 3, 0, 0, 0 }; // the second cell
+    const TRulerSnapshot s = TakeRulerSnapshot(*doc);
+    // Cell text boundaries: the cell edges with the 108-twip margins inside them.
+    EXPECT_EQ(s.CellLeft[0], -108 + 108);
+    EXPECT_EQ(s.CellRight[0], 2000 - 108);
+    EXPECT_EQ(s.CellLeft[1], 2000 + 108);
+    EXPECT_EQ(s.CellRight[1], 5000 - 108);
+    EXPECT_EQ(s.CellLeft[2], kRulerNoCell);
+    EXPECT_EQ(s.CaretCellLeft, 2108);
+    EXPECT_EQ(s.CaretCellRight, s.TextWidth - 4892);
+    // A changed caret place in the same cell changes nothing the ruler shows.
+    doc->Caret = { 3, 1, 0, 0 };
+    EXPECT_TRUE(RulerSnapshotsEqual(s, TakeRulerSnapshot(*doc), false));
 }
 
 } // namespace
