@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -829,7 +830,8 @@ void TRuler::contextMenuEvent(QContextMenuEvent* event)
     EndDrag(false);
     TQtMenu menu(Horizontal() ? "RULER" : "VRULER", this);
     menu.Popup(event->globalPos());
-    delete menu.MenuOf(menu.Model().root);
+    if (QMenu* popup = menu.MenuOf(menu.Model().root))
+        popup->deleteLater();
 }
 
 void TRuler::UpdatePreview(QPoint p)

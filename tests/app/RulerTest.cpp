@@ -9,6 +9,9 @@
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <regex>
 
 namespace vel::test {
@@ -118,6 +121,44 @@ TEST_F(RulerTest, ADraggedOffTabIsDeletedAndAClickOnAStopPlacesNothing)
     const std::string rtf = SavedRtf();
     EXPECT_EQ(rtf.find("\\tx1440"), std::string::npos);
     EXPECT_NE(rtf.find("\\tx2880"), std::string::npos);
+}
+
+TEST_F(RulerTest, TheSelectorChoosesTheTabKindAndARightClickShowsTheRulersMenu)
+{
+    OpenText("kinds.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Kinds of tabs\\par}");
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    Click(0, 2);
+    TRuler& ruler = Horizontal();
+    ruler.Refresh();
+    const int t = ruler.Thickness();
+    const QPoint selector(t / 2, t / 2);
+    ASSERT_EQ(CurrentRulerTabKind(), 0);
+    QTest::mouseClick(&ruler, Qt::LeftButton, {}, selector);
+    EXPECT_EQ(CurrentRulerTabKind(), 1) << "left, then centre";
+    QTest::mouseClick(&ruler, Qt::LeftButton, {}, QPoint(ruler.XOfTwips(2160), t / 2 - 3));
+    Settle();
+    // Four more clicks go round to the left tab again (bar wraps to left).
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(&ruler, Qt::LeftButton, {}, selector);
+    EXPECT_EQ(CurrentRulerTabKind(), 0);
+    EXPECT_NE(SavedRtf().find("\\tqc\\tx2160"), std::string::npos);
+
+    std::vector<int> items;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            poll.stop();
+            for (QAction* action : menu->actions())
+                items.push_back(action->data().toInt());
+            menu->close();
+        }
+    });
+    poll.start(20);
+    const QPoint at(ruler.XOfTwips(720), t / 2);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, ruler.mapToGlobal(at));
+    QApplication::sendEvent(&ruler, &menuEvent);
+    EXPECT_NE(std::find(items.begin(), items.end(), cmParagraphFormat), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), cmHorizontalRuler), items.end());
 }
 
 } // namespace

@@ -26,8 +26,10 @@ void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
     // The menu lives for this one showing; its items run their commands when chosen.
     TQtMenu menu(std::move(model), &form.View());
     menu.Popup(globalPos);
-    // The pop-up's widgets (its submenus are its children) go with this showing.
-    delete menu.MenuOf(menu.Model().root);
+    // The pop-up's widgets (its submenus are its children) go after this showing, once the menu's
+    // actions (which know the widgets they are shown in) have gone with it.
+    if (QMenu* popup = menu.MenuOf(menu.Model().root))
+        popup->deleteLater();
 }
 
 // What follows the choice: the caret shows again, the bars catch up, the menu shows.
