@@ -7,8 +7,8 @@
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxGeometry.h"
-#include "document/layout/pageview/PageView.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/layout/pageview/PageView.h"
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/model/TabStops.h"
@@ -95,8 +95,8 @@ std::optional<TPlaces> PlacesInView(const fs::path& file, int width, int height,
     TPlaces places;
     const TRect pageRect = GetPageViewRect(*doc, 0);
     const TPoint origin = PointToPagePixels(*cell, { 0, 0 });
-    places.cell = QRect(pageRect.left + origin.x - doc->ScrollPos[0], pageRect.top + origin.y - doc->ScrollPos[1],
-        cell->PixelRect.Width(), cell->PixelRect.Height());
+    places.cell = QRect(pageRect.left + origin.x - doc->ScrollPos[0],
+        pageRect.top + origin.y - doc->ScrollPos[1], cell->PixelRect.Width(), cell->PixelRect.Height());
     SetCaret(*doc, par, 0, mcDropSelection, 0);
     const TRulerSnapshot s = TakeRulerSnapshot(*doc);
     // As the ruler adds its pixels: the page, the margin, the column, the cell, the value.
@@ -172,7 +172,8 @@ TEST_F(RulerMenuRoadTest, IndentTabAndRowReachTheSavedFileForUsAndLibreOffice)
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", kTableFile }, 30000);
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kTableFile }, 30000);
     ASSERT_TRUE(found);
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
