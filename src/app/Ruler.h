@@ -43,6 +43,8 @@ public:
     // The x (horizontal ruler) of a length measured from the text area's left edge, and back.
     int32_t XOfTwips(int32_t twipsFromTextLeft) const;
     int32_t TwipsOfX(int32_t x) const;
+    // Where the text area begins along the ruler (the top margin's edge on the vertical ruler).
+    int32_t TextStart() const { return Geometry(state_).textStart; }
     // The drag running (0 none, 1 margin, 2 indent, 3 tab, 4 column edge, 5 column gap).
     int DragMode() const { return drag_.mode; }
 

@@ -123,6 +123,28 @@ TEST_F(RulerTest, ADraggedOffTabIsDeletedAndAClickOnAStopPlacesNothing)
     EXPECT_NE(rtf.find("\\tx2880"), std::string::npos);
 }
 
+TEST_F(RulerTest, TheVerticalRulerMovesTheTopMargin)
+{
+    OpenText("top.rtf", kRtf);
+    SetCurrentMeasureUnit(TMeasureUnit::Inch);
+    Click(0, 3);
+    if (!form->Parts().verticalRuler) {
+        RunCommand(cmVerticalRuler);
+        Settle();
+    }
+    TRuler* vertical = nullptr;
+    for (TRuler* ruler : form->findChildren<TRuler*>())
+        if (ruler->Orientation() == Qt::Vertical)
+            vertical = ruler;
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_TRUE(vertical->isVisible());
+    vertical->Refresh();
+    const int t = vertical->Thickness();
+    const int band = vertical->TextStart() - 2;
+    Drag(*vertical, QPoint(t / 2, band), QPoint(t / 2, band + TwipsToPixels(*doc, 720)));
+    EXPECT_EQ(Control(SavedRtf(), "margt"), 2160);
+}
+
 TEST_F(RulerTest, TheSelectorChoosesTheTabKindAndARightClickShowsTheRulersMenu)
 {
     OpenText("kinds.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24\\pard Kinds of tabs\\par}");
