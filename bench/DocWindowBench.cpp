@@ -4,6 +4,7 @@
 // under 2 ms). And opening a 1,000-page RTF file and showing its first page.
 #include "BenchDocuments.h"
 #include "core/EngineStart.h"
+#include "core/docwindow/RulerModel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
@@ -55,9 +56,12 @@ void PaintCaretBand(TDoc& doc)
 }
 
 // The microseconds from a key to the repainted caret, on average over `rounds` keys typed in the
-// middle of a paragraph's last line (each taken back by Undo outside the measure).
-double KeyToRepaintedCaret(TDoc& doc, int32_t par, int rounds)
+// middle of a paragraph's last line (each taken back by Undo outside the measure). With `rulers`, the
+// two rulers follow each key as the window's do: each takes a snapshot and compares it with the one
+// it shows (a redraw only when it differs).
+double KeyToRepaintedCaret(TDoc& doc, int32_t par, int rounds, bool rulers = false)
 {
+    TRulerSnapshot shown[2];
     const int32_t offset = doc.ParAt(par)->CharCount - 20;
     SetCaret(doc, par, offset, mcDropSelection, 0);
     ScrollToCaret(doc, 0);
@@ -68,6 +72,13 @@ double KeyToRepaintedCaret(TDoc& doc, int32_t par, int rounds)
         const auto start = std::chrono::steady_clock::now();
         TypeCharacter(doc, u'x');
         PaintCaretBand(doc);
+        if (rulers) {
+            // One snapshot per key, compared by each ruler.
+            const TRulerSnapshot now = TakeRulerSnapshot(doc);
+            for (int vertical = 0; vertical < 2; ++vertical)
+                if (!RulerSnapshotsEqual(now, shown[vertical], vertical != 0))
+                    shown[vertical] = now;
+        }
         if (i >= kWarmUp)
             total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                          .count();
@@ -103,6 +114,44 @@ void BM_KeyToRepaintedCaretAtPage1000VsPage1(benchmark::State& state)
     FreeLayout(*doc);
 }
 BENCHMARK(BM_KeyToRepaintedCaretAtPage1000VsPage1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same key at page 1,000 with and without the rulers following it (the ratio within 1.10).
+void BM_KeyToRepaintedAtPage1000WithRulers(benchmark::State& state)
+{
+    auto doc = bench::MakeFixedFaceDocument(true);
+    PrepareServiceBitmap();
+    Paginate(*doc, 0, 0x7FFFFFFF);
+    int32_t late = 4;
+    while (late < doc->ParCount() && PageOfPar(*doc, late) < PageCount(*doc) - 2)
+        ++late;
+    double without = 0, with = 0;
+    for (auto _ : state) {
+        // Alternated, so that neither side gains from the other's warm caches.
+        for (int round = 0; round < 3; ++round) {
+            without += KeyToRepaintedCaret(*doc, late, 200, false);
+            with += KeyToRepaintedCaret(*doc, late, 200, true);
+        }
+    }
+    state.counters["without_rulers_us"] = without / 3;
+    state.counters["with_rulers_us"] = with / 3;
+    state.counters["late_page"] = PageOfPar(*doc, late) + 1;
+    state.counters["ratio"] = without > 0 ? with / without : 0;
+    // The rulers' own share: one snapshot and its comparison.
+    SetCaret(*doc, late, 10, mcDropSelection, 0);
+    TRulerSnapshot shown;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kSnapshots = 1000;
+    for (int i = 0; i < kSnapshots; ++i) {
+        const TRulerSnapshot now = TakeRulerSnapshot(*doc);
+        if (!RulerSnapshotsEqual(now, shown, false))
+            shown = now;
+    }
+    state.counters["snapshot_us"]
+        = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count()
+        / kSnapshots;
+    FreeLayout(*doc);
+}
+BENCHMARK(BM_KeyToRepaintedAtPage1000WithRulers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // About 1,000 pages of ordinary formatted paragraphs as an RTF file.
 fs::path ThousandPageRtf()

@@ -498,6 +498,12 @@ void TDocForm::TraceViewPlace()
         return;
     tracedPlace_ = place;
     Trace("document view of " + windowTitle().toStdString() + " at " + place);
+    if (parts_.horizontalRuler) {
+        const QPoint ruler = horizontalRuler_->mapTo(window(), QPoint(0, 0));
+        Trace("horizontal ruler of " + windowTitle().toStdString() + " at " + std::to_string(ruler.x()) + ","
+            + std::to_string(ruler.y()) + " size " + std::to_string(horizontalRuler_->width()) + "x"
+            + std::to_string(horizontalRuler_->height()));
+    }
 }
 
 void TDocForm::SetDocArea(int32_t width, int32_t height)
@@ -555,6 +561,8 @@ void TDocForm::UpdateCaret()
         ShowCaret();
     }
     inCaretUpdate_ = false;
+    // The rulers follow the caret's paragraph, section and cell (redrawn only when those changed).
+    RepaintRulers();
 }
 
 void TDocForm::HideCaret()
@@ -676,10 +684,12 @@ void TDocForm::OnHorizontalScroll(int value)
 
 void TDocForm::RepaintRulers()
 {
-    if (horizontalRuler_->isVisible())
-        horizontalRuler_->update();
-    if (verticalRuler_->isVisible())
-        verticalRuler_->update();
+    // One snapshot for both rulers; each redraws only when what it shows changed.
+    if (!IsReady() || (!horizontalRuler_->isVisible() && !verticalRuler_->isVisible()))
+        return;
+    const TRulerSnapshot snapshot = TakeRulerSnapshot(*doc_);
+    horizontalRuler_->Refresh(&snapshot);
+    verticalRuler_->Refresh(&snapshot);
 }
 
 TRect TDocForm::NormalRect() const

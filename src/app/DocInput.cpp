@@ -3,9 +3,11 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/docwindow/DocContextMenu.h"
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/menus/ContextMenus.h"
 #include "commands/ui/FormBases.h"
 #include "commands/ui/QtKeyMap.h"
 #include "document/doc/Doc.h"
@@ -44,13 +46,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace vel {
@@ -650,6 +655,13 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
         ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers(), event.position().toPoint());
         return true;
     }
+    if (event.button() == Qt::RightButton) {
+        // Any running mouse operation ends; the Easy Hand returns to the normal tool.
+        st.leftDown = st.pressPending = false;
+        if (tool != 0 && IsCommandEnabled(cmNormalTool))
+            RunCommand(cmNormalTool);
+        return ShowDocContextMenuAt(form, p);
+    }
     if (event.button() != Qt::LeftButton)
         return false;
     if (tool == kToolEasyHand) {
@@ -1053,6 +1065,30 @@ TDocInputState::TDocInputState(TDocForm& form)
     connect(&panTimer, &QTimer::timeout, this, [this] { PanTick(form_); });
 }
 
+// The hint over a link, a note reference or the gap between pages; none while a mouse operation
+// runs or a tool other than the normal one is active.
+bool ShowDocHint(TDocForm& form, QHelpEvent& event)
+{
+    TDoc& doc = *form.Doc();
+    const TDocInputState& st = State(form);
+    if (st.leftDown || st.middlePanning || st.handPanning || MouseTool(doc) != 0 || QWidget::mouseGrabber()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const THitRecord hit = HitAt(form, event.pos());
+    int delayMs = 0;
+    const std::u16string text = DocHintText(
+        doc, hit.Character.Par != kNoHitPar ? hit.Character : hit.Position, hit.InPageGap, delayMs);
+    if (text.empty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QString shown = QString::fromStdU16String(text);
+    shown.replace(QChar('\r'), QChar('\n'));
+    QToolTip::showText(event.globalPos(), shown, &form.View());
+    return true;
+}
+
 bool TranslateDocInput(TDocForm& form, QEvent& event)
 {
     if (!form.IsReady())
@@ -1061,7 +1097,17 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     case QEvent::Wheel:
         return Wheel(form, static_cast<QWheelEvent&>(event));
     case QEvent::KeyPress:
+        if (static_cast<QKeyEvent&>(event).key() == Qt::Key_Menu
+            && !static_cast<QKeyEvent&>(event).modifiers())
+            return ShowDocContextMenuAtCaret(form);
         return KeyPress(form, static_cast<QKeyEvent&>(event));
+    case QEvent::ToolTip:
+        return ShowDocHint(form, static_cast<QHelpEvent&>(event));
+    case QEvent::ContextMenu:
+        // A right click was handled on its press; the keyboard's own menu request opens at the caret.
+        if (static_cast<QContextMenuEvent&>(event).reason() == QContextMenuEvent::Keyboard)
+            return ShowDocContextMenuAtCaret(form);
+        return true;
     case QEvent::KeyRelease:
         return KeyRelease(form, static_cast<QKeyEvent&>(event));
     case QEvent::InputMethod:

@@ -54,6 +54,7 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         const int32_t flag = arg == cmSpecialSymbols ? 0x40
             : arg == cmPageMarginBorders             ? 0x20
             : arg == cmHideShowWhiteSpace            ? 0x8
+            : arg == cmGridlines                     ? 0x4
                                                      : 0;
         return flag ? ((cm.View().flags & flag) != 0 ? 1 : 0) : -1;
     }

@@ -13,6 +13,7 @@
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
 #include "editing/input/ShapeMouse.h"
+#include "editing/marks/MarkList.h"
 #include "editing/paragraphs/ConvertCase.h"
 #include "editing/paragraphs/MoveParsStep.h"
 #include "editing/paragraphs/ReducePictureColors.h"
@@ -499,6 +500,15 @@ char16_t SpecialCharOfCommand(int id)
 void RegisterEditingHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
+    // Remove Drop Cap: the drop caps at the selection go, one undo step.
+    commands.RegisterHandler(cmRemoveDropCap, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        const std::vector<TField*> marks = CollectSelectionMarks(*doc, kAnyFieldCode).DropCaps;
+        if (!marks.empty())
+            doc->ExecuteCommand(dcFormatDropCaps, PtrArg(&marks), 0, 0);
+    });
     commands.RegisterHandler(
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
     commands.RegisterHandler(cmInsertSectionBreakContinuous, cmInsertSectionBreakOddPage,

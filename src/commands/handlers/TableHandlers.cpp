@@ -4,6 +4,7 @@
 #include "document/doc/Doc.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
 #include "editing/tables/TableCommands.h"
@@ -87,6 +88,39 @@ void RunTableCommand(TCommandManager& commands, int id)
     }
 }
 
+// Table > Select: the caret's cell, its column, its row or the whole table. A selection from a cell of
+// the first row to the same cell of the last row is taken to the column's cells by the selection's
+// own adjustment to tables.
+void SelectTablePart(TDoc& doc, int id)
+{
+    const int32_t par = HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
+    if (!doc.IsParInTable(par))
+        return;
+    TTextRange range;
+    switch (id) {
+    case cmTableSelectCell:
+        doc.GetCellRange(par, range);
+        break;
+    case cmTableSelectRow:
+        doc.GetRowRange(par, range);
+        break;
+    case cmTableSelectTable:
+        doc.GetTableRange(par, range);
+        break;
+    case cmTableSelectColumn: {
+        const int32_t cell = doc.CellIndexOfPar(par);
+        TTextRange first, last;
+        doc.GetNthCellRange(doc.FirstParOfTable(par), cell, first);
+        doc.GetNthCellRange(doc.FirstParOfRow(doc.LastParOfTable(par)), cell, last);
+        range = { first.Start, last.End };
+        break;
+    }
+    default:
+        return;
+    }
+    SelectRange(doc, range, ssReplace);
+}
+
 } // namespace
 
 bool TabInTable(TDoc& doc)
@@ -113,6 +147,10 @@ void RegisterTableHandlers(TCommandManager& commands)
              cmInsertColumnsToRight, cmInsertCells, cmMergeCells, cmSplitCells, cmSplitTable, cmSortTableRows,
              cmDeleteCells, cmDistributeRowsEvenly, cmDistributeColumnsEvenly, cmConvertTableToText })
         commands.RegisterHandler(id, [manager](int id) { RunTableCommand(*manager, id); });
+    commands.RegisterHandler(cmTableSelectCell, cmTableSelectTable, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            SelectTablePart(*doc, id);
+    });
 }
 
 } // namespace vel

@@ -4,12 +4,14 @@
 #include "commands/menus/DynamicMenus.h"
 #include "commands/menus/MenuUpdate.h"
 #include "services/settings/ConfigMan.h"
+#include "services/startup/ProgramTrace.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace vel {
 
@@ -34,12 +36,39 @@ TMenuPathFit PathFit(const QWidget* widget)
     return fit;
 }
 
+// Where each item of a pop-up menu shows on the screen: a test driving the program from outside
+// points at the items it chooses from these lines.
+void TraceItems(QMenu& menu)
+{
+    if (!menu.isVisible())
+        return;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QRect r = menu.actionGeometry(action);
+        const QPoint at = menu.mapToGlobal(r.topLeft());
+        Trace("menu item " + std::to_string(action->data().toInt()) + " at " + std::to_string(at.x()) + ","
+            + std::to_string(at.y()) + " size " + std::to_string(r.width()) + "x"
+            + std::to_string(r.height()));
+    }
+}
+
 } // namespace
 
 TQtMenu::TQtMenu(std::string_view name, QWidget* parent)
     : QObject(parent)
 {
     LoadMenu(model_, name);
+    popup_ = NewMenu(model_.root, parent);
+}
+
+TQtMenu::TQtMenu(TMenu model, QWidget* parent)
+    : QObject(parent)
+    , model_(std::move(model))
+{
+    // The items' parent links point into the model; the root moved with it.
+    for (const std::unique_ptr<TMenuItem>& item : model_.root.items)
+        item->parent = &model_.root;
     popup_ = NewMenu(model_.root, parent);
 }
 
@@ -73,6 +102,9 @@ QMenu* TQtMenu::NewMenu(TMenuItem& item, QWidget* parent)
     menus_[&item] = menu;
     TMenuItem* model = &item;
     connect(menu, &QMenu::aboutToShow, this, [this, model] { Prepare(*model); });
+    if (!model_.isMainMenu)
+        connect(menu, &QMenu::aboutToShow, menu,
+            [menu] { QTimer::singleShot(0, menu, [menu] { TraceItems(*menu); }); });
     return menu;
 }
 

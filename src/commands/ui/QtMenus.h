@@ -26,6 +26,8 @@ class TQtMenu final : public QObject {
 public:
     // A pop-up menu built from the named menu description.
     TQtMenu(std::string_view name, QWidget* parent);
+    // A pop-up menu of a model built by the caller (the document window's merged context menu).
+    TQtMenu(TMenu model, QWidget* parent);
     // The main menu: the named menu's top-level items become the menu bar's menus.
     TQtMenu(std::string_view name, QMenuBar& bar);
     ~TQtMenu() override;

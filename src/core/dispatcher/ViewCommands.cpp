@@ -40,6 +40,7 @@ constexpr int kSplitVertically = cmSplitSplitVertically;
 constexpr int32_t kViewHideWhiteSpace = 0x8;
 constexpr int32_t kViewMarginBorders = 0x20;
 constexpr int32_t kViewSpecialSymbols = 0x40;
+constexpr int32_t kViewGridlines = 0x04;
 
 // The zoom table of 6170-6174: (percent, fitting mode).
 constexpr std::array<TZoomArg, 5> kZoomTable { TZoomArg { 0, zmPageWidth }, TZoomArg { 0, zmTextWidth },
@@ -122,6 +123,10 @@ void RegisterViewCommands(TCommandManager& commands)
     });
     commands.RegisterHandler(kMarginBorders, [](int) {
         ToggleViewFlag(kViewMarginBorders);
+        RepaintAll();
+    });
+    commands.RegisterHandler(cmGridlines, [](int) {
+        ToggleViewFlag(kViewGridlines);
         RepaintAll();
     });
     commands.RegisterHandler(kWhiteSpace, [](int) {

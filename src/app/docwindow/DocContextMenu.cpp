@@ -1,0 +1,102 @@
+#include "app/docwindow/DocContextMenu.h"
+
+#include "app/DocForm.h"
+#include "app/MainForm.h"
+#include "commands/menus/ContextMenus.h"
+#include "commands/ui/QtMenus.h"
+#include "document/doc/Doc.h"
+#include "document/model/CompoundFragment.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
+#include "editing/input/ShapeMouse.h"
+#include "editing/language/GoBack.h"
+#include "editing/selection/SelectionQueries.h"
+
+#include <QMenu>
+
+namespace vel {
+
+namespace {
+
+// Shows the merged menu of the mask at a screen point and runs the chosen item's command.
+void PopupContextMenu(TDocForm& form, uint32_t mask, QPoint globalPos)
+{
+    TMenu model;
+    BuildContextMenu(model, mask);
+    // The menu lives for this one showing; its items run their commands when chosen.
+    TQtMenu menu(std::move(model), &form.View());
+    menu.Popup(globalPos);
+    // The pop-up's widgets (its submenus are its children) go after this showing, once the menu's
+    // actions (which know the widgets they are shown in) have gone with it.
+    if (QMenu* popup = menu.MenuOf(menu.Model().root))
+        popup->deleteLater();
+}
+
+// What follows the choice: the caret shows again, the bars catch up, the menu shows.
+bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
+{
+    TDoc& doc = *form.Doc();
+    form.View().update();
+    form.UpdateCaret();
+    if (!choice.Mask)
+        return true;
+    if (!HasSelection(doc))
+        form.ShowCaret();
+    form.MainForm().UpdateBarsIfRequested();
+    PopupContextMenu(form, choice.Mask, globalPos);
+    if (form.IsReady())
+        RememberEditPosition(doc, doc.Caret);
+    return true;
+}
+
+} // namespace
+
+bool ShowDocContextMenuAt(TDocForm& form, QPoint viewPoint)
+{
+    if (!form.IsReady())
+        return false;
+    TDoc& doc = *form.Doc();
+    const TPoint docPoint { viewPoint.x() + doc.ScrollPos[0], viewPoint.y() + doc.ScrollPos[1] };
+    TContextSpot spot;
+    if (const TShapeHit shape = HitShape(doc, docPoint); shape.Shape) {
+        spot.FloatingShape = shape.Shape;
+    } else {
+        THitRecord hit;
+        const TStorySet stories = doc.EditedHeaderFooter ? StoryBit(stHeadersFooters) : 0;
+        HitTestDoc(doc, docPoint, hit, stories);
+        if (!hit.HasPosition())
+            return true;
+        spot.Position = hit.Position;
+        if (hit.Character.Par != kNoHitPar)
+            spot.Character = hit.Character;
+    }
+    form.View().setFocus(Qt::MouseFocusReason);
+    const TContextChoice choice = ChooseContextMenu(doc, spot, nullptr);
+    return ShowChoice(form, choice, form.View().mapToGlobal(viewPoint));
+}
+
+bool ShowDocContextMenuAtCaret(TDocForm& form)
+{
+    if (!form.IsReady())
+        return false;
+    TDoc& doc = *form.Doc();
+    // A caret outside the selection goes to the selection's last character.
+    if (HasSelection(doc) && !SelectionContainsPos(doc, doc.Caret)) {
+        const TCompoundFragment& selection = *doc.Selection;
+        TTextPos last = selection[selection.Count() - 1].End;
+        if (last.Offset > 0)
+            --last.Offset;
+        SetCaret(doc, last.Par, last.Offset, 0, 0);
+    }
+    form.UpdateCaret();
+    TContextSpot spot;
+    spot.FromKeyboard = true;
+    spot.Position = spot.Character = doc.Caret;
+    const TContextChoice choice = ChooseContextMenu(doc, spot, nullptr);
+    // Below the caret's line, so that the menu does not cover it.
+    const QRect caret = form.View().CaretRect();
+    const QPoint at(caret.left() + 1, caret.bottom() + 1);
+    return ShowChoice(form, choice, form.View().mapToGlobal(at));
+}
+
+} // namespace vel
