@@ -1,4 +1,5 @@
 #include "app/DocInput.h"
+#include "app/SpellingPopup.h"
 #include "core/dispatcher/LinkTargets.h"
 
 #include "app/DocForm.h"
@@ -649,6 +650,12 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     if (tool == kToolMagnifier && (event.button() == Qt::LeftButton || event.button() == Qt::RightButton)) {
         ZoomAtPoint(form, event.button() == Qt::LeftButton, event.modifiers(), event.position().toPoint());
         return true;
+    }
+    // A right click on a word the spellchecker marked shows the spelling menu.
+    if (event.button() == Qt::RightButton && tool == 0) {
+        const THitRecord hit = HitAt(form, p);
+        if (hit.HasPosition() && ShowSpellingPopup(form, hit.Position, event.globalPosition().toPoint()))
+            return true;
     }
     if (event.button() != Qt::LeftButton)
         return false;
