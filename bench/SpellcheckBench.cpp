@@ -10,6 +10,7 @@
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
+#include "document/text/SpellState.h"
 #include "editing/input/TypedInput.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/undo/UndoStack.h"
@@ -36,6 +37,13 @@ using namespace vel;
 
 constexpr int kWordsPerPage = 500;
 constexpr int kWordsPerParagraph = 100;
+
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double CpuSeconds()
 {
@@ -111,15 +119,19 @@ void SetUpSpelling()
     manager->ScanSpellcheckers();
     SetSpellcheckManager(std::move(manager));
     ApplySpellingOptions(0x1F0);
+    // The dictionary is loaded once, before anything is timed.
+    SpellcheckManager().FindSpellchecker(1033);
 }
 
 TDoc& Document(int pages)
 {
-    static std::map<int, std::unique_ptr<TDoc>> docs;
-    std::unique_ptr<TDoc>& doc = docs[pages];
+    // The documents live until the program ends (their layout would outlive the engine's services
+    // if they were freed at exit).
+    static std::map<int, TDoc*> docs;
+    TDoc*& doc = docs[pages];
     if (!doc) {
         SetUpSpelling();
-        doc = NewDocWithForm();
+        doc = NewDocWithForm().release();
         TDocOpeningOptions options;
         options.Format = 7;
         options.FileName = GeneratedFile(pages);
@@ -133,7 +145,7 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     TDoc& doc = Document(pages);
-    double cpu = 0, maxSlice = 0;
+    double cpu = 0, maxSlice = 0, maxSliceCpu = 0;
     int misspelt = 0;
     for (auto _ : state) {
         // A fresh generation: every paragraph and every word is checked again, with empty caches.
@@ -160,6 +172,8 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
     }
     state.counters["us_per_page"] = cpu / double(state.iterations()) / pages * 1e6;
     state.counters["max_slice_ms"] = maxSlice;
+    // Wall time counts the moments another process had the processor; CPU time is the slice's own.
+    state.counters["max_slice_cpu_ms"] = maxSliceCpu;
     state.counters["misspelt"] = misspelt;
 }
 BENCHMARK(BM_BackgroundSpellcheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -174,13 +188,15 @@ void BM_HunspellAlone(benchmark::State& state)
     for (const std::string& w : GeneratedWords(20))
         words.emplace_back(w.begin(), w.end());
     int wrong = 0;
-    for (auto _ : state)
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
         for (const std::u16string& w : words)
             wrong += !engine->Spell(w);
+        cpu += CpuSeconds() - start;
+    }
     benchmark::DoNotOptimize(wrong);
-    state.counters["ns_per_word"] = benchmark::Counter(double(state.iterations()) * double(words.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_word"] = state.counters["ns_per_word"] * 1e9;
+    state.counters["ns_per_word"] = cpu / (double(state.iterations()) * double(words.size())) * 1e9;
 }
 BENCHMARK(BM_HunspellAlone)->Unit(benchmark::kMillisecond);
 

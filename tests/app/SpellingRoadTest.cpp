@@ -9,6 +9,7 @@
 #include "document/layout/view/ViewUnits.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
 #include "document/paint/lines/LinePainter.h"
 #include "document/text/TextExtraction.h"
 #include "formats/import/load/DocLoad.h"
@@ -24,6 +25,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -34,26 +36,31 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCorpusFile = "heading.rtf";
 
-// A screen grab in the X window dump format (xwd): 32-bit pixels of a 24-bit screen.
+// A screen grab in the X window dump format (xwd) of a 24-bit screen.
 struct TGrab {
-    int width = 0, height = 0, bytesPerLine = 0;
+    int width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 4;
     bool lsbFirst = true;
     std::string pixels;
     // Red, green and blue of a pixel.
     std::array<int, 3> At(int x, int y) const
     {
-        const size_t at = size_t(y) * size_t(bytesPerLine) + size_t(x) * 4;
+        const size_t at = size_t(y) * size_t(bytesPerLine) + size_t(x) * size_t(bytesPerPixel);
         const auto b = [&](size_t i) { return int(static_cast<unsigned char>(pixels[at + i])); };
+        if (bytesPerPixel == 3)
+            return lsbFirst ? std::array<int, 3> { b(2), b(1), b(0) }
+                            : std::array<int, 3> { b(0), b(1), b(2) };
         return lsbFirst ? std::array<int, 3> { b(2), b(1), b(0) } : std::array<int, 3> { b(1), b(2), b(3) };
     }
 };
 
-std::optional<TGrab> ReadXwd(const fs::path& file)
+std::optional<TGrab> ReadXwd(const fs::path& file, std::string& why)
 {
     std::string bytes;
     std::error_code ec;
-    if (!ReadFileBytes(file, bytes, ec) || bytes.size() < 100)
+    if (!ReadFileBytes(file, bytes, ec) || bytes.size() < 100) {
+        why = "unreadable: " + ec.message() + " " + std::to_string(bytes.size());
         return std::nullopt;
+    }
     auto field = [&](int i) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
         return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -67,8 +74,15 @@ std::optional<TGrab> ReadXwd(const fs::path& file)
     grab.bytesPerLine = int(field(12));
     const uint32_t colours = field(19);
     const size_t start = size_t(headerSize) + size_t(colours) * 12;
-    if (bitsPerPixel != 32 || bytes.size() < start + size_t(grab.bytesPerLine) * size_t(grab.height))
+    // Xvfb's 24-bit screen is dumped with 3-byte pixels in lines padded to 32 bits a pixel.
+    grab.bytesPerPixel = int(bitsPerPixel / 8);
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || grab.width <= 0
+        || grab.bytesPerLine < grab.width * grab.bytesPerPixel
+        || bytes.size() < start + size_t(grab.bytesPerLine) * size_t(grab.height)) {
+        why = "format: " + std::to_string(bitsPerPixel) + " bits a pixel, "
+            + std::to_string(grab.bytesPerLine) + " bytes a line";
         return std::nullopt;
+    }
     grab.pixels = bytes.substr(start);
     return grab;
 }
@@ -192,8 +206,9 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
         xwd.start(
             "xwd", { "-root", "-silent", "-out", QString::fromStdString((temp / "grab.xwd").string()) });
         ASSERT_TRUE(xwd.waitForFinished(10000) && xwd.exitCode() == 0) << "xwd is missing (package x11-apps)";
-        const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd");
-        ASSERT_TRUE(grab);
+        std::string why;
+        const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd", why);
+        ASSERT_TRUE(grab) << why;
         const QRect band(viewOrigin.x() + word->left(), viewOrigin.y() + word->top() + word->height() / 2,
             word->width(), word->height() / 2 + 4);
         for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
@@ -202,7 +217,11 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
                 red += r > 180 && g < 110 && b < 110;
             }
     }
-    EXPECT_GT(red, 3) << "no wave under the misspelt word";
+    if (red <= 3 && std::getenv("VEL_KEEP_GRAB"))
+        fs::copy_file(temp / "grab.xwd", std::getenv("VEL_KEEP_GRAB"), fs::copy_options::overwrite_existing);
+    EXPECT_GT(red, 3) << "no wave under the misspelt word at " << word->x() << "," << word->y() << " "
+                      << word->width() << "x" << word->height() << " in the view at " << viewOrigin.x() << ","
+                      << viewOrigin.y();
 
     // Right click on it; the first item is the first suggestion.
     const QPoint click = viewOrigin + QPoint(word->center().x(), word->center().y());
@@ -212,24 +231,31 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
     std::this_thread::sleep_for(700ms);
     ASSERT_TRUE(Xdo({ "key", "Down", "Return" }));
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+s" }));
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
     const std::string replaced = WaitForSave(file, typed);
     ASSERT_NE(replaced, typed) << "the replacement was not saved";
-    EXPECT_NE(OurText(file).find(" receive"), std::string::npos);
-    EXPECT_EQ(OurText(file).find("recieve"), std::string::npos);
-    const std::string lo = LibreOfficeText(file, "replaced");
-    EXPECT_NE(lo.find(" receive"), std::string::npos) << lo;
+    const fs::path replacedCopy = temp / "replaced" / kCorpusFile;
+    fs::create_directories(replacedCopy.parent_path());
+    WriteFileAtomic(replacedCopy, replaced, ec);
+    const std::string lo = LibreOfficeText(replacedCopy, "replaced");
+    EXPECT_NE(lo.find("Paragraph receive"), std::string::npos) << lo;
     EXPECT_EQ(lo.find("recieve"), std::string::npos);
 
     // One undo brings the typed word back.
-    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+z", "ctrl+s" }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
     const std::string undone = WaitForSave(file, replaced);
     ASSERT_NE(undone, replaced) << "the undo was not saved";
-    EXPECT_NE(OurText(file).find(" recieve"), std::string::npos);
-    EXPECT_NE(LibreOfficeText(file, "undone").find(" recieve"), std::string::npos);
-
     program_.terminate();
     EXPECT_TRUE(program_.waitForFinished(20000));
+
+    // Our reader reads the files once the program has let them go.
+    const std::string afterReplace = OurText(replacedCopy);
+    EXPECT_NE(afterReplace.find("Paragraph receive"), std::string::npos) << afterReplace;
+    EXPECT_EQ(afterReplace.find("recieve"), std::string::npos);
+    const std::string afterUndo = OurText(file);
+    EXPECT_NE(afterUndo.find("Paragraph recieve"), std::string::npos) << afterUndo;
+    EXPECT_NE(LibreOfficeText(file, "undone").find("Paragraph recieve"), std::string::npos);
 }
 
 } // namespace
