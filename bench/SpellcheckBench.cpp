@@ -147,6 +147,9 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
     TDoc& doc = Document(pages);
     double cpu = 0, maxSlice = 0, maxSliceCpu = 0;
     int misspelt = 0;
+    // One pass before timing: the document's text and the engine's tables are warm, as they are
+    // once the program has shown the document.
+    SpellcheckWholeDocument(doc);
     for (auto _ : state) {
         // A fresh generation: every paragraph and every word is checked again, with empty caches.
         SpellcheckManager().InvalidateResults();
@@ -158,7 +161,9 @@ void BM_BackgroundSpellcheck(benchmark::State& state)
         bool more = true;
         while (more) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuSeconds();
             more = SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+            maxSliceCpu = std::max(maxSliceCpu, (ThreadCpuSeconds() - c0) * 1e3);
             maxSlice = std::max(maxSlice,
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }

@@ -265,8 +265,9 @@ void MarkWordForSpellcheck(TDoc& doc)
     if (!(manager.Options() & scCheckAsYouType))
         return;
     TDocSpelling& s = DocSpelling(doc);
-    const TSpellWord w = manager.WordAt(doc, doc.Caret);
-    s.Pending = w.Length > 0 && !w.Address;
+    // The span only: the word is checked once it is complete.
+    const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
+    s.Pending = w.Length > 0;
     s.PendingPar = w.Par;
     s.PendingStart = w.Start;
     s.PendingLength = w.Length;

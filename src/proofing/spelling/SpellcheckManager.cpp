@@ -180,6 +180,30 @@ int32_t TSpellcheckManager::LanguageAt(const TDoc& doc, TTextPos pos) const
     return lang == kUnset32 || lang == 0 ? DefaultLanguageId() : lang;
 }
 
+TSpellWord TSpellcheckManager::TypedWordAt(TDoc& doc, TTextPos pos) const
+{
+    TSpellWord out;
+    out.Par = pos.Par;
+    if (pos.Par < 0 || size_t(pos.Par) >= doc.Pars.size())
+        return out;
+    const TPar& par = *doc.Pars[size_t(pos.Par)];
+    const int32_t length = par.CharCount;
+    if (pos.Offset < 0 || pos.Offset > length)
+        return out;
+    TParText text(par);
+    auto at = [&](int32_t i) { return i >= 0 && i < length ? text[size_t(i)] : char16_t(0); };
+    int32_t a = pos.Offset, b = pos.Offset;
+    while (a > 0 && IsExtentChar(at(a - 1)))
+        --a;
+    while (b < length && IsExtentChar(at(b)))
+        ++b;
+    if (b > a) {
+        out.Start = a;
+        out.Length = b - a;
+    }
+    return out;
+}
+
 TSpellWord TSpellcheckManager::WordAt(TDoc& doc, TTextPos pos)
 {
     TSpellWord out;

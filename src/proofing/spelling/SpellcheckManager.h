@@ -52,6 +52,9 @@ public:
 
     // The word at a position (whole words; hyphenated words and periods decided by the checker).
     TSpellWord WordAt(TDoc& doc, TTextPos pos);
+    // The run of word characters, hyphens and periods at a position, decided by no checker: the
+    // extent of a word being typed, whose parts are checked once it is complete (no language).
+    TSpellWord TypedWordAt(TDoc& doc, TTextPos pos) const;
     // The language at a position: the character's, or the documents' default when it names none.
     int32_t LanguageAt(const TDoc& doc, TTextPos pos) const;
 
