@@ -152,7 +152,7 @@ void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_
         }
     // The engine keeps its words to itself: a case fix it accepts is the lexicon's form of the word.
     if (checker.engine_)
-        for (const std::u16string& form : { Capitalised(Lower(w)), Lower(w), Upper(w) })
+        for (const std::u16string& form : { Capitalised(Lower(w)), Lower(w) })
             if (form != w && checker.EngineSpell(form))
                 c.Add(c.top, form);
     for (std::u16string& s : checker.EngineSuggest(w))
