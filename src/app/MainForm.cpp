@@ -2,17 +2,22 @@
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
+#include "app/SpellingPopup.h"
 #include "app/StatusBar.h"
+#include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "core/mainwin/BarContext.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
+#include "document/services/ProofingServices.h"
+#include "editing/spelling/DocSpellcheck.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Clock.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/CommandIds.h"
+#include "services/EngineServices.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 #include "services/files/Restart.h"
@@ -49,6 +54,8 @@ constexpr int kMinMainHeight = 370;
 constexpr int kServiceBitmapMargin = 32;
 // The period of the timer that writes Safe Copies when they are due.
 constexpr int kFileTimerMs = 100;
+// Background spelling runs a slice this often; each slice stops after 10 ms.
+constexpr int kSpellingTimerMs = 30;
 
 // View Flags bit 8: the document bar hides while a single document is open.
 constexpr int32_t kViewHideDocBarForOne = 1 << 8;
@@ -168,6 +175,32 @@ TMainForm2::TMainForm2()
     fileTimer_->setInterval(kFileTimerMs);
     connect(fileTimer_, &QTimer::timeout, this, &TMainForm2::OnFileTimer);
     fileTimer_->start();
+
+    ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
+    SetSpellingMenuAtCaret([](TDoc& doc) { ShowSpellingPopupAtCaret(doc); });
+    spellingTimer_ = new QTimer(this);
+    spellingTimer_->setInterval(kSpellingTimerMs);
+    connect(spellingTimer_, &QTimer::timeout, this, &TMainForm2::OnSpellingTimer);
+    spellingTimer_->start();
+}
+
+void TMainForm2::OnSpellingTimer()
+{
+    const TProcessState& state = ProcessState();
+    if (state.startingUp || state.terminate || exceptionBusy_ || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget())
+        return;
+    TDocForm* form = ActiveDocForm();
+    TDoc* doc = form ? form->Doc() : nullptr;
+    if (!doc || doc->PrintPreview || !(SpellcheckManager().Options() & scCheckAsYouType))
+        return;
+    // An opened document's check starts with its first quiet moment.
+    if (DocSpelling(*doc).State == 1)
+        EngineService<IProofingService>().RestartSpellcheck(*doc);
+    const uint8_t before = DocSpelling(*doc).State;
+    SpellcheckBackgroundSlice(*doc);
+    if (DocSpelling(*doc).State != before)
+        UpdateBarsNow();
 }
 
 void TMainForm2::OnFileTimer()

@@ -155,6 +155,8 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnClipboardChanged();
     void OnFileTimer();
+    // Background spelling: a slice of the active document's check, the typed word after its pause.
+    void OnSpellingTimer();
     void UpdateCommandBars();
     void GrowServiceBitmap(const QSize& size);
     void FillWindowList(QMenu& menu, QAction* before);
@@ -182,6 +184,7 @@ private:
     bool exceptionBusy_ = false;
     // The frequent timer of the file work: Safe Copies and the settings saved with them.
     QTimer* fileTimer_ = nullptr;
+    QTimer* spellingTimer_ = nullptr;
     bool settingsSavePending_ = false;
     bool wasMaximizedBeforeError_ = false;
 };

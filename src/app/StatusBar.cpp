@@ -3,6 +3,7 @@
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/QtMenus.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "services/CommandIds.h"
@@ -375,6 +376,12 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
 
 void TStatusBar::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The spelling cell's own menu: the spelling options.
+    if (mode_ == 0 && CellAt(event->pos()) == scSpelling && state_.hasDoc) {
+        TQtMenu menu("STATBAR_SPLCHCK", this);
+        menu.Popup(event->globalPos());
+        return;
+    }
     ShowCellsMenu(event->globalPos());
 }
 

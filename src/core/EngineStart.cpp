@@ -8,6 +8,7 @@
 #include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
 #include "document/services/ViewServices.h"
+#include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
@@ -87,12 +88,14 @@ TEngineServices ProgramEngineServices()
     static TNoHyphenation hyphenation;
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
+    static TDocSpellcheck spelling;
     services.Commands = &commands;
     services.View = &view;
     services.Settings = &settings;
     services.Hyphenator = &hyphenation;
     services.LanguagePackDownloader = &downloads;
     services.SettingsParticipants = &participants;
+    services.Proofing = &spelling;
     services.SystemInfo = &SystemInfoRelay();
     services.Progress = &ProgressRelay();
     return services;

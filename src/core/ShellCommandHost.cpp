@@ -1,5 +1,8 @@
 #include "core/ShellCommandHost.h"
 
+#include "editing/spelling/DocSpellcheck.h"
+#include "services/languages/LanguageIds.h"
+
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -83,6 +86,33 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     }
 }
 
+int TShellCommandHost::SpellingFact(THostFact fact, int arg)
+{
+    const TMisspeltWordAtCaret& word = SpellingMenuWord();
+    switch (fact) {
+    case THostFact::SpellWordMisspelt:
+        return word.Misspelt && word.Word.Length > 0 ? 1 : 0;
+    case THostFact::SpellLanguageKnown:
+        return word.Word.Language != 0 && word.Word.Language != kLanguageNone ? 1 : 0;
+    case THostFact::SpellOptionSet: {
+        const uint32_t options = SpellcheckManager().Options();
+        if (arg == cmSpellingSpellcheckAsYouType)
+            return (options & scCheckAsYouType) ? 1 : 0;
+        if (arg == cmSpellingUnderlineMisspellings)
+            return (options & scUnderline) ? 1 : 0;
+        return 0;
+    }
+    case THostFact::SpellIgnoredWords: {
+        for (const auto& checker : SpellcheckManager().Checkers())
+            if (checker->HasIgnoredWords())
+                return 1;
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
 int TShellCommandHost::WindowFact(THostFact fact, int arg)
 {
     TDocDispatcher* dispatcher = GetDocDispatcher();
@@ -126,6 +156,8 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
 {
     if (const int view = ViewFact(fact, arg); view >= 0)
         return view;
+    if (const int spelling = SpellingFact(fact, arg); spelling >= 0)
+        return spelling;
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
     IClipboard* clipboard = UiPresenters().Clipboard;

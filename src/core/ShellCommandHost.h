@@ -22,6 +22,8 @@ private:
     int ViewFact(THostFact fact, int arg);
     // The document windows' states and the side-by-side comparison.
     int WindowFact(THostFact fact, int arg);
+    // The spelling menu's word and the spelling options; -1 for other facts.
+    int SpellingFact(THostFact fact, int arg);
 };
 
 } // namespace vel

@@ -35,8 +35,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 705, "mouse tools: font colour" },
         { 706, "mouse tools: pick format" },
         { 800, "proofing" },
-        { 816, "proofing" },
-        { 845, "proofing" },
         { 850, "proofing: AutoCorrect" },
         { 860, "proofing: AutoCorrect" },
         { 863, "proofing" },

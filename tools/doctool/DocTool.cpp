@@ -8,6 +8,8 @@
 //                       PDF (ConvertCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //   doctool stats FILE  prints the document statistics the Word Count command reports.
+//   doctool spell FILE [--lang TAG]   runs the background spell check without a window and lists
+//                       the misspelt words with their first suggestions (SpellCommand.cpp).
 //   doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]   runs the search
 //                       and Replace All of the find window without a window (FindCommand.cpp).
 //
@@ -16,6 +18,7 @@
 #include "ConvertCommand.h"
 #include "FindCommand.h"
 #include "RenderCommand.h"
+#include "SpellCommand.h"
 #include "StdinPasswords.h"
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
@@ -197,12 +200,14 @@ int main(int argc, char** argv)
     const bool convert = argc >= 4 && std::strcmp(argv[1], "convert") == 0;
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     const bool find = argc >= 4 && std::strcmp(argv[1], "find") == 0;
-    if (!dump && !stats && !convert && !render && !find) {
+    const bool spell = argc >= 3 && std::strcmp(argv[1], "spell") == 0;
+    if (!dump && !stats && !convert && !render && !find && !spell) {
         std::fprintf(stderr,
             "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.docx|.txt|.cod|.pdf) [--pdfa] "
             "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
             "       doctool stats FILE\n"
-            "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n");
+            "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n"
+            "       doctool spell FILE [--lang TAG]\n");
         return 2;
     }
     StartEngine();
@@ -210,7 +215,8 @@ int main(int argc, char** argv)
         : stats             ? Stats(argv[2])
         : render            ? RunRenderCommand(argc - 2, argv + 2)
         : find              ? RunFindCommand(argc - 2, argv + 2)
-               : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
+        : spell             ? RunSpellCommand(argc - 2, argv + 2)
+                : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     StopEngine();
     return status;
 }

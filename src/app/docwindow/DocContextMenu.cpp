@@ -2,6 +2,7 @@
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/SpellingPopup.h"
 #include "commands/menus/ContextMenus.h"
 #include "commands/ui/QtMenus.h"
 #include "document/doc/Doc.h"
@@ -38,6 +39,11 @@ bool ShowChoice(TDocForm& form, const TContextChoice& choice, QPoint globalPos)
     TDoc& doc = *form.Doc();
     form.View().update();
     form.UpdateCaret();
+    // A marked word: the spelling menu with its suggestions instead.
+    if (choice.Spelling) {
+        ShowSpellingPopup(form, doc.Caret, globalPos);
+        return true;
+    }
     if (!choice.Mask)
         return true;
     if (!HasSelection(doc))
@@ -71,7 +77,7 @@ bool ShowDocContextMenuAt(TDocForm& form, QPoint viewPoint)
             spot.Character = hit.Character;
     }
     form.View().setFocus(Qt::MouseFocusReason);
-    const TContextChoice choice = ChooseContextMenu(doc, spot, nullptr);
+    const TContextChoice choice = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
     return ShowChoice(form, choice, form.View().mapToGlobal(viewPoint));
 }
 
@@ -92,7 +98,7 @@ bool ShowDocContextMenuAtCaret(TDocForm& form)
     TContextSpot spot;
     spot.FromKeyboard = true;
     spot.Position = spot.Character = doc.Caret;
-    const TContextChoice choice = ChooseContextMenu(doc, spot, nullptr);
+    const TContextChoice choice = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
     // Below the caret's line, so that the menu does not cover it.
     const QRect caret = form.View().CaretRect();
     const QPoint at(caret.left() + 1, caret.bottom() + 1);

@@ -4,6 +4,7 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
+#include "commands/handlers/SpellingHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
@@ -33,6 +34,7 @@ void SetUpCommandManager()
     RegisterPasteHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
     RegisterNavigationHandlers(*gCommandManager);
+    RegisterSpellingHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(
         [manager](int id, TCommandHandler handler) { manager->RegisterHandler(id, std::move(handler)); },

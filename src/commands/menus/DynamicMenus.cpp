@@ -33,10 +33,11 @@ std::string Caption(const fs::path& path, bool full, const TMenuPathFit& fit)
     return EscapeAmpersands(ShortenPathToWidth(path, fit.textWidth, fit.width, full, fit.showFullPaths));
 }
 
-// Items a fill inserted: list items and the placeholders that end a section.
+// Items a fill inserted: list items and the placeholders that end a section. The spelling menu's
+// suggestions are put in by its owner and stay.
 bool IsListItem(const TMenuItem& item)
 {
-    return item.click != TMenuClick::Command;
+    return item.click == TMenuClick::RecentFile || item.click == TMenuClick::Favorite;
 }
 
 size_t IndexOfTag(const TMenuItem& submenu, int32_t tag)

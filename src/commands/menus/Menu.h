@@ -17,6 +17,7 @@ enum class TMenuClick : uint8_t {
     Command, // runs the tag as a command id (items with tag 0 do nothing)
     RecentFile, // opens recent document -tag, or recently closed document -tag - 256
     Favorite, // opens favourite -tag
+    Suggestion, // puts spelling suggestion -tag - 1 in place of the misspelt word
 };
 
 struct TMenuItem {

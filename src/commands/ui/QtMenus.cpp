@@ -1,5 +1,6 @@
 #include "commands/ui/QtMenus.h"
 
+#include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/DynamicMenus.h"
 #include "commands/menus/MenuUpdate.h"
@@ -183,6 +184,9 @@ void TQtMenu::Trigger(const TMenuItem& item)
         break;
     case TMenuClick::Favorite:
         FavoriteClick(*commands, item.tag);
+        break;
+    case TMenuClick::Suggestion:
+        SpellingSuggestionClick(*commands, -item.tag - 1);
         break;
     case TMenuClick::Command:
         if (item.tag != 0)

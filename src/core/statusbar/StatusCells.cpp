@@ -1,5 +1,6 @@
 #include "core/statusbar/StatusCells.h"
 #include "document/doc/ModeFlags.h"
+#include "editing/spelling/DocSpellcheck.h"
 
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -328,6 +329,8 @@ int StatusCellCommand(int cell, const TStatusState& s, bool rightHalf)
         return cmSaveDocument;
     case scInsertMode:
         return cmToggleInsertOverwriteMode;
+    case scSpelling:
+        return cmShowNextMisspelling;
     case scLanguage:
         return cmLanguage;
     case scCharsNoSpaces:
@@ -426,6 +429,29 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
             top = OffsetToAncestorTwips(*caretLine->Box, { 0, caretLine->Top }, caretLine->Box->Page()).y;
         s.verticalPosition = FormatMeasure(top);
     }
+
+    // The spelling cell: 0 off, 1 not started, 2 checking, 3 clean, 4 misspellings, 5 words no
+    // checker serves.
+    if (!(SpellcheckManager().Options() & scCheckAsYouType))
+        s.spellingState = 0;
+    else
+        switch (DocSpelling(doc).State) {
+        case 1:
+            s.spellingState = 1;
+            break;
+        case 2:
+            s.spellingState = 3;
+            break;
+        case 3:
+            s.spellingState = 5;
+            break;
+        case 4:
+            s.spellingState = 4;
+            break;
+        default:
+            s.spellingState = 2;
+            break;
+        }
 
     std::error_code ec;
     if (!doc.Flag(TModeFlag::NoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))

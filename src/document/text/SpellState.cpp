@@ -5,6 +5,9 @@
 #include "services/EngineServices.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <string_view>
 
 namespace vel {
 
@@ -19,6 +22,26 @@ class TMisspellingArray final : public TParExtension {
 public:
     std::vector<TMisspelling> Entries;
 };
+
+// The paragraph's content when its findings were made: an edit of the paragraph makes them stale,
+// whatever the generation.
+class TSpellFingerprint final : public TParExtension {
+public:
+    size_t Hash = 0;
+};
+
+size_t ContentHash(const TPar& par)
+{
+    const std::span<const uint8_t> bytes = par.Content.Bytes();
+    return std::hash<std::string_view> {}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool ContentChangedSinceCheck(const TPar& par)
+{
+    const auto* print = dynamic_cast<const TSpellFingerprint*>(par.SpellData.get());
+    return print && print->Hash != ContentHash(par);
+}
 
 uint16_t Pack(int32_t start, int32_t length)
 {
@@ -69,14 +92,16 @@ void SetSpellGeneration(int32_t generation)
 
 void ResetSpellStateIfStale(TPar& par)
 {
-    if (par.SpellGeneration == gGeneration)
+    if (par.SpellGeneration == gGeneration && !ContentChangedSinceCheck(par))
         return;
     par.SpellGeneration = gGeneration;
     par.SpellFrom = par.SpellTo = 0;
     par.MisspellingArray.reset();
     par.Misspellings = 0;
     par.MisspellingData = 0;
-    par.SpellData.reset();
+    auto print = std::make_unique<TSpellFingerprint>();
+    print->Hash = ContentHash(par);
+    par.SpellData = std::move(print);
     EngineService<IProofingService>().SpellStateReset(par);
 }
 
@@ -102,7 +127,8 @@ void MarkSpellChecked(TPar& par, int32_t from, int32_t to)
 
 bool IsSpellCheckCurrent(const TPar& par, int32_t from, int32_t to)
 {
-    return par.SpellGeneration == gGeneration && par.SpellFrom <= from && to <= par.SpellTo;
+    return par.SpellGeneration == gGeneration && par.SpellFrom <= from && to <= par.SpellTo
+        && !ContentChangedSinceCheck(par);
 }
 
 void AddMisspelling(TPar& par, int32_t start, int32_t length, bool extra)

@@ -13,6 +13,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/spelling/DocSpellcheck.h"
 #include "editing/typing/OvertypeSelection.h"
 #include "editing/typing/TypingState.h"
 #include "editing/undo/Operation.h"
@@ -237,6 +238,8 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
     // Typed characters undo a word with its space at a time.
     if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)
         op->Flags |= ch == u' ' ? ofSeparator : ofWordChar;
+    // The word being typed is checked once the caret leaves it.
+    MarkWordForSpellcheck(doc);
     return true;
 }
 

@@ -253,13 +253,26 @@ void RemoveInvalidDropCaps(TDoc& doc, int32_t par)
     for (TField* mark : GetMarksInRange(doc, TTextRange { whole.Start, whole.Start }))
         if (mark->Kind == mkDropCap && std::find(caps.begin(), caps.end(), mark) == caps.end())
             caps.push_back(mark);
-    for (auto it = caps.rbegin(); it != caps.rend(); ++it) {
-        const TTextRange r = MarkRange(doc, **it);
+    // The letters of a drop cap stand on one line: a line or paragraph break (or an object) among
+    // them breaks it. A tab is allowed.
+    auto lettersFit = [&](const TTextRange& r) {
+        for (int32_t k = r.Start.Offset; k < r.End.Offset && k < p->CharCount; ++k) {
+            const char16_t c = p->GetChar(k);
+            if (c < 9 || (c >= 10 && c <= 13))
+                return false;
+        }
+        return true;
+    };
+    for (size_t i = caps.size(); i-- > 0;) {
+        const TTextRange r = MarkRange(doc, *caps[i]);
+        // A paragraph has one drop cap: a later one starting in the same paragraph goes.
+        const bool second = std::any_of(caps.begin(), caps.begin() + ptrdiff_t(i),
+            [&](TField* other) { return MarkRange(doc, *other).Start.Par == r.Start.Par; });
         const bool fits = r.Start.Par == par && r.Start.Offset == 0 && r.End.Par == par && r.End.Offset > 0
             && r.End.Offset < p->CharCount && doc.StoryOfPar(par) == stMain && !doc.IsParInTable(par)
-            && p->GetChar(0) > 0x20;
+            && p->GetChar(0) > 0x20 && lettersFit(r) && !second;
         if (!fits)
-            DeleteMark(doc, **it);
+            DeleteMark(doc, *caps[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     std::optional<TCharFormat> SavedTypingFormat;
     // The characters typed at each placeholder since several ranges began to be overtyped.
     int32_t OvertypeTyped = 0;
+    // The spell check as the typing leaves it (editing/spelling): the word typed last and where the
+    // background check stands.
+    std::unique_ptr<TDocOwned> Spelling;
 };
 
 TTypingState& TypingState(TDoc& doc);

@@ -109,6 +109,38 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t primaryLanguage)
     SR = ToggleStored(BuiltInSpacingSet(true, primaryLanguage), store.ReadWideStr("SR"));
 }
 
+TAutocorrectSpellLists ReadAutocorrectSpellLists(int32_t language)
+{
+    TAutocorrectSpellLists lists;
+    const int32_t primary = language & 0x3FF;
+    TSettingsStorage& store = SettingsStorage();
+    store.OpenSection("Autocorrect\\" + std::to_string(primary));
+    auto items = [&](std::string_view key) {
+        std::vector<std::u16string> out;
+        const std::u16string value = store.ReadWideStr(key);
+        size_t start = 0;
+        while (start < value.size()) {
+            size_t end = value.find(u"||", start);
+            if (end == std::u16string::npos)
+                end = value.size();
+            std::u16string item = value.substr(start, end - start);
+            if (!item.empty() && item[0] != u'\t')
+                out.push_back(std::move(item));
+            start = end + 2;
+        }
+        return out;
+    };
+    for (const char* key : { "CapSentEx", "OtherEx" })
+        for (std::u16string& item : items(key))
+            lists.Exceptions.push_back(std::move(item));
+    for (const std::u16string& item : items("RplcTxt")) {
+        const size_t tab = item.find(u'\t');
+        if (tab != std::u16string::npos)
+            lists.Replacements.emplace_back(item.substr(0, tab), item.substr(tab + 1));
+    }
+    return lists;
+}
+
 bool TAutocorrectLangOptions::IsOpeningQuote(char16_t c) const
 {
     switch (c) {

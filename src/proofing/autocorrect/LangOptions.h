@@ -8,6 +8,9 @@
 #include "document/model/CharClasses.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vel {
 
@@ -33,6 +36,16 @@ public:
     TCharSet SL;
     TCharSet SR;
 };
+
+// The AutoCorrect lists the spellchecker reads for a language, from the settings section
+// "Autocorrect\N": the capitalisation and other exceptions (words the checker accepts) and the
+// replacement pairs (wrong word, replacement) it offers as suggestions. Items are joined by "||"; a
+// pair is a key, a tab and a value.
+struct TAutocorrectSpellLists {
+    std::vector<std::u16string> Exceptions;
+    std::vector<std::pair<std::u16string, std::u16string>> Replacements;
+};
+TAutocorrectSpellLists ReadAutocorrectSpellLists(int32_t language);
 
 // The record of the language's primary language, made on first use.
 const TAutocorrectLangOptions& AutocorrectLangOptions(int32_t language);

@@ -1,0 +1,265 @@
+// The background spell check of a generated document read from an RTF file: 500 words a page drawn
+// from the system's en_US dictionary (more often the earlier words of the list, as in prose), 1 % of
+// them with two letters swapped. The check runs in 10 ms slices, as the main window's timer runs it,
+// until the document's state is final (4, misspellings found). Counters: us_per_page (CPU per page,
+// target 2,000), max_slice_ms (target 12), misspelt. Compare the 1,000-page case with the 100-page
+// one (8-12x). Beside it: Hunspell alone on the same words (ns_per_word, target 500), a keystroke at
+// page 1,000 while the check runs against the same with checking off (within 1.2x), and the
+// suggestions of a misspelt word (median_ms, target under 100).
+#include "core/EngineStart.h"
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
+#include "document/text/SpellState.h"
+#include "editing/input/TypedInput.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Files.h"
+#include "proofing/spelling/SpellEngine.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace vel;
+
+constexpr int kWordsPerPage = 500;
+constexpr int kWordsPerParagraph = 100;
+
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The first words of the dictionary that are plain lower-case words.
+const std::vector<std::string>& DictionaryWords()
+{
+    static std::vector<std::string> words = [] {
+        std::vector<std::string> out;
+        std::ifstream in(SystemDictionaryFolder() / "en_US.dic");
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line) && out.size() < 20000) {
+            const std::string word = line.substr(0, line.find('/'));
+            if (word.size() > 1
+                && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                out.push_back(word);
+        }
+        return out;
+    }();
+    return words;
+}
+
+// The generated text's words: a Zipf-like draw from the dictionary, 1 % with two letters swapped.
+std::vector<std::string> GeneratedWords(int pages)
+{
+    const std::vector<std::string>& dict = DictionaryWords();
+    std::mt19937 random(42);
+    std::vector<double> weights(dict.size());
+    for (size_t i = 0; i < dict.size(); ++i)
+        weights[i] = 1.0 / double(i + 10);
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<std::string> words;
+    for (int i = 0; i < pages * kWordsPerPage; ++i) {
+        std::string w = dict[pick(random)];
+        if (percent(random) == 0 && w.size() > 3)
+            std::swap(w[1], w[2]);
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+std::filesystem::path GeneratedFile(int pages)
+{
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("vel-spell-bench-" + std::to_string(pages) + ".rtf");
+    std::ofstream out(file, std::ios::binary);
+    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\\lang1033\n";
+    const std::vector<std::string> words = GeneratedWords(pages);
+    for (size_t i = 0; i < words.size(); ++i) {
+        out << words[i] << ((i + 1) % kWordsPerParagraph == 0 ? "\\par\n" : " ");
+    }
+    out << "}";
+    return file;
+}
+
+void SetUpSpelling()
+{
+    if (!EngineIsUp())
+        StartEngine();
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vel-spell-bench-folder";
+    auto manager = std::make_unique<TSpellcheckManager>(
+        std::vector<std::filesystem::path> { folder, SystemDictionaryFolder() });
+    manager->ScanSpellcheckers();
+    SetSpellcheckManager(std::move(manager));
+    ApplySpellingOptions(0x1F0);
+    // The dictionary is loaded once, before anything is timed.
+    SpellcheckManager().FindSpellchecker(1033);
+}
+
+TDoc& Document(int pages)
+{
+    // The documents live until the program ends (their layout would outlive the engine's services
+    // if they were freed at exit).
+    static std::map<int, TDoc*> docs;
+    TDoc*& doc = docs[pages];
+    if (!doc) {
+        SetUpSpelling();
+        doc = NewDocWithForm().release();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = GeneratedFile(pages);
+        LoadDocument(*doc, options, DefaultLoadFlags(*doc));
+        PaginateToEnd(*doc);
+    }
+    return *doc;
+}
+
+void BM_BackgroundSpellcheck(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    TDoc& doc = Document(pages);
+    double cpu = 0, maxSlice = 0, maxSliceCpu = 0;
+    int misspelt = 0;
+    // One pass before timing: the document's text and the engine's tables are warm, as they are
+    // once the program has shown the document.
+    SpellcheckWholeDocument(doc);
+    for (auto _ : state) {
+        // A fresh generation: every paragraph and every word is checked again, with empty caches.
+        SpellcheckManager().InvalidateResults();
+        TDocSpelling& s = DocSpelling(doc);
+        s.State = 5;
+        s.BackgroundPar = s.BackgroundOffset = 0;
+        s.MisspellingsFound = s.OtherFindings = false;
+        const double start = CpuSeconds();
+        bool more = true;
+        while (more) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ThreadCpuSeconds();
+            more = SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+            maxSliceCpu = std::max(maxSliceCpu, (ThreadCpuSeconds() - c0) * 1e3);
+            maxSlice = std::max(maxSlice,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        cpu += CpuSeconds() - start;
+        if (s.State != 4)
+            state.SkipWithError("the check did not end with misspellings found");
+    }
+    for (const auto& par : doc.Pars) {
+        bool extra = false;
+        misspelt += int(GetMisspellings(*par, extra).size());
+    }
+    state.counters["us_per_page"] = cpu / double(state.iterations()) / pages * 1e6;
+    state.counters["max_slice_ms"] = maxSlice;
+    // Wall time counts the moments another process had the processor; CPU time is the slice's own.
+    state.counters["max_slice_cpu_ms"] = maxSliceCpu;
+    state.counters["misspelt"] = misspelt;
+}
+BENCHMARK(BM_BackgroundSpellcheck)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HunspellAlone(benchmark::State& state)
+{
+    SetUpSpelling();
+    std::string error;
+    const std::unique_ptr<TSpellEngine> engine = TSpellEngine::Open(
+        SystemDictionaryFolder() / "en_US.aff", SystemDictionaryFolder() / "en_US.dic", error);
+    std::vector<std::u16string> words;
+    for (const std::string& w : GeneratedWords(20))
+        words.emplace_back(w.begin(), w.end());
+    int wrong = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        for (const std::u16string& w : words)
+            wrong += !engine->Spell(w);
+        cpu += CpuSeconds() - start;
+    }
+    benchmark::DoNotOptimize(wrong);
+    state.counters["ns_per_word"] = cpu / (double(state.iterations()) * double(words.size())) * 1e9;
+}
+BENCHMARK(BM_HunspellAlone)->Unit(benchmark::kMillisecond);
+
+// A keystroke at page 1,000 (typed and taken back) while the background check is under way, and the
+// same with checking off.
+void BM_KeystrokeAtPage1000(benchmark::State& state)
+{
+    const bool checking = state.range(0) != 0;
+    TDoc& doc = Document(1000);
+    ApplySpellingOptions(checking ? 0x1F0 : 0x170);
+    const int32_t par = int32_t(doc.Pars.size()) - 3;
+    MoveCaret(doc, { par, 40, 0, 0 }, 0);
+    TDocSpelling& s = DocSpelling(doc);
+    double seconds = 0;
+    for (auto _ : state) {
+        if (checking) {
+            // The check stands halfway through the document, as it does while the user types.
+            s.State = 5;
+            s.BackgroundPar = int32_t(doc.Pars.size()) / 2;
+            SpellcheckBackgroundSlice(doc, kBackgroundSliceMs);
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        TypeCharacter(doc, u'x');
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Undo(doc);
+    }
+    state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
+    ApplySpellingOptions(0x1F0);
+}
+BENCHMARK(BM_KeystrokeAtPage1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_Suggestions(benchmark::State& state)
+{
+    SetUpSpelling();
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
+    std::vector<std::u16string> typos;
+    for (const std::string& w : GeneratedWords(4)) {
+        if (w.size() > 4 && typos.size() < 40) {
+            std::string t = w;
+            std::swap(t[1], t[2]);
+            if (t != w)
+                typos.emplace_back(t.begin(), t.end());
+        }
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const std::u16string& w : typos) {
+            std::vector<std::u16string> s;
+            const auto t0 = std::chrono::steady_clock::now();
+            checker->CheckWord(w, false, &s, 1033);
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+}
+BENCHMARK(BM_Suggestions)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,437 @@
+#include "editing/spelling/DocSpellcheck.h"
+
+#include "document/doc/Doc.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/services/ShellServices.h"
+#include "document/text/SpellState.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypingState.h"
+#include "platform/Clock.h"
+#include "platform/Memory.h"
+#include "services/EngineServices.h"
+#include "services/languages/LanguageIds.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+
+namespace vel {
+
+namespace {
+
+// Background work goes this many characters at a time (then to the end of the word there).
+constexpr int32_t kChunkChars = 32;
+
+bool gRunning = false;
+// Spelling works once the program (or a tool) has applied the spelling options: a document painted
+// by a tool that never asked for spelling shows no marks and loads no dictionary.
+bool gActive = false;
+
+class TRunFlag {
+public:
+    explicit TRunFlag(TDoc& doc)
+        : doc_(doc)
+    {
+        gRunning = true;
+        DocSpelling(doc_).RunInProgress = true;
+    }
+    ~TRunFlag()
+    {
+        gRunning = false;
+        DocSpelling(doc_).RunInProgress = false;
+    }
+
+private:
+    TDoc& doc_;
+};
+
+bool IsTextStop(char16_t c)
+{
+    return (c >= 2 && c <= 9) || c == u' ' || c == 0xA0 || c == 13 || c == 11 || c == 12 || c < 2;
+}
+
+std::u16string Lower(std::u16string_view w)
+{
+    std::u16string out(w);
+    for (char16_t& c : out)
+        c = char16_t(u_tolower(c));
+    return out;
+}
+
+// A single letter, a number or a Roman numeral followed by ")" or "." at the start of a line: a
+// hand-typed list label, not a word.
+bool IsListMarkerWord(const char16_t* text, int32_t length, int32_t start, int32_t end)
+{
+    if (end >= length || (text[end] != u')' && text[end] != u'.'))
+        return false;
+    for (int32_t i = start - 1; i >= 0; --i)
+        if (text[i] != u' ' && text[i] != u'\t')
+            return text[i] == 11;
+    const std::u16string_view w(text + start, size_t(end - start));
+    return w.size() == 1 || RomanToInt(w) > 0
+        || std::all_of(w.begin(), w.end(), [](char16_t c) { return u_isdigit(c); });
+}
+
+bool OverlapsPending(TDoc& doc, int32_t par, int32_t start, int32_t end)
+{
+    const TDocSpelling& s = DocSpelling(doc);
+    return s.Pending && !s.CheckingTypedWord && par == s.PendingPar
+        && start <= s.PendingStart + s.PendingLength && end >= s.PendingStart;
+}
+
+// Checks the words of one paragraph between two offsets (widened to whole words), records the
+// misspellings and marks the range checked. Returns the offset where checking stopped.
+int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to)
+{
+    TPar& par = *doc.Pars[size_t(index)];
+    ResetSpellStateIfStale(par);
+    TSpellcheckManager& manager = SpellcheckManager();
+    const int32_t length = par.CharCount;
+    to = std::min(to, length);
+    from = std::clamp(from, 0, to);
+    std::u16string text;
+    {
+        TParText chars(par);
+        text.assign(chars.Data(), size_t(length));
+    }
+    while (from > 0 && !IsTextStop(text[size_t(from - 1)]))
+        --from;
+    while (to < length && !IsTextStop(text[size_t(to)]))
+        ++to;
+    const bool doubled = manager.Options() & scDoubledWords;
+    std::u16string previous;
+    int32_t previousStart = -1, previousEnd = -1;
+    int32_t pos = from;
+    while (pos < to) {
+        if (IsTextStop(text[size_t(pos)])) {
+            ++pos;
+            continue;
+        }
+        const TSpellWord w = manager.WordAt(doc, { index, pos, 0, 0 });
+        if (w.Length == 0) {
+            ++pos;
+            continue;
+        }
+        const int32_t end = w.Start + w.Length;
+        if (w.Start < pos || w.Address || OverlapsPending(doc, index, w.Start, end)) {
+            pos = std::max(pos + 1, end);
+            continue;
+        }
+        pos = end;
+        TSpellchecker* checker = manager.FindSpellchecker(w.Language);
+        if (!checker) {
+            DocSpelling(doc).OtherFindings = true;
+            AddMisspelling(par, 0, 0, true);
+            continue;
+        }
+        const std::u16string_view word(text.data() + w.Start, size_t(w.Length));
+        if (IsListMarkerWord(text.data(), length, w.Start, end))
+            continue;
+        const bool typed = DocSpelling(doc).CheckingTypedWord;
+        TSpellResult r = checker->CheckWord(word, !typed, nullptr, w.Language);
+        if (r != srCorrect) {
+            AddMisspelling(par, w.Start, w.Length, false);
+            DocSpelling(doc).MisspellingsFound = true;
+        } else if (doubled && previousEnd >= 0 && Lower(previous) == Lower(word)
+            && !std::all_of(word.begin(), word.end(), [](char16_t c) { return u_isdigit(c); })
+            && std::all_of(
+                text.begin() + previousEnd, text.begin() + w.Start, [](char16_t c) { return c == u' '; })) {
+            AddMisspelling(par, previousStart, end - previousStart, false);
+            DocSpelling(doc).MisspellingsFound = true;
+        }
+        previous.assign(word);
+        previousStart = w.Start;
+        previousEnd = end;
+    }
+    MarkSpellChecked(par, from, std::max(to, from + 1));
+    return to;
+}
+
+void NoteParFindings(TDoc& doc, const TPar& par)
+{
+    bool extra = false;
+    if (!GetMisspellings(par, extra).empty())
+        DocSpelling(doc).MisspellingsFound = true;
+    if (extra)
+        DocSpelling(doc).OtherFindings = true;
+}
+
+void Repaint(TDoc& doc)
+{
+    if (doc.Form)
+        doc.Form->Invalidate();
+}
+
+} // namespace
+
+TDocSpelling& DocSpelling(TDoc& doc)
+{
+    std::unique_ptr<TDocOwned>& slot = TypingState(doc).Spelling;
+    if (!slot)
+        slot = std::make_unique<TDocSpelling>();
+    return static_cast<TDocSpelling&>(*slot);
+}
+
+bool TDocSpellcheck::HasSpellchecker() const
+{
+    return gActive && !SpellcheckManager().Checkers().empty();
+}
+
+void TDocSpellcheck::RestartSpellcheck(TDoc& doc)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    if (s.Suspended || !doc.Form)
+        return;
+    s.MisspellingsFound = s.OtherFindings = false;
+    s.State = 5;
+    s.BackgroundPar = s.BackgroundOffset = 0;
+    s.Pending = false;
+    EngineService<IDocShell>().RequestUpdateBars();
+}
+
+void TDocSpellcheck::RestartSpellcheckIfStarted(TDoc& doc)
+{
+    if (DocSpelling(doc).State != 1)
+        RestartSpellcheck(doc);
+}
+
+void TDocSpellcheck::SpellcheckPendingWord(TDoc& doc, bool refresh)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    if (s.Pending && s.PendingPar >= 0 && size_t(s.PendingPar) < doc.Pars.size() && !gRunning) {
+        TRunFlag run(doc);
+        s.CheckingTypedWord = true;
+        CheckParRange(doc, s.PendingPar, s.PendingStart, s.PendingStart + s.PendingLength);
+        s.CheckingTypedWord = false;
+        s.Pending = false;
+        if (refresh)
+            Repaint(doc);
+    }
+    s.Pending = false;
+    RestartSpellcheck(doc);
+}
+
+void TDocSpellcheck::CheckDocument(TDoc& doc, int mode, const TTextRange& range)
+{
+    if (gRunning)
+        return;
+    if (mode == 1) {
+        SpellcheckBackgroundSlice(doc);
+        return;
+    }
+    if (mode != 2)
+        return;
+    TRunFlag run(doc);
+    for (int32_t p = range.Start.Par; p <= range.End.Par && p >= 0 && size_t(p) < doc.Pars.size(); ++p) {
+        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+        const int32_t to = p == range.End.Par ? range.End.Offset : doc.Pars[size_t(p)]->CharCount;
+        CheckParRange(doc, p, from, std::max(to, from + 1));
+    }
+}
+
+bool TDocSpellcheck::IsCheckRunning() const
+{
+    return gRunning;
+}
+
+void TDocSpellcheck::SpellStateReset(TPar& par)
+{
+    // A paragraph before the background position whose findings went stale is checked again.
+    TDoc* doc = dynamic_cast<TDoc*>(par.Doc);
+    if (!doc || DocSpelling(*doc).State == 1 || DocSpelling(*doc).Suspended)
+        return;
+    const int32_t index = par.GetIndex();
+    if (index < 0)
+        return;
+    TDocSpelling& s = DocSpelling(*doc);
+    if (s.State != 5) {
+        // A finished check starts over; the paragraphs whose findings still hold are passed quickly.
+        s.State = 5;
+        s.BackgroundPar = s.BackgroundOffset = 0;
+        s.MisspellingsFound = s.OtherFindings = false;
+    } else if (index < s.BackgroundPar) {
+        s.BackgroundPar = index;
+        s.BackgroundOffset = 0;
+    }
+}
+
+void MarkWordForSpellcheck(TDoc& doc)
+{
+    TSpellcheckManager& manager = SpellcheckManager();
+    if (!(manager.Options() & scCheckAsYouType))
+        return;
+    TDocSpelling& s = DocSpelling(doc);
+    // The span only: the word is checked once it is complete.
+    const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
+    s.Pending = w.Length > 0;
+    s.PendingPar = w.Par;
+    s.PendingStart = w.Start;
+    s.PendingLength = w.Length;
+    s.PendingTime = int64_t(GetTickMs());
+}
+
+void SpellcheckCaretMoved(TDoc& doc)
+{
+    const TDocSpelling& s = DocSpelling(doc);
+    if (!s.Pending)
+        return;
+    const TTextPos caret = doc.Caret;
+    if (HasSelection(doc) || caret.Par != s.PendingPar || caret.Offset < s.PendingStart
+        || caret.Offset > s.PendingStart + s.PendingLength)
+        EngineService<IProofingService>().SpellcheckPendingWord(doc, true);
+}
+
+bool SpellcheckBackgroundSlice(TDoc& doc, int64_t budgetMs)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    if (gRunning || s.Suspended)
+        return false;
+    SpellcheckCaretMoved(doc);
+    if (s.Pending && int64_t(GetTickMs()) - s.PendingTime >= kPendingWordDelayMs)
+        EngineService<IProofingService>().SpellcheckPendingWord(doc, true);
+    if (s.State != 5)
+        return false;
+    TRunFlag run(doc);
+    const int64_t start = int64_t(GetTickMs());
+    bool changed = false;
+    while (int64_t(GetTickMs()) - start < budgetMs) {
+        if (s.BackgroundPar < 0 || size_t(s.BackgroundPar) >= doc.Pars.size()) {
+            // The typed word still waits: the state is decided once it has been checked.
+            if (s.Pending)
+                return false;
+            s.State = s.MisspellingsFound ? 4 : s.OtherFindings ? 3 : 2;
+            Repaint(doc);
+            EngineService<IDocShell>().RequestUpdateBars();
+            return false;
+        }
+        TPar& par = *doc.Pars[size_t(s.BackgroundPar)];
+        const int32_t length = std::max(par.CharCount, 1);
+        if (IsSpellCheckCurrent(par, s.BackgroundOffset, length)) {
+            NoteParFindings(doc, par);
+            ++s.BackgroundPar;
+            s.BackgroundOffset = 0;
+            continue;
+        }
+        s.BackgroundOffset
+            = CheckParRange(doc, s.BackgroundPar, s.BackgroundOffset, s.BackgroundOffset + kChunkChars);
+        changed = true;
+        if (s.BackgroundOffset >= par.CharCount) {
+            NoteParFindings(doc, par);
+            ++s.BackgroundPar;
+            s.BackgroundOffset = 0;
+        }
+    }
+    if (changed)
+        Repaint(doc);
+    return true;
+}
+
+void SpellcheckWholeDocument(TDoc& doc)
+{
+    TDocSpelling& s = DocSpelling(doc);
+    s.State = 5;
+    s.BackgroundPar = s.BackgroundOffset = 0;
+    s.MisspellingsFound = s.OtherFindings = false;
+    while (SpellcheckBackgroundSlice(doc, 1000)) { }
+}
+
+TMisspeltWordAtCaret CheckWordAtPos(TDoc& doc, TTextPos pos)
+{
+    TMisspeltWordAtCaret out;
+    TSpellcheckManager& manager = SpellcheckManager();
+    if (pos.Par < 0 || size_t(pos.Par) >= doc.Pars.size())
+        return out;
+    out.Word = manager.WordAt(doc, pos);
+    if (out.Word.Length == 0 || out.Word.Address)
+        return out;
+    const TPar& par = *doc.Pars[size_t(pos.Par)];
+    std::u16string text;
+    {
+        TParText chars(par);
+        text.assign(chars.Data(), size_t(par.CharCount));
+    }
+    out.Text = text.substr(size_t(out.Word.Start), size_t(out.Word.Length));
+    TSpellchecker* checker = manager.FindSpellchecker(out.Word.Language);
+    if (!checker) {
+        out.NoSpellchecker = out.Word.Language != kLanguageNone;
+        return out;
+    }
+    out.Misspelt = checker->CheckWord(out.Text, false, &out.Suggestions, out.Word.Language) != srCorrect;
+    if (out.Misspelt || !(manager.Options() & scDoubledWords))
+        return out;
+    // A doubled word: the same word just before, separated by spaces only.
+    int32_t p = out.Word.Start;
+    while (p > 0 && text[size_t(p - 1)] == u' ')
+        --p;
+    if (p == out.Word.Start || p == 0)
+        return out;
+    const TSpellWord prev = manager.WordAt(doc, { pos.Par, p - 1, 0, 0 });
+    if (prev.Length == out.Word.Length && prev.Start + prev.Length == p
+        && Lower(text.substr(size_t(prev.Start), size_t(prev.Length))) == Lower(out.Text)
+        && !std::all_of(out.Text.begin(), out.Text.end(), [](char16_t c) { return u_isdigit(c); })) {
+        out.Misspelt = out.Doubled = true;
+        out.DoubledStart = prev.Start;
+        out.Suggestions.assign(1, text.substr(size_t(prev.Start), size_t(prev.Length)));
+    }
+    return out;
+}
+
+TMisspeltWordAtCaret& SpellingMenuWord()
+{
+    static TMisspeltWordAtCaret word;
+    return word;
+}
+
+void ApplySpellingOptions(uint32_t options)
+{
+    gActive = true;
+    SpellcheckManager().SetOptions(options);
+    TSpellingMarkOptions& marks = SpellingMarkOptions();
+    marks.Show = (options & scCheckAsYouType) && (options & scUnderline);
+}
+
+std::string SpellingMenuName(const TMisspeltWordAtCaret& word)
+{
+    if (word.Doubled)
+        return "DBLDWRD";
+    if (word.NoSpellchecker)
+        return "NOSPELLCHECKER";
+    if (!word.Misspelt)
+        return {};
+    return word.Suggestions.empty() ? "MSPLTWRD_NOSUGG" : "MSPLTWRD";
+}
+
+void ReplaceMisspeltWord(TDoc& doc, const TMisspeltWordAtCaret& word, std::u16string_view replacement)
+{
+    const int32_t startOffset = word.Doubled ? word.DoubledStart : word.Word.Start;
+    TTextPos start { word.Word.Par, startOffset, 0, 0 };
+    TTextPos end { word.Word.Par, word.Word.Start + word.Word.Length, 0, 0 };
+    SetSelection(doc, start.Par, start.Offset, end.Par, end.Offset, 0);
+    TMemory text;
+    text.Append(replacement.data(), replacement.size() * sizeof(char16_t));
+    doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&text));
+}
+
+bool GoToNextMisspelling(TDoc& doc)
+{
+    SpellcheckWholeDocument(doc);
+    const TTextPos caret = doc.Caret;
+    const size_t n = doc.Pars.size();
+    for (size_t step = 0; step <= n; ++step) {
+        const size_t p = (size_t(std::max(caret.Par, 0)) + step) % std::max<size_t>(n, 1);
+        bool extra = false;
+        for (const TMisspelling& m : GetMisspellings(*doc.Pars[p], extra)) {
+            if (step == 0 && m.Start + m.Length <= caret.Offset)
+                continue;
+            MoveCaret(doc, { int32_t(p), m.Start + m.Length, 0, 0 }, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vel

@@ -1,0 +1,84 @@
+// TSpellcheckManager: the program's one owner of the per-language spellcheckers. It finds the
+// checkers' settings files in the spelling folder (installing the shipped ones there on first use),
+// loads a checker when a word of its language is first checked, keeps the spelling options and the
+// result generation that tells paragraphs whether their findings still hold, and decides where a
+// word of a document begins and ends.
+#pragma once
+
+#include "document/model/TextPos.h"
+#include "proofing/spelling/Spellchecker.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vel {
+
+class TDoc;
+
+// A word of a document: its paragraph, start and length (0: no word) and language.
+struct TSpellWord {
+    int32_t Par = 0;
+    int32_t Start = 0;
+    int32_t Length = 0;
+    int32_t Language = 0;
+    bool Address = false; // a web or file address, never checked
+};
+
+class TSpellcheckManager {
+public:
+    // `folders`: the spelling folder first (settings files and user dictionaries), then folders
+    // that only supply main lexicons.
+    explicit TSpellcheckManager(std::vector<std::filesystem::path> folders);
+    ~TSpellcheckManager();
+
+    // Installs the shipped settings files that the spelling folder lacks and creates a checker for
+    // every settings file found there and below.
+    void ScanSpellcheckers();
+    // Whether a checker serves the language (its settings are read).
+    bool HasSpellchecker(int32_t language);
+    // The loaded checker of the language's spelling variant; null when none serves it or it failed
+    // to load (it is then left out for the rest of the run, its files untouched).
+    TSpellchecker* FindSpellchecker(int32_t language);
+    // Why checkers were left out, one line each (for the status and the tools).
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+    uint32_t Options() const { return options_; }
+    void SetOptions(uint32_t options);
+    // The result generation; paragraphs checked in another one are checked again.
+    int32_t Generation() const;
+    void InvalidateResults();
+
+    // The word at a position (whole words; hyphenated words and periods decided by the checker).
+    TSpellWord WordAt(TDoc& doc, TTextPos pos);
+    // The run of word characters, hyphens and periods at a position, decided by no checker: the
+    // extent of a word being typed, whose parts are checked once it is complete (no language).
+    TSpellWord TypedWordAt(TDoc& doc, TTextPos pos) const;
+    // The language at a position: the character's, or the documents' default when it names none.
+    int32_t LanguageAt(const TDoc& doc, TTextPos pos) const;
+
+    // Every word is taken to be in this language (0: each word's own language).
+    void SetForcedLanguage(int32_t language) { forcedLanguage_ = language; }
+    int32_t ForcedLanguage() const { return forcedLanguage_; }
+
+    const std::vector<std::unique_ptr<TSpellchecker>>& Checkers() const { return checkers_; }
+    const std::filesystem::path& SpellingFolder() const { return folders_.front(); }
+
+private:
+    std::vector<std::filesystem::path> folders_;
+    std::vector<std::unique_ptr<TSpellchecker>> checkers_;
+    std::vector<std::string> errors_;
+    uint32_t options_ = 0x1F0;
+    int32_t forcedLanguage_ = 0;
+};
+
+// The program's manager: made on first use over the spelling folder and the system's dictionaries,
+// its options read from the settings.
+TSpellcheckManager& SpellcheckManager();
+// Replaces the program's manager (tests and tools point it at their own folders); null frees it.
+void SetSpellcheckManager(std::unique_ptr<TSpellcheckManager> manager);
+// Where main lexicons are looked for after the spelling folder.
+std::filesystem::path SystemDictionaryFolder();
+
+} // namespace vel

@@ -1,0 +1,145 @@
+// TSpellchecker: checks the words of one language. A settings file (".asc", an ini file in the
+// spelling folder) names its lexicons and may hand the main lexicon to the linked Hunspell engine;
+// the checker adds the user dictionaries, the Ignore All list, the AutoCorrect exceptions and
+// replacement pairs, the Change All list, and the rules that decide a word at its place (option bits,
+// the case rule, apostrophe endings, Roman numerals, words of a phrase entry) and rank suggestions.
+#pragma once
+
+#include "proofing/spelling/SpellEngine.h"
+#include "proofing/spelling/SpellLexicon.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vel {
+
+class TSpellcheckManager;
+
+// Check results.
+enum TSpellResult : int { srCorrect = 0, srChangeAll = 1, srMisspelt = 2 };
+
+// Spelling option bits (General "SCFlags").
+enum : uint32_t {
+    scIgnoreCapitalised = 0x01,
+    scIgnoreUpperCase = 0x02,
+    scIgnoreDigits = 0x04,
+    scIgnoreMixedCase = 0x08,
+    scIgnoreAddresses = 0x10,
+    scCheckCase = 0x20,
+    scDoubledWords = 0x40,
+    scCheckAsYouType = 0x80,
+    scUnderline = 0x100,
+};
+
+inline constexpr size_t kMaxSuggestions = 6;
+
+// The language id whose checker serves a language: en-GB, en-AU and en-CA share 2057, en-US and
+// en-PH 1033.
+int32_t SpellingVariant(int32_t language);
+bool IsFrenchOrItalianLanguage(int32_t language);
+bool IsApostropheChar(char16_t c);
+// Apostrophe forms to "'", the non-breaking hyphen to "-", English and Dutch endings cut with
+// `stripSuffix`, English and French ligatures spelt out: the form words are added to a lexicon in.
+std::u16string NormalizeWordForLexicon(std::u16string_view word, int32_t language, bool stripSuffix);
+// The value of a Roman numeral (upper or lower case); 0 when the text is none.
+int32_t RomanToInt(std::u16string_view text);
+
+// The settings a checker reads from its ".asc" file.
+struct TSpellcheckerSettings {
+    int32_t Language = 0;
+    bool Engine = false;
+    bool Utf = true;
+    bool CollectsWords = true;
+    std::vector<std::string> MainLexicons;
+    std::vector<std::string> UserLexicons;
+};
+// Parses settings bytes; false with `error` when they name no language.
+bool ParseSpellcheckerSettings(std::string_view bytes, TSpellcheckerSettings& out, std::string& error);
+std::string SpellcheckerSettingsBytes(const TSpellcheckerSettings& settings);
+
+class TSpellchecker {
+public:
+    // `folders`: where lexicon files are looked for, in order (the spelling folder first).
+    TSpellchecker(std::filesystem::path settingsFile, std::vector<std::filesystem::path> folders);
+    ~TSpellchecker();
+    TSpellchecker(const TSpellchecker&) = delete;
+    TSpellchecker& operator=(const TSpellchecker&) = delete;
+
+    // Reads the settings file; false (not ready) when it cannot be read or names no language.
+    bool LoadSettings();
+    // Loads the engine and the lexicons; false when the checker cannot work (missing engine files, no
+    // main lexicon).
+    bool LoadLexicons(std::string& error);
+    void UnloadLexicons();
+    bool Ready() const { return ready_; }
+    bool LexiconsLoaded() const { return loaded_; }
+    int32_t Language() const { return settings_.Language; }
+    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
+    const TSpellcheckerSettings& Settings() const { return settings_; }
+
+    // The spelling option bits the rules read (SCFlags).
+    void SetOptions(uint32_t options) { options_ = options; }
+    uint32_t Options() const { return options_; }
+
+    // Whether a word is correct at its place; misspelt words fill `suggestions` when given.
+    TSpellResult CheckWord(
+        std::u16string_view word, bool useCache, std::vector<std::u16string>* suggestions, int32_t language);
+    // Tries the word as part of a lexicon entry of several words: `before` and `after` are the
+    // neighbouring words in the paragraph. 0 or 2.
+    TSpellResult CheckPhrase(std::u16string_view word, const std::vector<std::u16string>& before,
+        const std::vector<std::u16string>& after);
+    int PhraseLimit() const { return phraseLimit_; }
+
+    void IgnoreAll(std::u16string_view word);
+    void ClearIgnoreAll();
+    bool HasIgnoredWords() const { return !ignoreAll_.Words().empty(); }
+    // Adds a word to a user lexicon (the first; one is made in the spelling folder when there is
+    // none). False when it could not be saved.
+    bool AddToUserLexicon(std::u16string_view word, std::string& error);
+    void AddChangeAll(std::u16string_view word, std::u16string_view replacement);
+    void ClearChangeAll() { changeAll_.Clear(); }
+    void ClearCaches();
+    // The AutoCorrect lists of the language: exceptions count as words; replacement pairs are
+    // offered as suggestions for their wrong words.
+    void SetAutocorrectLists(const std::vector<std::u16string>& exceptions,
+        const std::vector<std::pair<std::u16string, std::u16string>>& replacements);
+    // Whether the word is in a lexicon (with the case rule and the language's spelling variants).
+    bool LookupWithVariants(std::u16string_view word, int32_t language) const;
+    // User lexicons by their files (for tests and the dictionary list).
+    const std::vector<std::shared_ptr<TSpellcheckLexicon>>& UserLexicons() const { return userLexicons_; }
+    // Appends a lexicon (loaded by the caller) to the main list: for fixtures and tools.
+    void AddMainLexicon(std::shared_ptr<TSpellcheckLexicon> lexicon);
+
+private:
+    friend void CollectSuggestions(TSpellchecker& checker, std::u16string_view word, int32_t language,
+        bool excluded, std::vector<std::u16string>& out);
+    TSpellResult LookupAndSuggest(
+        std::u16string_view word, std::vector<std::u16string>* suggestions, int32_t language);
+    bool LookupWord(std::u16string_view word) const;
+    bool EngineSpell(std::u16string_view word) const;
+    std::vector<std::u16string> EngineSuggest(std::u16string_view word) const;
+    bool IsExcluded(std::u16string_view word) const;
+    std::filesystem::path FindLexiconFile(const std::string& name) const;
+
+    std::filesystem::path settingsFile_;
+    std::vector<std::filesystem::path> folders_;
+    TSpellcheckerSettings settings_;
+    bool ready_ = false;
+    bool loaded_ = false;
+    uint32_t options_ = 0x1F0;
+    int phraseLimit_ = 3;
+    const char* codePage_ = "windows-1252";
+    std::unique_ptr<TSpellEngine> engine_;
+    std::vector<std::shared_ptr<TSpellcheckLexicon>> mainLexicons_;
+    std::vector<std::shared_ptr<TSpellcheckLexicon>> userLexicons_;
+    TSpellcheckLexicon ignoreAll_ = TSpellcheckLexicon::Memory();
+    TSpellcheckLexicon exceptions_ = TSpellcheckLexicon::Memory();
+    TSpellcheckLexicon autocorrect_ = TSpellcheckLexicon::Memory(true);
+    TSpellcheckLexicon changeAll_ = TSpellcheckLexicon::Memory(true);
+    std::unordered_set<std::u16string> correct_;
+};
+
+} // namespace vel

@@ -1,0 +1,262 @@
+// Spelling in the real program on a virtual display: a misspelt word typed at the end of a corpus
+// document gets its red wave (seen in a grab of the screen), a right click on it shows the spelling
+// menu, its first suggestion replaces the word, and the saved file holds the replacement for our
+// reader and for LibreOffice; undone and saved again, the file holds the typed word.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/doc/Doc.h"
+#include "document/layout/lines/Line.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/layout/view/ViewUnits.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
+#include "document/paint/hit/HitTest.h"
+#include "document/paint/lines/LinePainter.h"
+#include "document/text/TextExtraction.h"
+#include "formats/import/load/DocLoad.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
+#include "platform/TextConv.h"
+#include "support/CorpusCopy.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCorpusFile = "heading.rtf";
+
+// A screen grab in the X window dump format (xwd) of a 24-bit screen.
+struct TGrab {
+    int width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 4;
+    bool lsbFirst = true;
+    std::string pixels;
+    // Red, green and blue of a pixel.
+    std::array<int, 3> At(int x, int y) const
+    {
+        const size_t at = size_t(y) * size_t(bytesPerLine) + size_t(x) * size_t(bytesPerPixel);
+        const auto b = [&](size_t i) { return int(static_cast<unsigned char>(pixels[at + i])); };
+        if (bytesPerPixel == 3)
+            return lsbFirst ? std::array<int, 3> { b(2), b(1), b(0) }
+                            : std::array<int, 3> { b(0), b(1), b(2) };
+        return lsbFirst ? std::array<int, 3> { b(2), b(1), b(0) } : std::array<int, 3> { b(1), b(2), b(3) };
+    }
+};
+
+std::optional<TGrab> ReadXwd(const fs::path& file, std::string& why)
+{
+    std::string bytes;
+    std::error_code ec;
+    if (!ReadFileBytes(file, bytes, ec) || bytes.size() < 100) {
+        why = "unreadable: " + ec.message() + " " + std::to_string(bytes.size());
+        return std::nullopt;
+    }
+    auto field = [&](int i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    TGrab grab;
+    const uint32_t headerSize = field(0);
+    grab.width = int(field(4));
+    grab.height = int(field(5));
+    grab.lsbFirst = field(7) == 0;
+    const uint32_t bitsPerPixel = field(11);
+    grab.bytesPerLine = int(field(12));
+    const uint32_t colours = field(19);
+    const size_t start = size_t(headerSize) + size_t(colours) * 12;
+    // Xvfb's 24-bit screen is dumped with 3-byte pixels in lines padded to 32 bits a pixel.
+    grab.bytesPerPixel = int(bitsPerPixel / 8);
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || grab.width <= 0
+        || grab.bytesPerLine < grab.width * grab.bytesPerPixel
+        || bytes.size() < start + size_t(grab.bytesPerLine) * size_t(grab.height)) {
+        why = "format: " + std::to_string(bitsPerPixel) + " bits a pixel, "
+            + std::to_string(grab.bytesPerLine) + " bytes a line";
+        return std::nullopt;
+    }
+    grab.pixels = bytes.substr(start);
+    return grab;
+}
+
+class SpellingRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    // Where a word lies in the view (its left, right and baseline in view pixels), laid out here as
+    // the program lays the saved file out in a view of that size, zoom and mode.
+    std::optional<QRect> WordInView(
+        const fs::path& file, const std::u16string& word, const QRegularExpressionMatch& m)
+    {
+        auto doc = test::LaidOutAsInView(
+            file, m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!doc)
+            return std::nullopt;
+        for (size_t p = 0; p < doc->Pars.size(); ++p) {
+            const TPar* par = doc->Pars[p].get();
+            std::u16string text;
+            for (int32_t i = 0; i < par->CharCount; ++i)
+                text += par->GetChar(i);
+            const size_t at = text.find(word);
+            if (at == std::u16string::npos)
+                continue;
+            TTextPos pos { int32_t(p), int32_t(at), 0, 0 };
+            LocatePos(*doc, pos);
+            TLine* line = par->Lines[size_t(pos.Line)];
+            const int32_t left = LineDocX(*doc, *line, int32_t(at)) - doc->ScrollPos[0];
+            const int32_t right = LineDocX(*doc, *line, int32_t(at + word.size())) - doc->ScrollPos[0];
+            const int32_t top
+                = LineBoxOrigin(*doc, *line).y + TwipsToPixels(*doc, line->Top) - doc->ScrollPos[1];
+            return QRect(left, top, right - left, LinePixelHeight(*line));
+        }
+        return std::nullopt;
+    }
+
+    std::string WaitForSave(const fs::path& file, const std::string& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string saved = before;
+        std::error_code ec;
+        while (saved == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            ReadFileBytes(file, saved, ec);
+        }
+        return saved;
+    }
+
+    std::string OurText(const fs::path& file)
+    {
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        if (!LoadDocument(*doc, options, DefaultLoadFlags(*doc)))
+            return {};
+        std::string text;
+        for (size_t p = 0; p < doc->Pars.size(); ++p)
+            for (int32_t i = 0; i < doc->Pars[p]->CharCount; ++i)
+                text += Utf16ToUtf8(std::u16string(1, doc->Pars[p]->GetChar(i)));
+        return text;
+    }
+
+    std::string LibreOfficeText(const fs::path& file, const std::string& tag)
+    {
+        const fs::path out = temp / ("lo-" + tag);
+        fs::create_directories(out);
+        const test::TConversion conversion = test::ConvertWithLibreOffice(
+            { file }, "txt:Text (encoded):UTF8", out, temp / ("lo-profile-" + tag), 180s);
+        EXPECT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+        std::string text;
+        std::error_code ec;
+        ReadFileBytes(out / "heading.txt", text, ec);
+        return text;
+    }
+};
+
+TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("spelling-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(found) << "the document window did not show";
+    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
+
+    // Type the word at the end and save, so that its place can be worked out from the file.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " recieve " }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    const std::string typed = WaitForSave(file, original);
+    ASSERT_NE(typed, original) << "the document was not saved";
+    const fs::path layoutCopy = temp / "layout.rtf";
+    WriteFileAtomic(layoutCopy, typed, ec);
+    const std::optional<QRegularExpressionMatch> place = SettledViewPlace();
+    ASSERT_TRUE(place);
+    const QPoint viewOrigin(place->captured(1).toInt(), place->captured(2).toInt());
+    const std::optional<QRect> word = WordInView(layoutCopy, u"recieve", *place);
+    ASSERT_TRUE(word) << "the typed word is not in the saved file";
+
+    // The background check marks it: red pixels under the word in a grab of the screen.
+    int red = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (red == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(300ms);
+        QProcess xwd;
+        xwd.setProcessEnvironment(Environment());
+        xwd.start(
+            "xwd", { "-root", "-silent", "-out", QString::fromStdString((temp / "grab.xwd").string()) });
+        ASSERT_TRUE(xwd.waitForFinished(10000) && xwd.exitCode() == 0) << "xwd is missing (package x11-apps)";
+        std::string why;
+        const std::optional<TGrab> grab = ReadXwd(temp / "grab.xwd", why);
+        ASSERT_TRUE(grab) << why;
+        const QRect band(viewOrigin.x() + word->left(), viewOrigin.y() + word->top() + word->height() / 2,
+            word->width(), word->height() / 2 + 4);
+        for (int y = std::max(0, band.top()); y <= band.bottom() && y < grab->height; ++y)
+            for (int x = std::max(0, band.left()); x <= band.right() && x < grab->width; ++x) {
+                const auto [r, g, b] = grab->At(x, y);
+                red += r > 180 && g < 110 && b < 110;
+            }
+    }
+    if (red <= 3 && std::getenv("VEL_KEEP_GRAB"))
+        fs::copy_file(temp / "grab.xwd", std::getenv("VEL_KEEP_GRAB"), fs::copy_options::overwrite_existing);
+    EXPECT_GT(red, 3) << "no wave under the misspelt word at " << word->x() << "," << word->y() << " "
+                      << word->width() << "x" << word->height() << " in the view at " << viewOrigin.x() << ","
+                      << viewOrigin.y();
+
+    // Right click on it; the first item is the first suggestion.
+    const QPoint click = viewOrigin + QPoint(word->center().x(), word->center().y());
+    ASSERT_TRUE(Xdo({ "mousemove", "--window", window, "--sync", QString::number(click.x()),
+        QString::number(click.y()) }));
+    ASSERT_TRUE(Xdo({ "click", "3" }));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(Xdo({ "key", "Down", "Return" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    const std::string replaced = WaitForSave(file, typed);
+    ASSERT_NE(replaced, typed) << "the replacement was not saved";
+    const fs::path replacedCopy = temp / "replaced" / kCorpusFile;
+    fs::create_directories(replacedCopy.parent_path());
+    WriteFileAtomic(replacedCopy, replaced, ec);
+    const std::string lo = LibreOfficeText(replacedCopy, "replaced");
+    EXPECT_NE(lo.find("Paragraph receive"), std::string::npos) << lo;
+    EXPECT_EQ(lo.find("recieve"), std::string::npos);
+
+    // One undo brings the typed word back.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
+    const std::string undone = WaitForSave(file, replaced);
+    ASSERT_NE(undone, replaced) << "the undo was not saved";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+
+    // Our reader reads the files once the program has let them go.
+    const std::string afterReplace = OurText(replacedCopy);
+    EXPECT_NE(afterReplace.find("Paragraph receive"), std::string::npos) << afterReplace;
+    EXPECT_EQ(afterReplace.find("recieve"), std::string::npos);
+    const std::string afterUndo = OurText(file);
+    EXPECT_NE(afterUndo.find("Paragraph recieve"), std::string::npos) << afterUndo;
+    EXPECT_NE(LibreOfficeText(file, "undone").find("Paragraph recieve"), std::string::npos);
+}
+
+} // namespace
+} // namespace vel

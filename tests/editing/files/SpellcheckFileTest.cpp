@@ -1,0 +1,198 @@
+// Spelling on real documents the program's way: files read through the load method into documents
+// with a window, the engine's own spelling service checking them in the background as the main
+// window's timer does, words typed through the typing road, and a suggestion put in place through
+// the executor, one undoable step.
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
+#include "document/services/ProofingServices.h"
+#include "document/text/SpellState.h"
+#include "editing/input/TypedInput.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Files.h"
+#include "platform/TextConv.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/EngineServices.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace vel {
+namespace {
+
+class SpellcheckFileTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        auto manager = std::make_unique<TSpellcheckManager>(
+            std::vector<std::filesystem::path> { temp.Path() / "Spellcheck", SystemDictionaryFolder() });
+        manager->ScanSpellcheckers();
+        SetSpellcheckManager(std::move(manager));
+        ApplySpellingOptions(0x1F0);
+    }
+    void TearDown() override
+    {
+        SetSpellcheckManager(nullptr);
+        EngineTest::TearDown();
+    }
+
+    std::unique_ptr<TDoc> Load(const std::filesystem::path& file)
+    {
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc))) << file;
+        PaginateToEnd(*doc);
+        return doc;
+    }
+
+    static std::u16string ParText(const TDoc& doc, size_t p)
+    {
+        std::u16string text;
+        for (int32_t i = 0; i < doc.Pars[p]->CharCount; ++i)
+            text += doc.Pars[p]->GetChar(i);
+        return text;
+    }
+
+    static std::vector<std::string> Marked(const TDoc& doc)
+    {
+        std::vector<std::string> out;
+        for (size_t p = 0; p < doc.Pars.size(); ++p) {
+            bool extra = false;
+            const std::u16string text = ParText(doc, p);
+            for (const TMisspelling& m : GetMisspellings(*doc.Pars[p], extra))
+                out.push_back(Utf16ToUtf8(text.substr(size_t(m.Start), size_t(m.Length))));
+        }
+        return out;
+    }
+};
+
+// The words Hunspell's own command-line checker reports for the same text.
+std::set<std::string> HunspellList(const std::filesystem::path& textFile)
+{
+    std::set<std::string> words;
+    const std::string command
+        = "hunspell -l -i utf-8 -d /usr/share/hunspell/en_US '" + textFile.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return words;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string w(line);
+        while (!w.empty() && (w.back() == '\n' || w.back() == '\r'))
+            w.pop_back();
+        words.insert(w);
+    }
+    pclose(pipe);
+    return words;
+}
+
+TEST_F(SpellcheckFileTest, CorpusMarksEqualHunspellExceptForTheRules)
+{
+    for (const char* name : { "pandoc/rtf/formatting.rtf", "pandoc/rtf/table_error_codes.rtf",
+             "libreoffice/txt/zotero_citations.txt", "libreoffice/txt/mendeley_citations.txt",
+             "libreoffice/txt/adjacent_codeblocks.txt" }) {
+        SCOPED_TRACE(name);
+        auto doc = Load(test::CorpusDir() / name);
+        SpellcheckWholeDocument(*doc);
+        std::string all;
+        for (size_t p = 0; p < doc->Pars.size(); ++p)
+            all += Utf16ToUtf8(ParText(*doc, p)) + "\n";
+        for (char& c : all)
+            if (static_cast<unsigned char>(c) < 32 && c != '\n')
+                c = ' ';
+        const std::filesystem::path text = temp.Path() / "text.txt";
+        std::ofstream(text, std::ios::binary) << all;
+        ASSERT_EQ(std::system("hunspell -v > /dev/null 2>&1"), 0)
+            << "hunspell (Debian package hunspell) is missing";
+        const std::set<std::string> theirs = HunspellList(text);
+        const std::vector<std::string> ours = Marked(*doc);
+        std::set<std::string> oursSet(ours.begin(), ours.end());
+        // The rule named here: web addresses are skipped whole (option 0x10, "ignore web and file
+        // addresses"); the command-line checker reports some of them.
+        std::set<std::string> onlyTheirs, onlyOurs;
+        for (const std::string& w : theirs)
+            if (!oursSet.count(w) && w.find("://") == std::string::npos
+                && w.find("www.") == std::string::npos)
+                onlyTheirs.insert(w);
+        for (const std::string& w : oursSet)
+            if (!theirs.count(w))
+                onlyOurs.insert(w);
+        std::string a, b;
+        for (const std::string& w : onlyTheirs)
+            a += w + " ";
+        for (const std::string& w : onlyOurs)
+            b += w + " ";
+        EXPECT_TRUE(onlyTheirs.empty()) << "marked by hunspell only: " << a;
+        EXPECT_TRUE(onlyOurs.empty()) << "marked by us only: " << b;
+        EXPECT_EQ(DocSpelling(*doc).State, ours.empty() ? 2 : 4);
+    }
+}
+
+TEST_F(SpellcheckFileTest, TypedWordIsCheckedWhenTheCaretLeavesItAndReplacedInOneUndoStep)
+{
+    const std::filesystem::path file = temp.Path() / "heading.rtf";
+    std::filesystem::copy_file(test::CorpusDir() / "pandoc/rtf/heading.rtf", file);
+    auto doc = Load(file);
+    EngineService<IProofingService>().RestartSpellcheck(*doc);
+    SpellcheckWholeDocument(*doc);
+    const std::vector<std::string> before = Marked(*doc);
+    MoveCaret(*doc, GetParEndPos(*doc, 1), 0);
+    const std::u16string original = ParText(*doc, 1);
+    for (char16_t c : std::u16string(u" recieve"))
+        TypeCharacter(*doc, c);
+    // While the caret stands in it the typed word waits.
+    EXPECT_TRUE(DocSpelling(*doc).Pending);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marked(*doc), before);
+    TypeCharacter(*doc, u' ');
+    SpellcheckWholeDocument(*doc);
+    std::vector<std::string> after = Marked(*doc);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(std::find(after.begin(), after.end(), "recieve"), after.end());
+    EXPECT_EQ(DocSpelling(*doc).State, 4);
+
+    const int32_t at = int32_t(original.size()) + 1;
+    const TMisspeltWordAtCaret word = CheckWordAtPos(*doc, { 1, at + 2, 0, 0 });
+    ASSERT_TRUE(word.Misspelt);
+    EXPECT_EQ(SpellingMenuName(word), "MSPLTWRD");
+    ASSERT_FALSE(word.Suggestions.empty());
+    EXPECT_EQ(word.Suggestions.front(), u"receive");
+    ReplaceMisspeltWord(*doc, word, word.Suggestions.front());
+    EXPECT_NE(ParText(*doc, 1).find(u" receive "), std::u16string::npos);
+    Undo(*doc);
+    EXPECT_NE(ParText(*doc, 1).find(u" recieve "), std::u16string::npos);
+}
+
+TEST_F(SpellcheckFileTest, DoubledWordAndEditedParagraph)
+{
+    const std::filesystem::path file = temp.Path() / "doubled.rtf";
+    std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\lang1033 "
+                                             "We saw the the cat.\\par}";
+    auto doc = Load(file);
+    SpellcheckWholeDocument(*doc);
+    EXPECT_EQ(Marked(*doc), std::vector<std::string> { "the the" });
+    const TMisspeltWordAtCaret word = CheckWordAtPos(*doc, { 0, 12, 0, 0 });
+    EXPECT_TRUE(word.Doubled);
+    EXPECT_EQ(SpellingMenuName(word), "DBLDWRD");
+    ReplaceMisspeltWord(*doc, word, word.Suggestions.front());
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 15), u"We saw the cat.");
+    // The edit made the paragraph's findings stale; checking again finds nothing.
+    EXPECT_FALSE(IsSpellCheckCurrent(*doc->Pars[0], 0, 1));
+    SpellcheckWholeDocument(*doc);
+    EXPECT_TRUE(Marked(*doc).empty());
+    EXPECT_EQ(DocSpelling(*doc).State, 2);
+}
+
+} // namespace
+} // namespace vel
