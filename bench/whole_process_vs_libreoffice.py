@@ -5,7 +5,7 @@ Run by hand after a build (LibreOffice takes minutes on the 5,000-page document)
 
     python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
         [--runs 3] [--only open,roundtrip,pdf,render] [--document DOC] [--lo-profile DIR]
-        [--doctool build/tests/doctool] [--soffice soffice] [--keep]
+        [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
 
 For each page count it writes the long benchmark document with the benchmarks' own generator
 (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads) and has
@@ -82,7 +82,7 @@ class Command:
 class Input:
     """One input document and the pairs of commands timed on it."""
 
-    def __init__(self, label, doc, pages, args, doctool, profile, work):
+    def __init__(self, label, doc, pages, args, doctools, profile, work):
         self.label, self.doc, self.pages = label, doc, pages
         self.size = os.path.getsize(doc)
         self.fmt = os.path.splitext(doc)[1].lstrip(".").lower()
@@ -95,35 +95,38 @@ class Input:
             return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
                             target, "--outdir", lo_out, doc]
 
-        def render():
-            pages_folder = os.path.join(folder, "pages")
-            shutil.rmtree(pages_folder, ignore_errors=True)
-            return [doctool, "render", doc, pages_folder]
-
         def cmd(name, argv):
             return Command("%s %s" % (label, name), argv, folder)
 
+        def ours(tag, doctool):
+            """Our command of each task for one doctool (tag: "" for the one measured, "before" for
+            a baseline build)."""
+            def render():
+                pages_folder = os.path.join(folder, "pages" + tag)
+                shutil.rmtree(pages_folder, ignore_errors=True)
+                return [doctool, "render", doc, pages_folder]
+            out = os.path.join(folder, "ours%s." % tag)
+            name = "doctool%s " % ((" " + tag) if tag else "")
+            return {"open": cmd(name + "dump", lambda: [doctool, "dump", doc]),
+                    "roundtrip": cmd(name + "convert " + self.fmt, lambda: [doctool, "convert", doc, out + self.fmt]),
+                    "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
+                    "render": cmd(name + "render", render)}
+
         lo_pdf = cmd("soffice pdf", soffice("pdf"))
-        self.pairs = []
+        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8")),
+                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt)), "pdf": lo_pdf, "render": lo_pdf}
+        commands = [ours(tag, tool) for tag, tool in doctools]
         wanted = set(args.only.split(",")) if args.only else set(TASKS)
-        if "open" in wanted:
-            self.pairs.append(("open", cmd("doctool dump", lambda: [doctool, "dump", doc]),
-                               cmd("soffice txt", soffice("txt:Text (encoded):UTF8"))))
-        if "roundtrip" in wanted and self.fmt in WRITABLE:
-            ours_out = os.path.join(folder, "ours." + self.fmt)
-            self.pairs.append(("roundtrip", cmd("doctool convert " + self.fmt,
-                                                lambda: [doctool, "convert", doc, ours_out]),
-                               cmd("soffice " + self.fmt, soffice(self.fmt))))
-        if "pdf" in wanted:
-            self.pairs.append(("pdf", cmd("doctool convert pdf",
-                                          lambda: [doctool, "convert", doc, os.path.join(folder, "ours.pdf")]),
-                               lo_pdf))
-        if "render" in wanted:
-            self.pairs.append(("render", cmd("doctool render", render), lo_pdf))
+        # pairs: (task, our command, LibreOffice's, our baseline command or None)
+        self.pairs = []
+        for task in TASKS:
+            if task in wanted and (task != "roundtrip" or self.fmt in WRITABLE):
+                self.pairs.append((task, commands[0][task], theirs[task],
+                                   commands[1][task] if len(commands) > 1 else None))
         self.order = []
-        for _, a, b in self.pairs:
-            for command in (a, b):
-                if command not in self.order:
+        for pair in self.pairs:
+            for command in pair[1:]:
+                if command is not None and command not in self.order:
                     self.order.append(command)
 
 
@@ -137,19 +140,27 @@ def lo_convert(soffice, profile, source, target, folder):
     return made
 
 
-def print_table(inputs):
+def print_header():
     print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s" % (
         "input / task", "ours s", "LO s", "time x", "cpu x", "ours MiB", "LO MiB", "memory",
         "ours B/B", "LO B/B"))
-    for inp in inputs:
-        for task, ours, theirs in inp.pairs:
-            mine, other = ours.medians(), theirs.medians()
+
+
+def print_rows(inp):
+    for task, ours, theirs, before in inp.pairs:
+        for command, tag in ((before, " (before)"), (ours, "")):
+            if command is None:
+                continue
+            mine, other = command.medians(), theirs.medians()
             speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
             cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
             memory = mine[2] / other[2] if other[2] > 0 else float("nan")
             print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f" % (
-                "%s / %s" % (inp.label, task), mine[0], other[0], speed, cpu, mine[2] / 1024, other[2] / 1024,
-                memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size))
+                "%s / %s%s" % (inp.label, task, tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
+                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size))
+
+
+def print_footer():
     print("time x, cpu x: LibreOffice's wall (CPU) time / ours; memory: our peak / LibreOffice's;")
     print("B/B: peak resident bytes per byte of the input file")
 
@@ -165,7 +176,7 @@ def print_growth(inputs):
         group.sort(key=lambda i: i.pages)
         for small, large in zip(group, group[1:]):
             pages = large.pages / small.pages
-            for (task, ours_small, _), (_, ours_large, _) in zip(small.pairs, large.pairs):
+            for (task, ours_small, _, _), (_, ours_large, _, _) in zip(small.pairs, large.pairs):
                 a, b = ours_small.medians(), ours_large.medians()
                 lines.append("%-5s %-10s %5d -> %5d pages (x%.1f): time x%.2f, memory x%.2f" % (
                     fmt, task, small.pages, large.pages, pages, b[0] / a[0] if a[0] else float("nan"),
@@ -190,11 +201,16 @@ def main():
     parser.add_argument("--only", help="comma-separated tasks to run (%s)" % ",".join(TASKS))
     parser.add_argument("--lo-profile", help="LibreOffice profile folder to make or reuse (default: a new "
                                              "one in the work folder)")
+    parser.add_argument("--baseline", help="another doctool (an earlier build) timed beside, its rows "
+                                           "marked (before)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
     args = parser.parse_args()
-    doctool = os.path.abspath(args.doctool)
-    if not os.access(doctool, os.X_OK):
-        sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
+    doctools = [("", os.path.abspath(args.doctool))]
+    if args.baseline:
+        doctools.append(("before", os.path.abspath(args.baseline)))
+    for _, doctool in doctools:
+        if not os.access(doctool, os.X_OK):
+            sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
     if not shutil.which(args.soffice) and not os.access(args.soffice, os.X_OK):
         sys.exit("LibreOffice (soffice) not found: install libreoffice-writer-nogui or give --soffice")
 
@@ -204,10 +220,26 @@ def main():
     profile = libreoffice_profile.profile_url(profile_folder)
     check = libreoffice_profile.prepare(args.soffice, profile_folder, work)
 
+    print(check)
+    print("medians of %d run(s) each, whole processes" % args.runs)
+    print()
+    print_header()
+    sys.stdout.flush()
+
+    def measure(inp):
+        """Times one input (ours and theirs in turn, so that a drift in the machine's speed slows both
+        alike) and prints its rows at once: a long run shows its figures as they come."""
+        for index in range(args.runs):
+            for command in inp.order:
+                command.run_once(index)
+        print_rows(inp)
+        sys.stdout.flush()
+        inputs.append(inp)
+
     inputs = []
     if args.document:
-        inputs.append(Input(os.path.basename(args.document), os.path.abspath(args.document), 0, args, doctool,
-                            profile, work))
+        measure(Input(os.path.basename(args.document), os.path.abspath(args.document), 0, args, doctools,
+                      profile, work))
     else:
         generator = os.path.abspath(args.generator)
         if not os.access(generator, os.X_OK):
@@ -216,24 +248,16 @@ def main():
             folder = os.path.join(work, "doc-%d" % pages)
             os.mkdir(folder)
             rtf = os.path.join(folder, "long%d.rtf" % pages)
-            if subprocess.run([generator, rtf, str(pages)]).returncode != 0 or not os.path.exists(rtf):
+            if subprocess.run([generator, rtf, str(pages)], stdout=subprocess.DEVNULL).returncode != 0 \
+                    or not os.path.exists(rtf):
                 sys.exit("%s could not write %s" % (generator, rtf))
             for fmt in args.formats.split(","):
                 doc = rtf if fmt == "rtf" else lo_convert(args.soffice, profile, rtf, fmt, folder)
-                inputs.append(Input("%s %d" % (fmt, pages), doc, pages, args, doctool, profile, work))
+                measure(Input("%s %d" % (fmt, pages), doc, pages, args, doctools, profile, work))
 
-    # Ours and theirs take turns, so that a drift in the machine's speed slows both alike.
-    for inp in inputs:
-        for index in range(args.runs):
-            for command in inp.order:
-                command.run_once(index)
-
-    print(check)
+    print_footer()
     for inp in inputs:
         print("input %-12s %s (%.1f MB)" % (inp.label, inp.doc, inp.size / 1e6))
-    print("medians of %d run(s) each, whole processes" % args.runs)
-    print()
-    print_table(inputs)
     print_growth(inputs)
     failures = [f for inp in inputs for c in inp.order for f in c.failures]
     for failure in failures:
