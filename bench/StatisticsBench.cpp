@@ -68,7 +68,8 @@ void BM_WordCountOneParagraph(benchmark::State& state)
     std::string text;
     while (text.size() < size_t(state.range(0)))
         text += sentence;
-    const auto doc = LoadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard " + text + "\\par}");
+    const auto doc
+        = LoadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard " + text + "\\par}");
     if (!doc) {
         state.SkipWithError("the document did not load");
         return;

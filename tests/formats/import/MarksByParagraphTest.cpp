@@ -1,8 +1,8 @@
 // The index of marks by paragraph that painting asks for each line's links and fields: on real
 // documents read through the load road it finds exactly the marks a scan of the whole mark list
 // finds, in the mark list's order.
-#include "document/fields/Field.h"
 #include "document/fields/MarksByParagraph.h"
+#include "document/fields/Field.h"
 #include "formats/import/ImportTestSupport.h"
 #include "support/CorpusCopy.h"
 
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MarksByParagraphCorpus,
 // in the mark list's order among the short ones.
 TEST_F(MarksByParagraphCorpus, MarksOverManyParagraphsKeepTheirOrder)
 {
-    auto loaded
-        = test::LoadFile(test::PrivateCopy(test::CorpusDir() / "libreoffice/rtf/table_captions_with_field.rtf"));
+    auto loaded = test::LoadFile(
+        test::PrivateCopy(test::CorpusDir() / "libreoffice/rtf/table_captions_with_field.rtf"));
     ASSERT_TRUE(loaded.ok);
     TDoc& doc = *loaded.doc;
     const int32_t last = doc.ParCount() - 1;
