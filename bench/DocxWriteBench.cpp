@@ -1,7 +1,7 @@
 // Writing DOCX: the generated document of about 1,000 pages (BenchDocuments.h) saved as a DOCX file,
 // and, in the same run, the same document as RTF turned into DOCX two ways: by our load and save
 // methods (what `doctool convert IN.rtf OUT.docx` does) and by LibreOffice
-// (`soffice --headless --convert-to docx` with a private profile, warmed up before it is timed).
+// (`soffice --headless --convert-to docx` with a private profile that has recorded its version).
 // BM_DocxWrite1000PagesVsLibreOffice reports the three times in seconds (its own time is our write)
 // and LibreOffice's time as a multiple of ours.
 #include "BenchDocuments.h"
@@ -88,14 +88,16 @@ void BM_DocxWrite1000PagesVsLibreOffice(benchmark::State& state)
     fs::create_directories(folder);
     const fs::path rtf = folder / "thousand.rtf";
     const fs::path docx = folder / "thousand.docx";
-    const fs::path small = folder / "small.rtf";
-    if (SaveAs(doc, rtf, 0) != 0 || SaveAs(*bench::MakeThousandPageDocument(10), small, 0) != 0) {
+    if (SaveAs(doc, rtf, 0) != 0) {
         state.SkipWithError("the RTF source could not be written");
         return;
     }
-    // LibreOffice makes its profile on the first start; a user's copy has one already.
-    if (LibreOfficeToDocx(soffice, small, folder) < 0) {
-        state.SkipWithError("LibreOffice did not convert the warm-up document");
+    // LibreOffice runs as a user's installed copy runs: in a profile that has recorded its version,
+    // so that no start reruns its graphics self-test.
+    std::string profileError;
+    const double oneLine = test::PrepareLibreOfficeProfile(soffice, folder / "profile", profileError);
+    if (oneLine < 0) {
+        state.SkipWithError(profileError.c_str());
         return;
     }
     double ours = 0, convert = 0, libreOffice = 0;
@@ -128,6 +130,7 @@ void BM_DocxWrite1000PagesVsLibreOffice(benchmark::State& state)
     state.counters["ours_write_s"] = ours / n;
     state.counters["ours_rtf_to_docx_s"] = convert / n;
     state.counters["libreoffice_rtf_to_docx_s"] = libreOffice / n;
+    state.counters["libreoffice_one_line_s"] = oneLine;
     state.counters["libreoffice_vs_ours_write"] = ours > 0 ? libreOffice / ours : 0;
     state.counters["libreoffice_vs_ours_convert"] = convert > 0 ? libreOffice / convert : 0;
     std::error_code ec;

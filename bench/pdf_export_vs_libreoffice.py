@@ -8,8 +8,9 @@ Run by hand after a build (it takes a minute or two):
 It writes an RTF document of about the asked number of letter pages (paragraphs of plain, bold,
 italic and coloured text, a heading every 24 paragraphs, a small table every 60 and the same JPEG
 picture every 120), then times `doctool convert DOC.rtf OURS.pdf` and
-`soffice --headless --convert-to pdf` (with a private profile, made by a warm-up run first so that
-the profile's creation is not counted) under /usr/bin/time -v, and prints both wall times, both peak
+`soffice --headless --convert-to pdf` (with a private profile that has recorded LibreOffice's version,
+as a user's installed copy has, so that no start reruns its graphics self-test; see
+libreoffice_profile.py) under /usr/bin/time -v, and prints both wall times, both peak
 memories (maximum resident set size), the ratios, and the page counts pdfinfo reads from both files.
 The goal: the export at least 10 times faster than LibreOffice with at most half its memory.
 """
@@ -21,6 +22,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import libreoffice_profile
 
 WORDS = ("the quick brown fox jumps over a lazy dog while letters and paragraphs of ordinary prose "
          "fill the page caf\\'e9 na\\'efve Stra\\'dfe with numbers 1234 and more words to wrap").split()
@@ -103,16 +106,13 @@ def main():
     doc = os.path.join(work, "bench.rtf")
     with open(doc, "w", encoding="latin-1") as f:
         f.write(make_rtf(args.pages))
-    profile = "file://" + os.path.join(work, "lo-profile")
+    profile = libreoffice_profile.profile_url(os.path.join(work, "lo-profile"))
     lo_out = os.path.join(work, "lo")
     os.mkdir(lo_out)
 
-    # LibreOffice makes its profile on the first start; that start is not counted.
-    warm = os.path.join(work, "warm.rtf")
-    with open(warm, "w") as f:
-        f.write(r"{\rtf1 warm-up\par}")
-    subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
-                     "--outdir", lo_out, warm], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # LibreOffice runs as a user's installed copy runs: its profile has recorded the product version,
+    # so no start reruns the graphics self-test (checked by timing a one-line conversion).
+    print(libreoffice_profile.prepare(args.soffice, os.path.join(work, "lo-profile"), work))
 
     ours_pdf = os.path.join(work, "ours.pdf")
     ours = timed([args.doctool, "convert", doc, ours_pdf], os.path.join(work, "ours.log"))

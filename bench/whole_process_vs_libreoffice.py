@@ -1,37 +1,36 @@
 #!/usr/bin/env python3
-"""Whole-process times and peak memories of doctool against LibreOffice on one long document.
+"""Whole-process times and peak memories of doctool against LibreOffice, RTF and DOCX, 100 to 5,000 pages.
 
-Run by hand after a build (LibreOffice takes a few minutes on a 1,000-page document):
+Run by hand after a build (LibreOffice takes minutes on the 5,000-page document):
 
-    python3 bench/whole_process_vs_libreoffice.py [--document DOC.rtf] [--runs 3] [--only dump,pdf]
-        [--doctool build/tests/doctool] [--soffice soffice] [--keep]
+    python3 bench/whole_process_vs_libreoffice.py [--pages 100,1000,5000] [--formats rtf,docx]
+        [--runs 3] [--only open,roundtrip,pdf,render] [--document DOC] [--lo-profile DIR]
+        [--doctool build/tests/doctool] [--baseline OLD/doctool] [--soffice soffice] [--keep]
 
-Without --document it writes the long benchmark document (1,000 pages) with the benchmarks' own
-generator (build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads).
+For each page count it writes the long benchmark document with the benchmarks' own generator
+(build/bench/bench_make_long_rtf, the document the in-process reading benchmark reads) and has
+LibreOffice save it as DOCX once (the DOCX input is LibreOffice's DOCX of it). --document times one
+given file instead (RTF, DOCX, DOC or ODT, by its extension). For each input it times, as whole
+processes:
 
-In one run, for the same file, it times as whole processes:
+    open       doctool dump DOC                beside  soffice --convert-to txt  (reading the whole
+                                                       document, writing out only its text)
+    roundtrip  doctool convert DOC OUT.<same>  beside  soffice --convert-to <same format>
+    pdf        doctool convert DOC OUT.pdf     beside  soffice --convert-to pdf
+    render     doctool render DOC OUTDIR       beside  soffice --convert-to pdf  (every page as a
+                                                       picture; LibreOffice's nearest counterpart)
 
-    doctool dump DOC                  beside  soffice --convert-to odt   (reading and writing it out)
-                                      and     soffice --convert-to rtf
-    doctool convert DOC OUT.rtf       beside  soffice --convert-to rtf
-    doctool convert DOC OUT.pdf       beside  soffice --convert-to pdf
-    doctool render DOC OUTDIR         beside  soffice --convert-to pdf   (every page as a picture;
-                                              LibreOffice's nearest whole-document counterpart)
-    doctool dump DOC.odt              beside  soffice --convert-to txt DOC.odt   (the same document
-                                              saved once as ODT by LibreOffice before the runs)
+LibreOffice runs as a user's installed copy runs: in a private profile that has recorded the product
+version, so that it does not rerun its graphics self-test on every start (see libreoffice_profile.py);
+the profile is checked by timing a one-line conversion first, and that line is printed.
 
-With --as-doc the document is first saved as DOC by LibreOffice, and the DOC is what both programs
-read; doctool dump then also stands beside soffice --convert-to txt.
-
-Each command runs --runs times, the two programs in turn (ours, theirs, ours, theirs ...), so that
-a machine whose speed drifts during the run slows both alike. Times are wall-clock seconds, user
-and system CPU from the kernel's accounting of the finished process (os.wait4), and the peak
-memory is the largest resident set of the process or any process it waited for (LibreOffice's
-launcher waits for its office process). The medians are printed with the ratios theirs/ours for
-time (above 1: we are faster) and ours/theirs for memory (below 1: we use less).
-
-LibreOffice starts with a private profile made by one warm-up conversion first, so the profile's
-creation is not counted.
+Each command runs --runs times, the two programs in turn (ours, theirs, ours, theirs ...), so that a
+machine whose speed drifts during the run slows both alike. Times are wall-clock seconds, user and
+system CPU from the kernel's accounting of the finished process (os.wait4), and the peak memory is the
+largest resident set of the process or any process it waited for (LibreOffice's launcher waits for its
+office process). The medians are printed with the ratios theirs/ours for time (above 1: we are faster)
+and ours/theirs for memory (below 1: we use less), the peak memory per byte of input for both, and,
+when more than one page count ran, how our time and memory grow from one count to the next.
 """
 import argparse
 import os
@@ -42,10 +41,13 @@ import sys
 import tempfile
 import time
 
+import libreoffice_profile
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The generator of the long benchmark document: the same document (headings, styled runs, lists,
-# tables and notes) that the in-process reading benchmark reads, built with the benchmarks.
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
+TASKS = ("open", "roundtrip", "pdf", "render")
+# The formats doctool writes back: a round trip is timed only for these.
+WRITABLE = ("rtf", "docx")
 
 
 def run_measured(argv, stdout_path):
@@ -55,32 +57,19 @@ def run_measured(argv, stdout_path):
         process = subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, process.returncode
-
-
-def write_document(generator, target, pages):
-    """Writes the benchmark document; answers a line saying which generator made it.
-
-    Only the benchmarks' own generator makes it: figures measured on another document could not be
-    set beside those of the in-process benchmarks."""
-    if not os.access(generator, os.X_OK):
-        sys.exit("%s is not built (cmake --build build --target bench_make_long_rtf)" % generator)
-    if subprocess.run([generator, target, str(pages)]).returncode != 0 or not os.path.exists(target):
-        sys.exit("%s could not write %s" % (generator, target))
-    return "%d pages from %s" % (pages, os.path.basename(generator))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
 class Command:
     """One whole-process command with the figures of every run."""
 
-    def __init__(self, name, argv):
-        self.name, self.argv = name, argv
+    def __init__(self, name, argv, work):
+        self.name, self.argv, self.work = name, argv, work
         self.runs = []
         self.failures = []
 
-    def run_once(self, work, index):
-        log = os.path.join(work, "%s-%d.log" % (self.name.replace(" ", "_").replace("/", "_"), index))
+    def run_once(self, index):
+        log = os.path.join(self.work, "%s-%d.log" % (self.name.replace(" ", "_").replace("/", "_"), index))
         wall, cpu, peak, status = run_measured(self.argv(), log)
         self.runs.append((wall, cpu, peak))
         if status != 0:
@@ -90,128 +79,187 @@ class Command:
         return tuple(statistics.median(r[i] for r in self.runs) for i in range(3))
 
 
+class Input:
+    """One input document and the pairs of commands timed on it."""
+
+    def __init__(self, label, doc, pages, args, doctools, profile, work):
+        self.label, self.doc, self.pages = label, doc, pages
+        self.size = os.path.getsize(doc)
+        self.fmt = os.path.splitext(doc)[1].lstrip(".").lower()
+        folder = os.path.join(work, label.replace(" ", "-"))
+        os.makedirs(folder, exist_ok=True)
+        lo_out = os.path.join(folder, "lo")
+        os.makedirs(lo_out, exist_ok=True)
+
+        def soffice(target):
+            return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                            target, "--outdir", lo_out, doc]
+
+        def cmd(name, argv):
+            return Command("%s %s" % (label, name), argv, folder)
+
+        def ours(tag, doctool):
+            """Our command of each task for one doctool (tag: "" for the one measured, "before" for
+            a baseline build)."""
+            def render():
+                pages_folder = os.path.join(folder, "pages" + tag)
+                shutil.rmtree(pages_folder, ignore_errors=True)
+                return [doctool, "render", doc, pages_folder]
+            out = os.path.join(folder, "ours%s." % tag)
+            name = "doctool%s " % ((" " + tag) if tag else "")
+            return {"open": cmd(name + "dump", lambda: [doctool, "dump", doc]),
+                    "roundtrip": cmd(name + "convert " + self.fmt, lambda: [doctool, "convert", doc, out + self.fmt]),
+                    "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
+                    "render": cmd(name + "render", render)}
+
+        lo_pdf = cmd("soffice pdf", soffice("pdf"))
+        theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8")),
+                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt)), "pdf": lo_pdf, "render": lo_pdf}
+        commands = [ours(tag, tool) for tag, tool in doctools]
+        wanted = set(args.only.split(",")) if args.only else set(TASKS)
+        # pairs: (task, our command, LibreOffice's, our baseline command or None)
+        self.pairs = []
+        for task in TASKS:
+            if task in wanted and (task != "roundtrip" or self.fmt in WRITABLE):
+                self.pairs.append((task, commands[0][task], theirs[task],
+                                   commands[1][task] if len(commands) > 1 else None))
+        self.order = []
+        for pair in self.pairs:
+            for command in pair[1:]:
+                if command is not None and command not in self.order:
+                    self.order.append(command)
+
+
+def lo_convert(soffice, profile, source, target, folder):
+    """Has LibreOffice save `source` as `target` into `folder` (not timed); answers the new file."""
+    subprocess.call([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", target,
+                     "--outdir", folder, source], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    made = os.path.join(folder, os.path.splitext(os.path.basename(source))[0] + "." + target)
+    if not os.path.exists(made):
+        sys.exit("LibreOffice could not save %s as %s" % (source, target.upper()))
+    return made
+
+
+def print_header():
+    print("%-28s %8s %8s %7s %7s %8s %8s %7s %8s %8s" % (
+        "input / task", "ours s", "LO s", "time x", "cpu x", "ours MiB", "LO MiB", "memory",
+        "ours B/B", "LO B/B"))
+
+
+def print_rows(inp):
+    for task, ours, theirs, before in inp.pairs:
+        for command, tag in ((before, " (before)"), (ours, "")):
+            if command is None:
+                continue
+            mine, other = command.medians(), theirs.medians()
+            speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
+            cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
+            memory = mine[2] / other[2] if other[2] > 0 else float("nan")
+            print("%-28s %8.3f %8.3f %7.1f %7.1f %8.1f %8.1f %7.3f %8.1f %8.1f" % (
+                "%s / %s%s" % (inp.label, task, tag), mine[0], other[0], speed, cpu, mine[2] / 1024,
+                other[2] / 1024, memory, mine[2] * 1024 / inp.size, other[2] * 1024 / inp.size))
+
+
+def print_footer():
+    print("time x, cpu x: LibreOffice's wall (CPU) time / ours; memory: our peak / LibreOffice's;")
+    print("B/B: peak resident bytes per byte of the input file")
+
+
+def print_growth(inputs):
+    """How our times and memories grow from one page count to the next of the same format."""
+    by_format = {}
+    for inp in inputs:
+        if inp.pages:
+            by_format.setdefault(inp.fmt, []).append(inp)
+    lines = []
+    for fmt, group in by_format.items():
+        group.sort(key=lambda i: i.pages)
+        for small, large in zip(group, group[1:]):
+            pages = large.pages / small.pages
+            for (task, ours_small, _, _), (_, ours_large, _, _) in zip(small.pairs, large.pairs):
+                a, b = ours_small.medians(), ours_large.medians()
+                lines.append("%-5s %-10s %5d -> %5d pages (x%.1f): time x%.2f, memory x%.2f" % (
+                    fmt, task, small.pages, large.pages, pages, b[0] / a[0] if a[0] else float("nan"),
+                    b[2] / a[2] if a[2] else float("nan")))
+    if lines:
+        print()
+        print("growth of ours (linear: about the page ratio or less)")
+        for line in lines:
+            print(line)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--doctool", default=os.path.join(HERE, "..", "build", "tests", "doctool"))
     parser.add_argument("--soffice", default=shutil.which("soffice") or "soffice")
-    parser.add_argument("--document", help="the RTF document to use (default: generate one)")
+    parser.add_argument("--document", help="one document to time (default: generate them)")
     parser.add_argument("--generator", default=GENERATOR, help="the long-document generator (bench_make_long_rtf)")
-    parser.add_argument("--pages", type=int, default=1000, help="pages of the generated document")
+    parser.add_argument("--pages", default="100,1000,5000", help="page counts of the generated documents")
+    parser.add_argument("--formats", default="rtf,docx",
+                        help="inputs per page count: rtf, and LibreOffice's docx, doc or odt of it")
     parser.add_argument("--runs", type=int, default=3, help="runs of each command (the median is printed)")
-    parser.add_argument("--only", help="comma-separated task names to run (dump,rtf,pdf,render,odtdump)")
+    parser.add_argument("--only", help="comma-separated tasks to run (%s)" % ",".join(TASKS))
+    parser.add_argument("--lo-profile", help="LibreOffice profile folder to make or reuse (default: a new "
+                                             "one in the work folder)")
+    parser.add_argument("--baseline", help="another doctool (an earlier build) timed beside, its rows "
+                                           "marked (before)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and print its path")
-    parser.add_argument("--as-doc", action="store_true",
-                        help="save the document as DOC with LibreOffice first and time reading that "
-                             "(doctool dump beside soffice --convert-to txt)")
     args = parser.parse_args()
-    doctool = os.path.abspath(args.doctool)
-    if not os.access(doctool, os.X_OK):
-        sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
+    doctools = [("", os.path.abspath(args.doctool))]
+    if args.baseline:
+        doctools.append(("before", os.path.abspath(args.baseline)))
+    for _, doctool in doctools:
+        if not os.access(doctool, os.X_OK):
+            sys.exit("doctool not found at %s: build first (bash scripts/build.sh)" % doctool)
     if not shutil.which(args.soffice) and not os.access(args.soffice, os.X_OK):
         sys.exit("LibreOffice (soffice) not found: install libreoffice-writer-nogui or give --soffice")
 
     work = tempfile.mkdtemp(prefix="velwholebench-")
     os.chmod(work, 0o700)
-    if args.document:
-        doc = os.path.abspath(args.document)
-        origin = "given"
-    else:
-        doc = os.path.join(work, "long.rtf")
-        origin = write_document(os.path.abspath(args.generator), doc, args.pages)
-    profile = "file://" + os.path.join(work, "lo-profile")
-    lo_out = os.path.join(work, "lo")
-    os.mkdir(lo_out)
-    if args.as_doc:
-        # LibreOffice saves the document as DOC (this also makes its profile, so it is not counted).
-        subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "doc",
-                         "--outdir", work, doc], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        doc = os.path.join(work, os.path.splitext(os.path.basename(doc))[0] + ".doc")
-        if not os.path.exists(doc):
-            sys.exit("LibreOffice could not save the document as DOC")
-        origin += ", saved as DOC by LibreOffice"
+    profile_folder = os.path.abspath(args.lo_profile or os.path.join(work, "lo-profile"))
+    profile = libreoffice_profile.profile_url(profile_folder)
+    check = libreoffice_profile.prepare(args.soffice, profile_folder, work)
 
-    def soffice(fmt, source=None):
-        return lambda: [args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", fmt,
-                        "--outdir", lo_out, source or doc]
-
-    # The document as LibreOffice saves it as ODT, made once before the runs when a task reads it.
-    odt_folder = os.path.join(work, "odt")
-    odt_doc = os.path.join(odt_folder, os.path.splitext(os.path.basename(doc))[0] + ".odt")
-
-    def render():
-        folder = os.path.join(work, "pages")
-        shutil.rmtree(folder, ignore_errors=True)
-        return [doctool, "render", doc, folder]
-
-    ours = {
-        "dump": Command("doctool dump", lambda: [doctool, "dump", doc]),
-        "rtf": Command("doctool convert rtf", lambda: [doctool, "convert", doc, os.path.join(work, "ours.rtf")]),
-        "pdf": Command("doctool convert pdf", lambda: [doctool, "convert", doc, os.path.join(work, "ours.pdf")]),
-        "render": Command("doctool render", render),
-        "odtdump": Command("doctool dump odt", lambda: [doctool, "dump", odt_doc]),
-    }
-    theirs = {
-        "odt": Command("soffice odt", soffice("odt")),
-        "rtf": Command("soffice rtf", soffice("rtf")),
-        "pdf": Command("soffice pdf", soffice("pdf")),
-        "txt": Command("soffice txt", soffice("txt")),
-        "odttxt": Command("soffice txt of odt", soffice("txt:Text (encoded):UTF8", odt_doc)),
-    }
-    # Each of ours beside LibreOffice's counterparts: dump reads the whole document and writes its
-    # text out, as a conversion to ODT or RTF does; LibreOffice has no picture of every page, so
-    # render stands beside its PDF export.
-    pairs = [("dump", "odt"), ("dump", "rtf"), ("rtf", "rtf"), ("pdf", "pdf"), ("render", "pdf"),
-             ("odtdump", "odttxt")]
-    if args.as_doc:
-        pairs = [("dump", "txt")] + pairs
-    if args.only:
-        wanted = set(args.only.split(","))
-        pairs = [p for p in pairs if p[0] in wanted]
-    order = []
-    for a, b in pairs:
-        for command in (ours[a], theirs[b]):
-            if command not in order:
-                order.append(command)
-
-    # LibreOffice makes its profile on the first start; that start is not counted.
-    warm = os.path.join(work, "warm.rtf")
-    with open(warm, "w") as f:
-        f.write(r"{\rtf1 warm-up\par}")
-    subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
-                     "--outdir", lo_out, warm], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    if any(a == "odtdump" for a, _ in pairs):
-        os.mkdir(odt_folder)
-        subprocess.call([args.soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "odt",
-                         "--outdir", odt_folder, doc], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not os.path.exists(odt_doc):
-            sys.exit("LibreOffice did not save %s as ODT" % doc)
-
-    # Ours and theirs take turns, so that a drift in the machine's speed slows both alike.
-    for index in range(args.runs):
-        for command in order:
-            command.run_once(work, index)
-
-    print("document: %s (%.1f MB, %s)" % (doc, os.path.getsize(doc) / 1e6, origin))
-    print("medians of %d run(s) each, whole process; LibreOffice: %s" % (args.runs, args.soffice))
-    print("%-20s %10s %10s %10s" % ("command", "wall s", "cpu s", "peak MiB"))
-    for command in order:
-        wall, cpu, peak = command.medians()
-        print("%-20s %10.3f %10.3f %10.1f" % (command.name, wall, cpu, peak / 1024))
+    print(check)
+    print("medians of %d run(s) each, whole processes" % args.runs)
     print()
-    print("%-42s %10s %10s %10s" % ("ours beside LibreOffice", "speed x", "cpu x", "memory"))
-    for a, b in pairs:
-        mine, other = ours[a].medians(), theirs[b].medians()
-        speed = other[0] / mine[0] if mine[0] > 0 else float("nan")
-        cpu = other[1] / mine[1] if mine[1] > 0 else float("nan")
-        memory = mine[2] / other[2] if other[2] > 0 else float("nan")
-        print("%-42s %10.1f %10.1f %10.3f" % ("%s / %s" % (ours[a].name, theirs[b].name), speed, cpu, memory))
-    print("speed x: LibreOffice's wall time / ours; cpu x: the same for user+system CPU time (steadier on a")
-    print("busy machine); memory: our peak / LibreOffice's")
-    pages = os.path.join(work, "pages")
-    if os.path.isdir(pages):
-        print("doctool render wrote %d page pictures" % len([n for n in os.listdir(pages) if n.endswith(".png")]))
-    failures = [f for c in order for f in c.failures]
+    print_header()
+    sys.stdout.flush()
+
+    def measure(inp):
+        """Times one input (ours and theirs in turn, so that a drift in the machine's speed slows both
+        alike) and prints its rows at once: a long run shows its figures as they come."""
+        for index in range(args.runs):
+            for command in inp.order:
+                command.run_once(index)
+        print_rows(inp)
+        sys.stdout.flush()
+        inputs.append(inp)
+
+    inputs = []
+    if args.document:
+        measure(Input(os.path.basename(args.document), os.path.abspath(args.document), 0, args, doctools,
+                      profile, work))
+    else:
+        generator = os.path.abspath(args.generator)
+        if not os.access(generator, os.X_OK):
+            sys.exit("%s is not built (cmake --build build --target bench_make_long_rtf)" % generator)
+        for pages in [int(p) for p in args.pages.split(",")]:
+            folder = os.path.join(work, "doc-%d" % pages)
+            os.mkdir(folder)
+            rtf = os.path.join(folder, "long%d.rtf" % pages)
+            if subprocess.run([generator, rtf, str(pages)], stdout=subprocess.DEVNULL).returncode != 0 \
+                    or not os.path.exists(rtf):
+                sys.exit("%s could not write %s" % (generator, rtf))
+            for fmt in args.formats.split(","):
+                doc = rtf if fmt == "rtf" else lo_convert(args.soffice, profile, rtf, fmt, folder)
+                measure(Input("%s %d" % (fmt, pages), doc, pages, args, doctools, profile, work))
+
+    print_footer()
+    for inp in inputs:
+        print("input %-12s %s (%.1f MB)" % (inp.label, inp.doc, inp.size / 1e6))
+    print_growth(inputs)
+    failures = [f for inp in inputs for c in inp.order for f in c.failures]
     for failure in failures:
         print("FAILED:", failure)
     if args.keep or failures:

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -193,6 +195,95 @@ TConversion ConvertWithLibreOffice(const std::vector<fs::path>& files, const std
             conversion.error = "LibreOffice ended with status " + std::to_string(run.exitStatus);
     }
     return conversion;
+}
+
+namespace {
+
+bool WriteWhole(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    return bool(out);
+}
+
+// LibreOffice's major.minor version ("7.4") as `soffice --version` prints it, or "".
+std::string ProductVersion(const fs::path& soffice, const fs::path& log)
+{
+    const TProcessResult run = RunProcess({ soffice.string(), "--version" }, std::chrono::seconds(120), log);
+    std::string printed;
+    std::error_code ec;
+    if (!run.started || run.exitStatus != 0 || !ReadFileBytes(log, printed, ec))
+        return {};
+    std::smatch m;
+    if (!std::regex_search(printed, m, std::regex(R"((\d+)\.(\d+)\.\d+)")))
+        return {};
+    return m[1].str() + "." + m[2].str();
+}
+
+// Converts a one-line RTF to PDF in the profile.
+TProcessResult OneLineConversion(const fs::path& soffice, const fs::path& profileDir)
+{
+    const fs::path work = profileDir / "one-line";
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    const fs::path source = work / "one-line.rtf";
+    WriteWhole(source, R"({\rtf1 one line\par})");
+    return RunProcess({ soffice.string(), "--headless", "--norestore", "--nologo", "--nodefault",
+                          "--nolockcheck", "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to",
+                          "pdf", "--outdir", work.string(), source.string() },
+        std::chrono::seconds(600), work / "soffice.log");
+}
+
+} // namespace
+
+double PrepareLibreOfficeProfile(const fs::path& soffice, const fs::path& profileDir, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(profileDir, ec);
+    const std::string version = ProductVersion(soffice, profileDir / "version.log");
+    if (version.empty()) {
+        error = "could not read LibreOffice's version from " + soffice.string() + " --version";
+        return -1;
+    }
+    const fs::path registry = profileDir / "user" / "registrymodifications.xcu";
+    if (!fs::exists(registry, ec))
+        OneLineConversion(soffice, profileDir); // makes the profile (and runs the self-test once)
+    std::string text;
+    if (!ReadFileBytes(registry, text, ec)) {
+        error = "LibreOffice made no profile registry in " + profileDir.string();
+        return -1;
+    }
+    if (text.find("oor:name=\"ooSetupLastVersion\"") == std::string::npos) {
+        const size_t end = text.rfind("</oor:items>");
+        if (end == std::string::npos) {
+            error = "the profile registry " + registry.string() + " has no item list";
+            return -1;
+        }
+        text.insert(end,
+            "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+            "oor:op=\"fuse\"><value>"
+                + version + "</value></prop></item>\n");
+        if (!WriteWhole(registry, text)) {
+            error = "could not write " + registry.string();
+            return -1;
+        }
+    }
+    const fs::path selfTestLog = profileDir / "user" / "GraphicsRenderTests.log";
+    const auto stamp = [&] {
+        return fs::exists(selfTestLog, ec) ? fs::last_write_time(selfTestLog, ec) : fs::file_time_type {};
+    };
+    const fs::file_time_type before = stamp();
+    const TProcessResult run = OneLineConversion(soffice, profileDir);
+    if (!run.started || run.timedOut || run.exitStatus != 0) {
+        error = "LibreOffice failed the one-line check conversion";
+        return -1;
+    }
+    if (stamp() != before) {
+        error = "LibreOffice still ran its graphics self-test in " + profileDir.string();
+        return -1;
+    }
+    return run.seconds;
 }
 
 } // namespace vel::test

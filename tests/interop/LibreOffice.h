@@ -32,6 +32,15 @@ std::filesystem::path FindSoffice();
 // A file: URL for a local absolute path, with everything but unreserved characters and '/' escaped.
 std::string FileUrl(const std::filesystem::path& path);
 
+// Makes (or reuses) a LibreOffice profile in `profileDir` that starts as a user's installed copy
+// starts: a profile made by a headless conversion never records the product version
+// (ooSetupLastVersion), so every start would rerun LibreOffice's graphics self-test and cost seconds
+// and tens of MiB that a user's copy does not pay. The version is recorded, then a one-line
+// conversion is timed in the profile; its seconds are answered, or a negative value with `error`
+// set when the profile could not be made or the self-test still ran.
+double PrepareLibreOfficeProfile(
+    const std::filesystem::path& soffice, const std::filesystem::path& profileDir, std::string& error);
+
 // One batch conversion.
 struct TConversion {
     std::string error; // empty when LibreOffice ran and finished in time

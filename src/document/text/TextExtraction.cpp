@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace vel {
 
@@ -28,7 +29,9 @@ const TPar* ParOf(const TDoc& doc, int32_t index)
     return doc.ParAt(index);
 }
 
-// The paragraph's characters (one per position) and the positions that hold objects.
+// The paragraph's characters (one per position), the positions that hold objects, and where the
+// language changes (found in the same walk: asking the paragraph for the format at a position walks
+// it from the start).
 struct TParChars {
     std::u16string text;
     std::vector<bool> objects;
@@ -43,12 +46,44 @@ struct TParChars {
             } else if (IsCharacterCode(item.Entry.Code)) {
                 text += CharOfCode(item.Entry.Code, item.Entry.Value);
                 objects.push_back(item.Entry.Code != pcSpecialChar);
-            }
+            } else if (item.Entry.Code == csLanguage && IsAttributeCode(item.Entry.Code))
+                languages_.emplace_back(int32_t(text.size()), int32_t(item.Entry.Value));
         }
     }
     int32_t Size() const { return int32_t(text.size()); }
     char16_t At(int32_t k) const { return k >= 0 && k < Size() ? text[size_t(k)] : 0; }
+    // The language of the character at k, as the paragraph's format at k gives it.
+    int32_t LanguageAt(int32_t k) const
+    {
+        const auto after = std::upper_bound(languages_.begin(), languages_.end(), k,
+            [](int32_t at, const std::pair<int32_t, int32_t>& change) { return at < change.first; });
+        return after == languages_.begin() ? DefaultCharFormat()[csLanguage] : std::prev(after)->second;
+    }
+
+private:
+    // (first position, language) where a language code stands, in order.
+    std::vector<std::pair<int32_t, int32_t>> languages_;
 };
+
+// While a TParTextReuse lives, the characters of the paragraph read last are kept for the next
+// question about the same paragraph: a pass over every word and sentence of a paragraph would
+// otherwise copy the whole paragraph for each of them.
+thread_local int gReuseDepth = 0;
+thread_local const TPar* gReusedPar = nullptr;
+thread_local std::shared_ptr<const TParChars> gReusedChars;
+
+// The paragraph's characters: the kept ones in a reuse scope, else a fresh copy. Shared, so that a
+// caller still holding one paragraph's characters keeps them when a nested question reads another.
+std::shared_ptr<const TParChars> CharsOf(const TPar& par)
+{
+    if (gReuseDepth == 0)
+        return std::make_shared<const TParChars>(par);
+    if (gReusedPar != &par || !gReusedChars) {
+        gReusedChars = std::make_shared<const TParChars>(par);
+        gReusedPar = &par;
+    }
+    return gReusedChars;
+}
 
 void AppendUi(std::u16string& out, int id)
 {
@@ -152,13 +187,27 @@ std::u16string Lower(std::u16string s)
 
 } // namespace
 
+TParTextReuse::TParTextReuse()
+{
+    ++gReuseDepth;
+}
+
+TParTextReuse::~TParTextReuse()
+{
+    if (--gReuseDepth == 0) {
+        gReusedChars.reset();
+        gReusedPar = nullptr;
+    }
+}
+
 std::u16string GetParTextSpan(const TDoc& doc, const TTextSpan& span, uint32_t flags)
 {
     std::u16string out;
     const TPar* par = ParOf(doc, span.Par);
     if (!par)
         return out;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     const int32_t start = std::clamp(span.Start, 0, chars.Size());
     const int32_t end = std::clamp(span.Start + span.Count, start, chars.Size());
     for (int32_t k = start; k < end; ++k) {
@@ -209,7 +258,8 @@ TWordSpan GetWordAt(const TDoc& doc, const TTextPos& pos)
     const TPar* par = ParOf(doc, pos.Par);
     if (!par)
         return w;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     int32_t s = pos.Offset, e = pos.Offset;
     if (!IsWordChar(chars.At(s)) && !IsWordChar(chars.At(s - 1)))
         return w;
@@ -227,7 +277,8 @@ int32_t PrevWordStart(const TDoc& doc, int32_t index, int32_t offset)
     const TPar* par = ParOf(doc, index);
     if (!par)
         return offset;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     int32_t k = std::min(offset, chars.Size());
     while (k > 0 && !IsWordChar(chars.At(k - 1)))
         --k;
@@ -241,7 +292,8 @@ int32_t NextWordStart(const TDoc& doc, int32_t index, int32_t offset)
     const TPar* par = ParOf(doc, index);
     if (!par)
         return offset;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     const int32_t last = std::max(chars.Size() - 1, 0);
     int32_t k = offset;
     while (k < last && IsWordChar(chars.At(k)))
@@ -256,7 +308,8 @@ bool IsListMarkerWord(const TDoc& doc, const TTextSpan& word)
     const TPar* par = ParOf(doc, word.Par);
     if (!par || word.Count <= 0)
         return false;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     if (word.Start > 0) {
         const char16_t before = chars.At(word.Start - 1);
         if (before < 2 || before > 8)
@@ -290,7 +343,8 @@ void GetLinkAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
     const TPar* par = ParOf(doc, pos.Par);
     if (!par)
         return;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     auto inAddress = [](char16_t c) { return c >= 32 && (!IsDelimiterChar(c) || UrlCharSet().Contains(c)); };
     int32_t s = pos.Offset, e = pos.Offset;
     while (s > 0 && inAddress(chars.At(s - 1)))
@@ -347,7 +401,8 @@ void GetFilePathAt(const TDoc& doc, const TTextPos& pos, TTextSpan& out)
     SetPathMode(true);
     const TWordSpan w = GetWordAt(doc, pos);
     SetPathMode(false);
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     int32_t s = w.Start, e = w.Start + w.Length;
     auto trims = [](char16_t c) { return c == u' ' || c == 0xA0 || QuoteCharSet().Contains(c); };
     while (s < e && trims(chars.At(s)))
@@ -376,7 +431,8 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
     const TPar* par = ParOf(doc, pos.Par);
     if (!par)
         return false;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     int32_t o = std::min(pos.Offset, chars.Size());
     while (o > 0 && IsQuoteOrInverted(chars.At(o - 1)))
         --o;
@@ -424,7 +480,7 @@ bool IsSentenceStart(const TDoc& doc, const TTextPos& pos)
         return false;
     if (o >= 3 && chars.At(o - 1) == u'.' && chars.At(o - 2) == u'.' && chars.At(o - 3) == u'.')
         return false;
-    const int32_t language = par->CharFormatAt(o - 1)[csLanguage];
+    const int32_t language = chars.LanguageAt(o - 1);
     if (PrimaryLanguage(language) == plEnglish && o >= 5
         && chars.text.compare(size_t(o - 5), 5, u". . .") == 0)
         return false;
@@ -476,7 +532,8 @@ void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
     }
     if (start >= end)
         end = start + 1;
-    const TParChars chars(*par);
+    const auto held = CharsOf(*par);
+    const TParChars& chars = *held;
     while (start > 0 && IsQuoteOrInverted(chars.At(start - 1)))
         --start;
     while (end < chars.Size() && IsQuoteOrInverted(chars.At(end - 1)))

@@ -32,6 +32,18 @@ struct TTextSpan {
     int32_t Count = 0;
 };
 
+// While one lives (on this thread), the routines below keep the characters of the paragraph they read
+// last for the next question about it: a pass that asks about every word and sentence of a paragraph
+// costs the paragraph's length once instead of once per question. Only for passes that do not change
+// the document while it lives.
+class TParTextReuse {
+public:
+    TParTextReuse();
+    ~TParTextReuse();
+    TParTextReuse(const TParTextReuse&) = delete;
+    TParTextReuse& operator=(const TParTextReuse&) = delete;
+};
+
 std::u16string GetParTextSpan(const TDoc& doc, const TTextSpan& span, uint32_t flags);
 // A paragraph as one line of text, as an outline or a list of headings shows it: its list label, then
 // its characters (structure as blanks, objects as "*") in capitals when some of them show in

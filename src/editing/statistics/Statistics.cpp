@@ -103,18 +103,19 @@ struct TCounter {
     // The idle count counts words as it finds them, skipping only a repeat of the last one.
     int32_t IdleWords = 0;
     std::pair<int32_t, int32_t> LastWord { -1, -1 };
-    std::set<int32_t> Pars;
-    std::set<std::pair<int32_t, int32_t>> Lines;
-    std::set<std::pair<int32_t, int32_t>> Words;
-    std::set<std::pair<int32_t, int32_t>> Sentences;
-    std::set<int32_t> Tables;
+    // What was found, each counted once at the end (selection ranges may overlap).
+    std::vector<int32_t> Pars;
+    std::vector<std::pair<int32_t, int32_t>> Lines;
+    std::vector<std::pair<int32_t, int32_t>> Words;
+    std::vector<std::pair<int32_t, int32_t>> Sentences;
+    std::vector<int32_t> Tables;
 
     void RecordWord(const TWordSpan& word, int32_t from, int32_t to)
     {
         if (word.Length <= 0 || word.Start >= to || word.Start + word.Length <= from)
             return;
         if (Mode != TStatsMode::Idle) {
-            Words.insert({ word.Par, word.Start });
+            Words.emplace_back(word.Par, word.Start);
         } else if (LastWord != std::make_pair(word.Par, word.Start)) {
             LastWord = { word.Par, word.Start };
             ++IdleWords;
@@ -131,14 +132,14 @@ struct TCounter {
             to = par.CharCount;
         const bool structure = Mode == TStatsMode::Full;
         if (structure) {
-            Pars.insert(p);
+            Pars.push_back(p);
             const int32_t lastLine = LineOfOffset(par, std::max(from, to - 1), kNoLinePreference, false);
             for (int32_t line = LineOfOffset(par, from, kNoLinePreference, false); line <= lastLine; ++line)
                 if (line >= 0)
-                    Lines.insert({ p, line });
+                    Lines.emplace_back(p, line);
             // A table is known by its first paragraph.
             if (Doc.IsParInTable(p))
-                Tables.insert(Doc.FirstParOfTable(p));
+                Tables.push_back(Doc.FirstParOfTable(p));
         }
         // Words: the one around the start, then from word start to word start.
         TWordSpan word = GetWordAt(Doc, { p, from, 0, 0 });
@@ -181,13 +182,19 @@ struct TCounter {
             for (int32_t i = sentence.Start.Offset; i < end && i < par.CharCount; ++i)
                 letter = letter || (chars[size_t(i)] >= 32 && u_isalpha(chars[size_t(i)]));
             if (letter)
-                Sentences.insert({ p, sentence.Start.Offset });
+                Sentences.emplace_back(p, sentence.Start.Offset);
             if (sentence.End.Par != p || end <= pos)
                 break;
             pos = end;
         }
     }
 };
+
+template <typename T> int32_t DistinctCount(std::vector<T>& found)
+{
+    std::sort(found.begin(), found.end());
+    return int32_t(std::unique(found.begin(), found.end()) - found.begin());
+}
 
 } // namespace
 
@@ -208,6 +215,8 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
         ranges.push_back(all);
     }
     TCounter counter { doc, out, mode, 0, { -1, -1 }, {}, {}, {}, {}, {} };
+    // Every word and sentence of a paragraph is looked at in turn: its characters are read once.
+    const TParTextReuse reuse;
     std::set<int32_t> pages;
     for (const TTextRange& r : ranges) {
         if (mode != TStatsMode::Idle) {
@@ -224,11 +233,11 @@ void GatherStatistics(TDoc& doc, TDocStatistics& out, TStatsMode mode)
         out.Words = counter.IdleWords;
         return;
     }
-    out.Words = int32_t(counter.Words.size());
-    out.Sentences = int32_t(counter.Sentences.size());
-    out.Paragraphs = int32_t(counter.Pars.size());
-    out.Lines = int32_t(counter.Lines.size());
-    out.Tables = int32_t(counter.Tables.size());
+    out.Words = DistinctCount(counter.Words);
+    out.Sentences = DistinctCount(counter.Sentences);
+    out.Paragraphs = DistinctCount(counter.Pars);
+    out.Lines = DistinctCount(counter.Lines);
+    out.Tables = DistinctCount(counter.Tables);
     out.Pages = int32_t(pages.size());
     for (const auto& mark : doc.Marks) {
         if (mark->Kind != mkNoteReference || !mark->Partner)

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -67,40 +68,115 @@ void AppendPngChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint
     AppendPngNumber(out, uint32_t(crc32(0, out.data() + typeAt, uInt(size + 4))));
 }
 
+namespace {
+
+constexpr uint8_t kColourGrey = 0;
+
+// An opaque picture whose every pixel is a grey (red, green and blue alike) is written as one grey
+// sample per pixel: a page of black text on white is a third of the data to filter and compress.
+bool AllGrey(const TBitmap& bitmap)
+{
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const uint32_t* row = bitmap.Row(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint32_t p = row[x];
+            if (((p >> 16) & 0xFF) != (p & 0xFF) || ((p >> 8) & 0xFF) != (p & 0xFF))
+                return false;
+        }
+    }
+    return true;
+}
+
+void GreySamples(const uint32_t* pixels, int32_t width, uint8_t* out)
+{
+    for (int32_t x = 0; x < width; ++x)
+        out[x] = uint8_t(pixels[x]);
+}
+
+// One deflate stream reused for every picture (setting up zlib's window and tables for each page
+// cost more than a blank page's compression), fed a row at a time so that no copy of the whole
+// filtered picture is made.
+class TPngDeflater {
+public:
+    TPngDeflater() { ready_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK; }
+    ~TPngDeflater()
+    {
+        if (ready_)
+            deflateEnd(&z_);
+    }
+    TPngDeflater(const TPngDeflater&) = delete;
+    TPngDeflater& operator=(const TPngDeflater&) = delete;
+
+    bool Begin(std::vector<uint8_t>& out)
+    {
+        out_ = &out;
+        return ready_ && deflateReset(&z_) == Z_OK;
+    }
+    bool Add(const uint8_t* data, size_t size, bool last)
+    {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = uInt(size);
+        for (;;) {
+            z_.next_out = chunk_.data();
+            z_.avail_out = uInt(chunk_.size());
+            const int result = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            out_->insert(out_->end(), chunk_.data(), chunk_.data() + (chunk_.size() - z_.avail_out));
+            if (result == Z_STREAM_END)
+                return true;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            if (z_.avail_in == 0 && !last && z_.avail_out != 0)
+                return true;
+        }
+    }
+
+private:
+    z_stream z_ {};
+    bool ready_ = false;
+    std::vector<uint8_t>* out_ = nullptr;
+    std::array<uint8_t, 65536> chunk_ {};
+};
+
+} // namespace
+
 std::vector<uint8_t> EncodePng(const TBitmap& bitmap)
 {
     const int32_t width = bitmap.Width(), height = bitmap.Height();
     if (width <= 0 || height <= 0)
         return {};
     const bool alpha = bitmap.HasAlpha();
-    const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
-
-    // The filtered image: each row its filter byte and its differences from the row above.
-    std::vector<uint8_t> filtered((rowBytes + 1) * size_t(height));
-    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes);
     bitmap.BeginDirectAccess();
+    const bool grey = !alpha && AllGrey(bitmap);
+    const size_t rowBytes = size_t(width) * (grey ? 1 : alpha ? 4 : 3);
+
+    // Each row its filter byte and its differences from the row above, compressed as it is made.
+    thread_local TPngDeflater deflater;
+    std::vector<uint8_t> packed;
+    packed.reserve(rowBytes * size_t(height) / 8 + 1024);
+    if (!deflater.Begin(packed))
+        return {};
+    std::vector<uint8_t> above(rowBytes, 0), current(rowBytes), filtered(rowBytes + 1);
+    filtered[0] = kFilterUp;
     for (int32_t y = 0; y < height; ++y) {
-        RowSamples(bitmap.Row(y), width, alpha, current.data());
-        uint8_t* out = filtered.data() + size_t(y) * (rowBytes + 1);
-        out[0] = kFilterUp;
+        if (grey)
+            GreySamples(bitmap.Row(y), width, current.data());
+        else
+            RowSamples(bitmap.Row(y), width, alpha, current.data());
         for (size_t i = 0; i < rowBytes; ++i)
-            out[1 + i] = uint8_t(current[i] - above[i]);
+            filtered[1 + i] = uint8_t(current[i] - above[i]);
         above.swap(current);
+        if (!deflater.Add(filtered.data(), filtered.size(), y == height - 1))
+            return {};
     }
 
-    uLongf packedSize = compressBound(uLong(filtered.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), Z_BEST_SPEED) != Z_OK)
-        return {};
-
     std::vector<uint8_t> file(kPngSignature.begin(), kPngSignature.end());
-    file.reserve(kPngSignature.size() + 3 * 12 + 13 + packedSize);
+    file.reserve(kPngSignature.size() + 3 * 12 + 13 + packed.size());
     std::vector<uint8_t> header;
     AppendPngNumber(header, uint32_t(width));
     AppendPngNumber(header, uint32_t(height));
-    header.insert(header.end(), { 8, alpha ? kColourRgba : kColourRgb, 0, 0, 0 });
+    header.insert(header.end(), { 8, grey ? kColourGrey : alpha ? kColourRgba : kColourRgb, 0, 0, 0 });
     AppendPngChunk(file, "IHDR", header.data(), header.size());
-    AppendPngChunk(file, "IDAT", packed.data(), packedSize);
+    AppendPngChunk(file, "IDAT", packed.data(), packed.size());
     AppendPngChunk(file, "IEND", nullptr, 0);
     return file;
 }

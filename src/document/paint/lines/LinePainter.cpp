@@ -438,8 +438,19 @@ void TLineCall::FieldShading()
     const int32_t index = par_.GetIndex();
     const int32_t first = line_.FirstChar, end = line_.EndChar();
     bool shaded = false;
-    for (const auto& mark : doc_.Marks) {
-        if (!mark || mark->Kind != uint8_t(mkField) || mark->FieldType == 57 || mark->FieldType == 88)
+    std::vector<TField*> marks;
+    TDocPaintState& state = DocPaintState(doc_);
+    if (state.MarksIndexable) {
+        if (!state.PaintMarks)
+            state.PaintMarks = std::make_unique<TMarksByParagraph>(doc_);
+        state.PaintMarks->MarksOf(index, marks);
+    } else {
+        for (const auto& mark : doc_.Marks)
+            if (mark)
+                marks.push_back(mark.get());
+    }
+    for (const TField* mark : marks) {
+        if (mark->Kind != uint8_t(mkField) || mark->FieldType == 57 || mark->FieldType == 88)
             continue;
         const TTextRange& r = mark->Range;
         if (r.Start.Par > index || r.End.Par < index)
@@ -476,12 +487,10 @@ bool TLineCall::GoToLineOf(const TTextPos& pos, TPdfLinkTarget& target)
 bool TLineCall::LinkTargetOfMark(const TField& mark, TPdfLinkTarget& target)
 {
     auto bookmarkStart = [&](const std::u16string& name, TTextPos& at) {
-        for (const auto& m : doc_.Marks)
-            if (m && m->Kind == uint8_t(mkBookmark) && m->Text == name) {
-                at = m->Range.Start;
-                return true;
-            }
-        return false;
+        const TField* bookmark = pdf_->MarksOf(doc_).Bookmark(name);
+        if (bookmark)
+            at = bookmark->Range.Start;
+        return bookmark != nullptr;
     };
     if (mark.Kind == uint8_t(mkNoteReference) || mark.Kind == uint8_t(mkNoteNumber))
         return mark.Partner && GoToLineOf(mark.Partner->Range.Start, target);
@@ -532,9 +541,9 @@ void TLineCall::PdfOutlineAndLinks()
     const int32_t first = line_.FirstChar, end = line_.EndChar();
     const double toPoints = 72.0 / std::max(1, canvas_.DpiX());
     const double pageHeight = canvas_.Height() * toPoints;
-    for (const auto& mark : doc_.Marks) {
-        if (!mark)
-            continue;
+    std::vector<TField*> marks;
+    pdf_->MarksOf(doc_).MarksOf(index, marks);
+    for (const TField* mark : marks) {
         const TTextRange& r = mark->Range;
         if (r.Start.Par > index || r.End.Par < index)
             continue;

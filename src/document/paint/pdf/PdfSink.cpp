@@ -141,6 +141,17 @@ TPdfLinkTarget HyperlinkTarget(
     return target;
 }
 
+const TMarksByParagraph& TPdfPaintSink::MarksOf(const TDoc& doc)
+{
+    if (!marks_ || marksDoc_ != &doc || marksList_ != doc.Marks.data() || marksCount_ != doc.Marks.size()) {
+        marks_ = std::make_unique<TMarksByParagraph>(doc);
+        marksDoc_ = &doc;
+        marksList_ = doc.Marks.data();
+        marksCount_ = doc.Marks.size();
+    }
+    return *marks_;
+}
+
 TPdfPaintSink* PdfSinkOf(const TDoc& doc)
 {
     return dynamic_cast<TPdfPaintSink*>(doc.PdfOutput);

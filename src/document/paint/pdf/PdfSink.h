@@ -8,12 +8,14 @@
 // written lower-left corner first, whatever order the painter measured its edges in.
 #pragma once
 
+#include "document/fields/MarksByParagraph.h"
 #include "document/model/CharFormat.h"
 #include "document/services/ExportServices.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +89,17 @@ public:
     virtual void EndClip() = 0;
     // The level of the outline entry written last, -1 before the first.
     int32_t LastOutlineLevel = -1;
+
+    // The document's marks by paragraph, for the links of every painted line: made on first use,
+    // and again when the document or its mark list is another (a document is not edited while it is
+    // exported).
+    const TMarksByParagraph& MarksOf(const TDoc& doc);
+
+private:
+    std::unique_ptr<TMarksByParagraph> marks_;
+    const TDoc* marksDoc_ = nullptr;
+    const void* marksList_ = nullptr;
+    size_t marksCount_ = 0;
 };
 
 // The sink of a document's export, or nullptr when none runs or the output is no paint sink.

@@ -4,6 +4,7 @@
 // does not carry the painter's fields.
 #pragma once
 
+#include "document/fields/MarksByParagraph.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/TextPos.h"
 #include "platform/graphics/Region.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vel {
@@ -70,6 +72,10 @@ struct TDocPaintState {
     // The selection kept aside while layer 2 is swapped in.
     TCompoundFragment SwappedSelection;
     int32_t Serial = 0;
+    // While a view paint runs (the document cannot change under it): whether the marks may be taken
+    // by paragraph, and the index of them, made when a painted line first asks.
+    bool MarksIndexable = false;
+    std::unique_ptr<TMarksByParagraph> PaintMarks;
 };
 
 // The state of a document (created on first use; a new document at a reused address starts fresh).

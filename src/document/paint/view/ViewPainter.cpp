@@ -242,6 +242,21 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
     }
     TPaintingBit bit;
     ClearRegions(state);
+    // Lines find their fields in an index made for this paint alone.
+    struct TPaintMarksScope {
+        TDocPaintState& State;
+        explicit TPaintMarksScope(TDocPaintState& state)
+            : State(state)
+        {
+            State.MarksIndexable = true;
+            State.PaintMarks.reset();
+        }
+        ~TPaintMarksScope()
+        {
+            State.MarksIndexable = false;
+            State.PaintMarks.reset();
+        }
+    } marksScope(state);
     const int32_t scrollX = doc.ScrollPos[0], scrollY = doc.ScrollPos[1];
     TRect clip = sb && !device ? sb->Clip : TRect { 0, 0, canvas->Width(), canvas->Height() };
     if (doc.Form)

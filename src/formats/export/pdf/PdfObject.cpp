@@ -110,10 +110,11 @@ std::string PdfTextString(std::u16string_view text)
 namespace {
 
 // One deflate stream reused for every compression: setting up zlib's window and tables for each page
-// and picture cost more than compressing them.
+// and picture cost more than compressing them. The fastest level: the default level took two and a
+// half times as long for files about a third smaller, a quarter of a small export's time.
 class TFlateCompressor {
 public:
-    TFlateCompressor() { ready_ = deflateInit(&z_, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    TFlateCompressor() { ready_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK; }
     ~TFlateCompressor()
     {
         if (ready_)
