@@ -4,14 +4,17 @@
 #include "app/DocWindowFixture.h"
 #include "commands/handlers/FormatHandlers.h"
 #include "document/borders/BorderSet.h"
+#include "document/fields/Field.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/TabStops.h"
-#include "document/layout/sections/SectionLookup.h"
 #include "editing/formatting/ui/BorderForm.h"
 #include "editing/formatting/ui/DropCapForm.h"
 #include "editing/formatting/ui/FontFormatForm.h"
 #include "editing/formatting/ui/FormatControls.h"
+#include "editing/formatting/ui/HyperlinkForm.h"
 #include "editing/formatting/ui/ParFormatForm.h"
+#include "editing/marks/MarkList.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "formats/export/save/DocSave.h"
@@ -21,13 +24,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QLabel>
-#include <QTest>
 
 namespace vel::test {
 namespace {
@@ -67,8 +70,8 @@ protected:
         return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
     }
     // OK gives the change, Undo the file's RTF again; Cancel changes nothing.
-    template <typename TForm> void CheckOkUndoCancel(int id, std::function<void(TForm&)> edit,
-        const std::function<void()>& check)
+    template <typename TForm>
+    void CheckOkUndoCancel(int id, std::function<void(TForm&)> edit, const std::function<void()>& check)
     {
         const std::string before = Rtf();
         OnModal<TForm>([edit](TForm& form) {
@@ -129,11 +132,13 @@ TEST_F(FormatDialogsTest, ParagraphDialogSetsIndentAndSpaceBefore)
 TEST_F(FormatDialogsTest, TabsDialogAddsAStopThroughItsPrompt)
 {
     doc->Caret = { 0, 0, 0, 0 };
+    const TTabTable* own = TabManager().Table(doc->ParAt(0)->Format.Get(ppTabs));
+    const int32_t stops = own ? own->Count() : 0;
     CheckOkUndoCancel<TEditTabsForm>(
         cmTabs,
         [](TEditTabsForm& form) {
             OnModal<TEditTabStopForm>([](TEditTabStopForm& prompt) {
-                Edit(prompt.positionEdit, "1.5");
+                Edit(prompt.positionEdit, "5.13");
                 prompt.DlgButtons().Button(dbkOK)->click();
             });
             form.addButton->click();
@@ -143,10 +148,12 @@ TEST_F(FormatDialogsTest, TabsDialogAddsAStopThroughItsPrompt)
         [&] {
             const TTabTable* tabs = TabManager().Table(doc->ParAt(0)->Format.Get(ppTabs));
             ASSERT_NE(tabs, nullptr);
-            ASSERT_EQ(tabs->Count(), 1);
-            EXPECT_EQ(TabStopPosition(tabs->Stops[0]), 2160);
-            EXPECT_EQ(TabStopAlignment(tabs->Stops[0]), taRight);
-            EXPECT_EQ(TabStopLeader(tabs->Stops[0]), tlDots);
+            ASSERT_EQ(tabs->Count(), stops + 1);
+            // 5.13 inches, as the measure rules round them.
+            const int32_t added = FindTabStop(*tabs, UnitsToTwips(513, TMeasureUnit::Inch));
+            ASSERT_GE(added, 0);
+            EXPECT_EQ(TabStopAlignment(tabs->Stops[size_t(added)]), taRight);
+            EXPECT_EQ(TabStopLeader(tabs->Stops[size_t(added)]), tlDots);
         });
 }
 
@@ -190,6 +197,12 @@ TEST_F(FormatDialogsTest, DropCapDialogDropsTheFirstLetterAndFormatChangesIt)
             EXPECT_EQ(DropCapRecordOf(*mark).Lines, 2);
         });
     // Drop cap format shows the drop cap's own settings; "None" takes it away.
+    OnModal<TDropCapForm>([](TDropCapForm& form) {
+        // The settings of the last drop cap are offered again.
+        EXPECT_TRUE(form.tiles[1]->isChecked());
+        EXPECT_EQ(form.linesEdit->text(), QStringLiteral("2"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
     RunCommand(cmInsertDropCap);
     ASSERT_NE(DropCapOfPar(*doc, 0), nullptr);
     OnModal<TDropCapForm>([](TDropCapForm& form) {
@@ -199,6 +212,30 @@ TEST_F(FormatDialogsTest, DropCapDialogDropsTheFirstLetterAndFormatChangesIt)
     });
     RunCommand(cmDropCapFormat);
     EXPECT_EQ(DropCapOfPar(*doc, 0), nullptr);
+}
+
+TEST_F(FormatDialogsTest, HyperlinkDialogLinksTheSelectionAndEditsTheLink)
+{
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    const std::string before = Rtf();
+    auto links = [this] {
+        int count = 0;
+        for (TField* mark : MarkList(*doc))
+            count += mark->Kind == mkField && mark->FieldType == ftHyperlink;
+        return count;
+    };
+    const int existing = links();
+    OnModal<THyperlinkForm>([](THyperlinkForm& form) {
+        // A blank target is refused and the dialog stays.
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        Edit(form.targetEdit, "https://example.org/");
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertHyperlink);
+    EXPECT_EQ(links(), existing + 1);
+    RunCommand(cmUndo);
+    EXPECT_EQ(Rtf(), before);
 }
 
 // The dialog's own rules, on a record of its own.

@@ -23,7 +23,8 @@ class FormatRoadTest : public test::ProgramOnDisplayTest {
 protected:
     std::optional<QString> Window(const char* name)
     {
-        const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
@@ -101,9 +102,10 @@ TEST_F(FormatRoadTest, FontAndParagraphDialogsByKeysThenSaveAsDocx)
     ASSERT_TRUE(Xdo({ "key", "Return" }));
     ASSERT_TRUE(Closed("Paragraph Format")) << "OK did not close the Paragraph Format dialog";
 
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
-    ASSERT_TRUE(Xdo({ "key", "--window", *window, "F12" }));
-    const std::optional<QString> saveAs = Window("Save");
+    ASSERT_TRUE(Xdo({ "key", "--delay", "120", "F12" }));
+    const std::optional<QString> saveAs = Window("Save Document As");
     ASSERT_TRUE(saveAs) << "F12 did not open the save dialog";
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *saveAs }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));

@@ -14,8 +14,9 @@
 namespace vel::test {
 namespace {
 
-constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
-                                  "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb240 Third\\par}";
+constexpr std::string_view kRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 the NASA report. "
+      "another {\\fs24 line}\\par\\li0\\fi-360 Second line\\par\\sb240 Third\\par}";
 
 class FormatCommandsTest : public LoadedDocCommandTest {
 protected:
@@ -66,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(FontCommands, CharCommandTest,
         TCharCase { "Highlight", cmApplyHighlight, csHighlight, 0xFFFF }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Twelve points of space, 1.5 lines (in 240ths of a line).
+constexpr int32_t kTwelvePoints = 240;
+constexpr int32_t kOneAndHalf = 360;
+
 // A paragraph command with the caret in paragraph 0: the property afterwards.
 struct TParCase {
     const char* name;
@@ -86,10 +91,10 @@ TEST_P(ParCommandTest, ChangesTheCaretParagraphInOneUndoStep)
 
 INSTANTIATE_TEST_SUITE_P(ParagraphCommands, ParCommandTest,
     ::testing::Values(TParCase { "FirstLineIndent", cmAddRemoveFirstLineIndent, ppFirstIndent, 720 },
-        TParCase { "SpaceBefore", cmAddRemoveSpacingBeforeParagraph, ppSpaceBefore, 240 },
-        TParCase { "SpaceAfter", cmAddRemoveSpacingAfterParagraph, ppSpaceAfter, 240 },
+        TParCase { "SpaceBefore", cmAddRemoveSpacingBeforeParagraph, ppSpaceBefore, kTwelvePoints },
+        TParCase { "SpaceAfter", cmAddRemoveSpacingAfterParagraph, ppSpaceAfter, kTwelvePoints },
         TParCase { "DoubleSpacing", cmDoubleLineSpacing, ppLineSpacing, 480 },
-        TParCase { "OneAndHalf", cmLineSpacing1_5, ppLineSpacing, 360 },
+        TParCase { "OneAndHalf", cmLineSpacing1_5, ppLineSpacing, kOneAndHalf },
         TParCase { "KeepWithNext", cmKeepWithNextParagraph, ppKeepWithNext, 1 },
         TParCase { "KeepTogether", cmKeepParagraphLinesTogether, ppKeepTogether, 1 },
         TParCase { "PageBreakBefore", cmPageBreakBeforeParagraph, ppPageBreakBefore, 1 },

@@ -4,6 +4,7 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditState.h"
@@ -12,7 +13,6 @@
 #include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatFontStep.h"
 #include "editing/marks/DropCaps.h"
-#include "document/layout/sections/SectionLookup.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
@@ -35,12 +35,16 @@ constexpr int32_t kOffsetStep = 1;
 // Add/remove first-line indent and spacing: half an inch, twelve points.
 constexpr int32_t kFirstLineIndent = 720;
 constexpr int32_t kToggledSpace = 240;
+// Line spacing in 240ths of a line.
+constexpr int32_t kSingleSpacing = 240;
+constexpr int32_t kOneAndHalfSpacing = 360;
+constexpr int32_t kDoubleSpacing = 480;
 
 // The underline kind of each underline command.
-constexpr std::array<std::pair<int, int32_t>, 10> kUnderlineKinds = { { { cmUnderline, 1 },
-    { cmWordUnderline, 2 }, { cmDoubleUnderline, 3 }, { cmDottedUnderline, 4 }, { cmDashUnderline, 7 },
-    { cmDashDotUnderline, 9 }, { cmWaveUnderline, 11 }, { cmLongDashUnderline, 39 },
-    { cmDoubleWaveUnderline, 43 }, { cmHeavyWaveUnderline, 27 } } };
+constexpr std::array<std::pair<int, int32_t>, 10> kUnderlineKinds
+    = { { { cmUnderline, 1 }, { cmWordUnderline, 2 }, { cmDoubleUnderline, 3 }, { cmDottedUnderline, 4 },
+        { cmDashUnderline, 7 }, { cmDashDotUnderline, 9 }, { cmWaveUnderline, 11 },
+        { cmLongDashUnderline, 39 }, { cmDoubleWaveUnderline, 43 }, { cmHeavyWaveUnderline, 27 } } };
 
 // The paragraph toggles 9270-9274 and the property each switches.
 constexpr std::array<std::pair<int, int>, 5> kParToggles = { { { cmKeepWithNextParagraph, ppKeepWithNext },
@@ -215,9 +219,8 @@ void ToggleParAmount(TCommandManager& commands, int id)
         return;
     const TParFormat current = CurrentParFormat(commands, *doc, id);
     TParFormat record = StartParRecord(commands, id);
-    auto toggle = [&](int prop, int32_t amount) {
-        record.Set(prop, current.Get(prop) == amount ? 0 : amount);
-    };
+    auto toggle
+        = [&](int prop, int32_t amount) { record.Set(prop, current.Get(prop) == amount ? 0 : amount); };
     switch (id) {
     case cmAddRemoveFirstLineIndent: {
         const int32_t first = current.Get(ppFirstIndent);
@@ -247,9 +250,12 @@ void LineSpacing(TCommandManager& commands, int id)
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
-    const int32_t spacing = id == cmSingleLineSpacing ? 240 : id == cmLineSpacing1_5 ? 360 : 480;
+    const int32_t spacing = id == cmSingleLineSpacing ? kSingleSpacing
+        : id == cmLineSpacing1_5                      ? kOneAndHalfSpacing
+                                                      : kDoubleSpacing;
     TParFormat record = StartParRecord(commands, id);
-    if (InFormatBrushMode(commands, id) && record.Get(ppLineSpacing) == spacing && record.Get(ppLineRule) == 1) {
+    if (InFormatBrushMode(commands, id) && record.Get(ppLineSpacing) == spacing
+        && record.Get(ppLineRule) == 1) {
         record.Set(ppLineSpacing, kUnset32);
         record.Set(ppLineRule, kUnset32);
     } else {
@@ -287,7 +293,8 @@ void FontFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int i
     const bool brush = InFormatBrushMode(commands, id);
     TCharFormat record = CurrentCharFormat(commands, *doc, id);
     record[csLanguage] = kUnset32;
-    if (!dialogs.FontFormat(record, brush ? ffoAllowUnset : 0, brush ? kFontFormatBrushHelp : kFontFormatHelp))
+    if (!dialogs.FontFormat(
+            record, brush ? ffoAllowUnset : 0, brush ? kFontFormatBrushHelp : kFontFormatHelp))
         return;
     ApplyCharChange(commands, *doc, id, record);
 }
@@ -325,7 +332,8 @@ void TabsCommand(TCommandManager& commands, IFormatDialogs& dialogs, const TComm
         return;
     if (tabs == oldTabs && width == oldWidth)
         return;
-    doc->ExecuteCommand(dcFormatTabs, width == oldWidth ? kUnset32 : width, tabs == oldTabs ? kUnset32 : tabs);
+    doc->ExecuteCommand(
+        dcFormatTabs, width == oldWidth ? kUnset32 : width, tabs == oldTabs ? kUnset32 : tabs);
 }
 
 void BordersCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id)
@@ -503,13 +511,16 @@ void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dia
 {
     TCommandManager* manager = &commands;
     IFormatDialogs* shown = &dialogs;
-    commands.RegisterHandler(cmFontFormat, [manager, shown](int id) { FontFormatCommand(*manager, *shown, id); });
-    commands.RegisterHandler(cmParagraphFormat, [manager, shown](int id) { ParFormatCommand(*manager, *shown, id); });
+    commands.RegisterHandler(
+        cmFontFormat, [manager, shown](int id) { FontFormatCommand(*manager, *shown, id); });
+    commands.RegisterHandler(
+        cmParagraphFormat, [manager, shown](int id) { ParFormatCommand(*manager, *shown, id); });
     commands.RegisterArgHandler(
         cmTabsAt, [manager, shown](int, const TCommandArg& arg) { TabsCommand(*manager, *shown, arg); });
     commands.RegisterHandler(
         cmParagraphBordersShading, [manager, shown](int id) { BordersCommand(*manager, *shown, id); });
-    commands.RegisterHandler(cmProportionalFontScaling, [manager, shown](int) { ScaleFontCommand(*manager, *shown); });
+    commands.RegisterHandler(
+        cmProportionalFontScaling, [manager, shown](int) { ScaleFontCommand(*manager, *shown); });
     for (const int id : { int(cmInsertDropCap), int(cmDropCapFormat) })
         commands.RegisterHandler(id, [manager, shown](int id) { DropCapCommand(*manager, *shown, id); });
     commands.RegisterHandler(cmRemoveDropCap, [manager](int) {

@@ -65,7 +65,8 @@ void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat rec
 // kinds, spacing and offset steps, the colour commands and tools, the paragraph toggles).
 void RegisterFormatHandlers(TCommandManager& commands);
 // The commands with dialogs: Font format, Paragraph format, Tabs, Paragraph borders & shading,
-// Proportional font scaling, Insert drop cap and Drop cap format (with Remove drop cap). The dialogs must outlive the manager's handlers.
+// Proportional font scaling, Insert drop cap and Drop cap format (with Remove drop cap). The dialogs must
+// outlive the manager's handlers.
 void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dialogs);
 
 } // namespace vel

@@ -268,7 +268,7 @@ void TBorderForm::RenderPreview()
     image.fill(Qt::white);
     // Two sample paragraphs of a scratch document, bordered and shaded as the dialog's set says,
     // painted by the document painter.
-    auto doc = NewDocWithoutForm();
+    auto doc = NewDocWithForm();
     doc->InitNewDocument();
     TPageParams page;
     ClearPageParams(page);
@@ -298,8 +298,8 @@ void TBorderForm::RenderPreview()
     std::unique_ptr<TBitmap> picture;
     if (PaintPagePicture(*doc, 0, 100, picture) && picture) {
         QPainter painter(&image);
-        const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(), picture->Height(),
-            picture->Stride(), QImage::Format_RGB32);
+        const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
+            picture->Height(), picture->Stride(), QImage::Format_RGB32);
         painter.drawImage(0, 0, source);
     }
     QPainter painter(&image);
@@ -320,7 +320,8 @@ void TBorderForm::RenderPreview()
         const TBorderSide& side = set_.Sides[hovered_];
         QString hint;
         if (Unspecified(side))
-            hint = allowUnset_ ? QStringLiteral("No border specified") : QStringLiteral("Mix of different border types");
+            hint = allowUnset_ ? QStringLiteral("No border specified")
+                               : QStringLiteral("Mix of different border types");
         else if (side.Style == kNoBorderStyle)
             hint = QStringLiteral("No border");
         else
@@ -335,9 +336,8 @@ void TBorderForm::RenderPreview()
 
 void TBorderForm::SpacingClick()
 {
-    std::array<int32_t, 4> spacings
-        = { set_.Sides[bsLeft].Spacing, set_.Sides[bsTop].Spacing, set_.Sides[bsRight].Spacing,
-              set_.Sides[bsBottom].Spacing };
+    std::array<int32_t, 4> spacings = { set_.Sides[bsLeft].Spacing, set_.Sides[bsTop].Spacing,
+        set_.Sides[bsRight].Spacing, set_.Sides[bsBottom].Spacing };
     if (!ShowBorderSpacingDialog(spacings))
         return;
     for (int n = 0; n < 4; ++n)

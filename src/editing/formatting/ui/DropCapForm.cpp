@@ -38,7 +38,8 @@ QIcon Tile(int position)
     }
     const int top = position == 0 ? m + m / 3 : m;
     painter.setPen(Qt::black);
-    painter.drawText(QRect(position == 2 ? 0 : m, top, letter, h), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("A"));
+    painter.drawText(
+        QRect(position == 2 ? 0 : m, top, letter, h), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("A"));
     return QIcon(pixmap);
 }
 
@@ -84,8 +85,8 @@ TDropCapForm::TDropCapForm(const TDropCapRecord& record, const std::u16string& f
             fontBox->addItem(QString::fromStdU16String(name));
     const int found = fontName.empty() ? 0 : fontBox->findText(QString::fromStdU16String(fontName));
     fontBox->setCurrentIndex(std::max(0, found));
-    const std::array<std::pair<const char*, QWidget*>, 3> rows
-        = { { { "&Lines to drop:", linesEdit }, { "Dis&tance from text:", distanceEdit }, { "&Font:", fontBox } } };
+    const std::array<std::pair<const char*, QWidget*>, 3> rows = { { { "&Lines to drop:", linesEdit },
+        { "Dis&tance from text:", distanceEdit }, { "&Font:", fontBox } } };
     int row = 1;
     for (const auto& [caption, control] : rows) {
         auto* label = new QLabel(QString::fromUtf8(caption), this);

@@ -174,9 +174,9 @@ void TFontFormatForm::BuildFontPage(QWidget& page)
         underlineStyleBox->addItem(QString::fromUtf8(entry.name), entry.code);
     underlineColorBox = new TColorComboBox(&page);
     underlineColorBox->SetAutoEntry(QStringLiteral("Auto"), kAutoColor, Qt::black);
-    const std::array<std::pair<const char*, QWidget*>, 4> labelled = { { { "Fo&nt color:", colorBox },
-        { "&Highlight:", hiliteBox }, { "&Underline style:", underlineStyleBox },
-        { "Underline &color:", underlineColorBox } } };
+    const std::array<std::pair<const char*, QWidget*>, 4> labelled
+        = { { { "Fo&nt color:", colorBox }, { "&Highlight:", hiliteBox },
+            { "&Underline style:", underlineStyleBox }, { "Underline &color:", underlineColorBox } } };
     int row = 0;
     for (const auto& [caption, control] : labelled) {
         auto* label = new QLabel(QString::fromUtf8(caption), &page);
@@ -187,11 +187,11 @@ void TFontFormatForm::BuildFontPage(QWidget& page)
     }
     auto* effects = new QGroupBox(QStringLiteral("Effects:"), &page);
     auto* effectsGrid = new QGridLayout(effects);
-    const std::array<std::pair<const char*, QCheckBox**>, 12> boxes = { { { "&Bold", &boldBox },
-        { "&Italic", &italicBox }, { "St&rikeout", &strikeBox }, { "Db&l. strikeout", &doubleStrikeBox },
-        { "Su&perscript", &superBox }, { "Subscrip&t", &subBox }, { "&Small caps", &smallCapsBox },
-        { "&All caps", &allCapsBox }, { "Shado&w", &shadowBox }, { "&Outline", &outlineBox },
-        { "&Emboss", &embossBox }, { "En&grave", &engraveBox } } };
+    const std::array<std::pair<const char*, QCheckBox**>, 12> boxes
+        = { { { "&Bold", &boldBox }, { "&Italic", &italicBox }, { "St&rikeout", &strikeBox },
+            { "Db&l. strikeout", &doubleStrikeBox }, { "Su&perscript", &superBox }, { "Subscrip&t", &subBox },
+            { "&Small caps", &smallCapsBox }, { "&All caps", &allCapsBox }, { "Shado&w", &shadowBox },
+            { "&Outline", &outlineBox }, { "&Emboss", &embossBox }, { "En&grave", &engraveBox } } };
     int index = 0;
     for (const auto& [caption, box] : boxes) {
         *box = new QCheckBox(QString::fromUtf8(caption), effects);
@@ -208,7 +208,8 @@ void TFontFormatForm::BuildSpacingPage(QWidget& page)
     scaleEdit->SetRange(1, 600);
     scaleEdit->Suffix = QStringLiteral("%");
     spacingTypeBox = new QComboBox(&page);
-    spacingTypeBox->addItems({ QStringLiteral("Normal"), QStringLiteral("Expanded"), QStringLiteral("Compressed") });
+    spacingTypeBox->addItems(
+        { QStringLiteral("Normal"), QStringLiteral("Expanded"), QStringLiteral("Compressed") });
     spacingEdit = new TDecimalEdit(&page);
     spacingEdit->Decimals = 2;
     spacingEdit->SetRange(-100000, 100000);
@@ -458,18 +459,18 @@ void TFontFormatForm::UpdateControls(QObject* sender)
     hiliteBox->SetColor(record_[csHighlight]);
     underlineColorBox->SetColor(record_[csUnderlineColor]);
     const int32_t text = record_[csColor];
-    underlineColorBox->SetAutoEntry(
-        QStringLiteral("Auto"), kAutoColor, text == kUnset32 || text == kAutoColor ? QColor(Qt::black) : ToQColor(text));
+    underlineColorBox->SetAutoEntry(QStringLiteral("Auto"), kAutoColor,
+        text == kUnset32 || text == kAutoColor ? QColor(Qt::black) : ToQColor(text));
     underlineColorBox->setEnabled(record_[csUnderline] != 0 || allowUnset);
     {
         QSignalBlocker block(underlineStyleBox);
         underlineStyleBox->setCurrentIndex(underlineStyleBox->findData(record_[csUnderline]));
     }
-    const std::array<std::tuple<QCheckBox*, int, int32_t>, 12> checks = { { { boldBox, csBold, 1 },
-        { italicBox, csItalic, 1 }, { strikeBox, csStrike, 1 }, { doubleStrikeBox, csDoubleStrike, 1 },
-        { superBox, csVertPos, 1 }, { subBox, csVertPos, 2 }, { smallCapsBox, csSmallCaps, 1 },
-        { allCapsBox, csAllCaps, 1 }, { shadowBox, csShadow, 1 }, { outlineBox, csOutline, 1 },
-        { embossBox, csEmboss, 1 }, { engraveBox, csEngrave, 1 } } };
+    const std::array<std::tuple<QCheckBox*, int, int32_t>, 12> checks
+        = { { { boldBox, csBold, 1 }, { italicBox, csItalic, 1 }, { strikeBox, csStrike, 1 },
+            { doubleStrikeBox, csDoubleStrike, 1 }, { superBox, csVertPos, 1 }, { subBox, csVertPos, 2 },
+            { smallCapsBox, csSmallCaps, 1 }, { allCapsBox, csAllCaps, 1 }, { shadowBox, csShadow, 1 },
+            { outlineBox, csOutline, 1 }, { embossBox, csEmboss, 1 }, { engraveBox, csEngrave, 1 } } };
     for (const auto& [box, slot, on] : checks) {
         box->setTristate(allowUnset || record_[slot] == kUnset32);
         SetCheckValue(*box, record_[slot], on);

@@ -1,8 +1,8 @@
 #include "editing/formatting/ui/FormatControls.h"
 
+#include "commands/ui/StdDlgForm.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharFormat.h"
-#include "commands/ui/StdDlgForm.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SettingsRecords.h"
@@ -10,16 +10,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -223,7 +223,8 @@ TColorPal::TColorPal(QWidget* parent)
     customizeButton = new QPushButton(QStringLiteral("Customize..."), this);
     addButton = new QToolButton(this);
     addButton->setText(QStringLiteral("\u25B2"));
-    addButton->setToolTip(QStringLiteral("Permanently add the custom color to the color palette for later use"));
+    addButton->setToolTip(
+        QStringLiteral("Permanently add the custom color to the color palette for later use"));
     connect(moreButton, &QPushButton::clicked, this, [this] {
         if (onMoreColors)
             onMoreColors();
@@ -254,10 +255,12 @@ void TColorPal::Rebuild()
     const int k = custom_ == kUnsetColour ? 0 : 1;
     const int rows = (int(palette.size()) + 7) / 8;
     for (int i = 0; i < specials; ++i)
-        cells_.push_back({ QRect(kGridMargin, kGridMargin + i * (c + 4), 8 * c, c + 4), specialRows[size_t(i)].value, i });
+        cells_.push_back(
+            { QRect(kGridMargin, kGridMargin + i * (c + 4), 8 * c, c + 4), specialRows[size_t(i)].value, i });
     const int top = kGridMargin + specials * (c + 4);
     for (size_t i = 0; i < palette.size(); ++i)
-        cells_.push_back({ QRect(kGridMargin + int(i % 8) * c, top + int(i / 8) * c, c, c), int32_t(palette[i]), -1 });
+        cells_.push_back(
+            { QRect(kGridMargin + int(i % 8) * c, top + int(i / 8) * c, c, c), int32_t(palette[i]), -1 });
     const int width = 8 * c + 14;
     const int height = specials * (c + 4) + k * (2 * c / 3) + c * (rows + k + 1) + 18;
     if (k) {
@@ -271,7 +274,8 @@ void TColorPal::Rebuild()
     addButton->setVisible(k != 0);
     const int buttonWidth = (width - 14) / 2;
     moreButton->setGeometry(kGridMargin, height - kGridMargin - (c + 4), buttonWidth, c + 4);
-    customizeButton->setGeometry(kGridMargin + buttonWidth, height - kGridMargin - (c + 4), buttonWidth, c + 4);
+    customizeButton->setGeometry(
+        kGridMargin + buttonWidth, height - kGridMargin - (c + 4), buttonWidth, c + 4);
     setFixedSize(width, height);
     update();
 }
@@ -295,14 +299,16 @@ void TColorPal::paintEvent(QPaintEvent*)
             painter.setPen(pressed ? palette().color(QPalette::Highlight) : QColor(Qt::gray));
             painter.drawRect(cell.rect.adjusted(0, 0, -1, -1));
             if (row.swatch.isValid())
-                painter.fillRect(QRect(cell.rect.left() + 4, cell.rect.top() + 4, kSwatch - 4, kSwatch - 4), row.swatch);
+                painter.fillRect(
+                    QRect(cell.rect.left() + 4, cell.rect.top() + 4, kSwatch - 4, kSwatch - 4), row.swatch);
             painter.setPen(palette().color(QPalette::WindowText));
             painter.drawText(cell.rect.adjusted(kSwatch, 0, 0, 0), Qt::AlignCenter, row.caption);
             continue;
         }
         painter.fillRect(cell.rect.adjusted(3, 3, -3, -3), ToQColor(cell.value));
         painter.setPen(pressed ? palette().color(QPalette::Highlight) : QColor(Qt::gray));
-        painter.drawRect(cell.rect.adjusted(pressed ? 0 : 2, pressed ? 0 : 2, pressed ? -1 : -3, pressed ? -1 : -3));
+        painter.drawRect(
+            cell.rect.adjusted(pressed ? 0 : 2, pressed ? 0 : 2, pressed ? -1 : -3, pressed ? -1 : -3));
     }
     if (custom_ != kUnsetColour) {
         painter.setPen(palette().color(QPalette::WindowText));
@@ -444,8 +450,9 @@ void TColorComboBox::Choose(int32_t value)
 void TColorComboBox::MoreColors()
 {
     TColorSchemeOptions& scheme = GetConfigMan().colorScheme;
-    const QColor current = last_ == kUnset32 || last_ == kAutoColor || last_ == kAnyColor ? ToQColor(scheme.moreCols)
-                                                                                          : ToQColor(last_);
+    const QColor current = last_ == kUnset32 || last_ == kAutoColor || last_ == kAnyColor
+        ? ToQColor(scheme.moreCols)
+        : ToQColor(last_);
     const std::optional<QColor> chosen = chooseColor ? chooseColor(current) : std::nullopt;
     if (!chosen) {
         SetColor(last_);
@@ -501,7 +508,8 @@ bool ShowCustomizeColorsDialog(QWidget* parent)
     list->setCurrentRow(list->count() - 1);
     layout->addWidget(label, 0, 0);
     layout->addWidget(list, 1, 0, 7, 1);
-    const std::array<const char*, 6> captions = { "&New...", "C&hange...", "&Delete", "\u25B2", "\u25BC", "&Restore Default" };
+    const std::array<const char*, 6> captions
+        = { "&New...", "C&hange...", "&Delete", "\u25B2", "\u25BC", "&Restore Default" };
     std::array<QPushButton*, 6> buttons {};
     for (size_t i = 0; i < buttons.size(); ++i) {
         buttons[i] = new QPushButton(QString::fromUtf8(captions[i]), &form);
@@ -609,12 +617,13 @@ void AttachClearMenu(QWidget& control, const std::function<void(QWidget&)>& clea
 {
     control.setContextMenuPolicy(Qt::CustomContextMenu);
     QWidget* target = &control;
-    QObject::connect(&control, &QWidget::customContextMenuRequested, &control, [target, clear](const QPoint& at) {
-        QMenu menu(target);
-        QAction* action = menu.addAction(QStringLiteral("&Clear"));
-        if (menu.exec(target->mapToGlobal(at)) == action)
-            clear(*target);
-    });
+    QObject::connect(
+        &control, &QWidget::customContextMenuRequested, &control, [target, clear](const QPoint& at) {
+            QMenu menu(target);
+            QAction* action = menu.addAction(QStringLiteral("&Clear"));
+            if (menu.exec(target->mapToGlobal(at)) == action)
+                clear(*target);
+        });
 }
 
 } // namespace vel

@@ -4,6 +4,7 @@
 #include "editing/formatting/ui/BorderForm.h"
 #include "editing/formatting/ui/DropCapForm.h"
 #include "editing/formatting/ui/FontFormatForm.h"
+#include "editing/formatting/ui/HyperlinkForm.h"
 #include "editing/formatting/ui/ParFormatForm.h"
 
 namespace vel {
@@ -47,6 +48,7 @@ void InstallFormatCommandUi(QWidget&)
     // The dialogs keep no state of their own, so one set serves every main window of the run.
     static TQtFormatDialogs dialogs;
     RegisterFormatDialogHandlers(*commands, dialogs);
+    InstallHyperlinkCommandUi();
 }
 
 } // namespace vel

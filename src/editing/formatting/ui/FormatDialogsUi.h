@@ -20,7 +20,8 @@ public:
 };
 
 // Registers Font format (12000), Paragraph format (9000), Tabs (209100), Paragraph borders & shading
-// (9285) and Proportional font scaling (12300) with the program's dialogs.
+// (9285), Proportional font scaling (12300), the drop cap commands (3595, 15130, 15132) and Insert and
+// Edit hyperlink (4540, 4541) with the program's dialogs.
 void InstallFormatCommandUi(QWidget& parent);
 
 } // namespace vel

@@ -74,7 +74,7 @@ QImage RenderCharFormatPreview(const std::u16string& sample, const TCharFormat& 
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    auto doc = NewDocWithoutForm();
+    auto doc = NewDocWithForm();
     doc->InitNewDocument();
     TPageParams page;
     ClearPageParams(page);
@@ -120,7 +120,8 @@ QImage RenderCharFormatPreview(const std::u16string& sample, const TCharFormat& 
     if (bottom < 0)
         return image;
     const int32_t inkHeight = bottom - top + 1;
-    const int32_t destY = inkHeight > size.height() ? size.height() - inkHeight : (size.height() - inkHeight) / 2;
+    const int32_t destY
+        = inkHeight > size.height() ? size.height() - inkHeight : (size.height() - inkHeight) / 2;
     const int32_t srcX = (picture->Width() - size.width()) / 2;
     QPainter painter(&image);
     const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(), picture->Height(),

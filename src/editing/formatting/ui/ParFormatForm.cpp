@@ -149,8 +149,9 @@ void TParFormatForm::Build()
     beforeEdit = PointEdit(spacing);
     afterEdit = PointEdit(spacing);
     lineSpacingBox = new QComboBox(spacing);
-    lineSpacingBox->addItems({ QStringLiteral("Single"), QStringLiteral("1.5 lines"), QStringLiteral("Double"),
-        QStringLiteral("At least"), QStringLiteral("Exactly"), QStringLiteral("Multiple") });
+    lineSpacingBox->addItems(
+        { QStringLiteral("Single"), QStringLiteral("1.5 lines"), QStringLiteral("Double"),
+            QStringLiteral("At least"), QStringLiteral("Exactly"), QStringLiteral("Multiple") });
     lineSpacingEdit = new TDecimalEdit(spacing);
     lineSpacingEdit->Decimals = 2;
     spacingGrid->addWidget(label("&Before:", beforeEdit), 0, 0);
@@ -160,7 +161,8 @@ void TParFormatForm::Build()
     spacingGrid->addWidget(label("Aft&er:", afterEdit), 1, 0);
     spacingGrid->addWidget(afterEdit, 1, 1);
     spacingGrid->addWidget(lineSpacingEdit, 1, 3);
-    contextBox = new QCheckBox(QStringLiteral("Don't add space between paragraphs of the same st&yle"), spacing);
+    contextBox
+        = new QCheckBox(QStringLiteral("Don't add space between paragraphs of the same st&yle"), spacing);
     spacingGrid->addWidget(contextBox, 2, 0, 1, 4);
     grid->addWidget(spacing, 2, 0, 1, 4);
     SetLineSpacingMode(true);
@@ -202,18 +204,19 @@ void TParFormatForm::ConnectControls()
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { ControlChange(edit); });
     for (QComboBox* box : { alignBox, outlineBox, firstLineBox, lineSpacingBox })
         connect(box, qOverload<int>(&QComboBox::activated), this, [this, box] { ControlChange(box); });
-    for (QCheckBox* box : { contextBox, keepNextBox, keepTogetherBox, breakBox, widowBox, hyphenBox, lineNumbersBox })
+    for (QCheckBox* box :
+        { contextBox, keepNextBox, keepTogetherBox, breakBox, widowBox, hyphenBox, lineNumbersBox })
         connect(box, &QCheckBox::clicked, this, [this, box] { ControlChange(box); });
     connect(copyButton, &QPushButton::clicked, this, [this] { ControlChange(copyButton); });
     connect(pasteButton, &QPushButton::clicked, this, [this] { ControlChange(pasteButton); });
 
-    const std::array<std::pair<QWidget*, int>, 17> tags = { { { firstLineBox, ppFirstIndent },
-        { firstLineEdit, ppFirstIndent }, { leftEdit, ppLeftIndent }, { lineSpacingEdit, ppLineSpacing },
-        { lineSpacingBox, ppLineRule }, { rightEdit, ppRightIndent }, { alignBox, ppAlignment },
-        { keepNextBox, ppKeepWithNext }, { keepTogetherBox, ppKeepTogether }, { breakBox, ppPageBreakBefore },
-        { widowBox, ppWidowControl }, { hyphenBox, ppNoHyphenation }, { beforeEdit, ppSpaceBefore },
-        { afterEdit, ppSpaceAfter }, { contextBox, ppContextualSpacing }, { lineNumbersBox, ppNoLineNumbers },
-        { outlineBox, ppOutlineLevel } } };
+    const std::array<std::pair<QWidget*, int>, 17> tags
+        = { { { firstLineBox, ppFirstIndent }, { firstLineEdit, ppFirstIndent }, { leftEdit, ppLeftIndent },
+            { lineSpacingEdit, ppLineSpacing }, { lineSpacingBox, ppLineRule }, { rightEdit, ppRightIndent },
+            { alignBox, ppAlignment }, { keepNextBox, ppKeepWithNext }, { keepTogetherBox, ppKeepTogether },
+            { breakBox, ppPageBreakBefore }, { widowBox, ppWidowControl }, { hyphenBox, ppNoHyphenation },
+            { beforeEdit, ppSpaceBefore }, { afterEdit, ppSpaceAfter }, { contextBox, ppContextualSpacing },
+            { lineNumbersBox, ppNoLineNumbers }, { outlineBox, ppOutlineLevel } } };
     for (const auto& [control, prop] : tags)
         control->setProperty("prop", prop);
     if (options_ & pfoAllowUnset)
@@ -424,7 +427,10 @@ void TParFormatForm::UpdateControls(QObject* sender)
         SetLineSpacingMode(true);
         int index = lsMultiple;
         if (lineSpacingBox->currentIndex() != lsMultiple || sender == lineSpacingBox)
-            index = spacing == 240 ? lsSingle : spacing == 360 ? lsOneAndHalf : spacing == 480 ? lsDouble : lsMultiple;
+            index = spacing == 240 ? lsSingle
+                : spacing == 360   ? lsOneAndHalf
+                : spacing == 480   ? lsDouble
+                                   : lsMultiple;
         select(lineSpacingBox, index);
         if (sender != lineSpacingEdit) {
             if (index == lsMultiple)
@@ -505,7 +511,8 @@ bool ShowTabStopDialog(int32_t& position)
 
 // --- Tabs
 
-TEditTabsForm::TEditTabsForm(int32_t defaultTabWidth, const TTabTable& table, int32_t selectIndex, QWidget* parent)
+TEditTabsForm::TEditTabsForm(
+    int32_t defaultTabWidth, const TTabTable& table, int32_t selectIndex, QWidget* parent)
     : TStdDlgForm(parent)
     , table_(table)
     , defaultWidth_(defaultTabWidth)
@@ -530,8 +537,8 @@ TEditTabsForm::TEditTabsForm(int32_t defaultTabWidth, const TTabTable& table, in
     auto* alignLayout = new QVBoxLayout(alignment);
     auto* leader = new QGroupBox(QStringLiteral("Leader"), this);
     auto* leaderLayout = new QVBoxLayout(leader);
-    const std::array<const char*, 9> captions
-        = { "&left", "&center", "&right", "d&ecimal", "&bar", "&1 none", "&2 ..........", "&3 ----------", "&4 _____" };
+    const std::array<const char*, 9> captions = { "&left", "&center", "&right", "d&ecimal", "&bar", "&1 none",
+        "&2 ..........", "&3 ----------", "&4 _____" };
     for (size_t i = 0; i < radios.size(); ++i) {
         radios[i] = new QRadioButton(QString::fromUtf8(captions[i]), i < 5 ? alignment : leader);
         (i < 5 ? alignLayout : leaderLayout)->addWidget(radios[i]);
@@ -555,8 +562,9 @@ TEditTabsForm::TEditTabsForm(int32_t defaultTabWidth, const TTabTable& table, in
     connect(stopList, &QListWidget::currentRowChanged, this, &TEditTabsForm::TabStopLstBxClick);
     connect(stopList, &QListWidget::itemDoubleClicked, this, &TEditTabsForm::EditTabStopBtnClick);
     SortTabStops(table_);
-    Refill(selectIndex >= 0 && selectIndex < table_.Count() ? TabStopPosition(table_.Stops[size_t(selectIndex)])
-                                                            : kUnset32);
+    Refill(selectIndex >= 0 && selectIndex < table_.Count()
+            ? TabStopPosition(table_.Stops[size_t(selectIndex)])
+            : kUnset32);
 }
 
 int32_t TEditTabsForm::SelectedIndex() const

@@ -86,7 +86,8 @@ class TEditTabsForm final : public TStdDlgForm {
     Q_OBJECT
 public:
     // defaultTabWidth 0: the default-width edit is not shown.
-    TEditTabsForm(int32_t defaultTabWidth, const TTabTable& table, int32_t selectIndex, QWidget* parent = nullptr);
+    TEditTabsForm(
+        int32_t defaultTabWidth, const TTabTable& table, int32_t selectIndex, QWidget* parent = nullptr);
     void DlgButtonClick(QObject* sender) override;
     const TTabTable& Table() const { return table_; }
     // The default tab width typed (valid only when the edit is shown).
