@@ -294,7 +294,7 @@ void FontFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int i
     TCharFormat record = CurrentCharFormat(commands, *doc, id);
     record[csLanguage] = kUnset32;
     if (!dialogs.FontFormat(
-            record, brush ? ffoAllowUnset : 0, brush ? kFontFormatBrushHelp : kFontFormatHelp))
+            record, brush ? ffoAllowUnset : 0, brush ? kFontDialogBrushHelp : kFontDialogHelp))
         return;
     ApplyCharChange(commands, *doc, id, record);
 }
@@ -311,7 +311,7 @@ void ParFormatCommand(TCommandManager& commands, IFormatDialogs& dialogs, int id
         options = pfoAllowUnset | pfoNoOutline;
     else if (SelectionHasHeadingStyle(*doc))
         options = pfoNoOutline;
-    if (!dialogs.ParFormat(record, options, brush ? kParFormatBrushHelp : kParFormatHelp))
+    if (!dialogs.ParFormat(record, options, brush ? kParDialogBrushHelp : kParDialogHelp))
         return;
     ApplyParChange(commands, *doc, id, record);
 }

@@ -22,10 +22,10 @@ enum TFontFormatOption : uint8_t { ffoAllowUnset = 1, ffoNoHighlight = 4, ffoAny
 enum TParFormatOption : uint8_t { pfoAllowUnset = 1, pfoNoOutline = 2 };
 
 // Help topics of the two dialogs, for the document and for the Format Brush.
-inline constexpr uint32_t kFontFormatHelp = 9000;
-inline constexpr uint32_t kFontFormatBrushHelp = 9100;
-inline constexpr uint32_t kParFormatHelp = 10000;
-inline constexpr uint32_t kParFormatBrushHelp = 10100;
+inline constexpr uint32_t kFontDialogHelp = 9000;
+inline constexpr uint32_t kFontDialogBrushHelp = 9100;
+inline constexpr uint32_t kParDialogHelp = 10000;
+inline constexpr uint32_t kParDialogBrushHelp = 10100;
 
 // The tab argument of the tabs command that selects no stop.
 inline constexpr int32_t kNoTabPosition = kUnset32;

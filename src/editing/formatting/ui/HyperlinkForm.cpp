@@ -121,8 +121,8 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
         textEdit->setEnabled(false);
     }
     connect(fileButton, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Link to File"), QString(),
-            QStringLiteral("All Files (*.*)"));
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Link to File"), QString(), QStringLiteral("All Files (*.*)"));
         if (!file.isEmpty())
             targetEdit->setText(file);
     });
@@ -147,7 +147,8 @@ bool THyperlinkForm::Apply()
     }
     if (target[0] == u'#' && !BookmarkExists(doc_, target.substr(1))) {
         const std::string question = "The \"" + Utf16ToUtf8(target.substr(1))
-            + "\" bookmark could not be found in this document.\r\rClick \"Yes\" if you still want to create a "
+            + "\" bookmark could not be found in this document.\r\rClick \"Yes\" if you still want to create "
+              "a "
               "hyperlink to this non-existent bookmark.\r\rClick \"No\" to choose a target from the existing "
               "bookmarks.";
         if (ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) != mrYes)
@@ -163,13 +164,14 @@ bool THyperlinkForm::Apply()
         const std::u16string before = target.substr(0, hash);
         const std::u16string ext = Extension(before);
         if (!ext.empty() && ext.size() <= 3) {
-            const std::string question = "This hyperlink targets what looks like a filename. The target name "
-                                         "contains the character \"#\" which is reserved by hyperlinks to flag "
-                                         "bookmarks. Accordingly, any string of text following this \"#\" will be "
-                                         "treated by Velmoria as a bookmark within a document.\r\rIs it your "
-                                         "intention to create a hyperlink to a bookmark named \""
-                + Utf16ToUtf8(target.substr(hash + 1)) + "\" within a document called \"" + Utf16ToUtf8(before)
-                + "\"?";
+            const std::string question
+                = "This hyperlink targets what looks like a filename. The target name "
+                  "contains the character \"#\" which is reserved by hyperlinks to flag "
+                  "bookmarks. Accordingly, any string of text following this \"#\" will be "
+                  "treated by Velmoria as a bookmark within a document.\r\rIs it your "
+                  "intention to create a hyperlink to a bookmark named \""
+                + Utf16ToUtf8(target.substr(hash + 1)) + "\" within a document called \""
+                + Utf16ToUtf8(before) + "\"?";
             if (ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) != mrYes)
                 return refuse();
         }
@@ -185,7 +187,8 @@ bool THyperlinkForm::Apply()
                 const std::string question = "This hyperlink targets what looks like a filename containing "
                                              "characters encoded in a hexadecimal format (\""
                     + Utf16ToUtf8(address.substr(i - 3, 3))
-                    + "\"). Hyperlinks to such files might not work correctly.\r\rAre you sure that you want to "
+                    + "\"). Hyperlinks to such files might not work correctly.\r\rAre you sure that you want "
+                      "to "
                       "create this hyperlink?";
                 if (ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) != mrYes)
                     return refuse();
