@@ -16,6 +16,7 @@
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
+#include "editing/formatting/ui/FormatDialogsUi.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
 #include "find/ui/FindReplaceForm.h"
@@ -117,6 +118,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallZoomCommands(*form);
     InstallBrowseObjectCommand();
     InstallDefaultLanguageCommand(*form);
+    InstallFormatCommandUi(*form);
     return form;
 }
 

@@ -810,6 +810,7 @@ enum TCommandId : int32_t {
     cmGoToPlace = 203600,
     cmZoom = 206100, // Zoom
     cmStyle = 209050, // Style
+    cmTabsAt = 209100,
     cmOutlineLevel = 209150, // Outline level
     cmFont = 212100, // Font
     cmFontSize = 212200, // Font size

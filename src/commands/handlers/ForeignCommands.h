@@ -17,19 +17,17 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 16> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 14> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
     { cmPasteSpecial, cmPasteSpecial, "Paste Special dialog" },
     { cmInsertSymbol, cmInsertSymbol, "symbols window" },
     { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
-    { cmInsertDropCap, cmInsertDropCap, "drop cap dialog" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
     { cmSavePictureAs, cmSavePictureAs, "picture saving" },
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
-    { cmInsertHyperlink, cmEditHyperlink, "hyperlink dialog" },
     { cmFootnoteEndnote, cmFootnoteEndnote, "footnote and endnote dialog" },
     { cmNoteOptions, cmNoteOptions, "footnote and endnote dialog" },
     { cmInsertAddresses, cmAddressBooks, "address books" },

@@ -1,6 +1,7 @@
 #include "commands/manager/CommandManager.h"
 
 #include "commands/handlers/EditingHandlers.h"
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
@@ -32,6 +33,7 @@ void SetUpCommandManager()
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
+    RegisterFormatHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
     RegisterNavigationHandlers(*gCommandManager);
     RegisterSpellingHandlers(*gCommandManager);

@@ -137,6 +137,11 @@ TTextRange LettersRange(int32_t par, int32_t letters)
 
 } // namespace
 
+TDropCapRecord DropCapRecordOf(const TField& mark)
+{
+    return RecordOf(mark);
+}
+
 void RemoveDropCap(TDoc& doc, TField& mark)
 {
     const TTextRange range = MarkRange(doc, mark);

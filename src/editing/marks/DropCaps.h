@@ -24,6 +24,9 @@ struct TDropCapRecord {
     int32_t VerticalOffset = 0; // twips, negative; computed when the drop cap is fitted
 };
 
+// The settings a drop cap mark holds.
+TDropCapRecord DropCapRecordOf(const TField& mark);
+
 // The worker of dcFormatDropCaps: without a record, the drop caps of the selection go; with one, the
 // paragraphs of the given marks (else of the selected ranges, else the caret's) get a drop cap.
 void FormatDropCaps(TDoc& doc, const std::vector<TField*>* marks, const TDropCapRecord* record,

@@ -1,0 +1,387 @@
+// The format dialogs in the program's main window (offscreen), each opened by its command on a corpus
+// document read through the load method and driven as a user does: OK changes the text's formats in
+// one step that Undo takes back to the file's RTF, Cancel changes no byte.
+#include "app/DocWindowFixture.h"
+#include "commands/handlers/FormatHandlers.h"
+#include "document/borders/BorderSet.h"
+#include "document/fields/Field.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/measurement/MeasureUnits.h"
+#include "document/model/TabStops.h"
+#include "editing/formatting/ui/BorderForm.h"
+#include "editing/formatting/ui/DropCapForm.h"
+#include "editing/formatting/ui/FontFormatForm.h"
+#include "editing/formatting/ui/FormatControls.h"
+#include "editing/formatting/ui/HyperlinkForm.h"
+#include "editing/formatting/ui/ParFormatForm.h"
+#include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
+#include "services/CommandIds.h"
+#include "support/CorpusCopy.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vel::test {
+namespace {
+
+class FormatDialogsTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        SetCurrentMeasureUnit(TMeasureUnit::Inch);
+        Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "formatting.rtf"));
+    }
+    // Runs the action on the modal dialog of the type once it shows.
+    template <typename TForm> static void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+    static void Edit(QLineEdit* edit, const char* text)
+    {
+        edit->setText(QString::fromUtf8(text));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    std::string Rtf()
+    {
+        TMemory out;
+        TDocSavingOptions options;
+        options.Destination = 1;
+        options.Output = &out;
+        options.Format = 0;
+        options.Flags = sfCopy;
+        options.Range = MainTextRange(*doc);
+        EXPECT_EQ(SaveDocument(*doc, options), srOk);
+        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+    }
+    // OK gives the change, Undo the file's RTF again; Cancel changes nothing.
+    template <typename TForm>
+    void CheckOkUndoCancel(int id, std::function<void(TForm&)> edit, const std::function<void()>& check)
+    {
+        const std::string before = Rtf();
+        OnModal<TForm>([edit](TForm& form) {
+            edit(form);
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(id);
+        EXPECT_EQ(Rtf(), before);
+        OnModal<TForm>([edit](TForm& form) {
+            edit(form);
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(id);
+        check();
+        RunCommand(cmUndo);
+        EXPECT_EQ(Rtf(), before);
+    }
+};
+
+TEST_F(FormatDialogsTest, FontDialogSetsSizeBoldAndColourOfTheSelection)
+{
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    const int32_t language = GetCharAttr(*doc, 0, 1, csLanguage);
+    CheckOkUndoCancel<TFontFormatForm>(
+        cmFontFormat,
+        [](TFontFormatForm& form) {
+            Edit(form.sizeEdit, "14");
+            form.boldBox->click();
+            form.colorBox->SetColor(0x0000FF);
+            form.ControlChange(form.colorBox);
+        },
+        [&] {
+            EXPECT_EQ(GetCharAttr(*doc, 0, 1, csSize), 28);
+            EXPECT_EQ(GetCharAttr(*doc, 0, 1, csBold), 1);
+            EXPECT_EQ(GetCharAttr(*doc, 0, 1, csColor), 0xFF);
+            // The language stays as the file had it, and the text after the selection is unchanged.
+            EXPECT_EQ(GetCharAttr(*doc, 0, 1, csLanguage), language);
+            EXPECT_NE(GetCharAttr(*doc, 0, 6, csSize), 28);
+        });
+}
+
+TEST_F(FormatDialogsTest, ParagraphDialogSetsIndentAndSpaceBefore)
+{
+    doc->Caret = { 1, 0, 0, 0 };
+    CheckOkUndoCancel<TParFormatForm>(
+        cmParagraphFormat,
+        [](TParFormatForm& form) {
+            Edit(form.leftEdit, "1");
+            Edit(form.beforeEdit, "12");
+        },
+        [&] {
+            EXPECT_EQ(doc->ParAt(1)->Format.Get(ppLeftIndent), 1440);
+            EXPECT_EQ(doc->ParAt(1)->Format.Get(ppSpaceBefore), 240);
+            EXPECT_NE(doc->ParAt(2)->Format.Get(ppLeftIndent), 1440);
+        });
+}
+
+TEST_F(FormatDialogsTest, TabsDialogAddsAStopThroughItsPrompt)
+{
+    doc->Caret = { 0, 0, 0, 0 };
+    const TTabTable* own = TabManager().Table(doc->ParAt(0)->Format.Get(ppTabs));
+    const int32_t stops = own ? own->Count() : 0;
+    CheckOkUndoCancel<TEditTabsForm>(
+        cmTabs,
+        [](TEditTabsForm& form) {
+            OnModal<TEditTabStopForm>([](TEditTabStopForm& prompt) {
+                Edit(prompt.positionEdit, "5.13");
+                prompt.DlgButtons().Button(dbkOK)->click();
+            });
+            form.addButton->click();
+            form.radios[2]->click(); // right
+            form.radios[6]->click(); // dots
+        },
+        [&] {
+            const TTabTable* tabs = TabManager().Table(doc->ParAt(0)->Format.Get(ppTabs));
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_EQ(tabs->Count(), stops + 1);
+            // 5.13 inches, as the measure rules round them.
+            const int32_t added = FindTabStop(*tabs, UnitsToTwips(513, TMeasureUnit::Inch));
+            ASSERT_GE(added, 0);
+            EXPECT_EQ(TabStopAlignment(tabs->Stops[size_t(added)]), taRight);
+            EXPECT_EQ(TabStopLeader(tabs->Stops[size_t(added)]), tlDots);
+        });
+}
+
+TEST_F(FormatDialogsTest, BordersDialogPresetBordersTheParagraph)
+{
+    doc->Caret = { 0, 0, 0, 0 };
+    CheckOkUndoCancel<TBorderForm>(
+        cmParagraphBordersShading, [](TBorderForm& form) { form.presets[3]->click(); },
+        [&] {
+            const TBorderSet& set = GetBorderSet(doc->ParAt(0)->Format.Get(ppBorders));
+            for (const TBorderSide& side : set.Sides) {
+                EXPECT_EQ(side.Style, 1);
+                EXPECT_EQ(side.Width, 10);
+            }
+        });
+}
+
+TEST_F(FormatDialogsTest, ProportionalScalingDoublesTheSizes)
+{
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    const int32_t size = GetCharAttr(*doc, 0, 1, csSize);
+    CheckOkUndoCancel<TStdDlgForm>(
+        cmProportionalFontScaling,
+        [](TStdDlgForm& form) { Edit(form.findChild<TDecimalEdit*>(QStringLiteral("ScaleEdt")), "200"); },
+        [&] { EXPECT_EQ(GetCharAttr(*doc, 0, 1, csSize), 2 * size); });
+}
+
+TEST_F(FormatDialogsTest, DropCapDialogDropsTheFirstLetterAndFormatChangesIt)
+{
+    doc->Caret = { 0, 0, 0, 0 };
+    CheckOkUndoCancel<TDropCapForm>(
+        cmInsertDropCap,
+        [](TDropCapForm& form) {
+            form.tiles[1]->click();
+            Edit(form.linesEdit, "2");
+        },
+        [&] {
+            TField* mark = DropCapOfPar(*doc, 0);
+            ASSERT_NE(mark, nullptr);
+            EXPECT_EQ(DropCapRecordOf(*mark).Position, 1);
+            EXPECT_EQ(DropCapRecordOf(*mark).Lines, 2);
+        });
+    // Drop cap format shows the drop cap's own settings; "None" takes it away.
+    OnModal<TDropCapForm>([](TDropCapForm& form) {
+        // The settings of the last drop cap are offered again.
+        EXPECT_TRUE(form.tiles[1]->isChecked());
+        EXPECT_EQ(form.linesEdit->text(), QStringLiteral("2"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertDropCap);
+    ASSERT_NE(DropCapOfPar(*doc, 0), nullptr);
+    OnModal<TDropCapForm>([](TDropCapForm& form) {
+        EXPECT_TRUE(form.tiles[1]->isChecked());
+        form.tiles[0]->click();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmDropCapFormat);
+    EXPECT_EQ(DropCapOfPar(*doc, 0), nullptr);
+}
+
+TEST_F(FormatDialogsTest, HyperlinkDialogLinksTheSelectionAndEditsTheLink)
+{
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    const std::string before = Rtf();
+    auto links = [this] {
+        int count = 0;
+        for (TField* mark : MarkList(*doc))
+            count += mark->Kind == mkField && mark->FieldType == ftHyperlink;
+        return count;
+    };
+    const int existing = links();
+    OnModal<THyperlinkForm>([](THyperlinkForm& form) {
+        // A blank target is refused and the dialog stays.
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        Edit(form.targetEdit, "https://example.org/");
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertHyperlink);
+    EXPECT_EQ(links(), existing + 1);
+    RunCommand(cmUndo);
+    EXPECT_EQ(Rtf(), before);
+}
+
+// The dialog's own rules, on a record of its own.
+TEST_F(FormatDialogsTest, FontDialogKeepsItsPairsOfEffectsApart)
+{
+    TCharFormat record = DefaultCharFormat();
+    record[csColor] = kAutoColor;
+    TFontFormatForm form(record, 0, doc);
+    form.superBox->click();
+    form.subBox->click();
+    EXPECT_EQ(form.Record()[csVertPos], 2);
+    EXPECT_FALSE(form.superBox->isChecked());
+    form.embossBox->click();
+    EXPECT_EQ(form.Record()[csColor], 0xFFFFFF);
+    form.embossBox->click();
+    EXPECT_EQ(form.Record()[csColor], kAutoColor);
+    form.embossBox->click();
+    form.shadowBox->click();
+    EXPECT_EQ(form.Record()[csEmboss], 0);
+    // 10.3 points is stored as the nearest half-point.
+    Edit(form.sizeEdit, "10.3");
+    EXPECT_EQ(form.Record()[csSize], 21);
+    form.spacingTypeBox->setCurrentIndex(1);
+    form.ControlChange(form.spacingTypeBox);
+    EXPECT_EQ(form.Record()[csSpacing], 20);
+    EXPECT_EQ(form.spacingEdit->text(), QStringLiteral("1.00 pt"));
+    form.spacingTypeBox->setCurrentIndex(2);
+    form.ControlChange(form.spacingTypeBox);
+    EXPECT_EQ(form.Record()[csSpacing], -20);
+    // The preview is the scratch document's painting: some ink besides the white.
+    const QImage preview = form.preview->pixmap().toImage();
+    int dark = 0;
+    for (int y = 2; y < preview.height() - 2; ++y)
+        for (int x = 2; x < preview.width() - 2; ++x)
+            dark += qGray(preview.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(FormatDialogsTest, AllUnsetRecordShowsBlanksAndComesBackUnchanged)
+{
+    TCharFormat record = UnsetCharFormat();
+    TFontFormatForm form(record, ffoAllowUnset, doc);
+    EXPECT_TRUE(form.sizeEdit->text().isEmpty());
+    EXPECT_EQ(form.boldBox->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(form.spacingTypeBox->currentIndex(), -1);
+    EXPECT_TRUE(CharFormatsEqual(form.Record(), record));
+    form.kernBox->click();
+    form.kernBox->setCheckState(Qt::Checked);
+    form.ControlChange(form.kernBox);
+    EXPECT_EQ(form.Record()[csKerning], 20);
+}
+
+TEST_F(FormatDialogsTest, ParagraphDialogShowsOutdentsWhereTheFirstLineStarts)
+{
+    TParFormat record = UnsetParFormat();
+    record.Set(ppLeftIndent, 720);
+    record.Set(ppFirstIndent, -360);
+    record.Set(ppLineSpacing, 300);
+    record.Set(ppLineRule, 1);
+    TParFormatForm form(record, 0);
+    EXPECT_EQ(form.leftEdit->text(), QStringLiteral("0.25") + QString::fromStdString(GetUnitName()));
+    EXPECT_EQ(form.firstLineBox->currentIndex(), 2);
+    EXPECT_EQ(form.lineSpacingBox->currentText(), QStringLiteral("Multiple"));
+    EXPECT_EQ(form.lineSpacingEdit->text(), QStringLiteral("1.25"));
+    Edit(form.leftEdit, "0");
+    EXPECT_EQ(form.Record().Get(ppLeftIndent), 360);
+    // Half a point before is 10 twips; a negative half point is automatic.
+    Edit(form.beforeEdit, "0.5");
+    EXPECT_EQ(form.Record().Get(ppSpaceBefore), 10);
+    Edit(form.beforeEdit, "-0.5");
+    EXPECT_EQ(form.Record().Get(ppSpaceBefore), kAutoSpace);
+    form.lineSpacingBox->setCurrentIndex(4);
+    form.ControlChange(form.lineSpacingBox);
+    EXPECT_EQ(form.Record().Get(ppLineSpacing), -240);
+    EXPECT_EQ(form.Record().Get(ppLineRule), 0);
+    EXPECT_EQ(form.lineSpacingEdit->text(), QStringLiteral("12.00 pt"));
+}
+
+TEST_F(FormatDialogsTest, TabStopMovedOntoAnotherReplacesItWithItsOwnKind)
+{
+    TTabTable table;
+    AddTabStop(table, 720, taLeft, tlNone);
+    AddTabStop(table, 1440, taCenter, tlDots);
+    TEditTabsForm form(0, table, 1, nullptr);
+    form.askPosition = [](int32_t& position) {
+        position = 720;
+        return true;
+    };
+    form.EditTabStopBtnClick();
+    ASSERT_EQ(form.Table().Count(), 1);
+    EXPECT_EQ(TabStopAlignment(form.Table().Stops[0]), taCenter);
+    EXPECT_EQ(TabStopLeader(form.Table().Stops[0]), tlDots);
+    // Adding at a stop's position selects it and adds nothing.
+    form.askPosition = [](int32_t& position) {
+        position = 720;
+        return true;
+    };
+    form.AddTabStopBtnClick();
+    EXPECT_EQ(form.Table().Count(), 1);
+    EXPECT_EQ(form.stopList->currentRow(), 0);
+}
+
+TEST_F(FormatDialogsTest, ColourBoxMoreColorsKeepsTheChosenColour)
+{
+    TColorComboBox box;
+    box.SetAutoEntry(QStringLiteral("Auto"), kAutoColor, Qt::black);
+    box.chooseColor = [](QColor) -> std::optional<QColor> { return QColor(0x12, 0x34, 0x56); };
+    Q_EMIT box.activated(box.count() - 1);
+    EXPECT_EQ(box.Color(), 0x563412);
+    // The chosen colour stays listed for the next choice.
+    box.SetColor(kAutoColor);
+    box.SetColor(0x563412);
+    EXPECT_EQ(box.itemText(box.currentIndex()), QStringLiteral("#123456"));
+}
+
+} // namespace
+} // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+TEST_F(FormatDialogsTest, ColourGridPicksSwatchesAndKeepsACustomColour)
+{
+    const std::vector<uint32_t> saved = UserColorPalette();
+    TColorComboBox box;
+    box.SetAutoEntry(QStringLiteral("Auto"), kAutoColor, Qt::black);
+    int changes = 0;
+    QObject::connect(&box, &TColorComboBox::colorChanged, [&changes] { ++changes; });
+    box.showPopup();
+    TColorPal& grid = *box.Grid();
+    // Below the "Auto" row, the first swatch of the palette.
+    const QPoint first(10, 7 + 25 + 5);
+    ASSERT_EQ(grid.ValueAt(first), int32_t(UserColorPalette().front()));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, first);
+    EXPECT_EQ(box.Color(), int32_t(UserColorPalette().front()));
+    EXPECT_EQ(changes, 1);
+    // A value the palette lacks is the custom swatch, and its button adds it to the palette.
+    box.SetColor(0x123456);
+    box.showPopup();
+    ASSERT_TRUE(grid.addButton->isVisibleTo(&grid));
+    grid.addButton->click();
+    EXPECT_EQ(UserColorPalette().back(), 0x123456u);
+    EXPECT_FALSE(grid.addButton->isVisibleTo(&grid));
+    box.hidePopup();
+    UserColorPalette() = saved;
+}
+
+} // namespace
+} // namespace vel::test
