@@ -13,6 +13,9 @@
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
+#include "dialogs/ListForm.h"
+#include "dialogs/SidePanels.h"
+#include "dialogs/StyleForms.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
@@ -115,6 +118,9 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
     InstallZoomCommands(*form);
+    InstallStyleCommandUi(*form);
+    InstallListCommandUi(*form);
+    InstallSidePanels(*form);
     InstallDefaultLanguageCommand(*form);
     return form;
 }

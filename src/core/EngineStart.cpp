@@ -7,6 +7,7 @@
 #include "document/layout/lines/MeasureState.h"
 #include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
+#include "document/services/ServiceRelays.h"
 #include "document/services/ViewServices.h"
 #include "formats/FileFormatServices.h"
 #include "services/Engine.h"
@@ -88,6 +89,7 @@ TEngineServices ProgramEngineServices()
     static TNoDownloads downloads;
     static TNoSettingsParticipants participants;
     services.Commands = &commands;
+    services.Dialogs = &DialogRelay();
     services.View = &view;
     services.Settings = &settings;
     services.Hyphenator = &hyphenation;

@@ -4,6 +4,7 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
+#include "commands/handlers/StyleHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
@@ -32,6 +33,7 @@ void SetUpCommandManager()
     RegisterTableHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
+    RegisterStyleHandlers(*gCommandManager);
     RegisterNavigationHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();
     RegisterFileCommands(

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vel {
@@ -52,6 +53,11 @@ bool CheckStyleListNumbering(TDoc& doc);
 // Opens the list format of a style in the Bullets & Numbering dialog and applies the choice to the
 // style (as an undoable style-sheet change).
 void EditStyleList(TDoc& doc, int32_t style);
+
+// Adds a list definition to the document as a step of the open operation; the list.
+TAutoList* AddListInStep(TDoc& doc, std::unique_ptr<TAutoList> list);
+// Applies a new list to the selection, the list joining the document in the same undo step.
+void ApplyNewList(TDoc& doc, std::unique_ptr<TAutoList> list);
 
 // The workers (each records its steps in the open operation).
 void ApplyList(TDoc& doc, TAutoList& list);
