@@ -16,6 +16,7 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
 #include "dialogs/StyleForms.h"
+#include "dialogs/SymbolForm.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
@@ -121,6 +122,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallStyleCommandUi(*form);
     InstallListCommandUi(*form);
     InstallSidePanels(*form);
+    InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
     return form;
 }

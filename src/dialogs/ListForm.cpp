@@ -1,9 +1,11 @@
 #include "dialogs/ListForm.h"
 
+#include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/UpDownEdit.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/SymbolForm.h"
 #include "document/doc/Doc.h"
 #include "document/fonts/FontManager.h"
 #include "document/fonts/RegFont.h"
@@ -14,7 +16,6 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/lists/ListCommands.h"
-#include "commands/enabling/SelectionQueries.h"
 #include "editing/lists/ListNumbering.h"
 #include "editing/selection/SelectionQueries.h"
 #include "formats/lists/ListGallery.h"
@@ -62,9 +63,10 @@ struct TNumberStyle {
     const char* Text;
 };
 constexpr TNumberStyle kNumberStyles[] = { { nfNone, "(None)" }, { nfDecimal, "1, 2, 3, ..." },
-    { nfUpperRoman, "I, II, III, ..." }, { nfLowerRoman, "i, ii, iii, ..." }, { nfUpperLetter, "A, B, C, ..." },
-    { nfLowerLetter, "a, b, c, ..." }, { nfOrdinal, "1st, 2nd, 3rd, ..." }, { nfCardinalText, "One, Two, Three, ..." },
-    { nfOrdinalText, "First, Second, Third, ..." }, { nfDecimalZero, "01, 02, 03, ..." } };
+    { nfUpperRoman, "I, II, III, ..." }, { nfLowerRoman, "i, ii, iii, ..." },
+    { nfUpperLetter, "A, B, C, ..." }, { nfLowerLetter, "a, b, c, ..." }, { nfOrdinal, "1st, 2nd, 3rd, ..." },
+    { nfCardinalText, "One, Two, Three, ..." }, { nfOrdinalText, "First, Second, Third, ..." },
+    { nfDecimalZero, "01, 02, 03, ..." } };
 
 const char* const kKindNames[] = { "simple bulleted", "simple numbered", "outline" };
 
@@ -123,7 +125,8 @@ int32_t Indent(const TListLevel& level, int slot)
 QString LabelFontName(const TListLevel& level)
 {
     TFontManager* fonts = FontManager();
-    const TRegFont* font = fonts && level.CharFormat[csFont] != kUnset32 ? fonts->Font(level.CharFormat.Font()) : nullptr;
+    const TRegFont* font
+        = fonts && level.CharFormat[csFont] != kUnset32 ? fonts->Font(level.CharFormat.Font()) : nullptr;
     return font ? Q16(font->Name) : QStringLiteral("DejaVu Sans");
 }
 
@@ -153,8 +156,10 @@ std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, in
             continue;
         }
         const TListLevel& source = list.LevelFor(ch);
-        const int32_t number = source.UsableStartAt() + (ch == OwnPlaceholder(list, level) ? row * list.IsSingleLevel() : 0);
-        const int32_t format = own.Legal && ch != OwnPlaceholder(list, level) ? nfDecimal : source.NumberFormat;
+        const int32_t number
+            = source.UsableStartAt() + (ch == OwnPlaceholder(list, level) ? row * list.IsSingleLevel() : 0);
+        const int32_t format
+            = own.Legal && ch != OwnPlaceholder(list, level) ? nfDecimal : source.NumberFormat;
         if (format != nfNone)
             label += FormatListNumber(doc, -1, number, format);
     }
@@ -177,7 +182,8 @@ QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSi
     const int margin = 4;
     const int rows = list->IsSingleLevel() ? 3 : std::clamp((size.height() - 2 * margin) / 14, 2, 9);
     const int pitch = (size.height() - 2 * margin) / rows;
-    const int first = list->IsSingleLevel() || highlight < 0 ? 0 : std::clamp(highlight - rows / 2, 0, 9 - rows);
+    const int first
+        = list->IsSingleLevel() || highlight < 0 ? 0 : std::clamp(highlight - rows / 2, 0, 9 - rows);
     for (int row = 0; row < rows; ++row) {
         const int level = list->IsSingleLevel() ? 0 : first + row;
         const TListLevel& own = list->LevelFor(level);
@@ -201,7 +207,8 @@ QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSi
         mark.setPointSize(size.height() >= 120 ? 8 : 7);
         painter.setFont(mark);
         painter.setPen(kKindColors[KindOf(*list)]);
-        painter.drawText(QRect(0, 1, size.width() - 3, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("D"));
+        painter.drawText(
+            QRect(0, 1, size.width() - 3, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("D"));
     }
     return pixmap;
 }
@@ -241,7 +248,8 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     }
     if (current_ && !current_->IsSingleLevel())
         for (int i = 0; i < kListLevelCount; ++i)
-            (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)] = current_->Levels[size_t(i)];
+            (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
+                = current_->Levels[size_t(i)];
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -388,7 +396,8 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
     applyBox->setVisible(flags_ & lffApplyTo);
     if (flags_ & lffApplyTo) {
         const bool selection = HasSelection(doc);
-        applyBox->addItem(selection ? QStringLiteral("selected paragraphs") : QStringLiteral("current paragraph"));
+        applyBox->addItem(
+            selection ? QStringLiteral("selected paragraphs") : QStringLiteral("current paragraph"));
         applyBox->addItem(QStringLiteral("whole list"));
         if (IsListUsedByStyle(doc, *request.List)) {
             applyBox->setCurrentIndex(0);
@@ -416,16 +425,16 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
         if (!filling_ && row >= 0)
             SelectLevel(row);
     });
-    for (QObject* control :
-        std::initializer_list<QObject*> { bulletedRadio, numberedRadio, followBulletBox, bulletIndentEdit,
-            textIndentEdit, numberStyleBox, startAtEdit, levelTextEdit, prevLevelBox, followNumberBox, restartBox,
-            legalBox, numberAlignBox, numberPosEdit, parTextIndentEdit }) {
+    for (QObject* control : std::initializer_list<QObject*> { bulletedRadio, numberedRadio, followBulletBox,
+             bulletIndentEdit, textIndentEdit, numberStyleBox, startAtEdit, levelTextEdit, prevLevelBox,
+             followNumberBox, restartBox, legalBox, numberAlignBox, numberPosEdit, parTextIndentEdit }) {
         if (auto* radio = qobject_cast<QRadioButton*>(control))
             connect(radio, &QRadioButton::clicked, this, [this, control] { ControlChange(control); });
         else if (auto* check = qobject_cast<QCheckBox*>(control))
             connect(check, &QCheckBox::clicked, this, [this, control] { ControlChange(control); });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
-            connect(combo, qOverload<int>(&QComboBox::activated), this, [this, control] { ControlChange(control); });
+            connect(combo, qOverload<int>(&QComboBox::activated), this,
+                [this, control] { ControlChange(control); });
         else if (auto* edit = qobject_cast<QLineEdit*>(control))
             connect(edit, &QLineEdit::textEdited, this, [this, control] { ControlChange(control); });
     }
@@ -471,9 +480,10 @@ void TListForm::Refresh()
     levelList->setCurrentRow(level_);
     if (!level) {
         panels->setCurrentIndex(2);
-        noListLabel->setText(mixed_ ? QStringLiteral("The selection holds several lists. Choose a list format to "
-                                                     "give all of it one list.")
-                                    : QStringLiteral("No list. Choose a list format above or in the List Gallery."));
+        noListLabel->setText(mixed_
+                ? QStringLiteral("The selection holds several lists. Choose a list format to "
+                                 "give all of it one list.")
+                : QStringLiteral("No list. Choose a list format above or in the List Gallery."));
     } else if (IsBulletFormat(level->NumberFormat)) {
         panels->setCurrentIndex(0);
         bulletedRadio->setChecked(true);
@@ -483,13 +493,15 @@ void TListForm::Refresh()
         bulletBox->setText(Q16(level->NumberText));
         followBulletBox->setCurrentIndex(std::min<int>(level->Follow, 2));
         textIndentEdit->SetValue(Indent(*level, ppLeftIndent) / kTwipsPerPoint);
-        bulletIndentEdit->SetValue((Indent(*level, ppLeftIndent) + Indent(*level, ppFirstIndent)) / kTwipsPerPoint);
+        bulletIndentEdit->SetValue(
+            (Indent(*level, ppLeftIndent) + Indent(*level, ppFirstIndent)) / kTwipsPerPoint);
     } else {
         panels->setCurrentIndex(1);
         numberedRadio->setChecked(true);
         numberStyleBox->setCurrentIndex(std::max(0, numberStyleBox->findData(level->NumberFormat)));
         numberStyleBox->setEnabled(!outline || !level->Legal);
-        if (level->NumberFormat >= nfUpperRoman && level->NumberFormat <= nfOrdinalText && level->StartAt == 0)
+        if (level->NumberFormat >= nfUpperRoman && level->NumberFormat <= nfOrdinalText
+            && level->StartAt == 0)
             level->StartAt = 1;
         startAtEdit->SetValue(level->UsableStartAt());
         startAtEdit->setEnabled(level->NumberFormat != nfNone);
@@ -507,7 +519,8 @@ void TListForm::Refresh()
         legalBox->setChecked(level->Legal != 0);
         followNumberBox->setCurrentIndex(std::min<int>(level->Follow, 2));
         numberAlignBox->setCurrentIndex(std::min<int>(level->Alignment, 2));
-        numberPosEdit->SetValue((Indent(*level, ppLeftIndent) + Indent(*level, ppFirstIndent)) / kTwipsPerPoint);
+        numberPosEdit->SetValue(
+            (Indent(*level, ppLeftIndent) + Indent(*level, ppFirstIndent)) / kTwipsPerPoint);
         parTextIndentEdit->SetValue(Indent(*level, ppLeftIndent) / kTwipsPerPoint);
     }
     if (!(flags_ & lffGallery))
@@ -524,8 +537,8 @@ void TListForm::RepaintPreviews()
         for (int row = 0; row < gallery->count(); ++row) {
             const TAutoList* list = GalleryItemList(row);
             const TListGallery& all = LoadListGallery();
-            gallery->item(row)->setIcon(QIcon(
-                ListThumbnail(doc_, list, current_ ? level_ : -1, gallery->iconSize(), list && all.IsDefault(*list))));
+            gallery->item(row)->setIcon(QIcon(ListThumbnail(
+                doc_, list, current_ ? level_ : -1, gallery->iconSize(), list && all.IsDefault(*list))));
         }
 }
 
@@ -598,8 +611,8 @@ void TListForm::UpdateCommandStates()
         if (galleryButtons[i])
             galleryButtons[i]->setEnabled(GalleryCommandEnabled(kGalleryButtons[i].Id));
     if (const TAutoList* item = GalleryItemList(gallery ? gallery->currentRow() : -1))
-        galleryButtons[5]->setToolTip(
-            QStringLiteral("Set as default %1 list format").arg(QString::fromUtf8(kKindNames[KindOf(*item)])));
+        galleryButtons[5]->setToolTip(QStringLiteral("Set as default %1 list format")
+                                          .arg(QString::fromUtf8(kKindNames[KindOf(*item)])));
 }
 
 void TListForm::RunGalleryCommand(int id)
@@ -624,13 +637,14 @@ void TListForm::RunGalleryCommand(int id)
     switch (id) {
     case cmAddToListGallery: {
         const auto& same = all.Kind(KindOf(*current_));
-        const auto twin
-            = std::find_if(same.begin(), same.end(), [&](const TAutoList* list) { return list->Equals(*current_); });
+        const auto twin = std::find_if(
+            same.begin(), same.end(), [&](const TAutoList* list) { return list->Equals(*current_); });
         if (twin != same.end()) {
             selectList(*twin);
-            if (ShowMessageBox("The List Gallery already contains a list with identical formatting. Adding this list "
-                               "would create a duplicate entry in the List Gallery. Do you still want to add this list "
-                               "to the List Gallery?",
+            if (ShowMessageBox(
+                    "The List Gallery already contains a list with identical formatting. Adding this list "
+                    "would create a duplicate entry in the List Gallery. Do you still want to add this list "
+                    "to the List Gallery?",
                     TMessageKind::Confirm, mbYesNo)
                 != mrYes)
                 return;
@@ -651,7 +665,8 @@ void TListForm::RunGalleryCommand(int id)
             current_ = copies_[size_t(kind)].get();
             if (!current_->IsSingleLevel())
                 for (int i = 0; i < kListLevelCount; ++i)
-                    (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)] = current_->Levels[size_t(i)];
+                    (current_->IsBulletLevel(i) ? bulletStore_ : numberStore_)[size_t(i)]
+                        = current_->Levels[size_t(i)];
         }
         Refresh();
         UpdateCommandStates();
@@ -687,10 +702,11 @@ void TListForm::RunGalleryCommand(int id)
     }
     case cmDeleteHighlightedListFormat:
         if (all.IsDefault(*item)) {
-            ShowMessageBox(QStringLiteral("The selected list cannot be deleted because it is the default %1 list in "
-                                          "the List Gallery.")
-                               .arg(QString::fromUtf8(kKindNames[KindOf(*item)]))
-                               .toStdString(),
+            ShowMessageBox(
+                QStringLiteral("The selected list cannot be deleted because it is the default %1 list in "
+                               "the List Gallery.")
+                    .arg(QString::fromUtf8(kKindNames[KindOf(*item)]))
+                    .toStdString(),
                 TMessageKind::Information, mbOKOnly);
             return;
         }
@@ -718,8 +734,8 @@ void TListForm::RunGalleryCommand(int id)
         UpdateCommandStates();
         break;
     case cmRestoreDefaultListGallery:
-        if (ShowMessageBox("Are you sure that you want to restore the default List Gallery?", TMessageKind::Confirm,
-                mbYesNo)
+        if (ShowMessageBox("Are you sure that you want to restore the default List Gallery?",
+                TMessageKind::Confirm, mbYesNo)
             != mrYes)
             return;
         FreeListGallery();
@@ -851,7 +867,8 @@ void TListForm::DlgButtonClick(QObject* sender)
     request_.ApplyTo = (flags_ & lffApplyTo) ? applyBox->currentIndex() : 0;
 }
 
-bool ShowListForm(TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent)
+bool ShowListForm(
+    TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent)
 {
     TListForm form(request, doc, flags, parent);
     form.setWindowTitle(caption);
@@ -860,24 +877,15 @@ bool ShowListForm(TListFormRequest& request, TDoc& doc, const QString& caption, 
 
 bool ChooseBulletSymbol(TListLevel& level, QWidget* parent)
 {
-    const QString start = level.NumberText.empty() ? QStringLiteral(" ") : Q16(level.NumberText.substr(0, 1));
-    bool ok = false;
-    const QString chosen = QInputDialog::getText(parent, QStringLiteral("Symbol"),
-        QStringLiteral("Bullet character (or its code as U+XXXX):"), QLineEdit::Normal, start, &ok);
-    if (!ok || chosen.isEmpty())
+    QString font = level.CharFormat[csFont] == kUnset32 ? QStringLiteral("Arial") : LabelFontName(level);
+    const char32_t initial = level.NumberText.empty() ? U' ' : char32_t(level.NumberText[0]);
+    const char32_t chosen = PickSymbol(font, initial, parent);
+    if (chosen == 0 || chosen > 0xFFFF)
         return false;
-    std::u16string bullet;
-    if (chosen.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive)) {
-        bool number = false;
-        const uint code = chosen.mid(2).toUInt(&number, 16);
-        if (!number || code == 0 || code > 0xFFFF)
-            return false;
-        bullet.assign(1, char16_t(code));
-    } else {
-        bullet = U16(chosen.left(1));
-    }
-    level.NumberText = bullet;
+    level.NumberText.assign(1, char16_t(chosen));
     level.NumberFormat = nfBullet;
+    if (TFontManager* fonts = FontManager())
+        level.CharFormat.SetFont(fonts->FindOrAddFont(U16(font), kDefaultCharSet).Handle);
     level.PictureBullet = kNilHandle;
     return true;
 }
@@ -939,8 +947,8 @@ void ListCommand()
                 if (pars[size_t(i)].Get(slot) != kUnset32)
                     edited->Levels[size_t(i)].ParFormat.Set(slot, pars[size_t(i)].Get(slot));
         request.List = edited.get();
-        const bool ok = ShowListForm(
-            request, *doc, QStringLiteral("List"), lffGallery | lffNoListItem | lffApplyTo, ListUiParent().data());
+        const bool ok = ShowListForm(request, *doc, QStringLiteral("List"),
+            lffGallery | lffNoListItem | lffApplyTo, ListUiParent().data());
         if (!ok || commands->GetTargetDoc() != doc)
             return;
     } else if (!ShowListForm(request, *doc, QStringLiteral("List"), lffGallery | lffNoListItem | lffApplyTo,
@@ -994,8 +1002,8 @@ public:
         TListFormRequest request;
         request.List = list;
         request.Level = level;
-        if (!vel::ShowListForm(
-                request, doc, QString::fromStdString(caption), lffGallery | lffNoListItem, ListUiParent().data()))
+        if (!vel::ShowListForm(request, doc, QString::fromStdString(caption), lffGallery | lffNoListItem,
+                ListUiParent().data()))
             return false;
         level = request.Level;
         if (!request.Chosen) {

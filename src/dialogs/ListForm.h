@@ -120,7 +120,8 @@ private:
 };
 
 // Runs the dialog; true on OK with the answers in the request.
-bool ShowListForm(TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent);
+bool ShowListForm(
+    TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent);
 
 // Picks a bullet character for the level (font and character), as "Choose bullet symbol" and the
 // dialog's "Symbol..." do; true when one was chosen.

@@ -59,12 +59,12 @@ struct TBarButton {
 };
 constexpr TBarButton kStyleButtons[] = { { cmNewStyle, "New" }, { cmModifyStyle, "Modify" },
     { cmUpdateHighlightedStyleToMatchDocumentSelection, "Update" }, { cmDeleteStyle, "Delete" },
-    { cmApplyStyleToDocumentSelection, "Apply" }, { cmSelectParagraphsAssociatedWithHighlightedStyle, "Select" },
-    { cmImportStyles, "Import" } };
-constexpr TBarButton kListButtons[] = { { cmSelectListInDocument, "Select" },
-    { cmAddSelectionToHighlightedList, "Include" }, { cmNewListForSelection, "New..." },
-    { cmNewListFromHighlightedTemplate, "Template" }, { cmEditHighlightedListFormat, "Edit..." },
-    { cmRemoveHighlightedListFormat, "Remove" } };
+    { cmApplyStyleToDocumentSelection, "Apply" },
+    { cmSelectParagraphsAssociatedWithHighlightedStyle, "Select" }, { cmImportStyles, "Import" } };
+constexpr TBarButton kListButtons[]
+    = { { cmSelectListInDocument, "Select" }, { cmAddSelectionToHighlightedList, "Include" },
+          { cmNewListForSelection, "New..." }, { cmNewListFromHighlightedTemplate, "Template" },
+          { cmEditHighlightedListFormat, "Edit..." }, { cmRemoveHighlightedListFormat, "Remove" } };
 
 struct TPanels {
     QPointer<QDockWidget> dock;
@@ -245,7 +245,9 @@ void ListPanelCommand(int id)
         doc->ExecuteCommand(dcApplyList, PtrArg(list));
         break;
     case cmNewListForSelection: {
-        const int kind = panel->Mode() < kListKindCount ? panel->Mode() : list ? std::clamp(list->GetKind(), 0, 2) : 0;
+        const int kind = panel->Mode() < kListKindCount ? panel->Mode()
+            : list                                      ? std::clamp(list->GetKind(), 0, 2)
+                                                        : 0;
         const TAutoList* source = LoadListGallery().DefaultList(kind);
         if (!source)
             break;
@@ -426,7 +428,8 @@ void TStylePanel::Refresh()
     // The sheet is rebuilt only when the document or its styles changed: an idle refresh over an
     // unchanged sheet compares the cached references and nothing more.
     const TStyleList& styles = *doc->Styles;
-    bool stale = doc != cachedDoc_ || &styles != cachedList_ || size_t(styles.Count()) != cachedStyles_.size();
+    bool stale
+        = doc != cachedDoc_ || &styles != cachedList_ || size_t(styles.Count()) != cachedStyles_.size();
     for (int32_t i = 0; !stale && i < styles.Count(); ++i)
         stale = cachedStyles_[size_t(i)] != styles.At(i);
     if (stale)
@@ -713,7 +716,8 @@ void InstallSidePanels(QMainWindow& window)
         if (TStylePanel* panel = Panels().styles)
             panel->SelectStyleParagraphs(true);
     });
-    commands->RegisterHandler(cmSelectListInDocument, cmRemoveHighlightedListFormat, [](int id) { ListPanelCommand(id); });
+    commands->RegisterHandler(
+        cmSelectListInDocument, cmRemoveHighlightedListFormat, [](int id) { ListPanelCommand(id); });
 }
 
 } // namespace vel

@@ -93,7 +93,8 @@ std::vector<std::pair<QString, TDoc*>> StyleSourceCandidates(const TDoc& target)
     if (TDocDispatcher* dispatcher = GetDocDispatcher())
         for (const auto& open : dispatcher->OpenDocs())
             if (open.get() != &target)
-                candidates.emplace_back(QString::fromStdString(open->FileName.filename().string()), open.get());
+                candidates.emplace_back(
+                    QString::fromStdString(open->FileName.filename().string()), open.get());
     return candidates;
 }
 
@@ -241,7 +242,8 @@ bool TEditStyleForm::CheckHotKey()
     if (!text.isEmpty()) {
         const std::optional<THotKey> parsed = TextToHotKey(text.toStdString());
         if (!parsed) {
-            ShowMessageBox("Please enter a hot key such as \"Ctrl+Shift+1\".", TMessageKind::Warning, mbOKOnly);
+            ShowMessageBox(
+                "Please enter a hot key such as \"Ctrl+Shift+1\".", TMessageKind::Warning, mbOKOnly);
             return false;
         }
         key = *parsed;
@@ -327,7 +329,8 @@ protected:
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         QTreeWidgetItem* dragged = currentItem();
         const bool allowed = target && dragged
-            && form_.info_->Styles->CanBaseOn(dragged->data(0, kStyleRole).toInt(), target->data(0, kStyleRole).toInt());
+            && form_.info_->Styles->CanBaseOn(
+                dragged->data(0, kStyleRole).toInt(), target->data(0, kStyleRole).toInt());
         if (allowed)
             event->acceptProposedAction();
         else
@@ -537,7 +540,8 @@ void TEditStyleListForm::DlgButtonClick(QObject* sender)
 std::unique_ptr<TFormatStyleListInfo> TEditStyleListForm::TakeResult()
 {
     // Nothing changed in the sheet: the step only applies the chosen style.
-    if (info_->ChangedNames.empty() && info_->NewLists.empty() && info_->Styles->Count() == doc_.Styles->Count())
+    if (info_->ChangedNames.empty() && info_->NewLists.empty()
+        && info_->Styles->Count() == doc_.Styles->Count())
         info_->Styles->Clear();
     return std::move(info_);
 }
@@ -566,7 +570,8 @@ TImportStylesForm::TImportStylesForm(TDoc& target, QWidget* parent)
     int first = candidates_.empty() ? -1 : 0;
     for (size_t i = 0; i < candidates_.size(); ++i) {
         const QString path = candidates_[i].first.section(QChar(0), 1);
-        const fs::path file = candidates_[i].second ? candidates_[i].second->FileName : fs::path(path.toStdString());
+        const fs::path file
+            = candidates_[i].second ? candidates_[i].second->FileName : fs::path(path.toStdString());
         if (!LastStyleImportSource().empty() && file == LastStyleImportSource())
             first = int(i);
     }
@@ -648,7 +653,8 @@ bool ImportStylesIntoSnapshot(TFormatStyleListInfo& info, TDoc& doc, int32_t& fi
         const TAutoList* sourceList = ListOfHandle(from);
         if (!sourceList)
             continue;
-        auto known = std::find_if(copied.begin(), copied.end(), [&](const auto& p) { return p.first == from; });
+        auto known
+            = std::find_if(copied.begin(), copied.end(), [&](const auto& p) { return p.first == from; });
         TListHandle to = kNilHandle;
         if (known != copied.end()) {
             to = known->second;
@@ -777,7 +783,8 @@ TStyleNameForm::TStyleNameForm(TDoc& doc, const std::u16string& name, QWidget* p
     layout->addWidget(description);
     FitFormAboveButtons(*this, layout, 300, 360);
     connect(edit, &QLineEdit::textChanged, this, [this] { EditChange(); });
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { edit->setText(item->text()); });
+    connect(list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { edit->setText(item->text()); });
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         edit->setText(item->text());
         if (TDlgButton* ok = DlgButtons().Button(dbkOK))
@@ -812,9 +819,10 @@ void TStyleNameForm::DlgButtonClick(QObject* sender)
     if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
         return;
     if (!edit->text().isEmpty() && list->findItems(edit->text(), Qt::MatchFixedString).isEmpty()) {
-        ShowMessageBox(FillIn("The \"%s\" style is not present in the active document.\r\rPlease choose a style "
-                            "from the list, or clear the \"Style\" box.",
-                           edit->text().toStdString()),
+        ShowMessageBox(
+            FillIn("The \"%s\" style is not present in the active document.\r\rPlease choose a style "
+                   "from the list, or clear the \"Style\" box.",
+                edit->text().toStdString()),
             TMessageKind::Information, mbOKOnly);
         SetModalResult(0);
     }

@@ -6,14 +6,20 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ListForm.h"
+#include "dialogs/SidePanels.h"
 #include "dialogs/StyleForms.h"
+#include "dialogs/SymbolForm.h"
 #include "document/lists/AutoList.h"
 #include "document/styles/Style.h"
+#include "editing/lists/ListCommands.h"
 #include "editing/lists/ListNumbering.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
 #include "formats/lists/ListGallery.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -91,8 +97,7 @@ protected:
     {
         RenumberLists(*doc);
         std::vector<std::string> labels;
-        for (int32_t p = 0; p < int32_t(doc->Pars.size()); ++p)
-        {
+        for (int32_t p = 0; p < int32_t(doc->Pars.size()); ++p) {
             std::string label = Utf16ToUtf8(doc->ParAt(p)->GetListNumberText());
             while (!label.empty() && (label.back() == ' ' || label.back() == '\t'))
                 label.pop_back();
@@ -141,7 +146,8 @@ TEST_F(StyleListDialogsTest, StyleDialogRefusesADuplicateNameAndCancelChangesNoB
     OpenCorpus("heading.rtf");
     const std::string before = SaveRtf(*doc);
     OnModal<TEditStyleListForm>([this](TEditStyleListForm& list) {
-        QTreeWidgetItem* item = FindItem(list.tree, Q16(doc->Styles->At(doc->ParAt(3)->StyleIndex())->DisplayName));
+        QTreeWidgetItem* item
+            = FindItem(list.tree, Q16(doc->Styles->At(doc->ParAt(3)->StyleIndex())->DisplayName));
         ASSERT_NE(item, nullptr);
         list.tree->setCurrentItem(item);
         OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
@@ -234,7 +240,8 @@ TEST_F(StyleListDialogsTest, StyleNamePromptRefusesAnUnknownStyleAndTakesAnEmpty
         EXPECT_EQ(form.description->toPlainText(), QString());
         form.DlgButtons().Button(dbkOK)->click();
         EXPECT_TRUE(form.isVisible());
-        EXPECT_NE(messages.shown.back().text.find("is not present in the active document"), std::string::npos);
+        EXPECT_NE(
+            messages.shown.back().text.find("is not present in the active document"), std::string::npos);
         form.edit->setText(QString());
         form.DlgButtons().Button(dbkOK)->click();
     });
@@ -353,7 +360,8 @@ TEST_F(StyleListDialogsTest, LevelControlsEditTheOutlineLevels)
         form.parTextIndentEdit->setText(QStringLiteral("72"));
         Q_EMIT form.parTextIndentEdit->textEdited(form.parTextIndentEdit->text());
         EXPECT_EQ(form.CurrentLevel()->ParFormat.Get(ppLeftIndent), 1440);
-        EXPECT_EQ(form.CurrentLevel()->ParFormat.Get(ppLeftIndent) + form.CurrentLevel()->ParFormat.Get(ppFirstIndent),
+        EXPECT_EQ(form.CurrentLevel()->ParFormat.Get(ppLeftIndent)
+                + form.CurrentLevel()->ParFormat.Get(ppFirstIndent),
             labelAt);
         // The number style "(None)" drops the placeholder; decimal puts it back before a closing ")".
         form.numberStyleBox->setCurrentIndex(0);
@@ -389,7 +397,8 @@ TEST_F(StyleListDialogsTest, GalleryCommandsAskBeforeDuplicatesAndKeepTheDefault
         form.gallery->setCurrentRow(1);
         ASSERT_TRUE(gallery.IsDefault(*gallery.Kind(0)[0]));
         form.RunGalleryCommand(cmDeleteHighlightedListFormat);
-        EXPECT_NE(messages.shown.back().text.find("cannot be deleted because it is the default simple bulleted"),
+        EXPECT_NE(
+            messages.shown.back().text.find("cannot be deleted because it is the default simple bulleted"),
             std::string::npos);
         // Another entry goes after a Yes; Cancel now reads "Close".
         form.gallery->setCurrentRow(3);
@@ -410,7 +419,8 @@ TEST_F(StyleListDialogsTest, StyleControlledListQuestionYesOpensTheListDialogFor
 {
     OpenText("stylelist.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1\\listsimple1"
-        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-"
+        "360\\li720}"
         "\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls1}}"
         "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\sbasedon0\\ls1\\fi-360\\li720\\f0\\fs20 Steps;}}"
         "\\pard\\plain\\s1\\ls1\\fi-360\\li720\\f0\\fs20 First\\par"
@@ -465,6 +475,176 @@ TEST_F(StyleListDialogsTest, ApplyTemplatePreviewRevertKeepsTheRedoHistory)
     ASSERT_TRUE(CanRedo(*doc));
     RunCommand(cmRedo);
     EXPECT_EQ(StyleOf(3), u"Heading 1");
+}
+
+// The road a user takes, in the program's main window: a corpus list document, Format > List with a
+// numbered gallery list, a new style made in Format > Style and applied, Insert > Symbol with code 169,
+// the document saved as DOCX; our reader and LibreOffice find the labels, the style and the sign.
+TEST_F(StyleListDialogsTest, ListStyleAndSymbolRoadSavedAsDocxReadsBackInBothReaders)
+{
+    OpenCorpus("list_simple.rtf");
+    SetSelection(*doc, 0, 0, 1, 1, ssReplace);
+    OnModal<TListForm>([](TListForm& form) {
+        form.SelectKind(1);
+        form.gallery->setCurrentRow(1);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        form.applyBox->setCurrentIndex(0);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    doc->Caret = { 0, 0, 0, 0 };
+    Deselect(*doc, 0);
+    OnModal<TEditStyleListForm>([](TEditStyleListForm& list) {
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            editor.nameEdit->setText(QStringLiteral("Road Style"));
+            Q_EMIT editor.nameEdit->textEdited(editor.nameEdit->text());
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.NewClick();
+        list.DlgButtons().Button(dbkApply)->click();
+    });
+    RunCommand(cmStyleDialog);
+    EXPECT_EQ(StyleOf(0), u"Road Style");
+    // Insert > Symbol: the window stays open; the code is typed and inserted at the caret.
+    doc->Caret = { 0, 0, 0, 0 };
+    RunCommand(cmInsertSymbol);
+    auto* symbols = dynamic_cast<TInsertSymbolForm*>(QApplication::activeWindow());
+    TInsertSymbolForm& window = symbols ? *symbols : ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    window.codeEdit->setText(QStringLiteral("169"));
+    Q_EMIT window.codeEdit->textEdited(window.codeEdit->text());
+    window.InsertClick();
+    window.hide();
+    EXPECT_NE(Text(0).find("\u00a9"), std::string::npos) << Text(0);
+    const std::vector<std::string> labels = Labels();
+
+    const fs::path file = temp / "road.docx";
+    TDocSavingOptions options;
+    options.Format = dfDocx;
+    options.FileName = file;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(*doc);
+    ASSERT_EQ(SaveDocument(*doc, options), srOk);
+
+    auto back = NewDocWithForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = file;
+    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    RenumberLists(*back);
+    EXPECT_GE(back->Styles->FindByDisplayName(u"Road Style"), 0);
+    std::string label = Utf16ToUtf8(back->ParAt(1)->GetListNumberText());
+    EXPECT_EQ(label.substr(0, 2), labels[1].substr(0, 2));
+    EXPECT_NE(Utf16ToUtf8(GetParTextWithLabel(*back, 0)).find("\u00a9"), std::string::npos);
+    back.reset();
+
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const TConversion conversion = ConvertWithLibreOffice(
+        { file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", std::chrono::seconds(180));
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string text;
+    std::error_code ec;
+    ReadFileBytes(out / "road.txt", text, ec);
+    EXPECT_NE(text.find("\u00a9"), std::string::npos) << text;
+    // The new style took the first paragraph out of the list; the second is now its first item.
+    EXPECT_NE(text.find("1. two"), std::string::npos) << text;
+    const fs::path odt = temp / "lo-odt";
+    fs::create_directories(odt);
+    const TConversion styles
+        = ConvertWithLibreOffice({ file }, "fodt", odt, temp / "lo-profile", std::chrono::seconds(180));
+    ASSERT_TRUE(styles.error.empty()) << styles.error << styles.log;
+    std::string flat;
+    ReadFileBytes(odt / "road.fodt", flat, ec);
+    EXPECT_NE(flat.find("Road Style"), std::string::npos);
+}
+
+TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    window.codeEdit->setText(QStringLiteral("169"));
+    Q_EMIT window.codeEdit->textEdited(window.codeEdit->text());
+    window.hexButton->click();
+    EXPECT_EQ(window.codeEdit->text(), QStringLiteral("00a9"));
+    EXPECT_EQ(window.Code(), U'\u00a9');
+    // The same character twice in one font is one favourite; the last one deleted disables Delete.
+    window.AddFavourite();
+    window.AddFavourite();
+    EXPECT_EQ(window.favourites->count(), 1);
+    window.DeleteFavourite();
+    EXPECT_FALSE(window.delFavButton->isEnabled());
+    window.SetHexadecimal(false);
+    // A code the font lacks is refused with its message and inserts nothing.
+    const std::string before = SaveRtf(*doc);
+    window.codeEdit->setText(QStringLiteral("abc"));
+    window.InsertClick();
+    EXPECT_EQ(messages.shown.back().text, "The specified number is invalid.");
+    EXPECT_EQ(SaveRtf(*doc), before);
+    window.hide();
+    // A clip named after a font keeps within its folder.
+    EXPECT_EQ(SymbolClipName("Sym/bol", 169), "Sym_bol (#00169).rtf");
+    EXPECT_EQ(SymbolClipName("../..", 65), "_____ (#00065).rtf");
+    EXPECT_EQ(fs::path(SymbolClipName("..", 65)).parent_path(), fs::path());
+}
+
+TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
+{
+    OpenCorpus("list_simple.rtf");
+    RunCommand(cmPanelsLists);
+    TListPanel* panel = ListPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Refresh();
+    const std::vector<TAutoList*> used = ListsInUse(*doc);
+    ASSERT_GE(used.size(), 2u);
+    EXPECT_EQ(panel->lists->count(), int(used.size()));
+    // The caret stays in the first list; the panel's second list is the one removed.
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->ChooseList(used[1]);
+    const std::string before = SaveRtf(*doc);
+    ASSERT_TRUE(IsCommandEnabled(cmRemoveHighlightedListFormat));
+    RunCommand(cmRemoveHighlightedListFormat);
+    EXPECT_EQ(ListsInUse(*doc).size(), used.size() - 1);
+    EXPECT_EQ(doc->ParAt(0)->Format.List(), used[0]->Handle());
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    // Select list in document takes every paragraph of the highlighted list.
+    panel->ChooseList(used[0]);
+    RunCommand(cmSelectListInDocument);
+    ASSERT_TRUE(doc->Selection);
+    EXPECT_EQ(doc->Selection->Count(), int32_t(ListParagraphs(*doc, *used[0], lsAll).size()));
+}
+
+TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
+{
+    OpenCorpus("heading.rtf");
+    RunCommand(cmPanelsStyles);
+    TStylePanel* panel = StylePanel();
+    ASSERT_NE(panel, nullptr);
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->Refresh();
+    EXPECT_EQ(panel->ChosenStyle(), doc->ParAt(0)->StyleIndex());
+    const int rebuilds = panel->RebuildCount();
+    // An idle refresh over an unchanged sheet rebuilds nothing.
+    panel->Refresh();
+    panel->Refresh();
+    EXPECT_EQ(panel->RebuildCount(), rebuilds);
+    const int32_t heading = doc->ParAt(0)->StyleIndex();
+    panel->ChooseStyle(doc->ParAt(3)->StyleIndex());
+    // The highlighted style stays when the caret moves.
+    doc->Caret = { 1, 0, 0, 0 };
+    panel->Refresh();
+    EXPECT_EQ(panel->ChosenStyle(), doc->ParAt(3)->StyleIndex());
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    ASSERT_TRUE(IsCommandEnabled(cmApplyStyleToDocumentSelection));
+    RunCommand(cmApplyStyleToDocumentSelection);
+    EXPECT_EQ(doc->ParAt(0)->StyleIndex(), doc->ParAt(3)->StyleIndex());
+    EXPECT_NE(doc->ParAt(0)->StyleIndex(), heading);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    EXPECT_GT(panel->SelectStyleParagraphs(false), 0);
 }
 
 } // namespace

@@ -184,12 +184,13 @@ TEST_F(ListItemCommandsTest, SelectListTakesEveryParagraphOfTheCaretsList)
 
 TEST_F(ListItemCommandsTest, DemoteAndPromoteListItemStepTheLevel)
 {
-    LoadRtf(
-        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid2\\listsimple0"
-        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li360}"
-        "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
-        "\\listid9}}{\\*\\listoverridetable{\\listoverride\\listid9\\listoverridecount0\\ls1}}"
-        "\\pard\\plain\\ls1\\ilvl0\\f0\\fs20 One\\par\\pard\\plain\\ls1\\ilvl0\\f0\\fs20 Two\\par}");
+    LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid2\\listsimple0"
+            "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-"
+            "360\\li360}"
+            "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-"
+            "360\\li720}"
+            "\\listid9}}{\\*\\listoverridetable{\\listoverride\\listid9\\listoverridecount0\\ls1}}"
+            "\\pard\\plain\\ls1\\ilvl0\\f0\\fs20 One\\par\\pard\\plain\\ls1\\ilvl0\\f0\\fs20 Two\\par}");
     CaretAt(1, 0);
     RunUndoable(cmDemoteNumberedListItem);
     EXPECT_EQ(loaded->Pars[1]->Format.Get(ppListLevel), 1);

@@ -68,8 +68,9 @@ bool DeleteStyleFromSnapshot(TFormatStyleListInfo& info, int32_t& index, bool si
     if (!derived.empty()) {
         int answer = mrYes;
         if (!silent) {
-            std::string text = "The following styles are based on the \"%s\" style:\r\r\r%d\r\r\rClick \"Yes\" "
-                               "to delete \"%s\" with all its derivatives.\r\rClick \"No\" to delete \"%s\" alone.";
+            std::string text
+                = "The following styles are based on the \"%s\" style:\r\r\r%d\r\r\rClick \"Yes\" "
+                  "to delete \"%s\" with all its derivatives.\r\rClick \"No\" to delete \"%s\" alone.";
             text = Replace(text, "%d", JoinDisplayNames(list, derived));
             text = Replace(text, "%s", Utf16ToUtf8(list[index].DisplayName));
             answer = ShowMessageBox(text, TMessageKind::Confirm, mbYesNoCancel);
@@ -102,8 +103,8 @@ std::string CheckStyleName(const TStyleList& list, int32_t index, const std::u16
     if (name.empty())
         return "Please enter a value.";
     if (name.size() > kMaxStyleNameLength)
-        return Replace("Style name cannot be longer than %d characters.", "%d",
-            std::to_string(kMaxStyleNameLength));
+        return Replace(
+            "Style name cannot be longer than %d characters.", "%d", std::to_string(kMaxStyleNameLength));
     const int32_t other = FindStyleByAnyName(list, name);
     if (other >= 0 && other != index)
         return Replace("Style \"%s\" is already present in the style list.", "%s", Utf16ToUtf8(name));
@@ -123,10 +124,11 @@ bool ApplyStyleByName(TDoc& doc, const std::u16string& name)
         doc.ExecuteCommand(dcApplyStyle, 0, 0, found, 1);
         return true;
     }
-    const std::string question = Replace("Style with name \"%s\" is absent from the document style list.\rAdd as "
-                                         "new style to the document style list using the formatting of the "
-                                         "selected text?",
-        "%s", Utf16ToUtf8(name));
+    const std::string question
+        = Replace("Style with name \"%s\" is absent from the document style list.\rAdd as "
+                  "new style to the document style list using the formatting of the "
+                  "selected text?",
+            "%s", Utf16ToUtf8(name));
     if (ShowMessageBox(question, TMessageKind::Confirm, mbYesNo) != mrYes)
         return false;
     if (name.size() > kMaxStyleNameLength) {

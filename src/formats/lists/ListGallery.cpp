@@ -152,8 +152,8 @@ bool TListGallery::Delete(const TAutoList* list)
         return false;
     const int kind = std::clamp(list->GetKind(), 0, kListKindCount - 1);
     const TAutoList* defaultList = DefaultList(kind);
-    doc_->Lists.erase(std::find_if(
-        doc_->Lists.begin(), doc_->Lists.end(), [&](const auto& existing) { return existing.get() == list; }));
+    doc_->Lists.erase(std::find_if(doc_->Lists.begin(), doc_->Lists.end(),
+        [&](const auto& existing) { return existing.get() == list; }));
     Regroup();
     SetDefaultIndex(kind, std::max(0, IndexInKind(defaultList)));
     SetCustomised(true);

@@ -1,8 +1,8 @@
 // The List Gallery as the program builds it: from the built-in gallery document or the user's saved
 // copy (the "ListGallery" setting) through the RTF reader, with its fallbacks when the saved copy is
 // damaged or incomplete, and the edits the Bullets and Numbering dialog makes to it.
-#include "document/doc/Doc.h"
 #include "formats/lists/ListGallery.h"
+#include "document/doc/Doc.h"
 #include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
 
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Damaged, SavedGalleryTest,
         TSavedGalleryCase { "Truncated", "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1" },
         TSavedGalleryCase { "NoOutlineList",
             "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1\\listsimple1{\\listlevel\\levelnfc23"
-            "{\\leveltext\\'01\\u8226 ?;}}\\listid1}{\\list\\listtemplateid2\\listsimple1{\\listlevel\\levelnfc0"
+            "{\\leveltext\\'01\\u8226 "
+            "?;}}\\listid1}{\\list\\listtemplateid2\\listsimple1{\\listlevel\\levelnfc0"
             "{\\leveltext\\'02\\'00.;}}\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}"
             "{\\listoverride\\listid2\\ls2}}\\pard\\par}" }),
     [](const auto& info) { return std::string(info.param.name); });
