@@ -39,7 +39,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <unordered_set>
 
 namespace vel {
 
@@ -516,20 +515,6 @@ void TStylePanel::Rebuild(TDoc& doc)
 }
 
 // --- The lists panel ---
-
-std::vector<TAutoList*> ListsInUse(TDoc& doc)
-{
-    std::vector<TAutoList*> used;
-    std::unordered_set<TListHandle> seen;
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
-        const TListHandle handle = doc.ParAt(p)->Format.List();
-        if (handle == kNilHandle || !seen.insert(handle).second)
-            continue;
-        if (TAutoList* list = ListOfHandle(handle))
-            used.push_back(list);
-    }
-    return used;
-}
 
 TListPanel::TListPanel(QWidget* parent)
     : QWidget(parent)

@@ -87,9 +87,6 @@ private:
     bool filling_ = false;
 };
 
-// The lists the paragraphs of the document use, in order of first use.
-std::vector<TAutoList*> ListsInUse(TDoc& doc);
-
 // Creates the panels' dock in the main window, registers their commands and the commands that show
 // them, and keeps them up to date while the program idles.
 void InstallSidePanels(QMainWindow& window);

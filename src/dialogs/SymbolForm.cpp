@@ -22,10 +22,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QTabBar>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -50,15 +50,17 @@ struct TSpecialSymbol {
 };
 constexpr TSpecialSymbol kSpecialChars[] = { { 0x2014, cmInsertLongDash, "Long Dash" },
     { 0x2013, cmInsertShortDash, "Short Dash" }, { 0x2D, cmInsertNonbreakingHyphen, "Nonbreaking Hyphen" },
-    { 0x2D, cmInsertOptionalHyphen, "Optional Hyphen" }, { 0x20, cmInsertNonbreakingSpace, "Nonbreaking Space" },
-    { 0x20, cmInsertEmSpace, "Em Space" }, { 0x20, cmInsertEnSpace, "En Space" },
-    { 0x20, cmInsert14EmSpace, "1/4 Em Space" }, { 0xA9, cmSymbolCopyright, "Copyright" },
-    { 0xAE, cmSymbolRegistered, "Registered" }, { 0x2122, cmSymbolTrademark, "Trademark" },
-    { 0xA7, kInsertSection, "Section" }, { 0xB6, kInsertParagraphSign, "Paragraph" }, { 0x2026, cmInsertEllipsis, "Dots" },
+    { 0x2D, cmInsertOptionalHyphen, "Optional Hyphen" },
+    { 0x20, cmInsertNonbreakingSpace, "Nonbreaking Space" }, { 0x20, cmInsertEmSpace, "Em Space" },
+    { 0x20, cmInsertEnSpace, "En Space" }, { 0x20, cmInsert14EmSpace, "1/4 Em Space" },
+    { 0xA9, cmSymbolCopyright, "Copyright" }, { 0xAE, cmSymbolRegistered, "Registered" },
+    { 0x2122, cmSymbolTrademark, "Trademark" }, { 0xA7, kInsertSection, "Section" },
+    { 0xB6, kInsertParagraphSign, "Paragraph" }, { 0x2026, cmInsertEllipsis, "Dots" },
     { 0x2018, cmInsertLeftQuote, "Left Quote" }, { 0x2019, cmInsertRightQuote, "Right Quote" },
     { 0x201C, cmInsertLeftDoubleQuote, "Left Double Quote" },
     { 0x201D, cmInsertRightDoubleQuote, "Right Double Quote" },
-    { 0xAB, cmInsertLeftFrenchQuote, "Left French Quote" }, { 0xBB, cmInsertRightFrenchQuote, "Right French Quote" },
+    { 0xAB, cmInsertLeftFrenchQuote, "Left French Quote" },
+    { 0xBB, cmInsertRightFrenchQuote, "Right French Quote" },
     { 0x201E, cmInsertLeftGermanQuote, "Left German Quote" },
     { 0x201C, cmInsertRightGermanQuote, "Right German Quote" } };
 
@@ -127,7 +129,8 @@ TInsertSymbolForm::TInsertSymbolForm(int mode, QWidget* parent)
             fontBox->addItem(Q16(name));
     subsetBox = new QComboBox(mapPage);
     for (const TUnicodeBlock& block : UnicodeBlocks())
-        subsetBox->addItem(QString::fromUtf8(block.name.data(), qsizetype(block.name.size())), uint(block.first));
+        subsetBox->addItem(
+            QString::fromUtf8(block.name.data(), qsizetype(block.name.size())), uint(block.first));
     map->addWidget(new QLabel(QStringLiteral("&Font:"), mapPage), 0, 0);
     map->addWidget(fontBox, 0, 1);
     map->addWidget(new QLabel(QStringLiteral("&Subset:"), mapPage), 0, 2);
@@ -273,7 +276,8 @@ void TInsertSymbolForm::SelectSymbol(const QString& font, char32_t ch)
 
 void TInsertSymbolForm::ShowCode(char32_t ch)
 {
-    const QString text = hex_ ? QStringLiteral("%1").arg(uint(ch), 4, 16, QChar(u'0')) : QString::number(uint(ch));
+    const QString text
+        = hex_ ? QStringLiteral("%1").arg(uint(ch), 4, 16, QChar(u'0')) : QString::number(uint(ch));
     if (codeEdit->text() != text)
         codeEdit->setText(text);
     updating_ = true;

@@ -378,6 +378,22 @@ std::vector<int32_t> ListParagraphs(TDoc& doc, const TAutoList& list, int storie
     return out;
 }
 
+std::vector<TAutoList*> ListsInUse(const TDoc& doc)
+{
+    std::vector<TAutoList*> used;
+    std::vector<TListHandle> seen;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        const TListHandle handle = doc.ParAt(p)->Format.List();
+        // A document has few lists: a short vector finds them faster than a hash set.
+        if (handle == kNilHandle || std::find(seen.begin(), seen.end(), handle) != seen.end())
+            continue;
+        seen.push_back(handle);
+        if (TAutoList* list = ListOfHandle(handle))
+            used.push_back(list);
+    }
+    return used;
+}
+
 TFragmentPtr GetListParagraphs(TDoc& doc, const TAutoList& list, int stories)
 {
     return FragmentOfPars(doc, ListParagraphs(doc, list, stories));

@@ -28,6 +28,8 @@ enum TListStories : int {
 
 // The paragraphs whose list is `list`, in document order.
 std::vector<int32_t> ListParagraphs(TDoc& doc, const TAutoList& list, int stories);
+// The lists the document's paragraphs use, in order of first use (the lists panel's items).
+std::vector<TAutoList*> ListsInUse(const TDoc& doc);
 // One whole-paragraph range per paragraph of the list.
 TFragmentPtr GetListParagraphs(TDoc& doc, const TAutoList& list, int stories);
 // Per level, the paragraph format all of the list's paragraphs at that level share (style, list and
