@@ -13,6 +13,10 @@
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
+#include "dialogs/ListForm.h"
+#include "dialogs/SidePanels.h"
+#include "dialogs/StyleForms.h"
+#include "dialogs/SymbolForm.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
@@ -117,6 +121,10 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallFieldCommandUi(*form);
     InstallZoomCommands(*form);
     InstallBrowseObjectCommand();
+    InstallStyleCommandUi(*form);
+    InstallListCommandUi(*form);
+    InstallSidePanels(*form);
+    InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
     InstallFormatCommandUi(*form);
     return form;

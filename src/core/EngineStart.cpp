@@ -7,6 +7,7 @@
 #include "document/layout/lines/MeasureState.h"
 #include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
+#include "document/services/ServiceRelays.h"
 #include "document/services/ViewServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
@@ -90,6 +91,7 @@ TEngineServices ProgramEngineServices()
     static TNoSettingsParticipants participants;
     static TDocSpellcheck spelling;
     services.Commands = &commands;
+    services.Dialogs = &DialogRelay();
     services.View = &view;
     services.Settings = &settings;
     services.Hyphenator = &hyphenation;

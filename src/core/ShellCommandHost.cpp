@@ -158,6 +158,9 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
         return view;
     if (const int spelling = SpellingFact(fact, arg); spelling >= 0)
         return spelling;
+    if (ISidePanelFacts* panels = UiPresenters().Panels)
+        if (const int panel = panels->Fact(int(fact), arg); panel >= 0)
+            return panel;
     if (fact != THostFact::ClipboardPasteable)
         return TNoWindowsHost::Fact(fact, arg);
     IClipboard* clipboard = UiPresenters().Clipboard;
@@ -165,6 +168,12 @@ int TShellCommandHost::Fact(THostFact fact, int arg)
         return 0;
     std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0));
     return offer && ClassifyClip(*offer, std::chrono::milliseconds(200)) != ckNone ? 1 : 0;
+}
+
+std::string TShellCommandHost::StyleChosenName()
+{
+    ISidePanelFacts* panels = UiPresenters().Panels;
+    return panels ? panels->StyleChosenName() : std::string();
 }
 
 } // namespace vel

@@ -16,6 +16,7 @@ public:
     // Whether the clipboard holds something the paste takes (its formats are listed, nothing more
     // is read but a list of files); the other facts as without windows.
     int Fact(THostFact fact, int arg) override;
+    std::string StyleChosenName() override;
 
 private:
     // The view settings the View menu's checks show; -1 for a fact that is not one of them.

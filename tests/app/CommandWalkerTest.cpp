@@ -58,7 +58,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 6100, "Document Bar" },
         { 6160, "toolbars: zoom box" },
         { 6400, "clip bank" },
-        { 6500, "Control Board" },
         { 6570, "document map" },
         { 6571, "document map" },
         { 6575, "document map" },

@@ -1,5 +1,6 @@
 // The built-in document templates compiled into the program: "Normal.rtf" for new documents and
-// "Plain.rtf" for new plain-text documents.
+// "Plain.rtf" for new plain-text documents; and the built-in List Gallery, whose list table holds the
+// ready-made bulleted, numbered and outline lists.
 #pragma once
 
 #include <string_view>
@@ -8,5 +9,6 @@ namespace vel::res {
 
 extern const std::string_view kNormalTemplateRtf;
 extern const std::string_view kPlainTemplateRtf;
+extern const std::string_view kListGalleryTemplateRtf;
 
 } // namespace vel::res

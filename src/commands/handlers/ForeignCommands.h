@@ -17,10 +17,9 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 14> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 13> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
     { cmPasteSpecial, cmPasteSpecial, "Paste Special dialog" },
-    { cmInsertSymbol, cmInsertSymbol, "symbols window" },
     { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },

@@ -14,6 +14,7 @@
 #include "editing/references/TableOfContents.h"
 #include "editing/selection/SelectionQueries.h"
 #include "formats/import/load/DocLoad.h"
+#include "formats/lists/ListGallery.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr int kBullets = cmBullets;
 constexpr int kNumbering = cmNumbering;
 constexpr int kOutlineList = cmOutlineList;
-constexpr int kNewListFromTemplate = cmNewListFromHighlightedTemplate;
-constexpr int kRemoveHighlightedList = cmRemoveHighlightedListFormat;
 constexpr int kStartNewList = cmStartNewList;
 constexpr int kDecreaseBulletSize = cmDecreaseBulletSize;
 constexpr int kIncreaseNumberSize = cmIncreaseNumberSize;
@@ -80,11 +79,14 @@ void ToggleList(TCommandManager& commands, int id)
             return;
         }
     }
-    std::unique_ptr<TAutoList> definition = DefaultListDefinition(kind);
-    TAutoList* list = FindListToContinue(*doc, *definition, nullptr);
-    if (!list)
-        list = doc->AddList(std::move(definition));
-    doc->ExecuteCommand(dcApplyList, PtrArg(list));
+    // The kind's default List Gallery entry; the program's plain default when the gallery has none.
+    const TAutoList* gallery = LoadListGallery().DefaultList(kind);
+    std::unique_ptr<TAutoList> definition
+        = gallery ? CopyListWithPictures(*gallery, *doc) : DefaultListDefinition(kind);
+    if (TAutoList* list = FindListToContinue(*doc, *definition, nullptr))
+        doc->ExecuteCommand(dcApplyList, PtrArg(list));
+    else
+        ApplyNewList(*doc, std::move(definition));
 }
 
 void RunOnCaretList(TCommandManager& commands, uint8_t code)
@@ -162,10 +164,8 @@ void RegisterReferenceHandlers(TCommandManager& commands)
             if (doc && CheckStyleListNumbering(*doc))
                 doc->ExecuteCommand(dcRemoveListFormatting);
         });
-    commands.RegisterHandler(
-        cmRemoveHighlightedListFormat, [manager](int) { RunOnCaretList(*manager, dcRemoveList); });
-    for (const int id : { cmStartNewList, cmNewListFromHighlightedTemplate })
-        commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
+    // The lists panel's commands, which take its highlighted list, are the panel's.
+    commands.RegisterHandler(cmStartNewList, [manager](int) { RunOnCaretList(*manager, dcRestartList); });
     for (const int id : { cmConvertBulletedToManualList, cmConvertNumberedToManualList })
         commands.RegisterHandler(id, [manager](int) { RunOnCaretList(*manager, dcConvertToManualList); });
     commands.RegisterHandler(cmDecreaseBulletSize, cmIncreaseNumberSize, [manager](int id) {

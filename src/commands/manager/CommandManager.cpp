@@ -6,6 +6,7 @@
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
+#include "commands/handlers/StyleHandlers.h"
 #include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
@@ -35,6 +36,7 @@ void SetUpCommandManager()
     RegisterPasteHandlers(*gCommandManager);
     RegisterFormatHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
+    RegisterStyleHandlers(*gCommandManager);
     RegisterNavigationHandlers(*gCommandManager);
     RegisterSpellingHandlers(*gCommandManager);
     TCommandManager* manager = gCommandManager.get();

@@ -17,6 +17,18 @@ void TWindowFactoryRelay::Detach(const IDocWindowFactory& factory)
         target_ = nullptr;
 }
 
+void TDialogRelay::Detach(const IDialogService& dialogs)
+{
+    if (target_ == &dialogs)
+        target_ = nullptr;
+}
+
+TDialogRelay& DialogRelay()
+{
+    static TDialogRelay relay;
+    return relay;
+}
+
 TShellRelay& ShellRelay()
 {
     static TShellRelay relay;
@@ -42,6 +54,7 @@ void ForgetAttachedParts()
     UiPresenters() = TUiPresenters {};
     ShellRelay() = TShellRelay {};
     WindowFactoryRelay() = TWindowFactoryRelay {};
+    DialogRelay() = TDialogRelay {};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // without windows until the dispatcher or factory attaches itself, and again after it detaches.
 #pragma once
 
+#include "document/services/DialogServices.h"
 #include "document/services/DocWindow.h"
 #include "document/services/HeadlessServices.h"
 #include "document/services/ShellServices.h"
@@ -53,7 +54,31 @@ private:
     THeadlessWindows headless_;
 };
 
+// The formatting dialogs as the program installs them: the window layer attaches its dialogs at
+// start-up; until then (and in tools) every dialog answers as cancelled.
+class TDialogRelay final : public IDialogService {
+public:
+    void Attach(IDialogService& dialogs) { target_ = &dialogs; }
+    void Detach(const IDialogService& dialogs);
+    bool ShowListForm(
+        TAutoList*& list, int32_t& level, TDoc& doc, const std::string& caption, int mode) override
+    {
+        return Target().ShowListForm(list, level, doc, caption, mode);
+    }
+    void FillColumnWidths(TSectionFormat& format, const TPageParams& page) override
+    {
+        Target().FillColumnWidths(format, page);
+    }
+    TPageNumberChoice PageNumberChoice() override { return Target().PageNumberChoice(); }
+
+private:
+    IDialogService& Target() { return target_ ? *target_ : headless_; }
+    IDialogService* target_ = nullptr;
+    THeadlessDialogs headless_;
+};
+
 TShellRelay& ShellRelay();
+TDialogRelay& DialogRelay();
 TWindowFactoryRelay& WindowFactoryRelay();
 
 } // namespace vel

@@ -5,6 +5,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/formatting/FormatCommands.h"
 #include "editing/formatting/FormatParsStep.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -79,6 +80,28 @@ void TFormatStyleListOperation::ExchangeStyleLists()
             SetStateMarker(marker);
 }
 
+// The lists the edited styles brought move into the document and, on undo, back into the snapshot, so
+// that an undone style change leaves no list definition behind.
+void TFormatStyleListOperation::ExchangeNewLists(bool add)
+{
+    if (add) {
+        for (auto& list : Info->NewLists)
+            if (list)
+                Doc.AddList(std::move(list));
+        Info->NewLists.clear();
+        return;
+    }
+    for (const TListHandle handle : AddedLists) {
+        auto it = std::find_if(Doc.Lists.begin(), Doc.Lists.end(),
+            [&](const std::unique_ptr<TAutoList>& list) { return list && list->Handle() == handle; });
+        if (it == Doc.Lists.end())
+            continue;
+        Info->NewLists.push_back(std::move(*it));
+        Doc.Lists.erase(it);
+    }
+    Doc.SetFlag(TModeFlag::ListsStale, true);
+}
+
 // The paragraphs of styles that moved to another index (or went) take the index of their style in the
 // new sheet; with sloChangedIndexesOnly set, that is all, otherwise changed styles count as moved too.
 void TFormatStyleListOperation::FollowStyles()
@@ -110,14 +133,29 @@ void TFormatStyleListOperation::FollowStyles()
     }
     auto step = std::make_unique<TFormatParsOperation>(Doc);
     for (int32_t p = 0; p < Doc.ParCount(); ++p) {
-        const int32_t style = Doc.ParAt(p)->StyleIndex();
+        const TPar& par = *Doc.ParAt(p);
+        const int32_t style = par.StyleIndex();
         if (style < 0 || style >= before.Count() || !touched[size_t(style)])
             continue;
         const int32_t next = map[size_t(style)];
         if ((Info->Options & sloChangedIndexesOnly) && next == style)
             continue;
+        TParValues values { p, {} };
         if (next != style)
-            step->Values.push_back({ p, { { uint8_t(ppStyle), next } } });
+            values.Values.push_back({ uint8_t(ppStyle), next });
+        // A style that gained, lost or changed its list takes its paragraphs along, unless a
+        // paragraph has a list of its own.
+        const TListHandle oldList = before[style].ParFormat.List();
+        const TListHandle newList = now.IsValidIndex(next) ? now[next].ParFormat.List() : kNilHandle;
+        const TListHandle ownList = par.Format.List();
+        if (oldList != newList && (ownList == oldList || ownList == kNilHandle)) {
+            values.Values.push_back({ uint8_t(ppList), int32_t(newList) });
+            const int32_t level = newList != kNilHandle ? now[next].ParFormat.Get(ppListLevel) : kUnset32;
+            values.Values.push_back(
+                { uint8_t(ppListLevel), level == kUnset32 && newList != kNilHandle ? 0 : level });
+        }
+        if (!values.Values.empty())
+            step->Values.push_back(std::move(values));
     }
     if (!step->Values.empty())
         ExecuteStep(std::move(step));
@@ -125,6 +163,11 @@ void TFormatStyleListOperation::FollowStyles()
 
 void TFormatStyleListOperation::Redo()
 {
+    if (AddedLists.empty())
+        for (const auto& list : Info->NewLists)
+            if (list)
+                AddedLists.push_back(list->Handle());
+    ExchangeNewLists(true);
     ExchangeStyleLists();
     if (RedoCount > 0) {
         for (auto& step : Nested->Steps)
@@ -144,13 +187,20 @@ void TFormatStyleListOperation::Undo()
         for (auto it = Nested->Steps.rbegin(); it != Nested->Steps.rend(); ++it)
             (*it)->Undo();
     ExchangeStyleLists();
+    ExchangeNewLists(false);
 }
 
 void ApplyStyleList(TDoc& doc, std::unique_ptr<TFormatStyleListInfo> info)
 {
     if (!info || !info->Styles)
         return;
-    ExecuteStep(std::make_unique<TFormatStyleListOperation>(doc, std::move(info)));
+    const int32_t apply = info->StyleToApply;
+    // An empty snapshot stands for "nothing changed in the sheet": exchanging it would empty the
+    // document's sheet.
+    if (info->Styles->Count() > 0)
+        ExecuteStep(std::make_unique<TFormatStyleListOperation>(doc, std::move(info)));
+    if (apply >= 0 && doc.Styles && doc.Styles->IsValidIndex(apply))
+        ApplyStyle(doc, nullptr, nullptr, apply, true, nullptr, nullptr);
     KeepSelectionAfterEdit(doc);
 }
 

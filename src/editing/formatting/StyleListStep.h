@@ -3,6 +3,7 @@
 // or changed follow it through a nested operation that later applications redo.
 #pragma once
 
+#include "document/lists/AutoList.h"
 #include "document/styles/StyleList.h"
 #include "editing/undo/SubOperation.h"
 
@@ -13,6 +14,7 @@
 
 namespace vel {
 
+class TAutoList;
 class TDoc;
 class TOperation;
 
@@ -39,6 +41,12 @@ public:
     std::vector<std::u16string> ChangedNames;
     int32_t TypingStyle = -1;
     uint8_t Options = 0;
+    // The style (an index of the snapshot) that the step applies to the selection afterwards, -1 none.
+    // A snapshot with no styles changes no sheet and only applies this style.
+    int32_t StyleToApply = -1;
+    // List definitions that the edited styles refer to and the document does not have yet: the step
+    // adds them to the document and its undo takes them out again.
+    std::vector<std::unique_ptr<TAutoList>> NewLists;
 };
 
 class TFormatStyleListOperation final : public TSubOperation {
@@ -52,9 +60,11 @@ public:
     std::unique_ptr<TOperation> Nested;
     int32_t RedoCount = 0;
     std::unique_ptr<TFormatStyleListInfo> Info;
+    std::vector<TListHandle> AddedLists;
 
 private:
     void ExchangeStyleLists();
+    void ExchangeNewLists(bool add);
     void FollowStyles();
 };
 

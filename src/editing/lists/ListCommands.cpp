@@ -378,6 +378,22 @@ std::vector<int32_t> ListParagraphs(TDoc& doc, const TAutoList& list, int storie
     return out;
 }
 
+std::vector<TAutoList*> ListsInUse(const TDoc& doc)
+{
+    std::vector<TAutoList*> used;
+    std::vector<TListHandle> seen;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        const TListHandle handle = doc.ParAt(p)->Format.List();
+        // A document has few lists: a short vector finds them faster than a hash set.
+        if (handle == kNilHandle || std::find(seen.begin(), seen.end(), handle) != seen.end())
+            continue;
+        seen.push_back(handle);
+        if (TAutoList* list = ListOfHandle(handle))
+            used.push_back(list);
+    }
+    return used;
+}
+
 TFragmentPtr GetListParagraphs(TDoc& doc, const TAutoList& list, int stories)
 {
     return FragmentOfPars(doc, ListParagraphs(doc, list, stories));
@@ -550,9 +566,14 @@ void EditStyleList(TDoc& doc, int32_t style)
     const size_t at = caption.find("%s");
     if (at != std::string::npos)
         caption.replace(at, 2, Utf16ToUtf8(own->DisplayName));
+    const size_t listsBefore = doc.Lists.size();
     if (!dialogs->ShowListForm(list, level, doc, caption, kStyleListPreview))
         return;
     auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    // A list the dialog made joins the style step, so that its undo takes the list away again.
+    for (size_t i = listsBefore; i < doc.Lists.size(); ++i)
+        info->NewLists.push_back(std::move(doc.Lists[i]));
+    doc.Lists.resize(std::min(doc.Lists.size(), listsBefore));
     TStyle& changed = (*info->Styles)[style];
     for (TParFormat* format : { &changed.ParFormat, &changed.OwnParFormat }) {
         format->SetList(list ? list->Handle() : kNilHandle);
@@ -560,6 +581,56 @@ void EditStyleList(TDoc& doc, int32_t style)
     }
     info->MarkStyleChanged(style);
     doc.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
+}
+
+namespace {
+
+// A list definition that joins the document within the open operation, so that undoing the
+// operation takes the definition out again instead of leaving it behind.
+class TAddListStep final : public TSubOperation {
+public:
+    TAddListStep(TDoc& doc, std::unique_ptr<TAutoList> list)
+        : TSubOperation(doc)
+        , list_(std::move(list))
+        , handle_(list_->Handle())
+    {
+    }
+    void Redo() override
+    {
+        if (list_)
+            Doc.AddList(std::move(list_));
+        Doc.SetFlag(TModeFlag::ListsStale, true);
+    }
+    void Undo() override
+    {
+        auto it = std::find_if(Doc.Lists.begin(), Doc.Lists.end(),
+            [&](const std::unique_ptr<TAutoList>& list) { return list && list->Handle() == handle_; });
+        if (it == Doc.Lists.end())
+            return;
+        list_ = std::move(*it);
+        Doc.Lists.erase(it);
+        Doc.SetFlag(TModeFlag::ListsStale, true);
+    }
+
+private:
+    std::unique_ptr<TAutoList> list_;
+    TListHandle handle_;
+};
+
+} // namespace
+
+TAutoList* AddListInStep(TDoc& doc, std::unique_ptr<TAutoList> list)
+{
+    if (!list)
+        return nullptr;
+    const TListHandle handle = list->Handle();
+    ExecuteStep(std::make_unique<TAddListStep>(doc, std::move(list)));
+    return ListOfHandle(handle);
+}
+
+void ApplyNewList(TDoc& doc, std::unique_ptr<TAutoList> list)
+{
+    doc.ExecuteCommand(dcApplyList, 0, PtrArg(list.release()));
 }
 
 void ApplyList(TDoc& doc, TAutoList& list)
@@ -645,7 +716,7 @@ void RestartList(TDoc& doc, TAutoList& list)
     std::array<TParFormat, kListLevelCount> parFormats;
     std::array<TCharFormat, kListLevelCount> charFormats;
     GetListLevelFormats(doc, list, parFormats, charFormats);
-    TAutoList* copy = doc.AddList(CloneAutoList(list));
+    TAutoList* copy = AddListInStep(doc, CloneAutoList(list));
     ApplyList(doc, *copy);
     for (const int32_t p : ListParagraphs(doc, *copy, lsBeforeHeaders)) {
         const size_t level = size_t(LevelOfPar(*doc.ParAt(p)));
@@ -763,8 +834,12 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition)
 
 void RegisterListEditCommands()
 {
+    // Data: a list of the document; or A1: a new list that joins the document in the same step.
     RegisterCommandWorker(dcApplyList, [](TDoc& doc, TCommandCall& call) {
-        if (TAutoList* list = ArgPtr<TAutoList>(call.Args.Data))
+        TAutoList* list = ArgPtr<TAutoList>(call.Args.Data);
+        if (TAutoList* added = ArgPtr<TAutoList>(call.Args.A1))
+            list = AddListInStep(doc, std::unique_ptr<TAutoList>(added));
+        if (list)
             ApplyList(doc, *list);
         return true;
     });

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vel {
@@ -27,6 +28,8 @@ enum TListStories : int {
 
 // The paragraphs whose list is `list`, in document order.
 std::vector<int32_t> ListParagraphs(TDoc& doc, const TAutoList& list, int stories);
+// The lists the document's paragraphs use, in order of first use (the lists panel's items).
+std::vector<TAutoList*> ListsInUse(const TDoc& doc);
 // One whole-paragraph range per paragraph of the list.
 TFragmentPtr GetListParagraphs(TDoc& doc, const TAutoList& list, int stories);
 // Per level, the paragraph format all of the list's paragraphs at that level share (style, list and
@@ -52,6 +55,11 @@ bool CheckStyleListNumbering(TDoc& doc);
 // Opens the list format of a style in the Bullets & Numbering dialog and applies the choice to the
 // style (as an undoable style-sheet change).
 void EditStyleList(TDoc& doc, int32_t style);
+
+// Adds a list definition to the document as a step of the open operation; the list.
+TAutoList* AddListInStep(TDoc& doc, std::unique_ptr<TAutoList> list);
+// Applies a new list to the selection, the list joining the document in the same undo step.
+void ApplyNewList(TDoc& doc, std::unique_ptr<TAutoList> list);
 
 // The workers (each records its steps in the open operation).
 void ApplyList(TDoc& doc, TAutoList& list);

@@ -464,6 +464,36 @@ void ClearRedoHistory(TDoc& doc)
     RequestBarRefresh();
 }
 
+TStashedRedo TakeRedoHistory(TDoc& doc)
+{
+    TStashedRedo stash;
+    stash.UndoPos = doc.UndoPos;
+    const auto from = doc.UndoList.begin() + (doc.UndoPos + 1);
+    TEditState& state = EditState(doc);
+    for (auto it = from; it != doc.UndoList.end(); ++it)
+        state.HistoryBytes -= std::min(state.HistoryBytes, Op(*it)->CountedBytes);
+    std::move(from, doc.UndoList.end(), std::back_inserter(stash.Operations));
+    doc.UndoList.erase(from, doc.UndoList.end());
+    ForEachMarker(state, [&](int32_t& m) { stash.Markers.push_back(m); });
+    return stash;
+}
+
+void PutBackRedoHistory(TDoc& doc, TStashedRedo stash)
+{
+    if (stash.Operations.empty() || doc.UndoPos != stash.UndoPos)
+        return;
+    ClearRedoHistory(doc);
+    for (const auto& owned : stash.Operations)
+        EditState(doc).HistoryBytes += Op(owned)->CountedBytes;
+    std::move(stash.Operations.begin(), stash.Operations.end(), std::back_inserter(doc.UndoList));
+    size_t i = 0;
+    ForEachMarker(EditState(doc), [&](int32_t& m) {
+        if (i < stash.Markers.size())
+            m = stash.Markers[i++];
+    });
+    RequestBarRefresh();
+}
+
 int32_t LastOperationId(const TDoc& doc)
 {
     return doc.UndoList.empty() ? 0 : Op(doc.UndoList.back())->Id;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vel {
 
@@ -76,6 +77,16 @@ void RedoAll(TDoc& doc);
 // redo part.
 void ClearUndoHistory(TDoc& doc);
 void ClearRedoHistory(TDoc& doc);
+// The redo history taken out of the document and put back: a preview that the user may take back
+// (Apply Document Template) commits and undoes its own step without ending the user's redo history.
+// The history goes back only when the document is at the same undo position again.
+struct TStashedRedo {
+    int32_t UndoPos = -1;
+    std::vector<std::unique_ptr<TDocOwned>> Operations;
+    std::vector<int32_t> Markers;
+};
+TStashedRedo TakeRedoHistory(TDoc& doc);
+void PutBackRedoHistory(TDoc& doc, TStashedRedo stash);
 
 int32_t LastOperationId(const TDoc& doc);
 int32_t NextOperationId(const TDoc& doc);

@@ -1,0 +1,95 @@
+#include "commands/handlers/StyleHandlers.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/lists/AutoList.h"
+#include "document/model/Par.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/formatting/FormatCommands.h"
+#include "editing/formatting/StyleSnapshot.h"
+#include "editing/lists/ListCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionRepaint.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+
+#include <string>
+
+namespace vel {
+
+namespace {
+
+// The style name an apply-style command carries: UTF-16 from the key table and panels, UTF-8 from
+// typed text.
+std::u16string StyleNameOf(const TCommandArg& arg)
+{
+    if (const auto* wide = std::any_cast<std::u16string>(&arg))
+        return *wide;
+    if (const auto* narrow = std::any_cast<std::string>(&arg))
+        return Utf8ToUtf16(*narrow);
+    return {};
+}
+
+// Every paragraph of the caret's story with the caret's list (and, for `sameLevel`, its level)
+// becomes one range of the selection. A paragraph in a table cell counts only when its whole cell
+// does.
+void SelectCaretList(TDoc& doc, bool sameLevel)
+{
+    const TPar* caretPar = doc.ParAt(doc.Caret.Par);
+    TAutoList* list = caretPar ? ListOfHandle(caretPar->Format.List()) : nullptr;
+    if (!list)
+        return;
+    const int32_t level = caretPar->Format.Get(ppListLevel);
+    const int story = doc.StoryOfPar(doc.Caret.Par);
+    auto passes = [&](int32_t p) {
+        const TPar* par = doc.ParAt(p);
+        return par && par->Format.List() == list->Handle()
+            && (!sameLevel || par->Format.Get(ppListLevel) == level);
+    };
+    std::vector<int32_t> chosen;
+    for (const int32_t p : ListParagraphs(doc, *list, lsAll)) {
+        if (doc.StoryOfPar(p) != story || !passes(p))
+            continue;
+        chosen.push_back(p);
+    }
+    if (chosen.empty())
+        return;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const TPar* par = doc.ParAt(chosen[i]);
+        const TTextRange range { { chosen[i], 0, 0, 0 }, { chosen[i], par->CharCount - 1, 0, 0 } };
+        // Each range joins the ranges before it, as a Ctrl-selection does.
+        SelectRange(doc, range, i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+        SaveSelectionAsBase(doc);
+    }
+    RepaintView(doc);
+}
+
+} // namespace
+
+void RegisterStyleHandlers(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterArgHandler(cmStyle, [manager](int, const TCommandArg& arg) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            ApplyStyleByName(*doc, StyleNameOf(arg));
+    });
+    commands.RegisterHandler(cmApplyStyleToDocumentSelection, [manager](int) {
+        const std::string name = manager->Host().StyleChosenName();
+        if (!name.empty())
+            manager->ExecuteWithArg(cmStyle, TCommandArg(Utf8ToUtf16(name)));
+    });
+    commands.RegisterHandler(cmPromoteBulletedListItem, cmDemoteNumberedListItem, [manager](int id) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        const bool promote = id == cmPromoteBulletedListItem || id == cmPromoteNumberedListItem;
+        doc->ExecuteCommand(dcStepParFormat, 0, 0, promote ? saRaiseListLevel : saLowerListLevel, 0);
+    });
+    commands.RegisterHandler(cmSelectBulletedList, cmSelectNumberedListLevel, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            SelectCaretList(*doc, id == cmSelectBulletedListLevel || id == cmSelectNumberedListLevel);
+    });
+}
+
+} // namespace vel

@@ -1,0 +1,141 @@
+// The Bullets and Numbering dialog: the list format of the selected paragraphs, of a style or of a
+// List Gallery entry as a simple bulleted, simple numbered or nine-level outline list, with the label
+// text, number style, start number, alignment, indents and the character after the label of each
+// level, and the List Gallery below it.
+#pragma once
+
+#include "commands/ui/StdDlgForm.h"
+#include "document/lists/AutoList.h"
+
+#include <QPixmap>
+#include <array>
+#include <memory>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QWidget;
+
+namespace vel {
+
+class TDoc;
+class TUpDownEdit;
+
+// Flags of ShowListForm.
+enum TListFormFlag : uint32_t {
+    lffGallery = 1, // show the List Gallery
+    lffNoListItem = 2, // a "(No list)" item first in the gallery
+    lffOneKind = 4, // only the level-type tab of the current kind; OK always enabled
+    lffApplyTo = 8, // show "Apply changes to"
+};
+
+// What the dialog is given and what it answers.
+struct TListFormRequest {
+    const TAutoList* List = nullptr; // the caller's list (null none)
+    bool Mixed = false; // the selection holds several lists
+    int32_t Level = 0;
+    // Answers on OK: the chosen definition (null: no list), its level and the apply-to choice (0 the
+    // selection or current paragraph, 1 the whole list).
+    std::unique_ptr<TAutoList> Chosen;
+    int ApplyTo = 0;
+    // A style whose list format is edited (its name shows in the previews), or empty.
+    std::u16string StyleName;
+};
+
+class TListForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidget* parent = nullptr);
+    ~TListForm() override;
+    void DlgButtonClick(QObject* sender) override;
+
+    // The level record being edited, or null without a current list.
+    TListLevel* CurrentLevel();
+    TAutoList* CurrentList() const { return current_; }
+    void SelectKind(int kind);
+    void SelectLevel(int level);
+    // The gallery commands 9500-9508 and the load of a gallery item.
+    void RunGalleryCommand(int id);
+    bool GalleryCommandEnabled(int id) const;
+
+    QTabBar* kindTabs = nullptr;
+    QListWidget* levelList = nullptr;
+    QRadioButton* bulletedRadio = nullptr;
+    QRadioButton* numberedRadio = nullptr;
+    QStackedWidget* panels = nullptr;
+    // Bulleted level.
+    QLabel* bulletBox = nullptr;
+    QPushButton* symbolButton = nullptr;
+    QPushButton* bulletFontButton = nullptr;
+    QPushButton* pictureButton = nullptr;
+    QComboBox* followBulletBox = nullptr;
+    TUpDownEdit* bulletIndentEdit = nullptr;
+    TUpDownEdit* textIndentEdit = nullptr;
+    // Numbered level.
+    QComboBox* numberStyleBox = nullptr;
+    QPushButton* numberFontButton = nullptr;
+    TUpDownEdit* startAtEdit = nullptr;
+    QLineEdit* levelTextEdit = nullptr;
+    QComboBox* prevLevelBox = nullptr;
+    QComboBox* followNumberBox = nullptr;
+    QCheckBox* restartBox = nullptr;
+    QCheckBox* legalBox = nullptr;
+    QComboBox* numberAlignBox = nullptr;
+    TUpDownEdit* numberPosEdit = nullptr;
+    TUpDownEdit* parTextIndentEdit = nullptr;
+    QLabel* noListLabel = nullptr;
+    // Gallery.
+    QListWidget* gallery = nullptr;
+    std::array<QToolButton*, 9> galleryButtons {};
+    QComboBox* applyBox = nullptr;
+    QLabel* applyLabel = nullptr;
+    QLabel* preview = nullptr;
+
+private:
+    void Refresh();
+    void RefillGallery();
+    void ControlChange(QObject* sender);
+    void UpdateCommandStates();
+    void RepaintPreviews();
+    TAutoList* GalleryItemList(int row) const;
+    TListFormRequest& request_;
+    TDoc& doc_;
+    uint32_t flags_;
+    std::array<std::unique_ptr<TAutoList>, 3> copies_;
+    std::array<TListLevel, kListLevelCount> bulletStore_ {};
+    std::array<TListLevel, kListLevelCount> numberStore_ {};
+    TAutoList* current_ = nullptr;
+    bool mixed_ = false;
+    int level_ = 0;
+    bool filling_ = false;
+};
+
+// Runs the dialog; true on OK with the answers in the request.
+bool ShowListForm(
+    TListFormRequest& request, TDoc& doc, const QString& caption, uint32_t flags, QWidget* parent);
+
+// Picks a bullet character for the level (font and character), as "Choose bullet symbol" and the
+// dialog's "Symbol..." do; true when one was chosen.
+bool ChooseBulletSymbol(TListLevel& level, QWidget* parent);
+
+// A list drawn as a thumbnail: each level its label and a bar for its text, the highlighted level's
+// bar black, "D" on a kind's default gallery list; "(No list)" for none.
+QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSize size, bool isDefault);
+
+// The label of a level for its sample number, with placeholders filled.
+std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, int row);
+
+// Registers Format > List (9315), the list-format pop-up commands and the lists panel's dialogs, and
+// attaches the dialog to the engine's dialog service (the style list question's "Yes").
+void InstallListCommandUi(QWidget& parent);
+
+} // namespace vel

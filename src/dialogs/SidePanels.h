@@ -1,0 +1,97 @@
+// The Styles and Lists panels, shown in a dock of the main window with their command bars: the
+// active document's styles as a tree by based-on style or a list of formatted names, and the
+// document's lists as thumbnails by kind. Each keeps a highlighted item per document that the
+// panels' commands (new, modify, delete, apply, select, import a style; select, include, new, use as
+// template, edit, remove a list) act on.
+#pragma once
+
+#include "document/model/HandleRegistry.h"
+
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QListWidget;
+class QMainWindow;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+
+namespace vel {
+
+class TDoc;
+class TStyle;
+class TStyleList;
+class TAutoList;
+
+class TStylePanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStylePanel(QWidget* parent = nullptr);
+    // Brings the panel up to date with the active document; cheap when nothing changed.
+    void Refresh();
+    // The highlighted style of the active document (-1 none).
+    int32_t ChosenStyle() const;
+    void ChooseStyle(int32_t index);
+    // The number of paragraphs of the highlighted style; with `select` they become the selection.
+    int SelectStyleParagraphs(bool select);
+    int RebuildCount() const { return rebuilds_; }
+
+    QRadioButton* treeRadio = nullptr;
+    QRadioButton* listRadio = nullptr;
+    QTreeWidget* tree = nullptr;
+    QListWidget* list = nullptr;
+    QCheckBox* hintsBox = nullptr;
+    std::vector<QToolButton*> buttons;
+
+private:
+    void Rebuild(TDoc& doc);
+    void ItemChosen(int32_t index);
+    TDoc* cachedDoc_ = nullptr;
+    const TStyleList* cachedList_ = nullptr;
+    std::vector<const TStyle*> cachedStyles_;
+    // The highlighted style's canonical name per document (by serial number); empty: follow the
+    // selection.
+    std::map<int32_t, std::u16string> chosen_;
+    bool filling_ = false;
+    int rebuilds_ = 0;
+};
+
+class TListPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TListPanel(QWidget* parent = nullptr);
+    void Refresh();
+    // The highlighted list, or null.
+    TAutoList* ChosenList() const;
+    void ChooseList(const TAutoList* list);
+    // 0 bulleted, 1 numbered, 2 outline, 3 all kinds.
+    int Mode() const;
+    void SetMode(int mode);
+
+    QComboBox* modeBox = nullptr;
+    QListWidget* lists = nullptr;
+    std::vector<QToolButton*> buttons;
+
+private:
+    void Rebuild(TDoc& doc, const std::vector<TAutoList*>& used);
+    TDoc* cachedDoc_ = nullptr;
+    std::vector<TListHandle> cachedLists_;
+    int cachedMode_ = -1;
+    std::map<int32_t, TListHandle> chosen_;
+    bool filling_ = false;
+};
+
+// Creates the panels' dock in the main window, registers their commands and the commands that show
+// them, and keeps them up to date while the program idles.
+void InstallSidePanels(QMainWindow& window);
+TStylePanel* StylePanel();
+TListPanel* ListPanel();
+QDockWidget* SidePanelsDock();
+
+} // namespace vel

@@ -1,0 +1,651 @@
+// The style and list dialogs in the program's main window (offscreen), on documents of the corpus read
+// through the load method: each dialog opened by its command, driven through its controls, and the
+// document checked after OK (changed; one Undo gives back its RTF) and after Cancel (no byte changed).
+#include "app/DocWindowFixture.h"
+#include "commands/ui/UpDownEdit.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "dialogs/DialogSupport.h"
+#include "dialogs/ListForm.h"
+#include "dialogs/SidePanels.h"
+#include "dialogs/StyleForms.h"
+#include "dialogs/SymbolForm.h"
+#include "document/lists/AutoList.h"
+#include "document/styles/Style.h"
+#include "editing/lists/ListCommands.h"
+#include "editing/lists/ListNumbering.h"
+#include "editing/selection/Selection.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "formats/lists/ListGallery.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace vel::test {
+namespace {
+
+std::string SaveRtf(TDoc& doc)
+{
+    for (auto& par : doc.Pars)
+        par->Analyze();
+    TMemory out;
+    TDocSavingOptions options;
+    options.Destination = 1;
+    options.Output = &out;
+    options.Format = 0;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(doc);
+    EXPECT_EQ(SaveDocument(doc, options), srOk);
+    return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+}
+
+class StyleListDialogsTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        GetConfigMan().General().listGallery.clear();
+    }
+    void TearDown() override
+    {
+        FreeListGallery();
+        DocWindowTest::TearDown();
+    }
+    // Runs the action on the modal dialog of the type once it shows.
+    template <typename TForm> static void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr) << typeid(TForm).name();
+            action(*form);
+            // A check that failed part-way must not leave the dialog open.
+            if (form->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                form->DlgButtons().Button(dbkCancel)->click();
+            }
+        });
+    }
+    void OpenCorpus(const char* name) { Open(CorpusDir() / "pandoc" / "rtf" / name); }
+    std::u16string StyleOf(int32_t par) const
+    {
+        const TStyle* style = doc->Styles->At(doc->ParAt(par)->StyleIndex());
+        return style ? style->DisplayName : u"";
+    }
+    static QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& text)
+    {
+        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    // The labels the paragraphs show, in order.
+    std::vector<std::string> Labels()
+    {
+        RenumberLists(*doc);
+        std::vector<std::string> labels;
+        for (int32_t p = 0; p < int32_t(doc->Pars.size()); ++p) {
+            std::string label = Utf16ToUtf8(doc->ParAt(p)->GetListNumberText());
+            while (!label.empty() && (label.back() == ' ' || label.back() == '\t'))
+                label.pop_back();
+            labels.push_back(label);
+        }
+        return labels;
+    }
+};
+
+TEST_F(StyleListDialogsTest, StyleDialogNewStyleWithHotKeyIsAppliedAndUndoneInOneStep)
+{
+    OpenCorpus("heading.rtf");
+    doc->Caret = { 3, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    const int32_t count = doc->Styles->Count();
+    OnModal<TEditStyleListForm>([](TEditStyleListForm& list) {
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("New Style"));
+            EXPECT_TRUE(editor.nameEdit->isEnabled());
+            // The new style cannot be based on itself.
+            EXPECT_EQ(editor.basedOnBox->findText(editor.nameEdit->text()), -1);
+            editor.nameEdit->setText(QStringLiteral("Pull Quote"));
+            Q_EMIT editor.nameEdit->textEdited(editor.nameEdit->text());
+            editor.hotKeyEdit->setText(QStringLiteral("Ctrl+Shift+Q"));
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.NewClick();
+        ASSERT_NE(list.tree->currentItem(), nullptr);
+        EXPECT_EQ(list.tree->currentItem()->text(0), QStringLiteral("Pull Quote"));
+        EXPECT_TRUE(list.DlgButtons().Button(dbkApply)->isEnabled());
+        list.DlgButtons().Button(dbkApply)->click();
+    });
+    RunCommand(cmStyleDialog);
+    ASSERT_EQ(doc->Styles->Count(), count + 1);
+    EXPECT_EQ(StyleOf(3), u"Pull Quote");
+    const TStyle* added = doc->Styles->At(doc->Styles->FindByDisplayName(u"Pull Quote"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added->HotKey, 0u);
+    RunCommand(cmUndo);
+    EXPECT_EQ(doc->Styles->Count(), count);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, StyleDialogRefusesADuplicateNameAndCancelChangesNoByte)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    OnModal<TEditStyleListForm>([this](TEditStyleListForm& list) {
+        QTreeWidgetItem* item
+            = FindItem(list.tree, Q16(doc->Styles->At(doc->ParAt(3)->StyleIndex())->DisplayName));
+        ASSERT_NE(item, nullptr);
+        list.tree->setCurrentItem(item);
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edit Style"));
+            // Every built-in style keeps its name; switch the view of the dialog instead.
+            if (editor.nameEdit->isEnabled()) {
+                editor.nameEdit->setText(QStringLiteral("Heading 1"));
+                editor.DlgButtons().Button(dbkOK)->click();
+                EXPECT_TRUE(editor.isVisible());
+            }
+            editor.basedOnBox->setCurrentIndex(0);
+            Q_EMIT editor.basedOnBox->activated(0);
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.EditClick();
+        // The flat list shows every style as a root.
+        list.listRadio->click();
+        EXPECT_EQ(list.tree->topLevelItemCount(), doc->Styles->Count());
+        list.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmStyleDialog);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, StyleDialogDeleteAsksAboutDerivedStylesAndDropRebases)
+{
+    OpenText("styles.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}"
+        "{\\s1\\sbasedon0\\b\\f0\\fs28 heading 1;}{\\s2\\sbasedon1\\i\\f0\\fs24 heading 2;}"
+        "{\\s3\\sbasedon0\\li720\\f0\\fs20 Quote;}}"
+        "\\pard\\plain\\s1\\b\\f0\\fs28 Chapter\\par\\pard\\plain\\s2\\i\\f0\\fs24 Section\\par"
+        "\\pard\\plain\\s3\\li720\\f0\\fs20 Quoted\\par}");
+    const std::string before = SaveRtf(*doc);
+    messages.script.push_back({ mrNo, false });
+    OnModal<TEditStyleListForm>([](TEditStyleListForm& list) {
+        // The dialog closes whatever the checks find, so that a failure cannot leave it open.
+        struct TCloser {
+            TEditStyleListForm& form;
+            ~TCloser()
+            {
+                if (form.isVisible())
+                    form.DlgButtons().Button(dbkCancel)->click();
+            }
+        } closer { list };
+        list.treeRadio->click();
+        const int32_t h1 = FindItem(list.tree, QStringLiteral("Heading 1"))->data(0, Qt::UserRole).toInt();
+        const int32_t h2 = FindItem(list.tree, QStringLiteral("Heading 2"))->data(0, Qt::UserRole).toInt();
+        // A style dropped on its own descendant or on its based-on style is refused.
+        EXPECT_FALSE(list.RebaseStyle(h1, h2));
+        EXPECT_FALSE(list.RebaseStyle(h2, h1));
+        QTreeWidgetItem* quote = FindItem(list.tree, QStringLiteral("Quote"));
+        ASSERT_NE(quote, nullptr);
+        // Quote dropped on Heading 1 hangs under it.
+        EXPECT_TRUE(list.RebaseStyle(quote->data(0, Qt::UserRole).toInt(), h1));
+        quote = FindItem(list.tree, QStringLiteral("Quote"));
+        ASSERT_NE(quote->parent(), nullptr);
+        EXPECT_EQ(quote->parent()->text(0), QStringLiteral("Heading 1"));
+        list.SelectStyle(quote->data(0, Qt::UserRole).toInt());
+        EXPECT_TRUE(list.deleteButton->isEnabled());
+        list.DeleteClick();
+        EXPECT_EQ(FindItem(list.tree, QStringLiteral("Quote")), nullptr);
+        list.SelectStyle(FindItem(list.tree, QStringLiteral("Heading 1"))->data(0, Qt::UserRole).toInt());
+        list.DeleteClick();
+        EXPECT_EQ(FindItem(list.tree, QStringLiteral("Heading 1")), nullptr);
+        // Heading 2 now hangs from Normal, the deleted style's parent.
+        QTreeWidgetItem* moved = FindItem(list.tree, QStringLiteral("Heading 2"));
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(moved->parent(), nullptr);
+        EXPECT_EQ(moved->parent()->text(0), QStringLiteral("Normal"));
+        list.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmStyleDialog);
+    // "No" to the derived-styles question kept heading 2.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(doc->Styles->FindByDisplayName(u"Heading 1"), -1);
+    EXPECT_EQ(doc->Styles->FindByDisplayName(u"Quote"), -1);
+    EXPECT_EQ(StyleOf(1), u"Heading 2");
+    EXPECT_EQ(StyleOf(2), u"Normal");
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, StyleNamePromptRefusesAnUnknownStyleAndTakesAnEmptyOne)
+{
+    OpenCorpus("heading.rtf");
+    std::u16string name = u"heading";
+    OnModal<TStyleNameForm>([this](TStyleNameForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Style"));
+        form.edit->setText(QStringLiteral("No such style"));
+        EXPECT_EQ(form.description->toPlainText(), QString());
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(
+            messages.shown.back().text.find("is not present in the active document"), std::string::npos);
+        form.edit->setText(QString());
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    EXPECT_TRUE(ShowStyleNameDialog(*doc, name, main));
+    EXPECT_TRUE(name.empty());
+}
+
+TEST_F(StyleListDialogsTest, StyleEditorListButtonGivesTheStyleANumberedListThatUndoTakesAway)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    const size_t lists = doc->Lists.size();
+    const std::u16string heading = StyleOf(1);
+    OnModal<TEditStyleListForm>([&](TEditStyleListForm& list) {
+        list.tree->setCurrentItem(FindItem(list.tree, Q16(heading)));
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            OnModal<TListForm>([](TListForm& form) {
+                form.SelectKind(1);
+                form.DlgButtons().Button(dbkOK)->click();
+            });
+            editor.listButton->click();
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.EditClick();
+        list.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmStyleDialog);
+    EXPECT_EQ(doc->Lists.size(), lists + 1);
+    EXPECT_EQ(Labels()[1], "1.");
+    RunCommand(cmUndo);
+    // The list the style brought leaves with the step.
+    EXPECT_EQ(doc->Lists.size(), lists);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, ListDialogAppliesAGalleryListAndUndoRestores)
+{
+    OpenCorpus("list_simple.rtf");
+    SetSelection(*doc, 0, 0, 1, 1, ssReplace);
+    const std::string before = SaveRtf(*doc);
+    OnModal<TListForm>([](TListForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("List"));
+        EXPECT_TRUE(form.applyBox->isVisible());
+        form.SelectKind(1);
+        ASSERT_NE(form.gallery, nullptr);
+        // The second numbered entry of the gallery: "1)".
+        form.gallery->setCurrentRow(2);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        EXPECT_EQ(form.levelTextEdit->text(), QString(QChar(0x2460)) + u')');
+        form.startAtEdit->setText(QStringLiteral("4"));
+        Q_EMIT form.startAtEdit->textEdited(form.startAtEdit->text());
+        form.applyBox->setCurrentIndex(0);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    const std::vector<std::string> labels = Labels();
+    EXPECT_EQ(labels[0], "4)");
+    EXPECT_EQ(labels[1], "5)");
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, ListDialogCancelChangesNoByteAndNoneRemovesTheList)
+{
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    OnModal<TListForm>([](TListForm& form) {
+        form.SelectKind(2);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmList);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    OnModal<TListForm>([](TListForm& form) {
+        // "(No list)" is the first gallery item.
+        form.gallery->setCurrentRow(0);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        EXPECT_EQ(form.CurrentList(), nullptr);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    EXPECT_EQ(doc->ParAt(0)->Format.List(), kNilHandle);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, LevelControlsEditTheOutlineLevels)
+{
+    // No list at the caret: the outline tab starts from the gallery's default outline list.
+    OpenCorpus("heading.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    OnModal<TListForm>([](TListForm& form) {
+        form.SelectKind(2);
+        form.SelectLevel(1);
+        TListLevel* level = form.CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        // Deleting the own placeholder switches the style to "(None)".
+        form.levelTextEdit->setText(QStringLiteral("("));
+        Q_EMIT form.levelTextEdit->textEdited(form.levelTextEdit->text());
+        EXPECT_EQ(level->NumberFormat, nfNone);
+        EXPECT_FALSE(form.startAtEdit->isEnabled());
+        // Inserting level 2's number puts it back as decimal.
+        form.levelTextEdit->setCursorPosition(1);
+        form.prevLevelBox->setCurrentIndex(1);
+        Q_EMIT form.prevLevelBox->activated(1);
+        EXPECT_EQ(level->NumberFormat, nfDecimal);
+        EXPECT_EQ(level->NumberText, std::u16string(u"(") + char16_t(1));
+        // A bulleted level and back keeps the numbered definition.
+        form.bulletedRadio->click();
+        EXPECT_TRUE(IsBulletFormat(form.CurrentLevel()->NumberFormat));
+        form.numberedRadio->click();
+        EXPECT_EQ(form.CurrentLevel()->NumberText, std::u16string(u"(") + char16_t(1));
+        // The text indent moves the text, the label stays.
+        const int32_t labelAt = form.CurrentLevel()->ParFormat.Get(ppLeftIndent)
+            + form.CurrentLevel()->ParFormat.Get(ppFirstIndent);
+        form.parTextIndentEdit->setText(QStringLiteral("72"));
+        Q_EMIT form.parTextIndentEdit->textEdited(form.parTextIndentEdit->text());
+        EXPECT_EQ(form.CurrentLevel()->ParFormat.Get(ppLeftIndent), 1440);
+        EXPECT_EQ(form.CurrentLevel()->ParFormat.Get(ppLeftIndent)
+                + form.CurrentLevel()->ParFormat.Get(ppFirstIndent),
+            labelAt);
+        // The number style "(None)" drops the placeholder; decimal puts it back before a closing ")".
+        form.numberStyleBox->setCurrentIndex(0);
+        Q_EMIT form.numberStyleBox->activated(0);
+        form.levelTextEdit->setText(QStringLiteral("(x)"));
+        Q_EMIT form.levelTextEdit->textEdited(form.levelTextEdit->text());
+        form.numberStyleBox->setCurrentIndex(1);
+        Q_EMIT form.numberStyleBox->activated(1);
+        EXPECT_EQ(form.CurrentLevel()->NumberText, std::u16string(u"(x)") + char16_t(1));
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmList);
+}
+
+TEST_F(StyleListDialogsTest, GalleryCommandsAskBeforeDuplicatesAndKeepTheDefault)
+{
+    OpenCorpus("list_simple.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    OnModal<TListForm>([this](TListForm& form) {
+        form.SelectKind(0);
+        TListGallery& gallery = LoadListGallery();
+        const size_t bulleted = gallery.Kind(0).size();
+        // The working copy equals the default gallery entry: adding it asks first.
+        form.SelectKind(0);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        form.gallery->setCurrentRow(1);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        messages.script.push_back({ mrNo, false });
+        form.RunGalleryCommand(cmAddToListGallery);
+        EXPECT_EQ(gallery.Kind(0).size(), bulleted);
+        EXPECT_NE(messages.shown.back().text.find("identical formatting"), std::string::npos);
+        // The default entry cannot be deleted.
+        form.gallery->setCurrentRow(1);
+        ASSERT_TRUE(gallery.IsDefault(*gallery.Kind(0)[0]));
+        form.RunGalleryCommand(cmDeleteHighlightedListFormat);
+        EXPECT_NE(
+            messages.shown.back().text.find("cannot be deleted because it is the default simple bulleted"),
+            std::string::npos);
+        // Another entry goes after a Yes; Cancel now reads "Close".
+        form.gallery->setCurrentRow(3);
+        messages.script.push_back({ mrYes, false });
+        form.RunGalleryCommand(cmDeleteHighlightedListFormat);
+        EXPECT_EQ(gallery.Kind(0).size(), bulleted - 1);
+        EXPECT_EQ(form.DlgButtons().Button(dbkCancel)->text(), QStringLiteral("Close"));
+        EXPECT_TRUE(form.GalleryCommandEnabled(cmRestoreDefaultListGallery));
+        messages.script.push_back({ mrYes, false });
+        form.RunGalleryCommand(cmRestoreDefaultListGallery);
+        EXPECT_EQ(LoadListGallery().Kind(0).size(), bulleted);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmList);
+}
+
+TEST_F(StyleListDialogsTest, StyleControlledListQuestionYesOpensTheListDialogForTheStyle)
+{
+    OpenText("stylelist.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1\\listsimple1"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-"
+        "360\\li720}"
+        "\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls1}}"
+        "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\sbasedon0\\ls1\\fi-360\\li720\\f0\\fs20 Steps;}}"
+        "\\pard\\plain\\s1\\ls1\\fi-360\\li720\\f0\\fs20 First\\par"
+        "\\pard\\plain\\s1\\ls1\\fi-360\\li720\\f0\\fs20 Second\\par}");
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    messages.script.push_back({ mrYes, false });
+    bool shown = false;
+    OnModal<TListForm>([&shown](TListForm& form) {
+        shown = true;
+        form.SelectKind(1);
+        form.gallery->setCurrentRow(3);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmBullets);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Labels()[0], "I.");
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, ApplyTemplatePreviewRevertKeepsTheRedoHistory)
+{
+    OpenCorpus("heading.rtf");
+    // A step the user undid: its redo must survive the preview.
+    doc->Caret = { 3, 0, 0, 0 };
+    RunCommandWithArg(cmStyle, TCommandArg(std::u16string(u"Heading 1")));
+    RunCommand(cmUndo);
+    ASSERT_TRUE(CanRedo(*doc));
+    const std::string before = SaveRtf(*doc);
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    fs::create_directories(folder);
+    std::ofstream(folder / "Fancy.rtf", std::ios::binary)
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs32 Normal;}"
+           "{\\s5\\sbasedon0\\b\\f0\\fs40 Banner;}}\\pard\\plain\\f0\\fs32 x\\par}";
+    OnModal<TApplyTemplateForm>([this](TApplyTemplateForm& form) {
+        int row = -1;
+        for (int i = 0; i < form.docList->count(); ++i)
+            if (form.docList->item(i)->text().contains(QStringLiteral("Fancy")))
+                row = i;
+        ASSERT_GE(row, 0);
+        form.docList->setCurrentRow(row);
+        form.previewBox->setChecked(true);
+        EXPECT_TRUE(form.Applied());
+        EXPECT_GE(doc->Styles->FindByDisplayName(u"Banner"), 0);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmApplyDocumentTemplate);
+    EXPECT_EQ(doc->Styles->FindByDisplayName(u"Banner"), -1);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    ASSERT_TRUE(CanRedo(*doc));
+    RunCommand(cmRedo);
+    EXPECT_EQ(StyleOf(3), u"Heading 1");
+}
+
+// The road a user takes, in the program's main window: a corpus list document, Format > List with a
+// numbered gallery list, a new style made in Format > Style and applied, Insert > Symbol with code 169,
+// the document saved as DOCX; our reader and LibreOffice find the labels, the style and the sign.
+TEST_F(StyleListDialogsTest, ListStyleAndSymbolRoadSavedAsDocxReadsBackInBothReaders)
+{
+    OpenCorpus("list_simple.rtf");
+    SetSelection(*doc, 0, 0, 1, 1, ssReplace);
+    OnModal<TListForm>([](TListForm& form) {
+        form.SelectKind(1);
+        form.gallery->setCurrentRow(1);
+        form.RunGalleryCommand(cmLoadHighlightedListFormat);
+        form.applyBox->setCurrentIndex(0);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmList);
+    doc->Caret = { 0, 0, 0, 0 };
+    Deselect(*doc, 0);
+    OnModal<TEditStyleListForm>([](TEditStyleListForm& list) {
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            editor.nameEdit->setText(QStringLiteral("Road Style"));
+            Q_EMIT editor.nameEdit->textEdited(editor.nameEdit->text());
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.NewClick();
+        list.DlgButtons().Button(dbkApply)->click();
+    });
+    RunCommand(cmStyleDialog);
+    EXPECT_EQ(StyleOf(0), u"Road Style");
+    // Insert > Symbol: the window stays open; the code is typed and inserted at the caret.
+    doc->Caret = { 0, 0, 0, 0 };
+    RunCommand(cmInsertSymbol);
+    auto* symbols = dynamic_cast<TInsertSymbolForm*>(QApplication::activeWindow());
+    TInsertSymbolForm& window = symbols ? *symbols : ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    window.codeEdit->setText(QStringLiteral("169"));
+    Q_EMIT window.codeEdit->textEdited(window.codeEdit->text());
+    window.InsertClick();
+    window.hide();
+    EXPECT_NE(Text(0).find("\u00a9"), std::string::npos) << Text(0);
+    const std::vector<std::string> labels = Labels();
+
+    const fs::path file = temp / "road.docx";
+    TDocSavingOptions options;
+    options.Format = dfDocx;
+    options.FileName = file;
+    options.Flags = sfCopy;
+    options.Range = MainTextRange(*doc);
+    ASSERT_EQ(SaveDocument(*doc, options), srOk);
+
+    auto back = NewDocWithForm();
+    TDocOpeningOptions opening;
+    opening.Format = 7;
+    opening.FileName = file;
+    ASSERT_TRUE(LoadDocument(*back, opening, DefaultLoadFlags(*back)));
+    RenumberLists(*back);
+    EXPECT_GE(back->Styles->FindByDisplayName(u"Road Style"), 0);
+    std::string label = Utf16ToUtf8(back->ParAt(1)->GetListNumberText());
+    EXPECT_EQ(label.substr(0, 2), labels[1].substr(0, 2));
+    EXPECT_NE(Utf16ToUtf8(GetParTextWithLabel(*back, 0)).find("\u00a9"), std::string::npos);
+    back.reset();
+
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const TConversion conversion = ConvertWithLibreOffice(
+        { file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", std::chrono::seconds(180));
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string text;
+    std::error_code ec;
+    ReadFileBytes(out / "road.txt", text, ec);
+    EXPECT_NE(text.find("\u00a9"), std::string::npos) << text;
+    // The new style took the first paragraph out of the list; the second is now its first item.
+    EXPECT_NE(text.find("1. two"), std::string::npos) << text;
+    const fs::path odt = temp / "lo-odt";
+    fs::create_directories(odt);
+    const TConversion styles
+        = ConvertWithLibreOffice({ file }, "fodt", odt, temp / "lo-profile", std::chrono::seconds(180));
+    ASSERT_TRUE(styles.error.empty()) << styles.error << styles.log;
+    std::string flat;
+    ReadFileBytes(odt / "road.fodt", flat, ec);
+    EXPECT_NE(flat.find("Road Style"), std::string::npos);
+}
+
+TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
+{
+    OpenCorpus("heading.rtf");
+    TInsertSymbolForm& window = ShowInsertSymbolWindow(main);
+    window.SelectSymbol(QStringLiteral("DejaVu Sans"), U'A');
+    window.codeEdit->setText(QStringLiteral("169"));
+    Q_EMIT window.codeEdit->textEdited(window.codeEdit->text());
+    window.hexButton->click();
+    EXPECT_EQ(window.codeEdit->text(), QStringLiteral("00a9"));
+    EXPECT_EQ(window.Code(), U'\u00a9');
+    // The same character twice in one font is one favourite; the last one deleted disables Delete.
+    window.AddFavourite();
+    window.AddFavourite();
+    EXPECT_EQ(window.favourites->count(), 1);
+    window.DeleteFavourite();
+    EXPECT_FALSE(window.delFavButton->isEnabled());
+    window.SetHexadecimal(false);
+    // A code the font lacks is refused with its message and inserts nothing.
+    const std::string before = SaveRtf(*doc);
+    window.codeEdit->setText(QStringLiteral("abc"));
+    window.InsertClick();
+    EXPECT_EQ(messages.shown.back().text, "The specified number is invalid.");
+    EXPECT_EQ(SaveRtf(*doc), before);
+    window.hide();
+    // A clip named after a font keeps within its folder.
+    EXPECT_EQ(SymbolClipName("Sym/bol", 169), "Sym_bol (#00169).rtf");
+    EXPECT_EQ(SymbolClipName("../..", 65), "_____ (#00065).rtf");
+    EXPECT_EQ(fs::path(SymbolClipName("..", 65)).parent_path(), fs::path());
+}
+
+TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
+{
+    OpenCorpus("list_simple.rtf");
+    RunCommand(cmPanelsLists);
+    TListPanel* panel = ListPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Refresh();
+    const std::vector<TAutoList*> used = ListsInUse(*doc);
+    ASSERT_GE(used.size(), 2u);
+    EXPECT_EQ(panel->lists->count(), int(used.size()));
+    // The caret stays in the first list; the panel's second list is the one removed.
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->ChooseList(used[1]);
+    const std::string before = SaveRtf(*doc);
+    ASSERT_TRUE(IsCommandEnabled(cmRemoveHighlightedListFormat));
+    RunCommand(cmRemoveHighlightedListFormat);
+    EXPECT_EQ(ListsInUse(*doc).size(), used.size() - 1);
+    EXPECT_EQ(doc->ParAt(0)->Format.List(), used[0]->Handle());
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    // Select list in document takes every paragraph of the highlighted list.
+    panel->ChooseList(used[0]);
+    RunCommand(cmSelectListInDocument);
+    ASSERT_TRUE(doc->Selection);
+    EXPECT_EQ(doc->Selection->Count(), int32_t(ListParagraphs(*doc, *used[0], lsAll).size()));
+}
+
+TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
+{
+    OpenCorpus("heading.rtf");
+    RunCommand(cmPanelsStyles);
+    TStylePanel* panel = StylePanel();
+    ASSERT_NE(panel, nullptr);
+    doc->Caret = { 0, 0, 0, 0 };
+    panel->Refresh();
+    EXPECT_EQ(panel->ChosenStyle(), doc->ParAt(0)->StyleIndex());
+    const int rebuilds = panel->RebuildCount();
+    // An idle refresh over an unchanged sheet rebuilds nothing.
+    panel->Refresh();
+    panel->Refresh();
+    EXPECT_EQ(panel->RebuildCount(), rebuilds);
+    const int32_t heading = doc->ParAt(0)->StyleIndex();
+    panel->ChooseStyle(doc->ParAt(3)->StyleIndex());
+    // The highlighted style stays when the caret moves.
+    doc->Caret = { 1, 0, 0, 0 };
+    panel->Refresh();
+    EXPECT_EQ(panel->ChosenStyle(), doc->ParAt(3)->StyleIndex());
+    doc->Caret = { 0, 0, 0, 0 };
+    const std::string before = SaveRtf(*doc);
+    ASSERT_TRUE(IsCommandEnabled(cmApplyStyleToDocumentSelection));
+    RunCommand(cmApplyStyleToDocumentSelection);
+    EXPECT_EQ(doc->ParAt(0)->StyleIndex(), doc->ParAt(3)->StyleIndex());
+    EXPECT_NE(doc->ParAt(0)->StyleIndex(), heading);
+    RunCommand(cmUndo);
+    EXPECT_EQ(SaveRtf(*doc), before);
+    EXPECT_GT(panel->SelectStyleParagraphs(false), 0);
+}
+
+} // namespace
+} // namespace vel::test
