@@ -523,10 +523,7 @@ void RegisterFormatDialogHandlers(TCommandManager& commands, IFormatDialogs& dia
         cmProportionalFontScaling, [manager, shown](int) { ScaleFontCommand(*manager, *shown); });
     for (const int id : { int(cmInsertDropCap), int(cmDropCapFormat) })
         commands.RegisterHandler(id, [manager, shown](int id) { DropCapCommand(*manager, *shown, id); });
-    commands.RegisterHandler(cmRemoveDropCap, [manager](int) {
-        if (TDoc* doc = manager->GetTargetDoc())
-            doc->ExecuteCommand(dcFormatDropCaps);
-    });
+    // Remove Drop Cap (15132) is the editing handlers' own.
 }
 
 } // namespace vel
