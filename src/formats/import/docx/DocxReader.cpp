@@ -16,6 +16,7 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "platform/AsciiCase.h"
+#include "platform/PageRelease.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 
@@ -371,6 +372,8 @@ bool TDocxReader::StreamMainPart()
     const TXML* renamedContainer = nullptr;
     bool rootRenamed = false;
     const int64_t total = int64_t(mainBytes_.size());
+    constexpr size_t kReleaseStep = 1 << 20;
+    size_t released = 0;
     auto onBlock = [&](TXML* root, TXML* container, TXML* block, size_t bytesRead) {
         if (!rootRenamed) {
             rootRenamed = true;
@@ -392,6 +395,12 @@ bool TDocxReader::StreamMainPart()
         if (!stopped_) {
             ShowProgress(int64_t(bytesRead), total);
             ReadBodyElement(block);
+        }
+        // The text already parsed is never looked at again: its pages go back as the document
+        // grows, so the part's text and the document it becomes do not both stand at full size.
+        if (bytesRead - released >= kReleaseStep) {
+            ReleaseReadPages(mainBytes_.data(), bytesRead);
+            released = bytesRead;
         }
         return false;
     };
