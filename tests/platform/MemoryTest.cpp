@@ -1,6 +1,10 @@
 #include "platform/Memory.h"
+#include "platform/PageRelease.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <vector>
 
 namespace vel {
 namespace {
@@ -44,6 +48,28 @@ TEST(Memory, InsertAndEraseKeepPositionOnItsByte)
     m.Erase(2, 100); // clamped
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.Data()), m.Size()), "bc");
     EXPECT_EQ(m.Position(), 2u);
+}
+
+TEST(PageRelease, ReleasesOnlyWholePagesOfTheReadPart)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<uint8_t> buffer(64 * page, 0xAB);
+    // The first whole page starts at or after the buffer's start; the read part ends mid-page.
+    const size_t read = 10 * page + page / 2;
+    ReleaseReadPages(buffer.data(), read);
+    const size_t firstWhole = (page - uintptr_t(buffer.data()) % page) % page;
+    const size_t lastWhole = (uintptr_t(buffer.data()) + read) / page * page - uintptr_t(buffer.data());
+    ASSERT_LT(firstWhole, lastWhole);
+    // Inside the released pages the bytes are gone; around them, and past the read part, they stay.
+    EXPECT_EQ(buffer[firstWhole], 0);
+    EXPECT_EQ(buffer[lastWhole - 1], 0);
+    if (firstWhole > 0)
+        EXPECT_EQ(buffer[firstWhole - 1], 0xAB);
+    EXPECT_EQ(buffer[lastWhole], 0xAB);
+    EXPECT_EQ(buffer[read], 0xAB);
+    EXPECT_EQ(buffer.back(), 0xAB);
+    ReleaseReadPages(nullptr, read); // nothing to release
+    ReleaseReadPages(buffer.data(), page / 2); // no whole page inside
 }
 
 } // namespace

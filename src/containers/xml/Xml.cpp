@@ -200,6 +200,7 @@ void FreeXMLNodePool()
     pool.free.clear();
     pool.free.shrink_to_fit();
     pool.free.reserve(32);
+    pool.all.shrink_to_fit();
 }
 
 size_t XMLNodePoolFreeCount()
@@ -229,6 +230,17 @@ bool XMLPoolsOpen()
 int XMLAttrCount()
 {
     return int(Pools().nameOffsets.size());
+}
+
+void TruncateXMLAttrs(int count)
+{
+    TXmlAttrPools& p = Pools();
+    if (count < 0 || size_t(count) >= p.nameOffsets.size())
+        return;
+    p.nameBytes.resize(p.nameOffsets[size_t(count)]);
+    p.nameOffsets.resize(size_t(count));
+    p.valueUnits.resize(p.valueOffsets[size_t(count)]);
+    p.valueOffsets.resize(size_t(count));
 }
 
 std::string_view XMLAttrName(int index)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,6 +112,9 @@ void OpenXMLPools();
 void CloseXMLPools();
 bool XMLPoolsOpen();
 int XMLAttrCount();
+// Drops the attributes from index `count` on, when the nodes that held them are gone (a streamed
+// block freed after its reader was done with it).
+void TruncateXMLAttrs(int count);
 // Out-of-range indexes give empty strings. The views stay valid until the next attribute is added.
 std::string_view XMLAttrName(int index);
 std::u16string_view XMLAttrValue(int index);
@@ -145,6 +149,17 @@ TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep = nullptr);
 // declaration or instruction). Readers check it against their budgets before parsing.
 size_t CountXmlStartTags(std::span<const uint8_t> bytes);
 TXML* ParseXML(const char* zeroTerminated);
+
+// Reads an XML document as it streams: every element two levels below the root (a block of the
+// root's container, as a paragraph of a body) is handed to `onBlock` with its container and the
+// number of input bytes read so far as soon as its end tag is read. A block the handler keeps
+// (returns true) joins its container; any other is freed at once with the attributes it added, so
+// that the memory of the tree stays that of one block however long the document. The reader options
+// in force at the call hold for the whole document, whatever the handler parses meanwhile. Returns
+// the root (with the kept blocks) like ParseXML.
+using TXmlBlockHandler = std::function<bool(TXML* root, TXML* container, TXML* block, size_t bytesRead)>;
+TXML* ParseXMLBlocks(
+    std::span<const uint8_t> bytes, const TXmlBlockHandler& onBlock, bool* skippedDeep = nullptr);
 
 // Frees a tree when it goes out of scope.
 struct TXmlTreeDeleter {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -83,9 +84,14 @@ void TrimSpaces(std::u16string& text)
 
 class TXmlParser {
 public:
-    TXmlParser(const uint8_t* begin, const uint8_t* end)
+    TXmlParser(const uint8_t* begin, const uint8_t* end, const TXmlBlockHandler* onBlock = nullptr)
         : p_(begin)
         , end_(end)
+        , start_(begin)
+        , onBlock_(onBlock)
+        , trimText_(XMLTrimText)
+        , odtWhitespace_(XMLOdtWhitespace)
+        , mixedContent_(XMLMixedContent)
     {
     }
 
@@ -337,7 +343,7 @@ private:
                 ++p_;
             if (attrName.empty())
                 continue;
-            if (!XMLOdtWhitespace && attrName == "xml:space")
+            if (!odtWhitespace_ && attrName == "xml:space")
                 node->space = scratch_ == u"default" ? 0 : 1;
             AddXMLAttr(node, attrName, scratch_);
         }
@@ -347,10 +353,9 @@ private:
     {
         scratch_.clear();
         DecodeText('<', scratch_);
-        const bool trim
-            = XMLOdtWhitespace ? !IsNoTrimOdtElement(node->name) : (XMLTrimText && node->space == 0);
+        const bool trim = odtWhitespace_ ? !IsNoTrimOdtElement(node->name) : (trimText_ && node->space == 0);
         TXML* receiver = node;
-        if (XMLMixedContent) {
+        if (mixedContent_) {
             if (trim)
                 TrimSpaces(scratch_);
             if (scratch_.empty())
@@ -392,6 +397,8 @@ private:
             return nullptr;
         }
         TXML* node = NewXMLNode();
+        if (depth == 0)
+            root_ = node;
         node->name.assign(tagName);
         node->space = parent ? parent->space : 0;
         emptyElement_ = false;
@@ -407,8 +414,11 @@ private:
                     SkipPastByte('>');
                     return node;
                 }
-                if (TXML* child = ReadElement(node, depth + 1))
+                if (onBlock_ && depth == 1) {
+                    ReadBlock(node);
+                } else if (TXML* child = ReadElement(node, depth + 1)) {
                     node->AppendChild(child);
+                }
             } else {
                 ReadCharacterData(node);
             }
@@ -416,12 +426,48 @@ private:
         return node;
     }
 
+    // One element below a container while streaming: read, handed over, then kept or freed.
+    void ReadBlock(TXML* container)
+    {
+        const int attrMark = XMLAttrCount();
+        TXML* block = ReadElement(container, 2);
+        if (!block)
+            return;
+        if ((*onBlock_)(root_, container, block, size_t(p_ - start_))) {
+            container->AppendChild(block);
+            return;
+        }
+        // The pools shrink back only when every attribute past the mark was the block's: the
+        // handler may have parsed other documents meanwhile, whose attributes stay.
+        int64_t owned = 0;
+        walk_.assign(1, block);
+        while (!walk_.empty()) {
+            const TXML* at = walk_.back();
+            walk_.pop_back();
+            if (at->firstAttr >= attrMark)
+                owned += at->lastAttr - at->firstAttr + 1;
+            for (const TXML* child : at->Children())
+                walk_.push_back(child);
+        }
+        const bool truncate = owned == int64_t(XMLAttrCount()) - attrMark;
+        FreeXMLTree(block);
+        if (truncate)
+            TruncateXMLAttrs(attrMark);
+    }
+
 public:
     bool SkippedDeep() const { return skippedDeep_; }
 
 private:
+    TXML* root_ = nullptr; // the document's root, for the block handler
+    std::vector<const TXML*> walk_;
     const uint8_t* p_;
     const uint8_t* end_;
+    const uint8_t* start_;
+    const TXmlBlockHandler* onBlock_;
+    bool trimText_;
+    bool odtWhitespace_;
+    bool mixedContent_;
     std::u16string scratch_;
     bool emptyElement_ = false;
     bool skippedDeep_ = false;
@@ -450,6 +496,23 @@ TXML* ParseXML(std::span<const uint8_t> bytes, bool* skippedDeep)
     if (const void* nul = std::memchr(begin, 0, bytes.size()))
         end = static_cast<const uint8_t*>(nul);
     TXmlParser parser(begin, end);
+    TXML* root = parser.ReadDocument();
+    if (skippedDeep)
+        *skippedDeep = parser.SkippedDeep();
+    return root;
+}
+
+TXML* ParseXMLBlocks(std::span<const uint8_t> bytes, const TXmlBlockHandler& onBlock, bool* skippedDeep)
+{
+    if (skippedDeep)
+        *skippedDeep = false;
+    if (bytes.empty())
+        return nullptr;
+    const uint8_t* begin = bytes.data();
+    const uint8_t* end = begin + bytes.size();
+    if (const void* nul = std::memchr(begin, 0, bytes.size()))
+        end = static_cast<const uint8_t*>(nul);
+    TXmlParser parser(begin, end, &onBlock);
     TXML* root = parser.ReadDocument();
     if (skippedDeep)
         *skippedDeep = parser.SkippedDeep();

@@ -242,8 +242,13 @@ const TZipEntry* TUnpackedZip::Find(std::string_view key) const
 bool TUnpackedZip::ReadEntry(const TZipEntry& entry, std::vector<uint8_t>& out)
 {
     out.clear();
-    // Grow with the data rather than trusting the announced size up front.
-    out.reserve(std::min<size_t>(entry.size, 16u << 20));
+    // The announced size is taken up front only as far as the packed data can really give it
+    // (deflate packs at most about 1,032 to 1): an honest entry is inflated into one block of its
+    // size, without the copies and the doubled block of growing, while a false size claims no more
+    // than its data could fill.
+    constexpr uint64_t kMaxDeflateRatio = 1032;
+    const uint64_t attainable = uint64_t(entry.compressedSize) * kMaxDeflateRatio + 4096;
+    out.reserve(size_t(std::min<uint64_t>({ uint64_t(entry.size), attainable, uint64_t(kZipMaxEntrySize) })));
     return InflateEntry(
         entry,
         [&out](const uint8_t* data, size_t count) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace vel {
 namespace {
 
@@ -172,6 +175,52 @@ TEST_F(XmlTest, InputWithoutElementGivesNull)
     TXmlTree root = Parse("<a><b x=\"1");
     ASSERT_TRUE(root);
     EXPECT_EQ(Attr(root->FindChild("b"), "x"), u"1");
+}
+
+TEST_F(XmlTest, StreamedBlocksAreHandedOverOneAtATimeAndFreed)
+{
+    std::string xml = "<doc r=\"1\"><head h=\"x\"><meta/></head><body>";
+    for (int i = 0; i < 1000; ++i)
+        xml += "<p n=\"" + std::to_string(i) + "\"><r b=\"1\"><t> word </t></r></p>";
+    xml += "<keep k=\"last\"/></body></doc>";
+    XMLTrimText = true;
+    int blocks = 0;
+    int bodyBlocks = 0;
+    size_t lastOffset = 0;
+    size_t busiestPool = 0;
+    std::u16string texts;
+    TXmlBlockHandler onBlock = [&](TXML* root, TXML* container, TXML* block, size_t bytesRead) {
+        ++blocks;
+        EXPECT_EQ(root->name, "doc");
+        EXPECT_GT(bytesRead, lastOffset);
+        lastOffset = bytesRead;
+        busiestPool = std::max(busiestPool, size_t(XMLAttrCount()));
+        // A handler may parse another document meanwhile; the options stay the stream's own.
+        if (blocks == 1) {
+            XMLTrimText = false;
+            TXmlTree other = Parse("<x a=\"b\"> y </x>");
+            EXPECT_EQ(other->text, u" y ");
+        }
+        if (container->name != "body")
+            return false;
+        ++bodyBlocks;
+        if (block->name == "p")
+            texts += block->FindChild("r")->FindChild("t")->text;
+        return block->name == "keep";
+    };
+    const TXmlTree root(
+        ParseXMLBlocks({ reinterpret_cast<const uint8_t*>(xml.data()), xml.size() }, onBlock));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(blocks, 1002);
+    EXPECT_EQ(bodyBlocks, 1001);
+    EXPECT_EQ(texts.size(), 4000u); // every "word", trimmed as the stream asked
+    // Only the kept block stays in the tree; the blocks' attributes did not pile up in the pools.
+    EXPECT_EQ(root->FindChild("head")->Count(), 0);
+    ASSERT_EQ(root->FindChild("body")->Count(), 1);
+    EXPECT_EQ(Attr(root->FindChild("body")->Item(0), "k"), u"last");
+    EXPECT_EQ(Attr(root.get(), "r"), u"1");
+    EXPECT_LT(busiestPool, 10u);
+    EXPECT_GT(XMLNodePoolFreeCount(), 0u);
 }
 
 } // namespace

@@ -60,21 +60,6 @@ TPar* TDocxReader::StartParagraph()
     return LoadStartParagraph(state_);
 }
 
-void TDocxReader::ReadBlock(const TXML* parent, bool progress)
-{
-    const auto& children = parent->Children();
-    for (size_t i = 0; i < children.size() && !stopped_; ++i) {
-        const TXML* child = children[i];
-        if (progress) {
-            ShowProgress(int(i), int(children.size()));
-            // The body's own section properties belong to the last section; they are read at the end.
-            if (child->name == "w:sectPr")
-                continue;
-        }
-        ReadBodyElement(child);
-    }
-}
-
 void TDocxReader::ReadChildren(const TXML* parent)
 {
     for (const TXML* child : parent->Children()) {

@@ -16,6 +16,7 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/ReaderRoutines.h"
 #include "platform/AsciiCase.h"
+#include "platform/PageRelease.h"
 #include "services/MessageBox.h"
 #include "services/Progress.h"
 
@@ -104,29 +105,37 @@ std::string Renamed(
     return name;
 }
 
-// Gives every element and attribute of a namespace the reader knows its usual prefix.
+// Gives one element and its attributes the usual prefixes of the namespaces the reader knows.
+void RenameNode(TXML* at, const std::vector<std::pair<std::string, std::string>>& renames)
+{
+    if (renames.empty())
+        return;
+    at->name = Renamed(at->name, renames, true);
+    if (!at->HasAttrs())
+        return;
+    std::vector<std::pair<std::string, std::u16string>> attrs;
+    bool changed = false;
+    for (int i = at->firstAttr; i <= at->lastAttr; ++i) {
+        std::string name(XMLAttrName(i));
+        std::string renamed = Renamed(name, renames, false);
+        changed |= renamed != name;
+        attrs.emplace_back(std::move(renamed), std::u16string(XMLAttrValue(i)));
+    }
+    if (changed) {
+        at->firstAttr = at->lastAttr = -1;
+        for (const auto& [name, value] : attrs)
+            AddXMLAttr(at, name, value);
+    }
+}
+
+// Gives every element and attribute of a tree the usual prefixes of the namespaces the reader knows.
 void CanonicalizePrefixes(TXML* node, const std::vector<std::pair<std::string, std::string>>& renames)
 {
     std::vector<TXML*> pending { node };
     while (!pending.empty()) {
         TXML* at = pending.back();
         pending.pop_back();
-        at->name = Renamed(at->name, renames, true);
-        if (at->HasAttrs()) {
-            std::vector<std::pair<std::string, std::u16string>> attrs;
-            bool changed = false;
-            for (int i = at->firstAttr; i <= at->lastAttr; ++i) {
-                std::string name(XMLAttrName(i));
-                std::string renamed = Renamed(name, renames, false);
-                changed |= renamed != name;
-                attrs.emplace_back(std::move(renamed), std::u16string(XMLAttrValue(i)));
-            }
-            if (changed) {
-                at->firstAttr = at->lastAttr = -1;
-                for (const auto& [name, value] : attrs)
-                    AddXMLAttr(at, name, value);
-            }
-        }
+        RenameNode(at, renames);
         for (TXML* child : at->Children())
             pending.push_back(child);
     }
@@ -321,11 +330,94 @@ TDocxPart TDocxReader::LoadRelatedPart(std::u16string_view id, bool trim, const 
     return LoadPartByName(*name, trim);
 }
 
-void TDocxReader::ShowProgress(int index, int count)
+void TDocxReader::ShowProgress(int64_t index, int64_t count)
 {
     if (!state_.FromFile || count <= 0 || LoadEnvironment().QuietWorkCounter != 0 || state_.Flags.Preview)
         return;
     Progress().Step(state_.In.SourceSize() * index / count);
+}
+
+bool TDocxReader::PrepareMainPart(const std::string& name)
+{
+    const TZipEntry* entry = FindEntry(name);
+    if (!entry || entry->size == 0)
+        return false;
+    if (!ReadEntryBytes(*entry, kMaxDocxPartBytes, mainBytes_))
+        return false;
+    const size_t elements = CountXmlStartTags(mainBytes_);
+    if (elements > kMaxDocxElements - elements_ || elements > DocxElementAllowance(entry->compressedSize)) {
+        leftOut_ = true;
+        mainBytes_ = {};
+        return false;
+    }
+    // A root without a single element inside holds no document.
+    if (elements < 2) {
+        mainBytes_ = {};
+        return false;
+    }
+    elements_ += elements;
+    main_ = { XmlPlaceholder(), XmlPlaceholder(), name, FolderOf(name) };
+    main_.Rels = ParseRelationships(name);
+    // A relationship that names the main part again finds it here instead of parsing it twice.
+    parts_.emplace(name, main_);
+    return true;
+}
+
+bool TDocxReader::StreamMainPart()
+{
+    // The main part is read as it is parsed: each block of the body (a paragraph, a table) is read
+    // into the document and freed before the next is parsed, so a long document never stands as one
+    // tree of nodes beside the document it becomes.
+    std::vector<std::pair<std::string, std::string>> renames;
+    const TXML* renamedContainer = nullptr;
+    bool rootRenamed = false;
+    const int64_t total = int64_t(mainBytes_.size());
+    constexpr size_t kReleaseStep = 1 << 20;
+    size_t released = 0;
+    auto onBlock = [&](TXML* root, TXML* container, TXML* block, size_t bytesRead) {
+        if (!rootRenamed) {
+            rootRenamed = true;
+            renames = PrefixesToRename(root);
+            RenameNode(root, renames);
+        }
+        if (container != renamedContainer) {
+            renamedContainer = container;
+            RenameNode(container, renames);
+        }
+        if (!renames.empty())
+            CanonicalizePrefixes(block, renames);
+        // Only the bodies are read; the body's own section properties belong to the last section and
+        // are read at the end, so they stay.
+        if (container->name != "w:body")
+            return false;
+        if (block->name == "w:sectPr")
+            return true;
+        if (!stopped_) {
+            ShowProgress(int64_t(bytesRead), total);
+            ReadBodyElement(block);
+        }
+        // The text already parsed is never looked at again: its pages go back as the document
+        // grows, so the part's text and the document it becomes do not both stand at full size.
+        if (bytesRead - released >= kReleaseStep) {
+            ReleaseReadPages(mainBytes_.data(), bytesRead);
+            released = bytesRead;
+        }
+        return false;
+    };
+    XMLTrimText = true;
+    bool skippedDeep = false;
+    TXML* root = ParseXMLBlocks(mainBytes_, onBlock, &skippedDeep);
+    XMLTrimText = false;
+    mainBytes_ = {};
+    nestedTooDeeply_ = nestedTooDeeply_ || skippedDeep;
+    if (!root)
+        return false;
+    documents_.push_back(root);
+    root->fileName = main_.Name;
+    main_.Root = root;
+    if (!rootRenamed)
+        RenameNode(root, PrefixesToRename(root));
+    return root->Count() > 0;
 }
 
 bool TDocxReader::Run()
@@ -333,14 +425,17 @@ bool TDocxReader::Run()
     contentTypes_ = ParsePart(std::string(kContentTypesName), false);
     if (contentTypes_->Count() == 0)
         return false;
+    bool mainFound = false;
     for (std::string_view type : kDocxMainContentTypes) {
-        main_ = LoadPartByContentType(type, true);
-        if (main_.Exists())
+        const std::string name = OverrideOf(type);
+        if (!name.empty() && PrepareMainPart(name)) {
+            mainFound = true;
             break;
+        }
     }
-    if (!main_.Exists())
-        main_ = LoadPartByName("word/document.xml", true);
-    if (main_.Root->Count() == 0) {
+    if (!mainFound)
+        mainFound = PrepareMainPart("word/document.xml");
+    if (!mainFound) {
         mainTooLarge_ = leftOut_;
         return false;
     }
@@ -366,12 +461,12 @@ bool TDocxReader::Run()
     currentPart_ = &main_;
     // Some writers split the document into several bodies; they are read one after another, as
     // one body, and the last one's section properties close it.
+    if (!StreamMainPart())
+        return false;
     const TXML* body = main_.Root->FindChild("w:body");
     for (const TXML* part : main_.Root->Children())
-        if (part->name == "w:body" && !stopped_) {
-            ReadBlock(part, true);
+        if (part->name == "w:body")
             body = part;
-        }
     if (TSection* last = doc_.Sections.empty() ? nullptr : doc_.Sections.back().get())
         ReadSectionProperties(body->FindChild("w:sectPr"), *last);
     ClosePendingNoteMark();
@@ -399,6 +494,11 @@ bool ReadDocx(TDocLoadState& state, bool& errorReported)
         return false;
     BuildOoxmlNameIndexes();
     TXmlPoolsScope pools;
+    // The reader's trees go back to the node pool when it ends; the pool then gives their memory
+    // back, so nothing of the package outlives the load.
+    struct TNodePoolRelease {
+        ~TNodePoolRelease() { FreeXMLNodePool(); }
+    } release;
     TDocxReader reader(state);
     bool ok = false;
     try {

@@ -151,7 +151,12 @@ private:
     TXML* ParsePart(const std::string& name, bool trim);
     TXML* ParseRelationships(const std::string& partName);
     std::string OverrideOf(std::string_view contentType) const;
-    void ShowProgress(int index, int count);
+    void ShowProgress(int64_t index, int64_t count);
+    // Finds the main part's bytes within the limits and reads its relationships; false when the
+    // part is missing, empty, holds no element inside its root or breaks a limit.
+    bool PrepareMainPart(const std::string& name);
+    // Reads the main part's bodies block by block as the part is parsed; false when it has none.
+    bool StreamMainPart();
 
     // --- Settings and properties (DocxSettings.cpp)
     void ReadNoteSeparators();
@@ -184,7 +189,6 @@ public:
     const TParFormat* ListLevelFormat(const TParFormat& format) const;
 
     // --- The body walker (DocxBody.cpp)
-    void ReadBlock(const TXML* parent, bool progress);
     void ReadChildren(const TXML* parent);
     void ReadBodyElement(const TXML* node);
     void ReadParagraph(const TXML* p);
@@ -269,6 +273,7 @@ public:
 
     // Parsed parts (owned) and the parts read by name.
     std::vector<TXML*> documents_;
+    std::vector<uint8_t> mainBytes_; // the main part's text, until it is read
     std::map<std::string, TDocxPart> parts_;
     TXML* contentTypes_;
     TDocxPart main_;

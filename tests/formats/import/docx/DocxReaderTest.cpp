@@ -4,6 +4,7 @@
 #include "../ImportTestSupport.h"
 #include "DocxTestSupport.h"
 
+#include "containers/xml/Xml.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
 #include "document/model/ParContent.h"
@@ -285,6 +286,37 @@ TEST_F(DocxTest, SectionsBreakWhereTheirPropertiesStand)
     EXPECT_EQ(last.PageSetup.PageFlag, 1);
     EXPECT_EQ(last.PageSetup.TopMargin, 1000);
     EXPECT_EQ(last.PageSetup.LeftMargin, 900);
+}
+
+TEST_F(DocxTest, LongBodyInAnotherPrefixIsReadBlockByBlock)
+{
+    // Some XML libraries write the vocabulary under a prefix of their own; the body is read as it
+    // is parsed, and the tree of the package is given back once the document is read.
+    const std::string ns = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    std::string document = "<?xml version=\"1.0\"?><ns0:document xmlns:ns0=\"" + ns + "\"><ns0:body>";
+    constexpr int kParagraphs = 3000;
+    for (int i = 0; i < kParagraphs; ++i)
+        document += "<ns0:p><ns0:r><ns0:t>p" + std::to_string(i) + "</ns0:t></ns0:r></ns0:p>";
+    document
+        += "<ns0:sectPr><ns0:pgSz ns0:w=\"15840\" ns0:h=\"12240\"/></ns0:sectPr></ns0:body></ns0:document>";
+    const std::string types
+        = "<?xml version=\"1.0\"?><Types "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const auto file = temp / "prefixed.docx";
+    ASSERT_TRUE(
+        test::WriteZip(file, { { "[Content_Types].xml", types }, { "word/document.xml", document } }));
+    auto loaded = test::LoadFile(file);
+    ASSERT_TRUE(loaded.ok);
+    const auto story = DescribeStory(*loaded.doc, stMain);
+    ASSERT_EQ(story.size(), size_t(kParagraphs));
+    EXPECT_EQ(story.front(), "p0<2>");
+    EXPECT_EQ(story.back(), "p2999<2>");
+    ASSERT_FALSE(loaded.doc->Sections.empty());
+    EXPECT_EQ(loaded.doc->Sections.back()->PageSetup.PageWidth, 15840);
+    EXPECT_EQ(loaded.doc->Sections.back()->PageSetup.PageHeight, 12240);
+    EXPECT_EQ(XMLNodePoolFreeCount(), 0u);
 }
 
 TEST_F(DocxTest, StylesGiveFormatsAndToggles)
