@@ -243,6 +243,8 @@ void TProgram::SaveSettingsAtExit()
         return;
     }
     Trace("save settings");
+    if (ShellManagers().dispatcher && CmdLine().mode != TStartMode::PrintAndQuit)
+        ShellManagers().dispatcher->RememberOpenDocuments();
     // The user's key bindings, complex keys and symbol keys live in the hot-key manager while the
     // program runs.
     if (const THotKeyManager* hotKeys = GetHotKeyManager())
