@@ -81,7 +81,8 @@ void TDocDispatcher::RememberOpenDocuments()
             entries += kReadOnlySuffix;
         if (&doc == active_)
             active = doc.FileName;
-        if (doc.Form) {
+        // A maximised or minimised window has no place of its own worth keeping.
+        if (doc.Form && doc.Form->WindowState() == TDocWindowState::Normal) {
             const TRect rect = doc.Form->NormalRect();
             if (rect.Width() > 0 && rect.Height() > 0)
                 placements.push_back(PlacementEntry(stored, rect));

@@ -9,21 +9,25 @@
 #include "core/Velcore.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/dispatcher/LinkTargets.h"
+#include "core/mainwin/MainTimers.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/pageview/PageView.h"
 #include "document/model/ParContent.h"
+#include "formats/filecommands/DocFileState.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "support/EngineFixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -666,6 +670,7 @@ TEST_F(DocDispatcherTimersTest, TheOpenDocumentsComeBackAtTheNextStartInTheirPla
     DispatcherState() &= uint16_t(~dsOpenReadOnly);
     dispatcher->NewDefaultDoc(); // untitled: nothing to reopen
     const TRect placed = TRect::FromBox(40, 30, 500, 400);
+    dispatcher->OpenDocs()[0]->Form->SetWindowState(TDocWindowState::Normal);
     dispatcher->OpenDocs()[0]->Form->SetNormalRect(placed);
     dispatcher->ActivateDoc(*dispatcher->OpenDocs()[0]);
 
@@ -838,6 +843,50 @@ TEST_F(DocDispatcherTimersTest, AProjectOpensItsMembersAndWritesThemBackByteForB
     dispatcher->DropProject(true);
     EXPECT_EQ(dispatcher->OpenDocCount(), 0);
     EXPECT_EQ(host.caption, "Velmoria Word Processor");
+}
+
+// The main window's timer as a whole, run on the test's clock.
+class TRecordingTimerHost final : public IMainTimerHost {
+public:
+    bool MainWindowEnabled() const override { return enabled; }
+    void SaveSettings() override { ++saves; }
+    bool enabled = true;
+    int saves = 0;
+};
+
+TEST_F(DocDispatcherTimersTest, TheFrequentTimerWritesNothingWhileABoxWaitsThenCopiesAndSavesTheSettings)
+{
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    loadSave.flags |= kLsfMakeBackups;
+    loadSave.backupFolder = temp / "Backups";
+    loadSave.autoSave = 1;
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    TDoc& doc = *dispatcher->GetActiveDoc();
+    Type(doc, u"worth keeping");
+    TRecordingTimerHost host;
+    TMainTimers timers(host);
+    // The timers wait for the start-up to end; here it has.
+    const bool startingUp = std::exchange(ProcessState().startingUp, false);
+
+    // A message box waits: no copy and no settings; the pages are still laid out.
+    host.enabled = false;
+    clock.now += 10 * 60000;
+    timers.Frequent(*dispatcher, clock.now);
+    EXPECT_TRUE(FilesIn(loadSave.backupFolder).empty());
+    EXPECT_FALSE(DocFileState(doc).HasRecoveryCopy);
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_GT(PageCount(doc), 0);
+
+    // Once it is gone: the backup copy, the Safe Copy, then the settings, in one tick.
+    host.enabled = true;
+    timers.Frequent(*dispatcher, clock.now);
+    EXPECT_FALSE(FilesIn(loadSave.backupFolder).empty());
+    EXPECT_TRUE(DocFileState(doc).HasRecoveryCopy);
+    EXPECT_EQ(host.saves, 1);
+    // The next tick within the interval writes nothing more.
+    timers.Frequent(*dispatcher, clock.now + 100);
+    EXPECT_EQ(host.saves, 1);
+    ProcessState().startingUp = startingUp;
 }
 
 } // namespace
