@@ -218,6 +218,16 @@ fs::path TQtDocCommandWindow::ChooseZipFile(const fs::path& proposed)
     return form_.ChooseFile(TFileDialogKind::SaveAsZip, proposed);
 }
 
+fs::path TQtDocCommandWindow::ChooseProjectFile(bool save, const fs::path& proposed)
+{
+    fs::path chosen = form_.ChooseFile(
+        save ? TFileDialogKind::SaveDocProject : TFileDialogKind::OpenDocProject, proposed);
+    // A name typed without its extension gets it, so the file is known as a project when opened.
+    if (save && !chosen.empty() && chosen.extension().empty())
+        chosen += ".vdpr";
+    return chosen;
+}
+
 bool TQtDocCommandWindow::MoveToTrash(const fs::path& file)
 {
     return QFile::moveToTrash(ToQString(file));

@@ -17,6 +17,7 @@ public:
     std::vector<fs::path> ChooseDocumentsToOpen(bool& readOnly) override;
     fs::path ChooseTemplate(const fs::path& folder) override;
     fs::path ChooseZipFile(const fs::path& proposed) override;
+    fs::path ChooseProjectFile(bool save, const fs::path& proposed) override;
     bool MoveToTrash(const fs::path& file) override;
     void ShowInFolder(const fs::path& file) override;
     void OpenFolder(const fs::path& folder) override;

@@ -21,6 +21,7 @@
 #include "document/paint/view/ViewPainter.h"
 #include "editing/input/ScrollHint.h"
 #include "editing/selection/SelectionQueries.h"
+#include "platform/Clock.h"
 #include "platform/graphics/ServiceBitmap.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -37,6 +38,7 @@
 #include <QToolTip>
 
 #include <optional>
+#include <utility>
 
 namespace vel {
 
@@ -206,6 +208,18 @@ QVariant TDocView::inputMethodQuery(Qt::InputMethodQuery query) const
     return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
 }
 
+void TDocView::TraceFirstPaint()
+{
+    // How soon a document shows after the start: the benchmark of opening reads this line (the tick
+    // is the monotonic clock's, the same a caller of the program can read before it starts it).
+    static bool traced = false;
+    if (std::exchange(traced, true))
+        return;
+    Trace("first document paint at tick " + std::to_string(GetTickMs()) + " ms, "
+        + std::to_string(MsSinceProcessStart()) + " ms after the process start, "
+        + std::to_string(PageCount(*form_.Doc())) + " pages laid out");
+}
+
 void TDocView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -241,6 +255,7 @@ void TDocView::paintEvent(QPaintEvent* event)
     for (const QRect& r : event->region())
         painter.drawImage(r.topLeft(), image, r);
     bitmap.EndDirectAccess();
+    TraceFirstPaint();
     if (caretVisible_ != caretWas)
         blinkOn_ = true;
     if (const QRect outline = ShapeDragOutline(form_); !outline.isEmpty()) {

@@ -47,6 +47,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Writes the moment of the first paint of a document into the program's trace, once per run.
+    void TraceFirstPaint();
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

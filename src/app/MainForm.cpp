@@ -8,6 +8,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
 #include "core/mainwin/BarContext.h"
+#include "core/mainwin/MainTimers.h"
 #include "core/mainwin/ShellFlags.h"
 #include "document/doc/Doc.h"
 #include "document/services/ProofingServices.h"
@@ -52,10 +53,11 @@ constexpr int kMinMainWidth = 370;
 constexpr int kMinMainHeight = 370;
 // The service bitmap grows by this much beyond a window that outgrew it.
 constexpr int kServiceBitmapMargin = 32;
-// The period of the timer that writes Safe Copies when they are due.
+// The periods of the main window's frequent and slow timers.
 constexpr int kFileTimerMs = 100;
 // Background spelling runs a slice this often; each slice stops after 10 ms.
 constexpr int kSpellingTimerMs = 30;
+constexpr int kSlowTimerMs = 10000;
 
 // View Flags bit 8: the document bar hides while a single document is open.
 constexpr int32_t kViewHideDocBarForOne = 1 << 8;
@@ -125,6 +127,23 @@ std::unique_ptr<TStatusProgress> gStatusProgress;
 
 } // namespace
 
+// The main window as its timers see it.
+class TMainForm2::TTimerHost final : public IMainTimerHost {
+public:
+    explicit TTimerHost(TMainForm2& form)
+        : form_(form)
+    {
+    }
+    bool MainWindowEnabled() const override
+    {
+        return !QApplication::activeModalWidget() && form_.isEnabled();
+    }
+    void SaveSettings() override { AutoSaveSettings(); }
+
+private:
+    TMainForm2& form_;
+};
+
 TMainForm2* GetMainForm()
 {
     return gMainForm;
@@ -171,10 +190,19 @@ TMainForm2::TMainForm2()
     SetProgress(gStatusProgress.get());
     gMainForm = this;
 
+    timerHost_ = std::make_unique<TTimerHost>(*this);
+    timers_ = std::make_unique<TMainTimers>(*timerHost_);
     fileTimer_ = new QTimer(this);
     fileTimer_->setInterval(kFileTimerMs);
     connect(fileTimer_, &QTimer::timeout, this, &TMainForm2::OnFileTimer);
     fileTimer_->start();
+    slowTimer_ = new QTimer(this);
+    slowTimer_->setInterval(kSlowTimerMs);
+    connect(slowTimer_, &QTimer::timeout, this, [this] {
+        if (!exceptionBusy_)
+            timers_->Slow();
+    });
+    slowTimer_->start();
 
     ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
     SetSpellingMenuAtCaret([](TDoc& doc) { ShowSpellingPopupAtCaret(doc); });
@@ -205,23 +233,10 @@ void TMainForm2::OnSpellingTimer()
 
 void TMainForm2::OnFileTimer()
 {
-    const TProcessState& state = ProcessState();
-    if (state.startingUp || state.terminate || exceptionBusy_)
-        return;
     TDocDispatcher* dispatcher = GetDocDispatcher();
-    if (!dispatcher || dispatcher->InExceptionHandler())
+    if (exceptionBusy_ || !dispatcher)
         return;
-    // Nothing is written while a dialog or a message box waits for the user: the command that
-    // opened it may be half done.
-    if (QApplication::activeModalWidget())
-        return;
-    dispatcher->SafeCopyTimer(Clock().TickMs());
-    if (dispatcher->TakeSettingsSaveRequest())
-        settingsSavePending_ = true;
-    if (settingsSavePending_) {
-        settingsSavePending_ = false;
-        AutoSaveSettings();
-    }
+    timers_->Frequent(*dispatcher, Clock().TickMs());
 }
 
 TMainForm2::~TMainForm2()
@@ -594,6 +609,7 @@ void TMainForm2::UpdateCommandBars()
     TDocDispatcher* dispatcher = GetDocDispatcher();
     TBarContext context;
     context.classicToolbars = view.toolbars[1] == 1;
+    context.projectOpen = dispatcher && dispatcher->Project();
     const int docCount = dispatcher ? dispatcher->OpenDocCount() : 0;
     context.docBarEmbedded = view.docBar[0] == 1 && view.docBar[1] == 0
         && (!(view.flags & kViewHideDocBarForOne) || docCount > 1);
@@ -842,7 +858,9 @@ bool TMainForm2::FormCloseQuery()
     for (auto it = docs.rbegin(); it != docs.rend(); ++it)
         if (dispatcher->IsDocOpen(**it) && !dispatcher->QueryCloseDoc(**it))
             return false;
-    return true;
+    // The open project keeps the list of what is open now; a project that cannot be written keeps
+    // the program open.
+    return dispatcher->SaveProject();
 }
 
 void TMainForm2::closeEvent(QCloseEvent* event)

@@ -9,12 +9,14 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/docwindow/DocFormLayout.h"
+#include "core/mainwin/MainTimers.h"
 #include "core/statusbar/StatusCells.h"
 #include "services/CommandIds.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -82,6 +84,7 @@ public:
     void RestoreMainWindow() override;
     void ActiveDocChanged(TDoc* doc) override;
     bool SendMail(const std::vector<fs::path>& attachments) override;
+    void SetMainCaption(const std::string& caption) override { SetCaption(caption); }
 
     // --- The menus of the command manager ---
     // Takes the menu bar; every menu fills its list placeholders (recent files, favourites,
@@ -152,6 +155,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class TTimerHost;
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnClipboardChanged();
     void OnFileTimer();
@@ -182,10 +186,12 @@ private:
     int lockDepth_ = 0;
     bool refuseClose_ = false;
     bool exceptionBusy_ = false;
-    // The frequent timer of the file work: Safe Copies and the settings saved with them.
+    // The frequent (100 ms) and slow (10 s) timers; the work they do and its order is the core's.
     QTimer* fileTimer_ = nullptr;
     QTimer* spellingTimer_ = nullptr;
-    bool settingsSavePending_ = false;
+    QTimer* slowTimer_ = nullptr;
+    std::unique_ptr<IMainTimerHost> timerHost_;
+    std::unique_ptr<TMainTimers> timers_;
     bool wasMaximizedBeforeError_ = false;
 };
 

@@ -182,6 +182,10 @@ void TProgram::StartUp()
     managers.dispatcher->OpenStartupDocuments(line);
     // The first-run greeting ends the start-up phase: timers and idle work may run from now on.
     state.startingUp = false;
+    // The user's pause is counted from here, not from before the start: the background work that
+    // waits for a pause (page layout, copies) leaves the first paint of the documents alone.
+    if (TCommandManager* commands = GetCommandManager())
+        commands->StampActivity();
     Trace("start-up phase ended");
     mainWindow_->StartUpFinished();
     if (!mainWindow_->IsMinimized()) {
@@ -243,6 +247,8 @@ void TProgram::SaveSettingsAtExit()
         return;
     }
     Trace("save settings");
+    if (ShellManagers().dispatcher && CmdLine().mode != TStartMode::PrintAndQuit)
+        ShellManagers().dispatcher->RememberOpenDocuments();
     // The user's key bindings, complex keys and symbol keys live in the hot-key manager while the
     // program runs.
     if (const THotKeyManager* hotKeys = GetHotKeyManager())

@@ -78,6 +78,7 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     case THostFact::DocWindowState:
     case THostFact::SideBySide:
     case THostFact::SideBySideVertical:
+    case THostFact::DocProjectOpen:
         return WindowFact(fact, arg);
     case THostFact::SplitHorizontal:
         return doc && DocSplitState(*doc).SplitOn && !DocSplitState(*doc).SideBySide ? 1 : 0;
@@ -141,6 +142,8 @@ int TShellCommandHost::WindowFact(THostFact fact, int arg)
         return (DispatcherState() & dsSideBySide) ? 1 : 0;
     case THostFact::SideBySideVertical:
         return (DispatcherState() & dsSideBySide) && !dispatcher->compareStacked ? 1 : 0;
+    case THostFact::DocProjectOpen:
+        return dispatcher->Project() ? 1 : 0;
     default:
         return 0;
     }

@@ -62,6 +62,8 @@ public:
     // Opens a file another start handed over; `print` prints and closes it afterwards.
     virtual void OpenHandedOverFile(const fs::path& path, bool print) = 0;
     virtual bool ActivateOpenDocument(const fs::path& path) = 0;
+    // Writes the open documents into the settings for the next start (when reloading is on).
+    virtual void RememberOpenDocuments() { }
     // Closes every document (the user is asked about unsaved changes); false when the user refused.
     virtual bool CloseAllDocuments() = 0;
     // The documents' share of the idle time (background layout, repaint requests); true while more

@@ -9,6 +9,10 @@ namespace vel {
 // Milliseconds since an arbitrary start, from CLOCK_MONOTONIC; 64 bits, so it does not wrap.
 uint64_t GetTickMs();
 
+// Milliseconds since this process was started (from the kernel's record of the start, so the time the
+// loader took counts too); -1 when unknown. For the program's trace of how fast it shows up.
+int64_t MsSinceProcessStart();
+
 // Where the core asks for the time. The program uses TSystemClock; tests hand in a fake.
 class IClock {
 public:

@@ -63,9 +63,9 @@ TEST_F(CommandManagerTest, EveryRunStampsTheActivityEvenWhenRefused)
 {
     FakeClock clock;
     SetClock(&clock);
-    clock.now = 0x80001234; // bit 31 is cleared in the stamp
+    clock.now = 0x180001234; // past 32 bits: the stamp keeps the whole tick, so no difference wraps
     RunCommand(cmConvertTextBetweenKeyboardLayouts); // refused: no handler
-    EXPECT_EQ(commands->LastActivityTick(), 0x1234u);
+    EXPECT_EQ(commands->LastActivityTick(), 0x180001234u);
     clock.now += 500;
     EXPECT_TRUE(commands->IdleFor(500));
     EXPECT_FALSE(commands->IdleFor(501));
@@ -77,7 +77,7 @@ TEST_F(CommandManagerTest, AHandlerThatRaisesLeavesTheStampAndReachesTheCaller)
     FakeClock clock;
     SetClock(&clock);
     RunCommand(cmConvertTextBetweenKeyboardLayouts);
-    const uint32_t before = commands->LastActivityTick();
+    const uint64_t before = commands->LastActivityTick();
     clock.now += 10;
     commands->RegisterHandler(
         cmConvertTextBetweenKeyboardLayouts, [](int) { throw std::runtime_error("failed"); });

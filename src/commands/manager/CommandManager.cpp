@@ -112,13 +112,13 @@ void TCommandManager::SetHost(ICommandHost* host)
 
 void TCommandManager::StampActivity()
 {
-    lastActivity_ = uint32_t(Clock().TickMs()) & 0x7FFFFFFFu;
+    lastActivity_ = Clock().TickMs();
 }
 
 bool TCommandManager::IdleFor(uint32_t ms) const
 {
-    const uint32_t now = uint32_t(Clock().TickMs()) & 0x7FFFFFFFu;
-    return ((now - lastActivity_) & 0x7FFFFFFFu) >= ms;
+    const uint64_t now = Clock().TickMs();
+    return now >= lastActivity_ && now - lastActivity_ >= ms;
 }
 
 ICommandTarget* TCommandManager::GetTarget() const

@@ -142,8 +142,8 @@ public:
     void LeaveHeaderFooterEditing();
 
     // --- Activity ---
-    // The tick of the last command or handled key (milliseconds, bit 31 clear).
-    uint32_t LastActivityTick() const { return lastActivity_; }
+    // The clock's tick of the last command or handled key (milliseconds; 64 bits, so sums never wrap).
+    uint64_t LastActivityTick() const { return lastActivity_; }
     void StampActivity();
     // True when no command ran and no key was handled for at least ms milliseconds.
     bool IdleFor(uint32_t ms) const;
@@ -206,7 +206,7 @@ private:
     std::vector<bool> overrideFlags_;
     TDoc* targetOverride_ = nullptr;
     bool hasOverride_ = false;
-    uint32_t lastActivity_ = 0;
+    uint64_t lastActivity_ = 0;
     bool contextMenu_ = false;
 
     // Reason slots: level 0 is never written by a question; the outermost question writes level 1.

@@ -11,6 +11,7 @@
 #include "services/events/ProgramEvents.h"
 #include "services/files/BackupCopies.h"
 #include "services/files/TempFiles.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/FileLists.h"
 
@@ -255,6 +256,51 @@ std::vector<TDoc*> DeletableDocuments(TDocDispatcher& dispatcher, const std::vec
     return deletable;
 }
 
+// Document projects: 1311 New, 1312 Open, 1313 Save, 1314 Save As, 1315 Close, 1316 Close but leave
+// the documents open.
+constexpr const char* kSaveProjectQuestion
+    = "Would you like to save the active document project \"%s\" before closing?";
+constexpr std::string_view kNewProjectName = "New project.vdpr";
+
+bool SaveProjectAndDocuments(TDocDispatcher& dispatcher)
+{
+    return SaveAllDocuments(dispatcher) && dispatcher.SaveProject();
+}
+
+bool CloseProject(TDocDispatcher& dispatcher, bool closeDocs)
+{
+    const TDocProject* project = dispatcher.Project();
+    if (!project)
+        return true;
+    const int answer = ShowMessageBox(
+        FormatText(kSaveProjectQuestion, project->Name()), TMessageKind::Confirm, mbYesNoCancel);
+    if (answer == mrCancel || (answer == mrYes && !SaveProjectAndDocuments(dispatcher)))
+        return false;
+    dispatcher.DropProject(closeDocs);
+    return true;
+}
+
+void NewProject(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    const fs::path chosen = window.ChooseProjectFile(true, GetAppFolder(afUserData) / kNewProjectName);
+    if (chosen.empty() || !CloseProject(dispatcher, true) || dispatcher.Project())
+        return;
+    dispatcher.SetProjectPath(chosen);
+}
+
+void SaveProjectAs(TDocDispatcher& dispatcher, IDocCommandWindow& window)
+{
+    const TDocProject* project = dispatcher.Project();
+    if (!project)
+        return;
+    const fs::path chosen = window.ChooseProjectFile(true, project->Path());
+    if (chosen.empty())
+        return;
+    if (TDocDispatcher::NormalisedPath(chosen) != project->Path())
+        dispatcher.SetProjectPath(chosen);
+    SaveProjectAndDocuments(dispatcher);
+}
+
 fs::path ProposedZipName(const std::vector<TDoc*>& docs)
 {
     if (docs.size() == 1)
@@ -312,6 +358,19 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
         commands.RegisterHandler(obsoleteId, [list](int) { CleanList(FileLists().*list, false); });
         commands.RegisterHandler(allId, [list](int) { CleanList(FileLists().*list, true); });
     }
+    commands.RegisterHandler(cmNewDocumentProject, on([w](TDocDispatcher& d, int) { NewProject(d, *w); }));
+    commands.RegisterHandler(cmOpenDocumentProject, on([w](TDocDispatcher& d, int) {
+        if (const fs::path chosen = w->ChooseProjectFile(false, {}); !chosen.empty())
+            d.OpenFile(chosen);
+    }));
+    commands.RegisterHandler(
+        cmSaveDocumentProject, on([](TDocDispatcher& d, int) { SaveProjectAndDocuments(d); }));
+    commands.RegisterHandler(
+        cmSaveDocumentProjectAs, on([w](TDocDispatcher& d, int) { SaveProjectAs(d, *w); }));
+    commands.RegisterHandler(
+        cmCloseDocumentProject, on([](TDocDispatcher& d, int) { CloseProject(d, true); }));
+    commands.RegisterHandler(
+        cmCloseDocumentProjectKeepDocuments, on([](TDocDispatcher& d, int) { CloseProject(d, false); }));
     commands.RegisterHandler(cmExit, [w](int) { w->CloseProgram(); });
 }
 

@@ -26,6 +26,9 @@ public:
     virtual fs::path ChooseTemplate(const fs::path& folder) = 0;
     // The Save As Zip dialog, proposing `proposed`; empty when cancelled.
     virtual fs::path ChooseZipFile(const fs::path& proposed) = 0;
+    // The Open Project dialog (save false) or the Save Project dialog proposing `proposed`; empty
+    // when cancelled.
+    virtual fs::path ChooseProjectFile(bool save, const fs::path& proposed) = 0;
     // Moves a file to the desktop's trash; false when it stayed where it was.
     virtual bool MoveToTrash(const fs::path& file) = 0;
     // Shows the file selected in the desktop's file manager (its folder when the file is missing).

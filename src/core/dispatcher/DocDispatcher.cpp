@@ -46,10 +46,15 @@ constexpr int32_t kGfNewDocAtStartup = 1 << 24;
 // opened.
 constexpr int32_t kLsfReplaceInitialDoc = 1 << 7;
 
-// How long one idle pass may lay out pages in the background, milliseconds.
-constexpr int64_t kBackgroundLayoutSliceMs = 50;
-// Pages laid out per step of the background layout.
-constexpr int32_t kBackgroundLayoutStep = 4;
+// The background layout waits for the user to pause this long, then lays out pages a few at a time
+// for at most one slice per timer tick, up to a page limit (further pages are laid out when the user
+// goes there).
+constexpr uint64_t kBackgroundLayoutIdleMs = 300;
+constexpr uint64_t kBackgroundLayoutSliceMs = 50;
+constexpr int32_t kBackgroundLayoutStep = 5;
+constexpr int32_t kBackgroundLayoutPageLimit = 1000;
+// The page numbers and counts of headers and footers follow the edits after this pause.
+constexpr uint64_t kPageNumbersIdleMs = 5000;
 
 constexpr const char* kDocLimitText = "No more than %d documents can be opened at a time.";
 constexpr const char* kRevertText
@@ -216,11 +221,8 @@ bool TDocDispatcher::OpenFile(const fs::path& path)
         return false;
     if (IsPictureFile(path))
         return OpenPictureAsDocument(path);
-    if (IsDocProjectFile(path)) {
-        Trace("document project not opened (projects are not built yet): " + PathText(path));
-        ShowInfoBoxFmt("Document projects cannot be opened yet: \"%s\".", PathText(path));
-        return false;
-    }
+    if (IsDocProjectFile(path))
+        return OpenProject(path);
     const uint32_t flags = (DispatcherState() & dsReopeningLastRun) ? (odNormal | odNoRecent) : odNormal;
     return OpenDoc(path, 7, flags);
 }
@@ -295,6 +297,8 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
         doc->FileName = path;
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;
+    // Read-only opening asked for by a list entry ("!r" of the previous run's list or a project).
+    info.readOnlyRequested = (DispatcherState() & dsOpenReadOnly) != 0;
     DispatcherState() |= dsAddingDocument;
     if (!(flags & (odRestored | odNoRecent | odClipBank)))
         AddToRecentLists(path);
@@ -1129,36 +1133,61 @@ void TDocDispatcher::HandleException(const std::string& message)
 
 bool TDocDispatcher::IdleWork()
 {
-    bool more = false;
     for (const auto& doc : docs_)
         ServeRepaintRequest(*doc);
-    // Background layout: the active document's pages are laid out to the end in short slices, so
-    // that the page count in the status bar becomes exact without holding up input.
-    if (TDoc* doc = active_;
-        doc && !doc->Flag(TModeFlag::PaginationComplete) && !doc->Flag(TModeFlag::Building)) {
-        const int64_t start = int64_t(Clock().TickMs());
-        const int32_t before = PageCount(*doc);
-        while (!doc->Flag(TModeFlag::PaginationComplete)
-            && int64_t(Clock().TickMs()) - start < kBackgroundLayoutSliceMs) {
-            const int32_t count = PageCount(*doc);
-            Paginate(*doc, count, count + kBackgroundLayoutStep);
-            if (PageCount(*doc) == count && !doc->Flag(TModeFlag::PaginationComplete))
-                break;
-        }
-        if (PageCount(*doc) != before || doc->Flag(TModeFlag::PaginationComplete)) {
-            if (doc->Form)
-                doc->Form->Relayout();
-            host_.RequestUpdateBars();
-        }
-        more = !doc->Flag(TModeFlag::PaginationComplete);
+    return false;
+}
+
+bool TDocDispatcher::BackgroundLayoutStep(TDoc& doc)
+{
+    if (IsDocFormDragging(doc.Form.get()) || doc.Flag(TModeFlag::Building))
+        return false;
+    const TCommandManager* commands = GetCommandManager();
+    const auto idleFor = [commands](uint64_t ms) { return !commands || commands->IdleFor(uint32_t(ms)); };
+    if (doc.Flag(TModeFlag::PaginationComplete)) {
         // Once the pages are all there, the counts that headers and footers show follow the edits
-        // (a long document waits until the user pauses; the next idle pass after that does it).
-        const TCommandManager* commands = GetCommandManager();
-        const bool userIdle = commands && commands->IdleFor(uint32_t(kLongDocumentIdleMs));
-        if (!more && RefreshPageFields(*doc, false, userIdle) && doc->Form)
-            doc->Form->Relayout();
+        // (a long document waits until the user has left it alone for a while).
+        if (idleFor(kPageNumbersIdleMs) && RefreshPageFields(doc, false, idleFor(kLongDocumentIdleMs))
+            && doc.Form)
+            doc.Form->Relayout();
+        return false;
     }
-    return more;
+    // The rest of a very long document is laid out when the user goes there, not in the background.
+    if (PageCount(doc) >= kBackgroundLayoutPageLimit || !idleFor(kBackgroundLayoutIdleMs))
+        return false;
+    const int32_t step
+        = doc.ViewMode == TViewMode::PrintLayout && !doc.Shapes.empty() ? 1 : kBackgroundLayoutStep;
+    const uint64_t start = Clock().TickMs();
+    const int32_t before = PageCount(doc);
+    while (!doc.Flag(TModeFlag::PaginationComplete) && Clock().TickMs() - start < kBackgroundLayoutSliceMs
+        && PageCount(doc) < kBackgroundLayoutPageLimit) {
+        const int32_t count = PageCount(doc);
+        // The last page is inclusive: pages count to count + step - 1.
+        Paginate(doc, count, std::min(count + step, kBackgroundLayoutPageLimit) - 1);
+        if (PageCount(doc) == count && !doc.Flag(TModeFlag::PaginationComplete))
+            break;
+    }
+    const int32_t after = PageCount(doc);
+    if (after == before && !doc.Flag(TModeFlag::PaginationComplete))
+        return false;
+    // The new pages were arranged after the old ones (the scroll bars follow); the view is painted
+    // again only when one of them shows in it.
+    if (doc.Form && NewPagesVisible(doc, before, after))
+        doc.Form->Invalidate();
+    host_.RequestUpdateBars();
+    return true;
+}
+
+bool TDocDispatcher::NewPagesVisible(TDoc& doc, int32_t first, int32_t end) const
+{
+    const int32_t top = doc.ScrollPos[1];
+    const int32_t bottom = top + doc.Form->ClientHeight();
+    for (int32_t i = first; i < end; ++i)
+        if (const TPage* page = PageAt(doc, i);
+            page && page->PixelRect.top < bottom && page->PixelRect.bottom > top)
+            return true;
+    // A page count that stopped short may leave empty room at the end of the view.
+    return doc.Flag(TModeFlag::PaginationComplete);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1196,6 +1225,8 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
             OpenFile(NormalisedPath(DecodeStoredPath(entry)));
             DispatcherState() &= uint16_t(~dsOpenReadOnly);
         }
+        for (const auto& doc : docs_)
+            RestorePlacement(*doc);
         const fs::path toActivate = NormalisedPath(GetConfigMan().LoadSave().reloadDocToActivate);
         if (TDoc* doc = FindOpenDoc(toActivate, false))
             ActivateDoc(*doc);

@@ -10,6 +10,7 @@
 
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocHost.h"
+#include "core/dispatcher/DocProject.h"
 #include "document/doc/Doc.h"
 #include "document/services/ShellServices.h"
 
@@ -65,6 +66,7 @@ inline constexpr std::string_view kClipBankTemplate = "Doziza Vode.rtf";
 // What the dispatcher knows of an open document beyond the document itself.
 struct TOpenDocInfo {
     bool restored = false; // opened from a Safe Copy
+    bool readOnlyRequested = false; // opened read-only because a list entry asked for it ("!r")
     bool copy = false; // a copy of another document
     // Minimize All minimised the window, which had this state before; Undo Minimize All restores it
     // unless the user has restored the window already.
@@ -73,6 +75,10 @@ struct TOpenDocInfo {
     // The window's placement when Full Screen was entered, given back when it is left.
     TDocWindowState stateBeforeFullScreen = TDocWindowState::Normal;
     TRect rectBeforeFullScreen {};
+    // The automatic backup copy: when the last was made (the clock's tick; 0: none yet) and whether
+    // a failure to write one was told already (it is told once and retried after the interval).
+    uint64_t lastBackupTick = 0;
+    bool backupFailureTold = false;
 };
 
 // Saves a document to its own file, asking for a name when it has none; the file commands give the
@@ -200,8 +206,12 @@ public:
     void HandleException(const std::string& message);
     bool InExceptionHandler() const { return inExceptionHandler_; }
 
-    // --- Idle work: background layout and repaint requests; true while more waits ---
+    // --- Idle work: repaint requests ---
     bool IdleWork();
+    // The main window's frequent timer lays out the document's pages in the background: after a
+    // short pause of the user, a few pages at a time for one short slice, up to a page limit; once
+    // all pages are there, the page fields follow the edits. True when pages were added.
+    bool BackgroundLayoutStep(TDoc& doc);
 
     // --- Safe Copies (SafeCopies.cpp) ---
     // The main window's frequent timer: once the user pauses (5 s without input, or a minute after
@@ -209,11 +219,39 @@ public:
     // the last pass, every open document writes its Safe Copy, last opened first, and the settings
     // are due to be saved. `now` is the clock's tick in milliseconds.
     void SafeCopyTimer(uint64_t now);
+    // The automatic backup copies of the same pause (LoadSave Flags bit 4): every modified document
+    // whose last copy is older than the backup interval and that changed since then is written to a
+    // temporary file that becomes its backup copy. False when a write failed and the pass stopped.
+    bool BackupPass(uint64_t now);
+    // A Safe Copy pass is writing (the timer must not start another from a message box inside it).
+    bool SafeCopyPassRunning() const { return safeCopyPassRunning_; }
     // A Safe Copy pass asked for the settings to be saved; cleared by the reading.
     bool TakeSettingsSaveRequest();
     // Asks whether to restore the Safe Copies found at start-up: Yes opens each as a restored
     // document, No deletes them.
     void RestoreSafeCopies();
+
+    // --- The previous run's documents (ReloadList.cpp) ---
+    // The open documents go into the settings for the next start: the reload list (stored paths,
+    // "!r" for those opened read-only on request), the one that was active and the windows' places.
+    void RememberOpenDocuments() override;
+    // Gives a document's window the place it had when the previous run ended.
+    void RestorePlacement(TDoc& doc);
+
+    // --- Document projects (Projects.cpp) ---
+    TDocProject* Project() const { return project_.get(); }
+    // Opens a project (OpenFile does this for a ".vdpr" file): the open documents close (each asked
+    // about first) and the project's members open. False when nothing happened.
+    bool OpenProject(const fs::path& path);
+    // Writes the open documents as the project's members into `path`, or into the project's own
+    // file when empty; true when written or unchanged (or when no project is open).
+    bool SaveProject(const fs::path& path = {});
+    // The project takes this file (a new project when none is open): New and Save As.
+    void SetProjectPath(const fs::path& path);
+    // Frees the open project; with closeDocs every document is closed too.
+    void DropProject(bool closeDocs);
+    // The main window's caption: the program's title, followed by the open project's name.
+    std::string MainCaption() const;
 
     // --- IDocDispatcher ---
     std::vector<fs::path> FindSafeCopies() override;
@@ -270,6 +308,8 @@ private:
     bool EmergencySave(TDoc& doc);
     bool FileSave(TDoc& doc);
     int IndexOf(const TDoc& doc) const;
+    // Whether a page of [first, end) shows in the document's window.
+    bool NewPagesVisible(TDoc& doc, int32_t first, int32_t end) const;
 
     IDocHost& host_;
     IRecentFiles& recent_;
@@ -291,6 +331,8 @@ private:
     uint64_t lastSafeCopyTick_ = 0; // the start of the current autosave interval
     uint64_t backupIdleStart_ = 0; // when the timer first found the user busy, 0 when not
     bool safeCopyPassRunning_ = false;
+    bool backupPassRunning_ = false;
+    std::unique_ptr<TDocProject> project_;
     bool settingsSaveRequested_ = false;
 };
 

@@ -38,6 +38,8 @@ public:
     // Hands files to the user's mail program as attachments of a new message; false when the mail
     // program could not be started.
     virtual bool SendMail(const std::vector<fs::path>& attachments) = 0;
+    // The main window's caption (it names the open document project).
+    virtual void SetMainCaption(const std::string& caption) = 0;
 };
 
 // The recent-file lists of the program (recent documents, recently closed documents, recent

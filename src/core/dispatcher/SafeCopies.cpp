@@ -3,11 +3,17 @@
 // kill, a power cut).
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/ModeFlags.h"
+
+#include "core/dispatcher/DocFormats.h"
+#include "editing/EditState.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommands.h"
 #include "platform/Clock.h"
 #include "services/MessageBox.h"
 #include "services/events/ProgramEvents.h"
+#include "services/files/BackupCopies.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
@@ -29,6 +35,9 @@ constexpr int kSafeCopiesQuestion = 4; // optional message 4
 constexpr const char* kSafeCopiesFoundText = "Velmoria has found Safe Copies (%d). Restore documents?";
 constexpr int kSafeCopiesFoundEvent = 2070;
 constexpr int kSafeCopiesRestoredEvent = 2075;
+constexpr const char* kBackupFailedText
+    = "The automatic backup copy of \"%s\" could not be written. Velmoria will try again after the backup "
+      "interval.";
 
 } // namespace
 
@@ -98,6 +107,8 @@ void TDocDispatcher::SafeCopyTimer(uint64_t now)
             backupIdleStart_ = now;
         return;
     }
+    if ((GetConfigMan().LoadSave().flags & kLsfMakeBackups) && !backupPassRunning_)
+        BackupPass(now);
     const int32_t minutes = GetConfigMan().LoadSave().autoSave;
     if (minutes >= 1 && !safeCopyPassRunning_
         && now - lastSafeCopyTick_ >= uint64_t(minutes) * kMsPerMinute) {
@@ -118,6 +129,51 @@ void TDocDispatcher::SafeCopyTimer(uint64_t now)
         Trace("Safe Copy pass: " + std::to_string(docs.size()) + " documents");
     }
     backupIdleStart_ = 0;
+}
+
+bool TDocDispatcher::BackupPass(uint64_t now)
+{
+    backupPassRunning_ = true;
+    const uint64_t intervalMs = uint64_t(TBackupSettings::Current().IntervalMinutes()) * kMsPerMinute;
+    std::vector<TDoc*> docs;
+    for (const auto& doc : docs_)
+        docs.push_back(doc.get());
+    bool ok = true;
+    for (auto it = docs.rbegin(); it != docs.rend() && ok; ++it) {
+        TDoc& doc = **it;
+        const int index = IndexOf(doc);
+        if (index < 0)
+            continue;
+        TOpenDocInfo& info = info_[size_t(index)];
+        if ((info.lastBackupTick != 0 && now - info.lastBackupTick <= intervalMs) || !doc.Modified
+            || SaveMarker(doc, TSaveMarker::Backup) == doc.UndoPos || doc.Flag(TModeFlag::ClipBankDocument)
+            || doc.Flag(TModeFlag::NoFileYet) || doc.FileName.empty())
+            continue;
+        // The file as it is on disk goes first (unless its last copy is recent), then what the
+        // user sees now, through a temporary file that becomes the newer copy.
+        std::error_code ec;
+        if (fs::is_regular_file(doc.FileName, ec) && IsFormatInSaveList(doc.FormatCode))
+            MakeBackupCopy(doc.FileName, doc.FileName, bkQuiet);
+        fs::path temp;
+        try {
+            temp = NewTempFileName(0);
+        } catch (const std::exception&) {
+        }
+        ok = !temp.empty() && SaveCopyToFile(doc, temp) == scSaved
+            && !MakeBackupCopy(temp, doc.FileName, bkNoIntervalTest | bkMoveSource | bkQuiet).Copy.empty();
+        if (!temp.empty())
+            fs::remove(temp, ec);
+        info.lastBackupTick = now;
+        if (ok) {
+            SetSaveMarker(doc, TSaveMarker::Backup);
+            info.backupFailureTold = false;
+            Trace("backup copy made: " + doc.FileName.string());
+        } else if (!std::exchange(info.backupFailureTold, true)) {
+            ShowErrorBox(FormatText(kBackupFailedText, doc.FileName.string()));
+        }
+    }
+    backupPassRunning_ = false;
+    return ok;
 }
 
 bool TDocDispatcher::TakeSettingsSaveRequest()

@@ -195,6 +195,10 @@ TBackupOutcome MakeBackupCopy(
     const fs::path destination = BackupDestination(folder, ownName, source);
     const bool move = (flags & bkMoveSource) != 0;
     while (!CopyOrMove(source, destination, move)) {
+        if (flags & bkQuiet) {
+            outcome.Ok = false;
+            return outcome;
+        }
         const std::string text = FormatText(UiText(kTextBackupFailed), destination.string());
         if (ShowMessageBox(text, TMessageKind::Error, mbCancelRetry) != mrRetry) {
             outcome.Ok = false;

@@ -19,6 +19,7 @@ enum TBackupFlag : unsigned {
     bkEvenWhenOff = 4, // act even when backups are switched off
     bkTidyOnly = 8, // make no copy, only tidy the folder (also when backups are off)
     bkOwnName = 16, // the source names its own copies (a file that is not a document)
+    bkQuiet = 32, // a failed copy is not asked about: the caller tells the user (a timer's pass)
 };
 
 // The backup settings as the file commands read them (section LoadSave).

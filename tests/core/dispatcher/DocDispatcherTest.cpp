@@ -4,17 +4,30 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/ModeFlags.h"
 
+#include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipReader.h"
 #include "core/Velcore.h"
 #include "core/dispatcher/DocFormats.h"
 #include "core/dispatcher/LinkTargets.h"
+#include "core/mainwin/MainTimers.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/pageview/PageView.h"
+#include "document/model/ParContent.h"
+#include "formats/filecommands/DocFileState.h"
+#include "platform/Clock.h"
+#include "platform/TextConv.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
+#include "services/startup/CommandLine.h"
+#include "services/startup/ProcessEnvironment.h"
 #include "support/EngineFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -37,6 +50,7 @@ public:
             mailed.push_back({ file.filename().string(), fs::exists(file) });
         return mailWorks;
     }
+    void SetMainCaption(const std::string& text) override { caption = text; }
 
     int barRequests = 0;
     int barUpdates = 0;
@@ -47,6 +61,7 @@ public:
     std::vector<std::pair<int, std::string>> messages;
     std::vector<std::pair<std::string, bool>> mailed; // name, existed when handed over
     bool mailWorks = true;
+    std::string caption;
 };
 
 class TRecordingRecent final : public IRecentFiles {
@@ -580,6 +595,299 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkToFileTest,
         TLinkCase { "AProgramIsAskedAbout", "run.sh", true, false, true },
         TLinkCase { "AnUnknownTypeIsAskedAbout", "notes.xyz", true, false, true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// The previous run's documents, the automatic backup copies and the background layout
+
+// A clock that moves on by a step each time it is read, as time passes while work runs.
+class TSteppingClock final : public IClock {
+public:
+    uint64_t TickMs() const override { return now += step; }
+    mutable uint64_t now = 100000;
+    uint64_t step = 0;
+};
+
+class DocDispatcherTimersTest : public DocDispatcherTest {
+protected:
+    void SetUp() override
+    {
+        DocDispatcherTest::SetUp();
+        SetClock(&clock);
+        savedLoadSave = GetConfigMan().LoadSave();
+    }
+    void TearDown() override
+    {
+        GetConfigMan().LoadSave() = savedLoadSave;
+        SetClock(nullptr);
+        DocDispatcherTest::TearDown();
+    }
+    // Text typed into the document's first paragraph (as the file commands' tests type it).
+    static void Type(TDoc& doc, const std::u16string& text)
+    {
+        TPar& par = *doc.Pars.front();
+        TMemory content;
+        AppendContentText(content, text);
+        content.Append(par.Content.Data(), par.Content.Size());
+        par.Content = std::move(content);
+        par.RecountChars();
+        par.ContentChanged();
+        doc.SetModified(true);
+    }
+    // A document of many short paragraphs, written as RTF and read through the load method.
+    fs::path LongRtf(int paragraphs)
+    {
+        const fs::path file = temp / "Long.rtf";
+        std::ofstream out(file);
+        out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24\n";
+        for (int i = 0; i < paragraphs; ++i)
+            out << "Paragraph " << i << " of the long document.\\par\n";
+        out << "}";
+        return file;
+    }
+    static std::vector<std::string> FilesIn(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file())
+                names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TSteppingClock clock;
+    TLoadSaveOptions savedLoadSave;
+};
+
+TEST_F(DocDispatcherTimersTest, TheOpenDocumentsComeBackAtTheNextStartInTheirPlacesAndReadOnlyStays)
+{
+    GetConfigMan().LoadSave().flags |= kLsfReloadDocs;
+    const fs::path first = Corpus("footnote.rtf", "First.rtf");
+    ASSERT_TRUE(dispatcher->OpenFile(first));
+    // Opened read-only on request, as a reload entry with "!r" opens it.
+    DispatcherState() |= dsOpenReadOnly;
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("table_simple.rtf", "Table.rtf")));
+    DispatcherState() &= uint16_t(~dsOpenReadOnly);
+    dispatcher->NewDefaultDoc(); // untitled: nothing to reopen
+    const TRect placed = TRect::FromBox(40, 30, 500, 400);
+    dispatcher->OpenDocs()[0]->Form->SetWindowState(TDocWindowState::Normal);
+    dispatcher->OpenDocs()[0]->Form->SetNormalRect(placed);
+    dispatcher->ActivateDoc(*dispatcher->OpenDocs()[0]);
+
+    dispatcher->RememberOpenDocuments();
+    const TLoadSaveOptions& remembered = GetConfigMan().LoadSave();
+    const fs::path table = TDocDispatcher::NormalisedPath(temp / "Table.rtf");
+    EXPECT_EQ(Utf16ToUtf8(remembered.docsToReload),
+        TDocDispatcher::NormalisedPath(first).string() + ";" + table.string() + "!r");
+    EXPECT_EQ(remembered.reloadDocToActivate, TDocDispatcher::NormalisedPath(first));
+    ASSERT_FALSE(remembered.docWndPlacement.empty());
+
+    // The next start opens them again: the second read-only, the first in its place and active.
+    dispatcher = std::make_unique<TDocDispatcher>(host, recent);
+    recent.documents.clear();
+    TCommandLine line;
+    line.mode = TStartMode::NoFiles;
+    dispatcher->OpenStartupDocuments(line);
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2);
+    TDoc& reopened = *dispatcher->OpenDocs()[0];
+    EXPECT_EQ(reopened.FileName, TDocDispatcher::NormalisedPath(first));
+    EXPECT_FALSE(reopened.IsReadOnly());
+    EXPECT_EQ(reopened.Form->NormalRect(), placed);
+    EXPECT_EQ(dispatcher->GetActiveDoc(), &reopened);
+    EXPECT_EQ(dispatcher->OpenDocs()[1]->FileName, table);
+    EXPECT_TRUE(dispatcher->OpenDocs()[1]->IsReadOnly());
+    EXPECT_TRUE(recent.documents.empty()) << "reopening adds nothing to the recent lists";
+}
+
+TEST_F(DocDispatcherTimersTest, AModifiedDocumentGetsOneBackupCopyPerIntervalAndOnlyWhenItChanged)
+{
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    loadSave.flags |= kLsfMakeBackups;
+    loadSave.backupFolder = temp / "Backups";
+    loadSave.backupMinDiff = 0; // one minute
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    TDoc& doc = *dispatcher->GetActiveDoc();
+
+    EXPECT_TRUE(dispatcher->BackupPass(200000));
+    EXPECT_TRUE(FilesIn(loadSave.backupFolder).empty()) << "an unmodified document gets no copy";
+
+    Type(doc, u"typed before the pause");
+    EXPECT_TRUE(dispatcher->BackupPass(300000));
+    const std::vector<std::string> copies = FilesIn(loadSave.backupFolder);
+    ASSERT_FALSE(copies.empty());
+    // The newest copy holds what the user typed, read back through the load method.
+    fs::path newest;
+    for (fs::recursive_directory_iterator it(loadSave.backupFolder), end; it != end; ++it)
+        if (it->is_regular_file() && (newest.empty() || it->last_write_time() > fs::last_write_time(newest)))
+            newest = it->path();
+    std::ifstream in(newest, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("typed before the pause"), std::string::npos);
+
+    // Within the interval, and afterwards without a change since the copy: no further copy.
+    EXPECT_TRUE(dispatcher->BackupPass(330000));
+    EXPECT_TRUE(dispatcher->BackupPass(400000));
+    EXPECT_EQ(FilesIn(loadSave.backupFolder), copies);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DocDispatcherTimersTest, AFailedBackupWriteIsToldOnceAndTriedAgainAfterTheInterval)
+{
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    loadSave.flags |= kLsfMakeBackups;
+    loadSave.backupMinDiff = 0;
+    // The backup folder's place is taken by a file: no copy can be written there.
+    loadSave.backupFolder = temp / "NotAFolder";
+    std::ofstream(loadSave.backupFolder) << "x";
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    Type(*dispatcher->GetActiveDoc(), u"changed");
+
+    EXPECT_FALSE(dispatcher->BackupPass(200000));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("Notes.rtf"), std::string::npos) << messages.shown[0].text;
+    EXPECT_TRUE(dispatcher->BackupPass(230000)) << "within the interval the document is not tried";
+    EXPECT_FALSE(dispatcher->BackupPass(270000)) << "after the interval it is tried again";
+    EXPECT_EQ(messages.shown.size(), 1u) << "and the failure is not told again";
+}
+
+TEST_F(DocDispatcherTimersTest, BackgroundLayoutWaitsForAPauseThenAddsPagesInSlicesWithoutRepaintingTheView)
+{
+    ASSERT_TRUE(dispatcher->OpenFile(LongRtf(4000)));
+    TDoc& doc = *dispatcher->GetActiveDoc();
+    auto* window = dynamic_cast<THeadlessDocWindow*>(doc.Form.get());
+    ASSERT_NE(window, nullptr);
+    const int32_t before = PageCount(doc);
+    ASSERT_FALSE(doc.Flag(TModeFlag::PaginationComplete)) << "a long document is laid out on demand";
+    TCommandManager* commands = GetCommandManager();
+    ASSERT_NE(commands, nullptr);
+
+    // The user has just typed: nothing yet.
+    commands->StampActivity();
+    clock.now += 100;
+    EXPECT_FALSE(dispatcher->BackgroundLayoutStep(doc));
+    EXPECT_EQ(PageCount(doc), before);
+
+    // After the pause, one slice: time passes 10 ms per reading of the clock, so the 50 ms slice
+    // ends after a few steps of at most five pages each. The first pages show in the window.
+    clock.now += 300;
+    clock.step = 10;
+    int invalidations = window->invalidations;
+    const int relayouts = window->relayouts;
+    EXPECT_TRUE(dispatcher->BackgroundLayoutStep(doc));
+    const int32_t first = PageCount(doc);
+    EXPECT_GT(first, before);
+    EXPECT_LE(first - before, 4 * 5);
+    EXPECT_GT(window->invalidations, invalidations) << "the pages in the window are painted";
+    // The next slice's pages lie below the window: the view is not painted again, only the scroll
+    // bars follow; and no slice relays the whole window out.
+    invalidations = window->invalidations;
+    const int scrollBarUpdates = window->scrollBarUpdates;
+    EXPECT_TRUE(dispatcher->BackgroundLayoutStep(doc));
+    EXPECT_GT(PageCount(doc), first);
+    EXPECT_LE(PageCount(doc) - first, 4 * 5);
+    EXPECT_EQ(window->invalidations, invalidations) << "pages below the window do not repaint it";
+    EXPECT_GT(window->scrollBarUpdates, scrollBarUpdates);
+    EXPECT_EQ(window->relayouts, relayouts);
+
+    // Slice after slice to the end; the pages arranged a slice at a time stand where a whole
+    // arrangement puts them.
+    for (int i = 0; i < 200 && !doc.Flag(TModeFlag::PaginationComplete); ++i)
+        dispatcher->BackgroundLayoutStep(doc);
+    ASSERT_TRUE(doc.Flag(TModeFlag::PaginationComplete));
+    std::vector<TRect> sliced;
+    for (int32_t i = 0; i < PageCount(doc); ++i)
+        sliced.push_back(PageAt(doc, i)->PixelRect);
+    ArrangePages(doc);
+    for (int32_t i = 0; i < PageCount(doc); ++i)
+        EXPECT_EQ(PageAt(doc, i)->PixelRect, sliced[size_t(i)]) << "page " << i;
+}
+
+TEST_F(DocDispatcherTimersTest, AProjectOpensItsMembersAndWritesThemBackByteForByte)
+{
+    const fs::path first = Corpus("footnote.rtf", "proj/First.rtf");
+    const fs::path second = Corpus("link.rtf", "proj/Second.rtf");
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("table_simple.rtf", "Other.rtf")));
+    const fs::path project = temp / "proj" / "Work.vdpr";
+    // Names without a folder lie beside the project; the second is the active one and read-only.
+    std::ofstream(project, std::ios::binary) << "First.rtf\n*Second.rtf!r";
+
+    ASSERT_TRUE(dispatcher->OpenFile(project));
+    ASSERT_EQ(dispatcher->OpenDocCount(), 2) << "the documents open before went";
+    EXPECT_EQ(dispatcher->OpenDocs()[0]->FileName, TDocDispatcher::NormalisedPath(first));
+    TDoc& active = *dispatcher->GetActiveDoc();
+    EXPECT_EQ(active.FileName, TDocDispatcher::NormalisedPath(second));
+    EXPECT_TRUE(active.IsReadOnly());
+    EXPECT_EQ(host.caption, "Velmoria Word Processor - [Project \"Work\"]");
+
+    // Saved again: full paths, CR LF, "*" and "!r" kept; saved once more unchanged: not rewritten.
+    ASSERT_TRUE(dispatcher->SaveProject());
+    std::ifstream in(project, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes,
+        TDocDispatcher::NormalisedPath(first).string() + "\r\n*"
+            + TDocDispatcher::NormalisedPath(second).string() + "!r");
+    const auto written = fs::last_write_time(project);
+    fs::last_write_time(project, written - std::chrono::hours(1));
+    ASSERT_TRUE(dispatcher->SaveProject());
+    EXPECT_EQ(fs::last_write_time(project), written - std::chrono::hours(1));
+
+    // Opening it again while it is open does nothing; a file with control bytes is no project.
+    EXPECT_FALSE(dispatcher->OpenFile(project));
+    const fs::path binary = temp / "Binary.vdpr";
+    std::ofstream(binary, std::ios::binary) << "First.rtf\t\r\n";
+    EXPECT_FALSE(dispatcher->OpenFile(binary));
+    EXPECT_EQ(dispatcher->OpenDocCount(), 2);
+    EXPECT_EQ(dispatcher->Project()->Path(), TDocDispatcher::NormalisedPath(project));
+    EXPECT_TRUE(messages.shown.empty());
+
+    dispatcher->DropProject(true);
+    EXPECT_EQ(dispatcher->OpenDocCount(), 0);
+    EXPECT_EQ(host.caption, "Velmoria Word Processor");
+}
+
+// The main window's timer as a whole, run on the test's clock.
+class TRecordingTimerHost final : public IMainTimerHost {
+public:
+    bool MainWindowEnabled() const override { return enabled; }
+    void SaveSettings() override { ++saves; }
+    bool enabled = true;
+    int saves = 0;
+};
+
+TEST_F(DocDispatcherTimersTest, TheFrequentTimerWritesNothingWhileABoxWaitsThenCopiesAndSavesTheSettings)
+{
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    loadSave.flags |= kLsfMakeBackups;
+    loadSave.backupFolder = temp / "Backups";
+    loadSave.autoSave = 1;
+    ASSERT_TRUE(dispatcher->OpenFile(Corpus("footnote.rtf", "Notes.rtf")));
+    TDoc& doc = *dispatcher->GetActiveDoc();
+    Type(doc, u"worth keeping");
+    TRecordingTimerHost host;
+    TMainTimers timers(host);
+    // The timers wait for the start-up to end; here it has.
+    const bool startingUp = std::exchange(ProcessState().startingUp, false);
+
+    // A message box waits: no copy and no settings; the pages are still laid out.
+    host.enabled = false;
+    clock.now += 10 * 60000;
+    timers.Frequent(*dispatcher, clock.now);
+    EXPECT_TRUE(FilesIn(loadSave.backupFolder).empty());
+    EXPECT_FALSE(DocFileState(doc).HasRecoveryCopy);
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_GT(PageCount(doc), 0);
+
+    // Once it is gone: the backup copy, the Safe Copy, then the settings, in one tick.
+    host.enabled = true;
+    timers.Frequent(*dispatcher, clock.now);
+    EXPECT_FALSE(FilesIn(loadSave.backupFolder).empty());
+    EXPECT_TRUE(DocFileState(doc).HasRecoveryCopy);
+    EXPECT_EQ(host.saves, 1);
+    // The next tick within the interval writes nothing more.
+    timers.Frequent(*dispatcher, clock.now + 100);
+    EXPECT_EQ(host.saves, 1);
+    ProcessState().startingUp = startingUp;
+}
 
 } // namespace
 } // namespace vel

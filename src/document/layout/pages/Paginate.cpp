@@ -907,7 +907,8 @@ void Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage)
     }
     if (doc.Flag(TModeFlag::PaginationComplete))
         DocLayout(doc).BuiltBeyondFirst = PageCount(doc) > firstPage;
-    ArrangePages(doc);
+    // The pages before firstPage were not touched: their rows in the view stay as they are.
+    ArrangePages(doc, firstPage);
 }
 
 void PaginateToEnd(TDoc& doc)

@@ -195,7 +195,7 @@ void GetDraftWidths(TDoc& doc, int32_t& contentWidth, int32_t& textWidth)
     textWidth = st.DraftTextWidth;
 }
 
-void ArrangePages(TDoc& doc)
+void ArrangePages(TDoc& doc, int32_t unchangedPages)
 {
     if (!doc.Form)
         return;
@@ -250,12 +250,40 @@ void ArrangePages(TDoc& doc)
     };
     const bool hidden = print && !o.ShowWhiteSpace && !doc.PrintPreview;
     const int32_t prevViewH = st.ViewHeight;
-    st.RowTops.clear();
-    st.SlotRects.assign(size_t(std::max(slots, 1)), TRect {});
-    st.LastSlot = -1;
+    const std::vector<int32_t> arrangedFor { clientW, clientH, maxW, maxH, gap, perRow, lead, viewW,
+        int32_t(doc.ViewMode), int32_t(doc.ZoomMode), doc.AppliedZoom, hidden ? 1 : 0, spaceAbove(),
+        o.CentrePages ? 1 : 0, o.CentreDraft ? 1 : 0, o.VerticalRulerWidth,
+        doc.ParCount() > 0 && doc.IsParInTable(0) ? 1 : 0 };
+    // The rows before the first changed page stay when nothing else changed; the last kept row is
+    // placed again, as a page after it may join it (and the old last page may have had its own
+    // height as the end of the document).
+    int32_t resumeRow = 0;
+    if (unchangedPages > 0 && arrangedFor == st.ArrangedFor && st.RowHeights.size() == st.RowTops.size()) {
+        const int32_t keptSlots = std::min(unchangedPages + lead, st.ArrangedSlots) - 1;
+        resumeRow = std::clamp(keptSlots / perRow, 0, int32_t(st.RowTops.size()));
+    }
+    st.ArrangedFor = arrangedFor;
+    const int32_t firstSlot = resumeRow * perRow;
 
     int32_t rowTop = spaceAbove();
     int32_t rowHeight = 0;
+    if (resumeRow > 0) {
+        rowTop = st.RowTops[size_t(resumeRow - 1)];
+        rowHeight = st.RowHeights[size_t(resumeRow - 1)];
+        st.RowTops.resize(size_t(resumeRow));
+        st.RowHeights.resize(size_t(resumeRow));
+        st.SlotRects.resize(size_t(std::max(slots, 1)));
+        std::fill(st.SlotRects.begin()
+                + std::min<ptrdiff_t>(std::max(0, firstSlot - lead), ptrdiff_t(st.SlotRects.size())),
+            st.SlotRects.end(), TRect {});
+        if (st.LastSlot >= firstSlot - lead)
+            st.LastSlot = -1;
+    } else {
+        st.RowTops.clear();
+        st.RowHeights.clear();
+        st.SlotRects.assign(size_t(std::max(slots, 1)), TRect {});
+        st.LastSlot = -1;
+    }
     int32_t x = 0;
     bool stop = false;
     auto startRow = [&](bool first) {
@@ -276,10 +304,12 @@ void ArrangePages(TDoc& doc)
             x = (doc.ViewMode == TViewMode::DraftWrap || o.CentreDraft) ? std::max(0, (viewW - rowWidth) / 2)
                                                                         : DraftSideMargin(doc);
         st.RowTops.push_back(rowTop);
+        st.RowHeights.push_back(0);
     };
 
     const int32_t total = slots == 0 ? 1 : slots;
-    for (int32_t slot = 0; slot < total && !stop; ++slot) {
+    int32_t slot = firstSlot;
+    for (; slot < total && !stop; ++slot) {
         if (slot % perRow == 0) {
             startRow(slot == 0);
             if (!complete && slot > 0 && prevViewH > 0 && rowTop > prevViewH)
@@ -307,8 +337,10 @@ void ArrangePages(TDoc& doc)
             st.LastSlot = index;
         }
         rowHeight = std::max(rowHeight, hPx);
+        st.RowHeights.back() = rowHeight;
         x += maxW + gap;
     }
+    st.ArrangedSlots = slot;
     if (pages == 0)
         rowHeight = std::max(rowHeight,
             TwipsToPixels(doc, doc.Sections.empty() ? 15840 : doc.Sections.front()->PageSetup.PageHeight));

@@ -37,6 +37,13 @@ struct TDocLayoutState {
     int32_t PagesPerRow = 1;
     bool BookLayout = false;
     std::vector<int32_t> RowTops;
+    // Each row's height, beside RowTops: an arrangement after pages were added at the end resumes at
+    // the last row instead of placing every page again.
+    std::vector<int32_t> RowHeights;
+    // What the last arrangement was made for (window, page metrics, view options) and how many slots
+    // it placed; a later arrangement for the same may keep the rows before its first changed page.
+    std::vector<int32_t> ArrangedFor;
+    int32_t ArrangedSlots = 0;
     std::vector<TRect> SlotRects; // pixel rectangles of slots without a built page, by page index
     int32_t LastSlot = -1;
     bool DraftWidthsValid = false;
@@ -57,7 +64,10 @@ struct TDocLayoutState {
 TDocLayoutState& DocLayout(const TDoc& doc);
 void ForgetDocLayout(const TDoc& doc);
 
-void ArrangePages(TDoc& doc);
+// Places the pages in the view (rows, pixel rectangles, view extent, scroll bars). Pages before
+// `unchangedPages` are known to be as they were at the last arrangement: when the window and the
+// view options are the same too, their rows are kept.
+void ArrangePages(TDoc& doc, int32_t unchangedPages = 0);
 TRect GetViewRect(const TDoc& doc);
 void DropPages(TDoc& doc);
 void ResetPageLayout(TDoc& doc);

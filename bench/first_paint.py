@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""How soon the program shows page 1 of a long document: from the process start to the first paint.
+
+    python3 bench/first_paint.py [--program build/src/velmoria] [--pages 1000] [--runs 3] [--document DOC]
+
+The program is started on a virtual display (Xvfb, started once for all runs) with the document on
+its command line and with VELMORIA_TRACE naming a file. The program writes the line "first document
+paint at tick T ms, ..." into that trace when its document window paints for the first time; T is
+the monotonic clock's tick, the same clock this script reads just before it starts the process, so
+the figure includes everything up to the first paint: the loader, the start-up, reading the file,
+laying out what page 1 needs and painting it. An empty start (no document; the program paints no
+document then, so its trace line "main window shown" is timed instead) is measured the same way for
+comparison. The figures are medians of the runs; each run has its own settings folder.
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
+FIRST_PAINT = re.compile(r"first document paint at tick (\d+) ms, (-?\d+) ms after the process start, (\d+) pages")
+
+
+def start_display():
+    """Starts Xvfb on a free display number; answers (process, display name)."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            sys.exit("Xvfb did not start (package xvfb)")
+        number += chunk
+    os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
+def wait_for(trace, pattern, timeout):
+    """Waits until a line of the trace file matches; answers the match or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(trace, encoding="utf-8", errors="replace") as lines:
+                for line in lines:
+                    found = pattern.search(line)
+                    if found:
+                        return found
+        except FileNotFoundError:
+            pass
+        time.sleep(0.005)
+    return None
+
+
+def run_once(program, display, work, index, document):
+    """One start; answers (ms to the first paint by the caller's clock, ms by the kernel's record,
+    pages laid out at the first paint) or None when the program did not paint in time."""
+    home = os.path.join(work, "run%d" % index)
+    for sub in ("config", "data", "cache", "runtime", "tmp"):
+        os.makedirs(os.path.join(home, sub), mode=0o700, exist_ok=True)
+    # A program that has run before: no first-run greeting in the way.
+    os.makedirs(os.path.join(home, "config", "velmoria"), exist_ok=True)
+    with open(os.path.join(home, "config", "velmoria", "Velmoria.ini"), "w") as ini:
+        ini.write("[General]\nRunCount=1\n")
+    trace = os.path.join(home, "trace.txt")
+    env = dict(os.environ, DISPLAY=display, VELMORIA_TRACE=trace, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"), TMPDIR=os.path.join(home, "tmp"),
+               QT_QPA_PLATFORM="xcb")
+    argv = [program] + ([document] if document else [])
+    started = time.monotonic()
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        if document:
+            found = wait_for(trace, FIRST_PAINT, 60)
+            if not found:
+                return None
+            return int(found.group(1)) - started * 1000, int(found.group(2)), int(found.group(3))
+        found = wait_for(trace, re.compile(r"main window shown"), 60)
+        return None if not found else ((time.monotonic() - started) * 1000, -1, 0)
+    finally:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", default=os.path.join(HERE, "..", "build", "src", "velmoria"))
+    parser.add_argument("--generator", default=GENERATOR)
+    parser.add_argument("--document", help="the document to open (default: generate the long RTF)")
+    parser.add_argument("--pages", type=int, default=1000)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    if not os.access(program, os.X_OK):
+        sys.exit("%s is not built (bash scripts/build.sh)" % program)
+    work = tempfile.mkdtemp(prefix="velfirstpaint-")
+    os.chmod(work, 0o700)
+    xvfb, display = start_display()
+    try:
+        document = args.document
+        if not document:
+            document = os.path.join(work, "long.rtf")
+            if subprocess.run([os.path.abspath(args.generator), document, str(args.pages)]).returncode != 0:
+                sys.exit("the benchmark document could not be written (build bench_make_long_rtf)")
+        document = os.path.abspath(document)
+        print("document: %s (%d bytes)" % (document, os.path.getsize(document)))
+        empty, painted = [], []
+        for index in range(args.runs):
+            result = run_once(program, display, work, 2 * index, None)
+            if result:
+                empty.append(result[0])
+            result = run_once(program, display, work, 2 * index + 1, document)
+            if not result:
+                sys.exit("run %d: no first paint within 60 s" % (index + 1))
+            painted.append(result)
+            print("run %d: first paint %.0f ms after the start (kernel's record %d ms), %d pages laid out"
+                  % (index + 1, result[0], result[1], result[2]))
+        if empty:
+            print("empty start (main window shown): median %.0f ms" % statistics.median(empty))
+        print("first paint of the document: median %.0f ms (target: under 150 ms)"
+              % statistics.median(r[0] for r in painted))
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
