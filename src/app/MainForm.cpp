@@ -55,9 +55,9 @@ constexpr int kMinMainHeight = 370;
 constexpr int kServiceBitmapMargin = 32;
 // The periods of the main window's frequent and slow timers.
 constexpr int kFileTimerMs = 100;
+constexpr int kSlowTimerMs = 10000;
 // Background spelling runs a slice this often; each slice stops after 10 ms.
 constexpr int kSpellingTimerMs = 30;
-constexpr int kSlowTimerMs = 10000;
 
 // View Flags bit 8: the document bar hides while a single document is open.
 constexpr int32_t kViewHideDocBarForOne = 1 << 8;

@@ -1,11 +1,11 @@
 // Insert Page Numbers on files read by the load method: the numbers go into every section's footers
 // or headers, aligned as asked, undo as one step, and never over text of the user's.
+#include "editing/sections/PageNumbers.h"
 #include "commands/LoadedDocCommandTest.h"
 #include "document/fields/Field.h"
 #include "document/model/ParFormat.h"
 #include "document/sections/Section.h"
 #include "editing/marks/MarkList.h"
-#include "editing/sections/PageNumbers.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>

@@ -77,7 +77,8 @@ bool ShowDocContextMenuAt(TDocForm& form, QPoint viewPoint)
             spot.Character = hit.Character;
     }
     form.View().setFocus(Qt::MouseFocusReason);
-    const TContextChoice choice = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
+    const TContextChoice choice
+        = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
     return ShowChoice(form, choice, form.View().mapToGlobal(viewPoint));
 }
 
@@ -98,7 +99,8 @@ bool ShowDocContextMenuAtCaret(TDocForm& form)
     TContextSpot spot;
     spot.FromKeyboard = true;
     spot.Position = spot.Character = doc.Caret;
-    const TContextChoice choice = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
+    const TContextChoice choice
+        = ChooseContextMenu(doc, spot, [](TDoc& d) { return SpellingMenuAt(d, d.Caret); });
     // Below the caret's line, so that the menu does not cover it.
     const QRect caret = form.View().CaretRect();
     const QPoint at(caret.left() + 1, caret.bottom() + 1);

@@ -31,7 +31,8 @@ bool IsOnlyPageField(TDoc& doc, int32_t par, int32_t length)
 {
     for (TField* mark : MarkList(doc))
         if (mark->Kind == mkField && mark->FieldType == ftPage && mark->Range.Start.Par == par
-            && mark->Range.End.Par == par && mark->Range.Start.Offset == 0 && mark->Range.End.Offset >= length)
+            && mark->Range.End.Par == par && mark->Range.Start.Offset == 0
+            && mark->Range.End.Offset >= length)
             return true;
     return false;
 }
@@ -106,7 +107,9 @@ bool InsertPageNumbers(TDoc& doc, const TPageNumberPlacement& placement)
 
     for (const int slot : chosen) {
         const uint8_t odd = placement.Alignment == 3 ? 0 : placement.Alignment == 4 ? 2 : placement.Alignment;
-        const uint8_t even = placement.Alignment == 3 ? 2 : placement.Alignment == 4 ? 0 : placement.Alignment;
+        const uint8_t even = placement.Alignment == 3 ? 2
+            : placement.Alignment == 4                ? 0
+                                                      : placement.Alignment;
         const uint8_t alignment = slot == slots[1] ? odd : even;
         for (TField* mark : MarksOfSlots(doc, &slot, 1)) {
             // Each paragraph is emptied, the last first so that the earlier ones keep their places.
