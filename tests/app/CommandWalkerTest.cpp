@@ -31,8 +31,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 645, "customising: toolbars" },
         { 647, "options: factory settings" },
         { 660, "install" },
-        { 704, "mouse tools: highlight" },
-        { 705, "mouse tools: font colour" },
         { 706, "mouse tools: pick format" },
         { 800, "proofing" },
         { 850, "proofing: AutoCorrect" },
