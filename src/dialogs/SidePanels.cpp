@@ -85,14 +85,14 @@ TDoc* TargetDoc()
 }
 
 template <size_t N>
-std::vector<QToolButton*> MakeBar(QWidget* owner, QLayout* layout, const TBarButton (&specs)[N])
+std::vector<QToolButton*> MakeBar(QWidget* owner, QLayout* layout, const TBarButton (&entries)[N])
 {
     std::vector<QToolButton*> made;
     auto* row = new QHBoxLayout;
-    for (const TBarButton& spec : specs) {
+    for (const TBarButton& entry : entries) {
         auto* button = new QToolButton(owner);
-        button->setText(QString::fromUtf8(spec.Text));
-        const int id = spec.Id;
+        button->setText(QString::fromUtf8(entry.Text));
+        const int id = entry.Id;
         QObject::connect(button, &QToolButton::clicked, owner, [id] {
             if (TCommandManager* commands = GetCommandManager())
                 commands->Execute(id);
