@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "proofing/spelling/SpellSuggest.h"
 #include "services/languages/LanguageIds.h"
+#include "services/numbers/NumberText.h"
 #include "services/settings/IniFile.h"
 
 #include <algorithm>
@@ -115,51 +116,16 @@ std::u16string NormalizeWordForLexicon(std::u16string_view word, int32_t languag
 
 int32_t RomanToInt(std::u16string_view text)
 {
-    if (text.empty())
-        return 0;
-    auto value = [](char16_t c) {
-        switch (u_toupper(c)) {
-        case 'I':
-            return 1;
-        case 'V':
-            return 5;
-        case 'X':
-            return 10;
-        case 'L':
-            return 50;
-        case 'C':
-            return 100;
-        case 'D':
-            return 500;
-        case 'M':
-            return 1000;
-        default:
+    std::string upper;
+    for (const char16_t c : text) {
+        const UChar32 u = u_toupper(c);
+        if (u > 0x7F)
             return 0;
-        }
-    };
-    int32_t total = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int v = value(text[i]);
-        if (!v)
-            return 0;
-        const int next = i + 1 < text.size() ? value(text[i + 1]) : 0;
-        total += next > v ? -v : v;
+        upper += char(u);
     }
     // Only the canonical spelling counts: "IIII" or "VX" are no numerals.
-    static const std::pair<int, std::u16string_view> parts[] = { { 1000, u"M" }, { 900, u"CM" },
-        { 500, u"D" }, { 400, u"CD" }, { 100, u"C" }, { 90, u"XC" }, { 50, u"L" }, { 40, u"XL" },
-        { 10, u"X" }, { 9, u"IX" }, { 5, u"V" }, { 4, u"IV" }, { 1, u"I" } };
-    std::u16string canonical;
-    int32_t rest = total;
-    for (const auto& [v, s] : parts)
-        while (rest >= v && rest > 0) {
-            canonical += s;
-            rest -= v;
-        }
-    std::u16string upper(text);
-    for (char16_t& c : upper)
-        c = char16_t(u_toupper(c));
-    return total > 0 && canonical == upper ? total : 0;
+    const int64_t value = RomanToInt(upper, 0);
+    return value > 0 && NumberToRoman(value) == upper ? int32_t(value) : 0;
 }
 
 bool ParseSpellcheckerSettings(std::string_view bytes, TSpellcheckerSettings& out, std::string& error)
