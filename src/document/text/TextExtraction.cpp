@@ -551,6 +551,16 @@ void GetSentenceAt(const TDoc& doc, const TTextPos& pos, TTextRange& out)
     out.End.Offset = end;
 }
 
+std::u16string TrimBlanks(std::u16string_view text)
+{
+    constexpr std::u16string_view kBlanks = u" \t\u00A0";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::u16string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return std::u16string(text.substr(first, last - first + 1));
+}
+
 std::u16string GetParTextWithLabel(const TDoc& doc, int32_t par)
 {
     const TPar* p = doc.ParAt(par);

@@ -49,6 +49,8 @@ std::u16string GetParTextSpan(const TDoc& doc, const TTextSpan& span, uint32_t f
 // its characters (structure as blanks, objects as "*") in capitals when some of them show in
 // capitals, trimmed. Empty for an index the document does not hold.
 std::u16string GetParTextWithLabel(const TDoc& doc, int32_t par);
+// The text without the spaces, tabs and no-break spaces at its ends.
+std::u16string TrimBlanks(std::u16string_view text);
 void RangeToParSpan(const TDoc& doc, const TTextRange& range, TTextSpan& out);
 std::u16string GetRangeTextInPar(const TDoc& doc, const TTextRange& range, uint32_t flags);
 std::u16string GetRangeTextFull(const TDoc& doc, const TTextRange& range, uint32_t flags);

@@ -23,15 +23,6 @@ namespace {
 
 constexpr size_t kLabelLength = 24;
 
-std::u16string Trimmed(const std::u16string& text)
-{
-    const size_t first = text.find_first_not_of(u" \t\u00A0");
-    if (first == std::u16string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(u" \t\u00A0");
-    return text.substr(first, last - first + 1);
-}
-
 std::u16string RangeText(const TDoc& doc, const TTextRange& range)
 {
     if (range.Start.Par != range.End.Par)
@@ -72,9 +63,9 @@ std::vector<TNoteChoice> NoteChoices(TDoc& doc)
         if (const auto it = numberEnds.find({ start.Par, start.Offset }); it != numberEnds.end())
             from = it->second;
         std::u16string text
-            = Trimmed(RangeText(doc, { { start.Par, from }, { start.Par, par->CharCount - 1 } }));
+            = TrimBlanks(RangeText(doc, { { start.Par, from }, { start.Par, par->CharCount - 1 } }));
         if (!(reference->MarkFlags & mfAutoNumbered))
-            text = u"[" + Trimmed(RangeText(doc, reference->Range)) + u"] " + text;
+            text = u"[" + TrimBlanks(RangeText(doc, reference->Range)) + u"] " + text;
         if (text.size() > kLabelLength)
             text = text.substr(0, kLabelLength) + u"...";
         if (pages) {

@@ -11,27 +11,11 @@ namespace vel {
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == 0xA0;
-}
-
-std::u16string Trimmed(std::u16string text)
-{
-    size_t first = 0;
-    while (first < text.size() && IsBlank(text[first]))
-        ++first;
-    size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // The text of a one-paragraph cell, without its cell mark.
 std::u16string CellText(const TDoc& doc, int32_t par)
 {
     const int32_t length = doc.ParAt(par)->CharCount - 1;
-    return Trimmed(GetParTextSpan(doc, { par, 0, std::max(length, 0) }, 0));
+    return TrimBlanks(GetParTextSpan(doc, { par, 0, std::max(length, 0) }, 0));
 }
 
 // The rows of the table starting at `first` as paragraph index runs [start, rowEnd]; stops at the
