@@ -1,5 +1,6 @@
 #include "dialogs/StyleForms.h"
 
+#include "commands/handlers/FormatHandlers.h"
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
@@ -11,6 +12,9 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/formatting/StyleSnapshot.h"
+#include "editing/formatting/ui/BorderForm.h"
+#include "editing/formatting/ui/FontFormatForm.h"
+#include "editing/formatting/ui/ParFormatForm.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
@@ -149,11 +153,6 @@ TEditStyleForm::TEditStyleForm(TStyle& style, int32_t index, TDoc& doc, bool isN
     tabsButton = new QPushButton(QStringLiteral("&Tabs..."), this);
     listButton = new QPushButton(QStringLiteral("&List..."), this);
     bordersButton = new QPushButton(QStringLiteral("B&orders && Shading..."), this);
-    // The font, paragraph, tabs and borders dialogs have not come to this program yet.
-    for (QPushButton* waiting : { fontButton, paragraphButton, tabsButton, bordersButton }) {
-        waiting->setEnabled(false);
-        waiting->setToolTip(QStringLiteral("This dialog is not available yet."));
-    }
     for (QPushButton* button : { fontButton, paragraphButton, tabsButton, listButton, bordersButton })
         buttons->addWidget(button);
     layout->addLayout(buttons);
@@ -162,7 +161,11 @@ TEditStyleForm::TEditStyleForm(TStyle& style, int32_t index, TDoc& doc, bool isN
     connect(nameEdit, &QLineEdit::textEdited, this, [this] { ControlChange(); });
     connect(basedOnBox, qOverload<int>(&QComboBox::activated), this, [this] { ControlChange(); });
     connect(nextBox, qOverload<int>(&QComboBox::activated), this, [this] { ControlChange(); });
+    connect(fontButton, &QPushButton::clicked, this, [this] { EditFont(); });
+    connect(paragraphButton, &QPushButton::clicked, this, [this] { EditParagraph(); });
+    connect(tabsButton, &QPushButton::clicked, this, [this] { EditTabs(); });
     connect(listButton, &QPushButton::clicked, this, [this] { EditList(); });
+    connect(bordersButton, &QPushButton::clicked, this, [this] { EditBorders(); });
     nameEdit->setFocus();
 }
 
@@ -209,6 +212,65 @@ void TEditStyleForm::ControlChange()
     } else if (from == nextBox) {
         style_.NextStyle = nextBox->currentData().toInt();
     }
+    descLabel->setText(QString::fromStdString(style_.Describe(true)));
+}
+
+void TEditStyleForm::EditFont()
+{
+    // A style sets only what it names; every slot the user leaves blank stays unset. The language
+    // is the text's own, so the dialog never offers it.
+    TCharFormat record = style_.CharFormat;
+    record[csLanguage] = kUnset32;
+    const int32_t language = style_.CharFormat[csLanguage];
+    if (!ShowFontFormatDialog(record, ffoAllowUnset, kFontDialogHelp, &doc_))
+        return;
+    record[csLanguage] = language;
+    style_.CharFormat = record;
+    Refresh();
+}
+
+void TEditStyleForm::EditParagraph()
+{
+    TParFormat record = style_.ParFormat;
+    // The style index is the style's own; the dialog must neither show nor change it.
+    const int32_t ownIndex = record.Get(ppStyle);
+    record.Set(ppStyle, kUnset32);
+    uint8_t options = pfoAllowUnset;
+    if (style_.IsHeading())
+        options |= pfoNoOutline;
+    const bool ok = ShowParFormatDialog(record, options, kParDialogHelp);
+    if (!ok)
+        return;
+    record.Set(ppStyle, ownIndex);
+    style_.ParFormat = record;
+    Refresh();
+}
+
+void TEditStyleForm::EditTabs()
+{
+    int32_t tabs = style_.ParFormat.Get(ppTabs);
+    if (tabs == kUnset32)
+        tabs = 0;
+    int32_t noDefaultWidth = 0;
+    if (!ShowTabsDialog(noDefaultWidth, tabs, -1))
+        return;
+    style_.ParFormat.Set(ppTabs, tabs == 0 ? kUnset32 : tabs);
+    Refresh();
+}
+
+void TEditStyleForm::EditBorders()
+{
+    int32_t borders = style_.ParFormat.Get(ppBorders);
+    int32_t shading = style_.ParFormat.Get(ppShading);
+    if (!ShowParBorderDialog(borders, shading, true))
+        return;
+    style_.ParFormat.Set(ppBorders, borders);
+    style_.ParFormat.Set(ppShading, shading);
+    Refresh();
+}
+
+void TEditStyleForm::Refresh()
+{
     descLabel->setText(QString::fromStdString(style_.Describe(true)));
 }
 

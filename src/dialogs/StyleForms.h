@@ -53,7 +53,12 @@ public:
 private:
     void Fill();
     void ControlChange();
+    void EditFont();
+    void EditParagraph();
+    void EditTabs();
     void EditList();
+    void EditBorders();
+    void Refresh();
     bool CheckHotKey();
     TStyle& style_;
     int32_t index_;

@@ -11,6 +11,8 @@
 #include "dialogs/SymbolForm.h"
 #include "document/lists/AutoList.h"
 #include "document/styles/Style.h"
+#include "editing/formatting/ui/FontFormatForm.h"
+#include "editing/formatting/ui/ParFormatForm.h"
 #include "editing/lists/ListCommands.h"
 #include "editing/lists/ListNumbering.h"
 #include "editing/selection/Selection.h"
@@ -274,6 +276,63 @@ TEST_F(StyleListDialogsTest, StyleEditorListButtonGivesTheStyleANumberedListThat
     RunCommand(cmUndo);
     // The list the style brought leaves with the step.
     EXPECT_EQ(doc->Lists.size(), lists);
+    EXPECT_EQ(SaveRtf(*doc), before);
+}
+
+TEST_F(StyleListDialogsTest, StyleEditorFontAndParagraphButtonsChangeTheStyleAndUndoTakesThemBack)
+{
+    OpenCorpus("heading.rtf");
+    const std::string before = SaveRtf(*doc);
+    const int32_t index = doc->ParAt(1)->StyleIndex();
+    const std::u16string heading = StyleOf(1);
+    const int32_t ownIndex = doc->Styles->At(index)->ParFormat.Get(ppStyle);
+    const int32_t language = doc->Styles->At(index)->CharFormat[csLanguage];
+    OnModal<TEditStyleListForm>([&](TEditStyleListForm& list) {
+        list.tree->setCurrentItem(FindItem(list.tree, Q16(heading)));
+        OnModal<TEditStyleForm>([](TEditStyleForm& editor) {
+            ASSERT_TRUE(editor.fontButton->isEnabled());
+            OnModal<TFontFormatForm>([](TFontFormatForm& font) {
+                // Unset in a style, the box cycles to checked on a click.
+                while (font.italicBox->checkState() != Qt::Checked)
+                    font.italicBox->click();
+                font.DlgButtons().Button(dbkOK)->click();
+            });
+            editor.fontButton->click();
+            OnModal<TParFormatForm>([](TParFormatForm& par) {
+                // A heading's outline level is its own; the dialog must not offer it.
+                EXPECT_FALSE(par.outlineBox->isEnabled());
+                par.alignBox->setCurrentIndex(1);
+                Q_EMIT par.alignBox->activated(1);
+                par.DlgButtons().Button(dbkOK)->click();
+            });
+            editor.paragraphButton->click();
+            // Cancelling a sub-dialog changes nothing.
+            OnModal<TParFormatForm>([](TParFormatForm& par) {
+                par.alignBox->setCurrentIndex(2);
+                Q_EMIT par.alignBox->activated(2);
+                par.DlgButtons().Button(dbkCancel)->click();
+            });
+            editor.paragraphButton->click();
+            editor.DlgButtons().Button(dbkOK)->click();
+        });
+        list.EditClick();
+        list.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmStyleDialog);
+    const TStyle* style = doc->Styles->At(index);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->CharFormat[csItalic], 1);
+    EXPECT_EQ(style->ParFormat.Get(ppAlignment), 1);
+    // The style keeps its own index and its language.
+    EXPECT_EQ(style->ParFormat.Get(ppStyle), ownIndex);
+    EXPECT_EQ(style->CharFormat[csLanguage], language);
+    const std::string changed = SaveRtf(*doc);
+    EXPECT_NE(changed, before);
+    // The paragraph in that style now shows the change.
+    TParFormat shown;
+    style->GetEffectiveFormat(nullptr, &shown);
+    EXPECT_EQ(shown.Get(ppAlignment), 1);
+    RunCommand(cmUndo);
     EXPECT_EQ(SaveRtf(*doc), before);
 }
 
