@@ -382,6 +382,13 @@ void TStatusBar::contextMenuEvent(QContextMenuEvent* event)
         menu.Popup(event->globalPos());
         return;
     }
+    // The writing time and speed cells: resetting the statistics.
+    if (mode_ == 0 && state_.hasDoc
+        && (CellAt(event->pos()) == scWritingTime || CellAt(event->pos()) == scWritingSpeed)) {
+        TQtMenu menu("STATBAR_WRITINGDATA", this);
+        menu.Popup(event->globalPos());
+        return;
+    }
     ShowCellsMenu(event->globalPos());
 }
 

@@ -8,6 +8,7 @@
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/TableRow.h"
+#include "editing/typing/WritingTime.h"
 #include "services/CommandIds.h"
 #include "services/formatrecords/CopiedFormats.h"
 
@@ -420,9 +421,13 @@ bool TEnabling::FileRules(int id)
     case cmSpellingUnderlineMisspellings:
         return Fact(THostFact::SpellOptionSet, cmSpellingUnderlineMisspellings) != 0;
     case cmWritingDataResetWritingTimeSpeedForActiveDocument:
-        return doc_ && Fact(THostFact::DocEditingTime) != 0;
-    case cmWritingDataResetWritingTimeSpeedForALLDocuments:
-        return Fact(THostFact::EditingTimeListNotEmpty) != 0;
+        return doc_ && WritingTimeMs(*doc_) != 0;
+    case cmWritingDataResetWritingTimeSpeedForALLDocuments: {
+        if (HasEditingTimeRecords())
+            return true;
+        const std::vector<TDoc*> docs = host_.OpenDocs();
+        return std::any_of(docs.begin(), docs.end(), [](TDoc* doc) { return WritingTimeMs(*doc) != 0; });
+    }
     case cmAddToFavorites:
         if (!NeedDoc())
             return false;

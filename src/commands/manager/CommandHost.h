@@ -35,7 +35,6 @@ enum class THostFact : int {
     DocBarHidesWithSingleDoc,
     DocBarSetting, // the Document Bar setting that 6134 needs equal to 1
     DocBarLayoutFits, // the Document Bar's own layout test for 6134
-    EditingTimeListNotEmpty, // the program-wide list of command 1401
     SpellWordMisspelt, // the word at the selection or caret is misspelt
     SpellLanguageKnown, // the spellchecker's language is one of the built-in languages
     SpellOptionSet, // arg: command id of a spellcheck option toggle
@@ -106,7 +105,6 @@ enum class THostFact : int {
     RecentFilesObsoleteOption, // FlagsDOff bit 8: obsolete files leave the histories by themselves
     SafeguardMinutes,
     Overtype, // the target document is in overtype mode
-    DocEditingTime, // the target document has accumulated editing time
     SelectionAllVisible, // every selected item is visible in the document window
     Count,
 };

@@ -10,6 +10,7 @@
 #include "commands/handlers/TableHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
+#include "editing/typing/WritingTime.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipCommands.h"
@@ -127,6 +128,10 @@ ICommandTarget* TCommandManager::GetTarget() const
     return doc ? dynamic_cast<ICommandTarget*>(doc->Form.get()) : nullptr;
 }
 
+// The argument commands that edit the document (their ids mirror the Edit family's).
+constexpr int kFirstEditArgCommand = 203000;
+constexpr int kLastEditArgCommand = 205999;
+
 void TCommandManager::Execute(int id)
 {
     if (ICommandTarget* target = GetTarget()) {
@@ -147,8 +152,12 @@ void TCommandManager::ExecuteWithArg(int id, const TCommandArg& arg)
     }
     if (CommandFamily(id) == TCommandFamily::WithArg && IsCommandEnabled(id)) {
         const auto it = argHandlers_.find(id);
-        if (it != argHandlers_.end())
+        if (it != argHandlers_.end()) {
+            if (id >= kFirstEditArgCommand && id <= kLastEditArgCommand)
+                if (TDoc* doc = GetTargetDoc())
+                    AddEditingTime(*doc);
             it->second(id, arg);
+        }
     }
     StampActivity();
 }
@@ -172,8 +181,13 @@ void TCommandManager::Dispatch(int id)
 {
     if (CommandFamily(id) == TCommandFamily::None)
         return;
-    if (const TCommandHandler* handler = FindHandler(id))
+    if (const TCommandHandler* handler = FindHandler(id)) {
+        // Every editing command counts towards the target document's writing time.
+        if (CommandFamily(id) == TCommandFamily::Edit)
+            if (TDoc* doc = GetTargetDoc())
+                AddEditingTime(*doc);
         (*handler)(id);
+    }
 }
 
 void TCommandManager::RegisterHandler(int id, TCommandHandler handler)

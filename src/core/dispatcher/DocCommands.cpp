@@ -5,6 +5,7 @@
 #include "core/dispatcher/DocFormats.h"
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
+#include "editing/typing/WritingTime.h"
 #include "formats/filecommands/FileCommands.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -329,6 +330,21 @@ void RegisterDocCommands(TCommandManager& commands, IDocCommandWindow& window)
         if (TDoc* doc = d.GetActiveDoc(); doc && !doc->Flag(TModeFlag::NoFileYet))
             w->ShowInFolder(doc->FileName);
     }));
+    // The writing statistics of the status bar's menu: one document, or every document and the record
+    // of every file.
+    commands.RegisterHandler(
+        cmWritingDataResetWritingTimeSpeedForActiveDocument, on([](TDocDispatcher& d, int) {
+            if (TDoc* doc = d.GetActiveDoc())
+                ResetEditingTime(*doc);
+            d.RequestUpdateBars();
+        }));
+    commands.RegisterHandler(
+        cmWritingDataResetWritingTimeSpeedForALLDocuments, on([](TDocDispatcher& d, int) {
+            for (TDoc* doc : AllDocs(d))
+                ResetEditingTime(*doc);
+            ForgetAllEditingTimes();
+            d.RequestUpdateBars();
+        }));
     commands.RegisterHandler(kCloseAll, on([w](TDocDispatcher& d, int) { CloseAll(d, *w); }));
     commands.RegisterHandler(
         cmCloseAndDeleteActiveDocument, on([w](TDocDispatcher& d, int) { CloseAndDelete(d, *w); }));

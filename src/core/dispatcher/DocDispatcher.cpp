@@ -2,6 +2,7 @@
 
 #include "document/doc/ModeFlags.h"
 #include "document/pictures/DocShapes.h"
+#include "editing/typing/WritingTime.h"
 
 #include "commands/manager/CommandManager.h"
 #include "containers/zip/ZipWriter.h"
@@ -295,6 +296,7 @@ bool TDocDispatcher::OpenDoc(const fs::path& given, int32_t kind, uint32_t flags
     }
     if (!(flags & odRestored))
         doc->FileName = path;
+    RestoreEditingTime(*doc);
     TOpenDocInfo info;
     info.restored = (flags & odRestored) != 0;
     // Read-only opening asked for by a list entry ("!r" of the previous run's list or a project).

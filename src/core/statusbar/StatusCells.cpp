@@ -1,6 +1,7 @@
 #include "core/statusbar/StatusCells.h"
 #include "document/doc/ModeFlags.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/typing/WritingTime.h"
 
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -452,6 +453,9 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
             s.spellingState = 2;
             break;
         }
+
+    s.editingMs = int64_t(WritingTimeMs(doc));
+    s.typedChars = TypedCharacterCount(doc);
 
     std::error_code ec;
     if (!doc.Flag(TModeFlag::NoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))

@@ -16,6 +16,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/typing/OvertypeSelection.h"
 #include "editing/typing/TypingState.h"
+#include "editing/typing/WritingTime.h"
 #include "editing/undo/Operation.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -223,6 +224,8 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
 {
     if (ch < 32 || doc.CheckReadOnly())
         return false;
+    AddEditingTime(doc);
+    CountTypedCharacters(doc, 1);
     const char16_t text[1] = { ch };
     // Typing over a selection of several ranges replaces every range at once.
     if (doc.Selection && doc.Selection->Count() > 1 && HasSelection(doc)) {
@@ -253,6 +256,8 @@ bool TypeCharacters(TDoc& doc, std::u16string_view text)
             typed += c;
     if (typed.empty() || doc.CheckReadOnly())
         return false;
+    AddEditingTime(doc);
+    CountTypedCharacters(doc, int32_t(typed.size()));
     TypeText(doc, typed);
     return true;
 }

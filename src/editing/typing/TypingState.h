@@ -27,6 +27,11 @@ public:
     // The spell check as the typing leaves it (editing/spelling): the word typed last and where the
     // background check stands.
     std::unique_ptr<TDocOwned> Spelling;
+    // Writing statistics (editing/typing/WritingTime): the time spent editing, the characters typed
+    // and the clock tick of the last edit (0 before the first).
+    double WritingTimeMs = 0;
+    int32_t EditCount = 0;
+    uint64_t LastEditTick = 0;
 };
 
 TTypingState& TypingState(TDoc& doc);

@@ -4,6 +4,7 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
+#include "editing/typing/WritingTime.h"
 #include "formats/cod/PasswordPrompts.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
@@ -159,6 +160,7 @@ int SaveUnderName(TDoc& doc, const fs::path& name, int32_t format, bool withDial
     const int result = WriteDocumentFile(doc, name, format, 0, UserSaveSettings());
     if (result != scSaved)
         return result; // the document keeps its name, its lock and its modified state
+    StoreEditingTime(doc);
     CloseDocFileHandle(doc);
     if (moveRequest && !wasUntitled && !SameFileName(oldName, name))
         fs::remove(oldName, ec);
@@ -266,6 +268,7 @@ int SaveInPlace(TDoc& doc)
         return scCancelled;
     const int result = WriteDocumentFile(doc, doc.FileName, doc.FormatCode, 0, UserSaveSettings());
     if (result == scSaved) {
+        StoreEditingTime(doc);
         RelockDocumentFile(doc);
         ForgetSafeguardCopy(doc);
     }
