@@ -3,6 +3,7 @@
 // one step that Undo takes back to the file's RTF, Cancel changes no byte.
 #include "app/DocWindowFixture.h"
 #include "commands/handlers/FormatHandlers.h"
+#include "commands/ui/ReferenceForms.h"
 #include "document/borders/BorderSet.h"
 #include "document/fields/Field.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -236,6 +237,66 @@ TEST_F(FormatDialogsTest, HyperlinkDialogLinksTheSelectionAndEditsTheLink)
     EXPECT_EQ(links(), existing + 1);
     RunCommand(cmUndo);
     EXPECT_EQ(Rtf(), before);
+}
+
+TEST_F(FormatDialogsTest, HyperlinkDialogTakesBookmarksOfThisAndAnotherDocument)
+{
+    // formatting.rtf has no bookmark: only another document's can be chosen, and one without any
+    // is refused with a message.
+    const fs::path other = PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "bookmark.rtf");
+    const fs::path none = PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "heading.rtf");
+    SetSelection(*doc, 0, 0, 0, 4, ssReplace);
+    QString target;
+    OnModal<THyperlinkForm>([&](THyperlinkForm& form) {
+        EXPECT_FALSE(form.bookmarkButton->isEnabled());
+        form.askOtherDocument = [&] { return QString::fromStdU16String(none.u16string()); };
+        form.otherBookmarkButton->click();
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, "This document contains no bookmarks.");
+        form.askOtherDocument = [&] { return QString::fromStdU16String(other.u16string()); };
+        OnModal<TBookmarkForm>([](TBookmarkForm& bookmarks) {
+            ASSERT_EQ(bookmarks.nameList->count(), 1);
+            // A name the document does not have is refused; the list's own is taken in any case.
+            Edit(bookmarks.nameEdit, "missing");
+            bookmarks.DlgButtons().Button(dbkOK)->click();
+            EXPECT_TRUE(bookmarks.isVisible());
+            Edit(bookmarks.nameEdit, "BOOKMARK_1");
+            EXPECT_EQ(bookmarks.nameList->currentRow(), 0);
+            bookmarks.DlgButtons().Button(dbkOK)->click();
+        });
+        form.otherBookmarkButton->click();
+        target = form.targetEdit->text();
+        // "Is it your intention to create a hyperlink to a bookmark ... within a document ...?"
+        messages.defaultAnswer = { mrYes, false };
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertHyperlink);
+    EXPECT_EQ(target, QString::fromStdU16String(other.u16string() + u"#bookmark_1"));
+    TField* link = nullptr;
+    for (TField* mark : MarkList(*doc))
+        if (mark->Kind == mkField && mark->FieldType == ftHyperlink)
+            link = mark;
+    ASSERT_NE(link, nullptr);
+    std::u16string address;
+    std::u16string location;
+    ParseHyperlinkInstruction(link->Text, address, location, nullptr);
+    EXPECT_EQ(address, other.u16string());
+    EXPECT_EQ(location, u"bookmark_1");
+
+    // In the document that has the bookmark, the first button offers it.
+    Open(other);
+    SetSelection(*doc, 0, 0, 0, 2, ssReplace);
+    OnModal<THyperlinkForm>([](THyperlinkForm& form) {
+        ASSERT_TRUE(form.bookmarkButton->isEnabled());
+        OnModal<TBookmarkForm>([](TBookmarkForm& bookmarks) {
+            EXPECT_EQ(bookmarks.nameEdit->text(), QStringLiteral("bookmark_1"));
+            bookmarks.DlgButtons().Button(dbkOK)->click();
+        });
+        form.bookmarkButton->click();
+        EXPECT_EQ(form.targetEdit->text(), QStringLiteral("#bookmark_1"));
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertHyperlink);
 }
 
 // The dialog's own rules, on a record of its own.

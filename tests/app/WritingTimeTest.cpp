@@ -1,9 +1,9 @@
 // The writing statistics of a document through the window: typed characters and editing commands
 // count, the status bar shows them, a save records them for the file, opening it again brings them
 // back, and the status bar menu's commands reset them.
+#include "editing/typing/WritingTime.h"
 #include "app/DocWindowFixture.h"
 #include "core/statusbar/StatusCells.h"
-#include "editing/typing/WritingTime.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
@@ -41,7 +41,8 @@ protected:
         // the copy lives in a folder of its own.
         fs::create_directories(folder);
         const fs::path copy = folder / "heading.rtf";
-        fs::copy_file(CorpusDir() / "pandoc" / "rtf" / "heading.rtf", copy, fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            CorpusDir() / "pandoc" / "rtf" / "heading.rtf", copy, fs::copy_options::overwrite_existing);
         // The corpus is read-only; the copy is the user's own file.
         fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
         Open(copy);
@@ -126,10 +127,12 @@ TEST_F(WritingTimeTest, MostUsedLanguageCountsParagraphsAndBreaksTiesByTheEarlie
         const char* languages; // e = English (1033), g = German (1031)
         int32_t expected;
     };
-    for (const TCase& c : { TCase { "ege", 1033 }, TCase { "egge", 1031 }, TCase { "gee", 1033 }, TCase { "g", 1031 } }) {
+    for (const TCase& c :
+        { TCase { "ege", 1033 }, TCase { "egge", 1031 }, TCase { "gee", 1033 }, TCase { "g", 1031 } }) {
         std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
         for (const char* l = c.languages; *l; ++l)
-            rtf += std::string("\\pard\\plain\\f0\\lang") + (*l == 'e' ? "1033" : "1031") + " Words here.\\par";
+            rtf += std::string("\\pard\\plain\\f0\\lang") + (*l == 'e' ? "1033" : "1031")
+                + " Words here.\\par";
         rtf += "}";
         OpenText(std::string("lang-") + c.languages + ".rtf", rtf);
         EXPECT_EQ(MostUsedLanguage(*doc), c.expected) << c.languages;

@@ -15,12 +15,14 @@
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -320,6 +322,134 @@ TGoToForm& ShowGoToDialog(int type)
     form->activateWindow();
     form->numberEdit->setFocus();
     return *form;
+}
+
+// --- Choosing a bookmark ---
+
+TBookmarkForm::TBookmarkForm(TDoc& doc, QWidget* parent)
+    : TStdDlgForm(parent)
+    , doc_(doc)
+{
+    setWindowTitle(QStringLiteral("Bookmarks"));
+    auto* layout = new QGridLayout(this);
+    auto* label = new QLabel(QStringLiteral("Bookmark &name:"), this);
+    nameEdit = new QLineEdit(this);
+    nameEdit->setMaxLength(kMaxBookmarkName);
+    label->setBuddy(nameEdit);
+    nameList = new QListWidget(this);
+    auto* sortLabel = new QLabel(QStringLiteral("Sort by:"), this);
+    sortByName = new QRadioButton(QStringLiteral("Na&me"), this);
+    sortByLocation = new QRadioButton(QStringLiteral("&Location"), this);
+    layout->addWidget(label, 0, 0, 1, 3);
+    layout->addWidget(nameEdit, 1, 0, 1, 3);
+    layout->addWidget(nameList, 2, 0, 1, 3);
+    layout->addWidget(sortLabel, 3, 0);
+    layout->addWidget(sortByName, 3, 1);
+    layout->addWidget(sortByLocation, 3, 2);
+    layout->setRowStretch(2, 1);
+    layout->setRowMinimumHeight(4, DlgButtons().ReservedHeight());
+    resize(ScaleByUiFont(307), ScaleByUiFont(196) + DlgButtons().ReservedHeight());
+    sortByName->setChecked(BookmarksByName());
+    sortByLocation->setChecked(!BookmarksByName());
+    Refill();
+    if (nameList->count() > 0) {
+        nameList->setCurrentRow(0);
+        nameEdit->setText(nameList->item(0)->text());
+        nameEdit->selectAll();
+    }
+    // Up and Down in the name move through the list.
+    nameEdit->installEventFilter(this);
+    connect(nameEdit, &QLineEdit::textEdited, this, [this] { HighlightTyped(); });
+    connect(nameList, &QListWidget::currentTextChanged, this, [this](const QString& text) {
+        if (!updating_ && !text.isEmpty())
+            nameEdit->setText(text);
+    });
+    connect(nameList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        nameEdit->setText(item->text());
+        DlgButtons().Button(dbkOK)->click();
+    });
+    auto sortBy = [this](int id) {
+        if (TCommandManager* commands = GetCommandManager())
+            commands->Execute(id);
+        Refill();
+    };
+    connect(sortByName, &QRadioButton::clicked, this, [sortBy] { sortBy(cmSortBookmarksByName); });
+    connect(sortByLocation, &QRadioButton::clicked, this, [sortBy] { sortBy(cmSortBookmarksByLocation); });
+    nameEdit->setFocus();
+}
+
+void TBookmarkForm::Refill()
+{
+    updating_ = true;
+    const QString kept = nameEdit->text();
+    nameList->clear();
+    for (const auto& [name, mark] : GetBookmarkNames(doc_, BookmarksByName()))
+        nameList->addItem(Q(name));
+    DlgButtons().Button(dbkOK)->setEnabled(nameList->count() > 0);
+    updating_ = false;
+    nameEdit->setText(kept);
+    HighlightTyped();
+}
+
+void TBookmarkForm::HighlightTyped()
+{
+    updating_ = true;
+    const QList<QListWidgetItem*> found = nameList->findItems(nameEdit->text(), Qt::MatchFixedString);
+    nameList->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+    updating_ = false;
+}
+
+bool TBookmarkForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == nameEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            QApplication::sendEvent(nameList, event);
+            return true;
+        }
+    }
+    return TStdDlgForm::eventFilter(watched, event);
+}
+
+std::u16string TBookmarkForm::Name() const
+{
+    return U(nameEdit->text().trimmed());
+}
+
+void TBookmarkForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
+        return;
+    const std::u16string name = Name();
+    auto refuse = [this] {
+        SetModalResult(0);
+        nameEdit->setFocus();
+    };
+    if (name.empty()) {
+        refuse();
+        return;
+    }
+    if (nameList->findItems(Q(name), Qt::MatchFixedString).isEmpty()) {
+        ShowInfoBox("The \"" + nameEdit->text().trimmed().toStdString()
+            + "\" bookmark could not be found in this document.");
+        refuse();
+    }
+}
+
+bool ShowBookmarkDialog(TDoc& doc, std::u16string& name)
+{
+    TBookmarkForm form(doc, MainWindow().data());
+    if (!name.empty()) {
+        form.nameEdit->setText(Q(name));
+        Q_EMIT form.nameEdit->textEdited(form.nameEdit->text());
+    }
+    if (form.exec() != 1)
+        return false;
+    // The list's spelling of the name, whatever case was typed.
+    const QList<QListWidgetItem*> found = form.nameList->findItems(Q(form.Name()), Qt::MatchFixedString);
+    name = found.isEmpty() ? form.Name() : U(found.front()->text());
+    return true;
 }
 
 // --- New bookmark ---

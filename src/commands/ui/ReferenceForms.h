@@ -74,6 +74,31 @@ public:
     TDoc* doc = nullptr;
 };
 
+// Picks one of a document's bookmarks by name (the hyperlink dialog's bookmark targets).
+class TBookmarkForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    explicit TBookmarkForm(TDoc& doc, QWidget* parent = nullptr);
+    void DlgButtonClick(QObject* sender) override;
+    std::u16string Name() const;
+    QLineEdit* nameEdit = nullptr;
+    QListWidget* nameList = nullptr;
+    QRadioButton* sortByName = nullptr;
+    QRadioButton* sortByLocation = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Refill();
+    void HighlightTyped();
+    TDoc& doc_;
+    bool updating_ = false;
+};
+
+// True with the chosen name when the user picks an existing bookmark of the document.
+bool ShowBookmarkDialog(TDoc& doc, std::u16string& name);
+
 class TTocForm final : public TStdDlgForm {
     Q_OBJECT
 public:

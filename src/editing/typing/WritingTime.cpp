@@ -35,7 +35,10 @@ uint32_t GetU32(const std::string& bytes, size_t at)
     return value;
 }
 
-bool HasRecordName(const TDoc& doc) { return !doc.Flag(TModeFlag::NoFileYet) && !doc.FileName.empty(); }
+bool HasRecordName(const TDoc& doc)
+{
+    return !doc.Flag(TModeFlag::NoFileYet) && !doc.FileName.empty();
+}
 
 } // namespace
 
@@ -58,9 +61,15 @@ void CountTypedCharacters(TDoc& doc, int32_t count)
     state.EditCount = int32_t(std::clamp<int64_t>(sum, 0, INT32_MAX));
 }
 
-double WritingTimeMs(TDoc& doc) { return TypingState(doc).WritingTimeMs; }
+double WritingTimeMs(TDoc& doc)
+{
+    return TypingState(doc).WritingTimeMs;
+}
 
-int32_t TypedCharacterCount(TDoc& doc) { return TypingState(doc).EditCount; }
+int32_t TypedCharacterCount(TDoc& doc)
+{
+    return TypingState(doc).EditCount;
+}
 
 void StoreEditingTime(TDoc& doc)
 {
@@ -100,9 +109,15 @@ void ResetEditingTime(TDoc& doc)
         DocHistories().writingData.erase(doc.FileName);
 }
 
-void ForgetAllEditingTimes() { DocHistories().writingData.clear(); }
+void ForgetAllEditingTimes()
+{
+    DocHistories().writingData.clear();
+}
 
-bool HasEditingTimeRecords() { return !DocHistories().writingData.empty(); }
+bool HasEditingTimeRecords()
+{
+    return !DocHistories().writingData.empty();
+}
 
 int32_t MostUsedLanguage(const TDoc& doc)
 {
@@ -120,7 +135,8 @@ int32_t MostUsedLanguage(const TDoc& doc)
             const int32_t language = par->CharFormatAt(0)[csLanguage];
             if (language == kUnset32 || language <= 0)
                 continue;
-            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == language; });
+            auto it = std::find_if(
+                counts.begin(), counts.end(), [&](const auto& c) { return c.first == language; });
             if (it == counts.end())
                 counts.emplace_back(language, 1);
             else

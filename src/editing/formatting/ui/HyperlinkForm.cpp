@@ -1,6 +1,8 @@
 #include "editing/formatting/ui/HyperlinkForm.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/ReferenceForms.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
@@ -10,23 +12,35 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/marks/MarkList.h"
 #include "editing/selection/SelectionQueries.h"
+#include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/texts/UiTexts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 namespace vel {
 
 namespace {
 
 constexpr uint32_t kHyperlinkHelp = 8150;
+
+// The folder of the document last chosen for a bookmark of another document, for the program's run.
+QString& LastLinkDocFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 QString Qs(const std::u16string& text)
 {
@@ -71,9 +85,15 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
         layout->addWidget(edit, row, 1);
         ++row;
     }
+    bookmarkButton = new QPushButton(QStringLiteral("&Bookmark from the active document..."), this);
+    otherBookmarkButton = new QPushButton(QStringLiteral("Book&mark from another document..."), this);
+    auto* bookmarkRow = new QHBoxLayout;
+    bookmarkRow->addWidget(bookmarkButton);
+    bookmarkRow->addWidget(otherBookmarkButton);
     layout->addWidget(fileButton, 1, 2);
-    layout->addWidget(deactivateButton, 3, 0);
-    layout->setRowMinimumHeight(4, DlgButtons().ReservedHeight());
+    layout->addLayout(bookmarkRow, 3, 1);
+    layout->addWidget(deactivateButton, 4, 0);
+    layout->setRowMinimumHeight(5, DlgButtons().ReservedHeight());
     layout->setColumnMinimumWidth(1, 320);
 
     TTextRange range {};
@@ -126,12 +146,55 @@ THyperlinkForm::THyperlinkForm(TDoc& doc, int id, QWidget* parent)
         if (!file.isEmpty())
             targetEdit->setText(file);
     });
+    bookmarkButton->setEnabled(!GetBookmarkNames(doc_, false).empty());
+    connect(bookmarkButton, &QPushButton::clicked, this, [this] {
+        std::u16string name;
+        if (ShowBookmarkDialog(doc_, name))
+            targetEdit->setText(Qs(u"#" + name));
+    });
+    askOtherDocument = [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), LastLinkDocFolder(),
+            QStringLiteral("Documents (*.rtf *.docx *.doc *.odt *.wri *.txt *.htm *.html);;All Files (*)"));
+        if (!file.isEmpty())
+            LastLinkDocFolder() = QFileInfo(file).absolutePath();
+        return file;
+    };
+    connect(otherBookmarkButton, &QPushButton::clicked, this, [this] { BookmarkOfOtherDocument(); });
     connect(deactivateButton, &QPushButton::clicked, this, [this] {
         if (link_)
             doc_.ExecuteCommand(dcDeactivateHyperlink, PtrArg(link_));
         SetModalResult(2);
         CloseIfResultSet();
     });
+}
+
+void THyperlinkForm::BookmarkOfOtherDocument()
+{
+    const QString file = askOtherDocument ? askOtherDocument() : QString();
+    if (file.isEmpty())
+        return;
+    const std::filesystem::path path = file.toStdU16String();
+    // An open document is read as it stands in its window; any other is loaded for the moment.
+    TWorkDoc other;
+    if (TDocDispatcher* dispatcher = GetDocDispatcher(); dispatcher && dispatcher->FindOpenDoc(path, true))
+        other = TWorkDoc::Borrow(dispatcher->FindOpenDoc(path, true));
+    else {
+        other = TWorkDoc(NewDocWithoutForm());
+        TDocOpeningOptions opening;
+        opening.Format = 7;
+        opening.FileName = path;
+        if (!LoadDocument(*other.Get(), opening)) {
+            ShowMessageBoxFmtW(UiText(kTextCannotOpenFile), path.u16string(), TMessageKind::Error, mbOK);
+            return;
+        }
+    }
+    if (GetBookmarkNames(*other.Get(), false).empty()) {
+        ShowInfoBox("This document contains no bookmarks.");
+        return;
+    }
+    std::u16string name;
+    if (ShowBookmarkDialog(*other.Get(), name))
+        targetEdit->setText(Qs(path.u16string() + u"#" + name));
 }
 
 bool THyperlinkForm::Apply()

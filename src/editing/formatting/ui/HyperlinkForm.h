@@ -5,6 +5,7 @@
 
 #include "commands/ui/StdDlgForm.h"
 
+#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -28,11 +29,16 @@ public:
     QLineEdit* targetEdit = nullptr;
     QLineEdit* tipEdit = nullptr;
     QPushButton* fileButton = nullptr;
+    QPushButton* bookmarkButton = nullptr;
+    QPushButton* otherBookmarkButton = nullptr;
     QPushButton* deactivateButton = nullptr;
+    // The document the other-document button reads bookmarks from (the file dialog by default).
+    std::function<QString()> askOtherDocument;
 
 private:
     // The checks and the change of OK; false keeps the dialog open.
     bool Apply();
+    void BookmarkOfOtherDocument();
     TDoc& doc_;
     TField* link_ = nullptr;
     bool textEditable_ = true;
