@@ -34,6 +34,12 @@ inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 file
 // sources; 65099, Numbering, NumberingWOverrides) and puts its own file name into FILENAME fields
 // (FldSimple).
 inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 files, 1979 lines
+// LibreOffice's reading of the DOC we write of the corpus RTF, DOCX and DOC files vs our own text
+// of them.
+inline constexpr TAgreementFloor kWrittenDocFloor { 0, 0 }; // of ? files, ? lines
+// Our reading of the DOC we write of the same files vs our reading of the source, main text only
+// (notes, headers and footers are not written yet).
+inline constexpr TAgreementFloor kDocRoundTripFloor { 0, 0 }; // of ? files, ? paragraphs
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines

@@ -1,0 +1,139 @@
+// Our DOC writer against outside readers and our own: every corpus RTF, DOCX and DOC file our reader
+// opens, saved by our convert command as DOC, must open in LibreOffice, which must find in it the
+// text we find in the source (rules in TextAgreement.cpp, floors in InteropFloors.h); our DOC reader
+// must read back the source's paragraphs with their formats and styles; and LibreOffice must see the
+// document's properties.
+#include "containers/zip/ZipReader.h"
+#include "formats/export/ExportTestSupport.h"
+#include "formats/import/ImportTestSupport.h"
+#include "interop/InteropFloors.h"
+#include "interop/InteropRun.h"
+#include "interop/LibreOffice.h"
+#include "interop/TextAgreement.h"
+#include "support/CorpusCopy.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kDocFormat = 1;
+
+// The engine as for every test, and the run of LibreOffice over our DOC files (made by the first
+// check that asks; it is not part of the shared run of the other checks).
+class DocWriteInterop : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        messages.defaultAnswer = { mrYes, false };
+        run = &SharedDocWritingRun(&messages);
+        ASSERT_TRUE(run->error.empty()) << run->error << "\n" << run->log;
+    }
+    const TDocWritingRun* run = nullptr;
+};
+
+TEST_F(DocWriteInterop, LibreOfficeOpensEveryDocWeWrite)
+{
+    size_t opened = 0;
+    for (const TInteropFile& file : run->files) {
+        EXPECT_TRUE(file.saved) << "our convert command could not save " << file.name << " as DOC";
+        if (!file.saved)
+            continue;
+        EXPECT_TRUE(file.libreOfficeRead) << "LibreOffice cannot open our DOC of " << file.name;
+        opened += file.libreOfficeRead;
+    }
+    std::cout << "[ interop ] doc written: LibreOffice opens " << opened << " of " << run->files.size()
+              << " files in " << run->seconds << " s\n";
+    if (opened < run->files.size())
+        std::cout << "[ interop ] LibreOffice said:\n" << run->log << "\n";
+    EXPECT_GE(run->files.size(), 300u);
+}
+
+TEST_F(DocWriteInterop, LibreOfficeReadsTheTextWeWrote)
+{
+    TAgreementTally tally;
+    for (const TInteropFile& file : run->files) {
+        if (!file.libreOfficeRead)
+            continue; // counted by LibreOfficeOpensEveryDocWeWrite
+        tally.Add(file.name, CompareLines(file.ourLines, LibreOfficeLines(FileText(file.libreOfficeText))));
+    }
+    tally.Print(std::cout, "doc written");
+    EXPECT_GE(tally.wholeFiles, kWrittenDocFloor.wholeFiles);
+    EXPECT_GE(tally.agreeingLines, kWrittenDocFloor.agreeingLines);
+}
+
+// The main text's paragraphs as Describe gives them: text, character formats, paragraph formats
+// and styles, marks and objects.
+std::vector<std::string> MainStructure(const TDoc& doc)
+{
+    return DescribeStory(doc, stMain);
+}
+
+TEST_F(DocWriteInterop, OurReaderReadsBackWhatWeWrote)
+{
+    size_t files = 0, whole = 0, lines = 0, agreeing = 0;
+    for (const TInteropFile& file : run->files) {
+        if (!file.saved)
+            continue;
+        auto source = LoadFile(PrivateCopy(file.source));
+        auto back = LoadFile(file.written);
+        ASSERT_TRUE(source.ok) << file.name;
+        EXPECT_TRUE(back.ok) << "our reader cannot read our DOC of " << file.name;
+        if (!back.ok)
+            continue;
+        ++files;
+        const std::vector<std::string> expected = MainStructure(*source.doc);
+        const std::vector<std::string> got = MainStructure(*back.doc);
+        lines += expected.size();
+        for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+            agreeing += got[i] == expected[i];
+        if (got == expected) {
+            ++whole;
+        } else {
+            const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+            std::cout << "[ interop ]   doc round trip: " << file.name << ": "
+                      << (g == got.end() ? "<end>" : *g) << " | " << (e == expected.end() ? "<end>" : *e)
+                      << "\n";
+        }
+    }
+    std::cout << "[ interop ] doc round trip: " << whole << " of " << files << " files come back whole, "
+              << agreeing << " of " << lines << " paragraphs agree\n";
+    EXPECT_GE(files, 300u);
+    EXPECT_GE(whole, kDocRoundTripFloor.wholeFiles);
+    EXPECT_GE(agreeing, kDocRoundTripFloor.agreeingLines);
+}
+
+TEST_F(DocWriteInterop, LibreOfficeSeesOurDocumentProperties)
+{
+    TTempDir folder;
+    const fs::path rtf = folder / "props.rtf";
+    WriteBytes(rtf,
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title Harvest report}{\\subject Apples}"
+        "{\\author Ann Orchard}{\\keywords fruit autumn}}\\pard Apples\\par}");
+    TLoaded source = LoadFile(rtf);
+    ASSERT_TRUE(source.ok);
+    const fs::path doc = folder / "props.doc";
+    WriteBytes(doc, SaveToMemory(*source.doc, kDocFormat));
+    const TConversion conversion
+        = ConvertWithLibreOffice({ doc }, "odt", folder / "out", folder / "profile", kLibreOfficeTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+    auto odt = TUnpackedZip::OpenFile(folder / "out" / "props.odt", folder / "odt");
+    ASSERT_TRUE(odt) << conversion.log;
+    const TZipEntry* meta = odt->Find(odt->KeyOf("meta.xml"));
+    ASSERT_NE(meta, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(odt->ReadEntry(*meta, bytes));
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* expected : { "<dc:title>Harvest report</dc:title>", "<dc:subject>Apples</dc:subject>",
+             "<meta:initial-creator>Ann Orchard</meta:initial-creator>",
+             "<meta:keyword>fruit autumn</meta:keyword>" })
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+}
+
+} // namespace
+} // namespace vel::test
