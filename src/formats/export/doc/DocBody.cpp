@@ -325,6 +325,7 @@ void TDocWriter::WriteBody()
     SetFib32(kFibCpnBtePap, uint32_t(papx_.Pages().size()));
     WriteLvcPage();
     SetFib32(kFibCpnBteLvc, 1);
+    WriteSectionTable();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

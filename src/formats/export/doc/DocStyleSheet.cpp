@@ -271,10 +271,11 @@ void TDocWriter::WriteStyleSheet()
             if (hasBase) {
                 RemoveEqualCharProps(chars, StyleChars(style.BasedOn));
             } else {
-                // A style at the root of the sheet names its font and language: readers would
-                // otherwise take the file's first font and their own language.
+                // A style at the root of the sheet names its font, size and language: readers
+                // would otherwise take the file's first font, 10 points and their own language.
                 TCharFormat base = DefaultCharFormat();
                 base[csFont] = kUnset32;
+                base[csSize] = kUnset32;
                 base[csLanguage] = kUnset32;
                 RemoveEqualCharProps(chars, base);
             }

@@ -207,6 +207,8 @@ private:
     void WritePiecesAndBins();
     void WriteBinTable(TFkpWriter& pages, size_t fibOffset);
     void WriteLvcPage();
+    // DocSections.cpp
+    void WriteSectionTable();
     void WritePieceTable();
     uint32_t CpCount() const;
 

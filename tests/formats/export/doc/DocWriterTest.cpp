@@ -218,6 +218,25 @@ TEST_F(DocWriter, DocumentPropertiesComeBack)
     EXPECT_EQ(p.Comments, u"Notes");
 }
 
+// The oldest version that may read the file: ours, and the other office suites tried, read the
+// file alike whether it says 101 (what the writer puts) or 0x00BF (what the format's owner writes).
+class DocWriterFibBack : public test::EngineTest, public ::testing::WithParamInterface<uint16_t> { };
+
+TEST_P(DocWriterFibBack, IsReadEitherWay)
+{
+    auto doc = FromRtf(Rtf("\\pard one\\par\\pard two\\par"));
+    std::string bytes = test::SaveToMemory(*doc, kDocFormat);
+    const size_t fib = bytes.find(std::string("\xEC\xA5\xC1\x00", 4));
+    ASSERT_NE(fib, std::string::npos);
+    bytes[fib + 12] = char(GetParam() & 0xFF);
+    bytes[fib + 13] = char(GetParam() >> 8);
+    test::TLoaded back = test::LoadMemory(bytes, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DocWriterFibBack, ::testing::Values(uint16_t(101), uint16_t(0x00BF)));
+
 // ---------------------------------------------------------------------------------------------------
 // Runs and their pages
 
