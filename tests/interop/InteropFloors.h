@@ -36,7 +36,7 @@ inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 file
 inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 files, 1979 lines
 // LibreOffice's reading of the DOC we write of the corpus RTF, DOCX and DOC files vs our own text
 // of them. A fuzzed DOC file of the office-file library (clusterfuzz-...5696094627495936.doc) reads
-// with control characters in its text, which LibreOffice takes as field marks in our DOC.
+// as noise that LibreOffice breaks into lines elsewhere than we do.
 inline constexpr TAgreementFloor kWrittenDocFloor { 266, 9111 }; // of 267 files, 9234 lines
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character

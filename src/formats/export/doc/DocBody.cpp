@@ -232,7 +232,10 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
         if (pos > end)
             break;
         if (!item.IsCode) {
-            PutChar(item.Unit);
+            // Below 32 the format's text holds its own marks (fields, cells, pictures, notes): a
+            // control character that came in as text would turn into one of them.
+            if (item.Unit >= 0x20 || item.Unit == kTab)
+                PutChar(item.Unit);
             continue;
         }
         switch (code) {
