@@ -186,5 +186,31 @@ TEST_F(DocWriteInterop, LibreOfficeSeesOurDocumentProperties)
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
 }
 
+// The oldest version that may read a file: the writer says 101, the format's owner writes 0x00BF.
+// LibreOffice reads the same text either way.
+TEST_F(DocWriteInterop, LibreOfficeReadsEitherOldestReaderVersion)
+{
+    TTempDir folder;
+    TLoaded source = LoadFile(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "formatting.rtf"));
+    ASSERT_TRUE(source.ok);
+    std::string bytes = SaveToMemory(*source.doc, kDocFormat);
+    const size_t fib = bytes.find(std::string("\xEC\xA5\xC1\x00", 4));
+    ASSERT_NE(fib, std::string::npos);
+    std::vector<fs::path> files;
+    for (const uint16_t version : { uint16_t(101), uint16_t(0x00BF) }) {
+        bytes[fib + 12] = char(version & 0xFF);
+        bytes[fib + 13] = char(version >> 8);
+        files.push_back(folder / ("back" + std::to_string(version) + ".doc"));
+        WriteBytes(files.back(), bytes);
+    }
+    const TConversion conversion = ConvertWithLibreOffice(
+        files, "txt:Text (encoded):UTF8", folder / "out", folder / "profile", kLibreOfficeTimeout);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << "\n" << conversion.log;
+    const std::string first = FileText(folder / "out" / "back101.txt");
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(FileText(folder / "out" / "back191.txt"), first);
+    EXPECT_TRUE(CompareLines(OurLines(*source.doc), LibreOfficeLines(first)).whole);
+}
+
 } // namespace
 } // namespace vel::test

@@ -6,6 +6,7 @@
 
 #include "document/doc/Doc.h"
 #include "document/model/TabStops.h"
+#include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
@@ -194,6 +195,26 @@ TEST_F(DocWriter, OurReaderReadsBackTextFormatsAndStyles)
     EXPECT_EQ(second.Format.Get(ppAlignment), 1);
     EXPECT_EQ(second.Format.Get(ppLeftIndent), 720);
     EXPECT_EQ(second.Format.Get(ppSpaceBefore), 120);
+}
+
+TEST_F(DocWriter, SectionsComeBackWithTheirPageSetup)
+{
+    auto doc = FromRtf(Rtf("\\paperw12240\\paperh15840\\margl1440\\pard one\\par\\sect\\sectd\\sbknone"
+                           "\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\pard two\\par"));
+    ASSERT_EQ(doc->Sections.size(), 2u);
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    ASSERT_EQ(back.doc->Sections.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const TPageParams& want = doc->Sections[i]->PageSetup;
+        const TPageParams& got = back.doc->Sections[i]->PageSetup;
+        EXPECT_EQ(got.PageWidth, want.PageWidth) << i;
+        EXPECT_EQ(got.PageHeight, want.PageHeight) << i;
+        EXPECT_EQ(got.LeftMargin, want.LeftMargin) << i;
+        EXPECT_EQ(got.PageFlag, want.PageFlag) << i;
+    }
+    EXPECT_EQ(back.doc->Sections[0]->SectionFormat.BreakKind, doc->Sections[0]->SectionFormat.BreakKind);
 }
 
 TEST_F(DocWriter, UnicodeTextComesBack)
