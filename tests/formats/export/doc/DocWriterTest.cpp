@@ -5,6 +5,9 @@
 #include "formats/export/ExportTestSupport.h"
 
 #include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
+#include "document/fields/Field.h"
+#include "document/layout/sections/SectionLookup.h"
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
@@ -215,6 +218,39 @@ TEST_F(DocWriter, SectionsComeBackWithTheirPageSetup)
         EXPECT_EQ(got.PageFlag, want.PageFlag) << i;
     }
     EXPECT_EQ(back.doc->Sections[0]->SectionFormat.BreakKind, doc->Sections[0]->SectionFormat.BreakKind);
+}
+
+// A drop cap is a framed paragraph of its own in the file; our reader makes it a drop cap again.
+TEST_F(DocWriter, DropCapIsAFrameParagraphAndComesBack)
+{
+    auto doc = test::EmptyDoc();
+    doc->Styles->EnsureBuiltInStyles();
+    auto mark = NewMark(uint8_t(mkDropCap));
+    auto settings = std::make_unique<TDropCapSettings>();
+    settings->Values[0] = 1 | (3 << 8) | (144 << 16);
+    settings->Values[1] = -720;
+    mark->OwnedData = std::move(settings);
+    TField* dropCap = doc->AddMark(std::move(mark));
+    TPar* par = &test::TDocBuilder(*doc).Par(u"", { .end = test::TParEnd::None });
+    par->AppendCode(pcMarkStart, dropCap->Handle());
+    par->AppendText(u"O");
+    par->AppendCode(pcMarkEnd, dropCap->Handle());
+    par->AppendText(u"nce upon a time");
+    par->AppendCode(pcSpecialChar, scParEnd);
+
+    const TSavedDoc saved = SaveDoc(*doc);
+    ASSERT_GE(saved.main.size(), 1536u + 18);
+    EXPECT_EQ(std::string(saved.main.begin() + 1536, saved.main.begin() + 1554), "O\rnce upon a time\r");
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), (std::vector<std::string> { "Once upon a time<2>" }));
+    const TField* readBack = DropCapOfPar(*back.doc, 0);
+    ASSERT_NE(readBack, nullptr);
+    const auto* readSettings = dynamic_cast<const TDropCapSettings*>(readBack->OwnedData.get());
+    ASSERT_NE(readSettings, nullptr);
+    EXPECT_EQ(readSettings->Type(), 1);
+    EXPECT_EQ(readSettings->LineCount(), 3);
+    EXPECT_EQ(readSettings->Distance(), 144);
 }
 
 TEST_F(DocWriter, UnicodeTextComesBack)
