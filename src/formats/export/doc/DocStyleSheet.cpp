@@ -1,6 +1,8 @@
 // The style sheet and the font table of the Word binary writer: the numbers the file gives styles
 // (istd) and fonts, the style definitions, and the font entries.
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
 #include "document/model/ModelFontServices.h"
 #include "document/styles/BuiltInStyleNames.h"
@@ -84,12 +86,27 @@ void TDocWriter::NumberFonts()
     // The file's first two fonts are the ones its readers fall back on.
     add(u"Times New Roman", kAnsiCharSet, handleOf(u"Times New Roman"));
     add(u"Symbol", kSymbolCharSet, handleOf(u"Symbol"));
-    for (const auto& [handle, use] : out_.Fonts) {
+    // The fonts the text uses, and those SYMBOL fields name (their character is drawn in them
+    // even when no text uses them), in the order of the font registry.
+    std::map<TFontHandle, std::pair<std::u16string, bool>> used;
+    for (const auto& [handle, use] : out_.Fonts)
+        used[handle] = { use.Name, use.Symbol };
+    for (const auto& mark : doc_.Marks) {
+        std::u16string name;
+        if (mark->Kind != mkField || mark->FieldType != ftSymbol || !manager)
+            continue;
+        ParseSymbolInstruction(mark->Text, name);
+        if (name.empty())
+            continue;
+        const TRegFont& font = manager->FindOrAddFont(name, kDefaultCharSet);
+        used.try_emplace(font.Handle, font.Name, font.IsSymbol != 0);
+    }
+    for (const auto& [handle, use] : used) {
         const TRegFont* font = manager ? manager->Font(handle) : nullptr;
         int32_t charset = font ? font->CharSet : kAnsiCharSet;
         if (charset == kDefaultCharSet)
-            charset = use.Symbol ? kSymbolCharSet : kAnsiCharSet;
-        add(use.Name, charset, handle);
+            charset = use.second ? kSymbolCharSet : kAnsiCharSet;
+        add(use.first, charset, handle);
     }
     const auto found = fontIndex_.find(out_.ResolveFont(kUnset32));
     defaultFontIndex_ = found != fontIndex_.end() ? found->second : 0;

@@ -594,6 +594,24 @@ TEST_F(DocWriter, FontTableStartsWithTimesAndSymbol)
     EXPECT_EQ(names[2], u"Arial");
 }
 
+TEST_F(DocWriter, SymbolFieldsBringTheirFontIntoTheTable)
+{
+    auto doc = FromRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard a "
+                       "{\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt J}} b\\par}");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> table = saved.TableBlock(274);
+    std::vector<std::u16string> names;
+    size_t at = 4;
+    for (size_t i = 0; i < U16(table, 0); ++i) {
+        std::u16string name;
+        for (size_t c = at + 40; U16(table, c) != 0; c += 2)
+            name.push_back(char16_t(U16(table, c)));
+        names.push_back(name);
+        at += table[at] + 1u;
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Wingdings"), names.end());
+}
+
 TEST_F(DocWriter, LongFontNamesAreCutToFitTheirEntry)
 {
     const std::string longName(100, 'F');
