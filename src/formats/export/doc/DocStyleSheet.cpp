@@ -189,6 +189,14 @@ void TDocWriter::NumberStyles()
         entry.NextIstd = styles.IsValidIndex(style.NextStyle) ? istdOfStyle_[size_t(style.NextStyle)]
                                                               : istdOfStyle_[size_t(i)];
     }
+    // Readers take style 0 as the base of every paragraph: a sheet without styles still has one.
+    sheetlessChars_ = DefaultCharFormat();
+    sheetlessChars_.SetFont(out_.ResolveFont(kUnset32));
+    if (styles_[0].Name.empty()) {
+        styles_[0].BuiltInId = 0;
+        styles_[0].Name = CanonicalStyleName(0);
+        styles_[0].NextIstd = 0;
+    }
     // The character styles of note references, defined by the writer for this file only: the
     // document's style list is not touched, so nothing has to be taken back whatever happens.
     auto addCharStyle = [&](int32_t istd, int32_t id, int32_t basedOn, const TCharFormat& chars) {
@@ -217,7 +225,7 @@ const TCharFormat& TDocWriter::StyleChars(int32_t styleIndex) const
 {
     if (styleIndex >= 0 && size_t(styleIndex) < styleChars_.size())
         return styleChars_[size_t(styleIndex)];
-    return styleChars_.empty() ? DefaultCharFormat() : styleChars_.front();
+    return styleChars_.empty() ? sheetlessChars_ : styleChars_.front();
 }
 
 const TParFormat& TDocWriter::StylePar(int32_t styleIndex) const
@@ -264,7 +272,19 @@ void TDocWriter::WriteStyleSheet()
             std.Put16(c);
         std.Put16(0);
         std.Align(2);
-        if (paragraph) {
+        if (paragraph && entry.StyleIndex < 0) {
+            // The writer's own Normal: its number and the program's default character format.
+            TParFormat own = UnsetParFormat();
+            own.Set(ppStyle, 0);
+            EncodeParProps(own, props, true);
+            std.Put16(uint32_t(props.Size()));
+            std.PutBytes(props.Span());
+            std.Align(2);
+            TCharFormat chars = UnsetCharFormat();
+            for (const int slot : { csFont, csSize, csLanguage })
+                chars[slot] = sheetlessChars_[slot];
+            EncodeCharProps(chars, props);
+        } else if (paragraph) {
             const int32_t index = entry.StyleIndex;
             const TStyle& style = styles[index];
             const TParFormat& effective = StylePar(index);

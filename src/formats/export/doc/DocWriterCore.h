@@ -236,6 +236,7 @@ private:
     std::vector<TDocStyleEntry> styles_; // by istd; StyleIndex -1 and no name: an empty slot
     std::vector<int32_t> istdOfStyle_;
     std::vector<TCharFormat> styleChars_;
+    TCharFormat sheetlessChars_ {}; // runs of a document without styles are measured against it
     std::vector<TParFormat> stylePars_;
     std::map<TFontHandle, int32_t> fontIndex_;
     std::vector<std::pair<std::u16string, int32_t>> fonts_; // name and character set, by index

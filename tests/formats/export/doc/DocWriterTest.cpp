@@ -551,6 +551,21 @@ TEST_F(DocWriter, NormalAndHeadingFillTheFixedStyleNumbers)
     EXPECT_EQ(at, sheet.size());
 }
 
+TEST_F(DocWriter, DocumentWithoutStylesStillHasNormal)
+{
+    auto doc = test::EmptyDoc();
+    ASSERT_EQ(doc->Styles->Count(), 0);
+    test::TDocBuilder(*doc).Par(u"plain");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> sheet = saved.TableBlock(162);
+    ASSERT_GE(sheet.size(), 26u);
+    EXPECT_GT(U16(sheet, 22), 0u) << "istd 0 is defined";
+    EXPECT_EQ(U16(sheet, 24), 0x4000u) << "as Normal";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
 TEST_F(DocWriter, UserStyleFollowsTheFixedNumbers)
 {
     auto doc = FromRtf(
