@@ -16,6 +16,8 @@ processes:
     open       doctool dump DOC                beside  soffice --convert-to txt  (reading the whole
                                                        document, writing out only its text)
     roundtrip  doctool convert DOC OUT.<same>  beside  soffice --convert-to <same format>
+    todoc      doctool convert DOC OUT.doc     beside  soffice --convert-to doc  (any input saved as
+                                                       a Word 97-2003 binary document)
     pdf        doctool convert DOC OUT.pdf     beside  soffice --convert-to pdf
     render     doctool render DOC OUTDIR       beside  soffice --convert-to pdf  (every page as a
                                                        picture; LibreOffice's nearest counterpart)
@@ -45,9 +47,9 @@ import libreoffice_profile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "build", "bench", "bench_make_long_rtf")
-TASKS = ("open", "roundtrip", "pdf", "render")
+TASKS = ("open", "roundtrip", "todoc", "pdf", "render")
 # The formats doctool writes back: a round trip is timed only for these.
-WRITABLE = ("rtf", "docx")
+WRITABLE = ("rtf", "docx", "doc")
 
 
 def run_measured(argv, stdout_path):
@@ -109,18 +111,20 @@ class Input:
             name = "doctool%s " % ((" " + tag) if tag else "")
             return {"open": cmd(name + "dump", lambda: [doctool, "dump", doc]),
                     "roundtrip": cmd(name + "convert " + self.fmt, lambda: [doctool, "convert", doc, out + self.fmt]),
+                    "todoc": cmd(name + "convert doc", lambda: [doctool, "convert", doc, out + "doc"]),
                     "pdf": cmd(name + "convert pdf", lambda: [doctool, "convert", doc, out + "pdf"]),
                     "render": cmd(name + "render", render)}
 
         lo_pdf = cmd("soffice pdf", soffice("pdf"))
         theirs = {"open": cmd("soffice txt", soffice("txt:Text (encoded):UTF8")),
-                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt)), "pdf": lo_pdf, "render": lo_pdf}
+                  "roundtrip": cmd("soffice " + self.fmt, soffice(self.fmt)),
+                  "todoc": cmd("soffice doc", soffice("doc")), "pdf": lo_pdf, "render": lo_pdf}
         commands = [ours(tag, tool) for tag, tool in doctools]
         wanted = set(args.only.split(",")) if args.only else set(TASKS)
         # pairs: (task, our command, LibreOffice's, our baseline command or None)
         self.pairs = []
         for task in TASKS:
-            if task in wanted and (task != "roundtrip" or self.fmt in WRITABLE):
+            if task in wanted and (task != "roundtrip" or self.fmt in WRITABLE) and (task != "todoc" or self.fmt != "doc"):
                 self.pairs.append((task, commands[0][task], theirs[task],
                                    commands[1][task] if len(commands) > 1 else None))
         self.order = []

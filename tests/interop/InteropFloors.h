@@ -34,6 +34,14 @@ inline constexpr TAgreementFloor kHtmlRoundTripFloor { 94, 716 }; // of 101 file
 // sources; 65099, Numbering, NumberingWOverrides) and puts its own file name into FILENAME fields
 // (FldSimple).
 inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 files, 1979 lines
+// LibreOffice's reading of the DOC we write of the corpus RTF, DOCX and DOC files vs our own text
+// of them. A fuzzed DOC file of the office-file library (clusterfuzz-...5696094627495936.doc) reads
+// as noise that LibreOffice breaks into lines elsewhere than we do.
+inline constexpr TAgreementFloor kWrittenDocFloor { 266, 9111 }; // of 267 files, 9234 lines
+// Our reading of the DOC we write of the same files vs our reading of the source, main text only:
+// each paragraph's style, alignment, indents and spacing, and its text in runs of one character
+// format (table rows, notes, headers and footers, marks and pictures are not written yet).
+inline constexpr TAgreementFloor kDocRoundTripFloor { 267, 12927 }; // of 267 files, 12927 paragraphs
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines

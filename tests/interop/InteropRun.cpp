@@ -217,7 +217,60 @@ TInteropRun BuildRun(IMessageBoxPresenter* presenter)
     return run;
 }
 
+TDocWritingRun BuildDocWritingRun(IMessageBoxPresenter* presenter)
+{
+    const TTempDir& folder = RunFolder();
+    const fs::path in = folder / "docw-in";
+    const fs::path out = folder / "docw-out";
+    std::error_code ec;
+    fs::create_directories(in, ec);
+    fs::create_directories(out, ec);
+    TDocWritingRun run;
+    std::vector<fs::path> batch;
+    std::vector<fs::path> sources;
+    for (const auto& [folderName, extensions] :
+        { std::pair<std::string, std::initializer_list<std::string>> { "pandoc/rtf", { ".rtf" } },
+            { "libreoffice/rtf", { ".rtf" } }, { "pandoc/docx", { ".docx" } },
+            { "poi", { ".docx", ".docm", ".dotx", ".doc" } }, { "libreoffice/doc", { ".doc" } } }) {
+        const auto more = CorpusFolder(folderName, extensions);
+        sources.insert(sources.end(), more.begin(), more.end());
+    }
+    for (const fs::path& source : sources) {
+        TInteropFile file;
+        file.name = CorpusName(source);
+        file.source = source;
+        ReadOurs(file);
+        if (!file.loaded)
+            continue; // a file we cannot read has nothing to write
+        const std::string flat = FlatName("docout", file.name);
+        file.written = in / (flat + ".doc");
+        file.saved = RunConvertCommand(PrivateCopy(source).c_str(), file.written.c_str()) == 0
+            && fs::exists(file.written);
+        MessageBoxes().SetPresenter(presenter);
+        if (file.saved)
+            batch.push_back(file.written);
+        file.libreOfficeText = out / (flat + ".txt");
+        run.files.push_back(std::move(file));
+    }
+    const TConversion conversion = ConvertWithLibreOffice(
+        batch, "txt:Text (encoded):UTF8", out, folder / "docw-profile", kLibreOfficeTimeout);
+    run.error = conversion.error;
+    run.log = conversion.log;
+    run.seconds = conversion.seconds;
+    for (TInteropFile& file : run.files)
+        file.libreOfficeRead = fs::exists(file.libreOfficeText);
+    return run;
+}
+
 } // namespace
+
+const TDocWritingRun& SharedDocWritingRun(IMessageBoxPresenter* presenter)
+{
+    static std::unique_ptr<TDocWritingRun> run;
+    if (!run)
+        run = std::make_unique<TDocWritingRun>(BuildDocWritingRun(presenter));
+    return *run;
+}
 
 const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter)
 {

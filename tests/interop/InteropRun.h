@@ -42,6 +42,16 @@ struct TInteropRun {
     std::vector<TInteropFile> docxWriting; // the corpus RTF and DOCX files through our DOCX writer
 };
 
+// The corpus RTF, DOCX and DOC files our reader opens, saved as DOC by our convert command, and
+// LibreOffice's text of what we wrote: a run of its own, made by the first DOC-writing check.
+struct TDocWritingRun {
+    std::string error;
+    std::string log;
+    double seconds = 0;
+    std::vector<TInteropFile> files;
+};
+const TDocWritingRun& SharedDocWritingRun(IMessageBoxPresenter* presenter);
+
 // Builds the run on the first call (the engine must be set up; `presenter` is put back after our
 // convert command, which installs its own) and returns the same run afterwards.
 const TInteropRun& SharedInteropRun(IMessageBoxPresenter* presenter);

@@ -52,6 +52,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".rtf")
         return 0;
+    if (ext == ".doc")
+        return 1;
     if (ext == ".docx")
         return 2;
     if (ext == ".txt")
@@ -104,8 +106,8 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
 {
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
-        std::fprintf(
-            stderr, "doctool convert: the output must end in .rtf, .docx, .txt, .cod, .pdf, .htm or .html\n");
+        std::fprintf(stderr,
+            "doctool convert: the output must end in .rtf, .doc, .docx, .txt, .cod, .pdf, .htm or .html\n");
         return 2;
     }
     // Passwords always come from standard input; the option is for PDF output (and accepted for the

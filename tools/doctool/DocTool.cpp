@@ -203,7 +203,8 @@ int main(int argc, char** argv)
     const bool spell = argc >= 3 && std::strcmp(argv[1], "spell") == 0;
     if (!dump && !stats && !convert && !render && !find && !spell) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.docx|.txt|.cod|.pdf) [--pdfa] "
+            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.doc|.docx|.txt|.cod|.pdf) "
+            "[--pdfa] "
             "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
             "       doctool stats FILE\n"
             "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n"

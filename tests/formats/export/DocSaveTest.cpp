@@ -125,8 +125,6 @@ TEST_F(DocSave, FormatsWithoutAWriterFailWithoutTouchingTheFile)
     const fs::path file = dir / "doc.doc";
     WriteFile(file, "old");
     auto doc = ModifiedDoc(u"x");
-    for (int32_t format : { 1 })
-        EXPECT_EQ(test::SaveToFile(*doc, file, format), srUnsupported) << format;
     // The password-protected format needs the document's password, which this document lacks.
     EXPECT_EQ(test::SaveToFile(*doc, file, 4), srFailed);
     // The read-only formats are written as RTF when asked for directly.

@@ -71,6 +71,46 @@ INSTANTIATE_TEST_SUITE_P(Steps, SaveFaults,
         FaultCase { "CrashBeforeTheRename", TFileStep::Rename, EIO, scCancelled, "Error writing file" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same for a document kept as a Word binary file, chosen as "Binary Document (97-2003)" in Save
+// As: its compound file is built in memory and reaches the disk only through the same atomic path.
+class DocSaveFaults : public test::FileCommandTest, public ::testing::WithParamInterface<FaultCase> { };
+
+TEST_P(DocSaveFaults, LeaveTheOldDocFileAsItWas)
+{
+    const FaultCase& c = GetParam();
+    auto doc = Open("draft.rtf", test::SmallRtf({ "the saved version" }));
+    ASSERT_TRUE(doc);
+    ui.dialogAnswers = { { .name = Path("kept.doc"), .format = 1 } };
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    ASSERT_EQ(doc->FormatCode, 1);
+    const std::string original = test::ReadBytes(Path("kept.doc"));
+    ASSERT_EQ(original.rfind("\xD0\xCF\x11\xE0", 0), 0u) << "a compound file";
+    Edit(*doc, u"Unsaved ");
+
+    messages.defaultAnswer = { mrCancel, false };
+    InjectFileFault(c.step, c.error);
+    EXPECT_EQ(FileSave(*doc), c.result);
+    ClearFileFault();
+
+    EXPECT_EQ(test::ReadBytes(Path("kept.doc")), original);
+    EXPECT_EQ(Entries(folder), (std::vector<std::string> { "draft.rtf", "kept.doc" }))
+        << "no temporary file is left";
+    EXPECT_EQ(doc->Modified, 1);
+
+    messages.shown.clear();
+    ASSERT_EQ(FileSave(*doc), scSaved);
+    doc.reset();
+    EXPECT_EQ(test::MainText(*OpenFile(Path("kept.doc"))), "Unsaved the saved version");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DocSaveFaults,
+    ::testing::Values(
+        FaultCase { "OpenWithoutPermission", TFileStep::Open, EACCES, scCannotCreate, "Cannot create file" },
+        FaultCase { "WriteOnAFullDisk", TFileStep::Write, ENOSPC, scCancelled, "Error writing file" },
+        FaultCase { "FlushFails", TFileStep::Flush, EIO, scCancelled, "Error writing file" },
+        FaultCase { "CrashBeforeTheRename", TFileStep::Rename, EIO, scCancelled, "Error writing file" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A read-only file is never replaced: Save As onto one says why and returns to the dialog, where
 // the user picks another name; saving over it without the dialog is refused the same way. The
 // file keeps its bytes and its permissions.

@@ -13,6 +13,7 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/cod/CodCipher.h"
 #include "formats/cod/CodWriter.h"
+#include "formats/export/doc/DocWriter.h"
 #include "formats/export/docx/DocxWriter.h"
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
@@ -355,7 +356,7 @@ void SpreadUnsetCellWidths(TDocSaveState& state)
 
 bool CanSaveFormatCode(int32_t format)
 {
-    return format == 0 || format == 2 || format == 4 || format == 6;
+    return format == 0 || format == 1 || format == 2 || format == 4 || format == 6;
 }
 
 int RunWriter(TDocSaveState& state)
@@ -370,12 +371,12 @@ int RunWriter(TDocSaveState& state)
         ResetHtmlWebPage();
         return result;
     }
-    if (format == 1)
-        return srUnsupported; // DOC has no writer in this build
     if (format == 4)
         return WriteCod(state);
     if (format < 6) {
         CollectSaveTables(state);
+        if (format == 1)
+            return WriteDocFile(state);
         return format == 2 ? WriteDocx(state) : WriteRtf(state);
     }
     return WritePlainText(state);

@@ -33,7 +33,7 @@ enum TSaveResult : int {
 };
 
 // Whether this build has a writer for the document format (RTF, DOCX, the password-protected format
-// and plain text; DOC once its writer exists).
+// DOC and plain text).
 bool CanSaveFormat(int32_t format);
 
 // What a save takes from the user's options and the document beyond the options record.

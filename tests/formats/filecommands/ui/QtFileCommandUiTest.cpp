@@ -105,6 +105,10 @@ TEST_F(QtFileCommandUiTest, TheDialogOffersTheWritableFormatsAndTheMoveChoice)
     for (const char* pattern : { "*.rtf", "*.docx", "*.cod", "*.txt" })
         EXPECT_EQ(filters.filter(pattern).size(), 1) << pattern << " in " << filters.join("; ").toStdString();
     EXPECT_TRUE(filters.filter("*.odt").isEmpty()) << "a format this program only reads";
+    const QStringList binary = filters.filter("(*.doc)");
+    ASSERT_EQ(binary.size(), 1) << filters.join("; ").toStdString();
+    dialog.selectNameFilter(binary.front());
+    EXPECT_EQ(dialog.ChosenFormat(), 1) << "the Word binary writer";
 
     request.MoveOffered = false;
     TSaveDocDialog withoutMove(request);

@@ -1,0 +1,736 @@
+// The Word binary writer: the compound file and its FIB, the text and its encoding, the character
+// and paragraph runs, the property encoding, the style sheet, the font table, the DOP and the
+// property sets; documents read from RTF through the load method, saved as DOC and read back by our
+// DOC reader.
+#include "formats/export/ExportTestSupport.h"
+
+#include "document/doc/Doc.h"
+#include "document/fields/DropCapSettings.h"
+#include "document/fields/Field.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/model/TabStops.h"
+#include "document/sections/Section.h"
+#include "document/styles/StyleList.h"
+#include "formats/export/doc/DocRecords.h"
+#include "formats/export/doc/DocWriterCore.h"
+#include "formats/export/save/DocSaveState.h"
+#include "formats/import/ImportTestSupport.h"
+#include "formats/import/doc/DocReader.h"
+#include "formats/import/doc/DocStorage.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vel {
+namespace {
+
+using docwrite::TByteBuffer;
+using docwrite::TDocWriter;
+using docwrite::TFkpWriter;
+
+constexpr int32_t kDocFormat = 1;
+constexpr int32_t kRtfFormat = 0;
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint16_t(b.at(at) | b.at(at + 1) << 8);
+}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16;
+}
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t at, size_t n)
+{
+    return std::vector<uint8_t>(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + n));
+}
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (const int v : values)
+        out.push_back(uint8_t(v));
+    return out;
+}
+
+// The streams of a saved DOC file, read back through the compound-file reader.
+struct TSavedDoc {
+    std::string file;
+    std::vector<uint8_t> main, table, data, summary;
+    bool ok = false;
+
+    explicit TSavedDoc(std::string bytes)
+        : file(std::move(bytes))
+    {
+        TDocStorage storage;
+        ok = storage.OpenMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size())
+            && storage.ReadStream("WordDocument", main, kMaxDocStreamBytes)
+            && storage.ReadStream("1Table", table, kMaxDocStreamBytes);
+        if (ok) {
+            storage.ReadStream("Data", data, kMaxDocStreamBytes);
+            storage.ReadStream("\005SummaryInformation", summary, kMaxDocStreamBytes);
+        }
+    }
+    // The block a FIB pair names in the table stream.
+    std::vector<uint8_t> TableBlock(size_t fibOffset) const
+    {
+        return Slice(table, U32(main, fibOffset), U32(main, fibOffset + 4));
+    }
+};
+
+std::unique_ptr<TDoc> FromRtf(std::string_view rtf)
+{
+    test::TLoaded loaded = test::LoadMemory(rtf, kRtfFormat, true);
+    EXPECT_TRUE(loaded.ok);
+    return std::move(loaded.doc);
+}
+
+TSavedDoc SaveDoc(TDoc& doc)
+{
+    TSavedDoc saved(test::SaveToMemory(doc, kDocFormat));
+    EXPECT_TRUE(saved.ok) << "the save wrote no compound file with the two streams";
+    return saved;
+}
+
+std::string Rtf(std::string_view body)
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\stylesheet{\\s0 Normal;}"
+           "{\\s1\\b\\fs32 heading 1;}}"
+        + std::string(body) + "}";
+}
+
+class DocWriter : public test::EngineTest { };
+
+// ---------------------------------------------------------------------------------------------------
+// File structure
+
+struct FibCase {
+    const char* name;
+    size_t offset;
+    int bits; // 16 or 32
+    uint32_t value;
+};
+
+class DocWriterFib : public test::EngineTest, public ::testing::WithParamInterface<FibCase> { };
+
+TEST_P(DocWriterFib, HoldsTheFixedField)
+{
+    auto doc = FromRtf(Rtf("\\pard\\plain Hello\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    ASSERT_GE(saved.main.size(), 1536u);
+    const FibCase& c = GetParam();
+    EXPECT_EQ(c.bits == 16 ? U16(saved.main, c.offset) : U32(saved.main, c.offset), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DocWriterFib,
+    ::testing::Values(FibCase { "wIdent", 0, 16, 0xA5EC }, FibCase { "nFib", 2, 16, 193 },
+        FibCase { "lid", 6, 16, 1033 }, FibCase { "Flags", 10, 16, 0x1200 },
+        FibCase { "nFibBack", 12, 16, 101 }, FibCase { "fcMin", 24, 32, 1536 },
+        FibCase { "fcMac", 28, 32, 1536 + 6 }, FibCase { "csw", 32, 16, 14 }, FibCase { "cslw", 62, 16, 22 },
+        FibCase { "ccpText", 76, 32, 6 }, FibCase { "ccpFtn", 80, 32, 0 }, FibCase { "ccpHdd", 84, 32, 0 },
+        FibCase { "ccpEdn", 96, 32, 0 }, FibCase { "cpnBteLvc", 140, 32, 1 },
+        FibCase { "cbRgFcLcb", 152, 16, 164 }, FibCase { "OldVersionBlock", 1018, 32, 0x00D90002 },
+        FibCase { "cswNew", 1466, 16, 2 }, FibCase { "nFibNew", 1468, 16, 0x010C }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocWriter, MainStreamSizeAndTablesAreRecorded)
+{
+    auto doc = FromRtf(Rtf("\\pard\\plain Hello\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    EXPECT_EQ(U32(saved.main, 64), saved.main.size()) << "cbMac";
+    // Style sheet, character and paragraph bin tables, the piece table, fonts, DOP and strings.
+    for (const size_t pair : { 162u, 250u, 258u, 418u, 274u, 402u, 410u, 842u })
+        EXPECT_GT(U32(saved.main, pair + 4), 0u) << "the pair at " << pair << " is empty";
+    EXPECT_EQ(U32(saved.main, 402 + 4), 500u) << "lcbDop";
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string body; // RTF of the main text
+    bool eightBit;
+};
+
+class DocWriterEncoding : public test::EngineTest, public ::testing::WithParamInterface<EncodingCase> { };
+
+// The text is 8-bit when every character of the document fits Windows-1252, whatever range is
+// saved; the single piece says which.
+TEST_P(DocWriterEncoding, IsDecidedOverTheWholeDocument)
+{
+    const EncodingCase& c = GetParam();
+    auto doc = FromRtf(Rtf(c.body));
+    // Only the first paragraph is saved; the second still decides the encoding.
+    TTextRange first;
+    MakeRange(0, 0, 0, doc->ParAt(0)->CharCount, first);
+    const TSavedDoc saved(test::SaveToMemory(*doc, kDocFormat, 0, 0, {}, &first));
+    ASSERT_TRUE(saved.ok);
+    const std::vector<uint8_t> clx = saved.TableBlock(418);
+    ASSERT_EQ(clx.size(), 21u);
+    EXPECT_EQ(clx[0], 2);
+    EXPECT_EQ(U32(clx, 1), 16u);
+    EXPECT_EQ(U32(clx, 5), 0u);
+    const uint32_t cps = U32(clx, 9);
+    EXPECT_EQ(U32(clx, 15), c.eightBit ? 0x40000C00u : 1536u);
+    EXPECT_EQ(U32(saved.main, 28) - 1536, cps * (c.eightBit ? 1 : 2)) << "fcMac";
+    EXPECT_EQ(saved.main[1536], 'a');
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DocWriterEncoding,
+    ::testing::Values(EncodingCase { "AsciiAndEAcute", "\\pard a\\u233?\\par\\pard b\\par", true },
+        EncodingCase { "EuroSign", "\\pard a\\par\\pard \\u8364?\\par", true },
+        EncodingCase { "CyrillicOutsideTheRange", "\\pard a\\par\\pard \\u1046?\\par", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------------
+// Round trips through our reader
+
+TEST_F(DocWriter, OurReaderReadsBackTextFormatsAndStyles)
+{
+    auto doc = FromRtf(
+        Rtf("\\pard\\plain\\s1\\b\\fs32 Title\\par"
+            "\\pard\\plain\\qc\\li720\\sb120 plain {\\b bold} {\\i\\f1 courier} {\\cf1\\ul under}\\par"
+            "\\pard\\plain caf\\u233? \\u8364? tab\\tab end\\line next\\par"));
+    const std::string bytes = test::SaveToMemory(*doc, kDocFormat);
+    test::TLoaded back = test::LoadMemory(bytes, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    const TPar& heading = *back.doc->ParAt(0);
+    EXPECT_EQ((*back.doc->Styles)[heading.Format.Get(ppStyle)].BuiltInId, 1);
+    const TPar& second = *back.doc->ParAt(1);
+    EXPECT_EQ(second.Format.Get(ppAlignment), 1);
+    EXPECT_EQ(second.Format.Get(ppLeftIndent), 720);
+    EXPECT_EQ(second.Format.Get(ppSpaceBefore), 120);
+}
+
+TEST_F(DocWriter, SectionsComeBackWithTheirPageSetup)
+{
+    auto doc = FromRtf(Rtf("\\paperw12240\\paperh15840\\margl1440\\pard one\\par\\sect\\sectd\\sbknone"
+                           "\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\pard two\\par"));
+    ASSERT_EQ(doc->Sections.size(), 2u);
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    ASSERT_EQ(back.doc->Sections.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const TPageParams& want = doc->Sections[i]->PageSetup;
+        const TPageParams& got = back.doc->Sections[i]->PageSetup;
+        EXPECT_EQ(got.PageWidth, want.PageWidth) << i;
+        EXPECT_EQ(got.PageHeight, want.PageHeight) << i;
+        EXPECT_EQ(got.LeftMargin, want.LeftMargin) << i;
+        EXPECT_EQ(got.PageFlag, want.PageFlag) << i;
+    }
+    EXPECT_EQ(back.doc->Sections[0]->SectionFormat.BreakKind, doc->Sections[0]->SectionFormat.BreakKind);
+}
+
+// A drop cap is a framed paragraph of its own in the file; our reader makes it a drop cap again.
+TEST_F(DocWriter, DropCapIsAFrameParagraphAndComesBack)
+{
+    auto doc = test::EmptyDoc();
+    doc->Styles->EnsureBuiltInStyles();
+    auto mark = NewMark(uint8_t(mkDropCap));
+    auto settings = std::make_unique<TDropCapSettings>();
+    settings->Values[0] = 1 | (3 << 8) | (144 << 16);
+    settings->Values[1] = -720;
+    mark->OwnedData = std::move(settings);
+    TField* dropCap = doc->AddMark(std::move(mark));
+    TPar* par = &test::TDocBuilder(*doc).Par(u"", { .end = test::TParEnd::None });
+    par->AppendCode(pcMarkStart, dropCap->Handle());
+    par->AppendText(u"O");
+    par->AppendCode(pcMarkEnd, dropCap->Handle());
+    par->AppendText(u"nce upon a time");
+    par->AppendCode(pcSpecialChar, scParEnd);
+
+    const TSavedDoc saved = SaveDoc(*doc);
+    ASSERT_GE(saved.main.size(), 1536u + 18);
+    EXPECT_EQ(std::string(saved.main.begin() + 1536, saved.main.begin() + 1554), "O\rnce upon a time\r");
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), (std::vector<std::string> { "Once upon a time<2>" }));
+    const TField* readBack = DropCapOfPar(*back.doc, 0);
+    ASSERT_NE(readBack, nullptr);
+    const auto* readSettings = dynamic_cast<const TDropCapSettings*>(readBack->OwnedData.get());
+    ASSERT_NE(readSettings, nullptr);
+    EXPECT_EQ(readSettings->Type(), 1);
+    EXPECT_EQ(readSettings->LineCount(), 3);
+    EXPECT_EQ(readSettings->Distance(), 144);
+}
+
+TEST_F(DocWriter, UnicodeTextComesBack)
+{
+    auto doc = FromRtf(Rtf("\\pard \\u1046?\\u1078? \\u26085?\\u26412? \\u945?\\par"));
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+TEST_F(DocWriter, DocumentPropertiesComeBack)
+{
+    auto doc = FromRtf(Rtf("{\\info{\\title A title}{\\subject A subject}{\\author Ann Author}"
+                           "{\\keywords one two}{\\doccomm Notes}}\\pard x\\par"));
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    const TDocProperties& p = back.doc->Properties;
+    EXPECT_EQ(p.Title, u"A title");
+    EXPECT_EQ(p.Subject, u"A subject");
+    EXPECT_EQ(p.Author, u"Ann Author");
+    EXPECT_EQ(p.Keywords, u"one two");
+    EXPECT_EQ(p.Comments, u"Notes");
+}
+
+// The oldest version that may read the file: ours, and the other office suites tried, read the
+// file alike whether it says 101 (what the writer puts) or 0x00BF (what the format's owner writes).
+class DocWriterFibBack : public test::EngineTest, public ::testing::WithParamInterface<uint16_t> { };
+
+TEST_P(DocWriterFibBack, IsReadEitherWay)
+{
+    auto doc = FromRtf(Rtf("\\pard one\\par\\pard two\\par"));
+    std::string bytes = test::SaveToMemory(*doc, kDocFormat);
+    const size_t fib = bytes.find(std::string("\xEC\xA5\xC1\x00", 4));
+    ASSERT_NE(fib, std::string::npos);
+    bytes[fib + 12] = char(GetParam() & 0xFF);
+    bytes[fib + 13] = char(GetParam() >> 8);
+    test::TLoaded back = test::LoadMemory(bytes, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DocWriterFibBack, ::testing::Values(uint16_t(101), uint16_t(0x00BF)));
+
+// ---------------------------------------------------------------------------------------------------
+// Runs and their pages
+
+TEST(DocFkp, EqualCharacterPropertiesShareOneBlockPerPage)
+{
+    TFkpWriter pages(false);
+    const std::vector<uint8_t> bold = Bytes({ 0x35, 0x08, 0x01 });
+    for (uint32_t i = 0; i < 200; ++i)
+        pages.AddRun(1536 + 2 * i, 1536 + 2 * i + 2,
+            i % 2 ? std::span<const uint8_t>(bold) : std::span<const uint8_t>());
+    pages.Finish();
+    // 9 bytes for the first run, 5 for each later one, 4 for the shared block at 506: 100 runs.
+    ASSERT_EQ(pages.Pages().size(), 2u);
+    const auto& page = pages.Pages()[0];
+    const size_t runs = page[511];
+    EXPECT_EQ(runs, 100u);
+    EXPECT_EQ(pages.Pages()[1][511], 100u);
+    // Runs without properties point nowhere; the others share the block at the top of the page.
+    EXPECT_EQ(page[4 * (runs + 1)], 0);
+    const uint8_t offset = page[4 * (runs + 1) + 1];
+    EXPECT_EQ(offset * 2, 506);
+    EXPECT_EQ(Slice(std::vector<uint8_t>(page.begin(), page.end()), 506, 4), Bytes({ 3, 0x35, 0x08, 0x01 }));
+    for (size_t r = 1; r < runs; r += 2)
+        EXPECT_EQ(page[4 * (runs + 1) + r], offset);
+    EXPECT_EQ(pages.PageFcs().front(), 1536u);
+    EXPECT_EQ(pages.PageFcs().back(), 1536u + 400);
+}
+
+TEST(DocFkp, ParagraphBlocksAreWordSizedAndShared)
+{
+    TFkpWriter pages(true);
+    const std::vector<uint8_t> props = Bytes({ 0x00, 0x00, 0x03, 0x24, 0x01 }); // istd 0, centred
+    for (uint32_t i = 0; i < 3; ++i)
+        pages.AddRun(1536 + 10 * i, 1546 + 10 * i, props);
+    pages.Finish();
+    ASSERT_EQ(pages.Pages().size(), 1u);
+    const std::vector<uint8_t> page(pages.Pages()[0].begin(), pages.Pages()[0].end());
+    EXPECT_EQ(page[511], 3);
+    const size_t bx = 4 * 4;
+    EXPECT_EQ(page[bx], page[bx + 13]);
+    EXPECT_EQ(page[bx], page[bx + 26]);
+    // The long form: 0, the size in words, the istd and properties padded to a word.
+    EXPECT_EQ(Slice(page, page[bx] * 2u, 8), Bytes({ 0, 3, 0x00, 0x00, 0x03, 0x24, 0x01, 0 }));
+}
+
+TEST_F(DocWriter, HugeParagraphPropertiesMoveToTheDataStreamAndAreShared)
+{
+    auto doc = FromRtf(Rtf("\\pard a\\par\\pard b\\par"));
+    TDocSavingOptions options;
+    options.Format = kDocFormat;
+    options.Range = MainTextRange(*doc);
+    TDocSaveState state(*doc, options, {});
+    CollectSaveTables(state);
+    TDocWriter writer(state);
+    writer.Prepare();
+    std::vector<uint8_t> block = { 0x0F, 0x00 };
+    for (int i = 0; i < 170; ++i)
+        block.insert(block.end(), { 0x06, 0x24, 0x01 }); // keep with next, many times
+    const std::vector<uint8_t> first = writer.PlaceParagraphProps(block);
+    const std::vector<uint8_t> second = writer.PlaceParagraphProps(block);
+    EXPECT_EQ(first, Bytes({ 0x0F, 0x00, 0x46, 0x66, 0, 0, 0, 0 }));
+    EXPECT_EQ(second, first) << "an equal block shares its place";
+    ASSERT_EQ(writer.data_.Size(), 2 + block.size() - 2);
+    EXPECT_EQ(U16(writer.data_.Bytes(), 0), block.size() - 2);
+    // A block that fits its page stays there.
+    const std::vector<uint8_t> small = { 0x00, 0x00, 0x06, 0x24, 0x01 };
+    EXPECT_EQ(writer.PlaceParagraphProps(small), small);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Property encoding
+
+struct CharCase {
+    const char* name;
+    std::vector<std::pair<int, int32_t>> slots;
+    std::vector<uint8_t> expected;
+};
+
+class DocWriterCharProps : public test::EngineTest, public ::testing::WithParamInterface<CharCase> { };
+
+TEST_P(DocWriterCharProps, EncodeTheSlot)
+{
+    auto doc = FromRtf(Rtf("\\pard x\\par"));
+    TDocSavingOptions options;
+    options.Format = kDocFormat;
+    options.Range = MainTextRange(*doc);
+    TDocSaveState state(*doc, options, {});
+    CollectSaveTables(state);
+    TDocWriter writer(state);
+    writer.Prepare();
+    TCharFormat format = UnsetCharFormat();
+    for (const auto& [slot, value] : GetParam().slots)
+        format[slot] = value;
+    TByteBuffer out;
+    writer.EncodeCharProps(format, out);
+    EXPECT_EQ(out.Bytes(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, DocWriterCharProps,
+    ::testing::Values(
+        // sprmCIco 6 (red) and sprmCCv with the exact colour.
+        CharCase {
+            "PureRed", { { csColor, 0x0000FF } }, Bytes({ 0x42, 0x2A, 6, 0x70, 0x68, 0xFF, 0, 0, 0 }) },
+        // Dark orange (R 255, G 140): nearest is yellow (7), the exact colour follows.
+        CharCase {
+            "DarkOrange", { { csColor, 0x008CFF } }, Bytes({ 0x42, 0x2A, 7, 0x70, 0x68, 0xFF, 0x8C, 0, 0 }) },
+        CharCase {
+            "Automatic", { { csColor, kAutoColor } }, Bytes({ 0x42, 0x2A, 0, 0x70, 0x68, 0, 0, 0, 0xFF }) },
+        CharCase { "YellowHighlight", { { csHighlight, 0x00FFFF } }, Bytes({ 0x0C, 0x2A, 7 }) },
+        CharCase { "WhiteHighlight", { { csHighlight, 0xFFFFFF } }, Bytes({ 0x0C, 0x2A, 8 }) },
+        CharCase { "OrangeHighlightIsShading", { { csHighlight, 0x00A5FF } },
+            Bytes({ 0x71, 0xCA, 10, 0, 0, 0, 0xFF, 0xFF, 0xA5, 0, 0, 0, 0 }) },
+        CharCase {
+            "BoldAndSize", { { csSize, 24 }, { csBold, 1 } }, Bytes({ 0x43, 0x4A, 24, 0, 0x35, 0x08, 1 }) },
+        CharCase { "RaisedTwiceTheSlot", { { csVertOffset, 3 } }, Bytes({ 0x45, 0x48, 6, 0 }) },
+        // Too wide for the 16-bit operand: the widest value, not its low bits.
+        CharCase { "SpacingClamped", { { csSpacing, 40000 } }, Bytes({ 0x40, 0x88, 0xFF, 0x7F }) },
+        CharCase { "RaisedClamped", { { csVertOffset, -30000 } }, Bytes({ 0x45, 0x48, 0x00, 0x80 }) },
+        CharCase { "Language", { { csLanguage, 1031 } },
+            Bytes({ 0x6D, 0x48, 0x07, 0x04, 0x73, 0x48, 0x07, 0x04 }) }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DocWriterParProps : public DocWriter {
+protected:
+    void SetUp() override
+    {
+        DocWriter::SetUp();
+        doc = FromRtf(Rtf("\\pard x\\par"));
+        options.Format = kDocFormat;
+        options.Range = MainTextRange(*doc);
+        state = std::make_unique<TDocSaveState>(*doc, options, TSaveSettings {});
+        CollectSaveTables(*state);
+        writer = std::make_unique<TDocWriter>(*state);
+        writer->Prepare();
+    }
+    std::vector<uint8_t> Encode(const TParFormat& format, bool styleMode = false)
+    {
+        TByteBuffer out;
+        writer->EncodeParProps(format, out, styleMode);
+        return out.Bytes();
+    }
+    std::unique_ptr<TDoc> doc;
+    TDocSavingOptions options;
+    std::unique_ptr<TDocSaveState> state;
+    std::unique_ptr<TDocWriter> writer;
+};
+
+TEST_F(DocWriterParProps, AutomaticSpaceBeforeIs280WithItsFlag)
+{
+    TParFormat f = UnsetParFormat();
+    f.Set(ppSpaceBefore, kAutoSpace);
+    EXPECT_EQ(Encode(f), Bytes({ 0x13, 0xA4, 0x18, 0x01, 0x5B, 0x24, 1 }));
+}
+
+TEST_F(DocWriterParProps, OutlineLevelOnlyOutsideHeadingStyles)
+{
+    TParFormat f = UnsetParFormat();
+    f.Set(ppOutlineLevel, 3);
+    EXPECT_EQ(Encode(f), Bytes({ 0x40, 0x26, 3 }));
+    const int32_t heading = doc->Styles->FindByKind(1);
+    ASSERT_GE(heading, 0);
+    f.Set(ppStyle, heading);
+    EXPECT_EQ(Encode(f), Bytes({ 1, 0 })) << "only the istd of Heading 1";
+}
+
+TEST_F(DocWriterParProps, ParagraphWithoutStopsTakesBackItsStylesStops)
+{
+    TTabTable styleTabs;
+    AddTabStop(styleTabs, 1440, taLeft, tlNone);
+    AddTabStop(styleTabs, 2880, taRight, tlDots);
+    (*doc->Styles)[0].ParFormat.Set(ppTabs, TabManager().InternTable(styleTabs));
+    writer->Prepare();
+    TParFormat f = UnsetParFormat();
+    f.Set(ppStyle, 0);
+    f.Set(ppTabs, 0);
+    EXPECT_EQ(Encode(f), Bytes({ 0, 0, 0x0D, 0xC6, 6, 2, 0xA0, 0x05, 0x40, 0x0B, 0 }));
+}
+
+TEST_F(DocWriterParProps, TabChangesStayWithinTheirOperand)
+{
+    // A chain of three styles with 40 stops each: 120 stops for the last one to take back.
+    TStyleList& styles = *doc->Styles;
+    int32_t parent = 0;
+    for (int s = 0; s < 3; ++s) {
+        TTabTable tabs;
+        for (int i = 0; i < 40; ++i)
+            AddTabStop(tabs, 100 + 1000 * s + 20 * i, taLeft, tlNone);
+        TStyle& style = styles.AddStyle();
+        style.Name = u"Chain" + std::u16string(1, char16_t(u'A' + s));
+        style.BasedOn = parent;
+        style.ParFormat.Set(ppTabs, TabManager().InternTable(tabs));
+        parent = styles.Count() - 1;
+    }
+    writer->Prepare();
+    TParFormat f = UnsetParFormat();
+    f.Set(ppStyle, parent);
+    f.Set(ppTabs, styles[parent].ParFormat.Get(ppTabs));
+    TByteBuffer operand;
+    writer->EncodeTabs(f, operand, true);
+    const std::vector<uint8_t>& b = operand.Bytes();
+    ASSERT_GE(b.size(), 3u);
+    EXPECT_EQ(b.size(), size_t(b[0]) + 1) << "the size byte counts what follows it";
+    EXPECT_LE(b.size() - 1, 255u);
+    const size_t deleted = b[1];
+    EXPECT_LE(deleted, 64u);
+    const size_t added = b[2 + 2 * deleted];
+    EXPECT_EQ(added, 40u) << "all of the style's own stops";
+    EXPECT_EQ(b.size(), 3 + 2 * deleted + 3 * added);
+}
+
+TEST_F(DocWriterParProps, HangingListParagraphGainsAListTab)
+{
+    auto rtf = FromRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23"
+        "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable"
+        "{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\pard\\ls1\\fi-360\\li720 item\\par}");
+    doc = std::move(rtf);
+    state = std::make_unique<TDocSaveState>(*doc, options, TSaveSettings {});
+    CollectSaveTables(*state);
+    writer = std::make_unique<TDocWriter>(*state);
+    writer->Prepare();
+    const TParFormat props = writer->ParagraphProps(doc->ParAt(0)->Format);
+    const TTabTable* tabs = TabManager().Table(props.Get(ppTabs));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->Count(), 1);
+    EXPECT_EQ(TabStopPosition(tabs->Stops[0]), 720);
+    EXPECT_EQ(TabStopAlignment(tabs->Stops[0]), 6);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Style sheet and fonts
+
+TEST_F(DocWriter, NormalAndHeadingFillTheFixedStyleNumbers)
+{
+    auto doc = FromRtf(Rtf("\\pard\\s1 Head\\par\\pard\\s0 body\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> sheet = saved.TableBlock(162);
+    ASSERT_GE(sheet.size(), 22u);
+    EXPECT_EQ(U16(sheet, 0), 20u) << "cbStshi";
+    EXPECT_EQ(U16(sheet, 2), 15u) << "cstd";
+    EXPECT_EQ(U16(sheet, 4), 10u);
+    EXPECT_EQ(U16(sheet, 8), 105u);
+    std::vector<int> filled;
+    size_t at = 22;
+    for (int istd = 0; istd < 15; ++istd) {
+        const size_t size = U16(sheet, at);
+        if (size > 0)
+            filled.push_back(istd);
+        if (istd == 0) {
+            EXPECT_EQ(U16(sheet, at + 2), 0x4000u) << "Normal: built-in 0";
+        }
+        at += 2 + size;
+    }
+    EXPECT_EQ(filled, (std::vector<int> { 0, 1, 10, 11, 12 }));
+    EXPECT_EQ(at, sheet.size());
+}
+
+TEST_F(DocWriter, DocumentWithoutStylesStillHasNormal)
+{
+    auto doc = test::EmptyDoc();
+    ASSERT_EQ(doc->Styles->Count(), 0);
+    test::TDocBuilder(*doc).Par(u"plain");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> sheet = saved.TableBlock(162);
+    ASSERT_GE(sheet.size(), 26u);
+    EXPECT_GT(U16(sheet, 22), 0u) << "istd 0 is defined";
+    EXPECT_EQ(U16(sheet, 24), 0x4000u) << "as Normal";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+TEST_F(DocWriter, UserStyleFollowsTheFixedNumbers)
+{
+    auto doc = FromRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s5\\sbasedon0\\qc Quote;}}"
+        "\\pard\\s5\\qc q\\par}");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> sheet = saved.TableBlock(162);
+    EXPECT_EQ(U16(sheet, 2), 16u) << "cstd: istd 15 is the user style";
+    size_t at = 22;
+    for (int istd = 0; istd < 15; ++istd)
+        at += 2 + U16(sheet, at);
+    const std::vector<uint8_t> std = Slice(sheet, at + 2, U16(sheet, at));
+    EXPECT_EQ(U16(std, 0), 0x0FFEu) << "a user style";
+    EXPECT_EQ(U16(std, 2), 1u | 0u << 4) << "paragraph style based on Normal";
+    // Name "Quote" then the paragraph properties: its own istd and the centring.
+    EXPECT_EQ(U16(std, 10), 5u);
+    const size_t upx = 10 + 2 + 10 + 2;
+    EXPECT_EQ(Slice(std, upx, 2 + 2 + 6), Bytes({ 8, 0, 15, 0, 0x03, 0x24, 1, 0x61, 0x24, 1 }));
+}
+
+TEST_F(DocWriter, FontTableStartsWithTimesAndSymbol)
+{
+    auto doc = FromRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard x\\par}");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> table = saved.TableBlock(274);
+    ASSERT_GE(table.size(), 4u);
+    std::vector<std::u16string> names;
+    size_t at = 4;
+    for (size_t i = 0; i < U16(table, 0); ++i) {
+        const size_t size = table[at] + 1u;
+        std::u16string name;
+        for (size_t c = at + 40; c + 1 < at + size && U16(table, c) != 0; c += 2)
+            name.push_back(char16_t(U16(table, c)));
+        names.push_back(name);
+        at += size;
+    }
+    EXPECT_EQ(at, table.size());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], u"Times New Roman");
+    EXPECT_EQ(names[1], u"Symbol");
+    EXPECT_EQ(names[2], u"Arial");
+}
+
+TEST_F(DocWriter, SymbolFieldsBringTheirFontIntoTheTable)
+{
+    auto doc = FromRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard a "
+                       "{\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 12}{\\fldrslt J}} b\\par}");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> table = saved.TableBlock(274);
+    std::vector<std::u16string> names;
+    size_t at = 4;
+    for (size_t i = 0; i < U16(table, 0); ++i) {
+        std::u16string name;
+        for (size_t c = at + 40; U16(table, c) != 0; c += 2)
+            name.push_back(char16_t(U16(table, c)));
+        names.push_back(name);
+        at += table[at] + 1u;
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Wingdings"), names.end());
+}
+
+TEST_F(DocWriter, LongFontNamesAreCutToFitTheirEntry)
+{
+    const std::string longName(100, 'F');
+    auto doc = FromRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 " + longName + ";}}\\pard x\\par}");
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> table = saved.TableBlock(274);
+    size_t at = 4;
+    bool found = false;
+    for (size_t i = 0; i < U16(table, 0); ++i) {
+        const size_t size = table[at] + 1u;
+        if (table[at + 40] == 'F') {
+            found = true;
+            EXPECT_EQ(size, 40u + 2 * 64 + 2);
+        }
+        at += size;
+    }
+    EXPECT_TRUE(found);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Document settings and properties
+
+TEST_F(DocWriter, DopHoldsZoomTabsAndDates)
+{
+    auto doc = FromRtf(Rtf("\\deftab360\\pard x\\par"));
+    doc->Zoom = 120;
+    doc->ZoomMode = 1; // page width
+    doc->Properties.CreationTime = 0;
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> dop = saved.TableBlock(402);
+    ASSERT_EQ(dop.size(), 500u);
+    EXPECT_EQ(U16(dop, 82), (120u << 3) | 0x2000u);
+    EXPECT_EQ(U16(dop, 10), 360u);
+    EXPECT_EQ(U32(dop, 20), 0u) << "no creation time";
+    EXPECT_EQ(U16(dop, 410), 0x0012u);
+}
+
+TEST_F(DocWriter, AssociatedStringsNameTheAuthorAsLastSaverWhenNoneIsKnown)
+{
+    auto doc = FromRtf(Rtf("{\\info{\\title T}{\\author Ann}}\\pard x\\par"));
+    doc->Properties.Title = std::u16string(300, u't');
+    TDocSavingOptions options;
+    options.Format = kDocFormat;
+    options.Range = MainTextRange(*doc);
+    TDocSaveState state(*doc, options, {});
+    TDocWriter writer(state);
+    writer.Prepare();
+    writer.main_.PutZeros(1536); // the FIB records where the strings went
+    writer.WriteAssociatedStrings();
+    const std::vector<uint8_t>& t = writer.table_.Bytes();
+    EXPECT_EQ(U16(t, 0), 0xFFFFu);
+    EXPECT_EQ(U16(t, 2), 18u);
+    size_t at = 6;
+    std::vector<std::u16string> strings;
+    for (int i = 0; i < 18; ++i) {
+        const size_t n = U16(t, at);
+        std::u16string s;
+        for (size_t c = 0; c < n; ++c)
+            s.push_back(char16_t(U16(t, at + 2 + 2 * c)));
+        strings.push_back(s);
+        at += 2 + 2 * n;
+    }
+    EXPECT_EQ(strings[2].size(), 256u) << "cut to 256 characters";
+    EXPECT_EQ(strings[6], u"Ann");
+    EXPECT_EQ(strings[7], u"Ann");
+}
+
+TEST(DocRecords, DttmPacksToTheMinute)
+{
+    // 2024-02-29 13:45:59.
+    const double when = 45351.0 + (13 * 3600 + 45 * 60 + 59) / 86400.0;
+    const uint32_t dttm = DateTimeToDttm(when);
+    EXPECT_EQ(dttm, (124u << 20) + (2u << 16) + (29u << 11) + (13u << 6) + 45u);
+    EXPECT_DOUBLE_EQ(DttmToDateTime(dttm), 45351.0 + (13 * 60 + 45) / 1440.0);
+    EXPECT_EQ(DateTimeToDttm(0), 0u);
+}
+
+TEST(DocRecords, PageNumberMapIsItsOwnInverse)
+{
+    for (int32_t code = 0; code <= 4; ++code)
+        EXPECT_EQ(NfcToPageNumberFormat(PageNumberFormatToNfc(code)), code);
+    EXPECT_EQ(PageNumberFormatToNfc(1), 4);
+    EXPECT_EQ(PageNumberFormatToNfc(9), 0);
+}
+
+TEST(DocRecords, RecordsWriteTheirLengthsBottomUp)
+{
+    TEscherRecord empty(0x000F, 0xF000);
+    std::vector<uint8_t> out;
+    empty.WriteTo(out);
+    EXPECT_EQ(out, Bytes({ 0x0F, 0, 0x00, 0xF0, 0, 0, 0, 0 }));
+
+    TEscherRecord container(0x000F, 0xF004);
+    TEscherRecord& options = container.AddChild(0x0003, 0xF00B);
+    options.AddProperty(0x007F, 1);
+    options.AddProperty(0x0104, 2);
+    EXPECT_EQ(options.VerInstance, 0x0023);
+    EXPECT_EQ(options.Data.size(), 12u);
+    out.clear();
+    container.WriteTo(out);
+    EXPECT_EQ(out.size(), 8u + 8 + 12);
+    EXPECT_EQ(U32(out, 4), 20u);
+    EXPECT_EQ(U32(out, 12), 12u);
+}
+
+} // namespace
+} // namespace vel
