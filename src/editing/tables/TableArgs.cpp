@@ -35,7 +35,8 @@ std::vector<TParSpan> SelectedSpans(TDoc& doc)
     for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {
         const TPar* par = doc.ParAt(p);
         const int32_t length = par ? par->CharCount : 0;
-        spans.push_back({ p, p == start.Par ? start.Offset : 0, p == end.Par ? std::min(end.Offset, length) : length });
+        spans.push_back(
+            { p, p == start.Par ? start.Offset : 0, p == end.Par ? std::min(end.Offset, length) : length });
     }
     return spans;
 }

@@ -54,7 +54,8 @@ bool TTablePropsModel::Load(TDoc& doc)
     if (rows.empty())
         return false;
     int32_t width = kDefaultAvailableWidth;
-    if (const TSection* section = PageSectionOfPar(doc, range.Start.Par); section && section->PageSetup.TextWidth > 0)
+    if (const TSection* section = PageSectionOfPar(doc, range.Start.Par);
+        section && section->PageSetup.TextWidth > 0)
         width = section->PageSetup.TextWidth;
     Load(std::move(rows), width);
     FirstPar = range.Start.Par;
@@ -93,7 +94,8 @@ void TTablePropsModel::Load(std::vector<TTableRow*> rows, int32_t availableWidth
         TRowFormat format = row->Format;
         // Edges not worked out yet (a table not laid out) get equal shares of the row's width.
         const int32_t n = UsableCellCount(format);
-        if (std::any_of(format.Cells, format.Cells + n, [](const TCellFormat& c) { return c.Right == kUnset32; })) {
+        if (std::any_of(
+                format.Cells, format.Cells + n, [](const TCellFormat& c) { return c.Right == kUnset32; })) {
             const int32_t width = format.WidthPct > 0 ? MulDiv(AvailableWidth, format.WidthPct, kFullWidthPct)
                                                       : AvailableWidth;
             for (int32_t c = 0; c < n; ++c)
@@ -325,8 +327,9 @@ std::vector<TCellRef> TTablePropsModel::TargetCells(bool wholeTable, bool withCo
             widened.push_back({ r, below });
         }
     }
-    std::sort(widened.begin(), widened.end(),
-        [](const TCellRef& a, const TCellRef& b) { return a.Row != b.Row ? a.Row < b.Row : a.Cell < b.Cell; });
+    std::sort(widened.begin(), widened.end(), [](const TCellRef& a, const TCellRef& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Cell < b.Cell;
+    });
     widened.erase(std::unique(widened.begin(), widened.end()), widened.end());
     return widened;
 }
@@ -345,7 +348,8 @@ std::vector<std::vector<TCellRef>> TTablePropsModel::CellsByRow(const std::vecto
     for (const TCellRef& cell : cells)
         byRow[cell.Row].push_back(cell);
     for (auto& list : byRow)
-        std::sort(list.begin(), list.end(), [](const TCellRef& a, const TCellRef& b) { return a.Cell < b.Cell; });
+        std::sort(
+            list.begin(), list.end(), [](const TCellRef& a, const TCellRef& b) { return a.Cell < b.Cell; });
     return byRow;
 }
 
@@ -372,7 +376,8 @@ void TTablePropsModel::SetCellWidths(const std::vector<TCellRef>& cells, bool pe
         const int32_t k = int32_t(affected.size());
         const int32_t rowWidth = n > 0 ? row.Cells[n - 1].Right - row.Left : 0;
         const int32_t wanted = std::max(kMinCellWidth,
-            std::min(MulDiv(tableWidth, k * value, 1000), rowWidth + k * kMinCellWidth - n * kMinCellWidth) / k);
+            std::min(MulDiv(tableWidth, k * value, 1000), rowWidth + k * kMinCellWidth - n * kMinCellWidth)
+                / k);
         std::vector<bool> isAffected(n, false);
         for (const TCellRef& cell : affected)
             isAffected[cell.Cell] = true;
@@ -544,7 +549,9 @@ void TTablePropsModel::ApplyBorders(const std::vector<TCellRef>& cellsIn, bool w
     auto indexInTable = [&all](const TCellRef& cell) {
         return int32_t(std::find(all.begin(), all.end(), cell) - all.begin());
     };
-    auto isTarget = [&cells](const TCellRef& cell) { return std::find(cells.begin(), cells.end(), cell) != cells.end(); };
+    auto isTarget = [&cells](const TCellRef& cell) {
+        return std::find(cells.begin(), cells.end(), cell) != cells.end();
+    };
     constexpr int kFacing[4] = { bsRight, bsBottom, bsLeft, bsTop };
     for (size_t i = 0; i < cells.size(); ++i) {
         if (IsContinuation(cells[i]))
@@ -572,8 +579,8 @@ void TTablePropsModel::ApplyBorders(const std::vector<TCellRef>& cellsIn, bool w
                         // A neighbour's side is only taken along when everything across it is a target.
                         const TCellNeighbors& across = inTable[j];
                         const int facing = kFacing[cellSide];
-                        const bool allTargets = std::all_of(across.Lists[facing].begin(), across.Lists[facing].end(),
-                            [&](int32_t k) { return isTarget(all[k]); });
+                        const bool allTargets = std::all_of(across.Lists[facing].begin(),
+                            across.Lists[facing].end(), [&](int32_t k) { return isTarget(all[k]); });
                         if (!allTargets)
                             continue;
                     }

@@ -31,11 +31,12 @@ std::string Rtf(const std::string& body)
 }
 
 // Two rows of three cells, 2000 twips each, starting at 0.
-const std::string kGrid = Rtf("\\pard\\plain\\f0\\fs24 Before.\\par\n"
-                              "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a1\\cell b1\\cell c1\\cell\\row\n"
-                              "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a2\\cell b2\\cell c2\\cell\\row\n"
-                              "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a3\\cell b3\\cell c3\\cell\\row\n"
-                              "\\pard\\plain\\f0\\fs24 After.\\par\n");
+const std::string kGrid
+    = Rtf("\\pard\\plain\\f0\\fs24 Before.\\par\n"
+          "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a1\\cell b1\\cell c1\\cell\\row\n"
+          "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a2\\cell b2\\cell c2\\cell\\row\n"
+          "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\plain\\intbl a3\\cell b3\\cell c3\\cell\\row\n"
+          "\\pard\\plain\\f0\\fs24 After.\\par\n");
 
 class TablePropsFileTest : public test::EngineTest {
 protected:
@@ -69,10 +70,11 @@ protected:
             if (!doc.IsRowEndPar(p))
                 continue;
             const TRowFormat& f = doc.GetRowOfPar(p)->Format;
-            out << f.Align << ' ' << f.Left << ' ' << f.Height << ' ' << f.WidthPct << ' ' << int(f.HeaderRow) << ':';
+            out << f.Align << ' ' << f.Left << ' ' << f.Height << ' ' << f.WidthPct << ' ' << int(f.HeaderRow)
+                << ':';
             for (int32_t c = 0; c < UsableCellCount(f); ++c)
-                out << ' ' << f.Cells[c].Right << '/' << int(f.Cells[c].VAlign) << '/' << f.Cells[c].BackColor << '/'
-                    << f.Cells[c].Borders[0].Style << ',' << f.Cells[c].Borders[1].Style << ','
+                out << ' ' << f.Cells[c].Right << '/' << int(f.Cells[c].VAlign) << '/' << f.Cells[c].BackColor
+                    << '/' << f.Cells[c].Borders[0].Style << ',' << f.Cells[c].Borders[1].Style << ','
                     << f.Cells[c].Borders[2].Style << ',' << f.Cells[c].Borders[3].Style;
             out << '\n';
         }
@@ -89,7 +91,10 @@ protected:
         Undo(doc);
         EXPECT_EQ(Rows(doc), before);
     }
-    static void Caret(TDoc& doc, int32_t par, int32_t offset) { SetCaret(doc, par, offset, mcDropSelection, 0); }
+    static void Caret(TDoc& doc, int32_t par, int32_t offset)
+    {
+        SetCaret(doc, par, offset, mcDropSelection, 0);
+    }
 
     std::string applied;
     std::filesystem::path folder_;
@@ -229,7 +234,8 @@ TEST_F(TablePropsFileTest, BordersOfABlockAndShading)
 // Size 0 everywhere: no width, scale or share divides by it.
 TEST_F(TablePropsFileTest, EmptyWidthsDivideByNothing)
 {
-    auto doc = LoadRtf(Rtf("\\trowd\\cellx0\\cellx0\\pard\\plain\\intbl a\\cell b\\cell\\row\n\\pard x\\par\n"));
+    auto doc
+        = LoadRtf(Rtf("\\trowd\\cellx0\\cellx0\\pard\\plain\\intbl a\\cell b\\cell\\row\n\\pard x\\par\n"));
     Caret(*doc, 0, 0);
     TTablePropsModel model;
     ASSERT_TRUE(model.Load(*doc));

@@ -4,9 +4,9 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/formatting/ui/FormatControls.h"
 #include "editing/selection/Selection.h"
 #include "editing/tables/TableArgs.h"
-#include "editing/formatting/ui/FormatControls.h"
 #include "editing/tables/ui/TableForms.h"
 #include "editing/tables/ui/TablePropsForm.h"
 #include "editing/undo/UndoStack.h"
@@ -134,8 +134,9 @@ void TQtTableDialogs::EditDefaultTable()
         doc->Caret = range.Start;
     }
     ClearUndoHistory(*doc);
-    ShowInfoBox("Apply the desired default formatting (borders, margins, align, shading, etc) to the selected "
-                "table, then choose the \"File | Save\" menu command to save changes.");
+    ShowInfoBox(
+        "Apply the desired default formatting (borders, margins, align, shading, etc) to the selected "
+        "table, then choose the \"File | Save\" menu command to save changes.");
 }
 
 void InstallTableCommandUi(QWidget&)

@@ -113,7 +113,8 @@ TInsTableForm::TInsTableForm(TDoc& doc, const TInsertTableArgs& args, QWidget* p
     setWindowTitle(args.Convert ? QStringLiteral("Convert Text to Table") : QStringLiteral("Insert Table"));
     auto* layout = new QVBoxLayout(this);
     if (args.Convert) {
-        BuildSeparatorGroup(this, layout, parasBtn, tabsBtn, commasBtn, otherBtn, otherEdit, "Separate text at");
+        BuildSeparatorGroup(
+            this, layout, parasBtn, tabsBtn, commasBtn, otherBtn, otherEdit, "Separate text at");
         if (args.Separator == u'-') {
             otherBtn->setChecked(true);
             otherEdit->setText(QStringLiteral("-"));
@@ -167,9 +168,10 @@ void TInsTableForm::RestoreDefaults()
     // An open default table document may hold the user's unsaved work: it is never closed behind
     // the user's back.
     if (TDoc* open = OpenDefaultTableDoc()) {
-        ShowWarningBox(open->Modified ? "The default table document is open and has unsaved changes. Save or "
-                                        "close it first, then try again."
-                                      : "The default table document is open. Close it first, then try again.");
+        ShowWarningBox(open->Modified
+                ? "The default table document is open and has unsaved changes. Save or "
+                  "close it first, then try again."
+                : "The default table document is open. Close it first, then try again.");
         return;
     }
     std::error_code ec;
@@ -242,9 +244,10 @@ TShiftCellsForm::TShiftCellsForm(bool deleting, bool second, QWidget* parent)
 {
     setWindowTitle(deleting ? QStringLiteral("Delete Cells") : QStringLiteral("Insert Cells"));
     auto* layout = new QVBoxLayout(this);
-    firstBtn = new QRadioButton(deleting ? QStringLiteral("Shift cells &up") : QStringLiteral("Shift cells &right"), this);
-    secondBtn
-        = new QRadioButton(deleting ? QStringLiteral("Shift cells &left") : QStringLiteral("Shift cells &down"), this);
+    firstBtn = new QRadioButton(
+        deleting ? QStringLiteral("Shift cells &up") : QStringLiteral("Shift cells &right"), this);
+    secondBtn = new QRadioButton(
+        deleting ? QStringLiteral("Shift cells &left") : QStringLiteral("Shift cells &down"), this);
     layout->addWidget(firstBtn);
     layout->addWidget(secondBtn);
     layout->addSpacing(DlgButtons().ReservedHeight());
@@ -305,7 +308,8 @@ TSortRowsForm::TSortRowsForm(int32_t columns, bool caseSensitive, QWidget* paren
         grid->addWidget(label, level, 0);
         grid->addWidget(keyBoxes[level], level, 1);
         grid->addWidget(orderBoxes[level], level, 2);
-        connect(keyBoxes[level], &QComboBox::currentIndexChanged, this, [this, level] { ControlChange(level); });
+        connect(
+            keyBoxes[level], &QComboBox::currentIndexChanged, this, [this, level] { ControlChange(level); });
     }
     caseBox = new QCheckBox(QStringLiteral("&Case sensitive"), this);
     caseBox->setChecked(caseSensitive);
@@ -354,7 +358,8 @@ TTableToTextForm::TTableToTextForm(char16_t separator, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Convert Table to Text"));
     auto* layout = new QVBoxLayout(this);
-    BuildSeparatorGroup(this, layout, parasBtn, tabsBtn, commasBtn, otherBtn, otherEdit, "Separate text with");
+    BuildSeparatorGroup(
+        this, layout, parasBtn, tabsBtn, commasBtn, otherBtn, otherEdit, "Separate text with");
     layout->addSpacing(DlgButtons().ReservedHeight());
     SelectSeparator(separator, parasBtn, tabsBtn, commasBtn, otherBtn, otherEdit);
     for (QRadioButton* button : { parasBtn, tabsBtn, commasBtn, otherBtn })
@@ -372,7 +377,8 @@ void TTableToTextForm::RadBtnClick()
 void TTableToTextForm::DlgButtonClick(QObject* sender)
 {
     TStdDlgForm::DlgButtonClick(sender);
-    if (DlgButtons().LastClicked() == dbkOK && ModalResult() != 0 && otherBtn->isChecked() && otherEdit->text().isEmpty()) {
+    if (DlgButtons().LastClicked() == dbkOK && ModalResult() != 0 && otherBtn->isChecked()
+        && otherEdit->text().isEmpty()) {
         ShowInfoBox(kBlankValue);
         SetModalResult(0);
     }

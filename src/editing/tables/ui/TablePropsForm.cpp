@@ -34,9 +34,10 @@ namespace vel {
 namespace {
 
 constexpr int32_t kMaxMeasure = 31680;
+constexpr int32_t kCheckedRowHeight = 360;
 constexpr std::array<int32_t, 9> kBorderWidths = { 5, 10, 15, 20, 30, 45, 60, 90, 120 };
-constexpr std::array<const char*, 9> kBorderWidthTexts
-    = { "\u00BC pt", "\u00BD pt", "\u00BE pt", "1 pt", "1 \u00BD pt", "2 \u00BC pt", "3 pt", "4 \u00BD pt", "6 pt" };
+constexpr std::array<const char*, 9> kBorderWidthTexts = { "\u00BC pt", "\u00BD pt", "\u00BE pt", "1 pt",
+    "1 \u00BD pt", "2 \u00BC pt", "3 pt", "4 \u00BD pt", "6 pt" };
 constexpr std::array<const char*, 6> kPartNames
     = { "&Left", "&Top", "&Right", "&Bottom", "Inside &horizontal", "Inside &vertical" };
 constexpr std::array<const char*, 4> kPresetHints
@@ -62,7 +63,8 @@ QComboBox* UnitBox(QWidget* parent)
         { "\"", "Inches" }, { "pt", "Points" }, { "pi", "Picas" }, { "mm", "Millimeters" } } };
     QString caption = QStringLiteral("Centimeters");
     for (const auto& [suffix, name] : names)
-        if (unit == suffix || QString::fromStdString(unit).startsWith(QString::fromUtf8(name).left(2).toLower()))
+        if (unit == suffix
+            || QString::fromStdString(unit).startsWith(QString::fromUtf8(name).left(2).toLower()))
             caption = QString::fromUtf8(name);
     box->addItem(caption);
     return box;
@@ -129,8 +131,8 @@ TTablePropsForm::TTablePropsForm(TDoc& doc, TTablePropsModel& model, QWidget* pa
     BuildBordersPage();
     BuildShadingPage();
     std::error_code ec;
-    defaultBtn->setEnabled(
-        doc.GetFileName().empty() || !std::filesystem::equivalent(doc.GetFileName(), GetDefaultTableFileName(), ec));
+    defaultBtn->setEnabled(doc.GetFileName().empty()
+        || !std::filesystem::equivalent(doc.GetFileName(), GetDefaultTableFileName(), ec));
 
     // A selected block of cells opens the Column page, whole rows the Row page.
     TTablePropsMemory& memory = TablePropsMemory();
@@ -277,7 +279,8 @@ void TTablePropsForm::BuildCellPage()
         label->setBuddy(cellMarginEdts[i]);
         marginGrid->addWidget(label, 1 + i / 2, (i % 2) * 2);
         marginGrid->addWidget(cellMarginEdts[i], 1 + i / 2, (i % 2) * 2 + 1);
-        connect(cellMarginEdts[i], &QLineEdit::textEdited, this, [this, i] { ControlChange(cellMarginEdts[i]); });
+        connect(
+            cellMarginEdts[i], &QLineEdit::textEdited, this, [this, i] { ControlChange(cellMarginEdts[i]); });
     }
     grid->addWidget(margins, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
@@ -359,7 +362,8 @@ std::vector<TCellRef> TTablePropsForm::CellsOfPage(QObject* control) const
     return model_.TargetCells(false, control == cellWidthEdt || control == cellWidthUnitBox);
 }
 
-void TTablePropsForm::FillWidthEdit(TDecimalEdit* edit, QComboBox* unitBox, const std::vector<TCellRef>& cells)
+void TTablePropsForm::FillWidthEdit(
+    TDecimalEdit* edit, QComboBox* unitBox, const std::vector<TCellRef>& cells)
 {
     std::optional<int32_t> width;
     std::optional<uint8_t> relative;
@@ -390,7 +394,8 @@ void TTablePropsForm::FillWidthEdit(TDecimalEdit* edit, QComboBox* unitBox, cons
         return;
     }
     const int32_t tableWidth = model_.TableWidth();
-    edit->SetValue(*relative ? (tableWidth > 0 ? MulDiv(*width, 1000, tableWidth) : 0) : TwipsToUnits(*width));
+    edit->SetValue(
+        *relative ? (tableWidth > 0 ? MulDiv(*width, 1000, tableWidth) : 0) : TwipsToUnits(*width));
 }
 
 void TTablePropsForm::UpdateControls(QObject* sender)
@@ -485,8 +490,8 @@ void TTablePropsForm::UpdateControls(QObject* sender)
         valignBtns[i]->setChecked(!valignMixed && valign && *valign == i);
     const bool anyMixed = std::any_of(marginMixed.begin(), marginMixed.end(), [](bool m) { return m; });
     const Qt::CheckState same = (usesRow == int(cells.size()) && !cells.empty()) ? Qt::Checked
-        : (usesRow > 0 || anyMixed)                                               ? Qt::PartiallyChecked
-                                                                                  : Qt::Unchecked;
+        : (usesRow > 0 || anyMixed)                                              ? Qt::PartiallyChecked
+                                                                                 : Qt::Unchecked;
     sameMarginsCheck->setCheckState(same);
     for (int i = 0; i < 4; ++i) {
         cellMarginEdts[i]->setEnabled(same == Qt::Unchecked);
@@ -508,7 +513,8 @@ void TTablePropsForm::UpdateControls(QObject* sender)
         const int wanted = target->count() ? target->currentData().toInt() : remembered;
         target->clear();
         if (cellItem)
-            target->addItem(HasSelection(doc_) ? QStringLiteral("selected cells") : QStringLiteral("current cell"), 0);
+            target->addItem(
+                HasSelection(doc_) ? QStringLiteral("selected cells") : QStringLiteral("current cell"), 0);
         target->addItem(QStringLiteral("whole table"), 1);
         const int at = target->findData(wanted);
         target->setCurrentIndex(at >= 0 ? at : 0);
@@ -527,10 +533,11 @@ void TTablePropsForm::UpdateControls(QObject* sender)
         const TBorderSide& side = parts_[part];
         partBtns[part]->setEnabled((shown >> part) & 1);
         partBtns[part]->setChecked(side.Style > 0 && side.Style < kNoBorderStyle);
-        partBtns[part]->setToolTip(side.Style == kMixedBorderStyle ? QStringLiteral("Mix of different border types")
-                : side.Style == kNoBorderStyle || side.Style <= 0  ? QStringLiteral("No border")
-                                                                   : QStringLiteral("Width: %1 pt")
-                                                                        .arg(side.Width / 20.0));
+        partBtns[part]->setToolTip(side.Style == kMixedBorderStyle
+                ? QStringLiteral("Mix of different border types")
+                : side.Style == kNoBorderStyle || side.Style <= 0
+                ? QStringLiteral("No border")
+                : QStringLiteral("Width: %1 pt").arg(side.Width / 20.0));
     }
     presetBtns[1]->setVisible((shown & kInsideParts) != 0);
     presetBtns[2]->setVisible((shown & kInsideParts) != 0);
@@ -555,9 +562,8 @@ void TTablePropsForm::ApplyWidthEdit(TDecimalEdit* edit)
         else
             model_.SetTableWidthTwips(UnitsToTwips(value));
     } else {
-        const std::vector<TCellRef> cells = edit == colWidthEdt
-            ? model_.ColumnCells(model_.SelectedColumns())
-            : model_.TargetCells(false, true);
+        const std::vector<TCellRef> cells = edit == colWidthEdt ? model_.ColumnCells(model_.SelectedColumns())
+                                                                : model_.TargetCells(false, true);
         const bool percent = (edit == colWidthEdt ? colWidthUnitBox : cellWidthUnitBox)->currentIndex() == 0;
         model_.SetCellWidths(cells, percent, percent ? value : UnitsToTwips(value));
     }
@@ -572,7 +578,8 @@ void TTablePropsForm::ControlChange(QObject* sender)
     for (TDecimalEdit* edit : { tableWidthEdt, colWidthEdt, cellWidthEdt })
         if (edit != sender)
             ApplyWidthEdit(edit);
-    auto valueOf = [](TDecimalEdit* edit) { return edit->IsValid() ? std::optional(*edit->Value()) : std::nullopt; };
+    auto valueOf
+        = [](TDecimalEdit* edit) { return edit->IsValid() ? std::optional(*edit->Value()) : std::nullopt; };
     if (sender == tableWidthUnitBox) {
         model_.SetPercentWidth(tableWidthUnitBox->currentIndex() == 0);
         UpdateControls(nullptr);
@@ -595,8 +602,12 @@ void TTablePropsForm::ControlChange(QObject* sender)
         else if (state == Qt::PartiallyChecked)
             model_.RestoreHeights();
         else {
-            const int32_t h = heightEdt->IsValid() ? UnitsToTwips(*heightEdt->Value()) : 0;
-            model_.SetHeight(heightBox->currentIndex() == 1 ? -std::max(h, 1) : h);
+            // A height of 0 would read as "automatic" again: checking the box starts from a
+            // quarter inch unless a height is typed.
+            int32_t h = heightEdt->IsValid() ? UnitsToTwips(*heightEdt->Value()) : 0;
+            if (h <= 0)
+                h = kCheckedRowHeight;
+            model_.SetHeight(heightBox->currentIndex() == 1 ? -h : h);
         }
         refresh_ = true;
     }
