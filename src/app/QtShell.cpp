@@ -23,6 +23,7 @@
 #include "editing/formatting/ui/FormatDialogsUi.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "editing/sections/ui/SectionForms.h"
 #include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
@@ -129,6 +130,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallDefaultLanguageCommand(*form);
     InstallFormatCommandUi(*form);
     InstallTableCommandUi(*form);
+    InstallSectionCommandUi(*form);
     return form;
 }
 

@@ -5,6 +5,7 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
+#include "commands/handlers/SectionHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/handlers/StyleHandlers.h"
 #include "commands/handlers/TableHandlers.h"
@@ -33,6 +34,7 @@ void SetUpCommandManager()
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
+    RegisterSectionHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
     RegisterFormatHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);
