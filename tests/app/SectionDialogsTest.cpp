@@ -182,7 +182,8 @@ TEST_F(SectionDialogsTest, PageNumberingFormatFromThePageNumbersDialog)
 TEST_F(SectionDialogsTest, DocumentPropertiesTitle)
 {
     CheckOkUndoCancel<TDocPropertiesForm>(
-        cmDocumentProperties, [](TDocPropertiesForm& form) { form.edits[0]->setText(QStringLiteral("Report")); },
+        cmDocumentProperties,
+        [](TDocPropertiesForm& form) { form.edits[0]->setText(QStringLiteral("Report")); },
         [&] { EXPECT_EQ(doc->Properties.Title, u"Report"); });
 }
 

@@ -42,7 +42,8 @@ void PageSettingsCommand(TDoc& doc, ISectionDialogs& dialogs)
     if (!section)
         return;
     TPageParams setup = section->PageSetup;
-    TApplyToChoices applyTo = ApplyToChoices(doc, (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections));
+    TApplyToChoices applyTo
+        = ApplyToChoices(doc, (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections));
     if (!dialogs.PageSettings(setup, applyTo))
         return;
     // Only what the dialog edits is a change; the derived pixel fields are left to the sections.
@@ -70,8 +71,9 @@ void ColumnsCommand(TDoc& doc, ISectionDialogs& dialogs)
     if (!section)
         return;
     TSectionFormat format = section->SectionFormat;
-    TApplyToChoices applyTo = ApplyToChoices(doc, (1u << atWholeDocument) | (1u << atThisSection)
-            | (1u << atSelectedSections) | (1u << atSelectedText));
+    TApplyToChoices applyTo = ApplyToChoices(doc,
+        (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections)
+            | (1u << atSelectedText));
     if (!dialogs.Columns(format, section->PageSetup.TextWidth, applyTo))
         return;
     TSectionFormat change = UnsetSectionFormatChange();

@@ -4,6 +4,7 @@
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
+#include "commands/handlers/PictureHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
 #include "commands/handlers/SectionHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
@@ -35,6 +36,7 @@ void SetUpCommandManager()
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
     RegisterSectionHandlers(*gCommandManager);
+    RegisterPictureHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
     RegisterFormatHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);

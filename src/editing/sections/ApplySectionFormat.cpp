@@ -7,12 +7,12 @@
 #include "document/sections/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
-#include "platform/Memory.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 
@@ -105,9 +105,11 @@ bool ApplySectionFormat(TDoc& doc, int applyTo, const TTextRange* range, int kin
         }
     }
     if (kind == sfkPageSetup)
-        doc.ExecuteCommand(dcChangePageSettings, PtrArg(static_cast<const TPageParams*>(record)), PtrArg(&target));
+        doc.ExecuteCommand(
+            dcChangePageSettings, PtrArg(static_cast<const TPageParams*>(record)), PtrArg(&target));
     else
-        doc.ExecuteCommand(dcFormatSections, PtrArg(&target), PtrArg(static_cast<const TSectionFormat*>(record)));
+        doc.ExecuteCommand(
+            dcFormatSections, PtrArg(&target), PtrArg(static_cast<const TSectionFormat*>(record)));
     // The breaks and the change are undone and redone as one.
     const int32_t made = OperationsSince(doc, firstId);
     const int32_t newest = doc.UndoPos;

@@ -15,7 +15,6 @@ class TDoc;
 struct TPageParams;
 struct TSectionFormat;
 
-
 // What a record is: a page setup change (fields left unset keep each section's value) or a section
 // format change (UnsetSectionFormatChange's fields keep theirs).
 enum TSectionFormatKind : int { sfkPageSetup = 0, sfkSectionFormat = 1 };

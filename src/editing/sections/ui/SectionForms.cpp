@@ -302,10 +302,11 @@ TDocPropertiesForm::TDocPropertiesForm(const TDocProperties& props, QWidget* par
 {
     setWindowTitle(QStringLiteral("Document Properties"));
     auto* form = new QFormLayout(this);
-    const char* names[8]
-        = { "&Title:", "&Subject:", "&Author:", "&Manager:", "C&ompany:", "Cat&egory:", "&Keywords:", "&Comments:" };
-    const std::u16string* values[8] = { &props.Title, &props.Subject, &props.Author, &props.Manager, &props.Company,
-        &props.Category, &props.Keywords, &props.Comments };
+    const char* names[8] = {
+        "&Title:", "&Subject:", "&Author:", "&Manager:", "C&ompany:", "Cat&egory:", "&Keywords:", "&Comments:"
+    };
+    const std::u16string* values[8] = { &props.Title, &props.Subject, &props.Author, &props.Manager,
+        &props.Company, &props.Category, &props.Keywords, &props.Comments };
     for (int i = 0; i < 8; ++i) {
         edits[i] = new QLineEdit(QString::fromStdU16String(*values[i]), this);
         form->addRow(QString::fromUtf8(names[i]), edits[i]);
