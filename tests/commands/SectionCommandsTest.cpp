@@ -21,7 +21,8 @@ protected:
         CommandTest::SetUp();
         folder_ = NewDocumentFolder("sectioncommands");
         const auto file = folder_ / "sections.rtf";
-        std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi First\\par Break here\\sect\\sectd\\sbkpage Second\\par}";
+        std::ofstream(file, std::ios::binary)
+            << "{\\rtf1\\ansi First\\par Break here\\sect\\sectd\\sbkpage Second\\par}";
         loaded = NewDocWithForm();
         TDocOpeningOptions options;
         options.Format = 7;
@@ -56,7 +57,8 @@ TEST_F(SectionCommandsTest, BreakKindsOfTheBreakAtTheCaret)
     const uint8_t before = BreakKind();
     ASSERT_NE(before, 255);
     loaded->Caret = { 1, 2, 0, 0 };
-    for (const int id : { int(cmSectionBreakContinuous), cmSectionBreakContinuous + 2, cmSectionBreakContinuous + 3 }) {
+    for (const int id :
+        { int(cmSectionBreakContinuous), cmSectionBreakContinuous + 2, cmSectionBreakContinuous + 3 }) {
         ASSERT_TRUE(commands->IsCommandEnabled(id)) << id << ": " << commands->GetReasonText();
         RunCommand(id);
         EXPECT_EQ(BreakKind(), id - cmSectionBreakContinuous) << id;
