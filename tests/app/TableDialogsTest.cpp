@@ -12,8 +12,11 @@
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
 #include "support/CorpusCopy.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -280,6 +283,57 @@ TEST_F(TableDialogsTest, CellDialogsSortAndTableToText)
             EXPECT_TRUE(RowFormats().empty());
             EXPECT_EQ(Text(FirstTablePar() < 0 ? 1 : FirstTablePar()), "A ,B ,C ,D ");
         });
+}
+
+} // namespace
+} // namespace vel::test
+
+namespace vel::test {
+namespace {
+
+// "Default..." writes the working copy as the default table that Insert Table then uses; Insert
+// Table's "Restore" deletes it again.
+TEST_F(TableDialogsTest, DefaultTablePropertiesAreWrittenUsedAndRestored)
+{
+    const fs::path file = GetDefaultTableFileName();
+    ASSERT_FALSE(fs::exists(file));
+    messages.script.push_back({ mrYes, false });
+    OnModal<TTablePropsForm>([](TTablePropsForm& form) {
+        form.alignBtns[2]->click();
+        ASSERT_TRUE(form.defaultBtn->isEnabled());
+        form.defaultBtn->click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmTableProperties);
+    Settle();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.parent_path() / "Default Table.rtf.new"));
+
+    doc->Caret = { 0, 0, 0, 0 };
+    const size_t rows = RowFormats().size();
+    OnModal<TInsTableForm>([](TInsTableForm& form) {
+        Edit(form.columnsEdit, "2");
+        Edit(form.rowsEdit, "2");
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmInsertTable);
+    Settle();
+    const std::vector<TRowFormat> now = RowFormats();
+    ASSERT_EQ(now.size(), rows + 2);
+    EXPECT_EQ(now[0].Align, 2);
+
+    Deselect(*doc, 0);
+    doc->Caret = { doc->StoryCounts[stMain] - 1, 0, 0, 0 };
+    messages.script.push_back({ mrYes, false });
+    OnModal<TInsTableForm>([](TInsTableForm& form) {
+        ASSERT_TRUE(form.restoreAction->isEnabled());
+        form.restoreAction->trigger();
+        EXPECT_FALSE(form.restoreAction->isEnabled());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertTable);
+    Settle();
+    EXPECT_FALSE(fs::exists(file));
 }
 
 } // namespace
