@@ -23,6 +23,8 @@
 #include "editing/formatting/ui/FormatDialogsUi.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "editing/sections/ui/SectionForms.h"
+#include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "services/CommandIds.h"
@@ -127,6 +129,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
     InstallFormatCommandUi(*form);
+    InstallTableCommandUi(*form);
+    InstallSectionCommandUi(*form);
     return form;
 }
 

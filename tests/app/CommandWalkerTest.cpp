@@ -16,8 +16,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 123, "backup options dialog" },
         { 231, "eBook export" },
         { 233, "batch conversion" },
-        { 240, "document properties dialog" },
-        { 260, "page settings dialog" },
         { 265, "page settings" },
         { 280, "printing" },
         { 290, "print preview" },

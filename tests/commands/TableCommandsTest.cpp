@@ -1,7 +1,9 @@
 // Table commands the way the program runs them: an RTF file read by the load method into a document
 // with a window, the Table menu's commands and the Tab key through the command manager, each undone
-// by the Undo command.
+// by the Undo command. The dialogs answer OK with the values the commands propose (the windows' own
+// dialogs are worked in the gui tests).
 #include "commands/CommandTestSupport.h"
+#include "commands/handlers/TableHandlers.h"
 #include "document/model/Par.h"
 #include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
@@ -18,11 +20,25 @@ constexpr std::string_view kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs
                                   "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell 1\\cell\\row "
                                   "\\pard After\\par}";
 
+// Dialogs that take what they are offered.
+class AcceptingTableDialogs final : public ITableDialogs {
+public:
+    bool InsertTable(TDoc&, TInsertTableArgs&) override { return true; }
+    bool InsertCells(bool&) override { return true; }
+    bool DeleteCells(bool&) override { return true; }
+    bool SplitCells(TDoc&, int32_t&, int32_t&) override { return true; }
+    bool SortRows(TDoc&, TSortRowsSettings&) override { return true; }
+    bool TableToText(char16_t&) override { return true; }
+    bool TableProperties(TDoc&, TTablePropsModel&) override { return true; }
+    void EditDefaultTable() override { }
+};
+
 class TableCommandsTest : public CommandTest {
 protected:
     void SetUp() override
     {
         CommandTest::SetUp();
+        RegisterTableDialogHandlers(*commands, dialogs_);
         folder_ = NewDocumentFolder("tablecommands");
         const auto file = folder_ / "table.rtf";
         WriteBytes(file, kRtf);
@@ -60,6 +76,7 @@ protected:
         return after;
     }
 
+    AcceptingTableDialogs dialogs_;
     std::filesystem::path folder_;
     std::unique_ptr<TDoc> loaded;
 };

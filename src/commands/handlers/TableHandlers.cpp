@@ -7,9 +7,13 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/tables/InsertTableSort.h"
+#include "editing/tables/TableArgs.h"
 #include "editing/tables/TableCommands.h"
+#include "editing/tables/TableProps.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+
+#include <algorithm>
 
 namespace vel {
 
@@ -24,14 +28,7 @@ void RunTableCommand(TCommandManager& commands, int id)
     TDoc* doc = commands.GetTargetDoc();
     if (!doc)
         return;
-    const TGeneralOptions& general = GetConfigMan().General();
     switch (id) {
-    case cmInsertTable:
-        if (HasSelection(*doc))
-            doc->ExecuteCommand(dcTextToTable, general.tblData[0], 0, general.tableToTextCellSep);
-        else
-            doc->ExecuteCommand(dcInsertTable, general.insTableRows, general.tblData[0]);
-        break;
     case cmInsertRowsAbove:
         doc->ExecuteCommand(dcInsertRowsAbove);
         break;
@@ -44,45 +41,132 @@ void RunTableCommand(TCommandManager& commands, int id)
     case cmInsertColumnsToRight:
         doc->ExecuteCommand(dcInsertColumnsRight);
         break;
-    case cmInsertCells:
-        doc->ExecuteCommand(dcInsertCells, (general.flags & kInsertCellsDownFlag) ? 1 : 0);
-        break;
     case cmMergeCells:
         doc->ExecuteCommand(dcMergeCells);
-        break;
-    case cmSplitCells:
-        doc->ExecuteCommand(dcSplitCells, 2, 1);
         break;
     case cmSplitTable:
         doc->ExecuteCommand(dcSplitTable);
         break;
-    case cmSortTableRows: {
-        TSortRowsSettings settings;
-        doc->ExecuteCommand(dcSortTableRows, PtrArg(&settings));
-        break;
-    }
-    case cmDeleteCells: {
-        // Whole columns, rows or the table say what goes; otherwise the remembered choice.
-        const int type = HasSelection(*doc) ? doc->TableSelectionType() : 0;
-        uint8_t mode = (general.flags & kDeleteCellsLeftFlag) ? dcmShiftLeft : dcmShiftUp;
-        if (type == 1)
-            mode = dcmShiftLeft;
-        else if (type == 2)
-            mode = dcmRows;
-        else if (type == 3)
-            mode = dcmTable;
-        doc->ExecuteCommand(dcDeleteCells, mode);
-        break;
-    }
     case cmDistributeRowsEvenly:
         doc->ExecuteCommand(dcDistributeRows);
         break;
     case cmDistributeColumnsEvenly:
         doc->ExecuteCommand(dcDistributeColumns);
         break;
-    case cmConvertTableToText:
-        doc->ExecuteCommand(dcTableToText, general.tableToTextCellSep);
+    case cmRepeatAsHeaderRow:
+        ToggleHeaderRows(*doc);
         break;
+    default:
+        if (id >= cmFirstCellAlignment && id <= cmLastCellAlignment)
+            ApplyCellAlignment(*doc, id - cmFirstCellAlignment);
+        break;
+    }
+}
+
+// A remembered count outside its range takes its default.
+uint8_t CountOr(uint8_t value, uint8_t fallback)
+{
+    return value >= 1 && value <= kMaxCellsPerRow ? value : fallback;
+}
+
+void InsertTableCommand(TDoc& doc, ITableDialogs& dialogs)
+{
+    TGeneralOptions& general = GetConfigMan().General();
+    TInsertTableArgs args;
+    args.Convert = HasSelection(doc);
+    args.Columns = CountOr(general.tblData[0], 5);
+    args.Rows = general.insTableRows >= 1 && general.insTableRows <= 16384 ? general.insTableRows : 5;
+    if (args.Convert) {
+        args.Separator = DetectTableSeparator(doc);
+        args.Columns = ConvertColumnCount(doc, args.Separator);
+        args.Rows = SelectedParagraphCount(doc);
+    }
+    if (!dialogs.InsertTable(doc, args)) {
+        if (args.EditDefaults)
+            dialogs.EditDefaultTable();
+        return;
+    }
+    if (args.Convert) {
+        doc.ExecuteCommand(dcTextToTable, args.Columns, args.Rows, args.Separator);
+        return;
+    }
+    general.tblData[0] = uint8_t(args.Columns);
+    general.insTableRows = args.Rows;
+    doc.ExecuteCommand(dcInsertTable, args.Rows, args.Columns);
+}
+
+void TableDialogCommand(TCommandManager& commands, ITableDialogs& dialogs, int id)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    TGeneralOptions& general = GetConfigMan().General();
+    auto setFlag = [&general](int32_t flag, bool on) {
+        general.flags = on ? (general.flags | flag) : (general.flags & ~flag);
+    };
+    switch (id) {
+    case cmInsertTable:
+        InsertTableCommand(*doc, dialogs);
+        break;
+    case cmInsertCells: {
+        bool down = (general.flags & kInsertCellsDownFlag) != 0;
+        if (!dialogs.InsertCells(down))
+            return;
+        setFlag(kInsertCellsDownFlag, down);
+        doc->ExecuteCommand(dcInsertCells, down ? 1 : 0);
+        break;
+    }
+    case cmDeleteCells: {
+        // Whole columns, rows or the table say what goes without asking.
+        const int type = HasSelection(*doc) ? doc->TableSelectionType() : 0;
+        if (type >= 1 && type <= 3) {
+            doc->ExecuteCommand(dcDeleteCells, type == 1 ? dcmShiftLeft : type == 2 ? dcmRows : dcmTable);
+            return;
+        }
+        bool left = (general.flags & kDeleteCellsLeftFlag) != 0;
+        if (!dialogs.DeleteCells(left))
+            return;
+        setFlag(kDeleteCellsLeftFlag, left);
+        doc->ExecuteCommand(dcDeleteCells, left ? dcmShiftLeft : dcmShiftUp);
+        break;
+    }
+    case cmSplitCells: {
+        int32_t columns = CountOr(general.tblData[1], 2);
+        int32_t rows = CountOr(general.tblData[2], 1);
+        if (!dialogs.SplitCells(*doc, columns, rows))
+            return;
+        general.tblData[1] = uint8_t(columns);
+        general.tblData[2] = uint8_t(rows);
+        // A 1 x 1 split splits nothing; next time the dialog proposes two columns.
+        if (columns == 1 && rows == 1)
+            general.tblData[1] = 2;
+        else
+            doc->ExecuteCommand(dcSplitCells, columns, rows);
+        break;
+    }
+    case cmSortTableRows: {
+        TSortRowsSettings settings;
+        if (dialogs.SortRows(*doc, settings))
+            doc->ExecuteCommand(dcSortTableRows, PtrArg(&settings));
+        break;
+    }
+    case cmConvertTableToText: {
+        char16_t separator = char16_t(std::clamp(general.tableToTextCellSep, 0, 0xFFFF));
+        if (!dialogs.TableToText(separator))
+            return;
+        general.tableToTextCellSep = separator;
+        doc->ExecuteCommand(dcTableToText, separator);
+        break;
+    }
+    case cmTableProperties: {
+        TTablePropsModel model;
+        if (!model.Load(*doc) || !dialogs.TableProperties(*doc, model))
+            return;
+        const TFormatRows_Request request = model.Request();
+        if (!request.Rows.empty())
+            doc->ExecuteCommand(dcFormatRows, PtrArg(&request));
+        break;
+    }
     default:
         break;
     }
@@ -143,14 +227,25 @@ bool EnterOnRowEnd(TDoc& doc)
 void RegisterTableHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
-    for (const int id : { cmInsertTable, cmInsertRowsAbove, cmInsertRowsBelow, cmInsertColumnsToLeft,
-             cmInsertColumnsToRight, cmInsertCells, cmMergeCells, cmSplitCells, cmSplitTable, cmSortTableRows,
-             cmDeleteCells, cmDistributeRowsEvenly, cmDistributeColumnsEvenly, cmConvertTableToText })
+    for (const int id :
+        { cmInsertRowsAbove, cmInsertRowsBelow, cmInsertColumnsToLeft, cmInsertColumnsToRight, cmMergeCells,
+            cmSplitTable, cmDistributeRowsEvenly, cmDistributeColumnsEvenly, cmRepeatAsHeaderRow })
         commands.RegisterHandler(id, [manager](int id) { RunTableCommand(*manager, id); });
+    commands.RegisterHandler(
+        cmFirstCellAlignment, cmLastCellAlignment, [manager](int id) { RunTableCommand(*manager, id); });
     commands.RegisterHandler(cmTableSelectCell, cmTableSelectTable, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
             SelectTablePart(*doc, id);
     });
+}
+
+void RegisterTableDialogHandlers(TCommandManager& commands, ITableDialogs& dialogs)
+{
+    TCommandManager* manager = &commands;
+    ITableDialogs* shown = &dialogs;
+    for (const int id : { cmInsertTable, cmInsertCells, cmDeleteCells, cmSplitCells, cmSortTableRows,
+             cmConvertTableToText, cmTableProperties })
+        commands.RegisterHandler(id, [manager, shown](int id) { TableDialogCommand(*manager, *shown, id); });
 }
 
 } // namespace vel

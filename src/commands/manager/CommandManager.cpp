@@ -4,7 +4,9 @@
 #include "commands/handlers/FormatHandlers.h"
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/handlers/PasteHandlers.h"
+#include "commands/handlers/PictureHandlers.h"
 #include "commands/handlers/ReferenceHandlers.h"
+#include "commands/handlers/SectionHandlers.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/handlers/StyleHandlers.h"
 #include "commands/handlers/TableHandlers.h"
@@ -34,6 +36,8 @@ void SetUpCommandManager()
     gCommandManager = std::make_unique<TCommandManager>();
     RegisterEditingHandlers(*gCommandManager);
     RegisterTableHandlers(*gCommandManager);
+    RegisterSectionHandlers(*gCommandManager);
+    RegisterPictureHandlers(*gCommandManager);
     RegisterPasteHandlers(*gCommandManager);
     RegisterFormatHandlers(*gCommandManager);
     RegisterReferenceHandlers(*gCommandManager);

@@ -1,0 +1,16 @@
+// The picture layout commands of the PIC menu: the wrap kinds (in line, square, top and bottom,
+// behind, in front, tight, through) and the nine positions on the page. Each applies to the selected
+// pictures as one dcFormatShapes step; pictures whose properties would not change are left out.
+#pragma once
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+
+// The new wrap kind or position of command `id` for the selected pictures; false when nothing changed.
+bool ApplyPictureLayout(TDoc& doc, int id);
+
+void RegisterPictureHandlers(TCommandManager& commands);
+
+} // namespace vel

@@ -1,0 +1,144 @@
+#include "commands/handlers/SectionHandlers.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/pages/PageParams.h"
+#include "document/pages/SectionFormat.h"
+#include "document/sections/Section.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/formatting/PageParamsStep.h"
+#include "editing/insert/InsertCommands.h"
+#include "editing/sections/ApplySectionFormat.h"
+#include "editing/sections/SectionFormatting.h"
+#include "editing/selection/SelectionQueries.h"
+#include "services/CommandIds.h"
+
+#include <cstring>
+
+namespace vel {
+
+namespace {
+
+// The paragraph whose section a command works on: the first selected one, or the caret's.
+int32_t SectionPar(TDoc& doc)
+{
+    return HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
+}
+
+TApplyToChoices ApplyToChoices(TDoc& doc, uint32_t preferred)
+{
+    TApplyToChoices choices;
+    choices.Chosen = FillApplyToChoices(doc, &choices.Items, preferred);
+    if (choices.Chosen < 0)
+        choices.Chosen = atWholeDocument;
+    return choices;
+}
+
+void PageSettingsCommand(TDoc& doc, ISectionDialogs& dialogs)
+{
+    const TSection* section = PageSectionOfPar(doc, SectionPar(doc));
+    if (!section)
+        return;
+    TPageParams setup = section->PageSetup;
+    TApplyToChoices applyTo
+        = ApplyToChoices(doc, (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections));
+    if (!dialogs.PageSettings(setup, applyTo))
+        return;
+    // Only what the dialog edits is a change; the derived pixel fields are left to the sections.
+    TPageParams change = UnsetPageParams();
+    change.PageWidth = setup.PageWidth;
+    change.PageHeight = setup.PageHeight;
+    change.PageFlag = setup.PageFlag;
+    change.LeftMargin = setup.LeftMargin;
+    change.RightMargin = setup.RightMargin;
+    change.TopMargin = setup.TopMargin;
+    change.BottomMargin = setup.BottomMargin;
+    change.HeaderDistance = setup.HeaderDistance;
+    change.FooterDistance = setup.FooterDistance;
+    change.LineNumberCountBy = setup.LineNumberCountBy;
+    change.LineNumberDistance = setup.LineNumberDistance;
+    change.LineNumberStart = setup.LineNumberStart;
+    change.LineNumberRestart = setup.LineNumberRestart;
+    ApplySectionFormat(doc, applyTo.Chosen, nullptr, sfkPageSetup, &change);
+}
+
+void ColumnsCommand(TDoc& doc, ISectionDialogs& dialogs)
+{
+    UpdateSectionRanges(doc);
+    const TSection* section = SectionOfPar(doc, SectionPar(doc));
+    if (!section)
+        return;
+    TSectionFormat format = section->SectionFormat;
+    TApplyToChoices applyTo = ApplyToChoices(doc,
+        (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections)
+            | (1u << atSelectedText));
+    if (!dialogs.Columns(format, section->PageSetup.TextWidth, applyTo))
+        return;
+    TSectionFormat change = UnsetSectionFormatChange();
+    change.ColumnCount = format.ColumnCount;
+    change.EvenlySpaced = format.EvenlySpaced;
+    change.Spacing = format.Spacing;
+    change.LineBetween = format.LineBetween;
+    std::memcpy(change.Columns, format.Columns, sizeof change.Columns);
+    ApplySectionFormat(doc, applyTo.Chosen, nullptr, sfkSectionFormat, &change);
+}
+
+void PageNumberFormatCommand(TDoc& doc, ISectionDialogs& dialogs)
+{
+    UpdateSectionRanges(doc);
+    const TSection* section = SectionOfPar(doc, SectionPar(doc));
+    if (!section)
+        return;
+    TPageNumbers numbers;
+    numbers.Format = section->PageNumberFormat;
+    numbers.Start = section->UsablePageNumberStart();
+    const TPageNumbers before = numbers;
+    if (!dialogs.PageNumberFormat(numbers))
+        return;
+    if (numbers.Format != before.Format || numbers.Start != before.Start)
+        doc.ExecuteCommand(dcSetPageNumbers, PtrArg(&numbers));
+}
+
+void DocPropertiesCommand(TDoc& doc, ISectionDialogs& dialogs)
+{
+    TDocProperties props = doc.Properties;
+    if (dialogs.DocProperties(props))
+        doc.ExecuteCommand(dcSetDocProps, PtrArg(&props));
+}
+
+} // namespace
+
+void RegisterSectionHandlers(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterHandler(cmSectionBreakContinuous, cmSectionBreakContinuous + 3, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            doc->ExecuteCommand(dcChangeSectionBreak, doc->Caret.Par, id - cmSectionBreakContinuous);
+    });
+}
+
+void RegisterSectionDialogHandlers(TCommandManager& commands, ISectionDialogs& dialogs)
+{
+    TCommandManager* manager = &commands;
+    ISectionDialogs* shown = &dialogs;
+    commands.RegisterHandler(cmPageSettings, [manager, shown](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            PageSettingsCommand(*doc, *shown);
+    });
+    commands.RegisterHandler(cmColumns, [manager, shown](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            ColumnsCommand(*doc, *shown);
+    });
+    commands.RegisterHandler(cmPageNumberingFormat, [manager, shown](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            PageNumberFormatCommand(*doc, *shown);
+    });
+    commands.RegisterHandler(cmDocumentProperties, [manager, shown](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            DocPropertiesCommand(*doc, *shown);
+    });
+}
+
+} // namespace vel

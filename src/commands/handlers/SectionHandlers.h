@@ -1,0 +1,42 @@
+// The page and section commands: Page settings, Columns, Page numbering format, Document properties
+// and the section break kinds. The dialogs come through ISectionDialogs, which the program's windows
+// install; what they choose goes through ApplySectionFormat or the editing engine as one undo step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vel {
+
+class TCommandManager;
+class TDoc;
+struct TDocProperties;
+struct TPageNumbers;
+struct TPageParams;
+struct TSectionFormat;
+
+// The "Apply to" box: the choices the place of the caret or selection allows, and the chosen one.
+struct TApplyToChoices {
+    std::vector<std::pair<std::string, int>> Items;
+    int Chosen = 0;
+};
+
+class ISectionDialogs {
+public:
+    virtual ~ISectionDialogs() = default;
+    virtual bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo) = 0;
+    // The columns of a section on a page whose text width is `textWidth`.
+    virtual bool Columns(TSectionFormat& format, int32_t textWidth, TApplyToChoices& applyTo) = 0;
+    virtual bool PageNumberFormat(TPageNumbers& numbers) = 0;
+    virtual bool DocProperties(TDocProperties& props) = 0;
+};
+
+// The section break kinds (Continuous, Next Page, Even Page, Odd Page of the break at the caret).
+void RegisterSectionHandlers(TCommandManager& commands);
+// Page settings, Columns, Page numbering format and Document properties. The dialogs must outlive
+// the manager's handlers.
+void RegisterSectionDialogHandlers(TCommandManager& commands, ISectionDialogs& dialogs);
+
+} // namespace vel

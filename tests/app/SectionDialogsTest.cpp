@@ -1,0 +1,191 @@
+// The page and section dialogs in the program's main window (offscreen) on a corpus document read
+// through the load method: Page Settings, Columns, Page Numbering Format (also from the Page Numbers
+// dialog's "Format..."), Document Properties and the section break kinds. OK changes the document in
+// one step that Undo takes back to the file's RTF; Cancel changes no byte.
+#include "app/DocWindowFixture.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/ui/FieldForms.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/measurement/MeasureUnits.h"
+#include "document/sections/Section.h"
+#include "editing/formatting/ui/FormatControls.h"
+#include "editing/sections/ui/SectionForms.h"
+#include "editing/selection/Selection.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
+#include "services/CommandIds.h"
+#include "support/CorpusCopy.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace vel::test {
+namespace {
+
+class SectionDialogsTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        SetCurrentMeasureUnit(TMeasureUnit::Inch);
+        Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "footnote.rtf"));
+        doc->Caret = { 0, 0, 0, 0 };
+    }
+    template <typename TForm> static void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+    static void Edit(QLineEdit* edit, const char* text)
+    {
+        edit->setText(QString::fromUtf8(text));
+        Q_EMIT edit->textEdited(edit->text());
+    }
+    static void Choose(QComboBox* box, int index)
+    {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+    std::string Rtf()
+    {
+        TMemory out;
+        TDocSavingOptions options;
+        options.Destination = 1;
+        options.Output = &out;
+        options.Format = 0;
+        options.Flags = sfCopy;
+        options.Range = MainTextRange(*doc);
+        EXPECT_EQ(SaveDocument(*doc, options), srOk);
+        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+    }
+    TSection& First() { return *doc->SectionsByIndex.front(); }
+    template <typename TForm>
+    void CheckOkUndoCancel(int id, std::function<void(TForm&)> edit, const std::function<void()>& check)
+    {
+        const std::string before = Rtf();
+        const TDocProperties props = doc->Properties;
+        OnModal<TForm>([edit](TForm& form) {
+            edit(form);
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        RunCommand(id);
+        Settle();
+        EXPECT_EQ(Rtf(), before);
+        OnModal<TForm>([edit](TForm& form) {
+            edit(form);
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        RunCommand(id);
+        Settle();
+        check();
+        RunCommand(cmUndo);
+        Settle();
+        EXPECT_EQ(Rtf(), before);
+        EXPECT_EQ(doc->Properties.Title, props.Title);
+    }
+};
+
+TEST_F(SectionDialogsTest, PageSettingsA4LandscapeWithLineNumbers)
+{
+    CheckOkUndoCancel<TPageSetupForm>(
+        cmPageSettings,
+        [](TPageSetupForm& form) {
+            Choose(form.paperBox, 1); // A4
+            form.landscapeBtn->click();
+            EXPECT_EQ(*form.widthEdt->Value(), TwipsToUnits(16838));
+            Edit(form.marginEdts[0], "0.5");
+            form.lineNumbersCheck->click();
+            Edit(form.countByEdt, "5");
+            Choose(form.applyToBox, form.applyToBox->findData(0));
+        },
+        [&] {
+            const TPageParams& page = First().PageSetup;
+            EXPECT_EQ(page.PageWidth, 16838);
+            EXPECT_EQ(page.PageHeight, 11906);
+            EXPECT_EQ(page.PageFlag & 1, 1);
+            EXPECT_EQ(page.LeftMargin, 720);
+            EXPECT_EQ(page.LineNumberCountBy, 5);
+        });
+}
+
+TEST_F(SectionDialogsTest, ColumnsTwoWithALineBetween)
+{
+    CheckOkUndoCancel<TColumnEditForm>(
+        cmColumns,
+        [](TColumnEditForm& form) {
+            Edit(form.countEdt, "2");
+            form.lineCheck->click();
+            Choose(form.applyToBox, form.applyToBox->findData(0));
+        },
+        [&] {
+            EXPECT_EQ(First().SectionFormat.ColumnCount, 2);
+            EXPECT_EQ(First().SectionFormat.LineBetween, 1);
+        });
+}
+
+TEST_F(SectionDialogsTest, ColumnsFromThisPointForwardBreakTheSection)
+{
+    Open(PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "formatting.rtf"));
+    doc->Caret = { 1, 0, 0, 0 };
+    const std::string before = Rtf();
+    const size_t sections = doc->SectionsByIndex.size();
+    OnModal<TColumnEditForm>([](TColumnEditForm& form) {
+        Edit(form.countEdt, "3");
+        const int at = form.applyToBox->findData(1);
+        EXPECT_GE(at, 0);
+        Choose(form.applyToBox, std::max(at, 0));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmColumns);
+    Settle();
+    UpdateSectionRanges(*doc);
+    ASSERT_EQ(doc->SectionsByIndex.size(), sections + 1);
+    EXPECT_EQ(UsableColumnCount(doc->SectionsByIndex.front()->SectionFormat), 1);
+    EXPECT_EQ(doc->SectionsByIndex.back()->SectionFormat.ColumnCount, 3);
+    // The break and the columns go with one Undo.
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Rtf(), before);
+}
+
+TEST_F(SectionDialogsTest, PageNumberingFormatFromThePageNumbersDialog)
+{
+    const std::string before = Rtf();
+    OnModal<TPageNumForm>([](TPageNumForm& form) {
+        ASSERT_TRUE(form.formatButton->isEnabled());
+        OnModal<TPgnFmtForm>([](TPgnFmtForm& format) {
+            format.formatBox->setCurrentIndex(format.formatBox->findData(pnUpperRoman));
+            format.startAtBtn->click();
+            Edit(format.startEdt, "4");
+            format.DlgButtons().Button(dbkOK)->click();
+        });
+        form.formatButton->click();
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmInsertPageNumbers);
+    Settle();
+    EXPECT_EQ(First().PageNumberFormat, pnUpperRoman);
+    EXPECT_EQ(First().UsablePageNumberStart(), 4);
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Rtf(), before);
+}
+
+TEST_F(SectionDialogsTest, DocumentPropertiesTitle)
+{
+    CheckOkUndoCancel<TDocPropertiesForm>(
+        cmDocumentProperties,
+        [](TDocPropertiesForm& form) { form.edits[0]->setText(QStringLiteral("Report")); },
+        [&] { EXPECT_EQ(doc->Properties.Title, u"Report"); });
+}
+
+} // namespace
+} // namespace vel::test
