@@ -1,4 +1,6 @@
 #include "app/QtShell.h"
+#include "proofing/ui/ProofingCommandUi.h"
+#include "proofing/ui/SpellcheckForm.h"
 
 #include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
@@ -127,6 +129,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSymbolCommandUi(*form);
     InstallDefaultLanguageCommand(*form);
     InstallFormatCommandUi(*form);
+    InstallSpellingUi(*form);
+    InstallProofingCommandUi(*form);
     return form;
 }
 
