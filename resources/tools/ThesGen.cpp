@@ -87,8 +87,9 @@ int main(int argc, char** argv)
         }
         const size_t bar = head.rfind('|');
         const std::string count = bar == std::string::npos ? std::string() : head.substr(bar + 1);
-        if (bar == std::string::npos || count.empty() || count.find_first_not_of("0123456789") != std::string::npos
-            || count.size() > 6 || std::stoul(count) == 0 || i + std::stoul(count) >= lines.size() + 1) {
+        if (bar == std::string::npos || count.empty()
+            || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 6
+            || std::stoul(count) == 0 || i + std::stoul(count) >= lines.size() + 1) {
             std::cerr << "velthesgen: " << argv[2] << ": bad head line " << i + 2 << "\n";
             return 1;
         }

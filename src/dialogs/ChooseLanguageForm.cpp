@@ -27,7 +27,8 @@ TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* pare
     std::sort(items.begin(), items.end());
     if (flags & 1)
         items.insert(items.begin(), { GetLanguageName(kLanguageNone), kLanguageNone });
-    const bool known = std::any_of(items.begin(), items.end(), [language](const auto& i) { return i.second == language; });
+    const bool known
+        = std::any_of(items.begin(), items.end(), [language](const auto& i) { return i.second == language; });
     if (!known && language != 0 && language != kNotSet)
         items.emplace_back(GetLanguageName(language), language);
     TSpellcheckManager& spelling = SpellcheckManager();
@@ -49,7 +50,8 @@ int32_t TChooseLangForm::Selected() const
     return item ? item->data(Qt::UserRole).toInt() : kNotSet;
 }
 
-bool ShowChooseLanguageDialog(int32_t& language, uint32_t flags, const QString& caption, uint32_t helpTopic, QWidget* parent)
+bool ShowChooseLanguageDialog(
+    int32_t& language, uint32_t flags, const QString& caption, uint32_t helpTopic, QWidget* parent)
 {
     TChooseLangForm form(language, flags, parent);
     form.setWindowTitle(caption);

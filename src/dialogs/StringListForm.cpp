@@ -35,7 +35,8 @@ void SortUnique(QStringList& list)
 
 } // namespace
 
-TStrLstEditForm::TStrLstEditForm(const QStringList& list, const TStringListEditorOptions& options, QWidget* parent)
+TStrLstEditForm::TStrLstEditForm(
+    const QStringList& list, const TStringListEditorOptions& options, QWidget* parent)
     : TStdDlgForm(parent)
     , items_(list)
     , options_(options)
@@ -123,7 +124,8 @@ void TStrLstEditForm::Refill(const QString& select)
 void TStrLstEditForm::UpdateButtons()
 {
     const QString text = CurrentText();
-    add_->setEnabled(!text.isEmpty() && !items_.contains(text) && (!options_.addCheck || options_.addCheck(text)));
+    add_->setEnabled(
+        !text.isEmpty() && !items_.contains(text) && (!options_.addCheck || options_.addCheck(text)));
     delete_->setEnabled(entry_ ? items_.contains(text) : list_->currentRow() >= 0);
     deleteAll_->setEnabled(!items_.isEmpty());
 }
@@ -151,7 +153,8 @@ void TStrLstEditForm::Delete()
 
 void TStrLstEditForm::DeleteAll()
 {
-    if (ShowMessageBox("Are you sure that you want to delete all items in this list?", TMessageKind::Confirm, mbYesNo)
+    if (ShowMessageBox(
+            "Are you sure that you want to delete all items in this list?", TMessageKind::Confirm, mbYesNo)
         != mrYes)
         return;
     items_.clear();
@@ -175,8 +178,8 @@ void TStrLstEditForm::LoadLines(const QStringList& lines)
 
 void TStrLstEditForm::LoadFromFile()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Load From File"), QString(), QStringLiteral("Plain text (*.txt);;All files (*)"));
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load From File"), QString(),
+        QStringLiteral("Plain text (*.txt);;All files (*)"));
     if (file.isEmpty())
         return;
     QFile in(file);
@@ -191,8 +194,8 @@ void TStrLstEditForm::SaveToFile()
 {
     QString name = options_.title;
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|&]")), QString());
-    const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save To File"), name.trimmed() + QStringLiteral(".txt"), QStringLiteral("Plain text (*.txt)"));
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save To File"),
+        name.trimmed() + QStringLiteral(".txt"), QStringLiteral("Plain text (*.txt)"));
     if (file.isEmpty())
         return;
     // Written beside the old file and renamed, so a failed save leaves the old one whole.
@@ -213,7 +216,8 @@ void TStrLstEditForm::DlgButtonClick(QObject* sender)
     if (add_->isEnabled()) {
         const std::string text = CurrentText().toStdString();
         if (ShowOptionalMessageBox(
-                FormatText("Are you sure that you want close this dialog without adding \"%s\" to the list?", text),
+                FormatText(
+                    "Are you sure that you want close this dialog without adding \"%s\" to the list?", text),
                 TMessageKind::Confirm, kMsgCloseWithoutAdding)
             != mrYes) {
             SetModalResult(0);

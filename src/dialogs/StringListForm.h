@@ -40,7 +40,8 @@ struct TStringListEditorOptions {
 class TStrLstEditForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TStrLstEditForm(const QStringList& list, const TStringListEditorOptions& options, QWidget* parent = nullptr);
+    TStrLstEditForm(
+        const QStringList& list, const TStringListEditorOptions& options, QWidget* parent = nullptr);
 
     // The working copy, sorted.
     const QStringList& Items() const { return items_; }

@@ -6,8 +6,10 @@
 #include "commands/ui/HyperBox.h"
 #include "dialogs/StringListForm.h"
 #include "editing/undo/UndoStack.h"
+#include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/ui/ProofingCommandUi.h"
+#include "proofing/ui/SpellcheckEditForm.h"
 #include "proofing/ui/SpellcheckForm.h"
 #include "proofing/ui/ThesForm.h"
 #include "services/CommandIds.h"
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 
 namespace vel {
 namespace {
@@ -82,7 +85,8 @@ TEST_F(SpellingDialogsTest, F7ShowsTheFindingsAndItsButtonsWork)
             EXPECT_TRUE(form.MisspeltWordEdt().isReadOnly());
             EXPECT_EQ(form.RplcWithEdt().text(), "the");
             EXPECT_TRUE(form.SuggestLstBx().isEnabled());
-            EXPECT_EQ(form.Button(sdbChangeAll).toolTip(), "Replace all document occurrences of \"teh\" with \"the\"");
+            EXPECT_EQ(form.Button(sdbChangeAll).toolTip(),
+                "Replace all document occurrences of \"teh\" with \"the\"");
             EXPECT_EQ(form.Button(sdbIgnore).toolTip(), "Ignore current document occurrence of \"teh\"");
             // The replacement is one of the suggestions: nothing new to add.
             EXPECT_FALSE(form.Button(sdbAddReplacement).isEnabled());
@@ -196,6 +200,69 @@ TEST_F(SpellingDialogsTest, OptionsPageSetsTheSpellingBitsAndCancelKeepsThem)
     Run(cmSpellingMoreOptions);
     EXPECT_EQ(GetConfigMan().General().scFlags, before & ~int32_t(scDoubledWords));
     EXPECT_EQ(SpellcheckManager().Options() & scDoubledWords, 0u);
+}
+
+// Spellcheckers & Dictionaries: a new user dictionary, a refused one from outside the spelling
+// folder, a removal; Cancel puts the folder back as it was, OK keeps the changes.
+TEST_F(SpellingDialogsTest, DictionariesDialogCancelRestoresTheFolder)
+{
+    OpenEnglish("Text.");
+    const std::filesystem::path folder = SpellcheckManager().SpellingFolder();
+    auto snapshot = [&folder] {
+        std::map<std::string, std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            std::string bytes;
+            ReadFileBytes(e.path(), bytes, ec);
+            out[e.path().filename().string()] = bytes;
+        }
+        return out;
+    };
+    const auto before = snapshot();
+    const std::string outside = (temp / "outside.tlx").string();
+    auto work = [&folder, outside](TSpellcheckEditForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Spellcheckers & Dictionaries");
+        EXPECT_GT(form.SystemLstBx().count(), 0);
+        EXPECT_FALSE(form.MainLexLstBx().isEnabled());
+        for (int i = 0; i < form.SystemLstBx().count(); ++i)
+            if (form.SystemLstBx().item(i)->text() == "English (United States)")
+                form.SystemLstBx().setCurrentRow(i);
+        EXPECT_TRUE(form.NewUsrLexBtn().isEnabled());
+        std::deque<QString> answers { QString::fromStdString(outside),
+            QString::fromStdString((folder / "Words.tlx").string()) };
+        form.chooseFile = [&answers](bool, const QString&) {
+            const QString next = answers.empty() ? QString() : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return next;
+        };
+        form.NewUsrLexBtn().click();
+        EXPECT_EQ(form.UsrLexLstBx().count(), 1);
+        EXPECT_TRUE(std::filesystem::exists(folder / "Words.tlx"));
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_TRUE(form.RmvUsrLexBtn().isEnabled());
+    };
+    WhenShown<TSpellcheckEditForm>({ [&work](TSpellcheckEditForm& form) {
+        work(form);
+        form.DlgButtons().Button(dbkCancel)->click();
+    } });
+    messages.script = { { mrOk, false } };
+    EXPECT_FALSE(ShowSpellcheckersDialog(main));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown[0].text.rfind("Spellchecker files should be stored under this folder:", 0), 0u);
+    auto after = snapshot();
+    // A new file stays (nothing names it any more); every file that was there is as it was.
+    after.erase("Words.tlx");
+    EXPECT_EQ(after, before);
+
+    WhenShown<TSpellcheckEditForm>({ [&work](TSpellcheckEditForm& form) {
+        work(form);
+        form.DlgButtons().Button(dbkOK)->click();
+    } });
+    std::filesystem::remove(folder / "Words.tlx");
+    EXPECT_TRUE(ShowSpellcheckersDialog(main));
+    ASSERT_NE(SpellcheckManager().FindSpellchecker(1033), nullptr);
+    ASSERT_EQ(SpellcheckManager().FindSpellchecker(1033)->UserLexicons().size(), 1u);
 }
 
 TEST_F(SpellingDialogsTest, WordListEditorAddsDeletesAndAsksAboutAnUnaddedText)

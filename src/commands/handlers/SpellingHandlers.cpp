@@ -8,7 +8,9 @@
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
+#include "formats/filecommands/DocFileState.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
@@ -114,6 +116,24 @@ template <typename TAction> void On(TCommandManager& commands, int id, TAction a
 
 } // namespace
 
+void InstallChangeAllAutocorrect(std::function<void(int32_t, std::u16string_view, std::u16string_view)> add)
+{
+    if (!add) {
+        SetChangeAllAutocorrectHook(nullptr);
+        return;
+    }
+    // Words of a password-protected document must not leave it for a list every other document
+    // reads and the settings file keeps in the clear.
+    SetChangeAllAutocorrectHook(
+        [add](TDoc* doc, int32_t language, std::u16string_view word, std::u16string_view replacement) {
+            if (!doc || word.empty() || word == replacement)
+                return;
+            if (const TDocFileState* state = FindDocFileState(*doc); state && !state->Password.Empty())
+                return;
+            add(language, word, replacement);
+        });
+}
+
 void SetSpellingMenuAtCaret(std::function<void(TDoc&)> show)
 {
     MenuAtCaret() = std::move(show);
@@ -163,6 +183,14 @@ void SpellingSuggestionClick(TCommandManager& commands, int32_t index)
 void RegisterSpellingHandlers(TCommandManager& commands)
 {
     On(commands, cmSpellcheck, [](TDoc& doc) { RunSpellcheck(doc); });
+    On(commands, cmDownloadSpellchecker, [](TDoc& doc) {
+        // Asked for again: a language offered before (or whose download failed) goes once more.
+        const int32_t language = SpellingMenuWord().Word.Language;
+        CancelDictionaryDownload(language);
+        QueueDictionaryDownload(language);
+        if (DownloadQueuedDictionary(false))
+            Recheck(doc);
+    });
     On(commands, cmSpellingIgnoreAll, [](TDoc& doc) {
         const TMisspeltWordAtCaret& word = SpellingMenuWord();
         if (TSpellchecker* checker = SpellcheckManager().FindSpellchecker(word.Word.Language)) {

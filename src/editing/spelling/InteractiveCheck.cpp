@@ -15,6 +15,7 @@
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
@@ -37,6 +38,7 @@ constexpr int kMsgRemainderOfHeader = 23;
 constexpr int kMsgHeadersAndFooters = 24;
 constexpr int kMsgOtherHeadersAndFooters = 25;
 constexpr int kMsgCheckComplete = 39;
+constexpr int kMsgOfferDownload = 40;
 
 constexpr const char* kTextUncodedSkipped
     = "\r\rCaution! All text fragments with no specific language coding have been skipped over by the "
@@ -70,9 +72,8 @@ bool IsListMarkerWord(const std::u16string& text, int32_t start, int32_t end)
         if (text[size_t(i)] != u' ' && text[size_t(i)] != u'\t')
             return text[size_t(i)] == 11;
     const std::u16string_view w(text.data() + start, size_t(end - start));
-    return w.size() == 1 || RomanToInt(w) > 0 || std::all_of(w.begin(), w.end(), [](char16_t c) {
-        return u_isdigit(c);
-    });
+    return w.size() == 1 || RomanToInt(w) > 0
+        || std::all_of(w.begin(), w.end(), [](char16_t c) { return u_isdigit(c); });
 }
 
 // One interactive run over a list of ranges.
@@ -98,7 +99,9 @@ private:
     // Shows the dialog; returns false when the run ends. A change shifts `range` for the new length.
     bool AskUser(TSpellDialogFinding& finding, int32_t par, int32_t start, int32_t length, TTextRange& range);
     void Replace(int32_t par, int32_t start, int32_t length, std::u16string_view text, TTextRange& range);
-    void ReportNoChecker(int32_t language);
+    // Tells once per language that no checker serves it and offers its download; true when one was
+    // installed.
+    bool ReportNoChecker(int32_t language);
 
     TDoc& doc_;
     TSpellcheckManager& manager_;
@@ -108,7 +111,8 @@ private:
     int32_t previousPar_ = -1, previousStart = -1, previousEnd_ = -1;
 };
 
-void TCheckRun::Replace(int32_t par, int32_t start, int32_t length, std::u16string_view text, TTextRange& range)
+void TCheckRun::Replace(
+    int32_t par, int32_t start, int32_t length, std::u16string_view text, TTextRange& range)
 {
     SetSelection(doc_, par, start, par, start + length, 0);
     ReplaceSelectionForSpelling(doc_, text);
@@ -121,11 +125,28 @@ void TCheckRun::Replace(int32_t par, int32_t start, int32_t length, std::u16stri
     ++changes;
 }
 
-void TCheckRun::ReportNoChecker(int32_t language)
+bool TCheckRun::ReportNoChecker(int32_t language)
 {
     if (!reported_.insert(language).second)
-        return;
-    ShowWarningBoxFmt("No spellchecker is installed for language %s.", GetLanguageName(language));
+        return false;
+    const bool downloadable = DictionaryDownloadIndex(language) >= 0;
+    const bool refused = MessageBoxes().RememberedAnswer(kMsgOfferDownload) == mrNo;
+    if (!downloadable || refused) {
+        ShowWarningBoxFmt("No spellchecker is installed for language %s.", GetLanguageName(language));
+        return false;
+    }
+    if (DictionaryDownloadBusy())
+        return false;
+    if (ShowOptionalMessageBox(
+            FormatText("The proofing module for language %s is unavailable or not completely "
+                       "installed.\r\rWould you like to download and install it now?",
+                GetLanguageName(language)),
+            TMessageKind::Confirm, kMsgOfferDownload)
+        != mrYes)
+        return false;
+    CancelDictionaryDownload(language);
+    QueueDictionaryDownload(language);
+    return DownloadQueuedDictionary(true);
 }
 
 bool TCheckRun::AskUser(
@@ -157,7 +178,8 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
                                             : manager_.FindSpellchecker(w.Language);
         if (!checker) {
             SetSelection(doc_, par, w.Start, par, end, 0);
-            ReportNoChecker(w.Language);
+            if (ReportNoChecker(w.Language))
+                checker = manager_.FindSpellchecker(w.Language);
         }
     }
     if (!checker)
@@ -185,12 +207,14 @@ bool TCheckRun::CheckWordAt(int32_t par, const std::u16string& text, const TSpel
     const bool doubled = (manager_.Options() & scDoubledWords) && previousPar_ == par && previousEnd_ >= 0
         && Lower(previous_) == Lower(word)
         && !std::all_of(word.begin(), word.end(), [](char16_t c) { return u_isdigit(c); })
-        && std::all_of(text.begin() + previousEnd_, text.begin() + w.Start, [](char16_t c) { return c == u' '; });
+        && std::all_of(
+            text.begin() + previousEnd_, text.begin() + w.Start, [](char16_t c) { return c == u' '; });
     if (doubled) {
         finding.Word = text.substr(size_t(previousStart), size_t(end - previousStart));
         finding.Doubled = true;
         if (checker->ChangeAllReplacement(finding.Word)) {
-            Replace(par, previousStart, end - previousStart, *checker->ChangeAllReplacement(finding.Word), range);
+            Replace(
+                par, previousStart, end - previousStart, *checker->ChangeAllReplacement(finding.Word), range);
             previousEnd_ = -1;
             return true;
         }
@@ -342,7 +366,8 @@ std::function<void(TDoc*, int32_t, std::u16string_view, std::u16string_view)>& C
 }
 } // namespace
 
-void SetChangeAllAutocorrectHook(std::function<void(TDoc*, int32_t, std::u16string_view, std::u16string_view)> hook)
+void SetChangeAllAutocorrectHook(
+    std::function<void(TDoc*, int32_t, std::u16string_view, std::u16string_view)> hook)
 {
     ChangeAllAutocorrect() = std::move(hook);
 }
@@ -505,8 +530,9 @@ void RunInteractiveSpellcheck(TDoc& doc)
         return;
     }
     if (run.words > 0 && run.uncoded == run.words) {
-        ShowMessageBox("No specific language coding could be found for any fragment of this document.\rPlease "
-                       "specify which language you wish Velmoria to use.",
+        ShowMessageBox(
+            "No specific language coding could be found for any fragment of this document.\rPlease "
+            "specify which language you wish Velmoria to use.",
             TMessageKind::Information, mbOK);
         int32_t language = doc.DefaultLanguage ? doc.DefaultLanguage : kLanguageEnglishUs;
         if (gUi && gUi->ChooseLanguage(language) && language != kLanguageNone) {

@@ -61,8 +61,8 @@ public:
     // The language chooser ("Language"); true with a language chosen.
     virtual bool ChooseLanguage(int32_t& language) = 0;
     // The word-list editor over a user dictionary's words; true on OK with the edited list.
-    virtual bool EditWordList(std::vector<std::u16string>& words, const std::string& title,
-        const std::u16string& initialEntry)
+    virtual bool EditWordList(
+        std::vector<std::u16string>& words, const std::string& title, const std::u16string& initialEntry)
         = 0;
 };
 // The program installs its windows once; null leaves the check without a dialog (nothing runs).
@@ -82,7 +82,8 @@ void EditUserLexicon(TSpellchecker& checker, int index, const std::u16string& in
 // Change All may also add the pair to the language's AutoCorrect list; the program installs that
 // step (it knows the AutoCorrect options and which documents are protected).
 void SetChangeAllAutocorrectHook(
-    std::function<void(TDoc*, int32_t language, std::u16string_view word, std::u16string_view replacement)> hook);
+    std::function<void(TDoc*, int32_t language, std::u16string_view word, std::u16string_view replacement)>
+        hook);
 
 // Runs the interactive check on the document (the Spellcheck command, check mode 0).
 void RunInteractiveSpellcheck(TDoc& doc);

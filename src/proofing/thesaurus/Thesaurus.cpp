@@ -21,7 +21,8 @@ namespace {
 
 char16_t Fold(char16_t c)
 {
-    return c < 0x80 ? char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c) : char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    return c < 0x80 ? char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c)
+                    : char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
 }
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b)
@@ -127,9 +128,10 @@ std::u16string_view TThesData::Headword(size_t i) const
 
 int32_t TThesData::Find(std::u16string_view word) const
 {
-    const auto it = std::lower_bound(heads_.begin(), heads_.end(), word, [this](const THead& h, std::u16string_view w) {
-        return CompareNoCase(std::u16string_view(text_).substr(h.start, h.length), w) < 0;
-    });
+    const auto it
+        = std::lower_bound(heads_.begin(), heads_.end(), word, [this](const THead& h, std::u16string_view w) {
+              return CompareNoCase(std::u16string_view(text_).substr(h.start, h.length), w) < 0;
+          });
     if (it == heads_.end() || CompareNoCase(Headword(size_t(it - heads_.begin())), word) != 0)
         return -1;
     return int32_t(it - heads_.begin());
@@ -156,9 +158,10 @@ std::vector<int32_t> TThesData::PrefixMatches(std::u16string_view word, size_t l
     std::vector<bool> listed;
     for (size_t l = word.size(), step = 0; l > 0 && step < 3 && out.size() < limit; --l, ++step) {
         const std::u16string_view prefix = word.substr(0, l);
-        auto it = std::lower_bound(heads_.begin(), heads_.end(), prefix, [this](const THead& h, std::u16string_view p) {
-            return CompareNoCase(std::u16string_view(text_).substr(h.start, h.length), p) < 0;
-        });
+        auto it = std::lower_bound(
+            heads_.begin(), heads_.end(), prefix, [this](const THead& h, std::u16string_view p) {
+                return CompareNoCase(std::u16string_view(text_).substr(h.start, h.length), p) < 0;
+            });
         for (; it != heads_.end() && out.size() < limit; ++it) {
             const std::u16string_view head = std::u16string_view(text_).substr(it->start, it->length);
             if (head.size() < l || CompareNoCase(head.substr(0, l), prefix) != 0)
@@ -180,7 +183,8 @@ TThesMeaning SplitMeaning(std::u16string_view line)
     out.Label = line.substr(0, bar);
     while (bar != std::u16string_view::npos) {
         const size_t next = line.find(u'|', bar + 1);
-        const std::u16string_view synonym = line.substr(bar + 1, next == std::u16string_view::npos ? next : next - bar - 1);
+        const std::u16string_view synonym
+            = line.substr(bar + 1, next == std::u16string_view::npos ? next : next - bar - 1);
         if (!synonym.empty())
             out.Synonyms.push_back(synonym);
         bar = next;

@@ -2,20 +2,22 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
-#include "document/services/ProofingServices.h"
-#include "editing/spelling/DocSpellcheck.h"
-#include "proofing/spelling/SpellcheckManager.h"
-#include "proofing/ui/ThesForm.h"
 #include "document/model/Par.h"
+#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/ui/SpellcheckEditForm.h"
+#include "proofing/ui/ThesForm.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vel {
@@ -74,7 +76,8 @@ void ThesaurusCommand(QWidget* parent)
     }
     const int32_t language = word.Length > 0 ? word.Language : manager.LanguageAt(*doc, at);
     std::u16string replacement;
-    if (!ShowThesaurus(text, language, replacement, parent) || commands->GetTargetDoc() != doc || replacement.empty())
+    if (!ShowThesaurus(text, language, replacement, parent) || commands->GetTargetDoc() != doc
+        || replacement.empty())
         return;
     if (doc->CheckReadOnly())
         return;
@@ -100,6 +103,10 @@ TSpellOptionsPage::TSpellOptionsPage(uint32_t options, QWidget* parent)
         if (i == 1)
             layout->addSpacing(8);
     }
+    auto* dictionaries = new QPushButton(QStringLiteral("&Spellcheckers && Dictionaries..."), this);
+    layout->addSpacing(8);
+    layout->addWidget(dictionaries, 0, Qt::AlignLeft);
+    connect(dictionaries, &QPushButton::clicked, this, [this] { ShowSpellcheckersDialog(this); });
     connect(boxes_[0], &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     UpdateEnabled();
 }

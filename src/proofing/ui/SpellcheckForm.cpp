@@ -9,8 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,7 +36,12 @@ std::u16string U(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-QString Fmt(const char* templ, const QString& a, const QString& b = {})
+QString Fmt(const char* templ, const QString& a)
+{
+    return QString::fromUtf8(templ).arg(a);
+}
+
+QString Fmt(const char* templ, const QString& a, const QString& b)
 {
     return QString::fromUtf8(templ).arg(a, b);
 }
@@ -103,9 +108,8 @@ TSpellcheckForm::TSpellcheckForm(QWidget* mainWindow)
     connect(misspeltWordEdt_, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
     connect(rplcWithEdt_, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
     connect(lexCmbBx_, &QComboBox::currentIndexChanged, this, [this] { UpdateHints(); });
-    connect(suggestLstBx_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        rplcWithEdt_->setText(item->text());
-    });
+    connect(suggestLstBx_, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { rplcWithEdt_->setText(item->text()); });
     // A double click is Change (the list's tag is 0).
     connect(suggestLstBx_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         rplcWithEdt_->setText(item->text());
@@ -132,8 +136,10 @@ void TSpellcheckForm::UpdateHints()
 {
     const QString word = misspeltWordEdt_->text();
     const QString replacement = rplcWithEdt_->text();
-    buttons_[sdbChange]->setToolTip(Fmt("Replace current document occurrence of \"%1\" with \"%2\"", word, replacement));
-    buttons_[sdbChangeAll]->setToolTip(Fmt("Replace all document occurrences of \"%1\" with \"%2\"", word, replacement));
+    buttons_[sdbChange]->setToolTip(
+        Fmt("Replace current document occurrence of \"%1\" with \"%2\"", word, replacement));
+    buttons_[sdbChangeAll]->setToolTip(
+        Fmt("Replace all document occurrences of \"%1\" with \"%2\"", word, replacement));
     buttons_[sdbIgnore]->setToolTip(Fmt("Ignore current document occurrence of \"%1\"", word));
     buttons_[sdbIgnoreAll]->setToolTip(Fmt("Ignore all document occurrences of \"%1\"", word));
     bool inList = false;
@@ -143,11 +149,12 @@ void TSpellcheckForm::UpdateHints()
     buttons_[sdbAddReplacement]->setEnabled(!inList);
     if (lexCmbBx_->currentIndex() >= 0) {
         buttons_[sdbAddWord]->setToolTip(Fmt("Add document word \"%1\" to current user dictionary", word));
-        buttons_[sdbAddReplacement]->setToolTip(!replacement.isEmpty() && !inList
-                ? Fmt("Suggested replacement \"%1\"\nis added to the current user dictionary\nand substitutes for "
-                      "the document word",
-                    replacement)
-                : QString());
+        buttons_[sdbAddReplacement]->setToolTip(
+            !replacement.isEmpty() && !inList ? Fmt(
+                "Suggested replacement \"%1\"\nis added to the current user dictionary\nand substitutes for "
+                "the document word",
+                replacement)
+                                              : QString());
     } else {
         buttons_[sdbAddWord]->setToolTip(QString());
         buttons_[sdbAddReplacement]->setToolTip(QString());
@@ -161,7 +168,8 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
     finding_ = finding;
     outcome_ = sdrCancel;
     setWindowTitle(Fmt("Spellcheck - %1", QString::fromStdString(GetLanguageName(finding.Language))));
-    misspeltWordLbl_->setText(finding.Doubled ? QStringLiteral("&Doubled words:") : QStringLiteral("&Missing from the dictionary:"));
+    misspeltWordLbl_->setText(finding.Doubled ? QStringLiteral("&Doubled words:")
+                                              : QStringLiteral("&Missing from the dictionary:"));
     misspeltWordEdt_->setText(Q(finding.Word));
     suggestLstBx_->clear();
     const std::vector<std::u16string> shown
@@ -187,7 +195,8 @@ int TSpellcheckForm::ShowSpellingDialog(const TSpellDialogFinding& finding, std:
         if (auto* window = qobject_cast<QMainWindow*>(main); window && window->statusBar()->isVisible())
             bottom -= window->statusBar()->height();
         const QRect frame = frameGeometry();
-        move(main->geometry().center().x() - frame.width() / 2, std::max(main->geometry().top(), bottom - frame.height()));
+        move(main->geometry().center().x() - frame.width() / 2,
+            std::max(main->geometry().top(), bottom - frame.height()));
     }
     rplcWithEdt_->setFocus();
     SetModalResult(0);
@@ -236,7 +245,8 @@ public:
     {
         return ShowChooseLanguageDialog(language, 2, QStringLiteral("Language"), 16000, main_.data());
     }
-    bool EditWordList(std::vector<std::u16string>& words, const std::string& title, const std::u16string& initial) override
+    bool EditWordList(
+        std::vector<std::u16string>& words, const std::string& title, const std::u16string& initial) override
     {
         QStringList list;
         for (const std::u16string& w : words)
@@ -246,7 +256,8 @@ public:
         options.label = QStringLiteral("&Word:");
         options.initialEntry = Q(initial);
         options.fileButtons = true;
-        QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : main_.data();
+        QWidget* parent
+            = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : main_.data();
         if (!EditStringList(list, options, parent))
             return false;
         words.clear();

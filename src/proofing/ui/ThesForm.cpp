@@ -111,8 +111,8 @@ std::u16string TThesForm::DefinitionsText() const
         return Utf8ToUtf16(text);
     }
     if (!history_.empty())
-        out += std::u16string(1, hb::kBold) + MakeHyperBoxLink(kLinkGoBack, u"<-- Go back") + hb::kBold + hb::kBreak
-            + hb::kBreak;
+        out += std::u16string(1, hb::kBold) + MakeHyperBoxLink(kLinkGoBack, u"<-- Go back") + hb::kBold
+            + hb::kBreak + hb::kBreak;
     const std::vector<std::u16string_view> meanings = data_.Meanings(size_t(index));
     for (size_t m = 0; m < meanings.size(); ++m) {
         const TThesMeaning meaning = SplitMeaning(meanings[m]);
@@ -197,7 +197,8 @@ void TThesForm::resizeEvent(QResizeEvent* event)
 bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement, QWidget* parent)
 {
     if (!HasThesaurus(language)) {
-        ShowWarningBoxFmt("Sorry, but the thesaurus tool is not yet available for language %s.", GetLanguageName(language));
+        ShowWarningBoxFmt(
+            "Sorry, but the thesaurus tool is not yet available for language %s.", GetLanguageName(language));
         return false;
     }
     const std::filesystem::path file = ThesaurusFileName(language);

@@ -53,7 +53,8 @@ private:
 };
 
 // Runs the thesaurus for a word; true with the chosen word (trimmed) in `replacement`.
-bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement, QWidget* parent);
+bool ShowThesaurus(
+    const std::u16string& word, int32_t language, std::u16string& replacement, QWidget* parent);
 // The dialog while it runs (for the tests).
 TThesForm* ThesFormInstance();
 

@@ -44,7 +44,8 @@ public:
                 return sdrCancel;
             const TClick click = clicks.front();
             clicks.pop_front();
-            std::u16string text = click.typed || !click.replacement.empty() ? click.replacement : finding.Replacement;
+            std::u16string text
+                = click.typed || !click.replacement.empty() ? click.replacement : finding.Replacement;
             const int result = SpellDialogButtonClick(nullptr, finding, click.button, text, -1);
             if (result != kSpellDialogStaysOpen) {
                 replacement = text;
@@ -60,7 +61,8 @@ public:
         language = chosenLanguage;
         return true;
     }
-    bool EditWordList(std::vector<std::u16string>& words, const std::string&, const std::u16string& initial) override
+    bool EditWordList(
+        std::vector<std::u16string>& words, const std::string&, const std::u16string& initial) override
     {
         editorInitial = initial;
         words.push_back(initial);
@@ -98,7 +100,8 @@ protected:
     std::unique_ptr<TDoc> LoadRtf(const std::string& body)
     {
         const std::filesystem::path file = temp.Path() / "Check.rtf";
-        std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" << body << "}";
+        std::ofstream(file, std::ios::binary)
+            << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" << body << "}";
         auto doc = NewDocWithForm();
         TDocOpeningOptions options;
         options.Format = 7;
@@ -149,7 +152,8 @@ TEST_F(InteractiveSpellcheckTest, ChangeAllIgnoreAllAddThenOneUndoRestores)
     EXPECT_FALSE(ui.shown[0].Suggestions.empty());
     EXPECT_EQ(Text(*doc), "the Zorblax the Quibbleton Zorblax the.");
     ASSERT_GE(messages.shown.size(), 2u);
-    EXPECT_NE(messages.shown[0].text.find("No custom dictionary is currently available for this language (English"),
+    EXPECT_NE(
+        messages.shown[0].text.find("No custom dictionary is currently available for this language (English"),
         std::string::npos);
     EXPECT_EQ(LastMessage(), "Spellchecking complete.\r3 change(s) made.");
     std::string bytes;
@@ -205,7 +209,8 @@ TEST_F(InteractiveSpellcheckTest, SelectionOffersTheRemainder)
         Check(*doc);
         ASSERT_FALSE(messages.shown.empty());
         EXPECT_EQ(messages.shown[0].text,
-            "Velmoria has finished checking the current selection. Would you like to spellcheck the remainder of "
+            "Velmoria has finished checking the current selection. Would you like to spellcheck the "
+            "remainder of "
             "this document?");
         EXPECT_EQ(ShownWords(),
             yes ? (std::vector<std::string> { "Secnd", "Sekondd", "Frist", "Ferstt" })
@@ -217,7 +222,8 @@ TEST_F(InteractiveSpellcheckTest, SelectionOffersTheRemainder)
 // Headers and footers are offered after the body (optional message 24).
 TEST_F(InteractiveSpellcheckTest, HeadersAndFootersAreOffered)
 {
-    auto doc = LoadRtf(std::string("{\\header \\pard\\plain ") + kEnglish + "Xqzheadr txt\\par}" + kEnglish + "Body.\\par");
+    auto doc = LoadRtf(
+        std::string("{\\header \\pard\\plain ") + kEnglish + "Xqzheadr txt\\par}" + kEnglish + "Body.\\par");
     ASSERT_GT(doc->StoryCounts[stHeadersFooters], 0);
     ui.clicks = { { sdbIgnore }, { sdbIgnore } };
     messages.script = { { mrYes, false } };
@@ -251,7 +257,9 @@ TEST_F(InteractiveSpellcheckTest, SkippedUncodedWordsAreReported)
     auto doc = LoadRtf(std::string(kEnglish) + "Good text. {\\lang1024 Uncodd}\\par");
     Check(*doc);
     EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(LastMessage().rfind("Spellchecking complete.\r0 change(s) made.\r\rCaution! All text fragments", 0), 0u);
+    EXPECT_EQ(
+        LastMessage().rfind("Spellchecking complete.\r0 change(s) made.\r\rCaution! All text fragments", 0),
+        0u);
 }
 
 // A one-word check (from the spelling menu) has no Ignore and asks before Change All.

@@ -29,7 +29,10 @@ TEST_P(HunspellDictionaryShape, IsRecognised)
 INSTANTIATE_TEST_SUITE_P(Files, HunspellDictionaryShape,
     testing::Values(TListFile { "CountAndFlags", "3\nhello/MS\nworld/S\nfoo\n", true },
         TListFile { "CountMatchesLines", "2\r\nhello\r\nworld\r\n", true },
-        TListFile { "ByteOrderMarkFirst", "\xEF\xBB\xBF" "2\nhello/S\nworld\n", true },
+        TListFile { "ByteOrderMarkFirst",
+            "\xEF\xBB\xBF"
+            "2\nhello/S\nworld\n",
+            true },
         TListFile { "PlainWords", "hello\r\nworld\r\n", false },
         TListFile { "NumberWordFirst", "2024\r\nhello\r\nworld\r\nagain\r\n", false },
         TListFile { "Empty", "", false }),
@@ -41,8 +44,10 @@ TEST(UserLexiconFiles, AddRefuseRemoveAndNewName)
         = std::filesystem::temp_directory_path() / ("vel-userlex-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::error_code ec;
-    WriteFileAtomic(folder / "en.asc", "[General]\r\nLanguage=1033\r\nEngine=1\r\n[Fixed Lexicons]\r\nCount=1\r\n"
-                                       "Lexicon1=en_US.dic\r\n", ec);
+    WriteFileAtomic(folder / "en.asc",
+        "[General]\r\nLanguage=1033\r\nEngine=1\r\n[Fixed Lexicons]\r\nCount=1\r\n"
+        "Lexicon1=en_US.dic\r\n",
+        ec);
     {
         TSpellcheckManager manager({ folder, SystemDictionaryFolder() });
         manager.ScanSpellcheckers();

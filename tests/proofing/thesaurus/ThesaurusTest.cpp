@@ -45,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedThesaurus,
 class ThesaurusData : public testing::Test {
 protected:
     // CR, LF and CR LF line breaks, blank lines between entries, the last line without a break.
-    const TThesData data { kBom + "Dog|1\r\n(noun)|domestic dog|Canis familiaris\r\n\r\ncat|2\r(noun)|true cat|feline\r"
-            "(verb)|vomit|be sick (generic term)\nCatalog|1\n(noun)|list\ncatch|1\n(verb)|capture",
+    const TThesData data { kBom
+            + "Dog|1\r\n(noun)|domestic dog|Canis familiaris\r\n\r\ncat|2\r(noun)|true cat|feline\r"
+              "(verb)|vomit|be sick (generic term)\nCatalog|1\n(noun)|list\ncatch|1\n(verb)|capture",
         "good.thes" };
 };
 
