@@ -6,6 +6,7 @@
 #include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/services/ProofingServices.h"
 #include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
@@ -15,7 +16,6 @@
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/MessageBox.h"
-#include "document/services/ProofingServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +80,10 @@ public:
         return SpellDialogButtonClick(nullptr, finding, sdbIgnoreAll, replacement, -1);
     }
     bool ChooseLanguage(int32_t&) override { return false; }
-    bool EditWordList(std::vector<std::u16string>&, const std::string&, const std::u16string&) override { return false; }
+    bool EditWordList(std::vector<std::u16string>&, const std::string&, const std::u16string&) override
+    {
+        return false;
+    }
     int shown = 0;
 };
 
@@ -92,7 +95,8 @@ std::filesystem::path GeneratedFile(int pages)
     std::getline(in, line);
     while (std::getline(in, line) && dict.size() < 20000) {
         const std::string word = line.substr(0, line.find('/'));
-        if (word.size() > 1 && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        if (word.size() > 1
+            && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
             dict.push_back(word);
     }
     std::mt19937 random(7);
@@ -121,7 +125,8 @@ void BM_DialogCheckIgnoreAll(benchmark::State& state)
     if (!EngineIsUp())
         StartEngine();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vel-dialog-bench-folder";
-    auto manager = std::make_unique<TSpellcheckManager>(std::vector<std::filesystem::path> { folder, SystemDictionaryFolder() });
+    auto manager = std::make_unique<TSpellcheckManager>(
+        std::vector<std::filesystem::path> { folder, SystemDictionaryFolder() });
     manager->ScanSpellcheckers();
     SetSpellcheckManager(std::move(manager));
     ApplySpellingOptions(0x1F0);

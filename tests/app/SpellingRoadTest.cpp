@@ -301,13 +301,14 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
         const QString id = QString::fromStdString(shown->substr(0, shown->find('\n')));
         // A dialog takes keys once it is active and has laid itself out.
         std::this_thread::sleep_for(1000ms);
-        Xdo({ "windowactivate", "--sync", id });
+        Xdo({ "windowfocus", "--sync", id });
         std::this_thread::sleep_for(300ms);
         QStringList arguments { "key", "--delay", "100" };
         arguments += keys;
         return Xdo(arguments).has_value();
     };
-    ASSERT_TRUE(Xdo({ "key", "F7" }));
+    // From the start of the text, so that the words come in the order they were typed.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "F7" }));
     ASSERT_TRUE(when("Spellcheck - ", { "alt+h" })) << "the spelling dialog did not show for \"teh\"";
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(when("Spellcheck - ", { "alt+l" })) << "no dialog for \"Zorblax\"";
@@ -328,7 +329,7 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     EXPECT_EQ(dictionary, "Quibbleton");
 
     // The thesaurus on the last word: type another word in its lookup box and insert it.
-    ASSERT_TRUE(Xdo({ "key", "shift+F7" }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+End", "shift+F7" }));
     ASSERT_TRUE(when("Thesaurus - ", { "ctrl+a" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "50", "glad" }));
     std::this_thread::sleep_for(300ms);

@@ -2,6 +2,7 @@
 // system's Hunspell dictionaries: Change All teaches AutoCorrect the pair (never from a
 // password-protected document), through the step AutoCorrect's owner installs.
 #include "commands/LoadedDocCommandTest.h"
+#include "commands/handlers/SpellingHandlers.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
 #include "formats/cod/EncryptionManager.h"
@@ -11,7 +12,6 @@
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
-#include "commands/handlers/SpellingHandlers.h"
 
 namespace vel {
 namespace {
@@ -27,9 +27,10 @@ protected:
         manager->ScanSpellcheckers();
         SetSpellcheckManager(std::move(manager));
         ApplySpellingOptions(0x1F0);
-        InstallChangeAllAutocorrect([this](int32_t language, std::u16string_view word, std::u16string_view to) {
-            pairs += language == 1033 ? std::u16string(word) + u'\t' + std::u16string(to) : u"?";
-        });
+        InstallChangeAllAutocorrect(
+            [this](int32_t language, std::u16string_view word, std::u16string_view to) {
+                pairs += language == 1033 ? std::u16string(word) + u'\t' + std::u16string(to) : u"?";
+            });
     }
     void TearDown() override
     {

@@ -23,11 +23,36 @@ struct TDownloadable {
 };
 
 constexpr std::array<TDownloadable, 30> kDownloadable { {
-    { 2, "bg" }, { 5, "cz" }, { 6, "da" }, { 19, "du" }, { 1033, "en_us" }, { 2057, "en_uk" }, { 37, "et" },
-    { 12, "fr" }, { 7, "de_new" }, { 8, "gr" }, { 14, "hu" }, { 2108, "ir" }, { 16, "it" }, { 118, "la" },
-    { 38, "lv" }, { 39, "lt" }, { 1044, "no_bokmal" }, { 2068, "no_nynorsk" }, { 21, "pl" }, { 1046, "pt_br" },
-    { 2070, "pt_pt" }, { 25, "ru" }, { 1050, "sr_cr" }, { 3098, "sr_cy" }, { 27, "sk" }, { 36, "sl" },
-    { 10, "es" }, { 29, "se" }, { 31, "tr" }, { 34, "ua" },
+    { 2, "bg" },
+    { 5, "cz" },
+    { 6, "da" },
+    { 19, "du" },
+    { 1033, "en_us" },
+    { 2057, "en_uk" },
+    { 37, "et" },
+    { 12, "fr" },
+    { 7, "de_new" },
+    { 8, "gr" },
+    { 14, "hu" },
+    { 2108, "ir" },
+    { 16, "it" },
+    { 118, "la" },
+    { 38, "lv" },
+    { 39, "lt" },
+    { 1044, "no_bokmal" },
+    { 2068, "no_nynorsk" },
+    { 21, "pl" },
+    { 1046, "pt_br" },
+    { 2070, "pt_pt" },
+    { 25, "ru" },
+    { 1050, "sr_cr" },
+    { 3098, "sr_cy" },
+    { 27, "sk" },
+    { 36, "sl" },
+    { 10, "es" },
+    { 29, "se" },
+    { 31, "tr" },
+    { 34, "ua" },
 } };
 
 constexpr const char* kDefaultServer = "https://www.velmoria.org";
@@ -38,7 +63,8 @@ constexpr int64_t kMaxArchiveBytes = int64_t(48) << 20;
 // Nor is an entry that unpacks to more than this.
 constexpr uint32_t kMaxEntryBytes = 96u << 20;
 
-constexpr std::array<const char*, 6> kDictionaryExtensions { ".asc", ".zlx", ".dic", ".aff", ".hyph", ".thes" };
+constexpr std::array<const char*, 6> kDictionaryExtensions { ".asc", ".zlx", ".dic", ".aff", ".hyph",
+    ".thes" };
 
 constexpr const char* kNothingNew = "the archive brings no new spellchecker for the language";
 
@@ -187,8 +213,9 @@ bool InstallDictionaryArchive(const std::filesystem::path& archive, int32_t lang
         if (Lower(target.extension().string()) == ".asc") {
             TSpellcheckerSettings settings;
             std::string error;
-            if (ParseSpellcheckerSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                    settings, error)
+            if (ParseSpellcheckerSettings(
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), settings,
+                    error)
                 && SpellingVariant(settings.Language) == SpellingVariant(language))
                 hasLanguage = true;
         }
@@ -224,9 +251,10 @@ bool DownloadQueuedDictionary(bool silent)
         const int32_t language = gQueue[gNext++];
         const std::string name = GetLanguageName(language);
         if (!silent
-            && ShowOptionalMessageBox(FormatText("The proofing module for language %s is unavailable or not completely "
-                                                 "installed.\r\rWould you like to download and install it now?",
-                                          name),
+            && ShowOptionalMessageBox(
+                   FormatText("The proofing module for language %s is unavailable or not completely "
+                              "installed.\r\rWould you like to download and install it now?",
+                       name),
                    TMessageKind::Confirm, kMsgOfferDownload)
                 != mrYes)
             continue;
@@ -264,7 +292,8 @@ bool DownloadQueuedDictionary(bool silent)
             if (installed.empty() && why == kNothingNew)
                 ShowInfoBoxFmt("The spellchecker for language %s is already installed.", name);
             else
-                ShowErrorBox(FormatText("The spellchecker for language %s could not be installed: ", name) + why);
+                ShowErrorBox(
+                    FormatText("The spellchecker for language %s could not be installed: ", name) + why);
             if (silent)
                 return false;
             continue;

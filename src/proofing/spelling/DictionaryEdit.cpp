@@ -22,7 +22,8 @@ TBackupSet gSet;
 
 bool InFolder(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
-    const std::filesystem::path relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
+    const std::filesystem::path relative
+        = file.lexically_normal().lexically_relative(folder.lexically_normal());
     return !relative.empty() && *relative.begin() != "..";
 }
 
@@ -55,7 +56,8 @@ TCheckerFiles FilesOf(const TSpellchecker& checker, const std::filesystem::path&
         out.user.push_back(lexicon->FileName());
     if (checker.UserLexicons().empty())
         for (const std::string& name : checker.Settings().UserLexicons)
-            out.user.push_back(std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : folder / name);
+            out.user.push_back(
+                std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : folder / name);
     out.hyphenation = checker.SettingsFile();
     out.hyphenation.replace_extension(".hyph");
     const std::filesystem::path thes = ThesaurusFileName(checker.Language());

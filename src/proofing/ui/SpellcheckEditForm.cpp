@@ -87,10 +87,10 @@ TSpellcheckEditForm::TSpellcheckEditForm(QWidget* parent)
             lexiconIndex_ = row;
     });
     chooseFile = [this](bool create, const QString& proposed) {
-        return create ? QFileDialog::getSaveFileName(this, QStringLiteral("Create New User Dictionary"), proposed,
-                            QString::fromUtf8(kFilter))
+        return create ? QFileDialog::getSaveFileName(
+                   this, QStringLiteral("Create New User Dictionary"), proposed, QString::fromUtf8(kFilter))
                       : QFileDialog::getOpenFileName(
-                            this, QStringLiteral("Add Dictionary"), proposed, QString::fromUtf8(kFilter));
+                          this, QStringLiteral("Add Dictionary"), proposed, QString::fromUtf8(kFilter));
     };
     resize(440, 300);
     FillLists();
@@ -99,8 +99,9 @@ TSpellcheckEditForm::TSpellcheckEditForm(QWidget* parent)
 TSpellchecker* TSpellcheckEditForm::Selected() const
 {
     const auto& checkers = SpellcheckManager().Checkers();
-    return checkerIndex_ >= 0 && size_t(checkerIndex_) < checkers.size() ? checkers[size_t(checkerIndex_)].get()
-                                                                          : nullptr;
+    return checkerIndex_ >= 0 && size_t(checkerIndex_) < checkers.size()
+        ? checkers[size_t(checkerIndex_)].get()
+        : nullptr;
 }
 
 void TSpellcheckEditForm::FillLists()
@@ -154,15 +155,18 @@ void TSpellcheckEditForm::BtnClick(QPushButton* button)
     TSpellcheckManager& manager = SpellcheckManager();
     const QString folder = QString::fromStdString(manager.SpellingFolder().string());
     if (button == uninstallBtn_ && checker) {
-        if (ShowMessageBoxFmt("Are you sure that you want to remove the %s spellchecker from Velmoria completely?",
+        if (ShowMessageBoxFmt(
+                "Are you sure that you want to remove the %s spellchecker from Velmoria completely?",
                 GetLanguageName(checker->Language()), TMessageKind::Confirm, mbYesNo)
             != mrYes)
             return;
-        const auto kept = UninstallSpellchecker(size_t(checkerIndex_), [](const std::vector<std::filesystem::path>& user) {
-            return ShowMessageBoxFmt("Do you also want to move its user dictionaries (%s) to the trash?",
-                       Names(user).join(QStringLiteral(", ")).toStdString(), TMessageKind::Confirm, mbYesNo)
-                == mrYes;
-        });
+        const auto kept = UninstallSpellchecker(
+            size_t(checkerIndex_), [](const std::vector<std::filesystem::path>& user) {
+                return ShowMessageBoxFmt("Do you also want to move its user dictionaries (%s) to the trash?",
+                           Names(user).join(QStringLiteral(", ")).toStdString(), TMessageKind::Confirm,
+                           mbYesNo)
+                    == mrYes;
+            });
         if (!kept.empty())
             ShowWarningBoxFmt("These files could not be moved to the trash and stay where they are:\r\r%s",
                 Names(kept).join(QStringLiteral("\r")).toStdString());
@@ -175,7 +179,8 @@ void TSpellcheckEditForm::BtnClick(QPushButton* button)
             if (file.isEmpty())
                 return;
             if (!InSpellingFolder(file)) {
-                ShowWarningBoxFmt("Spellchecker files should be stored under this folder:\r\r%s", folder.toStdString());
+                ShowWarningBoxFmt(
+                    "Spellchecker files should be stored under this folder:\r\r%s", folder.toStdString());
                 proposed = file;
                 continue;
             }

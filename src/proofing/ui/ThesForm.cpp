@@ -62,6 +62,8 @@ TThesForm::TThesForm(const TThesData& data, int32_t language, const std::u16stri
     SetHelpTopic(kThesaurusHelpTopic);
     setWindowTitle(QStringLiteral("Thesaurus - %1").arg(QString::fromStdString(GetLanguageName(language))));
     DlgButtons().Button(dbkOK)->setText(QStringLiteral("Insert"));
+    // Enter in the lookup box inserts the word looked up.
+    DlgButtons().Button(dbkOK)->setDefault(true);
     DlgButtons().Button(dbkCancel)->setText(QStringLiteral("Close"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 10, 10, DlgButtons().ReservedHeight());
@@ -97,6 +99,9 @@ TThesForm::TThesForm(const TThesData& data, int32_t language, const std::u16stri
     resize(630, 380);
     ready_ = true;
     Refresh();
+    // The user starts by typing another word to look up.
+    lookupEdt_->setFocus();
+    lookupEdt_->selectAll();
 }
 
 std::u16string TThesForm::DefinitionsText() const

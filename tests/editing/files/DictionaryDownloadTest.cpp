@@ -2,9 +2,9 @@
 // a good archive installs its checker and the word is checked at once; archives whose entries would
 // leave the spelling folder, are not dictionary files, already exist, or are broken or too big
 // install nothing wrong; the queue offers each language once.
+#include "proofing/spelling/DictionaryDownload.h"
 #include "containers/zip/ZipWriter.h"
 #include "platform/Files.h"
-#include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
@@ -24,12 +24,14 @@ constexpr int32_t kDutch = 1043;
 const std::string kDutchSettings
     = "[General]\r\nLanguage=1043\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=nl.zlx\r\n";
 
-std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entries, const std::filesystem::path& at)
+std::string ZipOf(
+    const std::vector<std::pair<std::string, std::string>>& entries, const std::filesystem::path& at)
 {
     TZipFile zip;
     EXPECT_TRUE(zip.CreateArchive(at));
     for (const auto& [name, data] : entries)
-        zip.AddData(name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
+        zip.AddData(
+            name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
     EXPECT_TRUE(zip.Finish());
     std::string bytes;
     std::error_code ec;
@@ -131,8 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive,
     testing::Values(THostileArchive { "ParentStep", { { "../x.asc", kDutchSettings }, { "nl.zlx", "" } } },
         THostileArchive { "AbsoluteName", { { "/x.asc", kDutchSettings }, { "nl.zlx", "" } } },
         THostileArchive { "FolderPart", { { "sub/x.asc", kDutchSettings }, { "nl.zlx", "" } } },
-        THostileArchive { "NoDictionaryFile", { { "x.so", "\x7F" "ELF" }, { "nl.zlx", "" } } },
-        THostileArchive { "OtherLanguage", { { "x.asc", "[General]\r\nLanguage=1031\r\n" }, { "nl.zlx", "" } } },
+        THostileArchive { "NoDictionaryFile",
+            { { "x.so",
+                  "\x7F"
+                  "ELF" },
+                { "nl.zlx", "" } } },
+        THostileArchive {
+            "OtherLanguage", { { "x.asc", "[General]\r\nLanguage=1031\r\n" }, { "nl.zlx", "" } } },
         THostileArchive { "NoSettings", { { "nl.zlx", "" } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,13 +156,15 @@ TEST_F(DictionaryDownloadTest, ExistingFilesStayAndTheLanguageIsAlreadyInstalled
     EXPECT_EQ(bytes, "mine");
     EXPECT_FALSE(std::filesystem::exists(folder / "nl.zlx"));
     ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown.back().text, "The spellchecker for language Dutch (Netherlands) is already installed.");
+    EXPECT_EQ(messages.shown.back().text,
+        "The spellchecker for language Dutch (Netherlands) is already installed.");
 }
 
 TEST_F(DictionaryDownloadTest, TruncatedAndOversizedArchivesInstallNothing)
 {
     const std::string good = ZipOf({ { "nl.asc", kDutchSettings }, { "nl.zlx", lexicon } }, temp / "nl.zip");
-    for (const std::string& body : { good.substr(0, good.size() / 2), good + std::string(size_t(49) << 20, 'x') }) {
+    for (const std::string& body :
+        { good.substr(0, good.size() / 2), good + std::string(size_t(49) << 20, 'x') }) {
         ResetDictionaryDownloads();
         auto server = Serve(body);
         QueueDictionaryDownload(kDutch);

@@ -2,8 +2,8 @@
 // session left without OK (the scope's every way out) puts the folder back byte for byte, edited
 // lexicons and files moved to the trash included. Uninstalling keeps what another checker uses,
 // asks before user dictionaries go, and reports files the trash refuses instead of deleting them.
-#include "platform/Files.h"
 #include "proofing/spelling/DictionaryEdit.h"
+#include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/folders/AppFolders.h"
 #include "support/EngineFixture.h"
@@ -28,19 +28,27 @@ protected:
         folder = temp / "Spellcheck";
         std::filesystem::create_directories(folder);
         std::error_code ec;
-        WriteFileAtomic(folder / "english.zlx", WriteCompressedLexicon({ u"cat", u"dog" }, "windows-1252", false), ec);
-        const std::string us = "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=english.zlx\r\n"
-                               "[Editable Lexicons]\r\nCount=1\r\nLexicon1=mine.tlx\r\n";
-        const std::string uk = "[General]\r\nLanguage=2057\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=english.zlx\r\n";
+        WriteFileAtomic(
+            folder / "english.zlx", WriteCompressedLexicon({ u"cat", u"dog" }, "windows-1252", false), ec);
+        const std::string us
+            = "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=english.zlx\r\n"
+              "[Editable Lexicons]\r\nCount=1\r\nLexicon1=mine.tlx\r\n";
+        const std::string uk
+            = "[General]\r\nLanguage=2057\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=english.zlx\r\n";
         WriteFileAtomic(folder / "en-US.asc", us, ec);
         WriteFileAtomic(folder / "en-GB.asc", uk, ec);
-        WriteFileAtomic(folder / "fr.asc", "[General]\r\nLanguage=1036\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=fr.zlx\r\n", ec);
-        WriteFileAtomic(folder / "de.asc", "[General]\r\nLanguage=1031\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=de.zlx\r\n", ec);
+        WriteFileAtomic(folder / "fr.asc",
+            "[General]\r\nLanguage=1036\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=fr.zlx\r\n", ec);
+        WriteFileAtomic(folder / "de.asc",
+            "[General]\r\nLanguage=1031\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=de.zlx\r\n", ec);
         WriteFileAtomic(folder / "fr.zlx", WriteCompressedLexicon({ u"chat" }, "windows-1252", false), ec);
         WriteFileAtomic(folder / "de.zlx", WriteCompressedLexicon({ u"Katze" }, "windows-1252", false), ec);
         WriteFileAtomic(folder / "mine.tlx", "Zorblax", ec);
         WriteFileAtomic(folder / "en-US.hyph", "hy-phen", ec);
-        WriteFileAtomic(folder / "English (American).thes", "\xEF\xBB\xBF" "cat|1\n(noun)|feline\n", ec);
+        WriteFileAtomic(folder / "English (American).thes",
+            "\xEF\xBB\xBF"
+            "cat|1\n(noun)|feline\n",
+            ec);
         auto manager = std::make_unique<TSpellcheckManager>(std::vector<std::filesystem::path> { folder });
         manager->ScanSpellcheckers();
         SetSpellcheckManager(std::move(manager));
@@ -94,7 +102,8 @@ TEST_F(DictionaryEditTest, LeavingWithoutOkRestoresEveryFile)
     EXPECT_FALSE(DictionaryEditOpen());
     // The checkers came back with the files.
     ASSERT_NE(SpellcheckManager().FindSpellchecker(1033), nullptr);
-    EXPECT_EQ(SpellcheckManager().FindSpellchecker(1033)->CheckWord(u"Quibbleton", false, nullptr, 1033), srMisspelt);
+    EXPECT_EQ(SpellcheckManager().FindSpellchecker(1033)->CheckWord(u"Quibbleton", false, nullptr, 1033),
+        srMisspelt);
 }
 
 TEST_F(DictionaryEditTest, OkKeepsTheChanges)
