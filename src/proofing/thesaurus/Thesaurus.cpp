@@ -7,9 +7,12 @@
 #include "services/folders/AppFolders.h"
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #ifndef VEL_THESAURUS_BUILD_DIR
 #define VEL_THESAURUS_BUILD_DIR ""
@@ -45,9 +48,16 @@ bool IsBreak(char16_t c)
 
 TThesData::TThesData(const std::filesystem::path& file)
 {
+    // Read in one piece: the English file has 18 MB, read when the thesaurus is first asked for.
     std::string bytes;
-    std::error_code ec;
-    if (!ReadFileBytes(file, bytes, ec)) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size >= 0) {
+        bytes.resize(size_t(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+    }
+    if (size < 0 || !in) {
         error_ = FormatText("File \"%s\" is not a valid data plugin.", file.string());
         return;
     }
@@ -71,10 +81,19 @@ void TThesData::Parse(std::string_view bytes, const std::filesystem::path& name)
             return fail();
         bytes.remove_prefix(3);
     }
-    text_ = Utf8ToUtf16(bytes);
-    // A sentinel: the last block ends here even when the file ends inside its last line, so no
-    // count in the file can take the parser past the text.
-    text_.push_back(0);
+    // Decoded straight into the text, with room for a sentinel: the last block ends there even when
+    // the file ends inside its last line, so no count in the file can take the parser past the text.
+    if (bytes.size() > size_t(INT32_MAX) - 1)
+        return fail();
+    text_.resize(bytes.size() + 1);
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text_.data()), int32_t(text_.size()), &length, bytes.data(),
+        int32_t(bytes.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return fail();
+    text_.resize(size_t(length) + 1);
+    text_[size_t(length)] = 0;
     const size_t end = text_.size() - 1;
     size_t at = 0;
     while (at < end && IsBreak(text_[at]))
