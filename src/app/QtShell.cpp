@@ -1,4 +1,6 @@
 #include "app/QtShell.h"
+#include "proofing/ui/ProofingCommandUi.h"
+#include "proofing/ui/SpellcheckForm.h"
 
 #include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
@@ -131,6 +133,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallFormatCommandUi(*form);
     InstallTableCommandUi(*form);
     InstallSectionCommandUi(*form);
+    InstallSpellingUi(*form);
+    InstallProofingCommandUi(*form);
     return form;
 }
 

@@ -260,3 +260,100 @@ TEST_F(SpellingRoadTest, MisspeltWordIsMarkedAndItsSuggestionReplacesIt)
 
 } // namespace
 } // namespace vel
+
+namespace vel {
+namespace {
+
+// The spelling dialog in the real program: F7 over typed words, Change All, Ignore All and Add with
+// the dialog's access keys, the file saved and read by our reader and by LibreOffice, the new user
+// dictionary on disk; then Shift+F7 puts a thesaurus word in place and Ctrl+Z takes it back.
+TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("spelling-dialog-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", kCorpusFile }, 30000);
+    ASSERT_TRUE(found) << "the document window did not show";
+    const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
+    ASSERT_TRUE(SettledViewPlace());
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "--window", window, "ctrl+End" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "25", " teh Zorblax teh Quibbleton" }));
+
+    // Works a window once it shows: the spelling dialog, a question, the summary.
+    auto when = [this](const char* name, const QStringList& keys) {
+        const std::optional<std::string> shown
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 20000);
+        if (!shown)
+            return false;
+        const QString id = QString::fromStdString(shown->substr(0, shown->find('\n')));
+        // A dialog takes keys once it is active and has laid itself out.
+        std::this_thread::sleep_for(1000ms);
+        Xdo({ "windowfocus", "--sync", id });
+        std::this_thread::sleep_for(300ms);
+        QStringList arguments { "key", "--delay", "100" };
+        arguments += keys;
+        return Xdo(arguments).has_value();
+    };
+    // From the start of the text, so that the words come in the order they were typed.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+Home", "F7" }));
+    ASSERT_TRUE(when("Spellcheck - ", { "alt+h" })) << "the spelling dialog did not show for \"teh\"";
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(when("Spellcheck - ", { "alt+l" })) << "no dialog for \"Zorblax\"";
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(when("Spellcheck - ", { "alt+a" })) << "no dialog for \"Quibbleton\"";
+    ASSERT_TRUE(when("Confirm", { "alt+y" })) << "no offer of a user dictionary";
+    ASSERT_TRUE(when("Information", { "Return" })) << "no summary";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    const std::string checked = WaitForSave(file, original);
+    ASSERT_NE(checked, original) << "the document was not saved";
+    const fs::path checkedCopy = temp / "checked" / kCorpusFile;
+    fs::create_directories(checkedCopy.parent_path());
+    WriteFileAtomic(checkedCopy, checked, ec);
+    std::string dictionary;
+    ReadFileBytes(temp / "data" / "velmoria" / "Spellcheck" / "My Dictionary 1.tlx", dictionary, ec);
+    EXPECT_EQ(dictionary, "Quibbleton");
+
+    // The thesaurus on the last word: type another word in its lookup box and insert it.
+    ASSERT_TRUE(Xdo({ "key", "ctrl+End", "shift+F7" }));
+    ASSERT_TRUE(when("Thesaurus - ", { "ctrl+a" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "50", "glad" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    std::this_thread::sleep_for(600ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    const std::string inserted = WaitForSave(file, checked);
+    ASSERT_NE(inserted, checked) << "the thesaurus word was not saved";
+    const fs::path insertedCopy = temp / "inserted" / kCorpusFile;
+    fs::create_directories(insertedCopy.parent_path());
+    WriteFileAtomic(insertedCopy, inserted, ec);
+    ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
+    const std::string undone = WaitForSave(file, inserted);
+    ASSERT_NE(undone, inserted) << "the undo was not saved";
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+
+    EXPECT_NE(OurText(checkedCopy).find("the Zorblax the Quibbleton"), std::string::npos)
+        << OurText(checkedCopy);
+    EXPECT_NE(LibreOfficeText(checkedCopy, "checked").find("the Zorblax the Quibbleton"), std::string::npos);
+    EXPECT_NE(OurText(insertedCopy).find("the Zorblax the glad"), std::string::npos) << OurText(insertedCopy);
+    EXPECT_NE(OurText(file).find("the Zorblax the Quibbleton"), std::string::npos) << OurText(file);
+}
+
+} // namespace
+} // namespace vel

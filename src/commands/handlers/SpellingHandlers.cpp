@@ -2,9 +2,15 @@
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/model/Par.h"
+#include "document/paint/caret/Caret.h"
 #include "document/services/ProofingServices.h"
+#include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/spelling/InteractiveCheck.h"
+#include "formats/filecommands/DocFileState.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
@@ -22,6 +28,65 @@ std::function<void(TDoc&)>& MenuAtCaret()
 {
     static std::function<void(TDoc&)> show;
     return show;
+}
+
+// Edit option bits of word completion (Razed Arid), which needs spellcheck as you type.
+constexpr int32_t kEditWordCompletion = 0x1000;
+constexpr int32_t kEditWordCompletionOffBySpelling = 0x2000;
+constexpr int kMsgWordCompletionNeedsSpelling = 33;
+constexpr int kMsgAlsoEnableWordCompletion = 34;
+
+void RunSpellcheck(TDoc& doc)
+{
+    IProofingService& proofing = EngineService<IProofingService>();
+    proofing.SpellcheckPendingWord(doc, true);
+    proofing.CheckDocument(doc, 0, {});
+    if (doc.Form)
+        doc.Form->Invalidate();
+}
+
+// Check as you type on or off; word completion goes with it as far as the user agrees.
+void ToggleCheckAsYouType()
+{
+    int32_t& flags = GetConfigMan().General().scFlags;
+    int32_t& edit = GetConfigMan().Edit().flags;
+    const bool on = (flags & scCheckAsYouType) != 0;
+    if (on && (edit & kEditWordCompletion)) {
+        if (ShowOptionalMessageBox(
+                "Spellcheck-As-You-Type is required by the Velmoria Razed Arid feature (Tools | "
+                "Razed Arid). Disabling Spellcheck-As-You-Type will also disable Razed Arid.\r\r"
+                "Do you still want to disable Spellcheck-As-You-Type?",
+                TMessageKind::Confirm, kMsgWordCompletionNeedsSpelling)
+            != mrYes)
+            return;
+        edit = (edit & ~kEditWordCompletion) | kEditWordCompletionOffBySpelling;
+    }
+    flags ^= int32_t(scCheckAsYouType);
+    ApplySpellingOptions(uint32_t(flags));
+    SpellcheckManager().InvalidateResults();
+    if (!on && !(edit & kEditWordCompletion) && (edit & kEditWordCompletionOffBySpelling)
+        && ShowOptionalMessageBox("Spellcheck-As-You-Type is now enabled. Would you like to also enable the "
+                                  "Velmoria Razed Arid feature (Tools | Razed Arid)?",
+               TMessageKind::Confirm, kMsgAlsoEnableWordCompletion)
+            == mrYes)
+        edit = (edit | kEditWordCompletion) & ~kEditWordCompletionOffBySpelling;
+}
+
+// The checker of the menu's word, with a user dictionary (created on the user's Yes when it had none).
+TSpellchecker* CheckerWithUserLexicon(const TMisspeltWordAtCaret& word)
+{
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(word.Word.Language);
+    return checker && EnsureUserLexicon(*checker, word.Word.Language) ? checker : nullptr;
+}
+
+// The menu word's text; for a doubled word the pair.
+std::u16string MenuWordText(TDoc& doc, const TMisspeltWordAtCaret& word)
+{
+    if (!word.Doubled || word.Word.Par < 0 || size_t(word.Word.Par) >= doc.Pars.size())
+        return word.Text;
+    TParText chars(*doc.Pars[size_t(word.Word.Par)]);
+    const int32_t end = word.Word.Start + word.Word.Length;
+    return std::u16string(chars.Data() + word.DoubledStart, size_t(end - word.DoubledStart));
 }
 
 void ToggleOption(uint32_t bit)
@@ -50,6 +115,24 @@ template <typename TAction> void On(TCommandManager& commands, int id, TAction a
 }
 
 } // namespace
+
+void InstallChangeAllAutocorrect(std::function<void(int32_t, std::u16string_view, std::u16string_view)> add)
+{
+    if (!add) {
+        SetChangeAllAutocorrectHook(nullptr);
+        return;
+    }
+    // Words of a password-protected document must not leave it for a list every other document
+    // reads and the settings file keeps in the clear.
+    SetChangeAllAutocorrectHook(
+        [add](TDoc* doc, int32_t language, std::u16string_view word, std::u16string_view replacement) {
+            if (!doc || word.empty() || word == replacement)
+                return;
+            if (const TDocFileState* state = FindDocFileState(*doc); state && !state->Password.Empty())
+                return;
+            add(language, word, replacement);
+        });
+}
 
 void SetSpellingMenuAtCaret(std::function<void(TDoc&)> show)
 {
@@ -99,10 +182,19 @@ void SpellingSuggestionClick(TCommandManager& commands, int32_t index)
 
 void RegisterSpellingHandlers(TCommandManager& commands)
 {
+    On(commands, cmSpellcheck, [](TDoc& doc) { RunSpellcheck(doc); });
+    On(commands, cmDownloadSpellchecker, [](TDoc& doc) {
+        // Asked for again: a language offered before (or whose download failed) goes once more.
+        const int32_t language = SpellingMenuWord().Word.Language;
+        CancelDictionaryDownload(language);
+        QueueDictionaryDownload(language);
+        if (DownloadQueuedDictionary(false))
+            Recheck(doc);
+    });
     On(commands, cmSpellingIgnoreAll, [](TDoc& doc) {
         const TMisspeltWordAtCaret& word = SpellingMenuWord();
         if (TSpellchecker* checker = SpellcheckManager().FindSpellchecker(word.Word.Language)) {
-            checker->IgnoreAll(word.Text);
+            checker->IgnoreAll(MenuWordText(doc, word));
             Recheck(doc);
         }
     });
@@ -112,23 +204,51 @@ void RegisterSpellingHandlers(TCommandManager& commands)
         Recheck(doc);
     });
     On(commands, cmAddToSpellcheckDictionary, [](TDoc& doc) {
-        const TMisspeltWordAtCaret& word = SpellingMenuWord();
-        TSpellchecker* checker = SpellcheckManager().FindSpellchecker(word.Word.Language);
+        const TMisspeltWordAtCaret word = SpellingMenuWord();
+        TSpellchecker* checker = CheckerWithUserLexicon(word);
         if (!checker)
             return;
         std::string error;
         // The word counts as spelt right from now on even when its dictionary could not be written;
         // the user hears once why it will not be kept.
-        if (!checker->AddToUserLexicon(word.Text, error))
+        if (!checker->AddToUserLexicon(MenuWordText(doc, word), 0, error))
             ShowMessageBoxFmt("The dictionary could not be saved: %s", error, TMessageKind::Error, mbOK);
         Recheck(doc);
+    });
+    On(commands, cmSpellingEditDictionary, [](TDoc& doc) {
+        const TMisspeltWordAtCaret word = SpellingMenuWord();
+        if (TSpellchecker* checker = CheckerWithUserLexicon(word)) {
+            EditUserLexicon(*checker, 0, MenuWordText(doc, word));
+            Recheck(doc);
+        }
+    });
+    On(commands, cmSpellingSpellcheckDialog, [](TDoc& doc) {
+        const TMisspeltWordAtCaret word = SpellingMenuWord();
+        if (word.Word.Length == 0)
+            return;
+        const int32_t start = word.Doubled ? word.DoubledStart : word.Word.Start;
+        const int32_t end = word.Word.Start + word.Word.Length;
+        SetSelection(doc, word.Word.Par, start, word.Word.Par, end, 0);
+        SpellRunFlags() = uint8_t((SpellRunFlags() | srfOneWord) & ~srfWholeDocumentAsked);
+        RunSpellcheck(doc);
+        SpellRunFlags() &= uint8_t(~srfOneWord);
+        const int32_t par = std::min<int32_t>(word.Word.Par, int32_t(doc.Pars.size()) - 1);
+        MoveCaret(doc, { par, std::min(start, doc.Pars[size_t(par)]->CharCount - 1), 0, 0 }, 0);
+        if (SpellRunFlags() & srfWholeDocumentAsked) {
+            SpellRunFlags() &= uint8_t(~srfWholeDocumentAsked);
+            RunSpellcheck(doc);
+        }
     });
     On(commands, cmSpellingDeleteDoubledWord, [](TDoc& doc) {
         const TMisspeltWordAtCaret& word = SpellingMenuWord();
         if (word.Doubled && !word.Suggestions.empty())
             ReplaceMisspeltWord(doc, word, word.Suggestions.front());
     });
-    commands.RegisterHandler(cmSpellingSpellcheckAsYouType, [](int) { ToggleOption(scCheckAsYouType); });
+    commands.RegisterHandler(cmSpellingSpellcheckAsYouType, [manager = &commands](int) {
+        ToggleCheckAsYouType();
+        if (TDoc* doc = manager->GetTargetDoc())
+            Recheck(*doc);
+    });
     commands.RegisterHandler(cmSpellingUnderlineMisspellings, [](int) { ToggleOption(scUnderline); });
     On(commands, cmShowNextMisspelling, [](TDoc& doc) {
         if (GoToNextMisspelling(doc) && MenuAtCaret())

@@ -5,7 +5,9 @@
 
 #include "commands/menus/Menu.h"
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace vel {
 
@@ -22,6 +24,10 @@ void AddSpellingMenuItems(TMenu& menu, const TMisspeltWordAtCaret& word);
 // The click on suggestion `index` of the spelling menu: replaces the word, one undoable step.
 void SpellingSuggestionClick(TCommandManager& commands, int32_t index);
 // How the window shows the spelling menu at the caret (the jump to the next misspelling opens it).
+// The AutoCorrect list's owner hands in how a pair is added: the spelling dialog's Change All then
+// adds the pair (when AutoCorrect's option asks for it), never from a password-protected document.
+void InstallChangeAllAutocorrect(
+    std::function<void(int32_t language, std::u16string_view word, std::u16string_view replacement)> add);
 void SetSpellingMenuAtCaret(std::function<void(TDoc&)> show);
 
 } // namespace vel

@@ -10,6 +10,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/spelling/InteractiveCheck.h"
 #include "editing/typing/TypingState.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
@@ -219,6 +220,10 @@ void TDocSpellcheck::CheckDocument(TDoc& doc, int mode, const TTextRange& range)
 {
     if (gRunning)
         return;
+    if (mode == 0) {
+        RunInteractiveSpellcheck(doc);
+        return;
+    }
     if (mode == 1) {
         SpellcheckBackgroundSlice(doc);
         return;

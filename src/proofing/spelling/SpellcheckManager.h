@@ -63,6 +63,12 @@ public:
     int32_t ForcedLanguage() const { return forcedLanguage_; }
 
     const std::vector<std::unique_ptr<TSpellchecker>>& Checkers() const { return checkers_; }
+    // Takes a checker out of the list and frees it (its files are the caller's business).
+    void RemoveSpellchecker(size_t index)
+    {
+        if (index < checkers_.size())
+            checkers_.erase(checkers_.begin() + std::ptrdiff_t(index));
+    }
     const std::filesystem::path& SpellingFolder() const { return folders_.front(); }
 
 private:

@@ -326,25 +326,139 @@ void TSpellchecker::ClearIgnoreAll()
 
 bool TSpellchecker::AddToUserLexicon(std::u16string_view word, std::string& error)
 {
-    if (userLexicons_.empty()) {
-        std::filesystem::path folder = folders_.empty() ? std::filesystem::path(".") : folders_[0];
-        std::filesystem::path file;
-        for (int n = 1;; ++n) {
-            file = folder / ("My Dictionary " + std::to_string(n) + ".tlx");
-            std::error_code ec;
-            if (!std::filesystem::exists(file, ec))
-                break;
-        }
-        TSpellcheckLexicon lex = TSpellcheckLexicon::ParsePlain({}, codePage_);
-        lex.SetFileName(file);
-        userLexicons_.push_back(std::make_shared<TSpellcheckLexicon>(std::move(lex)));
-        settings_.UserLexicons.push_back(file.filename().string());
+    if (userLexicons_.empty() && AddLexiconFile(NewUserLexiconName(), 2, error) < 0)
+        return false;
+    return AddToUserLexicon(word, 0, error);
+}
+
+int TSpellchecker::CurrentUserLexicon() const
+{
+    if (userLexicons_.empty())
+        return -1;
+    return std::clamp(currentUserLexicon_, 0, int(userLexicons_.size()) - 1);
+}
+
+std::filesystem::path TSpellchecker::NewUserLexiconName() const
+{
+    const std::filesystem::path folder = folders_.empty() ? std::filesystem::path(".") : folders_[0];
+    for (int n = 1;; ++n) {
+        std::filesystem::path file = folder / ("My Dictionary " + std::to_string(n) + ".tlx");
         std::error_code ec;
-        WriteFileAtomic(settingsFile_, SpellcheckerSettingsBytes(settings_), ec);
+        const bool named = std::any_of(userLexicons_.begin(), userLexicons_.end(),
+            [&file](const auto& lex) { return lex->FileName() == file; });
+        if (!named && !std::filesystem::exists(file, ec))
+            return file;
     }
-    TSpellcheckLexicon& lex = *userLexicons_.front();
+}
+
+bool TSpellchecker::SaveSettings(std::string& error)
+{
+    std::error_code ec;
+    if (WriteFileAtomic(settingsFile_, SpellcheckerSettingsBytes(settings_), ec))
+        return true;
+    error = ec.message();
+    return false;
+}
+
+bool LooksLikeHunspellDictionary(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    const size_t eol = bytes.find_first_of("\r\n");
+    const std::string_view first = bytes.substr(0, eol);
+    const bool countLine = !first.empty()
+        && std::all_of(first.begin(), first.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' '; });
+    if (!countLine || eol == std::string_view::npos)
+        return false;
+    // Words with "/" affix flags, or as many lines as the first line counts.
+    const std::string_view rest = bytes.substr(eol);
+    if (rest.find('/') != std::string_view::npos)
+        return true;
+    size_t lines = 0;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] == '\n' && i + 1 < rest.size())
+            ++lines;
+    return lines > 0 && std::to_string(lines) == std::string(first.substr(0, first.find(' ')));
+}
+
+int TSpellchecker::AddLexiconFile(const std::filesystem::path& file, int mode, std::string& error)
+{
+    std::error_code ec;
+    for (size_t i = 0; i < userLexicons_.size(); ++i)
+        if (std::filesystem::equivalent(userLexicons_[i]->FileName(), file, ec)) {
+            currentUserLexicon_ = int(i);
+            return int(i);
+        }
+    std::string bytes;
+    if (std::filesystem::exists(file, ec)) {
+        if (!ReadFileBytes(file, bytes, ec)) {
+            error = ec.message();
+            return -1;
+        }
+        if (LooksLikeHunspellDictionary(bytes)) {
+            error = "\"" + file.filename().string()
+                + "\" is a Hunspell dictionary, not a list of words; it cannot be a user dictionary.";
+            return -1;
+        }
+    } else if (mode != 2) {
+        error = ec ? ec.message() : "the file does not exist";
+        return -1;
+    } else if (!WriteFileAtomic(file, std::string(), ec)) {
+        error = ec.message();
+        return -1;
+    }
+    TSpellcheckLexicon lex = TSpellcheckLexicon::ParsePlain(bytes, codePage_);
+    lex.SetFileName(file);
+    phraseLimit_ = std::clamp(std::max(phraseLimit_, lex.MaxSpaces()), 3, kMaxPhraseLimit);
+    userLexicons_.push_back(std::make_shared<TSpellcheckLexicon>(std::move(lex)));
+    // A file in the spelling folder is named by its name alone, as the shipped settings name theirs.
+    const bool inFolder = !folders_.empty() && file.parent_path() == folders_[0];
+    settings_.UserLexicons.push_back(inFolder ? file.filename().string() : file.string());
+    currentUserLexicon_ = int(userLexicons_.size()) - 1;
+    ClearCaches();
+    if (!SaveSettings(error))
+        return -1;
+    return currentUserLexicon_;
+}
+
+void TSpellchecker::RemoveLexiconFile(int index)
+{
+    if (index < 0 || size_t(index) >= userLexicons_.size())
+        return;
+    userLexicons_.erase(userLexicons_.begin() + index);
+    if (size_t(index) < settings_.UserLexicons.size())
+        settings_.UserLexicons.erase(settings_.UserLexicons.begin() + index);
+    currentUserLexicon_ = std::min(currentUserLexicon_, int(userLexicons_.size()) - 1);
+    ClearCaches();
+    std::string error;
+    SaveSettings(error);
+}
+
+bool TSpellchecker::AddToUserLexicon(std::u16string_view word, int index, std::string& error)
+{
+    if (index < 0 || size_t(index) >= userLexicons_.size()) {
+        error = "no user dictionary";
+        return false;
+    }
+    TSpellcheckLexicon& lex = *userLexicons_[size_t(index)];
     lex.AddWord(NormalizeWordForLexicon(word, settings_.Language, false));
     phraseLimit_ = std::clamp(std::max(phraseLimit_, lex.MaxSpaces()), 3, kMaxPhraseLimit);
+    ClearCaches();
+    return lex.Save(error);
+}
+
+bool TSpellchecker::SetUserLexiconWords(
+    int index, const std::vector<std::u16string>& words, std::string& error)
+{
+    if (index < 0 || size_t(index) >= userLexicons_.size()) {
+        error = "no user dictionary";
+        return false;
+    }
+    TSpellcheckLexicon& lex = *userLexicons_[size_t(index)];
+    lex.Clear();
+    for (const std::u16string& w : words)
+        lex.AddWord(w);
+    phraseLimit_ = std::clamp(std::max(3, lex.MaxSpaces()), 3, kMaxPhraseLimit);
     ClearCaches();
     return lex.Save(error);
 }

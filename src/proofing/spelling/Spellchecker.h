@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -99,6 +100,26 @@ public:
     // Adds a word to a user lexicon (the first; one is made in the spelling folder when there is
     // none). False when it could not be saved.
     bool AddToUserLexicon(std::u16string_view word, std::string& error);
+    // The user dictionary words are added to by the spelling dialog (an index into UserLexicons).
+    int CurrentUserLexicon() const;
+    void SetCurrentUserLexicon(int index) { currentUserLexicon_ = index; }
+    // A free name "My Dictionary N.tlx" in the spelling folder.
+    std::filesystem::path NewUserLexiconName() const;
+    // Adds a user dictionary file and makes it the current one: mode 1 an existing plain word list,
+    // mode 2 creates the file empty when it is missing. Returns its index, or -1 with `error` (a
+    // Hunspell dictionary is refused: its affix flags would be taken for words).
+    int AddLexiconFile(const std::filesystem::path& file, int mode, std::string& error);
+    // Takes a user dictionary out of the checker's list; its file stays.
+    void RemoveLexiconFile(int index);
+    // Adds a word to user dictionary `index`; false with `error` when it could not be saved.
+    bool AddToUserLexicon(std::u16string_view word, int index, std::string& error);
+    // Replaces the words of user dictionary `index` (the list editor's result) and saves it.
+    bool SetUserLexiconWords(int index, const std::vector<std::u16string>& words, std::string& error);
+    // The replacement the Change All list holds for a word.
+    std::optional<std::u16string> ChangeAllReplacement(std::u16string_view word) const
+    {
+        return changeAll_.ReplacementOf(word);
+    }
     void AddChangeAll(std::u16string_view word, std::u16string_view replacement);
     void ClearChangeAll() { changeAll_.Clear(); }
     void ClearCaches();
@@ -140,6 +161,13 @@ private:
     TSpellcheckLexicon autocorrect_ = TSpellcheckLexicon::Memory(true);
     TSpellcheckLexicon changeAll_ = TSpellcheckLexicon::Memory(true);
     std::unordered_set<std::u16string> correct_;
+    int currentUserLexicon_ = 0;
+
+    bool SaveSettings(std::string& error);
 };
+
+// Whether the bytes look like a Hunspell ".dic" file: a first line that is a word count, and words
+// carrying "/" affix flags.
+bool LooksLikeHunspellDictionary(std::string_view bytes);
 
 } // namespace vel

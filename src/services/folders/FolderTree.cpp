@@ -251,6 +251,22 @@ bool RecycleFile(const fs::path& path, bool deleteOutright)
     return DeleteOutright(absolute);
 }
 
+bool MoveFileToTrash(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec || !fs::exists(fs::symlink_status(absolute, ec)))
+        return true;
+    if (IsPortableCopy())
+        return false;
+    if (MoveToTrash(absolute, FolderSetup().dataHome / "Trash", absolute.string()))
+        return true;
+    const fs::path top = MountRootOf(absolute);
+    return top != "/"
+        && MoveToTrash(absolute, top / (".Trash-" + std::to_string(::getuid())),
+            absolute.lexically_relative(top).string());
+}
+
 void DeleteFolderTree(const fs::path& folder, bool recycle)
 {
     std::error_code ec;

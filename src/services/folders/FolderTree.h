@@ -37,6 +37,9 @@ bool ShredFile(const fs::path& path);
 // deletes it outright in a portable copy, when `deleteOutright` (the user's option) is set, or when
 // no trash can take it. Errors are silent; false when the file is still there.
 bool RecycleFile(const fs::path& path, bool deleteOutright = false);
+// Moves the file to the trash and nowhere else: when no trash takes it (or in a portable copy) it
+// stays where it is. False when the file is still there.
+bool MoveFileToTrash(const fs::path& path);
 
 // Deletes every file (to the trash when asked) and subfolder, then the folder.
 void DeleteFolderTree(const fs::path& folder, bool recycle);

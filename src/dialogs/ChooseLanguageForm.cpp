@@ -1,0 +1,68 @@
+#include "dialogs/ChooseLanguageForm.h"
+
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/languages/LanguageIds.h"
+#include "services/languages/LanguageNames.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vel {
+
+namespace {
+constexpr int32_t kNotSet = int32_t(0x80000000u);
+}
+
+TChooseLangForm::TChooseLangForm(int32_t language, uint32_t flags, QWidget* parent)
+    : TStdDlgForm(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 10, 9, DlgButtons().ReservedHeight());
+    list_ = new QListWidget(this);
+    layout->addWidget(list_);
+    std::vector<std::pair<std::string, int32_t>> items;
+    for (const int32_t id : KnownLanguageIds())
+        items.emplace_back(GetLanguageName(id), id);
+    std::sort(items.begin(), items.end());
+    if (flags & 1)
+        items.insert(items.begin(), { GetLanguageName(kLanguageNone), kLanguageNone });
+    const bool known
+        = std::any_of(items.begin(), items.end(), [language](const auto& i) { return i.second == language; });
+    if (!known && language != 0 && language != kNotSet)
+        items.emplace_back(GetLanguageName(language), language);
+    TSpellcheckManager& spelling = SpellcheckManager();
+    for (const auto& [name, id] : items) {
+        // A spellchecker serves the marked languages.
+        const bool served = id != kLanguageNone && spelling.HasSpellchecker(id);
+        auto* item = new QListWidgetItem(QString::fromUtf8((served ? "\u2713 " : "    ") + name), list_);
+        item->setData(Qt::UserRole, id);
+        if (id == language)
+            list_->setCurrentItem(item);
+    }
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(list_); });
+    resize(320, 240);
+}
+
+int32_t TChooseLangForm::Selected() const
+{
+    const QListWidgetItem* item = list_->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : kNotSet;
+}
+
+bool ShowChooseLanguageDialog(
+    int32_t& language, uint32_t flags, const QString& caption, uint32_t helpTopic, QWidget* parent)
+{
+    TChooseLangForm form(language, flags, parent);
+    form.setWindowTitle(caption);
+    form.SetHelpTopic(helpTopic);
+    if (form.exec() != 1)
+        return false;
+    const int32_t chosen = form.Selected();
+    if (chosen == language && !(flags & 2))
+        return false;
+    language = chosen;
+    return true;
+}
+
+} // namespace vel

@@ -1,0 +1,139 @@
+#include "proofing/ui/ProofingCommandUi.h"
+
+#include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "document/model/Par.h"
+#include "document/services/ProofingServices.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "editing/spelling/InteractiveCheck.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/ui/SpellcheckEditForm.h"
+#include "proofing/ui/ThesForm.h"
+#include "services/CommandIds.h"
+#include "services/EngineServices.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vel {
+
+namespace {
+
+struct TOptionBox {
+    const char* caption;
+    uint32_t bit;
+};
+// In the page's order: the two as-you-type boxes, then what the check ignores.
+constexpr TOptionBox kOptionBoxes[TSpellOptionsPage::kBoxes] = {
+    { "Spellcheck As-You-&Type", scCheckAsYouType },
+    { "&Underline misspellings", scUnderline },
+    { "Ignore &capitalized words", scIgnoreCapitalised },
+    { "Ignore &all-caps words", scIgnoreUpperCase },
+    { "Ignore words with &numbers", scIgnoreDigits },
+    { "Ignore words with &mixed case", scIgnoreMixedCase },
+    { "Ignore &Internet and file addresses", scIgnoreAddresses },
+    { "Report &doubled words", scDoubledWords },
+};
+
+void SpellingOptionsCommand(QWidget* parent)
+{
+    int32_t& flags = GetConfigMan().General().scFlags;
+    TSpellOptionsPage page(uint32_t(flags), parent);
+    if (page.exec() != 1)
+        return;
+    flags = int32_t(page.Options());
+    ApplySpellingOptions(uint32_t(flags));
+    SpellcheckManager().InvalidateResults();
+    if (TCommandManager* commands = GetCommandManager())
+        if (TDoc* doc = commands->GetTargetDoc()) {
+            EngineService<IProofingService>().RestartSpellcheckIfStarted(*doc);
+            if (doc->Form)
+                doc->Form->Invalidate();
+        }
+}
+
+// The thesaurus for the selected word, or the word at the caret; Insert replaces it.
+void ThesaurusCommand(QWidget* parent)
+{
+    TCommandManager* commands = GetCommandManager();
+    TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+    if (!doc)
+        return;
+    TSpellcheckManager& manager = SpellcheckManager();
+    const TTextPos at = HasSelection(*doc) ? SelStartOrCaret(*doc) : doc->Caret;
+    TSpellWord word = manager.WordAt(*doc, at);
+    if (word.Length == 0 && at.Offset > 0)
+        word = manager.WordAt(*doc, { at.Par, at.Offset - 1, 0, 0 });
+    std::u16string text;
+    if (word.Length > 0) {
+        TParText chars(*doc->Pars[size_t(word.Par)]);
+        text.assign(chars.Data() + word.Start, size_t(word.Length));
+    }
+    const int32_t language = word.Length > 0 ? word.Language : manager.LanguageAt(*doc, at);
+    std::u16string replacement;
+    if (!ShowThesaurus(text, language, replacement, parent) || commands->GetTargetDoc() != doc
+        || replacement.empty())
+        return;
+    if (doc->CheckReadOnly())
+        return;
+    if (word.Length > 0)
+        SetSelection(*doc, word.Par, word.Start, word.Par, word.Start + word.Length, 0);
+    if (HasSelection(*doc))
+        ReplaceSelectionForSpelling(*doc, replacement);
+}
+
+} // namespace
+
+TSpellOptionsPage::TSpellOptionsPage(uint32_t options, QWidget* parent)
+    : TStdDlgForm(parent)
+    , options_(options)
+{
+    setWindowTitle(QStringLiteral("Spellcheck"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, DlgButtons().ReservedHeight());
+    for (int i = 0; i < kBoxes; ++i) {
+        boxes_[size_t(i)] = new QCheckBox(QString::fromUtf8(kOptionBoxes[i].caption), this);
+        boxes_[size_t(i)]->setChecked((options & kOptionBoxes[i].bit) != 0);
+        layout->addWidget(boxes_[size_t(i)]);
+        if (i == 1)
+            layout->addSpacing(8);
+    }
+    auto* dictionaries = new QPushButton(QStringLiteral("&Spellcheckers && Dictionaries..."), this);
+    layout->addSpacing(8);
+    layout->addWidget(dictionaries, 0, Qt::AlignLeft);
+    connect(dictionaries, &QPushButton::clicked, this, [this] { ShowSpellcheckersDialog(this); });
+    connect(boxes_[0], &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    UpdateEnabled();
+}
+
+void TSpellOptionsPage::UpdateEnabled()
+{
+    // Underlining is a part of checking as you type.
+    boxes_[1]->setEnabled(boxes_[0]->isChecked());
+}
+
+uint32_t TSpellOptionsPage::Options() const
+{
+    uint32_t out = options_;
+    for (int i = 0; i < kBoxes; ++i)
+        out = boxes_[size_t(i)]->isChecked() ? (out | kOptionBoxes[i].bit) : (out & ~kOptionBoxes[i].bit);
+    // The case rule is always on.
+    return out | scCheckCase;
+}
+
+void InstallProofingCommandUi(QWidget& mainWindow)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    QPointer<QWidget> owner(&mainWindow);
+    commands->RegisterHandler(cmSpellingMoreOptions, [owner](int) { SpellingOptionsCommand(owner.data()); });
+    commands->RegisterHandler(cmThesaurus, [owner](int) { ThesaurusCommand(owner.data()); });
+}
+
+} // namespace vel

@@ -1,0 +1,207 @@
+// Dictionaries from the dictionary server (a local HTTP server here, as a loopback server may be):
+// a good archive installs its checker and the word is checked at once; archives whose entries would
+// leave the spelling folder, are not dictionary files, already exist, or are broken or too big
+// install nothing wrong; the queue offers each language once.
+#include "proofing/spelling/DictionaryDownload.h"
+#include "containers/zip/ZipWriter.h"
+#include "platform/Files.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
+#include "support/EngineFixture.h"
+#include "support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace vel {
+namespace {
+
+constexpr int32_t kDutch = 1043;
+const std::string kDutchSettings
+    = "[General]\r\nLanguage=1043\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=nl.zlx\r\n";
+
+std::string ZipOf(
+    const std::vector<std::pair<std::string, std::string>>& entries, const std::filesystem::path& at)
+{
+    TZipFile zip;
+    EXPECT_TRUE(zip.CreateArchive(at));
+    for (const auto& [name, data] : entries)
+        zip.AddData(
+            name, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0);
+    EXPECT_TRUE(zip.Finish());
+    std::string bytes;
+    std::error_code ec;
+    ReadFileBytes(at, bytes, ec);
+    return bytes;
+}
+
+class DictionaryDownloadTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        folder = temp.Path() / "Spellcheck";
+        auto manager = std::make_unique<TSpellcheckManager>(std::vector<std::filesystem::path> { folder });
+        manager->ScanSpellcheckers();
+        SetSpellcheckManager(std::move(manager));
+        ResetDictionaryDownloads();
+        lexicon = WriteCompressedLexicon({ u"fiets", u"huis", u"boom" }, "windows-1252", false);
+    }
+    // The settings file the running program reads, naming the dictionary server.
+    void UseServer(const std::string& address)
+    {
+        std::error_code ec;
+        WriteFileAtomic(temp.Path() / "settings.ini", "[General]\r\nSpellServer=" + address + "\r\n", ec);
+        SetSettingsStorage(std::make_unique<TIniFile>(temp.Path() / "settings.ini", false));
+    }
+    void TearDown() override
+    {
+        SetSettingsStorage(nullptr);
+        SetSpellcheckManager(nullptr);
+        ResetDictionaryDownloads();
+        EngineTest::TearDown();
+    }
+    // Serves one archive for every request.
+    std::unique_ptr<test::THttpTestServer> Serve(std::string body)
+    {
+        auto server = std::make_unique<test::THttpTestServer>([body](const test::THttpRequest&) {
+            test::THttpResponse r;
+            r.body = body;
+            return r;
+        });
+        UseServer(server->Base());
+        return server;
+    }
+    std::set<std::string> FolderFiles() const
+    {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
+        return out;
+    }
+
+    std::filesystem::path folder;
+    std::string lexicon;
+};
+
+TEST_F(DictionaryDownloadTest, GoodArchiveInstallsAndTheWordIsCheckedAtOnce)
+{
+    auto server = Serve(ZipOf({ { "nl.asc", kDutchSettings }, { "nl.zlx", lexicon } }, temp / "nl.zip"));
+    EXPECT_EQ(SpellcheckManager().FindSpellchecker(kDutch), nullptr);
+    QueueDictionaryDownload(kDutch);
+    QueueDictionaryDownload(kDutch);
+    ASSERT_EQ(DictionaryDownloadQueue().size(), 1u);
+    ASSERT_TRUE(DownloadQueuedDictionary(true));
+    ASSERT_EQ(server->Requests().size(), 1u);
+    EXPECT_EQ(server->Requests()[0].path, "/download/spellcheck/du.zip");
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(kDutch);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->CheckWord(u"fiets", false, nullptr, kDutch), srCorrect);
+    EXPECT_EQ(checker->CheckWord(u"fietz", false, nullptr, kDutch), srMisspelt);
+    // Offered once: a second call has nothing left to download.
+    EXPECT_FALSE(DownloadQueuedDictionary(true));
+    EXPECT_EQ(server->Requests().size(), 1u);
+}
+
+struct THostileArchive {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
+
+class HostileArchive : public DictionaryDownloadTest, public testing::WithParamInterface<THostileArchive> { };
+
+TEST_P(HostileArchive, InstallsNothingOutsideOrUnasked)
+{
+    std::vector<std::pair<std::string, std::string>> entries = GetParam().entries;
+    const std::string bytes = ZipOf(entries, temp / "bad.zip");
+    std::vector<std::filesystem::path> installed;
+    std::string why;
+    EXPECT_FALSE(InstallDictionaryArchive(temp / "bad.zip", kDutch, folder, installed, why));
+    EXPECT_TRUE(installed.empty());
+    EXPECT_FALSE(std::filesystem::exists(temp / "x.asc"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.so"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "nl.zlx"));
+    EXPECT_FALSE(std::filesystem::exists("/x.asc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, HostileArchive,
+    testing::Values(THostileArchive { "ParentStep", { { "../x.asc", kDutchSettings }, { "nl.zlx", "" } } },
+        THostileArchive { "AbsoluteName", { { "/x.asc", kDutchSettings }, { "nl.zlx", "" } } },
+        THostileArchive { "FolderPart", { { "sub/x.asc", kDutchSettings }, { "nl.zlx", "" } } },
+        THostileArchive { "NoDictionaryFile",
+            { { "x.so",
+                  "\x7F"
+                  "ELF" },
+                { "nl.zlx", "" } } },
+        THostileArchive {
+            "OtherLanguage", { { "x.asc", "[General]\r\nLanguage=1031\r\n" }, { "nl.zlx", "" } } },
+        THostileArchive { "NoSettings", { { "nl.zlx", "" } } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DictionaryDownloadTest, ExistingFilesStayAndTheLanguageIsAlreadyInstalled)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder);
+    WriteFileAtomic(folder / "nl.asc", "mine", ec);
+    auto server = Serve(ZipOf({ { "nl.asc", kDutchSettings }, { "nl.zlx", lexicon } }, temp / "nl.zip"));
+    QueueDictionaryDownload(kDutch);
+    EXPECT_FALSE(DownloadQueuedDictionary(true));
+    std::string bytes;
+    ReadFileBytes(folder / "nl.asc", bytes, ec);
+    EXPECT_EQ(bytes, "mine");
+    EXPECT_FALSE(std::filesystem::exists(folder / "nl.zlx"));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text,
+        "The spellchecker for language Dutch (Netherlands) is already installed.");
+}
+
+TEST_F(DictionaryDownloadTest, TruncatedAndOversizedArchivesInstallNothing)
+{
+    const std::string good = ZipOf({ { "nl.asc", kDutchSettings }, { "nl.zlx", lexicon } }, temp / "nl.zip");
+    for (const std::string& body :
+        { good.substr(0, good.size() / 2), good + std::string(size_t(49) << 20, 'x') }) {
+        ResetDictionaryDownloads();
+        auto server = Serve(body);
+        QueueDictionaryDownload(kDutch);
+        EXPECT_FALSE(DownloadQueuedDictionary(true));
+        EXPECT_EQ(FolderFiles().count("nl.asc"), 0u);
+        EXPECT_EQ(SpellcheckManager().FindSpellchecker(kDutch), nullptr);
+    }
+}
+
+TEST(DictionaryServer, HttpsOrLoopbackHttpOnly)
+{
+    EXPECT_TRUE(IsAllowedDictionaryServer("https://www.velmoria.org"));
+    EXPECT_TRUE(IsAllowedDictionaryServer("http://127.0.0.1:8080"));
+    EXPECT_TRUE(IsAllowedDictionaryServer("http://localhost:80/"));
+    EXPECT_FALSE(IsAllowedDictionaryServer("http://www.velmoria.org"));
+    EXPECT_FALSE(IsAllowedDictionaryServer("http://127.0.0.1.evil.example"));
+    EXPECT_FALSE(IsAllowedDictionaryServer("http://user@127.0.0.1"));
+    EXPECT_FALSE(IsAllowedDictionaryServer("ftp://127.0.0.1"));
+    EXPECT_FALSE(IsAllowedDictionaryServer("file:///etc/passwd"));
+}
+
+TEST_F(DictionaryDownloadTest, ArchiveCodesAndCancelMovesTheNextIndexBack)
+{
+    EXPECT_EQ(DictionaryArchiveCode(1031), "de_new");
+    EXPECT_EQ(DictionaryArchiveCode(2057), "en_uk");
+    EXPECT_EQ(DictionaryArchiveCode(3081), "en_uk");
+    EXPECT_EQ(DictionaryArchiveCode(1041), "");
+    // A server that is not allowed fetches nothing; the language counts as offered.
+    UseServer("http://www.velmoria.org");
+    QueueDictionaryDownload(1031);
+    EXPECT_FALSE(DownloadQueuedDictionary(true));
+    EXPECT_EQ(NextDictionaryDownload(), 1u);
+    QueueDictionaryDownload(1036);
+    CancelDictionaryDownload(1031);
+    EXPECT_EQ(NextDictionaryDownload(), 0u);
+    EXPECT_EQ(DictionaryDownloadQueue(), (std::vector<int32_t> { 1036 }));
+}
+
+} // namespace
+} // namespace vel
