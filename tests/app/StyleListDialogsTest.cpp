@@ -592,7 +592,7 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
 TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 {
     OpenCorpus("list_simple.rtf");
-    RunCommand(cmPanelsLists);
+    RunCommand(cmLists);
     TListPanel* panel = ListPanel();
     ASSERT_NE(panel, nullptr);
     panel->Refresh();
@@ -619,7 +619,7 @@ TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
 {
     OpenCorpus("heading.rtf");
-    RunCommand(cmPanelsStyles);
+    RunCommand(cmStyles);
     TStylePanel* panel = StylePanel();
     ASSERT_NE(panel, nullptr);
     doc->Caret = { 0, 0, 0, 0 };
