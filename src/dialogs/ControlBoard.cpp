@@ -247,7 +247,8 @@ void PlaceBoards()
         if (!dock)
             continue;
         const bool wanted = on && (board == 0 || Mode() == 2);
-        const Qt::DockWidgetArea area = board == 1 || Mode() == 1 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+        const Qt::DockWidgetArea area
+            = board == 1 || Mode() == 1 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
         if (wanted && all.window->dockWidgetArea(dock) != area)
             all.window->addDockWidget(area, dock);
         if (wanted) {
@@ -268,7 +269,9 @@ void EndPreviewOfActive()
 
 void ToggleBoard()
 {
-    View().controlBoard[0] = View().controlBoard[0] ? 0 : 1;
+    // What the user sees decides: a board the settings switch on but not yet placed counts as off.
+    QDockWidget* dock = Boards().docks[0];
+    View().controlBoard[0] = dock && dock->isVisible() ? 0 : 1;
     PlaceBoards();
     if (!View().controlBoard[0] && Boards().window)
         Boards().window->setFocus();
@@ -307,7 +310,8 @@ void PanelItem(int board, int n)
                 v.controlBoard[1] = 2;
             bool boardZeroEmpty = true;
             for (int i = 0; i < kBoardPanelCount; ++i)
-                boardZeroEmpty = boardZeroEmpty && (!IsBoardPanelBuilt(i) || IsHidden(i) || (v.secondPanePanels & (1 << i)));
+                boardZeroEmpty = boardZeroEmpty
+                    && (!IsBoardPanelBuilt(i) || IsHidden(i) || (v.secondPanePanels & (1 << i)));
             if (boardZeroEmpty) {
                 // The last panel of the left board moved: one board on the right shows it.
                 v.secondPanePanels = 0;
@@ -418,7 +422,8 @@ void SameWordIdle(TDoc& doc)
 
 bool IsBoardPanelBuilt(int panel)
 {
-    return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection || panel == bpFind;
+    return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
+        || panel == bpFind;
 }
 
 int ControlBoardMinWidth()
@@ -529,14 +534,16 @@ void TControlBoard::Relayout()
         delete item;
     }
     const std::vector<int> ids = PanelButtons();
-    const int perRow = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (kButtonSize * 3 + kGap));
+    const int perRow
+        = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (kButtonSize * 3 + kGap));
     const int rows = std::max(1, (int(ids.size()) + perRow - 1) / perRow);
     const int columns = std::max(1, (int(ids.size()) + rows - 1) / rows);
     TCommandManager* commands = GetCommandManager();
     for (size_t i = 0; i < ids.size(); ++i) {
         auto* button = new QToolButton(panelBar_);
         const int id = ids[i];
-        const QString name = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
+        const QString name
+            = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
         button->setText(name);
         button->setToolTip(name);
         button->setCheckable(true);
@@ -706,7 +713,8 @@ int ControlBoardFact(int fact, int arg)
         if (!map || !map->Doc())
             return 0;
         const int32_t delta = THostFact(fact) == THostFact::HeadingsSelectedAtLevel1 ? -1 : 1;
-        return CanShiftDocMapLevels(*map->Doc(), map->TargetHeadings(), delta, std::clamp(View().docMapLvls, 0, 8))
+        return CanShiftDocMapLevels(
+                   *map->Doc(), map->TargetHeadings(), delta, std::clamp(View().docMapLvls, 0, 8))
             ? 0
             : 1;
     }
@@ -734,7 +742,8 @@ void InstallControlBoard(QMainWindow& window)
     all.window = &window;
     for (int board = 0; board < 2; ++board) {
         auto* dock = new QDockWidget(QStringLiteral("Control Board"), &window);
-        dock->setObjectName(board == 0 ? QStringLiteral("ControlBoardDock") : QStringLiteral("ControlBoardDock2"));
+        dock->setObjectName(
+            board == 0 ? QStringLiteral("ControlBoardDock") : QStringLiteral("ControlBoardDock2"));
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setTitleBarWidget(new QWidget(dock));
         all.boards[size_t(board)] = new TControlBoard(board, dock);
@@ -752,7 +761,8 @@ void InstallControlBoard(QMainWindow& window)
         if (boards.docks[0] && boards.docks[0]->isVisible() != wanted)
             PlaceBoards();
         for (int board = 0; board < 2; ++board)
-            if (boards.docks[size_t(board)] && boards.docks[size_t(board)]->isVisible() && boards.boards[size_t(board)])
+            if (boards.docks[size_t(board)] && boards.docks[size_t(board)]->isVisible()
+                && boards.boards[size_t(board)])
                 boards.boards[size_t(board)]->RefreshCurrentPanel();
         // Hover previews come up once the mouse has rested long enough.
         TDoc* doc = ActiveDoc();
@@ -769,8 +779,10 @@ void InstallControlBoard(QMainWindow& window)
     if (!commands)
         return;
     commands->RegisterHandler(cmControlBoard, [](int) { ToggleBoard(); });
-    commands->RegisterHandler(cmCloseLeftBoard, cmCloseRightBoard, [](int id) { CloseBoard(id - cmCloseLeftBoard); });
-    commands->RegisterHandler(cmPanelsLeft, cmPanelsLeftAndRight, [](int id) { SetLayoutMode(id - cmPanelsLeft); });
+    commands->RegisterHandler(
+        cmCloseLeftBoard, cmCloseRightBoard, [](int id) { CloseBoard(id - cmCloseLeftBoard); });
+    commands->RegisterHandler(
+        cmPanelsLeft, cmPanelsLeftAndRight, [](int id) { SetLayoutMode(id - cmPanelsLeft); });
     commands->RegisterHandler(cmPanelsSwapSides, [](int) { SwapSides(); });
     commands->RegisterHandler(cmPanelsMouseHoverPreviews, [](int) {
         View().flags ^= kHoverPreviewFlag;
@@ -781,7 +793,6 @@ void InstallControlBoard(QMainWindow& window)
             continue;
         commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
-        commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     }
     InstallDocMapCommands();
 }

@@ -1,8 +1,8 @@
 #include "dialogs/DocMapPanel.h"
 
 #include "commands/manager/CommandManager.h"
-#include "dialogs/ControlBoard.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/CollapsedHeadings.h"
@@ -139,7 +139,8 @@ void TDocMapPanel::Layout()
     for (size_t r = 0; r < rows_.size(); ++r) {
         const TDocMapItem& item = items_[size_t(rows_[r])];
         const int x = (item.Level + 1) * indent_ - indent_ / 2;
-        widest_ = std::max(widest_, x + QFontMetrics(RowFont(item.Level)).horizontalAdvance(Q16(item.Text)) + 4);
+        widest_
+            = std::max(widest_, x + QFontMetrics(RowFont(item.Level)).horizontalAdvance(Q16(item.Text)) + 4);
     }
     if (rows_.empty())
         widest_ = fontMetrics().horizontalAdvance(QString::fromUtf8(kNoHeadingInDocument)) + 8;
@@ -153,12 +154,12 @@ void TDocMapPanel::TraceRows()
     // Where the rows lie in the main window, for whoever follows the running program.
     tracedSerial_ = layoutSerial_;
     for (size_t r = 0; r < rows_.size() && r < 50; ++r) {
-            const QRect rect = RowRect(int(r));
-            const QPoint at = viewport()->mapTo(window(), rect.topLeft());
-            Trace("document map row " + std::to_string(r) + " at " + std::to_string(at.x()) + ","
-                + std::to_string(at.y()) + " size " + std::to_string(rect.width()) + "x"
-                + std::to_string(rect.height()));
-        }
+        const QRect rect = RowRect(int(r));
+        const QPoint at = viewport()->mapTo(window(), rect.topLeft());
+        Trace("document map row " + std::to_string(r) + " at " + std::to_string(at.x()) + ","
+            + std::to_string(at.y()) + " size " + std::to_string(rect.width()) + "x"
+            + std::to_string(rect.height()));
+    }
 }
 
 void TDocMapPanel::AdjustScrollBars()
@@ -359,7 +360,7 @@ bool TDocMapPanel::DropBeforeRow(int row)
         return false;
     const std::vector<int32_t> headings = TargetHeadings();
     const int32_t before = size_t(row) < rows_.size() ? items_[size_t(rows_[size_t(row)])].Par
-                                                       : doc_->LastParOfStory(stMain) + 1;
+                                                      : doc_->LastParOfStory(stMain) + 1;
     const bool moved = MoveDocMapSections(*doc_, headings, before, depth_);
     Refresh();
     return moved;
@@ -436,7 +437,8 @@ void TDocMapPanel::mouseMoveEvent(QMouseEvent* event)
             levelDelta_ += levelDelta_ > 0 ? -1 : 1;
         if (heads.size() >= 1 && doc_) {
             const int level = OutlineLevelOf(*doc_, heads.front()) + levelDelta_;
-            QToolTip::showText(event->globalPosition().toPoint(), QStringLiteral("Level %1").arg(level + 1), this);
+            QToolTip::showText(
+                event->globalPosition().toPoint(), QStringLiteral("Level %1").arg(level + 1), this);
         }
         viewport()->update();
     }
@@ -583,19 +585,20 @@ void InstallDocMapCommands()
     commands->RegisterHandler(cmDeleteHeadings, withMap([](TDocMapPanel& map, TDoc& doc, int) {
         DeleteDocMapSections(doc, map.TargetHeadings(), false, MapDepth());
     }));
-    commands->RegisterHandler(cmDeleteHeadingsAndAssociatedBodyText, withMap([](TDocMapPanel& map, TDoc& doc, int) {
-        DeleteDocMapSections(doc, map.TargetHeadings(), true, MapDepth());
-    }));
+    commands->RegisterHandler(
+        cmDeleteHeadingsAndAssociatedBodyText, withMap([](TDocMapPanel& map, TDoc& doc, int) {
+            DeleteDocMapSections(doc, map.TargetHeadings(), true, MapDepth());
+        }));
     commands->RegisterHandler(cmConvertHeadingsToBodyText,
         withMap([](TDocMapPanel& map, TDoc& doc, int) { MakeDocMapBodyText(doc, map.TargetHeadings()); }));
     commands->RegisterHandler(cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText,
         withMap([](TDocMapPanel& map, TDoc& doc, int id) {
             SelectDocMapSections(doc, map.TargetHeadings(), id == cmSelectHeadingsWithBodyText, MapDepth());
         }));
-    commands->RegisterHandler(cmPromoteHeadings, cmDemoteHeadings, withMap([](TDocMapPanel& map, TDoc&, int id) {
-        map.ShiftSelectedLevels(id == cmPromoteHeadings ? -1 : 1, okFormatParagraph);
-    }));
+    commands->RegisterHandler(
+        cmPromoteHeadings, cmDemoteHeadings, withMap([](TDocMapPanel& map, TDoc&, int id) {
+            map.ShiftSelectedLevels(id == cmPromoteHeadings ? -1 : 1, okFormatParagraph);
+        }));
 }
 
 } // namespace vel
-

@@ -7,11 +7,11 @@
 #include "document/doc/Doc.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/selection/Selection.h"
-#include "services/CommandIds.h"
 #include "editing/selection/SelectionPreview.h"
 #include "find/QuickFind.h"
 #include "find/ui/FindReplaceForm.h"
 #include "platform/Clock.h"
+#include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QApplication>
@@ -132,9 +132,8 @@ TFindPanel::TFindPanel(QWidget* parent)
     });
     connect(findBox->lineEdit(), &QLineEdit::textEdited, this, [this] { TextEdited(); });
     connect(findBox, &QComboBox::activated, this, [this] { TextEdited(); });
-    connect(replaceBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        FindSession().ReplaceText = U16(replaceBox->currentText());
-    });
+    connect(replaceBox->lineEdit(), &QLineEdit::textEdited, this,
+        [this] { FindSession().ReplaceText = U16(replaceBox->currentText()); });
     connect(findBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         TCommandManager* commands = GetCommandManager();
         TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
@@ -296,11 +295,13 @@ void TFindPanel::UpdateCaption()
     if (!SearchComplete()) {
         static const char* kDots[] = { "...  ", " ... ", "  ...", " ... " };
         dots_ = int((GetTickMs() / 300) % 4);
-        caption->setText(QStringLiteral("Results (%1%2):")
-                             .arg(hits > 0 ? GroupedNumber(hits) : QString(), QString::fromLatin1(kDots[dots_])));
+        caption->setText(
+            QStringLiteral("Results (%1%2):")
+                .arg(hits > 0 ? GroupedNumber(hits) : QString(), QString::fromLatin1(kDots[dots_])));
         return;
     }
-    caption->setText(hits > 0 ? QStringLiteral("Results (%1):").arg(GroupedNumber(hits)) : QStringLiteral("Results:"));
+    caption->setText(
+        hits > 0 ? QStringLiteral("Results (%1):").arg(GroupedNumber(hits)) : QStringLiteral("Results:"));
 }
 
 void TFindPanel::UpdateButtons()
@@ -347,7 +348,8 @@ void TFindPanel::UpdateState()
     // An edit of a document or a change of options starts its search again.
     bool stale = false;
     for (TDoc* doc : ScopeDocs())
-        stale = stale || !DocCollapseState(*doc).FindHitsCurrent || QuickFindState(*doc).Key != QuickFindKey(FindSession());
+        stale = stale || !DocCollapseState(*doc).FindHitsCurrent
+            || QuickFindState(*doc).Key != QuickFindKey(FindSession());
     if (stale && !FindSession().FindText.empty())
         sliceTimer_->start();
     UpdateCaption();
@@ -389,11 +391,13 @@ void TFindPanel::RebuildResults()
             const int64_t count = int64_t(state.Hits.size());
             total += count;
             if (grouped) {
-                html += QStringLiteral("<p><a href=\"fold:%1\">%2</a> <b>%3</b> (%4)</p>")
-                            .arg(docIndex)
-                            .arg(state.Folded ? QStringLiteral("[+]") : QStringLiteral("[-]"))
-                            .arg(QString::fromStdString(doc->GetFileName().filename().string()).toHtmlEscaped())
-                            .arg(count);
+                html
+                    += QStringLiteral("<p><a href=\"fold:%1\">%2</a> <b>%3</b> (%4)</p>")
+                           .arg(docIndex)
+                           .arg(state.Folded ? QStringLiteral("[+]") : QStringLiteral("[-]"))
+                           .arg(
+                               QString::fromStdString(doc->GetFileName().filename().string()).toHtmlEscaped())
+                           .arg(count);
                 if (state.Folded)
                     continue;
             }
@@ -410,7 +414,8 @@ void TFindPanel::RebuildResults()
             const QString shade = palette().alternateBase().color().name();
             html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
             for (int64_t i = 0; i < count; ++i) {
-                html += (i % 2 == 0) ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade) : QStringLiteral("<tr><td>");
+                html += (i % 2 == 0) ? QStringLiteral("<tr bgcolor=\"%1\"><td>").arg(shade)
+                                     : QStringLiteral("<tr><td>");
                 html += QStringLiteral("%1.&nbsp;<a href=\"hit:%2:%3\">%4</a>")
                             .arg(i + 1)
                             .arg(docIndex)
@@ -437,8 +442,8 @@ void TFindPanel::HoverLink(const QUrl& url)
     TDoc* active = commands ? commands->GetTargetDoc() : nullptr;
     const QStringList parts = url.toString().split(QLatin1Char(':'));
     const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
-    if (parts.size() == 3 && (parts[0] == QStringLiteral("hit") || parts[0] == QStringLiteral("rep")) && previews
-        && SearchComplete() && lastEdit_ == 0) {
+    if (parts.size() == 3 && (parts[0] == QStringLiteral("hit") || parts[0] == QStringLiteral("rep"))
+        && previews && SearchComplete() && lastEdit_ == 0) {
         TDoc* doc = DocOfIndex(parts[1].toInt());
         const int index = parts[2].toInt();
         if (!doc || index < 0 || size_t(index) >= QuickFindState(*doc).Hits.size())

@@ -3,6 +3,7 @@
 #include "commands/manager/CommandManager.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
@@ -34,14 +35,15 @@ TDoc* ActiveDoc()
 
 // The fragments the panel lists: the locked ones when there are any, else the selection (the saved
 // one while a preview shows something else).
-TCompoundFragment SourceRanges(TDoc& doc, bool& locked)
+std::vector<TTextRange> SourceRanges(TDoc& doc, bool& locked)
 {
-    TCompoundFragment ranges;
-    const TCompoundFragment& lockedRanges = LockedRanges(doc);
-    for (int32_t i = 0; i < lockedRanges.Count(); ++i)
-        if (!IsRangeEmpty(lockedRanges[i]))
-            ranges.AppendRange(lockedRanges[i]);
-    locked = ranges.Count() > 0;
+    std::vector<TTextRange> ranges;
+    UpdateMarks(doc);
+    // The locked fragments are the marks of kind 6; without them the normalised list is not theirs.
+    for (const TField* mark : MarkState(doc).LockedRanges)
+        if (mark && !IsRangeEmpty(mark->Range))
+            ranges.push_back(mark->Range);
+    locked = !ranges.empty();
     if (locked)
         return ranges;
     const TSelectionPreview& preview = SelectionPreviewOf(doc);
@@ -49,7 +51,7 @@ TCompoundFragment SourceRanges(TDoc& doc, bool& locked)
     if (selection)
         for (int32_t i = 0; i < selection->Count(); ++i)
             if (!IsRangeEmpty((*selection)[i]))
-                ranges.AppendRange((*selection)[i]);
+                ranges.push_back((*selection)[i]);
     return ranges;
 }
 
@@ -60,8 +62,9 @@ QString ItemText(TDoc& doc, const TTextRange& range)
         return {};
     const int32_t end = range.End.Par == range.Start.Par ? range.End.Offset : par->CharCount - 1;
     const int32_t to = std::min({ end, par->CharCount - 1, range.Start.Offset + kSelItemChars });
-    std::u16string text
-        = to > range.Start.Offset ? GetRangeTextInPar(doc, { range.Start, { range.Start.Par, to, 0, 0 } }, 0) : u"";
+    std::u16string text = to > range.Start.Offset
+        ? GetRangeTextInPar(doc, { range.Start, { range.Start.Par, to, 0, 0 } }, 0)
+        : u"";
     for (char16_t& c : text)
         if (c < 32)
             c = u' ';
@@ -83,7 +86,8 @@ TSelPanel::TSelPanel(QWidget* parent)
     list->viewport()->installEventFilter(this);
     layout->addWidget(caption);
     layout->addWidget(list, 1);
-    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { GoToItem(list->row(item)); });
+    connect(list, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { GoToItem(list->row(item)); });
 }
 
 void TSelPanel::Refresh()
@@ -94,9 +98,8 @@ void TSelPanel::Refresh()
     std::vector<QString> texts;
     bool locked = false;
     if (doc) {
-        const TCompoundFragment ranges = SourceRanges(*doc, locked);
-        for (int32_t i = 0; i < ranges.Count(); ++i)
-            texts.push_back(ItemText(*doc, ranges[i]));
+        for (const TTextRange& range : SourceRanges(*doc, locked))
+            texts.push_back(ItemText(*doc, range));
     }
     locked_ = locked;
     QFont f = caption->font();
@@ -106,8 +109,9 @@ void TSelPanel::Refresh()
         caption->setEnabled(false);
         list->hide();
     } else {
-        caption->setText((locked ? QStringLiteral("Locked fragments (%1):") : QStringLiteral("Selected fragments (%1):"))
-                             .arg(texts.size()));
+        caption->setText(
+            (locked ? QStringLiteral("Locked fragments (%1):") : QStringLiteral("Selected fragments (%1):"))
+                .arg(texts.size()));
         f.setBold(true);
         caption->setEnabled(true);
         list->show();
@@ -127,13 +131,13 @@ void TSelPanel::PreviewItem(int index)
     if (!doc)
         return;
     bool locked = false;
-    const TCompoundFragment ranges = SourceRanges(*doc, locked);
-    if (index < 0 || index >= ranges.Count()) {
+    const std::vector<TTextRange> ranges = SourceRanges(*doc, locked);
+    if (index < 0 || size_t(index) >= ranges.size()) {
         if (SelectionPreviewRuns(*doc))
             EndSelectionPreview(*doc);
         return;
     }
-    BeginSelectionPreview(*doc, ranges[index]);
+    BeginSelectionPreview(*doc, ranges[size_t(index)]);
 }
 
 void TSelPanel::GoToItem(int index)
@@ -142,8 +146,8 @@ void TSelPanel::GoToItem(int index)
     if (!doc)
         return;
     bool locked = false;
-    const TCompoundFragment ranges = SourceRanges(*doc, locked);
-    if (index < 0 || index >= ranges.Count())
+    const std::vector<TTextRange> ranges = SourceRanges(*doc, locked);
+    if (index < 0 || size_t(index) >= ranges.size())
         return;
     TSelectionPreview& preview = SelectionPreviewOf(*doc);
     if (preview.State != 0) {
@@ -161,7 +165,7 @@ void TSelPanel::GoToItem(int index)
     if (locked && doc->EditedHeaderFooter)
         RunCommand(cmHeaderFooter);
     // The caret goes to the fragment's start; the selection stays as it is.
-    doc->Caret = ranges[index].Start;
+    doc->Caret = ranges[size_t(index)].Start;
     if (doc->Form) {
         ScrollToCaret(*doc, 1);
         doc->Form->Invalidate();

@@ -73,7 +73,9 @@ bool SameWordCandidate(TDoc& doc, std::u16string& word)
         return false;
     // Whole words only: the selection starts and ends at word boundaries (an apostrophe counts as a
     // word's end here).
-    const auto at = [&](int32_t offset) { return offset >= 0 && offset < par->CharCount - 1 ? par->GetChar(offset) : u' '; };
+    const auto at = [&](int32_t offset) {
+        return offset >= 0 && offset < par->CharCount - 1 ? par->GetChar(offset) : u' ';
+    };
     if (IsWordChar(at(range.Start.Offset - 1)) && IsWordChar(at(range.Start.Offset)))
         return false;
     if (IsWordChar(at(range.End.Offset - 1)) && IsWordChar(at(range.End.Offset)))
@@ -218,7 +220,8 @@ std::string SameWordStatusText(TDoc& doc)
     if (state.Pos != -2 || state.Hits.empty())
         return {};
     const size_t n = state.Hits.size();
-    const char* where = doc.EditedHeaderFooter ? "The active header/footer contains " : "The document contains ";
+    const char* where
+        = doc.EditedHeaderFooter ? "The active header/footer contains " : "The document contains ";
     if (n == 1)
         return std::string(where) + "1 instance of the selected text.";
     return std::string(where) + std::to_string(n) + " instances of the selected text.";

@@ -3,9 +3,9 @@
 // the map driven with the mouse (click, fold box, a drag that moves a section, one Undo), quick find
 // typed into its box (highlights, results as links, Select All, Replace All, too many matches) and
 // the selection panel's hover preview that gives back caret, selection and scroll position.
+#include "dialogs/ControlBoard.h"
 #include "app/DocWindowFixture.h"
 #include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/ControlBoard.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/SelPanel.h"
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 namespace vel::test {
 namespace {
@@ -43,9 +44,20 @@ protected:
         view = TViewOptions();
     }
     void OpenCorpus(const fs::path& relative) { Open(PrivateCopy(CorpusDir() / relative)); }
+    // Shows the panel as the user does: the board switched on, then the panel's button clicked.
     template <typename T> T* ShowPanel(int panel)
     {
-        RunCommand(150230 + panel);
+        if (!ControlBoardDock(0)->isVisible())
+            RunCommand(cmControlBoard);
+        Settle();
+        TControlBoard* board = GetControlBoard();
+        QToolButton* button = nullptr;
+        for (QToolButton* b : board->findChildren<QToolButton*>())
+            if (b->property("command").toInt() == 150230 + panel)
+                button = b;
+        EXPECT_NE(button, nullptr) << "no button for panel " << panel;
+        if (button)
+            button->click();
         Settle();
         auto* shown = qobject_cast<T*>(BoardPanel(panel));
         EXPECT_NE(shown, nullptr);
@@ -154,8 +166,8 @@ TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
     const QPoint to(from.x(), map->RowRect(0).top() + 1);
     QTest::mousePress(map->viewport(), Qt::LeftButton, {}, from);
     for (int step = 1; step <= 5; ++step) {
-        QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 5, map->viewport()->mapToGlobal(from + (to - from) * step / 5),
-            Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 5,
+            map->viewport()->mapToGlobal(from + (to - from) * step / 5), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(map->viewport(), &move);
     }
     QTest::mouseRelease(map->viewport(), Qt::LeftButton, {}, to);
@@ -172,7 +184,8 @@ TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
     EXPECT_FALSE(map->DropBeforeRow(1));
     EXPECT_EQ(UndoHistoryCount(*doc), after);
     // Send Map to Clipboard: the rows as indented lines.
-    EXPECT_EQ(map->AsText().substr(0, Utf16ToUtf8(map->Items()[0].Text).size()), Utf16ToUtf8(map->Items()[0].Text));
+    EXPECT_EQ(
+        map->AsText().substr(0, Utf16ToUtf8(map->Items()[0].Text).size()), Utf16ToUtf8(map->Items()[0].Text));
 }
 
 TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
@@ -250,13 +263,13 @@ TEST_F(ControlBoardTest, QuickFindSaysTooManyMatches)
 TEST_F(ControlBoardTest, SelectionPanelPreviewGivesBackCaretSelectionAndScroll)
 {
     OpenCorpus("pandoc/rtf/heading.rtf");
+    TSelPanel* panel = ShowPanel<TSelPanel>(bpSelection);
     // Two ranges selected, as a Ctrl-selection makes them.
     SelectRange(*doc, { { 0, 0, 0, 0 }, { 0, 2, 0, 0 } }, ssReplace);
     SaveSelectionAsBase(*doc);
     const int32_t last = doc->LastParOfStory(stMain);
     SelectRange(*doc, { { last, 0, 0, 0 }, { last, 1, 0, 0 } }, ssAddRange);
     SaveSelectionAsBase(*doc);
-    TSelPanel* panel = ShowPanel<TSelPanel>(bpSelection);
     ASSERT_NE(panel, nullptr);
     panel->Refresh();
     EXPECT_EQ(panel->caption->text(), QStringLiteral("Selected fragments (2):"));

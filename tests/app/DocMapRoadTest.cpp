@@ -9,6 +9,7 @@
 #include "platform/TextConv.h"
 #include "support/TestFolders.h"
 
+#include <QRect>
 #include <QRegularExpression>
 #include <regex>
 
@@ -17,11 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
-                         "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\fs32 heading 1;}}\n"
-                         "\\pard\\plain\\s1\\outlinelevel0\\fs32 Alpha\\par\n\\pard\\plain Alpha text.\\par\n"
-                         "\\pard\\plain\\s1\\outlinelevel0\\fs32 Beta\\par\n\\pard\\plain Beta text.\\par\n"
-                         "\\pard\\plain\\s1\\outlinelevel0\\fs32 Gamma\\par\n\\pard\\plain Gamma text.\\par\n}";
+const char* const kRtf
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+      "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\fs32 heading 1;}}\n"
+      "\\pard\\plain\\s1\\outlinelevel0\\fs32 Alpha\\par\n\\pard\\plain Alpha text.\\par\n"
+      "\\pard\\plain\\s1\\outlinelevel0\\fs32 Beta\\par\n\\pard\\plain Beta text.\\par\n"
+      "\\pard\\plain\\s1\\outlinelevel0\\fs32 Gamma\\par\n\\pard\\plain Gamma text.\\par\n}";
 
 std::string Order(const fs::path& file)
 {
@@ -48,7 +50,8 @@ protected:
     }
     std::optional<QRect> Row(int row)
     {
-        const QRegularExpression re(QStringLiteral(R"(document map row %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(row));
+        const QRegularExpression re(
+            QStringLiteral(R"(document map row %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(row));
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline) {
             const std::vector<std::string> lines = TraceLines();
@@ -97,7 +100,8 @@ TEST_F(DocMapRoadTest, DraggingASectionDownSavesItThereAndCtrlZPutsItBack)
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Sections.rtf" }, 30000);
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Sections.rtf" }, 30000);
     ASSERT_TRUE(found);
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     ASSERT_TRUE(SettledViewPlace()) << "the program did not show its document view";

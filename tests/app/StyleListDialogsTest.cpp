@@ -4,6 +4,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/ui/UpDownEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
@@ -592,7 +593,7 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
 TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 {
     OpenCorpus("list_simple.rtf");
-    RunCommand(cmLists);
+    ShowControlBoardPanel(bpLists);
     TListPanel* panel = ListPanel();
     ASSERT_NE(panel, nullptr);
     panel->Refresh();
@@ -619,7 +620,7 @@ TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
 {
     OpenCorpus("heading.rtf");
-    RunCommand(cmStyles);
+    ShowControlBoardPanel(bpStyles);
     TStylePanel* panel = StylePanel();
     ASSERT_NE(panel, nullptr);
     doc->Caret = { 0, 0, 0, 0 };

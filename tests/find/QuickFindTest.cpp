@@ -46,7 +46,8 @@ TEST_F(QuickFindTest, SlicesFindWhatFindAllFindsAndBecomeTheHighlights)
 {
     std::string body;
     for (int i = 0; i < 400; ++i)
-        body += kPar + "The cat sat on the mat while another cat watched the door " + std::to_string(i) + ".\\par\n";
+        body += kPar + "The cat sat on the mat while another cat watched the door " + std::to_string(i)
+            + ".\\par\n";
     auto doc = LoadRtfBody(body);
     session.FindText = u"cat";
     session.Options = foWholeWords;
@@ -98,7 +99,8 @@ TEST_F(QuickFindTest, SnippetsShowTheContextAroundTheHit)
     RunToEnd(*doc, 100);
     const TQuickFindDocState& state = QuickFindState(*doc);
     ASSERT_EQ(state.Snippets.size(), 2u);
-    EXPECT_EQ(Plain(state.Snippets[0]), "| ... long paragraph of words for the |*needle*| that lies somewhere near its ... |");
+    EXPECT_EQ(Plain(state.Snippets[0]),
+        "| ... long paragraph of words for the |*needle*| that lies somewhere near its ... |");
     // At a paragraph's start the context before is the previous paragraph.
     EXPECT_EQ(Plain(state.Snippets[1]), "| ... for a good while longer after it|*needle*| at the start|");
 }
@@ -120,8 +122,10 @@ TEST_P(SnippetShortenTest, CutsAtWordBoundaries)
 INSTANTIATE_TEST_SUITE_P(Parts, SnippetShortenTest,
     ::testing::Values(TShortenCase { "short enough", false, "short enough" },
         TShortenCase { "exactly thirty-two characters ok", true, "exactly thirty-two characters ok" },
-        TShortenCase { "one two three four five six seven eight nine", false, "one two three four five six ... " },
-        TShortenCase { "one two three four five six seven eight nine", true, " ... four five six seven eight nine" },
+        TShortenCase {
+            "one two three four five six seven eight nine", false, "one two three four five six ... " },
+        TShortenCase {
+            "one two three four five six seven eight nine", true, " ... four five six seven eight nine" },
         // The word crossing the limit would leave too little: it stays.
         TShortenCase { "tiny Supercalifragilisticexpialidocious end", false,
             "tiny Supercalifragilisticexpialidocious ... " }));

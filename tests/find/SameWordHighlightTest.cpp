@@ -33,8 +33,8 @@ TEST_P(SameWordStartTest, OnlyWholeWordsInOneParagraphStartASearch)
 {
     std::string longWord(1024, 'x');
     // Paragraph 0: "The cat \u2014 cat.", paragraph 1: "cat", paragraph 2: 1,024 x, a blank, 1 x.
-    auto doc = LoadRtfBody(kPar + "The cat \\u8212? cat.\\par\n" + kPar + "cat\\par\n" + kPar + longWord
-        + " x\\par\n");
+    auto doc = LoadRtfBody(
+        kPar + "The cat \\u8212? cat.\\par\n" + kPar + "cat\\par\n" + kPar + longWord + " x\\par\n");
     const TStartCase& c = GetParam();
     SetSelection(*doc, c.startPar, c.startOffset, c.endPar, c.endOffset, 0);
     std::u16string word;
@@ -42,9 +42,10 @@ TEST_P(SameWordStartTest, OnlyWholeWordsInOneParagraphStartASearch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, SameWordStartTest,
-    ::testing::Values(TStartCase { "AWord", 0, 4, 0, 7, true }, TStartCase { "PartOfAWord", 0, 4, 0, 6, false },
-        TStartCase { "DashAlone", 0, 8, 0, 9, false }, TStartCase { "TwoParagraphs", 0, 12, 1, 3, false },
-        TStartCase { "Chars1024", 2, 0, 2, 1024, true }, TStartCase { "Chars1025", 2, 0, 2, 1025, false }),
+    ::testing::Values(TStartCase { "AWord", 0, 4, 0, 7, true },
+        TStartCase { "PartOfAWord", 0, 4, 0, 6, false }, TStartCase { "DashAlone", 0, 8, 0, 9, false },
+        TStartCase { "TwoParagraphs", 0, 12, 1, 3, false }, TStartCase { "Chars1024", 2, 0, 2, 1024, true },
+        TStartCase { "Chars1025", 2, 0, 2, 1025, false }),
     [](const ::testing::TestParamInfo<TStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
@@ -75,8 +76,7 @@ TEST_F(SameWordHighlightTest, FindsEveryOccurrenceInSlicesAndSelectsThem)
     // Select All after a finished search.
     SetSelection(*doc, 0, 2, 0, 5, 0);
     StartSameWordHighlight(*doc, false);
-    while (!SameWordHighlightStep(*doc, 50)) {
-    }
+    while (!SameWordHighlightStep(*doc, 50)) { }
     EXPECT_EQ(SelectSameWordInstances(*doc), 600);
 }
 

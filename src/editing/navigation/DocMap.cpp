@@ -134,8 +134,8 @@ std::vector<int32_t> DocMapTargetHeadings(TDoc& doc, const std::vector<TDocMapIt
     if (headings.empty() && current >= 0 && size_t(current) < items.size()) {
         headings.push_back(items[size_t(current)].Par);
         if (IsMapCollapsed(doc, items[size_t(current)].Par))
-            for (size_t i = size_t(current) + 1; i < items.size() && items[i].Level > items[size_t(current)].Level;
-                 ++i)
+            for (size_t i = size_t(current) + 1;
+                 i < items.size() && items[i].Level > items[size_t(current)].Level; ++i)
                 headings.push_back(items[i].Par);
     }
     return headings;
@@ -206,10 +206,12 @@ bool MoveDocMapSections(TDoc& doc, const std::vector<int32_t>& headings, int32_t
         std::vector<int32_t> current = order;
         int32_t insertAt = before; // a present index (last + 1: the end of the main text)
         for (const TBlock& b : blocks) {
-            const int32_t from = int32_t(std::find(current.begin(), current.end(), b.First) - current.begin());
+            const int32_t from
+                = int32_t(std::find(current.begin(), current.end(), b.First) - current.begin());
             const int32_t count = b.End - b.First;
-            int32_t to = insertAt > last ? last + 1
-                                         : int32_t(std::find(current.begin(), current.end(), insertAt) - current.begin());
+            int32_t to = insertAt > last
+                ? last + 1
+                : int32_t(std::find(current.begin(), current.end(), insertAt) - current.begin());
             if (!(to >= from && to <= from + count))
                 ExecuteStep(std::make_unique<TMoveParsOperation>(doc, from, count, to));
             const int32_t at = to > from + count ? to - count : (to >= from ? from : to);
@@ -296,7 +298,7 @@ bool MakeDocMapBodyText(TDoc& doc, const std::vector<int32_t>& headings)
 TCompoundFragment DocMapSectionRanges(
     TDoc& doc, const std::vector<int32_t>& headings, bool withBodies, int32_t maxLevel)
 {
-    TCompoundFragment ranges;
+    std::vector<TTextRange> list;
     for (const int32_t par : headings) {
         const int32_t end = withBodies ? DocMapBodyEnd(doc, par, maxLevel) - 1 : par;
         TTextRange range;
@@ -304,19 +306,27 @@ TCompoundFragment DocMapSectionRanges(
         // Whole paragraphs end at the next paragraph's start; the main text's last one at its mark.
         if (end >= MainLast(doc))
             range.End = { end, doc.ParAt(end)->CharCount - 1, 0, 0 };
-        if (ranges.Count() > 0 && ComparePositions(ranges.Last().End, range.Start) >= 0)
-            ranges.Last().End = range.End;
+        if (!list.empty() && ComparePositions(list.back().End, range.Start) >= 0)
+            list.back().End = range.End;
         else
-            ranges.AppendRange(range);
+            list.push_back(range);
+    }
+    // A fragment always holds one range: the first is set, the others join it.
+    TCompoundFragment ranges;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == 0)
+            ranges.SetRange(list[i]);
+        else
+            ranges.AppendRange(list[i]);
     }
     return ranges;
 }
 
 void SelectDocMapSections(TDoc& doc, const std::vector<int32_t>& headings, bool withBodies, int32_t maxLevel)
 {
-    TCompoundFragment ranges = DocMapSectionRanges(doc, headings, withBodies, maxLevel);
-    if (ranges.Count() == 0)
+    if (headings.empty())
         return;
+    TCompoundFragment ranges = DocMapSectionRanges(doc, headings, withBodies, maxLevel);
     ExpandCollapsedInRanges(doc, ranges);
     EnsureFragment(doc.Selection);
     SelectRange(doc, ranges[0], ssReplace | ssNoSelectionChanged);
@@ -332,9 +342,9 @@ void SelectDocMapSections(TDoc& doc, const std::vector<int32_t>& headings, bool 
 
 void DeleteDocMapSections(TDoc& doc, const std::vector<int32_t>& headings, bool withBodies, int32_t maxLevel)
 {
-    TCompoundFragment ranges = DocMapSectionRanges(doc, headings, withBodies, maxLevel);
-    if (ranges.Count() == 0 || doc.CheckReadOnly())
+    if (headings.empty() || doc.CheckReadOnly())
         return;
+    TCompoundFragment ranges = DocMapSectionRanges(doc, headings, withBodies, maxLevel);
     TFragmentPtr fragment = CloneFragment(ranges);
     doc.ExecuteCommand(dcDeleteText, PtrArg(fragment.get()));
 }

@@ -20,7 +20,7 @@ constexpr uint8_t kLastShownState = 6;
 void ApplySelection(TDoc& doc, const TCompoundFragment& ranges, const TTextPos& caret)
 {
     EnsureFragment(doc.Selection);
-    if (ranges.Count() == 0) {
+    if (IsFragmentEmpty(&ranges)) {
         doc.Caret = caret;
         Deselect(doc, ssNoBarRefresh);
         doc.Caret = caret;
@@ -69,7 +69,7 @@ void BeginSelectionPreview(TDoc& doc, const TCompoundFragment& ranges)
 void BeginSelectionPreview(TDoc& doc, const TTextRange& range)
 {
     TCompoundFragment ranges;
-    ranges.AppendRange(range);
+    ranges.SetRange(range);
     BeginSelectionPreview(doc, ranges);
 }
 
@@ -86,7 +86,7 @@ bool SelectionPreviewStep(TDoc& doc, uint64_t now)
     p.Stamp = now;
     if (p.State == 1) {
         p.State = 2;
-        if (p.Fragment.Count() == 0)
+        if (IsFragmentEmpty(&p.Fragment))
             return false;
         ApplySelection(doc, p.Fragment, p.Fragment[0].Start);
         if (doc.Form) {

@@ -4,8 +4,8 @@
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/model/Par.h"
-#include "document/paint/view/CollapsedHeadings.h"
 #include "document/paint/caret/Caret.h"
+#include "document/paint/view/CollapsedHeadings.h"
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -13,8 +13,8 @@
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
-#include "platform/TextConv.h"
 #include "platform/Memory.h"
+#include "platform/TextConv.h"
 #include "support/CorpusCopy.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,9 @@
 namespace vel::test {
 namespace {
 
-const std::string kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
-                          "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}{\\s2\\outlinelevel1 heading 2;}}\n";
+const std::string kHead
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+      "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}{\\s2\\outlinelevel1 heading 2;}}\n";
 std::string H1(const std::string& text)
 {
     return "\\pard\\plain\\s1\\outlinelevel0 " + text + "\\par\n";
@@ -60,7 +61,8 @@ protected:
             out += Utf16ToUtf8(GetParTextWithLabel(doc, p)) + "/";
         return out;
     }
-    static std::vector<int32_t> Pars(const std::vector<TDocMapItem>& items, std::initializer_list<int> indexes)
+    static std::vector<int32_t> Pars(
+        const std::vector<TDocMapItem>& items, std::initializer_list<int> indexes)
     {
         std::vector<int32_t> pars;
         for (const int i : indexes)
@@ -201,7 +203,8 @@ TEST_F(DocMapFileTest, SectionRangesAndTheMapAsText)
     const TCompoundFragment heads = DocMapSectionRanges(*doc, Pars(items, { 0, 2 }), false, 8);
     ASSERT_EQ(heads.Count(), 2);
     EXPECT_EQ(heads[0].End.Par, items[0].Par);
-    EXPECT_EQ(DocMapAsText(items, VisibleDocMapRows(*doc, items)), "Alpha\r\n\tAlpha sub\r\nBeta\r\nGamma\r\n");
+    EXPECT_EQ(
+        DocMapAsText(items, VisibleDocMapRows(*doc, items)), "Alpha\r\n\tAlpha sub\r\nBeta\r\nGamma\r\n");
     EXPECT_EQ(DocMapAsText({}, {}), "<No heading in document>");
 }
 
