@@ -75,8 +75,4 @@ private:
     bool notice_ = false;
 };
 
-// Each slice of the background search ends after about this long, so a keystroke never waits for
-// more than this.
-inline constexpr int64_t kQuickFindSliceMs = 30;
-
 } // namespace vel

@@ -205,17 +205,21 @@ bool CollectPanelHits(TDoc& doc, TFindSession& session, int64_t budgetMs)
             continue;
         ++par;
         offset = 0;
-        if (GetTickMs() >= deadline)
+        // The first hits of a search show at once; the slice ends with their paragraph.
+        if (GetTickMs() >= deadline || (hitsBefore == 0 && !state.Hits.empty()))
             break;
     }
     state.Resume = par > lastPar ? -1 : par;
-    if (state.Hits.size() != hitsBefore || state.Resume < 0) {
-        ResetFragment(collapse.FindHits);
-        collapse.FindHits.SetCount(int32_t(state.Hits.size()));
-        for (size_t i = 0; i < state.Hits.size(); ++i)
-            collapse.FindHits[int32_t(i)] = state.Hits[i];
-        if (state.Hits.empty())
+    if (state.Hits.size() != hitsBefore) {
+        // Only the new hits join the highlights: a long search does not copy what it found before at
+        // every slice.
+        if (hitsBefore == 0)
             ResetFragment(collapse.FindHits);
+        collapse.FindHits.SetCount(int32_t(state.Hits.size()));
+        for (size_t i = hitsBefore; i < state.Hits.size(); ++i)
+            collapse.FindHits[int32_t(i)] = state.Hits[i];
+    }
+    if (state.Hits.size() != hitsBefore || state.Resume < 0) {
         // A repaint already asked for is not put off again: the first hits show at once.
         if (doc.Form && !DocPaintState(doc).RepaintPending)
             RepaintLater(doc, state.Resume < 0 ? 100 : 0);

@@ -17,6 +17,9 @@ class TDoc;
 
 // More hits than this cannot be selected together; the results then read "Too many matches.".
 inline constexpr int32_t kQuickFindSelectCap = 32767;
+// Each slice of the background search ends after about this long (looked at between paragraphs), so
+// a keystroke in the panel never waits long for the search.
+inline constexpr int64_t kQuickFindSliceMs = 30;
 // Context on each side of a hit (and the hit itself) is cut to about this many characters.
 inline constexpr int32_t kSnippetPartChars = 32;
 
