@@ -42,8 +42,8 @@ TQuickFindRun RunOnce(int pages)
         done = CollectPanelHits(*doc, session, kQuickFindSliceMs);
         const auto now = clock::now();
         ++run.slices;
-        run.longestSliceMs
-            = std::max(run.longestSliceMs, std::chrono::duration<double, std::milli>(now - sliceStart).count());
+        run.longestSliceMs = std::max(
+            run.longestSliceMs, std::chrono::duration<double, std::milli>(now - sliceStart).count());
         if (run.firstMs == 0 && !QuickFindState(*doc).Hits.empty())
             run.firstMs = std::chrono::duration<double, std::milli>(now - start).count();
     }

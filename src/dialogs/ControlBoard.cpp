@@ -36,9 +36,9 @@ namespace vel {
 
 namespace {
 
-constexpr int kPanelButtonCommand = 150230;
-constexpr int kFirstBoardPanelItem = 6420;
-constexpr int kSecondBoardPanelItem = 6450;
+constexpr int kPanelButtonCommand = cmHeadings;
+constexpr int kFirstBoardPanelItem = cmPanelsHeadings;
+constexpr int kSecondBoardPanelItem = kSecondBoardPanelCommands.first;
 // How often the current panels look at the active document while the program idles.
 constexpr int kRefreshMilliseconds = 250;
 constexpr int32_t kHoverPreviewFlag = 0x200;

@@ -150,6 +150,11 @@ TFindPanel::TFindPanel(QWidget* parent)
         session.SetUi(saved);
         session.Options = options;
     });
+    connect(replaceBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        AddToHistory(GetConfigMan().findReplace.replaceHistory, U16(replaceBox->currentText()), true, 25);
+    });
+    findBox->lineEdit()->installEventFilter(this);
+    replaceBox->lineEdit()->installEventFilter(this);
     connect(scopeBox, &QComboBox::currentIndexChanged, this, [this] { RestartSearch(); });
     connect(moreButton, &QToolButton::clicked, this, [this] { SetMore(!more_); });
     connect(cancelButton, &QToolButton::clicked, this, [this] { SetFindText(QString()); });
@@ -165,6 +170,19 @@ TFindPanel::TFindPanel(QWidget* parent)
         menu->Popup(optionsButton->mapToGlobal(QPoint(0, optionsButton->height())), true);
         RestartSearch();
     });
+}
+
+bool TFindPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape in either box gives the keyboard back to the document.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        TCommandManager* commands = GetCommandManager();
+        if (TDoc* doc = commands ? commands->GetTargetDoc() : nullptr; doc && doc->Form) {
+            doc->Form->Activate();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TFindPanel::WindowShown() const

@@ -56,6 +56,9 @@ public:
     QPushButton* selectAllButton = nullptr;
     QPushButton* replaceAllButton = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void TextEdited();
     void RestartSearch();

@@ -53,7 +53,7 @@ protected:
         TControlBoard* board = GetControlBoard();
         QToolButton* button = nullptr;
         for (QToolButton* b : board->findChildren<QToolButton*>())
-            if (b->property("command").toInt() == 150230 + panel)
+            if (b->property("command").toInt() == cmHeadings + panel)
                 button = b;
         EXPECT_NE(button, nullptr) << "no button for panel " << panel;
         if (button)
