@@ -2,6 +2,7 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
@@ -44,6 +45,25 @@ bool HoverPreviewsOn()
 }
 
 } // namespace
+
+TDoc* TDocMapPanel::Doc()
+{
+    // A closed document is forgotten before anything touches it (painting may come before the next
+    // refresh).
+    if (doc_) {
+        bool open = false;
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            for (const auto& doc : dispatcher->OpenDocs())
+                open = open || doc.get() == doc_;
+        if (!open) {
+            doc_ = nullptr;
+            items_.clear();
+            rows_.clear();
+            current_ = -1;
+        }
+    }
+    return doc_;
+}
 
 TDocMapLook& DocMapLook()
 {
@@ -225,6 +245,7 @@ int TDocMapPanel::DropRowAt(const QPoint& p) const
 
 void TDocMapPanel::paintEvent(QPaintEvent*)
 {
+    Doc();
     if (tracedSerial_ != layoutSerial_)
         TraceRows();
     QPainter painter(viewport());
@@ -292,6 +313,7 @@ void TDocMapPanel::resizeEvent(QResizeEvent* event)
 
 void TDocMapPanel::EndPreview()
 {
+    Doc();
     hoverRow_ = -1;
     if (doc_ && SelectionPreviewRuns(*doc_))
         EndSelectionPreview(*doc_);
@@ -299,6 +321,7 @@ void TDocMapPanel::EndPreview()
 
 void TDocMapPanel::ClickRow(int row, Qt::KeyboardModifiers modifiers)
 {
+    Doc();
     if (!doc_ || row < 0 || size_t(row) >= rows_.size())
         return;
     if (SelectionPreviewRuns(*doc_))
@@ -325,6 +348,7 @@ void TDocMapPanel::ClickRow(int row, Qt::KeyboardModifiers modifiers)
 
 void TDocMapPanel::ToggleFold(int row)
 {
+    Doc();
     if (!doc_ || row < 0 || size_t(row) >= rows_.size())
         return;
     const int32_t index = rows_[size_t(row)];
@@ -337,6 +361,7 @@ void TDocMapPanel::ToggleFold(int row)
 
 void TDocMapPanel::ExpandAll(bool expand)
 {
+    Doc();
     if (!doc_)
         return;
     for (const TDocMapItem& item : items_) {
@@ -349,6 +374,7 @@ void TDocMapPanel::ExpandAll(bool expand)
 
 std::vector<int32_t> TDocMapPanel::TargetHeadings()
 {
+    Doc();
     if (!doc_)
         return {};
     return DocMapTargetHeadings(*doc_, items_, current_);
@@ -356,6 +382,7 @@ std::vector<int32_t> TDocMapPanel::TargetHeadings()
 
 bool TDocMapPanel::DropBeforeRow(int row)
 {
+    Doc();
     if (!doc_ || rows_.empty())
         return false;
     const std::vector<int32_t> headings = TargetHeadings();
@@ -368,6 +395,7 @@ bool TDocMapPanel::DropBeforeRow(int row)
 
 bool TDocMapPanel::ShiftSelectedLevels(int delta, uint8_t kind)
 {
+    Doc();
     if (!doc_)
         return false;
     const std::vector<int32_t> headings = TargetHeadings();
@@ -380,6 +408,7 @@ bool TDocMapPanel::ShiftSelectedLevels(int delta, uint8_t kind)
 
 void TDocMapPanel::mousePressEvent(QMouseEvent* event)
 {
+    Doc();
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -391,6 +420,7 @@ void TDocMapPanel::mousePressEvent(QMouseEvent* event)
 
 void TDocMapPanel::mouseMoveEvent(QMouseEvent* event)
 {
+    Doc();
     const QPoint p = event->position().toPoint();
     if (drag_ == TDrag::None) {
         // Hovering a heading previews it in the document.
@@ -446,6 +476,7 @@ void TDocMapPanel::mouseMoveEvent(QMouseEvent* event)
 
 void TDocMapPanel::mouseReleaseEvent(QMouseEvent* event)
 {
+    Doc();
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;

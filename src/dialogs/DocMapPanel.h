@@ -25,7 +25,8 @@ public:
     const std::vector<TDocMapItem>& Items() const { return items_; }
     const std::vector<int32_t>& Rows() const { return rows_; }
     int32_t Current() const { return current_; }
-    TDoc* Doc() const { return doc_; }
+    // The document the map shows; null once it was closed.
+    TDoc* Doc();
     // The headings the panel's commands act on.
     std::vector<int32_t> TargetHeadings();
     // The row's rectangle in viewport pixels (tests and the trace of the running program).
