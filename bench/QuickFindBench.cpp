@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -19,10 +20,20 @@ using namespace vel;
 
 constexpr int kParsPerPage = 50;
 
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 struct TQuickFindRun {
     double firstMs = 0;
     double allMs = 0;
     double longestSliceMs = 0;
+    // The same in this thread's processor time: what the search itself costs on a busy machine.
+    double longestSliceCpuMs = 0;
+    int longestSliceIndex = 0;
     size_t hits = 0;
     int slices = 0;
 };
@@ -39,8 +50,13 @@ TQuickFindRun RunOnce(int pages)
     bool done = false;
     while (!done) {
         const auto sliceStart = clock::now();
+        const double cpuStart = ThreadCpuMs();
         done = CollectPanelHits(*doc, session, kQuickFindSliceMs);
         const auto now = clock::now();
+        if (ThreadCpuMs() - cpuStart > run.longestSliceCpuMs) {
+            run.longestSliceCpuMs = ThreadCpuMs() - cpuStart;
+            run.longestSliceIndex = run.slices;
+        }
         ++run.slices;
         run.longestSliceMs = std::max(
             run.longestSliceMs, std::chrono::duration<double, std::milli>(now - sliceStart).count());
@@ -64,7 +80,9 @@ void BM_QuickFindCommonWord(benchmark::State& state)
     state.counters["ms_first_highlight_1000"] = large.firstMs;
     state.counters["ms_all_highlights_1000"] = large.allMs;
     state.counters["ms_longest_slice_1000"] = large.longestSliceMs;
+    state.counters["ms_longest_slice_cpu_1000"] = large.longestSliceCpuMs;
     state.counters["slices_1000"] = large.slices;
+    state.counters["longest_slice_index_1000"] = large.longestSliceIndex;
     state.counters["hits_1000"] = double(large.hits);
     state.counters["ms_all_highlights_100"] = small.allMs;
     state.counters["ratio_per_page"] = small.allMs > 0 ? (large.allMs / 1000) / (small.allMs / 100) : 0;

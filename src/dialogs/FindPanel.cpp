@@ -429,6 +429,7 @@ void TFindPanel::RebuildResults()
                 html += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(quickfindtext::kTooMany));
                 continue;
             }
+            BuildPanelSnippets(*doc);
             const QString shade = palette().alternateBase().color().name();
             html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
             for (int64_t i = 0; i < count; ++i) {

@@ -188,7 +188,6 @@ bool CollectPanelHits(TDoc& doc, TFindSession& session, int64_t budgetMs)
                     && ComparePositions(found.Start, pos) >= 0) {
                     state.Hits.push_back(found);
                     state.Matches.push_back({ match.Start, match.End });
-                    state.Snippets.push_back(BuildSnippet(doc, found));
                     if (found.End.Par > par) {
                         par = found.End.Par;
                         offset = found.End.Offset;
@@ -306,6 +305,17 @@ std::u16string BuildSnippet(TDoc& doc, const TTextRange& hit)
     snippet += ShortenSnippetPart(after, false);
     snippet += kSnippetContextMark;
     return snippet;
+}
+
+void BuildPanelSnippets(TDoc& doc)
+{
+    TQuickFindDocState& state = QuickFindState(doc);
+    if (state.Hits.size() > size_t(kQuickFindSelectCap)) {
+        state.Snippets.clear();
+        return;
+    }
+    for (size_t i = state.Snippets.size(); i < state.Hits.size(); ++i)
+        state.Snippets.push_back(BuildSnippet(doc, state.Hits[i]));
 }
 
 int32_t SelectQuickFindHits(TDoc& doc)

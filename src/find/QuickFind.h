@@ -19,7 +19,7 @@ class TDoc;
 inline constexpr int32_t kQuickFindSelectCap = 32767;
 // Each slice of the background search ends after about this long (looked at between paragraphs), so
 // a keystroke in the panel never waits long for the search.
-inline constexpr int64_t kQuickFindSliceMs = 30;
+inline constexpr int64_t kQuickFindSliceMs = 20;
 // Context on each side of a hit (and the hit itself) is cut to about this many characters.
 inline constexpr int32_t kSnippetPartChars = 32;
 
@@ -43,6 +43,7 @@ struct TQuickFindDocState {
     int32_t Resume = -1;
     std::vector<TTextRange> Hits;
     std::vector<TTextRange> Matches;
+    // Made by BuildPanelSnippets, one per hit.
     std::vector<std::u16string> Snippets;
     // Paragraphs hidden under collapsed headings that the search passed over.
     int32_t OmittedParts = 0;
@@ -64,6 +65,10 @@ std::u16string QuickFindKey(const TFindSession& session);
 bool CollectPanelHits(TDoc& doc, TFindSession& session, int64_t budgetMs);
 bool QuickFindComplete(TDoc& doc);
 
+// The snippets of the hits found so far that have none yet (none when there are too many to list).
+// They are made when the results are shown rather than during the search: the search slices then
+// allocate almost nothing.
+void BuildPanelSnippets(TDoc& doc);
 // The context snippet of a hit (see the markers above).
 std::u16string BuildSnippet(TDoc& doc, const TTextRange& hit);
 // Shortens one part of a snippet at a word boundary; `keepEnd` keeps the part's end (the context

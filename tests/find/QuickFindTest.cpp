@@ -58,6 +58,7 @@ TEST_F(QuickFindTest, SlicesFindWhatFindAllFindsAndBecomeTheHighlights)
     EXPECT_GT(slices, 1);
     const TQuickFindDocState& state = QuickFindState(*doc);
     EXPECT_EQ(state.Hits.size(), expected);
+    BuildPanelSnippets(*doc);
     EXPECT_EQ(state.Snippets.size(), expected);
     EXPECT_TRUE(QuickFindComplete(*doc));
     const TCollapseState& highlights = DocCollapseState(*doc);
@@ -97,6 +98,7 @@ TEST_F(QuickFindTest, SnippetsShowTheContextAroundTheHit)
         + kPar + "needle at the start\\par\n");
     session.FindText = u"needle";
     RunToEnd(*doc, 100);
+    BuildPanelSnippets(*doc);
     const TQuickFindDocState& state = QuickFindState(*doc);
     ASSERT_EQ(state.Snippets.size(), 2u);
     EXPECT_EQ(Plain(state.Snippets[0]),
@@ -148,6 +150,9 @@ TEST_F(QuickFindTest, MoreHitsThanCanBeSelectedSelectNothing)
     ASSERT_EQ(QuickFindState(*doc).Hits.size(), 40000u);
     EXPECT_GT(int32_t(QuickFindState(*doc).Hits.size()), kQuickFindSelectCap);
     EXPECT_EQ(SelectQuickFindHits(*doc), 0);
+    // Too many to list: no snippets are made.
+    BuildPanelSnippets(*doc);
+    EXPECT_TRUE(QuickFindState(*doc).Snippets.empty());
     EXPECT_TRUE(!doc->Selection || doc->Selection->Count() <= 1);
 }
 
