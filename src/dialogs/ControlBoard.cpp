@@ -213,6 +213,13 @@ void RefreshPanel(int n)
         find->UpdateState();
 }
 
+// The boards show while they are switched on and a document is active, but not in print preview.
+bool BoardsWanted()
+{
+    const TDoc* doc = ActiveDoc();
+    return View().controlBoard[0] != 0 && doc && !doc->PrintPreview;
+}
+
 int MaxBoardWidth()
 {
     const QMainWindow* window = Boards().window;
@@ -241,7 +248,7 @@ void PlaceBoards()
     if (!all.window)
         return;
     Normalize();
-    const bool on = View().controlBoard[0] != 0 && ActiveDoc() != nullptr;
+    const bool on = BoardsWanted();
     for (int board = 0; board < 2; ++board) {
         QDockWidget* dock = all.docks[size_t(board)];
         if (!dock)
@@ -757,7 +764,7 @@ void InstallControlBoard(QMainWindow& window)
     QObject::connect(all.timer, &QTimer::timeout, &window, [] {
         TBoards& boards = Boards();
         // The boards follow the program's state: shown with an active document, hidden without.
-        const bool wanted = View().controlBoard[0] != 0 && ActiveDoc() != nullptr;
+        const bool wanted = BoardsWanted();
         if (boards.docks[0] && boards.docks[0]->isVisible() != wanted)
             PlaceBoards();
         for (int board = 0; board < 2; ++board)
