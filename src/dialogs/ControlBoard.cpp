@@ -427,6 +427,13 @@ void SameWordIdle(TDoc& doc)
 
 } // namespace
 
+void SyncControlBoard()
+{
+    const QDockWidget* dock = Boards().docks[0];
+    if (dock && dock->isVisible() != BoardsWanted())
+        PlaceBoards();
+}
+
 bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
@@ -764,9 +771,7 @@ void InstallControlBoard(QMainWindow& window)
     QObject::connect(all.timer, &QTimer::timeout, &window, [] {
         TBoards& boards = Boards();
         // The boards follow the program's state: shown with an active document, hidden without.
-        const bool wanted = BoardsWanted();
-        if (boards.docks[0] && boards.docks[0]->isVisible() != wanted)
-            PlaceBoards();
+        SyncControlBoard();
         for (int board = 0; board < 2; ++board)
             if (boards.docks[size_t(board)] && boards.docks[size_t(board)]->isVisible()
                 && boards.boards[size_t(board)])

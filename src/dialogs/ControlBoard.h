@@ -70,6 +70,9 @@ private:
 
 // Creates the boards' docks in the main window and registers the board commands.
 void InstallControlBoard(QMainWindow& window);
+// Shows or hides the boards as the state and the active document say; the main window calls it when
+// the active document changes, so that the board is in place before the document is first laid out.
+void SyncControlBoard();
 TControlBoard* GetControlBoard();
 TControlBoard* GetSecondControlBoard();
 QDockWidget* ControlBoardDock(int board);

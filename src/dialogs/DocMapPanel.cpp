@@ -6,9 +6,11 @@
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
+#include "document/model/Par.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/selection/SelectionPreview.h"
 #include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProgramTrace.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 
 namespace vel {
 
@@ -120,10 +123,20 @@ void TDocMapPanel::Refresh()
     bool changed = doc != doc_ || depth != depth_;
     doc_ = doc;
     depth_ = depth;
-    std::vector<TDocMapItem> items = doc ? BuildDocMapItems(*doc, depth) : std::vector<TDocMapItem>();
-    if (items != items_) {
-        items_ = std::move(items);
-        changed = true;
+    // The headings are read again only after an edit (or undo) or another paragraph count: an idle
+    // refresh of a long document costs nothing.
+    // Typing that joins the last undo step still changes the caret paragraph's length.
+    const TPar* caretPar = doc ? doc->ParAt(doc->Caret.Par) : nullptr;
+    const std::array<int32_t, 5> stamp = doc ? std::array<int32_t, 5> { LastOperationId(*doc), doc->UndoPos,
+        doc->ParCount(), doc->Caret.Par, caretPar ? caretPar->CharCount : 0 }
+                                             : std::array<int32_t, 5> {};
+    if (changed || stamp != stamp_) {
+        stamp_ = stamp;
+        std::vector<TDocMapItem> items = doc ? BuildDocMapItems(*doc, depth) : std::vector<TDocMapItem>();
+        if (items != items_) {
+            items_ = std::move(items);
+            changed = true;
+        }
     }
     int32_t current = -1;
     if (doc) {
