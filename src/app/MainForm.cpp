@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "dialogs/ControlBoard.h"
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
@@ -551,6 +552,7 @@ void TMainForm2::RestoreMainWindow()
 void TMainForm2::ActiveDocChanged(TDoc*)
 {
     RequestUpdateBars();
+    SyncControlBoard();
 }
 
 bool TMainForm2::SendMail(const std::vector<fs::path>& attachments)

@@ -1,5 +1,6 @@
 #include "core/EngineStart.h"
 
+#include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocSettings.h"
 #include "core/docwindow/DocFormLayout.h"
@@ -8,6 +9,7 @@
 #include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
 #include "document/services/ServiceRelays.h"
+#include "document/services/UiPresenters.h"
 #include "document/services/ViewServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
@@ -59,7 +61,13 @@ public:
     {
         base_.RelayoutAfterToggle(doc, fromPage);
     }
-    bool FindPanelShowsHits(const TDoc& doc) override { return base_.FindPanelShowsHits(doc); }
+    // The hits show while the find panel is on screen with a text to search.
+    bool FindPanelShowsHits(const TDoc& doc) override
+    {
+        if (ISidePanelFacts* panels = UiPresenters().Panels)
+            return panels->Fact(int(THostFact::FindPanelSearchActive), 0) > 0;
+        return base_.FindPanelShowsHits(doc);
+    }
     void TakeOverViewState(TDoc& doc, TViewMode viewMode, uint8_t zoomMode, int32_t zoom) override
     {
         base_.TakeOverViewState(doc, viewMode, zoomMode, zoom);

@@ -4,7 +4,9 @@
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/DocMapPanel.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/StyleForms.h"
 #include "document/doc/Doc.h"
@@ -46,8 +48,6 @@ namespace {
 
 constexpr int kStyleRole = Qt::UserRole;
 constexpr int kListRole = Qt::UserRole;
-// How often the panels look at the active document while the program idles.
-constexpr int kRefreshMilliseconds = 250;
 // Previews show styles between 4 and 14 points.
 constexpr int kMinPreviewHalfPoints = 8;
 constexpr int kMaxPreviewHalfPoints = 28;
@@ -64,19 +64,6 @@ constexpr TBarButton kListButtons[]
     = { { cmSelectListInDocument, "Select" }, { cmAddSelectionToHighlightedList, "Include" },
           { cmNewListForSelection, "New..." }, { cmNewListFromHighlightedTemplate, "Template" },
           { cmEditHighlightedListFormat, "Edit..." }, { cmRemoveHighlightedListFormat, "Remove" } };
-
-struct TPanels {
-    QPointer<QDockWidget> dock;
-    QPointer<TStylePanel> styles;
-    QPointer<TListPanel> lists;
-    QPointer<QTimer> timer;
-};
-
-TPanels& Panels()
-{
-    static TPanels panels;
-    return panels;
-}
 
 TDoc* TargetDoc()
 {
@@ -132,10 +119,10 @@ void SelectParagraphs(TDoc& doc, const std::vector<int32_t>& pars)
 // The facts the command layer asks of the panels.
 class TPanelFacts final : public ISidePanelFacts {
 public:
-    int Fact(int fact, int) override
+    int Fact(int fact, int arg) override
     {
-        TStylePanel* styles = Panels().styles;
-        TListPanel* lists = Panels().lists;
+        TStylePanel* styles = StylePanel();
+        TListPanel* lists = ListPanel();
         TDoc* doc = TargetDoc();
         switch (THostFact(fact)) {
         case THostFact::StylesPanelChosen:
@@ -165,12 +152,12 @@ public:
             return 1;
         }
         default:
-            return -1;
+            return ControlBoardFact(fact, arg);
         }
     }
     std::string StyleChosenName() override
     {
-        TStylePanel* styles = Panels().styles;
+        TStylePanel* styles = StylePanel();
         TDoc* doc = TargetDoc();
         const int32_t chosen = styles ? styles->ChosenStyle() : -1;
         const TStyle* style = doc && doc->Styles ? doc->Styles->At(chosen) : nullptr;
@@ -185,7 +172,7 @@ public:
 void StylePanelStyleCommand(int id)
 {
     TDoc* doc = TargetDoc();
-    TStylePanel* panel = Panels().styles;
+    TStylePanel* panel = StylePanel();
     if (!doc || !doc->Styles || !panel)
         return;
     auto info = std::make_unique<TFormatStyleListInfo>(doc);
@@ -208,7 +195,7 @@ void StylePanelStyleCommand(int id)
 void DeleteStylePanelStyle()
 {
     TDoc* doc = TargetDoc();
-    TStylePanel* panel = Panels().styles;
+    TStylePanel* panel = StylePanel();
     if (!doc || !doc->Styles || !panel)
         return;
     auto info = std::make_unique<TFormatStyleListInfo>(doc);
@@ -224,7 +211,7 @@ void DeleteStylePanelStyle()
 void ListPanelCommand(int id)
 {
     TDoc* doc = TargetDoc();
-    TListPanel* panel = Panels().lists;
+    TListPanel* panel = ListPanel();
     if (!doc || !panel)
         return;
     TAutoList* list = panel->ChosenList();
@@ -618,79 +605,38 @@ void TListPanel::Rebuild(TDoc& doc, const std::vector<TAutoList*>& used)
 
 TStylePanel* StylePanel()
 {
-    return Panels().styles;
+    return qobject_cast<TStylePanel*>(BoardPanel(bpStyles));
 }
 
 TListPanel* ListPanel()
 {
-    return Panels().lists;
+    return qobject_cast<TListPanel*>(BoardPanel(bpLists));
 }
 
 QDockWidget* SidePanelsDock()
 {
-    return Panels().dock;
+    return ControlBoardDock(0);
 }
 
 void InstallSidePanels(QMainWindow& window)
 {
-    TPanels& panels = Panels();
-    panels.dock = new QDockWidget(QStringLiteral("Control Board"), &window);
-    panels.dock->setObjectName(QStringLiteral("ControlBoardDock"));
-    auto* host = new QWidget(panels.dock);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    panels.styles = new TStylePanel(host);
-    panels.lists = new TListPanel(host);
-    layout->addWidget(panels.styles, 3);
-    layout->addWidget(panels.lists, 2);
-    panels.dock->setWidget(host);
-    window.addDockWidget(Qt::LeftDockWidgetArea, panels.dock);
-    panels.dock->hide();
+    InstallControlBoard(window);
     static TPanelFacts facts;
     UiPresenters().Panels = &facts;
-    QObject::connect(panels.dock, &QObject::destroyed, [] {
+    QObject::connect(ControlBoardDock(0), &QObject::destroyed, [] {
         if (UiPresenters().Panels == &facts)
             UiPresenters().Panels = nullptr;
     });
-    panels.timer = new QTimer(panels.dock);
-    panels.timer->setInterval(kRefreshMilliseconds);
-    QObject::connect(panels.timer, &QTimer::timeout, panels.dock, [] {
-        TPanels& all = Panels();
-        if (!all.dock || !all.dock->isVisible())
-            return;
-        if (all.styles && all.styles->isVisible())
-            all.styles->Refresh();
-        if (all.lists && all.lists->isVisible())
-            all.lists->Refresh();
-    });
-    panels.timer->start();
 
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return;
-    auto show = [](bool styles, bool lists) {
-        TPanels& all = Panels();
-        if (!all.dock)
-            return;
-        const bool on = !all.dock->isVisible() || (styles && !all.styles->isVisible())
-            || (lists && !all.lists->isVisible());
-        all.styles->setVisible(styles ? on || all.styles->isVisible() : all.styles->isVisible());
-        all.lists->setVisible(lists ? on || all.lists->isVisible() : all.lists->isVisible());
-        all.dock->setVisible(on);
-        if (on) {
-            all.styles->Refresh();
-            all.lists->Refresh();
-        }
-    };
-    commands->RegisterHandler(cmControlBoard, [show](int) { show(true, true); });
-    commands->RegisterHandler(cmPanelsStyles, [show](int) { show(true, false); });
-    commands->RegisterHandler(cmPanelsLists, [show](int) { show(false, true); });
     for (const int id : { int(cmNewStyle), int(cmModifyStyle), int(cmImportStyles) })
         commands->RegisterHandler(id, [](int id) { StylePanelStyleCommand(id); });
     commands->RegisterHandler(cmDeleteStyle, [](int) { DeleteStylePanelStyle(); });
     commands->RegisterHandler(cmUpdateHighlightedStyleToMatchDocumentSelection, [](int) {
         TDoc* doc = TargetDoc();
-        TStylePanel* panel = Panels().styles;
+        TStylePanel* panel = StylePanel();
         if (!doc || !panel || panel->ChosenStyle() < 0)
             return;
         const int32_t index = panel->ChosenStyle();
@@ -698,7 +644,7 @@ void InstallSidePanels(QMainWindow& window)
         panel->ChooseStyle(index);
     });
     commands->RegisterHandler(cmSelectParagraphsAssociatedWithHighlightedStyle, [](int) {
-        if (TStylePanel* panel = Panels().styles)
+        if (TStylePanel* panel = StylePanel())
             panel->SelectStyleParagraphs(true);
     });
     commands->RegisterHandler(

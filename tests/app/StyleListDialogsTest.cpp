@@ -4,6 +4,7 @@
 #include "app/DocWindowFixture.h"
 #include "commands/ui/UpDownEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
@@ -651,7 +652,7 @@ TEST_F(StyleListDialogsTest, SymbolWindowCodesFavouritesAndClipNames)
 TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 {
     OpenCorpus("list_simple.rtf");
-    RunCommand(cmPanelsLists);
+    ShowControlBoardPanel(bpLists);
     TListPanel* panel = ListPanel();
     ASSERT_NE(panel, nullptr);
     panel->Refresh();
@@ -678,7 +679,7 @@ TEST_F(StyleListDialogsTest, ListsPanelCommandsTakeTheHighlightedList)
 TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedStyle)
 {
     OpenCorpus("heading.rtf");
-    RunCommand(cmPanelsStyles);
+    ShowControlBoardPanel(bpStyles);
     TStylePanel* panel = StylePanel();
     ASSERT_NE(panel, nullptr);
     doc->Caret = { 0, 0, 0, 0 };

@@ -1,0 +1,812 @@
+#include "dialogs/ControlBoard.h"
+
+#include "commands/manager/CommandHost.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/ui/QtMenus.h"
+#include "dialogs/DocMapPanel.h"
+#include "dialogs/FindPanel.h"
+#include "dialogs/SelPanel.h"
+#include "dialogs/SidePanels.h"
+#include "document/doc/Doc.h"
+#include "editing/selection/SelectionPreview.h"
+#include "find/FindReplace.h"
+#include "find/SameWordHighlight.h"
+#include "platform/Clock.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace vel {
+
+namespace {
+
+constexpr int kPanelButtonCommand = cmHeadings;
+constexpr int kFirstBoardPanelItem = cmPanelsHeadings;
+constexpr int kSecondBoardPanelItem = kSecondBoardPanelCommands.first;
+// How often the current panels look at the active document while the program idles.
+constexpr int kRefreshMilliseconds = 250;
+constexpr int32_t kHoverPreviewFlag = 0x200;
+constexpr int kButtonSize = 24;
+constexpr int kGap = 2;
+// Each slice of the same-word search ends after about this long.
+constexpr int64_t kSameWordSliceMs = 30;
+
+// The commands of each panel's bottom bar (0 ends a row). The Styles and Lists panels keep their own
+// button rows inside the panel.
+constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
+    { cmPromoteHeadings, cmDemoteHeadings, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText,
+        cmConvertHeadingsToBodyText, cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText },
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    { cmLockSelection, cmIncludeInLockedSelection, cmExcludeFromLockedSelection, cmDeleteLockedFragment,
+        cmCopyLockedFragment, cmReselectLockedFragment, 0 },
+    {},
+    {},
+    {},
+} };
+
+// Short labels of the bottom-bar buttons; the hint is the command's name.
+const char* BottomLabel(int id)
+{
+    switch (id) {
+    case cmPromoteHeadings:
+        return "\u2190";
+    case cmDemoteHeadings:
+        return "\u2192";
+    case cmDeleteHeadings:
+        return "Del";
+    case cmDeleteHeadingsAndAssociatedBodyText:
+        return "Del+";
+    case cmConvertHeadingsToBodyText:
+        return "Body";
+    case cmSelectHeadingsInDocumentWindow:
+        return "Sel";
+    case cmSelectHeadingsWithBodyText:
+        return "Sel+";
+    case cmLockSelection:
+        return "Lock";
+    case cmIncludeInLockedSelection:
+        return "+";
+    case cmExcludeFromLockedSelection:
+        return "\u2212";
+    case cmDeleteLockedFragment:
+        return "Del";
+    case cmCopyLockedFragment:
+        return "Copy";
+    case cmReselectLockedFragment:
+        return "Sel";
+    default:
+        return "?";
+    }
+}
+
+struct TBoards {
+    QPointer<QMainWindow> window;
+    std::array<QPointer<QDockWidget>, 2> docks;
+    std::array<QPointer<TControlBoard>, 2> boards;
+    std::array<QPointer<QWidget>, kBoardPanelCount> panels;
+    QPointer<QTimer> timer;
+    bool installing = false;
+};
+
+TBoards& Boards()
+{
+    static TBoards boards;
+    return boards;
+}
+
+TViewOptions& View()
+{
+    return GetConfigMan().View();
+}
+
+int Mode()
+{
+    return View().controlBoard[1];
+}
+
+bool IsHidden(int n)
+{
+    return (View().disabledPanels & (1 << n)) != 0;
+}
+
+bool IsOnSecond(int n)
+{
+    return Mode() == 2 && (View().secondPanePanels & (1 << n)) != 0;
+}
+
+int BoardOf(int n)
+{
+    return IsOnSecond(n) ? 1 : 0;
+}
+
+int32_t& CurrentOf(int board)
+{
+    return board == 0 ? View().cbShownPanel : View().cbSecondPanel;
+}
+
+// The settings rules, then the same for the panels this program has: a board's current panel is
+// one of them.
+void Normalize()
+{
+    TViewOptions& v = View();
+    NormalizeControlBoard(v);
+    for (int board = 0; board < 2; ++board) {
+        if (board == 1 && Mode() != 2)
+            break;
+        int32_t& current = CurrentOf(board);
+        if (IsBoardPanelBuilt(current) && !IsHidden(current) && BoardOf(current) == board)
+            continue;
+        for (int n = kBoardPanelCount - 1; n >= 0; --n)
+            if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == board) {
+                current = n;
+                break;
+            }
+    }
+    bool anyShown = false;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        anyShown = anyShown || (IsBoardPanelBuilt(n) && !IsHidden(n));
+    if (!anyShown) {
+        v.disabledPanels &= ~(1 << bpHeadings);
+        v.cbShownPanel = bpHeadings;
+    }
+}
+
+TDoc* ActiveDoc()
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+QWidget* CreatePanel(int n, QWidget* parent)
+{
+    switch (n) {
+    case bpHeadings:
+        return new TDocMapPanel(parent);
+    case bpStyles:
+        return new TStylePanel(parent);
+    case bpLists:
+        return new TListPanel(parent);
+    case bpSelection:
+        return new TSelPanel(parent);
+    case bpFind:
+        return new TFindPanel(parent);
+    default:
+        return nullptr;
+    }
+}
+
+void RefreshPanel(int n)
+{
+    QWidget* panel = Boards().panels[size_t(n)];
+    if (!panel)
+        return;
+    if (auto* map = qobject_cast<TDocMapPanel*>(panel))
+        map->Refresh();
+    else if (auto* styles = qobject_cast<TStylePanel*>(panel))
+        styles->Refresh();
+    else if (auto* lists = qobject_cast<TListPanel*>(panel))
+        lists->Refresh();
+    else if (auto* sel = qobject_cast<TSelPanel*>(panel))
+        sel->Refresh();
+    else if (auto* find = qobject_cast<TFindPanel*>(panel))
+        find->UpdateState();
+}
+
+// The boards show while they are switched on and a document is active, but not in print preview.
+bool BoardsWanted()
+{
+    const TDoc* doc = ActiveDoc();
+    return View().controlBoard[0] != 0 && doc && !doc->PrintPreview;
+}
+
+int MaxBoardWidth()
+{
+    const QMainWindow* window = Boards().window;
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? std::max(ControlBoardMinWidth(), screen->geometry().width() / 2) : 800;
+}
+
+int ExtraWidth(int board)
+{
+    const uint32_t cx = uint32_t(View().cbCx);
+    return int(board == 0 ? (cx & 0xFFFF) : (cx >> 16));
+}
+
+void SetExtraWidth(int board, int extra)
+{
+    uint32_t cx = uint32_t(View().cbCx);
+    extra = std::clamp(extra, 0, 0xFFFF);
+    cx = board == 0 ? ((cx & 0xFFFF0000u) | uint32_t(extra)) : ((cx & 0xFFFFu) | (uint32_t(extra) << 16));
+    View().cbCx = int32_t(cx);
+}
+
+// Docks and shows the boards as the state says.
+void PlaceBoards()
+{
+    TBoards& all = Boards();
+    if (!all.window)
+        return;
+    Normalize();
+    const bool on = BoardsWanted();
+    for (int board = 0; board < 2; ++board) {
+        QDockWidget* dock = all.docks[size_t(board)];
+        if (!dock)
+            continue;
+        const bool wanted = on && (board == 0 || Mode() == 2);
+        const Qt::DockWidgetArea area
+            = board == 1 || Mode() == 1 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+        if (wanted && all.window->dockWidgetArea(dock) != area)
+            all.window->addDockWidget(area, dock);
+        if (wanted) {
+            const int width = std::min(MaxBoardWidth(), ControlBoardMinWidth() + ExtraWidth(board));
+            all.window->resizeDocks({ dock }, { width }, Qt::Horizontal);
+        }
+        dock->setVisible(wanted);
+        if (wanted && all.boards[size_t(board)])
+            all.boards[size_t(board)]->Relayout();
+    }
+}
+
+void EndPreviewOfActive()
+{
+    if (TDoc* doc = ActiveDoc(); doc && SelectionPreviewRuns(*doc))
+        EndSelectionPreview(*doc);
+}
+
+void ToggleBoard()
+{
+    // What the user sees decides: a board the settings switch on but not yet placed counts as off.
+    QDockWidget* dock = Boards().docks[0];
+    View().controlBoard[0] = dock && dock->isVisible() ? 0 : 1;
+    PlaceBoards();
+    if (!View().controlBoard[0] && Boards().window)
+        Boards().window->setFocus();
+}
+
+// Panel items of the board's settings menu (6420 + N on board 0, 6450 + N on board 1).
+void PanelItem(int board, int n)
+{
+    TViewOptions& v = View();
+    const int bit = 1 << n;
+    if (board == 0) {
+        if (IsHidden(n)) {
+            v.disabledPanels &= ~bit;
+            if (IsOnSecond(n))
+                v.secondPanePanels &= ~bit;
+            v.cbShownPanel = n;
+        } else if (IsOnSecond(n)) {
+            v.secondPanePanels &= ~bit;
+            v.cbShownPanel = n;
+        } else {
+            v.disabledPanels |= bit;
+        }
+    } else {
+        if (IsHidden(n)) {
+            v.disabledPanels &= ~bit;
+            v.secondPanePanels |= bit;
+            if (Mode() != 2)
+                v.controlBoard[1] = 2;
+            v.cbSecondPanel = n;
+        } else if (IsOnSecond(n)) {
+            v.disabledPanels |= bit;
+            v.secondPanePanels &= ~bit;
+        } else {
+            v.secondPanePanels |= bit;
+            if (Mode() != 2)
+                v.controlBoard[1] = 2;
+            bool boardZeroEmpty = true;
+            for (int i = 0; i < kBoardPanelCount; ++i)
+                boardZeroEmpty = boardZeroEmpty
+                    && (!IsBoardPanelBuilt(i) || IsHidden(i) || (v.secondPanePanels & (1 << i)));
+            if (boardZeroEmpty) {
+                // The last panel of the left board moved: one board on the right shows it.
+                v.secondPanePanels = 0;
+                v.controlBoard[1] = 1;
+                v.cbShownPanel = n;
+            } else {
+                v.cbSecondPanel = n;
+                if (v.cbShownPanel == n)
+                    for (int i = kBoardPanelCount - 1; i >= 0; --i)
+                        if (IsBoardPanelBuilt(i) && !IsHidden(i) && !(v.secondPanePanels & (1 << i))) {
+                            v.cbShownPanel = i;
+                            break;
+                        }
+            }
+        }
+    }
+    PlaceBoards();
+}
+
+void SetLayoutMode(int mode)
+{
+    TViewOptions& v = View();
+    v.controlBoard[1] = uint8_t(mode);
+    v.secondPanePanels = 0;
+    if (mode == 2) {
+        int hidden = 0;
+        for (int n = 0; n < kBoardPanelCount; ++n)
+            if (IsBoardPanelBuilt(n) && IsHidden(n))
+                hidden |= 1 << n;
+        if (hidden) {
+            v.secondPanePanels = hidden;
+            v.disabledPanels &= ~hidden;
+        } else {
+            // The five highest panels other than the left board's current one go right.
+            int moved = 0;
+            for (int n = kBoardPanelCount - 1; n >= 0 && moved < 5; --n)
+                if (n != v.cbShownPanel && IsBoardPanelBuilt(n)) {
+                    v.secondPanePanels |= 1 << n;
+                    ++moved;
+                }
+        }
+    }
+    PlaceBoards();
+}
+
+void CloseBoard(int board)
+{
+    TViewOptions& v = View();
+    if (Mode() != 2) {
+        ToggleBoard();
+        return;
+    }
+    if (board == 0) {
+        v.controlBoard[1] = 1;
+        for (int n = 0; n < kBoardPanelCount; ++n)
+            if (!(v.secondPanePanels & (1 << n)))
+                v.disabledPanels |= 1 << n;
+        v.secondPanePanels = 0;
+        v.cbShownPanel = v.cbSecondPanel;
+        SetExtraWidth(0, ExtraWidth(1));
+    } else {
+        v.controlBoard[1] = 0;
+        v.disabledPanels |= v.secondPanePanels;
+        v.secondPanePanels = 0;
+    }
+    PlaceBoards();
+}
+
+void SwapSides()
+{
+    TViewOptions& v = View();
+    if (Mode() != 2)
+        return;
+    int others = 0;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (!IsHidden(n) && !(v.secondPanePanels & (1 << n)))
+            others |= 1 << n;
+    v.secondPanePanels = others;
+    std::swap(v.cbShownPanel, v.cbSecondPanel);
+    PlaceBoards();
+}
+
+// Same-word highlighting follows the selection while the program idles: a new selection starts a
+// search, which then runs in short slices; the count goes to the status bar once it is done.
+void SameWordIdle(TDoc& doc)
+{
+    const int32_t flags = GetConfigMan().Edit().flags;
+    if (flags & kSameWordOffFlag) {
+        if (SameWordState(doc).Pos != -1)
+            CancelSameWordHits(doc);
+        return;
+    }
+    if (!SameWordHighlightCurrent(doc)) {
+        StartSameWordHighlight(doc, (flags & kSameWordExactFlag) != 0);
+        return;
+    }
+    TSameWordState& state = SameWordState(doc);
+    if (state.Pos < 0)
+        return;
+    if (SameWordHighlightStep(doc, kSameWordSliceMs) && doc.Form) {
+        const std::string text = SameWordStatusText(doc);
+        if (!text.empty())
+            doc.Form->ShowStatusMessage(text);
+    }
+}
+
+} // namespace
+
+void SyncControlBoard()
+{
+    const QDockWidget* dock = Boards().docks[0];
+    if (dock && dock->isVisible() != BoardsWanted())
+        PlaceBoards();
+}
+
+bool IsBoardPanelBuilt(int panel)
+{
+    return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
+        || panel == bpFind;
+}
+
+int ControlBoardMinWidth()
+{
+    return 7 * (kButtonSize + kGap) + kGap;
+}
+
+TControlBoard::TControlBoard(int number, QWidget* parent)
+    : QWidget(parent)
+    , number_(number)
+{
+    setObjectName(number == 0 ? QStringLiteral("ControlBoard") : QStringLiteral("ControlBoard2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(kGap);
+    auto* header = new QHBoxLayout;
+    caption_ = new QLabel(QStringLiteral("Control Board"), this);
+    settingsButton_ = new QToolButton(this);
+    settingsButton_->setText(QStringLiteral("\u2261"));
+    settingsButton_->setToolTip(QStringLiteral("Control Board settings"));
+    closeButton_ = new QToolButton(this);
+    closeButton_->setText(QStringLiteral("\u00D7"));
+    closeButton_->setToolTip(QStringLiteral("Close"));
+    header->addWidget(caption_, 1);
+    header->addWidget(settingsButton_);
+    header->addWidget(closeButton_);
+    layout->addLayout(header);
+    panelBar_ = new QWidget(this);
+    panelBarLayout_ = new QGridLayout(panelBar_);
+    panelBarLayout_->setContentsMargins(0, 0, 0, 0);
+    panelBarLayout_->setSpacing(kGap);
+    layout->addWidget(panelBar_);
+    stack_ = new QStackedWidget(this);
+    for (int n = 0; n < kBoardPanelCount; ++n) {
+        auto* container = new QWidget(stack_);
+        auto* containerLayout = new QVBoxLayout(container);
+        containerLayout->setContentsMargins(0, 0, 0, 0);
+        stack_->addWidget(container);
+        containers_.push_back(container);
+    }
+    layout->addWidget(stack_, 1);
+    bottomBar_ = new QWidget(this);
+    bottomLayout_ = new QHBoxLayout(bottomBar_);
+    bottomLayout_->setContentsMargins(0, 0, 0, 0);
+    bottomLayout_->setSpacing(kGap);
+    layout->addWidget(bottomBar_);
+    setMinimumWidth(ControlBoardMinWidth());
+    setMaximumWidth(MaxBoardWidth());
+
+    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+        if (auto* made = findChild<TQtMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+            made->Popup(settingsButton_->mapToGlobal(QPoint(0, settingsButton_->height())), true);
+            return;
+        }
+        auto* menu = new TQtMenu("CBOARD", this);
+        if (number_ == 1) {
+            // The second board's panel items run 6450 + N.
+            std::function<void(TMenuItem&)> renumber = [&](TMenuItem& item) {
+                if (item.tag >= kFirstBoardPanelItem && item.tag < kFirstBoardPanelItem + 30)
+                    item.tag += 30;
+                for (auto& child : item.items)
+                    renumber(*child);
+            };
+            renumber(menu->Model().root);
+        }
+        menu->Popup(settingsButton_->mapToGlobal(QPoint(0, settingsButton_->height())), true);
+    });
+    connect(closeButton_, &QToolButton::clicked, this, [this] { RunCommand(cmCloseLeftBoard + number_); });
+    sizeLayout_ = true;
+}
+
+int TControlBoard::CurrentPanel() const
+{
+    return CurrentOf(number_);
+}
+
+std::vector<int> TControlBoard::PanelButtons() const
+{
+    std::vector<int> ids;
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (IsBoardPanelBuilt(n) && !IsHidden(n) && BoardOf(n) == number_)
+            ids.push_back(kPanelButtonCommand + n);
+    return ids;
+}
+
+std::vector<int> TControlBoard::BottomBarCommands() const
+{
+    std::vector<int> ids;
+    for (const int id : kBottomRows[size_t(std::clamp(CurrentPanel(), 0, kBoardPanelCount - 1))]) {
+        if (id == 0)
+            break;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void TControlBoard::Relayout()
+{
+    if (width() < 1 || height() < 1) {
+        // Not laid out yet: the panel still becomes current.
+    } else {
+        SetExtraWidth(number_, std::max(0, width() - ControlBoardMinWidth()));
+    }
+    setMaximumWidth(MaxBoardWidth());
+    // The panel buttons, in rows of equal length.
+    while (QLayoutItem* item = panelBarLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<int> ids = PanelButtons();
+    const int perRow
+        = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (kButtonSize * 3 + kGap));
+    const int rows = std::max(1, (int(ids.size()) + perRow - 1) / perRow);
+    const int columns = std::max(1, (int(ids.size()) + rows - 1) / rows);
+    TCommandManager* commands = GetCommandManager();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto* button = new QToolButton(panelBar_);
+        const int id = ids[i];
+        const QString name
+            = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
+        button->setText(name);
+        button->setToolTip(name);
+        button->setCheckable(true);
+        button->setChecked(id - kPanelButtonCommand == CurrentPanel());
+        button->setProperty("command", id);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, id] {
+            ShowPanel(id - kPanelButtonCommand);
+            if (TDoc* doc = ActiveDoc(); doc && doc->Form)
+                doc->Form->Activate();
+        });
+        panelBarLayout_->addWidget(button, int(i) / columns, int(i) % columns);
+    }
+    shown_ = -1;
+    ShowPanel(CurrentPanel());
+}
+
+void TControlBoard::ShowPanel(int panel)
+{
+    if (panel < 0 || panel >= kBoardPanelCount || !IsBoardPanelBuilt(panel) || IsHidden(panel))
+        return;
+    if (BoardOf(panel) != number_)
+        return;
+    CurrentOf(number_) = panel;
+    if (shown_ == panel && stack_->currentWidget() == containers_[size_t(panel)]) {
+        RefreshCurrentPanel();
+        return;
+    }
+    shown_ = panel;
+    UpdateBottomBar();
+    stack_->setCurrentWidget(containers_[size_t(panel)]);
+    for (int i = 0; i < panelBarLayout_->count(); ++i)
+        if (auto* button = qobject_cast<QToolButton*>(panelBarLayout_->itemAt(i)->widget()))
+            button->setChecked(button->property("command").toInt() - kPanelButtonCommand == panel);
+    RefreshCurrentPanel();
+    EndPreviewOfActive();
+}
+
+void TControlBoard::RefreshCurrentPanel()
+{
+    const int panel = CurrentPanel();
+    if (panel < 0 || panel >= kBoardPanelCount || !IsBoardPanelBuilt(panel))
+        return;
+    TBoards& all = Boards();
+    QWidget* container = containers_[size_t(panel)];
+    QPointer<QWidget>& instance = all.panels[size_t(panel)];
+    if (!instance) {
+        instance = CreatePanel(panel, container);
+        if (instance)
+            container->layout()->addWidget(instance);
+    } else if (instance->parentWidget() != container) {
+        // The panel moved to the other board.
+        instance->setParent(container);
+        container->layout()->addWidget(instance);
+        instance->show();
+    }
+    RefreshPanel(panel);
+    TCommandManager* commands = GetCommandManager();
+    for (int i = 0; i < bottomLayout_->count(); ++i)
+        if (auto* button = qobject_cast<QToolButton*>(bottomLayout_->itemAt(i)->widget()))
+            button->setEnabled(commands && commands->IsCommandEnabled(button->property("command").toInt()));
+}
+
+void TControlBoard::UpdateBottomBar()
+{
+    while (QLayoutItem* item = bottomLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<int> ids = BottomBarCommands();
+    TCommandManager* commands = GetCommandManager();
+    for (const int id : ids) {
+        auto* button = new QToolButton(bottomBar_);
+        button->setText(QString::fromUtf8(BottomLabel(id)));
+        button->setToolTip(commands ? QString::fromStdString(commands->GetCommandName(id)) : QString());
+        button->setProperty("command", id);
+        connect(button, &QToolButton::clicked, this, [id] { RunCommand(id); });
+        bottomLayout_->addWidget(button);
+    }
+    bottomLayout_->addStretch();
+    bottomBar_->setVisible(!ids.empty());
+}
+
+void TControlBoard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (sizeLayout_ && width() > 0)
+        SetExtraWidth(number_, std::max(0, width() - ControlBoardMinWidth()));
+}
+
+void TControlBoard::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        if (TDoc* doc = ActiveDoc(); doc && doc->Form) {
+            doc->Form->Activate();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+TControlBoard* GetControlBoard()
+{
+    return Boards().boards[0];
+}
+
+TControlBoard* GetSecondControlBoard()
+{
+    return Mode() == 2 ? Boards().boards[1].data() : nullptr;
+}
+
+QDockWidget* ControlBoardDock(int board)
+{
+    return board == 0 || board == 1 ? Boards().docks[size_t(board)].data() : nullptr;
+}
+
+QWidget* BoardPanel(int panel)
+{
+    return panel >= 0 && panel < kBoardPanelCount ? Boards().panels[size_t(panel)].data() : nullptr;
+}
+
+bool IsControlBoardPanelShown(int panel)
+{
+    const TBoards& all = Boards();
+    for (int board = 0; board < 2; ++board) {
+        const QDockWidget* dock = all.docks[size_t(board)];
+        if (dock && dock->isVisible() && CurrentOf(board) == panel && (board == 0 || Mode() == 2))
+            return true;
+    }
+    return false;
+}
+
+void ShowControlBoardPanel(int panel)
+{
+    if (!IsBoardPanelBuilt(panel))
+        return;
+    TViewOptions& v = View();
+    v.disabledPanels &= ~(1 << panel);
+    CurrentOf(BoardOf(panel)) = panel;
+    v.controlBoard[0] = 1;
+    PlaceBoards();
+    if (TControlBoard* board = Boards().boards[size_t(BoardOf(panel))])
+        board->ShowPanel(panel);
+}
+
+int ControlBoardFact(int fact, int arg)
+{
+    auto* map = qobject_cast<TDocMapPanel*>(BoardPanel(bpHeadings));
+    switch (THostFact(fact)) {
+    case THostFact::ControlBoardShown:
+        return View().controlBoard[0] ? 1 : 0;
+    case THostFact::ControlBoardMode:
+        return Mode();
+    case THostFact::ControlBoardPanelOff:
+        return arg >= 0 && arg < kBoardPanelCount && (IsHidden(arg) || IsOnSecond(arg)) ? 1 : 0;
+    case THostFact::ControlBoardPanelSecond:
+        return arg >= 0 && arg < kBoardPanelCount && IsOnSecond(arg) ? 1 : 0;
+    case THostFact::HeadingDepth:
+        return std::clamp(View().docMapLvls, 0, 8);
+    case THostFact::HeadingsPanelShown:
+        return IsControlBoardPanelShown(bpHeadings) && map ? 1 : 0;
+    case THostFact::HeadingsPanelHasHeadings:
+        return map && map->Doc() == ActiveDoc() ? int(map->Rows().size()) : 0;
+    case THostFact::HeadingsSelectedAtLevel1:
+    case THostFact::HeadingsSelectedAtDeepest: {
+        if (!map || !map->Doc())
+            return 0;
+        const int32_t delta = THostFact(fact) == THostFact::HeadingsSelectedAtLevel1 ? -1 : 1;
+        return CanShiftDocMapLevels(
+                   *map->Doc(), map->TargetHeadings(), delta, std::clamp(View().docMapLvls, 0, 8))
+            ? 0
+            : 1;
+    }
+    case THostFact::FindPanelSearchActive: {
+        return IsControlBoardPanelShown(bpFind) && !FindSession().FindText.empty() ? 1 : 0;
+    }
+    case THostFact::SelectionPanelChosen:
+        return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
+    case THostFact::ToggleSetting:
+        if (arg == cmPanelsMouseHoverPreviews)
+            return (View().flags & kHoverPreviewFlag) ? 1 : 0;
+        if (arg == cmDocMapLargerFonts)
+            return DocMapLook().LargeFonts ? 1 : 0;
+        if (arg == cmDocMapLevel1InBold)
+            return DocMapLook().BoldTopLevel ? 1 : 0;
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+void InstallControlBoard(QMainWindow& window)
+{
+    TBoards& all = Boards();
+    all.window = &window;
+    for (int board = 0; board < 2; ++board) {
+        auto* dock = new QDockWidget(QStringLiteral("Control Board"), &window);
+        dock->setObjectName(
+            board == 0 ? QStringLiteral("ControlBoardDock") : QStringLiteral("ControlBoardDock2"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setTitleBarWidget(new QWidget(dock));
+        all.boards[size_t(board)] = new TControlBoard(board, dock);
+        dock->setWidget(all.boards[size_t(board)]);
+        window.addDockWidget(board == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+        dock->hide();
+        all.docks[size_t(board)] = dock;
+    }
+    all.timer = new QTimer(&window);
+    all.timer->setInterval(kRefreshMilliseconds);
+    QObject::connect(all.timer, &QTimer::timeout, &window, [] {
+        TBoards& boards = Boards();
+        // The boards follow the program's state: shown with an active document, hidden without.
+        SyncControlBoard();
+        for (int board = 0; board < 2; ++board)
+            if (boards.docks[size_t(board)] && boards.docks[size_t(board)]->isVisible()
+                && boards.boards[size_t(board)])
+                boards.boards[size_t(board)]->RefreshCurrentPanel();
+        // Hover previews come up once the mouse has rested long enough.
+        TDoc* doc = ActiveDoc();
+        if (doc && SelectionPreviewRuns(*doc)) {
+            SelectionPreviewStep(*doc, GetTickMs());
+            return;
+        }
+        if (doc)
+            SameWordIdle(*doc);
+    });
+    all.timer->start();
+
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    commands->RegisterHandler(cmControlBoard, [](int) { ToggleBoard(); });
+    commands->RegisterHandler(
+        cmCloseLeftBoard, cmCloseRightBoard, [](int id) { CloseBoard(id - cmCloseLeftBoard); });
+    commands->RegisterHandler(
+        cmPanelsLeft, cmPanelsLeftAndRight, [](int id) { SetLayoutMode(id - cmPanelsLeft); });
+    commands->RegisterHandler(cmPanelsSwapSides, [](int) { SwapSides(); });
+    commands->RegisterHandler(cmPanelsMouseHoverPreviews, [](int) {
+        View().flags ^= kHoverPreviewFlag;
+        EndPreviewOfActive();
+    });
+    for (int n = 0; n < kBoardPanelCount; ++n) {
+        if (!IsBoardPanelBuilt(n))
+            continue;
+        commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
+        commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
+    }
+    InstallDocMapCommands();
+}
+
+} // namespace vel

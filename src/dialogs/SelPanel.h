@@ -1,0 +1,41 @@
+// The Selection panel of the control board: the fragments of the current multi-range selection (or
+// the locked fragments, when some are locked) as a numbered list. Resting the mouse on an item shows
+// it in the document; a double click goes there.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+
+namespace vel {
+
+class TDoc;
+
+class TSelPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSelPanel(QWidget* parent = nullptr);
+    void Refresh();
+    void GoToItem(int index);
+    void PreviewItem(int index);
+    bool Locked() const { return locked_; }
+
+    QLabel* caption = nullptr;
+    QListWidget* list = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QString> texts_;
+    bool locked_ = false;
+    int hoverItem_ = -1;
+};
+
+// An item's text: the range's text within its first paragraph, at most this many characters.
+inline constexpr int kSelItemChars = 100;
+
+} // namespace vel

@@ -1,0 +1,301 @@
+// The control board and its Headings, Find/Replace and Selection panels in the program's main window
+// (offscreen), on corpus documents read through the load method: the board's commands and settings,
+// the map driven with the mouse (click, fold box, a drag that moves a section, one Undo), quick find
+// typed into its box (highlights, results as links, Select All, Replace All, too many matches) and
+// the selection panel's hover preview that gives back caret, selection and scroll position.
+#include "dialogs/ControlBoard.h"
+#include "app/DocWindowFixture.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "dialogs/DocMapPanel.h"
+#include "dialogs/FindPanel.h"
+#include "dialogs/SelPanel.h"
+#include "document/paint/view/CollapsedHeadings.h"
+#include "editing/navigation/DocMap.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionPreview.h"
+#include "editing/undo/UndoStack.h"
+#include "find/QuickFind.h"
+#include "platform/Clock.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "support/CorpusCopy.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace vel::test {
+namespace {
+
+class ControlBoardTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        TViewOptions& view = GetConfigMan().View();
+        view = TViewOptions();
+    }
+    void OpenCorpus(const fs::path& relative) { Open(PrivateCopy(CorpusDir() / relative)); }
+    // Shows the panel as the user does: the board switched on, then the panel's button clicked.
+    template <typename T> T* ShowPanel(int panel)
+    {
+        if (!ControlBoardDock(0)->isVisible())
+            RunCommand(cmControlBoard);
+        Settle();
+        TControlBoard* board = GetControlBoard();
+        QToolButton* button = nullptr;
+        for (QToolButton* b : board->findChildren<QToolButton*>())
+            if (b->property("command").toInt() == cmHeadings + panel)
+                button = b;
+        EXPECT_NE(button, nullptr) << "no button for panel " << panel;
+        if (button)
+            button->click();
+        Settle();
+        auto* shown = qobject_cast<T*>(BoardPanel(panel));
+        EXPECT_NE(shown, nullptr);
+        if (shown)
+            EXPECT_TRUE(shown->isVisible());
+        return shown;
+    }
+    // Runs the event loop until the condition holds or the time is up.
+    static bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
+    {
+        const uint64_t end = GetTickMs() + uint64_t(ms);
+        while (!condition()) {
+            if (GetTickMs() > end)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    std::string Outline() const
+    {
+        std::string out;
+        for (const TDocMapItem& item : BuildDocMapItems(*doc, 8))
+            out += Utf16ToUtf8(item.Text) + "/";
+        return out;
+    }
+};
+
+TEST_F(ControlBoardTest, BoardCommandsFollowTheSettingsRules)
+{
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TViewOptions& view = GetConfigMan().View();
+    ShowPanel<TDocMapPanel>(bpHeadings);
+    QDockWidget* left = ControlBoardDock(0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(main->dockWidgetArea(left), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(GetControlBoard()->CurrentPanel(), bpHeadings);
+    EXPECT_EQ(GetControlBoard()->BottomBarCommands().size(), 7u);
+    // Right: the one board moves over.
+    RunCommand(cmPanelsRight);
+    Settle();
+    EXPECT_EQ(main->dockWidgetArea(left), Qt::RightDockWidgetArea);
+    // Left & Right with nothing hidden: the highest panels other than the current one go right.
+    RunCommand(cmPanelsLeftAndRight);
+    Settle();
+    ASSERT_NE(GetSecondControlBoard(), nullptr);
+    EXPECT_TRUE(ControlBoardDock(1)->isVisible());
+    EXPECT_EQ(main->dockWidgetArea(ControlBoardDock(1)), Qt::RightDockWidgetArea);
+    EXPECT_NE(view.secondPanePanels & (1 << bpFind), 0);
+    EXPECT_EQ(view.secondPanePanels & (1 << bpHeadings), 0);
+    // Closing the left board leaves one board on the right with the right board's panels.
+    const int right = view.cbSecondPanel;
+    RunCommand(cmCloseLeftBoard);
+    Settle();
+    EXPECT_EQ(view.controlBoard[1], 1);
+    EXPECT_EQ(view.cbShownPanel, right);
+    EXPECT_NE(view.disabledPanels & (1 << bpHeadings), 0);
+    // The Panels item of a hidden panel brings it back and shows it.
+    RunCommand(cmPanelsHeadings);
+    Settle();
+    EXPECT_EQ(view.disabledPanels & (1 << bpHeadings), 0);
+    EXPECT_EQ(GetControlBoard()->CurrentPanel(), bpHeadings);
+    // F6's command switches the board off and on.
+    RunCommand(cmControlBoard);
+    Settle();
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_EQ(view.controlBoard[0], 0);
+    RunCommand(cmControlBoard);
+    Settle();
+    EXPECT_TRUE(left->isVisible());
+}
+
+TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
+{
+    OpenCorpus("libreoffice/rtf/enumerated_headings.rtf");
+    TDocMapPanel* map = ShowPanel<TDocMapPanel>(bpHeadings);
+    ASSERT_NE(map, nullptr);
+    map->Refresh();
+    ASSERT_GE(map->Rows().size(), 3u);
+    // A click on a row's text puts the caret at its heading.
+    const QRect second = map->RowRect(1);
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, second.center());
+    Settle();
+    EXPECT_EQ(doc->Caret.Par, map->Items()[size_t(map->Rows()[1])].Par);
+    EXPECT_EQ(doc->Caret.Offset, 0);
+    // The fold box of a heading with deeper headings folds its branch; a second click opens it.
+    int parent = -1;
+    for (size_t r = 0; r < map->Rows().size() && parent < 0; ++r)
+        if (DocMapItemHasChildren(map->Items(), size_t(map->Rows()[r])))
+            parent = int(r);
+    ASSERT_GE(parent, 0);
+    const size_t rows = map->Rows().size();
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->FoldBoxRect(parent).center());
+    Settle();
+    EXPECT_LT(map->Rows().size(), rows);
+    QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->FoldBoxRect(parent).center());
+    Settle();
+    EXPECT_EQ(map->Rows().size(), rows);
+    // Dragging the last row to the top moves its section there in one undo step.
+    RunCommand(cmDocMapExpandAll);
+    map->Refresh();
+    const std::string before = Outline();
+    const int32_t history = UndoHistoryCount(*doc);
+    const int last = int(map->Rows().size()) - 1;
+    const QPoint from = map->RowRect(last).center();
+    const QPoint to(from.x(), map->RowRect(0).top() + 1);
+    QTest::mousePress(map->viewport(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 5; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + (to - from) * step / 5,
+            map->viewport()->mapToGlobal(from + (to - from) * step / 5), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(map->viewport(), &move);
+    }
+    QTest::mouseRelease(map->viewport(), Qt::LeftButton, {}, to);
+    Settle();
+    EXPECT_NE(Outline(), before);
+    EXPECT_EQ(UndoHistoryCount(*doc), history + 1);
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Outline(), before);
+    // A drop onto the row itself changes nothing and records nothing.
+    const int32_t after = UndoHistoryCount(*doc);
+    map->Refresh();
+    map->ClickRow(1, {});
+    EXPECT_FALSE(map->DropBeforeRow(1));
+    EXPECT_EQ(UndoHistoryCount(*doc), after);
+    // Send Map to Clipboard: the rows as indented lines.
+    EXPECT_EQ(
+        map->AsText().substr(0, Utf16ToUtf8(map->Items()[0].Text).size()), Utf16ToUtf8(map->Items()[0].Text));
+}
+
+TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
+{
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
+    ASSERT_NE(panel, nullptr);
+    panel->findBox->setFocus();
+    QTest::keyClicks(panel->findBox->lineEdit(), "e");
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete() && QuickFindComplete(*doc); }));
+    const size_t hits = QuickFindState(*doc).Hits.size();
+    ASSERT_GT(hits, 2u);
+    // The hits are the document's highlights while the panel shows them.
+    EXPECT_TRUE(ShowsFindHighlights(*doc));
+    panel->UpdateState();
+    ASSERT_TRUE(WaitFor([&] {
+        panel->UpdateState();
+        return panel->results->toHtml().contains(QStringLiteral("hit:"));
+    }));
+    EXPECT_TRUE(panel->caption->text().startsWith(QStringLiteral("Results (%1").arg(hits)));
+    // A hit link selects its hit.
+    const TTextRange third = QuickFindState(*doc).Hits[2];
+    panel->OpenLink(QUrl(QStringLiteral("hit:0:2")));
+    ASSERT_TRUE(doc->Selection);
+    EXPECT_TRUE(RangesEqual((*doc->Selection)[0], third));
+    EXPECT_EQ(ComparePositions(doc->Caret, third.Start), 0);
+    // Select All.
+    ASSERT_TRUE(panel->selectAllButton->isEnabled());
+    panel->selectAllButton->click();
+    EXPECT_EQ(doc->Selection->Count(), int32_t(hits));
+    // Replace All with the replacement box shown: one undo step, then the search finds nothing.
+    panel->SetMore(true);
+    panel->SetFindText(QStringLiteral("Heading"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    panel->UpdateState();
+    const size_t headings = QuickFindState(*doc).Hits.size();
+    ASSERT_GT(headings, 0u);
+    panel->SetReplaceText(QStringLiteral("Title"));
+    const int32_t history = UndoHistoryCount(*doc);
+    ASSERT_TRUE(panel->replaceAllButton->isEnabled());
+    panel->replaceAllButton->click();
+    EXPECT_EQ(UndoHistoryCount(*doc), history + 1);
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    EXPECT_EQ(QuickFindState(*doc).Hits.size(), 0u);
+    panel->SetFindText(QStringLiteral("Title"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    EXPECT_EQ(QuickFindState(*doc).Hits.size(), headings);
+}
+
+TEST_F(ControlBoardTest, QuickFindSaysTooManyMatches)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    for (int p = 0; p < 200; ++p) {
+        rtf += "\\pard ";
+        for (int w = 0; w < 200; ++w)
+            rtf += "a ";
+        rtf += "\\par\n";
+    }
+    OpenText("many.rtf", rtf + "}");
+    TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
+    ASSERT_NE(panel, nullptr);
+    FindSession().Options = foWholeWords;
+    panel->SetFindText(QStringLiteral("a"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }, 60000));
+    EXPECT_EQ(panel->HitCount(), 40000);
+    panel->RebuildResults();
+    ASSERT_TRUE(WaitFor([&] {
+        panel->UpdateState();
+        return panel->results->toPlainText().contains(QStringLiteral("Too many matches."));
+    }));
+    EXPECT_FALSE(panel->selectAllButton->isEnabled());
+    FindSession().Options = 0;
+}
+
+TEST_F(ControlBoardTest, SelectionPanelPreviewGivesBackCaretSelectionAndScroll)
+{
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TSelPanel* panel = ShowPanel<TSelPanel>(bpSelection);
+    // Two ranges selected, as a Ctrl-selection makes them.
+    SelectRange(*doc, { { 0, 0, 0, 0 }, { 0, 2, 0, 0 } }, ssReplace);
+    SaveSelectionAsBase(*doc);
+    const int32_t last = doc->LastParOfStory(stMain);
+    SelectRange(*doc, { { last, 0, 0, 0 }, { last, 1, 0, 0 } }, ssAddRange);
+    SaveSelectionAsBase(*doc);
+    ASSERT_NE(panel, nullptr);
+    panel->Refresh();
+    EXPECT_EQ(panel->caption->text(), QStringLiteral("Selected fragments (2):"));
+    ASSERT_EQ(panel->list->count(), 2);
+    const TCompoundFragment selection = *doc->Selection;
+    const TTextPos caret = doc->Caret;
+    const int32_t scrollX = doc->ScrollPos[0];
+    const int32_t scrollY = doc->ScrollPos[1];
+    // Resting on the second item shows it after the delay, not before.
+    panel->PreviewItem(1);
+    EXPECT_FALSE(SelectionPreviewStep(*doc, GetTickMs()));
+    EXPECT_TRUE(doc->Selection->Equals(selection));
+    ASSERT_TRUE(SelectionPreviewStep(*doc, GetTickMs() + kPreviewStepMs));
+    EXPECT_EQ(doc->Selection->Count(), 1);
+    EXPECT_EQ((*doc->Selection)[0].Start.Par, last);
+    // Leaving the list puts everything back exactly.
+    panel->PreviewItem(-1);
+    EXPECT_TRUE(doc->Selection->Equals(selection));
+    EXPECT_EQ(ComparePositions(doc->Caret, caret), 0);
+    EXPECT_EQ(doc->ScrollPos[0], scrollX);
+    EXPECT_EQ(doc->ScrollPos[1], scrollY);
+    // With nothing selected the panel says so.
+    Deselect(*doc, 0);
+    panel->Refresh();
+    EXPECT_EQ(panel->caption->text(), QStringLiteral("<No selected fragments>"));
+}
+
+} // namespace
+} // namespace vel::test
