@@ -9,6 +9,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
+#include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -528,6 +529,11 @@ void RegisterEditingHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
+    // AutoCorrect over the selection, or over the story from the caret round to it.
+    commands.RegisterHandler(cmAutoCorrect, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            AutocorrectSelection(*doc);
+    });
     commands.RegisterHandler(cmInsertSectionBreakContinuous, cmInsertSectionBreakOddPage,
         [manager](int id) { InsertSectionBreak(*manager, id); });
     for (const int id : { cmDelete, cmDeleteSelectionCharacterBeforeCursor })

@@ -3,8 +3,8 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
-#include "document/fonts/FontManager.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/fonts/FontManager.h"
 #include "document/lists/AutoList.h"
 #include "document/lists/ListMarkers.h"
 #include "document/model/CharClasses.h"
@@ -12,6 +12,7 @@
 #include "document/model/ModelFontServices.h"
 #include "document/model/Par.h"
 #include "document/model/ParContent.h"
+#include "document/paint/caret/Caret.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/text/TextExtraction.h"
 #include "editing/EditState.h"
@@ -32,7 +33,6 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
-#include "document/paint/caret/Caret.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
 #include "proofing/autocorrect/LangOptions.h"
@@ -70,8 +70,9 @@ bool IsLower(char16_t c)
 }
 bool IsBlank(char16_t c)
 {
-    return c == scNoBreakSpace || c == u' ' || c == u'\u00A0' || c == u'\u1680' || (c >= 0x2000 && c <= 0x200B)
-        || c == u'\u202F' || c == u'\u205F' || c == u'\u3000' || c == u'\uFEFF';
+    return c == scNoBreakSpace || c == u' ' || c == u'\u00A0' || c == u'\u1680'
+        || (c >= 0x2000 && c <= 0x200B) || c == u'\u202F' || c == u'\u205F' || c == u'\u3000'
+        || c == u'\uFEFF';
 }
 bool IsHyphenOrDash(char16_t c)
 {
@@ -123,7 +124,8 @@ bool InSymbolFont(const TDoc& doc, int32_t par, int32_t offset)
 
 bool InAnyField(TDoc& doc, int32_t par, int32_t offset)
 {
-    return FindMarkAt(doc, TTextPos { par, offset, 0, 0 }, nullptr, nullptr, kAnyFieldCode, mkField) != nullptr;
+    return FindMarkAt(doc, TTextPos { par, offset, 0, 0 }, nullptr, nullptr, kAnyFieldCode, mkField)
+        != nullptr;
 }
 
 // The word is spelled correctly by the language's checker (the ignore options left out).
@@ -261,13 +263,14 @@ void ReplaceText(TRun& run)
         for (size_t k = 0; k < replacement.size(); ++k)
             if (replacement[k] == u'\u00A0') {
                 const char16_t near = k > 0 && replacement[k - 1] == u'\u00AB' ? u'\u00AB'
-                    : k + 1 < replacement.size()                              ? replacement[k + 1]
-                                                                              : u' ';
+                    : k + 1 < replacement.size()                               ? replacement[k + 1]
+                                                                               : u' ';
                 replacement[k] = SmartSpaceFor(o, near);
             }
     const int32_t par = run.Pos.Par;
     if (replacement != matched) {
-        ReplaceRangeWithText(run.Doc, { par, hitStart, 0, 0 }, { par, hitStart + hitLength, 0, 0 }, replacement, 0);
+        ReplaceRangeWithText(
+            run.Doc, { par, hitStart, 0, 0 }, { par, hitStart + hitLength, 0, 0 }, replacement, 0);
     }
     for (const TReplacementFormatRun& r : runs)
         if (r.Length > 0)
@@ -300,7 +303,8 @@ void TwoInitialCaps(TRun& run)
     const TWordSpan w = WordBefore(run.Doc, run.Pos);
     if (w.Length <= 0)
         return;
-    const std::u16string word = SpellingForm(ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length)));
+    const std::u16string word
+        = SpellingForm(ParText(run.Doc, w.Par).substr(size_t(w.Start), size_t(w.Length)));
     LastAutocorrect().LastWord = word;
     if (word.size() <= 2 || !IsUpper(word[0]) || !IsUpper(word[1]))
         return;
@@ -370,7 +374,8 @@ bool QuoteCloses(TRun& run, const std::u16string& text, int32_t i, char16_t quot
 {
     const TAutocorrectLangOptions& o = run.Options;
     if (o.Language == plFrench && i > 0
-        && (text[size_t(i - 1)] == u'\'' || text[size_t(i - 1)] == u'\u2018' || text[size_t(i - 1)] == u'\u2019'))
+        && (text[size_t(i - 1)] == u'\'' || text[size_t(i - 1)] == u'\u2018'
+            || text[size_t(i - 1)] == u'\u2019'))
         return false;
     const TSpacingClass cls
         = ClassifySpacingAt(run.Doc, run.Pos.Par, i, text.data(), int32_t(text.size()), &run.Options);
@@ -422,14 +427,16 @@ void Quotes(TRun& run)
     if (w.Length > 0 && w.Par == par && w.Start > 0 && w.Start + w.Length >= p - 1) {
         const char16_t before = text[size_t(w.Start - 1)];
         const size_t after = size_t(w.Start + w.Length);
-        const bool apostropheAfter = after < text.size() && (text[after] == u'\'' || text[after] == u'\u2019');
+        const bool apostropheAfter
+            = after < text.size() && (text[after] == u'\'' || text[after] == u'\u2019');
         if ((before == u'\'' || before == u'\u2018') && !apostropheAfter) {
             const std::u16string word = text.substr(size_t(w.Start), size_t(w.Length));
             const bool number = std::all_of(word.begin(), word.end(), IsDigit);
             const bool em = o.Language == plEnglish && CompareTextNoCase(word, u"em") == 0;
             if (number || em) {
                 if (before != u'\u2019')
-                    ReplaceRangeWithText(run.Doc, { par, w.Start - 1, 0, 0 }, { par, w.Start, 0, 0 }, u"\u2019", 0);
+                    ReplaceRangeWithText(
+                        run.Doc, { par, w.Start - 1, 0, 0 }, { par, w.Start, 0, 0 }, u"\u2019", 0);
                 ShowChange(run, w.Start - 1, w.Start);
                 return;
             }
@@ -548,11 +555,13 @@ void WebAddress(TRun& run)
     const std::string utf8 = Utf16ToUtf8(address);
     const bool www = address.size() >= 4 && CompareTextNoCase(address.substr(0, 4), u"www.") == 0;
     if (www
-        || (!HasUrlScheme(utf8) && address.find(u'@') == std::u16string::npos && !StartsWithSchemeDot(address)))
+        || (!HasUrlScheme(utf8) && address.find(u'@') == std::u16string::npos
+            && !StartsWithSchemeDot(address)))
         target = u"http://" + address;
     else if (!HasUrlScheme(utf8) && address.find(u'@') != std::u16string::npos)
         target = u"mailto:" + address;
-    SetSelection(run.Doc, link.Par, link.Start, link.Par, link.Start + link.Count, ssReplace | ssNoBarRefresh);
+    SetSelection(
+        run.Doc, link.Par, link.Start, link.Par, link.Start + link.Count, ssReplace | ssNoBarRefresh);
     InsertHyperlink(run.Doc, BuildHyperlinkInstruction(target, u"", u""), nullptr);
     Deselect(run.Doc, ssNoBarRefresh);
     ShowChange(run, link.Start, link.Start + link.Count);
@@ -561,8 +570,8 @@ void WebAddress(TRun& run)
 // ---- rules 11 and 16 ----
 
 // The list of another paragraph that a typed number continues, when its numbering reaches this one.
-TAutoList* ListToContinue(TDoc& doc, int32_t par, const std::u16string& levelText, const std::vector<int>& formats,
-    const std::vector<int32_t>& starts)
+TAutoList* ListToContinue(TDoc& doc, int32_t par, const std::u16string& levelText,
+    const std::vector<int>& formats, const std::vector<int32_t>& starts)
 {
     std::vector<TListHandle> seen;
     for (int32_t q = par - 1; q >= 0; --q) {
@@ -635,7 +644,8 @@ void Lists(TRun& run)
             level.CharFormat[csFont] = kUnset32;
         } else if (first == u'>') {
             level.NumberText = u"\u00D8";
-            level.CharFormat[csFont] = int32_t(FontManager()->FindOrAddFont(u"Wingdings", kSymbolCharSet).Handle);
+            level.CharFormat[csFont]
+                = int32_t(FontManager()->FindOrAddFont(u"Wingdings", kSymbolCharSet).Handle);
         }
         level.Follow = 0;
         TAutoList* list = AddListInStep(run.Doc, std::move(definition));
@@ -735,7 +745,8 @@ void LanguageRule(TRun& run, int index)
             return;
         const std::u16string converted = ConvertFrenchLigatures(o, word);
         if (converted != word) {
-            ReplaceRangeWithText(run.Doc, { par, w.Start, 0, 0 }, { par, w.Start + w.Length, 0, 0 }, converted, 0);
+            ReplaceRangeWithText(
+                run.Doc, { par, w.Start, 0, 0 }, { par, w.Start + w.Length, 0, 0 }, converted, 0);
             run.Pos.Offset += int32_t(converted.size()) - w.Length;
             ShowChange(run, w.Start, w.Start + int32_t(converted.size()));
         }
@@ -769,7 +780,8 @@ void LanguageRule(TRun& run, int index)
             return;
         if (p >= 2 && !IsBlank(text[size_t(p - 2)]) && text[size_t(p - 2)] >= 32)
             return;
-        ReplaceRangeWithText(run.Doc, { par, p - 1, 0, 0 }, { par, p, 0, 0 }, c == u'!' ? u"\u00A1" : u"\u00BF", 0);
+        ReplaceRangeWithText(
+            run.Doc, { par, p - 1, 0, 0 }, { par, p, 0, 0 }, c == u'!' ? u"\u00A1" : u"\u00BF", 0);
         ShowChange(run, p - 1, p);
     }
 }
@@ -782,8 +794,8 @@ bool AbbreviationTest(std::u16string_view word, int32_t language)
 bool RuleOptionOn(int rule)
 {
     static const uint32_t kOption[kAutocorrectRuleCount] = { afReplaceText, afTwoInitialCaps, afCapsLock,
-        afCapSentences, 0, afSmartSpaces, afSmartSpaces, afSmartSpaces, afOrdinals, afFractions, afWebAddresses,
-        afLists, 0, 0, 0, afTables, afHorizontalLine };
+        afCapSentences, 0, afSmartSpaces, afSmartSpaces, afSmartSpaces, afOrdinals, afFractions,
+        afWebAddresses, afLists, 0, 0, 0, afTables, afHorizontalLine };
     return kOption[rule] == 0 || (AutocorrectFlags() & kOption[rule]) != 0;
 }
 
@@ -796,8 +808,8 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
 {
     const TTextPos caret = doc.Caret;
     uint32_t rules = kTypingRuleSet;
-    const bool urlEnding = ch == 9 || ch == scNoBreakSpace || ch == scNoBreakHyphen || ch == 13 || ch == scOptionalHyphen
-        || ch == u' ' || IsHyphenOrDash(ch);
+    const bool urlEnding = ch == 9 || ch == scNoBreakSpace || ch == scNoBreakHyphen || ch == 13
+        || ch == scOptionalHyphen || ch == u' ' || IsHyphenOrDash(ch);
     if (!urlEnding)
         rules &= ~(1u << arWebAddress);
     // Whether the text typed since the last blank starts like a web address.
@@ -832,7 +844,8 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
         int32_t o = std::min<int32_t>(wordPos.Offset, pos.Offset);
         while (o > 0 && o <= int32_t(text.size()) && IsDelimiterChar(text[size_t(o - 1)]))
             --o;
-        const TWordSpan word = o > 0 ? GetWordAt(doc, TTextPos { pos.Par, o - 1, 0, 0 }) : TWordSpan { pos.Par, 0, 0 };
+        const TWordSpan word
+            = o > 0 ? GetWordAt(doc, TTextPos { pos.Par, o - 1, 0, 0 }) : TWordSpan { pos.Par, 0, 0 };
         if (word.Length > 0 && word.Par == pos.Par && !urlLike && ch != u'@') {
             TTextPos after { pos.Par, word.Start + word.Length + 1, 0, 0 };
             RunAutocorrectRules(doc, after, 1u << arCapSentence, typingFormat[csLanguage], true);
@@ -846,7 +859,9 @@ bool AutocorrectTypedChar(TDoc& doc, char16_t ch, TTextPos pos)
     if (LastAutocorrect().ReformatFromParStart)
         post.NewCaret = ch == 13 ? caret : TTextPos { pos.Par, 0, 0, 0 };
     else if (pos.Par == caret.Par)
-        post.NewCaret = TTextPos { pos.Par, pos.Offset + (ch == scNoBreakSpace || ch == scNoBreakHyphen || ch == scOptionalHyphen ? 1 : 0), 0, 0 };
+        post.NewCaret = TTextPos { pos.Par,
+            pos.Offset + (ch == scNoBreakSpace || ch == scNoBreakHyphen || ch == scOptionalHyphen ? 1 : 0), 0,
+            0 };
     else
         post.NewCaret = caret;
     post.NewCaret.Line = 0;

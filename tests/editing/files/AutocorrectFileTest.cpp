@@ -11,9 +11,11 @@
 #include "document/paint/caret/Caret.h"
 #include "document/text/TextExtraction.h"
 #include "editing/autocorrect/AutocorrectEngine.h"
+#include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/input/TypedInput.h"
 #include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/export/save/DocSave.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -213,7 +216,8 @@ TEST_F(AutocorrectFileTest, TypedBulletMakesAListWithoutTheMarker)
     Enter();
     EXPECT_EQ(Text(1), "Item");
     ASSERT_NE(doc->ParAt(1)->Format.List(), 0u);
-    EXPECT_EQ(doc->ParAt(2)->Format.List(), doc->ParAt(1)->Format.List()) << "the new paragraph continues the list";
+    EXPECT_EQ(doc->ParAt(2)->Format.List(), doc->ParAt(1)->Format.List())
+        << "the new paragraph continues the list";
     const TAutoList* list = ListOfHandle(doc->ParAt(1)->Format.List());
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->IsBulletLevel(0));
@@ -255,7 +259,8 @@ TEST_F(AutocorrectFileTest, HyphensBecomeAHorizontalLine)
 {
     Type(u"---");
     Enter();
-    const std::u16string text = GetRangeTextInPar(*doc, { { 1, 0, 0, 0 }, { 1, doc->ParAt(1)->CharCount - 1, 0, 0 } }, 0);
+    const std::u16string text
+        = GetRangeTextInPar(*doc, { { 1, 0, 0, 0 }, { 1, doc->ParAt(1)->CharCount - 1, 0, 0 } }, 0);
     ASSERT_EQ(text.size(), 1u) << Utf16ToUtf8(text);
     const std::string rtf = SaveRtf(*doc);
     EXPECT_NE(rtf.find("fHorizRule"), std::string::npos);
@@ -270,6 +275,133 @@ TEST_F(AutocorrectFileTest, HyphensBecomeAHorizontalLine)
     EXPECT_EQ(doc->ParAt(3)->CharCount, 2);
     Undo(*doc);
     EXPECT_EQ(Text(3), "\u2013\u2013");
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The prompt of the document pass, answering from a script and recording what it was asked.
+class TScriptedPrompt final : public IAutocorrectPrompt {
+public:
+    void BeginPass() override { ++passes; }
+    void EndPass() override { ++ended; }
+    int Ask(const std::u16string& message, const std::u16string& word, int32_t, bool modeless) override
+    {
+        if (modeless)
+            return 0;
+        asked.push_back(Utf16ToUtf8(word));
+        messages.push_back(Utf16ToUtf8(message));
+        if (answers.empty())
+            return aaAccept;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<int> answers;
+    std::vector<std::string> asked;
+    std::vector<std::string> messages;
+    int passes = 0;
+    int ended = 0;
+};
+
+const char* const kPassRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24\lang1033 hte one teh\par
+\pard\plain\f0\fs24\lang1033 teh two adn teh\par
+\pard\plain\f0\fs24\lang1033 adn three hte\par
+})";
+
+class AutocorrectPassTest : public AutocorrectFileTest {
+protected:
+    void SetUp() override
+    {
+        AutocorrectFileTest::SetUp();
+        doc = LoadRtf(kPassRtf);
+        AutocorrectFlags() = afAsYouType | afReplaceText;
+        SetAutocorrectPrompt(&prompt);
+    }
+    void TearDown() override
+    {
+        SetAutocorrectPrompt(nullptr);
+        AutocorrectFileTest::TearDown();
+    }
+    std::string All() { return Text(0) + "/" + Text(1) + "/" + Text(2); }
+    TScriptedPrompt prompt;
+};
+
+// Without a selection the pass starts at the caret's paragraph, runs to the end of the story and
+// wraps round to the paragraphs before it; the prompt is told when the pass begins and ends.
+TEST_F(AutocorrectPassTest, StartsAtTheCaretAndWrapsAround)
+{
+    SetCaret(*doc, 1, 3, mcDropSelection, 0);
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(result.Changes, 7);
+    EXPECT_EQ(All(), "the one the/the two and the/and three the");
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "teh", "adn", "teh", "adn", "hte", "hte", "teh" }));
+    EXPECT_EQ(prompt.messages.front(), "Replace\r\"teh\" with\r\"the\"");
+    EXPECT_EQ(prompt.passes, 1);
+    EXPECT_EQ(prompt.ended, 1);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "AutoCorrect complete.\r7 change(s) made.");
+    // One Undo takes the whole pass back.
+    Undo(*doc);
+    EXPECT_EQ(All(), "hte one teh/teh two adn teh/adn three hte");
+}
+
+// Accept All decides only the same key; Reject All of a key leaves it alone for the rest of the
+// pass; after AutoCorrect All nothing is asked and rejected keys stay rejected.
+TEST_F(AutocorrectPassTest, AnswersForTheRestOfThePass)
+{
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    prompt.answers = { aaRejectAll, aaAcceptAll, aaAutocorrectAll };
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "hte", "teh", "adn" }));
+    EXPECT_EQ(All(), "hte one the/the two and the/and three hte");
+    EXPECT_EQ(result.Changes, 5);
+    // The decisions end with the pass: the next pass asks again.
+    prompt.asked.clear();
+    prompt.answers = { aaReject, aaReject };
+    AutocorrectSelection(*doc);
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "hte", "hte" }));
+}
+
+// Cancel takes back the change on show and stops at once: no completion message, and the changes
+// accepted before stay.
+TEST_F(AutocorrectPassTest, CancelStopsAtOnce)
+{
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    prompt.answers = { aaAccept, aaCancel };
+    messages.shown.clear();
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(All(), "the one teh/teh two adn teh/adn three hte");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(prompt.ended, 1) << "the windows are given back on the way out";
+}
+
+// A selection of two adjacent paragraphs is visited once each, nothing else.
+TEST_F(AutocorrectPassTest, SelectionIsVisitedOnce)
+{
+    SetSelection(*doc, 1, 2, 1, 5, ssReplace);
+    doc->Selection->AppendRange({ { 2, 0, 0, 0 }, { 2, 1, 0, 0 } });
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(result.Changes, 5);
+    EXPECT_EQ(All(), "hte one teh/the two and the/and three the");
+}
+
+TEST_F(AutocorrectPassTest, NoChangeMeansNoQuestion)
+{
+    AutocorrectFlags() = afAsYouType;
+    messages.shown.clear();
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(result.Changes, 0);
+    EXPECT_TRUE(prompt.asked.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "AutoCorrect complete.\r0 change(s) made.");
 }
 
 } // namespace

@@ -188,9 +188,10 @@ TEST_P(AutocorrectOrdinalTest, EnglishOrdinals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, AutocorrectOrdinalTest,
-    ::testing::Values(TOrdinalCase { u"21st", 2, 2 }, TOrdinalCase { u"11st", 0, 0 }, TOrdinalCase { u"11th", 2, 2 },
-        TOrdinalCase { u"2ND", 1, 2 }, TOrdinalCase { u"IInd", 2, 2 }, TOrdinalCase { u"XXXIst", 0, 0 },
-        TOrdinalCase { u"103rd", 3, 2 }, TOrdinalCase { u"first", 0, 0 }, TOrdinalCase { u"12", 0, 0 }));
+    ::testing::Values(TOrdinalCase { u"21st", 2, 2 }, TOrdinalCase { u"11st", 0, 0 },
+        TOrdinalCase { u"11th", 2, 2 }, TOrdinalCase { u"2ND", 1, 2 }, TOrdinalCase { u"IInd", 2, 2 },
+        TOrdinalCase { u"XXXIst", 0, 0 }, TOrdinalCase { u"103rd", 3, 2 }, TOrdinalCase { u"first", 0, 0 },
+        TOrdinalCase { u"12", 0, 0 }));
 
 TEST_F(AutocorrectLangOptionsTest, FrenchLigatures)
 {
