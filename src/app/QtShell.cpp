@@ -25,6 +25,7 @@
 #include "editing/language/ui/DefaultLanguageForm.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
+#include "proofing/ui/AutocorrectForms.h"
 #include "services/CommandIds.h"
 #include "services/units/ScreenUnits.h"
 
@@ -119,6 +120,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallInsertFileCommands(*form);
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
+    InstallAutocorrectCommandUi(*form);
     InstallZoomCommands(*form);
     InstallBrowseObjectCommand();
     InstallStyleCommandUi(*form);

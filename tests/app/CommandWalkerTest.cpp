@@ -33,7 +33,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 660, "install" },
         { 706, "mouse tools: pick format" },
         { 800, "proofing" },
-        { 860, "proofing: AutoCorrect" },
         { 863, "proofing" },
         { 864, "proofing" },
         { 870, "proofing: hyphenation" },

@@ -144,6 +144,7 @@ public:
                     if (link.Count > 0)
                         rules |= 1u << arWebAddress;
                 }
+                ++stops_;
                 for (int rule = 0; rule < kAutocorrectRuleCount && !cancelled_; ++rule)
                     if (rules & (1u << rule))
                         stop = RunRule(par, stop, rule);
@@ -157,7 +158,8 @@ public:
                     continue;
                 }
                 const TWordSpan word = GetWordAt(doc_, TTextPos { par, stop, 0, 0 });
-                const int32_t wordEnd = word.Length > 0 && word.Par == par ? word.Start + word.Length : stop + 1;
+                const int32_t wordEnd
+                    = word.Length > 0 && word.Par == par ? word.Start + word.Length : stop + 1;
                 if (wordEnd >= end) {
                     if (wordEnd == end && stop != end) {
                         stop = end;
@@ -180,6 +182,7 @@ public:
     bool cancelled_ = false;
     bool all_ = false;
     int32_t changes_ = 0;
+    int64_t stops_ = 0;
 
 private:
     // Runs one rule at the stop and settles the change it made; answers where the pass goes on.
@@ -206,7 +209,8 @@ private:
             answer = aaReject;
         }
         if (answer == 0) {
-            answer = AskAutocorrectChange(AutocorrectChangeMessage(rule, language), report.LastWord, language, false);
+            answer = AskAutocorrectChange(
+                AutocorrectChangeMessage(rule, language), report.LastWord, language, false);
             asked_ = true;
         }
         const TTextPos caret = doc_.Caret;
@@ -232,7 +236,8 @@ private:
         default:
             break;
         }
-        if (answer == aaReject || answer == aaRejectAll || answer == aaCancel || answer <= 0 || answer > aaCancel) {
+        if (answer == aaReject || answer == aaRejectAll || answer == aaCancel || answer <= 0
+            || answer > aaCancel) {
             Undo(doc_);
             ClearRedoHistory(doc_);
             if (answer == aaCancel || answer <= 0 || answer > aaCancel)
@@ -247,7 +252,8 @@ private:
             if (TOperation* op = NewestOperation(doc_))
                 op->Flags |= ofChained;
         Deselect(doc_, 0);
-        return caret.Par == par ? caret.Offset + (rule == arInsertSpaces && report.SpaceBefore ? 1 : 0) : stop;
+        return caret.Par == par ? caret.Offset + (rule == arInsertSpaces && report.SpaceBefore ? 1 : 0)
+                                : stop;
     }
 
     TDoc& doc_;
@@ -266,7 +272,8 @@ IAutocorrectPrompt* AutocorrectPrompt()
     return gPrompt;
 }
 
-int AskAutocorrectChange(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
+int AskAutocorrectChange(
+    const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
 {
     if (!gPrompt)
         return modeless ? 0 : aaCancel;
@@ -293,9 +300,10 @@ std::u16string AutocorrectChangeMessage(int rule, int32_t language)
     case arQuotes: {
         if (report.TypedQuote == u'\'')
             return u"Replace straight '\rwith curly " + std::u16string(1, report.ReplacingQuote);
-        static const char16_t* const kStyles[]
-            = { u"\u201Ccurly\u201D", u"\u00ABFrench\u00BB", u"\u201EGerman\u201C", u"\u00BBGerman guillemets\u00AB" };
-        return u"Replace \"straight\" quote\rwith " + std::u16string(kStyles[options.QuoteStyle & 3]) + u" quote";
+        static const char16_t* const kStyles[] = { u"\u201Ccurly\u201D", u"\u00ABFrench\u00BB",
+            u"\u201EGerman\u201C", u"\u00BBGerman guillemets\u00AB" };
+        return u"Replace \"straight\" quote\rwith " + std::u16string(kStyles[options.QuoteStyle & 3])
+            + u" quote";
     }
     case arRemoveSpaces:
         return u"Remove spare spaces or tabs";
@@ -346,6 +354,7 @@ TAutocorrectPassResult AutocorrectSelection(TDoc& doc)
     }
     result.Cancelled = pass.cancelled_;
     result.Changes = pass.changes_;
+    result.Stops = pass.stops_;
     if (!result.Cancelled)
         ShowInfoBoxFmtInt("AutoCorrect complete.\r%d change(s) made.", result.Changes);
     if (result.Changes > 0)

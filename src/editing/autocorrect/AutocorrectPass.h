@@ -30,13 +30,16 @@ public:
     virtual void EndPass() = 0;
     // Shows the change and waits for an answer; a modeless call only lets pending input run and
     // answers Cancel when Cancel was pressed, else 0.
-    virtual int Ask(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless) = 0;
+    virtual int Ask(
+        const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
+        = 0;
 };
 void SetAutocorrectPrompt(IAutocorrectPrompt* prompt);
 IAutocorrectPrompt* AutocorrectPrompt();
 
 // Asks about a change; without a prompt the change is refused (answer Cancel).
-int AskAutocorrectChange(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless);
+int AskAutocorrectChange(
+    const std::u16string& message, const std::u16string& word, int32_t language, bool modeless);
 
 // The question the prompt shows for a change that a rule just made (from the last report).
 std::u16string AutocorrectChangeMessage(int rule, int32_t language);
@@ -44,6 +47,8 @@ std::u16string AutocorrectChangeMessage(int rule, int32_t language);
 struct TAutocorrectPassResult {
     bool Cancelled = false;
     int32_t Changes = 0;
+    // The places the rules ran at (both sweeps).
+    int64_t Stops = 0;
 };
 // The pass over the selection or the story (command 850). Tells the user how many changes were
 // made unless it was cancelled.
