@@ -30,19 +30,26 @@ constexpr const char* kCorpusFile = "heading.rtf";
 
 class AutocorrectRoadTest : public test::ProgramOnDisplayTest { };
 
+bool Has(const std::string& html, std::initializer_list<const char*> forms)
+{
+    for (const char* form : forms)
+        if (html.find(form) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Each correction in the forms the two writers use: LibreOffice writes the line as a picture two
+// pixels high, ours as <hr>; ours writes a list as paragraphs with their bullet labels.
 void ExpectCorrections(const std::string& html, const std::string& who)
 {
-    // Curly quotes, written as characters or as references.
-    const bool quotes = html.find("he \xE2\x80\x9Cword\xE2\x80\x9D") != std::string::npos
-        || html.find("he &ldquo;word&rdquo;") != std::string::npos
-        || html.find("he &#8220;word&#8221;") != std::string::npos;
-    EXPECT_TRUE(quotes) << who << html;
-    EXPECT_EQ(html.find("teh \""), std::string::npos) << who;
-    EXPECT_NE(html.find("<sup>st</sup>"), std::string::npos) << who;
-    EXPECT_NE(html.find("http://www.example.com"), std::string::npos) << who;
-    EXPECT_NE(html.find("<ul"), std::string::npos) << who;
-    EXPECT_NE(html.find("<hr"), std::string::npos) << who;
-    EXPECT_NE(html.find("teh"), std::string::npos) << who << ": the last correction was taken back";
+    EXPECT_TRUE(Has(html, { "\xE2\x80\x9Cword\xE2\x80\x9D", "&ldquo;word&rdquo;", "&#8220;word&#8221;" }))
+        << who << html;
+    EXPECT_FALSE(Has(html, { "teh \"", "teh &quot;", "Teh" })) << who;
+    EXPECT_TRUE(Has(html, { "<sup>st</sup>", "st</span></sup>" })) << who << html;
+    EXPECT_TRUE(Has(html, { "href=\"http://www.example.com" })) << who;
+    EXPECT_TRUE(Has(html, { "<ul", "\xE2\x80\xA2", "&bull;", "&#8226;" })) << who;
+    EXPECT_TRUE(Has(html, { "<hr", "height=\"2\"", "height=\"1\"" })) << who;
+    EXPECT_TRUE(Has(html, { "ast teh " })) << who << ": the last correction was taken back";
 }
 
 TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
@@ -73,8 +80,8 @@ TEST_F(AutocorrectRoadTest, TypedTextIsCorrectedAndSaved)
     ASSERT_TRUE(Xdo({ "key", "Return" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "30", "* item" }));
     ASSERT_TRUE(Xdo({ "key", "Return", "Return" }));
-    ASSERT_TRUE(Xdo({ "type", "--delay", "30", "---" }));
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    // xdotool would read "---" typed as an option: the hyphens go in as keys.
+    ASSERT_TRUE(Xdo({ "key", "--delay", "30", "minus", "minus", "minus", "Return" }));
     ASSERT_TRUE(Xdo({ "type", "--delay", "30", "last teh " }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+z", "ctrl+s" }));
 

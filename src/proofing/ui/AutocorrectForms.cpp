@@ -110,7 +110,8 @@ uint32_t TLangSpecificFlagsForm::Flags() const
     return flags;
 }
 
-bool EditLangSpecificFlags(QWidget* parent, const QString& caption, const std::vector<std::string>& items, uint32_t& flags)
+bool EditLangSpecificFlags(
+    QWidget* parent, const QString& caption, const std::vector<std::string>& items, uint32_t& flags)
 {
     TLangSpecificFlagsForm form(caption, items, flags, parent);
     if (form.exec() != 1)
@@ -137,7 +138,8 @@ void TReplacementModel::Rebuild()
     user_.clear();
     builtInRows_.clear();
     for (int32_t i = 0; i < int32_t(options_.RplcTxt.size()); ++i)
-        (std::binary_search(builtIn_.begin(), builtIn_.end(), options_.RplcTxt[size_t(i)]) ? builtInRows_ : user_)
+        (std::binary_search(builtIn_.begin(), builtIn_.end(), options_.RplcTxt[size_t(i)]) ? builtInRows_
+                                                                                           : user_)
             .push_back(i);
     endResetModel();
 }
@@ -306,19 +308,21 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
 
     connect(replaceEdit, &QLineEdit::textEdited, this, [this] { OnEdited(false); });
     connect(withEdit, &QLineEdit::textEdited, this, [this] { OnEdited(true); });
-    connect(pairList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        if (filling_)
-            return;
-        const TReplaceText_Pair pair = options.GetPair(model->PairOfRow(index.row()));
-        replaceEdit->setText(Q(pair.Key));
-        withEdit->setText(Q(pair.Value));
-        RefreshControls();
-    });
+    connect(pairList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& index) {
+            if (filling_)
+                return;
+            const TReplaceText_Pair pair = options.GetPair(model->PairOfRow(index.row()));
+            replaceEdit->setText(Q(pair.Key));
+            withEdit->setText(Q(pair.Value));
+            RefreshControls();
+        });
     connect(addButton, &QPushButton::clicked, this, [this] { Add(); });
     connect(replaceButton, &QPushButton::clicked, this, [this] { ReplacePair(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { Delete(); });
     connect(restoreButton, &QPushButton::clicked, this, [this] {
-        if (ShowMessageBox("Do you want to restore the default \"Replace With\" items?", TMessageKind::Confirm, mbYesNo)
+        if (ShowMessageBox(
+                "Do you want to restore the default \"Replace With\" items?", TMessageKind::Confirm, mbYesNo)
             == mrYes)
             RestoreDefault();
     });
@@ -331,20 +335,21 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
     connect(saveButton, &QPushButton::clicked, this, [this] {
         QString name = windowTitle();
         name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-        const QString file = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save To File"), name + QStringLiteral(".txt"), QStringLiteral("Plain text (*.txt)"));
+        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save To File"),
+            name + QStringLiteral(".txt"), QStringLiteral("Plain text (*.txt)"));
         if (!file.isEmpty() && !SaveToFile(file))
             ShowErrorBox("The file could not be written.");
     });
     connect(rules, &QPushButton::clicked, this, [this] { ShowAutocorrectRules(this, options); });
     connect(moreOptions, &QPushButton::clicked, this, [this] {
-        EditLangSpecificFlags(
-            this, QStringLiteral("AutoCorrect - Additional Options"), options.LanguageRuleTexts(), options.Flags);
+        EditLangSpecificFlags(this, QStringLiteral("AutoCorrect - Additional Options"),
+            options.LanguageRuleTexts(), options.Flags);
     });
     connect(capSentExceptions, &QPushButton::clicked, this, [this] {
-        EditAutocorrectStringList(this, QStringLiteral("AutoCorrect Exceptions"), QStringLiteral("Do&n't capitalize after:"),
-            options.CapSentEx, [](const std::u16string& item) {
-                if (item.size() < 2 || std::u16string_view(u".!?").find(item.back()) == std::u16string_view::npos)
+        EditAutocorrectStringList(this, QStringLiteral("AutoCorrect Exceptions"),
+            QStringLiteral("Do&n't capitalize after:"), options.CapSentEx, [](const std::u16string& item) {
+                if (item.size() < 2
+                    || std::u16string_view(u".!?").find(item.back()) == std::u16string_view::npos)
                     return false;
                 for (size_t i = 0; i + 1 < item.size(); ++i)
                     if (IsDelimiterChar(item[i]) && item[i] != u'-' && item[i] != u'.')
@@ -353,8 +358,8 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
             });
     });
     connect(otherExceptions, &QPushButton::clicked, this, [this] {
-        EditAutocorrectStringList(this, QStringLiteral("AutoCorrect Exceptions"), QStringLiteral("Do&n't correct:"),
-            options.OtherEx, [](const std::u16string&) { return true; });
+        EditAutocorrectStringList(this, QStringLiteral("AutoCorrect Exceptions"),
+            QStringLiteral("Do&n't correct:"), options.OtherEx, [](const std::u16string&) { return true; });
     });
     connect(ordinalsButton, &QPushButton::clicked, this, [this] {
         if (EditAutocorrectStringList(this, QStringLiteral("AutoCorrect Ordinals"),
@@ -363,8 +368,8 @@ TAutocorrectOptionsForm::TAutocorrectOptionsForm(int32_t language, QWidget* pare
             options.OrdinalsSorted = false;
     });
     connect(fileExtensions, &QPushButton::clicked, this, [this] {
-        EditAutocorrectStringList(this, QStringLiteral("Supported File Extensions"), QStringLiteral("File e&xtensions:"),
-            GetConfigMan().autocorrect.fileExts,
+        EditAutocorrectStringList(this, QStringLiteral("Supported File Extensions"),
+            QStringLiteral("File e&xtensions:"), GetConfigMan().autocorrect.fileExts,
             [](const std::u16string& item) { return !item.empty() && item[0] != u'.'; });
     });
     connect(bulletOptions, &QToolButton::clicked, this, [this] { ShowBulletMenu(); });
@@ -409,7 +414,8 @@ void TAutocorrectOptionsForm::ReadFlags()
     set(horizontalLine, afHorizontalLine);
     set(replaceText, afReplaceText);
     AutocorrectFlags() = f;
-    options.Flags2 = replaceQuotes->isChecked() ? (options.Flags2 | acReplaceQuotes) : (options.Flags2 & ~acReplaceQuotes);
+    options.Flags2 = replaceQuotes->isChecked() ? (options.Flags2 | acReplaceQuotes)
+                                                : (options.Flags2 & ~acReplaceQuotes);
 }
 
 void TAutocorrectOptionsForm::RefreshControls()
@@ -583,7 +589,8 @@ void TAutocorrectOptionsForm::ShowBulletMenu()
 void TAutocorrectOptionsForm::ShowReplaceMenu()
 {
     QMenu menu(this);
-    QAction* first = menu.addAction(QStringLiteral("Show user-added items (%1) &first").arg(model->UserAddedCount()));
+    QAction* first
+        = menu.addAction(QStringLiteral("Show user-added items (%1) &first").arg(model->UserAddedCount()));
     first->setCheckable(true);
     first->setChecked(AutocorrectDisplay().UserFirst);
     connect(first, &QAction::triggered, this, [this] {
@@ -610,7 +617,8 @@ void TAutocorrectOptionsForm::DlgButtonClick(QObject* sender)
     if (ModalResult() == 1) {
         // A pair typed but not added is easy to lose.
         if (addButton->isEnabled()
-            && ShowMessageBoxFmtW("Are you sure that you want close this dialog without adding \"%s\" to the list?",
+            && ShowMessageBoxFmtW(
+                   "Are you sure that you want close this dialog without adding \"%s\" to the list?",
                    U(replaceEdit->text()), TMessageKind::Confirm, mbYesNo)
                 != mrYes) {
             SetModalResult(0);
@@ -694,8 +702,8 @@ TAutocorrectRulesForm::TAutocorrectRulesForm(TAutocorrectLangOptions& options, Q
     thin2->setChecked(options.Flags2 & acThinSpaceGuillemets);
     thin3 = new QCheckBox(QStringLiteral(":"), this);
     thin3->setChecked(options.Flags2 & acThinSpaceColon);
-    for (QWidget* w : std::initializer_list<QWidget*> { beforeLabel, before, afterLabel, after, twoSpaces, noBreak,
-             thinLabel, thin1, thin2, thin3 })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             beforeLabel, before, afterLabel, after, twoSpaces, noBreak, thinLabel, thin1, thin2, thin3 })
         layout->addWidget(w);
     const bool french = options.Language == plFrench;
     auto refresh = [this, french] {
@@ -759,7 +767,8 @@ TAutocorrectForm::TAutocorrectForm(QWidget* parent)
     optionsButton->setToolTip(QStringLiteral("AutoCorrect Options..."));
     row->addWidget(addException);
     row->addWidget(optionsButton);
-    const char* captions[6] = { "&Accept", "Accept A&ll", "A&utoCorrect All", "&Reject", "R&eject All", "Cancel" };
+    const char* captions[6]
+        = { "&Accept", "Accept A&ll", "A&utoCorrect All", "&Reject", "R&eject All", "Cancel" };
     for (int i = 0; i < 6; ++i) {
         buttons[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
         row->addWidget(buttons[i]);
@@ -849,7 +858,8 @@ void TAutocorrectPrompt::EndPass()
         form_->hide();
 }
 
-int TAutocorrectPrompt::Ask(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
+int TAutocorrectPrompt::Ask(
+    const std::u16string& message, const std::u16string& word, int32_t language, bool modeless)
 {
     TAutocorrectForm* form = Form();
     if (modeless) {
@@ -893,7 +903,8 @@ void InstallAutocorrectCommandUi(QWidget& parent)
         TDoc* doc = commands->GetTargetDoc();
         ShowAutocorrectOptions(owner.data(), doc ? CurrentLanguage(*doc) : kLanguageEnglishUs);
     });
-    commands->RegisterHandler(cmAutoCorrectItem861, [](int) { AutocorrectDisplay().UserFirst = !AutocorrectDisplay().UserFirst; });
+    commands->RegisterHandler(
+        cmAutoCorrectItem861, [](int) { AutocorrectDisplay().UserFirst = !AutocorrectDisplay().UserFirst; });
     commands->RegisterHandler(cmAutoCorrectDisplayUserAddedItemsInBold,
         [](int) { AutocorrectDisplay().UserBold = !AutocorrectDisplay().UserBold; });
     commands->RegisterHandler(

@@ -42,14 +42,16 @@ bool EditAutocorrectStringList(QWidget* parent, const QString& title, const QStr
 class TLangSpecificFlagsForm final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TLangSpecificFlagsForm(const QString& caption, const std::vector<std::string>& items, uint32_t flags, QWidget* parent);
+    TLangSpecificFlagsForm(
+        const QString& caption, const std::vector<std::string>& items, uint32_t flags, QWidget* parent);
     uint32_t Flags() const;
     QListWidget* list = nullptr;
 
 private:
     uint32_t flags_;
 };
-bool EditLangSpecificFlags(QWidget* parent, const QString& caption, const std::vector<std::string>& items, uint32_t& flags);
+bool EditLangSpecificFlags(
+    QWidget* parent, const QString& caption, const std::vector<std::string>& items, uint32_t& flags);
 
 // The replacement pairs in display order: user-added pairs first when asked.
 class TReplacementModel final : public QAbstractListModel {
@@ -138,7 +140,8 @@ class TAutocorrectForm final : public TFormEx {
     Q_OBJECT
 public:
     explicit TAutocorrectForm(QWidget* parent);
-    void SetQuestion(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless);
+    void SetQuestion(
+        const std::u16string& message, const std::u16string& word, int32_t language, bool modeless);
     // The answer given since the question was set (0 none).
     int answer = 0;
     QLabel* message = nullptr;
@@ -163,7 +166,8 @@ public:
     ~TAutocorrectPrompt() override;
     void BeginPass() override;
     void EndPass() override;
-    int Ask(const std::u16string& message, const std::u16string& word, int32_t language, bool modeless) override;
+    int Ask(
+        const std::u16string& message, const std::u16string& word, int32_t language, bool modeless) override;
     TAutocorrectForm* Form();
 
 private:

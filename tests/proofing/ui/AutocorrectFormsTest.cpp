@@ -1,11 +1,11 @@
 // The AutoCorrect windows in the program's main window: the options dialog from its command
 // (every flag bound, pairs edited, Cancel putting lists and flags back), the smart space rules
 // dialog, and the prompt that the AutoCorrect command asks through, answered with its buttons.
+#include "proofing/ui/AutocorrectForms.h"
 #include "app/DocWindowFixture.h"
 #include "document/text/TextExtraction.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
-#include "proofing/ui/AutocorrectForms.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageIds.h"
 
