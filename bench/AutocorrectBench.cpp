@@ -36,15 +36,19 @@ public:
 
 void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
 {
-    const bool autocorrect = state.range(0) != 0;
+    // 0 AutoCorrect off, 1 every option, 2 replacements alone.
+    const int64_t mode = state.range(0);
     TDoc& doc = bench::ThousandPageDocument();
     const uint32_t flags = AutocorrectFlags();
-    AutocorrectFlags() = autocorrect ? 0x1BFF : (0x1BFF & ~afAsYouType);
+    AutocorrectFlags() = mode == 1 ? 0x1BFF
+        : mode == 2                ? (afAsYouType | afReplaceText)
+                                   : (0x1BFF & ~afAsYouType);
     const int32_t par = int32_t(doc.Pars.size()) - 3;
     double seconds = 0;
     for (auto _ : state) {
+        // Inside a paragraph, after a word: the replacement alone, no sentence start.
         MoveCaret(doc, { par, 0, 0, 0 }, 0);
-        for (const char16_t c : std::u16string(u"teh"))
+        for (const char16_t c : std::u16string(u"x teh"))
             TypeCharacter(doc, c);
         const auto t0 = std::chrono::steady_clock::now();
         TypeCharacter(doc, u' ');
@@ -54,7 +58,12 @@ void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
     state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
     AutocorrectFlags() = flags;
 }
-BENCHMARK(BM_AutocorrectSpaceAtPage1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_AutocorrectSpaceAtPage1000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
 
 TDoc& PassDocument(int pages)
 {
