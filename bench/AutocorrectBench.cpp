@@ -34,11 +34,33 @@ public:
     }
 };
 
+// A generated document of the pages, after AutoCorrect All when asked.
+TDoc& PassDocument(int pages, bool corrected)
+{
+    // Kept until the process ends: a document must not be freed after the engine has stopped.
+    static auto* docs = new std::map<int, std::unique_ptr<TDoc>>;
+    auto& doc = (*docs)[pages * 2 + (corrected ? 1 : 0)];
+    if (!doc) {
+        if (!EngineIsUp())
+            StartEngine();
+        doc = bench::MakeThousandPageDocument(pages * 50);
+        if (!corrected)
+            return *doc;
+        static TAllPrompt prompt;
+        SetAutocorrectPrompt(&prompt);
+        AutocorrectFlags() = 0x1BFF;
+        MoveCaret(*doc, { 0, 0, 0, 0 }, 0);
+        AutocorrectSelection(*doc);
+        SetAutocorrectPrompt(nullptr);
+    }
+    return *doc;
+}
+
 void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
 {
     // 0 AutoCorrect off, 1 every option, 2 replacements alone.
     const int64_t mode = state.range(0);
-    TDoc& doc = bench::ThousandPageDocument();
+    TDoc& doc = PassDocument(1000, false);
     const uint32_t flags = AutocorrectFlags();
     AutocorrectFlags() = mode == 1 ? 0x1BFF
         : mode == 2                ? (afAsYouType | afReplaceText)
@@ -54,6 +76,8 @@ void BM_AutocorrectSpaceAtPage1000(benchmark::State& state)
         TypeCharacter(doc, u' ');
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         UndoAll(doc);
+        // The shared document keeps no history of this benchmark.
+        ClearRedoHistory(doc);
     }
     state.counters["key_us"] = seconds / double(state.iterations()) * 1e6;
     AutocorrectFlags() = flags;
@@ -65,27 +89,9 @@ BENCHMARK(BM_AutocorrectSpaceAtPage1000)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
 
-TDoc& PassDocument(int pages)
-{
-    static std::map<int, std::unique_ptr<TDoc>> docs;
-    auto& doc = docs[pages];
-    if (!doc) {
-        if (!EngineIsUp())
-            StartEngine();
-        doc = bench::MakeThousandPageDocument(pages * 50);
-        static TAllPrompt prompt;
-        SetAutocorrectPrompt(&prompt);
-        AutocorrectFlags() = 0x1BFF;
-        MoveCaret(*doc, { 0, 0, 0, 0 }, 0);
-        AutocorrectSelection(*doc);
-        SetAutocorrectPrompt(nullptr);
-    }
-    return *doc;
-}
-
 void BM_AutocorrectPassUnchanged(benchmark::State& state)
 {
-    TDoc& doc = PassDocument(int(state.range(0)));
+    TDoc& doc = PassDocument(int(state.range(0)), true);
     TAllPrompt prompt;
     SetAutocorrectPrompt(&prompt);
     TAutocorrectPassResult result;
