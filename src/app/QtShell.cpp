@@ -29,6 +29,7 @@
 #include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
+#include "proofing/ui/AutocorrectForms.h"
 #include "services/CommandIds.h"
 #include "services/units/ScreenUnits.h"
 
@@ -123,6 +124,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallInsertFileCommands(*form);
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
+    InstallAutocorrectCommandUi(*form);
     InstallZoomCommands(*form);
     InstallBrowseObjectCommand();
     InstallStyleCommandUi(*form);

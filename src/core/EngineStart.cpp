@@ -1,5 +1,6 @@
 #include "core/EngineStart.h"
 
+#include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocSettings.h"
@@ -13,6 +14,7 @@
 #include "document/services/ViewServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
+#include "proofing/autocorrect/LangOptions.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/Progress.h"
@@ -84,6 +86,30 @@ private:
     THeadlessView base_;
 };
 
+// The program's own sections that save-all writes at their places: the AutoCorrect records after the
+// global AutoCorrect keys; the other places write nothing of their own yet.
+class TProgramSettingsParticipants final : public ISettingsParticipants {
+public:
+    void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override
+    {
+        if (point == TSettingsPoint::AfterAutocorrect)
+            AutocorrectManager().SaveAll(store);
+        else
+            base_.ExchangeSettings(point, store, flags);
+    }
+    std::optional<std::string> ListGalleryRtf() override { return base_.ListGalleryRtf(); }
+    void ApplySettings() override { base_.ApplySettings(); }
+    bool BackupSettingsFile(const fs::path& file, const fs::path& backupFolder) override
+    {
+        return base_.BackupSettingsFile(file, backupFolder);
+    }
+    std::optional<bool> ActiveSplitSideBySide() override { return base_.ActiveSplitSideBySide(); }
+    void SettingsAutoSaved() override { base_.SettingsAutoSaved(); }
+
+private:
+    TNoSettingsParticipants base_;
+};
+
 } // namespace
 
 TEngineServices ProgramEngineServices()
@@ -96,7 +122,7 @@ TEngineServices ProgramEngineServices()
     static TDocSettings settings;
     static TNoHyphenation hyphenation;
     static TNoDownloads downloads;
-    static TNoSettingsParticipants participants;
+    static TProgramSettingsParticipants participants;
     static TDocSpellcheck spelling;
     services.Commands = &commands;
     services.Dialogs = &DialogRelay();
@@ -130,10 +156,16 @@ void StartEngine(const TEngineLog& log)
     InstallEngineServices(ProgramEngineServices());
     ServicesBeforeStart() = std::move(before);
     EngineSetUp(log);
+    // The spelling dialog's Change All teaches AutoCorrect the pair when the user asked for that.
+    InstallChangeAllAutocorrect([](int32_t language, std::u16string_view word, std::u16string_view replacement) {
+        if (AutocorrectFlags() & afChangeAllAdds)
+            AutocorrectLangOptions(language).SetPair(word, replacement);
+    });
 }
 
 void StopEngine(const TEngineLog& log)
 {
+    InstallChangeAllAutocorrect(nullptr);
     EngineTearDown(log);
     ServicesBeforeStart().reset();
 }

@@ -1,5 +1,7 @@
 #include "editing/CommandWorkers.h"
 
+#include "editing/autocorrect/AutocorrectEngine.h"
+
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatBrush.h"
 #include "editing/formatting/FormatCommands.h"
@@ -65,6 +67,7 @@ void InstallCommandWorkers()
     RegisterInsertCommands();
     RegisterTocCommands();
     RegisterIndexCommands();
+    RegisterAutocorrectCommands();
 }
 
 } // namespace vel

@@ -30,8 +30,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 647, "options: factory settings" },
         { 660, "install" },
         { 706, "mouse tools: pick format" },
-        { 850, "proofing: AutoCorrect" },
-        { 860, "proofing: AutoCorrect" },
         { 863, "proofing" },
         { 864, "proofing" },
         { 870, "proofing: hyphenation" },

@@ -12,6 +12,7 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 
 namespace vel {
 namespace {
@@ -149,6 +150,8 @@ TEST_P(HeaderFooterBandTest, ADoubleClickInTheBandEditsThePagesSlot)
     DoubleClick(BandPoint(c.page, c.footer));
     ASSERT_NE(doc->EditedHeaderFooter, nullptr);
     EXPECT_EQ(doc->EditedHeaderFooterPage, c.page);
+    // The text as typed, without AutoCorrect's capital at the start of the band.
+    GetConfigMan().autocorrect.flags &= ~1;
     Type("band text");
     const std::array<std::string, 6> texts = SlotTexts(*doc);
     for (int slot = 0; slot < 6; ++slot)

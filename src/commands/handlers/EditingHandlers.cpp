@@ -3,9 +3,13 @@
 #include "commands/handlers/TableHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/model/CharClasses.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
+#include "editing/autocorrect/AutocorrectEngine.h"
+#include "editing/autocorrect/AutocorrectPass.h"
 #include "editing/calculator/Calculator.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -98,7 +102,21 @@ void InsertSpecialChar(TCommandManager& commands, int id)
     text += id == cmInsertColumnBreak ? kColumnBreakInput : code;
     if (id == cmInsertPageBreak)
         text += kParEndInput;
+    const TTextPos before = SelStartOrCaret(*doc);
     TypeText(*doc, text);
+    // AutoCorrect looks at the word the character ended: a break at the end of the text it split.
+    char16_t typed = code;
+    if (code == 160)
+        typed = scNoBreakSpace;
+    else if (code == 8209)
+        typed = scNoBreakHyphen;
+    else if (code == 173)
+        typed = scOptionalHyphen;
+    else if (code != kParEndInput && code < 32 && code != 9)
+        typed = MapSpecialChar(code);
+    const bool isBreak = code == kParEndInput || id == cmInsertPageBreak || id == cmInsertColumnBreak
+        || typed == scLineBreak;
+    AutocorrectAfterTyping(*doc, typed, isBreak ? before : doc->Caret);
 }
 
 // A selection that ends with the paragraph mark just before a table leaves that mark out: what is typed
@@ -511,6 +529,11 @@ void RegisterEditingHandlers(TCommandManager& commands)
     });
     commands.RegisterHandler(
         kFirstSpecialChar, kLastSpecialChar, [manager](int id) { InsertSpecialChar(*manager, id); });
+    // AutoCorrect over the selection, or over the story from the caret round to it.
+    commands.RegisterHandler(cmAutoCorrect, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            AutocorrectSelection(*doc);
+    });
     commands.RegisterHandler(cmInsertSectionBreakContinuous, cmInsertSectionBreakOddPage,
         [manager](int id) { InsertSectionBreak(*manager, id); });
     for (const int id : { cmDelete, cmDeleteSelectionCharacterBeforeCursor })

@@ -45,8 +45,6 @@ constexpr int kOutlineLevel = cmOutlineLevel;
 constexpr int kTocTitleText = 1798;
 
 // Indents of default list levels: each level 360 twips further in, the label hanging by 360.
-constexpr int32_t kLevelIndent = 360;
-constexpr char16_t kBulletChar = 0x2022;
 
 TAutoList* CaretList(TDoc& doc)
 {
@@ -131,28 +129,6 @@ void GenerateIndex(TCommandManager& commands, bool update)
 }
 
 } // namespace
-
-std::unique_ptr<TAutoList> DefaultListDefinition(int kind)
-{
-    auto list = NewAutoList();
-    list->ListKind = kind == 2 ? 0 : 1;
-    for (int level = 0; level < kListLevelCount; ++level) {
-        TListLevel& own = list->Levels[size_t(level)];
-        own.ParFormat.Set(ppFirstIndent, -kLevelIndent);
-        own.ParFormat.Set(ppLeftIndent, kLevelIndent * (level + 1));
-        if (kind == 0) {
-            own.NumberFormat = nfBullet;
-            own.NumberText.assign(1, kBulletChar);
-        } else if (kind == 1) {
-            own.NumberText = std::u16string(1, char16_t(level)) + u".";
-        } else {
-            // 1., 1.1., 1.1.1. ...: every level shows the numbers of the levels above it.
-            for (int above = 0; above <= level; ++above)
-                own.NumberText += std::u16string(1, char16_t(above)) + u".";
-        }
-    }
-    return list;
-}
 
 void RegisterReferenceHandlers(TCommandManager& commands)
 {

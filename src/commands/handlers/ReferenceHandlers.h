@@ -3,6 +3,8 @@
 // command manager's target document through its command executor, so one command is one undo step.
 #pragma once
 
+#include "editing/lists/ListCommands.h"
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,9 +16,7 @@ class TDoc;
 class TAutoList;
 class TCommandManager;
 
-// The list definitions the Bullets, Numbering and Outline list commands apply when the text around
-// has no list to continue: 0 bulleted, 1 numbered, 2 multilevel.
-std::unique_ptr<TAutoList> DefaultListDefinition(int kind);
+// DefaultListDefinition lives with the list editing code.
 
 void RegisterReferenceHandlers(TCommandManager& commands);
 

@@ -6,6 +6,7 @@
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "editing/autocorrect/AutocorrectEngine.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/Executor.h"
 #include "editing/insertion/FontFallback.h"
@@ -241,6 +242,8 @@ bool TypeCharacter(TDoc& doc, char16_t ch)
     // Typed characters undo a word with its space at a time.
     if (TOperation* op = CommandMadeOperation(doc) ? NewestOperation(doc) : nullptr)
         op->Flags |= ch == u' ' ? ofSeparator : ofWordChar;
+    // A character that ends a word lets AutoCorrect look at it, as a step of its own.
+    AutocorrectAfterTyping(doc, ch, doc.Caret);
     // The word being typed is checked once the caret leaves it.
     MarkWordForSpellcheck(doc);
     return true;

@@ -873,4 +873,28 @@ void RegisterListEditCommands()
     });
 }
 
+std::unique_ptr<TAutoList> DefaultListDefinition(int kind)
+{
+    constexpr int32_t kLevelIndent = 360;
+    constexpr char16_t kBulletChar = 0x2022;
+    auto list = NewAutoList();
+    list->ListKind = kind == 2 ? 0 : 1;
+    for (int level = 0; level < kListLevelCount; ++level) {
+        TListLevel& own = list->Levels[size_t(level)];
+        own.ParFormat.Set(ppFirstIndent, -kLevelIndent);
+        own.ParFormat.Set(ppLeftIndent, kLevelIndent * (level + 1));
+        if (kind == 0) {
+            own.NumberFormat = nfBullet;
+            own.NumberText.assign(1, kBulletChar);
+        } else if (kind == 1) {
+            own.NumberText = std::u16string(1, char16_t(level)) + u".";
+        } else {
+            // 1., 1.1., 1.1.1. ...: every level shows the numbers of the levels above it.
+            for (int above = 0; above <= level; ++above)
+                own.NumberText += std::u16string(1, char16_t(above)) + u".";
+        }
+    }
+    return list;
+}
+
 } // namespace vel

@@ -61,6 +61,11 @@ TAutoList* AddListInStep(TDoc& doc, std::unique_ptr<TAutoList> list);
 // Applies a new list to the selection, the list joining the document in the same undo step.
 void ApplyNewList(TDoc& doc, std::unique_ptr<TAutoList> list);
 
+// The list definitions the Bullets, Numbering and Outline list commands apply when the text around
+// has no list to continue (and AutoCorrect's typed lists start from): 0 bulleted, 1 numbered, 2
+// multilevel.
+std::unique_ptr<TAutoList> DefaultListDefinition(int kind);
+
 // The workers (each records its steps in the open operation).
 void ApplyList(TDoc& doc, TAutoList& list);
 void ApplyListTo(TDoc& doc, TAutoList& list, const TCompoundFragment& ranges);

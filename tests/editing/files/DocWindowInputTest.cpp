@@ -273,6 +273,7 @@ TEST_F(DocWindowInputTest, ClicksAndDragsSelectByTheirUnit)
 TEST_F(DocWindowInputTest, TypedCharactersGroupInUndo)
 {
     GetConfigMan().Edit().flags |= 2; // group undo
+    GetConfigMan().autocorrect.flags &= ~1; // the typed text as it stands, without AutoCorrect
     auto doc = LoadRtf(kLinesRtf);
     SetCaret(*doc, 1, 0, mcDropSelection, 0);
     for (char16_t c : std::u16string(u"ab cd "))

@@ -15,6 +15,7 @@
 #include "platform/TextConv.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/EngineServices.h"
+#include "services/settings/ConfigMan.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,8 @@ TEST_F(SpellcheckFileTest, TypedWordIsCheckedWhenTheCaretLeavesItAndReplacedInOn
     const std::filesystem::path file = temp.Path() / "heading.rtf";
     std::filesystem::copy_file(test::CorpusDir() / "pandoc/rtf/heading.rtf", file);
     auto doc = Load(file);
+    // AutoCorrect would replace the misspelt word as it is typed.
+    GetConfigMan().autocorrect.flags &= ~1;
     EngineService<IProofingService>().RestartSpellcheck(*doc);
     SpellcheckWholeDocument(*doc);
     const std::vector<std::string> before = Marked(*doc);

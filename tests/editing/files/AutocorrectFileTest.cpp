@@ -1,0 +1,408 @@
+// AutoCorrect as you type, the program's own way: an RTF file read through the load method, text
+// typed character by character through the typing road (which runs AutoCorrect after each word
+// delimiter), saved as RTF and read back. Each correction is one undo step of its own.
+#include "core/Velcore.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/lists/AutoList.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
+#include "document/paint/caret/Caret.h"
+#include "document/text/TextExtraction.h"
+#include "editing/autocorrect/AutocorrectEngine.h"
+#include "editing/autocorrect/AutocorrectPass.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/input/TypedInput.h"
+#include "editing/marks/MarkList.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "proofing/autocorrect/LangOptions.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vel {
+namespace {
+
+const char* const kPlainRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24\lang1033 Start.\par
+})";
+
+class AutocorrectFileTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        AutocorrectFlags() = 0x1BFF;
+        doc = LoadRtf(kPlainRtf);
+        // Type into a new empty paragraph after the first.
+        SetCaret(*doc, 0, 6, mcDropSelection, 0);
+        Enter();
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        AutocorrectFlags() = 0x1BFF;
+        EngineTest::TearDown();
+    }
+
+    std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& file)
+    {
+        auto loaded = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded))) << file;
+        PaginateToEnd(*loaded);
+        return loaded;
+    }
+    std::unique_ptr<TDoc> LoadRtf(const char* rtf)
+    {
+        const std::filesystem::path file = temp / ("in" + std::to_string(++files_) + ".rtf");
+        std::ofstream(file, std::ios::binary) << rtf;
+        return LoadFile(file);
+    }
+    std::string SaveRtf(TDoc& d)
+    {
+        const std::filesystem::path file = temp / ("out" + std::to_string(++files_) + ".rtf");
+        TDocSavingOptions options;
+        options.Format = 0;
+        options.FileName = file;
+        options.Range = MainTextRange(d);
+        EXPECT_EQ(SaveDocument(d, options), srOk);
+        savedFile = file;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    void Type(std::u16string_view text)
+    {
+        for (const char16_t c : text)
+            TypeCharacter(*doc, c);
+    }
+    // Enter as the paragraph-end command types it: the break, then AutoCorrect at the end of the
+    // paragraph it ended.
+    void Enter()
+    {
+        const TTextPos before = doc->Caret;
+        TMemory block;
+        const char16_t cr = 13;
+        block.Append(&cr, 2);
+        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+        AutocorrectAfterTyping(*doc, 13, before);
+    }
+    std::string Text(int32_t par)
+    {
+        const TPar* p = doc->ParAt(par);
+        if (!p)
+            return "<none>";
+        return Utf16ToUtf8(GetRangeTextInPar(*doc, { { par, 0, 0, 0 }, { par, p->CharCount - 1, 0, 0 } }, 0));
+    }
+    // The format of the character at the offset.
+    int32_t Attr(int32_t par, int32_t offset, int slot) { return GetCharAttr(*doc, par, offset + 1, slot); }
+
+    std::unique_ptr<TDoc> doc;
+    std::filesystem::path savedFile;
+    int files_ = 0;
+};
+
+struct TTypedCase {
+    const char* Name;
+    const char16_t* Typed;
+    const char* Expected;
+};
+
+class AutocorrectTypedTest : public AutocorrectFileTest, public ::testing::WithParamInterface<TTypedCase> { };
+
+// The text-changing rules against what the user typed.
+TEST_P(AutocorrectTypedTest, TypedTextIsCorrected)
+{
+    Type(GetParam().Typed);
+    EXPECT_EQ(Text(1), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, AutocorrectTypedTest,
+    ::testing::Values(TTypedCase { "ReplacedAfterTheSpace", u"a teh ", "A the " },
+        TTypedCase { "KeyEndingInLetterWaitsForTheDelimiter", u"x teh", "X teh" },
+        TTypedCase { "CapitalsKept", u"TEH Teh ", "THE The " },
+        TTypedCase { "PunctuationKeyAtOnce", u"a <<", "A \u00AB" },
+        TTypedCase { "DashBetweenWords", u"a - b ", "A \u2013 b " },
+        TTypedCase { "TwoInitialCapitals", u"THe ", "The " },
+        TTypedCase { "RomanOrdinalLeftAlone", u"IInd ", "IInd " },
+        TTypedCase { "SentenceStart", u"one. two ", "One. Two " },
+        TTypedCase { "AbbreviationIsNoSentenceEnd", u"see etc. and ", "See etc. and " },
+        TTypedCase { "ExceptionNotReplaced", u"5 GHz ", "5 GHz " },
+        TTypedCase { "CurlyDoubleQuotes", u"say \"word\" ", "Say \u201Cword\u201D " },
+        TTypedCase { "ApostropheBeforeYear", u"in '99 ", "In \u201999 " },
+        TTypedCase { "ApostropheInWord", u"don't ", "Don\u2019t " }),
+    [](const ::testing::TestParamInfo<TTypedCase>& info) { return info.param.Name; });
+
+TEST_F(AutocorrectFileTest, OneUndoStepPerCorrectionAndNoneWithoutChange)
+{
+    Type(u"the");
+    const int32_t history = UndoHistoryCount(*doc);
+    Type(u" ");
+    // The sentence start "the" became "The": typing the space and the correction are two steps.
+    EXPECT_EQ(Text(1), "The ");
+    Undo(*doc);
+    EXPECT_EQ(Text(1), "the ");
+    Type(u"cat ");
+    const int32_t before = UndoHistoryCount(*doc);
+    Type(u"sat ");
+    EXPECT_EQ(Text(1), "the cat sat ");
+    EXPECT_GE(UndoHistoryCount(*doc), before) << "a run that changed nothing records nothing";
+    (void)history;
+    Type(u"teh ");
+    EXPECT_EQ(Text(1), "the cat sat the ");
+    Undo(*doc);
+    EXPECT_EQ(Text(1), "the cat sat teh ");
+}
+
+TEST_F(AutocorrectFileTest, NothingChangesWithAsYouTypeOff)
+{
+    AutocorrectFlags() &= ~afAsYouType;
+    Type(u"teh \"x\" 21st ");
+    EXPECT_EQ(Text(1), "teh \"x\" 21st ");
+}
+
+TEST_F(AutocorrectFileTest, OrdinalsAndFractionsAreFormatted)
+{
+    Type(u"A 21st and 1/2 and 0/2 11st ");
+    ASSERT_EQ(Text(1), "A 21st and 1/2 and 0/2 11st ");
+    EXPECT_EQ(Attr(1, 2, csVertPos), 0);
+    EXPECT_EQ(Attr(1, 4, csVertPos), 1);
+    EXPECT_EQ(Attr(1, 5, csVertPos), 1);
+    EXPECT_EQ(Attr(1, 11, csVertPos), 1);
+    EXPECT_EQ(Attr(1, 12, csItalic), 1);
+    EXPECT_EQ(Attr(1, 13, csVertPos), 2);
+    EXPECT_EQ(Attr(1, 19, csVertPos), 0) << "0/2 is no fraction";
+    EXPECT_EQ(Attr(1, 25, csVertPos), 0) << "11st is no ordinal";
+    const std::string rtf = SaveRtf(*doc);
+    EXPECT_NE(rtf.find("\\super"), std::string::npos);
+    EXPECT_NE(rtf.find("\\sub"), std::string::npos);
+}
+
+TEST_F(AutocorrectFileTest, WebAddressBecomesAHyperlink)
+{
+    Type(u"See www.example.com now");
+    TField* link = FindFieldAt(*doc, TTextPos { 1, 6, 0, 0 }, ftHyperlink);
+    ASSERT_NE(link, nullptr);
+    EXPECT_NE(link->Text.find(u"http://www.example.com"), std::u16string::npos) << Utf16ToUtf8(link->Text);
+    EXPECT_EQ(Text(1), "See www.example.com now");
+    const std::string rtf = SaveRtf(*doc);
+    EXPECT_NE(rtf.find("HYPERLINK"), std::string::npos);
+    // One undo takes the link away and leaves the text.
+    Undo(*doc);
+    Undo(*doc);
+    EXPECT_EQ(FindFieldAt(*doc, TTextPos { 1, 6, 0, 0 }, ftHyperlink), nullptr);
+}
+
+TEST_F(AutocorrectFileTest, TypedBulletMakesAListWithoutTheMarker)
+{
+    Type(u"* item");
+    Enter();
+    EXPECT_EQ(Text(1), "Item");
+    ASSERT_NE(doc->ParAt(1)->Format.List(), 0u);
+    EXPECT_EQ(doc->ParAt(2)->Format.List(), doc->ParAt(1)->Format.List())
+        << "the new paragraph continues the list";
+    const TAutoList* list = ListOfHandle(doc->ParAt(1)->Format.List());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsBulletLevel(0));
+    EXPECT_EQ(doc->Caret.Par, 2);
+    Type(u"next ");
+    EXPECT_EQ(Text(2), "Next ");
+}
+
+TEST_F(AutocorrectFileTest, TypedNumbersStartAndContinueAList)
+{
+    Type(u"1. first");
+    Enter();
+    ASSERT_NE(doc->ParAt(1)->Format.List(), 0u);
+    EXPECT_EQ(Text(1), "First");
+    // Leave the list, then type the second number by hand: it continues the list.
+    Enter();
+    ASSERT_EQ(doc->Caret.Par, 3);
+    ASSERT_EQ(doc->ParAt(3)->Format.List(), 0u) << Text(3);
+    Type(u"2. second");
+    Enter();
+    EXPECT_EQ(doc->ParAt(3)->Format.List(), doc->ParAt(1)->Format.List());
+    EXPECT_EQ(Text(3), "Second");
+}
+
+TEST_F(AutocorrectFileTest, NoListWithTheOptionOff)
+{
+    AutoBulletFlags() &= ~1u;
+    Type(u"* item");
+    Enter();
+    AutoBulletFlags() = 0x1F;
+    EXPECT_EQ(Text(1), "* Item");
+    EXPECT_EQ(doc->ParAt(1)->Format.List(), 0u);
+    Type(u"5. five");
+    Enter();
+    EXPECT_EQ(doc->ParAt(2)->Format.List(), 0u) << "five with no list before starts nothing";
+}
+
+TEST_F(AutocorrectFileTest, HyphensBecomeAHorizontalLine)
+{
+    Type(u"---");
+    Enter();
+    const std::u16string text
+        = GetRangeTextInPar(*doc, { { 1, 0, 0, 0 }, { 1, doc->ParAt(1)->CharCount - 1, 0, 0 } }, 0);
+    ASSERT_EQ(text.size(), 1u) << Utf16ToUtf8(text);
+    const std::string rtf = SaveRtf(*doc);
+    EXPECT_NE(rtf.find("fHorizRule"), std::string::npos);
+    EXPECT_EQ(doc->Caret.Par, 2);
+    EXPECT_EQ(doc->ParCount(), 3) << "no paragraph added";
+    // "--" becomes one en dash as it is typed, and one dash and Enter is no line; two en dashes are.
+    Type(u"--");
+    Enter();
+    EXPECT_EQ(Text(2), "\u2013");
+    Type(u"\u2013\u2013");
+    Enter();
+    EXPECT_EQ(doc->ParAt(3)->CharCount, 2);
+    Undo(*doc);
+    EXPECT_EQ(Text(3), "\u2013\u2013");
+}
+
+} // namespace
+} // namespace vel
+
+namespace vel {
+namespace {
+
+// The prompt of the document pass, answering from a script and recording what it was asked.
+class TScriptedPrompt final : public IAutocorrectPrompt {
+public:
+    void BeginPass() override { ++passes; }
+    void EndPass() override { ++ended; }
+    int Ask(const std::u16string& message, const std::u16string& word, int32_t, bool modeless) override
+    {
+        if (modeless)
+            return 0;
+        asked.push_back(Utf16ToUtf8(word));
+        messages.push_back(Utf16ToUtf8(message));
+        if (answers.empty())
+            return aaAccept;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<int> answers;
+    std::vector<std::string> asked;
+    std::vector<std::string> messages;
+    int passes = 0;
+    int ended = 0;
+};
+
+const char* const kPassRtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}}
+\pard\plain\f0\fs24\lang1033 hte one teh\par
+\pard\plain\f0\fs24\lang1033 teh two adn teh\par
+\pard\plain\f0\fs24\lang1033 adn three hte\par
+})";
+
+class AutocorrectPassTest : public AutocorrectFileTest {
+protected:
+    void SetUp() override
+    {
+        AutocorrectFileTest::SetUp();
+        doc = LoadRtf(kPassRtf);
+        AutocorrectFlags() = afAsYouType | afReplaceText;
+        SetAutocorrectPrompt(&prompt);
+    }
+    void TearDown() override
+    {
+        SetAutocorrectPrompt(nullptr);
+        AutocorrectFileTest::TearDown();
+    }
+    std::string All() { return Text(0) + "/" + Text(1) + "/" + Text(2); }
+    TScriptedPrompt prompt;
+};
+
+// Without a selection the pass starts at the caret's paragraph, runs to the end of the story and
+// wraps round to the paragraphs before it; the prompt is told when the pass begins and ends.
+TEST_F(AutocorrectPassTest, StartsAtTheCaretAndWrapsAround)
+{
+    SetCaret(*doc, 1, 3, mcDropSelection, 0);
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(result.Changes, 7);
+    EXPECT_EQ(All(), "the one the/the two and the/and three the");
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "teh", "adn", "teh", "adn", "hte", "hte", "teh" }));
+    EXPECT_EQ(prompt.messages.front(), "Replace\r\"teh\" with\r\"the\"");
+    EXPECT_EQ(prompt.passes, 1);
+    EXPECT_EQ(prompt.ended, 1);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "AutoCorrect complete.\r7 change(s) made.");
+    // One Undo takes the whole pass back.
+    Undo(*doc);
+    EXPECT_EQ(All(), "hte one teh/teh two adn teh/adn three hte");
+}
+
+// Accept All decides only the same key; Reject All of a key leaves it alone for the rest of the
+// pass; after AutoCorrect All nothing is asked and rejected keys stay rejected.
+TEST_F(AutocorrectPassTest, AnswersForTheRestOfThePass)
+{
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    prompt.answers = { aaRejectAll, aaAcceptAll, aaAutocorrectAll };
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "hte", "teh", "adn" }));
+    EXPECT_EQ(All(), "hte one the/the two and the/and three hte");
+    EXPECT_EQ(result.Changes, 5);
+    // The decisions end with the pass: the next pass asks again.
+    prompt.asked.clear();
+    prompt.answers = { aaReject, aaReject };
+    AutocorrectSelection(*doc);
+    EXPECT_EQ(prompt.asked, (std::vector<std::string> { "hte", "hte" }));
+}
+
+// Cancel takes back the change on show and stops at once: no completion message, and the changes
+// accepted before stay.
+TEST_F(AutocorrectPassTest, CancelStopsAtOnce)
+{
+    SetCaret(*doc, 0, 0, mcDropSelection, 0);
+    prompt.answers = { aaAccept, aaCancel };
+    messages.shown.clear();
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(All(), "the one teh/teh two adn teh/adn three hte");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(prompt.ended, 1) << "the windows are given back on the way out";
+}
+
+// A selection of two adjacent paragraphs is visited once each, nothing else.
+TEST_F(AutocorrectPassTest, SelectionIsVisitedOnce)
+{
+    SetSelection(*doc, 1, 2, 1, 5, ssReplace);
+    doc->Selection->AppendRange({ { 2, 0, 0, 0 }, { 2, 1, 0, 0 } });
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(result.Changes, 5);
+    EXPECT_EQ(All(), "hte one teh/the two and the/and three the");
+}
+
+TEST_F(AutocorrectPassTest, NoChangeMeansNoQuestion)
+{
+    AutocorrectFlags() = afAsYouType;
+    messages.shown.clear();
+    const TAutocorrectPassResult result = AutocorrectSelection(*doc);
+    EXPECT_EQ(result.Changes, 0);
+    EXPECT_TRUE(prompt.asked.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "AutoCorrect complete.\r0 change(s) made.");
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,16 @@
+// The proofing test program runs with the document's services and stand-ins for the layers above.
+#include "document/services/DocumentServices.h"
+#include "support/DocumentStandIns.h"
+#include "support/TestServices.h"
+
+namespace {
+
+void Provide(vel::TEngineServices& services)
+{
+    vel::test::ProvideDocumentStandIns(services);
+    vel::ProvideDocumentServices(services);
+}
+
+} // namespace
+
+VEL_TEST_SERVICES(&Provide);
