@@ -3,6 +3,7 @@
 // by the style sheet's classes, tables, pictures stored once, links between chapters, and notes that
 // link to their references and back.
 #include "containers/pictures/PictureFormat.h"
+#include "containers/xml/XmlWriter.h"
 #include "document/borders/BorderSet.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -14,7 +15,6 @@
 #include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/tables/TableRow.h"
-#include "containers/xml/XmlWriter.h"
 #include "formats/export/epub/EpubWriteState.h"
 #include "formats/export/html/CssValues.h"
 #include "platform/Files.h"
@@ -387,15 +387,16 @@ void WritePicture(TParWriter& p, TShape& shape)
                                                : " style=\"width:100%;max-height:100%\"";
     } else {
         if (props.WrapKind == wkTopBottom) {
-            tag += " style=\"display:block;margin:" + TwipsToEm(props.GetProp(spWrapDistTop) / kEmuPerTwip, 24)
-                + " auto " + TwipsToEm(props.GetProp(spWrapDistBottom) / kEmuPerTwip, 24) + " auto\"";
+            tag += " style=\"display:block;margin:"
+                + TwipsToEm(props.GetProp(spWrapDistTop) / kEmuPerTwip, 24) + " auto "
+                + TwipsToEm(props.GetProp(spWrapDistBottom) / kEmuPerTwip, 24) + " auto\"";
         } else if (props.WrapKind != wkInline) {
             const bool right = shape.UsedAlignment == 2;
             tag += std::string(" style=\"float:") + (right ? "right" : "left") + "\"";
         }
         if (width > 0 && height > 0)
-            tag += " width=\"" + std::to_string(Pixels(width)) + "\" height=\"" + std::to_string(Pixels(height))
-                + "\"";
+            tag += " width=\"" + std::to_string(Pixels(width)) + "\" height=\""
+                + std::to_string(Pixels(height)) + "\"";
     }
     std::u16string alt = props.ShapeName;
     tag += " alt=\"" + EpubText(alt, true) + "\"/>";
@@ -588,7 +589,8 @@ struct TChapterWriter {
             const TBorderSet& set = GetBorderSet(borders);
             if (index == groupFirst)
                 Out += "<div style=\""
-                    + EpubBordersCss(set.Sides[bsLeft], set.Sides[bsRight], set.Sides[bsTop], set.Sides[bsBottom])
+                    + EpubBordersCss(
+                        set.Sides[bsLeft], set.Sides[bsRight], set.Sides[bsTop], set.Sides[bsBottom])
                     + EpubPaddingCss(set.Sides[bsLeft].Spacing, set.Sides[bsRight].Spacing,
                         set.Sides[bsTop].Spacing, set.Sides[bsBottom].Spacing)
                     + "\">\r\n";
@@ -734,7 +736,8 @@ int64_t WriteEpubChapterFile(TEpubWriteState& w, size_t chapterIndex)
 
     const std::u16string title = chapter.Label.empty() ? Utf8ToUtf16(chapter.Name) : chapter.Label;
     c.Out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+            "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
             "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\""
         + w.Language
         + "\">\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; "

@@ -25,7 +25,8 @@ std::filesystem::path FindConverter()
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     for (const std::filesystem::path& candidate :
         { ec ? std::filesystem::path() : self.parent_path() / "kindlegen", GetDataFilePath("kindlegen") }) {
-        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0)
+        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, ec)
+            && access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return {};
@@ -68,7 +69,8 @@ bool ConvertToMobi(const std::filesystem::path& epub)
         line = "\"%1\"";
     std::vector<std::string> args { converter.string() };
     for (std::string word : SplitArguments(line)) {
-        for (size_t at = word.find("%1"); at != std::string::npos; at = word.find("%1", at + epub.string().size())) {
+        for (size_t at = word.find("%1"); at != std::string::npos;
+             at = word.find("%1", at + epub.string().size())) {
             word.replace(at, 2, epub.string());
         }
         args.push_back(word);

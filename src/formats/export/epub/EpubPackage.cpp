@@ -129,7 +129,8 @@ void NumberMarks(TEpubWriteState& w)
     }
     // Continuous note numbers, per kind, in document order.
     int32_t footnotes = 0, endnotes = 0;
-    for (int32_t index = doc.FirstParOfStory(stMain); index >= 0 && index <= doc.LastParOfStory(stMain); ++index) {
+    for (int32_t index = doc.FirstParOfStory(stMain); index >= 0 && index <= doc.LastParOfStory(stMain);
+         ++index) {
         TContentReader reader(doc.Pars[size_t(index)]->Content);
         TContentItem item;
         while (reader.Next(item)) {
@@ -219,7 +220,8 @@ void DivideChapters(TEpubWriteState& w)
         i = j;
     }
     for (size_t k = 1; k < list.size(); ++k)
-        list[k].Forced = list[k].PicturePage || list[k - 1].PicturePage || w.ForcedBreakBefore(list[k].FirstPar);
+        list[k].Forced
+            = list[k].PicturePage || list[k - 1].PicturePage || w.ForcedBreakBefore(list[k].FirstPar);
     std::vector<bool> merged(list.size(), false);
     // A subheading that directly follows its heading stays with it.
     for (size_t k = list.size(); k-- > 1;) {
@@ -292,7 +294,8 @@ void DivideChapters(TEpubWriteState& w)
                 c.FirstPar = i;
                 c.Forced = true;
                 ++notesFile;
-                c.Name = notesFile == 1 ? std::string("notes.html") : "notes" + std::to_string(notesFile) + ".html";
+                c.Name = notesFile == 1 ? std::string("notes.html")
+                                        : "notes" + std::to_string(notesFile) + ".html";
                 w.Chapters.push_back(c);
                 chunk = 0;
             }
@@ -311,7 +314,8 @@ std::string OpfDocument(const TEpubWriteState& w)
     const TEbookMetadata& m = w.Meta;
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     x += "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"BookId\">\r\n";
-    x += "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\r\n";
+    x += "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+         "xmlns:opf=\"http://www.idpf.org/2007/opf\">\r\n";
     auto element = [&](const std::string& name, const std::u16string& text, const std::string& attrs = {}) {
         x += "    <" + name + attrs + ">" + EpubText(text) + "</" + name + ">\r\n";
     };
@@ -322,9 +326,9 @@ std::string OpfDocument(const TEpubWriteState& w)
     const std::u16string author = m[efAuthor].empty() ? std::u16string(u"Anonymous") : m[efAuthor];
     element("dc:creator", author,
         " opf:file-as=\"" + EpubText(MakeFileAsName(author), true) + "\" opf:role=\"aut\"");
-    const std::pair<int, const char*> optional[] = { { efSubject, "dc:subject" },
-        { efDescription, "dc:description" }, { efPublisher, "dc:publisher" }, { efDate, "dc:date" },
-        { efCoverage, "dc:coverage" }, { efRights, "dc:rights" } };
+    const std::pair<int, const char*> optional[]
+        = { { efSubject, "dc:subject" }, { efDescription, "dc:description" }, { efPublisher, "dc:publisher" },
+              { efDate, "dc:date" }, { efCoverage, "dc:coverage" }, { efRights, "dc:rights" } };
     for (const auto& [field, name] : optional)
         if (!m[field].empty())
             element(name, m[field]);
@@ -441,9 +445,11 @@ std::string NcxDocument(const TEpubWriteState& w)
         nav.Write(1);
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx "
                     "2005-1//EN\" \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\">\r\n";
-    x += "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" xml:lang=\"" + w.Language + "\" version=\"2005-1\">\r\n";
+    x += "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" xml:lang=\"" + w.Language
+        + "\" version=\"2005-1\">\r\n";
     x += "  <head>\r\n    <meta name=\"dtb:uid\" content=\"" + EpubText(Utf8ToUtf16(w.Identifier), true)
-        + "\"/>\r\n    <meta name=\"dtb:totalPageCount\" content=\"0\"/>\r\n    <meta name=\"dtb:maxPageNumber\" "
+        + "\"/>\r\n    <meta name=\"dtb:totalPageCount\" content=\"0\"/>\r\n    <meta "
+          "name=\"dtb:maxPageNumber\" "
           "content=\"0\"/>\r\n    <meta name=\"dtb:depth\" content=\""
         + std::to_string(nav.MaxDepth) + "\"/>\r\n  </head>\r\n";
     x += "  <docTitle>\r\n    <text>" + EpubText(w.Meta[efTitle]) + "</text>\r\n  </docTitle>\r\n";
@@ -502,7 +508,8 @@ TEpubRunFigures WriteEpubPackage(TEpubWriteState& w)
     WriteText(w.Folder / "META-INF" / "container.xml",
         "<?xml version=\"1.0\"?><container version=\"1.0\" "
         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
-        "full-path=\"Ops/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+        "full-path=\"Ops/content.opf\" "
+        "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
     WriteText(w.Ops / "toc.ncx", NcxDocument(w));
     WriteText(w.Ops / "content.opf", OpfDocument(w));
     return w.Figures;
@@ -625,7 +632,8 @@ void StoreEbookOptions(const TEbookOptions& options)
 {
     TLoadSaveOptions& l = GetConfigMan().LoadSave();
     l.flags = (l.flags & ~(kEbookFlagMargins | kEbookFlagNoteContinuous | kEbookFlagNoteBrackets))
-        | (options.SaveMargins ? kEbookFlagMargins : 0) | (options.NumberNotesContinuously ? kEbookFlagNoteContinuous : 0)
+        | (options.SaveMargins ? kEbookFlagMargins : 0)
+        | (options.NumberNotesContinuously ? kEbookFlagNoteContinuous : 0)
         | (options.EncloseNoteRefs ? kEbookFlagNoteBrackets : 0);
     l.ebookMargUnit = options.MarginUnit;
     l.ebookMarg = options.Margins;
@@ -664,7 +672,8 @@ bool ExportEbook(TDoc& doc, const std::filesystem::path& file, const TEbookMetad
         w.Folder = temp.Path;
         w.Ops = temp.Path / "Ops";
         w.Language = EpubLanguageCode(doc);
-        w.Identifier = metadata[efIdentifier].empty() ? "VLM-" + NewGuidText() : Utf16ToUtf8(metadata[efIdentifier]);
+        w.Identifier
+            = metadata[efIdentifier].empty() ? "VLM-" + NewGuidText() : Utf16ToUtf8(metadata[efIdentifier]);
         for (int32_t i = 0; i < doc.ParCount(); ++i)
             if (const int level = w.HeadingLevel(i); level > 0)
                 w.SmallestHeading = std::min(w.SmallestHeading, level);
@@ -847,7 +856,8 @@ std::u16string MakeFileAsName(std::u16string_view author)
     }
     size_t surname = words.size() - 1;
     const std::u16string lastWord = Upper(words.back());
-    if (lastWord.size() <= 3 && (lastWord == u"JR" || lastWord == u"JR." || lastWord == u"II" || lastWord == u"III"))
+    if (lastWord.size() <= 3
+        && (lastWord == u"JR" || lastWord == u"JR." || lastWord == u"II" || lastWord == u"III"))
         surname = words.size() - 2;
     std::u16string result = words[surname] + u", ";
     size_t first = 0;
@@ -881,7 +891,8 @@ std::string EpubLanguageCode(const TDoc& doc)
     const size_t dash = tag.find('-');
     if (dash != std::string::npos)
         tag.resize(dash);
-    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const bool letters = (tag.size() == 2 || tag.size() == 3)
         && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return letters ? tag : std::string("en");

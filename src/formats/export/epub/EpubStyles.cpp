@@ -182,9 +182,8 @@ std::string_view BorderStyle(int32_t kind)
     default:
         if (kind <= 0)
             return "none";
-        return (kind >= 7 && kind <= 8) || (kind >= 11 && kind <= 19) || kind == 22 || kind == 23
-            ? "dashed"
-            : "solid";
+        return (kind >= 7 && kind <= 8) || (kind >= 11 && kind <= 19) || kind == 22 || kind == 23 ? "dashed"
+                                                                                                  : "solid";
     }
 }
 
@@ -256,8 +255,8 @@ int32_t EmbeddingRights(const std::filesystem::path& file)
         if (!in.read(reinterpret_cast<char*>(record), 16))
             return -1;
         if (std::memcmp(record, "OS/2", 4) == 0) {
-            const uint32_t offset
-                = uint32_t(record[8]) << 24 | uint32_t(record[9]) << 16 | uint32_t(record[10]) << 8 | record[11];
+            const uint32_t offset = uint32_t(record[8]) << 24 | uint32_t(record[9]) << 16
+                | uint32_t(record[10]) << 8 | record[11];
             uint8_t os2[10];
             in.seekg(offset);
             if (!in.read(reinterpret_cast<char*>(os2), 10))
@@ -496,9 +495,9 @@ void CopyEpubFonts(TEpubWriteState& w)
                 w.FontItems.push_back({ "idfont" + std::to_string(w.FontItems.size() + 1), "fonts/" + name,
                     "application/vnd.ms-opentype" });
             }
-            w.FontFaces.push_back("@font-face{font-family:" + FamilyCss(family) + ";font-style:"
-                + (italic ? "italic" : "normal") + ";font-weight:" + (bold ? "bold" : "normal")
-                + ";src:url(fonts/" + name + ")}");
+            w.FontFaces.push_back("@font-face{font-family:" + FamilyCss(family)
+                + ";font-style:" + (italic ? "italic" : "normal")
+                + ";font-weight:" + (bold ? "bold" : "normal") + ";src:url(fonts/" + name + ")}");
         }
     }
 }
@@ -549,7 +548,8 @@ std::string EpubStyleSheet(const TEpubWriteState& w)
             TParFormat format = level.ParFormats[k];
             const TParFormat kept = format;
             RemoveEqualParProps(format, DefaultParFormat());
-            for (int prop : { ppFirstIndent, ppLeftIndent, ppRightIndent, ppWidowControl, ppSpaceBefore, ppSpaceAfter })
+            for (int prop :
+                { ppFirstIndent, ppLeftIndent, ppRightIndent, ppWidowControl, ppSpaceBefore, ppSpaceAfter })
                 if (format.IsUnset(prop) && !kept.IsUnset(prop))
                     format.Set(prop, kept.Get(prop));
             std::string declarations = ParFormatToCss(format, BaseSize(level));

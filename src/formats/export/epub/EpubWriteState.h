@@ -109,8 +109,8 @@ int32_t EpubCellClass(TEpubWriteState& w, std::string css);
 int32_t EpubRuleClass(TEpubWriteState& w, std::string css);
 void CopyEpubFonts(TEpubWriteState& w);
 std::string EpubStyleSheet(const TEpubWriteState& w);
-std::string EpubBordersCss(const TBorderSide& left, const TBorderSide& right, const TBorderSide& top,
-    const TBorderSide& bottom);
+std::string EpubBordersCss(
+    const TBorderSide& left, const TBorderSide& right, const TBorderSide& top, const TBorderSide& bottom);
 std::string EpubPaddingCss(int32_t left, int32_t right, int32_t top, int32_t bottom);
 
 // EpubChapters.cpp
