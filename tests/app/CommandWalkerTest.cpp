@@ -14,8 +14,6 @@ const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
         { 123, "backup options dialog" },
-        { 231, "eBook export" },
-        { 233, "batch conversion" },
         { 240, "document properties dialog" },
         { 260, "page settings dialog" },
         { 265, "page settings" },

@@ -15,8 +15,8 @@
 
 #include <cstdlib>
 #include <future>
-#include <set>
 #include <iostream>
+#include <set>
 
 namespace vel::test {
 namespace {
@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Books epubcheck reads in every run: one of each feature the writer has.
-const std::set<std::string> kEpubcheckSample = { "pandoc/rtf/footnote.rtf", "pandoc/rtf/heading.rtf",
-    "pandoc/rtf/image.rtf", "pandoc/rtf/link.rtf", "pandoc/rtf/list_complex.rtf", "pandoc/rtf/table_nested.rtf" };
+const std::set<std::string> kEpubcheckSample
+    = { "pandoc/rtf/footnote.rtf", "pandoc/rtf/heading.rtf", "pandoc/rtf/image.rtf", "pandoc/rtf/link.rtf",
+          "pandoc/rtf/list_complex.rtf", "pandoc/rtf/table_nested.rtf" };
 
 // Our import's lines of a chapter: a list label written as text and no-break spaces becomes the
 // label and a tab again, as our own lines have it.
@@ -73,7 +74,8 @@ TEST_F(EpubExportInterop, TheStructuralCheckAcceptsAnotherConvertersBooks)
     ASSERT_GE(books.size(), 8u);
     for (const fs::path& book : books) {
         const TEpubStructure check = CheckEpubStructure(book, temp / book.stem(), xmllint);
-        EXPECT_TRUE(check.problems.empty()) << book << "\n" << (check.problems.empty() ? "" : check.problems[0]);
+        EXPECT_TRUE(check.problems.empty()) << book << "\n"
+                                            << (check.problems.empty() ? "" : check.problems[0]);
         EXPECT_FALSE(check.spine.empty()) << book;
     }
 }
@@ -82,7 +84,8 @@ TEST_F(EpubExportInterop, EveryCorpusDocumentMakesAValidBookThatReadsBack)
 {
     const fs::path xmllint = FindOnPath("xmllint");
     ASSERT_FALSE(xmllint.empty()) << "xmllint was not found: install libxml2-utils (scripts/deps.txt)";
-    ASSERT_FALSE(FindOnPath("epubcheck").empty()) << "epubcheck was not found: install epubcheck (scripts/deps.txt)";
+    ASSERT_FALSE(FindOnPath("epubcheck").empty())
+        << "epubcheck was not found: install epubcheck (scripts/deps.txt)";
     ASSERT_FALSE(FindOnPath("java").empty()) << "java was not found (epubcheck needs it)";
     const bool epubcheckAll = std::getenv("VEL_EPUBCHECK_ALL") && *std::getenv("VEL_EPUBCHECK_ALL") == '1';
 
@@ -96,13 +99,15 @@ TEST_F(EpubExportInterop, EveryCorpusDocumentMakesAValidBookThatReadsBack)
     std::vector<std::pair<std::string, std::future<std::string>>> epubchecks;
     for (const fs::path& source : sources) {
         const std::string name = fs::relative(source, CorpusDir()).generic_string();
-        const std::string stem = source.stem().string() + "-" + source.parent_path().parent_path().filename().string()
-            + "-" + source.extension().string().substr(1);
+        const std::string stem = source.stem().string() + "-"
+            + source.parent_path().parent_path().filename().string() + "-"
+            + source.extension().string().substr(1);
         const fs::path book = temp / (stem + ".epub");
         ASSERT_EQ(RunConvertCommand(PrivateCopy(source).c_str(), book.c_str()), 0) << name;
         MessageBoxes().SetPresenter(&messages);
         const TEpubStructure check = CheckEpubStructure(book, temp / stem, xmllint);
-        EXPECT_TRUE(check.problems.empty()) << name << "\n" << (check.problems.empty() ? "" : check.problems[0]);
+        EXPECT_TRUE(check.problems.empty()) << name << "\n"
+                                            << (check.problems.empty() ? "" : check.problems[0]);
         valid += check.problems.empty();
         // Our HTML import reads the chapters back, in reading order, to our text of the document.
         auto original = LoadFile(PrivateCopy(source));

@@ -81,9 +81,9 @@ TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, 
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder, ec);
-    const TProcessResult unzip = RunProcess(
-        { FindOnPath("unzip").string(), "-q", "-o", book.string(), "-d", folder.string() },
-        std::chrono::seconds(60), folder.parent_path() / (folder.filename().string() + "-unzip.log"));
+    const TProcessResult unzip
+        = RunProcess({ FindOnPath("unzip").string(), "-q", "-o", book.string(), "-d", folder.string() },
+            std::chrono::seconds(60), folder.parent_path() / (folder.filename().string() + "-unzip.log"));
     if (unzip.exitStatus != 0) {
         problem("unzip could not unpack the book");
         return result;
@@ -115,8 +115,8 @@ TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, 
             problem("manifest item missing from the container: " + Attr(item, "href"));
         else if (type == "application/xhtml+xml") {
             const fs::path log = folder.parent_path() / (folder.filename().string() + "-xmllint.log");
-            const TProcessResult lint
-                = RunProcess({ xmllint.string(), "--noout", "--nonet", file.string() }, std::chrono::seconds(30), log);
+            const TProcessResult lint = RunProcess(
+                { xmllint.string(), "--noout", "--nonet", file.string() }, std::chrono::seconds(30), log);
             if (lint.exitStatus != 0 || !FileText(log).empty())
                 problem("not well-formed XHTML: " + Attr(item, "href") + "\n" + FileText(log));
         }
@@ -149,7 +149,8 @@ TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, 
                 problem("the NCX has no navPoint");
             for (const std::string& target : targets) {
                 const fs::path file
-                    = (it->second.first.parent_path() / UrlDecoded(target.substr(0, target.find('#')))).lexically_normal();
+                    = (it->second.first.parent_path() / UrlDecoded(target.substr(0, target.find('#'))))
+                          .lexically_normal();
                 if (!files.count(file))
                     problem("NCX target not in the manifest: " + target);
             }

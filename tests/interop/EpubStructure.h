@@ -17,7 +17,7 @@ struct TEpubStructure {
 };
 
 // Unpacks `book` into `folder` (with unzip) and checks it; `xmllint` is the program's path.
-TEpubStructure CheckEpubStructure(
-    const std::filesystem::path& book, const std::filesystem::path& folder, const std::filesystem::path& xmllint);
+TEpubStructure CheckEpubStructure(const std::filesystem::path& book, const std::filesystem::path& folder,
+    const std::filesystem::path& xmllint);
 
 } // namespace vel::test

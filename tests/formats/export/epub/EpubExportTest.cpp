@@ -2,13 +2,13 @@
 // package documents, chapter division, the chapters' XHTML, pictures stored once, links, notes and
 // the metadata checks. Books are read back with the program's zip reader and XML reader.
 #include "formats/export/epub/EpubExport.h"
-#include "formats/export/epub/EpubWriteState.h"
 #include "containers/pictures/PngImage.h"
 #include "containers/xml/Xml.h"
 #include "containers/zip/ZipReader.h"
 #include "document/layout/pages/Paginate.h"
-#include "formats/export/save/DocSave.h"
 #include "formats/export/ExportTestSupport.h"
+#include "formats/export/epub/EpubWriteState.h"
+#include "formats/export/save/DocSave.h"
 #include "formats/import/ImportTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -109,7 +109,8 @@ protected:
             book.files[zip->Entry(i).name] = std::string(bytes.begin(), bytes.end());
         }
         // The local headers in archive order.
-        for (size_t at = book.raw.find("PK\3\4"); at != std::string::npos; at = book.raw.find("PK\3\4", at + 4)) {
+        for (size_t at = book.raw.find("PK\3\4"); at != std::string::npos;
+             at = book.raw.find("PK\3\4", at + 4)) {
             const size_t nameLength = uint8_t(book.raw[at + 26]) | uint8_t(book.raw[at + 27]) << 8;
             if (at + 30 + nameLength <= book.raw.size())
                 book.order.push_back(book.raw.substr(at + 30, nameLength));
@@ -127,7 +128,8 @@ protected:
     {
         std::error_code ec;
         size_t count = 0;
-        for (auto it = fs::directory_iterator(GetTempFolder(), ec); !ec && it != fs::directory_iterator(); ++it)
+        for (auto it = fs::directory_iterator(GetTempFolder(), ec); !ec && it != fs::directory_iterator();
+             ++it)
             ++count;
         return count;
     }
@@ -146,10 +148,12 @@ TEST_F(EpubExportTest, ThePackageHasMimetypeFirstAndStoredAndItsThreeDocuments)
     EXPECT_EQ(book["META-INF/container.xml"],
         "<?xml version=\"1.0\"?><container version=\"1.0\" "
         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
-        "full-path=\"Ops/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+        "full-path=\"Ops/content.opf\" "
+        "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
     const std::string& opf = book["Ops/content.opf"];
     EXPECT_NE(opf.find("<dc:title>The Book</dc:title>"), std::string::npos) << opf;
-    EXPECT_NE(opf.find("opf:file-as=\"Berg, Anna Maria Rosa\" opf:role=\"aut\">Anna Maria Rosa Berg</dc:creator>"),
+    EXPECT_NE(
+        opf.find("opf:file-as=\"Berg, Anna Maria Rosa\" opf:role=\"aut\">Anna Maria Rosa Berg</dc:creator>"),
         std::string::npos);
     EXPECT_NE(opf.find("<dc:identifier id=\"BookId\">VLM-"), std::string::npos);
     EXPECT_NE(opf.find("<item id=\"id001\" href=\"001.html\" media-type=\"application/xhtml+xml\"/>"),
@@ -315,7 +319,8 @@ TEST_F(EpubExportTest, EmbeddedFontsLeaveOutTheExceptions)
     TEbookOptions options;
     options.FontSave = 2;
     TBook book = Export("{\\fonttbl{\\f1 Liberation Serif;}}\\f1 Serif text.\\par", options);
-    EXPECT_NE(book["Ops/style.css"].find("@font-face{font-family:"), std::string::npos) << book["Ops/style.css"];
+    EXPECT_NE(book["Ops/style.css"].find("@font-face{font-family:"), std::string::npos)
+        << book["Ops/style.css"];
     EXPECT_NE(book["Ops/content.opf"].find("media-type=\"application/vnd.ms-opentype\""), std::string::npos);
     options.EmbedExceptions = u"Liberation Serif\nTimes New Roman";
     book = ExportLoaded(Metadata(), options);
@@ -342,8 +347,9 @@ TEST_P(EbookDates, AreRealDates)
 INSTANTIATE_TEST_SUITE_P(Dates, EbookDates,
     ::testing::Values(TDateCase { u"", true }, TDateCase { u"2002", true }, TDateCase { u"2002-05", true },
         TDateCase { u"2012-07-31", true }, TDateCase { u"2024-02-29", true }, TDateCase { u"2002-13", false },
-        TDateCase { u"2002-5", false }, TDateCase { u"2023-02-31", false }, TDateCase { u"2023-02-29", false },
-        TDateCase { u"0000", false }, TDateCase { u"20x2", false }, TDateCase { u"2002-05-01x", false }));
+        TDateCase { u"2002-5", false }, TDateCase { u"2023-02-31", false },
+        TDateCase { u"2023-02-29", false }, TDateCase { u"0000", false }, TDateCase { u"20x2", false },
+        TDateCase { u"2002-05-01x", false }));
 
 TEST(EbookNames, FileAsFormsAndEmLengths)
 {
