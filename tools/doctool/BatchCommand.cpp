@@ -42,12 +42,14 @@ int RunBatchCommand(int argc, char** argv)
     const std::vector<std::string> types(kBatchSourceTypes.begin(), kBatchSourceTypes.end());
     request.Files = CollectBatchFiles(request.Source, types, subfolders);
     if (request.Files.empty()) {
-        std::fprintf(stderr, "doctool batch: The specified source folder doesn't contain document files of the "
-                             "requested type.\n");
+        std::fprintf(stderr,
+            "doctool batch: The specified source folder doesn't contain document files of the "
+            "requested type.\n");
         return 2;
     }
     request.Progress = [](int number, int count, const std::filesystem::path& file) {
-        std::fprintf(stderr, "Converting document %d of %d (%s) ...\n", number, count, file.filename().c_str());
+        std::fprintf(
+            stderr, "Converting document %d of %d (%s) ...\n", number, count, file.filename().c_str());
     };
     TStdinPasswords passwords;
     UiPresenters().Passwords = &passwords;

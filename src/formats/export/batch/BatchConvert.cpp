@@ -25,7 +25,8 @@ namespace {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -40,7 +41,8 @@ void Collect(const fs::path& folder, const std::vector<std::string>& extensions,
 {
     std::error_code ec;
     std::vector<fs::path> folders;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const fs::path& path = it->path();
         if (IsHidden(path))
             continue;
@@ -156,7 +158,8 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
         flags.CompleteDocument = true;
         flags.WorkDocument = true;
         if (!LoadDocument(*doc, opening, flags)) {
-            result.Failures.push_back({ file, messages.last.empty() ? "The document could not be opened." : messages.last });
+            result.Failures.push_back(
+                { file, messages.last.empty() ? "The document could not be opened." : messages.last });
             continue;
         }
         fs::path relative = file.lexically_relative(request.Source);
@@ -194,7 +197,8 @@ TBatchResult RunBatchConversion(const TBatchRequest& request)
             ++result.Converted;
         } else {
             if (reason.empty())
-                reason = messages.last.empty() ? "The converted document could not be written." : messages.last;
+                reason
+                    = messages.last.empty() ? "The converted document could not be written." : messages.last;
             result.Failures.push_back({ file, reason });
         }
     }

@@ -26,11 +26,12 @@ struct TBatchTarget {
 
 inline constexpr int32_t kBatchEpub = -1;
 inline constexpr int32_t kBatchPdf = -2;
-inline constexpr std::array<TBatchTarget, 7> kBatchTargets = { { { "RTF", 0, "rtf" }, { "DOC", 1, "doc" },
-    { "DOCX", 2, "docx" }, { "COD", 4, "cod" }, { "TXT", 6, "txt" }, { "EPUB", kBatchEpub, "epub" },
-    { "PDF", kBatchPdf, "pdf" } } };
+inline constexpr std::array<TBatchTarget, 7> kBatchTargets
+    = { { { "RTF", 0, "rtf" }, { "DOC", 1, "doc" }, { "DOCX", 2, "docx" }, { "COD", 4, "cod" },
+        { "TXT", 6, "txt" }, { "EPUB", kBatchEpub, "epub" }, { "PDF", kBatchPdf, "pdf" } } };
 // The source types and their extensions, in the dialog's order.
-inline constexpr std::array<std::string_view, 6> kBatchSourceTypes = { "rtf", "doc", "docx", "odt", "cod", "txt" };
+inline constexpr std::array<std::string_view, 6> kBatchSourceTypes
+    = { "rtf", "doc", "docx", "odt", "cod", "txt" };
 
 // The target of a name ("PDF" or "pdf"); null when none.
 const TBatchTarget* FindBatchTarget(std::string_view name);
@@ -43,7 +44,8 @@ std::vector<std::filesystem::path> CollectBatchFiles(
 
 // Why the two folders cannot be used, or nothing: the source must be a folder, and the target may be
 // neither the source nor a folder inside it.
-std::optional<std::string> CheckBatchFolders(const std::filesystem::path& source, const std::filesystem::path& target);
+std::optional<std::string> CheckBatchFolders(
+    const std::filesystem::path& source, const std::filesystem::path& target);
 
 struct TBatchFailure {
     std::filesystem::path File;

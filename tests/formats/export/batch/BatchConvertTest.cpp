@@ -69,7 +69,9 @@ TEST_F(BatchConvertTest, AFileThatCannotBeWrittenIsListedAndTheRunGoesOn)
     EXPECT_EQ(result.Failures[0].File, source / "a.rtf");
     EXPECT_TRUE(fs::exists(temp / "out" / "sub" / "C.txt"));
     const std::string report = BatchFailureReport(result);
-    EXPECT_EQ(report.rfind("The following documents could not be converted:\n" + (source / "a.rtf").string(), 0), 0u)
+    EXPECT_EQ(
+        report.rfind("The following documents could not be converted:\n" + (source / "a.rtf").string(), 0),
+        0u)
         << report;
 }
 
@@ -96,7 +98,8 @@ TEST_F(BatchConvertTest, LinksAndHiddenEntriesAreNotFollowed)
     WriteBytes(source / ".hidden" / "h.rtf", "{\\rtf1 h\\par}");
     WriteBytes(source / ".h.rtf", "{\\rtf1 h\\par}");
     const std::vector<fs::path> found = CollectBatchFiles(source, { "rtf", "txt" }, true);
-    EXPECT_EQ(found, (std::vector<fs::path> { source / "a.rtf", source / "sub" / "b.txt", source / "sub" / "C.RTF" }));
+    EXPECT_EQ(found,
+        (std::vector<fs::path> { source / "a.rtf", source / "sub" / "b.txt", source / "sub" / "C.RTF" }));
 }
 
 TEST(BatchTargets, NamesAndExtensions)

@@ -102,7 +102,8 @@ void TBatConvForm::DlgButtonClick(QObject* sender)
         if (TypeChkBxs[i]->isChecked())
             extensions.emplace_back(kBatchSourceTypes[i]);
     if (extensions.empty()) {
-        ShowMessageBox("Please choose at least one document type to convert.", TMessageKind::Information, mbOK);
+        ShowMessageBox(
+            "Please choose at least one document type to convert.", TMessageKind::Information, mbOK);
         SetModalResult(0);
         return;
     }

@@ -76,8 +76,8 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     setWindowTitle(tr("Save As eBook"));
     SetHelpTopic(kHelpTopic);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        tr("Please specify information about your eBook.\nAll fields are optional except for the \"Book title\"."),
+    layout->addWidget(new QLabel(tr("Please specify information about your eBook.\nAll fields are optional "
+                                    "except for the \"Book title\"."),
         this));
     auto* form = new QFormLayout();
     auto edit = [&](const QString& label, const QString& hint, int field) {
@@ -106,8 +106,9 @@ TEbookForm::TEbookForm(TDoc& doc, const TEbookMetadata& metadata, TEbookOptions&
     DateEdt = edit(tr("Publication dat&e:"),
         tr("Date as YYYY, YYYY-MM, or YYYY-MM-DD.\n\nExamples:\n1995\n2002-05\n2012-07-31"), efDate);
     CustomDataMemo = new QPlainTextEdit(Q(metadata[efCustom]), this);
-    CustomDataMemo->setToolTip(tr("Further metadata elements, for example:\n<dc:source>Printed edition</dc:source>\n"
-                                  "<dc:contributor>Jane Doe</dc:contributor>"));
+    CustomDataMemo->setToolTip(
+        tr("Further metadata elements, for example:\n<dc:source>Printed edition</dc:source>\n"
+           "<dc:contributor>Jane Doe</dc:contributor>"));
     CustomDataMemo->setMaximumHeight(60);
     form->addRow(tr("Custom\ndata:"), CustomDataMemo);
     fields_[efCustom] = CustomDataMemo;
@@ -206,8 +207,8 @@ bool TEbookForm::CheckValues()
     }
     if (!IsValidEbookDate(U(DateEdt->text()))) {
         DateEdt->setFocus();
-        ShowMessageBox(
-            "Publication date must be in the form YYYY, YYYY-MM, or YYYY-MM-DD.", TMessageKind::Information, mbOK);
+        ShowMessageBox("Publication date must be in the form YYYY, YYYY-MM, or YYYY-MM-DD.",
+            TMessageKind::Information, mbOK);
         return false;
     }
     // The custom data goes into the package document unchanged, so it must be well-formed there.
@@ -308,7 +309,8 @@ void TEbookPgMargForm::DlgButtonClick(QObject* sender)
     if (ModalResult() != 1)
         return;
     std::array<std::string, 4> margins = options_.Margins;
-    const std::pair<QLineEdit*, size_t> edits[] = { { TopEdt, 2 }, { LeftEdt, 0 }, { RightEdt, 1 }, { BottomEdt, 3 } };
+    const std::pair<QLineEdit*, size_t> edits[]
+        = { { TopEdt, 2 }, { LeftEdt, 0 }, { RightEdt, 1 }, { BottomEdt, 3 } };
     for (const auto& [line, index] : edits) {
         if (!ReadMargin(line->text(), margins[index])) {
             line->setFocus();
@@ -327,7 +329,8 @@ TEbookEmbedForm::TEbookEmbedForm(TEbookOptions& options, QWidget* parent)
 {
     setWindowTitle(tr("Font Embedding Exceptions"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(tr("Check the boxes for the &fonts that should never be embedded in your eBooks:"), this);
+    auto* label = new QLabel(
+        tr("Check the boxes for the &fonts that should never be embedded in your eBooks:"), this);
     LstBx = new QListWidget(this);
     label->setBuddy(LstBx);
     layout->addWidget(label);
@@ -407,7 +410,8 @@ void RegisterSaveAsEbookCommand(TCommandManager& manager, QWidget* parent)
         TDoc* doc = commands->GetTargetDoc();
         if (!doc)
             return;
-        std::filesystem::path proposed = doc->FileName.empty() ? std::filesystem::path("Document") : doc->FileName;
+        std::filesystem::path proposed
+            = doc->FileName.empty() ? std::filesystem::path("Document") : doc->FileName;
         proposed.replace_extension(".epub");
         QFileDialog dialog(parent.data(), QObject::tr("Save Document As eBook..."),
             QString::fromStdString(proposed.parent_path().string()), QObject::tr("EPUB eBook (*.epub)"));

@@ -99,8 +99,8 @@ protected:
 
 TEST_F(SaveAsEbookCommandTest, FileDialogThenTheEbookDialogThenTheBookAndTheCoverChoice)
 {
-    TDoc* doc = Open("Travels.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}" + PictureRtf()
-            + "\\par Chapter text.\\par}");
+    TDoc* doc = Open("Travels.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}" + PictureRtf() + "\\par Chapter text.\\par}");
     ASSERT_NE(doc, nullptr);
     const fs::path target = temp / "out" / "Travels.epub";
     fs::create_directories(target.parent_path());
@@ -142,7 +142,8 @@ TEST_F(SaveAsEbookCommandTest, FileDialogThenTheEbookDialogThenTheBookAndTheCove
     EXPECT_EQ(title, "Travels");
     EXPECT_EQ(dateRefusals, 1);
     ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown.front().text, "Publication date must be in the form YYYY, YYYY-MM, or YYYY-MM-DD.");
+    EXPECT_EQ(
+        messages.shown.front().text, "Publication date must be in the form YYYY, YYYY-MM, or YYYY-MM-DD.");
     ASSERT_TRUE(fs::exists(target));
     const std::string book = ReadFileBytes(target);
     EXPECT_EQ(book.substr(30, 28), "mimetypeapplication/epub+zip");
@@ -155,7 +156,8 @@ TEST_F(SaveAsEbookCommandTest, FileDialogThenTheEbookDialogThenTheBookAndTheCove
 
 TEST_F(SaveAsEbookCommandTest, ThePreviewOpensATemporaryBookAndChangesNothing)
 {
-    TDoc* doc = Open("Photo.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}" + PictureRtf() + "\\par}");
+    TDoc* doc
+        = Open("Photo.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}" + PictureRtf() + "\\par}");
     ASSERT_NE(doc, nullptr);
     TEbookOptions options;
     TEbookMetadata metadata;
