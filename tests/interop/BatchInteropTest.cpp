@@ -23,10 +23,10 @@ protected:
     fs::path MakeTree()
     {
         const fs::path tree = temp / "tree";
-        const std::pair<const char*, const char*> files[] = { { "pandoc/rtf/heading.rtf", "" },
-            { "pandoc/rtf/table_simple.rtf", "tables" }, { "pandoc/docx/lists.docx", "word" },
-            { "pandoc/docx/inline_images.docx", "word/pictures" }, { "pandoc/odt/paragraph.odt", "odt" },
-            { "libreoffice/txt/headers.txt", "text" } };
+        const std::pair<const char*, const char*> files[]
+            = { { "pandoc/rtf/heading.rtf", "" }, { "pandoc/rtf/table_simple.rtf", "tables" },
+                  { "pandoc/docx/lists.docx", "word" }, { "pandoc/docx/inline_images.docx", "word/pictures" },
+                  { "pandoc/odt/paragraph.odt", "odt" }, { "libreoffice/txt/headers.txt", "text" } };
         for (const auto& [corpus, folder] : files) {
             const fs::path source = CorpusDir() / corpus;
             if (!fs::exists(source))
@@ -61,12 +61,13 @@ TEST_F(BatchInterop, EveryOutputOfATreeOpens)
             out.replace_extension("." + std::string(request.Format->Extension));
             ASSERT_TRUE(fs::exists(out)) << out;
             if (request.Format->Code == kBatchPdf) {
-                const TProcessResult check
-                    = RunProcess({ qpdf.string(), "--check", out.string() }, std::chrono::seconds(60), temp / "qpdf.log");
+                const TProcessResult check = RunProcess(
+                    { qpdf.string(), "--check", out.string() }, std::chrono::seconds(60), temp / "qpdf.log");
                 EXPECT_EQ(check.exitStatus, 0) << out << "\n" << FileText(temp / "qpdf.log");
             } else if (request.Format->Code == kBatchEpub) {
                 const TEpubStructure check = CheckEpubStructure(out, temp / "unpacked", xmllint);
-                EXPECT_TRUE(check.problems.empty()) << out << "\n" << (check.problems.empty() ? "" : check.problems[0]);
+                EXPECT_TRUE(check.problems.empty()) << out << "\n"
+                                                    << (check.problems.empty() ? "" : check.problems[0]);
             } else {
                 EXPECT_TRUE(LoadFile(out).ok) << out;
             }

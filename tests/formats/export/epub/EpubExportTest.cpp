@@ -241,6 +241,21 @@ TEST_F(EpubExportTest, TheSamePictureTwiceIsStoredOnce)
     EXPECT_EQ(opf.find("WCAG"), std::string::npos);
 }
 
+TEST_F(EpubExportTest, ALargePictureOpeningTheBookIsItsCoverPage)
+{
+    // 4 x 4 inches: a cover candidate; it gets a page of its own, outside the reading order.
+    const TBook book = Export("{\\pict\\pngblip\\picwgoal5760\\pichgoal5760 " + Hex(PngBytes(8, 8))
+        + "}\\par Text after the cover.\\par");
+    EXPECT_EQ(book["Ops/images/cover.png"], PngBytes(8, 8));
+    EXPECT_NE(book["Ops/001.html"].find("href=\"cover.css\""), std::string::npos) << book["Ops/001.html"];
+    EXPECT_NE(book["Ops/002.html"].find("Text after the cover."), std::string::npos);
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover\"/>"), std::string::npos) << opf;
+    EXPECT_NE(opf.find("<itemref idref=\"id001\" linear=\"no\"/>"), std::string::npos);
+    EXPECT_NE(opf.find("<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"), std::string::npos);
+    EXPECT_EQ(book["Ops/cover.css"], "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}");
+}
+
 TEST_F(EpubExportTest, LinksGetSchemesAndLocalFilesStayText)
 {
     const TBook book = Export("{\\field{\\*\\fldinst HYPERLINK \"www.example.org\"}{\\fldrslt site}} "

@@ -79,8 +79,9 @@ TEST_F(BatchConversionCommandTest, RefusalsThenTheTreeIsConverted)
     ASSERT_TRUE(commands->HasHandler(cmBatchConversion));
     commands->Execute(cmBatchConversion);
     answer.stop();
-    EXPECT_EQ(refusals, (std::vector<std::string> { "Please choose at least one document type to convert.",
-                            "The target folder must not be the source folder or a folder inside it." }));
+    EXPECT_EQ(refusals,
+        (std::vector<std::string> { "Please choose at least one document type to convert.",
+            "The target folder must not be the source folder or a folder inside it." }));
     EXPECT_TRUE(fs::exists(temp / "converted" / "a.txt"));
     EXPECT_TRUE(fs::exists(temp / "converted" / "sub" / "b.txt"));
     EXPECT_FALSE(fs::exists(source / "converted"));
