@@ -14,8 +14,6 @@ const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
         { 123, "backup options dialog" },
-        { 231, "eBook export" },
-        { 233, "batch conversion" },
         { 265, "page settings" },
         { 280, "printing" },
         { 290, "print preview" },

@@ -3,8 +3,10 @@
 #include "StdinPasswords.h"
 
 #include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
 #include "document/services/UiPresenters.h"
 #include "formats/cod/PasswordPrompts.h"
+#include "formats/export/epub/EpubExport.h"
 #include "formats/export/html/SaveAsWebPage.h"
 #include "formats/export/pdf/PdfExport.h"
 #include "formats/export/save/DocSave.h"
@@ -43,6 +45,8 @@ public:
 constexpr int32_t kPdfFormat = 0x7000;
 // The output is a web page with its pictures (Save As Web Page).
 constexpr int32_t kWebPage = 0xF000;
+// The output is an EPUB book (Save As eBook, with the metadata batch conversion gives a book).
+constexpr int32_t kEpubBook = 0xE000;
 
 // The format code of an output file's extension, or -1.
 int32_t FormatOfExtension(const std::filesystem::path& file)
@@ -64,6 +68,8 @@ int32_t FormatOfExtension(const std::filesystem::path& file)
         return kPdfFormat;
     if (ext == ".htm" || ext == ".html")
         return kWebPage;
+    if (ext == ".epub")
+        return kEpubBook;
     return -1;
 }
 
@@ -107,7 +113,8 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
         std::fprintf(stderr,
-            "doctool convert: the output must end in .rtf, .doc, .docx, .txt, .cod, .pdf, .htm or .html\n");
+            "doctool convert: the output must end in .rtf, .doc, .docx, .txt, .cod, .pdf, .epub, .htm or .html
+");
         return 2;
     }
     // Passwords always come from standard input; the option is for PDF output (and accepted for the
@@ -131,7 +138,13 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     flags.WorkDocument = true;
     int status = 1;
     const bool loaded = LoadDocument(*doc, opening, flags);
-    if (loaded && format == kWebPage) {
+    if (loaded && format == kEpubBook) {
+        PaginateToEnd(*doc);
+        std::string error;
+        status = ExportEbook(*doc, out, DocumentEbookMetadata(*doc, in), error) ? 0 : 1;
+        if (status != 0)
+            std::fprintf(stderr, "doctool convert: %s\n", error.c_str());
+    } else if (loaded && format == kWebPage) {
         status = SaveAsWebPage(*doc, out, false) == 0 ? 0 : 1;
     } else if (loaded && format == kPdfFormat) {
         TPDFDoc_Options pdf;

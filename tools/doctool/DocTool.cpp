@@ -5,7 +5,8 @@
 //                       sections, tables, notes, fields, bookmarks and pictures. The password of an
 //                       encrypted document is read from standard input.
 //   doctool convert IN OUT [OPTIONS]   saves IN in the format of OUT's extension, or exports it as
-//                       PDF (ConvertCommand.cpp).
+//                       PDF or EPUB (ConvertCommand.cpp).
+//   doctool batch SRC DEST FORMAT [--subfolders]   converts a folder of documents (BatchCommand.cpp).
 //   doctool render FILE OUTDIR [--zoom PERCENT]   paints every page to PNG (RenderCommand.cpp).
 //   doctool stats FILE  prints the document statistics the Word Count command reports.
 //   doctool spell FILE [--lang TAG]   runs the background spell check without a window and lists
@@ -14,6 +15,7 @@
 //                       and Replace All of the find window without a window (FindCommand.cpp).
 //
 // A load failure prints the program's message and exits with status 1.
+#include "BatchCommand.h"
 #include "ConsoleText.h"
 #include "ConvertCommand.h"
 #include "FindCommand.h"
@@ -201,14 +203,17 @@ int main(int argc, char** argv)
     const bool render = argc >= 4 && std::strcmp(argv[1], "render") == 0;
     const bool find = argc >= 4 && std::strcmp(argv[1], "find") == 0;
     const bool spell = argc >= 3 && std::strcmp(argv[1], "spell") == 0;
-    if (!dump && !stats && !convert && !render && !find && !spell) {
+    const bool batch = argc >= 5 && std::strcmp(argv[1], "batch") == 0;
+    if (!dump && !stats && !convert && !render && !find && !spell && !batch) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.doc|.docx|.txt|.cod|.pdf) "
+            "usage: doctool dump FILE
+       doctool convert IN OUT(.rtf|.doc|.docx|.txt|.cod|.pdf|.epub) "
             "[--pdfa] "
             "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
             "       doctool stats FILE\n"
             "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n"
-            "       doctool spell FILE [--lang TAG]\n");
+            "       doctool spell FILE [--lang TAG]\n"
+            "       doctool batch SRC DEST FORMAT [--subfolders]\n");
         return 2;
     }
     StartEngine();
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
         : render            ? RunRenderCommand(argc - 2, argv + 2)
         : find              ? RunFindCommand(argc - 2, argv + 2)
         : spell             ? RunSpellCommand(argc - 2, argv + 2)
+        : batch             ? RunBatchCommand(argc - 2, argv + 2)
                 : RunConvertCommand(argv[2], argv[3], std::span<char* const>(argv + 4, size_t(argc - 4)));
     StopEngine();
     return status;

@@ -4,6 +4,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
+#include "formats/export/batch/ui/BatchConvForm.h"
+#include "formats/export/epub/ui/EbookForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 
 #include <QMainWindow>
@@ -16,6 +18,8 @@ TCommandUi InstallCommandUi(QMainWindow& window)
     if (TCommandManager* commands = GetCommandManager()) {
         ui.mainMenu = InstallMainMenu(window);
         RegisterSaveAsPdfCommand(*commands, &window);
+        RegisterSaveAsEbookCommand(*commands, &window);
+        RegisterBatchConversionCommand(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);

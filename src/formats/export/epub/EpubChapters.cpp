@@ -1,0 +1,778 @@
+// The chapter files of a book: XHTML 1.1 that any XML reader takes (no named entities but the five
+// of XML, no characters XML forbids), with one "p" or heading element per paragraph, the look carried
+// by the style sheet's classes, tables, pictures stored once, links between chapters, and notes that
+// link to their references and back.
+#include "containers/pictures/PictureFormat.h"
+#include "containers/xml/XmlWriter.h"
+#include "document/borders/BorderSet.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "document/fields/MarkRanges.h"
+#include "document/fields/NumberFormats.h"
+#include "document/layout/flow/ParGroups.h"
+#include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
+#include "document/sections/Section.h"
+#include "document/tables/TableRow.h"
+#include "formats/export/epub/EpubWriteState.h"
+#include "formats/export/html/CssValues.h"
+#include "platform/Files.h"
+#include "platform/Rounding.h"
+#include "platform/TextConv.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <stdexcept>
+
+namespace vel {
+
+namespace {
+
+constexpr std::string_view kNbsp = "&#160;";
+constexpr int32_t kEmuPerTwip = 635;
+
+bool IsBreakChar(char16_t c)
+{
+    return c >= 2 && c <= 8;
+}
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::towlower(wint_t(text[i])) != wint_t(prefix[i]))
+            return false;
+    return true;
+}
+
+std::string Anchor(int32_t number)
+{
+    return "a" + std::to_string(number);
+}
+
+int32_t Pixels(int32_t twips)
+{
+    return std::max(MulDiv(96, twips, 1440), 0);
+}
+
+// One paragraph being written.
+struct TParWriter {
+    TParWriter(TEpubWriteState& w, std::string& out, const std::string& file)
+        : W(w)
+        , Out(out)
+        , File(file)
+    {
+    }
+    TEpubWriteState& W;
+    std::string& Out;
+    const std::string& File; // the chapter file being written
+    int32_t Index = 0;
+    TPar* Par = nullptr;
+    int Level = 0;
+    bool CoverMode = false;
+    bool PicturePage = false;
+    int Story = stMain;
+    TCharFormat Cur {};
+    std::string Run; // escaped text and markup of the current format
+    const TField* OpenLink = nullptr;
+    const TField* SkipUntil = nullptr; // a field whose result is replaced by a note label
+    bool LineStart = true;
+    bool Wrote = false;
+
+    void Flush()
+    {
+        if (Run.empty())
+            return;
+        const int32_t cls = CoverMode ? -1 : EpubCharClass(W, Level, NormalizedEpubCharFormat(W, Cur));
+        if (cls < 0)
+            Out += Run;
+        else
+            Out += "<span class=\"t" + W.Levels[Level].Prefix + std::to_string(cls) + "\">" + Run + "</span>";
+        Run.clear();
+    }
+
+    void Text(std::u16string_view text)
+    {
+        if (SkipUntil || text.empty())
+            return;
+        const bool caps = Cur[csAllCaps] == 1 || Cur[csSmallCaps] == 1;
+        std::u16string prepared;
+        prepared.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+                continue; // control characters and the program's markers never reach a chapter
+            if (caps)
+                c = char16_t(std::towupper(wint_t(c)));
+            if (c == u' ' && (LineStart || (i + 1 < text.size() && text[i + 1] == u' '))) {
+                prepared += u'\u00A0';
+                continue;
+            }
+            LineStart = false;
+            prepared += c;
+        }
+        Run += EpubText(prepared);
+    }
+};
+
+// The file and anchor of a paragraph's chapter: "" for the current file.
+std::string TargetIn(const TParWriter& p, int32_t par, int32_t anchor)
+{
+    const std::string file = p.W.ChapterFileOf(par);
+    return (file == p.File ? std::string() : file) + "#" + Anchor(anchor);
+}
+
+std::string BookmarkTarget(const TParWriter& p, std::u16string_view name)
+{
+    const auto it = p.W.Bookmarks.find(std::u16string(name));
+    if (it == p.W.Bookmarks.end())
+        return {};
+    const auto par = p.W.MarkPar.find(it->second);
+    const auto number = p.W.MarkIndex.find(it->second);
+    if (par == p.W.MarkPar.end() || number == p.W.MarkIndex.end())
+        return {};
+    return TargetIn(p, par->second, number->second);
+}
+
+std::string MarkTarget(const TParWriter& p, const TField* mark)
+{
+    if (!mark)
+        return {};
+    const auto par = p.W.MarkPar.find(mark);
+    const auto number = p.W.MarkIndex.find(mark);
+    if (par == p.W.MarkPar.end() || number == p.W.MarkIndex.end())
+        return {};
+    return TargetIn(p, par->second, number->second);
+}
+
+std::string LinkTarget(TParWriter& p, const TField& field)
+{
+    if (field.FieldType == ftHyperlink) {
+        std::u16string address, location, tip;
+        ParseHyperlinkInstruction(field.Text, address, location, &tip);
+        if (address.empty())
+            return location.empty() ? std::string() : BookmarkTarget(p, location);
+        if (StartsWithNoCase(address, u"www."))
+            address.insert(0, u"http://");
+        const bool mail = address.find(u'@') != std::u16string::npos;
+        if (mail && !StartsWithNoCase(address, u"mailto:") && !StartsWithNoCase(address, u"http"))
+            address.insert(0, u"mailto:"); // a bare mail address is no relative file name
+        else if (!StartsWithNoCase(address, u"http") && !mail)
+            return {}; // a local file is not part of the book
+        if (!location.empty())
+            address += u"#" + location;
+        return Utf16ToUtf8(address);
+    }
+    if (field.FieldType == ftPageRef) {
+        bool hyperlink = false, relative = false;
+        std::u16string bookmark;
+        ParsePageRefInstruction(field.Text, hyperlink, relative, bookmark);
+        return BookmarkTarget(p, bookmark);
+    }
+    if (field.FieldType == ftNoteRef) {
+        const TField* note = field.FindReferencedNote(p.W.Doc);
+        return note ? MarkTarget(p, note->Partner) : std::string();
+    }
+    return {};
+}
+
+std::string NoteLabel(const TEpubWriteState& w, const TField& reference)
+{
+    int32_t number = reference.NoteNumber;
+    if (const auto it = w.NoteLabels.find(&reference); it != w.NoteLabels.end())
+        number = it->second;
+    const bool endnote = reference.Partner && (reference.Partner->NoteFlags & 1);
+    int32_t code = 0;
+    if (!w.Doc.Sections.empty()) {
+        const TSection& first = *w.Doc.Sections.front();
+        code = endnote ? first.EndnoteOptions.NumberFormat : first.FootnoteOptions.NumberFormat;
+    }
+    const std::string open = w.Options.EncloseNoteRefs ? "{" : "";
+    const std::string close = w.Options.EncloseNoteRefs ? "}" : "";
+    return open + EpubText(FormatNumberInStyle(number, code)) + close;
+}
+
+void WriteAnchor(TParWriter& p, const TField& mark)
+{
+    const auto it = p.W.MarkIndex.find(&mark);
+    if (it == p.W.MarkIndex.end())
+        return;
+    p.Flush();
+    const std::string name = Anchor(it->second);
+    p.Out += p.OpenLink ? "<span id=\"" + name + "\"></span>" : "<a id=\"" + name + "\"></a>";
+}
+
+void HandleMark(TParWriter& p, uint8_t code, const TField& mark)
+{
+    const bool start = code == pcMarkStart;
+    switch (mark.Kind) {
+    case mkField:
+        if (mark.FieldType == ftHyperlink
+            || ((mark.FieldType == ftPageRef || mark.FieldType == ftNoteRef) && mark.HasHyperlinkSwitch())) {
+            if (start) {
+                p.Flush();
+                const std::string target = LinkTarget(p, mark);
+                if (!target.empty() && !p.OpenLink) {
+                    p.Out += "<a href=\"" + EpubText(Utf8ToUtf16(target), true) + "\">";
+                    p.OpenLink = &mark;
+                }
+                if (mark.FieldType == ftNoteRef) {
+                    const TField* note = mark.FindReferencedNote(p.W.Doc);
+                    const TField* reference = note ? note : nullptr;
+                    if (reference && (reference->MarkFlags & mfAutoNumbered)) {
+                        p.Run += NoteLabel(p.W, *reference);
+                        p.Flush();
+                        p.SkipUntil = &mark;
+                    }
+                }
+            } else {
+                p.Flush();
+                if (p.SkipUntil == &mark)
+                    p.SkipUntil = nullptr;
+                if (p.OpenLink == &mark) {
+                    p.Out += "</a>";
+                    p.OpenLink = nullptr;
+                }
+            }
+        }
+        break;
+    case mkBookmark:
+        if (start && !(mark.MarkFlags & mfHiddenBookmark))
+            WriteAnchor(p, mark);
+        break;
+    case mkNoteText:
+        if (start)
+            WriteAnchor(p, mark);
+        break;
+    case mkNoteReference: {
+        if (!start) {
+            if (p.OpenLink == &mark) {
+                p.Flush();
+                if (p.W.Options.EncloseNoteRefs)
+                    p.Run += "}";
+                p.Flush();
+                p.Out += "</a>";
+                p.OpenLink = nullptr;
+            }
+            break;
+        }
+        p.Flush();
+        const auto own = p.W.MarkIndex.find(&mark);
+        if (p.OpenLink) {
+            if (own != p.W.MarkIndex.end())
+                p.Out += "<span id=\"" + Anchor(own->second) + "\"></span>";
+            break;
+        }
+        if (own != p.W.MarkIndex.end())
+            p.Out += "<a id=\"" + Anchor(own->second) + "\"></a>";
+        const std::string target = MarkTarget(p, mark.Partner);
+        p.Out += target.empty() ? std::string("<a>") : "<a href=\"" + target + "\">";
+        if (mark.MarkFlags & mfAutoNumbered) {
+            p.Run += NoteLabel(p.W, mark);
+            p.Flush();
+            p.Out += "</a>";
+        } else {
+            if (p.W.Options.EncloseNoteRefs)
+                p.Run += "{";
+            p.OpenLink = &mark;
+        }
+        break;
+    }
+    case mkNoteNumber: {
+        if (p.Story != stFootnotes && p.Story != stEndnotes)
+            break;
+        const TField* noteText = NoteTextMarkAt(p.W.Doc, p.Index);
+        const TField* reference = noteText ? noteText->Partner : nullptr;
+        if (!reference)
+            break;
+        const bool automatic = (reference->MarkFlags & mfAutoNumbered) != 0;
+        if (!start) {
+            if (p.SkipUntil == &mark)
+                p.SkipUntil = nullptr;
+            if (p.OpenLink == &mark) {
+                p.Flush();
+                p.Out += "</a>";
+                p.OpenLink = nullptr;
+            }
+            break;
+        }
+        p.Flush();
+        if (p.OpenLink)
+            break;
+        const std::string target = MarkTarget(p, reference);
+        p.Out += target.empty() ? std::string("<a>") : "<a href=\"" + target + "\">";
+        if (automatic) {
+            p.Run += NoteLabel(p.W, *reference);
+            p.Flush();
+            p.Out += "</a>";
+            p.SkipUntil = &mark;
+        } else {
+            p.OpenLink = &mark;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The picture's bytes as a PNG or JPEG file: its own file when it is one, else converted to PNG.
+bool PictureBytes(TEpubWriteState& w, TShape& shape, std::string& bytes, std::string& extension)
+{
+    TDocGraphic& graphic = *shape.Graphic;
+    std::error_code ec;
+    if (!graphic.FileName.empty() && ReadFileBytes(graphic.FileName, bytes, ec)) {
+        const TPictureFormat format
+            = DetectPictureFormat({ reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() });
+        if (format == TPictureFormat::Png) {
+            extension = ".png";
+            return true;
+        }
+        if (format == TPictureFormat::Jpeg) {
+            extension = ".jpg";
+            return true;
+        }
+    }
+    const std::filesystem::path converted = w.Folder / "picture.tmp.png";
+    std::string error;
+    if (!graphic.SaveToFile(converted, TPictureFileKind::Png, error))
+        return false;
+    const bool read = ReadFileBytes(converted, bytes, ec);
+    std::filesystem::remove(converted, ec);
+    extension = ".png";
+    return read;
+}
+
+// The file a picture is shown from: written once, reused for every later copy of the same bytes.
+std::string StorePicture(TEpubWriteState& w, TShape& shape, bool cover)
+{
+    std::string bytes, extension;
+    if (!PictureBytes(w, shape, bytes, extension))
+        throw std::runtime_error("The picture could not be written into the book.");
+    if (!cover)
+        if (const auto it = w.PictureByContent.find(bytes); it != w.PictureByContent.end())
+            return it->second;
+    const std::string id = cover ? std::string("cover") : "img" + std::to_string(++w.ImageCounter);
+    const std::string href = "images/" + id + extension;
+    std::error_code ec;
+    std::filesystem::create_directories(w.Ops / "images", ec);
+    if (!WriteFileAtomic(w.Ops / href, bytes, ec))
+        throw std::runtime_error("The picture could not be written into the book.");
+    w.PictureItems.push_back({ id, href, extension == ".jpg" ? "image/jpeg" : "image/png" });
+    w.PictureByContent.emplace(std::move(bytes), href);
+    return href;
+}
+
+void WritePicture(TParWriter& p, TShape& shape)
+{
+    if (!shape.Graphic || shape.IsHorizontalRule())
+        return;
+    TEpubWriteState& w = p.W;
+    w.HasPictures = true;
+    if (shape.Props.ShapeName.empty())
+        w.AllPicturesDescribed = false;
+    const bool cover = &shape == w.Cover;
+    const std::string href = StorePicture(w, shape, cover);
+    std::string tag = "<img src=\"" + href + "\"";
+    const TShapeProps& props = shape.Props;
+    int32_t scaleX = 100, scaleY = 100;
+    shape.GetScale(scaleX, scaleY);
+    const int32_t width = MulDiv(props.NaturalWidth, scaleX, 100);
+    const int32_t height = MulDiv(props.NaturalHeight, scaleY, 100);
+    const bool inTable = p.Par->Format.Get(ppInTable) == 1;
+    if ((props.FitToPage && inTable) || p.PicturePage) {
+        tag += width < height && p.PicturePage ? " style=\"height:100%;max-width:100%\""
+                                               : " style=\"width:100%;max-height:100%\"";
+    } else {
+        if (props.WrapKind == wkTopBottom) {
+            tag += " style=\"display:block;margin:"
+                + TwipsToEm(props.GetProp(spWrapDistTop) / kEmuPerTwip, 24) + " auto "
+                + TwipsToEm(props.GetProp(spWrapDistBottom) / kEmuPerTwip, 24) + " auto\"";
+        } else if (props.WrapKind != wkInline) {
+            const bool right = shape.UsedAlignment == 2;
+            tag += std::string(" style=\"float:") + (right ? "right" : "left") + "\"";
+        }
+        if (width > 0 && height > 0)
+            tag += " width=\"" + std::to_string(Pixels(width)) + "\" height=\""
+                + std::to_string(Pixels(height)) + "\"";
+    }
+    std::u16string alt = props.ShapeName;
+    tag += " alt=\"" + EpubText(alt, true) + "\"/>";
+    p.Flush();
+    p.Out += tag;
+    p.LineStart = false;
+}
+
+void WriteSpecial(TParWriter& p, uint32_t value, char16_t next)
+{
+    switch (char16_t(value & 0xFF)) {
+    case scLineBreak:
+    case scColumnBreak:
+    case scPageBreak:
+        p.Run += "<br/>";
+        if (IsBreakChar(next))
+            p.Run += kNbsp;
+        p.LineStart = true;
+        break;
+    case scTab:
+        p.Run += " ";
+        break;
+    case scNoBreakSpace:
+        p.Run += kNbsp;
+        break;
+    case scNoBreakHyphen:
+        p.Run += "\u2011";
+        break;
+    case scAutoNoteNumber:
+        if ((p.Story == stFootnotes || p.Story == stEndnotes) && !p.OpenLink) {
+            const TField* noteText = NoteTextMarkAt(p.W.Doc, p.Index);
+            const TField* reference = noteText ? noteText->Partner : nullptr;
+            if (reference && (reference->MarkFlags & mfAutoNumbered) && !p.SkipUntil) {
+                p.Flush();
+                const std::string target = MarkTarget(p, reference);
+                p.Out += target.empty() ? std::string("<a>") : "<a href=\"" + target + "\">";
+                p.Run += NoteLabel(p.W, *reference);
+                p.Flush();
+                p.Out += "</a>";
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The label of a listed paragraph, written as text in front of it.
+void WriteListLabel(TParWriter& p)
+{
+    const TPar* label = p.Par->HasListLabel() ? p.Par->LabelPar() : nullptr;
+    if (!label || label->CharCount <= 0)
+        return;
+    TCharFormat saved = p.Cur;
+    p.Cur = p.Par->CharFormatAt(0);
+    std::u16string text;
+    TContentReader reader(label->Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode)
+            text += item.Unit;
+        else if (item.Entry.Code == pcSpecialChar && (item.Entry.Value & 0xFF) == scTab)
+            text += u' ';
+    }
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    if (!text.empty()) {
+        p.Text(text);
+        p.Run += kNbsp;
+        p.Flush();
+    }
+    p.Cur = saved;
+    p.LineStart = false;
+}
+
+bool IsEmptyParagraph(const TPar& par)
+{
+    if (par.HasListLabel() || !par.ShapeAnchors.empty())
+        return false;
+    if (par.CharCount <= 1)
+        return true;
+    if (par.CharCount == 2) {
+        TParText chars(par);
+        return chars[0] == scPageBreak || chars[0] == scColumnBreak;
+    }
+    return false;
+}
+
+void WriteContent(TParWriter& p)
+{
+    TPar& par = *p.Par;
+    for (THandle handle : par.ShapeAnchors)
+        if (TShape* shape = ShapeOfHandle(handle))
+            WritePicture(p, *shape);
+    WriteListLabel(p);
+    p.Cur = DefaultCharFormat();
+    std::u16string stretch;
+    const std::vector<uint8_t> content(par.Content.Data(), par.Content.Data() + par.Content.Size());
+    TContentReader reader(content.data(), content.size());
+    TContentItem item;
+    auto nextChar = [&](size_t from) -> char16_t {
+        TContentReader ahead(content.data(), content.size(), from);
+        TContentItem next;
+        while (ahead.Next(next)) {
+            if (!next.IsCode)
+                return next.Unit;
+            if (IsCharacterCode(next.Entry.Code))
+                return CharOfCode(next.Entry.Code, next.Entry.Value);
+        }
+        return 0;
+    };
+    while (reader.Next(item)) {
+        if (!item.IsCode) {
+            stretch += item.Unit;
+            continue;
+        }
+        p.Text(stretch);
+        stretch.clear();
+        const uint8_t code = item.Entry.Code;
+        const uint32_t value = item.Entry.Value;
+        if (IsAttributeCode(code)) {
+            p.Flush();
+            p.Cur[code] = int32_t(value);
+        } else if (code == pcSpecialChar) {
+            if (!p.SkipUntil)
+                WriteSpecial(p, value, nextChar(item.Offset + item.Size()));
+        } else if (code == pcShape) {
+            if (!p.SkipUntil)
+                if (TShape* shape = ShapeOfHandle(value))
+                    WritePicture(p, *shape);
+        } else if (IsMarkerCode(code)) {
+            if (const TField* mark = MarkOfHandle(value))
+                HandleMark(p, code, *mark);
+        }
+    }
+    p.Text(stretch);
+    p.Flush();
+    if (p.OpenLink) {
+        p.Out += "</a>";
+        p.OpenLink = nullptr;
+    }
+}
+
+// The bookmark and note anchors of a paragraph that is not written, for the next one that is.
+void CollectAnchors(TEpubWriteState& w, const TPar& par, std::vector<std::string>& pending)
+{
+    TContentReader reader(par.Content);
+    TContentItem item;
+    while (reader.Next(item)) {
+        if (!item.IsCode || item.Entry.Code != pcMarkStart)
+            continue;
+        const TField* mark = MarkOfHandle(item.Entry.Value);
+        if (!mark || (mark->Kind == mkBookmark && (mark->MarkFlags & mfHiddenBookmark)))
+            continue;
+        if (mark->Kind != mkBookmark && mark->Kind != mkNoteReference && mark->Kind != mkNoteText)
+            continue;
+        if (const auto it = w.MarkIndex.find(mark); it != w.MarkIndex.end())
+            pending.push_back(Anchor(it->second));
+    }
+}
+
+struct TChapterWriter {
+    explicit TChapterWriter(TEpubWriteState& w)
+        : W(w)
+    {
+    }
+    TEpubWriteState& W;
+    std::string Out;
+    std::string File;
+    bool CoverMode = false;
+    bool PicturePage = false;
+    std::vector<std::string> Pending;
+    bool WroteAny = false;
+
+    void Paragraph(int32_t index)
+    {
+        TPar& par = *W.Doc.Pars[size_t(index)];
+        par.Analyze();
+        if (W.IsSkipped(index)) {
+            if (W.MergedStarts.count(index))
+                Pending.push_back("ncx" + std::to_string(index));
+            CollectAnchors(W, par, Pending);
+            return;
+        }
+        WroteAny = true;
+        const int32_t borders = par.Format.Get(ppBorders);
+        int32_t groupFirst = index, groupLast = index;
+        if (borders > 0 && par.Format.Get(ppInTable) != 1) {
+            GetBorderGroup(W.Doc, index, groupFirst, groupLast);
+            const TBorderSet& set = GetBorderSet(borders);
+            if (index == groupFirst)
+                Out += "<div style=\""
+                    + EpubBordersCss(
+                        set.Sides[bsLeft], set.Sides[bsRight], set.Sides[bsTop], set.Sides[bsBottom])
+                    + EpubPaddingCss(set.Sides[bsLeft].Spacing, set.Sides[bsRight].Spacing,
+                        set.Sides[bsTop].Spacing, set.Sides[bsBottom].Spacing)
+                    + "\">\r\n";
+        } else {
+            groupLast = -1;
+        }
+        const bool shaded = !par.Format.IsUnset(ppShading) && par.Format.Get(ppShading) >= 0;
+        if (shaded)
+            Out += "<div style=\"background:" + ColorToCss(par.Format.Get(ppShading)) + "\">\r\n";
+
+        const int level = W.HeadingLevel(index);
+        const std::string element = level == 0 ? "p" : "h" + std::to_string(level);
+        const int32_t cls = CoverMode ? 0 : EpubParClass(W, level, EpubParFormat(W, index, PicturePage));
+        Out += "<" + element + " class=\"" + element + std::to_string(cls) + "\">";
+        for (const std::string& anchor : Pending)
+            Out += "<a id=\"" + anchor + "\"></a>";
+        Pending.clear();
+        if (W.MergedStarts.count(index))
+            Out += "<a id=\"ncx" + std::to_string(index) + "\"></a>";
+
+        TParWriter p(W, Out, File);
+        p.Index = index;
+        p.Par = &par;
+        p.Level = level;
+        p.CoverMode = CoverMode;
+        p.PicturePage = PicturePage;
+        p.Story = W.Doc.StoryOfPar(index);
+        if (IsEmptyParagraph(par) && !(p.Story != stMain && NoteTextMarkAt(W.Doc, index))) {
+            std::vector<std::string> anchors;
+            CollectAnchors(W, par, anchors);
+            for (const std::string& anchor : anchors)
+                Out += "<a id=\"" + anchor + "\"></a>";
+            Out += kNbsp;
+        } else {
+            WriteContent(p);
+        }
+        Out += "</" + element + ">\r\n";
+        if (shaded)
+            Out += "</div>\r\n";
+        if (index == groupLast)
+            Out += "</div>\r\n";
+    }
+
+    void Table(int32_t& index, int32_t last)
+    {
+        TDoc& doc = W.Doc;
+        std::vector<TTableRow*> rows;
+        TTextRange range;
+        doc.GetTableRows(index, rows, range);
+        if (rows.empty()) {
+            Paragraph(index++);
+            return;
+        }
+        const int32_t end = std::min(range.End.Par, last);
+        Out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
+        for (size_t r = 0; r < rows.size() && index <= end; ++r) {
+            const TRowFormat& f = rows[r]->Format;
+            const int32_t cells = UsableCellCount(f);
+            Out += f.Height != 0 ? "<tr style=\"height:" + TwipsToEm(std::abs(f.Height), 22) + "\">\r\n"
+                                 : std::string("<tr>\r\n");
+            for (int32_t k = 0; k < cells && index <= end; ++k) {
+                const TCellFormat& cell = f.Cells[k];
+                const int32_t cellLast = std::min(std::max(doc.LastParOfCell(index), index), end);
+                if (cell.Merged && !cell.MergeFirst) {
+                    index = cellLast + 1;
+                    continue;
+                }
+                std::string css = EpubPaddingCss(cell.Padding[0] == kUnset32 ? f.Margins[0] : cell.Padding[0],
+                    cell.Padding[2] == kUnset32 ? f.Margins[2] : cell.Padding[2],
+                    cell.Padding[1] == kUnset32 ? f.Margins[1] : cell.Padding[1],
+                    cell.Padding[3] == kUnset32 ? f.Margins[3] : cell.Padding[3]);
+                if (cell.BackColor != kAutoColor && cell.BackColor >= 0)
+                    css += "background:" + ColorToCss(cell.BackColor) + ";";
+                css += EpubBordersCss(cell.Borders[0], cell.Borders[2], cell.Borders[1], cell.Borders[3]);
+                std::string tag = "<td valign=\"";
+                tag += cell.VAlign == 0 ? "top" : cell.VAlign == 1 ? "middle" : "bottom";
+                tag += "\"";
+                if (cell.MergeFirst) {
+                    int32_t span = 1;
+                    for (size_t below = r + 1; below < rows.size(); ++below) {
+                        const TRowFormat& g = rows[below]->Format;
+                        if (k >= UsableCellCount(g) || !(g.Cells[k].Merged && !g.Cells[k].MergeFirst))
+                            break;
+                        ++span;
+                    }
+                    if (span > 1)
+                        tag += " rowspan=\"" + std::to_string(span) + "\"";
+                }
+                tag += " class=\"td" + std::to_string(EpubCellClass(W, css)) + "\">\r\n";
+                Out += tag;
+                while (index <= cellLast)
+                    Paragraph(index++);
+                Out += "</td>\r\n";
+            }
+            Out += "</tr>\r\n";
+            if (index <= end && doc.IsRowEndPar(index))
+                ++index;
+        }
+        Out += "</table>\r\n";
+        index = std::max(index, end + 1);
+    }
+};
+
+} // namespace
+
+std::string EpubText(std::u16string_view text, bool attribute)
+{
+    std::u16string clean;
+    clean.reserve(text.size());
+    for (char16_t c : text)
+        if (c >= 0x20 || ((c == u'\t' || c == u'\n' || c == u'\r') && !attribute))
+            clean += c;
+    std::string out;
+    AppendXmlEscaped(out, clean, attribute ? TXmlEscapeMode::Attribute : TXmlEscapeMode::Text);
+    return out;
+}
+
+int64_t WriteEpubChapterFile(TEpubWriteState& w, size_t chapterIndex)
+{
+    const TEpubChapter& chapter = w.Chapters[chapterIndex];
+    TChapterWriter c(w);
+    c.File = chapter.Name;
+    c.PicturePage = chapter.PicturePage;
+    c.CoverMode = chapter.PicturePage && w.Cover && w.CoverPar >= chapter.FirstPar
+        && w.CoverPar <= chapter.FirstPar + 1;
+    if (c.CoverMode)
+        w.CoverPage = chapter.Name;
+    int32_t last = w.Doc.ParCount() - 1;
+    for (size_t next = chapterIndex + 1; next < w.Chapters.size(); ++next)
+        if (!w.Chapters[next].Merged) {
+            last = w.Chapters[next].FirstPar - 1;
+            break;
+        }
+    if (chapter.Notes || chapterIndex + 1 >= w.Chapters.size() || w.Chapters.back().FirstPar > last) {
+        // The sentinel: the last chapter of its story ends with the story.
+    }
+    const int story = w.Doc.StoryOfPar(chapter.FirstPar);
+    const int32_t storyLast = w.Doc.LastParOfStory(story);
+    if (!chapter.Notes)
+        last = std::min(last, storyLast);
+    else
+        last = std::min(last, std::max(w.Doc.LastParOfStory(stFootnotes), w.Doc.LastParOfStory(stEndnotes)));
+
+    const std::u16string title = chapter.Label.empty() ? Utf8ToUtf16(chapter.Name) : chapter.Label;
+    c.Out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+            "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\""
+        + w.Language
+        + "\">\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; "
+          "charset=utf-8\"/>\r\n<meta name=\"Generator\" content=\"Velmoria Word Processor 5.0.0.10\"/>\r\n"
+          "<link rel=\"stylesheet\" type=\"text/css\" href=\""
+        + (c.CoverMode ? "cover" : "style") + ".css\"/>\r\n<title>" + EpubText(title)
+        + "</title>\r\n</head>\r\n<body>\r\n";
+    for (int32_t index = chapter.FirstPar; index <= last;) {
+        const int s = w.Doc.StoryOfPar(index);
+        if (s != stMain && s != stFootnotes && s != stEndnotes) {
+            ++index;
+            continue;
+        }
+        if (w.Doc.Pars[size_t(index)]->Format.Get(ppInTable) == 1) {
+            const int32_t before = index;
+            c.Table(index, last);
+            if (index <= before)
+                index = before + 1;
+            continue;
+        }
+        c.Paragraph(index++);
+    }
+    if (!c.Pending.empty()) {
+        c.Out += "<p>";
+        for (const std::string& anchor : c.Pending)
+            c.Out += "<a id=\"" + anchor + "\"></a>";
+        c.Out += "</p>\r\n";
+    } else if (!c.WroteAny) {
+        c.Out += "<p></p>\r\n";
+    }
+    c.Out += "</body>\r\n</html>";
+    std::error_code ec;
+    if (!WriteFileAtomic(w.Ops / chapter.Name, c.Out, ec))
+        throw std::runtime_error("Cannot create file \"" + (w.Ops / chapter.Name).string() + "\".");
+    return int64_t(c.Out.size());
+}
+
+} // namespace vel

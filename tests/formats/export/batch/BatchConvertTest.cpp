@@ -1,0 +1,114 @@
+// Batch conversion over a small tree of real files read through the load method: the target folder
+// mirrors the source's folders, the run passes over a file it cannot write and lists it, a target
+// inside the source is refused, and links and hidden entries are not followed.
+#include "formats/export/batch/BatchConvert.h"
+#include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchConvertTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        source = temp / "docs";
+        fs::create_directories(source / "sub");
+        WriteBytes(source / "a.rtf", "{\\rtf1\\ansi First document.\\par}");
+        WriteBytes(source / "sub" / "b.txt", "Second document.\n");
+        WriteBytes(source / "sub" / "C.RTF", "{\\rtf1\\ansi Third document.\\par}");
+        WriteBytes(source / "notes.md", "not a document type");
+    }
+    TBatchResult Run(const std::string& format, bool subfolders = true)
+    {
+        TBatchRequest request;
+        request.Source = source;
+        request.Target = temp / "out";
+        request.Format = FindBatchTarget(format);
+        request.Files = CollectBatchFiles(source, { "rtf", "txt" }, subfolders);
+        files = request.Files;
+        return RunBatchConversion(request);
+    }
+    fs::path source;
+    std::vector<fs::path> files;
+};
+
+TEST_F(BatchConvertTest, TheTargetMirrorsTheSourceFolders)
+{
+    const TBatchResult result = Run("RTF");
+    EXPECT_EQ(result.Converted, 3);
+    EXPECT_TRUE(result.Failures.empty());
+    for (const fs::path& written : { fs::path("a.rtf"), fs::path("sub/b.rtf"), fs::path("sub/C.rtf") }) {
+        const auto loaded = LoadFile(temp / "out" / written);
+        ASSERT_TRUE(loaded.ok) << written;
+    }
+    EXPECT_EQ(ParText(*LoadFile(temp / "out" / "sub" / "b.rtf").doc->Pars[0]), "Second document.<2>");
+    // Without subfolders only the top folder's documents.
+    EXPECT_EQ(CollectBatchFiles(source, { "rtf", "txt" }, false).size(), 1u);
+}
+
+TEST_F(BatchConvertTest, EbooksAreWrittenForEachDocument)
+{
+    const TBatchResult result = Run("epub", false);
+    EXPECT_EQ(result.Converted, 1);
+    EXPECT_EQ(ReadFileBytes(temp / "out" / "a.epub").substr(30, 28), "mimetypeapplication/epub+zip");
+}
+
+TEST_F(BatchConvertTest, AFileThatCannotBeWrittenIsListedAndTheRunGoesOn)
+{
+    // A folder stands where the first converted file would go.
+    fs::create_directories(temp / "out" / "a.txt");
+    const TBatchResult result = Run("TXT");
+    EXPECT_EQ(result.Converted, 2);
+    ASSERT_EQ(result.Failures.size(), 1u);
+    EXPECT_EQ(result.Failures[0].File, source / "a.rtf");
+    EXPECT_TRUE(fs::exists(temp / "out" / "sub" / "C.txt"));
+    const std::string report = BatchFailureReport(result);
+    EXPECT_EQ(
+        report.rfind("The following documents could not be converted:\n" + (source / "a.rtf").string(), 0),
+        0u)
+        << report;
+}
+
+TEST_F(BatchConvertTest, ATargetInsideTheSourceIsRefused)
+{
+    EXPECT_TRUE(CheckBatchFolders(source, source).has_value());
+    EXPECT_TRUE(CheckBatchFolders(source, source / "sub" / "converted").has_value());
+    EXPECT_TRUE(CheckBatchFolders(source, source / "sub" / ".." / "x").has_value());
+    EXPECT_FALSE(CheckBatchFolders(source, temp / "docs-converted").has_value());
+    EXPECT_FALSE(CheckBatchFolders(source, temp / "out").has_value());
+    EXPECT_TRUE(CheckBatchFolders(temp / "missing", temp / "out").has_value());
+    // A link to the source is the source.
+    fs::create_directory_symlink(source, temp / "alias");
+    EXPECT_TRUE(CheckBatchFolders(source, temp / "alias" / "out").has_value());
+}
+
+TEST_F(BatchConvertTest, LinksAndHiddenEntriesAreNotFollowed)
+{
+    fs::create_directories(temp / "elsewhere");
+    WriteBytes(temp / "elsewhere" / "x.rtf", "{\\rtf1 x\\par}");
+    fs::create_directory_symlink(temp / "elsewhere", source / "link");
+    fs::create_directory_symlink(source, source / "sub" / "loop");
+    fs::create_directories(source / ".hidden");
+    WriteBytes(source / ".hidden" / "h.rtf", "{\\rtf1 h\\par}");
+    WriteBytes(source / ".h.rtf", "{\\rtf1 h\\par}");
+    const std::vector<fs::path> found = CollectBatchFiles(source, { "rtf", "txt" }, true);
+    EXPECT_EQ(found,
+        (std::vector<fs::path> { source / "a.rtf", source / "sub" / "b.txt", source / "sub" / "C.RTF" }));
+}
+
+TEST(BatchTargets, NamesAndExtensions)
+{
+    ASSERT_NE(FindBatchTarget("pdf"), nullptr);
+    EXPECT_EQ(FindBatchTarget("pdf")->Code, kBatchPdf);
+    EXPECT_EQ(FindBatchTarget("DOC")->Extension, "doc");
+    EXPECT_EQ(FindBatchTarget("odt"), nullptr);
+}
+
+} // namespace
+} // namespace vel::test

@@ -1,0 +1,382 @@
+// The EPUB export on documents read through the load method (RTF fixtures): the container and its
+// package documents, chapter division, the chapters' XHTML, pictures stored once, links, notes and
+// the metadata checks. Books are read back with the program's zip reader and XML reader.
+#include "formats/export/epub/EpubExport.h"
+#include "containers/pictures/PngImage.h"
+#include "containers/xml/Xml.h"
+#include "containers/zip/ZipReader.h"
+#include "document/layout/pages/Paginate.h"
+#include "formats/export/ExportTestSupport.h"
+#include "formats/export/epub/EpubWriteState.h"
+#include "formats/export/save/DocSave.h"
+#include "formats/import/ImportTestSupport.h"
+#include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "services/files/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace vel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                                 "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}{\\s2 heading 2;}}\\f0\\fs24 ";
+
+std::string Hex(const std::string& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+std::string PngBytes(int32_t width, int32_t height)
+{
+    TPNGImage png;
+    png.Allocate(width, height, TPixelFormat::Rgb24);
+    TMemory stream;
+    png.SaveToStream(stream);
+    return std::string(reinterpret_cast<const char*>(stream.Data()), stream.Size());
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+struct TBook {
+    std::vector<std::string> order; // entry names in archive order
+    std::map<std::string, std::string> files;
+    std::string raw;
+    const std::string& operator[](const std::string& name) const
+    {
+        static const std::string none;
+        const auto it = files.find(name);
+        return it == files.end() ? none : it->second;
+    }
+};
+
+class EpubExportTest : public ImportTest {
+protected:
+    void Load(const std::string& body)
+    {
+        loaded = LoadMemory(std::string(kRtfHead) + body + "}", dfRtf, true);
+        ASSERT_TRUE(loaded.ok);
+        PaginateToEnd(*loaded.doc);
+    }
+    TEbookMetadata Metadata() const
+    {
+        TEbookMetadata m;
+        m[efTitle] = u"The Book";
+        m[efAuthor] = u"Anna Maria Rosa Berg";
+        return m;
+    }
+    TBook Export(const std::string& body, const TEbookOptions& options = {})
+    {
+        Load(body);
+        return ExportLoaded(Metadata(), options);
+    }
+    TBook ExportLoaded(const TEbookMetadata& metadata, const TEbookOptions& options = {})
+    {
+        std::string error;
+        const fs::path file = temp / "book.epub";
+        EXPECT_TRUE(ExportEbook(*loaded.doc, file, metadata, options, error)) << error;
+        return Read(file);
+    }
+    static TBook Read(const fs::path& file)
+    {
+        TBook book;
+        book.raw = ReadFileBytes(file);
+        auto zip = TUnpackedZip::OpenFile(file, fs::path("x"));
+        EXPECT_TRUE(zip);
+        if (!zip)
+            return book;
+        for (int i = 0; i < zip->Count(); ++i) {
+            std::vector<uint8_t> bytes;
+            EXPECT_TRUE(zip->ReadEntry(zip->Entry(i), bytes));
+            book.files[zip->Entry(i).name] = std::string(bytes.begin(), bytes.end());
+        }
+        // The local headers in archive order.
+        for (size_t at = book.raw.find("PK\3\4"); at != std::string::npos;
+             at = book.raw.find("PK\3\4", at + 4)) {
+            const size_t nameLength = uint8_t(book.raw[at + 26]) | uint8_t(book.raw[at + 27]) << 8;
+            if (at + 30 + nameLength <= book.raw.size())
+                book.order.push_back(book.raw.substr(at + 30, nameLength));
+        }
+        return book;
+    }
+    static bool WellFormed(const std::string& xml)
+    {
+        TXmlTree root(ParseXML({ reinterpret_cast<const uint8_t*>(xml.data()), xml.size() }));
+        return root != nullptr;
+    }
+    std::string SaveToMemoryRtf() { return SaveToMemory(*loaded.doc, 0); }
+    // Entries of the program's temporary folder, where the package is built.
+    static size_t TempEntries()
+    {
+        std::error_code ec;
+        size_t count = 0;
+        for (auto it = fs::directory_iterator(GetTempFolder(), ec); !ec && it != fs::directory_iterator();
+             ++it)
+            ++count;
+        return count;
+    }
+    TLoaded loaded;
+};
+
+TEST_F(EpubExportTest, ThePackageHasMimetypeFirstAndStoredAndItsThreeDocuments)
+{
+    const TBook book = Export("Plain text.\\par");
+    ASSERT_FALSE(book.order.empty());
+    EXPECT_EQ(book.order.front(), "mimetype");
+    // Stored: compression method 0, the bytes right after the name.
+    EXPECT_EQ(book.raw[8], 0);
+    EXPECT_EQ(book.raw[9], 0);
+    EXPECT_EQ(book.raw.substr(38, 20), "application/epub+zip");
+    EXPECT_EQ(book["META-INF/container.xml"],
+        "<?xml version=\"1.0\"?><container version=\"1.0\" "
+        "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles><rootfile "
+        "full-path=\"Ops/content.opf\" "
+        "media-type=\"application/oebps-package+xml\"/></rootfiles></container>");
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_NE(opf.find("<dc:title>The Book</dc:title>"), std::string::npos) << opf;
+    EXPECT_NE(
+        opf.find("opf:file-as=\"Berg, Anna Maria Rosa\" opf:role=\"aut\">Anna Maria Rosa Berg</dc:creator>"),
+        std::string::npos);
+    EXPECT_NE(opf.find("<dc:identifier id=\"BookId\">VLM-"), std::string::npos);
+    EXPECT_NE(opf.find("<item id=\"id001\" href=\"001.html\" media-type=\"application/xhtml+xml\"/>"),
+        std::string::npos);
+    EXPECT_NE(opf.find("<spine toc=\"ncx\">\r\n    <itemref idref=\"id001\"/>"), std::string::npos);
+    EXPECT_NE(opf.find("\"schema:accessModeSufficient\" content=\"textual\""), std::string::npos);
+    EXPECT_EQ(opf.find("visual"), std::string::npos);
+    // A book without headings: one chapter, one navPoint named by the title.
+    const std::string& ncx = book["Ops/toc.ncx"];
+    EXPECT_EQ(Count(ncx, "<navPoint"), 1u);
+    EXPECT_NE(ncx.find("<text>The Book</text>\r\n    </navLabel>\r\n    <content src=\"001.html\"/>"),
+        std::string::npos)
+        << ncx;
+    for (const char* part : { "Ops/content.opf", "Ops/toc.ncx", "Ops/001.html" })
+        EXPECT_TRUE(WellFormed(book[part])) << part;
+}
+
+TEST_F(EpubExportTest, ChapterTextIsXmlThatReadersWithoutTheDtdAccept)
+{
+    const TBook book = Export("Tom & Jerry <3> say \"hi\".\\par\\par   three  spaces\\par");
+    const std::string& chapter = book["Ops/001.html"];
+    EXPECT_NE(chapter.find("Tom &amp; Jerry &lt;3&gt; say \"hi\"."), std::string::npos) << chapter;
+    // An empty paragraph keeps its height with a no-break space, written as a character reference.
+    EXPECT_NE(chapter.find(">&#160;</p>"), std::string::npos) << chapter;
+    EXPECT_EQ(chapter.find("&nbsp;"), std::string::npos);
+    // Leading blanks and the first of two blanks are no-break spaces (the RTF reader takes the first
+    // of the three blanks after "\par" as the control word's end).
+    EXPECT_NE(chapter.find("\u00A0\u00A0three\u00A0 spaces"), std::string::npos) << chapter;
+    EXPECT_TRUE(WellFormed(chapter));
+}
+
+TEST_F(EpubExportTest, ControlCharactersAndMarkersNeverReachAChapter)
+{
+    EXPECT_EQ(EpubText(u"a\u0001b\u0007c\u001Fd"), "abcd");
+    EXPECT_EQ(EpubText(u"x\"y<", true), "x&quot;y&lt;");
+}
+
+TEST_F(EpubExportTest, HeadingsAndPageBreaksDivideTheChapters)
+{
+    const TBook book = Export("{\\pard\\s1 First\\par}{\\pard\\s2 Sub\\par}Body one.\\par\\page "
+                              "{\\pard\\s1 Second\\par}Body two.\\par");
+    // A subheading that follows its heading shares its file; the page break starts a new one.
+    EXPECT_FALSE(book["Ops/001.html"].empty());
+    EXPECT_FALSE(book["Ops/002.html"].empty());
+    EXPECT_TRUE(book["Ops/003.html"].empty());
+    EXPECT_NE(book["Ops/001.html"].find("<a id=\"ncx1\"></a>Sub"), std::string::npos) << book["Ops/001.html"];
+    EXPECT_NE(book["Ops/002.html"].find("Second"), std::string::npos);
+    const std::string& ncx = book["Ops/toc.ncx"];
+    EXPECT_NE(ncx.find("<content src=\"001.html#ncx1\"/>"), std::string::npos) << ncx;
+    EXPECT_NE(ncx.find("<content src=\"002.html\"/>"), std::string::npos);
+    EXPECT_NE(ncx.find("<meta name=\"dtb:depth\" content=\"2\"/>"), std::string::npos);
+    // The heading's element and the lone page break left out.
+    EXPECT_NE(book["Ops/001.html"].find("<h1 class=\"h1"), std::string::npos);
+    EXPECT_EQ(Count(book["Ops/002.html"], "<p"), 1u) << book["Ops/002.html"];
+}
+
+TEST_F(EpubExportTest, TheSizeLimitSplitsLongTextAtParagraphs)
+{
+    std::string body;
+    const std::string paragraph(1000, 'x');
+    for (int i = 0; i < 400; ++i)
+        body += paragraph + "\\par ";
+    TEbookOptions options;
+    options.Limit300 = true;
+    const TBook book = Export(body, options);
+    EXPECT_FALSE(book["Ops/002.html"].empty());
+    for (const auto& [name, bytes] : book.files)
+        if (name.ends_with(".html")) {
+            EXPECT_LE(bytes.size(), 250000u) << name;
+        }
+}
+
+TEST_F(EpubExportTest, TheSamePictureTwiceIsStoredOnce)
+{
+    const std::string png = Hex(PngBytes(6, 3));
+    const TBook book = Export("{\\pict\\pngblip " + png + "} and {\\pict\\pngblip " + png + "}\\par");
+    EXPECT_EQ(book["Ops/images/img1.png"], PngBytes(6, 3));
+    EXPECT_TRUE(book["Ops/images/img2.png"].empty());
+    EXPECT_EQ(Count(book["Ops/001.html"], "src=\"images/img1.png\""), 2u) << book["Ops/001.html"];
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_EQ(Count(opf, "images/img1.png"), 1u);
+    EXPECT_NE(opf.find("\"schema:accessModeSufficient\" content=\"textual,visual\""), std::string::npos);
+    // Pictures without a description: no claim of alternative texts or WCAG conformance.
+    EXPECT_EQ(opf.find("alternativeText"), std::string::npos);
+    EXPECT_EQ(opf.find("WCAG"), std::string::npos);
+}
+
+TEST_F(EpubExportTest, ALargePictureOpeningTheBookIsItsCoverPage)
+{
+    // 4 x 4 inches: a cover candidate; it gets a page of its own, outside the reading order.
+    const TBook book = Export("{\\pict\\pngblip\\picwgoal5760\\pichgoal5760 " + Hex(PngBytes(8, 8))
+        + "}\\par Text after the cover.\\par");
+    EXPECT_EQ(book["Ops/images/cover.png"], PngBytes(8, 8));
+    EXPECT_NE(book["Ops/001.html"].find("href=\"cover.css\""), std::string::npos) << book["Ops/001.html"];
+    EXPECT_NE(book["Ops/002.html"].find("Text after the cover."), std::string::npos);
+    const std::string& opf = book["Ops/content.opf"];
+    EXPECT_NE(opf.find("<meta name=\"cover\" content=\"cover\"/>"), std::string::npos) << opf;
+    EXPECT_NE(opf.find("<itemref idref=\"id001\" linear=\"no\"/>"), std::string::npos);
+    EXPECT_NE(opf.find("<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"), std::string::npos);
+    EXPECT_EQ(book["Ops/cover.css"], "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}");
+}
+
+TEST_F(EpubExportTest, LinksGetSchemesAndLocalFilesStayText)
+{
+    const TBook book = Export("{\\field{\\*\\fldinst HYPERLINK \"www.example.org\"}{\\fldrslt site}} "
+                              "{\\field{\\*\\fldinst HYPERLINK \"someone@example.org\"}{\\fldrslt mail}} "
+                              "{\\field{\\*\\fldinst HYPERLINK \"local.rtf\"}{\\fldrslt file}}\\par");
+    const std::string& chapter = book["Ops/001.html"];
+    EXPECT_NE(chapter.find("<a href=\"http://www.example.org\">site</a>"), std::string::npos) << chapter;
+    EXPECT_NE(chapter.find("<a href=\"mailto:someone@example.org\">mail</a>"), std::string::npos) << chapter;
+    EXPECT_EQ(chapter.find("local.rtf"), std::string::npos);
+    EXPECT_NE(chapter.find(" file</p>"), std::string::npos);
+}
+
+TEST_F(EpubExportTest, NotesGoToANotesFileLinkedBothWays)
+{
+    TEbookOptions options;
+    options.EncloseNoteRefs = true;
+    const TBook book
+        = Export("Text{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} The note.}\\par", options);
+    const std::string& chapter = book["Ops/001.html"];
+    const std::string& notes = book["Ops/notes.html"];
+    EXPECT_NE(chapter.find("<a href=\"notes.html#a"), std::string::npos) << chapter;
+    EXPECT_NE(chapter.find(">{1}</a>"), std::string::npos) << chapter;
+    EXPECT_NE(notes.find("<a href=\"001.html#a"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("The note."), std::string::npos);
+    // In the manifest and the spine, not in the table of contents.
+    EXPECT_NE(book["Ops/content.opf"].find("<itemref idref=\"idnotes\"/>"), std::string::npos);
+    EXPECT_EQ(book["Ops/toc.ncx"].find("notes"), std::string::npos);
+}
+
+TEST_F(EpubExportTest, TheLanguageCodeComesFromTheLanguageTable)
+{
+    const TBook book = Export("{\\lang1050 Dobar dan.\\par}");
+    EXPECT_NE(book["Ops/content.opf"].find("<dc:language>hr</dc:language>"), std::string::npos)
+        << book["Ops/content.opf"];
+    EXPECT_NE(book["Ops/001.html"].find("xml:lang=\"hr\""), std::string::npos);
+}
+
+TEST_F(EpubExportTest, TheExportLeavesTheDocumentAsItWas)
+{
+    Load("{\\pard\\s1 Head\\par}Text with a page\\page break inside.\\par");
+    const std::string before = SaveToMemoryRtf();
+    ExportLoaded(Metadata());
+    EXPECT_EQ(SaveToMemoryRtf(), before);
+}
+
+TEST_F(EpubExportTest, RefusedMetadataOrAnUnwritableTargetLeaveNothingBehind)
+{
+    Load("Text.\\par");
+    const size_t tempEntries = TempEntries();
+    TEbookMetadata broken = Metadata();
+    broken[efCustom] = u"<dc:source>unclosed";
+    std::string error;
+    EXPECT_FALSE(ExportEbook(*loaded.doc, temp / "a.epub", broken, {}, error));
+    EXPECT_FALSE(error.empty());
+    TEbookMetadata wrongDate = Metadata();
+    wrongDate[efDate] = u"2023-02-31";
+    EXPECT_FALSE(ExportEbook(*loaded.doc, temp / "a.epub", wrongDate, {}, error));
+    EXPECT_EQ(error, "Publication date must be in the form YYYY, YYYY-MM, or YYYY-MM-DD.");
+    EXPECT_FALSE(fs::exists(temp / "a.epub"));
+    // An existing book stays as it was when the new one cannot be written.
+    WriteBytes(temp / "old.epub", "old");
+    EXPECT_FALSE(ExportEbook(*loaded.doc, temp / "missing" / "b.epub", Metadata(), {}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(TempEntries(), tempEntries);
+    // Well-formed custom metadata goes into the package document as it stands.
+    TEbookMetadata custom = Metadata();
+    custom[efCustom] = u"<dc:source>Archive &amp; Co</dc:source>";
+    const TBook book = ExportLoaded(custom);
+    EXPECT_NE(book["Ops/content.opf"].find("<dc:source>Archive &amp; Co</dc:source>\r\n  </metadata>"),
+        std::string::npos)
+        << book["Ops/content.opf"];
+}
+
+TEST_F(EpubExportTest, EmbeddedFontsLeaveOutTheExceptions)
+{
+    TEbookOptions options;
+    options.FontSave = 2;
+    TBook book = Export("{\\fonttbl{\\f1 Liberation Serif;}}\\f1 Serif text.\\par", options);
+    EXPECT_NE(book["Ops/style.css"].find("@font-face{font-family:"), std::string::npos)
+        << book["Ops/style.css"];
+    EXPECT_NE(book["Ops/content.opf"].find("media-type=\"application/vnd.ms-opentype\""), std::string::npos);
+    options.EmbedExceptions = u"Liberation Serif\nTimes New Roman";
+    book = ExportLoaded(Metadata(), options);
+    EXPECT_EQ(book["Ops/style.css"].find("@font-face"), std::string::npos);
+    EXPECT_NE(book["Ops/style.css"].find("Liberation Serif"), std::string::npos);
+    // "Don't save": no font names at all.
+    options.FontSave = 0;
+    book = ExportLoaded(Metadata(), options);
+    EXPECT_EQ(book["Ops/style.css"].find("font-family"), std::string::npos) << book["Ops/style.css"];
+}
+
+struct TDateCase {
+    const char16_t* date;
+    bool valid;
+};
+
+class EbookDates : public ::testing::TestWithParam<TDateCase> { };
+
+TEST_P(EbookDates, AreRealDates)
+{
+    EXPECT_EQ(IsValidEbookDate(GetParam().date), GetParam().valid) << Utf16ToUtf8(GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, EbookDates,
+    ::testing::Values(TDateCase { u"", true }, TDateCase { u"2002", true }, TDateCase { u"2002-05", true },
+        TDateCase { u"2012-07-31", true }, TDateCase { u"2024-02-29", true }, TDateCase { u"2002-13", false },
+        TDateCase { u"2002-5", false }, TDateCase { u"2023-02-31", false },
+        TDateCase { u"2023-02-29", false }, TDateCase { u"0000", false }, TDateCase { u"20x2", false },
+        TDateCase { u"2002-05-01x", false }));
+
+TEST(EbookNames, FileAsFormsAndEmLengths)
+{
+    EXPECT_EQ(MakeFileAsName(u"Anna Maria Rosa Berg"), u"Berg, Anna Maria Rosa");
+    EXPECT_EQ(MakeFileAsName(u"Paul Otto Lind Jr."), u"Lind, Paul Otto Jr.");
+    EXPECT_EQ(MakeFileAsName(u"Anne de La Rue"), u"La Rue, Anne de");
+    EXPECT_EQ(MakeFileAsName(u"Anonymous"), u"Anonymous");
+    EXPECT_EQ(TwipsToEm(0, 24), "0");
+    EXPECT_EQ(TwipsToEm(100, 24), ".417em");
+    EXPECT_EQ(TwipsToEm(-180, 24), "-.75em");
+    EXPECT_EQ(TwipsToEm(480, 24), "2em");
+}
+
+} // namespace
+} // namespace vel::test

@@ -1,0 +1,162 @@
+#include "interop/EpubStructure.h"
+
+#include "containers/xml/Xml.h"
+#include "interop/InteropRun.h"
+#include "interop/LibreOffice.h"
+#include "platform/TextConv.h"
+
+#include <map>
+#include <set>
+
+namespace vel::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TXmlTree ParseFile(const fs::path& file)
+{
+    const std::string text = FileText(file);
+    return TXmlTree(ParseXML({ reinterpret_cast<const uint8_t*>(text.data()), text.size() }));
+}
+
+std::string Attr(const TXML* node, std::string_view name)
+{
+    std::u16string value;
+    node->GetAttrW(name, value);
+    return Utf16ToUtf8(value);
+}
+
+// The local name of an element ("opf:item" and "item" are both "item").
+std::string_view LocalName(const TXML* node)
+{
+    std::string_view name = node->name;
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const TXML* Child(const TXML* node, std::string_view local)
+{
+    for (const TXML* child : node->Children())
+        if (LocalName(child) == local)
+            return child;
+    return nullptr;
+}
+
+void CollectNavTargets(const TXML* node, std::vector<std::string>& targets)
+{
+    for (const TXML* child : node->Children()) {
+        if (LocalName(child) == "content")
+            targets.push_back(Attr(child, "src"));
+        CollectNavTargets(child, targets);
+    }
+}
+
+std::string UrlDecoded(const std::string& href)
+{
+    std::string out;
+    for (size_t i = 0; i < href.size(); ++i) {
+        if (href[i] == '%' && i + 2 < href.size()) {
+            out += char(std::stoi(href.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += href[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEpubStructure CheckEpubStructure(const fs::path& book, const fs::path& folder, const fs::path& xmllint)
+{
+    TEpubStructure result;
+    result.folder = folder;
+    auto problem = [&](const std::string& text) { result.problems.push_back(text); };
+    // The container's first entry: "mimetype", stored, exactly the media type.
+    const std::string bytes = FileText(book);
+    if (bytes.size() < 58 || bytes.compare(0, 4, "PK\3\4") != 0 || bytes[8] != 0 || bytes[9] != 0
+        || bytes.compare(30, 8, "mimetype") != 0 || bytes.compare(38, 20, "application/epub+zip") != 0)
+        problem("the first entry is not a stored \"mimetype\" holding application/epub+zip");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    const TProcessResult unzip
+        = RunProcess({ FindOnPath("unzip").string(), "-q", "-o", book.string(), "-d", folder.string() },
+            std::chrono::seconds(60), folder.parent_path() / (folder.filename().string() + "-unzip.log"));
+    if (unzip.exitStatus != 0) {
+        problem("unzip could not unpack the book");
+        return result;
+    }
+    TXmlTree container = ParseFile(folder / "META-INF" / "container.xml");
+    const TXML* rootfiles = container ? Child(container.get(), "rootfiles") : nullptr;
+    const TXML* rootfile = rootfiles ? Child(rootfiles, "rootfile") : nullptr;
+    if (!rootfile) {
+        problem("META-INF/container.xml names no package document");
+        return result;
+    }
+    const fs::path opfPath = folder / Attr(rootfile, "full-path");
+    TXmlTree opf = ParseFile(opfPath);
+    const TXML* manifest = opf ? Child(opf.get(), "manifest") : nullptr;
+    const TXML* spine = opf ? Child(opf.get(), "spine") : nullptr;
+    if (!manifest || !spine || !Child(opf.get(), "metadata")) {
+        problem("the package document lacks metadata, manifest or spine");
+        return result;
+    }
+    const fs::path base = opfPath.parent_path();
+    std::map<std::string, std::pair<fs::path, std::string>> items; // id -> file, media type
+    for (const TXML* item : manifest->Children()) {
+        if (LocalName(item) != "item")
+            continue;
+        const fs::path file = (base / UrlDecoded(Attr(item, "href"))).lexically_normal();
+        const std::string type = Attr(item, "media-type");
+        items[Attr(item, "id")] = { file, type };
+        if (!fs::is_regular_file(file, ec))
+            problem("manifest item missing from the container: " + Attr(item, "href"));
+        else if (type == "application/xhtml+xml") {
+            const fs::path log = folder.parent_path() / (folder.filename().string() + "-xmllint.log");
+            const TProcessResult lint = RunProcess(
+                { xmllint.string(), "--noout", "--nonet", file.string() }, std::chrono::seconds(30), log);
+            if (lint.exitStatus != 0 || !FileText(log).empty())
+                problem("not well-formed XHTML: " + Attr(item, "href") + "\n" + FileText(log));
+        }
+    }
+    for (const TXML* itemref : spine->Children()) {
+        if (LocalName(itemref) != "itemref")
+            continue;
+        const auto it = items.find(Attr(itemref, "idref"));
+        if (it == items.end())
+            problem("spine item not in the manifest: " + Attr(itemref, "idref"));
+        else
+            result.spine.push_back(it->second.first);
+    }
+    if (result.spine.empty())
+        problem("the spine is empty");
+    const std::string toc = Attr(spine, "toc");
+    if (!toc.empty()) {
+        const auto it = items.find(toc);
+        TXmlTree ncx = it == items.end() ? TXmlTree() : ParseFile(it->second.first);
+        const TXML* navMap = ncx ? Child(ncx.get(), "navMap") : nullptr;
+        if (!navMap) {
+            problem("the spine's NCX is missing or has no navMap");
+        } else {
+            std::set<fs::path> files;
+            for (const auto& [id, item] : items)
+                files.insert(item.first);
+            std::vector<std::string> targets;
+            CollectNavTargets(navMap, targets);
+            if (targets.empty())
+                problem("the NCX has no navPoint");
+            for (const std::string& target : targets) {
+                const fs::path file
+                    = (it->second.first.parent_path() / UrlDecoded(target.substr(0, target.find('#'))))
+                          .lexically_normal();
+                if (!files.count(file))
+                    problem("NCX target not in the manifest: " + target);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace vel::test
