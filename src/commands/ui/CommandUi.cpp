@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/print/PrintForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ TCommandUi InstallCommandUi(QMainWindow& window)
     if (TCommandManager* commands = GetCommandManager()) {
         ui.mainMenu = InstallMainMenu(window);
         RegisterSaveAsPdfCommand(*commands, &window);
+        RegisterPrintCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);
