@@ -7,14 +7,18 @@
 #include "app/PrivateCups.h"
 #include "app/ProgramOnDisplay.h"
 #include "dialogs/print/PrintForm.h"
+#include "document/paint/view/ViewPainter.h"
 #include "formats/import/ImportTestSupport.h"
+#include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
 #include "support/EngineFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 
 namespace vel {
 namespace {
@@ -34,8 +38,8 @@ std::string RunText(const std::string& command)
 
 std::string PageText(const std::filesystem::path& pdf, int page)
 {
-    return RunText("pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string()
-        + "' -");
+    return RunText("pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " '"
+        + pdf.string() + "' -");
 }
 
 int PageCountOf(const std::filesystem::path& pdf)
@@ -153,9 +157,7 @@ TEST_F(PrintRoadTest, ThePrintCommandsDialogSendsTheTypedPages)
     OpenText("pages.rtf", MarkedPages(4));
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<TPrintForm*>(QApplication::activeModalWidget());
-        if (!form)
-            form = dynamic_cast<TPrintForm*>(QApplication::activeModalWidget());
+        auto* form = dynamic_cast<TPrintForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
         shown = true;
         EXPECT_EQ(form->PrinterCmbBx->currentText().toStdString(), test::TPrivateCups::kQueue);
@@ -172,7 +174,7 @@ TEST_F(PrintRoadTest, ThePrintCommandsDialogSendsTheTypedPages)
 
 TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
 {
-    const auto file = test::CorpusDir() / "rtf" / "pandoc_tables.rtf";
+    const auto file = test::CorpusDir() / "libreoffice" / "doc" / "0_level_headers.doc";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     // What those pages hold, printed to a file by the same road in this process.
     auto reference = test::LoadForLayout(file);
@@ -204,6 +206,94 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     ASSERT_EQ(PageCountOf(jobs[0].Document), 2);
     EXPECT_EQ(PageText(jobs[0].Document, 1), PageText(all.File, 2));
     EXPECT_EQ(PageText(jobs[0].Document, 2), PageText(all.File, 3));
+}
+
+// The dark pixels of a picture: how many, and the box they lie in (left, top, right, bottom).
+struct TInk {
+    int64_t Count = 0;
+    int32_t Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+    void Add(int32_t x, int32_t y)
+    {
+        ++Count;
+        Left = std::min(Left, x);
+        Top = std::min(Top, y);
+        Right = std::max(Right, x);
+        Bottom = std::max(Bottom, y);
+    }
+};
+
+TInk InkOfBitmap(const TBitmap& bitmap)
+{
+    TInk ink;
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint32_t p = bitmap.Pixel(x, y);
+            if (((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3 < 128)
+                ink.Add(x, y);
+        }
+    return ink;
+}
+
+// The first page of a PDF rasterised by poppler at 96 dpi in grey.
+TInk InkOfPdfPage(const std::filesystem::path& pdf, const std::filesystem::path& folder)
+{
+    const auto stem = folder / "page";
+    RunText("pdftoppm -q -gray -r 96 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + stem.string() + "'");
+    std::ifstream in(stem.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int32_t width = 0, height = 0, max = 0;
+    in >> magic >> width >> height >> max;
+    in.get();
+    TInk ink;
+    if (magic != "P5")
+        return ink;
+    std::vector<unsigned char> row(size_t(std::max(0, width)));
+    for (int32_t y = 0; y < height; ++y) {
+        in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
+        for (int32_t x = 0; x < width; ++x)
+            if (row[size_t(x)] < 128)
+                ink.Add(x, y);
+    }
+    return ink;
+}
+
+class PrintPreviewRoadTest : public test::DocWindowTest { };
+
+TEST_F(PrintPreviewRoadTest, PreviewShowsThePrintedPagesAndCloses)
+{
+    OpenText("preview.rtf",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840\\fs28 "
+        "\\pard\\qc\\b A heading for the preview\\b0\\par\\pard Some words of body text that run over "
+        "more than one line so that the page holds a paragraph of ordinary prose to compare.\\par}");
+    const int32_t zoom = doc->Zoom;
+    const TViewMode mode = doc->ViewMode;
+    GetCommandManager()->Execute(cmPrintPreview);
+    Settle();
+    EXPECT_EQ(doc->PrintPreview, 1);
+    EXPECT_EQ(doc->ViewMode, TViewMode::PrintLayout);
+
+    std::unique_ptr<TBitmap> picture;
+    ASSERT_TRUE(PaintPagePicture(*doc, 0, 100, picture));
+    TPrintRequest request;
+    request.ToFile = true;
+    request.File = temp / "printed.pdf";
+    TConfirmingHost host;
+    ASSERT_EQ(RunPrintJob(*doc, request, SystemSpooler(), host), TPrintJobResult::Printed);
+    const TInk shown = InkOfBitmap(*picture);
+    const TInk printed = InkOfPdfPage(request.File, temp.Path());
+    ASSERT_GT(shown.Count, 200);
+    // The same ink within a fifth, in the same place within a few pixels at 96 dpi.
+    EXPECT_NEAR(double(printed.Count) / double(shown.Count), 1.0, 0.2);
+    EXPECT_NEAR(printed.Left, shown.Left, 4);
+    EXPECT_NEAR(printed.Top, shown.Top, 4);
+    EXPECT_NEAR(printed.Right, shown.Right, 4);
+    EXPECT_NEAR(printed.Bottom, shown.Bottom, 4);
+
+    GetCommandManager()->Execute(cmClosePrintPreview);
+    Settle();
+    EXPECT_EQ(doc->PrintPreview, 0);
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(doc->ViewMode, mode);
 }
 
 } // namespace

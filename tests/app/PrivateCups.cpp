@@ -96,7 +96,8 @@ bool TPrivateCups::Start(std::string& error)
     }
     port_ = FreePort();
     std::error_code ec;
-    for (const char* sub : { "etc", "bin/backend", "bin/filter", "cache", "state", "spool", "tmp", "log", "jobs" })
+    for (const char* sub :
+        { "etc", "bin/backend", "bin/filter", "cache", "state", "spool", "tmp", "log", "jobs" })
         fs::create_directories(folder_ / sub, ec);
     // The scheduler's user (lp) must reach its spool folders through the test's folder.
     for (fs::path p = folder_; !p.empty() && p != p.root_path(); p = p.parent_path())
@@ -113,8 +114,8 @@ bool TPrivateCups::Start(std::string& error)
               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
     WriteText(folder_ / "etc/cups-files.conf",
-        "ServerRoot " + root + "/etc\nServerBin " + root + "/bin\nCacheDir " + root + "/cache\nStateDir " + root
-            + "/state\nRequestRoot " + root + "/spool\nTempDir " + root + "/tmp\nAccessLog " + root
+        "ServerRoot " + root + "/etc\nServerBin " + root + "/bin\nCacheDir " + root + "/cache\nStateDir "
+            + root + "/state\nRequestRoot " + root + "/spool\nTempDir " + root + "/tmp\nAccessLog " + root
             + "/log/access_log\nErrorLog " + root + "/log/error_log\nPageLog " + root
             + "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\n");
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
@@ -130,11 +131,14 @@ bool TPrivateCups::Start(std::string& error)
     bool added = false;
     for (int i = 0; i < 50 && !added; ++i) {
         std::string ignored;
-        added = Run(kLpadmin, { "-h", server, "-p", kQueue, "-E", "-v", QString::fromStdString("keep:" + JobFolder().string()) },
+        added = Run(kLpadmin,
+            { "-h", server, "-p", kQueue, "-E", "-v",
+                QString::fromStdString("keep:" + JobFolder().string()) },
             ignored);
         if (!added) {
             if (cupsd_.state() == QProcess::NotRunning) {
-                error = "cupsd ended: " + cupsd_.readAll().toStdString() + ReadText(folder_ / "log/error_log");
+                error
+                    = "cupsd ended: " + cupsd_.readAll().toStdString() + ReadText(folder_ / "log/error_log");
                 return false;
             }
             QThread::msleep(200);

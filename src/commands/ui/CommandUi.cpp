@@ -4,6 +4,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/addressbook/AddressBookForms.h"
 #include "dialogs/print/PrintForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 
@@ -18,6 +19,7 @@ TCommandUi InstallCommandUi(QMainWindow& window)
         ui.mainMenu = InstallMainMenu(window);
         RegisterSaveAsPdfCommand(*commands, &window);
         RegisterPrintCommands(*commands, &window);
+        RegisterAddressBookCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);

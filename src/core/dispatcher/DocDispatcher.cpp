@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"

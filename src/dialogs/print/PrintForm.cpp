@@ -6,6 +6,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
 #include "document/pages/PaperSizes.h"
+#include "document/sections/Section.h"
 #include "document/services/DocWindow.h"
 #include "editing/selection/SelectionQueries.h"
 #include "services/CommandIds.h"
@@ -54,6 +55,10 @@ constexpr int kTextDown = 542;
 constexpr int kTextTip = 543;
 constexpr int kTextPrinterTest = 544;
 constexpr int kTextMax = 287;
+constexpr int kTextOddPaper = 545;
+constexpr int kOptionalOddPaper = 5;
+constexpr int kPaperIdLetter = 1;
+constexpr int kPaperIdA4 = 9;
 constexpr int kPreviewViewMargin = 16;
 constexpr int kFlagCollate = 1;
 constexpr int kFlagTwoSided = 2;
@@ -67,12 +72,8 @@ QString Text(int id)
 
 QString Fmt(int id, long long value)
 {
-    return QString::fromUtf8(FormatTextInt(UiText(id), value).c_str()).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
-}
-
-QString Fmt(int id, const std::string& value)
-{
-    return QString::fromUtf8(FormatText(UiText(id), value).c_str()).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+    return QString::fromUtf8(FormatTextInt(UiText(id), value).c_str())
+        .replace(QStringLiteral("\\r"), QStringLiteral("\n"));
 }
 
 QString StateText(const TPrinterInfo& printer)
@@ -86,7 +87,9 @@ QString StateText(const TPrinterInfo& printer)
 }
 
 // Runs the job's window part: the step prompts, and Escape stops the job until it is handed over.
-// The key is watched by an event filter of the program's own, never grabbed from the system.
+// While the job runs, the windows take no input (the document is laid out for the printer); the
+// key is watched by an event filter of the program's own, never grabbed from the system. The step
+// prompts get their input as usual.
 class TPrintJobHost final : public QObject, public IPrintJobHost {
 public:
     explicit TPrintJobHost(QWidget* parent)
@@ -97,11 +100,13 @@ public:
     ~TPrintJobHost() override { qApp->removeEventFilter(this); }
     bool ConfirmPass(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info) override
     {
-        return ShowTwoSidedStep(printer, sheets, step, info, parent_);
+        blocking_ = false;
+        const bool confirmed = ShowTwoSidedStep(printer, sheets, step, info, parent_);
+        blocking_ = true;
+        return confirmed;
     }
     bool Cancelled() override
     {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QApplication::processEvents();
         return cancelled_;
     }
@@ -109,16 +114,29 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            cancelled_ = true;
+        if (!blocking_)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                cancelled_ = true;
             return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
         }
-        return QObject::eventFilter(watched, event);
     }
 
 private:
     QWidget* parent_;
     bool cancelled_ = false;
+    bool blocking_ = true;
 };
 
 // The printer's own options, as its queue holds them.
@@ -154,7 +172,8 @@ bool EditPrinterDuplexInfo(const std::string& printer, QWidget* parent)
     TDuplexInfo info = DecodeDuplexInfo(FindPrinterDuplexCode(options.prnDuplexInfoEx, printer));
     if (!RunTwoSidePrnOptDialog(info, printer, parent))
         return false;
-    options.prnDuplexInfoEx = StorePrinterDuplexCode(options.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
+    options.prnDuplexInfoEx
+        = StorePrinterDuplexCode(options.prnDuplexInfoEx, printer, EncodeDuplexInfo(info));
     return true;
 }
 
@@ -171,7 +190,8 @@ void TogglePrintPreview(TDoc& doc, bool on)
 
 } // namespace
 
-TPrintForm::TPrintForm(IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection, QWidget* parent)
+TPrintForm::TPrintForm(
+    IPrintSpooler& spooler, int32_t pageCount, int32_t currentPage, bool hasSelection, QWidget* parent)
     : TStdDlgForm(parent)
     , spooler_(spooler)
     , pageCount_(pageCount)
@@ -251,7 +271,9 @@ TPrintForm::TPrintForm(IPrintSpooler& spooler, int32_t pageCount, int32_t curren
     twoSided->addWidget(OptionsBtn, 0, 2);
     twoSided->addWidget(BookletsChkBx, 1, 0);
     twoSided->addWidget(BookletSizeCmbBx, 1, 1);
-    twoSided->addWidget(new QLabel(tr("pages per boo&klet"), twoSidedGroup), 1, 2);
+    auto* bookletLbl = new QLabel(tr("pages per boo&klet"), twoSidedGroup);
+    bookletLbl->setBuddy(BookletSizeCmbBx);
+    twoSided->addWidget(bookletLbl, 1, 2);
     twoSided->addWidget(CutLinesChkBx, 2, 0, 1, 3);
     layout->addWidget(twoSidedGroup, 3, 0);
 
@@ -419,7 +441,8 @@ bool TPrintForm::Accept()
     if (PagesRadBtn->isChecked()) {
         const QString text = PagesEdt->text();
         const auto ranges = ParsePrintRanges(
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())), pageCount_);
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
+            pageCount_);
         if (!ranges) {
             ShowWarningBox(UiText(kTextRangeInvalid));
             PagesEdt->setFocus();
@@ -432,18 +455,32 @@ bool TPrintForm::Accept()
         r.SelectionOnly = true;
     else
         r.Ranges = { { 0, pageCount_ - 1 } };
+    // Two-sided printing on the document's own paper: a paper the printer may not hold is worth a
+    // word before the job starts.
+    if (r.TwoSided && PaperCmbBx->currentIndex() == 0) {
+        const int paper = GetPaperId(firstPageSize.first, firstPageSize.second);
+        if (paper != kPaperIdLetter && paper != kPaperIdA4
+            && ShowOptionalMessageBox(UiText(kTextOddPaper), TMessageKind::Warning, kOptionalOddPaper)
+                == mrNo) {
+            PaperCmbBx->setFocus();
+            PaperCmbBx->showPopup();
+            return false;
+        }
+    }
     if (PrintToFileChkBx->isChecked() || r.Printer.empty()) {
         r.ToFile = true;
         r.File = askFileName ? askFileName()
-                             : std::filesystem::path(QFileDialog::getSaveFileName(this, tr("Print to File"), QString(),
-                                 tr("PDF files (*.pdf)")).toStdString());
+                             : std::filesystem::path(QFileDialog::getSaveFileName(
+                                 this, tr("Print to File"), QString(), tr("PDF files (*.pdf)"))
+                                                         .toStdString());
         if (r.File.empty())
             return false;
     }
     r.Subset = TPrintSubset(std::clamp(SubsetCmbBx->currentIndex(), 0, 2));
     r.Reverse = ReverseChkBx->isChecked();
     r.Booklets = BookletsChkBx->isChecked();
-    r.BookletSize = BookletSizeCmbBx->currentIndex() >= 16 ? kBookletMax : BookletSizeCmbBx->currentIndex() * 4 + 4;
+    r.BookletSize
+        = BookletSizeCmbBx->currentIndex() >= 16 ? kBookletMax : BookletSizeCmbBx->currentIndex() * 4 + 4;
     r.CutLines = CutLinesChkBx->isChecked();
     bool number = false;
     const int copies = CopiesEdt->text().left(8).toInt(&number);
@@ -457,7 +494,8 @@ bool TPrintForm::Accept()
     // The forced states of booklets and N-up are not the user's: the saved ones are kept.
     const bool twoSided = r.Booklets ? savedTwoSided_ : r.TwoSided;
     const bool collate = r.PagesPerSheetChoice != 0 ? savedCollate_ : r.Collate;
-    options.flags |= (collate ? kFlagCollate : 0) | (twoSided ? kFlagTwoSided : 0) | (r.CutLines ? kFlagCutLines : 0);
+    options.flags
+        |= (collate ? kFlagCollate : 0) | (twoSided ? kFlagTwoSided : 0) | (r.CutLines ? kFlagCutLines : 0);
     options.bookletSize = r.BookletSize;
     request_ = std::move(r);
     return true;
@@ -475,7 +513,8 @@ void TPrintForm::DlgButtonClick(QObject* sender)
 bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent)
 {
     TFormEx form(parent);
-    form.setWindowTitle(QObject::tr("Two-sided Printing Options for \"%1\"").arg(QString::fromStdString(printer)));
+    form.setWindowTitle(
+        QObject::tr("Two-sided Printing Options for \"%1\"").arg(QString::fromStdString(printer)));
     TDuplexInfo working = info;
     auto* layout = new QVBoxLayout(&form);
     auto* mainLbl = new QLabel(&form);
@@ -486,7 +525,8 @@ bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidg
     layout->addWidget(mainLbl);
     auto* pages = new QStackedWidget(&form);
     layout->addWidget(pages);
-    auto page = [&](const QString& first, const QString& second, auto get, auto set, QWidget** extra = nullptr) {
+    auto page = [&](const QString& first, const QString& second, auto get, auto set,
+                    QWidget** extra = nullptr) {
         auto* w = new QWidget(pages);
         auto* v = new QVBoxLayout(w);
         auto* a = new QRadioButton(first, w);
@@ -506,24 +546,32 @@ bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidg
         v->addStretch();
         pages->addWidget(w);
     };
-    page(QObject::tr("This is not a duplex printer, ie it cannot print on both sides of a paper sheet "
-                     "automatically.\nOr this is a duplex printer but you want to print in single-sided mode."),
-        QObject::tr("This is a duplex printer, ie it has full support for automatic double-sided printing (please "
-                    "check in your printer's manual)."),
+    page(
+        QObject::tr(
+            "This is not a duplex printer, ie it cannot print on both sides of a paper sheet "
+            "automatically.\nOr this is a duplex printer but you want to print in single-sided mode."),
+        QObject::tr(
+            "This is a duplex printer, ie it has full support for automatic double-sided printing (please "
+            "check in your printer's manual)."),
         [&] { return working.DuplexPrinter == 0; }, [&](bool a) { working.DuplexPrinter = a ? 0 : 1; });
     QWidget* help = nullptr;
-    page(QObject::tr("This printer prints on the front side of sheets from the input tray"),
+    page(
+        QObject::tr("This printer prints on the front side of sheets from the input tray"),
         QObject::tr("This printer prints on the reverse side of sheets from the input tray"),
         [&] { return (working.SheetHandling & 1) != 0; },
         [&](bool a) { working.SheetHandling = uint8_t((working.SheetHandling & ~1) | (a ? 1 : 0)); }, &help);
-    page(QObject::tr("This printer sends sheets to the output tray with the printed side facing UP"),
+    page(
+        QObject::tr("This printer sends sheets to the output tray with the printed side facing UP"),
         QObject::tr("This printer sends sheets to the output tray with the printed side facing DOWN"),
         [&] { return (working.SheetHandling & 2) != 0; },
         [&](bool a) { working.SheetHandling = uint8_t((working.SheetHandling & ~2) | (a ? 2 : 0)); });
-    page(QObject::tr("Binding or stapling can be done either along the short or long edge of pages. With Velmoria, "
-                     "the choice of short or long-edge book binding is actually determined by the page orientation."),
-        QObject::tr("You want to print tablets with the binding along the short edge of the pages. This option "
-                    "reverses the back side of the page so that the pages can be read calendar-style."),
+    page(
+        QObject::tr(
+            "Binding or stapling can be done either along the short or long edge of pages. With Velmoria, "
+            "the choice of short or long-edge book binding is actually determined by the page orientation."),
+        QObject::tr(
+            "You want to print tablets with the binding along the short edge of the pages. This option "
+            "reverses the back side of the page so that the pages can be read calendar-style."),
         [&] { return working.Binding == 0; }, [&](bool a) { working.Binding = a ? 0 : 1; });
     auto* buttons = new QHBoxLayout();
     auto* back = new QPushButton(QObject::tr("< &Back"), &form);
@@ -566,7 +614,8 @@ bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidg
     return true;
 }
 
-bool ShowTwoSidedStep(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent)
+bool ShowTwoSidedStep(
+    const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent)
 {
     TStdDlgForm form(parent);
     form.setWindowTitle(QObject::tr("Two-Sided Printing (%1)").arg(QString::fromStdString(printer)));
@@ -579,7 +628,8 @@ bool ShowTwoSidedStep(const std::string& printer, int32_t sheets, int step, cons
     label->setFont(bold);
     layout->addWidget(label);
     if (step == 0)
-        label->setText(QObject::tr("Please place %1 blank paper sheet(s) in the input tray of your printer, then click OK.")
+        label->setText(QObject::tr(
+            "Please place %1 blank paper sheet(s) in the input tray of your printer, then click OK.")
                            .arg(sheets));
     else {
         const std::string facing = UiText((info.SheetHandling & 1) ? kTextUp : kTextDown);
@@ -614,6 +664,9 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
         request.Ranges = { { 0, pages - 1 } };
     } else {
         TPrintForm form(spooler, pages, current, HasSelection(doc), parent);
+        if (const TPage* first = PageAt(doc, 0); first && first->Section)
+            form.firstPageSize
+                = { first->Section->PageSetup.PageWidth, first->Section->PageSetup.PageHeight };
         form.confirmAtOnce = noDialog;
         if (form.exec() != 1)
             return;

@@ -58,6 +58,8 @@ public:
     const TPrintRequest& Request() const { return request_; }
     void DlgButtonClick(QObject* sender) override;
 
+    // The paper of the document's first page (twips), for the two-sided paper warning.
+    std::pair<int32_t, int32_t> firstPageSize { 12240, 15840 };
     // Confirms the dialog as soon as it shows (command-line printing without a dialog).
     bool confirmAtOnce = false;
     // Asks for the file of "Print to file"; tests put their own in place.
@@ -87,7 +89,8 @@ private:
 // The two-sided printing options of a printer (a wizard); true on OK with `info` changed.
 bool RunTwoSidePrnOptDialog(TDuplexInfo& info, const std::string& printer, QWidget* parent);
 // The step prompt before a pass of manual two-sided printing; true on OK.
-bool ShowTwoSidedStep(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent);
+bool ShowTwoSidedStep(
+    const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info, QWidget* parent);
 
 // PrintDocument: the Print dialog, then the job. `printer` non-empty prints there without the
 // dialog's choices (command-line printing); `noDialog` confirms the dialog at once.

@@ -77,7 +77,8 @@ public:
         return out;
     }
 
-    std::optional<TPrinterMedia> MediaForSize(const std::string& printer, int32_t width, int32_t length) override
+    std::optional<TPrinterMedia> MediaForSize(
+        const std::string& printer, int32_t width, int32_t length) override
     {
         TCupsDests dests;
         cups_dest_t* dest = dests.Find(printer);
@@ -91,17 +92,19 @@ public:
         if (!cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info.get(), std::min(width, length),
                 std::max(width, length), CUPS_MEDIA_FLAGS_DEFAULT, &size))
             return std::nullopt;
-        return TPrinterMedia { size.media, size.width, size.length, size.left, size.bottom, size.right, size.top };
+        return TPrinterMedia { size.media, size.width, size.length, size.left, size.bottom, size.right,
+            size.top };
     }
 
-    TSpoolResult Submit(const std::string& printer, const std::string& title, const std::filesystem::path& file,
-        const TPrintOptionList& options) override
+    TSpoolResult Submit(const std::string& printer, const std::string& title,
+        const std::filesystem::path& file, const TPrintOptionList& options) override
     {
         cups_option_t* list = nullptr;
         int count = 0;
         for (const auto& [name, value] : options)
             count = cupsAddOption(name.c_str(), value.c_str(), count, &list);
-        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), count, list);
+        const int job
+            = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), count, list);
         cupsFreeOptions(count, list);
         TSpoolResult result;
         result.JobId = job;

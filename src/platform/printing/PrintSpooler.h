@@ -52,7 +52,9 @@ public:
     virtual TPrintOptionList PrinterOptions(const std::string& printer) = 0;
     // The printer's paper for a size (hundredths of a millimetre, either way round), with its
     // unprintable border; nullopt when the printer names none close to it.
-    virtual std::optional<TPrinterMedia> MediaForSize(const std::string& printer, int32_t width, int32_t length) = 0;
+    virtual std::optional<TPrinterMedia> MediaForSize(
+        const std::string& printer, int32_t width, int32_t length)
+        = 0;
     // Hands a finished file to the printer as one job.
     virtual TSpoolResult Submit(const std::string& printer, const std::string& title,
         const std::filesystem::path& file, const TPrintOptionList& options)

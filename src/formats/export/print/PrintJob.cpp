@@ -177,7 +177,8 @@ void DrawCutLines(TCanvas& canvas, const TSheetLayout& layout, std::pair<int32_t
         const bool horizontal = y1 == y2;
         const int32_t length = horizontal ? x2 - x1 : y2 - y1;
         for (int32_t t = 0; t < length; t += 3 * dot)
-            canvas.FillRect(horizontal ? TRect::FromBox(x1 + t, y1, dot, dot) : TRect::FromBox(x1, y1 + t, dot, dot),
+            canvas.FillRect(
+                horizontal ? TRect::FromBox(x1 + t, y1, dot, dot) : TRect::FromBox(x1, y1 + t, dot, dot),
                 TColor(0x808080));
     };
     const int32_t c = layout.Grid.Columns;
@@ -226,8 +227,8 @@ bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLay
 {
     std::vector<std::pair<double, double>> sizes;
     std::vector<std::pair<int32_t, int32_t>> sheets;
-    std::pair<int32_t, int32_t> last = boxes.empty() ? std::pair { 12240, 15840 }
-                                                    : layout.Sheet(boxes.front());
+    std::pair<int32_t, int32_t> last
+        = boxes.empty() ? std::pair { 12240, 15840 } : layout.Sheet(boxes.front());
     for (const TPrintSide& side : spool.Sides) {
         for (int32_t page : side.Cells)
             if (page != kBlankCell) {
@@ -254,14 +255,15 @@ bool RenderSpoolDocument(TDoc& doc, const TSpoolDocument& spool, const TSheetLay
         }
         const TPrintSide& side = spool.Sides[i];
         const auto sheet = sheets[i];
-        canvas.BeginPage(int32_t(i), int32_t(std::lround(sheet.first * k)), int32_t(std::lround(sheet.second * k)));
+        canvas.BeginPage(
+            int32_t(i), int32_t(std::lround(sheet.first * k)), int32_t(std::lround(sheet.second * k)));
         for (size_t c = 0; c < side.Cells.size(); ++c) {
             const int32_t page = side.Cells[c];
             if (page == kBlankCell || page >= PageCount(doc))
                 continue;
             const TRect r = PagePixelRect(doc, page);
-            canvas.BeginCell(CellMatrix(layout, boxes[size_t(page)], r.Width(), sheet, int32_t(c), k), r.Width(),
-                r.Height());
+            canvas.BeginCell(CellMatrix(layout, boxes[size_t(page)], r.Width(), sheet, int32_t(c), k),
+                r.Width(), r.Height());
             PaintPageImage(doc, page, canvas, false);
             canvas.EndCell();
         }
@@ -342,7 +344,8 @@ std::string StorePrinterDuplexCode(std::string_view list, std::string_view print
     return out;
 }
 
-TPrintJobResult RunPrintJob(TDoc& source, const TPrintRequest& request, IPrintSpooler& spooler, IPrintJobHost& host)
+TPrintJobResult RunPrintJob(
+    TDoc& source, const TPrintRequest& request, IPrintSpooler& spooler, IPrintJobHost& host)
 {
     // A selection prints from a copy of its own, every page of that copy.
     TScratchCopy copy;
@@ -372,7 +375,8 @@ TPrintJobResult RunPrintJob(TDoc& source, const TPrintRequest& request, IPrintSp
     layout.NUp = layout.S > 1;
     layout.CutLines = request.CutLines;
     if (layout.NUp) {
-        layout.AllLandscape = std::all_of(pages.begin(), pages.end(), [&](int32_t p) { return boxes[size_t(p)].Landscape; });
+        layout.AllLandscape
+            = std::all_of(pages.begin(), pages.end(), [&](int32_t p) { return boxes[size_t(p)].Landscape; });
         int32_t maxW = 0, maxH = 0;
         for (int32_t p : pages) {
             const TPageBox& b = boxes[size_t(p)];
@@ -396,8 +400,8 @@ TPrintJobResult RunPrintJob(TDoc& source, const TPrintRequest& request, IPrintSp
         for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
             const TPageBox& b = boxes[size_t(*it)];
             const auto sheet = layout.Sheet(b);
-            const auto media = spooler.MediaForSize(request.Printer, int32_t(int64_t(sheet.first) * 2540 / 1440),
-                int32_t(int64_t(sheet.second) * 2540 / 1440));
+            const auto media = spooler.MediaForSize(request.Printer,
+                int32_t(int64_t(sheet.first) * 2540 / 1440), int32_t(int64_t(sheet.second) * 2540 / 1440));
             const double factor = PageShrinkFactor(layout, b, media ? &*media : nullptr);
             if (factor < 1)
                 section = b.Section;
@@ -406,9 +410,10 @@ TPrintJobResult RunPrintJob(TDoc& source, const TPrintRequest& request, IPrintSp
         if (shrink < 1) {
             const bool sheets = request.PaperSize > 0 || layout.NUp;
             const int answer = sheets
-                ? ShowOptionalMessageBox(UiText(kTextShrinkSheets), TMessageKind::Confirm, kOptionalShrinkSheets)
-                : ShowOptionalMessageBox(FormatTextInt(UiText(kTextShrinkSection), section + 1), TMessageKind::Confirm,
-                    kOptionalShrinkSection);
+                ? ShowOptionalMessageBox(
+                    UiText(kTextShrinkSheets), TMessageKind::Confirm, kOptionalShrinkSheets)
+                : ShowOptionalMessageBox(FormatTextInt(UiText(kTextShrinkSection), section + 1),
+                    TMessageKind::Confirm, kOptionalShrinkSection);
             if (answer == mrCancel)
                 return TPrintJobResult::Cancelled;
             layout.Shrink = answer == mrYes ? shrink : 1;
@@ -441,7 +446,7 @@ TPrintJobResult RunPrintJob(TDoc& source, const TPrintRequest& request, IPrintSp
     Progress().Begin(UiText(kTextPrinting), total);
     int64_t progress = 0;
     const std::string title = source.FileName.empty() ? std::string("Untitled")
-                                                   : Utf16ToUtf8(source.FileName.filename().u16string());
+                                                      : Utf16ToUtf8(source.FileName.filename().u16string());
     const bool landscape = boxes[size_t(pages.front())].Landscape != (layout.NUp && layout.Grid.Turned);
     TPrintJobResult result = TPrintJobResult::Printed;
     bool handedOver = false;

@@ -53,7 +53,8 @@ class IPrintJobHost {
 public:
     virtual ~IPrintJobHost() = default;
     // The step prompt before a pass of manual two-sided printing; false stops the job there.
-    virtual bool ConfirmPass(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info) = 0;
+    virtual bool ConfirmPass(const std::string& printer, int32_t sheets, int step, const TDuplexInfo& info)
+        = 0;
     // Lets pending window events through; true once the user asked to stop the job.
     virtual bool Cancelled() = 0;
 };
@@ -65,6 +66,7 @@ enum class TPrintJobResult : uint8_t {
     NothingToPrint,
 };
 
-TPrintJobResult RunPrintJob(TDoc& doc, const TPrintRequest& request, IPrintSpooler& spooler, IPrintJobHost& host);
+TPrintJobResult RunPrintJob(
+    TDoc& doc, const TPrintRequest& request, IPrintSpooler& spooler, IPrintJobHost& host);
 
 } // namespace vel

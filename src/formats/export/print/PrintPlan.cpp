@@ -271,7 +271,8 @@ std::optional<std::vector<TPageRange>> ParsePrintRanges(std::u16string_view text
             continue;
         const size_t dash = entry.find(u'-');
         const auto first = ParseWholeNumber(entry.substr(0, dash));
-        const auto last = dash == std::u16string_view::npos ? first : ParseWholeNumber(entry.substr(dash + 1));
+        const auto last
+            = dash == std::u16string_view::npos ? first : ParseWholeNumber(entry.substr(dash + 1));
         if (!first || !last || *first < 1 || *last < *first || *last > pageCount)
             return std::nullopt;
         ranges.push_back({ *first - 1, *last - 1 });
@@ -281,7 +282,8 @@ std::optional<std::vector<TPageRange>> ParsePrintRanges(std::u16string_view text
     return ranges;
 }
 
-std::vector<int32_t> BuildPrintPageList(const std::vector<TPageRange>& ranges, TPrintSubset subset, bool reverse)
+std::vector<int32_t> BuildPrintPageList(
+    const std::vector<TPageRange>& ranges, TPrintSubset subset, bool reverse)
 {
     std::vector<int32_t> pages;
     for (const TPageRange& range : ranges)
@@ -299,7 +301,8 @@ int32_t PagesPerSheet(int choice)
     return GridChoices(choice).PagesPerSide;
 }
 
-TPrintGrid ChoosePrintGrid(int choice, int32_t sheetWidth, int32_t sheetHeight, int32_t pageWidth, int32_t pageHeight)
+TPrintGrid ChoosePrintGrid(
+    int choice, int32_t sheetWidth, int32_t sheetHeight, int32_t pageWidth, int32_t pageHeight)
 {
     const TGridChoices& choices = GridChoices(choice);
     const int32_t small = std::min(sheetWidth, sheetHeight);
@@ -324,7 +327,8 @@ TPrintGrid ChoosePrintGrid(int choice, int32_t sheetWidth, int32_t sheetHeight, 
     return best;
 }
 
-std::vector<int32_t> BookletSideList(int32_t pageCount, int32_t bookletSize, int32_t pagesPerSide, int32_t columns)
+std::vector<int32_t> BookletSideList(
+    int32_t pageCount, int32_t bookletSize, int32_t pagesPerSide, int32_t columns)
 {
     const int32_t p = pageCount;
     const int32_t s = std::max(2, pagesPerSide);

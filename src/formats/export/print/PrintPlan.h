@@ -102,6 +102,7 @@ TPrintPlan PlanPrintJob(const TPrintPlanRequest& request);
 
 // The booklet imposition: entries are indexes into the page list (kBlankCell past its end), S per
 // sheet side, fronts and backs alternating.
-std::vector<int32_t> BookletSideList(int32_t pageCount, int32_t bookletSize, int32_t pagesPerSide, int32_t columns);
+std::vector<int32_t> BookletSideList(
+    int32_t pageCount, int32_t bookletSize, int32_t pagesPerSide, int32_t columns);
 
 } // namespace vel

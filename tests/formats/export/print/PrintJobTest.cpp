@@ -3,6 +3,9 @@
 // a spooler that refuses ends the job with its own words.
 #include "formats/export/print/PrintJob.h"
 
+#include "document/doc/Doc.h"
+#include "document/model/Par.h"
+#include "editing/selection/Selection.h"
 #include "formats/import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +60,8 @@ public:
             return std::nullopt;
         return TPrinterMedia { "x", w, l, margin, margin, margin, margin };
     }
-    TSpoolResult Submit(const std::string& printer, const std::string& title, const std::filesystem::path& file,
-        const TPrintOptionList& options) override
+    TSpoolResult Submit(const std::string& printer, const std::string& title,
+        const std::filesystem::path& file, const TPrintOptionList& options) override
     {
         if (!refusal.empty())
             return { false, 0, refusal };
@@ -97,7 +100,8 @@ class PrintJobTest : public test::ImportTest {
 protected:
     std::unique_ptr<TDoc> Load(int pages)
     {
-        std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840 ";
+        std::string rtf
+            = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840 ";
         for (int i = 1; i <= pages; ++i)
             rtf += std::string(i > 1 ? "\\page " : "") + "Sheet" + std::to_string(i) + "marker\\par ";
         rtf += "}";
@@ -195,7 +199,8 @@ TEST_F(PrintJobTest, DuplexPrinterGetsTheSidesOfItsBinding)
     // Collated duplex copies are spooler documents of their own.
     ASSERT_EQ(spooler.jobs.size(), 2u);
     EXPECT_EQ(Sheets(spooler.jobs[1].File), "1 | 2");
-    EXPECT_EQ(spooler.jobs[0].Options.at(1), (std::pair<std::string, std::string> { "sides", "two-sided-long-edge" }));
+    EXPECT_EQ(spooler.jobs[0].Options.at(1),
+        (std::pair<std::string, std::string> { "sides", "two-sided-long-edge" }));
 }
 
 TEST_F(PrintJobTest, BookletSidesCarryTheImposedPages)
@@ -272,6 +277,22 @@ TEST_F(PrintJobTest, PrintToFileWritesThePdf)
     EXPECT_EQ(RunPrintJob(*doc, request, spooler, host), TPrintJobResult::Printed);
     EXPECT_TRUE(spooler.jobs.empty());
     EXPECT_EQ(Sheets(request.File), "1 | 3");
+}
+
+TEST_F(PrintJobTest, SelectionPrintsEveryPageOfItsCopy)
+{
+    auto doc = Load(4);
+    ASSERT_TRUE(doc);
+    // From the middle of the second page's marker to the end of the third's.
+    SetSelection(*doc, 1, 3, 2, doc->ParAt(2)->CharCount - 1, ssReplace);
+    TPrintRequest request;
+    request.Printer = "Test";
+    request.SelectionOnly = true;
+    request.Ranges = { { 0, 0 } }; // ignored: the copy prints whole
+    EXPECT_EQ(RunPrintJob(*doc, request, spooler, host), TPrintJobResult::Printed);
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    EXPECT_EQ(PdfPageText(spooler.jobs[0].File, 1).find("Sheet1"), std::string::npos);
+    EXPECT_EQ(Sheets(spooler.jobs[0].File).substr(Sheets(spooler.jobs[0].File).size() - 1), "3");
 }
 
 TEST(PrintDuplexInfoTest, CodesAndThePrinterList)

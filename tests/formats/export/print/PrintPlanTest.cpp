@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintRangeTest,
         TRangeCase { u"3-", 10, std::nullopt }, TRangeCase { u"", 10, std::nullopt },
         TRangeCase { u"-2", 10, std::nullopt },
         // A number past 32 bits is refused, not wrapped round into range.
-        TRangeCase { u"4294967297", 10, std::nullopt }, TRangeCase { u"1-99999999999999999999", 10, std::nullopt }));
+        TRangeCase { u"4294967297", 10, std::nullopt },
+        TRangeCase { u"1-99999999999999999999", 10, std::nullopt }));
 
 // ---- page list and grid
 
