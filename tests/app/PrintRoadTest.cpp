@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace vel {
 namespace {
@@ -174,8 +175,12 @@ TEST_F(PrintRoadTest, ThePrintCommandsDialogSendsTheTypedPages)
 
 TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
 {
-    const auto file = test::CorpusDir() / "libreoffice" / "doc" / "0_level_headers.doc";
-    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const auto corpus = test::CorpusDir() / "libreoffice" / "doc" / "0_level_headers.doc";
+    ASSERT_TRUE(std::filesystem::exists(corpus)) << corpus;
+    // A copy of our own: a loaded document keeps its file locked, and other test programs load the
+    // corpus too.
+    const auto file = temp / corpus.filename();
+    std::filesystem::copy_file(corpus, file);
     // What those pages hold, printed to a file by the same road in this process.
     auto reference = test::LoadForLayout(file);
     ASSERT_TRUE(reference);
@@ -185,24 +190,36 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     TConfirmingHost host;
     ASSERT_EQ(RunPrintJob(*reference, all, SystemSpooler(), host), TPrintJobResult::Printed);
     ASSERT_GE(PageCountOf(all.File), 3);
+    reference.reset();
 
     test::TProgramOnDisplay run(temp / "program");
     ASSERT_TRUE(run.StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(run.Xdo({ "version" })) << "xdotool is missing (package xdotool)";
     ASSERT_TRUE(run.Start({ QString::fromStdString(file.string()) }));
-    const auto window = run.WaitForWindow(QString::fromStdString(file.filename().string()));
-    ASSERT_TRUE(window);
+    const auto window = run.WaitForWindow(QString::fromStdString(file.stem().string()));
+    ASSERT_TRUE(window) << [&] {
+        std::string trace;
+        for (const std::string& line : run.Trace())
+            trace += line + "\n";
+        return trace + run.Xdo({ "search", "--name", ".", "getwindowname", "%@" }).value_or("");
+    }();
     ASSERT_TRUE(run.Focus(*window));
     ASSERT_TRUE(run.Xdo({ "key", "ctrl+p" }));
     const auto dialog = run.WaitForWindow("^Print$");
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(run.Focus(*dialog));
     ASSERT_TRUE(run.Xdo({ "key", "alt+g" }));
+    // A mnemonic clicks its button after a short press animation; the range box has the focus then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(run.Xdo({ "type", "--delay", "30", "2-3" }));
     ASSERT_TRUE(run.Xdo({ "key", "Return" }));
     const auto jobs = cups->WaitForJobs(1);
+    std::string trace;
+    for (const std::string& line : run.Trace())
+        trace += line + "\n";
+    trace += run.Xdo({ "search", "--name", ".", "getwindowname", "%@" }).value_or("");
     run.Terminate();
-    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs.size(), 1u) << trace;
     ASSERT_EQ(PageCountOf(jobs[0].Document), 2);
     EXPECT_EQ(PageText(jobs[0].Document, 1), PageText(all.File, 2));
     EXPECT_EQ(PageText(jobs[0].Document, 2), PageText(all.File, 3));

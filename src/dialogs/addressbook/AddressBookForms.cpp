@@ -146,7 +146,8 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     : TStdDlgForm(parent)
     , book_(book)
 {
-    setWindowTitle(QString::fromStdString(FormatText(UiText(kTextEditBook), Utf16ToUtf8(book.stem().u16string()))));
+    setWindowTitle(
+        QString::fromStdString(FormatText(UiText(kTextEditBook), Utf16ToUtf8(book.stem().u16string()))));
     LoadAddressBook(book_, list_);
     auto* layout = new QGridLayout(this);
     auto* listLbl = new QLabel(tr("&Addresses:"), this);
@@ -169,9 +170,10 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     layout->addWidget(AddrLstBx, 1, 0);
     layout->addWidget(AddrMemo, 1, 1);
     layout->addLayout(buttons, 1, 2);
-    layout->addWidget(new QLabel(tr("Hold Ctrl then click addresses to make multiple selections. Press Ctrl+A to "
-                                    "select all addresses."),
-                          this),
+    layout->addWidget(
+        new QLabel(tr("Hold Ctrl then click addresses to make multiple selections. Press Ctrl+A to "
+                      "select all addresses."),
+            this),
         2, 0, 1, 3);
     layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewAddress(); });
@@ -180,8 +182,9 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteAddresses(); });
     connect(ImportCsvBtn, &QPushButton::clicked, this, [this] {
         const fs::path file = askCsvFile ? askCsvFile()
-                                         : fs::path(QFileDialog::getOpenFileName(this, tr("Open CSV File"), QString(),
-                                             tr("Comma Separated Values Files (*.csv)")).toStdString());
+                                         : fs::path(QFileDialog::getOpenFileName(this, tr("Open CSV File"),
+                                             QString(), tr("Comma Separated Values Files (*.csv)"))
+                                                        .toStdString());
         if (file.empty())
             return;
         const int count = ImportCsv(file);
@@ -191,7 +194,8 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     connect(AddrLstBx, &QListWidget::itemSelectionChanged, this, [this] {
         const auto selected = AddrLstBx->selectedItems();
         const int row = selected.size() == 1 ? AddrLstBx->row(selected.front()) : -1;
-        AddrMemo->setPlainText(row >= 0 && row < int(list_.size()) ? MemoOfAddress(list_[size_t(row)].Address) : QString());
+        AddrMemo->setPlainText(
+            row >= 0 && row < int(list_.size()) ? MemoOfAddress(list_[size_t(row)].Address) : QString());
         EditBtn->setEnabled(row >= 0);
     });
     resize(560, 320);
@@ -249,7 +253,8 @@ void TEditAddrBookForm::DeleteAddresses()
         rows.push_back(AddrLstBx->row(item));
     if (rows.empty() || list_.empty())
         return;
-    if (ShowOptionalMessageBox(UiText(kTextDeleteAddresses), TMessageKind::Confirm, kOptionalDeleteAddresses) != mrYes)
+    if (ShowOptionalMessageBox(UiText(kTextDeleteAddresses), TMessageKind::Confirm, kOptionalDeleteAddresses)
+        != mrYes)
         return;
     std::sort(rows.rbegin(), rows.rend());
     for (int row : rows)
@@ -383,10 +388,11 @@ void TManageAddrBookForm::NewBook()
             break;
     }
     for (;;) {
-        fs::path file = askNewFile ? askNewFile(proposed)
-                                   : fs::path(QFileDialog::getSaveFileName(this, tr("Create New Address Book"),
-                                       QString::fromStdString(proposed.string()), tr("Plain text (*.txt)"))
-                                                  .toStdString());
+        fs::path file = askNewFile
+            ? askNewFile(proposed)
+            : fs::path(QFileDialog::getSaveFileName(this, tr("Create New Address Book"),
+                QString::fromStdString(proposed.string()), tr("Plain text (*.txt)"))
+                           .toStdString());
         if (file.empty())
             return;
         file.replace_extension(".txt");
@@ -396,7 +402,8 @@ void TManageAddrBookForm::NewBook()
             continue;
         }
         if (!SaveAddressBook(file, {}, ec)) {
-            ShowErrorBox(FormatText(UiText(kTextCannotCreateFile), file.string()) + "\r\r" + FileErrorReason(ec));
+            ShowErrorBox(
+                FormatText(UiText(kTextCannotCreateFile), file.string()) + "\r\r" + FileErrorReason(ec));
             return;
         }
         Refresh();

@@ -13,6 +13,7 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
+#include "services/startup/ProgramTrace.h"
 #include "services/texts/UiTexts.h"
 
 #include <QApplication>
@@ -444,6 +445,8 @@ bool TPrintForm::Accept()
             std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())),
             pageCount_);
         if (!ranges) {
+            Trace("print range refused: \"" + text.toStdString() + "\" of " + std::to_string(pageCount_)
+                + " pages");
             ShowWarningBox(UiText(kTextRangeInvalid));
             PagesEdt->setFocus();
             return false;
@@ -652,7 +655,8 @@ bool ShowTwoSidedStep(
 void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool noDialog)
 {
     IPrintSpooler& spooler = SystemSpooler();
-    Paginate(doc, 0, 0x7FFFFFFF);
+    // Every page counts in the dialog, also those the background layout has not reached yet.
+    PaginateToEnd(doc);
     const int32_t pages = PageCount(doc);
     if (pages <= 0)
         return;
@@ -673,7 +677,8 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
         request = form.Request();
     }
     TPrintJobHost host(parent);
-    RunPrintJob(doc, request, spooler, host);
+    const TPrintJobResult result = RunPrintJob(doc, request, spooler, host);
+    Trace("print job on \"" + request.Printer + "\": " + std::to_string(int(result)));
 }
 
 void RegisterPrintCommands(TCommandManager& manager, QWidget* parent)

@@ -104,8 +104,9 @@ std::vector<std::u16string> SplitCsvRecords(std::u16string_view text)
 
 std::vector<TEnvAddress> ParseAddressBook(std::string_view bytes)
 {
-    std::u16string text = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? Utf8ToUtf16(bytes.substr(kUtf8Bom.size()))
-                                                                       : CodePageToUtf16(bytes, kAnsiCodePage);
+    std::u16string text = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom
+        ? Utf8ToUtf16(bytes.substr(kUtf8Bom.size()))
+        : CodePageToUtf16(bytes, kAnsiCodePage);
     std::vector<TEnvAddress> list;
     const std::vector<std::u16string> lines = SplitLines(text);
     size_t i = 0;
@@ -121,7 +122,8 @@ std::vector<TEnvAddress> ParseAddressBook(std::string_view bytes)
                 address.Address += u"\r\n";
             address.Address += lines[i++];
         }
-        while (!address.Address.empty() && (address.Address.back() == u'\r' || address.Address.back() == u'\n'))
+        while (
+            !address.Address.empty() && (address.Address.back() == u'\r' || address.Address.back() == u'\n'))
             address.Address.pop_back();
         address.Address.resize(std::min(address.Address.size(), kMaxAddressText));
         if (!address.Address.empty())
@@ -166,8 +168,8 @@ void NormalizeAddressList(std::vector<TEnvAddress>& list)
         texts.emplace(address.Title, address.Address);
         kept.push_back(std::move(address));
     }
-    std::stable_sort(
-        kept.begin(), kept.end(), [](const TEnvAddress& a, const TEnvAddress& b) { return TitleLess(a.Title, b.Title); });
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const TEnvAddress& a, const TEnvAddress& b) { return TitleLess(a.Title, b.Title); });
     list = std::move(kept);
 }
 
@@ -184,7 +186,8 @@ bool LoadAddressBook(const std::filesystem::path& file, std::vector<TEnvAddress>
     return true;
 }
 
-bool SaveAddressBook(const std::filesystem::path& file, const std::vector<TEnvAddress>& list, std::error_code& error)
+bool SaveAddressBook(
+    const std::filesystem::path& file, const std::vector<TEnvAddress>& list, std::error_code& error)
 {
     return WriteFileAtomic(file, FormatAddressBook(list), error);
 }
@@ -279,14 +282,14 @@ TCsvChoice ChooseCsvColumns(
             }
             return { *chosen, digits };
         }
-    static const std::vector<std::u16string> kEnglish { u"Name", u"Home Street", u"Home City", u"Home Postal Code",
-        u"Home State", u"Home Country/Region" };
+    static const std::vector<std::u16string> kEnglish { u"Name", u"Home Street", u"Home City",
+        u"Home Postal Code", u"Home State", u"Home Country/Region" };
     if (auto chosen = indexes(kEnglish))
         return { *chosen, "011223" };
     static const std::vector<std::u16string> kFrench { u"Nom", u"Rue (domicile)", u"Ville (domicile)",
         u"Code postal (domicile)", u"D\u00e9partement (domicile)", u"Pays/r\u00e9gion (domicile)" };
-    static const std::vector<std::u16string> kFrenchChosen { u"Nom", u"Rue (domicile)", u"Code postal (domicile)",
-        u"Ville (domicile)", u"Pays/r\u00e9gion (domicile)" };
+    static const std::vector<std::u16string> kFrenchChosen { u"Nom", u"Rue (domicile)",
+        u"Code postal (domicile)", u"Ville (domicile)", u"Pays/r\u00e9gion (domicile)" };
     if (indexes(kFrench))
         return { *indexes(kFrenchChosen), "01223" };
     return {};

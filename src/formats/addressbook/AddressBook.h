@@ -40,7 +40,8 @@ void NormalizeAddressList(std::vector<TEnvAddress>& list);
 bool LoadAddressBook(const std::filesystem::path& file, std::vector<TEnvAddress>& list);
 // Writes the book through a temporary file, so a failure leaves the old book as it was; false with
 // the reason when it cannot be written.
-bool SaveAddressBook(const std::filesystem::path& file, const std::vector<TEnvAddress>& list, std::error_code& error);
+bool SaveAddressBook(
+    const std::filesystem::path& file, const std::vector<TEnvAddress>& list, std::error_code& error);
 
 // An address typed with empty lines keeps them as lines holding one blank, so that the book does
 // not read them as the end of the block.

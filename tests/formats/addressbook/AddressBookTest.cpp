@@ -24,7 +24,11 @@ TEST(AddressBookFileTest, EncodingsAndEmptyAddressLinesRoundTrip)
 {
     // Windows-1252 without a byte-order mark; UTF-8 with one.
     EXPECT_EQ(ParseAddressBook("Caf\xE9\nRue\n").at(0).Title, u"Caf\u00e9");
-    EXPECT_EQ(ParseAddressBook("\xEF\xBB\xBF" "Caf\xC3\xA9\nRue\n").at(0).Title, u"Caf\u00e9");
+    EXPECT_EQ(ParseAddressBook("\xEF\xBB\xBF"
+                               "Caf\xC3\xA9\nRue\n")
+                  .at(0)
+                  .Title,
+        u"Caf\u00e9");
     const TList typed { { u"Stra\u00dfe", KeepEmptyAddressLines(u"Line one\r\n\r\nLine three") } };
     const std::string bytes = FormatAddressBook(typed);
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
@@ -38,8 +42,8 @@ TEST(AddressBookFileTest, NormalisingRenamesCollisionsAndDropsCopies)
         { u"Ann (5)", u"x" }, { u"Ann (5)", u"other" } };
     NormalizeAddressList(list);
     EXPECT_EQ(list,
-        (TList { { u"Ann", u"first" }, { u"Ann (2)", u"second" }, { u"Ann (3)", u"other" }, { u"Ann (5)", u"x" },
-            { u"Zed", u"z" } }));
+        (TList { { u"Ann", u"first" }, { u"Ann (2)", u"second" }, { u"Ann (3)", u"other" },
+            { u"Ann (5)", u"x" }, { u"Zed", u"z" } }));
 }
 
 class AddressBookSaveTest : public test::EngineTest { };
@@ -61,7 +65,8 @@ TEST_F(AddressBookSaveTest, AFailedSaveLeavesTheOldBookAndSaysWhy)
 
 TEST(CsvImportTest, FieldsSplitAtSeparatorsAndQuotedFieldsKeepThem)
 {
-    EXPECT_EQ(SplitCsvLine(u"Ann;12 Rue Haute,Paris"), (std::vector<std::u16string> { u"Ann", u"12 Rue Haute", u"Paris" }));
+    EXPECT_EQ(SplitCsvLine(u"Ann;12 Rue Haute,Paris"),
+        (std::vector<std::u16string> { u"Ann", u"12 Rue Haute", u"Paris" }));
     EXPECT_EQ(SplitCsvLine(u"\"Smith, Ann\",\"say \"\"hi\"\"\",x"),
         (std::vector<std::u16string> { u"Smith, Ann", u"say \"hi\"", u"x" }));
     EXPECT_EQ(SplitCsvLine(u"a\tb", u'\t'), (std::vector<std::u16string> { u"a", u"b" }));
@@ -83,10 +88,11 @@ TEST(CsvImportTest, TemplatesForCheckedColumns)
 
 TEST(CsvImportTest, KnownExportsAreChosenAndRecordsBecomeAddresses)
 {
-    const auto file = ParseCsv(u"Name,Home Street,Home City,Home Postal Code,Home State,Home Country/Region,E-mail\n"
-                               u"Ann Lee,1 Main St,Springfield,12345,IL,USA,ann@example.com\n"
-                               u"Bob,,,,,,bob@example.com\n"
-                               u",2 Side St,Shelbyville,,,,\n");
+    const auto file
+        = ParseCsv(u"Name,Home Street,Home City,Home Postal Code,Home State,Home Country/Region,E-mail\n"
+                   u"Ann Lee,1 Main St,Springfield,12345,IL,USA,ann@example.com\n"
+                   u"Bob,,,,,,bob@example.com\n"
+                   u",2 Side St,Shelbyville,,,,\n");
     ASSERT_TRUE(file);
     const TCsvChoice choice = ChooseCsvColumns(*file, {}, "");
     EXPECT_EQ(choice.Columns, (std::vector<int32_t> { 0, 1, 2, 3, 4, 5 }));
