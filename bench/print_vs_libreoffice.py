@@ -75,6 +75,15 @@ def start_cupsd(root):
     raise SystemExit("cupsd did not start")
 
 
+def job_pages(job):
+    """Pages of a kept job: a PDF's by pdfinfo, a PostScript job's by its page comments."""
+    pages = pages_of(job)
+    if pages >= 0:
+        return pages
+    with open(job, "rb") as f:
+        return sum(1 for line in f if line.startswith(b"%%Page:"))
+
+
 def wait_for_jobs(folder, count, seconds=120):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -120,7 +129,7 @@ def main():
         results = (("velmoria", ours, ours_job[0] if ours_job else None),
                    ("libreoffice", theirs, all_jobs[1] if len(all_jobs) > 1 else None))
         for name, (sec, kib, status), job in results:
-            print("%-12s %10.2f %12.1f %8d%s" % (name, sec, kib / 1024, pages_of(job) if job else -1,
+            print("%-12s %10.2f %12.1f %8d%s" % (name, sec, kib / 1024, job_pages(job) if job else -1,
                                                  "" if status == 0 else "  (exit %d)" % status))
         if ours[0] > 0 and ours[1] > 0 and theirs[1] > 0:
             print("speed: %.1f x LibreOffice's; memory: %.2f of LibreOffice's peak"
@@ -128,7 +137,10 @@ def main():
     finally:
         cupsd.terminate()
         cupsd.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        if os.environ.get("VEL_KEEP_BENCH"):
+            print("work folder kept:", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
     return 0
 
 
