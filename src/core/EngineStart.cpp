@@ -157,10 +157,11 @@ void StartEngine(const TEngineLog& log)
     ServicesBeforeStart() = std::move(before);
     EngineSetUp(log);
     // The spelling dialog's Change All teaches AutoCorrect the pair when the user asked for that.
-    InstallChangeAllAutocorrect([](int32_t language, std::u16string_view word, std::u16string_view replacement) {
-        if (AutocorrectFlags() & afChangeAllAdds)
-            AutocorrectLangOptions(language).SetPair(word, replacement);
-    });
+    InstallChangeAllAutocorrect(
+        [](int32_t language, std::u16string_view word, std::u16string_view replacement) {
+            if (AutocorrectFlags() & afChangeAllAdds)
+                AutocorrectLangOptions(language).SetPair(word, replacement);
+        });
 }
 
 void StopEngine(const TEngineLog& log)

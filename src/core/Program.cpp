@@ -214,6 +214,13 @@ bool TProgram::Idle()
 {
     if (ProcessState().startingUp || ProcessState().terminate || inErrorHandler_)
         return false;
+    // A start that only prints its documents (they were printed while it started) ends here.
+    if (CmdLine().mode == TStartMode::PrintAndQuit && !printedAndQuitting_) {
+        printedAndQuitting_ = true;
+        Trace("printed: quit");
+        RunCommand(cmExit);
+        return false;
+    }
     bool more = false;
     try {
         IDocDispatcher* dispatcher = ShellManagers().dispatcher.get();

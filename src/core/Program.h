@@ -65,6 +65,7 @@ private:
     std::deque<THandedOverFile> handedOver_;
     TShellCommandHost commandHost_;
     bool inErrorHandler_ = false;
+    bool printedAndQuitting_ = false;
     bool listening_ = false;
 };
 

@@ -15,9 +15,6 @@ const std::map<int, const char*>& LeftToOthers()
     static const std::map<int, const char*> table {
         { 123, "backup options dialog" },
         { 265, "page settings" },
-        { 280, "printing" },
-        { 290, "print preview" },
-        { 291, "print preview" },
         { 620, "options: quick personalization" },
         { 640, "options dialog" },
         { 641, "options: sounds" },

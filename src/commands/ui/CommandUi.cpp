@@ -4,6 +4,8 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/addressbook/AddressBookForms.h"
+#include "dialogs/print/PrintForm.h"
 #include "formats/export/batch/ui/BatchConvForm.h"
 #include "formats/export/epub/ui/EbookForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
@@ -20,6 +22,8 @@ TCommandUi InstallCommandUi(QMainWindow& window)
         RegisterSaveAsPdfCommand(*commands, &window);
         RegisterSaveAsEbookCommand(*commands, &window);
         RegisterBatchConversionCommand(*commands, &window);
+        RegisterPrintCommands(*commands, &window);
+        RegisterAddressBookCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);

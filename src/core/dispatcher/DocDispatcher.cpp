@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
+#include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/files/TempFiles.h"
 #include "services/folders/AppFolders.h"
@@ -1237,18 +1238,27 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
         host_.SetStatusMessage(0, {});
         DispatcherState() &= uint16_t(~dsReopeningLastRun);
     }
+    std::vector<fs::path> opened;
     if (line.mode == TStartMode::Open || line.mode == TStartMode::PrintAndQuit) {
         for (const fs::path& file : line.files) {
             const fs::path path = NormalisedPath(file);
             if (!OpenFile(path))
                 break;
             docToActivate_ = path;
+            opened.push_back(path);
         }
         if (TDoc* doc = FindOpenDoc(docToActivate_, false))
             ActivateDoc(*doc);
     }
+    // Each listed document is printed in turn (the print command reads the printer named on the
+    // command line and whether its dialog confirms itself); the program then quits.
     if (line.mode == TStartMode::PrintAndQuit)
-        Trace("documents not printed: printing is not built yet");
+        for (const fs::path& path : opened)
+            if (TDoc* doc = FindOpenDoc(path, false)) {
+                ActivateDoc(*doc);
+                Trace("print " + PathText(path));
+                RunCommand(cmPrintDocument);
+            }
     if (docs_.empty() && line.mode != TStartMode::PrintAndQuit
         && (GetConfigMan().General().flags & kGfNewDocAtStartup) && !line.Has(csNoNewDoc))
         NewDefaultDoc();
@@ -1259,8 +1269,10 @@ void TDocDispatcher::OpenStartupDocuments(const TCommandLine& line)
 
 void TDocDispatcher::OpenHandedOverFile(const fs::path& path, bool print)
 {
-    if (OpenFile(NormalisedPath(path)) && print)
-        Trace("document not printed: printing is not built yet");
+    if (OpenFile(NormalisedPath(path)) && print) {
+        Trace("print handed-over " + PathText(path));
+        RunCommand(cmPrintDocument);
+    }
 }
 
 } // namespace vel

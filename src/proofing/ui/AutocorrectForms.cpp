@@ -1,7 +1,7 @@
 #include "proofing/ui/AutocorrectForms.h"
 
-#include "dialogs/StringListForm.h"
 #include "commands/manager/CommandManager.h"
+#include "dialogs/StringListForm.h"
 #include "document/doc/Doc.h"
 #include "document/model/CharClasses.h"
 #include "editing/typing/TypeText.h"

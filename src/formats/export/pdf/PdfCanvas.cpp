@@ -80,10 +80,14 @@ public:
     void OutlineEntry(int32_t level, std::u16string_view title, int32_t page, int32_t top) override
     {
         LastOutlineLevel = level;
+        if (canvas_.printing_)
+            return;
         canvas_.doc_.AddOutlineEntry({ std::u16string(title), level, page, top * 72.0 / canvas_.DpiY() });
     }
     void LinkAnnotation(const TPdfLinkAnnotation& link) override
     {
+        if (canvas_.printing_)
+            return;
         TPDFDoc& doc = canvas_.doc_;
         std::string action;
         if (link.Target.Kind == TPdfLinkTarget::UriAction) {
@@ -166,10 +170,54 @@ void TPdfCanvas::BeginPage(int32_t index, int32_t width, int32_t height)
     Op("cm\n");
 }
 
+void TPdfCanvas::BeginCell(const std::array<double, 6>& matrix, int32_t width, int32_t height)
+{
+    EndCell();
+    if (clipOpen_) {
+        Op("Q\n");
+        gs_ = outer_;
+    }
+    clipOpen_ = false;
+    // Whatever clip the last page left does not belong to the next.
+    TShapeCanvas::RemoveClip();
+    sheetState_ = gs_;
+    sheetWidth_ = width_;
+    sheetHeight_ = height_;
+    Op("q\n");
+    for (double v : matrix)
+        Num(v);
+    Op("cm\n");
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    cellOpen_ = true;
+    clipDirty_ = true;
+    emittedClip_.reset();
+    lineClips_.clear();
+}
+
+void TPdfCanvas::EndCell()
+{
+    if (!cellOpen_)
+        return;
+    if (clipOpen_)
+        Op("Q\n");
+    clipOpen_ = false;
+    Op("Q\n");
+    TShapeCanvas::RemoveClip();
+    gs_ = sheetState_;
+    width_ = sheetWidth_;
+    height_ = sheetHeight_;
+    cellOpen_ = false;
+    clipDirty_ = true;
+    emittedClip_.reset();
+    lineClips_.clear();
+}
+
 void TPdfCanvas::EndPage()
 {
     if (page_ < 0)
         return;
+    EndCell();
     if (clipOpen_)
         Op("Q\n");
     clipOpen_ = false;

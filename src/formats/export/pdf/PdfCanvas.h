@@ -14,6 +14,7 @@
 #include "formats/export/pdf/PdfImages.h"
 #include "platform/graphics/ShapeCanvas.h"
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -32,6 +33,13 @@ public:
     void BeginPage(int32_t index, int32_t width, int32_t height);
     // Stores the page's content.
     void EndPage();
+    // Printing places several document pages on one sheet: between BeginCell and EndCell the page's
+    // pixels (`width` x `height`) are mapped onto the sheet's by `matrix` (a b c d e f, as PDF's "cm"
+    // maps them: x' = a x + c y + e, y' = b x + d y + f, in the sheet's pixels).
+    void BeginCell(const std::array<double, 6>& matrix, int32_t width, int32_t height);
+    void EndCell();
+    // A print file carries no outline and no links: its pages are sheets, not the document's pages.
+    void SetPrinting(bool printing) { printing_ = printing; }
     // Embeds the fonts used (after the last page).
     void FinishFonts() { fonts_.Finish(); }
     TPdfPaintSink& Sink();
@@ -125,6 +133,11 @@ private:
     std::vector<TRect> lineClips_; // the sink's clips, device pixels
     std::map<std::string, uint32_t> sharedObjects_; // graphics states, patterns and shadings by body
     std::map<const TFontFace*, TFontFacePtr> substitutes_;
+    bool printing_ = false;
+    bool cellOpen_ = false;
+    TGraphicsState sheetState_; // the state outside the open cell
+    int32_t sheetWidth_ = 1;
+    int32_t sheetHeight_ = 1;
 };
 
 } // namespace vel

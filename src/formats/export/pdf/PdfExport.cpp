@@ -35,48 +35,6 @@ constexpr const char* kSystemFontFolder = "/usr/share/fonts";
 // after the zoom changes.
 constexpr TModeFlag kExportFlags[] = { TModeFlag::HoldScreenUpdates, TModeFlag::NoRepaintAfterZoom };
 
-// Everything the export changes about the document's view, put back however the export ends.
-class TExportView {
-public:
-    explicit TExportView(TDoc& doc)
-        : doc_(doc)
-        , zoom_(doc.Zoom)
-        , scroll_(doc.ScrollPos)
-    {
-        for (TModeFlag flag : kExportFlags)
-            doc_.PushFlagSet(flag);
-        if (ColorManager())
-            palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
-        // Pages are exported whole, in Print Layout, with the white space between them.
-        if (doc_.ViewMode != TViewMode::PrintLayout)
-            BeginTemporaryViewMode(doc_, TViewMode::PrintLayout);
-        showWhiteSpace_ = SetWhiteSpaceShown(true);
-        SetZoom(doc_, kPdfExportZoom);
-        Paginate(doc_, 0, 0x7FFFFFFF);
-        ArrangeExportPages(doc_);
-    }
-    ~TExportView()
-    {
-        doc_.PdfOutput = nullptr;
-        SetWhiteSpaceShown(showWhiteSpace_);
-        SetZoom(doc_, zoom_);
-        EndTemporaryViewMode(doc_, true);
-        ArrangeExportPages(doc_);
-        doc_.ScrollPos = scroll_;
-        palette_.reset();
-        doc_.PopFlags(int(std::size(kExportFlags)));
-    }
-    TExportView(const TExportView&) = delete;
-    TExportView& operator=(const TExportView&) = delete;
-
-private:
-    TDoc& doc_;
-    int32_t zoom_;
-    std::array<int32_t, 2> scroll_;
-    bool showWhiteSpace_ = true;
-    std::unique_ptr<TStandardPaletteScope> palette_;
-};
-
 // The font manager remembers which canvas has which font selected; the export's canvas is new to it,
 // before and after.
 class TFontSelectionReset {
@@ -106,6 +64,36 @@ std::pair<double, double> PageSizePoints(const TPage& page)
 }
 
 } // namespace
+
+TExportView::TExportView(TDoc& doc)
+    : doc_(doc)
+    , zoom_(doc.Zoom)
+    , scroll_(doc.ScrollPos)
+{
+    for (TModeFlag flag : kExportFlags)
+        doc_.PushFlagSet(flag);
+    if (ColorManager())
+        palette_ = std::make_unique<TStandardPaletteScope>(*ColorManager());
+    // Pages are exported whole, in Print Layout, with the white space between them.
+    if (doc_.ViewMode != TViewMode::PrintLayout)
+        BeginTemporaryViewMode(doc_, TViewMode::PrintLayout);
+    showWhiteSpace_ = SetWhiteSpaceShown(true);
+    SetZoom(doc_, kPdfExportZoom);
+    Paginate(doc_, 0, 0x7FFFFFFF);
+    ArrangeExportPages(doc_);
+}
+
+TExportView::~TExportView()
+{
+    doc_.PdfOutput = nullptr;
+    SetWhiteSpaceShown(showWhiteSpace_);
+    SetZoom(doc_, zoom_);
+    EndTemporaryViewMode(doc_, true);
+    ArrangeExportPages(doc_);
+    doc_.ScrollPos = scroll_;
+    palette_.reset();
+    doc_.PopFlags(int(std::size(kExportFlags)));
+}
 
 std::span<const uint8_t> SrgbColorProfile()
 {

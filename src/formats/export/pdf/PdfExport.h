@@ -5,7 +5,9 @@
 
 #include "formats/export/pdf/PdfDoc.h"
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 namespace vel {
@@ -14,6 +16,26 @@ class TDoc;
 
 // The zoom pages are painted at, so the layout's pixel positions are fine enough for print.
 inline constexpr int32_t kPdfExportZoom = 500;
+
+class TStandardPaletteScope;
+
+// Everything an export (or a print job) changes about the document's view, put back however it
+// ends: Print Layout with the white space between pages, the export's zoom, every page laid out,
+// the standard palette, screen updates held.
+class TExportView {
+public:
+    explicit TExportView(TDoc& doc);
+    ~TExportView();
+    TExportView(const TExportView&) = delete;
+    TExportView& operator=(const TExportView&) = delete;
+
+private:
+    TDoc& doc_;
+    int32_t zoom_;
+    std::array<int32_t, 2> scroll_;
+    bool showWhiteSpace_ = true;
+    std::unique_ptr<TStandardPaletteScope> palette_;
+};
 
 // The built-in sRGB profile that PDF/A files name as their output intent.
 std::span<const uint8_t> SrgbColorProfile();

@@ -1,0 +1,76 @@
+// The printers of the system and the road of a finished print file to one of them. The program
+// prints by writing PDF files (one per spooler document) and handing each to the spooler; the
+// spooler here is CUPS, reached through libcups, and tests put a recording one in its place.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vel {
+
+// IPP printer states.
+enum TPrinterState : int { psIdle = 3, psProcessing = 4, psStopped = 5 };
+
+struct TPrinterInfo {
+    std::string Name;
+    std::string Info; // the printer's description ("printer-info")
+    std::string Location;
+    std::string MakeAndModel;
+    std::string StateMessage;
+    int State = psIdle;
+    bool IsDefault = false;
+};
+
+// A paper the printer offers, in hundredths of a millimetre, with the border it cannot print on.
+struct TPrinterMedia {
+    std::string Name; // the PWG self-describing name ("na_letter_8.5x11in")
+    int32_t Width = 0;
+    int32_t Length = 0;
+    int32_t Left = 0;
+    int32_t Bottom = 0;
+    int32_t Right = 0;
+    int32_t Top = 0;
+};
+
+using TPrintOptionList = std::vector<std::pair<std::string, std::string>>;
+
+struct TSpoolResult {
+    bool Ok = false;
+    int JobId = 0;
+    std::string Message; // the spooler's own words when it refused
+};
+
+class IPrintSpooler {
+public:
+    virtual ~IPrintSpooler() = default;
+    virtual std::vector<TPrinterInfo> Printers() = 0;
+    // The options the printer's queue holds ("media", "sides", ...), for the Properties window.
+    virtual TPrintOptionList PrinterOptions(const std::string& printer) = 0;
+    // The printer's paper for a size (hundredths of a millimetre, either way round), with its
+    // unprintable border; nullopt when the printer names none close to it.
+    virtual std::optional<TPrinterMedia> MediaForSize(
+        const std::string& printer, int32_t width, int32_t length)
+        = 0;
+    // Hands a finished file to the printer as one job.
+    virtual TSpoolResult Submit(const std::string& printer, const std::string& title,
+        const std::filesystem::path& file, const TPrintOptionList& options)
+        = 0;
+};
+
+// The spooler of the system (CUPS).
+IPrintSpooler& SystemSpooler();
+
+// The PWG media name of a paper in twips: a standard name when one lies within a millimetre, else a
+// custom size by its dimensions ("custom_200x300mm_200x300mm"), so the printer gets the paper by name
+// and nothing is registered on it.
+std::string MediaNameForSize(int32_t widthTwips, int32_t heightTwips);
+
+// The IPP "sides" value of a two-sided job: long-edge binding for a book in portrait and for a
+// tablet in landscape, short-edge binding for the other two; "one-sided" without a duplex printer.
+std::string SidesValue(bool duplexPrinter, uint8_t binding, bool landscape);
+
+} // namespace vel
