@@ -1,4 +1,5 @@
 #include "app/QtShell.h"
+#include "commands/toolbars/ui/ToolbarManager.h"
 
 #include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
@@ -104,7 +105,7 @@ std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()
 
 std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 {
-    return std::make_unique<TPendingToolbarManager>();
+    return std::make_unique<TToolbarManager>();
 }
 
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()

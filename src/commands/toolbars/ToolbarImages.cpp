@@ -51,7 +51,10 @@ std::string ToolbarImageName(int id)
     return found == table.end() ? std::string() : found->second;
 }
 
-TToolbarImageSource::TToolbarImageSource(fs::path iconsRoot) : root_(std::move(iconsRoot)) { }
+TToolbarImageSource::TToolbarImageSource(fs::path iconsRoot)
+    : root_(std::move(iconsRoot))
+{
+}
 
 namespace {
 
@@ -133,7 +136,8 @@ std::string TToolbarImageSource::ImageSvg(std::string_view imageName, bool dark)
                 continue;
             std::string svg(res::kOwnIcons[i].svg);
             if (dark)
-                for (size_t at = svg.find(kOwnIconInk); at != std::string::npos; at = svg.find(kOwnIconInk, at))
+                for (size_t at = svg.find(kOwnIconInk); at != std::string::npos;
+                     at = svg.find(kOwnIconInk, at))
                     svg.replace(at, kOwnIconInk.size(), kOwnIconInkDark);
             return svg;
         }
@@ -157,9 +161,8 @@ TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32
         return bitmap;
     bitmap.width = bitmap.height = size;
     bitmap.pixels.assign(size_t(size) * size_t(size), 0);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(
-                                                                       bitmap.pixels.data()),
-        CAIRO_FORMAT_ARGB32, size, size, size * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, size, size, size * 4);
     cairo_t* cr = cairo_create(surface);
     const bool drawn = image.DrawTransparent(cr, 0, 0, size, size);
     cairo_destroy(cr);

@@ -119,7 +119,7 @@ void TToolbarSettings::Load(std::span<const uint8_t> record)
         case ttgTooltipMode:
             // A mode beyond the three known delays is read as the default.
             if (scalar)
-                TooltipMode = uint8_t(value) > ttBriefThenAdvanced ? ttAdvanced : uint8_t(value);
+                TooltipMode = uint8_t(value) > ttBriefThenAdvanced ? uint8_t(ttAdvanced) : uint8_t(value);
             break;
         case ttgShowPreviews:
             if (scalar)
@@ -187,7 +187,8 @@ std::vector<uint8_t> TToolbarSettings::Build() const
     PutScalar(out, ttgTooltipMode, TooltipMode);
     PutScalar(out, ttgShowPreviews, ShowPreviews ? 1 : 0);
     for (const auto& [tag, values] : { std::pair { ttgWidths, &Widths }, std::pair { ttgRows, &Rows } }) {
-        const size_t used = size_t(std::count_if(values->begin(), values->end(), [](int32_t v) { return v != 0; }));
+        const size_t used
+            = size_t(std::count_if(values->begin(), values->end(), [](int32_t v) { return v != 0; }));
         if (used == 0)
             continue;
         PutHeader(out, tag, 8 * used);
@@ -228,8 +229,9 @@ std::vector<int> TToolbarSettings::CommandList(int index) const
 {
     if (index >= 0 && index < kToolbarCount && Commands[size_t(index)])
         return *Commands[size_t(index)];
-    const std::span<const int> list
-        = Kind == tkClassic && index == kClassicBar ? ClassicToolbarCommands() : DefaultToolbarCommands(index);
+    const std::span<const int> list = Kind == tkClassic && index == kClassicBar
+        ? ClassicToolbarCommands()
+        : DefaultToolbarCommands(index);
     return { list.begin(), list.end() };
 }
 
@@ -243,7 +245,8 @@ int32_t TToolbarSettings::GetComboWidth(
             found = &entry;
     if (!found)
         return ScaleToolbar(DefaultComboWidth96(commandId, ButtonSize, CompactSpacing));
-    return std::min(std::max(found->width, 2 * scrollBarWidth), std::max(monitorWidth / 4, 2 * scrollBarWidth));
+    return std::min(
+        std::max(found->width, 2 * scrollBarWidth), std::max(monitorWidth / 4, 2 * scrollBarWidth));
 }
 
 void TToolbarSettings::SetComboWidth(int index, int commandId, int32_t width)

@@ -46,7 +46,11 @@ enum TToolbarTag : int16_t {
 
 class TToolbarSettings {
 public:
-    explicit TToolbarSettings(TToolbarKind kind = tkToolBands) : Kind(kind) { Reset(); }
+    explicit TToolbarSettings(TToolbarKind kind = tkToolBands)
+        : Kind(kind)
+    {
+        Reset();
+    }
 
     TToolbarKind Kind;
     bool Modified = false;

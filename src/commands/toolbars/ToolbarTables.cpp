@@ -52,51 +52,93 @@ constexpr std::array<TToolbarFacts, kToolbarCount> kToolbars { {
 } };
 
 // File
-constexpr int kDefault0[] = { cmCreateNewDocument, cmOpenDocument, cmSaveDocument, cmAddToFavorites, cmSaveDocumentAs, cmSendDocumentByEmail, cmDocumentProperties, cmPageSettings, cmPrintPreview, cmPrintDocument, cmDocumentTemplates, cmChangePageOrientation, cmShrinkPageCount, cmBackupOptions, cmSaveAsEBook, cmSaveAsPDF, cmSaveAsWebPage, cmSaveDocumentAsZip, cmSaveAllDocuments, cmNewDocumentProject, cmOpenDocumentProject, cmBatchConversion };
+constexpr int kDefault0[] = { cmCreateNewDocument, cmOpenDocument, cmSaveDocument, cmAddToFavorites,
+    cmSaveDocumentAs, cmSendDocumentByEmail, cmDocumentProperties, cmPageSettings, cmPrintPreview,
+    cmPrintDocument, cmDocumentTemplates, cmChangePageOrientation, cmShrinkPageCount, cmBackupOptions,
+    cmSaveAsEBook, cmSaveAsPDF, cmSaveAsWebPage, cmSaveDocumentAsZip, cmSaveAllDocuments,
+    cmNewDocumentProject, cmOpenDocumentProject, cmBatchConversion };
 // Edit
-constexpr int kDefault1[] = { cmUndo, cmRedo, cmFindDialog, cmCut, cmCopy, cmPaste, cmDelete, cmSelectAll, cmShowMoreSelections, cmJoinParagraphs, cmDuplicateSelection, cmSaveSelectionAs, cmSplitParagraphs, cmInvertSelection, cmAddDocumentSelectionToClipLibrary, cmChangeCase, cmSortInAscendingOrder, cmSortInDescendingOrder, cmUndoAll, cmRedoAll, cmGoTo, cmClipBank, cmAppendToClipBank, cmCutToClipBank, cmEmptyClipBank, cmPasteFromClipBank, cmClipBankCollectsClipboardData };
+constexpr int kDefault1[] = { cmUndo, cmRedo, cmFindDialog, cmCut, cmCopy, cmPaste, cmDelete, cmSelectAll,
+    cmShowMoreSelections, cmJoinParagraphs, cmDuplicateSelection, cmSaveSelectionAs, cmSplitParagraphs,
+    cmInvertSelection, cmAddDocumentSelectionToClipLibrary, cmChangeCase, cmSortInAscendingOrder,
+    cmSortInDescendingOrder, cmUndoAll, cmRedoAll, cmGoTo, cmClipBank, cmAppendToClipBank, cmCutToClipBank,
+    cmEmptyClipBank, cmPasteFromClipBank, cmClipBankCollectsClipboardData };
 // Font
-constexpr int kDefault2[] = { cmFont, cmFontSize, cmBold, cmItalic, cmUnderline, cmStrikeout, cmHighlight, cmFontColor, cmFormatBrush, cmSuperscript, cmSubscript, cmOffsetUp, cmOffsetDown, cmAllCaps, cmSmallCaps, cmUnderlineColor, cmDoubleStrikeout, cmExpandText, cmCompressText, cmGrowFontSize, cmShrinkFontSize, cmCopyFontFormat, cmPasteFontFormat, cmResetFontFormat, cmFontFormat };
+constexpr int kDefault2[] = { cmFont, cmFontSize, cmBold, cmItalic, cmUnderline, cmStrikeout, cmHighlight,
+    cmFontColor, cmFormatBrush, cmSuperscript, cmSubscript, cmOffsetUp, cmOffsetDown, cmAllCaps, cmSmallCaps,
+    cmUnderlineColor, cmDoubleStrikeout, cmExpandText, cmCompressText, cmGrowFontSize, cmShrinkFontSize,
+    cmCopyFontFormat, cmPasteFontFormat, cmResetFontFormat, cmFontFormat };
 // Paragraph
-constexpr int kDefault3[] = { cmStyle, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmBullets, cmNumbering, cmOutlineList, cmDecreaseLeftIndent, cmIncreaseLeftIndent, cmAddRemoveFirstLineIndent, cmSpacingBeforeAfter, cmSingleLineSpacing, cmLineSpacing1_5, cmDoubleLineSpacing, cmStyleDialog, cmKeepWithNextParagraph, cmKeepParagraphLinesTogether, cmPageBreakBeforeParagraph, cmUpdateStyle, cmCopyParagraphFormat, cmPasteParagraphFormat, cmResetParagraphFormat, cmParagraphBordersShading, cmParagraphFormat };
+constexpr int kDefault3[] = { cmStyle, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign,
+    cmBullets, cmNumbering, cmOutlineList, cmDecreaseLeftIndent, cmIncreaseLeftIndent,
+    cmAddRemoveFirstLineIndent, cmSpacingBeforeAfter, cmSingleLineSpacing, cmLineSpacing1_5,
+    cmDoubleLineSpacing, cmStyleDialog, cmKeepWithNextParagraph, cmKeepParagraphLinesTogether,
+    cmPageBreakBeforeParagraph, cmUpdateStyle, cmCopyParagraphFormat, cmPasteParagraphFormat,
+    cmResetParagraphFormat, cmParagraphBordersShading, cmParagraphFormat };
 // Insert
-constexpr int kDefault4[] = { cmInsertSymbol, cmInsertCurrentDate, cmInsertCurrentTime, cmInsertFile, cmInsertPicture, cmColumns, cmFootnoteEndnote, cmInsertHyperlink, cmNewBookmark, cmInsertTable, cmInsertDateTime, cmTableOfContents, cmNewIndexEntry, cmIndexDialog, cmInsertFootnote, cmInsertEndnote, cmInsertField, cmUpdateFields, cmInsertHorizontalLine, cmInsertPageNumbers, cmInsertAddresses, cmInsertDropCap };
+constexpr int kDefault4[]
+    = { cmInsertSymbol, cmInsertCurrentDate, cmInsertCurrentTime, cmInsertFile, cmInsertPicture, cmColumns,
+          cmFootnoteEndnote, cmInsertHyperlink, cmNewBookmark, cmInsertTable, cmInsertDateTime,
+          cmTableOfContents, cmNewIndexEntry, cmIndexDialog, cmInsertFootnote, cmInsertEndnote, cmInsertField,
+          cmUpdateFields, cmInsertHorizontalLine, cmInsertPageNumbers, cmInsertAddresses, cmInsertDropCap };
 // View
-constexpr int kDefault5[] = { cmSpecialSymbols, cmFullScreen, cmControlBoard, cmHeaderFooter, cmHorizontalRuler, cmVerticalRuler, cmPageMarginBorders, cmSpotlight, cmViewSideBySide, cmCascade, cmTileHorizontal, cmTileVertical, cmSplit, cmHideShowWhiteSpace };
+constexpr int kDefault5[] = { cmSpecialSymbols, cmFullScreen, cmControlBoard, cmHeaderFooter,
+    cmHorizontalRuler, cmVerticalRuler, cmPageMarginBorders, cmSpotlight, cmViewSideBySide, cmCascade,
+    cmTileHorizontal, cmTileVertical, cmSplit, cmHideShowWhiteSpace };
 // Tools
-constexpr int kDefault6[] = { cmSpellcheck, cmLanguage, cmHyphenation, cmAutoCorrect, cmRazedArid, cmWordCount, cmThesaurus, cmOverusedWords, cmEnvelopes, cmCalculate };
+constexpr int kDefault6[] = { cmSpellcheck, cmLanguage, cmHyphenation, cmAutoCorrect, cmRazedArid,
+    cmWordCount, cmThesaurus, cmOverusedWords, cmEnvelopes, cmCalculate };
 // Hyperlink History
 constexpr int kDefault10[] = { cmBack, cmForward, cmCloseHyperlinkHistory };
 // Hyperlink
-constexpr int kDefault11[] = { cmEditHyperlink, cmOpenHyperlink, cmSelectHyperlink, cmCopyHyperlink, cmDeactivateHyperlink, cmDeleteHyperlink, cmConvertHyperlinkToURL };
+constexpr int kDefault11[] = { cmEditHyperlink, cmOpenHyperlink, cmSelectHyperlink, cmCopyHyperlink,
+    cmDeactivateHyperlink, cmDeleteHyperlink, cmConvertHyperlinkToURL };
 // Table of Contents
-constexpr int kDefault12[] = { cmModifyTableOfContents, cmDeactivateTableOfContents, cmSelectTableOfContents, cmCopyTableOfContents, cmUpdateEntireTableOfContents, cmDeleteTableOfContents, cmUpdatePageNumbersOnly };
+constexpr int kDefault12[] = { cmModifyTableOfContents, cmDeactivateTableOfContents, cmSelectTableOfContents,
+    cmCopyTableOfContents, cmUpdateEntireTableOfContents, cmDeleteTableOfContents, cmUpdatePageNumbersOnly };
 // Index
-constexpr int kDefault13[] = { cmModifyIndex, cmDeactivateIndex, cmSelectIndex, cmCopyIndex, cmUpdateIndex, cmDeleteIndex };
+constexpr int kDefault13[]
+    = { cmModifyIndex, cmDeactivateIndex, cmSelectIndex, cmCopyIndex, cmUpdateIndex, cmDeleteIndex };
 // Document Project
-constexpr int kDefault14[] = { cmSaveDocumentProject, cmSaveDocumentProjectAs, cmCloseDocumentProjectKeepDocuments, cmCloseDocumentProject };
+constexpr int kDefault14[] = { cmSaveDocumentProject, cmSaveDocumentProjectAs,
+    cmCloseDocumentProjectKeepDocuments, cmCloseDocumentProject };
 // Header & Footer
-constexpr int kDefault15[] = { cmShowPrevious, cmShowNext, cmSwitchBetweenHeaderAndFooter, cmInsertPageNumber, cmInsertNumberOfPages, cmPageNumberingFormat, cmSameAsPrevious, cmShowHideDocumentText, cmCloseHeaderFooter };
+constexpr int kDefault15[]
+    = { cmShowPrevious, cmShowNext, cmSwitchBetweenHeaderAndFooter, cmInsertPageNumber, cmInsertNumberOfPages,
+          cmPageNumberingFormat, cmSameAsPrevious, cmShowHideDocumentText, cmCloseHeaderFooter };
 // Bulleted List
-constexpr int kDefault16[] = { cmEditBulletedListFormat, cmSelectBulletedList, cmSelectBulletedListLevel, cmDecreaseBulletSize, cmIncreaseBulletSize, cmConvertBulletedToManualList, cmPromoteBulletedListItem, cmDemoteBulletedListItem, cmRemoveBullets, cmChooseBulletSymbol, cmChooseBulletPicture, cmSendBulletPictureToClipboard };
+constexpr int kDefault16[] = { cmEditBulletedListFormat, cmSelectBulletedList, cmSelectBulletedListLevel,
+    cmDecreaseBulletSize, cmIncreaseBulletSize, cmConvertBulletedToManualList, cmPromoteBulletedListItem,
+    cmDemoteBulletedListItem, cmRemoveBullets, cmChooseBulletSymbol, cmChooseBulletPicture,
+    cmSendBulletPictureToClipboard };
 // Numbered List
-constexpr int kDefault17[] = { cmEditNumberedListFormat, cmSelectNumberedList, cmSelectNumberedListLevel, cmDecreaseNumberSize, cmIncreaseNumberSize, cmConvertNumberedToManualList, cmPromoteNumberedListItem, cmDemoteNumberedListItem, cmRemoveNumbering, cmStartNewList, cmResumePreviousList };
+constexpr int kDefault17[] = { cmEditNumberedListFormat, cmSelectNumberedList, cmSelectNumberedListLevel,
+    cmDecreaseNumberSize, cmIncreaseNumberSize, cmConvertNumberedToManualList, cmPromoteNumberedListItem,
+    cmDemoteNumberedListItem, cmRemoveNumbering, cmStartNewList, cmResumePreviousList };
 // View Side By Side
-constexpr int kDefault18[] = { cmRestoreSideBySide, cmSynchronizedScrolling, cmTileHorizontally, cmTileVertically, cmSwapWindows, cmCloseSideBySide };
+constexpr int kDefault18[] = { cmRestoreSideBySide, cmSynchronizedScrolling, cmTileHorizontally,
+    cmTileVertically, cmSwapWindows, cmCloseSideBySide };
 // Table
-constexpr int kDefault19[] = { cmTableProperties, cmSelectItem, cmGridlines, cmCellAlignment, cmMergeCells, cmInsertItem, cmCellShading, cmSplitCells, cmDeleteCells, cmDistributeColumnsEvenly, cmDistributeRowsEvenly, cmRepeatAsHeaderRow, cmSplitTable, cmConvertTableToText, cmSortTableRows };
+constexpr int kDefault19[] = { cmTableProperties, cmSelectItem, cmGridlines, cmCellAlignment, cmMergeCells,
+    cmInsertItem, cmCellShading, cmSplitCells, cmDeleteCells, cmDistributeColumnsEvenly,
+    cmDistributeRowsEvenly, cmRepeatAsHeaderRow, cmSplitTable, cmConvertTableToText, cmSortTableRows };
 // Picture
-constexpr int kDefault20[] = { cmPictureLayout, cmSavePictureAs, cmSelectPicture, cmCopyPicture, cmReducePictureQuality, cmDeletePicture, cmBringToFront, cmSendToBack };
+constexpr int kDefault20[] = { cmPictureLayout, cmSavePictureAs, cmSelectPicture, cmCopyPicture,
+    cmReducePictureQuality, cmDeletePicture, cmBringToFront, cmSendToBack };
 // Horizontal Line
 constexpr int kDefault21[] = { cmHorizontalLineFormat, cmSelectHorizontalLine, cmDeleteHorizontalLine };
 // Footnote
-constexpr int kDefault22[] = { cmNoteOptions, cmSwitchFootnoteAndReference, cmSelectFootnoteReference, cmSelectFootnote, cmConvertToEndnote, cmDeleteFootnote };
+constexpr int kDefault22[] = { cmNoteOptions, cmSwitchFootnoteAndReference, cmSelectFootnoteReference,
+    cmSelectFootnote, cmConvertToEndnote, cmDeleteFootnote };
 // Endnote
-constexpr int kDefault23[] = { cmNoteOptions, cmSwitchEndnoteAndReference, cmSelectEndnoteReference, cmSelectEndnote, cmConvertToFootnote, cmDeleteEndnote };
+constexpr int kDefault23[] = { cmNoteOptions, cmSwitchEndnoteAndReference, cmSelectEndnoteReference,
+    cmSelectEndnote, cmConvertToFootnote, cmDeleteEndnote };
 // Footnote & Endnote
-constexpr int kDefault24[] = { cmNoteOptions, cmSwapFootnotesAndEndnotes, cmSelectFootnoteReference, cmSelectFootnote, cmSelectEndnoteReference, cmSelectEndnote, cmDeleteFootnotesAndEndnotes };
+constexpr int kDefault24[] = { cmNoteOptions, cmSwapFootnotesAndEndnotes, cmSelectFootnoteReference,
+    cmSelectFootnote, cmSelectEndnoteReference, cmSelectEndnote, cmDeleteFootnotesAndEndnotes };
 // Section Break
-constexpr int kDefault25[] = { cmChangeSectionBreakType, cmDeleteSectionBreakMergeNextIntoPrevious, cmDeleteSectionBreakMergePreviousIntoNext, cmSectionProperties };
+constexpr int kDefault25[] = { cmChangeSectionBreakType, cmDeleteSectionBreakMergeNextIntoPrevious,
+    cmDeleteSectionBreakMergePreviousIntoNext, cmSectionProperties };
 // Spotlight
 constexpr int kDefault26[] = { cmSpotlightSettings, cmCloseSpotlight };
 // Split
@@ -108,40 +150,26 @@ constexpr int kDefault29[] = { cmMagnifyingGlass, cmClosePrintPreview };
 // Help
 constexpr int kDefault30[] = { cmHelp, cmHomeSite, cmChangeSettings };
 // The classic style's single bar: separators (cmToolbarSeparator) group it, a row break splits it in two.
-constexpr int kClassicList[] = { cmCreateNewDocument, cmOpenDocument, cmSaveDocument, cmSendDocumentByEmail, cmAddToFavorites, cmToolbarSeparator, cmPrintDocument, cmPrintPreview, cmSpellcheck, cmToolbarSeparator, cmCut, cmCopy, cmPaste, cmFormatBrush, cmToolbarSeparator, cmUndo, cmRedo, cmToolbarSeparator, cmInsertSymbol, cmInsertHyperlink, cmInsertTable, cmColumns, cmToolbarSeparator, cmSpecialSymbols, cmHelp, cmToolbarRowBreak, cmStyle, cmFont, cmFontSize, cmToolbarSeparator, cmBold, cmItalic, cmUnderline, cmToolbarSeparator, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmToolbarSeparator, cmNumbering, cmBullets, cmDecreaseLeftIndent, cmIncreaseLeftIndent, cmToolbarSeparator, cmHighlight, cmFontColor };
+constexpr int kClassicList[] = { cmCreateNewDocument, cmOpenDocument, cmSaveDocument, cmSendDocumentByEmail,
+    cmAddToFavorites, cmToolbarSeparator, cmPrintDocument, cmPrintPreview, cmSpellcheck, cmToolbarSeparator,
+    cmCut, cmCopy, cmPaste, cmFormatBrush, cmToolbarSeparator, cmUndo, cmRedo, cmToolbarSeparator,
+    cmInsertSymbol, cmInsertHyperlink, cmInsertTable, cmColumns, cmToolbarSeparator, cmSpecialSymbols, cmHelp,
+    cmToolbarRowBreak, cmStyle, cmFont, cmFontSize, cmToolbarSeparator, cmBold, cmItalic, cmUnderline,
+    cmToolbarSeparator, cmLeftAlign, cmCenteredAlign, cmRightAlign, cmJustifiedAlign, cmToolbarSeparator,
+    cmNumbering, cmBullets, cmDecreaseLeftIndent, cmIncreaseLeftIndent, cmToolbarSeparator, cmHighlight,
+    cmFontColor };
 
 constexpr std::array<std::span<const int>, kToolbarCount> kDefaultLists { std::span<const int>(kDefault0),
-    std::span<const int>(kDefault1),
-    std::span<const int>(kDefault2),
-    std::span<const int>(kDefault3),
-    std::span<const int>(kDefault4),
-    std::span<const int>(kDefault5),
-    std::span<const int>(kDefault6),
-    std::span<const int>(),
-    std::span<const int>(),
-    std::span<const int>(),
-    std::span<const int>(kDefault10),
-    std::span<const int>(kDefault11),
-    std::span<const int>(kDefault12),
-    std::span<const int>(kDefault13),
-    std::span<const int>(kDefault14),
-    std::span<const int>(kDefault15),
-    std::span<const int>(kDefault16),
-    std::span<const int>(kDefault17),
-    std::span<const int>(kDefault18),
-    std::span<const int>(kDefault19),
-    std::span<const int>(kDefault20),
-    std::span<const int>(kDefault21),
-    std::span<const int>(kDefault22),
-    std::span<const int>(kDefault23),
-    std::span<const int>(kDefault24),
-    std::span<const int>(kDefault25),
-    std::span<const int>(kDefault26),
-    std::span<const int>(kDefault27),
-    std::span<const int>(kDefault28),
-    std::span<const int>(kDefault29),
-    std::span<const int>(kDefault30),
-    std::span<const int>() };
+    std::span<const int>(kDefault1), std::span<const int>(kDefault2), std::span<const int>(kDefault3),
+    std::span<const int>(kDefault4), std::span<const int>(kDefault5), std::span<const int>(kDefault6),
+    std::span<const int>(), std::span<const int>(), std::span<const int>(), std::span<const int>(kDefault10),
+    std::span<const int>(kDefault11), std::span<const int>(kDefault12), std::span<const int>(kDefault13),
+    std::span<const int>(kDefault14), std::span<const int>(kDefault15), std::span<const int>(kDefault16),
+    std::span<const int>(kDefault17), std::span<const int>(kDefault18), std::span<const int>(kDefault19),
+    std::span<const int>(kDefault20), std::span<const int>(kDefault21), std::span<const int>(kDefault22),
+    std::span<const int>(kDefault23), std::span<const int>(kDefault24), std::span<const int>(kDefault25),
+    std::span<const int>(kDefault26), std::span<const int>(kDefault27), std::span<const int>(kDefault28),
+    std::span<const int>(kDefault29), std::span<const int>(kDefault30), std::span<const int>() };
 
 // Default widths in the top band (96 DPI): Small, Normal, Large, each normal then compact spacing.
 struct TWidthRow {
@@ -193,11 +221,12 @@ const TComboFacts* FindCombo(int id)
     return nullptr;
 }
 
-constexpr int kSplitButtons[] = { cmCreateNewDocument, cmOpenDocument, cmSaveDocumentAs, cmSendDocumentByEmail,
-    cmChangeSettings, cmAutoCorrect, cmAddToFavorites, cmPaste, cmClipBankCollectsClipboardData,
-    cmConvertTextBetweenKeyboardLayouts, cmInsertCurrentDate, cmInsertCurrentTime, cmInsertSymbol,
-    cmInsertPicture, cmInsertFile, cmSelectAll, cmFormatBrush, cmHighlight, cmFontColor, cmLanguage, cmColumns,
-    cmInsertTable, cmBullets, cmNumbering, cmOutlineList, cmUnderline, cmHelp, cmHomeSite };
+constexpr int kSplitButtons[]
+    = { cmCreateNewDocument, cmOpenDocument, cmSaveDocumentAs, cmSendDocumentByEmail, cmChangeSettings,
+          cmAutoCorrect, cmAddToFavorites, cmPaste, cmClipBankCollectsClipboardData,
+          cmConvertTextBetweenKeyboardLayouts, cmInsertCurrentDate, cmInsertCurrentTime, cmInsertSymbol,
+          cmInsertPicture, cmInsertFile, cmSelectAll, cmFormatBrush, cmHighlight, cmFontColor, cmLanguage,
+          cmColumns, cmInsertTable, cmBullets, cmNumbering, cmOutlineList, cmUnderline, cmHelp, cmHomeSite };
 constexpr int kMenuButtons[] = { cmChangeCase, cmSplitSettings, cmSpacingBeforeAfter, cmUnderlineColor,
     cmPictureLayout, cmReducePictureQuality, cmChangeSectionBreakType, cmInsertSectionBreak,
     cmEditPropertiesOfHighlightedFormat, cmInsertItem, cmSelectItem, cmCellAlignment, cmCellShading };
@@ -217,7 +246,8 @@ constexpr TAlias kAliases[] = { { cmClosePrintPreview, cmCloseHeaderFooter }, { 
     { cmEditHighlightedListFormatInPanel, cmEditHighlightedListFormat },
     { cmDeleteHighlightedListFormat, cmRemoveHighlightedListFormat },
     { cmMoveHighlightedItemLeft, cmPromoteHeadings }, { cmMoveHighlightedItemRight, cmDemoteHeadings },
-    { cmRemoveBullets, cmRemoveHighlightedListFormat }, { cmEditBulletedListFormat, cmEditHighlightedListFormat },
+    { cmRemoveBullets, cmRemoveHighlightedListFormat },
+    { cmEditBulletedListFormat, cmEditHighlightedListFormat },
     { cmSelectBulletedList, cmSelectListInDocument },
     { cmUpdateHighlightedStyleToMatchDocumentSelection, cmUpdateStyle }, { 12001, cmFontFormat },
     { 12002, cmFontFormat }, { 12441, cmLanguage }, { 12442, cmLanguage },

@@ -1,7 +1,7 @@
 // Every command a toolbar can carry has an image, drawn from the installed Breeze theme or from the
 // program's own drawings, in light and dark schemes.
-#include "commands/names/CommandGroups.h"
 #include "commands/toolbars/ToolbarImages.h"
+#include "commands/names/CommandGroups.h"
 #include "commands/toolbars/ToolbarTables.h"
 #include "services/CommandIds.h"
 

@@ -1,6 +1,6 @@
 // The toolbar settings record: its exact bytes, its defaults, and how damaged records are read.
-#include "commands/toolbars/ToolbarMetrics.h"
 #include "commands/toolbars/ToolbarSettings.h"
+#include "commands/toolbars/ToolbarMetrics.h"
 #include "services/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ TEST(ToolbarSettings, LargeButtonsOnlyWritesNineEntriesOfEightyBytes)
     TToolbarSettings s(tkToolBands);
     s.ButtonSize = bsLarge;
     s.Modified = true;
-    const std::vector<uint8_t> expected = Concat({ Entry(5, { 0 }), Entry(10, { 1 }), Entry(20, { 3 }),
-        Entry(30, { 1 }), Entry(35, { 2 }), Entry(40, { 8, 9, 10 }), Entry(50, { 1 }), Entry(60, { 1 }),
-        Entry(62, { 1 }) });
+    const std::vector<uint8_t> expected
+        = Concat({ Entry(5, { 0 }), Entry(10, { 1 }), Entry(20, { 3 }), Entry(30, { 1 }), Entry(35, { 2 }),
+            Entry(40, { 8, 9, 10 }), Entry(50, { 1 }), Entry(60, { 1 }), Entry(62, { 1 }) });
     ASSERT_EQ(expected.size(), 80u);
     EXPECT_EQ(s.Save(), expected);
 
@@ -122,9 +122,8 @@ std::vector<uint8_t> Truncated()
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ToolbarSettingsDamaged,
-    testing::Values(
-        TDamagedCase { "EmptyDisabledListEnablesEveryToolbar", Entry(40, {}),
-            [](const TToolbarSettings& s) { EXPECT_TRUE(s.DisabledToolbars.empty()); } },
+    testing::Values(TDamagedCase { "EmptyDisabledListEnablesEveryToolbar", Entry(40, {}),
+                        [](const TToolbarSettings& s) { EXPECT_TRUE(s.DisabledToolbars.empty()); } },
         TDamagedCase { "DocBarAndUnknownCodesAreNotDisabled", Entry(40, { 27, 99, 0, 5 }),
             [](const TToolbarSettings& s) { EXPECT_EQ(s.DisabledToolbars, (std::vector<int> { 4 })); } },
         TDamagedCase { "FirstCommandListWins",
