@@ -26,7 +26,10 @@ using namespace vel;
 // The program's answers with one document open and active.
 class TOneDocHost final : public TNoWindowsHost {
 public:
-    explicit TOneDocHost(TDoc& doc) : doc_(doc) { }
+    explicit TOneDocHost(TDoc& doc)
+        : doc_(doc)
+    {
+    }
     std::vector<TDoc*> OpenDocs() override { return { &doc_ }; }
     TDoc* ActiveDoc() override { return &doc_; }
 
@@ -37,8 +40,8 @@ private:
 void PaintCaretBand(TDoc& doc)
 {
     const TCaretState& caret = DocCaretState(doc);
-    const TRect band[1]
-        = { TRect::FromBox(0, caret.Y - doc.ScrollPos[1] - 4, doc.Form->ClientWidth(), caret.Shape.CaretHeight + 8) };
+    const TRect band[1] = { TRect::FromBox(
+        0, caret.Y - doc.ScrollPos[1] - 4, doc.Form->ClientWidth(), caret.Shape.CaretHeight + 8) };
     TDocPaintState& state = DocPaintState(doc);
     state.UpdateRegion = TRegion::FromRects(band);
     state.HasUpdateRegion = true;
@@ -79,7 +82,8 @@ double KeyToRepaintedCaret(TDoc& doc, int32_t par, int rounds, const std::vector
         if (bands)
             answers += UpdateBands(commands, doc, *bands);
         if (i >= kWarmUp)
-            total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                         .count();
         Undo(doc);
     }
     benchmark::DoNotOptimize(answers);

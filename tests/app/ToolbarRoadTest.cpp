@@ -79,7 +79,8 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     program_.start(VELMORIA_PROGRAM,
         { QString::fromStdString(tableFile.string()), QString::fromStdString(otherFile.string()) });
     ASSERT_TRUE(program_.waitForStarted(10000));
-    const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Velmoria" }, 30000);
+    const std::optional<std::string> found
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Velmoria" }, 30000);
     ASSERT_TRUE(found);
     const QString window = QString::fromStdString(found->substr(0, found->find('\n')));
     ASSERT_TRUE(SettledViewPlace()) << "the program did not show its document view";
@@ -105,7 +106,8 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     // Into the table: the Table toolbar comes and its header-row button is clicked.
     const size_t before = TraceLines().size();
     ASSERT_TRUE(Xdo({ "key", "Down" }));
-    const std::optional<QPoint> header = WaitPlace(QStringLiteral("toolbar button %1").arg(cmRepeatAsHeaderRow), before);
+    const std::optional<QPoint> header
+        = WaitPlace(QStringLiteral("toolbar button %1").arg(cmRepeatAsHeaderRow), before);
     ASSERT_TRUE(header) << "the Table toolbar did not come";
     ASSERT_TRUE(ClickAt(screen + *header));
     std::this_thread::sleep_for(300ms);

@@ -241,7 +241,8 @@ TDocBarResult LayoutDocBar(const TDocBarInput& in)
             first = std::clamp(first, 0, std::max(0, n - page));
             left = scrollWidth + m;
             out.back = TRect::FromBox(0, t, scrollWidth, rows * rowHeight);
-            out.forward = TRect::FromBox(std::max<int32_t>(0, in.width - scrollWidth), t, scrollWidth, rows * rowHeight);
+            out.forward = TRect::FromBox(
+                std::max<int32_t>(0, in.width - scrollWidth), t, scrollWidth, rows * rowHeight);
             out.backEnabled = first > 0;
             out.forwardEnabled = first + page < n;
         }
@@ -250,7 +251,8 @@ TDocBarResult LayoutDocBar(const TDocBarInput& in)
         for (int i = first; i < std::min(n, first + page); ++i) {
             const int column = (i - first) % columns;
             const int row = (i - first) / columns + (out.scrolling ? 0 : std::min(emptyRows, rows - 1));
-            out.tabs[size_t(i)] = TRect::FromBox(left + offset + column * tabWidth, t + row * rowHeight, tabWidth, rowHeight);
+            out.tabs[size_t(i)]
+                = TRect::FromBox(left + offset + column * tabWidth, t + row * rowHeight, tabWidth, rowHeight);
         }
         out.firstShown = first;
         return out;
@@ -278,7 +280,8 @@ TDocBarResult LayoutDocBar(const TDocBarInput& in)
     out.backEnabled = first > 0;
     out.forwardEnabled = first + lines < n;
     for (int i = first; i < std::min(n, first + lines); ++i)
-        out.tabs[size_t(i)] = TRect::FromBox(m, t + scrollWidth + (i - first) * rowHeight, tabWidth, rowHeight);
+        out.tabs[size_t(i)]
+            = TRect::FromBox(m, t + scrollWidth + (i - first) * rowHeight, tabWidth, rowHeight);
     out.firstShown = first;
     return out;
 }

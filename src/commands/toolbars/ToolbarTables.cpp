@@ -348,6 +348,24 @@ bool IsMenuButton(int id)
     return std::find(std::begin(kMenuButtons), std::end(kMenuButtons), id) != std::end(kMenuButtons);
 }
 
+uint32_t DocBarOptionFlag(int id)
+{
+    switch (id) {
+    case cmDocBarFileExtensions:
+        return kViewDocBarExtensions;
+    case cmDocBarSortButtons:
+        return kViewDocBarSorted;
+    case cmDocBarVerticalButtons:
+        return kViewDocBarNotVertical;
+    case cmDocBarCenteredButtons:
+        return kViewDocBarCentered;
+    case cmDocBarMaximumWidth:
+        return kViewDocBarMaximumWidth;
+    default:
+        return 0;
+    }
+}
+
 int ImageAlias(int id)
 {
     for (const TAlias& alias : kAliases)

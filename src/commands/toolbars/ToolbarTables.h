@@ -54,6 +54,16 @@ int32_t DefaultComboWidth96(int id, int buttonSize, bool compact);
 bool IsSplitButton(int id);
 bool IsMenuButton(int id);
 
+// The Document Bar's bits of the View flags.
+inline constexpr uint32_t kViewDocBarExtensions = 1u << 7; // file extensions on the tabs
+inline constexpr uint32_t kViewDocBarHidesWithSingleDoc = 1u << 8;
+inline constexpr uint32_t kViewDocBarSorted = 1u << 10;
+inline constexpr uint32_t kViewDocBarNotVertical = 1u << 11; // vertical tabs while clear
+inline constexpr uint32_t kViewDocBarCentered = 1u << 15;
+inline constexpr uint32_t kViewDocBarMaximumWidth = 1u << 16;
+// The View flag a Document Bar option command toggles (0 for other commands).
+uint32_t DocBarOptionFlag(int id);
+
 // The image of another command that a command shows (itself when it has no alias).
 int ImageAlias(int id);
 

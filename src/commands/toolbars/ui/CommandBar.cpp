@@ -92,7 +92,10 @@ TDoc* TargetDoc()
 // Buttons
 
 TCommandBarButton::TCommandBarButton(TCommandBar& bar, int id, bool isArrow, QWidget* parent)
-    : QWidget(parent), bar_(bar), id_(id), isArrow_(isArrow)
+    : QWidget(parent)
+    , bar_(bar)
+    , id_(id)
+    , isArrow_(isArrow)
 {
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("cmd%1%2").arg(id).arg(isArrow ? QStringLiteral("arrow") : QString()));
@@ -128,7 +131,8 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
     }
     const bool enabled = isEnabled();
     const bool hot = hot_ && enabled;
-    const bool isScroll = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
+    const bool isScroll
+        = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
     if (checkState_ == 1)
         p.fillRect(r.adjusted(1, 1, -1, -1), CheckedTint());
     else if (checkState_ == 2) {
@@ -139,12 +143,14 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
     }
     const int size = isArrow_ ? bar_.Manager().Metrics().arrowGlyph * 2 : bar_.Manager().Metrics().image;
     const int imageId = isArrow_ ? int(tgDropArrow) : id_;
-    QPixmap image = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size);
+    QPixmap image
+        = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size);
     if (!image.isNull()) {
         QSizeF shown = image.deviceIndependentSize();
         if (pressed_ && hot && !isArrow_)
             shown *= 5.0 / 6.0;
-        const QRectF target(QPointF(r.center()) - QPointF(shown.width() / 2 - 0.5, shown.height() / 2 - 0.5), shown);
+        const QRectF target(
+            QPointF(r.center()) - QPointF(shown.width() / 2 - 0.5, shown.height() / 2 - 0.5), shown);
         if (!enabled)
             p.setOpacity(0.35);
         p.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
@@ -157,15 +163,16 @@ void TCommandBarButton::paintEvent(QPaintEvent*)
         const QColor colour(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
         const int image = bar_.Manager().Metrics().image;
         const QRect imageRect(r.center().x() - image / 2, r.center().y() - image / 2, image, image);
-        const QRect colourBar(imageRect.left() + image * 2 / 24, imageRect.top() + image * 18 / 24, image * 20 / 24,
-            std::max(2, image * 4 / 24));
+        const QRect colourBar(imageRect.left() + image * 2 / 24, imageRect.top() + image * 18 / 24,
+            image * 20 / 24, std::max(2, image * 4 / 24));
         p.fillRect(colourBar, colour);
         p.setPen(QColor(226, 226, 226));
         p.drawRect(colourBar.adjusted(0, 0, -1, -1));
     }
     if (!isScroll && (hot || pressed_ || checkState_ == 1)) {
-        p.setPen(pressed_ && hot ? QColor(0, 0, 139) : hot ? QApplication::palette().color(QPalette::Highlight)
-                                                             : FrameColour());
+        p.setPen(pressed_ && hot ? QColor(0, 0, 139)
+                : hot            ? QApplication::palette().color(QPalette::Highlight)
+                                 : FrameColour());
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
 }
@@ -255,7 +262,9 @@ bool TCommandBarButton::event(QEvent* event)
 // Combo boxes
 
 TCommandBarComboBox::TCommandBarComboBox(TCommandBar& bar, int id, QWidget* parent)
-    : QComboBox(parent), bar_(bar), id_(id)
+    : QComboBox(parent)
+    , bar_(bar)
+    , id_(id)
 {
     setObjectName(QStringLiteral("combo%1").arg(id));
     setEditable(IsEditableCombo(id));
@@ -349,9 +358,13 @@ void TCommandBarComboBox::Refresh()
         const TCharFormat format = cmdq::SelectionCharFormat(*doc);
         QString name;
         if (format[csFont] != kUnset32)
-            if (TFontManager* fonts = FontManager())
-                if (TRegFont* font = fonts->Font(TFontHandle(format[csFont])))
+            if (TFontManager* fonts = FontManager()) {
+                // Handle 0 is the program's default font.
+                const TFontHandle handle
+                    = format[csFont] == 0 ? fonts->DefaultFont() : TFontHandle(format[csFont]);
+                if (TRegFont* font = fonts->Font(handle))
                     name = QString::fromStdU16String(font->Name);
+            }
         setText(name);
         break;
     }
@@ -374,8 +387,9 @@ void TCommandBarComboBox::Refresh()
         }
         const int32_t style = cmdq::SelectionParFormat(*doc).Get(ppStyle);
         const TStyle* found = style == kUnset32 ? nullptr : doc->Styles->At(style);
-        setText(found ? QString::fromStdU16String(found->DisplayName.empty() ? found->Name : found->DisplayName)
-                      : QString());
+        setText(found
+                ? QString::fromStdU16String(found->DisplayName.empty() ? found->Name : found->DisplayName)
+                : QString());
         break;
     }
     default:
@@ -387,7 +401,10 @@ void TCommandBarComboBox::Refresh()
 // Bars
 
 TCommandBar::TCommandBar(TToolbarManager& manager, int index, bool isExtension, QWidget* parent)
-    : QWidget(parent), manager_(manager), index_(index), isExtension_(isExtension)
+    : QWidget(parent)
+    , manager_(manager)
+    , index_(index)
+    , isExtension_(isExtension)
 {
     setObjectName(QStringLiteral("toolbar%1").arg(index));
     setAttribute(Qt::WA_Hover);
@@ -463,8 +480,9 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
             arrow->setGeometry(r.right() + 1, r.top(), placed.arrowWidth, r.height());
             const TDropDownInfo info = DropDownOf(id);
             if (info.menuName.empty())
-                arrow->SetDisabledReason(QString::fromStdString(
-                    info.disabledReason.empty() ? "This drop-down is not part of this version yet." : info.disabledReason));
+                arrow->SetDisabledReason(QString::fromStdString(info.disabledReason.empty()
+                        ? "This drop-down is not part of this version yet."
+                        : info.disabledReason));
             controls_.push_back(arrow);
             layoutLeft_.push_back(r.right() + 1);
             arrow->show();
@@ -479,21 +497,23 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
     if (!isExtension_) {
         if (!overflow_.empty()) {
             if (!extension_) {
-                extension_ = new QWidget(window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+                extension_ = new QWidget(
+                    window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
                 extension_->setAttribute(Qt::WA_ShowWithoutActivating);
                 extension_->setObjectName(QStringLiteral("extension%1").arg(index_));
                 extensionBar_ = new TCommandBar(manager_, index_, true, extension_);
             }
-            const int32_t extWidth = sideBand ? ScaleToolbar(DefaultToolbarWidth96(index_, settings.ButtonSize,
-                                                    settings.CompactSpacing))
-                                              : width;
+            const int32_t extWidth = sideBand
+                ? ScaleToolbar(DefaultToolbarWidth96(index_, settings.ButtonSize, settings.CompactSpacing))
+                : width;
             extensionBar_->BuildButtons(overflow_, extWidth, kUnlimitedRows, false);
             extension_->resize(extensionBar_->size());
         } else if (extensionBar_) {
             extensionBar_->BuildButtons({}, width, kUnlimitedRows, false);
         }
     }
-    resize(width, std::max(result.height, 1));
+    height_ = std::max(result.height, 1);
+    resize(width, height_);
     UpdateButtons();
 }
 
@@ -559,10 +579,12 @@ void TCommandBar::CheckExtension()
     if (isExtension_ || !isVisible())
         return;
     const QPoint mouse = QCursor::pos();
-    const bool overBar = rect().adjusted(manager_.Metrics().gap, manager_.Metrics().gap, -manager_.Metrics().gap,
-                                    -manager_.Metrics().gap)
+    const bool overBar = rect()
+                             .adjusted(manager_.Metrics().gap, manager_.Metrics().gap,
+                                 -manager_.Metrics().gap, -manager_.Metrics().gap)
                              .contains(mapFromGlobal(mouse));
-    const bool overExtension = extension_ && extension_->isVisible() && extension_->geometry().contains(mouse);
+    const bool overExtension
+        = extension_ && extension_->isVisible() && extension_->geometry().contains(mouse);
     if (overBar && !ExtensionOpen() && QApplication::activePopupWidget() == nullptr) {
         ShowExtension();
         return;
@@ -593,7 +615,8 @@ void TCommandBar::leaveEvent(QEvent*)
 QWidget* TCommandBar::FindControl(int id)
 {
     for (QWidget* control : controls_) {
-        if (auto* button = qobject_cast<TCommandBarButton*>(control); button && button->Id() == id && !button->IsArrow())
+        if (auto* button = qobject_cast<TCommandBarButton*>(control);
+            button && button->Id() == id && !button->IsArrow())
             return button;
         if (auto* box = qobject_cast<TCommandBarComboBox*>(control); box && box->Id() == id)
             return box;
@@ -629,7 +652,9 @@ void TCommandBar::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------------------------------
 // The band
 
-TCommandBarBand::TCommandBarBand(TToolbarManager& manager, QWidget* parent) : QWidget(parent), manager_(manager)
+TCommandBarBand::TCommandBarBand(TToolbarManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
 {
     setObjectName(QStringLiteral("toolband"));
     scrollHost_ = new TCommandBar(manager, -1, true, this);
@@ -656,16 +681,19 @@ void TCommandBarBand::Rebuild()
             bar->BuildButtons(list, s.GetSideBandWidth(), s.GetToolbarRows(i), true);
         else {
             std::vector<TBarItem> items;
-            int32_t width = s.Widths[size_t(i)] > 0 ? s.Widths[size_t(i)]
-                                                    : ScaleToolbar(DefaultToolbarWidth96(i, s.ButtonSize, s.CompactSpacing));
+            int32_t width = s.Widths[size_t(i)] > 0
+                ? s.Widths[size_t(i)]
+                : ScaleToolbar(DefaultToolbarWidth96(i, s.ButtonSize, s.CompactSpacing));
             if (s.Kind == tkClassic && i == kClassicBar)
                 width = 20 * m.button + 15 * m.arrow + 26 * m.gap + 2;
             bar->BuildButtons(list, width, s.CommandRows, false);
         }
     }
-    if (side)
-        setFixedSize(s.GetSideBandWidth(), QWIDGETSIZE_MAX);
-    else
+    if (side) {
+        setFixedWidth(s.GetSideBandWidth());
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else
         setFixedHeight(s.CommandRows * (m.button + m.gap) + m.gap);
     const int scroll = m.smallGlyph;
     back_->resize(scroll, scroll);
@@ -678,7 +706,9 @@ void TCommandBarBand::SetVisibleSet(uint32_t mask)
     mask &= ~(1u << kDocBarToolbar); // the Document Bar shows as its own bar (see DocBar)
     if (mask == visible_)
         return;
-    for (int j = kFirstContextToolbar; j < kToolbarCount; ++j)
+    // A context toolbar that comes with the selection is scrolled into view (the Help toolbar, which
+    // is always there, is not: the band starts with File).
+    for (int j = kFirstContextToolbar; j <= kLastContextToolbar; ++j)
         if ((mask >> j & 1u) && !(visible_ >> j & 1u))
             ensureVisible_ = j;
     visible_ = mask;
@@ -692,7 +722,7 @@ void TCommandBarBand::Arrange()
     const bool side = GetConfigMan().View().toolbars[2] != 0 && GetConfigMan().View().toolbars[1] == 0;
     TBandInput input;
     for (int j = 0; j < kToolbarCount; ++j)
-        input.extents[size_t(j)] = side ? bars_[size_t(j)]->height() : bars_[size_t(j)]->width();
+        input.extents[size_t(j)] = side ? bars_[size_t(j)]->LayoutHeight() : bars_[size_t(j)]->LayoutWidth();
     input.visible = visible_;
     input.length = side ? height() : width();
     input.frame = m.frame;
@@ -712,9 +742,9 @@ void TCommandBarBand::Arrange()
         }
         const int32_t pos = arrangement_.position[size_t(j)];
         if (side)
-            bar->setGeometry(0, pos, width(), bar->height());
+            bar->setGeometry(0, pos, width(), bar->LayoutHeight());
         else
-            bar->setGeometry(pos, 0, arrangement_.extent[size_t(j)], bar->height());
+            bar->setGeometry(pos, 0, arrangement_.extent[size_t(j)], bar->LayoutHeight());
         bar->ShiftButtons(j == kHelpToolbar ? arrangement_.helpShift : 0);
         bar->show();
     }

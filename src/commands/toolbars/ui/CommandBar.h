@@ -104,6 +104,9 @@ public:
     void ShiftButtons(int32_t dx);
     TCommandBar* ExtensionBar() const { return extensionBar_; }
     int RowsUsed() const { return rowsUsed_; }
+    // The size the last layout gave the bar (the band may show it narrower or wider).
+    int32_t LayoutWidth() const { return width_; }
+    int32_t LayoutHeight() const { return height_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -120,6 +123,7 @@ private:
     std::vector<int> overflow_;
     int rowsUsed_ = 0;
     int32_t width_ = 0;
+    int32_t height_ = 0;
     bool sideBand_ = false;
     QPointer<QWidget> extension_;
     TCommandBar* extensionBar_ = nullptr;

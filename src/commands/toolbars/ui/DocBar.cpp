@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarImages.h"
+#include "commands/toolbars/ToolbarTables.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
@@ -21,9 +22,6 @@ namespace vel {
 
 namespace {
 
-constexpr uint32_t kViewDocBarExtensions = 1u << 9; // View flags: show file extensions on the tabs
-constexpr uint32_t kViewDocBarCentered = 1u << 12;
-
 QRect ToQRect(const TRect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
@@ -35,7 +33,8 @@ QIcon FileTypeIcon(const TDoc& doc)
 {
     static QMimeDatabase mimes;
     const QString name = QString::fromStdString(doc.GetFileName().filename().string());
-    const QMimeType type = mimes.mimeTypeForFile(name.isEmpty() ? QStringLiteral("x.rtf") : name, QMimeDatabase::MatchExtension);
+    const QMimeType type = mimes.mimeTypeForFile(
+        name.isEmpty() ? QStringLiteral("x.rtf") : name, QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
@@ -44,7 +43,9 @@ QIcon FileTypeIcon(const TDoc& doc)
 
 } // namespace
 
-TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent) : QWidget(parent), manager_(manager)
+TDocBar::TDocBar(TToolbarManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
 {
     setObjectName(QStringLiteral("docbar"));
     setMouseTracking(true);
@@ -71,15 +72,22 @@ void TDocBar::Update(TMainForm2& form)
             docs.push_back(doc.get());
     const int position = view.docBar[1];
     const bool shown = view.docBar[0] == 1 && !docs.empty()
-        && (!(view.flags & (1u << 8)) || docs.size() > 1);
+        && (!(view.flags & kViewDocBarHidesWithSingleDoc) || docs.size() > 1);
     if (position != position_ || !parentWidget() || parentWidget() == &form) {
         position_ = position;
-        form.PlaceBar(this, position == dbpTop || position == dbpEmbedded ? TBarSlot::Top
-                : position == dbpLeft                                  ? TBarSlot::Left
-                : position == dbpRight                                 ? TBarSlot::Right
-                                                                       : TBarSlot::Bottom);
+        form.PlaceBar(this,
+            position == dbpTop || position == dbpEmbedded ? TBarSlot::Top
+                : position == dbpLeft                     ? TBarSlot::Left
+                : position == dbpRight                    ? TBarSlot::Right
+                                                          : TBarSlot::Bottom);
     }
     rows_ = std::clamp<int>(view.docBar[2], 1, 5);
+    if (view.flags & kViewDocBarSorted) {
+        // By file name without folder, case-insensitively; equal names keep their order.
+        std::stable_sort(docs.begin(), docs.end(), [](const TDoc* a, const TDoc* b) {
+            return TabCaption(*a, true).compare(TabCaption(*b, true), Qt::CaseInsensitive) < 0;
+        });
+    }
     docs_ = std::move(docs);
     active_ = int(std::find(docs_.begin(), docs_.end(), active) - docs_.begin());
     if (active_ >= int(docs_.size()))
@@ -127,9 +135,9 @@ void TDocBar::TracePlaces()
         if (r.IsEmpty())
             continue;
         const QPoint at = mapTo(window(), QPoint(r.left, r.top));
-        text += "document tab \"" + TabCaption(*docs_[i], true).toStdString() + "\" at " + std::to_string(at.x())
-            + "," + std::to_string(at.y()) + " size " + std::to_string(r.Width()) + "x" + std::to_string(r.Height())
-            + "\n";
+        text += "document tab \"" + TabCaption(*docs_[i], true).toStdString() + "\" at "
+            + std::to_string(at.x()) + "," + std::to_string(at.y()) + " size " + std::to_string(r.Width())
+            + "x" + std::to_string(r.Height()) + "\n";
     }
     if (text == tracedPlaces_)
         return;
@@ -208,7 +216,8 @@ void TDocBar::paintEvent(QPaintEvent*)
             p.setPen(pen);
             p.drawRect(r.adjusted(1, 1, -2, -2));
         }
-        p.setPen(int(i) == hovered_ || isActive ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid));
+        p.setPen(int(i) == hovered_ || isActive ? palette.color(QPalette::Highlight)
+                                                : palette.color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         TDoc* doc = docs_[i];
         const QRect iconRect(r.left() + 4, r.center().y() - icon / 2, icon, icon);
@@ -216,7 +225,8 @@ void TDocBar::paintEvent(QPaintEvent*)
             p.fillRect(iconRect, QColor(152, 251, 152));
         FileTypeIcon(*doc).paint(&p, iconRect);
         p.setPen(doc->Modified ? QColor(220, 0, 0) : palette.color(QPalette::ButtonText));
-        const QRect textRect(iconRect.right() + 4, r.top(), std::max(0, r.right() - iconRect.right() - 8), r.height());
+        const QRect textRect(
+            iconRect.right() + 4, r.top(), std::max(0, r.right() - iconRect.right() - 8), r.height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
             p.fontMetrics().elidedText(TabCaption(*doc, extensions), Qt::ElideRight, textRect.width()));
         if (int(i) == hovered_ && !dragging_) {
@@ -232,7 +242,9 @@ void TDocBar::paintEvent(QPaintEvent*)
                  std::tuple { layout_.forward, forward, layout_.forwardEnabled } }) {
             const QRect r = ToQRect(rect);
             p.setOpacity(enabled ? 1.0 : 0.35);
-            p.drawPixmap(QRect(r.center() - QPoint(ScaleToolbar(8), ScaleToolbar(8)), QSize(ScaleToolbar(16), ScaleToolbar(16))), pixmap);
+            p.drawPixmap(QRect(r.center() - QPoint(ScaleToolbar(8), ScaleToolbar(8)),
+                             QSize(ScaleToolbar(16), ScaleToolbar(16))),
+                pixmap);
             p.setOpacity(1);
         }
     }
@@ -251,7 +263,8 @@ bool TDocBar::event(QEvent* event)
         if (tab >= 0 && CloseBoxRect(tab).contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Close"), this);
         else if (tab >= 0)
-            QToolTip::showText(help->globalPos(), QString::fromStdString(docs_[size_t(tab)]->GetFileName().string()), this);
+            QToolTip::showText(
+                help->globalPos(), QString::fromStdString(docs_[size_t(tab)]->GetFileName().string()), this);
         else
             QToolTip::hideText();
         return true;
@@ -283,10 +296,11 @@ void TDocBar::mouseMoveEvent(QMouseEvent* event)
         if (!dragging_ && (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance())
             dragging_ = true;
         if (dragging_) {
-            const bool sorted = (GetConfigMan().View().flags & (1u << 10)) != 0;
-            setCursor(FarOff(point)                              ? Qt::DragMoveCursor
-                    : sorted || SlotAt(point) == pressed_ || SlotAt(point) == pressed_ + 1 ? Qt::ForbiddenCursor
-                                                                                            : Qt::ClosedHandCursor);
+            const bool sorted = (GetConfigMan().View().flags & kViewDocBarSorted) != 0;
+            setCursor(FarOff(point) ? Qt::DragMoveCursor
+                    : sorted || SlotAt(point) == pressed_ || SlotAt(point) == pressed_ + 1
+                    ? Qt::ForbiddenCursor
+                    : Qt::ClosedHandCursor);
         }
         return;
     }
@@ -326,7 +340,7 @@ void TDocBar::DropTab(int from, const QPoint& point)
         if (commands)
             commands->Execute(cmCloseActiveDocument);
     } else {
-        const bool sorted = (GetConfigMan().View().flags & (1u << 10)) != 0;
+        const bool sorted = (GetConfigMan().View().flags & kViewDocBarSorted) != 0;
         const int slot = SlotAt(point);
         if (sorted || slot < 0 || slot == from || slot == from + 1)
             return;

@@ -141,7 +141,8 @@ TDropDownInfo DropDownOf(int id)
         { cmInsertTable, "", "Quick Tables are not part of this version yet." },
         { cmInsertCurrentDate, "", "The date formats menu is not part of this version yet." },
         { cmInsertCurrentTime, "", "The time formats menu is not part of this version yet." },
-        { cmConvertTextBetweenKeyboardLayouts, "", "The keyboard layouts menu is not part of this version yet." },
+        { cmConvertTextBetweenKeyboardLayouts, "",
+            "The keyboard layouts menu is not part of this version yet." },
     };
     for (const TEntry& entry : kEntries)
         if (entry.id == id)
@@ -180,12 +181,71 @@ TToolbarManager* GetToolbarManager()
 TToolbarManager::TToolbarManager()
 {
     gManager = this;
+    RegisterCommands();
 }
 
 TToolbarManager::~TToolbarManager()
 {
+    UnregisterCommands();
     if (gManager == this)
         gManager = nullptr;
+}
+
+void TToolbarManager::RegisterCommands()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    auto add = [&](int first, int last, TCommandHandler handler) {
+        commands->RegisterHandler(first, last, std::move(handler));
+        for (int id = first; id <= last; ++id)
+            registered_.push_back(id);
+    };
+    auto view = []() -> TViewOptions& { return GetConfigMan().View(); };
+    auto barsChanged = [] {
+        if (TMainForm2* form = GetMainForm())
+            form->UpdateBarsNow();
+    };
+    add(cmHideToolbars, cmAutohideToolbars, [=](int id) {
+        view().toolbars[0] = uint8_t(id - cmHideToolbars);
+        barsChanged();
+    });
+    add(cmMainTop, cmMainRight, [this, view](int id) {
+        view().toolbars[2] = uint8_t(id - cmMainTop);
+        ApplyToolbarSettings();
+    });
+    add(cmMainToolBands, cmMainClassicToolbars, [this, view](int id) {
+        view().toolbars[1] = uint8_t(id - cmMainToolBands);
+        ApplyToolbarSettings();
+    });
+    add(cmDocumentBar, cmDocumentBar, [=](int) {
+        view().docBar[0] = view().docBar[0] ? 0 : 1;
+        barsChanged();
+    });
+    add(cmDocBarEmbeddedInToolbars, cmDocBarRight, [=](int id) {
+        view().docBar[1] = uint8_t(id - cmDocBarEmbeddedInToolbars);
+        barsChanged();
+    });
+    add(cmDocBarFileExtensions, cmDocBarMaximumWidth, [=](int id) {
+        view().flags = int32_t(uint32_t(view().flags) ^ DocBarOptionFlag(id));
+        barsChanged();
+    });
+    // The keys of the toolbar boxes give the box the focus with its list dropped.
+    const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
+        { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };
+    for (const auto& [key, box] : boxes)
+        add(key, key, [this, box](int) {
+            if (band_)
+                band_->ActivateCommandInBands(box);
+        });
+}
+
+void TToolbarManager::UnregisterCommands()
+{
+    if (TCommandManager* commands = GetCommandManager())
+        for (int id : registered_)
+            commands->UnregisterHandler(id);
+    registered_.clear();
 }
 
 TToolbarSettings& TToolbarManager::ActiveSettings()
@@ -234,6 +294,7 @@ void TToolbarManager::ApplyToolbarSettings()
     metrics_ = ComputeToolbarMetrics(active.ButtonSize, active.CompactSpacing);
     pixmaps_.clear();
     StoreSettings();
+    PlaceBand();
     if (band_)
         band_->Rebuild();
     if (TMainForm2* form = GetMainForm())
@@ -246,15 +307,41 @@ void TToolbarManager::BuildInto(TMainForm2& form)
         return;
     built_ = true;
     band_ = new TCommandBarBand(*this, &form);
-    form.PlaceBar(band_, TBarSlot::Band);
+    PlaceBand();
     docBar_ = new TDocBar(*this, &form);
     band_->Rebuild();
+}
+
+void TToolbarManager::PlaceBand()
+{
+    TMainForm2* form = GetMainForm();
+    if (!form || !band_)
+        return;
+    const TViewOptions& view = GetConfigMan().View();
+    const int position = view.toolbars[1] == 1 ? 0 : view.toolbars[2];
+    if (position == 0) {
+        band_->setMinimumWidth(0);
+        band_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    form->PlaceBar(band_, position == 1 ? TBarSlot::Left : position == 2 ? TBarSlot::Right : TBarSlot::Band);
 }
 
 void TToolbarManager::UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidden)
 {
     if (!band_)
         return;
+    // A new colour scheme brings the other icon theme and colours.
+    if (DarkScheme() != imagesDark_) {
+        imagesDark_ = DarkScheme();
+        pixmaps_.clear();
+        band_->update();
+        for (QWidget* child : band_->findChildren<QWidget*>())
+            child->update();
+    }
+    // The toolbars the user switched off never show.
+    for (int index : ActiveSettings().DisabledToolbars)
+        if (index >= 0 && index < kToolbarCount)
+            mask &= ~(1u << index);
     band_->SetVisibleSet(mask);
     band_->setVisible(!bandHidden);
     band_->UpdateAllBars();
@@ -308,7 +395,8 @@ QString TToolbarManager::ButtonHint(int id, int tooltipMode)
         hint = "^b" + hint.substr(0, firstBreak) + "^d" + hint.substr(firstBreak);
     QString html = QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>") + HintToHtml(hint);
     if (!key.empty())
-        html += QStringLiteral("<br><i>") + QString::fromStdString(key).toHtmlEscaped() + QStringLiteral("</i>");
+        html += QStringLiteral("<br><i>") + QString::fromStdString(key).toHtmlEscaped()
+            + QStringLiteral("</i>");
     if (id == cmUndo || id == cmRedo)
         html += QStringLiteral("<br>") + QString::fromStdString(name).toHtmlEscaped();
     return html + QStringLiteral("</p>");

@@ -7,9 +7,9 @@
 #include "commands/toolbars/ToolbarImages.h"
 #include "commands/toolbars/ToolbarMetrics.h"
 #include "commands/toolbars/ToolbarSettings.h"
-#include "core/ShellManagers.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
+#include "core/ShellManagers.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 class QComboBox;
 class QMenu;
@@ -82,6 +83,12 @@ public:
 
 private:
     void BuildInto(TMainForm2& form);
+    // The band's place follows the style and position: above the document area, or beside it.
+    void PlaceBand();
+    // The View menu's toolbar and Document Bar commands, and the keys that open the toolbar boxes.
+    void RegisterCommands();
+    void UnregisterCommands();
+    std::vector<int> registered_;
     std::array<TToolbarSettings, 2> settings_ { TToolbarSettings(tkToolBands), TToolbarSettings(tkClassic) };
     TToolbarMetrics metrics_;
     TToolbarImageSource images_;
@@ -89,6 +96,7 @@ private:
     QPointer<TCommandBarBand> band_;
     QPointer<TDocBar> docBar_;
     bool built_ = false;
+    bool imagesDark_ = false;
 };
 
 // The toolbar manager while it exists (nullptr in programs without one).

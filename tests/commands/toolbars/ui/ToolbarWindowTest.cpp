@@ -40,8 +40,8 @@ protected:
     TCommandBarBand& Band() { return *manager->Band(); }
     TCommandBarButton* ButtonOf(int id)
     {
-        return qobject_cast<TCommandBarButton*>(Band().Bar(0)->window()->findChild<TCommandBarButton*>(
-            QStringLiteral("cmd%1").arg(id)));
+        return qobject_cast<TCommandBarButton*>(
+            Band().Bar(0)->window()->findChild<TCommandBarButton*>(QStringLiteral("cmd%1").arg(id)));
     }
     void UpdateBars()
     {
@@ -135,13 +135,50 @@ TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirRe
     UpdateBars();
     auto* arrow = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmFontColor));
     if (!arrow) // in the Font toolbar's extension
-        arrow = Band().Bar(2)->ExtensionBar()->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmFontColor));
+        arrow = Band().Bar(2)->ExtensionBar()->findChild<TCommandBarButton*>(
+            QStringLiteral("cmd%1arrow").arg(cmFontColor));
     ASSERT_NE(arrow, nullptr);
     EXPECT_FALSE(arrow->isEnabled());
     EXPECT_NE(arrow->DisabledReason().toStdString().find("colour palette"), std::string::npos);
     auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
+}
+
+TEST_F(ToolbarWindowTest, ADarkPaletteGivesTheBandLightIcons)
+{
+    Open(Corpus("formatting.rtf"));
+    UpdateBars();
+    auto inkOf = [&] {
+        // The mean lightness of the Bold icon's opaque pixels.
+        const QImage image = manager->Image(cmBold).toImage();
+        int sum = 0, count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                    sum += c.lightness();
+                    ++count;
+                }
+        return count ? sum / count : -1;
+    };
+    const int light = inkOf();
+    main->grab().save(QStringLiteral("toolbars-light.png"));
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(252, 252, 252));
+    dark.setColor(QPalette::Base, QColor(27, 30, 32));
+    dark.setColor(QPalette::Button, QColor(49, 54, 59));
+    dark.setColor(QPalette::ButtonText, QColor(252, 252, 252));
+    dark.setColor(QPalette::Text, QColor(252, 252, 252));
+    QApplication::setPalette(dark);
+    UpdateBars();
+    const int darkInk = inkOf();
+    main->grab().save(QStringLiteral("toolbars-dark.png"));
+    QApplication::setPalette(saved);
+    UpdateBars();
+    EXPECT_LT(light, 100);
+    EXPECT_GT(darkInk, 180);
 }
 
 TEST_F(ToolbarWindowTest, LayoutFollowsButtonSizeSpacingAndDpi)
