@@ -7,6 +7,7 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarSettings.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"

@@ -1,7 +1,7 @@
 // The toolbars driven as a user drives them, on a virtual display: two documents open, a click on
 // the Document Bar's tab of the first, its title made bold with the Bold button, the caret into its
-// table, where the Table toolbar comes, and its "Repeat as header row" button clicked; Ctrl+S. Our
-// reader finds the bold title and the header row in the saved file.
+// table, where the Table toolbar comes, and its "Split cells" button clicked; Ctrl+S. Our reader
+// finds the bold title and the split cell in the saved file.
 #include "app/ProgramOnDisplayTest.h"
 #include "document/model/Par.h"
 #include "document/tables/TableRow.h"
@@ -103,13 +103,13 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     ASSERT_TRUE(ClickAt(screen + *bold));
     std::this_thread::sleep_for(300ms);
 
-    // Into the table: the Table toolbar comes and its header-row button is clicked.
+    // Into the table: the Table toolbar comes and its Split Cells button splits the first cell.
     const size_t before = TraceLines().size();
     ASSERT_TRUE(Xdo({ "key", "Down" }));
-    const std::optional<QPoint> header
-        = WaitPlace(QStringLiteral("toolbar button %1").arg(cmRepeatAsHeaderRow), before);
-    ASSERT_TRUE(header) << "the Table toolbar did not come";
-    ASSERT_TRUE(ClickAt(screen + *header));
+    const std::optional<QPoint> split
+        = WaitPlace(QStringLiteral("toolbar button %1").arg(cmSplitCells), before);
+    ASSERT_TRUE(split) << "the Table toolbar did not come";
+    ASSERT_TRUE(ClickAt(screen + *split));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
 
@@ -129,7 +129,7 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
     EXPECT_NE(doc->ParAt(doc->ParCount() - 1)->CharFormatAt(1)[csBold], 1);
     TTableRow* row = doc->GetRowOfPar(1);
     ASSERT_NE(row, nullptr);
-    EXPECT_NE(row->Format.HeaderRow, 0) << saved;
+    EXPECT_EQ(row->Format.CellCount, 3) << saved;
 }
 
 } // namespace

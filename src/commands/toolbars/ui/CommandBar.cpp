@@ -566,6 +566,16 @@ void TCommandBar::ShowExtension()
     extension_->move(at);
     extension_->show();
     extensionTimer_->start(200);
+    // Where the extension's buttons are, in the main window's coordinates as for the band's.
+    const QPoint origin = window()->mapToGlobal(QPoint(0, 0));
+    for (QWidget* control : extensionBar_->Controls())
+        if (auto* button = qobject_cast<TCommandBarButton*>(control);
+            button && !button->IsArrow() && !button->IsSeparator()) {
+            const QPoint p = button->mapToGlobal(QPoint(0, 0)) - origin;
+            Trace("toolbar button " + std::to_string(button->Id()) + " at " + std::to_string(p.x()) + ","
+                + std::to_string(p.y()) + " size " + std::to_string(button->width()) + "x"
+                + std::to_string(button->height()));
+        }
 }
 
 void TCommandBar::HideExtension()

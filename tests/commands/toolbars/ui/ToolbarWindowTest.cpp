@@ -193,6 +193,7 @@ TEST_F(ToolbarWindowTest, LayoutFollowsButtonSizeSpacingAndDpi)
              TCase { bsLarge, false, 96, 36 }, TCase { bsNormal, true, 144, 45 } }) {
         manager->BandSettings().ButtonSize = c.size;
         manager->BandSettings().CompactSpacing = c.compact;
+        manager->BandSettings().Modified = true; // as every change in the Customize dialog does
         SetToolbarDpi(c.dpi);
         manager->ApplyToolbarSettings();
         Settle();
