@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/ControlBoard.h"
 #include "document/doc/ModeFlags.h"
 
@@ -31,6 +32,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,7 +165,14 @@ TMainForm2::TMainForm2()
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->viewport()->installEventFilter(this);
     status_ = new TStatusBar(*this, central_);
-    layout_->addWidget(mdi_, 1);
+    // The document area sits in a row of its own, so that bars can stand at its left and right.
+    areaRow_ = new QWidget(central_);
+    areaLayout_ = new QHBoxLayout(areaRow_);
+    areaLayout_->setContentsMargins(0, 0, 0, 0);
+    areaLayout_->setSpacing(0);
+    mdi_->setParent(areaRow_);
+    areaLayout_->addWidget(mdi_, 1);
+    layout_->addWidget(areaRow_, 1);
     layout_->addWidget(status_);
     setCentralWidget(central_);
     setMinimumSize(kMinMainWidth, kMinMainHeight);
@@ -646,6 +655,36 @@ void TMainForm2::UpdateCommandBars()
         bandHidden_ = MustHideBand(hide);
     } else
         bandHidden_ = view.toolbars[0] == 0;
+    if (TToolbarManager* toolbars = GetToolbarManager())
+        toolbars->UpdateBars(*this, commandBarMask_, bandHidden_);
+}
+
+void TMainForm2::PlaceBar(QWidget* bar, TBarSlot slot)
+{
+    if (QLayout* owner = bar->parentWidget() ? bar->parentWidget()->layout() : nullptr)
+        owner->removeWidget(bar);
+    switch (slot) {
+    case TBarSlot::Band:
+        bar->setParent(central_);
+        layout_->insertWidget(0, bar);
+        break;
+    case TBarSlot::Top:
+        bar->setParent(central_);
+        layout_->insertWidget(layout_->indexOf(areaRow_), bar);
+        break;
+    case TBarSlot::Bottom:
+        bar->setParent(central_);
+        layout_->insertWidget(layout_->indexOf(areaRow_) + 1, bar);
+        break;
+    case TBarSlot::Left:
+        bar->setParent(areaRow_);
+        areaLayout_->insertWidget(0, bar);
+        break;
+    case TBarSlot::Right:
+        bar->setParent(areaRow_);
+        areaLayout_->addWidget(bar);
+        break;
+    }
 }
 
 void TMainForm2::UpdateCaption()

@@ -24,11 +24,16 @@ class QMenu;
 class QMenuBar;
 class QTimer;
 class QVBoxLayout;
+class QHBoxLayout;
 
 namespace vel {
 
 class TDocForm;
 class TStatusBar;
+
+// Where a bar stands in the main window: the tool band above everything, the Document Bar above,
+// below, left or right of the document area.
+enum class TBarSlot { Band, Top, Bottom, Left, Right };
 
 // The main window's file dialogs.
 enum class TFileDialogKind : int {
@@ -118,6 +123,8 @@ public:
     void UpdateStatusCells();
     uint32_t CommandBarMask() const { return commandBarMask_; }
     bool BandHidden() const { return bandHidden_; }
+    // Puts a bar in its place (taken out of where it stood).
+    void PlaceBar(QWidget* bar, TBarSlot slot);
 
     // --- Status bar progress and messages ---
     void BeginStatusProgress(int maximum, const std::string& caption);
@@ -168,6 +175,8 @@ private:
 
     QWidget* central_;
     QVBoxLayout* layout_;
+    QWidget* areaRow_ = nullptr;
+    QHBoxLayout* areaLayout_ = nullptr;
     QMdiArea* mdi_;
     TStatusBar* status_;
     QMenuBar* menuBar_ = nullptr;

@@ -1,4 +1,5 @@
 #include "app/QtShell.h"
+#include "commands/toolbars/ui/ToolbarManager.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
 
@@ -109,7 +110,7 @@ std::unique_ptr<IAutocorrectManager> TQtShell::CreateAutocorrectManager()
 
 std::unique_ptr<IToolbarManager> TQtShell::CreateToolbarManager()
 {
-    return std::make_unique<TPendingToolbarManager>();
+    return std::make_unique<TToolbarManager>();
 }
 
 std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()

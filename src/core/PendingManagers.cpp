@@ -21,9 +21,4 @@ void TPendingHelpManager::ShowTopic(uint32_t topic)
     Trace("help topic " + std::to_string(topic) + " not shown: " + std::string(ClassName()));
 }
 
-void TPendingToolbarManager::ApplyLayout()
-{
-    Trace("no toolbar layout applied: " + std::string(ClassName()));
-}
-
 } // namespace vel

@@ -36,12 +36,6 @@ public:
     void ShowTopic(uint32_t topic) override;
 };
 
-class TPendingToolbarManager final : public IToolbarManager {
-public:
-    std::string_view ClassName() const override { return "TPendingToolbarManager"; }
-    void ApplyLayout() override;
-};
-
 class TPendingFindReplaceWindow final : public IFindReplaceWindow {
 public:
     std::string_view ClassName() const override { return "TPendingFindReplaceWindow"; }

@@ -1,4 +1,5 @@
 #include "core/ShellCommandHost.h"
+#include "commands/toolbars/ToolbarTables.h"
 
 #include "editing/spelling/DocSpellcheck.h"
 #include "services/languages/LanguageIds.h"
@@ -59,10 +60,28 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
             : arg == cmHideShowWhiteSpace            ? 0x8
             : arg == cmGridlines                     ? 0x4
                                                      : 0;
+        if (const uint32_t docBar = DocBarOptionFlag(arg)) {
+            const bool set = (uint32_t(cm.View().flags) & docBar) != 0;
+            // Vertical tabs are on while their bit is clear.
+            return (arg == cmDocBarVerticalButtons ? !set : set) ? 1 : 0;
+        }
         return flag ? ((cm.View().flags & flag) != 0 ? 1 : 0) : -1;
     }
     case THostFact::RulerShown:
         return cm.toolStateNormal[arg == 0 ? 0 : 1] != 0 ? 1 : 0;
+    // The toolbars and the Document Bar: the bytes of the View section's "Toolbars" and "DocBar".
+    case THostFact::ToolbarMode:
+        return cm.View().toolbars[0];
+    case THostFact::ToolbarStyle:
+        return cm.View().toolbars[1];
+    case THostFact::ToolbarPosition:
+        return cm.View().toolbars[2];
+    case THostFact::DocBarShown:
+        return cm.View().docBar[0];
+    case THostFact::DocBarPlacement:
+        return cm.View().docBar[1];
+    case THostFact::DocBarHidesWithSingleDoc:
+        return (cm.View().flags & kViewDocBarHidesWithSingleDoc) != 0 ? 1 : 0;
     case THostFact::ScrollBars:
         return cm.toolStateNormal[2] & 3;
     case THostFact::FullScreen: {

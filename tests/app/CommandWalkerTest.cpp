@@ -33,11 +33,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 1200, "printing: envelopes" },
         { 1260, "favourites" },
         { 1270, "favourites: organise dialog" },
-        { 6070, "toolbars" },
-        { 6071, "toolbars" },
-        { 6072, "toolbars" },
-        { 6100, "Document Bar" },
-        { 6160, "toolbars: zoom box" },
         { 6400, "clip bank" },
         { 7300, "header and footer editing" },
         { 7340, "header and footer editing" },
@@ -78,6 +73,10 @@ class CommandWalkerTest : public test::DocWindowTest { };
 
 TEST_F(CommandWalkerTest, NoCommandOutsideTheTableIsRefusedAsNotBuilt)
 {
+    // The toolbars as the program makes them: their manager handles the View menu's toolbar and
+    // Document Bar commands.
+    const std::unique_ptr<IToolbarManager> toolbars = shell->CreateToolbarManager();
+    toolbars->ApplyLayout();
     OpenText("Walk.rtf", "{\\rtf1\\ansi Walked text\\par}");
     TCommandManager& commands = *GetCommandManager();
     std::string refused;

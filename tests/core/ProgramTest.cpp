@@ -60,6 +60,13 @@ public:
     TLog peerLog;
 };
 
+// The toolbars of a program without windows: the layout is applied to nothing and traced.
+class TFakeToolbarManager final : public IToolbarManager {
+public:
+    std::string_view ClassName() const override { return "TFakeToolbarManager"; }
+    void ApplyLayout() override { Trace("toolbar layout applied: " + std::string(ClassName())); }
+};
+
 class TFakeMainWindow final : public IMainWindow {
 public:
     std::string_view ClassName() const override { return "TFakeMainWindow"; }
@@ -142,7 +149,7 @@ public:
     }
     std::unique_ptr<IToolbarManager> CreateToolbarManager() override
     {
-        return std::make_unique<TPendingToolbarManager>();
+        return std::make_unique<TFakeToolbarManager>();
     }
     std::unique_ptr<IMainWindow> CreateMainWindow() override
     {
@@ -236,18 +243,18 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
         "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: TPendingHelpManager",
         "post-update clean-up: nothing left by an update", "application title",
         "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
-        "create toolbar manager: TPendingToolbarManager", "create main window: TFakeMainWindow",
+        "create toolbar manager: TFakeToolbarManager", "create main window: TFakeMainWindow",
         "answering other starts", "create find and replace window: TPendingFindReplaceWindow",
         "create document dispatcher: TRecordingDispatcher", "load settings",
-        "no toolbar layout applied: TPendingToolbarManager",
-        "Safe Copies not looked for: TRecordingDispatcher", "main window shown early",
-        "open start-up documents", "cannot open " + file.string() + ": TRecordingDispatcher",
-        "start-up phase ended", "main window shown", "register global hot keys",
-        "global hot keys registered: 0", "main loop", "main loop ended", "unregister global hot keys",
-        "global hot keys unregistered: 0", "save settings", "free document dispatcher",
-        "free clipboard manager", "free find and replace window", "free main window", "free toolbar manager",
-        "free sound manager", "clean up temp files: 0 folders removed", "old backup copies purged",
-        "free managers and caches", "instance released" };
+        "toolbar layout applied: TFakeToolbarManager", "Safe Copies not looked for: TRecordingDispatcher",
+        "main window shown early", "open start-up documents",
+        "cannot open " + file.string() + ": TRecordingDispatcher", "start-up phase ended",
+        "main window shown", "register global hot keys", "global hot keys registered: 0", "main loop",
+        "main loop ended", "unregister global hot keys", "global hot keys unregistered: 0", "save settings",
+        "free document dispatcher", "free clipboard manager", "free find and replace window",
+        "free main window", "free toolbar manager", "free sound manager",
+        "clean up temp files: 0 folders removed", "old backup copies purged", "free managers and caches",
+        "instance released" };
     const TLog steps = ShellSteps();
     EXPECT_EQ(steps, expected);
     // The engine's lists run between the instance test and the first step of the program.

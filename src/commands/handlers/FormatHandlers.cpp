@@ -4,6 +4,7 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
@@ -481,9 +482,61 @@ void ApplyParChange(TCommandManager& commands, TDoc& doc, int id, TParFormat rec
     doc.ExecuteCommand(dcFormatParagraphs, 0, 0, PtrArg(&record));
 }
 
+namespace {
+
+// Font (212100) with a font name, from the toolbar's font box and the font hot keys.
+void FontNameCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    const std::u16string* name = std::any_cast<std::u16string>(&arg);
+    TFontManager* fonts = FontManager();
+    if (!doc || !name || name->empty() || !fonts)
+        return;
+    TCharFormat record = StartCharRecord(commands, id);
+    record.SetFont(fonts->FindOrAddFont(*name, kDefaultCharSet).Handle);
+    ApplyCharChange(commands, *doc, id, record, 0);
+}
+
+// Font size (212200) in half-points (an int32_t), or as a text of points from the font-size hot keys.
+void FontSizeCommand(TCommandManager& commands, int id, const TCommandArg& arg)
+{
+    TDoc* doc = commands.GetTargetDoc();
+    if (!doc)
+        return;
+    int32_t halfPoints = 0;
+    if (const int32_t* value = std::any_cast<int32_t>(&arg))
+        halfPoints = *value;
+    else if (const std::u16string* text = std::any_cast<std::u16string>(&arg)) {
+        double points = 0;
+        try {
+            points = std::stod(std::string(text->begin(), text->end()));
+        } catch (const std::exception&) {
+            return;
+        }
+        halfPoints = int32_t(points * 2 + 0.5);
+    }
+    if (halfPoints < 2 || halfPoints > 2000)
+        return;
+    TCharFormat record = StartCharRecord(commands, id);
+    record[csSize] = halfPoints;
+    ApplyCharChange(commands, *doc, id, record, 0);
+}
+
+void RegisterFontArgHandlers(TCommandManager& commands)
+{
+    TCommandManager* manager = &commands;
+    commands.RegisterArgHandler(
+        cmFont, [manager](int id, const TCommandArg& arg) { FontNameCommand(*manager, id, arg); });
+    commands.RegisterArgHandler(
+        cmFontSize, [manager](int id, const TCommandArg& arg) { FontSizeCommand(*manager, id, arg); });
+}
+
+} // namespace
+
 void RegisterFormatHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
+    RegisterFontArgHandlers(commands);
     for (const auto& [id, kind] : kUnderlineKinds)
         if (id != cmUnderline)
             commands.RegisterHandler(id, [manager](int id) { UnderlineKind(*manager, id); });

@@ -223,6 +223,21 @@ void TSVGImage::Draw(cairo_t* cr, double x, double y, double width, double heigh
     cairo_restore(cr);
 }
 
+bool TSVGImage::DrawTransparent(cairo_t* cr, double x, double y, double width, double height)
+{
+    Parse();
+    if (!handle_ || width <= 0 || height <= 0)
+        return false;
+    cairo_save(cr);
+    const RsvgRectangle viewport { x, y, width, height };
+    GError* error = nullptr;
+    const bool drawn = Rsvg()->renderDocument(handle_, cr, &viewport, &error);
+    if (error)
+        Rsvg()->errorFree(error);
+    cairo_restore(cr);
+    return drawn;
+}
+
 void TSVGImage::Draw(TCanvas& canvas, const TRect& rect)
 {
     if (rect.IsEmpty())

@@ -46,6 +46,9 @@ public:
     // Draws the picture scaled into the rectangle on a white ground, or the placeholder text when
     // it does not parse.
     void Draw(cairo_t* cr, double x, double y, double width, double height);
+    // Draws only the picture into the rectangle, leaving what is below it where the picture is clear
+    // (icons); false when the bytes do not parse.
+    bool DrawTransparent(cairo_t* cr, double x, double y, double width, double height);
     // The same onto a canvas: the rendering at the rectangle's size, copied into it.
     void Draw(TCanvas& canvas, const TRect& rect);
     // A picture of the given size drawn on white (opaque 24-bit).

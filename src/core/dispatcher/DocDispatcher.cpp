@@ -656,6 +656,19 @@ void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, int mode)
 // ---------------------------------------------------------------------------------------------------
 // Activation and captions
 
+void TDocDispatcher::MoveDoc(int from, int to)
+{
+    const int count = int(docs_.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    auto doc = std::move(docs_[size_t(from)]);
+    TOpenDocInfo info = std::move(info_[size_t(from)]);
+    docs_.erase(docs_.begin() + from);
+    info_.erase(info_.begin() + from);
+    docs_.insert(docs_.begin() + to, std::move(doc));
+    info_.insert(info_.begin() + to, std::move(info));
+}
+
 void TDocDispatcher::ActivateDoc(TDoc& doc)
 {
     if (IndexOf(doc) < 0)

@@ -134,6 +134,8 @@ public:
     bool QueryCloseDoc(TDoc& doc);
     // Makes the document the active one (its window comes to the front).
     void ActivateDoc(TDoc& doc);
+    // Moves a document to another place in the list of open documents (the Document Bar's order).
+    void MoveDoc(int from, int to);
     // The window of a document was activated by the user or the window system.
     void DocWindowActivated(TDoc* doc);
     // Every window's caption (or only the given document's).

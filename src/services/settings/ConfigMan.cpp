@@ -186,8 +186,10 @@ void TConfigMan::SaveAllInto(TSettingsStorage& s, const TGlobalDynamicOptions& o
     }
     SaveGeneral(s, g, loadedRunCount_);
     EngineService<ISettingsParticipants>().ExchangeSettings(TSettingsPoint::GeneralExtra, s, 0);
-    s.WriteStrIfNotEmpty("Toolbars", g.toolbars);
-    s.WriteStrIfNotEmpty("ToolbarsClassic", g.toolbarsClassic);
+    if (!g.toolbars.empty())
+        s.WriteHexBinary("Toolbars", g.toolbars);
+    if (!g.toolbarsClassic.empty())
+        s.WriteHexBinary("ToolbarsClassic", g.toolbarsClassic);
 
     SaveDefDocTemplates(s, o.defDocTemplates);
     SaveEnvelopes(s, envelopes);

@@ -226,8 +226,8 @@ void LoadGeneral(TSettingsStorage& s, TGeneralOptions& g, const TSettingsContext
     g.ebookMeta = s.ReadStr("EbookMeta");
     g.writingData = s.ReadStr("WritingData");
     g.listGallery = s.ReadStr("ListGallery");
-    g.toolbars = s.ReadStr("Toolbars");
-    g.toolbarsClassic = s.ReadStr("ToolbarsClassic");
+    g.toolbars = s.ReadHexBinary("Toolbars");
+    g.toolbarsClassic = s.ReadHexBinary("ToolbarsClassic");
 }
 
 void SaveGeneral(TSettingsStorage& s, const TGeneralOptions& g, int32_t loadedRunCount)

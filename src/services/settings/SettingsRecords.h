@@ -97,8 +97,10 @@ struct TGeneralOptions {
     std::string ebookMeta; // hexadecimal record lists, kept as stored
     std::string writingData;
     std::string listGallery; // RTF
-    std::string toolbars; // hexadecimal records of the toolbar layouts, empty = built-in
-    std::string toolbarsClassic;
+    // The toolbar settings records of the tool bands and of the classic toolbars (stored as hexadecimal
+    // digit pairs); empty = built-in defaults. The toolbar manager reads and fills them.
+    std::vector<uint8_t> toolbars;
+    std::vector<uint8_t> toolbarsClassic;
     // The keys read with the file that are not written back by this record but by their owners
     // during save-all (the format palette's keys).
 };

@@ -154,7 +154,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     g.symbolHotKeys = { "s" };
     g.ebookMeta = "0102"; // not written: FlagsDOff bit 16 clears it
     g.writingData = "0c00";
-    g.toolbars = "abcd";
+    g.toolbars = { 0xAB, 0xCD };
     cm.Live().defDocTemplates.defDocFmt = 2;
     cm.Live().defDocTemplates.templateTxt = u"Mine.rtf";
     cm.envelopes.flags = { 1, 2, 1 };
@@ -233,7 +233,7 @@ TEST_F(ConfigManTest, EverySectionSurvivesARoundTrip)
     EXPECT_EQ(h.hotKeyOverridesEx, (std::vector<uint8_t> { 1, 2, 3 }));
     EXPECT_EQ(h.ebookMeta, "");
     EXPECT_EQ(h.writingData, "0c00");
-    EXPECT_EQ(h.toolbars, "abcd");
+    EXPECT_EQ(h.toolbars, (std::vector<uint8_t> { 0xAB, 0xCD }));
     EXPECT_EQ(again.Live().defDocTemplates.defDocFmt, 2);
     EXPECT_EQ(again.envelopes.csvNames, (std::vector<std::u16string> { u"Name", u"Street" }));
     EXPECT_EQ(again.mainWnd.bounds.left, 100);

@@ -1,0 +1,181 @@
+#include "commands/toolbars/ToolbarImages.h"
+#include "commands/toolbars/ToolbarTables.h"
+#include "containers/pictures/SvgImage.h"
+
+#include <velres/ToolbarResources.h>
+
+#include <cairo.h>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace vel {
+
+namespace fs = std::filesystem;
+
+std::map<int, std::string> ParseToolbarImageTable(std::string_view text)
+{
+    std::map<int, std::string> table;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string_view::npos || tab + 1 >= line.size())
+            continue;
+        int id = 0;
+        const auto [ptr, ec] = std::from_chars(line.data(), line.data() + tab, id);
+        if (ec != std::errc() || ptr != line.data() + tab)
+            continue;
+        table[id] = std::string(line.substr(tab + 1));
+    }
+    return table;
+}
+
+const std::map<int, std::string>& ToolbarImageTable()
+{
+    static const std::map<int, std::string> table = ParseToolbarImageTable(res::kToolbarImagesTable);
+    return table;
+}
+
+std::string ToolbarImageName(int id)
+{
+    const auto& table = ToolbarImageTable();
+    auto found = table.find(ImageAlias(id));
+    if (found == table.end())
+        found = table.find(id);
+    return found == table.end() ? std::string() : found->second;
+}
+
+TToolbarImageSource::TToolbarImageSource(fs::path iconsRoot)
+    : root_(std::move(iconsRoot))
+{
+}
+
+namespace {
+
+// Sizes of the theme's drawings in the order they are preferred: the 22-pixel set is drawn for
+// toolbars; the others fill the gaps.
+int SizeRank(const fs::path& folder)
+{
+    static constexpr std::string_view kOrder[] = { "22", "24", "32", "16", "48", "64", "symbolic" };
+    const std::string name = folder.filename().string();
+    for (size_t i = 0; i < std::size(kOrder); ++i)
+        if (name == kOrder[i])
+            return int(i);
+    return int(std::size(kOrder));
+}
+
+// Contexts in the order they are searched: a command's image is usually an action.
+int ContextRank(const std::string& context)
+{
+    static constexpr std::string_view kOrder[] = { "actions", "apps", "mimetypes", "places", "devices",
+        "status", "categories", "preferences", "emblems" };
+    for (size_t i = 0; i < std::size(kOrder); ++i)
+        if (context == kOrder[i])
+            return int(i);
+    return int(std::size(kOrder));
+}
+
+std::string ReadFileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace
+
+void TToolbarImageSource::IndexTheme(bool dark)
+{
+    indexed_[dark] = true;
+    const fs::path theme = root_ / (dark ? "breeze-dark" : "breeze");
+    std::map<std::string, std::pair<int, fs::path>, std::less<>> best;
+    std::error_code ec;
+    for (const fs::directory_entry& context : fs::directory_iterator(theme, ec)) {
+        if (!context.is_directory(ec))
+            continue;
+        const int contextRank = ContextRank(context.path().filename().string());
+        for (const fs::directory_entry& sizeFolder : fs::directory_iterator(context.path(), ec)) {
+            if (!sizeFolder.is_directory(ec))
+                continue;
+            const int rank = contextRank * 100 + SizeRank(sizeFolder.path());
+            for (const fs::directory_entry& file : fs::directory_iterator(sizeFolder.path(), ec)) {
+                if (file.path().extension() != ".svg")
+                    continue;
+                std::string name = file.path().stem().string();
+                auto found = best.find(name);
+                if (found == best.end() || rank < found->second.first)
+                    best[std::move(name)] = { rank, file.path() };
+            }
+        }
+    }
+    for (auto& [name, entry] : best)
+        index_[dark].emplace(name, std::move(entry.second));
+}
+
+fs::path TToolbarImageSource::FindThemeIcon(std::string_view name, bool dark)
+{
+    if (!indexed_[dark])
+        IndexTheme(dark);
+    const auto found = index_[dark].find(name);
+    return found == index_[dark].end() ? fs::path() : found->second;
+}
+
+std::string TToolbarImageSource::ImageSvg(std::string_view imageName, bool dark)
+{
+    if (imageName.starts_with(kOwnIconPrefix)) {
+        const std::string_view own = imageName.substr(kOwnIconPrefix.size());
+        for (size_t i = 0; i < res::kOwnIconCount; ++i) {
+            if (own != res::kOwnIcons[i].name)
+                continue;
+            std::string svg(res::kOwnIcons[i].svg);
+            if (dark)
+                for (size_t at = svg.find(kOwnIconInk); at != std::string::npos;
+                     at = svg.find(kOwnIconInk, at))
+                    svg.replace(at, kOwnIconInk.size(), kOwnIconInkDark);
+            return svg;
+        }
+        return {};
+    }
+    const fs::path file = FindThemeIcon(imageName, dark);
+    return file.empty() ? std::string() : ReadFileText(file);
+}
+
+TToolbarBitmap TToolbarImageSource::RenderName(std::string_view imageName, int32_t size, bool dark)
+{
+    TToolbarBitmap bitmap;
+    if (size <= 0 || imageName.empty())
+        return bitmap;
+    const std::string svg = ImageSvg(imageName, dark);
+    if (svg.empty())
+        return bitmap;
+    TSVGImage image;
+    image.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size()));
+    if (!image.IsValid())
+        return bitmap;
+    bitmap.width = bitmap.height = size;
+    bitmap.pixels.assign(size_t(size) * size_t(size), 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32, size, size, size * 4);
+    cairo_t* cr = cairo_create(surface);
+    const bool drawn = image.DrawTransparent(cr, 0, 0, size, size);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    if (!drawn)
+        return {};
+    return bitmap;
+}
+
+TToolbarBitmap TToolbarImageSource::Render(int id, int32_t size, bool dark)
+{
+    return RenderName(ToolbarImageName(id), size, dark);
+}
+
+} // namespace vel

@@ -1,0 +1,71 @@
+// Toolbar images by command id: the table resources/tables/ToolbarImages.txt names for each command an
+// icon of the installed Breeze theme or one of the program's own drawings; an alias shows another
+// command's image. The icons are SVG, drawn at the size the bars ask for, so a high-DPI screen gets
+// sharp icons without scaling a bitmap.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel {
+
+// Glyph ids of the bars' own images.
+enum TToolbarGlyph : int {
+    tgScrollLeft = 151120,
+    tgScrollRight = 151121,
+    tgScrollUp = 151122,
+    tgScrollDown = 151123,
+    tgDropArrow = 151130,
+    tgClipBankDoc = 1000000022,
+    tgClipBankCollecting = 1000000023,
+    tgCloseBox = 1000000027,
+};
+
+inline constexpr std::string_view kOwnIconPrefix = "own:";
+
+// The table's lines: id -> image name ("own:NAME" or a theme icon name). Lines that do not read as
+// "number<TAB>name" and comments are skipped.
+std::map<int, std::string> ParseToolbarImageTable(std::string_view text);
+// The built-in table.
+const std::map<int, std::string>& ToolbarImageTable();
+// The image name of a command after its alias; empty when it has none.
+std::string ToolbarImageName(int id);
+
+// Premultiplied ARGB pixels (Cairo's and Qt's common layout), row after row.
+struct TToolbarBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+};
+
+// Where the theme icons come from: a theme folder (…/icons/breeze and …/icons/breeze-dark).
+class TToolbarImageSource {
+public:
+    explicit TToolbarImageSource(std::filesystem::path iconsRoot = "/usr/share/icons");
+    // The theme file of an icon name: actions first, 22-pixel drawings before the other sizes.
+    std::filesystem::path FindThemeIcon(std::string_view name, bool dark);
+    // The SVG text of an image name, or empty when there is none. Own drawings are recoloured for
+    // dark schemes.
+    std::string ImageSvg(std::string_view imageName, bool dark);
+    // The command's image (after its alias) drawn at size x size pixels; empty when it has none.
+    TToolbarBitmap Render(int id, int32_t size, bool dark);
+    // Any image name drawn.
+    TToolbarBitmap RenderName(std::string_view imageName, int32_t size, bool dark);
+
+private:
+    void IndexTheme(bool dark);
+    std::filesystem::path root_;
+    std::map<std::string, std::filesystem::path, std::less<>> index_[2];
+    bool indexed_[2] {};
+};
+
+// The text colour of the program's own drawings and the colour it becomes in dark schemes.
+inline constexpr std::string_view kOwnIconInk = "#232629";
+inline constexpr std::string_view kOwnIconInkDark = "#fcfcfc";
+
+} // namespace vel

@@ -1,0 +1,901 @@
+#include "commands/toolbars/ui/CommandBar.h"
+#include "app/DocForm.h"
+#include "app/MainForm.h"
+#include "commands/enabling/SelectionQueries.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/toolbars/ToolbarImages.h"
+#include "commands/toolbars/ToolbarTables.h"
+#include "commands/toolbars/ui/ToolbarManager.h"
+#include "commands/ui/QtMenus.h"
+#include "core/dispatcher/DocDispatcher.h"
+#include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/styles/StyleList.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+
+namespace vel {
+
+namespace {
+
+// Colours of the bars: the background derives from the window colour of the scheme, the frames and
+// the checked tint from the light or dark palette.
+QColor ToolbarBackground()
+{
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const int d = (window.red() + window.green() + window.blue()) * 100 / 765;
+    const int w = 100 - d;
+    auto mix = [&](int c) { return (c * w + 255 * d) / 100; };
+    return QColor(mix(window.red()), mix(window.green()), mix(window.blue()));
+}
+
+bool IsDark()
+{
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor FrameColour()
+{
+    return IsDark() ? QColor(96, 96, 96) : QColor(176, 176, 176);
+}
+
+QColor CheckedTint()
+{
+    return IsDark() ? QColor(60, 90, 130) : QColor(200, 222, 247);
+}
+
+constexpr int kScrollBack = tgScrollLeft;
+constexpr int kScrollForward = tgScrollRight;
+
+bool Customizing()
+{
+    return false; // the Customize Toolbars dialog is not part of this version
+}
+
+void RunBarCommand(int id)
+{
+    if (TCommandManager* commands = GetCommandManager()) {
+        try {
+            commands->CommandClick(id, false);
+        } catch (const std::exception& error) {
+            if (TMainForm2* form = GetMainForm())
+                form->HandleException(error.what());
+        }
+    }
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
+TDoc* TargetDoc()
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetTargetDoc() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Buttons
+
+TCommandBarButton::TCommandBarButton(TCommandBar& bar, int id, bool isArrow, QWidget* parent)
+    : QWidget(parent)
+    , bar_(bar)
+    , id_(id)
+    , isArrow_(isArrow)
+{
+    setAttribute(Qt::WA_Hover);
+    setObjectName(QStringLiteral("cmd%1%2").arg(id).arg(isArrow ? QStringLiteral("arrow") : QString()));
+}
+
+bool TCommandBarButton::IsSeparator() const
+{
+    return id_ == cmToolbarSeparator;
+}
+
+void TCommandBarButton::SetCheckState(int state)
+{
+    if (state != checkState_) {
+        checkState_ = state;
+        update();
+    }
+}
+
+bool TCommandBarButton::HasDropDown() const
+{
+    return (isArrow_ || IsMenuButton(id_)) && !DropDownOf(id_).menuName.empty();
+}
+
+void TCommandBarButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, ToolbarBackground());
+    if (IsSeparator()) {
+        p.setPen(FrameColour());
+        p.drawLine(r.center().x(), r.top() + 4, r.center().x(), r.bottom() - 4);
+        return;
+    }
+    const bool enabled = isEnabled();
+    const bool hot = hot_ && enabled;
+    const bool isScroll
+        = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
+    if (checkState_ == 1)
+        p.fillRect(r.adjusted(1, 1, -1, -1), CheckedTint());
+    else if (checkState_ == 2) {
+        // Mixed: a dithered tint.
+        for (int y = 1; y < r.height() - 1; ++y)
+            for (int x = 1 + (y % 4 < 2 ? 0 : 2); x < r.width() - 1; x += 4)
+                p.fillRect(x, y, 2, 1, CheckedTint());
+    }
+    const int size = isArrow_ ? bar_.Manager().Metrics().arrowGlyph * 2 : bar_.Manager().Metrics().image;
+    const int imageId = isArrow_ ? int(tgDropArrow) : id_;
+    QPixmap image
+        = bar_.Manager().Image(imageId, isScroll ? bar_.Manager().Metrics().smallGlyph * 2 / 3 : size);
+    if (!image.isNull()) {
+        QSizeF shown = image.deviceIndependentSize();
+        if (pressed_ && hot && !isArrow_)
+            shown *= 5.0 / 6.0;
+        const QRectF target(
+            QPointF(r.center()) - QPointF(shown.width() / 2 - 0.5, shown.height() / 2 - 0.5), shown);
+        if (!enabled)
+            p.setOpacity(0.35);
+        p.drawPixmap(target, image, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        p.setOpacity(1);
+    }
+    if (id_ == cmHighlight || id_ == cmFontColor) {
+        // The colour the tool puts on, as a bar in the lower part of the image.
+        const TGeneralOptions& general = GetConfigMan().General();
+        const uint32_t bgr = uint32_t(id_ == cmHighlight ? general.hiliteCol : general.fontCol);
+        const QColor colour(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));
+        const int image = bar_.Manager().Metrics().image;
+        const QRect imageRect(r.center().x() - image / 2, r.center().y() - image / 2, image, image);
+        const QRect colourBar(imageRect.left() + image * 2 / 24, imageRect.top() + image * 18 / 24,
+            image * 20 / 24, std::max(2, image * 4 / 24));
+        p.fillRect(colourBar, colour);
+        p.setPen(QColor(226, 226, 226));
+        p.drawRect(colourBar.adjusted(0, 0, -1, -1));
+    }
+    if (!isScroll && (hot || pressed_ || checkState_ == 1)) {
+        p.setPen(pressed_ && hot ? QColor(0, 0, 139)
+                : hot            ? QApplication::palette().color(QPalette::Highlight)
+                                 : FrameColour());
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void TCommandBarButton::enterEvent(QEnterEvent*)
+{
+    hot_ = true;
+    update();
+}
+
+void TCommandBarButton::leaveEvent(QEvent*)
+{
+    hot_ = false;
+    update();
+}
+
+void TCommandBarButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    update();
+}
+
+void TCommandBarButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    update();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Click();
+}
+
+void TCommandBarButton::Click()
+{
+    if (!isEnabled() || IsSeparator())
+        return;
+    if (id_ == kScrollBack || id_ == tgScrollUp || id_ == kScrollForward || id_ == tgScrollDown) {
+        if (auto* band = qobject_cast<TCommandBarBand*>(parentWidget()))
+            band->Scroll(id_ == kScrollBack || id_ == tgScrollUp ? -1 : 1);
+        return;
+    }
+    if (HasDropDown()) {
+        DropDown();
+        return;
+    }
+    QPointer<TCommandBarButton> alive(this);
+    RunBarCommand(id_);
+}
+
+void TCommandBarButton::DropDown()
+{
+    const TDropDownInfo info = DropDownOf(id_);
+    if (info.menuName.empty() || Customizing())
+        return;
+    menu_ = std::make_unique<TQtMenu>(info.menuName, window());
+    pressed_ = true;
+    update();
+    menu_->Popup(mapToGlobal(QPoint(0, height())), true);
+    pressed_ = false;
+    update();
+}
+
+bool TCommandBarButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString text;
+        if (IsSeparator())
+            text.clear();
+        else if (!disabledReason_.isEmpty())
+            text = disabledReason_;
+        else if (id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown)
+            text.clear();
+        else
+            text = bar_.Manager().ButtonHint(id_, bar_.TooltipMode());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Combo boxes
+
+TCommandBarComboBox::TCommandBarComboBox(TCommandBar& bar, int id, QWidget* parent)
+    : QComboBox(parent)
+    , bar_(bar)
+    , id_(id)
+{
+    setObjectName(QStringLiteral("combo%1").arg(id));
+    setEditable(IsEditableCombo(id));
+    setInsertPolicy(QComboBox::NoInsert);
+    setFocusPolicy(Qt::ClickFocus);
+    Fill();
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Run(); });
+}
+
+void TCommandBarComboBox::Fill()
+{
+    const QSignalBlocker block(this);
+    clear();
+    switch (id_) {
+    case cmFont:
+        for (const QString& family : QFontDatabase::families())
+            addItem(family);
+        break;
+    case cmFontSize:
+        for (int size : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
+            addItem(QString::number(size), size * 2);
+        break;
+    case cmZoom:
+        for (int percent : { 500, 250, 200, 150, 100, 75, 50, 25, 10 })
+            addItem(QStringLiteral("%1%").arg(percent), percent);
+        break;
+    case cmOutlineLevel:
+        addItem(QStringLiteral("Body text"), 9);
+        for (int level = 1; level <= 9; ++level)
+            addItem(QStringLiteral("Level %1").arg(level), level - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCommandBarComboBox::Run()
+{
+    bar_.Manager().ComboCommand(*this, id_);
+}
+
+void TCommandBarComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Run();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Back to the document without running anything.
+        if (auto* band = qobject_cast<TCommandBarBand*>(bar_.parentWidget()))
+            band->ReturnFocusToDocument();
+        else if (TMainForm2* form = GetMainForm())
+            form->setFocus();
+        Refresh();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool TCommandBarComboBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), bar_.Manager().ButtonHint(id_, bar_.TooltipMode()), this);
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void TCommandBarComboBox::Refresh()
+{
+    if (hasFocus() || view()->isVisible())
+        return;
+    const QSignalBlocker block(this);
+    TDoc* doc = TargetDoc();
+    auto setText = [this](const QString& text) {
+        if (isEditable())
+            setEditText(text);
+        else
+            setCurrentIndex(findText(text));
+    };
+    if (!doc) {
+        setText(QString());
+        return;
+    }
+    switch (id_) {
+    case cmZoom:
+        setText(QStringLiteral("%1%").arg(doc->Zoom));
+        break;
+    case cmFont: {
+        const TCharFormat format = cmdq::SelectionCharFormat(*doc);
+        QString name;
+        if (format[csFont] != kUnset32)
+            if (TFontManager* fonts = FontManager()) {
+                // Handle 0 is the program's default font.
+                const TFontHandle handle
+                    = format[csFont] == 0 ? fonts->DefaultFont() : TFontHandle(format[csFont]);
+                if (TRegFont* font = fonts->Font(handle))
+                    name = QString::fromStdU16String(font->Name);
+            }
+        setText(name);
+        break;
+    }
+    case cmFontSize: {
+        const TCharFormat format = cmdq::SelectionCharFormat(*doc);
+        const int32_t half = format[csSize];
+        setText(half == kUnset32 ? QString() : QString::number(half / 2.0, 'g', 4));
+        break;
+    }
+    case cmStyle: {
+        if (!doc->Styles)
+            break;
+        std::vector<std::pair<std::u16string, int32_t>> names;
+        doc->Styles->GetDisplayNames(names);
+        if (int(names.size()) != filledStyles_) {
+            clear();
+            for (const auto& [name, index] : names)
+                addItem(QString::fromStdU16String(name), index);
+            filledStyles_ = int(names.size());
+        }
+        const int32_t style = cmdq::SelectionParFormat(*doc).Get(ppStyle);
+        const TStyle* found = style == kUnset32 ? nullptr : doc->Styles->At(style);
+        setText(found
+                ? QString::fromStdU16String(found->DisplayName.empty() ? found->Name : found->DisplayName)
+                : QString());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bars
+
+TCommandBar::TCommandBar(TToolbarManager& manager, int index, bool isExtension, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
+    , index_(index)
+    , isExtension_(isExtension)
+{
+    setObjectName(QStringLiteral("toolbar%1").arg(index));
+    setAttribute(Qt::WA_Hover);
+    extensionTimer_ = new QTimer(this);
+    extensionTimer_->setSingleShot(true);
+    connect(extensionTimer_, &QTimer::timeout, this, [this] { CheckExtension(); });
+}
+
+TCommandBar::~TCommandBar()
+{
+    delete extension_;
+}
+
+int TCommandBar::TooltipMode() const
+{
+    return index_ == kHelpToolbar ? int(ttBrief) : manager_.ActiveSettings().TooltipMode;
+}
+
+void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand)
+{
+    HideExtension();
+    qDeleteAll(controls_);
+    controls_.clear();
+    layoutLeft_.clear();
+    width_ = width;
+    sideBand_ = sideBand;
+    const TToolbarMetrics& m = manager_.Metrics();
+    const TToolbarSettings& settings = manager_.ActiveSettings();
+    TBarLayoutInput input;
+    input.width = width;
+    input.maxRows = maxRows;
+    input.hasExtension = !isExtension_ && index_ != kHelpToolbar;
+    input.isExtension = isExtension_;
+    input.sideBand = sideBand;
+    const int32_t scrollBar = QApplication::style() ? 16 : 16;
+    const int32_t monitor = screen() ? screen()->size().width() : 1920;
+    for (int id : commands) {
+        TBarItem item;
+        if (id == cmToolbarSeparator)
+            item.kind = TBarItemKind::Separator;
+        else if (id == cmToolbarRowBreak)
+            item.kind = TBarItemKind::RowBreak;
+        else if (id == kHiddenRowBreak)
+            item.kind = TBarItemKind::HiddenRowBreak;
+        else if (IsComboCommand(id)) {
+            item.kind = TBarItemKind::Combo;
+            item.comboWidth = settings.GetComboWidth(index_, id, scrollBar, monitor);
+        } else if (IsSplitButton(id))
+            item.kind = TBarItemKind::SplitButton;
+        input.items.push_back(item);
+    }
+    const TBarLayoutResult result = LayoutBar(input, m);
+    rowsUsed_ = result.rowsUsed;
+    for (const TPlacedItem& placed : result.placed) {
+        const int id = commands[size_t(placed.index)];
+        const QRect r(placed.rect.left, placed.rect.top, placed.rect.Width(), placed.rect.Height());
+        if (IsComboCommand(id)) {
+            auto* box = new TCommandBarComboBox(*this, id, this);
+            const int h = std::min(r.height(), box->sizeHint().height());
+            box->setGeometry(r.left(), r.top() + (r.height() - h) / 2, r.width(), h);
+            controls_.push_back(box);
+            layoutLeft_.push_back(r.left());
+            box->show();
+            continue;
+        }
+        auto* button = new TCommandBarButton(*this, id, false, this);
+        button->setGeometry(id == cmToolbarSeparator ? QRect(r.left(), r.top(), m.arrow, r.height()) : r);
+        controls_.push_back(button);
+        layoutLeft_.push_back(r.left());
+        button->show();
+        if (placed.arrowWidth > 0) {
+            auto* arrow = new TCommandBarButton(*this, id, true, this);
+            arrow->setGeometry(r.right() + 1, r.top(), placed.arrowWidth, r.height());
+            const TDropDownInfo info = DropDownOf(id);
+            if (info.menuName.empty())
+                arrow->SetDisabledReason(QString::fromStdString(info.disabledReason.empty()
+                        ? "This drop-down is not part of this version yet."
+                        : info.disabledReason));
+            controls_.push_back(arrow);
+            layoutLeft_.push_back(r.right() + 1);
+            arrow->show();
+        } else if (IsMenuButton(id) && DropDownOf(id).menuName.empty()) {
+            const TDropDownInfo info = DropDownOf(id);
+            button->SetDisabledReason(QString::fromStdString(info.disabledReason));
+        }
+    }
+    overflow_.clear();
+    if (result.firstOverflow >= 0)
+        overflow_.assign(commands.begin() + result.firstOverflow, commands.end());
+    if (!isExtension_) {
+        if (!overflow_.empty()) {
+            if (!extension_) {
+                extension_ = new QWidget(
+                    window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+                extension_->setAttribute(Qt::WA_ShowWithoutActivating);
+                extension_->setObjectName(QStringLiteral("extension%1").arg(index_));
+                extensionBar_ = new TCommandBar(manager_, index_, true, extension_);
+            }
+            const int32_t extWidth = sideBand
+                ? ScaleToolbar(DefaultToolbarWidth96(index_, settings.ButtonSize, settings.CompactSpacing))
+                : width;
+            extensionBar_->BuildButtons(overflow_, extWidth, kUnlimitedRows, false);
+            extension_->resize(extensionBar_->size());
+        } else if (extensionBar_) {
+            extensionBar_->BuildButtons({}, width, kUnlimitedRows, false);
+        }
+    }
+    height_ = std::max(result.height, 1);
+    resize(width, height_);
+    UpdateButtons();
+}
+
+void TCommandBar::UpdateButtons()
+{
+    TCommandManager* commands = GetCommandManager();
+    for (QWidget* control : controls_) {
+        if (auto* button = qobject_cast<TCommandBarButton*>(control)) {
+            if (button->IsSeparator())
+                continue;
+            bool enabled = commands && commands->IsCommandEnabled(button->Id());
+            if (button->IsArrow())
+                enabled = (enabled || button->Id() == cmAddToFavorites) && button->DisabledReason().isEmpty();
+            else if (!button->DisabledReason().isEmpty())
+                enabled = false;
+            if (button->isEnabled() != enabled)
+                button->setEnabled(enabled);
+            if (!button->IsArrow())
+                button->SetCheckState(commands ? commands->GetCommandState(button->Id()) : 0);
+        } else if (auto* box = qobject_cast<TCommandBarComboBox*>(control)) {
+            const bool enabled = commands && commands->IsCommandEnabled(box->Id());
+            if (!box->hasFocus())
+                box->setEnabled(enabled);
+            box->Refresh();
+        }
+    }
+    if (extensionBar_)
+        extensionBar_->UpdateButtons();
+}
+
+bool TCommandBar::HasOverflow() const
+{
+    return !overflow_.empty();
+}
+
+bool TCommandBar::ExtensionOpen() const
+{
+    return extension_ && extension_->isVisible();
+}
+
+void TCommandBar::ShowExtension()
+{
+    if (!extension_ || overflow_.empty() || ExtensionOpen())
+        return;
+    if (auto* band = qobject_cast<TCommandBarBand*>(parentWidget()))
+        for (int i = 0; i < kToolbarCount; ++i)
+            if (band->Bar(i) != this)
+                band->Bar(i)->HideExtension();
+    const QPoint at = sideBand_ ? mapToGlobal(QPoint(width() - 1, 0)) : mapToGlobal(QPoint(0, height()));
+    extension_->move(at);
+    extension_->show();
+    extensionTimer_->start(200);
+    // Where the extension's buttons are, in the main window's coordinates as for the band's.
+    const QPoint origin = window()->mapToGlobal(QPoint(0, 0));
+    for (QWidget* control : extensionBar_->Controls())
+        if (auto* button = qobject_cast<TCommandBarButton*>(control);
+            button && !button->IsArrow() && !button->IsSeparator()) {
+            const QPoint p = button->mapToGlobal(QPoint(0, 0)) - origin;
+            Trace("toolbar button " + std::to_string(button->Id()) + " at " + std::to_string(p.x()) + ","
+                + std::to_string(p.y()) + " size " + std::to_string(button->width()) + "x"
+                + std::to_string(button->height()));
+        }
+}
+
+void TCommandBar::HideExtension()
+{
+    if (extension_)
+        extension_->hide();
+}
+
+void TCommandBar::CheckExtension()
+{
+    if (isExtension_ || !isVisible())
+        return;
+    const QPoint mouse = QCursor::pos();
+    const bool overBar = rect()
+                             .adjusted(manager_.Metrics().gap, manager_.Metrics().gap,
+                                 -manager_.Metrics().gap, -manager_.Metrics().gap)
+                             .contains(mapFromGlobal(mouse));
+    const bool overExtension
+        = extension_ && extension_->isVisible() && extension_->geometry().contains(mouse);
+    if (overBar && !ExtensionOpen() && QApplication::activePopupWidget() == nullptr) {
+        ShowExtension();
+        return;
+    }
+    if (ExtensionOpen()) {
+        if (overBar || overExtension || QApplication::activePopupWidget()
+            || (extensionBar_ && extensionBar_->isAncestorOf(QApplication::focusWidget())))
+            extensionTimer_->start(200); // still needed: look again while it is open
+        else
+            HideExtension();
+    }
+}
+
+void TCommandBar::enterEvent(QEnterEvent*)
+{
+    if (!isExtension_ && !overflow_.empty() && !ExtensionOpen())
+        extensionTimer_->start(500);
+}
+
+void TCommandBar::leaveEvent(QEvent*)
+{
+    if (ExtensionOpen())
+        extensionTimer_->start(200);
+    else
+        extensionTimer_->stop();
+}
+
+QWidget* TCommandBar::FindControl(int id)
+{
+    for (QWidget* control : controls_) {
+        if (auto* button = qobject_cast<TCommandBarButton*>(control);
+            button && button->Id() == id && !button->IsArrow())
+            return button;
+        if (auto* box = qobject_cast<TCommandBarComboBox*>(control); box && box->Id() == id)
+            return box;
+    }
+    return extensionBar_ ? extensionBar_->FindControl(id) : nullptr;
+}
+
+void TCommandBar::ShiftButtons(int32_t dx)
+{
+    for (size_t i = 0; i < controls_.size(); ++i)
+        controls_[i]->move(layoutLeft_[i] + dx, controls_[i]->y());
+}
+
+void TCommandBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ToolbarBackground());
+    const TToolbarMetrics& m = manager_.Metrics();
+    p.fillRect(QRect(0, 0, m.frame, height()), FrameColour());
+    p.fillRect(QRect(width() - m.frame, 0, m.frame, height()), FrameColour());
+    if (isExtension_ || sideBand_)
+        p.fillRect(QRect(0, height() - m.frame, width(), m.frame), FrameColour());
+    if (IsContextToolbar(index_) && !isExtension_) {
+        // Context toolbars carry a pale red strip so the user sees they follow the selection.
+        const QColor context = IsDark() ? QColor(140, 70, 70) : QColor(255, 208, 208);
+        if (sideBand_)
+            p.fillRect(QRect(0, 0, m.gap, height()), context);
+        else
+            p.fillRect(QRect(0, 0, width(), m.gap), context);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The band
+
+TCommandBarBand::TCommandBarBand(TToolbarManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
+{
+    setObjectName(QStringLiteral("toolband"));
+    scrollHost_ = new TCommandBar(manager, -1, true, this);
+    scrollHost_->hide();
+    for (int i = 0; i < kToolbarCount; ++i) {
+        bars_[size_t(i)] = new TCommandBar(manager, i, false, this);
+        bars_[size_t(i)]->hide();
+    }
+    back_ = new TCommandBarButton(*scrollHost_, kScrollBack, false, this);
+    forward_ = new TCommandBarButton(*scrollHost_, kScrollForward, false, this);
+    back_->hide();
+    forward_->hide();
+}
+
+void TCommandBarBand::Rebuild()
+{
+    const TToolbarSettings& s = manager_.ActiveSettings();
+    const TToolbarMetrics& m = manager_.Metrics();
+    const bool side = GetConfigMan().View().toolbars[2] != 0 && GetConfigMan().View().toolbars[1] == 0;
+    for (int i = 0; i < kToolbarCount; ++i) {
+        TCommandBar* bar = bars_[size_t(i)];
+        const std::vector<int> list = i == kDocBarToolbar ? std::vector<int>() : s.CommandList(i);
+        if (side)
+            bar->BuildButtons(list, s.GetSideBandWidth(), s.GetToolbarRows(i), true);
+        else {
+            std::vector<TBarItem> items;
+            int32_t width = s.Widths[size_t(i)] > 0
+                ? s.Widths[size_t(i)]
+                : ScaleToolbar(DefaultToolbarWidth96(i, s.ButtonSize, s.CompactSpacing));
+            if (s.Kind == tkClassic && i == kClassicBar)
+                width = 20 * m.button + 15 * m.arrow + 26 * m.gap + 2;
+            bar->BuildButtons(list, width, s.CommandRows, false);
+        }
+    }
+    if (side) {
+        setFixedWidth(s.GetSideBandWidth());
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else
+        setFixedHeight(s.CommandRows * (m.button + m.gap) + m.gap);
+    const int scroll = m.smallGlyph;
+    back_->resize(scroll, scroll);
+    forward_->resize(scroll, scroll);
+    Arrange();
+}
+
+void TCommandBarBand::SetVisibleSet(uint32_t mask)
+{
+    mask &= ~(1u << kDocBarToolbar); // the Document Bar shows as its own bar (see DocBar)
+    if (mask == visible_)
+        return;
+    // A context toolbar that comes with the selection is scrolled into view (the Help toolbar, which
+    // is always there, is not: the band starts with File).
+    for (int j = kFirstContextToolbar; j <= kLastContextToolbar; ++j)
+        if ((mask >> j & 1u) && !(visible_ >> j & 1u))
+            ensureVisible_ = j;
+    visible_ = mask;
+    Arrange();
+    HideAllExtensions();
+}
+
+void TCommandBarBand::Arrange()
+{
+    const TToolbarMetrics& m = manager_.Metrics();
+    const bool side = GetConfigMan().View().toolbars[2] != 0 && GetConfigMan().View().toolbars[1] == 0;
+    TBandInput input;
+    for (int j = 0; j < kToolbarCount; ++j)
+        input.extents[size_t(j)] = side ? bars_[size_t(j)]->LayoutHeight() : bars_[size_t(j)]->LayoutWidth();
+    input.visible = visible_;
+    input.length = side ? height() : width();
+    input.frame = m.frame;
+    input.scrollButton = m.smallGlyph;
+    input.side = side;
+    input.firstShown = firstShown_;
+    input.ensureVisible = ensureVisible_;
+    arrangement_ = ArrangeBand(input);
+    firstShown_ = arrangement_.firstShown;
+    ensureVisible_ = -1;
+    for (int j = 0; j < kToolbarCount; ++j) {
+        TCommandBar* bar = bars_[size_t(j)];
+        if (!arrangement_.shown[size_t(j)]) {
+            bar->HideExtension();
+            bar->hide();
+            continue;
+        }
+        const int32_t pos = arrangement_.position[size_t(j)];
+        if (side)
+            bar->setGeometry(0, pos, width(), bar->LayoutHeight());
+        else
+            bar->setGeometry(pos, 0, arrangement_.extent[size_t(j)], bar->LayoutHeight());
+        bar->ShiftButtons(j == kHelpToolbar ? arrangement_.helpShift : 0);
+        bar->show();
+    }
+    back_->setVisible(arrangement_.scrolling);
+    forward_->setVisible(arrangement_.scrolling);
+    back_->setEnabled(arrangement_.backEnabled);
+    forward_->setEnabled(arrangement_.forwardEnabled);
+    if (arrangement_.scrolling) {
+        if (side) {
+            back_->move((width() - back_->width()) / 2, m.frame);
+            forward_->move((width() - forward_->width()) / 2, height() - forward_->height() - m.frame);
+        } else {
+            back_->move(0, (height() - back_->height()) / 2);
+            forward_->move(width() - forward_->width(), (height() - forward_->height()) / 2);
+        }
+        back_->raise();
+        forward_->raise();
+    }
+    update();
+    TracePlaces();
+}
+
+void TCommandBarBand::TracePlaces()
+{
+    // The program's trace says where each button of the shown toolbars is (window coordinates), as it
+    // does for menu items, so that a run on a display can be followed and driven from outside.
+    if (!isVisible())
+        return;
+    std::string text;
+    for (int j = 0; j < kToolbarCount; ++j) {
+        if (!arrangement_.shown[size_t(j)])
+            continue;
+        for (QWidget* control : bars_[size_t(j)]->Controls()) {
+            auto* button = qobject_cast<TCommandBarButton*>(control);
+            const int id = button ? button->Id() : 0;
+            if (!button || button->IsArrow() || button->IsSeparator())
+                continue;
+            const QPoint at = button->mapTo(window(), QPoint(0, 0));
+            text += "toolbar button " + std::to_string(id) + " at " + std::to_string(at.x()) + ","
+                + std::to_string(at.y()) + " size " + std::to_string(button->width()) + "x"
+                + std::to_string(button->height()) + "\n";
+        }
+    }
+    if (text == tracedPlaces_)
+        return;
+    tracedPlaces_ = text;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        Trace(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void TCommandBarBand::Scroll(int step)
+{
+    if (step < 0)
+        firstShown_ = std::max(0, firstShown_ - 1);
+    else {
+        ++firstShown_;
+        while (firstShown_ < kToolbarCount - 1 && !(visible_ >> firstShown_ & 1u))
+            ++firstShown_;
+    }
+    Arrange();
+}
+
+void TCommandBarBand::UpdateAllBars()
+{
+    if (TCommandManager* commands = GetCommandManager())
+        commands->BeginBarsUpdate();
+    for (int j = 0; j < kToolbarCount; ++j)
+        if (visible_ >> j & 1u)
+            bars_[size_t(j)]->UpdateButtons();
+    if (TCommandManager* commands = GetCommandManager())
+        commands->EndBarsUpdate();
+}
+
+void TCommandBarBand::HideAllExtensions()
+{
+    for (TCommandBar* bar : bars_)
+        bar->HideExtension();
+}
+
+bool TCommandBarBand::ActivateCommandInBands(int id)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands || !commands->IsCommandEnabled(id))
+        return false;
+    for (int j = 0; j < kToolbarCount; ++j) {
+        if (!(visible_ >> j & 1u))
+            continue;
+        TCommandBar* bar = bars_[size_t(j)];
+        QWidget* control = bar->FindControl(id);
+        if (!control)
+            continue;
+        if (!arrangement_.shown[size_t(j)]) {
+            ensureVisible_ = j;
+            Arrange();
+        }
+        if (!bar->isAncestorOf(control))
+            bar->ShowExtension();
+        if (auto* box = qobject_cast<TCommandBarComboBox*>(control)) {
+            box->setFocus();
+            box->showPopup();
+        } else if (auto* button = qobject_cast<TCommandBarButton*>(control))
+            button->Click();
+        return true;
+    }
+    return false;
+}
+
+std::string TCommandBarBand::UndoRedoSuffix(int id) const
+{
+    TDoc* doc = TargetDoc();
+    if (!doc)
+        return {};
+    const TOperation* op = id == cmUndo ? OperationAtUndoIndex(*doc) : OperationToRedo(*doc);
+    return op ? " " + OperationKindName(op->Kind) : std::string();
+}
+
+void TCommandBarBand::ReturnFocusToDocument()
+{
+    if (TMainForm2* form = GetMainForm())
+        if (TDocForm* doc = form->ActiveDocForm())
+            doc->View().setFocus();
+}
+
+void TCommandBarBand::resizeEvent(QResizeEvent*)
+{
+    Arrange();
+}
+
+void TCommandBarBand::showEvent(QShowEvent*)
+{
+    Arrange();
+}
+
+void TCommandBarBand::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ToolbarBackground());
+}
+
+} // namespace vel

@@ -1,0 +1,176 @@
+// The command bars on screen: TCommandBarButton (an image button, or the drop arrow of a split
+// button), TCommandBarComboBox (zoom, style, outline level, font and font size), TCommandBar (one
+// toolbar: its items in rows, with an extension pop-up for those that did not fit) and
+// TCommandBarBand (the 32 toolbars side by side, scrolling when they do not fit).
+#pragma once
+
+#include "commands/toolbars/BarLayout.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace vel {
+
+class TToolbarManager;
+class TCommandBar;
+class TQtMenu;
+
+class TCommandBarButton final : public QWidget {
+    Q_OBJECT
+public:
+    TCommandBarButton(TCommandBar& bar, int id, bool isArrow, QWidget* parent);
+    int Id() const { return id_; }
+    bool IsArrow() const { return isArrow_; }
+    void SetCheckState(int state);
+    int CheckState() const { return checkState_; }
+    // Why the drop-down cannot open (a disabled arrow says so in its tooltip).
+    void SetDisabledReason(const QString& reason) { disabledReason_ = reason; }
+    const QString& DisabledReason() const { return disabledReason_; }
+    // Runs the click: the command, or the drop-down.
+    void Click();
+    // A pressed look for drop-downs that are open.
+    bool IsSeparator() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool HasDropDown() const;
+    void DropDown();
+    TCommandBar& bar_;
+    int id_;
+    bool isArrow_;
+    bool hot_ = false;
+    bool pressed_ = false;
+    int checkState_ = 0;
+    QString disabledReason_;
+    std::unique_ptr<TQtMenu> menu_;
+};
+
+class TCommandBarComboBox final : public QComboBox {
+    Q_OBJECT
+public:
+    TCommandBarComboBox(TCommandBar& bar, int id, QWidget* parent);
+    int Id() const { return id_; }
+    // Brings the box up to date with the target document (not while it has the focus).
+    void Refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Fill();
+    void Run();
+    TCommandBar& bar_;
+    int id_;
+    int filledStyles_ = -1;
+};
+
+class TCommandBar final : public QWidget {
+    Q_OBJECT
+public:
+    TCommandBar(TToolbarManager& manager, int index, bool isExtension, QWidget* parent);
+    ~TCommandBar() override;
+    int Index() const { return index_; }
+    TToolbarManager& Manager() const { return manager_; }
+    int TooltipMode() const;
+
+    // Lays the list out: the items that do not fit in maxRows go to the extension pop-up.
+    void BuildButtons(const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand);
+    // Enabling, check states and the combo boxes.
+    void UpdateButtons();
+    // The extension: the pop-up with the items that did not fit.
+    bool HasOverflow() const;
+    void ShowExtension();
+    void HideExtension();
+    bool ExtensionOpen() const;
+    // Finds a control by command id, here or in the extension.
+    QWidget* FindControl(int id);
+    const std::vector<QWidget*>& Controls() const { return controls_; }
+    // The Help toolbar's buttons move right by this much.
+    void ShiftButtons(int32_t dx);
+    TCommandBar* ExtensionBar() const { return extensionBar_; }
+    int RowsUsed() const { return rowsUsed_; }
+    // The size the last layout gave the bar (the band may show it narrower or wider).
+    int32_t LayoutWidth() const { return width_; }
+    int32_t LayoutHeight() const { return height_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void CheckExtension();
+    TToolbarManager& manager_;
+    int index_;
+    bool isExtension_;
+    std::vector<QWidget*> controls_;
+    std::vector<int32_t> layoutLeft_;
+    std::vector<int> overflow_;
+    int rowsUsed_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    bool sideBand_ = false;
+    QPointer<QWidget> extension_;
+    TCommandBar* extensionBar_ = nullptr;
+    // Runs once while the mouse rests over the bar or the extension is open; nothing ticks at rest.
+    QTimer* extensionTimer_ = nullptr;
+};
+
+class TCommandBarBand final : public QWidget {
+    Q_OBJECT
+public:
+    TCommandBarBand(TToolbarManager& manager, QWidget* parent);
+    // Rebuilds every bar from the settings in use.
+    void Rebuild();
+    void SetVisibleSet(uint32_t mask);
+    uint32_t VisibleSet() const { return visible_; }
+    void Arrange();
+    void UpdateAllBars();
+    void HideAllExtensions();
+    // Finds the command's control in a visible toolbar, scrolls it into view and clicks it (a combo
+    // box gets the focus with its list dropped). False when no visible toolbar has it.
+    bool ActivateCommandInBands(int id);
+    TCommandBar* Bar(int index) const { return bars_[size_t(index)]; }
+    bool Scrolling() const { return arrangement_.scrolling; }
+    const TBandResult& Arrangement() const { return arrangement_; }
+    TCommandBarButton* ScrollButton(bool forward) const { return forward ? forward_ : back_; }
+    void Scroll(int step);
+    // " (operation name)" of the step Undo or Redo would take back, or empty.
+    std::string UndoRedoSuffix(int id) const;
+    void ReturnFocusToDocument();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void TracePlaces();
+    TToolbarManager& manager_;
+    std::string tracedPlaces_;
+    std::array<TCommandBar*, 32> bars_ {};
+    uint32_t visible_ = 0;
+    int firstShown_ = 0;
+    int ensureVisible_ = -1;
+    TBandResult arrangement_;
+    TCommandBarButton* back_ = nullptr;
+    TCommandBarButton* forward_ = nullptr;
+    TCommandBar* scrollHost_ = nullptr;
+};
+
+} // namespace vel

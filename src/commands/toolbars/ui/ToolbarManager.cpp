@@ -1,0 +1,445 @@
+#include "commands/toolbars/ui/ToolbarManager.h"
+#include "app/MainForm.h"
+#include "commands/manager/CommandManager.h"
+#include "commands/toolbars/ui/CommandBar.h"
+#include "commands/toolbars/ui/DocBar.h"
+#include "core/ShellManagers.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/ProgramTrace.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace vel {
+
+namespace {
+
+TToolbarManager* gManager = nullptr;
+
+constexpr const char* kInvalidNumber = "The specified number is invalid.";
+constexpr const char* kNumberRange = "The number must be between %s and %s.";
+
+std::string RangeMessage(const char* low, const char* high)
+{
+    std::string text = kNumberRange;
+    text.replace(text.find("%s"), 2, low);
+    text.replace(text.find("%s"), 2, high);
+    return text;
+}
+
+// Reads a number with at most one decimal; nullopt when the text is not one.
+std::optional<double> ReadNumber(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == ' ' || c == '%'; });
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (text.empty())
+        return std::nullopt;
+    size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Converts the hint's rich-viewer tags into the tooltip's markup.
+QString HintToHtml(const std::string& hint)
+{
+    QString out;
+    bool bold = false;
+    const QString text = QString::fromStdString(hint);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'^' && i + 1 < text.size()) {
+            const QChar tag = text[i + 1];
+            if (tag == u'p') {
+                out += QStringLiteral("<br>");
+                ++i;
+                continue;
+            }
+            if (tag == u'b' || tag == u'd') {
+                if (tag == u'b' && !bold)
+                    out += QStringLiteral("<b>");
+                if (tag == u'd' && bold)
+                    out += QStringLiteral("</b>");
+                bold = tag == u'b';
+                ++i;
+                continue;
+            }
+        }
+        out += QString(c).toHtmlEscaped();
+    }
+    if (bold)
+        out += QStringLiteral("</b>");
+    // The help topic number at the end is for the help, not for the reader.
+    const int hash = out.lastIndexOf(u'#');
+    if (hash > 0 && hash + 1 < out.size() && out.mid(hash + 1).toInt() > 0)
+        out.truncate(hash);
+    return out;
+}
+
+} // namespace
+
+TDropDownInfo DropDownOf(int id)
+{
+    struct TEntry {
+        int id;
+        const char* menu;
+        const char* reason;
+    };
+    // Menus from the built-in menu resources, and the drop-downs whose content other parts of the
+    // program bring (their arrows stay disabled and say why until then).
+    static constexpr TEntry kEntries[] = {
+        { cmCreateNewDocument, "NEW", nullptr },
+        { cmOpenDocument, "OPEN", nullptr },
+        { cmSaveDocumentAs, "SAVEDOCAS", nullptr },
+        { cmSendDocumentByEmail, "EMAIL", nullptr },
+        { cmChangeSettings, "SETTINGS", nullptr },
+        { cmAutoCorrect, "AUTOCORRECT", nullptr },
+        { cmAddToFavorites, "FAVORITES", nullptr },
+        { cmPaste, "PASTEOPTIONS", nullptr },
+        { cmClipBankCollectsClipboardData, "CBANKCOLLECTS", nullptr },
+        { cmInsertSymbol, "SYMBOL", nullptr },
+        { cmInsertPicture, "INSPIC", nullptr },
+        { cmInsertFile, "INSFILE", nullptr },
+        { cmSelectAll, "SELECT", nullptr },
+        { cmChangeCase, "CASE", nullptr },
+        { cmSplitSettings, "SPLITSETTINGS", nullptr },
+        { cmSpacingBeforeAfter, "SPACEBA", nullptr },
+        { cmPictureLayout, "PICLAYOUT", nullptr },
+        { cmReducePictureQuality, "PICQUAL", nullptr },
+        { cmChangeSectionBreakType, "SECTBREAK", nullptr },
+        { cmInsertSectionBreak, "INSSECTBREAK", nullptr },
+        { cmEditPropertiesOfHighlightedFormat, "FMTPALEDIT", nullptr },
+        { cmInsertItem, "INSTABLEITEM", nullptr },
+        { cmSelectItem, "TABLESELECT", nullptr },
+        { cmCellAlignment, "CELLALIGN", nullptr },
+        { cmHelp, "HELP", nullptr },
+        { cmHomeSite, "WEB", nullptr },
+        { cmHighlight, "", "The colour palette is not part of this version yet." },
+        { cmFontColor, "", "The colour palette is not part of this version yet." },
+        { cmUnderlineColor, "", "The colour palette is not part of this version yet." },
+        { cmCellShading, "", "The colour palette is not part of this version yet." },
+        { cmBullets, "", "The list gallery is not part of this version yet." },
+        { cmNumbering, "", "The list gallery is not part of this version yet." },
+        { cmOutlineList, "", "The list gallery is not part of this version yet." },
+        { cmFormatBrush, "", "The format palette is not part of this version yet." },
+        { cmUnderline, "", "The underline styles menu is not part of this version yet." },
+        { cmLanguage, "", "The language menu is not part of this version yet." },
+        { cmColumns, "", "The column presets are not part of this version yet." },
+        { cmInsertTable, "", "Quick Tables are not part of this version yet." },
+        { cmInsertCurrentDate, "", "The date formats menu is not part of this version yet." },
+        { cmInsertCurrentTime, "", "The time formats menu is not part of this version yet." },
+        { cmConvertTextBetweenKeyboardLayouts, "",
+            "The keyboard layouts menu is not part of this version yet." },
+    };
+    for (const TEntry& entry : kEntries)
+        if (entry.id == id)
+            return { entry.menu, entry.reason ? entry.reason : "" };
+    return {};
+}
+
+TComboParse ParseZoomText(const std::string& text)
+{
+    const std::optional<double> number = ReadNumber(text);
+    if (!number || *number != std::floor(*number))
+        return { false, 0, kInvalidNumber };
+    if (*number < 10 || *number > 500)
+        return { false, 0, RangeMessage("10", "500") };
+    return { true, int32_t(*number), {} };
+}
+
+TComboParse ParseFontSizeText(const std::string& text)
+{
+    const std::optional<double> number = ReadNumber(text);
+    if (!number)
+        return { false, 0, kInvalidNumber };
+    // Points with one decimal, to half-points rounded.
+    const double tenths = std::round(*number * 10);
+    const int32_t halfPoints = int32_t(std::lround(tenths / 5));
+    if (halfPoints < 2 || halfPoints > 2000)
+        return { false, 0, RangeMessage("1", "1000") };
+    return { true, halfPoints, {} };
+}
+
+TToolbarManager* GetToolbarManager()
+{
+    return gManager;
+}
+
+TToolbarManager::TToolbarManager()
+{
+    gManager = this;
+    RegisterCommands();
+}
+
+TToolbarManager::~TToolbarManager()
+{
+    UnregisterCommands();
+    if (gManager == this)
+        gManager = nullptr;
+}
+
+void TToolbarManager::RegisterCommands()
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    auto add = [&](int first, int last, TCommandHandler handler) {
+        commands->RegisterHandler(first, last, std::move(handler));
+        for (int id = first; id <= last; ++id)
+            registered_.push_back(id);
+    };
+    auto view = []() -> TViewOptions& { return GetConfigMan().View(); };
+    auto barsChanged = [] {
+        if (TMainForm2* form = GetMainForm())
+            form->UpdateBarsNow();
+    };
+    add(cmHideToolbars, cmAutohideToolbars, [=](int id) {
+        view().toolbars[0] = uint8_t(id - cmHideToolbars);
+        barsChanged();
+    });
+    add(cmMainTop, cmMainRight, [this, view](int id) {
+        view().toolbars[2] = uint8_t(id - cmMainTop);
+        ApplyToolbarSettings();
+    });
+    add(cmMainToolBands, cmMainClassicToolbars, [this, view](int id) {
+        view().toolbars[1] = uint8_t(id - cmMainToolBands);
+        ApplyToolbarSettings();
+    });
+    add(cmDocumentBar, cmDocumentBar, [=](int) {
+        view().docBar[0] = view().docBar[0] ? 0 : 1;
+        barsChanged();
+    });
+    add(cmDocBarEmbeddedInToolbars, cmDocBarRight, [=](int id) {
+        view().docBar[1] = uint8_t(id - cmDocBarEmbeddedInToolbars);
+        barsChanged();
+    });
+    add(cmDocBarFileExtensions, cmDocBarMaximumWidth, [=](int id) {
+        view().flags = int32_t(uint32_t(view().flags) ^ DocBarOptionFlag(id));
+        barsChanged();
+    });
+    // The keys of the toolbar boxes give the box the focus with its list dropped.
+    const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
+        { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };
+    for (const auto& [key, box] : boxes)
+        add(key, key, [this, box](int) {
+            if (band_)
+                band_->ActivateCommandInBands(box);
+        });
+}
+
+void TToolbarManager::UnregisterCommands()
+{
+    if (TCommandManager* commands = GetCommandManager())
+        for (int id : registered_)
+            commands->UnregisterHandler(id);
+    registered_.clear();
+}
+
+TToolbarSettings& TToolbarManager::ActiveSettings()
+{
+    return settings_[GetConfigMan().View().toolbars[1] == 1 ? tkClassic : tkToolBands];
+}
+
+void TToolbarManager::StoreSettings()
+{
+    TGeneralOptions& general = GetConfigMan().General();
+    general.toolbars = settings_[tkToolBands].Save();
+    general.toolbarsClassic = settings_[tkClassic].Save();
+}
+
+bool TToolbarManager::DarkScheme() const
+{
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void TToolbarManager::ApplyLayout()
+{
+    // The screen decides the tool bands' first button size: Normal buttons from 14 inches of width.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        SetToolbarDpi(int(std::lround(screen->logicalDotsPerInch())));
+        const int dpi = std::max(1, int(std::lround(screen->logicalDotsPerInch())));
+        settings_[tkToolBands].WideScreen = screen->size().width() / dpi > 13;
+    }
+    for (TToolbarSettings& s : settings_)
+        s.Reset();
+    const TGeneralOptions& general = GetConfigMan().General();
+    settings_[tkToolBands].Load(general.toolbars);
+    settings_[tkClassic].Load(general.toolbarsClassic);
+    const TToolbarSettings& active = ActiveSettings();
+    metrics_ = ComputeToolbarMetrics(active.ButtonSize, active.CompactSpacing);
+    pixmaps_.clear();
+    if (TMainForm2* form = GetMainForm()) {
+        BuildInto(*form);
+        form->UpdateBarsNow();
+    }
+    Trace("toolbar layout applied: " + std::string(ClassName()));
+}
+
+void TToolbarManager::ApplyToolbarSettings()
+{
+    const TToolbarSettings& active = ActiveSettings();
+    metrics_ = ComputeToolbarMetrics(active.ButtonSize, active.CompactSpacing);
+    pixmaps_.clear();
+    StoreSettings();
+    PlaceBand();
+    if (band_)
+        band_->Rebuild();
+    if (TMainForm2* form = GetMainForm())
+        form->UpdateBarsNow();
+}
+
+void TToolbarManager::BuildInto(TMainForm2& form)
+{
+    if (built_)
+        return;
+    built_ = true;
+    band_ = new TCommandBarBand(*this, &form);
+    PlaceBand();
+    docBar_ = new TDocBar(*this, &form);
+    band_->Rebuild();
+}
+
+void TToolbarManager::PlaceBand()
+{
+    TMainForm2* form = GetMainForm();
+    if (!form || !band_)
+        return;
+    const TViewOptions& view = GetConfigMan().View();
+    const int position = view.toolbars[1] == 1 ? 0 : view.toolbars[2];
+    if (position == 0) {
+        band_->setMinimumWidth(0);
+        band_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    form->PlaceBar(band_, position == 1 ? TBarSlot::Left : position == 2 ? TBarSlot::Right : TBarSlot::Band);
+}
+
+void TToolbarManager::UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidden)
+{
+    if (!band_)
+        return;
+    // A new colour scheme brings the other icon theme and colours.
+    if (DarkScheme() != imagesDark_) {
+        imagesDark_ = DarkScheme();
+        pixmaps_.clear();
+        band_->update();
+        for (QWidget* child : band_->findChildren<QWidget*>())
+            child->update();
+    }
+    // The toolbars the user switched off never show.
+    for (int index : ActiveSettings().DisabledToolbars)
+        if (index >= 0 && index < kToolbarCount)
+            mask &= ~(1u << index);
+    band_->SetVisibleSet(mask);
+    band_->setVisible(!bandHidden);
+    band_->UpdateAllBars();
+    if (docBar_)
+        docBar_->Update(form);
+}
+
+QPixmap TToolbarManager::Image(int id, int32_t size)
+{
+    if (size <= 0)
+        size = metrics_.image;
+    const bool dark = DarkScheme();
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int pixels = int(std::lround(size * ratio));
+    const auto key = std::tuple { id, size, dark, pixels };
+    if (const auto found = pixmaps_.find(key); found != pixmaps_.end())
+        return found->second;
+    QPixmap pixmap;
+    // Drawn at the device's pixels once: the SVG is never drawn small and then scaled up.
+    const TToolbarBitmap bitmap = images_.Render(id, pixels, dark);
+    if (!bitmap.Empty()) {
+        QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+            bitmap.width * 4, QImage::Format_ARGB32_Premultiplied);
+        pixmap = QPixmap::fromImage(image.copy());
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    pixmaps_[key] = pixmap;
+    return pixmap;
+}
+
+QString TToolbarManager::ButtonHint(int id, int tooltipMode)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return {};
+    std::string name = commands->GetCommandName(id);
+    if ((id == cmUndo || id == cmRedo) && band_)
+        name += band_->UndoRedoSuffix(id);
+    if (tooltipMode == ttBrief) {
+        const std::string key = commands->GetHotKeyText(id);
+        return QString::fromStdString(key.empty() ? name : name + " (" + key + ")");
+    }
+    uint32_t topic = 0;
+    std::string hint = commands->GetCommandHint(id, topic);
+    if (hint.empty())
+        hint = "^b" + name + "^d";
+    const std::string key = commands->GetHotKeyText(id);
+    // The hint's first line is the command's name: it stands out as the tooltip's title.
+    const size_t firstBreak = hint.find("^p");
+    if (!hint.starts_with("^b") && firstBreak != std::string::npos)
+        hint = "^b" + hint.substr(0, firstBreak) + "^d" + hint.substr(firstBreak);
+    QString html = QStringLiteral("<p style='white-space:pre-wrap; max-width:300px'>") + HintToHtml(hint);
+    if (!key.empty())
+        html += QStringLiteral("<br><i>") + QString::fromStdString(key).toHtmlEscaped()
+            + QStringLiteral("</i>");
+    if (id == cmUndo || id == cmRedo)
+        html += QStringLiteral("<br>") + QString::fromStdString(name).toHtmlEscaped();
+    return html + QStringLiteral("</p>");
+}
+
+void TToolbarManager::ComboCommand(QComboBox& box, int id)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    const std::string text = box.currentText().toStdString();
+    auto warn = [](const std::string& message) { ShowMessageBox(message, TMessageKind::Warning, mbOK); };
+    switch (id) {
+    case cmZoom: {
+        const TComboParse parsed = ParseZoomText(text);
+        if (!parsed.ok)
+            return warn(parsed.warning);
+        commands->ExecuteWithArg(cmZoom, TCommandArg(TZoomArg { uint16_t(parsed.value), 0 }));
+        break;
+    }
+    case cmFontSize: {
+        const TComboParse parsed = ParseFontSizeText(text);
+        if (!parsed.ok)
+            return warn(parsed.warning);
+        commands->ExecuteWithArg(cmFontSize, TCommandArg(parsed.value));
+        break;
+    }
+    case cmStyle:
+    case cmFont:
+        if (!text.empty())
+            commands->ExecuteWithArg(id, TCommandArg(box.currentText().toStdU16String()));
+        break;
+    case cmOutlineLevel:
+        if (box.currentIndex() >= 0)
+            commands->ExecuteWithArg(cmOutlineLevel, TCommandArg(int32_t(box.currentData().toInt())));
+        break;
+    default:
+        break;
+    }
+    if (band_)
+        band_->ReturnFocusToDocument();
+    if (TMainForm2* form = GetMainForm())
+        form->RequestUpdateBars();
+}
+
+} // namespace vel

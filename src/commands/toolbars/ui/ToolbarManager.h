@@ -1,0 +1,105 @@
+// TToolbarManager: the one owner of the toolbar settings of both styles, of the toolbar images and
+// of everything a toolbar button drops. It builds the tool band and the Document Bar into the main
+// window, runs what is typed or chosen in the toolbar combo boxes, and puts changed settings back into
+// the settings record that the configuration saves at exit.
+#pragma once
+
+#include "commands/toolbars/ToolbarImages.h"
+#include "commands/toolbars/ToolbarMetrics.h"
+#include "commands/toolbars/ToolbarSettings.h"
+#include "commands/toolbars/ui/CommandBar.h"
+#include "commands/toolbars/ui/DocBar.h"
+#include "core/ShellManagers.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class QComboBox;
+class QMenu;
+class QWidget;
+
+namespace vel {
+
+class TCommandBarBand;
+class TDocBar;
+class TMainForm2;
+
+// What a drop-down arrow or a drop-down button offers when it opens.
+struct TDropDownInfo {
+    std::string menuName; // a built-in menu resource; empty when none
+    std::string disabledReason; // set when the drop-down's content is not in the program yet
+};
+TDropDownInfo DropDownOf(int id);
+
+// The result of reading a toolbar combo box's text.
+struct TComboParse {
+    bool ok = false;
+    int32_t value = 0;
+    std::string warning; // the message shown when !ok
+};
+// The zoom box: blanks and "%" removed; 10..500.
+TComboParse ParseZoomText(const std::string& text);
+// The font-size box: points with one decimal, to half-points; 1..1000 points.
+TComboParse ParseFontSizeText(const std::string& text);
+
+class TToolbarManager final : public IToolbarManager {
+public:
+    TToolbarManager();
+    ~TToolbarManager() override;
+    std::string_view ClassName() const override { return "TToolbarManager"; }
+
+    // Reads both records from the settings and (once the main window exists) builds the bars.
+    void ApplyLayout() override;
+
+    TToolbarSettings& BandSettings() { return settings_[tkToolBands]; }
+    TToolbarSettings& ClassicSettings() { return settings_[tkClassic]; }
+    // The settings of the style in use.
+    TToolbarSettings& ActiveSettings();
+    // Writes the records of both styles into the settings that are saved at exit.
+    void StoreSettings();
+    // Re-applies changed settings to every bar.
+    void ApplyToolbarSettings();
+
+    const TToolbarMetrics& Metrics() const { return metrics_; }
+    // The command's image at the current image size (or a given one), for the screen's pixel ratio.
+    QPixmap Image(int id, int32_t size = 0);
+    bool DarkScheme() const;
+
+    // The combo boxes' handlers.
+    void ComboCommand(QComboBox& box, int id);
+    // The hint of a button: its name (and hot key in brief mode), or its advanced hint.
+    QString ButtonHint(int id, int tooltipMode);
+
+    TCommandBarBand* Band() const { return band_; }
+    TDocBar* DocBar() const { return docBar_; }
+    // Called by the main window at the end of every bars update.
+    void UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidden);
+
+private:
+    void BuildInto(TMainForm2& form);
+    // The band's place follows the style and position: above the document area, or beside it.
+    void PlaceBand();
+    // The View menu's toolbar and Document Bar commands, and the keys that open the toolbar boxes.
+    void RegisterCommands();
+    void UnregisterCommands();
+    std::vector<int> registered_;
+    std::array<TToolbarSettings, 2> settings_ { TToolbarSettings(tkToolBands), TToolbarSettings(tkClassic) };
+    TToolbarMetrics metrics_;
+    TToolbarImageSource images_;
+    std::map<std::tuple<int, int32_t, bool, int>, QPixmap> pixmaps_;
+    QPointer<TCommandBarBand> band_;
+    QPointer<TDocBar> docBar_;
+    bool built_ = false;
+    bool imagesDark_ = false;
+};
+
+// The toolbar manager while it exists (nullptr in programs without one).
+TToolbarManager* GetToolbarManager();
+
+} // namespace vel
