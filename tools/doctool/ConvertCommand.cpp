@@ -113,8 +113,8 @@ int RunConvertCommand(const char* in, const char* out, std::span<char* const> op
     const int32_t format = FormatOfExtension(out);
     if (format < 0) {
         std::fprintf(stderr,
-            "doctool convert: the output must end in .rtf, .doc, .docx, .txt, .cod, .pdf, .epub, .htm or .html
-");
+            "doctool convert: the output must end in .rtf, .doc, .docx, .txt, .cod, .pdf, .epub, .htm or "
+            ".html\n");
         return 2;
     }
     // Passwords always come from standard input; the option is for PDF output (and accepted for the

@@ -206,17 +206,13 @@ int main(int argc, char** argv)
     const bool batch = argc >= 5 && std::strcmp(argv[1], "batch") == 0;
     if (!dump && !stats && !convert && !render && !find && !spell && !batch) {
         std::fprintf(stderr,
-            "usage: doctool dump FILE
-            doctool convert IN OUT(.rtf |.doc |.docx |.txt |.cod |.pdf
-                |.epub) "
-                        "[--pdfa] "
-                        "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom "
-                        "PERCENT]\n"
-                        "       doctool stats FILE\n"
-                        "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT "
-                        "OUT]\n"
-                        "       doctool spell FILE [--lang TAG]\n"
-                        "       doctool batch SRC DEST FORMAT [--subfolders]\n");
+            "usage: doctool dump FILE\n       doctool convert IN OUT(.rtf|.doc|.docx|.txt|.cod|.pdf|.epub) "
+            "[--pdfa] "
+            "[--password-stdin] [--no-outlines]\n       doctool render FILE OUTDIR [--zoom PERCENT]\n"
+            "       doctool stats FILE\n"
+            "       doctool find FILE PATTERN [--wildcards] [--case] [--whole] [--replace TEXT OUT]\n"
+            "       doctool spell FILE [--lang TAG]\n"
+            "       doctool batch SRC DEST FORMAT [--subfolders]\n");
         return 2;
     }
     StartEngine();
