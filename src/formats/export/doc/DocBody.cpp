@@ -186,6 +186,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
     runFormat_ = DefaultCharFormat();
     formatDirty_ = true;
     bool wroteEnd = false;
+    bool rowEnd = false;
+    if (tablesSaved_ && own.Get(ppInTable) != 1 && doc_.IsParInTable(parIndex))
+        own.Set(ppInTable, 1); // readers take only marked paragraphs as cells
     int32_t pos = 0;
     TContentReader reader(par.Content);
     TContentItem item;
@@ -282,6 +285,7 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
         case pcCellEnd:
         case pcRowEnd:
             PutChar(tablesSaved_ ? kCellMark : kParagraphMark);
+            rowEnd = tablesSaved_ && code == pcRowEnd;
             wroteEnd = true;
             break;
         default:
@@ -290,6 +294,12 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
     }
     if (!wroteEnd)
         PutChar(kParagraphMark);
+    if (rowEnd) {
+        TByteBuffer rowProps;
+        EncodeRowProps(parIndex, rowProps);
+        CloseParagraph(ParagraphProps(own), &rowProps);
+        return;
+    }
     CloseParagraph(ParagraphProps(own));
 }
 
@@ -306,6 +316,7 @@ void TDocWriter::WriteBody()
     SetFib32(24, kFcMin);
     DecideEncoding();
     range_ = out_.Options.Range;
+    tablesSaved_ = SavesTables();
     if (range_.Start.Par >= 0 && range_.End.Par < doc_.ParCount() && range_.Start.Par <= range_.End.Par)
         WriteRange(range_);
     if (fcMac_ == kFcMin) {
