@@ -329,6 +329,7 @@ void TDocWriter::WriteBody()
         CloseParagraph(props);
     }
     ccpText_ = CpCount();
+    WriteHeaderStory();
     SetFib32(28, fcMac_);
     SetFib32(76, ccpText_);
     chpx_.Finish();
@@ -340,6 +341,7 @@ void TDocWriter::WriteBody()
     WriteLvcPage();
     SetFib32(kFibCpnBteLvc, 1);
     WriteSectionTable();
+    WriteHeaderTable();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

@@ -51,7 +51,8 @@ void TDocWriter::WriteListLevel(const TListLevel& level, TByteBuffer& out)
         par.Set(prop, kUnset32);
     TByteBuffer papx;
     EncodeParProps(par, papx, false);
-    if (const TTabTable* tabs = TabManager().Table(level.ParFormat.Get(ppTabs)); tabs && !tabs->Stops.empty()) {
+    if (const TTabTable* tabs = TabManager().Table(level.ParFormat.Get(ppTabs));
+        tabs && !tabs->Stops.empty()) {
         const size_t count = std::min(tabs->Stops.size(), kMaxTabChanges);
         papx.Put16(kSprmPChgTabs);
         papx.Put8(uint32_t(2 + 3 * count));

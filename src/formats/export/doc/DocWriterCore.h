@@ -227,6 +227,10 @@ private:
     bool SavesTables() const;
     void EncodeRowProps(int32_t rowEndPar, TByteBuffer& out);
     int32_t TableWidthIndent(int32_t rowEndPar);
+    // DocStories.cpp: the header story after the main text, and its table.
+    void WriteHeaderStory();
+    void WriteHeaderTable();
+    void WriteStoryEndMark(const TParFormat& lastFormat);
     // DocSections.cpp
     void WriteSectionTable();
     void WritePieceTable();
@@ -238,6 +242,7 @@ private:
     TCharFormat runStartFormat_ {}; // the format of the open character run
     uint32_t ccpText_ = 0;
     uint32_t subDocumentCps_ = 0; // notes and headers after the main text
+    std::vector<uint8_t> headerPlc_; // where the header story's parts start; empty: no header story
     // Section breaks written: the CP after each break and its section.
     std::vector<std::pair<uint32_t, uint32_t>> sectionBreaks_;
     uint32_t fcMac_ = 0;

@@ -319,6 +319,46 @@ TEST_F(DocWriter, ListTablesOnlyWhenListsAreUsed)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Headers and footers
+
+TEST_F(DocWriter, HeadersAndFootersComeBackInTheirSlots)
+{
+    auto doc = FromRtf(
+        Rtf("\\titlepg{\\header\\pard\\qc Head {\\b bold}\\par}{\\footer\\pard Foot\\par}"
+            "{\\headerf\\pard First\\par}\\pard one\\par\\sect\\sectd{\\header\\pard Second head\\par}"
+            "\\pard two\\par"));
+    ASSERT_EQ(doc->Sections.size(), 2u);
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Seven separator entries, six slots per section and the end.
+    const std::vector<uint8_t> plc = saved.TableBlock(242);
+    ASSERT_EQ(plc.size(), 4u * (7 + 12 + 1));
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(U32(plc, 4 * i), 0u) << i;
+    EXPECT_EQ(U32(plc, 4 * 19), U32(saved.main, 84)) << "the last entry is ccpHdd";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stHeadersFooters), test::DescribeStory(*doc, stHeadersFooters));
+    ASSERT_EQ(back.doc->Sections.size(), 2u);
+    for (size_t s = 0; s < 2; ++s) {
+        const TSection& want = *doc->Sections[s];
+        const TSection& got = *back.doc->Sections[s];
+        EXPECT_EQ(got.Header != nullptr, want.Header != nullptr) << s;
+        EXPECT_EQ(got.Footer != nullptr, want.Footer != nullptr) << s;
+        EXPECT_EQ(got.FirstHeader != nullptr, want.FirstHeader != nullptr) << s;
+    }
+}
+
+TEST_F(DocWriter, NoHeadersNoHeaderStory)
+{
+    auto doc = FromRtf(Rtf("\\pard one\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    EXPECT_EQ(U32(saved.main, 84), 0u);
+    EXPECT_EQ(U32(saved.main, 242 + 4), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // File structure
 
 struct FibCase {
