@@ -42,6 +42,7 @@ constexpr char16_t kTab = 0x09;
 constexpr char16_t kNoBreakSpace = 0xA0;
 constexpr char16_t kNoBreakHyphen = 0x1E;
 constexpr char16_t kOptionalHyphen = 0x1F;
+constexpr char16_t kAutoNoteNumber = 0x02;
 
 // A piece whose text is 8-bit stores twice its byte offset with this bit set.
 constexpr uint32_t kCompressedPiece = 0x40000000u;
@@ -202,6 +203,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             continue;
         }
         if (!isChar) {
+            if (code == pcMarkStart && pos >= start && pos <= end)
+                if (const TField* mark = MarkOfHandle(value); mark && mark->Kind == mkNoteReference)
+                    NoteReferenceAt(*mark);
             if (pos < start || pos > end || code != pcMarkEnd)
                 continue;
             const TField* mark = MarkOfHandle(value);
@@ -269,6 +273,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             case scOptionalHyphen:
                 PutChar(kOptionalHyphen);
                 break;
+            case scAutoNoteNumber:
+                PutSpecialChar(kAutoNoteNumber);
+                break;
             default:
                 break;
             }
@@ -329,7 +336,9 @@ void TDocWriter::WriteBody()
         CloseParagraph(props);
     }
     ccpText_ = CpCount();
+    WriteNoteStory(false);
     WriteHeaderStory();
+    WriteNoteStory(true);
     SetFib32(28, fcMac_);
     SetFib32(76, ccpText_);
     chpx_.Finish();
@@ -342,6 +351,7 @@ void TDocWriter::WriteBody()
     SetFib32(kFibCpnBteLvc, 1);
     WriteSectionTable();
     WriteHeaderTable();
+    WriteNoteTables();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

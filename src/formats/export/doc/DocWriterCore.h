@@ -23,6 +23,7 @@ class TDocSaveState;
 class TPar;
 class TStyle;
 class TTableRow;
+class TField;
 struct TBorderSide;
 struct TListLevel;
 
@@ -227,7 +228,11 @@ private:
     bool SavesTables() const;
     void EncodeRowProps(int32_t rowEndPar, TByteBuffer& out);
     int32_t TableWidthIndent(int32_t rowEndPar);
-    // DocStories.cpp: the header story after the main text, and its table.
+    // DocStories.cpp: the note and header stories after the main text, and their tables.
+    void NoteReferenceAt(const TField& reference);
+    void PutSpecialChar(char16_t c);
+    void WriteNoteStory(bool endnotes);
+    void WriteNoteTables();
     void WriteHeaderStory();
     void WriteHeaderTable();
     void WriteStoryEndMark(const TParFormat& lastFormat);
@@ -243,6 +248,18 @@ private:
     uint32_t ccpText_ = 0;
     uint32_t subDocumentCps_ = 0; // notes and headers after the main text
     std::vector<uint8_t> headerPlc_; // where the header story's parts start; empty: no header story
+    // Footnotes [0] and endnotes [1]: each reference's CP, whether it is numbered automatically,
+    // its note text, and where each note's text starts in its story.
+    struct TNotes {
+        std::vector<uint32_t> RefCps;
+        std::vector<uint16_t> Frds;
+        std::vector<const TField*> Texts;
+        std::vector<uint32_t> TextCps;
+        uint32_t StoryCps = 0;
+    };
+    std::array<TNotes, 2> notes_;
+    uint32_t ccpHdd_ = 0;
+    bool inSubStory_ = false; // writing a note or header story
     // Section breaks written: the CP after each break and its section.
     std::vector<std::pair<uint32_t, uint32_t>> sectionBreaks_;
     uint32_t fcMac_ = 0;

@@ -359,6 +359,56 @@ TEST_F(DocWriter, NoHeadersNoHeaderStory)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Notes
+
+// Two footnotes whose texts are 5 and 7 characters with their paragraph marks (the number, a space,
+// the text), and one endnote.
+std::string NotesDocument()
+{
+    return Rtf("\\pard one{\\super\\chftn{\\footnote\\pard{\\super\\chftn} ab}} two"
+               "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} abcd}} three"
+               "{\\super\\chftn{\\footnote\\ftnalt\\pard{\\super\\chftn} end}}\\par");
+}
+
+TEST_F(DocWriter, FootnotesWriteTheirReferenceAndTextTables)
+{
+    auto doc = FromRtf(NotesDocument());
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> txt = saved.TableBlock(178);
+    ASSERT_EQ(txt.size(), 16u);
+    EXPECT_EQ(U32(txt, 0), 0u);
+    EXPECT_EQ(U32(txt, 4), 5u);
+    EXPECT_EQ(U32(txt, 8), 12u);
+    EXPECT_EQ(U32(txt, 12), 15u);
+    EXPECT_EQ(U32(saved.main, 80), 13u) << "ccpFtn";
+    const std::vector<uint8_t> ref = saved.TableBlock(170);
+    ASSERT_EQ(ref.size(), 3u * 4 + 2 * 2);
+    EXPECT_EQ(U16(ref, 12), 1u);
+    EXPECT_EQ(U16(ref, 14), 1u);
+    EXPECT_GT(U32(saved.main, 96), 0u) << "ccpEdn";
+}
+
+TEST_F(DocWriter, NotesComeBackThroughOurReader)
+{
+    auto doc = FromRtf(NotesDocument());
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    // Our reader encloses a note's own number in a mark of its own ("[n", "]n").
+    auto withoutNumberMarks = [](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            for (const std::string_view token : { "[n", "]n" })
+                for (size_t at; (at = line.find(token)) != std::string::npos;)
+                    line.erase(at, token.size());
+        return lines;
+    };
+    for (const int story : { stFootnotes, stEndnotes })
+        EXPECT_EQ(withoutNumberMarks(test::DescribeStory(*back.doc, story)), test::DescribeStory(*doc, story))
+            << story;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // File structure
 
 struct FibCase {
