@@ -30,6 +30,9 @@ constexpr size_t kFibPlcfBteLvc = 842;
 constexpr size_t kFibCpnBteChp = 116;
 constexpr size_t kFibCpnBtePap = 128;
 constexpr size_t kFibCpnBteLvc = 140;
+constexpr size_t kFibSttbfBkmk = 322;
+constexpr size_t kFibPlcfBkf = 330;
+constexpr size_t kFibPlcfBkl = 338;
 
 // Characters of the format's text.
 constexpr char16_t kParagraphMark = 0x0D;
@@ -164,6 +167,60 @@ void TDocWriter::WriteRange(const TTextRange& range)
     }
     if (groupChars_)
         CloseCharRun();
+    // Bookmarks the range leaves open end with it.
+    if (!inSubStory_)
+        for (size_t i = 0; i < bookmarks_.size(); ++i)
+            if (bookmarks_[i].EndIndex < 0) {
+                bookmarks_[i].EndIndex = int32_t(bookmarkEnds_.size());
+                bookmarkEnds_.push_back(CpCount());
+            }
+}
+
+void TDocWriter::BookmarkAt(const TField& mark, bool starts)
+{
+    // Bookmarks of the main text only; hidden ones are never written.
+    if (inSubStory_ || (mark.MarkFlags & mfHiddenBookmark) || mark.Text.empty())
+        return;
+    if (starts) {
+        bookmarks_.push_back({ &mark, CpCount(), -1 });
+        return;
+    }
+    for (TBookmark& bookmark : bookmarks_)
+        if (bookmark.Mark == &mark && bookmark.EndIndex < 0) {
+            bookmark.EndIndex = int32_t(bookmarkEnds_.size());
+            bookmarkEnds_.push_back(CpCount());
+            return;
+        }
+}
+
+void TDocWriter::WriteBookmarkTables()
+{
+    if (bookmarks_.empty())
+        return;
+    const uint32_t last = ccpText_ + subDocumentCps_;
+    TByteBuffer names;
+    names.Put16(0xFFFF);
+    names.Put16(uint32_t(bookmarks_.size()));
+    names.Put16(0);
+    for (const TBookmark& bookmark : bookmarks_) {
+        const std::u16string name = bookmark.Mark->Text.substr(0, 255);
+        names.Put16(uint32_t(name.size()));
+        for (const char16_t c : name)
+            names.Put16(c);
+    }
+    PutTableBlock(kFibSttbfBkmk, names.Span());
+    TByteBuffer starts;
+    for (const TBookmark& bookmark : bookmarks_)
+        starts.Put32(bookmark.StartCp);
+    starts.Put32(last);
+    for (const TBookmark& bookmark : bookmarks_)
+        starts.Put32(uint32_t(bookmark.EndIndex) & 0xFFFF);
+    PutTableBlock(kFibPlcfBkf, starts.Span());
+    TByteBuffer ends;
+    for (const uint32_t cp : bookmarkEnds_)
+        ends.Put32(cp);
+    ends.Put32(last);
+    PutTableBlock(kFibPlcfBkl, ends.Span());
 }
 
 void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end, bool lastOfRange)
@@ -203,9 +260,14 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             continue;
         }
         if (!isChar) {
-            if (code == pcMarkStart && pos >= start && pos <= end)
-                if (const TField* mark = MarkOfHandle(value); mark && mark->Kind == mkNoteReference)
-                    NoteReferenceAt(*mark);
+            if (pos >= start && pos <= end && (code == pcMarkStart || code == pcMarkEnd)) {
+                if (const TField* mark = MarkOfHandle(value)) {
+                    if (code == pcMarkStart && mark->Kind == mkNoteReference)
+                        NoteReferenceAt(*mark);
+                    else if (mark->Kind == mkBookmark)
+                        BookmarkAt(*mark, code == pcMarkStart);
+                }
+            }
             if (pos < start || pos > end || code != pcMarkEnd)
                 continue;
             const TField* mark = MarkOfHandle(value);
@@ -352,6 +414,7 @@ void TDocWriter::WriteBody()
     WriteSectionTable();
     WriteHeaderTable();
     WriteNoteTables();
+    WriteBookmarkTables();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

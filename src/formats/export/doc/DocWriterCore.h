@@ -233,6 +233,8 @@ private:
     void PutSpecialChar(char16_t c);
     void WriteNoteStory(bool endnotes);
     void WriteNoteTables();
+    void BookmarkAt(const TField& mark, bool starts);
+    void WriteBookmarkTables();
     void WriteHeaderStory();
     void WriteHeaderTable();
     void WriteStoryEndMark(const TParFormat& lastFormat);
@@ -259,6 +261,14 @@ private:
     };
     std::array<TNotes, 2> notes_;
     uint32_t ccpHdd_ = 0;
+    // Bookmarks of the main text in start order, with the index of their end among the ends.
+    struct TBookmark {
+        const TField* Mark;
+        uint32_t StartCp;
+        int32_t EndIndex;
+    };
+    std::vector<TBookmark> bookmarks_;
+    std::vector<uint32_t> bookmarkEnds_; // in text order
     bool inSubStory_ = false; // writing a note or header story
     // Section breaks written: the CP after each break and its section.
     std::vector<std::pair<uint32_t, uint32_t>> sectionBreaks_;

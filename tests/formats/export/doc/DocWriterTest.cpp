@@ -409,6 +409,28 @@ TEST_F(DocWriter, NotesComeBackThroughOurReader)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Bookmarks
+
+TEST_F(DocWriter, BookmarksComeBackWithTheirNamesAndPlaces)
+{
+    auto doc = FromRtf(
+        Rtf("\\pard one {\\*\\bkmkstart outer}two {\\*\\bkmkstart inner}three{\\*\\bkmkend inner}"
+            "\\par\\pard four{\\*\\bkmkend outer} {\\*\\bkmkstart empty}{\\*\\bkmkend empty}five\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Names in start order; the starts name their ends by index among the ends in text order.
+    const std::vector<uint8_t> starts = saved.TableBlock(330);
+    ASSERT_EQ(starts.size(), 4u * 4 + 3 * 4);
+    EXPECT_EQ(U32(starts, 0), 4u);
+    EXPECT_EQ(U32(starts, 4), 8u);
+    EXPECT_EQ(U32(starts, 12), U32(saved.main, 76)) << "the last CP";
+    EXPECT_EQ(U32(starts, 16), 1u) << "outer ends second";
+    EXPECT_EQ(U32(starts, 20), 0u) << "inner ends first";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+}
+
+// ---------------------------------------------------------------------------------------------------
 // File structure
 
 struct FibCase {
