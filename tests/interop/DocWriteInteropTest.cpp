@@ -74,8 +74,8 @@ TEST_F(DocWriteInterop, LibreOfficeReadsTheTextWeWrote)
 
 // What a main-text paragraph shows: its style, its alignment, indents and spacing, and its text in
 // runs of one character format (font, size, bold, italic, underline, strike-through, colour,
-// raised or lowered). Table rows' end paragraphs, marks and pictures are left out: they are not
-// written yet.
+// raised or lowered). Table rows' end paragraphs (their row is no paragraph text), marks and
+// pictures are left out.
 std::string FontNameOf(int32_t slot)
 {
     const TRegFont* font = FontEntryOf(TFontHandle(slot));

@@ -30,6 +30,9 @@ constexpr size_t kFibPlcfBteLvc = 842;
 constexpr size_t kFibCpnBteChp = 116;
 constexpr size_t kFibCpnBtePap = 128;
 constexpr size_t kFibCpnBteLvc = 140;
+constexpr size_t kFibSttbfBkmk = 322;
+constexpr size_t kFibPlcfBkf = 330;
+constexpr size_t kFibPlcfBkl = 338;
 
 // Characters of the format's text.
 constexpr char16_t kParagraphMark = 0x0D;
@@ -42,6 +45,7 @@ constexpr char16_t kTab = 0x09;
 constexpr char16_t kNoBreakSpace = 0xA0;
 constexpr char16_t kNoBreakHyphen = 0x1E;
 constexpr char16_t kOptionalHyphen = 0x1F;
+constexpr char16_t kAutoNoteNumber = 0x02;
 
 // A piece whose text is 8-bit stores twice its byte offset with this bit set.
 constexpr uint32_t kCompressedPiece = 0x40000000u;
@@ -163,6 +167,60 @@ void TDocWriter::WriteRange(const TTextRange& range)
     }
     if (groupChars_)
         CloseCharRun();
+    // Bookmarks the range leaves open end with it.
+    if (!inSubStory_)
+        for (size_t i = 0; i < bookmarks_.size(); ++i)
+            if (bookmarks_[i].EndIndex < 0) {
+                bookmarks_[i].EndIndex = int32_t(bookmarkEnds_.size());
+                bookmarkEnds_.push_back(CpCount());
+            }
+}
+
+void TDocWriter::BookmarkAt(const TField& mark, bool starts)
+{
+    // Bookmarks of the main text only; hidden ones are never written.
+    if (inSubStory_ || (mark.MarkFlags & mfHiddenBookmark) || mark.Text.empty())
+        return;
+    if (starts) {
+        bookmarks_.push_back({ &mark, CpCount(), -1 });
+        return;
+    }
+    for (TBookmark& bookmark : bookmarks_)
+        if (bookmark.Mark == &mark && bookmark.EndIndex < 0) {
+            bookmark.EndIndex = int32_t(bookmarkEnds_.size());
+            bookmarkEnds_.push_back(CpCount());
+            return;
+        }
+}
+
+void TDocWriter::WriteBookmarkTables()
+{
+    if (bookmarks_.empty())
+        return;
+    const uint32_t last = ccpText_ + subDocumentCps_;
+    TByteBuffer names;
+    names.Put16(0xFFFF);
+    names.Put16(uint32_t(bookmarks_.size()));
+    names.Put16(0);
+    for (const TBookmark& bookmark : bookmarks_) {
+        const std::u16string name = bookmark.Mark->Text.substr(0, 255);
+        names.Put16(uint32_t(name.size()));
+        for (const char16_t c : name)
+            names.Put16(c);
+    }
+    PutTableBlock(kFibSttbfBkmk, names.Span());
+    TByteBuffer starts;
+    for (const TBookmark& bookmark : bookmarks_)
+        starts.Put32(bookmark.StartCp);
+    starts.Put32(last);
+    for (const TBookmark& bookmark : bookmarks_)
+        starts.Put32(uint32_t(bookmark.EndIndex) & 0xFFFF);
+    PutTableBlock(kFibPlcfBkf, starts.Span());
+    TByteBuffer ends;
+    for (const uint32_t cp : bookmarkEnds_)
+        ends.Put32(cp);
+    ends.Put32(last);
+    PutTableBlock(kFibPlcfBkl, ends.Span());
 }
 
 void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end, bool lastOfRange)
@@ -186,6 +244,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
     runFormat_ = DefaultCharFormat();
     formatDirty_ = true;
     bool wroteEnd = false;
+    bool rowEnd = false;
+    if (tablesSaved_ && own.Get(ppInTable) != 1 && doc_.IsParInTable(parIndex))
+        own.Set(ppInTable, 1); // readers take only marked paragraphs as cells
     int32_t pos = 0;
     TContentReader reader(par.Content);
     TContentItem item;
@@ -199,6 +260,14 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             continue;
         }
         if (!isChar) {
+            if (pos >= start && pos <= end && (code == pcMarkStart || code == pcMarkEnd)) {
+                if (const TField* mark = MarkOfHandle(value)) {
+                    if (code == pcMarkStart && mark->Kind == mkNoteReference)
+                        NoteReferenceAt(*mark);
+                    else if (mark->Kind == mkBookmark)
+                        BookmarkAt(*mark, code == pcMarkStart);
+                }
+            }
             if (pos < start || pos > end || code != pcMarkEnd)
                 continue;
             const TField* mark = MarkOfHandle(value);
@@ -266,6 +335,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             case scOptionalHyphen:
                 PutChar(kOptionalHyphen);
                 break;
+            case scAutoNoteNumber:
+                PutSpecialChar(kAutoNoteNumber);
+                break;
             default:
                 break;
             }
@@ -282,6 +354,7 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
         case pcCellEnd:
         case pcRowEnd:
             PutChar(tablesSaved_ ? kCellMark : kParagraphMark);
+            rowEnd = tablesSaved_ && code == pcRowEnd;
             wroteEnd = true;
             break;
         default:
@@ -290,6 +363,12 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
     }
     if (!wroteEnd)
         PutChar(kParagraphMark);
+    if (rowEnd) {
+        TByteBuffer rowProps;
+        EncodeRowProps(parIndex, rowProps);
+        CloseParagraph(ParagraphProps(own), &rowProps);
+        return;
+    }
     CloseParagraph(ParagraphProps(own));
 }
 
@@ -306,6 +385,7 @@ void TDocWriter::WriteBody()
     SetFib32(24, kFcMin);
     DecideEncoding();
     range_ = out_.Options.Range;
+    tablesSaved_ = SavesTables();
     if (range_.Start.Par >= 0 && range_.End.Par < doc_.ParCount() && range_.Start.Par <= range_.End.Par)
         WriteRange(range_);
     if (fcMac_ == kFcMin) {
@@ -318,6 +398,9 @@ void TDocWriter::WriteBody()
         CloseParagraph(props);
     }
     ccpText_ = CpCount();
+    WriteNoteStory(false);
+    WriteHeaderStory();
+    WriteNoteStory(true);
     SetFib32(28, fcMac_);
     SetFib32(76, ccpText_);
     chpx_.Finish();
@@ -329,6 +412,9 @@ void TDocWriter::WriteBody()
     WriteLvcPage();
     SetFib32(kFibCpnBteLvc, 1);
     WriteSectionTable();
+    WriteHeaderTable();
+    WriteNoteTables();
+    WriteBookmarkTables();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

@@ -25,12 +25,6 @@ constexpr uint8_t kListTabAlignment = 6;
 constexpr int32_t kWideDoubleWave = 26;
 constexpr int32_t kWideDashDotStroked = 27;
 constexpr uint32_t kNoBorder80 = 0xFFFFFFFFu;
-constexpr uint32_t kAutoColorRef = 0xFF000000u;
-
-uint32_t ColorRef(int32_t colour)
-{
-    return colour == kAutoColor || colour < 0 ? kAutoColorRef : uint32_t(colour) & 0xFFFFFF;
-}
 
 void Sprm8(TByteBuffer& out, uint16_t op, int32_t value)
 {
@@ -60,6 +54,13 @@ void SprmShading(TByteBuffer& out, uint16_t op, int32_t background)
     out.Put16(0);
 }
 
+} // namespace
+
+uint32_t ColorRef(int32_t colour)
+{
+    return colour == kAutoColor || colour < 0 ? kAutoColorRef : uint32_t(colour) & 0xFFFFFF;
+}
+
 uint32_t Border80(const TBorderSide& side)
 {
     if (side.Style == kNoBorderStyle)
@@ -73,6 +74,8 @@ uint32_t Border80(const TBorderSide& side)
         | uint32_t(NearestColorIndex(side.Colour)) << 16
         | uint32_t(std::clamp(side.Spacing / 20, 0, 31)) << 24;
 }
+
+namespace {
 
 void EncodeBorders(int32_t index, TByteBuffer& out)
 {

@@ -77,5 +77,29 @@ inline constexpr uint16_t kPPc = 0x261B;
 inline constexpr uint16_t kPDcs = 0x442C;
 inline constexpr uint16_t kPDxaFromText = 0x842F;
 inline constexpr uint16_t kPHugePapx = 0x6646;
+inline constexpr uint16_t kPFTtp = 0x2417;
+
+// Table row properties.
+inline constexpr uint16_t kTDxaGapHalf = 0x9602;
+inline constexpr uint16_t kTDefTable = 0xD608;
+inline constexpr uint16_t kTDyaRowHeight = 0x9407;
+inline constexpr uint16_t kTTableWidth = 0xF614;
+inline constexpr uint16_t kTFCantSplit90 = 0x3403;
+inline constexpr uint16_t kTTableHeader = 0x3404;
+inline constexpr uint16_t kTJc90 = 0x5400;
+inline constexpr uint16_t kTJc = 0x548A;
+inline constexpr uint16_t kTDefTableShd80 = 0xD609;
+inline constexpr uint16_t kTSetShdTable = 0xD660;
+inline constexpr uint16_t kTCellPadding = 0xD632;
+inline constexpr uint16_t kTCellPaddingDefault = 0xD634;
+inline constexpr uint16_t kTWidthIndent = 0xF661;
+inline constexpr uint16_t kTCellBrcType = 0xD662;
+inline constexpr uint16_t kTBrcTopCv = 0xD61A;
+inline constexpr uint16_t kTDefTableShd = 0xD612;
+inline constexpr uint16_t kTDefTableShd2nd = 0xD616;
+inline constexpr uint16_t kTDefTableShd3rd = 0xD617;
+inline constexpr uint16_t kTDefTableShdRaw = 0xD670;
+inline constexpr uint16_t kTDefTableShdRaw2nd = 0xD671;
+inline constexpr uint16_t kTDefTableShdRaw3rd = 0xD672;
 
 } // namespace vel::docsprm

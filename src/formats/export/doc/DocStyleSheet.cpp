@@ -4,6 +4,7 @@
 #include "document/fields/Field.h"
 #include "document/fields/FieldInstructions.h"
 #include "document/fonts/FontManager.h"
+#include "document/lists/AutoList.h"
 #include "document/model/ModelFontServices.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/StyleList.h"
@@ -101,6 +102,15 @@ void TDocWriter::NumberFonts()
         const TRegFont& font = manager->FindOrAddFont(name, kDefaultCharSet);
         used.try_emplace(font.Handle, font.Name, font.IsSymbol != 0);
     }
+    // The fonts of list labels (bullets are often in symbol fonts no text uses).
+    for (const TAutoList* list : out_.UsedLists)
+        for (const TListLevel& level : list->Levels) {
+            if (level.CharFormat[csFont] == kUnset32 || !manager)
+                continue;
+            const TFontHandle handle = out_.ResolveFont(level.CharFormat[csFont]);
+            if (const TRegFont* font = manager->Font(handle))
+                used.try_emplace(handle, font->Name, font->IsSymbol != 0);
+        }
     for (const auto& [handle, use] : used) {
         const TRegFont* font = manager ? manager->Font(handle) : nullptr;
         int32_t charset = font ? font->CharSet : kAnsiCharSet;

@@ -77,8 +77,11 @@ int TDocWriter::Run()
     SetFib16(cswNew, kCswNew);
     SetFib16(cswNew + 2, kFibNew);
 
+    // Paragraphs and styles name their lists by number once the list tables are written.
+    listsWritten_ = !out_.UsedLists.empty();
     WriteStyleSheet();
     WriteBody();
+    WriteListTables();
     WritePieceTable();
     WriteFontTable();
     WriteDop();

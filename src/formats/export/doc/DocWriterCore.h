@@ -22,6 +22,10 @@ class TDoc;
 class TDocSaveState;
 class TPar;
 class TStyle;
+class TTableRow;
+class TField;
+struct TBorderSide;
+struct TListLevel;
 
 namespace docwrite {
 
@@ -74,6 +78,13 @@ uint8_t ClampToByte(int32_t value);
 uint8_t NearestColorIndex(int32_t colour);
 // Whether a colour differs from the standard colour at its nearest index.
 bool ColorNeeds24Bits(int32_t colour);
+
+inline constexpr uint32_t kAutoColorRef = 0xFF000000u;
+// A colour as the file's 32-bit colour value (automatic: 0xFF000000).
+uint32_t ColorRef(int32_t colour);
+// A border side as the 32-bit border record: width in eighths of a point, style, nearest standard
+// colour, spacing in points; 0xFFFFFFFF for no border.
+uint32_t Border80(const TBorderSide& side);
 
 // The pages of one kind of formatting run (characters or paragraphs), filled run by run. Runs follow
 // one another without gaps; equal property blocks of one page are stored once.
@@ -170,6 +181,11 @@ public:
     void WriteBody();
     bool EightBitText() const { return eightBit_; }
 
+    // --- lists (DocListTables.cpp): the list definitions, their overrides and names, written when
+    // the document uses lists.
+    void WriteListTables();
+    void WriteListLevel(const TListLevel& level, TByteBuffer& out);
+
     // --- document settings and properties (DocDocumentProps.cpp)
     void WriteDop();
     void WriteAssociatedStrings();
@@ -207,6 +223,21 @@ private:
     void WritePiecesAndBins();
     void WriteBinTable(TFkpWriter& pages, size_t fibOffset);
     void WriteLvcPage();
+    // DocTableRows.cpp: whether the save writes table structure, and a row-end paragraph's row
+    // sprms (appended to its paragraph properties).
+    bool SavesTables() const;
+    void EncodeRowProps(int32_t rowEndPar, TByteBuffer& out);
+    int32_t TableWidthIndent(int32_t rowEndPar);
+    // DocStories.cpp: the note and header stories after the main text, and their tables.
+    void NoteReferenceAt(const TField& reference);
+    void PutSpecialChar(char16_t c);
+    void WriteNoteStory(bool endnotes);
+    void WriteNoteTables();
+    void BookmarkAt(const TField& mark, bool starts);
+    void WriteBookmarkTables();
+    void WriteHeaderStory();
+    void WriteHeaderTable();
+    void WriteStoryEndMark(const TParFormat& lastFormat);
     // DocSections.cpp
     void WriteSectionTable();
     void WritePieceTable();
@@ -218,6 +249,27 @@ private:
     TCharFormat runStartFormat_ {}; // the format of the open character run
     uint32_t ccpText_ = 0;
     uint32_t subDocumentCps_ = 0; // notes and headers after the main text
+    std::vector<uint8_t> headerPlc_; // where the header story's parts start; empty: no header story
+    // Footnotes [0] and endnotes [1]: each reference's CP, whether it is numbered automatically,
+    // its note text, and where each note's text starts in its story.
+    struct TNotes {
+        std::vector<uint32_t> RefCps;
+        std::vector<uint16_t> Frds;
+        std::vector<const TField*> Texts;
+        std::vector<uint32_t> TextCps;
+        uint32_t StoryCps = 0;
+    };
+    std::array<TNotes, 2> notes_;
+    uint32_t ccpHdd_ = 0;
+    // Bookmarks of the main text in start order, with the index of their end among the ends.
+    struct TBookmark {
+        const TField* Mark;
+        uint32_t StartCp;
+        int32_t EndIndex;
+    };
+    std::vector<TBookmark> bookmarks_;
+    std::vector<uint32_t> bookmarkEnds_; // in text order
+    bool inSubStory_ = false; // writing a note or header story
     // Section breaks written: the CP after each break and its section.
     std::vector<std::pair<uint32_t, uint32_t>> sectionBreaks_;
     uint32_t fcMac_ = 0;
@@ -230,6 +282,8 @@ private:
     std::vector<std::pair<std::vector<uint8_t>, uint32_t>> hugePapx_; // grpprl and its data offset
     TByteBuffer grpprl_;
     int32_t lastParIndex_ = -1;
+    // The width indent of the table being written: its first paragraph and the value.
+    std::pair<int32_t, int32_t> tableIndent_ { -1, 0 };
     TTextRange range_ {};
 
     // Styles and fonts.
@@ -242,6 +296,10 @@ private:
     std::vector<std::pair<std::u16string, int32_t>> fonts_; // name and character set, by index
     int32_t defaultFontIndex_ = 0;
 };
+
+// Where a list level's text holds the number placeholders of levels 1 to 9: the 1-based position of
+// each placeholder's first occurrence, in level order, then zeros.
+std::array<uint8_t, 9> ListNumberPositions(const std::u16string& text);
 
 // Whether every character of the document fits Windows-1252 (the 8-bit text of the format).
 bool FitsWindows1252(char16_t c);

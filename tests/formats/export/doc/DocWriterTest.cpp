@@ -8,9 +8,11 @@
 #include "document/fields/DropCapSettings.h"
 #include "document/fields/Field.h"
 #include "document/layout/sections/SectionLookup.h"
+#include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
+#include "document/tables/TableRow.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"
@@ -20,6 +22,8 @@
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vel {
 namespace {
@@ -98,6 +102,333 @@ std::string Rtf(std::string_view body)
 }
 
 class DocWriter : public test::EngineTest { };
+
+// ---------------------------------------------------------------------------------------------------
+// Tables
+
+constexpr std::string_view kColourTable = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+
+// A three-cell row (edges 2000, 4000, 6000 from a left edge of 100), its second cell shaded red,
+// then a paragraph after the table.
+std::string ThreeCellRow()
+{
+    return Rtf(std::string(kColourTable)
+        + "\\trowd\\trgaph108\\trleft100\\cellx2000\\clcbpat1\\cellx4000\\cellx6000"
+          "\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard after\\par");
+}
+
+// The operand of a row-end paragraph's sprm, found after the row-end flag the row sprms start with.
+std::vector<uint8_t> RowSprm(const std::vector<uint8_t>& main, uint16_t op, size_t size)
+{
+    const std::vector<uint8_t> ttp = Bytes({ 0x17, 0x24, 0x01 });
+    const auto start = std::search(main.begin() + 1536, main.end(), ttp.begin(), ttp.end());
+    if (start == main.end())
+        return {};
+    const std::vector<uint8_t> code = Bytes({ int(op & 0xFF), int(op >> 8) });
+    const auto at = std::search(start, main.end(), code.begin(), code.end());
+    if (at == main.end())
+        return {};
+    const size_t offset = size_t(at - main.begin()) + 2;
+    return Slice(main, offset, std::min(size, main.size() - offset));
+}
+
+struct RowCase {
+    const char* name;
+    int32_t firstPar; // the saved range: from this paragraph to the row end
+    uint16_t cb;
+    std::vector<int> edges;
+};
+
+class DocWriterRowDef : public test::EngineTest, public ::testing::WithParamInterface<RowCase> { };
+
+TEST_P(DocWriterRowDef, HoldsTheSavedCellsFromTheRowsLeftEdge)
+{
+    auto doc = FromRtf(ThreeCellRow());
+    ASSERT_TRUE(doc->IsRowEndPar(3));
+    const RowCase& c = GetParam();
+    TTextRange range;
+    range.Start = { c.firstPar, 0 };
+    range.End = { 4, doc->ParAt(4)->CharCount };
+    const TSavedDoc saved(test::SaveToMemory(*doc, kDocFormat, 0, 0, {}, &range));
+    ASSERT_TRUE(saved.ok);
+    const std::vector<uint8_t> def = RowSprm(saved.main, 0xD608, 3 + 2 * c.edges.size());
+    ASSERT_FALSE(def.empty()) << "no row definition";
+    EXPECT_EQ(U16(def, 0), c.cb);
+    EXPECT_EQ(def[2], c.edges.size() - 1);
+    for (size_t i = 0; i < c.edges.size(); ++i)
+        EXPECT_EQ(int16_t(U16(def, 3 + 2 * i)), c.edges[i]) << "edge " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DocWriterRowDef,
+    ::testing::Values(RowCase { "WholeRow", 0, 70, { 100, 2000, 4000, 6000 } },
+        RowCase { "LastTwoCells", 1, 48, { 100, 2100, 4100 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocWriter, OnlyShadedCellsUpToTheLastOneWriteShading)
+{
+    auto doc = FromRtf(ThreeCellRow());
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Two 16-colour entries: the first cell automatic, the second red (index 6 as background).
+    EXPECT_EQ(RowSprm(saved.main, 0xD609, 5), Bytes({ 4, 0x00, 0x00, 0xC0, 0x00 }));
+    const std::vector<uint8_t> shd = RowSprm(saved.main, 0xD612, 21);
+    ASSERT_EQ(shd.size(), 21u);
+    EXPECT_EQ(shd[0], 20);
+    EXPECT_EQ(U32(shd, 1 + 4), 0xFF000000u) << "first cell: automatic background";
+    EXPECT_EQ(U32(shd, 11 + 4), 0x0000FFu) << "second cell: red";
+    EXPECT_EQ(RowSprm(saved.main, 0xD670, 1), Bytes({ 20 }));
+}
+
+TEST_F(DocWriter, TablesComeBackThroughOurReader)
+{
+    auto doc = FromRtf(Rtf(std::string(kColourTable)
+        + "\\trowd\\trgaph108\\trleft-108\\trrh400\\trhdr\\trkeep\\trqc"
+          "\\clvmgf\\clbrdrt\\brdrs\\brdrw20\\brdrcf2\\clvertalc\\cellx1500"
+          "\\clcbpat1\\clbrdrb\\brdrdb\\brdrw30\\cellx3000"
+          "\\pard\\intbl one\\par two\\cell three\\cell\\row"
+          "\\trowd\\trgaph108\\trleft-108\\clvmrg\\cellx1500\\cellx4000"
+          "\\pard\\intbl\\cell four\\cell\\row\\pard after\\par"));
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    for (int32_t p = 0; p < doc->ParCount(); ++p) {
+        ASSERT_EQ(back.doc->IsRowEndPar(p), doc->IsRowEndPar(p)) << p;
+        if (!doc->IsRowEndPar(p))
+            continue;
+        const TRowFormat& want = doc->GetRowOfPar(p)->Format;
+        const TRowFormat& got = back.doc->GetRowOfPar(p)->Format;
+        EXPECT_EQ(got.Left, want.Left) << p;
+        EXPECT_EQ(got.Height, want.Height) << p;
+        EXPECT_EQ(got.Align, want.Align) << p;
+        EXPECT_EQ(got.HeaderRow, want.HeaderRow) << p;
+        EXPECT_EQ(got.CantSplit, want.CantSplit) << p;
+        EXPECT_EQ(got.Margins[0], want.Margins[0]) << p;
+        ASSERT_EQ(got.CellCount, want.CellCount) << p;
+        for (int32_t c = 0; c < want.CellCount; ++c) {
+            const TCellFormat& a = want.Cells[c];
+            const TCellFormat& b = got.Cells[c];
+            EXPECT_EQ(b.Right, a.Right) << p << "/" << c;
+            EXPECT_EQ(b.Merged, a.Merged) << p << "/" << c;
+            EXPECT_EQ(b.MergeFirst, a.MergeFirst) << p << "/" << c;
+            EXPECT_EQ(b.VAlign, a.VAlign) << p << "/" << c;
+            EXPECT_EQ(b.BackColor, a.BackColor) << p << "/" << c;
+            for (int side = 0; side < 4; ++side) {
+                EXPECT_EQ(b.Borders[side].Style, a.Borders[side].Style) << p << "/" << c << " side " << side;
+                EXPECT_EQ(b.Borders[side].Width, a.Borders[side].Width) << p << "/" << c << " side " << side;
+                if (a.Borders[side].Style != 0)
+                    EXPECT_EQ(b.Borders[side].Colour, a.Borders[side].Colour) << p << "/" << c;
+            }
+        }
+    }
+}
+
+TEST_F(DocWriter, PartOfOneCellIsSavedAsPlainParagraphs)
+{
+    auto doc = FromRtf(ThreeCellRow());
+    TTextRange range;
+    range.Start = { 1, 0 };
+    range.End = { 1, 1 };
+    const TSavedDoc saved(test::SaveToMemory(*doc, kDocFormat, 0, 0, {}, &range));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_TRUE(RowSprm(saved.main, 0xD608, 2).empty());
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_FALSE(back.doc->IsParInTable(0));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lists
+
+struct NumberPositionsCase {
+    const char* name;
+    std::u16string text;
+    std::array<uint8_t, 9> positions;
+};
+
+class DocListNumberPositions : public ::testing::TestWithParam<NumberPositionsCase> { };
+
+TEST_P(DocListNumberPositions, NameEachPlaceholdersFirstPlace)
+{
+    EXPECT_EQ(docwrite::ListNumberPositions(GetParam().text), GetParam().positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DocListNumberPositions,
+    ::testing::Values(NumberPositionsCase { "Bullet", u"\u2022", {} },
+        NumberPositionsCase { "FirstLevel", std::u16string(u"\0.", 2), { 1 } },
+        NumberPositionsCase { "SecondLevel", std::u16string(u"\0.\1.", 4), { 1, 3 } },
+        NumberPositionsCase { "RepeatedAndSkipped", std::u16string(u"(\2-\0-\2)", 7), { 4, 2 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string TwoLevelList()
+{
+    return Rtf("{\\*\\listtable{\\list\\listtemplateid1"
+               "{\\listlevel\\levelnfc0\\leveljc0\\levelfollow0\\levelstartat3{\\leveltext\\'02\\'00.;}"
+               "{\\levelnumbers\\'01;}\\fi-360\\li720}"
+               "{\\listlevel\\levelnfc4\\leveljc0\\levelfollow1\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}"
+               "{\\levelnumbers\\'01\\'03;}\\fi-360\\li1440}\\listid100}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}}"
+               "\\pard\\ls1\\ilvl0\\fi-360\\li720 one\\par\\pard\\ls1\\ilvl1\\fi-360\\li1440 two\\par"
+               "\\pard\\ls1\\ilvl0\\fi-360\\li720 three\\par\\pard plain\\par");
+}
+
+TEST_F(DocWriter, ListsComeBackThroughOurReader)
+{
+    auto doc = FromRtf(TwoLevelList());
+    const TAutoList* list = ListOfHandle(doc->ParAt(0)->Format.List());
+    ASSERT_NE(list, nullptr);
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    for (int32_t p = 0; p < 3; ++p) {
+        const TParFormat& got = back.doc->ParAt(p)->Format;
+        const TAutoList* gotList = ListOfHandle(got.List());
+        ASSERT_NE(gotList, nullptr) << p;
+        EXPECT_EQ(got.Get(ppListLevel), doc->ParAt(p)->Format.Get(ppListLevel)) << p;
+        EXPECT_EQ(got.Get(ppLeftIndent), doc->ParAt(p)->Format.Get(ppLeftIndent)) << p;
+        EXPECT_EQ(gotList, ListOfHandle(back.doc->ParAt(0)->Format.List())) << "one list";
+    }
+    EXPECT_EQ(ListOfHandle(back.doc->ParAt(3)->Format.List()), nullptr);
+    const TAutoList& got = *ListOfHandle(back.doc->ParAt(0)->Format.List());
+    for (size_t l = 0; l < 2; ++l) {
+        EXPECT_EQ(got.Levels[l].NumberText, list->Levels[l].NumberText) << l;
+        EXPECT_EQ(got.Levels[l].NumberFormat, list->Levels[l].NumberFormat) << l;
+        EXPECT_EQ(got.Levels[l].StartAt, list->Levels[l].StartAt) << l;
+        EXPECT_EQ(got.Levels[l].Follow, list->Levels[l].Follow) << l;
+    }
+}
+
+TEST_F(DocWriter, ListTablesOnlyWhenListsAreUsed)
+{
+    auto plain = FromRtf(Rtf("\\pard plain\\par"));
+    const TSavedDoc none = SaveDoc(*plain);
+    for (const size_t pair : { 738u, 746u, 882u })
+        EXPECT_EQ(U32(none.main, pair + 4), 0u) << pair;
+    auto listed = FromRtf(TwoLevelList());
+    const TSavedDoc saved = SaveDoc(*listed);
+    const std::vector<uint8_t> lst = saved.TableBlock(738);
+    ASSERT_GE(lst.size(), 30u);
+    EXPECT_EQ(U16(lst, 0), 1u);
+    EXPECT_EQ(U32(lst, 2), 0x10000u) << "lsid: the list's number above 0xFFFF";
+    EXPECT_EQ(lst[2 + 26] & 1, 0) << "nine levels";
+    const std::vector<uint8_t> lfo = saved.TableBlock(746);
+    ASSERT_EQ(lfo.size(), 4u + 16 + 4);
+    EXPECT_EQ(U32(lfo, 0), 1u);
+    EXPECT_EQ(U32(lfo, 4), 0x10000u);
+    EXPECT_EQ(U32(lfo, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(saved.TableBlock(882), Bytes({ 0xFF, 0xFF, 1, 0, 0, 0, 0, 0 }));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Headers and footers
+
+TEST_F(DocWriter, HeadersAndFootersComeBackInTheirSlots)
+{
+    auto doc = FromRtf(
+        Rtf("\\titlepg{\\header\\pard\\qc Head {\\b bold}\\par}{\\footer\\pard Foot\\par}"
+            "{\\headerf\\pard First\\par}\\pard one\\par\\sect\\sectd{\\header\\pard Second head\\par}"
+            "\\pard two\\par"));
+    ASSERT_EQ(doc->Sections.size(), 2u);
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Seven separator entries, six slots per section and the end.
+    const std::vector<uint8_t> plc = saved.TableBlock(242);
+    ASSERT_EQ(plc.size(), 4u * (7 + 12 + 1));
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(U32(plc, 4 * i), 0u) << i;
+    EXPECT_EQ(U32(plc, 4 * 19), U32(saved.main, 84)) << "the last entry is ccpHdd";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stHeadersFooters), test::DescribeStory(*doc, stHeadersFooters));
+    ASSERT_EQ(back.doc->Sections.size(), 2u);
+    for (size_t s = 0; s < 2; ++s) {
+        const TSection& want = *doc->Sections[s];
+        const TSection& got = *back.doc->Sections[s];
+        EXPECT_EQ(got.Header != nullptr, want.Header != nullptr) << s;
+        EXPECT_EQ(got.Footer != nullptr, want.Footer != nullptr) << s;
+        EXPECT_EQ(got.FirstHeader != nullptr, want.FirstHeader != nullptr) << s;
+    }
+}
+
+TEST_F(DocWriter, NoHeadersNoHeaderStory)
+{
+    auto doc = FromRtf(Rtf("\\pard one\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    EXPECT_EQ(U32(saved.main, 84), 0u);
+    EXPECT_EQ(U32(saved.main, 242 + 4), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Notes
+
+// Two footnotes whose texts are 5 and 7 characters with their paragraph marks (the number, a space,
+// the text), and one endnote.
+std::string NotesDocument()
+{
+    return Rtf("\\pard one{\\super\\chftn{\\footnote\\pard{\\super\\chftn} ab}} two"
+               "{\\super\\chftn{\\footnote\\pard{\\super\\chftn} abcd}} three"
+               "{\\super\\chftn{\\footnote\\ftnalt\\pard{\\super\\chftn} end}}\\par");
+}
+
+TEST_F(DocWriter, FootnotesWriteTheirReferenceAndTextTables)
+{
+    auto doc = FromRtf(NotesDocument());
+    const TSavedDoc saved = SaveDoc(*doc);
+    const std::vector<uint8_t> txt = saved.TableBlock(178);
+    ASSERT_EQ(txt.size(), 16u);
+    EXPECT_EQ(U32(txt, 0), 0u);
+    EXPECT_EQ(U32(txt, 4), 5u);
+    EXPECT_EQ(U32(txt, 8), 12u);
+    EXPECT_EQ(U32(txt, 12), 15u);
+    EXPECT_EQ(U32(saved.main, 80), 13u) << "ccpFtn";
+    const std::vector<uint8_t> ref = saved.TableBlock(170);
+    ASSERT_EQ(ref.size(), 3u * 4 + 2 * 2);
+    EXPECT_EQ(U16(ref, 12), 1u);
+    EXPECT_EQ(U16(ref, 14), 1u);
+    EXPECT_GT(U32(saved.main, 96), 0u) << "ccpEdn";
+}
+
+TEST_F(DocWriter, NotesComeBackThroughOurReader)
+{
+    auto doc = FromRtf(NotesDocument());
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    // Our reader encloses a note's own number in a mark of its own ("[n", "]n").
+    auto withoutNumberMarks = [](std::vector<std::string> lines) {
+        for (std::string& line : lines)
+            for (const std::string_view token : { "[n", "]n" })
+                for (size_t at; (at = line.find(token)) != std::string::npos;)
+                    line.erase(at, token.size());
+        return lines;
+    };
+    for (const int story : { stFootnotes, stEndnotes })
+        EXPECT_EQ(withoutNumberMarks(test::DescribeStory(*back.doc, story)), test::DescribeStory(*doc, story))
+            << story;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bookmarks
+
+TEST_F(DocWriter, BookmarksComeBackWithTheirNamesAndPlaces)
+{
+    auto doc = FromRtf(
+        Rtf("\\pard one {\\*\\bkmkstart outer}two {\\*\\bkmkstart inner}three{\\*\\bkmkend inner}"
+            "\\par\\pard four{\\*\\bkmkend outer} {\\*\\bkmkstart empty}{\\*\\bkmkend empty}five\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Names in start order; the starts name their ends by index among the ends in text order.
+    const std::vector<uint8_t> starts = saved.TableBlock(330);
+    ASSERT_EQ(starts.size(), 4u * 4 + 3 * 4);
+    EXPECT_EQ(U32(starts, 0), 4u);
+    EXPECT_EQ(U32(starts, 4), 8u);
+    EXPECT_EQ(U32(starts, 12), U32(saved.main, 76)) << "the last CP";
+    EXPECT_EQ(U32(starts, 16), 1u) << "outer ends second";
+    EXPECT_EQ(U32(starts, 20), 0u) << "inner ends first";
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+}
 
 // ---------------------------------------------------------------------------------------------------
 // File structure
