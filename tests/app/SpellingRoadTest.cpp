@@ -282,6 +282,9 @@ TEST_F(SpellingRoadTest, SpellingDialogAndThesaurusFromTheirKeys)
     std::error_code ec;
     ReadFileBytes(file, original, ec);
 
+    // The dialog is to find "teh" as typed: AutoCorrect as you type is off in this run's settings.
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
+        << "[Autocorrect]\nFlags=7166\n";
     program_.setProcessEnvironment(Environment());
     program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });

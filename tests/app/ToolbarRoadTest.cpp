@@ -110,7 +110,17 @@ TEST_F(ToolbarRoadTest, BoldTableButtonAndTabReachTheSavedFile)
         = WaitPlace(QStringLiteral("toolbar button %1").arg(cmSplitCells), before);
     ASSERT_TRUE(split) << "the Table toolbar did not come";
     ASSERT_TRUE(ClickAt(screen + *split));
+    // Its dialog proposes two columns: OK.
+    const std::optional<std::string> dialog
+        = Xdo({ "search", "--sync", "--onlyvisible", "--name", "Split Cells" }, 20000);
+    ASSERT_TRUE(dialog) << "the Split Cells dialog did not show";
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(
+        Xdo({ "windowfocus", "--sync", QString::fromStdString(dialog->substr(0, dialog->find('\n'))) }));
     std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", window }));
     ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
 
     const auto deadline = std::chrono::steady_clock::now() + 30s;

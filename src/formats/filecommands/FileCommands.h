@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace vel {
 
@@ -58,6 +59,9 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format);
 // marks, or special characters other than paragraph ends, page breaks, tabs, non-breaking spaces and
 // hyphens and optional hyphens.
 bool LosesFormattingAsText(const TDoc& doc, const TTextRange* range);
+// What a Word 97 (.doc) file of the document would leave out, as words for the warning; empty when
+// nothing is lost.
+std::string LostInDocFormat(TDoc& doc);
 // The encoding of a plain-text save: the settings' fixed choice, or the encoding dialog when the
 // settings ask every time. False when the user cancelled.
 bool ChooseTextEncoding(TDoc& doc, const TCompoundFragment* fragment);

@@ -1,8 +1,10 @@
 // The checks the save commands run before they write: formats that cannot be written, formatting
 // that plain text would lose, the encoding of a text save, the properties prompt, temp folders.
 #include "document/doc/Doc.h"
+#include "document/fields/Field.h"
 #include "document/model/ParContent.h"
 #include "document/services/UiPresenters.h"
+#include "editing/marks/MarkList.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"
@@ -15,6 +17,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace vel {
 
@@ -58,6 +62,22 @@ int32_t DefaultSaveFormat()
 {
     const int32_t format = GetConfigMan().Live().defDocTemplates.defDocFmt;
     return IsSaveableFormat(format) ? format : 0;
+}
+
+std::string LostInDocFormat(TDoc& doc)
+{
+    std::vector<std::string> parts;
+    if (!doc.Shapes.empty())
+        parts.push_back("pictures or drawings");
+    for (const TField* mark : MarkList(doc))
+        if (mark->Kind == mkField) {
+            parts.push_back("fields (only their current results are kept)");
+            break;
+        }
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : " and ") + parts[i];
+    return text;
 }
 
 bool LosesFormattingAsText(const TDoc& doc, const TTextRange* range)
@@ -108,6 +128,22 @@ bool FormatLossWarning(TDoc& doc, const TTextRange* range, int32_t format)
         return true;
     }
     TDocFileState& state = DocFileState(doc);
+    if (format == 1 && !state.FormatLossWarned) {
+        // The Word 97 writer does not write pictures, drawings and text boxes yet, and keeps only the
+        // shown result of a field: a user about to lose them is told first.
+        const std::string lost = LostInDocFormat(doc);
+        if (lost.empty())
+            return false;
+        if (!range)
+            state.FormatLossWarned = true;
+        const std::string question = "\"" + doc.FileName.filename().string() + "\" contains " + lost
+            + " that the \"" + FormatDisplayName(format)
+            + "\" format cannot keep yet: the saved file will leave "
+            + (lost.find(" and ") != std::string::npos ? "them" : "it") + " out.\r\r"
+            + FormatText(FileCommandText(ftPressYesToSave), FormatDisplayName(format)) + "\r\r"
+            + FileCommandText(ftPressNoToChoose);
+        return ShowMessageBox(question, TMessageKind::Warning, mbYesNo) == mrNo;
+    }
     if (state.FormatLossWarned || format != 6 || !LosesFormattingAsText(doc, range))
         return false;
     if (!range)

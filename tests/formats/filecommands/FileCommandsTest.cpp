@@ -319,6 +319,29 @@ TEST_F(FileCommands, PlainTextThatWouldLoseFormattingAsksFirst)
     EXPECT_EQ(other->FormatCode, 6);
 }
 
+TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
+{
+    // A picture is named; No chooses another format and writes no .doc.
+    auto doc = OpenFile(test::CorpusDir() / "pandoc" / "rtf" / "image.rtf");
+    ASSERT_FALSE(doc->Shapes.empty());
+    messages.script = { { mrNo, false } };
+    ui.dialogAnswers = { { true, Path("image.doc"), 1 }, { true, Path("image-kept.rtf") } };
+    ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("contains pictures or drawings"), std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_FALSE(fs::exists(Path("image.doc")));
+    EXPECT_EQ(doc->FileName, Path("image-kept.rtf"));
+
+    // Plain text loses nothing: no question, the .doc is written.
+    auto plain = Open("plain.rtf", SmallRtf({ "plain and \\b bold\\b0" }));
+    messages.shown.clear();
+    ui.dialogAnswers = { { true, Path("plain.doc"), 1 } };
+    ASSERT_EQ(FileSaveAs(*plain, plain->FileName, true), scSaved);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(fs::exists(Path("plain.doc")));
+}
+
 TEST_F(FileCommands, SaveOverAFileAnotherProgramHeldAsksFirst)
 {
     const std::string original = SmallRtf({ "theirs" });
