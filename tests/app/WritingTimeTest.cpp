@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
 #include "services/settings/FileLists.h"
+#include "support/TestFolders.h"
 
 #include <filesystem>
 
@@ -37,9 +38,6 @@ protected:
     }
     void OpenHeadingCopy()
     {
-        // A file in the temporary folder is saved through Save As (it would be lost with the folder), so
-        // the copy lives in a folder of its own.
-        fs::create_directories(folder);
         const fs::path copy = folder / "heading.rtf";
         fs::copy_file(
             CorpusDir() / "pandoc" / "rtf" / "heading.rtf", copy, fs::copy_options::overwrite_existing);
@@ -49,7 +47,8 @@ protected:
     }
     std::string Cell(int cell) { return StatusCellText(cell, StatusStateOfDoc(*doc, false)); }
     TFakeClock clock;
-    const fs::path folder = fs::current_path() / ("writing-time-" + temp.Path().filename().string());
+    // Outside the temporary folders: a file there is saved through Save As.
+    const fs::path folder = test::NewDocumentFolder("writing-time");
 };
 
 TEST_F(WritingTimeTest, TypingAndCommandsCountASaveRecordsThemAndOpeningBringsThemBack)
