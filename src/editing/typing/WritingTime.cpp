@@ -3,6 +3,7 @@
 #include "document/doc/Doc.h"
 #include "document/model/Par.h"
 #include "editing/typing/TypingState.h"
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "services/DateTime.h"
 #include "services/settings/FileLists.h"
@@ -20,20 +21,6 @@ namespace {
 
 constexpr double kStepAfterPauseMs = 1000;
 constexpr uint64_t kLongestStepMs = 30000;
-
-void PutU32(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
-}
-
-uint32_t GetU32(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
-    return value;
-}
 
 bool HasRecordName(const TDoc& doc)
 {
@@ -76,12 +63,12 @@ void StoreEditingTime(TDoc& doc)
     if (!HasRecordName(doc))
         return;
     const TTypingState& state = TypingState(doc);
-    std::string record(kWritingDataRecordSize, '\0');
+    std::string record;
     // Whole seconds, halves to the even number.
     const double seconds = std::nearbyint(state.WritingTimeMs / 1000.0);
-    PutU32(record, 0, uint32_t(int32_t(std::clamp(seconds, 0.0, double(INT32_MAX)))));
-    PutU32(record, 4, uint32_t(state.EditCount));
-    PutU32(record, 8, uint32_t(DateToDayCount(Now())));
+    AppendLe32(record, uint32_t(int32_t(std::clamp(seconds, 0.0, double(INT32_MAX)))));
+    AppendLe32(record, uint32_t(state.EditCount));
+    AppendLe32(record, uint32_t(DateToDayCount(Now())));
     DocHistories().writingData[doc.FileName] = std::move(record);
 }
 
@@ -94,8 +81,8 @@ void RestoreEditingTime(TDoc& doc)
     if (it == list.end() || it->second.size() < kWritingDataRecordSize)
         return;
     TTypingState& state = TypingState(doc);
-    state.WritingTimeMs = double(int32_t(GetU32(it->second, 0))) * 1000.0;
-    state.EditCount = std::max(0, int32_t(GetU32(it->second, 4)));
+    state.WritingTimeMs = double(int32_t(ReadLe32(it->second, 0))) * 1000.0;
+    state.EditCount = std::max(0, int32_t(ReadLe32(it->second, 4)));
     state.LastEditTick = 0;
 }
 
