@@ -6,6 +6,7 @@
 #include "containers/zip/ZipReader.h"
 #include "document/fonts/RegFont.h"
 #include "document/model/Par.h"
+#include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
 #include "editing/insertion/FontFallback.h"
 #include "formats/export/ExportTestSupport.h"
@@ -127,7 +128,13 @@ std::vector<std::string> MainStructure(const TDoc& doc)
 
 TEST_F(DocWriteInterop, OurReaderReadsBackWhatWeWrote)
 {
-    size_t files = 0, whole = 0, lines = 0, agreeing = 0;
+    size_t files = 0, whole = 0, lines = 0, agreeing = 0, pictures = 0, picturesBack = 0;
+    auto pictureCount = [](const TDoc& doc) {
+        return size_t(std::count_if(doc.Shapes.begin(), doc.Shapes.end(), [](const auto& shape) {
+            return shape && shape->Graphic && shape->Graphic->PictureKind != pkNone
+                && !(shape->WorkFlags & kShapeDeletedFlag);
+        }));
+    };
     for (const TInteropFile& file : run->files) {
         if (!file.saved)
             continue;
@@ -138,6 +145,11 @@ TEST_F(DocWriteInterop, OurReaderReadsBackWhatWeWrote)
         if (!back.ok)
             continue;
         ++files;
+        pictures += pictureCount(*source.doc);
+        picturesBack += pictureCount(*back.doc);
+        if (pictureCount(*back.doc) != pictureCount(*source.doc))
+            std::cout << "[ interop ]   doc pictures: " << file.name << ": " << pictureCount(*back.doc)
+                      << " of " << pictureCount(*source.doc) << " come back\n";
         const std::vector<std::string> expected = MainStructure(*source.doc);
         const std::vector<std::string> got = MainStructure(*back.doc);
         lines += expected.size();
@@ -153,10 +165,12 @@ TEST_F(DocWriteInterop, OurReaderReadsBackWhatWeWrote)
         }
     }
     std::cout << "[ interop ] doc round trip: " << whole << " of " << files << " files come back whole, "
-              << agreeing << " of " << lines << " paragraphs agree\n";
+              << agreeing << " of " << lines << " paragraphs agree, " << picturesBack << " of " << pictures
+              << " pictures come back\n";
     EXPECT_GE(files, 250u);
     EXPECT_GE(whole, kDocRoundTripFloor.wholeFiles);
     EXPECT_GE(agreeing, kDocRoundTripFloor.agreeingLines);
+    EXPECT_GE(picturesBack, kDocPicturesBackFloor);
 }
 
 TEST_F(DocWriteInterop, LibreOfficeSeesOurDocumentProperties)

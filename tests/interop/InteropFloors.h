@@ -50,9 +50,12 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 file
 inline constexpr TAgreementFloor kWrittenDocFloor { 257, 9001 }; // of 267 files, 9238 lines
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character
-// format (marks and pictures are not written yet). In 0_level_headers.docx two headings with no
-// list of their own, whose style has a list, come back with the indents of that list's level.
+// format (marks are not written yet). In 0_level_headers.docx two headings with no list of their
+// own, whose style has a list, come back with the indents of that list's level.
 inline constexpr TAgreementFloor kDocRoundTripFloor { 266, 12925 }; // of 267 files, 12927 paragraphs
+// Pictures of those files that come back from our DOC: all but the picture bullet of the two
+// german_styled_lists files (not written yet) and one picture of poi/64132.doc.
+inline constexpr size_t kDocPicturesBackFloor = 92; // of 95
 // Our reading of the corpus DOCX files (pandoc, poi) vs LibreOffice's reading of them, made at
 // test time.
 inline constexpr TAgreementFloor kCorpusDocxFloor { 123, 1230 }; // of 137 files, 1251 lines

@@ -3,8 +3,10 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/services/UiPresenters.h"
 #include "editing/marks/MarkList.h"
+#include "formats/export/doc/DocPictures.h"
 #include "formats/filecommands/DocFileState.h"
 #include "formats/filecommands/FileCommandSupport.h"
 #include "formats/filecommands/FileCommandTexts.h"
@@ -67,8 +69,23 @@ int32_t DefaultSaveFormat()
 std::string LostInDocFormat(TDoc& doc)
 {
     std::vector<std::string> parts;
-    if (!doc.Shapes.empty())
-        parts.push_back("pictures or drawings");
+    // Inline pictures, horizontal rules and floating pictures of the main text are written;
+    // drawings, text boxes and floating pictures in headers, footers or notes are not yet.
+    bool lostShapes = false;
+    for (const auto& shape : doc.Shapes)
+        if (shape && shape->Props.WrapKind != wkInline && !(shape->WorkFlags & kShapeDeletedFlag)
+            && !docwrite::IsWrittenFloatingPicture(*shape))
+            lostShapes = true;
+    for (int32_t p = doc.LastParOfStory(stMain) + 1; !lostShapes && p < doc.ParCount(); ++p) {
+        TContentReader reader(doc.ParAt(p)->Content);
+        TContentItem item;
+        while (!lostShapes && reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcMarkStart)
+                if (const TField* mark = MarkOfHandle(item.Entry.Value); mark && mark->Kind == mkShapeAnchor)
+                    lostShapes = true;
+    }
+    if (lostShapes)
+        parts.push_back("drawings, text boxes or floating pictures outside the main text");
     for (const TField* mark : MarkList(doc))
         if (mark->Kind == mkField) {
             parts.push_back("fields (only their current results are kept)");

@@ -12,6 +12,8 @@
 #include "formats/import/load/LoadEnvironment.h"
 #include "formats/import/load/SourceFile.h"
 #include "platform/Files.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngWriter.h"
 #include "services/files/TempFiles.h"
 #include "services/settings/ConfigMan.h"
 
@@ -321,17 +323,39 @@ TEST_F(FileCommands, PlainTextThatWouldLoseFormattingAsksFirst)
 
 TEST_F(FileCommands, WordDocumentThatWouldLosePicturesOrFieldsAsksFirst)
 {
-    // A picture is named; No chooses another format and writes no .doc.
-    auto doc = OpenFile(test::CorpusDir() / "pandoc" / "rtf" / "image.rtf");
+    // A floating picture in a header is named; No chooses another format and writes no .doc.
+    TBitmap pixels(2, 2);
+    pixels.Fill(0xFF3070B0u);
+    std::string hex;
+    for (const uint8_t b : EncodePng(pixels)) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    auto doc = Open("header-picture.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard head{\\shp{\\*\\shpinst\\shpleft0\\shptop0"
+        "\\shpright1440\\shpbottom1440\\shpwr2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+        "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 "
+            + hex + "}}}}}\\par}\\pard body\\par}");
     ASSERT_FALSE(doc->Shapes.empty());
     messages.script = { { mrNo, false } };
     ui.dialogAnswers = { { true, Path("image.doc"), 1 }, { true, Path("image-kept.rtf") } };
     ASSERT_EQ(FileSaveAs(*doc, doc->FileName, true), scSaved);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find("contains pictures or drawings"), std::string::npos)
+    EXPECT_NE(messages.shown[0].text.find(
+                  "contains drawings, text boxes or floating pictures outside the main text"),
+        std::string::npos)
         << messages.shown[0].text;
     EXPECT_FALSE(fs::exists(Path("image.doc")));
     EXPECT_EQ(doc->FileName, Path("image-kept.rtf"));
+
+    // Inline pictures are kept: no question.
+    auto inlinePicture = OpenFile(test::CorpusDir() / "pandoc" / "rtf" / "image.rtf");
+    messages.shown.clear();
+    ui.dialogAnswers = { { true, Path("inline.doc"), 1 } };
+    ASSERT_EQ(FileSaveAs(*inlinePicture, inlinePicture->FileName, true), scSaved);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(fs::exists(Path("inline.doc")));
 
     // Plain text loses nothing: no question, the .doc is written.
     auto plain = Open("plain.rtf", SmallRtf({ "plain and \\b bold\\b0" }));

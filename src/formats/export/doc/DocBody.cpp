@@ -6,7 +6,9 @@
 #include "document/fields/Field.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/ParContent.h"
+#include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
+#include "formats/export/doc/DocPictures.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"
@@ -264,7 +266,11 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
                 if (const TField* mark = MarkOfHandle(value)) {
                     if (code == pcMarkStart && mark->Kind == mkNoteReference)
                         NoteReferenceAt(*mark);
-                    else if (mark->Kind == mkBookmark)
+                    else if (code == pcMarkStart && mark->Kind == mkShapeAnchor && !inSubStory_) {
+                        TShape* shape = ShapeOfHandle(mark->DataValue);
+                        if (shape && IsWrittenFloatingPicture(*shape))
+                            FloatingPictureAt(*shape);
+                    } else if (mark->Kind == mkBookmark)
                         BookmarkAt(*mark, code == pcMarkStart);
                 }
             }
@@ -351,6 +357,10 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
             }
             wroteEnd = true;
             break;
+        case pcShape:
+            if (TShape* shape = ShapeOfHandle(value); shape && shape->Props.WrapKind == wkInline)
+                InlinePictureAt(*shape);
+            break;
         case pcCellEnd:
         case pcRowEnd:
             PutChar(tablesSaved_ ? kCellMark : kParagraphMark);
@@ -415,6 +425,7 @@ void TDocWriter::WriteBody()
     WriteHeaderTable();
     WriteNoteTables();
     WriteBookmarkTables();
+    WriteFloatingPictures();
 }
 
 void TDocWriter::WriteBinTable(TFkpWriter& pages, size_t fibOffset)

@@ -20,6 +20,7 @@ constexpr uint16_t kFibBackVersion = 101;
 constexpr uint16_t kEnglishUs = 1033;
 constexpr uint16_t kFlagWhichTable = 1u << 9; // the table stream is "1Table"
 constexpr uint16_t kFlagExtChar = 1u << 12; // the text may hold characters beyond 8 bits
+constexpr uint16_t kFlagHasPictures = 1u << 3;
 constexpr uint16_t kShorts = 14;
 constexpr uint16_t kLongs = 22;
 constexpr uint16_t kFcLcbPairs = 164; // the pairs of the FIB of format version 0x010C
@@ -81,6 +82,8 @@ int TDocWriter::Run()
     listsWritten_ = !out_.UsedLists.empty();
     WriteStyleSheet();
     WriteBody();
+    if (HasPictures())
+        SetFib16(10, kFlagWhichTable | kFlagExtChar | kFlagHasPictures);
     WriteListTables();
     WritePieceTable();
     WriteFontTable();

@@ -24,6 +24,7 @@ class TPar;
 class TStyle;
 class TTableRow;
 class TField;
+class TShape;
 struct TBorderSide;
 struct TListLevel;
 
@@ -211,6 +212,7 @@ public:
     // What later parts of the writer switch on when they write the tables these depend on.
     bool listsWritten_ = false; // list numbers name entries of the list tables
     bool tablesSaved_ = false; // paragraphs in tables write sprmPFInTable
+    bool HasPictures() const { return hasPictures_; }
 
 private:
     // Body.
@@ -231,6 +233,11 @@ private:
     // DocStories.cpp: the note and header stories after the main text, and their tables.
     void NoteReferenceAt(const TField& reference);
     void PutSpecialChar(char16_t c);
+    // DocPictures.cpp: an inline picture's character and its block in the data stream.
+    void InlinePictureAt(TShape& shape);
+    // A floating picture's character; its anchor, shape record and blip are written at the end.
+    void FloatingPictureAt(TShape& shape);
+    void WriteFloatingPictures();
     void WriteNoteStory(bool endnotes);
     void WriteNoteTables();
     void BookmarkAt(const TField& mark, bool starts);
@@ -270,6 +277,13 @@ private:
     std::vector<TBookmark> bookmarks_;
     std::vector<uint32_t> bookmarkEnds_; // in text order
     bool inSubStory_ = false; // writing a note or header story
+    bool hasPictures_ = false;
+    // Floating pictures of the main text: the shape and its anchor's CP, in text order.
+    struct TFloatingPicture {
+        TShape* Shape;
+        uint32_t Cp;
+    };
+    std::vector<TFloatingPicture> floating_;
     // Section breaks written: the CP after each break and its section.
     std::vector<std::pair<uint32_t, uint32_t>> sectionBreaks_;
     uint32_t fcMac_ = 0;

@@ -10,15 +10,20 @@
 #include "document/layout/sections/SectionLookup.h"
 #include "document/lists/AutoList.h"
 #include "document/model/TabStops.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "formats/export/doc/DocPictures.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"
 #include "formats/import/ImportTestSupport.h"
 #include "formats/import/doc/DocReader.h"
 #include "formats/import/doc/DocStorage.h"
+#include "platform/Files.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngWriter.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -590,6 +595,214 @@ TEST_F(DocWriter, UnicodeTextComesBack)
     test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Inline pictures
+
+std::vector<uint8_t> StoredBytes(const TShape& shape)
+{
+    std::string bytes;
+    std::error_code ec;
+    if (!shape.Graphic || !ReadFileBytes(shape.Graphic->FileName, bytes, ec))
+        return {};
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<const TShape*> InlinePictures(const TDoc& doc)
+{
+    std::vector<const TShape*> shapes;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+        TContentReader reader(doc.ParAt(p)->Content);
+        TContentItem item;
+        while (reader.Next(item))
+            if (item.IsCode && item.Entry.Code == pcShape)
+                if (const TShape* shape = ShapeOfHandle(item.Entry.Value))
+                    shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+// A small PNG picture as an RTF picture group of the given goal size (twips).
+std::string PngPicture(int32_t width, int32_t height, std::string_view more = {})
+{
+    TBitmap bitmap(3, 2);
+    bitmap.Fill(0xFF2060A0u);
+    bitmap.SetPixel(1, 1, 0xFFFFFFFFu);
+    std::string hex;
+    static const char kDigits[] = "0123456789abcdef";
+    for (const uint8_t b : EncodePng(bitmap)) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return "{\\pict\\pngblip\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)
+        + std::string(more) + " " + hex + "}";
+}
+
+// Where the picture character's run points in the data stream: the operand of its location sprm.
+uint32_t PictureLocation(const TSavedDoc& saved)
+{
+    const std::vector<uint8_t> chpx = saved.main;
+    for (size_t at = 0; at + 6 <= chpx.size(); ++at)
+        if (U16(chpx, at) == 0x6A03 && at + 8 <= chpx.size() && U16(chpx, at + 6) == 0x0855)
+            return U32(chpx, at + 2);
+    return 0xFFFFFFFFu;
+}
+
+class DocWriterPictures : public test::ImportTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(DocWriterPictures, ComeBackThroughOurReaderWithTheirBytesSizeAndScale)
+{
+    test::TLoaded source = test::LoadFile(test::CorpusDir() / GetParam());
+    ASSERT_TRUE(source.ok);
+    const std::vector<const TShape*> want = InlinePictures(*source.doc);
+    ASSERT_FALSE(want.empty());
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*source.doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*source.doc));
+    const std::vector<const TShape*> got = InlinePictures(*back.doc);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const TShapeProps& a = want[i]->Props;
+        const TShapeProps& b = got[i]->Props;
+        // The shown size comes back; a picture too large for the file's header comes back at the
+        // largest size it holds with a larger scale, to within the scale's one-percent steps.
+        EXPECT_NEAR(
+            b.NaturalWidth * b.ScaleX / 100, a.NaturalWidth * a.ScaleX / 100, b.NaturalWidth / 100 + 1)
+            << i;
+        EXPECT_NEAR(
+            b.NaturalHeight * b.ScaleY / 100, a.NaturalHeight * a.ScaleY / 100, b.NaturalHeight / 100 + 1)
+            << i;
+        const uint8_t kind = want[i]->Graphic->PictureKind;
+        if (kind == pkPng || kind == pkJpeg) {
+            // The stored picture comes back whole: not a byte short, not a byte more.
+            EXPECT_EQ(got[i]->Graphic->PictureKind, kind) << i;
+            EXPECT_EQ(StoredBytes(*got[i]), StoredBytes(*want[i])) << i;
+        } else {
+            EXPECT_EQ(got[i]->Graphic->PictureKind, pkPng) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DocWriterPictures,
+    ::testing::Values("pandoc/rtf/image.rtf", "libreoffice/rtf/inline_images.rtf"));
+
+TEST_F(DocWriter, PngPictureComesBackByteForByteAndSetsTheFibFlag)
+{
+    auto doc = FromRtf(Rtf("\\pard before " + PngPicture(1440, 960) + " after\\par"));
+    ASSERT_EQ(InlinePictures(*doc).size(), 1u);
+    const TSavedDoc saved = SaveDoc(*doc);
+    EXPECT_TRUE(U16(saved.main, 10) & (1u << 3)) << "fHasPic";
+    ASSERT_FALSE(saved.data.empty());
+    const uint32_t at = PictureLocation(saved);
+    ASSERT_LT(at, saved.data.size());
+    EXPECT_EQ(U16(saved.data, at + 4), 68u) << "cbHeader";
+    EXPECT_EQ(U16(saved.data, at + 6), 100u) << "a drawing record follows";
+    EXPECT_EQ(U32(saved.data, at), saved.data.size() - at) << "lcb spans the whole block";
+
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    const auto pictures = InlinePictures(*back.doc);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(StoredBytes(*pictures[0]), StoredBytes(*InlinePictures(*doc)[0]));
+}
+
+struct TGoalCase {
+    int32_t Width, Height;
+    std::string Scale; // RTF scale keywords
+    uint16_t GoalW, GoalH, ScaleX, ScaleY;
+};
+
+class DocWriterPictureGoal : public test::EngineTest, public ::testing::WithParamInterface<TGoalCase> { };
+
+TEST_P(DocWriterPictureGoal, HeaderHoldsTheGoalAndScales)
+{
+    const TGoalCase& c = GetParam();
+    auto doc = FromRtf(Rtf("\\pard " + PngPicture(c.Width, c.Height, c.Scale) + "\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    const uint32_t at = PictureLocation(saved);
+    ASSERT_LT(at + 68, saved.data.size());
+    EXPECT_EQ(U16(saved.data, at + 28), c.GoalW);
+    EXPECT_EQ(U16(saved.data, at + 30), c.GoalH);
+    EXPECT_EQ(U16(saved.data, at + 32), c.ScaleX);
+    EXPECT_EQ(U16(saved.data, at + 34), c.ScaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DocWriterPictureGoal,
+    ::testing::Values(TGoalCase { 2880, 1440, "", 2880, 1440, 1000, 1000 },
+        TGoalCase { 2880, 1440, "\\picscalex50\\picscaley75", 2880, 1440, 500, 750 },
+        // Too large for the header: stored at the largest goal, the scale raised to keep the size.
+        TGoalCase { 40000, 20000, "", 31680, 15840, 1262, 1262 },
+        TGoalCase { 20000, 40000, "\\picscalex50\\picscaley50", 15840, 31680, 631, 631 }));
+
+std::vector<const TShape*> FloatingPictures(const TDoc& doc)
+{
+    std::vector<const TShape*> shapes;
+    for (const auto& shape : doc.Shapes)
+        if (shape && shape->Props.WrapKind != wkInline)
+            shapes.push_back(shape.get());
+    return shapes;
+}
+
+TEST_F(DocWriter, FloatingPictureComesBackWithItsPlaceWrapAndBytes)
+{
+    auto doc = FromRtf(
+        Rtf("\\pard before {\\shp{\\*\\shpinst\\shpleft720\\shptop360\\shpright2160\\shpbottom1320"
+            "\\shpwr2\\shpwrk1\\shpbxcolumn\\shpbypara{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+            + PngPicture(1440, 960) + "}}}} after\\par"));
+    const auto want = FloatingPictures(*doc);
+    ASSERT_EQ(want.size(), 1u);
+    const TSavedDoc saved = SaveDoc(*doc);
+
+    // One drawing of one picture: the group's ids, the drawing's count and last id.
+    const std::vector<uint8_t> drawing = saved.TableBlock(554);
+    ASSERT_GT(drawing.size(), 48u);
+    EXPECT_EQ(U16(drawing, 2), 0xF000u);
+    EXPECT_EQ(U16(drawing, 10), 0xF006u);
+    EXPECT_EQ(Slice(drawing, 16, 24),
+        Bytes({ 0, 0x10, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0 }));
+    const std::vector<uint8_t> fdg = { 0x10, 0x00, 0x08, 0xF0, 8, 0, 0, 0, 2, 0, 0, 0, 0x02, 0x04, 0, 0 };
+    EXPECT_NE(std::search(drawing.begin(), drawing.end(), fdg.begin(), fdg.end()), drawing.end());
+
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    const auto got = FloatingPictures(*back.doc);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->Props.WrapKind, want[0]->Props.WrapKind);
+    EXPECT_EQ(got[0]->Props.WrapSide, want[0]->Props.WrapSide);
+    EXPECT_EQ(got[0]->Props.PositionRect, want[0]->Props.PositionRect);
+    EXPECT_EQ(got[0]->Props.GetProp(spPosRelH), want[0]->Props.GetProp(spPosRelH));
+    EXPECT_EQ(got[0]->Props.GetProp(spPosRelV), want[0]->Props.GetProp(spPosRelV));
+    EXPECT_EQ(StoredBytes(*got[0]), StoredBytes(*want[0]));
+}
+
+TEST(DocWriterBlip, RecordLengthCountsTheIdentifierAndTag)
+{
+    docwrite::TDocBlip blip;
+    blip.Data = { 0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3 };
+    blip.Type = docwrite::kBlipJpeg;
+    std::vector<uint8_t> out;
+    docwrite::PutBlipRecord(blip, out);
+    EXPECT_EQ(U16(out, 0), 0x46A0u);
+    EXPECT_EQ(U16(out, 2), 0xF01Du);
+    EXPECT_EQ(U32(out, 4), blip.Data.size() + 17);
+    EXPECT_EQ(out.size(), 8 + 17 + blip.Data.size());
+}
+
+TEST_F(DocWriter, PictureThatCannotBeReadIsSavedAsThePlaceholder)
+{
+    auto doc = FromRtf(Rtf("\\pard x" + PngPicture(1440, 1440) + "y\\par"));
+    TShape* shape = const_cast<TShape*>(InlinePictures(*doc)[0]);
+    std::error_code ec;
+    std::filesystem::remove(shape->Graphic->FileName, ec); // the picture's data is gone
+    shape->Graphic->SetUnloaded(true);
+    test::TLoaded back = test::LoadMemory(test::SaveToMemory(*doc, kDocFormat), kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    ASSERT_EQ(InlinePictures(*back.doc).size(), 1u);
+    EXPECT_EQ(InlinePictures(*back.doc)[0]->Props.NaturalWidth, 1440);
 }
 
 TEST_F(DocWriter, DocumentPropertiesComeBack)
