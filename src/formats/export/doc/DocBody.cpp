@@ -48,6 +48,10 @@ constexpr char16_t kNoBreakSpace = 0xA0;
 constexpr char16_t kNoBreakHyphen = 0x1E;
 constexpr char16_t kOptionalHyphen = 0x1F;
 constexpr char16_t kAutoNoteNumber = 0x02;
+constexpr uint8_t kFieldBegin = 0x13;
+constexpr uint8_t kFieldSeparator = 0x14;
+constexpr uint8_t kFieldEnd = 0x15;
+constexpr uint8_t kFieldHasSeparator = 0x80;
 
 // A piece whose text is 8-bit stores twice its byte offset with this bit set.
 constexpr uint32_t kCompressedPiece = 0x40000000u;
@@ -195,6 +199,94 @@ void TDocWriter::BookmarkAt(const TField& mark, bool starts)
         }
 }
 
+void TDocWriter::FieldAt(const TField& mark, bool starts)
+{
+    TFieldTable& table = fieldTables_[size_t(storyKind_)];
+    const bool indexEntry = mark.FieldType == ftIndexEntry;
+    const uint32_t cp = CpCount() - storyStartCp_;
+    if (starts) {
+        // A field that ends after the saved range keeps only its result: its end mark never comes.
+        if (mark.Range.End.Par >= 0 && ComparePositions(mark.Range.End, range_.End) > 0)
+            return;
+        // So does a field whose result spans paragraphs (a table of contents, an index): read back,
+        // its paragraphs would not keep their own styles.
+        if (!indexEntry && mark.Range.Start.Par != mark.Range.End.Par)
+            return;
+        // An index entry is hidden text between field marks, with no entry in the field table.
+        if (!indexEntry) {
+            table.Cps.push_back(cp);
+            table.Flds.push_back({ kFieldBegin, ClampToByte(mark.FieldType) });
+        }
+        const char16_t begin = kFieldBegin;
+        PutMarkedChars({ &begin, 1 }, true, indexEntry);
+        std::u16string instruction = u" ";
+        for (const char16_t c : mark.Text)
+            if (c >= 0x20)
+                instruction += c;
+        instruction += u' ';
+        PutMarkedChars(instruction, false, indexEntry);
+        if (!indexEntry) {
+            table.Cps.push_back(CpCount() - storyStartCp_);
+            table.Flds.push_back({ kFieldSeparator, 0xFF });
+            const char16_t separator = kFieldSeparator;
+            PutMarkedChars({ &separator, 1 }, true, false);
+        }
+        openFields_.push_back(&mark);
+        return;
+    }
+    const auto open = std::find(openFields_.begin(), openFields_.end(), &mark);
+    if (open == openFields_.end())
+        return;
+    openFields_.erase(open);
+    if (!indexEntry) {
+        table.Cps.push_back(cp);
+        table.Flds.push_back({ kFieldEnd, kFieldHasSeparator });
+    }
+    const char16_t end = kFieldEnd;
+    PutMarkedChars({ &end, 1 }, true, indexEntry);
+}
+
+void TDocWriter::PutMarkedChars(std::u16string_view chars, bool special, bool hidden)
+{
+    if (chars.empty())
+        return;
+    CloseCharRun();
+    for (const char16_t c : chars)
+        PutChar(c);
+    EncodeCharProps(RunProps(runStartFormat_, *groupChars_), grpprl_);
+    if (special) {
+        grpprl_.Put16(kCFSpec);
+        grpprl_.Put8(1);
+    }
+    if (hidden) {
+        grpprl_.Put16(kCFFldVanish);
+        grpprl_.Put8(1);
+    }
+    chpx_.AddRun(charStartFc_, fcMac_, grpprl_.Span());
+    charStartFc_ = fcMac_;
+    runStartFormat_ = runFormat_;
+}
+
+void TDocWriter::WriteFieldTables()
+{
+    static constexpr size_t kFibOffsets[4] = { 282, 290, 298, 538 };
+    const uint32_t lengths[4] = { ccpText_, ccpHdd_, notes_[0].StoryCps, notes_[1].StoryCps };
+    for (size_t kind = 0; kind < 4; ++kind) {
+        const TFieldTable& table = fieldTables_[kind];
+        if (table.Flds.empty())
+            continue;
+        TByteBuffer plc;
+        for (const uint32_t cp : table.Cps)
+            plc.Put32(cp);
+        plc.Put32(lengths[kind]);
+        for (const auto& [ch, flags] : table.Flds) {
+            plc.Put8(ch);
+            plc.Put8(flags);
+        }
+        PutTableBlock(kFibOffsets[kind], plc.Span());
+    }
+}
+
 void TDocWriter::WriteBookmarkTables()
 {
     if (bookmarks_.empty())
@@ -270,7 +362,9 @@ void TDocWriter::WriteParagraphPart(int32_t parIndex, int32_t start, int32_t end
                         TShape* shape = ShapeOfHandle(mark->DataValue);
                         if (shape && IsWrittenFloatingPicture(*shape))
                             FloatingPictureAt(*shape);
-                    } else if (mark->Kind == mkBookmark)
+                    } else if (mark->Kind == mkField)
+                        FieldAt(*mark, code == pcMarkStart);
+                    else if (mark->Kind == mkBookmark)
                         BookmarkAt(*mark, code == pcMarkStart);
                 }
             }
@@ -425,6 +519,7 @@ void TDocWriter::WriteBody()
     WriteHeaderTable();
     WriteNoteTables();
     WriteBookmarkTables();
+    WriteFieldTables();
     WriteFloatingPictures();
 }
 

@@ -8,6 +8,7 @@ namespace vel::docsprm {
 
 // Character properties.
 inline constexpr uint16_t kCFSpec = 0x0855;
+inline constexpr uint16_t kCFFldVanish = 0x0802;
 inline constexpr uint16_t kCIstd = 0x4A30;
 inline constexpr uint16_t kCRgFtc0 = 0x4A4F;
 inline constexpr uint16_t kCRgFtc2 = 0x4A51;

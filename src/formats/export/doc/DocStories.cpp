@@ -68,6 +68,8 @@ void TDocWriter::WriteNoteStory(bool endnotes)
     const uint32_t storyStart = CpCount();
     const TTextRange mainRange = range_;
     inSubStory_ = true;
+    storyKind_ = endnotes ? 3 : 2;
+    storyStartCp_ = storyStart;
     const TParFormat* lastFormat = nullptr;
     for (const TField* text : notes.Texts) {
         notes.TextCps.push_back(CpCount() - storyStart);
@@ -150,6 +152,8 @@ void TDocWriter::WriteHeaderStory()
     const uint32_t storyStart = CpCount();
     const TTextRange mainRange = range_;
     inSubStory_ = true;
+    storyKind_ = 1;
+    storyStartCp_ = storyStart;
     TByteBuffer plc;
     // The separator stories stay empty: readers draw their default separator lines.
     for (int i = 0; i <= kSeparatorStories; ++i)

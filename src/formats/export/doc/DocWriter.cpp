@@ -1,6 +1,7 @@
 #include "formats/export/doc/DocWriter.h"
 
 #include "document/doc/Doc.h"
+#include "editing/marks/MarkList.h"
 #include "formats/export/doc/DocCompoundFile.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"
@@ -64,6 +65,8 @@ int TDocWriter::Run()
 {
     main_.Clear();
     main_.PutZeros(kFibSize);
+    // Fields are written by their ranges: the mark list brings them up to date.
+    MarkList(doc_);
     Prepare();
     SetFib16(0, kWord97Ident);
     SetFib16(2, kFibVersion);

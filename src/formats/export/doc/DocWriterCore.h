@@ -241,6 +241,10 @@ private:
     void WriteNoteStory(bool endnotes);
     void WriteNoteTables();
     void BookmarkAt(const TField& mark, bool starts);
+    void FieldAt(const TField& mark, bool starts);
+    // A run of its own: a field mark (special) or hidden field text.
+    void PutMarkedChars(std::u16string_view chars, bool special, bool hidden);
+    void WriteFieldTables();
     void WriteBookmarkTables();
     void WriteHeaderStory();
     void WriteHeaderTable();
@@ -276,6 +280,16 @@ private:
     };
     std::vector<TBookmark> bookmarks_;
     std::vector<uint32_t> bookmarkEnds_; // in text order
+    // Fields per story kind (main, headers, footnotes, endnotes): each mark's CP in its story and
+    // its two FLD bytes.
+    struct TFieldTable {
+        std::vector<uint32_t> Cps;
+        std::vector<std::pair<uint8_t, uint8_t>> Flds;
+    };
+    std::array<TFieldTable, 4> fieldTables_;
+    int storyKind_ = 0;
+    uint32_t storyStartCp_ = 0;
+    std::vector<const TField*> openFields_;
     bool inSubStory_ = false; // writing a note or header story
     bool hasPictures_ = false;
     // Floating pictures of the main text: the shape and its anchor's CP, in text order.

@@ -436,6 +436,50 @@ TEST_F(DocWriter, BookmarksComeBackWithTheirNamesAndPlaces)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Fields
+
+TEST_F(DocWriter, PageFieldWritesItsThreeMarksToTheFieldTable)
+{
+    auto doc = FromRtf(Rtf("\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} end\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    // "Page " 0x13 " PAGE " 0x14 "1" 0x15 " end" 0x0D
+    const std::vector<uint8_t> plc = saved.TableBlock(282);
+    ASSERT_EQ(plc.size(), 4u * 4 + 3 * 2);
+    EXPECT_EQ(U32(plc, 0), 5u);
+    EXPECT_EQ(U32(plc, 4), 12u);
+    EXPECT_EQ(U32(plc, 8), 14u);
+    EXPECT_EQ(U32(plc, 12), U32(saved.main, 76)) << "ccpText";
+    EXPECT_EQ(Slice(plc, 16, 6), Bytes({ 0x13, 33, 0x14, 0xFF, 0x15, 0x80 }));
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+}
+
+TEST_F(DocWriter, FieldOverParagraphsKeepsItsResultAndTheirStyles)
+{
+    auto doc = FromRtf(Rtf("\\pard before {\\field{\\*\\fldinst TOC \\\\o \"1-3\"}{\\fldrslt \\pard\\s1 One\\par "
+                           "\\pard\\s0 Two}}\\par\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    // Only the page number is a field of the file.
+    EXPECT_EQ(saved.TableBlock(282).size(), 4u * 4 + 3 * 2);
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+}
+
+TEST_F(DocWriter, IndexEntryIsHiddenTextOutsideTheFieldTable)
+{
+    auto doc = FromRtf(Rtf("\\pard word{\\field{\\*\\fldinst XE \"word\"}{\\fldrslt }} end\\par"));
+    const TSavedDoc saved = SaveDoc(*doc);
+    EXPECT_EQ(U32(saved.main, 282 + 4), 0u);
+    test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
+}
+
+// ---------------------------------------------------------------------------------------------------
 // File structure
 
 struct FibCase {
