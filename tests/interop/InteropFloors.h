@@ -46,8 +46,11 @@ inline constexpr TAgreementFloor kWrittenDocxFloor { 229, 1962 }; // of 239 file
 // paragraphs that are not indented ("SECTION 1 Introduction", "0. Table des matières", "1 H1")
 // are no labels to the comparison rules and count as differences (8 files, most lines in
 // Bug50936_3.doc). In watermark.doc LibreOffice numbers three paragraphs that our reading of the
-// source shows with a label LibreOffice does not show there.
-inline constexpr TAgreementFloor kWrittenDocFloor { 257, 9001 }; // of 267 files, 9238 lines
+// source shows with a label LibreOffice does not show there. Fields are kept as fields, and
+// LibreOffice works out their results again when it opens the file: page references after its own
+// layout ("FIGURES 4" for "FIGURES iv", TOC page numbers), the file name of the copy it reads, dates
+// in its own formats ("jj/12/aa"), and no result for STYLEREF (7 files).
+inline constexpr TAgreementFloor kWrittenDocFloor { 250, 8976 }; // of 267 files, 9238 lines
 // Our reading of the DOC we write of the same files vs our reading of the source, main text only:
 // each paragraph's style, alignment, indents and spacing, and its text in runs of one character
 // format (marks are not written yet). In 0_level_headers.docx two headings with no list of their

@@ -86,11 +86,12 @@ std::string LostInDocFormat(TDoc& doc)
     }
     if (lostShapes)
         parts.push_back("drawings, text boxes or floating pictures outside the main text");
-    // Fields are written, except those whose result spans paragraphs.
+    // Fields are written, except tables of contents, indexes and those whose result spans paragraphs.
     for (const TField* mark : MarkList(doc))
-        if (mark->Kind == mkField && mark->FieldType != ftIndexEntry && mark->Range.Start.Par != mark->Range.End.Par) {
-            parts.push_back("tables of contents, indexes or other fields over several paragraphs (only their "
-                            "current results are kept)");
+        if (mark->Kind == mkField && !docwrite::KeepsFieldCode(*mark)) {
+            parts.push_back(
+                "tables of contents, indexes or fields over several paragraphs (only their current "
+                "results are kept)");
             break;
         }
     std::string text;

@@ -208,9 +208,9 @@ void TDocWriter::FieldAt(const TField& mark, bool starts)
         // A field that ends after the saved range keeps only its result: its end mark never comes.
         if (mark.Range.End.Par >= 0 && ComparePositions(mark.Range.End, range_.End) > 0)
             return;
-        // So does a field whose result spans paragraphs (a table of contents, an index): read back,
-        // its paragraphs would not keep their own styles.
-        if (!indexEntry && mark.Range.Start.Par != mark.Range.End.Par)
+        // So do tables of contents, indexes and any field whose result spans paragraphs: read back,
+        // their paragraphs would not keep their own styles.
+        if (!KeepsFieldCode(mark))
             return;
         // An index entry is hidden text between field marks, with no entry in the field table.
         if (!indexEntry) {

@@ -2,9 +2,10 @@
 // the "Data" stream, where a picture header is followed by the picture's drawing record and its blip.
 // A floating picture is the character 0x08 with an anchor entry; its shape record goes into the
 // drawing data of the table stream and its blip into the main stream.
-#include "document/doc/Doc.h"
-#include "document/pictures/Shape.h"
 #include "formats/export/doc/DocPictures.h"
+#include "document/doc/Doc.h"
+#include "document/fields/Field.h"
+#include "document/pictures/Shape.h"
 #include "formats/export/doc/DocRecords.h"
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
@@ -171,7 +172,8 @@ TPictureGoal InlinePictureGoal(const TShape& shape)
     return goal;
 }
 
-void PutInlinePictureBlock(const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data)
+void PutInlinePictureBlock(
+    const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data)
 {
     const bool rule = shape.IsHorizontalRule();
     const TShapeProps& props = shape.Props;
@@ -286,6 +288,13 @@ void TDocWriter::InlinePictureAt(TShape& shape)
     hasPictures_ = true;
 }
 
+bool KeepsFieldCode(const TField& mark)
+{
+    if (mark.FieldType == ftIndexEntry)
+        return true;
+    return mark.FieldType != ftIndex && mark.FieldType != ftToc && mark.Range.Start.Par == mark.Range.End.Par;
+}
+
 bool IsWrittenFloatingPicture(const TShape& shape)
 {
     return shape.Props.WrapKind != wkInline && shape.Graphic && shape.Graphic->PictureKind != pkNone
@@ -313,12 +322,11 @@ void PutFloatingShapeProps(const TShape& shape, uint32_t blipIndex, TEscherRecor
         if (id >= kFirstListedProperty && id < 0x4000 && id != spDescription && id != spWrapPolygonVertices
             && id != spLayoutInCell && id != spBehindDocument && id != kGroupBooleans)
             entries.emplace_back(uint16_t(id), uint32_t(value));
-    entries.emplace_back(
-        kGroupBooleans, props.WrapKind == wkNone && !behind ? 0x00600000u : 0x00200020u);
+    entries.emplace_back(kGroupBooleans, props.WrapKind == wkNone && !behind ? 0x00600000u : 0x00200020u);
     std::sort(entries.begin(), entries.end());
     auto insertSorted = [&](uint16_t id, uint32_t value) {
-        const auto at = std::find_if(
-            entries.begin(), entries.end(), [&](const auto& entry) { return (entry.first & 0x3FFF) > (id & 0x3FFF); });
+        const auto at = std::find_if(entries.begin(), entries.end(),
+            [&](const auto& entry) { return (entry.first & 0x3FFF) > (id & 0x3FFF); });
         entries.insert(at, { id, value });
     };
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> parts;
@@ -441,8 +449,9 @@ void TDocWriter::WriteFloatingPictures()
     Put32To(backgroundFsp.Data, kFirstMainShapeId);
     Put32To(backgroundFsp.Data, 0x0E00); // anchor, background, type
     TEscherRecord& backgroundProps = background.AddChild(0x0003, kFopt);
-    for (const auto& [id, value] : std::initializer_list<std::pair<uint16_t, uint32_t>> {
-             { 0x01BF, 0x00100000u }, { 0x01CB, 0 }, { 0x01FF, 0x00080000u }, { 0x0304, 9 }, { 0x033F, 0x00010001u } })
+    for (const auto& [id, value] :
+        std::initializer_list<std::pair<uint16_t, uint32_t>> { { 0x01BF, 0x00100000u }, { 0x01CB, 0 },
+            { 0x01FF, 0x00080000u }, { 0x0304, 9 }, { 0x033F, 0x00010001u } })
         backgroundProps.AddProperty(id, value);
     Put32To(background.AddChild(0x0002, kClientData).Data, 1);
 

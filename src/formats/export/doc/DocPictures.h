@@ -9,6 +9,7 @@
 namespace vel {
 
 class TShape;
+class TField;
 
 namespace docwrite {
 
@@ -40,7 +41,11 @@ struct TPictureGoal {
 TPictureGoal InlinePictureGoal(const TShape& shape);
 // The picture header, the shape record and (for a picture, not a horizontal rule) its blip store
 // entry with the blip, appended to the data stream.
-void PutInlinePictureBlock(const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data);
+void PutInlinePictureBlock(
+    const TShape& shape, const TPictureGoal& goal, const TDocBlip* blip, TByteBuffer& data);
+
+// Whether the writer keeps a field as a field; otherwise only its result is written.
+bool KeepsFieldCode(const TField& mark);
 
 // Whether the writer keeps a floating shape: a picture (not a drawing or a text box).
 bool IsWrittenFloatingPicture(const TShape& shape);

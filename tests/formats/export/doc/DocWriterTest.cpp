@@ -458,15 +458,19 @@ TEST_F(DocWriter, PageFieldWritesItsThreeMarksToTheFieldTable)
 
 TEST_F(DocWriter, FieldOverParagraphsKeepsItsResultAndTheirStyles)
 {
-    auto doc = FromRtf(Rtf("\\pard before {\\field{\\*\\fldinst TOC \\\\o \"1-3\"}{\\fldrslt \\pard\\s1 One\\par "
-                           "\\pard\\s0 Two}}\\par\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par"));
+    auto doc
+        = FromRtf(Rtf("\\pard before {\\field{\\*\\fldinst TOC \\\\o \"1-3\"}{\\fldrslt \\pard\\s1 One\\par "
+                      "\\pard\\s0 Two}}\\par\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par"));
     const TSavedDoc saved = SaveDoc(*doc);
     // Only the page number is a field of the file.
     EXPECT_EQ(saved.TableBlock(282).size(), 4u * 4 + 3 * 2);
     test::TLoaded back = test::LoadMemory(saved.file, kDocFormat, true);
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(test::ParTexts(*back.doc), test::ParTexts(*doc));
-    EXPECT_EQ(test::DescribeStory(*back.doc, stMain), test::DescribeStory(*doc, stMain));
+    // The table of contents keeps its text and paragraphs without its field marks; the page number
+    // stays a field.
+    EXPECT_EQ(test::DescribeStory(*back.doc, stMain),
+        (std::vector<std::string> { "before One<2>", "Two<2>", "Page [F331]F33<2>" }));
 }
 
 TEST_F(DocWriter, IndexEntryIsHiddenTextOutsideTheFieldTable)
