@@ -7,6 +7,7 @@
 #include "document/layout/lines/BreakClasses.h"
 #include "document/layout/lines/InlineObjects.h"
 #include "document/layout/lines/LineGeometry.h"
+#include "document/layout/lines/ManualHyphenation.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/CharClasses.h"
@@ -147,6 +148,8 @@ private:
     TOpportunity Snapshot() const;
     bool TryHyphenation(int32_t pos);
     bool HyphenateWord(int32_t start, int32_t end);
+    bool InteractiveLine() const;
+    void RecordManualWord(int32_t start, int32_t end, int32_t pos);
     void ApplyPendingTab();
     void AddTrailingHyphen();
     void AppendMark(int32_t width);
@@ -627,7 +630,11 @@ TGlyphResult TBreaker::AddGlyph(
         breakFlags_ |= bfMetricsChanged;
     // Break opportunities after the glyph.
     bool opportunity = hyphenPoint || breaking;
-    if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
+    if (!opportunity && ch == scOptionalHyphen && InteractiveLine()) {
+        // The word's own optional hyphens are offered again: one breaks the line only right after
+        // another opportunity.
+        opportunity = haveOpp_ && opp_.chars == before;
+    } else if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
         const bool afterSpace = haveOpp_ && opp_.chars == before && opp_.whitespace;
         opportunity = !IsClosePunctuation(CharAt(pos + 1)) && !afterSpace;
     }
@@ -709,11 +716,49 @@ void TBreaker::AddTrailingHyphen()
         line_.Positions.back() += HyphenWidth();
 }
 
+bool TBreaker::InteractiveLine() const
+{
+    const TManualHyphenation& manual = ManualHyphenation();
+    return manual.Par == &par_ && manual.Line == line_.Index;
+}
+
+void TBreaker::RecordManualWord(int32_t start, int32_t end, int32_t pos)
+{
+    TManualHyphenation& record = ManualHyphenation();
+    std::u16string word;
+    int32_t fit = 0;
+    for (int32_t i = start; i < end; ++i) {
+        const char16_t c = CharAt(i);
+        if (c == scOptionalHyphen)
+            continue;
+        word += c;
+        if (i < pos)
+            ++fit;
+    }
+    // Only a word of more than 3 characters that reaches into the line by more than one.
+    if (word.size() <= 3 || fit <= 1)
+        return;
+    const int32_t language = measure_.Cur[csLanguage];
+    record.Found = true;
+    record.WordStart = start;
+    record.WordLength = end - start;
+    record.Language = language;
+    record.FitChars = fit;
+    record.Points.clear();
+    if (language != 1024 && word.size() <= 48) {
+        IHyphenator& hyphenator = EngineService<IHyphenator>();
+        if (hyphenator.HasData(language))
+            record.Points = hyphenator.Hyphenate(word, language);
+    }
+    record.Word = std::move(word);
+}
+
 bool TBreaker::TryHyphenation(int32_t pos)
 {
     if (breakFlags_ & bfRetry)
         return false;
-    if (par_.Format.Get(ppNoHyphenation) == 1 || !doc_.AutoHyphenation)
+    const bool interactive = InteractiveLine();
+    if (par_.Format.Get(ppNoHyphenation) == 1 || (!doc_.AutoHyphenation && !interactive))
         return false;
     if (doc_.ConsecutiveHyphenLimit > 0) {
         int32_t run = 0;
@@ -738,6 +783,12 @@ bool TBreaker::TryHyphenation(int32_t pos)
     int32_t end = pos;
     while (end < par_.CharCount && isWordChar(CharAt(end)))
         ++end;
+    if (interactive) {
+        // The user picks the point: the line breaks as without hyphenation meanwhile.
+        if (!ManualHyphenation().Found)
+            RecordManualWord(start, end, pos);
+        return false;
+    }
     if (HyphenateWord(start, end))
         return true;
     // Delimiters before the word (after the last opportunity) are skipped and the word before tried.
@@ -911,6 +962,12 @@ bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
 }
 
 } // namespace
+
+TManualHyphenation& ManualHyphenation()
+{
+    static TManualHyphenation record;
+    return record;
+}
 
 void BreakLine(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext* wrap)
 {
