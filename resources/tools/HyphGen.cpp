@@ -22,15 +22,32 @@ std::string Latin1ToUtf8(const std::string& s, bool latin9)
         if (latin9) {
             // The eight places where ISO-8859-15 differs from ISO-8859-1.
             switch (c) {
-            case 0xA4: c = 0x20AC; break;
-            case 0xA6: c = 0x160; break;
-            case 0xA8: c = 0x161; break;
-            case 0xB4: c = 0x17D; break;
-            case 0xB8: c = 0x17E; break;
-            case 0xBC: c = 0x152; break;
-            case 0xBD: c = 0x153; break;
-            case 0xBE: c = 0x178; break;
-            default: break;
+            case 0xA4:
+                c = 0x20AC;
+                break;
+            case 0xA6:
+                c = 0x160;
+                break;
+            case 0xA8:
+                c = 0x161;
+                break;
+            case 0xB4:
+                c = 0x17D;
+                break;
+            case 0xB8:
+                c = 0x17E;
+                break;
+            case 0xBC:
+                c = 0x152;
+                break;
+            case 0xBD:
+                c = 0x153;
+                break;
+            case 0xBE:
+                c = 0x178;
+                break;
+            default:
+                break;
             }
         }
         if (c < 0x80) {
@@ -57,7 +74,10 @@ std::string Trim(std::string s)
     return s.substr(i);
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 

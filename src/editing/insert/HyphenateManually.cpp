@@ -46,8 +46,8 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
     } else {
         const int story = doc.StoryOfPar(doc.Caret.Par);
         const int32_t last = doc.LastParOfStory(story);
-        ranges.push_back({ { doc.FirstParOfStory(story), 0, 0, 0 },
-            { last, doc.Pars[size_t(last)]->CharCount, 0, 0 } });
+        ranges.push_back(
+            { { doc.FirstParOfStory(story), 0, 0, 0 }, { last, doc.Pars[size_t(last)]->CharCount, 0, 0 } });
     }
     const TTextPos caret = doc.Caret;
     TManualLineGuard guard;

@@ -1,9 +1,9 @@
 #include "proofing/hyphenation/HyphManager.h"
 
-#include "services/folders/AppFolders.h"
 #include "proofing/spelling/DictionaryDownload.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/spelling/Spellchecker.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 #include "services/settings/SettingsStorage.h"

@@ -11,7 +11,10 @@ namespace vel {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The minimum a header line gives: the text after the key and one separator; 2 when unparsable.
 int32_t HeaderValue(std::string_view line, size_t keyLength)
@@ -28,7 +31,10 @@ int32_t HeaderValue(std::string_view line, size_t keyLength)
     return value;
 }
 
-bool LessNoCase(std::u16string_view a, std::u16string_view b) { return HyphLowerCase(a) < HyphLowerCase(b); }
+bool LessNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return HyphLowerCase(a) < HyphLowerCase(b);
+}
 
 } // namespace
 
@@ -294,8 +300,8 @@ void TLangHyphData::SetExceptionForms(const std::vector<std::u16string>& forms)
         else
             pairs.emplace_back(std::move(plain), std::move(form));
     }
-    std::stable_sort(
-        pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return LessNoCase(a.first, b.first); });
+    std::stable_sort(pairs.begin(), pairs.end(),
+        [](const auto& a, const auto& b) { return LessNoCase(a.first, b.first); });
     ExceptionWords.clear();
     ExceptionForms.clear();
     for (auto& [plain, form] : pairs) {

@@ -44,9 +44,15 @@ QString LanguageCaption(const char* templ, int32_t language)
     return QString::fromUtf8(templ).arg(QString::fromStdString(GetLanguageName(language)));
 }
 
-QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::u16string& s)
+{
+    return QString::fromStdU16String(s);
+}
 
-std::u16string LowerPlain(std::u16string_view form) { return HyphLowerCase(ExceptionPlainWord(form)); }
+std::u16string LowerPlain(std::u16string_view form)
+{
+    return HyphLowerCase(ExceptionPlainWord(form));
+}
 
 // Where the exception lists were last loaded from or saved to.
 QString& LastPatternFolder()
@@ -139,8 +145,9 @@ THyphenationOptions THyphOptForm::Options() const
 void THyphOptForm::DlgButtonClick(QObject* sender)
 {
     TStdDlgForm::DlgButtonClick(sender);
-    if (ModalResult() == 1 && !(HyphZoneEdt->ValidateOrBlank() && HyphZoneEdt->IsValid()
-            && HyphLimitEdt->ValidateOrBlank() && HyphLimitEdt->IsValid()))
+    if (ModalResult() == 1
+        && !(HyphZoneEdt->ValidateOrBlank() && HyphZoneEdt->IsValid() && HyphLimitEdt->ValidateOrBlank()
+            && HyphLimitEdt->IsValid()))
         SetModalResult(0);
 }
 
@@ -151,9 +158,10 @@ void THyphOptForm::ManualClick()
         return;
     }
     if (AutoBx->isChecked()) {
-        const int answer = ShowOptionalMessageBox("Do you want to switch off automatic hyphenation for this document, "
-                                                  "and proceed with manual hyphenation?",
-            TMessageKind::Confirm, 22);
+        const int answer
+            = ShowOptionalMessageBox("Do you want to switch off automatic hyphenation for this document, "
+                                     "and proceed with manual hyphenation?",
+                TMessageKind::Confirm, 22);
         if (answer != mrYes)
             return;
         AutoBx->setChecked(false);
@@ -190,11 +198,12 @@ TCustomizeHyphForm::TCustomizeHyphForm(TLangHyphData& data, const std::u16string
     SetHelpTopic(37500);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(12, 12, 12, DlgButtons().ReservedHeight());
-    auto* info = new QLabel(QStringLiteral("Use this dialog to create custom lists of hyphenation patterns for "
-                                           "specific words. The custom patterns found in the current list will "
-                                           "substitute for the default patterns normally used or suggested by "
-                                           "Automatic Hyphenation.\n\nExamples: com-bi-na-tion, draught."),
-        this);
+    auto* info
+        = new QLabel(QStringLiteral("Use this dialog to create custom lists of hyphenation patterns for "
+                                    "specific words. The custom patterns found in the current list will "
+                                    "substitute for the default patterns normally used or suggested by "
+                                    "Automatic Hyphenation.\n\nExamples: com-bi-na-tion, draught."),
+            this);
     info->setWordWrap(true);
     PatternEdt = new QLineEdit(this);
     auto* patternLbl = new QLabel(QStringLiteral("Hyphenation &pattern:"), this);
@@ -533,8 +542,8 @@ void THyphenationBox::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::blue);
         const QPolygon top({ QPoint(x - 4, 2), QPoint(x + 4, 2), QPoint(x, 6) });
-        const QPolygon bottom(
-            { QPoint(x - 4, frame.height() - 3), QPoint(x + 4, frame.height() - 3), QPoint(x, frame.height() - 7) });
+        const QPolygon bottom({ QPoint(x - 4, frame.height() - 3), QPoint(x + 4, frame.height() - 3),
+            QPoint(x, frame.height() - 7) });
         painter.drawPolygon(top);
         painter.drawPolygon(bottom);
     }
@@ -669,10 +678,11 @@ void HyphenationCommand(QWidget* parent)
     if (result.Skipped == 0)
         ShowInfoBox("Hyphenation is complete.");
     else
-        ShowInfoBoxFmtInt("Hyphenation is complete.\r\rVelmoria skipped over %d paragraph(s) which had the \"Do not "
-                          "hyphenate\" attribute set. If you now want to hyphenate these paragraphs either "
-                          "automatically or manually, you must first toggle the \"Do not hyphenate\" attribute off "
-                          "for these paragraphs (\"Format | Paragraph...\" dialog, \"Line and Page Breaks\" tab).",
+        ShowInfoBoxFmtInt(
+            "Hyphenation is complete.\r\rVelmoria skipped over %d paragraph(s) which had the \"Do not "
+            "hyphenate\" attribute set. If you now want to hyphenate these paragraphs either "
+            "automatically or manually, you must first toggle the \"Do not hyphenate\" attribute off "
+            "for these paragraphs (\"Format | Paragraph...\" dialog, \"Line and Page Breaks\" tab).",
             result.Skipped);
 }
 

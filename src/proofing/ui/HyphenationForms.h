@@ -89,7 +89,8 @@ class THyphenationBox final : public QWidget {
     Q_OBJECT
 public:
     explicit THyphenationBox(QWidget* parent = nullptr);
-    void SetWord(const std::u16string& word, const std::vector<int32_t>& points, int32_t leftZone, int32_t rightZone);
+    void SetWord(
+        const std::u16string& word, const std::vector<int32_t>& points, int32_t leftZone, int32_t rightZone);
     void SetPoints(const std::vector<int32_t>& points);
     int32_t Chosen() const { return chosen_; }
     void SetChosen(int32_t point);

@@ -1,7 +1,7 @@
 // Liang patterns, header lines, exceptions and their stored form, on small pattern files written for
 // each case; the shipped English patterns through the index against the walk over every pattern.
-#include "proofing/hyphenation/HyphManager.h"
 #include "proofing/hyphenation/HyphPatterns.h"
+#include "proofing/hyphenation/HyphManager.h"
 
 #include "platform/TextConv.h"
 

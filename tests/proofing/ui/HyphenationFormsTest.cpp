@@ -123,7 +123,8 @@ TEST_F(HyphenationFormsTest, CancelUndoesExceptionEdits)
             form.DlgButtons().Button(dbkOK)->click();
         });
         options.CustomizeBtn->click();
-        EXPECT_EQ(HyphManager().GetLangData(1033).GetHyphenationPoints(u"TABLE"), (std::vector<int32_t> { 2 }));
+        EXPECT_EQ(
+            HyphManager().GetLangData(1033).GetHyphenationPoints(u"TABLE"), (std::vector<int32_t> { 2 }));
         options.DlgButtons().Button(dbkCancel)->click();
     });
     GetCommandManager()->ExecuteCommand(cmHyphenation);
@@ -204,7 +205,8 @@ TEST_F(HyphenationFormsTest, ManualFromTheCommandTypesTheOptionalHyphen)
     // Cancelled: no closing message after the question.
     EXPECT_EQ(messages.shown.size(), 1u);
     TParText chars(*doc->Pars[0]);
-    EXPECT_NE(std::u16string_view(chars.Data(), size_t(doc->Pars[0]->CharCount)).find(char16_t(scOptionalHyphen)),
+    EXPECT_NE(
+        std::u16string_view(chars.Data(), size_t(doc->Pars[0]->CharCount)).find(char16_t(scOptionalHyphen)),
         std::u16string_view::npos);
 }
 

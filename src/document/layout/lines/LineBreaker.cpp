@@ -149,6 +149,12 @@ private:
     bool TryHyphenation(int32_t pos);
     bool HyphenateWord(int32_t start, int32_t end);
     bool InteractiveLine() const;
+    // The language of the word being hyphenated: the character's, else the document's default.
+    int32_t WordLanguage() const
+    {
+        const int32_t language = measure_.Cur[csLanguage];
+        return language <= 0 ? doc_.DefaultLanguage : language;
+    }
     void RecordManualWord(int32_t start, int32_t end, int32_t pos);
     void ApplyPendingTab();
     void AddTrailingHyphen();
@@ -738,7 +744,7 @@ void TBreaker::RecordManualWord(int32_t start, int32_t end, int32_t pos)
     // Only a word of more than 3 characters that reaches into the line by more than one.
     if (word.size() <= 3 || fit <= 1)
         return;
-    const int32_t language = measure_.Cur[csLanguage];
+    const int32_t language = WordLanguage();
     record.Found = true;
     record.WordStart = start;
     record.WordLength = end - start;
@@ -768,7 +774,7 @@ bool TBreaker::TryHyphenation(int32_t pos)
             return false;
     }
     const int32_t lineStart = haveOpp_ ? line_.FirstChar + opp_.chars : line_.FirstChar;
-    const int32_t lang = PrimaryLanguage(measure_.Cur[csLanguage]);
+    const int32_t lang = PrimaryLanguage(WordLanguage());
     const bool apostropheSeparates = lang == plFrench || lang == plItalian;
     auto isWordChar = [&](char16_t c) {
         if (c < 32 && c != scOptionalHyphen)
@@ -817,7 +823,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
     // A word with an optional hyphen of its own is left to it.
     if (hasOptional || word.empty())
         return false;
-    const int32_t language = measure_.Cur[csLanguage];
+    const int32_t language = WordLanguage();
     if (language == 1024 || word.size() > 48)
         return false;
     if (PrimaryLanguage(language) == plEnglish && word.size() >= 2) {
