@@ -77,13 +77,13 @@ TEST_F(HyphenationFormsTest, OptionsFromTheCommandReachTheDocument)
         form.HyphZoneEdt->SetValue(TwipsToUnits(720));
         form.DlgButtons().Button(dbkOK)->click();
     });
-    GetCommandManager()->ExecuteCommand(cmHyphenation);
+    GetCommandManager()->Execute(cmHyphenation);
     EXPECT_EQ(doc->AutoHyphenation, 1);
     EXPECT_EQ(doc->HyphenateCapitals, 0);
     EXPECT_EQ(doc->ConsecutiveHyphenLimit, 0);
     EXPECT_NEAR(doc->HyphenationZone, 720, 2);
     // Toggle Automatic Hyphenation turns it back off.
-    GetCommandManager()->ExecuteCommand(cmToggleAutomaticHyphenation);
+    GetCommandManager()->Execute(cmToggleAutomaticHyphenation);
     EXPECT_EQ(doc->AutoHyphenation, 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(HyphenationFormsTest, InvalidZoneKeepsTheDialogOpen)
         EXPECT_TRUE(form.isVisible());
         form.DlgButtons().Button(dbkCancel)->click();
     });
-    GetCommandManager()->ExecuteCommand(cmHyphenation);
+    GetCommandManager()->Execute(cmHyphenation);
     EXPECT_FALSE(messages.shown.empty());
     EXPECT_EQ(doc->AutoHyphenation, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(HyphenationFormsTest, CancelUndoesExceptionEdits)
             HyphManager().GetLangData(1033).GetHyphenationPoints(u"TABLE"), (std::vector<int32_t> { 2 }));
         options.DlgButtons().Button(dbkCancel)->click();
     });
-    GetCommandManager()->ExecuteCommand(cmHyphenation);
+    GetCommandManager()->Execute(cmHyphenation);
     EXPECT_TRUE(HyphManager().GetLangData(1033).ExceptionWords.empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(HyphenationFormsTest, ManualFromTheCommandTypesTheOptionalHyphen)
         });
         form.ManualBtn->click();
     });
-    GetCommandManager()->ExecuteCommand(cmHyphenation);
+    GetCommandManager()->Execute(cmHyphenation);
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown[0].optionalMessage, 22);
     EXPECT_EQ(doc->AutoHyphenation, 0);
