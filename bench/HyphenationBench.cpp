@@ -67,10 +67,16 @@ void HyphenateWords(benchmark::State& state, bool walkAll)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_HyphenateWordWalkingAllPatterns(benchmark::State& state) { HyphenateWords(state, true); }
+void BM_HyphenateWordWalkingAllPatterns(benchmark::State& state)
+{
+    HyphenateWords(state, true);
+}
 BENCHMARK(BM_HyphenateWordWalkingAllPatterns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_HyphenateWordIndexed(benchmark::State& state) { HyphenateWords(state, false); }
+void BM_HyphenateWordIndexed(benchmark::State& state)
+{
+    HyphenateWords(state, false);
+}
 BENCHMARK(BM_HyphenateWordIndexed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Argument 0: without hyphenation; 1: hyphenated automatically in English.

@@ -48,7 +48,8 @@ protected:
     }
     std::optional<QString> Window(const char* name)
     {
-        const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));

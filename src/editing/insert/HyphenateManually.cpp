@@ -9,6 +9,7 @@
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/PostEditUpdate.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "platform/Memory.h"
@@ -68,7 +69,9 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
                 manual.Clear();
                 manual.Par = &par;
                 manual.Line = line;
+                // A paragraph that cannot be reflowed in place is laid out again by the update.
                 ReflowPar(doc, p);
+                UpdateAfterEdit(doc);
                 const TManualHyphenation found = manual;
                 manual.Clear();
                 if (!found.Found) {
