@@ -6,6 +6,7 @@
 #include "document/layout/pages/Paginate.h"
 #include "document/model/ParContent.h"
 #include "document/model/ParFormat.h"
+#include "document/paint/caret/Caret.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
@@ -110,7 +111,7 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
                 endOffset -= removed;
                 if (answer.Point > 0 && answer.Point < int32_t(found.Word.size())) {
                     const int32_t at = found.WordStart + answer.Point;
-                    SetSelection(doc, p, at, p, at, ssReplace);
+                    SetCaret(doc, p, at, mcDropSelection, 0);
                     TMemory block;
                     const char16_t softHyphen = 0x00AD;
                     block.Append(&softHyphen, sizeof softHyphen);
@@ -123,7 +124,7 @@ TManualHyphResult HyphenateManually(TDoc& doc, const THyphenationOptions& option
         if (result.Cancelled)
             break;
     }
-    SetSelection(doc, caret.Par, caret.Offset, caret.Par, caret.Offset, ssReplace);
+    SetCaret(doc, caret.Par, caret.Offset, mcDropSelection, 0);
     return result;
 }
 

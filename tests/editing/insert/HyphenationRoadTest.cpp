@@ -147,7 +147,10 @@ TEST_F(HyphenationRoadTest, ManualHyphenationTypesOptionalHyphenWhereTheUserPoin
     }
     const size_t at = text.find(first.Word.substr(0, size_t(chosen)) + char16_t(scOptionalHyphen)
         + first.Word.substr(size_t(chosen)));
-    ASSERT_NE(at, std::u16string::npos) << Utf16ToUtf8(first.Word);
+    std::string shown;
+    for (char16_t c : text)
+        shown += c < 32 ? "<" + std::to_string(int(c)) + ">" : Utf16ToUtf8(std::u16string(1, c));
+    ASSERT_NE(at, std::u16string::npos) << Utf16ToUtf8(first.Word) << " " << chosen << " in " << shown;
     PaginateToEnd(*doc);
     bool lineEndsThere = false;
     for (const TLine* line : par.Lines)
