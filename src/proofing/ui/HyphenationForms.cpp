@@ -127,6 +127,8 @@ THyphOptForm::THyphOptForm(const THyphenationOptions& options, int32_t language,
     connect(CustomizeBtn, &QPushButton::clicked, this,
         [this] { ShowHyphenationExceptions(HyphManager().GetLangData(language_), {}, this); });
     connect(ManualBtn, &QPushButton::clicked, this, [this] { ManualClick(); });
+    // The dialog opens on its first box, as the keyboard user reads it, not on the button row.
+    AutoBx->setFocus();
     resize(380, 230);
 }
 

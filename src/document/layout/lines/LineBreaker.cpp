@@ -149,11 +149,14 @@ private:
     bool TryHyphenation(int32_t pos);
     bool HyphenateWord(int32_t start, int32_t end);
     bool InteractiveLine() const;
-    // The language of the word being hyphenated: the character's, else the document's default.
+    // The language of the word being hyphenated: the character's, else the document's default, else
+    // the program's (as spelling takes it).
     int32_t WordLanguage() const
     {
         const int32_t language = measure_.Cur[csLanguage];
-        return language <= 0 ? doc_.DefaultLanguage : language;
+        if (language > 0)
+            return language;
+        return doc_.DefaultLanguage > 0 ? doc_.DefaultLanguage : DefaultLanguageId();
     }
     void RecordManualWord(int32_t start, int32_t end, int32_t pos);
     void ApplyPendingTab();
