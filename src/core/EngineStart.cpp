@@ -15,6 +15,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
 #include "proofing/autocorrect/LangOptions.h"
+#include "proofing/hyphenation/HyphManager.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/Progress.h"
@@ -87,13 +88,16 @@ private:
 };
 
 // The program's own sections that save-all writes at their places: the AutoCorrect records after the
-// global AutoCorrect keys; the other places write nothing of their own yet.
+// global AutoCorrect keys, the hyphenation exceptions after the date and time keys; the other places
+// write nothing of their own yet.
 class TProgramSettingsParticipants final : public ISettingsParticipants {
 public:
     void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override
     {
         if (point == TSettingsPoint::AfterAutocorrect)
             AutocorrectManager().SaveAll(store);
+        else if (point == TSettingsPoint::AfterDateTime)
+            HyphManager().SaveExceptions(store);
         else
             base_.ExchangeSettings(point, store, flags);
     }
@@ -110,6 +114,16 @@ private:
     TNoSettingsParticipants base_;
 };
 
+// Line breaking asks the hyphenation manager for the points of a word.
+class TProgramHyphenation final : public IHyphenator {
+public:
+    bool HasData(int32_t language) override { return HyphManager().HasData(language); }
+    std::vector<int32_t> Hyphenate(std::u16string_view word, int32_t language) override
+    {
+        return HyphManager().Hyphenate(word, language);
+    }
+};
+
 } // namespace
 
 TEngineServices ProgramEngineServices()
@@ -120,7 +134,7 @@ TEngineServices ProgramEngineServices()
     static TProgramCommands commands;
     static TProgramView view;
     static TDocSettings settings;
-    static TNoHyphenation hyphenation;
+    static TProgramHyphenation hyphenation;
     static TNoDownloads downloads;
     static TProgramSettingsParticipants participants;
     static TDocSpellcheck spelling;

@@ -27,8 +27,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 706, "mouse tools: pick format" },
         { 863, "proofing" },
         { 864, "proofing" },
-        { 870, "proofing: hyphenation" },
-        { 875, "proofing: hyphenation" },
         { 890, "proofing: overused words" },
         { 1200, "printing: envelopes" },
         { 1260, "favourites" },

@@ -9,6 +9,7 @@
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/InteractiveCheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/ui/HyphenationForms.h"
 #include "proofing/ui/SpellcheckEditForm.h"
 #include "proofing/ui/ThesForm.h"
 #include "services/CommandIds.h"
@@ -134,6 +135,7 @@ void InstallProofingCommandUi(QWidget& mainWindow)
     QPointer<QWidget> owner(&mainWindow);
     commands->RegisterHandler(cmSpellingMoreOptions, [owner](int) { SpellingOptionsCommand(owner.data()); });
     commands->RegisterHandler(cmThesaurus, [owner](int) { ThesaurusCommand(owner.data()); });
+    InstallHyphenationCommandUi(mainWindow);
 }
 
 } // namespace vel

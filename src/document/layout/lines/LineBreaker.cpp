@@ -7,6 +7,7 @@
 #include "document/layout/lines/BreakClasses.h"
 #include "document/layout/lines/InlineObjects.h"
 #include "document/layout/lines/LineGeometry.h"
+#include "document/layout/lines/ManualHyphenation.h"
 #include "document/layout/lines/MeasureState.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/CharClasses.h"
@@ -147,6 +148,17 @@ private:
     TOpportunity Snapshot() const;
     bool TryHyphenation(int32_t pos);
     bool HyphenateWord(int32_t start, int32_t end);
+    bool InteractiveLine() const;
+    // The language of the word being hyphenated: the character's, else the document's default, else
+    // the program's (as spelling takes it).
+    int32_t WordLanguage() const
+    {
+        const int32_t language = measure_.Cur[csLanguage];
+        if (language > 0)
+            return language;
+        return doc_.DefaultLanguage > 0 ? doc_.DefaultLanguage : DefaultLanguageId();
+    }
+    void RecordManualWord(int32_t start, int32_t end, int32_t pos);
     void ApplyPendingTab();
     void AddTrailingHyphen();
     void AppendMark(int32_t width);
@@ -627,7 +639,11 @@ TGlyphResult TBreaker::AddGlyph(
         breakFlags_ |= bfMetricsChanged;
     // Break opportunities after the glyph.
     bool opportunity = hyphenPoint || breaking;
-    if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
+    if (!opportunity && ch == scOptionalHyphen && InteractiveLine()) {
+        // The word's own optional hyphens are offered again: one breaks the line only right after
+        // another opportunity.
+        opportunity = haveOpp_ && opp_.chars == before;
+    } else if (!opportunity && IsHyphenChar(ch) && ch != scNoBreakHyphen) {
         const bool afterSpace = haveOpp_ && opp_.chars == before && opp_.whitespace;
         opportunity = !IsClosePunctuation(CharAt(pos + 1)) && !afterSpace;
     }
@@ -709,11 +725,49 @@ void TBreaker::AddTrailingHyphen()
         line_.Positions.back() += HyphenWidth();
 }
 
+bool TBreaker::InteractiveLine() const
+{
+    const TManualHyphenation& manual = ManualHyphenation();
+    return manual.Par == &par_ && manual.Line == line_.Index;
+}
+
+void TBreaker::RecordManualWord(int32_t start, int32_t end, int32_t pos)
+{
+    TManualHyphenation& record = ManualHyphenation();
+    std::u16string word;
+    int32_t fit = 0;
+    for (int32_t i = start; i < end; ++i) {
+        const char16_t c = CharAt(i);
+        if (c == scOptionalHyphen)
+            continue;
+        word += c;
+        if (i < pos)
+            ++fit;
+    }
+    // Only a word of more than 3 characters that reaches into the line by more than one.
+    if (word.size() <= 3 || fit <= 1)
+        return;
+    const int32_t language = WordLanguage();
+    record.Found = true;
+    record.WordStart = start;
+    record.WordLength = end - start;
+    record.Language = language;
+    record.FitChars = fit;
+    record.Points.clear();
+    if (language != 1024 && word.size() <= 48) {
+        IHyphenator& hyphenator = EngineService<IHyphenator>();
+        if (hyphenator.HasData(language))
+            record.Points = hyphenator.Hyphenate(word, language);
+    }
+    record.Word = std::move(word);
+}
+
 bool TBreaker::TryHyphenation(int32_t pos)
 {
     if (breakFlags_ & bfRetry)
         return false;
-    if (par_.Format.Get(ppNoHyphenation) == 1 || !doc_.AutoHyphenation)
+    const bool interactive = InteractiveLine();
+    if (par_.Format.Get(ppNoHyphenation) == 1 || (!doc_.AutoHyphenation && !interactive))
         return false;
     if (doc_.ConsecutiveHyphenLimit > 0) {
         int32_t run = 0;
@@ -723,7 +777,7 @@ bool TBreaker::TryHyphenation(int32_t pos)
             return false;
     }
     const int32_t lineStart = haveOpp_ ? line_.FirstChar + opp_.chars : line_.FirstChar;
-    const int32_t lang = PrimaryLanguage(measure_.Cur[csLanguage]);
+    const int32_t lang = PrimaryLanguage(WordLanguage());
     const bool apostropheSeparates = lang == plFrench || lang == plItalian;
     auto isWordChar = [&](char16_t c) {
         if (c < 32 && c != scOptionalHyphen)
@@ -738,6 +792,12 @@ bool TBreaker::TryHyphenation(int32_t pos)
     int32_t end = pos;
     while (end < par_.CharCount && isWordChar(CharAt(end)))
         ++end;
+    if (interactive) {
+        // The user picks the point: the line breaks as without hyphenation meanwhile.
+        if (!ManualHyphenation().Found)
+            RecordManualWord(start, end, pos);
+        return false;
+    }
     if (HyphenateWord(start, end))
         return true;
     // Delimiters before the word (after the last opportunity) are skipped and the word before tried.
@@ -766,7 +826,7 @@ bool TBreaker::HyphenateWord(int32_t start, int32_t end)
     // A word with an optional hyphen of its own is left to it.
     if (hasOptional || word.empty())
         return false;
-    const int32_t language = measure_.Cur[csLanguage];
+    const int32_t language = WordLanguage();
     if (language == 1024 || word.size() > 48)
         return false;
     if (PrimaryLanguage(language) == plEnglish && word.size() >= 2) {
@@ -911,6 +971,12 @@ bool TBreaker::FitLineInBand(const int32_t* x, int32_t ascent, int32_t descent)
 }
 
 } // namespace
+
+TManualHyphenation& ManualHyphenation()
+{
+    static TManualHyphenation record;
+    return record;
+}
 
 void BreakLine(TLine& line, TContentCursor& cursor, TParChars text, TWrapContext* wrap)
 {

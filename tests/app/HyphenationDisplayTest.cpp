@@ -1,0 +1,192 @@
+// Hyphenation as a user meets it, on a virtual display: a corpus document opened in the real program,
+// Tools > Hyphenation..., Automatic off and on again, OK, saved; its PDF breaks words at the line ends
+// only where the English patterns allow. Then Manual... (automatic hyphenation switched off when asked),
+// Hyphenate on the first word offered, Cancel on the next, Ctrl+S: the RTF holds "\-" in that word, and
+// LibreOffice reads a soft hyphen there.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/doc/Doc.h"
+#include "formats/export/pdf/PdfDoc.h"
+#include "formats/export/pdf/PdfExport.h"
+#include "formats/import/load/DocLoad.h"
+#include "interop/LibreOffice.h"
+#include "platform/Files.h"
+#include "platform/TextConv.h"
+#include "proofing/hyphenation/HyphManager.h"
+#include "support/CorpusCopy.h"
+#include "support/EngineFixture.h"
+#include "support/TestFolders.h"
+
+#include <QProcess>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <unicode/uchar.h>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCorpusFile = "nested_smart_tags.rtf";
+
+class HyphenationDisplayTest : public test::ProgramOnDisplayTest {
+protected:
+    // Waits until the file's bytes differ from `before`.
+    std::string WaitForSave(const fs::path& file, const std::string& before)
+    {
+        std::error_code ec;
+        std::string saved = before;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (saved == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            ReadFileBytes(file, saved, ec);
+        }
+        return saved;
+    }
+    // Our PDF of an RTF text, read through pdftotext: the number of words broken at a line end, each
+    // checked to break at one of its English points.
+    int HyphenatedLineEnds(const std::string& rtf)
+    {
+        const fs::path copy = temp / ("pdf" + std::to_string(++pdfs_) + ".rtf");
+        const fs::path pdf = temp / ("pdf" + std::to_string(pdfs_) + ".pdf");
+        std::ofstream(copy, std::ios::binary) << rtf;
+        {
+            auto doc = NewDocWithForm();
+            TDocOpeningOptions opening;
+            opening.Format = 7;
+            opening.FileName = copy;
+            EXPECT_TRUE(LoadDocument(*doc, opening, DefaultLoadFlags(*doc)));
+            EXPECT_EQ(doc->AutoHyphenation, 1);
+            EXPECT_TRUE(ExportToPdf(*doc, pdf, TPDFDoc_Options {}));
+        }
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", { QString::fromStdString(pdf.string()), "-" });
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        std::istringstream lines(pdftotext.readAllStandardOutput().toStdString());
+        std::vector<std::string> text;
+        for (std::string line; std::getline(lines, line);)
+            text.push_back(line);
+        int broken = 0;
+        // The hyphen as a hyphen-minus, a soft hyphen or U+2010, whichever the text layer holds.
+        const std::regex head("([A-Za-z]+)(-|\xC2\xAD|\xE2\x80\x90)$");
+        const std::regex tail("^\\s*([a-z]+)");
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            std::smatch a, b;
+            if (!std::regex_search(text[i], a, head) || !std::regex_search(text[i + 1], b, tail))
+                continue;
+            const std::u16string word = Utf8ToUtf16(a[1].str() + b[1].str());
+            const std::vector<int32_t> points = HyphManager().Hyphenate(word, 1033);
+            EXPECT_NE(std::find(points.begin(), points.end(), int32_t(a[1].length())), points.end())
+                << a[1] << "-" << b[1];
+            ++broken;
+        }
+        return broken;
+    }
+    int pdfs_ = 0;
+    std::optional<QString> Window(const char* name)
+    {
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found)
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+};
+
+TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("hyphenation-road");
+    const fs::path file = folder / kCorpusFile;
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "libreoffice" / "rtf" / kCorpusFile), file,
+        fs::copy_options::overwrite_existing);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<QString> window = Window(kCorpusFile);
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(SettledViewPlace()) << "the program did not say where its document view lies";
+
+    // The document hyphenates automatically already: Tools > Hyphenation..., the first box (on) off,
+    // OK, save; then on again the same way, and save.
+    const auto toggleAutomatic = [&] {
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+        ASSERT_TRUE(Xdo({ "key", "--delay", "100", "alt+t", "h" }));
+        const std::optional<QString> options = Window("Hyphenation: ");
+        ASSERT_TRUE(options) << "the hyphenation options did not show";
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *options }));
+        // The dialog opens on "Automatically hyphenate document"; Return presses OK.
+        ASSERT_TRUE(Xdo({ "key", "--delay", "100", "space", "Return" }));
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+        ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    };
+    ASSERT_NE(original.find("\\hyphauto1"), std::string::npos);
+    toggleAutomatic();
+    const std::string off = WaitForSave(file, original);
+    ASSERT_NE(off, original) << "the document was not saved";
+    EXPECT_EQ(off.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation stayed on";
+    toggleAutomatic();
+    const std::string automatic = WaitForSave(file, off);
+    ASSERT_NE(automatic.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation was not saved";
+
+    // Our PDF of what was saved: any word broken at a line end breaks at one of its points.
+    HyphenatedLineEnds(automatic);
+
+    // Manual...: automatic hyphenation goes off when asked; Hyphenate on the first word, then Cancel.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Xdo({ "key", "--delay", "100", "ctrl+Home", "alt+t", "h" }));
+    const std::optional<QString> options = Window("Hyphenation: ");
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *options }));
+    // From the first box to "Manual...": the other box, the two edits, "Customize...".
+    ASSERT_TRUE(Xdo({ "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "Tab", "space" }));
+    const std::optional<QString> question = Window("Confirm");
+    ASSERT_TRUE(question) << "no question about automatic hyphenation";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *question }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    const std::optional<QString> manual = Window("Manual Hyphenation: ");
+    ASSERT_TRUE(manual) << "no word was offered";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *manual }));
+    // "Hyphenate" is the default button while a point is chosen.
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    std::this_thread::sleep_for(1s);
+    const std::optional<QString> next = Window("Manual Hyphenation: ");
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *next }));
+    ASSERT_TRUE(Xdo({ "key", "Escape" }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    const std::string saved = WaitForSave(file, automatic);
+    program_.terminate();
+    EXPECT_TRUE(program_.waitForFinished(20000));
+    std::smatch hyphen;
+    ASSERT_TRUE(std::regex_search(saved, hyphen, std::regex("([A-Za-z]+)\\\\-([a-z]+)"))) << "no \\- saved";
+    EXPECT_EQ(saved.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation stayed on";
+    const std::string before = hyphen[1].str();
+    const std::string after = hyphen[2].str();
+
+    // LibreOffice reads a soft hyphen there.
+    const fs::path out = temp / "lo-out";
+    fs::create_directories(out);
+    const test::TConversion conversion
+        = test::ConvertWithLibreOffice({ file }, "txt:Text (encoded):UTF8", out, temp / "lo-profile", 180s);
+    ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
+    std::string plain;
+    ReadFileBytes(out / "nested_smart_tags.txt", plain, ec);
+    EXPECT_NE(plain.find(before + "\xC2\xAD" + after), std::string::npos) << before << "|" << after;
+}
+
+} // namespace
+} // namespace vel
