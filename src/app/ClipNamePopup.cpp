@@ -15,11 +15,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QStyle>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +42,54 @@ QPointer<TReplaceClipFileNameForm>& Instance()
     static QPointer<TReplaceClipFileNameForm> form;
     return form;
 }
+
+// The pop-up's keys reach it before the hot keys: an application filter installed after the main
+// window's hot-key filter runs first. Enter, Escape and the arrows typed in the document window go
+// to the list while it shows.
+class TPopupKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !IsClipNamePopupShown())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        uint8_t code = 0;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            code = kEnterKey;
+            break;
+        case Qt::Key_Escape:
+            code = kEscapeKey;
+            break;
+        case Qt::Key_Up:
+            code = kUpKey;
+            break;
+        case Qt::Key_Down:
+            code = kDownKey;
+            break;
+        default:
+            return false;
+        }
+        TCommandManager* commands = GetCommandManager();
+        TDoc* doc = commands ? commands->GetTargetDoc() : nullptr;
+        TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
+        if (!form || watched != &form->View())
+            return false;
+        // The override is accepted so that no shortcut takes the key; the press that follows acts.
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return ClipNamePopupKey(*doc, code);
+    }
+};
 
 bool& Inserting()
 {
@@ -170,7 +219,8 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
     } else {
         const int32_t caret = doc.Caret.Offset;
         const int32_t from = std::max(0, caret - kMaxLookBack);
-        const std::u16string text = GetRangeTextInPar(doc, { { doc.Caret.Par, from, 0, 0 }, { doc.Caret.Par, caret, 0, 0 } }, 0);
+        const std::u16string text
+            = GetRangeTextInPar(doc, { { doc.Caret.Par, from, 0, 0 }, { doc.Caret.Par, caret, 0, 0 } }, 0);
         pattern = FindClipNamePattern(text, caret);
         if (pattern.Mode == 0) {
             HideClipNamePopup();
@@ -184,10 +234,13 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
         HideClipNamePopup();
         return;
     }
-    if (!Instance())
+    if (!Instance()) {
         Instance() = new TReplaceClipFileNameForm;
+        qApp->installEventFilter(new TPopupKeyFilter(Instance().data()));
+    }
     TReplaceClipFileNameForm& form = *Instance();
-    std::sort(matches.begin(), matches.end(), [](const TClipMatch& a, const TClipMatch& b) { return a.Path < b.Path; });
+    std::sort(matches.begin(), matches.end(),
+        [](const TClipMatch& a, const TClipMatch& b) { return a.Path < b.Path; });
     const bool folders = matches.front().IsFolder;
     form.mainLbl->setText(folders ? QStringLiteral("Press Enter to open highlighted folder:")
                                   : QStringLiteral("Press Enter to insert highlighted clip:"));
@@ -195,12 +248,14 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
     form.ThumbnailMode = !folders && std::any_of(matches.begin(), matches.end(), [](const TClipMatch& m) {
         return IsInImagesFolder(m.Folder) || IsInSymbolsFolder(m.Folder);
     });
-    const std::filesystem::path highlighted = form.lstBx->currentRow() >= 0 && size_t(form.lstBx->currentRow()) < form.Items.size()
+    const std::filesystem::path highlighted
+        = form.lstBx->currentRow() >= 0 && size_t(form.lstBx->currentRow()) < form.Items.size()
         ? form.Items[size_t(form.lstBx->currentRow())]
         : std::filesystem::path();
     form.Items.clear();
     form.lstBx->clear();
-    form.lstBx->setIconSize(form.ThumbnailMode ? QSize(TInlinePreviewCache::kSize, TInlinePreviewCache::kSize) : QSize(16, 16));
+    form.lstBx->setIconSize(
+        form.ThumbnailMode ? QSize(TInlinePreviewCache::kSize, TInlinePreviewCache::kSize) : QSize(16, 16));
     int keep = 0;
     for (const TClipMatch& match : matches) {
         auto* item = new QListWidgetItem(form.lstBx);
@@ -211,8 +266,8 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
             item->setText(Q(match.Path.stem().string()));
             if (form.ThumbnailMode) {
                 const TBitmap& thumb = InlinePreviewCache().GetPreview(match.Path, match.Folder);
-                item->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(thumb.Row(0)), thumb.Width(),
-                    thumb.Height(), thumb.Stride(), QImage::Format_RGB32)
+                item->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(thumb.Row(0)),
+                    thumb.Width(), thumb.Height(), thumb.Stride(), QImage::Format_RGB32)
                                                            .copy())));
             }
         }
@@ -228,7 +283,8 @@ void ShowClipNamePopup(TDoc& doc, TClipLibFolder* folder)
     form.adjustSize();
     form.resize(std::max(form.width(), form.mainLbl->sizeHint().width() + 40), form.height());
     if (!folder)
-        form.ReplaceRange = { { doc.Caret.Par, pattern.Start, 0, 0 }, { doc.Caret.Par, doc.Caret.Offset, 0, 0 } };
+        form.ReplaceRange
+            = { { doc.Caret.Par, pattern.Start, 0, 0 }, { doc.Caret.Par, doc.Caret.Offset, 0, 0 } };
     Place(form, doc);
     form.show();
     form.raise();

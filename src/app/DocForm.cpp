@@ -1,7 +1,6 @@
 #include "app/DocForm.h"
 #include "document/doc/ModeFlags.h"
 
-#include "app/ClipNamePopup.h"
 #include "app/DocInput.h"
 #include "app/MainForm.h"
 #include "app/Ruler.h"
@@ -12,7 +11,6 @@
 #include "commands/ui/QtMenus.h"
 #include "commands/ui/ScrollBarEx.h"
 #include "core/dispatcher/DocDispatcher.h"
-#include "dialogs/ClipLibPanel.h"
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/layout/view/Zoom.h"
@@ -1063,25 +1061,6 @@ void InstallBrowseObjectCommand()
         const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
         menu->popup(QPoint(at.x() - menu->sizeHint().width(), at.y()));
     });
-}
-
-void TDocWindow::HideTypingPopups()
-{
-    HideClipNamePopup();
-}
-
-bool TDocWindow::HandleKeyBeforeHotKeys(uint8_t shift, uint8_t key)
-{
-    constexpr uint8_t kDeleteKey = 46;
-    if (shift != 0 || !form_ || !form_->Doc())
-        return false;
-    // Delete in the clip library's list deletes the highlighted clip, not text of the document.
-    if (key == kDeleteKey && qobject_cast<TClipListBox*>(QApplication::focusWidget())) {
-        RunCommand(cmDeleteClip);
-        return true;
-    }
-    // Enter, Escape and the arrows belong to the clip-name list while it shows.
-    return ClipNamePopupKey(*form_->Doc(), key);
 }
 
 } // namespace vel

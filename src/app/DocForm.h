@@ -228,8 +228,6 @@ public:
     // ICommandTarget
     bool IsReady() override;
     void InsertCharCode(std::string_view code) override;
-    void HideTypingPopups() override;
-    bool HandleKeyBeforeHotKeys(uint8_t shift, uint8_t key) override;
 
 private:
     QPointer<TDocForm> form_;

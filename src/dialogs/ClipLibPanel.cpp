@@ -76,8 +76,8 @@ TDoc* TargetDoc()
 
 QImage ImageOf(const TBitmap& bitmap)
 {
-    return QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-        QImage::Format_RGB32)
+    return QImage(reinterpret_cast<const uchar*>(bitmap.Row(0)), bitmap.Width(), bitmap.Height(),
+        bitmap.Stride(), QImage::Format_RGB32)
         .copy();
 }
 
@@ -126,6 +126,31 @@ QPointer<TClipLibPanel>& PanelInstance()
     return panel;
 }
 
+// Delete in the clip list deletes the highlighted clip: the filter, installed after the main
+// window's hot-key filter, sees the key before the hot keys would delete text of the document.
+class TClipListKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier
+            || !qobject_cast<TClipListBox*>(watched))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        RunCommand(cmDeleteClip);
+        return true;
+    }
+};
+
 } // namespace
 
 std::filesystem::path DraggedClip(const QMimeData& data)
@@ -142,7 +167,8 @@ std::filesystem::path DraggedClip(const QMimeData& data)
 QMimeData* MakeClipDragData(const std::filesystem::path& clip)
 {
     auto* data = new QMimeData;
-    const QByteArray bytes = QByteArray::number(qlonglong(getpid())) + '\n' + QByteArray::fromStdString(clip.string());
+    const QByteArray bytes
+        = QByteArray::number(qlonglong(getpid())) + '\n' + QByteArray::fromStdString(clip.string());
     data->setData(QString::fromLatin1(kClipLibMimeType), bytes);
     return data;
 }
@@ -187,6 +213,7 @@ TClipLibPanel::TClipLibPanel(QWidget* parent)
     : QWidget(parent)
 {
     PanelInstance() = this;
+    qApp->installEventFilter(new TClipListKeyFilter(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* foldersLabel = new QLabel(QStringLiteral("<b>Clip folders:</b>"), this);
@@ -258,7 +285,8 @@ TClipLibPanel::TClipLibPanel(QWidget* parent)
         auto* label = new QLabel;
         label->setPixmap(previewPicture->property("full").value<QPixmap>());
         window->setWidget(label);
-        window->resize(std::min(900, label->sizeHint().width() + 30), std::min(700, label->sizeHint().height() + 30));
+        window->resize(
+            std::min(900, label->sizeHint().width() + 30), std::min(700, label->sizeHint().height() + 30));
         window->show();
     });
     ready_ = true;
@@ -286,7 +314,8 @@ void TClipLibPanel::Refresh()
             if (answer == 2)
                 RebuildTree();
             const std::filesystem::path recent = RecentClip();
-            TClipLibFolder* folder = recent.empty() ? nullptr : FindClipFolder(library.Root(), recent.parent_path());
+            TClipLibFolder* folder
+                = recent.empty() ? nullptr : FindClipFolder(library.Root(), recent.parent_path());
             if (!folder)
                 folder = library.Root();
             ChooseFolder(folder);
@@ -412,7 +441,8 @@ QIcon TClipLibPanel::IconOf(const std::filesystem::path& clip)
 void TClipLibPanel::FillList()
 {
     TClipLibFolder* folder = CurrentFolder();
-    const bool pictures = folder && folder->HasClips() && (IsInImagesFolder(folder) || IsInSymbolsFolder(folder));
+    const bool pictures
+        = folder && folder->HasClips() && (IsInImagesFolder(folder) || IsInSymbolsFolder(folder));
     thumbnailsBox->setVisible(pictures);
     thumbnails_ = pictures && (ClipFlags() & kClipThumbnails);
     list->clear();
@@ -765,12 +795,13 @@ void InstallClipLibrary(QMainWindow& window)
         RequestClipLibraryUpdate(true);
         if (TClipLibPanel* panel = ClipLibPanel()) {
             panel->Refresh();
-            panel->ChooseFolder(
-                FindClipFolder(ClipLibrary().Root(), ClipLibrary().Folder() / std::string(kClipTablesFolder)));
+            panel->ChooseFolder(FindClipFolder(
+                ClipLibrary().Root(), ClipLibrary().Folder() / std::string(kClipTablesFolder)));
         }
-        ShowInfoBox("Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be "
-                    "inserted directly from the Clip Library panel. Quick Tables can be also edited as any other "
-                    "clip of the Clip Library.");
+        ShowInfoBox(
+            "Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be "
+            "inserted directly from the Clip Library panel. Quick Tables can be also edited as any other "
+            "clip of the Clip Library.");
     });
     commands->RegisterHandler(cmPasteSpecial, [owner](int) {
         TDoc* doc = TargetDoc();

@@ -34,7 +34,8 @@ namespace vel::test {
 namespace {
 
 constexpr int32_t kNamesAsYouType = 0x4;
-constexpr const char* kGreeting = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Kind regards from the library\\par}";
+constexpr const char* kGreeting
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Kind regards from the library\\par}";
 
 class ClipLibraryRoadTest : public DocWindowTest {
 protected:
@@ -176,13 +177,14 @@ TEST_F(ClipLibraryRoadTest, InsertAndDragFromThePanelAreOneUndoStepEach)
     ASSERT_TRUE(panel->ChooseClip("Greeting.rtf"));
     ASSERT_TRUE(IsCommandEnabled(cmInsertClip));
     const size_t undoBefore = doc->UndoList.size();
+    const std::string before = AllText();
     // A double click in the list inserts the highlighted clip at the caret.
     Q_EMIT panel->list->itemDoubleClicked(panel->list->currentItem());
     Settle();
-    EXPECT_NE(AllText().find("Kind regards from the library"), std::string::npos) << AllText();
+    EXPECT_EQ(AllText().find("Kind regards from the library"), 0u) << AllText();
     EXPECT_EQ(doc->UndoList.size(), undoBefore + 1);
     RunCommand(cmUndo);
-    EXPECT_EQ(AllText(), "First\nSecond\n");
+    EXPECT_EQ(AllText(), before);
 
     // Dragged onto the second paragraph, the clip lands where it was dropped.
     std::unique_ptr<QMimeData> data(MakeClipDragData(library / "Letters/Greeting.rtf"));
@@ -195,12 +197,14 @@ TEST_F(ClipLibraryRoadTest, InsertAndDragFromThePanelAreOneUndoStepEach)
     Settle();
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(Text(0), "First");
-    EXPECT_NE(AllText().find("Kind regards from the library"), std::string::npos) << AllText();
-    EXPECT_EQ(AllText().substr(AllText().size() - 7), "Second\n") << AllText();
+    const size_t clip = AllText().find("Kind regards from the library");
+    ASSERT_NE(clip, std::string::npos) << AllText();
+    EXPECT_LT(clip, AllText().find("Second")) << AllText();
 
     // Another program's drag of the same type is not a clip here.
     QMimeData foreign;
-    foreign.setData(kClipLibMimeType, "1\n" + QByteArray::fromStdString((library / "Letters/heading.rtf").string()));
+    foreign.setData(
+        kClipLibMimeType, "1\n" + QByteArray::fromStdString((library / "Letters/heading.rtf").string()));
     EXPECT_TRUE(DraggedClip(foreign).empty());
 }
 
@@ -293,8 +297,9 @@ TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndS
         if (!save)
             return;
         proposed.push_back(save->selectedFiles().value(0).toStdString());
-        if (proposed.size() == 1)
-            save->selectFile(QString::fromStdString((folder / "outside.rtf").string()));
+        const fs::path chosen
+            = proposed.size() == 1 ? folder / "outside.rtf" : library / "Best wishes to all.rtf";
+        save->selectFile(QString::fromStdString(chosen.string()));
         static_cast<QDialog*>(save)->accept();
     });
     answer.start(20);
@@ -302,6 +307,8 @@ TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndS
     answer.stop();
     ASSERT_EQ(proposed.size(), 2u);
     EXPECT_EQ(fs::path(proposed[0]), library / "Best wishes to all.rtf");
+    // Refused, the dialog comes again in the library with the name given.
+    EXPECT_EQ(fs::path(proposed[1]), library / "outside.rtf");
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_FALSE(fs::exists(folder / "outside.rtf"));
     ASSERT_TRUE(fs::exists(library / "Best wishes to all.rtf"));
@@ -338,7 +345,8 @@ TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndS
     std::string text;
     for (int32_t p = 0; p < saved->ParCount(); ++p) {
         const TPar* par = saved->ParAt(p);
-        text += Utf16ToUtf8(GetRangeTextInPar(*saved, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0)) + "|";
+        text += Utf16ToUtf8(GetRangeTextInPar(*saved, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0))
+            + "|";
     }
     EXPECT_NE(text.find("Dear friend, Best wishes to all"), std::string::npos) << text;
     EXPECT_EQ(text.find('*'), std::string::npos) << text;

@@ -7,11 +7,11 @@
 #include "document/services/FileServices.h"
 #include "document/services/ImportServices.h"
 #include "document/services/UiPresenters.h"
-#include "editing/executor/DocCommands.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/paste/Paste.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/UndoStack.h"
-#include "editing/paste/Paste.h"
 #include "formats/cliplib/ClipLibrary.h"
 #include "formats/cod/EncryptionManager.h"
 #include "formats/cod/PasswordPrompts.h"
@@ -83,6 +83,8 @@ bool ChooseClipFile(TSaveDialogRequest& request)
         if (IsInClipLibrary(request.FileName.parent_path()))
             return true;
         ShowInfoBoxFmt(kClipsOutsideLibrary, ClipLibrary().Folder().string());
+        // The dialog comes again in the library, with the name the user gave.
+        request.FileName = ClipLibrary().Folder() / request.FileName.filename();
     }
 }
 
@@ -92,8 +94,8 @@ bool AddPictureClip(TShape& shape)
     TSaveDialogRequest request;
     request.Title = std::string(kAddTitle);
     request.Mode = sdmCopy;
-    request.FileName = SuggestClipFileName(
-        StartFolder(options.addGraphicClipRecentFolder, kClipImagesFolder), ".png");
+    request.FileName
+        = SuggestClipFileName(StartFolder(options.addGraphicClipRecentFolder, kClipImagesFolder), ".png");
     if (!ChooseClipFile(request))
         return false;
     std::string error;
@@ -273,8 +275,8 @@ fs::path RenameClip(const fs::path& clip, const std::u16string& name)
 
 bool DeleteClip(const fs::path& clip)
 {
-    const std::string question = FormatText(
-        "Are you sure that you want to delete the \"%s\" clip?", clip.stem().string());
+    const std::string question
+        = FormatText("Are you sure that you want to delete the \"%s\" clip?", clip.stem().string());
     if (!AskYesNo(question))
         return false;
     RecycleFile(clip);

@@ -10,9 +10,9 @@
 #include "document/services/ImportServices.h"
 #include "editing/insert/PictureLoader.h"
 #include "formats/import/load/LoadEnvironment.h"
+#include "platform/TextConv.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/CairoCanvas.h"
-#include "platform/TextConv.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
 
@@ -82,7 +82,8 @@ void DrawCentred(TBitmap& thumb, const TBitmap& source, int32_t width, int32_t h
 }
 
 // A picture clip's thumbnail and its own size; false when the picture cannot be read.
-bool MakePictureThumbnail(const fs::path& clip, int32_t limit, TBitmap& thumb, int32_t& width, int32_t& height)
+bool MakePictureThumbnail(
+    const fs::path& clip, int32_t limit, TBitmap& thumb, int32_t& width, int32_t& height)
 {
     std::unique_ptr<TDoc> scratch = NewDocWithoutForm();
     scratch->Styles->EnsureBuiltInStyles();
@@ -263,7 +264,8 @@ int TClipLibrary::Rescan()
 
 TClipLibFolder* TClipLibrary::GetPictureBulletsFolder() const
 {
-    return root_ ? FindClipFolder(root_.get(), root_->Path / std::string(kClipImagesFolder) / "Bullets") : nullptr;
+    return root_ ? FindClipFolder(root_.get(), root_->Path / std::string(kClipImagesFolder) / "Bullets")
+                 : nullptr;
 }
 
 TClipLibrary& ClipLibrary()
@@ -305,8 +307,8 @@ bool IsPictureClip(const fs::path& clip)
     return HasPictureExtension(clip);
 }
 
-void CollectClipMatches(TClipLibFolder& folder, std::u16string_view prefix, int mode, const fs::path& currentFolder,
-    std::vector<TClipMatch>& out)
+void CollectClipMatches(TClipLibFolder& folder, std::u16string_view prefix, int mode,
+    const fs::path& currentFolder, std::vector<TClipMatch>& out)
 {
     if (mode == cmmAllClips || mode == cmmCurrentFolder) {
         fs::path current = currentFolder;

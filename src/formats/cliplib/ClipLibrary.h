@@ -94,9 +94,18 @@ void RequestClipLibraryUpdate(bool rebuild = false);
 // Whether the folder lies in the top-level folder of the name (names compared as the file system
 // does: exactly). The library root lies in none.
 bool IsInTopFolder(const TClipLibFolder* folder, std::string_view name);
-inline bool IsInImagesFolder(const TClipLibFolder* f) { return IsInTopFolder(f, kClipImagesFolder); }
-inline bool IsInSymbolsFolder(const TClipLibFolder* f) { return IsInTopFolder(f, kClipSymbolsFolder); }
-inline bool IsInTablesFolder(const TClipLibFolder* f) { return IsInTopFolder(f, kClipTablesFolder); }
+inline bool IsInImagesFolder(const TClipLibFolder* f)
+{
+    return IsInTopFolder(f, kClipImagesFolder);
+}
+inline bool IsInSymbolsFolder(const TClipLibFolder* f)
+{
+    return IsInTopFolder(f, kClipSymbolsFolder);
+}
+inline bool IsInTablesFolder(const TClipLibFolder* f)
+{
+    return IsInTopFolder(f, kClipTablesFolder);
+}
 // The folder of the path within `folder` (itself or a descendant), or null.
 TClipLibFolder* FindClipFolder(TClipLibFolder* folder, const fs::path& path);
 // Whether a clip is a picture (by its extension); other clips are documents.
@@ -112,8 +121,8 @@ struct TClipMatch {
 enum TClipMatchMode : int { cmmAllClips = 1, cmmFolders = 2, cmmCurrentFolder = 3 };
 // Clips whose names (without extension) or folders whose names begin with the prefix (compared
 // without regard to case); mode 3 looks only in the folder whose path is `currentFolder`.
-void CollectClipMatches(TClipLibFolder& folder, std::u16string_view prefix, int mode, const fs::path& currentFolder,
-    std::vector<TClipMatch>& out);
+void CollectClipMatches(TClipLibFolder& folder, std::u16string_view prefix, int mode,
+    const fs::path& currentFolder, std::vector<TClipMatch>& out);
 
 // What the text typed before the caret asks the clip-name pop-up for: the match mode (0 nothing), the
 // name typed and the paragraph offset of the first asterisk. One or two asterisks need three
