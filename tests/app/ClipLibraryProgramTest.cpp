@@ -21,14 +21,14 @@ using namespace std::chrono_literals;
 
 class ClipLibraryProgramTest : public test::ProgramOnDisplayTest {
 protected:
-    // The first file below the folder whose name ends with the extension, waiting for it to appear.
-    std::optional<fs::path> WaitForFile(const fs::path& below, const std::string& extension)
+    // The file of the name below the folder, waiting for it to appear.
+    std::optional<fs::path> WaitForFile(const fs::path& below, const std::string& name)
     {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline) {
             std::error_code ec;
             for (const auto& entry : fs::recursive_directory_iterator(below, ec))
-                if (entry.is_regular_file() && entry.path().extension() == extension)
+                if (entry.is_regular_file() && entry.path().filename() == name)
                     return entry.path();
             std::this_thread::sleep_for(100ms);
         }
@@ -36,7 +36,8 @@ protected:
     }
     std::optional<QString> Window(const char* name)
     {
-        const std::optional<std::string> found = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
@@ -48,7 +49,8 @@ TEST_F(ClipLibraryProgramTest, AddASelectionThenInsertItByNameWhileTyping)
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
     // Clip names as you type are on in this user's settings.
-    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini") << "[General]\nRunCount=1\n[ClipLib]\nFlags=7\n";
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini")
+        << "[General]\nRunCount=1\n[ClipLib]\nFlags=7\n";
     const fs::path folder = test::NewDocumentFolder("cliplib-program");
     const fs::path source = folder / "source.rtf";
     const fs::path letter = folder / "letter.rtf";
@@ -73,9 +75,8 @@ TEST_F(ClipLibraryProgramTest, AddASelectionThenInsertItByNameWhileTyping)
     ASSERT_TRUE(dialog) << "the save dialog did not show";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(Xdo({ "key", "Return" }));
-    const std::optional<fs::path> clip = WaitForFile(temp / "data", ".rtf");
+    const std::optional<fs::path> clip = WaitForFile(temp / "data", "Best wishes to all.rtf");
     ASSERT_TRUE(clip) << "no clip was written into the library";
-    EXPECT_EQ(clip->filename(), "Best wishes to all.rtf");
     EXPECT_EQ(clip->parent_path().filename(), "Clip Library");
 
     // The second document goes to the running program.

@@ -1,5 +1,5 @@
-// The clip library model on real folders: rescans that keep the objects the panel holds, the folders
-// that mean something, name matching, and thumbnails painted by our own painter from real picture
+// The clip library model (formats/cliplib) on real folders: rescans that keep the objects the panel holds,
+// the folders that mean something, name matching, and thumbnails painted by our own painter from real picture
 // files and corpus documents, kept until their file changes or goes.
 #include "formats/cliplib/ClipLibrary.h"
 
