@@ -145,10 +145,13 @@ void Drop(TDocForm& form, QDropEvent& event)
         // A clip from the library panel goes where it was dropped, inserted as the panel inserts it.
         THitRecord hit;
         const QPoint p = event.position().toPoint();
-        if (HitTestDoc(*doc, { p.x() + doc->ScrollPos[0], p.y() + doc->ScrollPos[1] }, hit)
-            && hit.Position.Par >= 0 && !doc->EditedHeaderFooter)
+        HitTestDoc(*doc, { p.x() + doc->ScrollPos[0], p.y() + doc->ScrollPos[1] }, hit);
+        if (hit.Position.Par >= 0 && hit.Position.Par < doc->ParCount() && !doc->EditedHeaderFooter) {
+            // The caret goes there too: an empty selection does not move it.
+            doc->Caret = hit.Position;
             SetSelection(*doc, hit.Position.Par, hit.Position.Offset, hit.Position.Par, hit.Position.Offset,
                 ssReplace);
+        }
         SetRecentClip(DraggedClip(data));
         RunCommand(cmInsertClip);
         PlayEventSound(kDropEvent);
