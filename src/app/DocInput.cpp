@@ -1,6 +1,7 @@
 #include "app/DocInput.h"
 #include "core/dispatcher/LinkTargets.h"
 
+#include "app/ClipNamePopup.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "app/docwindow/DocContextMenu.h"
@@ -207,6 +208,9 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     const std::optional<TKeyStroke> stroke = KeyStrokeOf(event);
     const int key = stroke ? stroke->key : 0;
     const uint8_t shift = ShiftOf(event.modifiers());
+    // The clip-name list's keys, when no hot-key filter offered them to it first.
+    if (shift == 0 && key > 0 && key < 256 && ClipNamePopupKey(doc, uint8_t(key)))
+        return true;
     if (event.key() != Qt::Key_Control)
         st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
@@ -259,6 +263,7 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         return true;
     }
     if (IsNavigationKey(key)) {
+        HideClipNamePopup();
         if (CompositionRunning(doc))
             CancelImeComposition(doc);
         DeactivateOvertypeMulSelection(doc);
@@ -276,6 +281,7 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return false;
     TypeCharacters(doc, text.toStdU16String());
+    ClipNamePopupAfterTyping(doc);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/ClipLibPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/SelPanel.h"
@@ -62,7 +63,8 @@ constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
         cmCopyLockedFragment, cmReselectLockedFragment, 0 },
     {},
     {},
-    {},
+    { cmInsertClip, cmEditClip, cmRenameClip, cmDeleteClip, cmCopyToClipboard,
+        cmAddDocumentSelectionToClipLibrary, cmClipLibraryOptions },
 } };
 
 // Short labels of the bottom-bar buttons; the hint is the command's name.
@@ -95,6 +97,20 @@ const char* BottomLabel(int id)
         return "Copy";
     case cmReselectLockedFragment:
         return "Sel";
+    case cmInsertClip:
+        return "Insert";
+    case cmEditClip:
+        return "Edit";
+    case cmRenameClip:
+        return "Ren";
+    case cmDeleteClip:
+        return "Del";
+    case cmCopyToClipboard:
+        return "Copy";
+    case cmAddDocumentSelectionToClipLibrary:
+        return "Add";
+    case cmClipLibraryOptions:
+        return "Opt";
     default:
         return "?";
     }
@@ -191,6 +207,8 @@ QWidget* CreatePanel(int n, QWidget* parent)
         return new TSelPanel(parent);
     case bpFind:
         return new TFindPanel(parent);
+    case bpClipLibrary:
+        return new TClipLibPanel(parent);
     default:
         return nullptr;
     }
@@ -211,6 +229,8 @@ void RefreshPanel(int n)
         sel->Refresh();
     else if (auto* find = qobject_cast<TFindPanel*>(panel))
         find->UpdateState();
+    else if (auto* clips = qobject_cast<TClipLibPanel*>(panel))
+        clips->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -437,7 +457,7 @@ void SyncControlBoard()
 bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
-        || panel == bpFind;
+        || panel == bpFind || panel == bpClipLibrary;
 }
 
 int ControlBoardMinWidth()
@@ -746,7 +766,7 @@ int ControlBoardFact(int fact, int arg)
             return DocMapLook().BoldTopLevel ? 1 : 0;
         return -1;
     default:
-        return -1;
+        return ClipLibraryFact(fact);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "commands/hotkeys/HotKeyText.h"
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
+#include "dialogs/ClipLibPanel.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/DocMapPanel.h"
@@ -621,6 +622,7 @@ QDockWidget* SidePanelsDock()
 void InstallSidePanels(QMainWindow& window)
 {
     InstallControlBoard(window);
+    InstallClipLibrary(window);
     static TPanelFacts facts;
     UiPresenters().Panels = &facts;
     QObject::connect(ControlBoardDock(0), &QObject::destroyed, [] {

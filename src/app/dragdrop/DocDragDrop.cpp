@@ -3,13 +3,17 @@
 #include "app/DocForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/manager/CommandManager.h"
+#include "core/cliplib/ClipCommands.h"
 #include "core/docwindow/DropRules.h"
 #include "core/mainwin/ShellFlags.h"
+#include "dialogs/ClipLibPanel.h"
 #include "document/doc/Doc.h"
 #include "document/fields/FieldInstructions.h"
+#include "document/paint/hit/HitTest.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/paste/Paste.h"
+#include "editing/selection/Selection.h"
 #include "formats/clips/ClipboardManager.h"
 #include "formats/clips/SelectionCopy.h"
 #include "platform/TextConv.h"
@@ -48,6 +52,7 @@ TDropSituation SituationOf(const TDoc& doc, const QDropEvent& event)
     TDropSituation s;
     s.dragDropEnabled = (GetConfigMan().Edit().flags & kEditDragAndDrop) != 0;
     s.files = !LocalFiles(data).empty();
+    s.clipLibrary = !DraggedClip(data).empty();
     s.pasteable = kind != TClipContentKind::Nothing && kind != TClipContentKind::Files;
     s.sourceAllowsCopy = (event.possibleActions() & Qt::CopyAction) != 0;
     s.sourceAllowsMove = (event.possibleActions() & Qt::MoveAction) != 0;
@@ -136,6 +141,24 @@ void Drop(TDocForm& form, QDropEvent& event)
         return;
     }
     const QMimeData& data = *event.mimeData();
+    if (situation.clipLibrary) {
+        // A clip from the library panel goes where it was dropped, inserted as the panel inserts it.
+        THitRecord hit;
+        const QPoint p = event.position().toPoint();
+        HitTestDoc(*doc, { p.x() + doc->ScrollPos[0], p.y() + doc->ScrollPos[1] }, hit);
+        if (hit.Position.Par >= 0 && hit.Position.Par < doc->ParCount() && !doc->EditedHeaderFooter) {
+            // The caret goes there too: an empty selection does not move it.
+            doc->Caret = hit.Position;
+            SetSelection(*doc, hit.Position.Par, hit.Position.Offset, hit.Position.Par, hit.Position.Offset,
+                ssReplace);
+        }
+        SetRecentClip(DraggedClip(data));
+        RunCommand(cmInsertClip);
+        PlayEventSound(kDropEvent);
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+        return;
+    }
     SuspendSounds();
     if (situation.pasteable || DroppedFilesMode(ctrl) == 1) {
         // Text, pictures and links are pasted; files are inserted one after the other.

@@ -17,9 +17,8 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 13> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
-    { cmPasteSpecial, cmPasteSpecial, "Paste Special dialog" },
     { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
@@ -30,7 +29,6 @@ inline constexpr std::array<TForeignCommandRange, 13> kForeignEditCommands { {
     { cmFootnoteEndnote, cmFootnoteEndnote, "footnote and endnote dialog" },
     { cmNoteOptions, cmNoteOptions, "footnote and endnote dialog" },
     { cmInsertAddresses, cmAddressBooks, "address books" },
-    { cmInsertClip, cmEditQuickTables, "Clip Library" },
 } };
 
 // The feature a command waits for, or empty when the command is this family's own.

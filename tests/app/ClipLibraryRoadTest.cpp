@@ -1,0 +1,391 @@
+// The clip library as a user meets it in the program's main window: a library folder of corpus
+// documents and pictures shown in the Control Board's panel (folders, names or thumbnails, the
+// preview), clips inserted from the panel and dragged into a document, the clip dialogs, Paste
+// Special, and a selection added to the library, then called up by name while typing in another
+// document, inserted from the pop-up, saved and read back.
+#include "app/ClipNamePopup.h"
+#include "app/DocWindowFixture.h"
+#include "core/cliplib/ClipCommands.h"
+#include "dialogs/ClipLibPanel.h"
+#include "dialogs/ControlBoard.h"
+#include "document/services/UiPresenters.h"
+#include "editing/selection/Selection.h"
+#include "formats/cliplib/ClipLibrary.h"
+#include "formats/filecommands/ui/QtFileCommandUi.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/graphics/Bitmap.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "support/CorpusCopy.h"
+#include "support/TestFolders.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace vel::test {
+namespace {
+
+constexpr int32_t kNamesAsYouType = 0x4;
+constexpr const char* kGreeting
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Kind regards from the library\\par}";
+
+class ClipLibraryRoadTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        library = temp / "data" / "Clip Library";
+        GetConfigMan().clipLib.folder = library;
+        GetConfigMan().clipLib.flags = 3;
+        GetConfigMan().clipLib.recentClip.clear();
+        ClipLibrary().Reset();
+        ClipLibrary().Requests() = {};
+        InlinePreviewCache().Clear();
+        // Documents of the corpus and pictures: a GIF and a JPEG from the picture readers' seeds and
+        // a PNG our writer makes.
+        Copy(CorpusDir() / "pandoc/rtf/heading.rtf", "Letters/heading.rtf");
+        Copy(CorpusDir() / "pandoc/rtf/bookmark.rtf", "Letters/bookmark.rtf");
+        Copy(CorpusDir() / "pandoc/docx/lists.docx", "Letters/lists.docx");
+        std::ofstream(library / "Letters/Greeting.rtf", std::ios::binary) << kGreeting;
+        Copy(fs::path(VEL_SOURCE_DIR) / "fuzz/corpus/Gif/check.gif", "Images/check.gif");
+        Copy(fs::path(VEL_SOURCE_DIR) / "fuzz/corpus/Jpeg/grey-16x12.jpg", "Images/grey.jpg");
+        TBitmap square(64, 48);
+        square.Fill(0x00C04020);
+        ASSERT_TRUE(square.WritePng(library / "Images/square.png"));
+        folder = NewDocumentFolder("cliplib-");
+        InstallFileCommandUi();
+    }
+    void TearDown() override
+    {
+        UiPresenters().FileUi = nullptr;
+        HideClipNamePopup();
+        ClipLibrary().Reset();
+        InlinePreviewCache().Clear();
+        DocWindowTest::TearDown();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    void Copy(const fs::path& source, const fs::path& relative)
+    {
+        fs::create_directories((library / relative).parent_path());
+        fs::copy_file(PrivateCopy(source), library / relative, fs::copy_options::overwrite_existing);
+        fs::permissions(library / relative, fs::perms::owner_write, fs::perm_options::add);
+    }
+    void OpenSaved(const std::string& name, const std::string& rtf)
+    {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary) << rtf;
+        Open(file);
+    }
+    TClipLibPanel* ShowPanel()
+    {
+        ShowControlBoardPanel(bpClipLibrary);
+        Settle();
+        TClipLibPanel* panel = ClipLibPanel();
+        if (panel)
+            panel->Refresh();
+        return panel;
+    }
+    void Choose(TClipLibPanel& panel, const std::string& relative)
+    {
+        panel.ChooseFolder(FindClipFolder(ClipLibrary().Root(), library / relative));
+        Settle();
+    }
+    std::vector<std::string> ListTexts(const TClipLibPanel& panel)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < panel.list->count(); ++i)
+            out.push_back(panel.list->item(i)->text().toStdString());
+        return out;
+    }
+    std::string AllText()
+    {
+        std::string text;
+        for (int32_t p = 0; p < doc->ParCount(); ++p)
+            text += Text(p) + "\n";
+        return text;
+    }
+    template <typename TForm> void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+    fs::path library;
+    fs::path folder;
+};
+
+TEST_F(ClipLibraryRoadTest, PanelShowsFoldersNamesThumbnailsAndPreview)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(IsControlBoardPanelShown(bpClipLibrary));
+    // The tree: the library and its folders.
+    ASSERT_EQ(panel->tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = panel->tree->topLevelItem(0);
+    EXPECT_EQ(top->text(0).toStdString(), "Clip Library");
+    std::vector<std::string> folders;
+    for (int i = 0; i < top->childCount(); ++i)
+        folders.push_back(top->child(i)->text(0).toStdString());
+    EXPECT_EQ(folders, (std::vector<std::string> { "Images", "Letters" }));
+    // The library itself holds no clips: the list says so and is disabled.
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "(None)" }));
+    EXPECT_FALSE(panel->list->isEnabled());
+
+    Choose(*panel, "Letters");
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "Greeting", "bookmark", "heading", "lists" }));
+    EXPECT_FALSE(panel->ThumbnailsShown());
+    EXPECT_EQ(RecentClip(), library / "Letters/Greeting.rtf");
+    // The preview shows the document clip as painted.
+    panel->previewBox->setChecked(true);
+    Settle();
+    EXPECT_TRUE(panel->PreviewShown());
+    EXPECT_FALSE(panel->previewPicture->pixmap().isNull());
+
+    Choose(*panel, "Images");
+    EXPECT_TRUE(panel->thumbnailsBox->isVisible());
+    EXPECT_TRUE(panel->ThumbnailsShown());
+    ASSERT_EQ(panel->list->count(), 3);
+    EXPECT_EQ(panel->list->item(2)->toolTip().toStdString(), "square.png\nSize: 64x48 pixels");
+    EXPECT_EQ(InlinePreviewCache().Count(), 3u);
+    // A picture larger than the pane is fitted into it; the check box turns thumbnails off.
+    panel->list->setCurrentRow(2);
+    Settle();
+    EXPECT_EQ(RecentClip(), library / "Images/square.png");
+    EXPECT_TRUE(panel->PreviewShown());
+    panel->thumbnailsBox->setChecked(false);
+    EXPECT_FALSE(panel->ThumbnailsShown());
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "check", "grey", "square" }));
+    EXPECT_EQ(GetConfigMan().clipLib.flags & 0x1, 0);
+}
+
+TEST_F(ClipLibraryRoadTest, InsertAndDragFromThePanelAreOneUndoStepEach)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 First\\par Second\\par}");
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    Choose(*panel, "Letters");
+    ASSERT_TRUE(panel->ChooseClip("Greeting.rtf"));
+    ASSERT_TRUE(IsCommandEnabled(cmInsertClip));
+    const size_t undoBefore = doc->UndoList.size();
+    const std::string before = AllText();
+    // A double click in the list inserts the highlighted clip at the caret.
+    Q_EMIT panel->list->itemDoubleClicked(panel->list->currentItem());
+    Settle();
+    EXPECT_EQ(AllText().find("Kind regards from the library"), 0u) << AllText();
+    EXPECT_EQ(doc->UndoList.size(), undoBefore + 1);
+    RunCommand(cmUndo);
+    EXPECT_EQ(AllText(), before);
+
+    // Dragged onto the second paragraph, the clip lands where it was dropped.
+    std::unique_ptr<QMimeData> data(MakeClipDragData(library / "Letters/Greeting.rtf"));
+    const QPoint at = ViewPointOf(1, 0) - QPoint(3, 0);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form->View(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form->View(), &drop);
+    Settle();
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Text(0), "First");
+    const size_t clip = AllText().find("Kind regards from the library");
+    ASSERT_NE(clip, std::string::npos) << AllText();
+    EXPECT_LT(clip, AllText().find("Second")) << AllText();
+
+    // Another program's drag of the same type is not a clip here.
+    QMimeData foreign;
+    foreign.setData(
+        kClipLibMimeType, "1\n" + QByteArray::fromStdString((library / "Letters/heading.rtf").string()));
+    EXPECT_TRUE(DraggedClip(foreign).empty());
+}
+
+TEST_F(ClipLibraryRoadTest, RenameDeleteAndOptionsDialogs)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    Choose(*panel, "Letters");
+    ASSERT_TRUE(panel->ChooseClip("heading.rtf"));
+    ASSERT_TRUE(IsCommandEnabled(cmRenameClip));
+
+    // A name with a slash is refused and the dialog stays; a good one renames the file.
+    bool refused = false;
+    OnModal<TRenameClipForm>([&](TRenameClipForm& rename) {
+        EXPECT_EQ(rename.nameEdit->text().toStdString(), "heading");
+        rename.nameEdit->setText("bad/name");
+        rename.accept();
+        refused = rename.isVisible() && !messages.shown.empty();
+        rename.nameEdit->setText("Headings");
+        rename.accept();
+    });
+    RunCommand(cmRenameClip);
+    Settle();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(fs::exists(library / "Letters/Headings.rtf"));
+    EXPECT_FALSE(fs::exists(library / "Letters/heading.rtf"));
+    EXPECT_EQ(RecentClip(), library / "Letters/Headings.rtf");
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "Greeting", "Headings", "bookmark", "lists" }));
+
+    // Delete in the list asks, and the clip goes to the trash; the next one is highlighted.
+    messages.script.push_back({ mrYes, false });
+    panel->list->setFocus();
+    QTest::keyClick(panel->list, Qt::Key_Delete);
+    Settle();
+    EXPECT_FALSE(fs::exists(library / "Letters/Headings.rtf"));
+    EXPECT_EQ(RecentClip(), library / "Letters/bookmark.rtf");
+    EXPECT_EQ(ListTexts(*panel), (std::vector<std::string> { "Greeting", "bookmark", "lists" }));
+
+    // The options show where the library is and switch clip names as you type.
+    OnModal<TOrganizeClipLibForm>([&](TOrganizeClipLibForm& options) {
+        EXPECT_EQ(options.locatEdt->text().toStdString(), library.string());
+        EXPECT_FALSE(options.rplcChkBx->isChecked());
+        options.rplcChkBx->setChecked(true);
+        options.reject();
+    });
+    RunCommand(cmClipLibraryOptions);
+    EXPECT_NE(GetConfigMan().clipLib.flags & kNamesAsYouType, 0);
+    EXPECT_TRUE(ClipLibrary().Requests().Update);
+}
+
+TEST_F(ClipLibraryRoadTest, PasteSpecialListsTheClipboardAsItChanges)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    auto* both = new QMimeData;
+    both->setText("plain words");
+    both->setHtml("<b>bold words</b>");
+    QGuiApplication::clipboard()->setMimeData(both);
+    Settle();
+    std::vector<std::string> first, refilled;
+    TPasteSpecialForm dialog(main);
+    for (int i = 0; i < dialog.lstBx->count(); ++i)
+        first.push_back(dialog.lstBx->item(i)->text().toStdString());
+    EXPECT_TRUE(dialog.okButton->isEnabled());
+    // Only plain text on the clipboard now: the open dialog's list follows.
+    QGuiApplication::clipboard()->setText("plain words");
+    Settle();
+    for (int i = 0; i < dialog.lstBx->count(); ++i)
+        refilled.push_back(dialog.lstBx->item(i)->text().toStdString());
+    EXPECT_EQ(dialog.ChosenFormat(), "text/plain");
+    // The command pastes in the chosen format.
+    if (IsCommandEnabled(cmPasteSpecial)) {
+        OnModal<TPasteSpecialForm>([](TPasteSpecialForm& shown) { shown.okButton->click(); });
+        RunCommand(cmPasteSpecial);
+        Settle();
+        EXPECT_NE(AllText().find("plain words"), std::string::npos) << AllText();
+    }
+    EXPECT_EQ(first, (std::vector<std::string> { "Plain Text", "HTML" }));
+    EXPECT_EQ(refilled, (std::vector<std::string> { "Plain Text" }));
+}
+
+TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndSaved)
+{
+    OpenSaved("source.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Opening line\\par Best wishes to all. More text\\par}");
+    SetSelection(*doc, 1, 0, 1, 19, ssReplace);
+    // The save dialog proposes the selection's first sentence in the library; a place outside the
+    // library is refused with a word why, and the dialog comes again.
+    std::vector<std::string> proposed;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* save = dynamic_cast<TSaveDocDialog*>(QApplication::activeModalWidget());
+        if (!save)
+            return;
+        proposed.push_back(save->selectedFiles().value(0).toStdString());
+        const fs::path chosen
+            = proposed.size() == 1 ? folder / "outside.rtf" : library / "Best wishes to all.rtf";
+        save->selectFile(QString::fromStdString(chosen.string()));
+        static_cast<QDialog*>(save)->accept();
+    });
+    answer.start(20);
+    RunCommand(cmAddDocumentSelectionToClipLibrary);
+    answer.stop();
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_EQ(fs::path(proposed[0]), library / "Best wishes to all.rtf");
+    // Refused, the dialog comes again in the library with the name given.
+    EXPECT_EQ(fs::path(proposed[1]), library / "outside.rtf");
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_FALSE(fs::exists(folder / "outside.rtf"));
+    ASSERT_TRUE(fs::exists(library / "Best wishes to all.rtf"));
+    EXPECT_EQ(RecentClip(), library / "Best wishes to all.rtf");
+
+    // In another document, with clip names as you type on: "*Bes" lists it, Enter inserts it in
+    // place of what was typed, as one undo step.
+    GetConfigMan().clipLib.flags |= kNamesAsYouType;
+    OpenSaved("letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear friend,\\par}");
+    Key(Qt::Key_End);
+    Type(" *Be");
+    EXPECT_FALSE(IsClipNamePopupShown());
+    Type("s");
+    ASSERT_TRUE(IsClipNamePopupShown());
+    TReplaceClipFileNameForm* popup = ClipNamePopup();
+    ASSERT_EQ(popup->lstBx->count(), 1);
+    EXPECT_EQ(popup->lstBx->item(0)->text().toStdString(), "Best wishes to all");
+    EXPECT_EQ(popup->mainLbl->text().toStdString(), "Press Enter to insert highlighted clip:");
+    const size_t undoBefore = doc->UndoList.size();
+    Key(Qt::Key_Return);
+    Settle();
+    EXPECT_FALSE(IsClipNamePopupShown());
+    EXPECT_EQ(doc->UndoList.size(), undoBefore + 1);
+    EXPECT_EQ(Text(0).rfind("Dear friend, Best wishes to all", 0), 0u) << Text(0);
+    EXPECT_EQ(Text(0).find('*'), std::string::npos) << Text(0);
+
+    RunCommand(cmSaveDocument);
+    Settle();
+    auto saved = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    // The open document keeps its file locked: its copy is read.
+    fs::copy_file(folder / "letter.rtf", folder / "letter-copy.rtf");
+    options.FileName = folder / "letter-copy.rtf";
+    ASSERT_TRUE(LoadDocument(*saved, options));
+    std::string text;
+    for (int32_t p = 0; p < saved->ParCount(); ++p) {
+        const TPar* par = saved->ParAt(p);
+        text += Utf16ToUtf8(GetRangeTextInPar(*saved, { { p, 0, 0, 0 }, { p, par->CharCount - 1, 0, 0 } }, 0))
+            + "|";
+    }
+    EXPECT_NE(text.find("Dear friend, Best wishes to all"), std::string::npos) << text;
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+}
+
+TEST_F(ClipLibraryRoadTest, PopupOpensOnlyForItsPatternsAndEscapeClosesIt)
+{
+    GetConfigMan().clipLib.flags |= kNamesAsYouType;
+    OpenSaved("typing.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Text\\par}");
+    Key(Qt::Key_End);
+    // One asterisk and two letters: nothing; four asterisks: nothing.
+    Type(" *Gr");
+    EXPECT_FALSE(IsClipNamePopupShown());
+    Type(" ****Gre");
+    EXPECT_FALSE(IsClipNamePopupShown());
+    // Two asterisks list folders; three list the current folder's clips, with thumbnails for pictures.
+    Type(" **Let");
+    ASSERT_TRUE(IsClipNamePopupShown());
+    EXPECT_EQ(ClipNamePopup()->mainLbl->text().toStdString(), "Press Enter to open highlighted folder:");
+    SetRecentClip(library / "Images/check.gif");
+    Type(" ***");
+    ASSERT_TRUE(IsClipNamePopupShown());
+    EXPECT_EQ(ClipNamePopup()->lstBx->count(), 3);
+    EXPECT_TRUE(ClipNamePopup()->ThumbnailMode);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(IsClipNamePopupShown());
+    // Off, nothing opens.
+    GetConfigMan().clipLib.flags &= ~kNamesAsYouType;
+    Type(" *Gre");
+    EXPECT_FALSE(IsClipNamePopupShown());
+}
+
+} // namespace
+} // namespace vel::test
