@@ -32,7 +32,8 @@ TLastPlace& LastPlace()
 
 } // namespace
 
-TBrowseStrListForm::TBrowseStrListForm(const QStringList& entries, std::function<void(int)> choose, QWidget* parent)
+TBrowseStrListForm::TBrowseStrListForm(
+    const QStringList& entries, std::function<void(int)> choose, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
     , entries_(entries)
     , choose_(std::move(choose))

@@ -15,7 +15,8 @@ namespace vel {
 class TBrowseStrListForm final : public QWidget {
     Q_OBJECT
 public:
-    TBrowseStrListForm(const QStringList& entries, std::function<void(int)> choose, QWidget* parent = nullptr);
+    TBrowseStrListForm(
+        const QStringList& entries, std::function<void(int)> choose, QWidget* parent = nullptr);
     ~TBrowseStrListForm() override;
     // At the point, kept on the screen; a point whose x is the smallest integer centres the pop-up on
     // the parent's window.

@@ -17,7 +17,8 @@ TEST_F(ListPopupTest, ShowBookmarksPicksByTypingAndGoesThere)
 {
     OpenText("Marks.rtf",
         "{\\rtf1\\ansi First paragraph\\par {\\*\\bkmkstart gamma}Second{\\*\\bkmkend gamma}\\par "
-        "{\\*\\bkmkstart alpha}Third{\\*\\bkmkend alpha}\\par {\\*\\bkmkstart gale}Fourth{\\*\\bkmkend gale}\\par}");
+        "{\\*\\bkmkstart alpha}Third{\\*\\bkmkend alpha}\\par {\\*\\bkmkstart gale}Fourth{\\*\\bkmkend "
+        "gale}\\par}");
     GetCommandManager()->Execute(cmShowBookmarks);
     auto* popup = qobject_cast<TBrowseStrListForm*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr) << "no pop-up";

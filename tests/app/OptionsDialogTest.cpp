@@ -10,8 +10,8 @@
 #include "document/measurement/MeasureUnits.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
-#include "services/settings/ConfigMan.h"
 #include "services/files/Restart.h"
+#include "services/settings/ConfigMan.h"
 #include "services/settings/IniFile.h"
 
 #include <QCheckBox>
@@ -76,7 +76,8 @@ TEST_F(OptionsDialogTest, OkAppliesAndSavesCancelChangesNothing)
         form.MeasSysCmbBx().setCurrentIndex(int(TMeasureUnit::Inch));
         form.Box("DimHeadChkBx")->setChecked(false);
         // The margin bell area now reads in inches: 0.5" is 720 twips.
-        EXPECT_TRUE(form.BellEdt().text().contains(QStringLiteral("0.5"))) << form.BellEdt().text().toStdString();
+        EXPECT_TRUE(form.BellEdt().text().contains(QStringLiteral("0.5")))
+            << form.BellEdt().text().toStdString();
         form.BellEdt().setText(QStringLiteral("1"));
         form.DlgButtons().Button(dbkOK)->click();
     });
@@ -122,8 +123,9 @@ TEST_F(OptionsDialogTest, HistoriesBadNumbersAndClipboardFormats)
             form.ClipFmtLstBx().item(i)->setCheckState(Qt::Unchecked);
         // A margin bell area that is not a number keeps the dialog open.
         form.BellEdt().setText(QStringLiteral("abc"));
+        EXPECT_FALSE(form.BellEdt().ErrorMessage().isEmpty());
         form.DlgButtons().Button(dbkOK)->click();
-        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.isVisible()) << form.ModalResult();
         form.BellEdt().setText(QStringLiteral("0.25"));
         form.DlgButtons().Button(dbkOK)->click();
     });

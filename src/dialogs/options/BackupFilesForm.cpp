@@ -25,9 +25,9 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kIntervals[] = { "1 minute", "2 minutes", "5 minutes", "10 minutes", "15 minutes", "20 minutes",
-    "30 minutes", "45 minutes", "1 hour", "2 hours", "3 hours", "4 hours", "5 hours", "6 hours", "9 hours",
-    "12 hours", "24 hours" };
+constexpr const char* kIntervals[] = { "1 minute", "2 minutes", "5 minutes", "10 minutes", "15 minutes",
+    "20 minutes", "30 minutes", "45 minutes", "1 hour", "2 hours", "3 hours", "4 hours", "5 hours", "6 hours",
+    "9 hours", "12 hours", "24 hours" };
 constexpr int32_t kLsfFolderPerDocument = 1 << 5;
 constexpr int32_t kLsfRemoveOld = 1 << 14;
 constexpr const char* kToggleQuestion
@@ -35,7 +35,8 @@ constexpr const char* kToggleQuestion
 constexpr const char* kExcessQuestion
     = "Velmoria is about to remove excess backup files.\n\nWould you like to proceed?";
 constexpr const char* kOtherFiles
-    = "The folder you chose holds files that are not Velmoria backup files. Velmoria needs a folder used only "
+    = "The folder you chose holds files that are not Velmoria backup files. Velmoria needs a folder used "
+      "only "
       "for its backups, because it removes old files from it.\n\nPlease choose an empty folder.";
 constexpr const char* kNotAllowed = "This file location is not allowed.";
 constexpr const char* kNothingChecked = "Please specify documents whose backup files you want to delete.";
@@ -165,7 +166,8 @@ TBackupFilesForm::TBackupFilesForm(const TLoadSaveOptions& options, QWidget* par
             }
             RemoveAllBackupCopies(folder);
         }
-        options_.flags = on ? (options_.flags | kLsfFolderPerDocument) : (options_.flags & ~kLsfFolderPerDocument);
+        options_.flags
+            = on ? (options_.flags | kLsfFolderPerDocument) : (options_.flags & ~kLsfFolderPerDocument);
         Update();
     });
     connect(count_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -199,8 +201,9 @@ TBackupFilesForm::TBackupFilesForm(const TLoadSaveOptions& options, QWidget* par
             options_.backupAutoRemoveAfter = *v;
     });
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose a folder for your backups:"),
-            QString::fromStdString(GetConfigMan().LoadSave().backupFolder.string()));
+        const QString chosen
+            = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose a folder for your backups:"),
+                QString::fromStdString(GetConfigMan().LoadSave().backupFolder.string()));
         if (!chosen.isEmpty())
             ChooseFolder(fs::path(chosen.toStdString()));
     });
@@ -261,7 +264,8 @@ void TBackupFilesForm::Update()
 void TBackupFilesForm::RefreshSize()
 {
     const fs::path& folder = GetConfigMan().LoadSave().backupFolder;
-    size_->setText(QString::fromUtf8(kSizeText).arg(QString::fromStdString(FormatFileSize(GetFolderSize(folder)))));
+    size_->setText(
+        QString::fromUtf8(kSizeText).arg(QString::fromStdString(FormatFileSize(GetFolderSize(folder)))));
     delete_->setEnabled(HasCopies(folder));
 }
 
@@ -279,7 +283,8 @@ TDelBackupFilesForm::TDelBackupFilesForm(fs::path folder, QWidget* parent)
     setObjectName(QStringLiteral("DelBackupFilesForm"));
     setWindowTitle(QStringLiteral("Delete Backup Files"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("&Choose documents whose backup files you want to delete:"), this);
+    auto* label
+        = new QLabel(QStringLiteral("&Choose documents whose backup files you want to delete:"), this);
     documents_ = new QListWidget(this);
     label->setBuddy(documents_);
     layout->addWidget(label);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kMaxThickness = 20;
 constexpr int32_t kWhite = 0xFFFFFF;
 
-QComboBox* ThicknessBox(QWidget* parent)
+QComboBox* NewThicknessBox(QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->addItem(QStringLiteral("Auto"));
@@ -36,9 +36,9 @@ QColor ToQColor(int32_t c)
 
 } // namespace
 
-TCaretOptions CaretOptionsOf(const TEditOptions& edit)
+TCaretRecord CaretOptionsOf(const TEditOptions& edit)
 {
-    TCaretOptions o;
+    TCaretRecord o;
     o.flags = edit.caretFlags[0];
     o.thickness = edit.caretFlags[1];
     o.overwriteThickness = edit.caretFlags[2];
@@ -49,7 +49,7 @@ TCaretOptions CaretOptionsOf(const TEditOptions& edit)
     return o;
 }
 
-void SetCaretOptions(TEditOptions& edit, const TCaretOptions& o)
+void SetCaretOptions(TEditOptions& edit, const TCaretRecord& o)
 {
     edit.caretFlags = { o.flags, o.thickness, o.overwriteThickness, o.indicatorSize };
     edit.caretCol = o.color;
@@ -57,7 +57,7 @@ void SetCaretOptions(TEditOptions& edit, const TCaretOptions& o)
     edit.caretIndCol = o.indicatorColor;
 }
 
-TCaretOptForm2::TCaretOptForm2(const TCaretOptions& options, QWidget* parent)
+TCaretOptForm2::TCaretOptForm2(const TCaretRecord& options, QWidget* parent)
     : TStdDlgForm(parent)
     , options_(options)
 {
@@ -69,8 +69,9 @@ TCaretOptForm2::TCaretOptForm2(const TCaretOptions& options, QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         colors_[size_t(i)] = new QPushButton(QStringLiteral("..."), this);
         connect(colors_[size_t(i)], &QPushButton::clicked, this, [this, i] {
-            const int32_t current
-                = i == 0 ? options_.color : i == 1 ? options_.overwriteColor : options_.indicatorColor;
+            const int32_t current = i == 0 ? options_.color
+                : i == 1                   ? options_.overwriteColor
+                                           : options_.indicatorColor;
             const QColor c = QColorDialog::getColor(ToQColor(current), this);
             if (c.isValid())
                 SetColor(i, c.red() | (c.green() << 8) | (c.blue() << 16));
@@ -78,12 +79,12 @@ TCaretOptForm2::TCaretOptForm2(const TCaretOptions& options, QWidget* parent)
     }
     auto* standard = new QGroupBox(QStringLiteral("Standard text cursor"), this);
     auto* standardForm = new QFormLayout(standard);
-    thickness_ = ThicknessBox(standard);
+    thickness_ = NewThicknessBox(standard);
     standardForm->addRow(QStringLiteral("&Thickness:"), thickness_);
     standardForm->addRow(QString::fromUtf8(colorNames[0]), colors_[0]);
     auto* overwrite = new QGroupBox(QStringLiteral("'Overwrite' text cursor"), this);
     auto* overwriteForm = new QFormLayout(overwrite);
-    overwriteThickness_ = ThicknessBox(overwrite);
+    overwriteThickness_ = NewThicknessBox(overwrite);
     overwriteForm->addRow(QStringLiteral("T&hickness:"), overwriteThickness_);
     overwriteForm->addRow(QString::fromUtf8(colorNames[1]), colors_[1]);
     auto* indicatorGroup = new QGroupBox(this);
@@ -100,7 +101,8 @@ TCaretOptForm2::TCaretOptForm2(const TCaretOptions& options, QWidget* parent)
     indicatorLayout->addRow(shapes);
     indicatorLayout->addRow(QStringLiteral("&Size:"), size_);
     indicatorLayout->addRow(QString::fromUtf8(colorNames[2]), colors_[2]);
-    big_ = new QCheckBox(QStringLiteral("&Briefly show a big cursor pointing to your navigation targets"), this);
+    big_ = new QCheckBox(
+        QStringLiteral("&Briefly show a big cursor pointing to your navigation targets"), this);
     default_ = new QPushButton(QStringLiteral("Restore De&fault"), this);
     layout->addWidget(standard);
     layout->addWidget(overwrite);
@@ -109,12 +111,12 @@ TCaretOptForm2::TCaretOptForm2(const TCaretOptions& options, QWidget* parent)
     layout->addWidget(default_, 0, Qt::AlignLeft);
     for (QComboBox* box : { thickness_, overwriteThickness_ })
         connect(box, &QComboBox::currentIndexChanged, this, [this] { Rebuild(); });
-    for (QAbstractButton* button : { static_cast<QAbstractButton*>(indicator_), static_cast<QAbstractButton*>(circle_),
-             static_cast<QAbstractButton*>(big_) })
+    for (QAbstractButton* button : { static_cast<QAbstractButton*>(indicator_),
+             static_cast<QAbstractButton*>(circle_), static_cast<QAbstractButton*>(big_) })
         connect(button, &QAbstractButton::toggled, this, [this] { Rebuild(); });
     connect(size_, &QSpinBox::valueChanged, this, [this] { Rebuild(); });
     connect(default_, &QPushButton::clicked, this, [this] {
-        options_ = TCaretOptions {};
+        options_ = TCaretRecord {};
         Fill();
     });
     Fill();
@@ -167,11 +169,11 @@ void TCaretOptForm2::Fill()
         colors_[size_t(i)]->setIcon(QIcon(swatch));
         colors_[size_t(i)]->setText(i == 0 && shown[i] == 0 ? QStringLiteral("Automatic") : QString());
     }
-    default_->setEnabled(!(options_ == TCaretOptions {}));
+    default_->setEnabled(!(options_ == TCaretRecord {}));
     filling_ = false;
 }
 
-bool ShowCaretOptionsDialog(TCaretOptions& options, QWidget* parent)
+bool ShowCaretOptionsDialog(TCaretRecord& options, QWidget* parent)
 {
     TCaretOptForm2 form(options, parent);
     if (form.exec() != 1)

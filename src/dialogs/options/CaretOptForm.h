@@ -16,7 +16,7 @@ class QSpinBox;
 namespace vel {
 
 // The text cursor record of the edit options.
-struct TCaretOptions {
+struct TCaretRecord {
     uint8_t flags = 2; // bit 0 indicator shown, bit 1 big cursor at targets, bit 2 circle indicator
     uint8_t thickness = 0; // 0 automatic, 1..20 pixels
     uint8_t overwriteThickness = 5;
@@ -24,7 +24,7 @@ struct TCaretOptions {
     int32_t color = 0; // 0 automatic
     int32_t overwriteColor = 0xFF;
     int32_t indicatorColor = 0xFF00;
-    bool operator==(const TCaretOptions&) const = default;
+    bool operator==(const TCaretRecord&) const = default;
 };
 inline constexpr uint8_t kCaretIndicator = 1;
 inline constexpr uint8_t kCaretBigAtTargets = 2;
@@ -33,8 +33,8 @@ inline constexpr uint8_t kCaretCircle = 4;
 class TCaretOptForm2 final : public TStdDlgForm {
     Q_OBJECT
 public:
-    TCaretOptForm2(const TCaretOptions& options, QWidget* parent = nullptr);
-    const TCaretOptions& Options() const { return options_; }
+    TCaretOptForm2(const TCaretRecord& options, QWidget* parent = nullptr);
+    const TCaretRecord& Options() const { return options_; }
     QCheckBox& IndicatorBox() const { return *indicator_; }
     QRadioButton& CircleBtn() const { return *circle_; }
     QSpinBox& SizeEdit() const { return *size_; }
@@ -47,7 +47,7 @@ public:
 private:
     void Rebuild();
     void Fill();
-    TCaretOptions options_;
+    TCaretRecord options_;
     bool filling_ = false;
     QComboBox* thickness_;
     QComboBox* overwriteThickness_;
@@ -61,9 +61,9 @@ private:
 };
 
 // Reads and writes the record of the edit options' cursor fields.
-TCaretOptions CaretOptionsOf(const struct TEditOptions& edit);
-void SetCaretOptions(struct TEditOptions& edit, const TCaretOptions& options);
+TCaretRecord CaretOptionsOf(const struct TEditOptions& edit);
+void SetCaretOptions(struct TEditOptions& edit, const TCaretRecord& options);
 // Runs the dialog on a copy; true (and the record changed) on OK.
-bool ShowCaretOptionsDialog(TCaretOptions& options, QWidget* parent);
+bool ShowCaretOptionsDialog(TCaretRecord& options, QWidget* parent);
 
 } // namespace vel

@@ -51,17 +51,18 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kPageTitles[opPageCount] = { "General", "View", "Edit", "Load/Save", "Colors", "Spellcheck",
-    "Text Layout", "Accessibility" };
+constexpr const char* kPageTitles[opPageCount]
+    = { "General", "View", "Edit", "Load/Save", "Colors", "Spellcheck", "Text Layout", "Accessibility" };
 constexpr uint32_t kOptionsHelpTopic = 24000;
-constexpr const char* kUnitNames[kMeasureUnitCount] = { "Centimeters", "Inches", "Points", "Picas", "Millimeters" };
+constexpr const char* kUnitNames[kMeasureUnitCount]
+    = { "Centimeters", "Inches", "Points", "Picas", "Millimeters" };
 constexpr const char* kColorEntryNames[kSchemeEntryCount] = { "Auto text", "Selection", "Special symbols",
     "Page background", "Page margin border", "Space between pages", "Page border", "Ruler background",
     "Ruler left/right margins", "Ruler core", "Ruler text", "Ruler tab position", "Ruler grayed tab position",
     "Ruler new tab position", "Page margins" };
 // The text rendering choices this platform has: FreeType's antialiasing and hinting.
-constexpr const char* kRenderItems[] = { "FreeType with grayscale antialiasing", "FreeType without antialiasing",
-    "FreeType with subpixel (LCD) antialiasing" };
+constexpr const char* kRenderItems[] = { "FreeType with grayscale antialiasing",
+    "FreeType without antialiasing", "FreeType with subpixel (LCD) antialiasing" };
 constexpr int kRenderChoices = 3;
 constexpr const char* kLoadQuestion = "Do you want to load the settings from \"%s\", and restart Velmoria?";
 constexpr const char* kNotSettings = "The file \"%s\" does not hold Velmoria settings.";
@@ -69,8 +70,9 @@ constexpr int kSpellAsYouType = 1 << 7;
 constexpr int kSpellAlways = 1 << 5;
 constexpr int kOptMsgEnableRazedArid = 34;
 constexpr int kOptMsgDisableRazedArid = 33;
-constexpr const char* kEnableRazedArid = "Spellcheck-As-You-Type is now enabled. Would you like to also enable the "
-                                         "Velmoria Razed Arid feature (Tools | Razed Arid)?";
+constexpr const char* kEnableRazedArid
+    = "Spellcheck-As-You-Type is now enabled. Would you like to also enable the "
+      "Velmoria Razed Arid feature (Tools | Razed Arid)?";
 constexpr const char* kDisableRazedArid
     = "Spellcheck-As-You-Type is required by the Velmoria Razed Arid feature (Tools | Razed Arid). Disabling "
       "Spellcheck-As-You-Type will also disable Razed Arid.\n\nDo you still want to disable "
@@ -266,7 +268,8 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     histories_->SetRange(0, kHistoriesMax);
     histories_->setMaximumWidth(60);
     connect(histories_, &TValEdit::ValChanged, this, [this] { ControlChange(histories_); });
-    layout->addWidget(Row(page, { new QLabel(QStringLiteral("Number of items in the &histories:")), histories_ }));
+    layout->addWidget(
+        Row(page, { new QLabel(QStringLiteral("Number of items in the &histories:")), histories_ }));
     static_cast<QLabel*>(histories_->parentWidget()->layout()->itemAt(0)->widget())->setBuddy(histories_);
     AddBoxesOf(page, opGeneral, { "HistAutoCleanChkBx" });
     layout->addWidget(new QLabel(QStringLiteral("Histories to clear on program close:"), page));
@@ -306,7 +309,8 @@ void TOptionsForm6::BuildView(QWidget* page)
 {
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     AddBoxesOf(page, opView, { "SpaceDotChkBx" });
-    fieldShading_ = NewCombo("FieldShadingCmbBx", { "Never", "When the \"Special Symbols\" mode is on", "Always" });
+    fieldShading_
+        = NewCombo("FieldShadingCmbBx", { "Never", "When the \"Special Symbols\" mode is on", "Always" });
     Connect(fieldShading_);
     auto* shadingLabel = new QLabel(QStringLiteral("&Field shading:"));
     shadingLabel->setBuddy(fieldShading_);
@@ -322,8 +326,8 @@ void TOptionsForm6::BuildView(QWidget* page)
     modeLabel->setBuddy(viewModeKind_);
     layout->addWidget(Row(page, { modeLabel, viewModeKind_, viewMode_ }));
     AddBoxesOf(page, opView,
-        { "CentDraftChkBx", "CentPLChkBx", "OneColChkBx", "HideSpaceChkBx", "DimHeadChkBx", "ThickPgMargChkBx",
-            "TitlePgChkBx", "NavToolChkBx", "HideDocBarChkBx" });
+        { "CentDraftChkBx", "CentPLChkBx", "OneColChkBx", "HideSpaceChkBx", "DimHeadChkBx",
+            "ThickPgMargChkBx", "TitlePgChkBx", "NavToolChkBx", "HideDocBarChkBx" });
     auto* zoom = new QPushButton(QStringLiteral("Default &Zoom..."));
     zoom->setObjectName(QStringLiteral("DefZoomBtn"));
     connect(zoom, &QPushButton::clicked, this, [this] { ShowDefZoomDialog(Working().view->defZoom, this); });
@@ -351,8 +355,8 @@ void TOptionsForm6::BuildEdit(QWidget* page)
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     AddBoxesOf(page, opEdit,
         { "SelWholeWordsChkBx", "DragDropChkBx", "DiscreteScrollChkBx", "GrpUndoChkBx", "FrmtWithoutSelChkBx",
-            "UndoAfterSaveChkBx", "URLsAsWordsChkBx", "FindWordAtCursorChkBx", "TabLstLvlChkBx", "SmartCutChkBx",
-            "CtrlClkHLinkChkBx", "ClprdHstrChkBx", "SelInstancesChkBx", "FastNavChkBx" });
+            "UndoAfterSaveChkBx", "URLsAsWordsChkBx", "FindWordAtCursorChkBx", "TabLstLvlChkBx",
+            "SmartCutChkBx", "CtrlClkHLinkChkBx", "ClprdHstrChkBx", "SelInstancesChkBx", "FastNavChkBx" });
     auto* fonts = new QPushButton(QStringLiteral("&My Favorite Fonts..."));
     fonts->setObjectName(QStringLiteral("FavFntBtn"));
     connect(fonts, &QPushButton::clicked, this, [this] {
@@ -383,15 +387,16 @@ void TOptionsForm6::BuildEdit(QWidget* page)
     linkUnderline_ = new QCheckBox(QStringLiteral("&underline"));
     linkUnderline_->setObjectName(QStringLiteral("HLinkULineChkBx"));
     Connect(linkUnderline_);
-    layout->addWidget(
-        Row(page, { new QLabel(QStringLiteral("Default formatting for hyperlinks:")), linkColor_, linkUnderline_ }));
+    layout->addWidget(Row(page,
+        { new QLabel(QStringLiteral("Default formatting for hyperlinks:")), linkColor_, linkUnderline_ }));
     AddBoxesOf(page, opEdit,
         { "AposChkbx", "WrapChkBx", "PicAutoSizeChkBx", "BulChkBx", "CtrlHomeChkBx", "EditROnlyChkBx" });
     searchTool_ = NewCombo(
         "SearchToolCmbBx", { "The Find/Replace panel of the Control Board", "The Find/Replace dialog" });
     collapsible_ = NewCombo("ColHCmbBx",
         { "Enabled, and saved to document files", "Enabled, but not saved to document files", "Disabled" });
-    calculate_ = NewCombo("CalcCmbBx", { "replaces the document selection with result", "puts result onto the clipboard" });
+    calculate_ = NewCombo(
+        "CalcCmbBx", { "replaces the document selection with result", "puts result onto the clipboard" });
     for (QComboBox* box : { searchTool_, collapsible_, calculate_ })
         Connect(box);
     auto* form = new QFormLayout;
@@ -439,7 +444,8 @@ void TOptionsForm6::BuildLoadSave(QWidget* page)
     });
     auto* backups = new QPushButton(QStringLiteral("&Backup Files..."));
     backups->setObjectName(QStringLiteral("BackupFilesBtn"));
-    connect(backups, &QPushButton::clicked, this, [this] { ShowBackupFilesDialog(*Working().loadSave, this); });
+    connect(
+        backups, &QPushButton::clicked, this, [this] { ShowBackupFilesDialog(*Working().loadSave, this); });
     layout->addWidget(Row(page, { text, backups }));
     safeguard_ = new QCheckBox(QStringLiteral("&Safeguard every"));
     safeguard_->setObjectName(QStringLiteral("SafeguardChkBx"));
@@ -450,7 +456,8 @@ void TOptionsForm6::BuildLoadSave(QWidget* page)
     safeguardMinutes_->setMaximumWidth(50);
     connect(safeguardMinutes_, &TValEdit::ValChanged, this, [this] { ControlChange(safeguardMinutes_); });
     layout->addWidget(Row(page,
-        { safeguard_, safeguardMinutes_, new QLabel(QStringLiteral("minutes (against system failure && crashes)")) }));
+        { safeguard_, safeguardMinutes_,
+            new QLabel(QStringLiteral("minutes (against system failure && crashes)")) }));
     layout->addStretch(1);
 }
 
@@ -462,7 +469,8 @@ void TOptionsForm6::BuildColors(QWidget* page)
     auto* modeLabel = new QLabel(QStringLiteral("Color &mode:"));
     modeLabel->setBuddy(colorModeBox_);
     layout->addWidget(Row(page, { modeLabel, colorModeBox_ }));
-    followDesktop_ = new QCheckBox(QStringLiteral("&Automatically switch between the Light and Dark modes"), page);
+    followDesktop_
+        = new QCheckBox(QStringLiteral("&Automatically switch between the Light and Dark modes"), page);
     followDesktop_->setObjectName(QStringLiteral("AutoColModeChkBx"));
     // Shown only where the desktop says whether it is light or dark.
     followDesktop_->setVisible(DesktopReportsColorScheme());
@@ -519,10 +527,9 @@ void TOptionsForm6::BuildSpellcheck(QWidget* page)
             UpdateControls();
         }
     });
-    layout->insertWidget(2,
-        Row(page,
-            { new QLabel(QStringLiteral("Underline &boldness:")), underlineBoldness_,
-                new QLabel(QStringLiteral("Underline colo&r:")), underlineColor_ }));
+    layout->addWidget(Row(page,
+        { new QLabel(QStringLiteral("Underline &boldness:")), underlineBoldness_,
+            new QLabel(QStringLiteral("Underline colo&r:")), underlineColor_ }));
 }
 
 void TOptionsForm6::BuildTextLayout(QWidget* page)
@@ -547,7 +554,7 @@ void TOptionsForm6::BuildAccessibility(QWidget* page)
     auto* caret = new QPushButton(QStringLiteral("Text &Cursor Options..."));
     caret->setObjectName(QStringLiteral("CaretOptBtn"));
     connect(caret, &QPushButton::clicked, this, [this] {
-        TCaretOptions options = CaretOptionsOf(*Working().edit);
+        TCaretRecord options = CaretOptionsOf(*Working().edit);
         if (ShowCaretOptionsDialog(options, this))
             SetCaretOptions(*Working().edit, options);
     });
@@ -597,7 +604,8 @@ void TOptionsForm6::UpdateControls(QObject* sender)
     if (sender != histories_)
         histories_->SetValue(g.histories);
     const bool histories = g.histories > 0;
-    for (const char* name : { "HistAutoCleanChkBx", "ClrFileChkBx", "ClrFldrChkBx", "ClrSrchChkBx", "ClrEbookChkBx" })
+    for (const char* name :
+        { "HistAutoCleanChkBx", "ClrFileChkBx", "ClrFldrChkBx", "ClrSrchChkBx", "ClrEbookChkBx" })
         Box(name)->setEnabled(histories);
     if (IsPortableCopy()) {
         Box("RecBinChkBx")->setChecked(true);
@@ -618,12 +626,14 @@ void TOptionsForm6::UpdateControls(QObject* sender)
     searchTool_->setCurrentIndex((o.edit->flags & kEfSearchWithPanel) ? 0 : 1);
     collapsible_->setCurrentIndex(std::clamp(o.edit->colH, 0, 2));
     calculate_->setCurrentIndex((g.flagsDOff & kDOffCalcReplaces) ? 0 : 1);
-    const TMeasureUnit unit = WorkingUnit(o);
-    bell_->SetSepDigits(2);
-    bell_->SetTailString(QString::fromStdString(GetUnitName(unit)));
-    bell_->SetRange(0, TwipsToUnits(kMarginBellMaxTwips, unit));
-    if (sender != bell_)
+    // The edit being typed in keeps its text; the others show the value in the working unit.
+    if (sender != bell_) {
+        const TMeasureUnit unit = WorkingUnit(o);
+        bell_->SetSepDigits(2);
+        bell_->SetTailString(QString::fromStdString(GetUnitName(unit)));
+        bell_->SetRange(0, TwipsToUnits(kMarginBellMaxTwips, unit));
         bell_->SetValue(TwipsToUnits(o.edit->margBellArea, unit));
+    }
     for (int i = 0; i < clipFormats_->count(); ++i)
         clipFormats_->item(i)->setCheckState((o.edit->clipFmts & (1 << i)) ? Qt::Unchecked : Qt::Checked);
     PaintSwatch(linkColor_, o.edit->hLinkColor);
@@ -641,7 +651,7 @@ void TOptionsForm6::UpdateControls(QObject* sender)
     const bool follow = FollowsDesktopScheme(colors);
     followDesktop_->setChecked(follow);
     colorModeBox_->setCurrentIndex(colors.currentMode);
-    colorModeBox_->setEnabled(!follow);
+    colorModeBox_->setEnabled(!follow || !DesktopReportsColorScheme());
     const TColorMode mode = GetColorMode(colors, colors.currentMode);
     PaintSwatch(uiColor_, mode.ui);
     presetBox_->setCurrentIndex(FindColorPreset(mode.scheme));
@@ -724,8 +734,9 @@ void TOptionsForm6::ControlChange(QObject* sender)
     // Colours act on the real modes at once.
     TColorSchemeOptions& colors = GetConfigMan().colorScheme;
     if (sender == colorModeBox_ || sender == followDesktop_) {
-        ChooseColorMode(colors, colorModeBox_->currentIndex(), followDesktop_->isChecked(),
-            SystemInfoRelay().IsSystemDarkTheme());
+        // Without a desktop scheme to follow, choosing a mode is choosing it for good.
+        const bool follow = DesktopReportsColorScheme() && followDesktop_->isChecked();
+        ChooseColorMode(colors, colorModeBox_->currentIndex(), follow, SystemInfoRelay().IsSystemDarkTheme());
         PreviewColors();
     }
     if (sender == presetBox_ && presetBox_->currentIndex() >= 0) {
@@ -757,12 +768,14 @@ void TOptionsForm6::SpellcheckToggled(bool on)
     TGlobalDynamicOptions& o = Working();
     int32_t& edit = o.edit->flags;
     if (on && !(edit & kEfRazedAridOn) && (edit & kEfRazedAridParked)) {
-        if (ShowOptionalMessageBox(kEnableRazedArid, TMessageKind::Confirm, kOptMsgEnableRazedArid) == mrYes) {
+        if (ShowOptionalMessageBox(kEnableRazedArid, TMessageKind::Confirm, kOptMsgEnableRazedArid)
+            == mrYes) {
             edit |= kEfRazedAridOn;
             edit &= ~kEfRazedAridParked;
         }
     } else if (!on && (edit & kEfRazedAridOn)) {
-        if (ShowOptionalMessageBox(kDisableRazedArid, TMessageKind::Confirm, kOptMsgDisableRazedArid) == mrYes) {
+        if (ShowOptionalMessageBox(kDisableRazedArid, TMessageKind::Confirm, kOptMsgDisableRazedArid)
+            == mrYes) {
             edit &= ~kEfRazedAridOn;
             edit |= kEfRazedAridParked;
         } else {
@@ -938,7 +951,8 @@ void InstallOptionsCommands(QWidget& mainWindow)
         return;
     QPointer<QWidget> owner(&mainWindow);
     commands->RegisterHandler(cmChangeSettings, [owner](int) { RunOptionsDialog(gLastPage, owner.data()); });
-    commands->RegisterHandler(cmSpellingMoreOptions, [owner](int) { RunOptionsDialog(opSpellcheck, owner.data()); });
+    commands->RegisterHandler(
+        cmSpellingMoreOptions, [owner](int) { RunOptionsDialog(opSpellcheck, owner.data()); });
     // View > Color Mode: the modes switch at once; Customize... opens the Colors page.
     auto choose = [owner](int mode, bool follow) {
         TColorSchemeOptions& colors = GetConfigMan().colorScheme;
@@ -954,7 +968,8 @@ void InstallOptionsCommands(QWidget& mainWindow)
     });
     for (const int id : { cmLightColorMode, cmDarkColorMode, cmCustomColorMode })
         commands->RegisterHandler(id, [choose, id](int) { choose(id - cmLightColorMode, false); });
-    commands->RegisterHandler(cmColorModeCustomize, [owner](int) { RunOptionsDialog(opColors, owner.data()); });
+    commands->RegisterHandler(
+        cmColorModeCustomize, [owner](int) { RunOptionsDialog(opColors, owner.data()); });
 }
 
 } // namespace vel

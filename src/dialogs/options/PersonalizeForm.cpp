@@ -22,13 +22,15 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kCancelQuestion = "Are you sure that you want to cancel the personalization of Velmoria?";
+constexpr const char* kCancelQuestion
+    = "Are you sure that you want to cancel the personalization of Velmoria?";
 constexpr const char* kCancelFirstRun = " In this case, the default settings of Velmoria will be used.";
 constexpr const char* kReady = "Velmoria Word Processor is ready to be used.\r\r";
 constexpr const char* kHint
     = "To open the \"Quick Personalization\" dialog again, please choose the \"Tools | Quick "
       "Personalization...\" command of the main menu at the top of the Velmoria window.\r\rFor more "
-      "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can also "
+      "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can "
+      "also "
       "right-click various GUI elements for additional settings.";
 constexpr int32_t kDOffTypingAnimation = 1 << 13;
 // The steps whose features this program has, in the order they are shown.
@@ -142,7 +144,7 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         auto* caret = new QPushButton(QStringLiteral("Text &Cursor Options..."), page);
         connect(caret, &QPushButton::clicked, this, [this] {
             TEditOptions& edit = GetConfigMan().Edit();
-            TCaretOptions options = CaretOptionsOf(edit);
+            TCaretRecord options = CaretOptionsOf(edit);
             if (ShowCaretOptionsDialog(options, this))
                 SetCaretOptions(edit, options);
         });
@@ -210,7 +212,8 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
             flags = on ? (flags | kLsfMakeBackups) : (flags & ~kLsfMakeBackups);
         });
         layout->addWidget(backups_);
-        if (const TCommandManager* commands = GetCommandManager(); commands && commands->HasHandler(cmBackupOptions)) {
+        if (const TCommandManager* commands = GetCommandManager();
+            commands && commands->HasHandler(cmBackupOptions)) {
             auto* customize = new QPushButton(QStringLiteral("&Customize..."), page);
             connect(customize, &QPushButton::clicked, this, [this] {
                 RunCommand(cmBackupOptions);
@@ -243,7 +246,8 @@ void TPersonalizeForm2::Refresh()
     TConfigMan& cm = GetConfigMan();
     animation_->setChecked(cm.General().flagsDOff & kDOffTypingAnimation);
     colorMode_->setCurrentIndex(cm.colorScheme.currentMode);
-    preset_->setCurrentIndex(FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
+    preset_->setCurrentIndex(
+        FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
     const bool h = RulerShown(0);
     const bool v = RulerShown(1);
     rulers_->setCheckState(h && v ? Qt::Checked : (h || v) ? Qt::PartiallyChecked : Qt::Unchecked);

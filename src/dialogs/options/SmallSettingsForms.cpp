@@ -28,10 +28,10 @@ namespace vel {
 
 namespace {
 
-constexpr const char* kEncodings[] = { "UTF-8 (without BOM)", "UTF-8 (with BOM)", "Unicode", "Unicode (Big-Endian)",
-    "Windows-1250 (Central European)", "Windows-1251 (Cyrillic)", "Windows-1252 (Western European)",
-    "Windows-1253 (Greek)", "Windows-1254 (Turkish)", "Windows-1255 (Hebrew)", "Windows-1256 (Arabic)",
-    "Windows-1257 (Baltic)" };
+constexpr const char* kEncodings[] = { "UTF-8 (without BOM)", "UTF-8 (with BOM)", "Unicode",
+    "Unicode (Big-Endian)", "Windows-1250 (Central European)", "Windows-1251 (Cyrillic)",
+    "Windows-1252 (Western European)", "Windows-1253 (Greek)", "Windows-1254 (Turkish)",
+    "Windows-1255 (Hebrew)", "Windows-1256 (Arabic)", "Windows-1257 (Baltic)" };
 constexpr const char* kLineEnds[] = { "CR / LF", "CR only", "LF only", "LF / CR" };
 // The encoding the list suggests while the File Conversion dialog is chosen.
 constexpr int kSuggestedEncoding = 1;
@@ -47,14 +47,17 @@ constexpr int kMaxTenths = 20000;
 constexpr int kStartTenths = 100;
 constexpr const char* kLastSizeText = "Font sizes must include at least one item.";
 
-constexpr const char* kStatusBarLabel = "&Check the items that you would like to be displayed on the status bar:";
-constexpr const char* kFactoryText1 = "If Velmoria is malfunctioning on your system,\nit might be linked to your "
-                                      "current Velmoria settings.\n\nTo check up on this, you can launch a test copy "
-                                      "of Velmoria with its default factory settings.";
+constexpr const char* kStatusBarLabel
+    = "&Check the items that you would like to be displayed on the status bar:";
+constexpr const char* kFactoryText1
+    = "If Velmoria is malfunctioning on your system,\nit might be linked to your "
+      "current Velmoria settings.\n\nTo check up on this, you can launch a test copy "
+      "of Velmoria with its default factory settings.";
 constexpr const char* kFactoryText2
     = "If Velmoria works correctly under its default factory settings, you might want to restore them.";
 constexpr const char* kCloseOthers = "Please close other running instances of Velmoria.";
-constexpr const char* kSwitchQuestion = "Are you sure that you want to switch to factory settings of Velmoria?";
+constexpr const char* kSwitchQuestion
+    = "Are you sure that you want to switch to factory settings of Velmoria?";
 
 QString HalfPointsText(int32_t halfPoints)
 {
@@ -173,7 +176,10 @@ TDefZoomForm::TDefZoomForm(int32_t zoom, QWidget* parent)
             return;
         if (const std::optional<int> v = percent_->Value()) {
             zoom_ = *v;
+            // The edit being typed in keeps its text.
+            typing_ = true;
             Update();
+            typing_ = false;
         }
     });
     Update();
@@ -185,7 +191,7 @@ void TDefZoomForm::Update()
     const bool on = zoom_ != 0;
     always_->setChecked(on);
     percent_->setEnabled(on);
-    if (zoom_ > 0 && percent_->Value() != zoom_)
+    if (zoom_ > 0 && !typing_ && percent_->Value() != zoom_)
         percent_->SetValue(zoom_);
     for (int i = 0; i < kChoices; ++i) {
         choices_[size_t(i)]->setEnabled(on);
@@ -317,7 +323,8 @@ TCustomizeStatusBarForm::TCustomizeStatusBarForm(std::function<void()> refresh, 
         const std::string_view name = StatusCellName(cell);
         auto* item = new QListWidgetItem(QString::fromUtf8(name.data(), qsizetype(name.size())), cells_);
         // The notifications cell always shows.
-        item->setFlags(cell == scNotifications ? Qt::ItemIsSelectable : item->flags() | Qt::ItemIsUserCheckable);
+        item->setFlags(
+            cell == scNotifications ? Qt::ItemIsSelectable : item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState((start_ & (1 << cell)) || cell == scNotifications ? Qt::Checked : Qt::Unchecked);
     }
     connect(cells_, &QListWidget::itemChanged, this, [this] {
@@ -351,7 +358,8 @@ TFactSettingsForm::TFactSettingsForm(QWidget* parent)
     setObjectName(QStringLiteral("FactSettingsForm"));
     setWindowTitle(QStringLiteral("Factory Settings"));
     auto* grid = new QGridLayout(this);
-    testCopy_ = new QPushButton(QStringLiteral("Launch a test copy of Velmoria\nwith factory settings"), this);
+    testCopy_
+        = new QPushButton(QStringLiteral("Launch a test copy of Velmoria\nwith factory settings"), this);
     switch_ = new QPushButton(QStringLiteral("Switch to factory settings"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     grid->addWidget(testCopy_, 0, 0);
@@ -386,7 +394,8 @@ TFactSettingsForm::TFactSettingsForm(QWidget* parent)
             list << QString::fromStdString(a);
         return QProcess::startDetached(QString::fromStdString(CurrentExecutablePath().string()), list);
     };
-    otherInstancesRunning = [] { return !TQtInstanceDirectory(InstanceRuntimeFolder()).OtherInstances().empty(); };
+    otherInstancesRunning
+        = [] { return !TQtInstanceDirectory(InstanceRuntimeFolder()).OtherInstances().empty(); };
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -60,6 +60,7 @@ private:
     void Update();
     int32_t zoom_;
     bool updating_ = false;
+    bool typing_ = false;
     QCheckBox* always_;
     TValEdit* percent_;
     std::array<QRadioButton*, kChoices> choices_ {};

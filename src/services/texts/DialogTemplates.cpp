@@ -44,7 +44,8 @@ template <typename T> bool ToNumber(std::string_view s, T& out)
     const char* end = s.data() + s.size();
     const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     const bool negative = !hex && !s.empty() && s[0] == '-';
-    const auto [ptr, ec] = hex ? std::from_chars(s.data() + 2, end, value, 16) : std::from_chars(s.data(), end, value);
+    const auto [ptr, ec]
+        = hex ? std::from_chars(s.data() + 2, end, value, 16) : std::from_chars(s.data(), end, value);
     if (ec != std::errc() || ptr != end || s.empty())
         return false;
     if (negative && value < INT32_MIN)
@@ -135,16 +136,17 @@ std::optional<TDialogTemplateText> ParseDialogTemplateText(std::string_view text
             return std::nullopt;
         TDialogTemplateControl c;
         c.text = Utf8ToUtf16(*Unquote(f[0]));
-        if (!ToNumber(f[1], c.x) || !ToNumber(f[2], c.y) || !ToNumber(f[3], c.width) || !ToNumber(f[4], c.height)
-            || !ToNumber(f[5], c.style) || !ToNumber(f[6], c.exStyle) || !ToNumber(f[7], c.id)
-            || !ToNumber(f[8], c.classAtom))
+        if (!ToNumber(f[1], c.x) || !ToNumber(f[2], c.y) || !ToNumber(f[3], c.width)
+            || !ToNumber(f[4], c.height) || !ToNumber(f[5], c.style) || !ToNumber(f[6], c.exStyle)
+            || !ToNumber(f[7], c.id) || !ToNumber(f[8], c.classAtom))
             return std::nullopt;
         dialog.controls.push_back(std::move(c));
     }
     return dialog;
 }
 
-std::string BuildDialogTemplate(const TDialogTemplateText& dialog, std::u16string_view faceName, int pointSize)
+std::string BuildDialogTemplate(
+    const TDialogTemplateText& dialog, std::u16string_view faceName, int pointSize)
 {
     std::string out;
     PutDword(out, kDialogStyle);

@@ -38,7 +38,8 @@ std::optional<TDialogTemplateText> ParseDialogTemplateText(std::string_view text
 
 // The classic in-memory dialog template of the layout (little-endian), with the font placeholder "%F"
 // replaced by the face name and its point size written before it.
-std::string BuildDialogTemplate(const TDialogTemplateText& dialog, std::u16string_view faceName, int pointSize);
+std::string BuildDialogTemplate(
+    const TDialogTemplateText& dialog, std::u16string_view faceName, int pointSize);
 
 // The layout the current language pack gives for a dialog ("PRINTDLG", "PRINTENVDLG"), or nothing.
 std::optional<TDialogTemplateText> LanguagePackDialogTemplate(std::string_view name);

@@ -46,7 +46,8 @@ TEST_P(OptionBoxTest, TogglingTheBoxMovesOnlyItsBit)
     EXPECT_NE(OwnedBits(box.word) & int32_t(1u << box.bit), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBox, OptionBoxTest, testing::ValuesIn(OptionBoxes().begin(), OptionBoxes().end()),
+INSTANTIATE_TEST_SUITE_P(EveryBox, OptionBoxTest,
+    testing::ValuesIn(OptionBoxes().begin(), OptionBoxes().end()),
     [](const testing::TestParamInfo<TOptionBox>& info) { return std::string(info.param.name); });
 
 constexpr int32_t Bits(std::initializer_list<int> bits)

@@ -25,7 +25,8 @@ TEST(DialogTemplates, ParsesCaptionControlsAndQuotedCommas)
     EXPECT_EQ(copies->text, u"&Copies:");
     EXPECT_EQ(copies->style, 0x50000000u);
     EXPECT_EQ(copies->classAtom, 130);
-    EXPECT_EQ(SplitTemplateLine("\"a \"\"b\"\", c\" , 1"), (std::vector<std::string> { "\"a \"\"b\"\", c\"", "1" }));
+    EXPECT_EQ(SplitTemplateLine("\"a \"\"b\"\", c\" , 1"),
+        (std::vector<std::string> { "\"a \"\"b\"\", c\"", "1" }));
 }
 
 struct TBadCase {
