@@ -16,10 +16,15 @@
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
+#include "dialogs/BrowseStrListForm.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
 #include "dialogs/StyleForms.h"
 #include "dialogs/SymbolForm.h"
+#include "dialogs/options/BackupFilesForm.h"
+#include "dialogs/options/OptionsForm.h"
+#include "dialogs/options/PersonalizeForm.h"
+#include "dialogs/options/SmallSettingsForms.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ServiceRelays.h"
@@ -138,6 +143,11 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSectionCommandUi(*form);
     InstallSpellingUi(*form);
     InstallProofingCommandUi(*form);
+    InstallOptionsCommands(*form);
+    InstallSmallSettingsCommands(*form);
+    InstallPersonalizeCommand(*form);
+    InstallBackupCommands(*form);
+    InstallShowBookmarksCommand(*form);
     return form;
 }
 

@@ -5,8 +5,10 @@
 #include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocSettings.h"
 #include "core/docwindow/DocFormLayout.h"
+#include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
 #include "document/layout/lines/MeasureState.h"
+#include "document/measurement/MeasureUnits.h"
 #include "document/paint/PaintServices.h"
 #include "document/services/HeadlessServices.h"
 #include "document/services/ServiceRelays.h"
@@ -21,6 +23,7 @@
 #include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SystemInfo.h"
+#include "services/startup/ProgramTrace.h"
 #include "services/texts/LanguagePack.h"
 
 #include <memory>
@@ -102,7 +105,17 @@ public:
             base_.ExchangeSettings(point, store, flags);
     }
     std::optional<std::string> ListGalleryRtf() override { return base_.ListGalleryRtf(); }
-    void ApplySettings() override { base_.ApplySettings(); }
+    void ApplySettings() override
+    {
+        // Lengths show in the user's unit and the screen takes the colours of the mode in force.
+        TConfigMan& cm = GetConfigMan();
+        const auto unit = TMeasureUnit(MeasurementUnit(cm.General(), cm.context.metric));
+        if (unit != CurrentMeasureUnit())
+            Trace("measurement unit " + std::to_string(int(unit)));
+        SetCurrentMeasureUnit(unit);
+        ApplyColorMode();
+        base_.ApplySettings();
+    }
     bool BackupSettingsFile(const fs::path& file, const fs::path& backupFolder) override
     {
         return base_.BackupSettingsFile(file, backupFolder);

@@ -6,6 +6,7 @@
 
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
 #include "document/services/ImportServices.h"
@@ -101,6 +102,13 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return WindowFact(fact, arg);
     case THostFact::SplitHorizontal:
         return doc && DocSplitState(*doc).SplitOn && !DocSplitState(*doc).SideBySide ? 1 : 0;
+    // The colour modes: the one in force, and whether the desktop chooses between Light and Dark.
+    case THostFact::ColorMode:
+        return cm.colorScheme.currentMode;
+    case THostFact::AutoColorMode:
+        return FollowsDesktopScheme(cm.colorScheme) ? 1 : 0;
+    case THostFact::AutoColorAvailable:
+        return DesktopReportsColorScheme() ? 1 : 0;
     default:
         return -1;
     }

@@ -13,16 +13,11 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 123, "backup options dialog" },
         { 265, "page settings" },
-        { 620, "options: quick personalization" },
-        { 640, "options dialog" },
         { 641, "options: sounds" },
         { 642, "customising: hot keys" },
         { 643, "options: formats and templates" },
-        { 644, "customising: status bar" },
         { 645, "customising: toolbars" },
-        { 647, "options: factory settings" },
         { 660, "install" },
         { 706, "mouse tools: pick format" },
         { 863, "proofing" },
@@ -42,10 +37,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 8121, "Spotlight" },
         { 8122, "Spotlight" },
         { 8127, "toolbars: split settings menu" },
-        { 8139, "colour modes" },
-        { 8140, "colour modes" },
-        { 8141, "colour modes" },
-        { 8142, "colour modes" },
         { 90401, "side by side: synchronized scrolling" },
         { 90406, "side by side: swap windows" },
         { 101120, "web pages of the maker" },

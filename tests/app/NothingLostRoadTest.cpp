@@ -197,15 +197,19 @@ TEST_F(NothingLostRoadTest, TheFirstDocumentOfAStartGetsAWindowOfItsArea)
     run->Kill();
 }
 
-// The first run's greeting offers the personalisation dialog; while that dialog is not built, the
-// greeting is not shown rather than leading to a refusal.
-TEST_F(NothingLostRoadTest, TheFirstRunOffersNothingThatIsNotThere)
+// The first run's greeting offers Quick Personalization: Yes opens it; cancelling it is asked about
+// and followed by the hint where to find it again.
+TEST_F(NothingLostRoadTest, TheFirstRunGreetingYesRunsQuickPersonalization)
 {
     fs::remove(run->ConfigFolder() / "Velmoria.ini");
     ASSERT_TRUE(run->Start({}));
-    ASSERT_TRUE(run->WaitForTrace("first-run greeting", 30s));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(run->Traced("message box: ")) << "no box waits for the new user";
+    Answer("Thanks for installing", "Return");
+    const std::optional<QString> wizard = run->WaitForWindow("^Quick Personalization$");
+    ASSERT_TRUE(wizard) << "Yes did not open Quick Personalization";
+    ASSERT_TRUE(run->Focus(*wizard));
+    ASSERT_TRUE(run->Xdo({ "key", "Escape" }));
+    Answer("Are you sure that you want to cancel the personalization", "Return");
+    Answer("To open the \"Quick Personalization\" dialog again", "Return");
     EXPECT_EQ(run->Terminate(), 0);
 }
 

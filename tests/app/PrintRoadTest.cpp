@@ -195,6 +195,8 @@ TEST_F(PrintRoadTest, TheProgramPrintsTypedPagesOfACorpusFile)
     test::TProgramOnDisplay run(temp / "program");
     ASSERT_TRUE(run.StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(run.Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    // A program that has run before: the first run's greeting would take the keys.
+    std::ofstream(run.ConfigFolder() / "Velmoria.ini") << "[General]\nRunCount=1\n";
     ASSERT_TRUE(run.Start({ QString::fromStdString(file.string()) }));
     const auto window = run.WaitForWindow(QString::fromStdString(file.stem().string()));
     ASSERT_TRUE(window) << [&] {

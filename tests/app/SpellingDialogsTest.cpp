@@ -5,6 +5,7 @@
 #include "commands/controls/HyperText.h"
 #include "commands/ui/HyperBox.h"
 #include "dialogs/StringListForm.h"
+#include "dialogs/options/OptionsForm.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Files.h"
 #include "proofing/spelling/SpellcheckManager.h"
@@ -184,18 +185,21 @@ TEST_F(SpellingDialogsTest, OptionsPageSetsTheSpellingBitsAndCancelKeepsThem)
 {
     OpenEnglish("Text.");
     const int32_t before = GetConfigMan().General().scFlags;
-    WhenShown<TSpellOptionsPage>({ [](TSpellOptionsPage& page) {
+    // "More Options..." opens the Options dialog on its Spellcheck page.
+    WhenShown<TOptionsForm6>({ [](TOptionsForm6& form) {
+        EXPECT_EQ(form.Page(), opSpellcheck);
+        TSpellOptionsPage& page = form.SpellPage();
         EXPECT_TRUE(page.Box(7).isChecked());
         page.Box(7).setChecked(false);
         page.Box(0).setChecked(false);
         EXPECT_FALSE(page.Box(1).isEnabled());
-        page.DlgButtons().Button(dbkCancel)->click();
+        form.DlgButtons().Button(dbkCancel)->click();
     } });
     Run(cmSpellingMoreOptions);
     EXPECT_EQ(GetConfigMan().General().scFlags, before);
-    WhenShown<TSpellOptionsPage>({ [](TSpellOptionsPage& page) {
-        page.Box(7).setChecked(false);
-        page.DlgButtons().Button(dbkOK)->click();
+    WhenShown<TOptionsForm6>({ [](TOptionsForm6& form) {
+        form.SpellPage().Box(7).setChecked(false);
+        form.DlgButtons().Button(dbkOK)->click();
     } });
     Run(cmSpellingMoreOptions);
     EXPECT_EQ(GetConfigMan().General().scFlags, before & ~int32_t(scDoubledWords));

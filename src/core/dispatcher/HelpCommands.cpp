@@ -132,6 +132,11 @@ std::string AboutText()
     text += "\n\nEncryption: the PC1 128-256 bits algorithm.";
     text += "\n\nThis software is based in part on the work of the Independent JPEG Group.";
     text += "\n\nData compression by the zlib library of Jean-loup Gailly and Mark Adler.";
+    // The libraries linked into the program, each under its own licence.
+    text += "\n\nBuilt with Qt (LGPL 3), Cairo (LGPL 2.1 / MPL 1.1), FreeType (FreeType License), HarfBuzz "
+            "(MIT), Fontconfig (MIT), ICU (Unicode License), libgsf and librsvg (LGPL 2.1), libcurl (curl "
+            "License), Hunspell (MPL 1.1 / LGPL 2.1 / GPL 2), libjpeg-turbo (IJG / BSD) and CUPS (Apache "
+            "2.0).";
     if (IsPortableCopy())
         text += "\n\n\nPortable copy";
     return text;

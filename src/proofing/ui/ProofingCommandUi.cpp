@@ -25,12 +25,12 @@ namespace vel {
 
 namespace {
 
-struct TOptionBox {
+struct TSpellBox {
     const char* caption;
     uint32_t bit;
 };
 // In the page's order: the two as-you-type boxes, then what the check ignores.
-constexpr TOptionBox kOptionBoxes[TSpellOptionsPage::kBoxes] = {
+constexpr TSpellBox kOptionBoxes[TSpellOptionsPage::kBoxes] = {
     { "Spellcheck As-You-&Type", scCheckAsYouType },
     { "&Underline misspellings", scUnderline },
     { "Ignore &capitalized words", scIgnoreCapitalised },
@@ -40,23 +40,6 @@ constexpr TOptionBox kOptionBoxes[TSpellOptionsPage::kBoxes] = {
     { "Ignore &Internet and file addresses", scIgnoreAddresses },
     { "Report &doubled words", scDoubledWords },
 };
-
-void SpellingOptionsCommand(QWidget* parent)
-{
-    int32_t& flags = GetConfigMan().General().scFlags;
-    TSpellOptionsPage page(uint32_t(flags), parent);
-    if (page.exec() != 1)
-        return;
-    flags = int32_t(page.Options());
-    ApplySpellingOptions(uint32_t(flags));
-    SpellcheckManager().InvalidateResults();
-    if (TCommandManager* commands = GetCommandManager())
-        if (TDoc* doc = commands->GetTargetDoc()) {
-            EngineService<IProofingService>().RestartSpellcheckIfStarted(*doc);
-            if (doc->Form)
-                doc->Form->Invalidate();
-        }
-}
 
 // The thesaurus for the selected word, or the word at the caret; Insert replaces it.
 void ThesaurusCommand(QWidget* parent)
@@ -90,25 +73,39 @@ void ThesaurusCommand(QWidget* parent)
 
 } // namespace
 
-TSpellOptionsPage::TSpellOptionsPage(uint32_t options, QWidget* parent)
-    : TStdDlgForm(parent)
-    , options_(options)
+TSpellOptionsPage::TSpellOptionsPage(QWidget* parent)
+    : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Spellcheck"));
+    setObjectName(QStringLiteral("SpellOptionsPage"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, DlgButtons().ReservedHeight());
+    layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < kBoxes; ++i) {
         boxes_[size_t(i)] = new QCheckBox(QString::fromUtf8(kOptionBoxes[i].caption), this);
-        boxes_[size_t(i)]->setChecked((options & kOptionBoxes[i].bit) != 0);
         layout->addWidget(boxes_[size_t(i)]);
+        connect(boxes_[size_t(i)], &QCheckBox::toggled, this, [this] {
+            UpdateEnabled();
+            if (!filling_)
+                Q_EMIT Changed();
+        });
         if (i == 1)
             layout->addSpacing(8);
     }
     auto* dictionaries = new QPushButton(QStringLiteral("&Spellcheckers && Dictionaries..."), this);
+    dictionaries->setObjectName(QStringLiteral("SCSysBtn"));
     layout->addSpacing(8);
     layout->addWidget(dictionaries, 0, Qt::AlignLeft);
+    layout->addStretch(1);
     connect(dictionaries, &QPushButton::clicked, this, [this] { ShowSpellcheckersDialog(this); });
-    connect(boxes_[0], &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    UpdateEnabled();
+}
+
+void TSpellOptionsPage::SetOptions(uint32_t options)
+{
+    options_ = options;
+    filling_ = true;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes_[size_t(i)]->setChecked((options & kOptionBoxes[i].bit) != 0);
+    filling_ = false;
     UpdateEnabled();
 }
 
@@ -133,7 +130,6 @@ void InstallProofingCommandUi(QWidget& mainWindow)
     if (!commands)
         return;
     QPointer<QWidget> owner(&mainWindow);
-    commands->RegisterHandler(cmSpellingMoreOptions, [owner](int) { SpellingOptionsCommand(owner.data()); });
     commands->RegisterHandler(cmThesaurus, [owner](int) { ThesaurusCommand(owner.data()); });
     InstallHyphenationCommandUi(mainWindow);
 }

@@ -57,7 +57,8 @@ void DeleteOldCopies(std::vector<fs::path>& files, int32_t days)
 {
     const TDateTime limit = Now() - double(days);
     std::erase_if(files, [&](const fs::path& file) {
-        if (GetFileModifiedTime(file) >= limit)
+        // Only the program's own copies grow old here; any other file is the user's.
+        if (!IsBackupCopyName(file) || GetFileModifiedTime(file) >= limit)
             return false;
         RecycleFile(file);
         return true;

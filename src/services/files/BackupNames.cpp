@@ -46,7 +46,14 @@ fs::path MakeBackupFileName(const fs::path& name, const fs::path& sourceFile)
     return MakeBackupFileName(name, GetFileModifiedTime(sourceFile));
 }
 
-std::vector<TBackupEntry> SortBackupFiles(const std::vector<fs::path>& copies, bool deleteOutright)
+bool IsBackupCopyName(const fs::path& file)
+{
+    const std::string stem = file.stem().string();
+    return stem.size() >= kBackupSuffixLength
+        && IsTimeSuffix(std::string_view(stem).substr(stem.size() - kBackupSuffixLength));
+}
+
+std::vector<TBackupEntry> SortBackupFiles(const std::vector<fs::path>& copies)
 {
     std::vector<TBackupEntry> entries;
     for (const auto& file : copies) {
@@ -54,10 +61,8 @@ std::vector<TBackupEntry> SortBackupFiles(const std::vector<fs::path>& copies, b
         const std::string_view suffix = stem.size() >= kBackupSuffixLength
             ? std::string_view(stem).substr(stem.size() - kBackupSuffixLength)
             : std::string_view();
-        if (!IsTimeSuffix(suffix)) {
-            RecycleFile(file, deleteOutright);
+        if (!IsTimeSuffix(suffix))
             continue;
-        }
         TBackupEntry entry;
         entry.file = file;
         entry.suffix = std::string(suffix);

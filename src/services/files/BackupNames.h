@@ -27,9 +27,13 @@ struct TBackupEntry {
     fs::path file; // the copy as it lies on disk
 };
 
-// Takes the time suffix out of every copy; copies without a valid suffix are moved to the trash
-// (deleted outright with `deleteOutright`) and left out. The rest is sorted by path without suffix,
-// then by suffix (oldest first).
-std::vector<TBackupEntry> SortBackupFiles(const std::vector<fs::path>& copies, bool deleteOutright = false);
+// Whether a file's name carries the copy stamp before its extension: only such files are the
+// program's copies, and only they are ever removed by the tidying of a backup folder.
+bool IsBackupCopyName(const fs::path& file);
+
+// Takes the time suffix out of every copy; files without a valid suffix are not copies of the program
+// (the user's own files in a folder chosen for backups) and are left out, and left alone on disk. The
+// rest is sorted by path without suffix, then by suffix (oldest first).
+std::vector<TBackupEntry> SortBackupFiles(const std::vector<fs::path>& copies);
 
 } // namespace vel

@@ -120,17 +120,22 @@ TEST_F(BackupCopiesTest, EachDocumentGetsItsFolderWhenTheCountIsLimited)
     EXPECT_EQ(outcome.Copy.parent_path(), settings.Folder / "essay.rtf");
 }
 
-TEST_F(BackupCopiesTest, TidyingRemovesStrangersOldCopiesAndEmptyFolders)
+// Tidying removes the program's old copies and the folders they leave empty; a file that is not a
+// copy (the user's own, in a folder chosen for backups) is never removed, however old.
+TEST_F(BackupCopiesTest, TidyingRemovesOldCopiesAndEmptyFoldersButNoOtherFile)
 {
     settings.DeleteOld = true;
     settings.Days = 30;
     Put("stray.rtf");
     Put("recent 24-01-01 1200.rtf");
     Put("sub/ancient 20-01-01 1200.rtf");
-    fs::last_write_time(settings.Folder / "sub" / "ancient 20-01-01 1200.rtf",
-        fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+    Put("old notes.txt");
+    for (const char* old : { "sub/ancient 20-01-01 1200.rtf", "old notes.txt" })
+        fs::last_write_time(
+            settings.Folder / old, fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
     EXPECT_TRUE(MakeBackupCopy(settings, {}, {}, bkTidyOnly).Ok);
-    EXPECT_EQ(Copies(), std::vector<std::string> { "recent 24-01-01 1200.rtf" });
+    EXPECT_EQ(
+        Copies(), (std::vector<std::string> { "old notes.txt", "recent 24-01-01 1200.rtf", "stray.rtf" }));
     EXPECT_FALSE(fs::exists(settings.Folder / "sub"));
 }
 

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(SortBackupFilesTest, SortsByDocumentThenTimeAndDropsStrangers)
+TEST_F(SortBackupFilesTest, SortsByDocumentThenTimeAndLeavesOtherFilesAlone)
 {
     const fs::path folder = temp.Path() / "backup";
     fs::create_directories(folder);
@@ -41,15 +41,16 @@ TEST_F(SortBackupFilesTest, SortsByDocumentThenTimeAndDropsStrangers)
         std::ofstream(folder / name) << "x";
         copies.push_back(folder / name);
     }
-    const auto sorted = SortBackupFiles(copies, true);
+    const auto sorted = SortBackupFiles(copies);
     ASSERT_EQ(sorted.size(), 3u);
     EXPECT_EQ(sorted[0].path, folder / "a.rtf");
     EXPECT_EQ(sorted[0].suffix, " 23-12-31 2359");
     EXPECT_EQ(sorted[0].file, folder / "a 23-12-31 2359.rtf");
     EXPECT_EQ(sorted[1].suffix, " 24-05-01 1200");
     EXPECT_EQ(sorted[2].path, folder / "b.rtf");
-    EXPECT_FALSE(fs::exists(folder / "stray.rtf"));
-    EXPECT_FALSE(fs::exists(folder / "a 24-5-01 1200.rtf"));
+    // Files that are not the program's copies stay where they are.
+    EXPECT_TRUE(fs::exists(folder / "stray.rtf"));
+    EXPECT_TRUE(fs::exists(folder / "a 24-5-01 1200.rtf"));
     EXPECT_TRUE(fs::exists(folder / "b 24-01-02 0900.rtf"));
 }
 

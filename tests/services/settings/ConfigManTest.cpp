@@ -557,7 +557,7 @@ TEST_F(ConfigManTest, BackupOfTheSettingsFileOnlyWhenBackupsAreOn)
     ASSERT_TRUE(cm.SaveToFile(true));
     const std::vector<fs::path> copies = FilesIn(folder);
     ASSERT_EQ(copies.size(), 1u);
-    const std::vector<TBackupEntry> entries = SortBackupFiles(copies, true);
+    const std::vector<TBackupEntry> entries = SortBackupFiles(copies);
     ASSERT_EQ(entries.size(), 1u) << copies[0] << " is not named as a backup copy";
     EXPECT_EQ(entries[0].path.filename(), "Velmoria.ini");
     EXPECT_EQ(ReadFileBytes(copies[0]), before);

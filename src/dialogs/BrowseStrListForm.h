@@ -1,0 +1,49 @@
+// The list pop-up: a borderless window that shows a list at a screen point, lets the user pick one
+// entry with the mouse or the keyboard (typing the start of an entry makes it current), and reports
+// the choice through a callback. The next pop-up of the same entries opens where the last one was left.
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QListWidget;
+
+namespace vel {
+
+class TBrowseStrListForm final : public QWidget {
+    Q_OBJECT
+public:
+    TBrowseStrListForm(
+        const QStringList& entries, std::function<void(int)> choose, QWidget* parent = nullptr);
+    ~TBrowseStrListForm() override;
+    // At the point, kept on the screen; a point whose x is the smallest integer centres the pop-up on
+    // the parent's window.
+    void ShowAt(QPoint point);
+    QListWidget& List() const { return *list_; }
+    const QString& TypeAhead() const { return typed_; }
+    // A printable character typed while the pop-up is open.
+    void TypeChar(QChar c);
+    void Choose();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList entries_;
+    std::function<void(int)> choose_;
+    QListWidget* list_;
+    QString typed_;
+    bool chosen_ = false;
+};
+
+// Shows the pop-up when the list is not empty; the callback gets the chosen entry's index.
+TBrowseStrListForm* ShowBrowseStrListPopup(
+    const QStringList& entries, QPoint point, std::function<void(int)> choose, QWidget* parent);
+
+// Registers Show Bookmarks (4538): the pop-up of the target document's bookmarks; the chosen one is
+// gone to.
+void InstallShowBookmarksCommand(QWidget& mainWindow);
+
+} // namespace vel

@@ -1,0 +1,309 @@
+#include "dialogs/options/PersonalizeForm.h"
+
+#include "commands/manager/CommandManager.h"
+#include "dialogs/options/CaretOptForm.h"
+#include "document/colors/ColorModes.h"
+#include "services/CommandIds.h"
+#include "services/MessageBox.h"
+#include "services/settings/SystemInfo.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vel {
+
+namespace {
+
+constexpr const char* kCancelQuestion
+    = "Are you sure that you want to cancel the personalization of Velmoria?";
+constexpr const char* kCancelFirstRun = " In this case, the default settings of Velmoria will be used.";
+constexpr const char* kReady = "Velmoria Word Processor is ready to be used.\r\r";
+constexpr const char* kHint
+    = "To open the \"Quick Personalization\" dialog again, please choose the \"Tools | Quick "
+      "Personalization...\" command of the main menu at the top of the Velmoria window.\r\rFor more "
+      "personalization options, please use the \"View\" and \"Tools\" commands of the main menu. You can "
+      "also "
+      "right-click various GUI elements for additional settings.";
+constexpr int32_t kDOffTypingAnimation = 1 << 13;
+// The steps whose features this program has, in the order they are shown.
+constexpr int kStepOrder[] = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psColors,
+    TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
+
+const char* StepTitle(int id)
+{
+    switch (id) {
+    case TPersonalizeForm2::psDocumentText:
+        return "Document text";
+    case TPersonalizeForm2::psColors:
+        return "Colors";
+    case TPersonalizeForm2::psRulers:
+        return "Rulers";
+    default:
+        return "Backup Files";
+    }
+}
+
+bool RulerShown(int which)
+{
+    return GetConfigMan().toolStateNormal[size_t(which)] != 0;
+}
+
+void SetRuler(int which, bool shown)
+{
+    if (RulerShown(which) != shown)
+        RunCommand(which == 0 ? cmHorizontalRuler : cmVerticalRuler);
+}
+
+} // namespace
+
+TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
+    : TFormEx(parent)
+    , firstRun_(firstRun)
+    , steps_(std::begin(kStepOrder), std::end(kStepOrder))
+{
+    setObjectName(QStringLiteral("PersonalizeForm2"));
+    setWindowTitle(QStringLiteral("Quick Personalization"));
+    TConfigMan& cm = GetConfigMan();
+    // What Cancel puts back.
+    CopyGlobalDynamicOptions(cm.Live(), cm.Working());
+    BackupColorModes();
+    rulersBefore_ = { cm.toolStateNormal[0], cm.toolStateNormal[1] };
+
+    auto* outer = new QHBoxLayout(this);
+    auto* side = new QVBoxLayout;
+    stepText_ = new QLabel(this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, int(steps_.size()));
+    progress_->setTextVisible(false);
+    side->addStretch(1);
+    side->addWidget(stepText_);
+    side->addWidget(progress_);
+    outer->addLayout(side);
+    auto* main = new QVBoxLayout;
+    title_ = new QLabel(this);
+    QFont big = title_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    title_->setFont(big);
+    pages_ = new QStackedWidget(this);
+    main->addWidget(title_);
+    main->addWidget(pages_, 1);
+    for (const int id : steps_)
+        pages_->addWidget(BuildStep(id));
+    auto* buttons = new QHBoxLayout;
+    back_ = new QPushButton(QStringLiteral("< &Back"), this);
+    next_ = new QPushButton(this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    next_->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(back_);
+    buttons->addWidget(next_);
+    buttons->addWidget(cancel_);
+    main->addLayout(buttons);
+    outer->addLayout(main, 1);
+    connect(back_, &QPushButton::clicked, this, [this] { GoTo(index_ - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] {
+        if (index_ + 1 < int(steps_.size())) {
+            GoTo(index_ + 1);
+            return;
+        }
+        answered_ = true;
+        SetModalResult(1);
+        CloseIfResultSet();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        SetModalResult(2);
+        CloseIfResultSet();
+    });
+    resize(640, 400);
+    GoTo(0);
+}
+
+QWidget* TPersonalizeForm2::BuildStep(int id)
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    TConfigMan& cm = GetConfigMan();
+    switch (id) {
+    case psDocumentText: {
+        animation_ = new QCheckBox(QStringLiteral("Text typing &animation"), page);
+        connect(animation_, &QCheckBox::toggled, this, [this](bool on) {
+            if (refreshing_)
+                return;
+            int32_t& flags = GetConfigMan().General().flagsDOff;
+            flags = on ? (flags | kDOffTypingAnimation) : (flags & ~kDOffTypingAnimation);
+        });
+        auto* caret = new QPushButton(QStringLiteral("Text &Cursor Options..."), page);
+        connect(caret, &QPushButton::clicked, this, [this] {
+            TEditOptions& edit = GetConfigMan().Edit();
+            TCaretRecord options = CaretOptionsOf(edit);
+            if (ShowCaretOptionsDialog(options, this))
+                SetCaretOptions(edit, options);
+        });
+        layout->addWidget(animation_);
+        layout->addWidget(caret, 0, Qt::AlignLeft);
+        break;
+    }
+    case psColors: {
+        colorMode_ = new QComboBox(page);
+        colorMode_->addItems({ QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("Custom") });
+        connect(colorMode_, &QComboBox::currentIndexChanged, this, [this](int mode) {
+            if (refreshing_)
+                return;
+            ChooseColorMode(GetConfigMan().colorScheme, mode, false, SystemInfoRelay().IsSystemDarkTheme());
+            ApplyColorMode();
+            Refresh();
+        });
+        uiColor_ = new QPushButton(QStringLiteral("Main &GUI color..."), page);
+        connect(uiColor_, &QPushButton::clicked, this, [this] {
+            TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+            TColorMode mode = GetColorMode(colors, colors.currentMode);
+            const QColor c = QColorDialog::getColor(
+                QColor(mode.ui & 0xFF, (mode.ui >> 8) & 0xFF, (mode.ui >> 16) & 0xFF), this);
+            if (!c.isValid())
+                return;
+            mode.ui = c.red() | (c.green() << 8) | (c.blue() << 16);
+            SetColorMode(colors, colors.currentMode, mode);
+            ApplyColorMode();
+        });
+        preset_ = new QComboBox(page);
+        for (const TColorPreset& p : ColorPresets())
+            preset_->addItem(QString::fromUtf8(p.name));
+        connect(preset_, &QComboBox::activated, this, [this](int index) {
+            TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+            TColorMode mode = GetColorMode(colors, colors.currentMode);
+            mode.scheme = PresetScheme(index);
+            SetColorMode(colors, colors.currentMode, mode);
+            ApplyColorMode();
+        });
+        layout->addWidget(new QLabel(QStringLiteral("Color &mode:"), page));
+        layout->addWidget(colorMode_);
+        layout->addWidget(uiColor_, 0, Qt::AlignLeft);
+        layout->addWidget(new QLabel(QStringLiteral("Document color &preset:"), page));
+        layout->addWidget(preset_);
+        break;
+    }
+    case psRulers:
+        rulers_ = new QCheckBox(QStringLiteral("&Show the rulers"), page);
+        rulers_->setTristate(true);
+        connect(rulers_, &QCheckBox::clicked, this, [this] {
+            // A click on the grayed box (one ruler shown) shows both.
+            const bool on = !(RulerShown(0) && RulerShown(1));
+            SetRuler(0, on);
+            SetRuler(1, on);
+            Refresh();
+        });
+        layout->addWidget(rulers_);
+        break;
+    default:
+        backups_ = new QCheckBox(QStringLiteral("&Enable automatic creation of Backup Files"), page);
+        connect(backups_, &QCheckBox::toggled, this, [this](bool on) {
+            if (refreshing_)
+                return;
+            int32_t& flags = GetConfigMan().LoadSave().flags;
+            flags = on ? (flags | kLsfMakeBackups) : (flags & ~kLsfMakeBackups);
+        });
+        layout->addWidget(backups_);
+        if (const TCommandManager* commands = GetCommandManager();
+            commands && commands->HasHandler(cmBackupOptions)) {
+            auto* customize = new QPushButton(QStringLiteral("&Customize..."), page);
+            connect(customize, &QPushButton::clicked, this, [this] {
+                RunCommand(cmBackupOptions);
+                Refresh();
+            });
+            layout->addWidget(customize, 0, Qt::AlignLeft);
+        }
+        break;
+    }
+    (void)cm;
+    layout->addStretch(1);
+    return page;
+}
+
+void TPersonalizeForm2::GoTo(int index)
+{
+    index_ = std::clamp(index, 0, int(steps_.size()) - 1);
+    pages_->setCurrentIndex(index_);
+    title_->setText(QString::fromUtf8(StepTitle(CurrentStep())));
+    stepText_->setText(QStringLiteral("Step %1 of %2").arg(index_ + 1).arg(steps_.size()));
+    progress_->setValue(index_ + 1);
+    back_->setVisible(index_ > 0);
+    next_->setText(index_ + 1 < int(steps_.size()) ? QStringLiteral("&Next >") : QStringLiteral("&Finish"));
+    Refresh();
+}
+
+void TPersonalizeForm2::Refresh()
+{
+    refreshing_ = true;
+    TConfigMan& cm = GetConfigMan();
+    animation_->setChecked(cm.General().flagsDOff & kDOffTypingAnimation);
+    colorMode_->setCurrentIndex(cm.colorScheme.currentMode);
+    preset_->setCurrentIndex(
+        FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
+    const bool h = RulerShown(0);
+    const bool v = RulerShown(1);
+    rulers_->setCheckState(h && v ? Qt::Checked : (h || v) ? Qt::PartiallyChecked : Qt::Unchecked);
+    backups_->setChecked(cm.LoadSave().flags & kLsfMakeBackups);
+    refreshing_ = false;
+}
+
+bool TPersonalizeForm2::CloseQuery()
+{
+    if (answered_)
+        return true;
+    std::string question = kCancelQuestion;
+    if (firstRun_)
+        question += kCancelFirstRun;
+    if (!AskYesNo(question)) {
+        SetModalResult(0);
+        return false;
+    }
+    answered_ = true;
+    Restore();
+    return true;
+}
+
+void TPersonalizeForm2::Restore()
+{
+    TConfigMan& cm = GetConfigMan();
+    SetRuler(0, rulersBefore_[0] != 0);
+    SetRuler(1, rulersBefore_[1] != 0);
+    CopyGlobalDynamicOptions(cm.Working(), cm.Live());
+    RestoreColorModes();
+    cm.ApplySettings();
+}
+
+void RunQuickPersonalization(bool firstRun, QWidget* parent)
+{
+    TPersonalizeForm2 form(firstRun, parent);
+    const bool finished = form.exec() == 1;
+    if (finished)
+        AutoSaveSettings();
+    if (firstRun)
+        ShowInfoBox(finished ? std::string(kReady) + kHint : std::string(kHint));
+}
+
+void InstallPersonalizeCommand(QWidget& mainWindow)
+{
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return;
+    QPointer<QWidget> owner(&mainWindow);
+    commands->RegisterHandler(cmQuickPersonalization, [owner](int) {
+        // The first start offers the wizard once, before any settings were saved.
+        static bool offeredAtFirstRun = false;
+        const bool firstRun = GetConfigMan().LoadedRunCount() == 0 && !offeredAtFirstRun;
+        offeredAtFirstRun = true;
+        RunQuickPersonalization(firstRun, owner.data());
+    });
+}
+
+} // namespace vel

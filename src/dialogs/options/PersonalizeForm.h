@@ -1,0 +1,72 @@
+// "Quick Personalization": a wizard that sets the most visible choices while the user watches them
+// take effect on the real main window. Cancel puts back everything it changed.
+#pragma once
+
+#include "commands/ui/FormEx.h"
+#include "services/settings/ConfigMan.h"
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace vel {
+
+class TPersonalizeForm2 final : public TFormEx {
+    Q_OBJECT
+public:
+    TPersonalizeForm2(bool firstRun, QWidget* parent = nullptr);
+
+    // The steps in the order shown, by their ids.
+    enum TStep : int { psDocumentText = 7, psColors = 5, psRulers = 6, psBackups = 8 };
+    const std::vector<int>& Steps() const { return steps_; }
+    int CurrentStep() const { return steps_[size_t(index_)]; }
+    void GoTo(int index);
+    QPushButton& NextBtn() const { return *next_; }
+    QPushButton& BackBtn() const { return *back_; }
+    QPushButton& CancelBtn() const { return *cancel_; }
+    QComboBox& ColorModeBox() const { return *colorMode_; }
+    QComboBox& PresetBox() const { return *preset_; }
+    QCheckBox& RulersBox() const { return *rulers_; }
+    QCheckBox& AnimationBox() const { return *animation_; }
+    QCheckBox& BackupsBox() const { return *backups_; }
+
+protected:
+    bool CloseQuery() override;
+
+private:
+    QWidget* BuildStep(int id);
+    void Refresh();
+    void Restore();
+
+    bool firstRun_;
+    bool refreshing_ = false;
+    bool answered_ = false;
+    std::vector<int> steps_;
+    int index_ = 0;
+    std::array<uint8_t, 2> rulersBefore_ {};
+    QLabel* title_ = nullptr;
+    QLabel* stepText_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QComboBox* colorMode_ = nullptr;
+    QPushButton* uiColor_ = nullptr;
+    QComboBox* preset_ = nullptr;
+    QCheckBox* rulers_ = nullptr;
+    QCheckBox* animation_ = nullptr;
+    QCheckBox* backups_ = nullptr;
+};
+
+// Runs the wizard; on the first run an information box follows it.
+void RunQuickPersonalization(bool firstRun, QWidget* parent);
+void InstallPersonalizeCommand(QWidget& mainWindow);
+
+} // namespace vel

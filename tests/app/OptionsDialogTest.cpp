@@ -1,0 +1,183 @@
+// The Options dialog from its command in the program's main window with a document open from a file:
+// OK writes the changed settings into the live options, applies them at once (lengths in the chosen
+// unit) and saves the settings file; Cancel leaves the options, the colours and the file as they
+// were; the bits of the flag words the dialog does not show survive it; bad numbers keep it open;
+// settings save to a file of the user's and load from one.
+#include "app/DocWindowFixture.h"
+#include "commands/ui/ValEdit.h"
+#include "dialogs/options/OptionsForm.h"
+#include "document/colors/ColorModes.h"
+#include "document/measurement/MeasureUnits.h"
+#include "platform/Files.h"
+#include "services/CommandIds.h"
+#include "services/files/Restart.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <functional>
+
+namespace vel {
+namespace {
+
+class OptionsDialogTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("Options.rtf", "{\\rtf1\\ansi Some text\\par}");
+        settingsFile = GetSettingsFileName(kSettingsFileName);
+    }
+    // Works the Options dialog once it shows, then runs the command that opens it.
+    void Run(int command, std::function<void(TOptionsForm6&)> work)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, work] {
+            auto* form = qobject_cast<TOptionsForm6*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            work(*form);
+        });
+        timer->start();
+        GetCommandManager()->Execute(command);
+        Settle();
+    }
+    std::string SettingsBytes() const
+    {
+        std::string bytes;
+        std::error_code ec;
+        ReadFileBytes(settingsFile, bytes, ec);
+        return bytes;
+    }
+    fs::path settingsFile;
+};
+
+TEST_F(OptionsDialogTest, OkAppliesAndSavesCancelChangesNothing)
+{
+    TConfigMan& cm = GetConfigMan();
+    cm.General().measurements = 0;
+    cm.ApplySettings();
+    ASSERT_EQ(CurrentMeasureUnit(), TMeasureUnit::Centimeter);
+    // A bit of a word the dialog shows no box for (the list gallery in the settings file).
+    cm.General().flags |= kGfListGalleryInSettings;
+    const int32_t dOnBefore = cm.General().flagsDOn;
+
+    Run(cmChangeSettings, [](TOptionsForm6& form) {
+        form.SetPage(opGeneral);
+        form.MeasSysCmbBx().setCurrentIndex(int(TMeasureUnit::Inch));
+        form.Box("DimHeadChkBx")->setChecked(false);
+        // The margin bell area now reads in inches: 0.5" is 720 twips.
+        EXPECT_TRUE(form.BellEdt().text().contains(QStringLiteral("0.5")))
+            << form.BellEdt().text().toStdString();
+        form.BellEdt().setText(QStringLiteral("1"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    EXPECT_EQ(cm.General().measurements, 1);
+    EXPECT_EQ(CurrentMeasureUnit(), TMeasureUnit::Inch);
+    EXPECT_EQ(cm.Edit().margBellArea, 1440);
+    EXPECT_EQ(cm.General().flagsDOn, dOnBefore & ~(1 << 7));
+    EXPECT_NE(cm.General().flags & kGfListGalleryInSettings, 0);
+    // OK saved the settings at once.
+    const std::string saved = SettingsBytes();
+    EXPECT_NE(saved.find("Measurements=1"), std::string::npos);
+
+    // Cancel after changing a box, the unit and the colour mode: nothing changes, not even the file.
+    Run(cmChangeSettings, [](TOptionsForm6& form) {
+        EXPECT_EQ(form.MeasSysCmbBx().currentIndex(), int(TMeasureUnit::Inch));
+        form.MeasSysCmbBx().setCurrentIndex(int(TMeasureUnit::Point));
+        form.Box("DimHeadChkBx")->setChecked(true);
+        form.ColModeCmbBx().setCurrentIndex(cmiDark);
+        EXPECT_EQ(GetConfigMan().colorScheme.currentMode, cmiDark);
+        EXPECT_TRUE(form.ColorsChanged());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    EXPECT_EQ(cm.General().measurements, 1);
+    EXPECT_EQ(CurrentMeasureUnit(), TMeasureUnit::Inch);
+    EXPECT_EQ(cm.General().flagsDOn, dOnBefore & ~(1 << 7));
+    EXPECT_EQ(cm.colorScheme.currentMode, cmiLight);
+    EXPECT_EQ(ColorManager()->ScreenPalette()[3], GetSchemeColor(TColorScheme {}, 3));
+    EXPECT_EQ(SettingsBytes(), saved);
+}
+
+TEST_F(OptionsDialogTest, HistoriesBadNumbersAndClipboardFormats)
+{
+    TConfigMan& cm = GetConfigMan();
+    Run(cmChangeSettings, [](TOptionsForm6& form) {
+        form.SetPage(opGeneral);
+        // No histories: nothing to clean up or clear.
+        form.HistEdt().setText(QStringLiteral("0"));
+        EXPECT_FALSE(form.Box("HistAutoCleanChkBx")->isEnabled());
+        EXPECT_FALSE(form.Box("ClrFileChkBx")->isEnabled());
+        EXPECT_FALSE(form.Box("ClrEbookChkBx")->isEnabled());
+        // Every clipboard format left out.
+        for (int i = 0; i < form.ClipFmtLstBx().count(); ++i)
+            form.ClipFmtLstBx().item(i)->setCheckState(Qt::Unchecked);
+        // A margin bell area that is not a number keeps the dialog open.
+        form.BellEdt().setText(QStringLiteral("abc"));
+        EXPECT_FALSE(form.BellEdt().ErrorMessage().isEmpty());
+        form.DlgButtons().Button(dbkOK)->click();
+        EXPECT_TRUE(form.isVisible()) << form.ModalResult();
+        form.BellEdt().setText(QStringLiteral("0.25"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    EXPECT_EQ(cm.General().histories, 0);
+    EXPECT_EQ(cm.Edit().clipFmts, 0);
+    EXPECT_EQ(cm.Edit().margBellArea, UnitsToTwips(25, CurrentMeasureUnit()));
+}
+
+TEST_F(OptionsDialogTest, SavesToAFileAndLoadsOnlySettings)
+{
+    TConfigMan& cm = GetConfigMan();
+    const fs::path exported = temp / "Exported.ini";
+    const fs::path junk = temp / "Junk.ini";
+    std::ofstream(junk) << "this is not a settings file\n";
+    std::ofstream(settingsFile) << "[General]\nRunCount=3\n";
+    const std::string before = SettingsBytes();
+    messages.defaultAnswer = { mrOk, false };
+    Run(cmChangeSettings, [&](TOptionsForm6& form) {
+        form.Box("CheckUpdChkBx")->setChecked(!form.Box("CheckUpdChkBx")->isChecked());
+        EXPECT_TRUE(form.SaveToFile(QString::fromStdString(exported.string())));
+        EXPECT_FALSE(form.LoadFromFile(QString::fromStdString(junk.string())));
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    EXPECT_EQ(SettingsBytes(), before);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("does not hold Velmoria settings"), std::string::npos);
+    // The exported file holds the working copy with the change the dialog then dropped.
+    std::string exportedBytes;
+    std::error_code ec;
+    ASSERT_TRUE(ReadFileBytes(exported, exportedBytes, ec));
+    EXPECT_NE(exportedBytes.find("[General]"), std::string::npos);
+    const int32_t liveFlags = cm.General().flags;
+
+    Run(cmChangeSettings, [&](TOptionsForm6& form) {
+        EXPECT_TRUE(form.LoadFromFile(QString::fromStdString(exported.string())));
+        EXPECT_TRUE(form.SettingsLoaded());
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    EXPECT_EQ(SettingsBytes(), exportedBytes);
+    EXPECT_EQ(cm.General().flags, liveFlags);
+    // The replaced settings stay beside the new ones as a stamped copy.
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(settingsFile.parent_path()))
+        if (entry.path() != settingsFile && entry.path().extension() == ".ini") {
+            ++copies;
+            EXPECT_EQ(ReadFileBytes(entry.path()), before);
+        }
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(SettingsSwitches().noSave);
+    CancelScheduledRestart();
+    SetSettingsSwitches({});
+}
+
+} // namespace
+} // namespace vel

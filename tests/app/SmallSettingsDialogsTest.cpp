@@ -1,0 +1,283 @@
+// The small settings dialogs: Status Bar from its command shows its changes at once and Cancel puts
+// the cells back; Font Sizes keeps the list in order; Default Zoom and Plain Text Files store what
+// their controls say; Factory Settings starts a test copy with an argument list and refuses to switch
+// while another copy runs. The dialogs reached from the Options dialog write into its working copy.
+#include "app/DocWindowFixture.h"
+#include "commands/ui/ValEdit.h"
+#include "dialogs/options/BackupFilesForm.h"
+#include "dialogs/options/CaretOptForm.h"
+#include "dialogs/options/OptionsForm.h"
+#include "dialogs/options/PersonalizeForm.h"
+#include "dialogs/options/SmallSettingsForms.h"
+#include "document/colors/ColorModes.h"
+#include "services/CommandIds.h"
+#include "services/files/Restart.h"
+#include "services/settings/ConfigMan.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+
+namespace vel {
+namespace {
+
+class SmallSettingsDialogsTest : public test::DocWindowTest {
+protected:
+    // Works the modal dialog of type T once it shows.
+    template <typename T> static void WhenShown(std::function<void(T&)> work)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, work] {
+            auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            work(*form);
+        });
+        timer->start();
+    }
+    void Run(int command)
+    {
+        GetCommandManager()->Execute(command);
+        Settle();
+    }
+};
+
+TEST_F(SmallSettingsDialogsTest, StatusBarIsLiveAndCancelPutsItBack)
+{
+    OpenText("Status.rtf", "{\\rtf1\\ansi Text\\par}");
+    int32_t& panels = GetConfigMan().View().sBarPanels3;
+    const int32_t before = panels;
+    WhenShown<TCustomizeStatusBarForm>([before](TCustomizeStatusBarForm& form) {
+        QListWidget& cells = form.Cells();
+        for (const int cell : { 0, 3, 9 }) {
+            QListWidgetItem* item = cells.item(cell);
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        }
+        // Shown at once.
+        EXPECT_EQ(GetConfigMan().View().sBarPanels3, before ^ ((1 << 0) | (1 << 3) | (1 << 9)));
+        // The notifications cell cannot be switched off.
+        EXPECT_FALSE(cells.item(20)->flags() & Qt::ItemIsUserCheckable);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    Run(cmCustomizeStatusBar);
+    EXPECT_EQ(panels, before);
+
+    WhenShown<TCustomizeStatusBarForm>([](TCustomizeStatusBarForm& form) {
+        form.Cells().item(1)->setCheckState(
+            form.Cells().item(1)->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    Run(cmCustomizeStatusBar);
+    EXPECT_EQ(panels, before ^ (1 << 1));
+}
+
+TEST_F(SmallSettingsDialogsTest, FontSizesStayInOrder)
+{
+    TFontSizesForm form(DefaultFontSizes());
+    const size_t count = DefaultFontSizes().size();
+    EXPECT_FALSE(form.DefaultBtn().isEnabled());
+    form.SizeEdit().setText(QStringLiteral("10.5"));
+    form.AddBtn().click();
+    ASSERT_EQ(form.Sizes().size(), count + 1);
+    const auto at = std::find(form.Sizes().begin(), form.Sizes().end(), 21);
+    ASSERT_NE(at, form.Sizes().end());
+    EXPECT_EQ(*(at - 1), 20);
+    EXPECT_EQ(*(at + 1), 22);
+    EXPECT_EQ(form.List().currentItem()->text(), QStringLiteral("10.5"));
+    EXPECT_TRUE(form.DefaultBtn().isEnabled());
+    // A size already there is only selected.
+    form.SizeEdit().setText(QStringLiteral("10"));
+    form.AddBtn().click();
+    EXPECT_EQ(form.Sizes().size(), count + 1);
+    EXPECT_EQ(form.List().currentItem()->text(), QStringLiteral("10.0"));
+    form.DefaultBtn().click();
+    EXPECT_EQ(form.Sizes(), DefaultFontSizes());
+
+    TFontSizesForm single({ 24 });
+    single.List().setCurrentRow(0);
+    single.RemoveBtn().click();
+    EXPECT_EQ(single.Sizes().size(), 1u);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Font sizes must include at least one item.");
+}
+
+TEST_F(SmallSettingsDialogsTest, DefaultZoomAndPlainTextStoreTheirChoice)
+{
+    TDefZoomForm zoom(0);
+    EXPECT_FALSE(zoom.PercentEdit().isEnabled());
+    zoom.AlwaysBox().setChecked(true);
+    EXPECT_EQ(zoom.Zoom(), 100);
+    EXPECT_TRUE(zoom.Choice(1).isChecked());
+    zoom.Choice(3).setChecked(true);
+    EXPECT_EQ(zoom.Zoom(), -1);
+    zoom.AlwaysBox().setChecked(false);
+    EXPECT_EQ(zoom.Zoom(), 0);
+
+    TTxtSettingsForm text(-1, 2);
+    EXPECT_TRUE(text.AskBtn().isChecked());
+    EXPECT_FALSE(text.EncodingBox().isEnabled());
+    EXPECT_EQ(text.EncodingBox().currentIndex(), 1);
+    EXPECT_EQ(text.Encoding(), -1);
+    text.AlwaysBtn().setChecked(true);
+    text.EncodingBox().setCurrentIndex(6);
+    EXPECT_EQ(text.Encoding(), 6);
+    EXPECT_EQ(text.LineEnd(), 2);
+}
+
+TEST_F(SmallSettingsDialogsTest, OptionsDefaultZoomWritesTheWorkingCopy)
+{
+    OpenText("Zoom.rtf", "{\\rtf1\\ansi Text\\par}");
+    GetConfigMan().View().defZoom = 0;
+    WhenShown<TOptionsForm6>([](TOptionsForm6& form) {
+        form.SetPage(opView);
+        WhenShown<TDefZoomForm>([](TDefZoomForm& zoom) {
+            zoom.AlwaysBox().setChecked(true);
+            zoom.Choice(5).setChecked(true);
+            zoom.DlgButtons().Button(dbkOK)->click();
+        });
+        form.findChild<QPushButton*>(QStringLiteral("DefZoomBtn"))->click();
+        EXPECT_EQ(GetConfigMan().View().defZoom, 0) << "the live options wait for OK";
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    Run(cmChangeSettings);
+    EXPECT_EQ(GetConfigMan().View().defZoom, -3);
+}
+
+TEST_F(SmallSettingsDialogsTest, FactorySettingsTestCopyAndRefusal)
+{
+    TFactSettingsForm form;
+    std::vector<std::string> started;
+    form.startProgram = [&started](const std::vector<std::string>& arguments) {
+        started = arguments;
+        return true;
+    };
+    form.otherInstancesRunning = [] { return true; };
+    form.TestCopyBtn().click();
+    EXPECT_EQ(started, (std::vector<std::string> { "-dls", "-dss" }));
+    form.SwitchBtn().click();
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Please close other running instances of Velmoria.");
+    EXPECT_EQ(form.ModalResult(), 0);
+    form.otherInstancesRunning = [] { return false; };
+    messages.defaultAnswer = { mrNo, false };
+    form.SwitchBtn().click();
+    EXPECT_EQ(form.ModalResult(), 0);
+    EXPECT_FALSE(IsRestartScheduled());
+}
+
+TEST_F(SmallSettingsDialogsTest, TextCursorOptions)
+{
+    TCaretOptForm2 form(TCaretRecord {});
+    EXPECT_FALSE(form.DefaultBtn().isEnabled());
+    form.IndicatorBox().setChecked(true);
+    EXPECT_TRUE(form.CircleBtn().isEnabled());
+    EXPECT_TRUE(form.SizeEdit().isEnabled());
+    form.IndicatorBox().setChecked(false);
+    EXPECT_FALSE(form.CircleBtn().isEnabled());
+    EXPECT_FALSE(form.SizeEdit().isEnabled());
+    form.SetColor(0, 0xFFFFFF);
+    EXPECT_EQ(form.Options().color, 0) << "white stands for the automatic colour";
+    form.ThicknessBox().setCurrentIndex(3);
+    EXPECT_EQ(form.Options().thickness, 3);
+    EXPECT_TRUE(form.DefaultBtn().isEnabled());
+    form.DefaultBtn().click();
+    EXPECT_EQ(form.Options(), TCaretRecord {});
+}
+
+// The wizard acts on the running program at once; Cancel puts the colours, the rulers and the options
+// back, Finish keeps them.
+TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
+{
+    OpenText("Personal.rtf", "{\\rtf1\\ansi Text\\par}");
+    TConfigMan& cm = GetConfigMan();
+    const int32_t flagsDOff = cm.General().flagsDOff;
+    const auto rulers = cm.toolStateNormal;
+    messages.defaultAnswer = { mrYes, false };
+    WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
+        EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psDocumentText);
+        EXPECT_FALSE(form.BackBtn().isVisible());
+        form.AnimationBox().setChecked(!form.AnimationBox().isChecked());
+        form.NextBtn().click();
+        EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psColors);
+        form.ColorModeBox().setCurrentIndex(cmiDark);
+        EXPECT_EQ(GetConfigMan().colorScheme.currentMode, cmiDark);
+        form.NextBtn().click();
+        form.RulersBox().click();
+        const auto& state = GetConfigMan().toolStateNormal;
+        EXPECT_EQ(form.RulersBox().checkState() == Qt::Checked, state[0] != 0 && state[1] != 0);
+        form.CancelBtn().click();
+    });
+    Run(cmQuickPersonalization);
+    EXPECT_EQ(cm.General().flagsDOff, flagsDOff);
+    EXPECT_EQ(cm.colorScheme.currentMode, cmiLight);
+    EXPECT_EQ(cm.toolStateNormal[0], rulers[0]);
+    EXPECT_EQ(cm.toolStateNormal[1], rulers[1]);
+
+    WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
+        form.AnimationBox().setChecked(!form.AnimationBox().isChecked());
+        while (form.CurrentStep() != TPersonalizeForm2::psBackups)
+            form.NextBtn().click();
+        EXPECT_EQ(form.NextBtn().text(), QStringLiteral("&Finish"));
+        form.NextBtn().click();
+    });
+    Run(cmQuickPersonalization);
+    EXPECT_EQ(cm.General().flagsDOff, flagsDOff ^ (1 << 13));
+}
+
+// Backup Files: lowering the limit leaves the newest copies; toggling sub-folders and Delete Backup
+// Files remove only the program's copies; a folder that holds other files is refused.
+TEST_F(SmallSettingsDialogsTest, BackupFilesRemoveOnlyCopies)
+{
+    TLoadSaveOptions& live = GetConfigMan().LoadSave();
+    live.backupFolder = temp / "Backup";
+    fs::create_directories(live.backupFolder);
+    auto put = [&](const std::string& name) { std::ofstream(live.backupFolder / name) << name; };
+    for (const char* stamp :
+        { "24-03-01 1000", "24-03-02 1000", "24-03-03 1000", "24-03-04 1000", "24-03-05 1430" })
+        put(std::string("essay ") + stamp + ".rtf");
+    put("letter 24-03-05 1430.rtf");
+    put("notes.txt"); // not a copy
+    TLoadSaveOptions options = live;
+    options.backupMaxFiles = 5; // 10 copies
+    messages.defaultAnswer = { mrYes, false };
+    TBackupFilesForm form(options);
+    form.CountBox().setCurrentIndex(2); // 3 copies
+    EXPECT_EQ(form.Options().backupMaxFiles, 2);
+    EXPECT_FALSE(fs::exists(live.backupFolder / "essay 24-03-02 1000.rtf"));
+    EXPECT_TRUE(fs::exists(live.backupFolder / "essay 24-03-03 1000.rtf"));
+    EXPECT_TRUE(fs::exists(live.backupFolder / "essay 24-03-05 1430.rtf"));
+
+    TDelBackupFilesForm remove(live.backupFolder);
+    ASSERT_EQ(remove.Documents().count(), 2);
+    remove.DeleteBtn().click();
+    EXPECT_EQ(messages.shown.back().text, "Please specify documents whose backup files you want to delete.");
+    remove.Documents().item(0)->setCheckState(Qt::Checked); // essay.rtf
+    remove.DeleteBtn().click();
+    EXPECT_EQ(remove.ModalResult(), 1);
+    EXPECT_FALSE(fs::exists(live.backupFolder / "essay 24-03-05 1430.rtf"));
+    EXPECT_TRUE(fs::exists(live.backupFolder / "letter 24-03-05 1430.rtf"));
+
+    form.SubfoldersBox().setChecked(!form.SubfoldersBox().isChecked());
+    EXPECT_FALSE(fs::exists(live.backupFolder / "letter 24-03-05 1430.rtf"));
+    EXPECT_TRUE(fs::exists(live.backupFolder / "notes.txt")) << "only copies are removed";
+
+    const fs::path other = temp / "Other";
+    fs::create_directories(other);
+    std::ofstream(other / "thesis.rtf") << "mine";
+    EXPECT_FALSE(form.ChooseFolder(other));
+    EXPECT_EQ(live.backupFolder, temp / "Backup");
+    EXPECT_TRUE(form.ChooseFolder(temp / "Fresh"));
+    EXPECT_EQ(live.backupFolder, temp / "Fresh");
+}
+
+} // namespace
+} // namespace vel
