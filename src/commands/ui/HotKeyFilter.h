@@ -8,6 +8,7 @@
 
 #include "commands/hotkeys/HotKeyManager.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     std::function<void()> onEscapeHotKey;
     // The command bars are to show the new states.
     std::function<void()> refreshBars;
+    // How many strokes have been offered to the hot-key manager (each key once, whichever widget
+    // and parents saw it).
+    int OfferedStrokes() const { return offered_; }
     // The last colours chosen for the font-colour (0) and highlight (1) tools.
     int32_t currentColor[2] = { 0, 0 };
 
@@ -53,6 +57,8 @@ private:
     bool TakesKeysOf(QObject* watched) const;
     bool OfferKey(const QKeyEvent& event);
     bool RunSystemHotKey(const QKeyEvent& event);
+    // True when the event is the one just seen, handed on from a child to its parent.
+    bool IsPropagatedCopy(const QEvent* event, QWidget* widget);
 
     QPointer<QWidget> mainWindow_;
     THotKeyManager& manager_;
@@ -61,6 +67,11 @@ private:
     int swallowKey_ = 0;
     // The stroke already offered at its ShortcutOverride and not taken: its key press goes on.
     int offeredKey_ = 0;
+    int offered_ = 0;
+    // The key event seen last and where: the same event at a parent is its propagation.
+    const QEvent* lastEvent_ = nullptr;
+    int lastType_ = 0;
+    QPointer<QWidget> lastWidget_;
 };
 
 } // namespace vel
