@@ -161,11 +161,13 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
 
 bool THotKeyFilter::IsPropagatedCopy(const QEvent* event, QWidget* widget)
 {
+    // Qt may hand the parents a copy of the event: the stroke is known by its type, key, modifiers
+    // and time, and by going from a widget to one of its parents.
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const TSeenStroke seen { int(event->type()), key->key(), int(key->modifiers()), key->timestamp() };
     QWidget* last = lastWidget_.data();
-    const bool propagated = event == lastEvent_ && event->type() == lastType_ && last && last != widget
-        && widget->isAncestorOf(last);
-    lastEvent_ = event;
-    lastType_ = event->type();
+    const bool propagated = seen == lastStroke_ && last && last != widget && widget->isAncestorOf(last);
+    lastStroke_ = seen;
     lastWidget_ = widget;
     return propagated;
 }

@@ -68,9 +68,15 @@ private:
     // The stroke already offered at its ShortcutOverride and not taken: its key press goes on.
     int offeredKey_ = 0;
     int offered_ = 0;
-    // The key event seen last and where: the same event at a parent is its propagation.
-    const QEvent* lastEvent_ = nullptr;
-    int lastType_ = 0;
+    // The key event seen last and where: the same stroke at a parent is its propagation.
+    struct TSeenStroke {
+        int type = 0;
+        int key = 0;
+        int modifiers = 0;
+        quint64 time = 0;
+        bool operator==(const TSeenStroke&) const = default;
+    };
+    TSeenStroke lastStroke_;
     QPointer<QWidget> lastWidget_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -258,13 +259,13 @@ TEST_F(HotKeyFormsTest, OkWithATypedButUnassignedKeyAsksFirst)
     ASSERT_TRUE(form.SelectCommand(form.Items().front().command));
     QTest::keyClick(&form.KeyBox(), Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
     messages.defaultAnswer = { mrNo, false };
-    form.DlgButtonClick(form.DlgButtons().Button(dbkOK));
+    form.DlgButtons().Button(dbkOK)->click();
     EXPECT_EQ(form.ModalResult(), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(
         messages.shown[0].text.find("without assigning the \"Ctrl+Shift+J\" hot key"), std::string::npos);
     messages.defaultAnswer = { mrYes, false };
-    form.DlgButtonClick(form.DlgButtons().Button(dbkOK));
+    form.DlgButtons().Button(dbkOK)->click();
     EXPECT_EQ(form.ModalResult(), 1);
 }
 
@@ -282,11 +283,14 @@ TEST_F(HotKeyFormsTest, AssignedHotKeysMarksTheUsersKeysAndCopiesTheList)
     }
     EXPECT_EQ(bold, 1);
     ASSERT_TRUE(std::is_sorted(form.Rows().begin(), form.Rows().end()));
+    // The program's clipboard manager puts the list on the clipboard.
+    ShellManagers().clipboard = shell->CreateClipboardManager();
     ASSERT_TRUE(form.CopyToClipboard());
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.contains(QStringLiteral("Ctrl+Shift+J\tInsert ellipsis"))) << copied.toStdString();
     EXPECT_TRUE(copied.contains(QStringLiteral("Alt+=\t"))) << "every key has a readable name";
     EXPECT_FALSE(copied.contains(QStringLiteral("0x")));
+    ShellManagers().clipboard.reset();
 }
 
 TEST_F(HotKeyFormsTest, ChooseHotKeyOffersOnlyFreeKeys)
@@ -313,19 +317,19 @@ TEST_F(HotKeyFormsTest, EditHotKeyRefusesReservedKeysAndAsksBeforeTakingAKey)
 {
     THotKeyForm form(*keys, 0, "'Arial' symbol #937", true);
     QTest::keyClick(&form.KeyBox(), Qt::Key_F4, Qt::AltModifier);
-    form.DlgButtonClick(form.DlgButtons().Button(dbkOK));
+    form.DlgButtons().Button(dbkOK)->click();
     EXPECT_EQ(form.ModalResult(), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("\"Alt+F4\" hot key is reserved"), std::string::npos);
 
     QTest::keyClick(&form.KeyBox(), Qt::Key_C, Qt::ControlModifier);
     messages.defaultAnswer = { mrNo, false };
-    form.DlgButtonClick(form.DlgButtons().Button(dbkOK));
+    form.DlgButtons().Button(dbkOK)->click();
     EXPECT_EQ(form.ModalResult(), 0);
     EXPECT_EQ(keys->FindCommand(kCtrlC), cmCopy);
     EXPECT_NE(messages.shown.back().text.find("to the \"'Arial' symbol #937\" command"), std::string::npos);
     messages.defaultAnswer = { mrYes, false };
-    form.DlgButtonClick(form.DlgButtons().Button(dbkOK));
+    form.DlgButtons().Button(dbkOK)->click();
     EXPECT_EQ(form.ModalResult(), 1);
     EXPECT_EQ(form.Result(), kCtrlC);
     EXPECT_EQ(keys->FindCommand(kCtrlC), -1);
@@ -349,7 +353,9 @@ TEST_F(HotKeyFormsTest, AKeyReachesTheHotKeyManagerOnce)
     const THotKey unbound = MakeHotKey(ssCtrl | ssShift | ssAlt, vkF1 + 8);
     ASSERT_EQ(keys->FindCommand(unbound), -1);
     const int before = filter->OfferedStrokes();
-    QTest::keyClick(deep, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    // The key as the window system delivers it: to the widget, then up through its parents.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QApplication::sendEvent(deep, &press);
     EXPECT_EQ(filter->OfferedStrokes() - before, 1);
 }
 

@@ -707,13 +707,18 @@ void TCommandBar::dropEvent(QDropEvent* event)
     if (!source)
         return;
     event->acceptProposedAction();
+    DropCommand(*source, event->position().toPoint());
+}
+
+void TCommandBar::DropCommand(const TToolbarDragSource& source, QPoint point)
+{
     if (palette_) {
         // Back onto the palette: the command leaves its toolbar.
-        if (source->toolbar >= 0)
-            manager_.CommandDraggedOff(*source);
+        if (source.toolbar >= 0)
+            manager_.CommandDraggedOff(source);
         return;
     }
-    manager_.CommandDropped(*source, index_, DropPosition(event->position().toPoint()));
+    manager_.CommandDropped(source, index_, DropPosition(point));
 }
 
 void TCommandBar::UpdateButtons()

@@ -119,6 +119,8 @@ public:
     int DropPosition(QPoint point) const;
     // The command under the point with its place in the list (toolbar -1 for the palette), or none.
     std::optional<TToolbarDragSource> SourceAt(QPoint point) const;
+    // A dragged command let go at the point (what a drop on the bar does).
+    void DropCommand(const TToolbarDragSource& source, QPoint point);
     // While customising the controls leave the mouse to the bar (drag, select, resize).
     void SetCustomizing(bool on);
 

@@ -55,15 +55,11 @@ protected:
         const auto it = std::find(list.begin(), list.end(), id);
         return it == list.end() ? -1 : int(it - list.begin());
     }
-    // A command dragged from its place and dropped at the point of a bar, as the bars receive it.
-    void Drop(QWidget& target, const TToolbarDragSource& source, QPoint at)
+    // A command dragged from its place and let go at the point of a bar (the drag itself runs on a
+    // display: CustomizeRoadTest).
+    void Drop(TCommandBar& target, const TToolbarDragSource& source, QPoint at)
     {
-        QMimeData data;
-        data.setData(QStringLiteral("application/x-velmoria-toolbar-command"),
-            QByteArray::number(source.toolbar) + ' ' + QByteArray::number(source.position) + ' '
-                + QByteArray::number(source.command));
-        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&target, &drop);
+        target.DropCommand(source, at);
         Settle();
     }
     QWidget* ControlOf(TCommandBar& bar, int id)
@@ -251,10 +247,12 @@ TEST_F(CustomizeToolbarsTest, DragOffRemovesCancelRestoresOkKeeps)
 TEST_F(CustomizeToolbarsTest, RestoreDefaultIsEnabledOnlyAfterAChange)
 {
     EXPECT_FALSE(form->DefaultButton().isEnabled());
-    form->ButtonSizes().setCurrentIndex(0);
-    Q_EMIT form->ButtonSizes().activated(0);
+    const uint8_t standard = manager->ActiveSettings().ButtonSize;
+    const int other = standard == bsLarge ? bsSmall : bsLarge;
+    form->ButtonSizes().setCurrentIndex(other);
+    Q_EMIT form->ButtonSizes().activated(other);
     Settle();
-    EXPECT_EQ(manager->ActiveSettings().ButtonSize, bsSmall);
+    EXPECT_EQ(manager->ActiveSettings().ButtonSize, other);
     EXPECT_TRUE(form->DefaultButton().isEnabled());
     messages.defaultAnswer = { mrYes, false };
     form->DefaultButton().click();
@@ -262,7 +260,7 @@ TEST_F(CustomizeToolbarsTest, RestoreDefaultIsEnabledOnlyAfterAChange)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Do you want to restore the original toolbar settings of Velmoria?");
     EXPECT_FALSE(form->DefaultButton().isEnabled());
-    EXPECT_NE(manager->ActiveSettings().ButtonSize, bsSmall);
+    EXPECT_EQ(manager->ActiveSettings().ButtonSize, standard);
 }
 
 // The customised toolbar's right edge resizes it; its hint tells the width.
