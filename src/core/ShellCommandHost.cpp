@@ -6,6 +6,7 @@
 
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "core/mainwin/ShellFlags.h"
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/SplitView.h"
@@ -71,6 +72,8 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
     case THostFact::RulerShown:
         return cm.toolStateNormal[arg == 0 ? 0 : 1] != 0 ? 1 : 0;
     // The toolbars and the Document Bar: the bytes of the View section's "Toolbars" and "DocBar".
+    case THostFact::CustomizeToolbarsOpen:
+        return ShellRequests().customizeToolbarsOpen ? 1 : 0;
     case THostFact::ToolbarMode:
         return cm.View().toolbars[0];
     case THostFact::ToolbarStyle:

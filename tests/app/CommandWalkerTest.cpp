@@ -15,9 +15,7 @@ const std::map<int, const char*>& LeftToOthers()
     static const std::map<int, const char*> table {
         { 265, "page settings" },
         { 641, "options: sounds" },
-        { 642, "customising: hot keys" },
         { 643, "options: formats and templates" },
-        { 645, "customising: toolbars" },
         { 660, "install" },
         { 706, "mouse tools: pick format" },
         { 863, "proofing" },

@@ -176,13 +176,15 @@ class HotKeyTextTest : public ::testing::TestWithParam<KeyTextCase> { };
 TEST_P(HotKeyTextTest, TextOfTheKey)
 {
     EXPECT_EQ(HotKeyToText(GetParam().key), GetParam().text);
+    EXPECT_EQ(TextToHotKey(GetParam().text), GetParam().key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HotKeyTextTest,
     ::testing::Values(KeyTextCase { "CtrlZ", MakeHotKey(ssCtrl, 'Z'), "Ctrl+Z" },
         KeyTextCase { "Chord", MakeHotKey(ssCtrl, vkK, 'Y'), "Ctrl+K, Y" },
         KeyTextCase { "ShiftAltF", MakeHotKey(ssShift | ssAlt, vkF1 + 5), "Shift+Alt+F6" },
-        KeyTextCase { "Equals", MakeHotKey(ssCtrl | ssShift, vkOemPlus), "Ctrl+Shift+=" }),
+        KeyTextCase { "Equals", MakeHotKey(ssCtrl | ssShift, vkOemPlus), "Ctrl+Shift+=" },
+        KeyTextCase { "CodeNoKeySendsIsNotHex", MakeHotKey(ssAlt, 0x3D), "Alt+Key 61" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

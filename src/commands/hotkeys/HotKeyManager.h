@@ -39,6 +39,9 @@ public:
     // the Format Brush.
     virtual int PaletteEntryOfKey(THotKey key) = 0;
     virtual void UsePaletteEntry(int entry, bool loadIntoBrush) = 0;
+    // The name of a Format Palette entry, and taking its key away (the Hot Keys dialog reassigns it).
+    virtual std::string PaletteEntryName(int entry) { return std::to_string(entry + 1); }
+    virtual void ClearPaletteHotKey(int entry) { (void)entry; }
     // The command bars show the new states.
     virtual void RefreshCommandBars() = 0;
     // The user's answer to the refusal message (kind Information, optional message 43).
@@ -69,6 +72,7 @@ public:
 
     // The shell's actions; null runs none of them (keys then only reach commands).
     void SetActions(IHotKeyActions* actions) { actions_ = actions; }
+    IHotKeyActions* Actions() const { return actions_; }
 
     // --- Bindings ---
     // The command bound to a key, or -1.

@@ -93,6 +93,15 @@ std::optional<uint8_t> KeyOfName(std::string_view name)
     }
     if (name.size() == 5 && name.substr(0, 4) == "Num " && name[4] >= '0' && name[4] <= '9')
         return uint8_t(vkNumpad0 + (name[4] - '0'));
+    if (name.size() > 4 && name.size() <= 7 && name.substr(0, 4) == "Key ") {
+        unsigned value = 0;
+        for (size_t i = 4; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9')
+                return std::nullopt;
+            value = value * 10 + unsigned(name[i] - '0');
+        }
+        return value == 0 || value > 255 ? std::nullopt : std::optional<uint8_t>(uint8_t(value));
+    }
     if (name.size() == 4 && name.substr(0, 2) == "0x") {
         unsigned value = 0;
         for (size_t i = 2; i < 4; ++i) {
@@ -151,9 +160,9 @@ std::string KeyName(uint8_t key)
         if (e.key == key)
             return std::string(e.name);
     }
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", unsigned(key));
-    return buf;
+    // A code no key of the keyboard sends (only a settings file written elsewhere holds one) still
+    // gets a readable name that reads back.
+    return "Key " + std::to_string(unsigned(key));
 }
 
 std::string HotKeyToText(THotKey key)
@@ -213,6 +222,14 @@ bool IsReservedHotKey(THotKey key)
         }
     }
     const THotKey judged = MakeHotKey(shift, code);
+    // Keys the desktop keeps for itself never reach the program: switching windows and the
+    // session's own keys.
+    if ((shift & ssAlt) && (code == vkTab || code == vkEscape) && !(shift & ssCtrl))
+        return true;
+    if ((shift & (ssCtrl | ssAlt)) == (ssCtrl | ssAlt) && (code == vkDelete || code == vkBack))
+        return true;
+    if ((shift & ssCtrl) && !(shift & ssAlt) && code == vkEscape)
+        return true;
     return judged == MakeHotKey(ssShift, vkF10) || judged == MakeHotKey(ssCtrl, vkF6)
         || judged == MakeHotKey(ssCtrl, vkF4) || judged == MakeHotKey(ssAlt, vkSpace)
         || judged == MakeHotKey(ssAlt, vkF4);

@@ -10,8 +10,7 @@
 
 namespace vel {
 
-// The name of one key code ("A", "F5", "Page Up", "Num 5", "-"); a code without a name is written
-// in hexadecimal ("0x3D").
+// The name of one key code ("A", "F5", "Page Up", "Num 5", "-"); a code no key sends is "Key 61".
 std::string KeyName(uint8_t key);
 // Modifier names and the key joined by "+" (Ctrl, Shift, Alt in that order); a chord adds ", " and
 // the second key without shift state. The empty text for 0.
@@ -24,7 +23,8 @@ std::string CaptionWithHotKey(std::string_view text, THotKey key);
 
 // Keys that can never be given to a command: Escape, Page Up, Page Down, End, Home and the arrows
 // without Alt, and Shift+F10, Ctrl+F6, Ctrl+F4, Alt+Space and Alt+F4 (a chord is judged by its
-// prefix's shift state and its second key).
+// prefix's shift state and its second key); and the keys the desktop keeps: Alt+Tab, Alt+Esc,
+// Ctrl+Esc, Ctrl+Alt+Delete and Ctrl+Alt+Backspace (keys held with Super never reach the program).
 bool IsReservedHotKey(THotKey key);
 
 } // namespace vel

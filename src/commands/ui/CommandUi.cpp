@@ -3,6 +3,7 @@
 #include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HotKeyFilter.h"
+#include "commands/ui/HotKeyForms.h"
 #include "commands/ui/QtMenus.h"
 #include "dialogs/addressbook/AddressBookForms.h"
 #include "dialogs/print/PrintForm.h"
@@ -24,6 +25,7 @@ TCommandUi InstallCommandUi(QMainWindow& window)
         RegisterBatchConversionCommand(*commands, &window);
         RegisterPrintCommands(*commands, &window);
         RegisterAddressBookCommands(*commands, &window);
+        RegisterHotKeyCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {
         ui.keyFilter = new THotKeyFilter(window, *hotKeys);

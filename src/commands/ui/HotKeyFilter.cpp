@@ -73,6 +73,7 @@ bool THotKeyFilter::OfferKey(const QKeyEvent& event)
     const std::optional<TKeyStroke> stroke = KeyStrokeOf(event);
     if (!stroke)
         return false;
+    ++offered_;
     TCommandManager* commands = GetCommandManager();
     if (ICommandTarget* target = commands ? commands->GetTarget() : nullptr) {
         if (target->HandleKeyBeforeHotKeys(stroke->shift, stroke->key))
@@ -114,7 +115,12 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!qobject_cast<QWidget*>(watched))
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    // Qt hands a key nobody accepted on to each parent widget, and the application's filter sees it
+    // at every step: the key has been offered already at the first one.
+    if (IsPropagatedCopy(event, widget))
         return false;
     if (type == QEvent::KeyRelease) {
         if (!TakesKeysOf(watched) || !manager_.Collecting())
@@ -151,6 +157,19 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     return OfferKey(*key);
+}
+
+bool THotKeyFilter::IsPropagatedCopy(const QEvent* event, QWidget* widget)
+{
+    // Qt may hand the parents a copy of the event: the stroke is known by its type, key, modifiers
+    // and time, and by going from a widget to one of its parents.
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const TSeenStroke seen { int(event->type()), key->key(), int(key->modifiers()), key->timestamp() };
+    QWidget* last = lastWidget_.data();
+    const bool propagated = seen == lastStroke_ && last && last != widget && widget->isAncestorOf(last);
+    lastStroke_ = seen;
+    lastWidget_ = widget;
+    return propagated;
 }
 
 bool THotKeyFilter::GoToFastNavSlot(int digit)

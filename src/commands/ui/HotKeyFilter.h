@@ -8,6 +8,7 @@
 
 #include "commands/hotkeys/HotKeyManager.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     std::function<void()> onEscapeHotKey;
     // The command bars are to show the new states.
     std::function<void()> refreshBars;
+    // How many strokes have been offered to the hot-key manager (each key once, whichever widget
+    // and parents saw it).
+    int OfferedStrokes() const { return offered_; }
     // The last colours chosen for the font-colour (0) and highlight (1) tools.
     int32_t currentColor[2] = { 0, 0 };
 
@@ -53,6 +57,8 @@ private:
     bool TakesKeysOf(QObject* watched) const;
     bool OfferKey(const QKeyEvent& event);
     bool RunSystemHotKey(const QKeyEvent& event);
+    // True when the event is the one just seen, handed on from a child to its parent.
+    bool IsPropagatedCopy(const QEvent* event, QWidget* widget);
 
     QPointer<QWidget> mainWindow_;
     THotKeyManager& manager_;
@@ -61,6 +67,17 @@ private:
     int swallowKey_ = 0;
     // The stroke already offered at its ShortcutOverride and not taken: its key press goes on.
     int offeredKey_ = 0;
+    int offered_ = 0;
+    // The key event seen last and where: the same stroke at a parent is its propagation.
+    struct TSeenStroke {
+        int type = 0;
+        int key = 0;
+        int modifiers = 0;
+        quint64 time = 0;
+        bool operator==(const TSeenStroke&) const = default;
+    };
+    TSeenStroke lastStroke_;
+    QPointer<QWidget> lastWidget_;
 };
 
 } // namespace vel

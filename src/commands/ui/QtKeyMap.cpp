@@ -135,6 +135,10 @@ std::optional<TKeyStroke> KeyStrokeOf(const QKeyEvent& event)
 {
     TKeyStroke stroke;
     const Qt::KeyboardModifiers mods = event.modifiers();
+    // Keys held with Super belong to the desktop (workspaces, launchers): never the program's.
+    if ((mods & Qt::MetaModifier) || event.key() == Qt::Key_Super_L || event.key() == Qt::Key_Super_R
+        || event.key() == Qt::Key_Meta)
+        return std::nullopt;
     stroke.keypad = mods & Qt::KeypadModifier;
     stroke.key = VirtualKeyOfQtKey(event.key(), stroke.keypad);
     if (stroke.key == 0)

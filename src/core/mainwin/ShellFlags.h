@@ -40,6 +40,8 @@ struct TShellRequests {
     bool nextSpellingProblemPending = false;
     bool pressDownPending = false;
     bool infoMessagePending = false;
+    // The Customize Toolbars dialog is open: the program is in its customising state.
+    bool customizeToolbarsOpen = false;
 };
 TShellRequests& ShellRequests();
 

@@ -19,13 +19,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDrag>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <climits>
 #include <cmath>
 
 namespace vel {
@@ -63,7 +67,21 @@ constexpr int kScrollForward = tgScrollRight;
 
 bool Customizing()
 {
-    return false; // the Customize Toolbars dialog is not part of this version
+    const TToolbarManager* manager = GetToolbarManager();
+    return manager && manager->Customizing();
+}
+
+// What a dragged toolbar command carries: its toolbar (-1 the palette), its place and its id.
+constexpr const char* kToolbarCommandMime = "application/x-velmoria-toolbar-command";
+
+std::optional<TToolbarDragSource> DragSourceOf(const QMimeData* data)
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(kToolbarCommandMime)))
+        return std::nullopt;
+    const QList<QByteArray> parts = data->data(QString::fromLatin1(kToolbarCommandMime)).split(' ');
+    if (parts.size() != 3)
+        return std::nullopt;
+    return TToolbarDragSource { parts[0].toInt(), parts[1].toInt(), parts[2].toInt() };
 }
 
 void RunBarCommand(int id)
@@ -423,12 +441,15 @@ int TCommandBar::TooltipMode() const
     return index_ == kHelpToolbar ? int(ttBrief) : manager_.ActiveSettings().TooltipMode;
 }
 
-void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand)
+void TCommandBar::BuildButtons(
+    const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand, int listOffset)
 {
     HideExtension();
     qDeleteAll(controls_);
     controls_.clear();
     layoutLeft_.clear();
+    listIndex_.clear();
+    listOffset_ = listOffset;
     width_ = width;
     sideBand_ = sideBand;
     const TToolbarMetrics& m = manager_.Metrics();
@@ -467,6 +488,7 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
             box->setGeometry(r.left(), r.top() + (r.height() - h) / 2, r.width(), h);
             controls_.push_back(box);
             layoutLeft_.push_back(r.left());
+            listIndex_.push_back(listOffset + placed.index);
             box->show();
             continue;
         }
@@ -474,6 +496,7 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
         button->setGeometry(id == cmToolbarSeparator ? QRect(r.left(), r.top(), m.arrow, r.height()) : r);
         controls_.push_back(button);
         layoutLeft_.push_back(r.left());
+        listIndex_.push_back(listOffset + placed.index);
         button->show();
         if (placed.arrowWidth > 0) {
             auto* arrow = new TCommandBarButton(*this, id, true, this);
@@ -485,6 +508,7 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
                         : info.disabledReason));
             controls_.push_back(arrow);
             layoutLeft_.push_back(r.right() + 1);
+            listIndex_.push_back(listOffset + placed.index);
             arrow->show();
         } else if (IsMenuButton(id) && DropDownOf(id).menuName.empty()) {
             const TDropDownInfo info = DropDownOf(id);
@@ -506,7 +530,8 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
             const int32_t extWidth = sideBand
                 ? ScaleToolbar(DefaultToolbarWidth96(index_, settings.ButtonSize, settings.CompactSpacing))
                 : width;
-            extensionBar_->BuildButtons(overflow_, extWidth, kUnlimitedRows, false);
+            extensionBar_->BuildButtons(
+                overflow_, extWidth, kUnlimitedRows, false, listOffset + result.firstOverflow);
             extension_->resize(extensionBar_->size());
         } else if (extensionBar_) {
             extensionBar_->BuildButtons({}, width, kUnlimitedRows, false);
@@ -514,13 +539,198 @@ void TCommandBar::BuildButtons(const std::vector<int>& commands, int32_t width, 
     }
     height_ = std::max(result.height, 1);
     resize(width, height_);
+    SetCustomizing(Customizing() || palette_);
     UpdateButtons();
+}
+
+void TCommandBar::SetCustomizing(bool on)
+{
+    // The bar itself takes the mouse: a press on a button starts a drag instead of a click.
+    for (QWidget* control : controls_)
+        control->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    setAcceptDrops(on);
+    if (extensionBar_)
+        extensionBar_->SetCustomizing(on);
+    update();
+}
+
+std::optional<TToolbarDragSource> TCommandBar::SourceAt(QPoint point) const
+{
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        if (!controls_[i]->isVisible() || !controls_[i]->geometry().contains(point))
+            continue;
+        int id = 0;
+        if (auto* button = qobject_cast<TCommandBarButton*>(controls_[i]))
+            id = button->Id();
+        else if (auto* box = qobject_cast<TCommandBarComboBox*>(controls_[i]))
+            id = box->Id();
+        if (id == 0)
+            return std::nullopt;
+        return TToolbarDragSource { palette_ ? -1 : index_, palette_ ? -1 : listIndex_[i], id };
+    }
+    return std::nullopt;
+}
+
+int TCommandBar::DropPosition(QPoint point) const
+{
+    // The row under the point (the nearest one above or below the controls), then the first control
+    // of that row whose middle lies right of the point.
+    int best = -1;
+    int rowTop = INT_MIN;
+    int distance = INT_MAX;
+    for (QWidget* control : controls_) {
+        const QRect r = control->geometry();
+        const int d = point.y() < r.top() ? r.top() - point.y()
+            : point.y() > r.bottom()      ? point.y() - r.bottom()
+                                          : 0;
+        if (d < distance) {
+            distance = d;
+            rowTop = r.top();
+        }
+    }
+    if (rowTop == INT_MIN)
+        return listOffset_;
+    int lastInRow = -1;
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const QRect r = controls_[i]->geometry();
+        if (r.top() != rowTop)
+            continue;
+        lastInRow = listIndex_[i];
+        if (best < 0 && point.x() < r.center().x())
+            best = listIndex_[i];
+    }
+    return best >= 0 ? best : lastInRow + 1;
+}
+
+bool TCommandBar::OnResizeEdge(QPoint point) const
+{
+    const TToolbarManager& m = manager_;
+    if (palette_ || isExtension_ || sideBand_ || m.CustomizedToolbar() != index_)
+        return false;
+    return point.x() >= width() - std::max(4, m.Metrics().frame * 2);
+}
+
+void TCommandBar::mousePressEvent(QMouseEvent* event)
+{
+    if (!(Customizing() || palette_) || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressAt_ = event->position().toPoint();
+    pressed_ = true;
+    resizing_ = OnResizeEdge(pressAt_);
+    resizeWidth_ = width();
+}
+
+void TCommandBar::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (Customizing() && !pressed_)
+        setCursor(OnResizeEdge(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    if (!pressed_)
+        return;
+    if (resizing_) {
+        const int32_t smallest = ScaleToolbar(kSmallestStorableWidth96);
+        const int32_t monitor = screen() ? screen()->size().width() : 1920;
+        resizeWidth_ = std::clamp(int32_t(at.x()), smallest, monitor);
+        resize(resizeWidth_, height());
+        QToolTip::showText(
+            event->globalPosition().toPoint(), QStringLiteral("%1 pixels").arg(resizeWidth_), this);
+        return;
+    }
+    if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    pressed_ = false;
+    const std::optional<TToolbarDragSource> source = SourceAt(pressAt_);
+    if (!source)
+        return;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kToolbarCommandMime),
+        QByteArray::number(source->toolbar) + ' ' + QByteArray::number(source->position) + ' '
+            + QByteArray::number(source->command));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QPixmap image = manager_.Image(source->command);
+    if (!image.isNull())
+        drag->setPixmap(image);
+    TToolbarManager& manager = manager_;
+    const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    // Dropped where no toolbar takes it: the command leaves its toolbar.
+    if (action == Qt::IgnoreAction && source->toolbar >= 0)
+        manager.CommandDraggedOff(*source);
+}
+
+void TCommandBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressed_ = false;
+    if (resizing_) {
+        resizing_ = false;
+        QToolTip::hideText();
+        manager_.ResizeToolbar(index_, resizeWidth_);
+        return;
+    }
+    // A click on a toolbar chooses it in the dialog.
+    if (!palette_)
+        manager_.ToolbarClicked(index_);
+}
+
+void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (Customizing() && OnResizeEdge(event->position().toPoint())) {
+        pressed_ = false;
+        resizing_ = false;
+        manager_.ResizeToolbar(index_, 0);
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void TCommandBar::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DragSourceOf(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TCommandBar::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DragSourceOf(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TCommandBar::dropEvent(QDropEvent* event)
+{
+    const std::optional<TToolbarDragSource> source = DragSourceOf(event->mimeData());
+    if (!source)
+        return;
+    event->acceptProposedAction();
+    DropCommand(*source, event->position().toPoint());
+}
+
+void TCommandBar::DropCommand(const TToolbarDragSource& source, QPoint point)
+{
+    if (palette_) {
+        // Back onto the palette: the command leaves its toolbar.
+        if (source.toolbar >= 0)
+            manager_.CommandDraggedOff(source);
+        return;
+    }
+    manager_.CommandDropped(source, index_, DropPosition(point));
 }
 
 void TCommandBar::UpdateButtons()
 {
     TCommandManager* commands = GetCommandManager();
+    // While customising every command shows as it normally looks; none runs.
+    const bool customizing = Customizing() || palette_;
     for (QWidget* control : controls_) {
+        if (customizing) {
+            control->setEnabled(true);
+            continue;
+        }
         if (auto* button = qobject_cast<TCommandBarButton*>(control)) {
             if (button->IsSeparator())
                 continue;
@@ -649,6 +859,11 @@ void TCommandBar::paintEvent(QPaintEvent*)
     p.fillRect(QRect(width() - m.frame, 0, m.frame, height()), FrameColour());
     if (isExtension_ || sideBand_)
         p.fillRect(QRect(0, height() - m.frame, width(), m.frame), FrameColour());
+    if (Customizing() && !palette_ && manager_.CustomizedToolbar() == index_) {
+        // The toolbar being customised, with the red border its width is dragged by.
+        p.setPen(QPen(QColor(220, 0, 0), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
     if (IsContextToolbar(index_) && !isExtension_) {
         // Context toolbars carry a pale red strip so the user sees they follow the selection.
         const QColor context = IsDark() ? QColor(140, 70, 70) : QColor(255, 208, 208);

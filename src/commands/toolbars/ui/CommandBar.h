@@ -5,12 +5,14 @@
 #pragma once
 
 #include "commands/toolbars/BarLayout.h"
+#include "commands/toolbars/ToolbarEditing.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,8 @@ public:
     int TooltipMode() const;
 
     // Lays the list out: the items that do not fit in maxRows go to the extension pop-up.
-    void BuildButtons(const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand);
+    void BuildButtons(
+        const std::vector<int>& commands, int32_t width, int maxRows, bool sideBand, int listOffset = 0);
     // Enabling, check states and the combo boxes.
     void UpdateButtons();
     // The extension: the pop-up with the items that did not fit.
@@ -108,13 +111,41 @@ public:
     int32_t LayoutWidth() const { return width_; }
     int32_t LayoutHeight() const { return height_; }
 
+    // --- Customising ---
+    // The bar of the Customize Toolbars dialog that offers commands: dragging from it copies.
+    void SetPalette(bool palette) { palette_ = palette; }
+    bool IsPalette() const { return palette_; }
+    // Where a drop at the point puts a command: a place in the toolbar's list.
+    int DropPosition(QPoint point) const;
+    // The command under the point with its place in the list (toolbar -1 for the palette), or none.
+    std::optional<TToolbarDragSource> SourceAt(QPoint point) const;
+    // A dragged command let go at the point (what a drop on the bar does).
+    void DropCommand(const TToolbarDragSource& source, QPoint point);
+    // While customising the controls leave the mouse to the bar (drag, select, resize).
+    void SetCustomizing(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CheckExtension();
+    bool OnResizeEdge(QPoint point) const;
+    std::vector<int> listIndex_; // the place in the toolbar's list of each control
+    int listOffset_ = 0; // an extension's first place in the list
+    bool palette_ = false;
+    QPoint pressAt_;
+    bool pressed_ = false;
+    bool resizing_ = false;
+    int32_t resizeWidth_ = 0;
     TToolbarManager& manager_;
     int index_;
     bool isExtension_;

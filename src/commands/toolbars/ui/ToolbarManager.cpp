@@ -2,8 +2,10 @@
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/CommandBar.h"
+#include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 #include "commands/toolbars/ui/DocBar.h"
 #include "core/ShellManagers.h"
+#include "core/mainwin/ShellFlags.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -230,6 +233,8 @@ void TToolbarManager::RegisterCommands()
         view().flags = int32_t(uint32_t(view().flags) ^ DocBarOptionFlag(id));
         barsChanged();
     });
+    // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
+    add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [](int) { ShowCustomizeToolbars(GetMainForm()); });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
     const std::pair<int, int> boxes[] = { { cmOpenZoomListBox, cmZoom }, { cmOpenStyleListBox, cmStyle },
         { cmOpenFontListBox, cmFont }, { cmOpenFontSizeListBox, cmFontSize } };
@@ -440,6 +445,69 @@ void TToolbarManager::ComboCommand(QComboBox& box, int id)
         band_->ReturnFocusToDocument();
     if (TMainForm2* form = GetMainForm())
         form->RequestUpdateBars();
+}
+
+} // namespace vel
+
+namespace vel {
+
+void TToolbarManager::SetCustomizing(bool on)
+{
+    customizing_ = on;
+    ShellRequests().customizeToolbarsOpen = on;
+    if (!on)
+        customized_ = -1;
+    ApplyToolbarSettings();
+}
+
+void TToolbarManager::SetCustomizedToolbar(int index)
+{
+    if (customized_ == index)
+        return;
+    customized_ = index;
+    if (band_)
+        for (int i = 0; i < kToolbarCount; ++i)
+            band_->Bar(i)->update();
+}
+
+void TToolbarManager::ToolbarClicked(int index)
+{
+    if (onToolbarClicked)
+        onToolbarClicked(index);
+}
+
+void TToolbarManager::ApplyLater()
+{
+    QObject* context = band_ ? static_cast<QObject*>(band_.data()) : qApp;
+    QTimer::singleShot(0, context, [this] {
+        ApplyToolbarSettings();
+        if (onCustomized)
+            onCustomized();
+    });
+}
+
+void TToolbarManager::CommandDropped(const TToolbarDragSource& source, int toolbar, int position)
+{
+    if (DropToolbarCommand(ActiveSettings(), source, toolbar, position))
+        ApplyLater();
+}
+
+void TToolbarManager::CommandDraggedOff(const TToolbarDragSource& source)
+{
+    if (RemoveToolbarCommand(ActiveSettings(), source))
+        ApplyLater();
+}
+
+void TToolbarManager::ResizeToolbar(int index, int32_t width)
+{
+    if (index < 0 || index >= kToolbarCount)
+        return;
+    TToolbarSettings& settings = ActiveSettings();
+    const int32_t standard
+        = ScaleToolbar(DefaultToolbarWidth96(index, settings.ButtonSize, settings.CompactSpacing));
+    settings.Widths[size_t(index)] = width == standard ? 0 : width;
+    settings.Modified = true;
+    ApplyLater();
 }
 
 } // namespace vel

@@ -13,6 +13,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,24 @@ public:
     // Called by the main window at the end of every bars update.
     void UpdateBars(TMainForm2& form, uint32_t mask, bool bandHidden);
 
+    // --- Customising (the Customize Toolbars dialog) ---
+    // Switches the program's customising state: only the toolbar options run, the bars take drops
+    // and a click on a bar chooses it.
+    void SetCustomizing(bool on);
+    bool Customizing() const { return customizing_; }
+    // The toolbar being customised (its bar is marked and resizable), -1 none.
+    void SetCustomizedToolbar(int index);
+    int CustomizedToolbar() const { return customized_; }
+    // A bar was clicked while customising (the dialog chooses that toolbar).
+    void ToolbarClicked(int index);
+    std::function<void(int)> onToolbarClicked;
+    // The settings changed by a drop or a resize (the dialog refreshes).
+    std::function<void()> onCustomized;
+    // A command dropped on a toolbar, dragged off one, a toolbar's new width (0 the default).
+    void CommandDropped(const TToolbarDragSource& source, int toolbar, int position);
+    void CommandDraggedOff(const TToolbarDragSource& source);
+    void ResizeToolbar(int index, int32_t width);
+
 private:
     void BuildInto(TMainForm2& form);
     // The band's place follows the style and position: above the document area, or beside it.
@@ -97,6 +116,10 @@ private:
     QPointer<TDocBar> docBar_;
     bool built_ = false;
     bool imagesDark_ = false;
+    bool customizing_ = false;
+    int customized_ = -1;
+    // Applies changed settings once the mouse event that changed them has finished.
+    void ApplyLater();
 };
 
 // The toolbar manager while it exists (nullptr in programs without one).
