@@ -2,6 +2,7 @@
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
+#include "services/install/ui/InstallToForm.h"
 
 #include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
@@ -138,6 +139,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSectionCommandUi(*form);
     InstallSpellingUi(*form);
     InstallProofingCommandUi(*form);
+    InstallInstallCommandUi(*form);
     return form;
 }
 
