@@ -3,6 +3,7 @@
 // after the start-up pause, the cell opens the notice window, and a link clicked there runs from the
 // idle work once the window has closed.
 #include "app/DocWindowFixture.h"
+#include "app/HttpsFolderServer.h"
 #include "app/NotificationForm.h"
 #include "app/StatusBar.h"
 #include "core/HelpManager.h"
@@ -116,49 +117,6 @@ TEST_F(HelpAndNotificationsTest, NoticeShowsInTheCellAndItsLinkRunsFromTheIdleWo
     EXPECT_FALSE(Notifications().HasShown());
 }
 
-// A local HTTPS server with a certificate of its own, which the settings name as the one to trust.
-class THttpsFolderServer {
-public:
-    explicit THttpsFolderServer(const fs::path& folder)
-    {
-        cert_ = folder / "cert.pem";
-        const fs::path key = folder / "key.pem";
-        const std::string make
-            = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-              "subjectAltName=IP:127.0.0.1 -keyout '"
-            + key.string() + "' -out '" + cert_.string() + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0) << "openssl is needed";
-        const QString script = QStringLiteral(
-            "import http.server, ssl, sys, os\n"
-            "os.chdir(sys.argv[1])\n"
-            "srv = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
-            "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-            "ctx.load_cert_chain(sys.argv[2], sys.argv[3])\n"
-            "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
-            "print(srv.server_address[1], flush=True)\n"
-            "srv.serve_forever()\n");
-        server_.start(QStringLiteral("python3"),
-            { QStringLiteral("-c"), script, QString::fromStdString((folder / "www").string()),
-                QString::fromStdString(cert_.string()), QString::fromStdString(key.string()) });
-        fs::create_directories(folder / "www");
-        if (server_.waitForReadyRead(10000))
-            port_ = server_.readLine().trimmed().toInt();
-    }
-    ~THttpsFolderServer()
-    {
-        server_.kill();
-        server_.waitForFinished();
-    }
-    std::string Base() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
-    const fs::path& Cert() const { return cert_; }
-    int Port() const { return port_; }
-
-private:
-    QProcess server_;
-    fs::path cert_;
-    int port_ = 0;
-};
-
 TEST_F(HelpAndNotificationsTest, CheckForUpdatesReadsOnlyTheConfiguredHttpsServer)
 {
     TWebServerOptions& web = GetConfigMan().webServer;
@@ -173,7 +131,7 @@ TEST_F(HelpAndNotificationsTest, CheckForUpdatesReadsOnlyTheConfiguredHttpsServe
     std::ofstream(temp / "https" / "www" / "update_velmoria_en.txt")
         << "[General]\nUpdate_Count=1\n[Update_1]\nVersion=5.1.0.0\nRelease_Date=20261201\nDetails=New "
            "ruler\n";
-    THttpsFolderServer server(temp / "https");
+    test::THttpsFolderServer server(temp / "https");
     ASSERT_GT(server.Port(), 0);
     web.baseUrl = server.Base();
     // Without trusting the server's certificate the check fails as a connection does.
