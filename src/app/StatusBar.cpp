@@ -196,7 +196,8 @@ int TStatusBar::CellAt(const QPoint& point) const
 bool TStatusBar::IsClickable(int cell) const
 {
     const bool saveEnabled = IsCommandEnabled(cmSaveDocument);
-    return state_.hasDoc && IsStatusCellClickable(cell, saveEnabled);
+    // The notifications have nothing to do with a document: their cell works with none open.
+    return (state_.hasDoc || cell == scNotifications) && IsStatusCellClickable(cell, saveEnabled);
 }
 
 bool TStatusBar::event(QEvent* event)

@@ -101,6 +101,8 @@ TEST_F(HelpAndNotificationsTest, NoticeShowsInTheCellAndItsLinkRunsFromTheIdleWo
     ASSERT_TRUE(Notifications().HasShown());
     EXPECT_TRUE(Notifications().HasUnread());
 
+    // The status bar takes clicks in the active window only.
+    QApplication::setActiveWindow(main);
     TStatusBar& bar = main->StatusBar();
     const QPoint cell = bar.CellRect(scNotifications).center();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, cell);

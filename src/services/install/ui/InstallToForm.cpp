@@ -224,10 +224,9 @@ bool TInstallToForm2::InstallPortableCopy()
     }
     progressBar_->setValue(progressBar_->maximum());
     const fs::path exe = dest / ExecutablePath().filename();
-    ShowInfoBox(
-        FormatText("A portable copy of your Velmoria has been successfully installed to \"%s\".\n\nTo "
-                   "launch it, run the following executable file:\n\n%s",
-            dest.string(), exe.string()));
+    ShowInfoBox(FormatText("A portable copy of your Velmoria has been successfully installed to \"%s\".",
+                    dest.string())
+        + "\n\nTo launch it, run the following executable file:\n\n" + exe.string());
     return true;
 }
 
