@@ -2,6 +2,7 @@
 // English interface texts and the id-keyed text tables (command names, command hints, event names).
 //
 // usage: velresgen <output.cpp> <English.txt> <Commands.txt> <CommandHints.txt> <Events.txt>
+//                  <HelpIndex.txt>
 //
 // Every source is UTF-8 text, one entry per line: a decimal id, a tab, the text. Lines that are empty or
 // start with "#" are skipped. Escapes in texts: \r \n \t \\ and \xHH (one byte).
@@ -215,9 +216,10 @@ void EmitBytes(std::ostream& os, const char* name, const std::vector<uint8_t>& b
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
+    if (argc != 7) {
         std::cerr
-            << "usage: velresgen <output.cpp> <English.txt> <Commands.txt> <CommandHints.txt> <Events.txt>\n";
+            << "usage: velresgen <output.cpp> <English.txt> <Commands.txt> <CommandHints.txt> <Events.txt> "
+               "<HelpIndex.txt>\n";
         return 2;
     }
     try {
@@ -240,6 +242,7 @@ int main(int argc, char** argv)
         EmitBytes(os, "kCommandsTable", BuildTable(ReadSource(argv[3]), argv[3]));
         EmitBytes(os, "kCommandHintsTable", BuildTable(ReadSource(argv[4]), argv[4]));
         EmitBytes(os, "kEventsTable", BuildTable(ReadSource(argv[5]), argv[5]));
+        EmitBytes(os, "kHelpIndexTable", BuildTable(ReadSource(argv[6]), argv[6]));
         os << "} // namespace vel::res\n";
 
         const std::string content = os.str();

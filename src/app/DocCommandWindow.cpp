@@ -69,9 +69,18 @@ public:
             CloseIfResultSet();
         });
         int limit = 800;
-        if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        int tallest = 600;
+        if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
             limit = screen->availableGeometry().width() * 4 / 5;
-        resize(std::clamp(widest + 60, 260, std::max(260, limit)), 300);
+            tallest = screen->availableGeometry().height() * 2 / 3;
+        }
+        // Names wider than the dialog can grow lose their middle, where long paths differ least.
+        list_->setTextElideMode(Qt::ElideMiddle);
+        const int minimum = 300 * logicalDpiX() / 96;
+        const int rows = std::max(15, list_->count());
+        const int rowHeight = std::max(list_->sizeHintForRow(0), list_->fontMetrics().height());
+        const int height = rows * rowHeight + label->sizeHint().height() + DlgButtons().ReservedHeight() + 40;
+        resize(std::clamp(widest + 60, minimum, std::max(minimum, limit)), std::min(height, tallest));
         list_->setFocus();
     }
     TDoc* Chosen() const
@@ -170,6 +179,10 @@ TDoc* TQtDocCommandWindow::ChooseDocument(const std::string& caption, const TDoc
     if (docs.empty())
         return nullptr;
     TChooseDocumentForm dialog(&form_, QString::fromStdString(caption), docs, dispatcher->GetActiveDoc());
+    // Activate Window has a help page of its own.
+    constexpr uint32_t kActivateWindowHelp = 35000;
+    if (caption == "Activate Window")
+        dialog.SetHelpTopic(kActivateWindowHelp);
     if (dialog.exec() != 1)
         return nullptr;
     return dialog.Chosen();

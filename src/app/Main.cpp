@@ -9,6 +9,7 @@
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/ui/DesktopLauncher.h"
+#include "services/ui/DesktopNotifier.h"
 #include "services/ui/MessageDlgForm.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     vel::MessageBoxes().SetPresenter(&presenter);
     vel::TDesktopLauncher desktop;
     vel::SetDesktopLauncher(&desktop);
+    vel::TDesktopNotifier notifier;
+    vel::Notifications().SetDesktopNotifier(&notifier);
     vel::InstallPasswordPrompts();
     vel::InstallFileCommandUi();
     int exitCode = 0;
@@ -57,6 +60,7 @@ int main(int argc, char** argv)
         vel::TProgram program(shell);
         exitCode = program.Run();
     }
+    vel::Notifications().SetDesktopNotifier(nullptr);
     vel::SetDesktopLauncher(nullptr);
     vel::MessageBoxes().SetPresenter(nullptr);
     return exitCode;

@@ -4,11 +4,13 @@
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
+#include "app/NotificationForm.h"
 #include "app/SpellingPopup.h"
 #include "app/StatusBar.h"
 #include "commands/handlers/SpellingHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FormBases.h"
+#include "core/NotificationLinks.h"
 #include "core/mainwin/BarContext.h"
 #include "core/mainwin/MainTimers.h"
 #include "core/mainwin/ShellFlags.h"
@@ -25,6 +27,7 @@
 #include "services/Progress.h"
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
+#include "services/shell/Links.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 
@@ -309,8 +312,45 @@ bool TMainForm2::Idle()
         if (TClipboardManager* clipboard = GetClipboardManager())
             clipboard->CheckClipboard();
     }
+    // Notifications wait 3 seconds after the first idle pass, so that the start-up is not
+    // interrupted; a clicked link's action runs here, after its window has closed.
+    const uint64_t now = Clock().TickMs();
+    if (firstIdleMs_ == 0)
+        firstIdleMs_ = now;
+    const TNotificationIdle notices
+        = NotificationIdleWork(Notifications(), now - firstIdleMs_ > 3000, DesktopLauncher());
+    if (notices.changed) {
+        RequestUpdateBars();
+        if (notificationForm_)
+            notificationForm_->Rebuild();
+    }
+    if (notices.reopenWindow)
+        ShowNotificationWindow();
     UpdateBarsIfRequested();
     return false;
+}
+
+TNotificationForm* TMainForm2::NotificationWindow() const
+{
+    return notificationForm_;
+}
+
+void TMainForm2::ShowNotificationWindow()
+{
+    TNotificationCenter& center = Notifications();
+    if (!center.HasShown())
+        return;
+    center.attention = 0;
+    if (notificationForm_) {
+        notificationForm_->Rebuild();
+        return;
+    }
+    const QRect cell = status_->CellRect(scNotifications);
+    const QRect anchor(status_->mapToGlobal(cell.topLeft()), cell.size());
+    notificationForm_ = new TNotificationForm(center, anchor, this);
+    connect(notificationForm_, &QObject::destroyed, this, [this] { RequestUpdateBars(); });
+    notificationForm_->show();
+    RequestUpdateBars();
 }
 
 void TMainForm2::StartUpFinished()
@@ -699,6 +739,8 @@ void TMainForm2::UpdateStatusCells()
     const uint32_t panels = uint32_t(GetConfigMan().View().sBarPanels3);
     const bool counts = (panels & ((1u << scCharsNoSpaces) | (1u << scChars) | (1u << scWords))) != 0;
     TStatusState state = doc ? StatusStateOfDoc(*doc, counts) : TStatusState {};
+    state.notifications = Notifications().HasShown();
+    state.notificationsUnread = Notifications().HasUnread();
     status_->SetState(state, panels);
     // The program's trace shows what the status bar says of the active window.
     static std::string lastTraced;

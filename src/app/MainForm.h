@@ -14,6 +14,7 @@
 #include "services/CommandIds.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,8 @@ enum TMenuListPlaceholder : int {
     mlpWindows = cmWindowListStart,
     mlpWindowsEnd = cmWindowListEnd,
 };
+
+class TNotificationForm;
 
 class TMainForm2 final : public QMainWindow, public IMainWindow, public IDocHost {
     Q_OBJECT
@@ -151,6 +154,10 @@ public:
     void ShowFirstRunGreeting();
     // Closing the main window asks about every modified document; false when the user cancelled.
     bool FormCloseQuery();
+    // The notification window above the status bar's notification cell (nothing when no notice is
+    // shown); the open one, or nullptr.
+    void ShowNotificationWindow();
+    TNotificationForm* NotificationWindow() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -196,6 +203,8 @@ private:
     bool refuseClose_ = false;
     bool exceptionBusy_ = false;
     // The frequent (100 ms) and slow (10 s) timers; the work they do and its order is the core's.
+    QPointer<TNotificationForm> notificationForm_;
+    uint64_t firstIdleMs_ = 0;
     QTimer* fileTimer_ = nullptr;
     QTimer* spellingTimer_ = nullptr;
     QTimer* slowTimer_ = nullptr;

@@ -2,6 +2,7 @@
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
+#include "services/install/ui/InstallToForm.h"
 
 #include "app/DocCommandWindow.h"
 #include "app/DocForm.h"
@@ -148,6 +149,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallPersonalizeCommand(*form);
     InstallBackupCommands(*form);
     InstallShowBookmarksCommand(*form);
+    InstallInstallCommandUi(*form);
     return form;
 }
 

@@ -196,7 +196,8 @@ int TStatusBar::CellAt(const QPoint& point) const
 bool TStatusBar::IsClickable(int cell) const
 {
     const bool saveEnabled = IsCommandEnabled(cmSaveDocument);
-    return state_.hasDoc && IsStatusCellClickable(cell, saveEnabled);
+    // The notifications have nothing to do with a document: their cell works with none open.
+    return (state_.hasDoc || cell == scNotifications) && IsStatusCellClickable(cell, saveEnabled);
 }
 
 bool TStatusBar::event(QEvent* event)
@@ -338,8 +339,20 @@ void TStatusBar::SetZoom(int32_t zoom)
     mainForm_.UpdateBarsNow();
 }
 
+QRect TStatusBar::CellRect(int cell) const
+{
+    if (cell < 0 || size_t(cell) >= layout_.left.size())
+        return rect();
+    return QRect(
+        layout_.left[size_t(cell)], 0, layout_.right[size_t(cell)] - layout_.left[size_t(cell)], height());
+}
+
 void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModifiers modifiers)
 {
+    if (cell == scNotifications) {
+        mainForm_.ShowNotificationWindow();
+        return;
+    }
     const bool rightHalf = point.x() >= (layout_.left[size_t(cell)] + layout_.right[size_t(cell)]) / 2;
     const int command = StatusCellCommand(cell, state_, rightHalf);
     if (cell == scDraftView || cell == scDraftWrapView || cell == scPrintLayoutView) {
@@ -544,7 +557,11 @@ void TStatusBar::PaintCellContent(QPainter& painter, int cell, const QRect& box)
         return;
     case scNotifications:
         painter.setPen(text);
+        // Unread notices fill the bell-shaped mark with red until the window has shown them.
+        if (state_.notificationsUnread)
+            painter.setBrush(QColor(220, 0, 0));
         painter.drawEllipse(icon.adjusted(3, 1, -3, -3));
+        painter.setBrush(Qt::NoBrush);
         return;
     default:
         painter.setPen(state_.countSource == 2 && cell >= scCharsNoSpaces && cell <= scWords

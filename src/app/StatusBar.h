@@ -47,6 +47,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // The rectangle of a cell in the bar's coordinates.
+    QRect CellRect(int cell) const;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

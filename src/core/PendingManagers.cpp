@@ -16,9 +16,4 @@ bool TPendingClipboardManager::CopyText(const std::string&)
     return false;
 }
 
-void TPendingHelpManager::ShowTopic(uint32_t topic)
-{
-    Trace("help topic " + std::to_string(topic) + " not shown: " + std::string(ClassName()));
-}
-
 } // namespace vel

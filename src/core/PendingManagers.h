@@ -30,12 +30,6 @@ public:
     std::string_view ClassName() const override { return "TPendingAutocorrectManager"; }
 };
 
-class TPendingHelpManager final : public IHelpManager {
-public:
-    std::string_view ClassName() const override { return "TPendingHelpManager"; }
-    void ShowTopic(uint32_t topic) override;
-};
-
 class TPendingFindReplaceWindow final : public IFindReplaceWindow {
 public:
     std::string_view ClassName() const override { return "TPendingFindReplaceWindow"; }

@@ -1,6 +1,7 @@
 #include "core/Program.h"
 
 #include "core/EngineStart.h"
+#include "core/HelpManager.h"
 #include "core/PendingManagers.h"
 #include "core/dispatcher/LinkTargets.h"
 #include "document/doc/Doc.h"
@@ -11,6 +12,7 @@
 #include "services/files/BackupCopies.h"
 #include "services/files/Restart.h"
 #include "services/files/TempFiles.h"
+#include "services/install/DesktopIntegration.h"
 #include "services/settings/ConfigMan.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
@@ -110,7 +112,7 @@ void TProgram::StartUp()
     Trace(Created("clipboard manager", *managers.clipboard));
     managers.autocorrect = shell_.CreateAutocorrectManager();
     Trace(Created("AutoCorrect manager", *managers.autocorrect));
-    managers.help = std::make_unique<TPendingHelpManager>();
+    managers.help = std::make_unique<THelpManager>();
     Trace(Created("help manager", *managers.help));
 
     if (!state.portableMode) {
@@ -124,6 +126,11 @@ void TProgram::StartUp()
         }
         // Updates come as packages too: no set-up program is ever downloaded, so none is left over.
         Trace("post-update clean-up: nothing left by an update");
+    } else if (line.Has(csUninstall)) {
+        // A portable copy removes what it registered with the desktop; its folder is the user's.
+        Trace("uninstall: the desktop registration of the portable copy");
+        UninstallPortableDesktopIntegration();
+        throw ESilentAbort();
     }
     THandOverOptions handOver;
     handOver.anotherInstanceRuns = state.anotherInstanceRuns;

@@ -75,6 +75,8 @@ public:
 class IHelpManager : public IShellManager {
 public:
     virtual void ShowTopic(uint32_t topic) = 0;
+    // The start page of the help.
+    virtual void ShowContents() = 0;
 };
 
 // The managers, in the order the start-up creates them.

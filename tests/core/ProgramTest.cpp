@@ -240,7 +240,7 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
         "data-folder check", "settings storage and early settings", "hot-key overrides: 0 bytes",
         "language pack", "create sound manager: TPendingSoundManager",
         "create clipboard manager: TPendingClipboardManager",
-        "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: TPendingHelpManager",
+        "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: THelpManager",
         "post-update clean-up: nothing left by an update", "application title",
         "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
         "create toolbar manager: TFakeToolbarManager", "create main window: TFakeMainWindow",

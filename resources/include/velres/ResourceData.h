@@ -21,5 +21,8 @@ extern const uint8_t kCommandHintsTable[];
 extern const size_t kCommandHintsTableSize;
 extern const uint8_t kEventsTable[];
 extern const size_t kEventsTableSize;
+// Help topic id -> page name ("*" for ".htm", "#" before an anchor).
+extern const uint8_t kHelpIndexTable[];
+extern const size_t kHelpIndexTableSize;
 
 } // namespace vel::res

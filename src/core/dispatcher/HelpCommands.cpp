@@ -1,7 +1,9 @@
 #include "core/dispatcher/HelpCommands.h"
 
 #include "commands/manager/CommandManager.h"
+#include "core/ShellManagers.h"
 #include "core/dispatcher/DocCommands.h"
+#include "core/dispatcher/UpdateCommands.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -146,14 +148,17 @@ void RegisterHelpCommands(TCommandManager& commands, IDocCommandWindow& window)
 {
     TCommandManager* manager = &commands;
     IDocCommandWindow* w = &window;
-    auto open = [manager, w](int id) {
-        // The pages are written afresh each time: they list the keys as the user has set them now.
-        const std::filesystem::path page = WriteHelpPages(*manager, id == kHelpHotKeys);
+    commands.RegisterHandler(cmHelp, [](int) {
+        if (IHelpManager* help = ShellManagers().help.get())
+            help->ShowContents();
+    });
+    commands.RegisterHandler(kHelpHotKeys, [manager, w](int) {
+        // Written afresh each time: the page lists the keys as the user has set them now.
+        const std::filesystem::path page = WriteHelpPages(*manager, true);
         if (!page.empty())
             w->OpenLocalPage(page);
-    };
-    commands.RegisterHandler(cmHelp, open);
-    commands.RegisterHandler(kHelpHotKeys, open);
+    });
+    RegisterUpdateCommands(commands);
     commands.RegisterHandler(kAbout, [w](int) {
         PlayEventSound(kAboutEvent);
         w->ShowAbout(AboutText());

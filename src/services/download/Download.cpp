@@ -230,6 +230,8 @@ void Configure(CURL* curl, const std::string& url, TTransfer& t, const TDownload
     Curl()->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     Curl()->easySetopt(curl, CURLOPT_XFERINFODATA, &t);
     Curl()->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (!limits.CaFile.empty())
+        Curl()->easySetopt(curl, CURLOPT_CAINFO, limits.CaFile.c_str());
     if (t.received > 0)
         Curl()->easySetopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(t.received));
 }

@@ -26,6 +26,9 @@ struct TDownloadLimits {
     std::chrono::seconds TotalTimeout { 300 };
     // A transfer that receives nothing for this long counts as broken.
     std::chrono::seconds StallTimeout { 30 };
+    // The certificate authorities (a PEM file) to check the server against instead of the system's;
+    // empty for the system's.
+    std::filesystem::path CaFile;
 };
 
 // Fetches scheme://host/path into `target` (its folder is created). An empty scheme means "https";

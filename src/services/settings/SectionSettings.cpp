@@ -808,6 +808,7 @@ void LoadWebServer(TSettingsStorage& s, TWebServerOptions& w)
     w.homePagePath = s.ReadStr("HomePagePath");
     w.newsPagePath = s.ReadStr("NewsPagePath");
     w.helpDeskPagePath = s.ReadStr("HelpDeskPagePath");
+    w.caFile = s.ReadStr("CaFile");
 }
 
 void SaveWebServer(TSettingsStorage& s, const TWebServerOptions& w)
@@ -823,6 +824,7 @@ void SaveWebServer(TSettingsStorage& s, const TWebServerOptions& w)
     s.WriteStrIfNotEmpty("HomePagePath", w.homePagePath);
     s.WriteStrIfNotEmpty("NewsPagePath", w.newsPagePath);
     s.WriteStrIfNotEmpty("HelpDeskPagePath", w.helpDeskPagePath);
+    s.WriteStrIfNotEmpty("CaFile", w.caFile);
 }
 
 } // namespace vel

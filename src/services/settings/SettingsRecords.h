@@ -325,6 +325,9 @@ struct TWebServerOptions {
     std::string homePagePath;
     std::string newsPagePath;
     std::string helpDeskPagePath;
+    // The certificates (PEM) that a server with a private certificate authority is checked against,
+    // besides the system's; empty for the system's only.
+    std::string caFile;
     // The full URL of a path, or empty when no server is set.
     std::string Url(std::string_view path) const;
 };

@@ -100,6 +100,12 @@ const TResourceTable& EventsTable()
     return table;
 }
 
+const TResourceTable& HelpIndexTable()
+{
+    static const TResourceTable table({ res::kHelpIndexTable, res::kHelpIndexTableSize });
+    return table;
+}
+
 const std::string* TOverrideTable::Find(uint32_t id) const
 {
     for (size_t i = 0; i < ids.size(); ++i) {

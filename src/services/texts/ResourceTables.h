@@ -41,6 +41,8 @@ enum TResourceOverride : uint8_t {
 const TResourceTable& CommandsTable();
 const TResourceTable& CommandHintsTable();
 const TResourceTable& EventsTable();
+// The help topics of dialogs and commands and their pages (no language-pack override).
+const TResourceTable& HelpIndexTable();
 
 // The override texts of one table, from the language pack: the first line for an id wins.
 struct TOverrideTable {

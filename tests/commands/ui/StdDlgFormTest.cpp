@@ -147,6 +147,7 @@ class TRecordingHelp final : public IHelpManager {
 public:
     std::string_view ClassName() const override { return "TRecordingHelp"; }
     void ShowTopic(uint32_t topic) override { topics.push_back(topic); }
+    void ShowContents() override { topics.push_back(0); }
     std::vector<uint32_t> topics;
 };
 

@@ -1,0 +1,171 @@
+// Help and notifications in the program's main window: F1 in a dialog and the Help command hand the
+// help page's file URL to the desktop; a posted notice shows in the status bar's notification cell
+// after the start-up pause, the cell opens the notice window, and a link clicked there runs from the
+// idle work once the window has closed.
+#include "app/DocWindowFixture.h"
+#include "app/HttpsFolderServer.h"
+#include "app/NotificationForm.h"
+#include "app/StatusBar.h"
+#include "core/HelpManager.h"
+#include "formats/export/pdf/ui/PdfForm.h"
+#include "platform/Clock.h"
+#include "services/CommandIds.h"
+#include "services/notify/Notifications.h"
+#include "services/shell/Links.h"
+
+#include "services/settings/ConfigMan.h"
+
+#include <QProcess>
+#include <QTextBrowser>
+#include <QTimer>
+#include <fstream>
+
+namespace vel {
+namespace {
+
+class TRecordingDesktop final : public IDesktopLauncher {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    bool OpenPath(const fs::path&) override { return true; }
+    bool ShowInFolder(const fs::path&) override { return true; }
+    std::vector<std::string> urls;
+};
+
+class TStepClock final : public IClock {
+public:
+    uint64_t TickMs() const override { return now; }
+    uint64_t now = 100000;
+};
+
+class HelpAndNotificationsTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        SetDesktopLauncher(&desktop);
+        SetClock(&clock);
+        // As the start-up makes it: the installed help, opened through the program's launcher.
+        ShellManagers().help = std::make_unique<THelpManager>();
+        Notifications().Reset();
+        // The fonts the documents of other tests left missing are not this test's notices.
+        Notifications().Cancel(nkMissingFonts);
+    }
+    void TearDown() override
+    {
+        Notifications().Reset();
+        ShellManagers().help.reset();
+        SetClock(nullptr);
+        SetDesktopLauncher(nullptr);
+        DocWindowTest::TearDown();
+    }
+    TRecordingDesktop desktop;
+    TStepClock clock;
+};
+
+TEST_F(HelpAndNotificationsTest, F1InThePdfDialogAndTheHelpCommandOpenTheirPages)
+{
+    OpenText("Help.rtf", "{\\rtf1\\ansi Text\\par}");
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        QTest::keyClick(dialog, Qt::Key_F1); // within 3 seconds: no second page
+        dialog->close();
+    });
+    TPDFDoc_Options options;
+    ShowPdfOptionsDialog(options, doc, main);
+    ASSERT_EQ(desktop.urls.size(), 1u);
+    EXPECT_TRUE(desktop.urls[0].starts_with("file:///")) << desktop.urls[0];
+    EXPECT_TRUE(desktop.urls[0].ends_with("/en/pdf.htm")) << desktop.urls[0];
+    EXPECT_TRUE(fs::is_regular_file(desktop.urls[0].substr(7)));
+
+    clock.now += 3000;
+    RunCommand(cmHelp);
+    ASSERT_EQ(desktop.urls.size(), 2u);
+    EXPECT_TRUE(desktop.urls[1].ends_with("/en/index.htm")) << desktop.urls[1];
+}
+
+TEST_F(HelpAndNotificationsTest, NoticeShowsInTheCellAndItsLinkRunsFromTheIdleWork)
+{
+    Notifications().Post(nkMessage, "Velmoria was denied access to \"notes.rtf\".");
+    main->Idle();
+    main->UpdateBarsNow();
+    EXPECT_FALSE(Notifications().HasShown()) << "the start-up pause comes first";
+    clock.now += 3001;
+    main->Idle();
+    main->UpdateBarsNow();
+    ASSERT_TRUE(Notifications().HasShown());
+    EXPECT_TRUE(Notifications().HasUnread());
+
+    // The status bar takes clicks in the active window only.
+    QApplication::setActiveWindow(main);
+    TStatusBar& bar = main->StatusBar();
+    const QPoint cell = bar.CellRect(scNotifications).center();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, cell);
+    TNotificationForm* form = main->NotificationWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Browser().toPlainText().contains(QStringLiteral("denied access to \"notes.rtf\"")));
+
+    Q_EMIT form->Browser().anchorClicked(QUrl(QStringLiteral("notify:0:%1").arg(int(nlDismiss))));
+    QApplication::processEvents();
+    EXPECT_FALSE(Notifications().HasUnread()) << "closing the window marks the notices read";
+    EXPECT_TRUE(Notifications().HasShown()) << "the link waits for the idle work";
+    main->Idle();
+    EXPECT_FALSE(Notifications().HasShown());
+}
+
+TEST_F(HelpAndNotificationsTest, CheckForUpdatesReadsOnlyTheConfiguredHttpsServer)
+{
+    TWebServerOptions& web = GetConfigMan().webServer;
+    web = TWebServerOptions {};
+    messages.defaultAnswer = { mrNo, false };
+    RunCommand(cmCheckForUpdates);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("none built in"), std::string::npos)
+        << messages.shown.back().text;
+
+    fs::create_directories(temp / "https" / "www");
+    std::ofstream(temp / "https" / "www" / "update_velmoria_en.txt")
+        << "[General]\nUpdate_Count=1\n[Update_1]\nVersion=5.1.0.0\nRelease_Date=20261201\nDetails=New "
+           "ruler\n";
+    test::THttpsFolderServer server(temp / "https");
+    ASSERT_GT(server.Port(), 0);
+    web.baseUrl = server.Base();
+    // Without trusting the server's certificate the check fails as a connection does.
+    RunCommand(cmCheckForUpdates);
+    EXPECT_NE(
+        messages.shown.back().text.find("Cannot connect to the remote host 127.0.0.1"), std::string::npos)
+        << messages.shown.back().text;
+    web.caFile = server.Cert().string();
+    RunCommand(cmCheckForUpdates);
+    const std::string text = messages.shown.back().text;
+    EXPECT_NE(text.find("Version 5.1.0.0 of Velmoria is available."), std::string::npos) << text;
+    EXPECT_NE(text.find("New ruler"), std::string::npos) << text;
+    EXPECT_EQ(messages.shown.back().buttonCaptions[mbiYes], "More Details...");
+    EXPECT_TRUE(desktop.urls.empty()) << "No is Close: nothing opens";
+    web = TWebServerOptions {};
+}
+
+TEST_F(HelpAndNotificationsTest, WebPageCommandsOpenConfiguredAddressesOrSayWhyNot)
+{
+    TWebServerOptions& web = GetConfigMan().webServer;
+    web = TWebServerOptions {};
+    RunCommand(cmHomeSite);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("No web site is set"), std::string::npos);
+    web.baseUrl = "https://velmoria.example/";
+    web.homePagePath = "home.html";
+    RunCommand(cmHomeSite);
+    RunCommand(cmVelmoriaOnX);
+    EXPECT_EQ(desktop.urls, std::vector<std::string> { "https://velmoria.example/home.html" });
+    EXPECT_NE(messages.shown.back().text.find("no address for this page"), std::string::npos);
+    web = TWebServerOptions {};
+}
+
+} // namespace
+} // namespace vel
