@@ -20,7 +20,10 @@ protected:
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
     }
-    bool Keys(const QStringList& keys) { return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value(); }
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
+    }
     bool Type(const std::string& text)
     {
         return Xdo({ "type", "--delay", "20", QString::fromStdString(text) }).has_value();
@@ -69,12 +72,17 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(Keys({ "ctrl+o" }));
     ASSERT_TRUE(FocusWindow("Open Document")) << "no open dialog";
     ASSERT_TRUE(WaitForTraced("file dialog \"Open Document\": 0 folders"));
+    // The folder typed into the name field and entered; then the file picked in the list by its
+    // first letter, which previews it.
     ASSERT_TRUE(Keys({ "ctrl+a" }));
-    ASSERT_TRUE(Type(source.string()));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Type(folder.string() + "/"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(Keys({ "shift+Tab", "L" }));
+    ASSERT_TRUE(WaitForTraced("file preview: showing " + source.string())) << "the file was not previewed";
     ASSERT_TRUE(Keys({ "alt+v", "Down" }));
     ASSERT_TRUE(WaitForTraced("file preview: mode 2")) << "the preview mode did not change";
-    ASSERT_TRUE(Keys({ "alt+r", "alt+n", "Return" }));
+    ASSERT_TRUE(Keys({ "alt+r", "alt+o" }));
     ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)"));
     ASSERT_TRUE(WaitForTraced("opened " + source.string())) << "the document did not open";
 
@@ -95,11 +103,16 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(Type(target.string()));
     ASSERT_TRUE(Keys({ "Tab", "End", "Return" }));
     ASSERT_TRUE(FocusWindow("File Conversion")) << "no File Conversion dialog";
-    // The list has the focus on the proposed encoding: Home, then five down to Windows-1251.
+    // The list has the focus: Home, then five down to Windows-1251.
+    std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(Keys({ "Home", "Down", "Down", "Down", "Down", "Down" }));
-    ASSERT_TRUE(Keys({ "alt+e", "End", "Up" }));
+    ASSERT_TRUE(Keys({ "Tab", "End", "Up" }));
     ASSERT_TRUE(Keys({ "Return" }));
-    ASSERT_TRUE(WaitForTraced("text save: encoding 5, line ends 2"));
+    const bool chosen = WaitForTraced("text save: encoding 5, line ends 2", 15s);
+    std::string tail;
+    for (const std::string& line : TraceLines())
+        tail += line + "\n";
+    ASSERT_TRUE(chosen) << tail.substr(tail.size() > 1500 ? tail.size() - 1500 : 0);
     std::string bytes;
     std::error_code ec;
     // The save writes a temporary file and renames it: the name appears complete.
@@ -110,7 +123,8 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     EXPECT_EQ(bytes.find('\r'), std::string::npos) << "LF only";
 
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
+    iconv.start(
+        QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
     ASSERT_TRUE(iconv.waitForFinished(10000)) << "iconv is missing";
     EXPECT_EQ(iconv.readAllStandardOutput().toStdString(), "Привет мир\nSecond line");
     program_.kill();

@@ -126,11 +126,13 @@ bool TExOpenDialog::Execute()
     // The trace tells what the dialog offered (the end-to-end runs read it).
     const TFileList& history = FolderHistory();
     Trace("file dialog \"" + windowTitle().toStdString() + "\": " + std::to_string(history.entries.size())
-        + " folders" + (history.entries.empty() ? std::string() : ", first " + history.entries.front().string()));
+        + " folders"
+        + (history.entries.empty() ? std::string() : ", first " + history.entries.front().string()));
     const bool accepted = exec() == QDialog::Accepted;
     showCheckBox = showCheckBox && checkBox_->isChecked();
     if (accepted)
-        Trace("file dialog: chose " + selectedFiles().value(0).toStdString() + (showCheckBox ? " (ticked)" : ""));
+        Trace("file dialog: chose " + selectedFiles().value(0).toStdString()
+            + (showCheckBox ? " (ticked)" : ""));
     if (accepted) {
         const std::vector<fs::path> files = ChosenFiles();
         if (!files.empty())

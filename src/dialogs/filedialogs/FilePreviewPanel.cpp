@@ -170,7 +170,8 @@ int32_t PreviewFitZoom(TDoc& doc, int32_t width, int32_t height)
     if (page.Width() <= 0 || page.Height() <= 0)
         return 100;
     const int32_t laidOut = std::max(1, doc.Zoom);
-    const int64_t pageW = int64_t(page.Width()) * 100 / laidOut, pageH = int64_t(page.Height()) * 100 / laidOut;
+    const int64_t pageW = int64_t(page.Width()) * 100 / laidOut,
+                  pageH = int64_t(page.Height()) * 100 / laidOut;
     const int64_t byWidth = int64_t(std::max(1, width - 2 * kPageGap)) * 100 / std::max<int64_t>(1, pageW);
     const int64_t byHeight = int64_t(std::max(1, height - 2 * kPageGap)) * 100 / std::max<int64_t>(1, pageH);
     return int32_t(std::clamp<int64_t>(std::min(byWidth, byHeight), kMinZoom, 100));
@@ -181,10 +182,10 @@ std::vector<TPropertyLine> PreviewPropertyLines(const TDoc& doc, bool plainText)
     const TDocProperties& p = doc.Properties;
     std::vector<TPropertyLine> lines;
     if (!plainText) {
-        const std::pair<const char*, const std::u16string*> kTexts[] = { { "Title:", &p.Title },
-            { "Subject:", &p.Subject }, { "Author:", &p.Author }, { "Manager:", &p.Manager },
-            { "Company:", &p.Company }, { "Category:", &p.Category }, { "Keywords:", &p.Keywords },
-            { "Comment:", &p.Comments } };
+        const std::pair<const char*, const std::u16string*> kTexts[]
+            = { { "Title:", &p.Title }, { "Subject:", &p.Subject }, { "Author:", &p.Author },
+                  { "Manager:", &p.Manager }, { "Company:", &p.Company }, { "Category:", &p.Category },
+                  { "Keywords:", &p.Keywords }, { "Comment:", &p.Comments } };
         for (const auto& [label, value] : kTexts)
             lines.push_back({ label, Utf16ToUtf8(*value) });
     }
@@ -332,11 +333,14 @@ void TFilePreviewPanel::ShowFile(const QString& file)
                 } else {
                     layoutWidth_ = AreaSize().width() - kPageGap;
                     PreparePreviewLayout(*doc_, mode, layoutWidth_ + kReadableShift);
-                    zoom_ = mode == pmPageLayout ? PreviewFitZoom(*doc_, AreaSize().width(), AreaSize().height())
-                                                 : 100;
+                    zoom_ = mode == pmPageLayout
+                        ? PreviewFitZoom(*doc_, AreaSize().width(), AreaSize().height())
+                        : 100;
                 }
                 hasPreview_ = true;
             }
+            if (hasPreview_)
+                Trace("file preview: showing " + path.string());
         }
         scroll_->setValue(0);
     }
@@ -418,7 +422,8 @@ void TFilePreviewPanel::PaintArea(QPainter& painter, const QSize& size)
     if (pictureMode_) {
         painter.fillRect(all, palette().window());
         const QImage& shown = thumb_.isNull() ? picture_ : thumb_;
-        painter.drawImage(QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown);
+        painter.drawImage(
+            QPoint((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2), shown);
         return;
     }
     const TPreviewMode mode = Mode();
@@ -430,10 +435,12 @@ void TFilePreviewPanel::PaintArea(QPainter& painter, const QSize& size)
         int y = kPageGap - scroll_->value();
         for (const TPropertyLine& line : properties_) {
             painter.setPen(Qt::black);
-            painter.drawText(QRect(kPageGap, y, tab, lineHeight), Qt::AlignVCenter, QString::fromStdString(line.label));
+            painter.drawText(
+                QRect(kPageGap, y, tab, lineHeight), Qt::AlignVCenter, QString::fromStdString(line.label));
             if (line.value.empty())
                 painter.setPen(QColor(kNoneColor));
-            painter.drawText(QRect(kPageGap + tab, y, size.width() - tab - kPageGap, lineHeight), Qt::AlignVCenter,
+            painter.drawText(QRect(kPageGap + tab, y, size.width() - tab - kPageGap, lineHeight),
+                Qt::AlignVCenter,
                 line.value.empty() ? QStringLiteral("(None)") : QString::fromStdString(line.value));
             y += lineHeight;
         }
@@ -543,8 +550,9 @@ public:
         , sizeable_(sizeable)
     {
         setObjectName(QStringLiteral("ImagePreviewForm"));
-        const QRect screen = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
-                                 ->availableGeometry();
+        const QRect screen
+            = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+                  ->availableGeometry();
         QSize size = picture.size();
         if (sizeable) {
             // Fitted into the screen less 50 pixels each way, never enlarged, at least 120 wide.
@@ -618,8 +626,9 @@ public:
         , doc_(doc)
     {
         setObjectName(QStringLiteral("DocPreviewForm"));
-        const QRect screen = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
-                                 ->availableGeometry();
+        const QRect screen
+            = (parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+                  ->availableGeometry();
         setGeometry(screen);
         scroll_ = new QScrollBar(Qt::Vertical, this);
         connect(scroll_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));

@@ -23,7 +23,8 @@ std::u16string DecodeUtf16(std::span<const uint8_t> bytes, bool bigEndian)
     std::u16string text;
     text.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text += bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1]) : char16_t(bytes[i] | (bytes[i + 1] << 8));
+        text += bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1])
+                          : char16_t(bytes[i] | (bytes[i + 1] << 8));
     return text;
 }
 
@@ -64,7 +65,8 @@ std::u16string TextConvPreview(const TTextConvParams& params, int32_t encoding)
         text = params.text;
         // Through the code page and back: what it cannot hold shows as it will be written.
         if (IsCodePageEncoding(encoding))
-            text = CodePageToUtf16(Utf16ToCodePage(text, CodePageOfEncoding(encoding), '?'), CodePageOfEncoding(encoding));
+            text = CodePageToUtf16(
+                Utf16ToCodePage(text, CodePageOfEncoding(encoding), '?'), CodePageOfEncoding(encoding));
     }
     return NormalizeLineEnds(text);
 }
@@ -87,7 +89,7 @@ TTextConvForm::TTextConvForm(TTextConvParams& params, QWidget* parent)
     for (int i = 0; i < kEncodingCount; ++i)
         list_->addItem(QString::fromUtf8(TextEncodingName(i)));
     list_->setCurrentRow(std::clamp<int>(params.encoding, 0, kEncodingCount - 1));
-    list_->setFixedSize(230, 108);
+    list_->setMinimumSize(260, 108);
     mainLabel_->setBuddy(list_);
     grid->addWidget(list_, 1, 0, Qt::AlignLeft);
     if (saving) {
@@ -125,6 +127,7 @@ TTextConvForm::TTextConvForm(TTextConvParams& params, QWidget* parent)
             ok->click();
     });
     UpdatePreview();
+    list_->setFocus();
 }
 
 void TTextConvForm::UpdatePreview()

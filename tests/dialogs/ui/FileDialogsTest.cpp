@@ -179,7 +179,8 @@ std::vector<std::string> ParagraphLines(const TDoc& doc)
     std::vector<std::string> lines;
     for (int32_t i = 0; i < doc.ParCount(); ++i) {
         const TPar* par = doc.ParAt(i);
-        std::string text = Utf16ToUtf8(GetRangeTextInPar(doc, { { i, 0, 0, 0 }, { i, par->CharCount, 0, 0 } }, 0));
+        std::string text
+            = Utf16ToUtf8(GetRangeTextInPar(doc, { { i, 0, 0, 0 }, { i, par->CharCount, 0, 0 } }, 0));
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.pop_back();
         lines.push_back(text);
@@ -204,7 +205,8 @@ TEST_F(FileDialogsTest, ReadablePreviewHoldsTheTextDoctoolDumpReads)
     EXPECT_EQ(doc->Sections.front()->PageSetup.LeftMargin, 0);
 
     QProcess dump;
-    dump.start(QStringLiteral(VEL_DOCTOOL), { QStringLiteral("dump"), QString::fromStdString(file.string()) });
+    dump.start(
+        QStringLiteral(VEL_DOCTOOL), { QStringLiteral("dump"), QString::fromStdString(file.string()) });
     ASSERT_TRUE(dump.waitForFinished(30000));
     QStringList expected = QString::fromUtf8(dump.readAllStandardOutput()).split('\n');
     while (!expected.isEmpty() && !expected.back().startsWith("paragraphs:"))
@@ -376,7 +378,8 @@ TEST_F(FileDialogsTest, PicturesAreFittedOrShownAtTheirOwnSize)
     panel.ShowFile(QString::fromStdString(small.string()));
     EXPECT_EQ(panel.Caption(), " (40x30), PNG");
     const QImage centred = panel.Snapshot();
-    EXPECT_NE(QColor(centred.pixel(1, centred.height() / 2)), QColor(centred.pixel(centred.width() / 2, centred.height() / 2)))
+    EXPECT_NE(QColor(centred.pixel(1, centred.height() / 2)),
+        QColor(centred.pixel(centred.width() / 2, centred.height() / 2)))
         << "a small picture is not enlarged";
 }
 

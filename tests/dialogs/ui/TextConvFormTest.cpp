@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextConvPreviewTest,
         // "Hi" in UTF-16 big-endian read as little-endian shows swapped characters.
         TPreviewCase { "BigEndianAsUnicode", 0, std::string("\0H\0i", 4), {}, teUtf16LE, u"\u4800\u6900" },
         TPreviewCase { "BigEndianAsBigEndian", 0, std::string("\0H\0i", 4), {}, teUtf16BE, u"Hi" },
-        TPreviewCase { "Utf8", 0, "Gr\xC3\xBC\xC3\x9F" "e", {}, teUtf8, u"Grüße" },
+        TPreviewCase { "Utf8", 0,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e",
+            {}, teUtf8, u"Grüße" },
         TPreviewCase { "Cyrillic", 0, "\xCF\xF0\xE8", {}, teCp1251, u"При" },
         // LF-only ends: one line per LF; CR LF and LF CR pairs are one end each, doubled ones two.
         TPreviewCase { "LineEnds", 0, "a\nb\r\nc\n\rd\n\ne", {}, teUtf8, u"a\r\nb\r\nc\r\nd\r\n\r\ne" },
