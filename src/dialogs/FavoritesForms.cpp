@@ -92,7 +92,9 @@ fs::path WriteFavoriteLink(const fs::path& folder, const fs::path& document, con
     for (int n = 2; fs::is_symlink(link, ec); ++n) {
         if (fs::read_symlink(link, ec) == source)
             return link;
-        link = target / (document.filename().stem().string() + " (" + std::to_string(n) + ")" + std::string(kLinkExtension));
+        link = target
+            / (document.filename().stem().string() + " (" + std::to_string(n) + ")"
+                + std::string(kLinkExtension));
         if (n > 999)
             return {};
     }
@@ -148,7 +150,8 @@ TAddToFavForm::TAddToFavForm(const fs::path& folder, QWidget* parent)
             // The last name, indented by five spaces per level.
             const fs::path relative(sub.substr(0, sub.size() - 1));
             const auto depth = std::distance(relative.begin(), relative.end());
-            list_->addItem(QString(int(depth) * 5, QLatin1Char(' ')) + QString::fromStdString(relative.filename().string()));
+            list_->addItem(QString(int(depth) * 5, QLatin1Char(' '))
+                + QString::fromStdString(relative.filename().string()));
         }
         if (sub == last)
             list_->setCurrentRow(list_->count() - 1);
@@ -189,8 +192,9 @@ TOrgFavForm::TOrgFavForm(QWidget* parent)
     folder->setReadOnly(true);
     label->setBuddy(folder);
     auto* view = new QPushButton(QStringLiteral("&View..."), this);
-    auto* note = new QLabel(QStringLiteral("Note: the Velmoria Favorites folder does not contain actual documents but "
-                                           "only links to your favorite documents."),
+    auto* note = new QLabel(
+        QStringLiteral("Note: the Velmoria Favorites folder does not contain actual documents but "
+                       "only links to your favorite documents."),
         this);
     note->setWordWrap(true);
     auto* bevel = new QFrame(this);
@@ -234,7 +238,8 @@ void TOrgFavForm::AddDocuments()
         return;
     const std::vector<fs::path> files = dialog.ChosenFiles();
     std::string subfolder;
-    if (FavoriteSubfolders(GetConfigMan().favoritesFolder).size() > 1 && !ChooseFavouritesSubfolder(subfolder, this))
+    if (FavoriteSubfolders(GetConfigMan().favoritesFolder).size() > 1
+        && !ChooseFavouritesSubfolder(subfolder, this))
         return;
     for (const fs::path& file : files)
         RunCommandWithArg(cmAddFavoriteLink, TAddToFavoritesOptions { file, subfolder });
@@ -258,8 +263,10 @@ void InstallFavoritesCommands(QWidget& parent)
         const auto* options = std::any_cast<TAddToFavoritesOptions>(&arg);
         if (!options)
             return;
-        const fs::path link = WriteFavoriteLink(GetConfigMan().favoritesFolder, options->document, options->subfolder);
-        Trace(link.empty() ? "favorites: no link for " + options->document.string() : "favorites: added " + link.string());
+        const fs::path link
+            = WriteFavoriteLink(GetConfigMan().favoritesFolder, options->document, options->subfolder);
+        Trace(link.empty() ? "favorites: no link for " + options->document.string()
+                           : "favorites: added " + link.string());
     });
     commands->RegisterHandler(cmAddToFavorites, [commands, owner](int) {
         TDoc* doc = commands->GetTargetDoc();

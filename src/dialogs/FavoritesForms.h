@@ -31,8 +31,8 @@ std::string FavoriteLinkName(const std::filesystem::path& document);
 std::vector<std::string> FavoriteSubfolders(const std::filesystem::path& folder);
 // Writes the link for the document into the subfolder (made when missing). A subfolder that leads
 // outside the favourites folder is refused. The link's path, or empty when nothing was written.
-std::filesystem::path WriteFavoriteLink(
-    const std::filesystem::path& folder, const std::filesystem::path& document, const std::filesystem::path& subfolder);
+std::filesystem::path WriteFavoriteLink(const std::filesystem::path& folder,
+    const std::filesystem::path& document, const std::filesystem::path& subfolder);
 // Moves every link inside the folder whose document no longer exists to the desktop's trash (by
 // `toTrash`); other files and links outside the folder are left alone. The number moved.
 int RemoveObsoleteFavorites(

@@ -127,5 +127,33 @@ TEST_F(TextConvFormTest, OpeningATextFileAsksThroughTheInstalledDialog)
     EXPECT_EQ(doc->ParCount(), 2);
 }
 
+TEST_F(TextConvFormTest, TheRememberedAnswerHoldsOnlyForTheSameFileNameCaseIncluded)
+{
+    InstallTextConversionDialog();
+    const fs::path lower = temp / "notes.txt";
+    const fs::path upper = temp / "NOTES.txt";
+    for (const fs::path& file : { lower, upper })
+        std::ofstream(file, std::ios::binary) << std::string("\xFF\xFEH\0i\0", 6);
+    int asked = 0;
+    auto load = [&](const fs::path& file) {
+        QTimer::singleShot(0, [&asked] {
+            if (auto* form = qobject_cast<TTextConvForm*>(QApplication::activeModalWidget())) {
+                ++asked;
+                form->DlgButtons().Button(dbkOK)->click();
+            }
+        });
+        auto doc = NewDocWithoutForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*doc, options));
+        QApplication::processEvents();
+    };
+    load(lower);
+    load(upper);
+    LoadEnvironment().EncodingDialog = nullptr;
+    EXPECT_EQ(asked, 2) << "another file whose name differs only in case is asked about";
+}
+
 } // namespace
 } // namespace vel
