@@ -1,5 +1,7 @@
 #include "app/DocCommandWindow.h"
 
+#include "dialogs/filedialogs/ExFileDialog.h"
+
 #include "app/DocForm.h"
 #include "app/MainForm.h"
 #include "commands/ui/FormEx.h"
@@ -191,26 +193,18 @@ TDoc* TQtDocCommandWindow::ChooseDocument(const std::string& caption, const TDoc
 std::vector<fs::path> TQtDocCommandWindow::ChooseDocumentsToOpen(bool& readOnly)
 {
     readOnly = false;
-    QFileDialog dialog(&form_, TMainForm2::DialogTitle(TFileDialogKind::OpenDoc));
+    TExOpenDialog dialog(&form_, TMainForm2::DialogTitle(TFileDialogKind::OpenDoc), false);
     dialog.setObjectName(QStringLiteral("OpenDocumentDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Qt's own dialog, so that the read-only choice can sit below the file list on every desktop.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     const QStringList filters = TMainForm2::DialogFilters(TFileDialogKind::OpenDoc);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(kDocFormatCount));
-    auto* readOnlyBox = new QCheckBox(QStringLiteral("Open as &read-only"), &dialog);
-    readOnlyBox->setObjectName(QStringLiteral("OpenReadOnly"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(readOnlyBox, grid->rowCount(), 0, 1, grid->columnCount());
-    std::vector<fs::path> files;
-    if (dialog.exec() != QDialog::Accepted)
-        return files;
-    for (const QString& file : dialog.selectedFiles())
-        files.emplace_back(file.toStdString());
-    readOnly = readOnlyBox->isChecked();
-    return files;
+    dialog.showCheckBox = true;
+    if (!dialog.Execute())
+        return {};
+    readOnly = dialog.showCheckBox;
+    return dialog.ChosenFiles();
 }
 
 fs::path TQtDocCommandWindow::ChooseTemplate(const fs::path& folder)

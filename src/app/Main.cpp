@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/QtShell.h"
 #include "core/Program.h"
+#include "dialogs/filedialogs/TextConvForm.h"
 #include "formats/cod/ui/EncPswdForms.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "services/MessageBox.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     vel::Notifications().SetDesktopNotifier(&notifier);
     vel::InstallPasswordPrompts();
     vel::InstallFileCommandUi();
+    vel::InstallTextConversionDialog();
     int exitCode = 0;
     {
         vel::TQtShell shell;

@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
+
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/ControlBoard.h"
+#include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocForm.h"
@@ -873,28 +875,33 @@ QStringList TMainForm2::DialogFilters(TFileDialogKind kind)
 
 std::vector<fs::path> TMainForm2::ChooseDocumentsToOpen()
 {
-    QFileDialog dialog(this, DialogTitle(TFileDialogKind::OpenDoc));
+    TExOpenDialog dialog(this, DialogTitle(TFileDialogKind::OpenDoc), false);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = DialogFilters(TFileDialogKind::OpenDoc);
     dialog.setNameFilters(filters);
     // The dialog starts on all document types.
     dialog.selectNameFilter(filters.value(kDocFormatCount));
-    std::vector<fs::path> files;
-    if (dialog.exec() == QDialog::Accepted)
-        for (const QString& file : dialog.selectedFiles())
-            files.emplace_back(file.toStdString());
-    return files;
+    if (!dialog.Execute())
+        return {};
+    return dialog.ChosenFiles();
 }
 
 fs::path TMainForm2::ChooseFile(TFileDialogKind kind, const fs::path& start)
 {
-    QFileDialog dialog(this, DialogTitle(kind));
     const bool open = kind == TFileDialogKind::OpenDoc || kind == TFileDialogKind::OpenPic
         || kind == TFileDialogKind::OpenDocProject;
+    const bool picture = kind == TFileDialogKind::OpenPic || kind == TFileDialogKind::SavePic;
+    std::unique_ptr<TExOpenDialog> owned = open
+        ? std::make_unique<TExOpenDialog>(this, DialogTitle(kind), picture)
+        : std::make_unique<TExSaveDialog>(this, DialogTitle(kind), picture);
+    TExOpenDialog& dialog = *owned;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(DialogFilters(kind));
+    // Zip archives and projects are not documents: nothing to preview.
+    dialog.previewEnabled = kind != TFileDialogKind::SaveAsZip && kind != TFileDialogKind::OpenDocProject
+        && kind != TFileDialogKind::SaveDocProject;
     if (!start.empty())
         dialog.selectFile(QString::fromStdString(start.string()));
     if (kind == TFileDialogKind::SavePic) {
@@ -908,7 +915,7 @@ fs::path TMainForm2::ChooseFile(TFileDialogKind kind, const fs::path& start)
                 dialog.selectFile(QString::fromStdString(renamed.string()));
         });
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!dialog.Execute() || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "app/QtShell.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "dialogs/FavoritesForms.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
 #include "services/install/ui/InstallToForm.h"
@@ -129,6 +130,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallCommandUi(*form);
     RegisterSaveAsWebPageCommand(*form);
     InstallInsertFileCommands(*form);
+    InstallFavoritesCommands(*form);
     InstallReferenceCommandUi(*form);
     InstallFieldCommandUi(*form);
     InstallAutocorrectCommandUi(*form);

@@ -807,6 +807,7 @@ enum TCommandId : int32_t {
     cmPictureSeparator151203 = 151203, // PIC menu item
     cmPictureSeparator151204 = 151204, // PIC menu item
     cmPictureSeparator151205 = 151205, // PIC menu item
+    cmAddFavoriteLink = 200600,
     cmGoToPlace = 203600,
     cmZoom = 206100, // Zoom
     cmStyle = 209050, // Style

@@ -21,8 +21,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 864, "proofing" },
         { 890, "proofing: overused words" },
         { 1200, "printing: envelopes" },
-        { 1260, "favourites" },
-        { 1270, "favourites: organise dialog" },
         { 6400, "clip bank" },
         { 7300, "header and footer editing" },
         { 7340, "header and footer editing" },

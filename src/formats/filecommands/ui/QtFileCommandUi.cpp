@@ -1,12 +1,15 @@
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
 #include "core/dispatcher/DocDispatcher.h"
+#include "core/dispatcher/DocFormats.h"
+#include "dialogs/filedialogs/TextConvForm.h"
 #include "document/doc/Doc.h"
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/ImportTexts.h"
+#include "formats/import/text/TextDecoding.h"
 #include "services/EngineServices.h"
 #include "services/events/ProgramEvents.h"
 #include "services/settings/ConfigMan.h"
@@ -30,21 +33,20 @@ QString Q(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
+// The file type as the open dialog names it, so both dialogs speak of a format the same way.
 QString FilterOf(int32_t format)
 {
-    const char* extension = DefaultExtensionOfFormat(format);
-    return QString::fromStdString(FormatDisplayName(format)) + QStringLiteral(" (*") + extension
-        + QStringLiteral(")");
+    const TDocFormatInfo& info = DocFormatInfo(format);
+    return QString::fromStdString(FilterText(
+        { std::string(info.filterName), { "*" + std::string(DefaultExtensionOfFormat(format)) } }));
 }
 
 } // namespace
 
 TSaveDocDialog::TSaveDocDialog(const TSaveDialogRequest& request, QWidget* parent)
-    : QFileDialog(parent, QString::fromStdString(request.Title))
+    : TExSaveDialog(parent, QString::fromStdString(request.Title), false)
 {
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    setOption(QFileDialog::DontUseNativeDialog);
+    setObjectName(QStringLiteral("SaveDocumentDialog"));
     QStringList filters;
     if (request.Mode == sdmPdf) {
         // An export writes one kind of file; the document keeps its own format.
@@ -73,12 +75,13 @@ TSaveDocDialog::TSaveDocDialog(const TSaveDialogRequest& request, QWidget* paren
     if (request.FileName.has_parent_path())
         setDirectory(Q(request.FileName.parent_path()));
     selectFile(Q(request.FileName.filename()));
-    if (request.MoveOffered) {
-        move_ = new QCheckBox(tr("Move file"), this);
-        // The check box goes under the standard controls, in the dialog's own grid.
-        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-            grid->addWidget(move_, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    showCheckBox = request.MoveOffered;
+}
+
+int32_t TSaveDocDialog::PreviewFormat() const
+{
+    // A PDF is not read back: its preview shows the document's own format.
+    return formats_.size() > 1 ? ChosenFormat() : 7;
 }
 
 int32_t TSaveDocDialog::ChosenFormat() const
@@ -96,19 +99,28 @@ std::filesystem::path TSaveDocDialog::ChosenFile() const
 bool TQtFileCommandUi::RunSaveDialog(TSaveDialogRequest& request)
 {
     TSaveDocDialog dialog(request, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().empty())
+    if (!dialog.Execute() || dialog.ChosenFile().empty())
         return false;
     request.FileName = dialog.ChosenFile();
     request.Format = dialog.ChosenFormat();
-    request.MoveTicked = dialog.MoveBox() && dialog.MoveBox()->isChecked();
+    request.MoveTicked = request.MoveOffered && dialog.showCheckBox;
     return true;
 }
 
-bool TQtFileCommandUi::AskTextSaveEncoding(TTextSaveEncodingRequest&)
+bool TQtFileCommandUi::AskTextSaveEncoding(TTextSaveEncodingRequest& request)
 {
-    // The encoding dialog comes with the extended file dialogs; until then a text save keeps the
-    // encoding and line breaks proposed (the document's own).
-    Trace("text save: the encoding dialog is not built, the proposed encoding is kept");
+    TTextConvParams params;
+    params.direction = TTextConvParams::Saving;
+    params.text = request.Sample;
+    params.encoding = std::clamp(request.Encoding, 0, int32_t(teCp1257));
+    params.lineEnding = uint8_t(std::clamp(request.LineBreakStyle, 0, int32_t(lbLfCr)));
+    params.fontName = request.FontName;
+    if (!RunTextConversion(params, QApplication::activeWindow()))
+        return false;
+    request.Encoding = params.encoding;
+    request.LineBreakStyle = params.lineEnding;
+    Trace("text save: encoding " + std::to_string(request.Encoding) + ", line ends "
+        + std::to_string(request.LineBreakStyle));
     return true;
 }
 

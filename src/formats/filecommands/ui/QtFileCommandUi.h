@@ -5,16 +5,14 @@
 
 #include "document/services/FileServices.h"
 
-#include <QFileDialog>
-
-class QCheckBox;
+#include "dialogs/filedialogs/ExFileDialog.h"
 
 namespace vel {
 
 // The save dialog of the document commands: one file type per writable format, the proposed name and
 // type selected, and the move check box when the command offers it. The standard controls are Qt's
-// own (not the desktop's native dialog), so the extra check box can sit under them.
-class TSaveDocDialog final : public QFileDialog {
+// own (not the desktop's native dialog), so the preview and the extra check box can sit beside them.
+class TSaveDocDialog final : public TExSaveDialog {
     Q_OBJECT
 public:
     TSaveDocDialog(const TSaveDialogRequest& request, QWidget* parent = nullptr);
@@ -22,11 +20,12 @@ public:
     // The document format of the file type selected now.
     int32_t ChosenFormat() const;
     std::filesystem::path ChosenFile() const;
-    QCheckBox* MoveBox() const { return move_; }
+
+protected:
+    int32_t PreviewFormat() const override;
 
 private:
     std::vector<int32_t> formats_; // the format of each name filter, in order
-    QCheckBox* move_ = nullptr;
 };
 
 class TQtFileCommandUi final : public IFileCommandUi {

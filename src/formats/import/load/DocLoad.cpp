@@ -251,7 +251,8 @@ void CompleteDocument(TDocLoadState& state)
 // Linked pictures are downloaded only when the caller allowed it, and only from http and https.
 void ConnectLinkedPictures(const TDocLoadState& state, TLinkedPictureOptions& pictures)
 {
-    pictures.FetchWebPictures = state.Options.FetchWebPictures;
+    // A preview loads nothing from the network, whatever the caller asked.
+    pictures.FetchWebPictures = state.Options.FetchWebPictures && !state.Flags.Preview;
     pictures.Download = [](const std::u16string& address, const std::filesystem::path& file) {
         TDownloadLimits limits;
         limits.MaxBytes = kMaxPictureFileBytes;
@@ -405,6 +406,9 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
                 ShowMessageBoxFmtW(ImportText(text), WideName(options.FileName), TMessageKind::Error, mbOK);
             format = -1;
         }
+        // A preview never asks for a password: a protected file shows no preview.
+        if (format == dfProtected && flags.Preview)
+            format = -1;
         if (format == -1) {
             options.Format = -1;
             return Abandon(state, progress);
@@ -428,7 +432,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options, const TLoadFlags& flag
         Progress().End();
 
     if (!ok) {
-        if (!errorReported) {
+        if (!errorReported && !flags.Preview) {
             const std::filesystem::path& name = state.FromFile ? options.FileName : std::filesystem::path();
             ShowMessageBoxFmtW(
                 ImportText(txt::kErrorOpeningDocument), WideName(name), TMessageKind::Error, mbOK);

@@ -6,9 +6,6 @@
 #include "formats/import/load/ReaderRoutines.h"
 #include "formats/import/text/TextDecoding.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
 #include <span>
 
 namespace vel {
@@ -17,13 +14,9 @@ namespace {
 
 bool SameFileName(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    // Compared without regard to case, as the remembered answer always was.
-    const std::u16string x = a.u16string();
-    const std::u16string y = b.u16string();
-    UErrorCode status = U_ZERO_ERROR;
-    return u_strCaseCompare(reinterpret_cast<const UChar*>(x.data()), int32_t(x.size()),
-               reinterpret_cast<const UChar*>(y.data()), int32_t(y.size()), U_FOLD_CASE_DEFAULT, &status)
-        == 0;
+    // This system's file names are case-sensitive: "Notes.txt" and "notes.txt" are two files, and
+    // the answer given for one must not be used for the other.
+    return a == b;
 }
 
 int FindEncoding(TDocLoadState& state)

@@ -3,6 +3,9 @@
 // answers them, the file written by the save method and read back by the load method.
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 
+#include "dialogs/filedialogs/TextConvForm.h"
+#include "formats/import/text/TextDecoding.h"
+
 #include "document/doc/Doc.h"
 #include "document/services/UiPresenters.h"
 #include "formats/cod/CodFormat.h"
@@ -18,7 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -99,8 +106,8 @@ TEST_F(QtFileCommandUiTest, TheDialogOffersTheWritableFormatsAndTheMoveChoice)
     TSaveDocDialog dialog(request);
     EXPECT_EQ(dialog.windowTitle(), "Save Document As");
     EXPECT_EQ(dialog.ChosenFormat(), 0);
-    ASSERT_NE(dialog.MoveBox(), nullptr);
-    EXPECT_EQ(dialog.MoveBox()->text(), "Move file");
+    EXPECT_TRUE(dialog.showCheckBox);
+    EXPECT_EQ(dialog.CheckBox()->text(), "Move file");
     const QStringList filters = dialog.nameFilters();
     for (const char* pattern : { "*.rtf", "*.docx", "*.cod", "*.txt" })
         EXPECT_EQ(filters.filter(pattern).size(), 1) << pattern << " in " << filters.join("; ").toStdString();
@@ -112,7 +119,7 @@ TEST_F(QtFileCommandUiTest, TheDialogOffersTheWritableFormatsAndTheMoveChoice)
 
     request.MoveOffered = false;
     TSaveDocDialog withoutMove(request);
-    EXPECT_EQ(withoutMove.MoveBox(), nullptr);
+    EXPECT_FALSE(withoutMove.showCheckBox);
 }
 
 TEST_F(QtFileCommandUiTest, SaveAsPasswordProtectedAsksTheNameThenThePasswordAndOpensWithIt)
@@ -151,6 +158,50 @@ TEST_F(QtFileCommandUiTest, SaveAsPasswordProtectedAsksTheNameThenThePasswordAnd
     auto reopened = Load(target);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(MainText(*reopened), "Meet at noon.");
+}
+
+// Save As plain text asks the encoding and line ends in File Conversion; what it writes is what
+// iconv reads back in that encoding. Cancel there writes nothing.
+TEST_F(QtFileCommandUiTest, SaveAsTextWritesTheChosenCodePageAndLineEnds)
+{
+    const fs::path source = temp / "letter.rtf";
+    std::ofstream(source, std::ios::binary)
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\u1055?\\u1088?\\u1080?\\u1074?\\u1077?\\u1090? "
+           "world\\par Second line\\par}";
+    auto doc = Load(source);
+    ASSERT_TRUE(doc);
+    const fs::path target = temp / "letter.txt";
+    auto saveAsText = [&](bool okInConversion) {
+        AnswerWhenShown<TSaveDocDialog>([&, okInConversion](TSaveDocDialog& dialog) {
+            dialog.selectNameFilter(dialog.nameFilters().filter("*.txt").front());
+            dialog.selectFile(QString::fromStdString(target.string()));
+            AnswerWhenShown<QDialog>([okInConversion](QDialog& shown) {
+                auto* form = dynamic_cast<TTextConvForm*>(&shown);
+                ASSERT_NE(form, nullptr) << "no File Conversion dialog";
+                EXPECT_EQ(form->windowTitle(), "File Conversion");
+                form->Encodings()->setCurrentRow(teCp1251);
+                form->LineEnds()->setCurrentIndex(lbLf);
+                EXPECT_TRUE(form->Preview()->toPlainText().startsWith(QString::fromUtf8("Привет world")))
+                    << form->Preview()->toPlainText().toStdString();
+                form->DlgButtons().Button(okInConversion ? dbkOK : dbkCancel)->click();
+            });
+            static_cast<QDialog&>(dialog).accept();
+        });
+        return FileSaveAs(*doc, doc->FileName, true);
+    };
+    EXPECT_NE(saveAsText(false), scSaved);
+    EXPECT_FALSE(fs::exists(target)) << "Cancel in File Conversion writes nothing";
+
+    ASSERT_EQ(saveAsText(true), scSaved);
+    std::string bytes;
+    std::error_code ec;
+    ASSERT_TRUE(ReadFileBytes(target, bytes, ec));
+    EXPECT_EQ(bytes, "\xCF\xF0\xE8\xE2\xE5\xF2 world\nSecond line");
+    QProcess iconv;
+    iconv.start(
+        QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
+    ASSERT_TRUE(iconv.waitForFinished(10000)) << "iconv is missing";
+    EXPECT_EQ(iconv.readAllStandardOutput().toStdString(), "Привет world\nSecond line");
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
+#include "dialogs/filedialogs/ExFileDialog.h"
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -250,9 +252,13 @@ void TSaveAsWebForm::SetBackgroundPicture(const std::filesystem::path& picture)
 
 void TSaveAsWebForm::BrowsePicture()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Background Picture"),
-        QString::fromStdString(model_.Options.bkImg.string()),
-        tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All files (*)"));
+    TExOpenDialog dialog(this, tr("Background Picture"), true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        tr("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All files (*)").split(QStringLiteral(";;")));
+    if (!model_.Options.bkImg.empty())
+        dialog.selectFile(QString::fromStdString(model_.Options.bkImg.string()));
+    const QString chosen = dialog.Execute() ? dialog.selectedFiles().value(0) : QString();
     if (!chosen.isEmpty())
         SetBackgroundPicture(std::filesystem::path(chosen.toStdString()));
 }
@@ -291,8 +297,12 @@ void TSaveAsWebForm::DlgButtonClick(QObject* sender)
 bool ShowSaveAsWebPageDialog(TDoc& doc, QWidget* parent)
 {
     const QString proposed = QString::fromStdString(ProposedWebPageName(doc).string());
-    const QString chosen = QFileDialog::getSaveFileName(parent, QObject::tr("Save Document As Web Page..."),
-        proposed, QObject::tr("Web Page (*.htm *.html)"));
+    TExSaveDialog dialog(parent, QObject::tr("Save Document As Web Page..."), false);
+    dialog.setObjectName(QStringLiteral("SaveAsWebPageDialog"));
+    dialog.setNameFilters({ QObject::tr("Web Page (*.htm *.html)") });
+    dialog.setDefaultSuffix(QStringLiteral("htm"));
+    dialog.selectFile(proposed);
+    const QString chosen = dialog.Execute() ? dialog.selectedFiles().value(0) : QString();
     if (chosen.isEmpty())
         return false;
     const std::filesystem::path file(chosen.toStdString());

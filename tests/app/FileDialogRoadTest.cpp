@@ -1,0 +1,137 @@
+// File > Open and Save As driven as a user drives them, on a virtual display: a corpus file picked
+// in the Open dialog, the preview switched to page layout, read-only ticked, opened; the next Open
+// dialog offers the file's folder first; Save As plain text in Windows-1251 with LF line ends, and
+// iconv reads the text back from the saved bytes.
+#include "app/ProgramOnDisplayTest.h"
+#include "support/TestFolders.h"
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FileDialogRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    std::optional<QString> Window(const QString& name)
+    {
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found)
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
+    }
+    bool Type(const std::string& text)
+    {
+        return Xdo({ "type", "--delay", "20", QString::fromStdString(text) }).has_value();
+    }
+    bool FocusWindow(const QString& title)
+    {
+        const std::optional<QString> window = Window(title);
+        return window && Xdo({ "windowfocus", "--sync", *window });
+    }
+    bool WaitForTraced(const std::string& part, std::chrono::seconds timeout = 30s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            for (const std::string& line : TraceLines())
+                if (line.find(part) != std::string::npos)
+                    return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+};
+
+TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = fs::canonical(test::NewDocumentFolder("file-dialog-road"));
+    const fs::path source = folder / "Letter.rtf";
+    // A letter in Russian: the Cyrillic code page holds all of it.
+    std::ofstream(source, std::ios::binary)
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\u1055?\\u1088?\\u1080?\\u1074?\\u1077?\\u1090? "
+           "\\u1084?\\u1080?\\u1088?\\par Second line\\par}";
+    const fs::path target = folder / "Letter.txt";
+
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, {});
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<QString> main = Window("Velmoria");
+    ASSERT_TRUE(main) << "the main window did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(SettledViewPlace()) << "no document view";
+
+    // File > Open: the file's path typed, the preview switched to page layout, read-only ticked.
+    ASSERT_TRUE(Keys({ "ctrl+o" }));
+    ASSERT_TRUE(FocusWindow("Open Document")) << "no open dialog";
+    ASSERT_TRUE(WaitForTraced("file dialog \"Open Document\": 0 folders"));
+    // The folder typed into the name field and entered; then the file picked in the list by its
+    // first letter, which previews it.
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type(folder.string() + "/"));
+    ASSERT_TRUE(Keys({ "Return" }));
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(Keys({ "shift+Tab", "L" }));
+    ASSERT_TRUE(WaitForTraced("file preview: showing " + source.string())) << "the file was not previewed";
+    ASSERT_TRUE(Keys({ "alt+v", "Down" }));
+    ASSERT_TRUE(WaitForTraced("file preview: mode 2")) << "the preview mode did not change";
+    ASSERT_TRUE(Keys({ "alt+r", "alt+o" }));
+    ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)"));
+    ASSERT_TRUE(WaitForTraced("opened " + source.string())) << "the document did not open";
+
+    // The next Open dialog offers the folder first; it is closed again.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Keys({ "ctrl+o" }));
+    ASSERT_TRUE(FocusWindow("Open Document"));
+    ASSERT_TRUE(WaitForTraced("file dialog \"Open Document\": 1 folders, first " + folder.string()));
+    ASSERT_TRUE(Keys({ "Escape" }));
+    std::this_thread::sleep_for(500ms);
+
+    // Save As: the name typed, Tab to the file types, Plain Text, then File Conversion answered with
+    // Windows-1251 and LF only.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *main }));
+    ASSERT_TRUE(Keys({ "F12" }));
+    ASSERT_TRUE(FocusWindow("Save Document As")) << "no save dialog";
+    ASSERT_TRUE(Keys({ "ctrl+a" }));
+    ASSERT_TRUE(Type(target.string()));
+    ASSERT_TRUE(Keys({ "Tab", "End", "Return" }));
+    ASSERT_TRUE(FocusWindow("File Conversion")) << "no File Conversion dialog";
+    // The list has the focus: Home, then five down to Windows-1251.
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(Keys({ "Home", "Down", "Down", "Down", "Down", "Down" }));
+    ASSERT_TRUE(Keys({ "Tab", "End", "Up" }));
+    ASSERT_TRUE(Keys({ "Return" }));
+    const bool chosen = WaitForTraced("text save: encoding 5, line ends 2", 15s);
+    std::string tail;
+    for (const std::string& line : TraceLines())
+        tail += line + "\n";
+    ASSERT_TRUE(chosen) << tail.substr(tail.size() > 1500 ? tail.size() - 1500 : 0);
+    std::string bytes;
+    std::error_code ec;
+    // The save writes a temporary file and renames it: the name appears complete.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ReadFileBytes(target, bytes, ec) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(bytes.empty()) << "nothing was saved";
+    EXPECT_EQ(bytes.find('\r'), std::string::npos) << "LF only";
+
+    QProcess iconv;
+    iconv.start(
+        QStringLiteral("iconv"), { "-f", "CP1251", "-t", "UTF-8", QString::fromStdString(target.string()) });
+    ASSERT_TRUE(iconv.waitForFinished(10000)) << "iconv is missing";
+    EXPECT_EQ(iconv.readAllStandardOutput().toStdString(), "Привет мир\nSecond line");
+    program_.kill();
+    program_.waitForFinished(5000);
+    std::error_code removeError;
+    fs::remove_all(folder, removeError);
+}
+
+} // namespace
+} // namespace vel
