@@ -3,8 +3,10 @@
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
+#include "dialogs/BookmarkPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/RevealPanel.h"
 #include "dialogs/SelPanel.h"
 #include "dialogs/SidePanels.h"
 #include "document/doc/Doc.h"
@@ -52,12 +54,14 @@ constexpr int64_t kSameWordSliceMs = 30;
 constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
     { cmPromoteHeadings, cmDemoteHeadings, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText,
         cmConvertHeadingsToBodyText, cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText },
+    { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
+        cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
     {},
     {},
     {},
     {},
-    {},
-    {},
+    { cmFindSimilarFontFormatting, cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting,
+        cmCompareFormatting, 0 },
     { cmLockSelection, cmIncludeInLockedSelection, cmExcludeFromLockedSelection, cmDeleteLockedFragment,
         cmCopyLockedFragment, cmReselectLockedFragment, 0 },
     {},
@@ -95,6 +99,28 @@ const char* BottomLabel(int id)
         return "Copy";
     case cmReselectLockedFragment:
         return "Sel";
+    case cmNewBookmarkAlias:
+        return "New";
+    case cmRenameBookmark:
+        return "Ren";
+    case cmDeleteBookmark:
+        return "Del";
+    case cmLinkSelectionToBookmark:
+        return "Link";
+    case cmSortBookmarksByName:
+        return "A-Z";
+    case cmSortBookmarksByLocation:
+        return "1-9";
+    case cmGoToBookmark:
+        return "Go";
+    case cmFindSimilarFontFormatting:
+        return "\u2261F";
+    case cmFindSimilarParagraphFormatting:
+        return "\u2261P";
+    case cmFindSimilarFontAndParagraphFormatting:
+        return "\u2261FP";
+    case cmCompareFormatting:
+        return "Cmp";
     default:
         return "?";
     }
@@ -183,6 +209,10 @@ QWidget* CreatePanel(int n, QWidget* parent)
     switch (n) {
     case bpHeadings:
         return new TDocMapPanel(parent);
+    case bpBookmarks:
+        return new TBookmarkPanel(parent);
+    case bpReveal:
+        return new TRevealPanel(parent);
     case bpStyles:
         return new TStylePanel(parent);
     case bpLists:
@@ -211,6 +241,10 @@ void RefreshPanel(int n)
         sel->Refresh();
     else if (auto* find = qobject_cast<TFindPanel*>(panel))
         find->UpdateState();
+    else if (auto* bookmarks = qobject_cast<TBookmarkPanel*>(panel))
+        bookmarks->Refresh();
+    else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
+        reveal->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -436,8 +470,8 @@ void SyncControlBoard()
 
 bool IsBoardPanelBuilt(int panel)
 {
-    return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
-        || panel == bpFind;
+    return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
+        || panel == bpReveal || panel == bpSelection || panel == bpFind;
 }
 
 int ControlBoardMinWidth()
@@ -735,6 +769,10 @@ int ControlBoardFact(int fact, int arg)
     case THostFact::FindPanelSearchActive: {
         return IsControlBoardPanelShown(bpFind) && !FindSession().FindText.empty() ? 1 : 0;
     }
+    case THostFact::BookmarksPanelChosen: {
+        auto* bookmarks = qobject_cast<TBookmarkPanel*>(BoardPanel(bpBookmarks));
+        return bookmarks && IsControlBoardPanelShown(bpBookmarks) ? int(bookmarks->Chosen().size()) : 0;
+    }
     case THostFact::SelectionPanelChosen:
         return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
     case THostFact::ToggleSetting:
@@ -806,7 +844,12 @@ void InstallControlBoard(QMainWindow& window)
         commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
     }
+    // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
+    for (const int n : { bpBookmarks, bpReveal })
+        commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
+    InstallBookmarkPanelCommands();
+    InstallRevealPanelCommands();
 }
 
 } // namespace vel
