@@ -178,9 +178,9 @@ void TBookmarkPanel::Refresh()
         if (row != list->currentRow() || docChanged) {
             typed_.clear();
             list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            if (row >= 0)
+                list->scrollToItem(list->item(row));
         }
-        if (row >= 0)
-            list->scrollToItem(list->item(row));
     }
     filling_ = false;
     refreshed_ = true;

@@ -18,6 +18,7 @@
 #include "editing/executor/CommandTable.h"
 #include "editing/formatting/StyleListStep.h"
 #include "editing/formatting/StyleSnapshot.h"
+#include "editing/marks/MarkList.h"
 #include "editing/reveal/RevealFormatting.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
@@ -724,7 +725,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
     for (TField* mark : state.Marks) {
         if (mark->Kind != mkField)
             continue;
-        (mark->FieldType == ftHyperlink ? links : fields[mark->FieldType]).push_back(mark->Range);
+        (mark->FieldType == ftHyperlink ? links : fields[mark->FieldType]).push_back(MarkRange(doc, *mark));
     }
     if (objectsOpen) {
         if (!links.empty()) {
@@ -754,7 +755,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         if ((expanded >> 7) & 1)
             for (size_t n = 0; n < state.BrokenLinks.size(); ++n)
                 out += U("\r      ")
-                    + Link(lkRange, fragment({ state.BrokenLinks[n]->Range }),
+                    + Link(lkRange, fragment({ MarkRange(doc, *state.BrokenLinks[n]) }),
                         U("#") + Bold(U(std::to_string(n + 1))));
     }
     return out;

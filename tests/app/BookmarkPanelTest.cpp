@@ -118,7 +118,7 @@ TEST_F(BookmarkPanelTest, RenamingABookmarkTakesItsHyperlinksAlongAsSeparateUndo
     EXPECT_EQ(Highlighted(*panel), "bookmark_1");
     EXPECT_TRUE(IsCommandEnabled(cmRenameBookmark));
     ASSERT_EQ(LinkLocation(), "bookmark_1");
-    const int32_t history = UndoHistoryCount(*doc);
+    const int32_t history = doc->UndoPos;
     // Yes to the question whether the links should follow.
     messages.script.push_back({ mrYes, false });
     RenameTo("chapter_one");
@@ -128,7 +128,7 @@ TEST_F(BookmarkPanelTest, RenamingABookmarkTakesItsHyperlinksAlongAsSeparateUndo
     EXPECT_EQ(LinkLocation(), "chapter_one");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("target of one or several hypertext links"), std::string::npos);
-    ASSERT_EQ(UndoHistoryCount(*doc), history + 2);
+    ASSERT_EQ(doc->UndoPos, history + 2);
     EXPECT_EQ(OperationAtUndoIndex(*doc)->Kind, okFormatHyperlinks);
     RunCommand(cmUndo);
     EXPECT_EQ(LinkLocation(), "bookmark_1");
@@ -234,16 +234,16 @@ TEST_F(BookmarkPanelTest, GoToAndLinkTheSelectionToTheHighlightedBookmark)
     // The link's text selected: the old link gives way to one pointing at the bookmark; one Undo
     // takes both changes back.
     SelectRange(*doc, { { 1, 0, 0, 0 }, { 1, 3, 0, 0 } }, ssReplace);
-    const int32_t history = UndoHistoryCount(*doc);
+    const int32_t history = doc->UndoPos;
     RunCommand(cmLinkSelectionToBookmark);
     int links = 0;
     for (TField* mark : MarkList(*doc))
         links += mark->Kind == mkField && mark->FieldType == ftHyperlink;
     EXPECT_EQ(links, 1);
     EXPECT_EQ(LinkLocation(), "bookmark_1");
-    EXPECT_GT(UndoHistoryCount(*doc), history);
+    EXPECT_GT(doc->UndoPos, history);
     RunCommand(cmUndo);
-    EXPECT_EQ(UndoHistoryCount(*doc) - 0, history);
+    EXPECT_EQ(doc->UndoPos, history);
 }
 
 TEST_F(BookmarkPanelTest, WritingTargetMeasuresFromWhenItWasSetAndShowsInTheStatusBar)

@@ -59,10 +59,8 @@ const std::map<int, const char*>& LeftToOthers()
         { 101210, "update check" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
-        { 150231, "Control Board panel" },
         { 150232, "Control Board panel" },
         { 150233, "Control Board panel" },
-        { 150236, "Control Board panel" },
         { 150239, "Control Board panel" },
         { 150240, "Control Board panel" },
     };

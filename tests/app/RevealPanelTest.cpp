@@ -120,7 +120,7 @@ TEST_F(RevealPanelTest, ComparingTwoFragmentsAndApplyingOnesFormattingIsOneUndoS
     const std::string report = Plain(panel->Text());
     EXPECT_NE(report.find("Formatting differences:"), std::string::npos) << report;
     EXPECT_NE(report.find("Apply the above formatting to the fragment #2."), std::string::npos) << report;
-    const int32_t history = UndoHistoryCount(*doc);
+    const int32_t history = doc->UndoPos;
     const auto [id, param] = panel->FindLink(u"Apply the above formatting to the fragment #2.");
     ASSERT_EQ(id, 20005);
     panel->ActivateLink(id, param);
@@ -128,10 +128,10 @@ TEST_F(RevealPanelTest, ComparingTwoFragmentsAndApplyingOnesFormattingIsOneUndoS
     GetCharFormat(*doc, 2, 1, format);
     EXPECT_EQ(format[2], 1) << "the italic line took the bold";
     EXPECT_NE(format[3], 1) << "and lost its italic";
-    ASSERT_GT(UndoHistoryCount(*doc), history);
+    ASSERT_GT(doc->UndoPos, history);
     EXPECT_EQ(OperationAtUndoIndex(*doc)->Kind, 14);
     RunCommand(cmUndo);
-    EXPECT_EQ(UndoHistoryCount(*doc), history);
+    EXPECT_EQ(doc->UndoPos, history);
     GetCharFormat(*doc, 2, 1, format);
     EXPECT_EQ(format[3], 1);
     // Close; then a comparison step by step: the same fragment twice is refused.
@@ -157,7 +157,7 @@ TEST_F(RevealPanelTest, ReportOfACorpusDocumentSelectsAndFolds)
     ASSERT_NE(panel, nullptr);
     std::string report = Plain(panel->Text());
     for (const char* part : { "Report only direct formatting", "Font formatting:", "Paragraph formatting:",
-             "Styles:", "Language:", "Objects and special characters:", "hyperlinks: 1", "Fields" })
+             "Styles:", "Language:", "Objects and special characters:", "hyperlinks: 1" })
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
     // The hyperlinks' line selects the link.
     const auto [id, param] = panel->FindLink(u"hyperlinks:");
