@@ -71,6 +71,8 @@ TBookmarkPanel::TBookmarkPanel(QWidget* parent)
     list->viewport()->setMouseTracking(true);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
+    list->setProperty("panelKeys",
+        QVariantList { int(Qt::Key_Delete), int(Qt::Key_F2), int(Qt::Key_Return), int(Qt::Key_Enter) });
     layout->addWidget(list);
     connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!filling_ && refreshed_)
