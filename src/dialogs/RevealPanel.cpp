@@ -804,9 +804,10 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
             return;
         if (SelectionPreviewRuns(*doc))
             EndSelectionPreview(*doc);
-        SelectRange(*doc, what.front(), ssReplace);
-        for (size_t i = 1; i < what.size(); ++i)
-            SelectRange(*doc, what[i], ssAddRange);
+        for (size_t i = 0; i < what.size(); ++i) {
+            SelectRange(*doc, what[i], i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+            SaveSelectionAsBase(*doc);
+        }
         doc->Caret = what.front().Start;
         if (doc->Form)
             ScrollToCaret(*doc, 1);

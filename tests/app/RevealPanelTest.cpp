@@ -41,9 +41,13 @@ protected:
         if (!ControlBoardDock(0)->isVisible())
             RunCommand(cmControlBoard);
         Settle();
+        QToolButton* button = nullptr;
         for (QToolButton* b : GetControlBoard()->findChildren<QToolButton*>())
             if (b->property("command").toInt() == cmRevealFormatting)
-                b->click();
+                button = b;
+        // A click lays the board out again: its buttons are made anew.
+        if (button)
+            button->click();
         Settle();
         TRevealPanel* panel = RevealPanel();
         EXPECT_NE(panel, nullptr);
@@ -56,6 +60,7 @@ protected:
         bool first = true;
         for (const TTextRange& r : ranges) {
             SelectRange(*doc, r, first ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+            SaveSelectionAsBase(*doc);
             first = false;
         }
     }
@@ -86,9 +91,10 @@ TEST_F(RevealPanelTest, FindSimilarSelectsEveryBoldFragmentAndSaysHowMany)
     ASSERT_EQ(doc->Selection->Count(), 2);
     EXPECT_EQ(Selected(0), "0:0-0:4");
     EXPECT_EQ(Selected(1), "0:11-1:4");
-    // The only italic words: nothing but the selection itself is formatted so, and the box says so.
+    // The only italic words ("Italic line"): nothing but the selection itself is formatted so, and the
+    // box says so.
     messages.shown.clear();
-    Select({ { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } } });
+    Select({ { { 2, 0, 0, 0 }, { 2, 11, 0, 0 } } });
     RunCommand(cmFindSimilarFontFormatting);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,

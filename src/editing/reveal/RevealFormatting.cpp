@@ -36,6 +36,17 @@ bool Less(const TTextPos& a, const TTextPos& b)
     return ComparePositions(a, b) < 0;
 }
 
+// Equal ranges by their places only (the line a position was laid out on does not count).
+bool SameRanges(const TRangeList& a, const TRangeList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ComparePositions(a[i].Start, b[i].Start) != 0 || ComparePositions(a[i].End, b[i].End) != 0)
+            return false;
+    return true;
+}
+
 bool IsRevealedChar(char16_t c)
 {
     return c == 0x2002 || c == 0x2003 || c == 0x2005 || c == 0x2013 || c == 0x2014;
@@ -286,9 +297,11 @@ void SelectRanges(TDoc& doc, const TRangeList& ranges)
 {
     if (ranges.empty())
         return;
-    SelectRange(doc, ranges.front(), ssReplace);
-    for (size_t i = 1; i < ranges.size(); ++i)
-        SelectRange(doc, ranges[i], ssAddRange);
+    // Each range joins the ones before it, as a Ctrl-selection does.
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        SelectRange(doc, ranges[i], i == 0 ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+        SaveSelectionAsBase(doc);
+    }
     doc.Caret = ranges.front().Start;
     if (doc.Form) {
         ScrollToCaret(doc, 1);
@@ -366,7 +379,7 @@ void CollectRevealedFormatting(TDoc& doc, const TRangeList& fragment, uint32_t f
 {
     TRevealState& state = RevealState(doc);
     const TRangeList key = CleanRanges(doc, fragment);
-    if (state.Valid && state.KeyFlags == flags && state.Key == key)
+    if (state.Valid && state.KeyFlags == flags && SameRanges(state.Key, key))
         return;
     for (auto& list : state.Lists)
         list.clear();
@@ -404,10 +417,10 @@ void CollectRevealedFormatting(TDoc& doc, const TRangeList& fragment, uint32_t f
     for (int prop = 0; prop < kParPropCount; ++prop)
         state.CommonPar.Set(prop, kUnset32);
     for (const TRevealGroup& group : state.Lists[rlChar])
-        if (CleanRanges(doc, group.Ranges) == key)
+        if (SameRanges(CleanRanges(doc, group.Ranges), key))
             state.Common[group.Kind] = group.Value;
     for (const TRevealGroup& group : state.Lists[rlPar]) {
-        if (CleanRanges(doc, group.Ranges) != key)
+        if (!SameRanges(CleanRanges(doc, group.Ranges), key))
             continue;
         state.CommonPar.Set(group.Kind, group.Value);
         if (group.Kind == 1)
@@ -486,7 +499,7 @@ int FindSimilarFormatting(TDoc& doc, bool font, bool paragraph)
             ? TRangeList { { { doc.Caret.Par, 0, 0, 0 }, { doc.Caret.Par, par->CharCount, 0, 0 } } }
             : TRangeList { { doc.Caret, doc.Caret } };
     }
-    if (found.empty() || found == CleanRanges(doc, current)) {
+    if (found.empty() || SameRanges(found, CleanRanges(doc, current))) {
         ShowInfoBox("The document contains no fragments formatted similarly to the current selection.");
         return 0;
     }
@@ -523,7 +536,7 @@ bool RecordComparedFragment(TDoc& doc)
     const TRangeList selection = SelectionRanges(doc);
     if (selection.empty() || state.CompareState < 1 || state.CompareState > 2)
         return false;
-    if (state.CompareState == 2 && selection == state.Compared[0]) {
+    if (state.CompareState == 2 && SameRanges(selection, state.Compared[0])) {
         ShowInfoBox("Please make a selection different from the first recorded selection.");
         return false;
     }
