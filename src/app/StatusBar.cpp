@@ -1,4 +1,6 @@
 #include "app/StatusBar.h"
+#include "dialogs/TargetForm.h"
+#include "editing/statistics/WritingTarget.h"
 
 #include "app/DocForm.h"
 #include "app/MainForm.h"
@@ -6,6 +8,7 @@
 #include "commands/ui/QtMenus.h"
 #include "core/ShellManagers.h"
 #include "core/dispatcher/DocDispatcher.h"
+#include "editing/EditState.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "services/units/ScreenUnits.h"
@@ -355,6 +358,19 @@ void TStatusBar::ReleasedOnCell(int cell, const QPoint& point, Qt::KeyboardModif
     }
     const bool rightHalf = point.x() >= (layout_.left[size_t(cell)] + layout_.right[size_t(cell)]) / 2;
     const int command = StatusCellCommand(cell, state_, rightHalf);
+    if (cell == scWritingTarget) {
+        // A target that has been reached is done with: the click clears it; otherwise it opens the
+        // dialog that sets one.
+        if (TDocForm* form = mainForm_.ActiveDocForm(); form && form->Doc()) {
+            TDoc& doc = *form->Doc();
+            if (EditState(doc).WritingTarget.Amount > 0 && EditState(doc).WritingTarget.Reached)
+                SetWritingTarget(doc, 0, EditState(doc).WritingTarget.Unit);
+            else
+                ShowTargetDialog(doc, this);
+            mainForm_.UpdateBarsNow();
+        }
+        return;
+    }
     if (cell == scDraftView || cell == scDraftWrapView || cell == scPrintLayoutView) {
         const TViewMode mode = ViewModeOfCell(cell);
         // With Shift the view changes in every open document.

@@ -4,8 +4,10 @@
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
 #include "dialogs/ClipLibPanel.h"
+#include "dialogs/BookmarkPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
+#include "dialogs/RevealPanel.h"
 #include "dialogs/SelPanel.h"
 #include "dialogs/SidePanels.h"
 #include "document/doc/Doc.h"
@@ -53,12 +55,14 @@ constexpr int64_t kSameWordSliceMs = 30;
 constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
     { cmPromoteHeadings, cmDemoteHeadings, cmDeleteHeadings, cmDeleteHeadingsAndAssociatedBodyText,
         cmConvertHeadingsToBodyText, cmSelectHeadingsInDocumentWindow, cmSelectHeadingsWithBodyText },
+    { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
+        cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
     {},
     {},
     {},
     {},
-    {},
-    {},
+    { cmFindSimilarFontFormatting, cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting,
+        cmCompareFormatting, 0 },
     { cmLockSelection, cmIncludeInLockedSelection, cmExcludeFromLockedSelection, cmDeleteLockedFragment,
         cmCopyLockedFragment, cmReselectLockedFragment, 0 },
     {},
@@ -111,6 +115,28 @@ const char* BottomLabel(int id)
         return "Add";
     case cmClipLibraryOptions:
         return "Opt";
+    case cmNewBookmarkAlias:
+        return "New";
+    case cmRenameBookmark:
+        return "Ren";
+    case cmDeleteBookmark:
+        return "Del";
+    case cmLinkSelectionToBookmark:
+        return "Link";
+    case cmSortBookmarksByName:
+        return "A-Z";
+    case cmSortBookmarksByLocation:
+        return "1-9";
+    case cmGoToBookmark:
+        return "Go";
+    case cmFindSimilarFontFormatting:
+        return "\u2261F";
+    case cmFindSimilarParagraphFormatting:
+        return "\u2261P";
+    case cmFindSimilarFontAndParagraphFormatting:
+        return "\u2261FP";
+    case cmCompareFormatting:
+        return "Cmp";
     default:
         return "?";
     }
@@ -199,6 +225,10 @@ QWidget* CreatePanel(int n, QWidget* parent)
     switch (n) {
     case bpHeadings:
         return new TDocMapPanel(parent);
+    case bpBookmarks:
+        return new TBookmarkPanel(parent);
+    case bpReveal:
+        return new TRevealPanel(parent);
     case bpStyles:
         return new TStylePanel(parent);
     case bpLists:
@@ -231,6 +261,10 @@ void RefreshPanel(int n)
         find->UpdateState();
     else if (auto* clips = qobject_cast<TClipLibPanel*>(panel))
         clips->Refresh();
+    else if (auto* bookmarks = qobject_cast<TBookmarkPanel*>(panel))
+        bookmarks->Refresh();
+    else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
+        reveal->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -458,6 +492,8 @@ bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
         || panel == bpFind || panel == bpClipLibrary;
+    return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
+        || panel == bpReveal || panel == bpSelection || panel == bpFind;
 }
 
 int ControlBoardMinWidth()
@@ -755,6 +791,10 @@ int ControlBoardFact(int fact, int arg)
     case THostFact::FindPanelSearchActive: {
         return IsControlBoardPanelShown(bpFind) && !FindSession().FindText.empty() ? 1 : 0;
     }
+    case THostFact::BookmarksPanelChosen: {
+        auto* bookmarks = qobject_cast<TBookmarkPanel*>(BoardPanel(bpBookmarks));
+        return bookmarks && IsControlBoardPanelShown(bpBookmarks) ? int(bookmarks->Chosen().size()) : 0;
+    }
     case THostFact::SelectionPanelChosen:
         return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
     case THostFact::ToggleSetting:
@@ -826,7 +866,12 @@ void InstallControlBoard(QMainWindow& window)
         commands->RegisterHandler(kFirstBoardPanelItem + n, [n](int) { PanelItem(0, n); });
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
     }
+    // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
+    for (const int n : { bpBookmarks, bpReveal })
+        commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
+    InstallBookmarkPanelCommands();
+    InstallRevealPanelCommands();
 }
 
 } // namespace vel

@@ -79,6 +79,15 @@ public:
     std::unique_ptr<TDocOwned> TableState;
     // --- Fields (editing/fields): the page-field refresh's recorded counts and idle bookkeeping ---
     std::unique_ptr<TDocOwned> FieldState;
+    // --- Statistics (editing/statistics): the writing target. Amount 0 means none; the unit is 0
+    // characters without spaces, 1 characters with spaces, 2 words; Base is the document's count in
+    // that unit when the target was set, so the progress is the count now minus Base ---
+    struct TWritingTarget {
+        int32_t Amount = 0;
+        int32_t Unit = 2;
+        int32_t Base = 0;
+        bool Reached = false;
+    } WritingTarget;
 };
 
 // The editing state of a document, made on first use.

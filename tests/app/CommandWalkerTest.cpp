@@ -36,10 +36,8 @@ const std::map<int, const char*>& LeftToOthers()
         { 90406, "side by side: swap windows" },
         { 150100, "toolbar layout item" },
         { 150101, "toolbar layout item" },
-        { 150231, "Control Board panel" },
         { 150232, "Control Board panel" },
         { 150233, "Control Board panel" },
-        { 150236, "Control Board panel" },
         { 150239, "Control Board panel" },
         { 150240, "Control Board panel" },
     };

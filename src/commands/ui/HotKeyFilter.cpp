@@ -10,6 +10,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QVariant>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +36,16 @@ bool IsTextField(QObject* object)
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         return combo->isEditable();
     return false;
+}
+
+// A side panel's list names, in its "panelKeys" property, the keys it acts on itself (Delete, F2,
+// Enter): pressed without Ctrl or Alt they reach the list, not the document's hot keys.
+bool KeepsPanelKey(QObject* watched, const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const QVariant keys = watched->property("panelKeys");
+    return keys.isValid() && keys.toList().contains(QVariant(event.key()));
 }
 
 int StrokeId(const QKeyEvent& event)
@@ -132,7 +143,7 @@ bool THotKeyFilter::eventFilter(QObject* watched, QEvent* event)
     // program, the document windows included, before any other use of the key.
     if (type == QEvent::KeyPress && RunSystemHotKey(*key))
         return true;
-    if (!TakesKeysOf(watched))
+    if (!TakesKeysOf(watched) || KeepsPanelKey(watched, *key))
         return false;
     const int stroke = StrokeId(*key);
     if (type == QEvent::ShortcutOverride) {

@@ -1,6 +1,9 @@
 #include "core/statusbar/StatusCells.h"
+
 #include "document/doc/ModeFlags.h"
+#include "editing/EditState.h"
 #include "editing/spelling/DocSpellcheck.h"
+#include "editing/statistics/WritingTarget.h"
 #include "editing/typing/WritingTime.h"
 
 #include "core/dispatcher/DocDispatcher.h"
@@ -233,6 +236,8 @@ std::string StatusCellText(int cell, const TStatusState& s)
         return Format("%lld chars/min", s.typedChars * 60000 / s.editingMs);
     case scZoom:
         return Format("%lld%%", s.zoom);
+    case scWritingTarget:
+        return s.writingTarget.empty() ? std::string("Target") : s.writingTarget;
     default:
         return {};
     }
@@ -461,6 +466,8 @@ TStatusState StatusStateOfDoc(TDoc& doc, bool withCounts)
     if (!doc.Flag(TModeFlag::NoFileYet) && std::filesystem::is_regular_file(doc.FileName, ec))
         s.fileSize = int64_t(std::filesystem::file_size(doc.FileName, ec));
 
+    if (EditState(doc).WritingTarget.Amount > 0)
+        s.writingTarget = WritingTargetText(doc);
     if (withCounts) {
         // The idle-time count: words, characters and pictures, without laying the document out.
         TDocStatistics counts {};

@@ -112,6 +112,7 @@ struct TStatusState {
     int32_t zoom = 100;
     bool notifications = false;
     bool notificationsUnread = false;
+    std::string writingTarget; // the progress towards the document's writing target; empty: none
 };
 
 // The text a cell shows (empty for cells drawn as icons, buttons or the slider).

@@ -3,11 +3,14 @@
 #include "document/doc/Doc.h"
 #include "document/doc/ModeFlags.h"
 #include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
 #include "document/model/CharClasses.h"
 #include "document/model/CompoundFragment.h"
 #include "document/paint/caret/Caret.h"
+#include "document/styles/BuiltInStyleNames.h"
 #include "document/text/TextExtraction.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/Executor.h"
 #include "editing/marks/DropCaps.h"
 #include "editing/marks/MarkCodes.h"
 #include "editing/marks/MarkList.h"
@@ -15,7 +18,9 @@
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
+#include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
+#include "editing/undo/UndoStack.h"
 
 #include <algorithm>
 
@@ -289,6 +294,112 @@ void LockSelection(TDoc& doc, const std::vector<TField*>* marks)
     TPostActions& actions = CurrentPostActions(doc);
     EnsureFragment(actions.NewFragment);
     ResetFragment(*actions.NewFragment);
+}
+
+bool MakeValidBookmarkName(std::u16string& name)
+{
+    bool changed = false;
+    for (size_t i = name.size(); i-- > 0;) {
+        const char16_t c = name[i];
+        if (c == u'_')
+            continue;
+        if (IsDelimiterChar(c) || IsQuoteChar(c) || c < 32 || (i == 0 && c >= u'0' && c <= u'9')) {
+            name[i] = u'_';
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool IsReservedBookmarkName(std::u16string_view name)
+{
+    return SameTextIgnoringCase(name, u"_PictureBullets");
+}
+
+std::vector<TField*> HyperlinksToBookmark(TDoc& doc, std::u16string_view name)
+{
+    std::vector<TField*> links;
+    for (TField* mark : MarkList(doc)) {
+        if (!mark || mark->Kind != mkField || mark->FieldType != ftHyperlink)
+            continue;
+        std::u16string address, location;
+        ParseHyperlinkInstruction(mark->Text, address, location, nullptr);
+        // A link with an address points into another file, whatever its location says.
+        if (address.empty() && !location.empty() && SameTextIgnoringCase(location, name))
+            links.push_back(mark);
+    }
+    return links;
+}
+
+bool RenameBookmark(TDoc& doc, TField& bookmark, const std::u16string& name)
+{
+    if (bookmark.Kind != mkBookmark || bookmark.Text == name || doc.CheckReadOnly())
+        return false;
+    SetForcedOperationKind(doc, okFormatBookmarks);
+    doc.ExecuteCommand(dcEditFieldInstruction, PtrArg(&bookmark), PtrArg(&name));
+    SetForcedOperationKind(doc, 255);
+    return bookmark.Text == name;
+}
+
+bool RetargetHyperlinks(TDoc& doc, const std::vector<TField*>& links, const std::u16string& location)
+{
+    if (links.empty() || doc.CheckReadOnly())
+        return false;
+    bool first = true;
+    for (TField* link : links) {
+        std::u16string address, oldLocation, tip;
+        ParseHyperlinkInstruction(link->Text, address, oldLocation, &tip);
+        const std::u16string instruction = BuildHyperlinkInstruction(address, location, tip);
+        SetForcedOperationKind(doc, okFormatHyperlinks);
+        doc.ExecuteCommand(dcEditFieldInstruction, PtrArg(link), PtrArg(&instruction));
+        SetForcedOperationKind(doc, 255);
+        // The links change together: Undo takes them all back at once.
+        if (CommandMadeOperation(doc) && !first)
+            if (TOperation* op = OperationAtUndoIndex(doc))
+                op->Flags |= ofChained;
+        first = first && !CommandMadeOperation(doc);
+    }
+    return !first;
+}
+
+bool DeleteBookmarks(TDoc& doc, const std::vector<TField*>& bookmarks)
+{
+    if (bookmarks.empty() || doc.CheckReadOnly())
+        return false;
+    bool first = true;
+    for (TField* bookmark : bookmarks) {
+        if (!bookmark || bookmark->Kind != mkBookmark || !IsMarkInDocument(doc, bookmark))
+            continue;
+        const std::u16string name = bookmark->Text;
+        doc.ExecuteCommand(dcDeleteBookmark, PtrArg(&name));
+        if (CommandMadeOperation(doc) && !first)
+            if (TOperation* op = OperationAtUndoIndex(doc))
+                op->Flags |= ofChained;
+        first = first && !CommandMadeOperation(doc);
+    }
+    return !first;
+}
+
+bool LinkSelectionToBookmark(TDoc& doc, const std::u16string& name)
+{
+    if (name.empty() || doc.CheckReadOnly())
+        return false;
+    // Links inside the selection would nest in the new one: they give way first.
+    bool removed = false;
+    if (!CollectSelectionMarks(doc, ftHyperlink).Hyperlinks.empty()) {
+        SetForcedOperationKind(doc, okFormatHyperlinks);
+        doc.ExecuteCommand(dcDeactivateHyperlinks);
+        SetForcedOperationKind(doc, 255);
+        removed = CommandMadeOperation(doc);
+    }
+    const std::u16string instruction = BuildHyperlinkInstruction(u"", name, u"");
+    doc.ExecuteCommand(dcInsertHyperlink, PtrArg(&instruction), 0);
+    if (!CommandMadeOperation(doc))
+        return false;
+    if (removed)
+        if (TOperation* op = OperationAtUndoIndex(doc))
+            op->Flags |= ofChained;
+    return true;
 }
 
 void RegisterBookmarkCommands()

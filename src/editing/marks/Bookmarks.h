@@ -6,6 +6,7 @@
 #include "document/model/TextPos.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -37,6 +38,23 @@ void MarkAllIndexEntries(
 // Without marks: each selected range becomes a locked range (unless exactly one is there). With marks:
 // those locked ranges go.
 void LockSelection(TDoc& doc, const std::vector<TField*>* marks);
+
+// Bookmark names are letters, digits and underscores, not beginning with a digit. Replaces, from the
+// end to the start, every word delimiter or double-quote form and a leading digit with "_"; true when
+// anything changed.
+bool MakeValidBookmarkName(std::u16string& name);
+// The name of the document's picture-bullet store, which no user bookmark may take (any letter case).
+bool IsReservedBookmarkName(std::u16string_view name);
+// The hyperlinks of the document without an address whose location is the name (any letter case).
+std::vector<TField*> HyperlinksToBookmark(TDoc& doc, std::u16string_view name);
+// Renames the bookmark as one "format bookmarks" step; a bookmark that had the new name goes.
+bool RenameBookmark(TDoc& doc, TField& bookmark, const std::u16string& name);
+// Points the hyperlinks at the location, keeping their screen tips: one "format hyperlinks" step.
+bool RetargetHyperlinks(TDoc& doc, const std::vector<TField*>& links, const std::u16string& location);
+// Deletes the bookmarks; they undo together, as one step of the kind "format bookmarks".
+bool DeleteBookmarks(TDoc& doc, const std::vector<TField*>& bookmarks);
+// The selection's hyperlinks go and the selection becomes a link to the bookmark, undone together.
+bool LinkSelectionToBookmark(TDoc& doc, const std::u16string& name);
 
 // The executor's workers: bookmarks, index entries, locked ranges and drop caps.
 void RegisterBookmarkCommands();

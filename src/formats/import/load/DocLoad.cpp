@@ -7,6 +7,7 @@
 #include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/styles/StyleList.h"
+#include "editing/EditState.h"
 #include "editing/lists/ListNumbering.h"
 #include "formats/cod/CodReader.h"
 #include "formats/filecommands/DocFileState.h"
@@ -297,6 +298,11 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     if (state.Flags.RecoveryCopy && state.RestoreFormat != kUnset32)
         doc.FormatCode = state.RestoreFormat;
     ApplyNoteReferenceStyles(ctx);
+    if (ctx.WritingTarget.Present && ctx.WritingTarget.Amount > 0) {
+        EditState(doc).WritingTarget.Amount = ctx.WritingTarget.Amount;
+        EditState(doc).WritingTarget.Unit = std::clamp(ctx.WritingTarget.Unit, 0, 2);
+        EditState(doc).WritingTarget.Base = ctx.WritingTarget.Baseline;
+    }
     state.CaretPar = ctx.CaretPar;
     state.CaretOffset = ctx.CaretOffset;
 }

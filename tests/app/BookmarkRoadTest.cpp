@@ -1,0 +1,142 @@
+// The program driven as a user drives it, on a virtual display: a corpus document whose hyperlink
+// points at a bookmark, the bookmark renamed from the Bookmarks panel of the control board (a click
+// on its row, F2, the new name, Yes to letting the links follow), Ctrl+S. The saved file read back
+// holds the bookmark under its new name and the link pointing at it.
+#include "app/ProgramOnDisplayTest.h"
+#include "document/fields/Field.h"
+#include "document/fields/FieldInstructions.h"
+#include "editing/marks/MarkList.h"
+#include "platform/TextConv.h"
+#include "support/TestFolders.h"
+
+#include <QRect>
+#include <QRegularExpression>
+#include <regex>
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BookmarkRoadTest : public test::ProgramOnDisplayTest {
+protected:
+    std::optional<QRect> Row(int row, const std::string& name)
+    {
+        const QRegularExpression re(
+            QStringLiteral(R"(bookmarks panel row %1 %2 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)")
+                .arg(row)
+                .arg(QString::fromStdString(name)));
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> lines = TraceLines();
+            for (size_t i = lines.size(); i-- > 0;) {
+                const QRegularExpressionMatch m = re.match(QString::fromStdString(lines[i]));
+                if (m.hasMatch())
+                    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                        m.captured(4).toInt());
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+    bool WaitForTrace(const std::string& part)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : TraceLines())
+                if (line.find(part) != std::string::npos)
+                    return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    std::optional<QString> WaitForWindow(const QString& name)
+    {
+        const std::optional<std::string> found
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+        if (!found || found->empty())
+            return std::nullopt;
+        return QString::fromStdString(found->substr(0, found->find('\n')));
+    }
+};
+
+TEST_F(BookmarkRoadTest, RenamingABookmarkInThePanelSavesTheLinkPointingAtTheNewName)
+{
+    ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
+    ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
+    const fs::path folder = test::NewDocumentFolder("bookmark-road");
+    const fs::path file = folder / "Linked.rtf";
+    fs::copy_file(test::SharedDir() / "corpus" / "pandoc" / "rtf" / "bookmark.rtf", file,
+        fs::copy_options::overwrite_existing);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    // The control board on the left showing the Bookmarks panel.
+    std::ofstream(temp / "config" / "velmoria" / "Velmoria.ini", std::ios::app)
+        << "[View]\nControlBoard=1\nCBTab=1\nDisCBTabs=0\n";
+    program_.setProcessEnvironment(Environment());
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start(VELMORIA_PROGRAM, { QString::fromStdString(file.string()) });
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    const std::optional<QString> window = WaitForWindow("Linked.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    const std::optional<QRect> row = Row(0, "bookmark_1");
+    ASSERT_TRUE(row) << "the bookmarks panel shows no row";
+    const std::optional<std::string> geometry = Xdo({ "getwindowgeometry", "--shell", *window });
+    ASSERT_TRUE(geometry);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(*geometry, m, std::regex("X=(-?\\d+)\\nY=(-?\\d+)")));
+    const QPoint at = QPoint(std::stoi(m[1]), std::stoi(m[2])) + row->center();
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    std::string original;
+    std::error_code ec;
+    ReadFileBytes(file, original, ec);
+
+    ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()) }));
+    ASSERT_TRUE(Xdo({ "click", "1" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "key", "F2" }));
+    const std::optional<QString> prompt = WaitForWindow("^Rename bookmark$");
+    ASSERT_TRUE(prompt) << "the rename prompt did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *prompt }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+a" }));
+    ASSERT_TRUE(Xdo({ "type", "--delay", "30", "chapter_one" }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    // The question whether the links should follow: Yes is its default button.
+    ASSERT_TRUE(WaitForTrace("message box: The bookmark that you just renamed"))
+        << "no question about the links";
+    const std::optional<QString> box = WaitForWindow("^Confirm");
+    ASSERT_TRUE(box) << "the question did not show";
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *box }));
+    ASSERT_TRUE(Xdo({ "key", "Return" }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));
+    ASSERT_TRUE(Xdo({ "key", "ctrl+s" }));
+    std::string saved = original;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (saved == original && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        ReadFileBytes(file, saved, ec);
+    }
+    ASSERT_NE(saved, original) << "the document was not saved";
+    program_.terminate();
+    program_.waitForFinished(20000);
+
+    // The saved file read back through the load method.
+    auto doc = NewDocWithForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = file;
+    ASSERT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+    EXPECT_TRUE(BookmarkExists(*doc, u"chapter_one"));
+    EXPECT_FALSE(BookmarkExists(*doc, u"bookmark_1"));
+    std::vector<std::string> locations;
+    for (TField* mark : MarkList(*doc))
+        if (mark->Kind == mkField && mark->FieldType == ftHyperlink) {
+            std::u16string address, location;
+            ParseHyperlinkInstruction(mark->Text, address, location, nullptr);
+            locations.push_back(Utf16ToUtf8(location));
+        }
+    EXPECT_EQ(locations, std::vector<std::string> { "chapter_one" });
+}
+
+} // namespace
+} // namespace vel

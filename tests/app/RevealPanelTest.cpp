@@ -1,0 +1,189 @@
+// The Reveal formatting panel and the commands on its bar in the program's main window (offscreen), on
+// documents read through the load method: the report and its links, Find Similar with its messages,
+// and comparing two fragments, applying one's formatting to the other as one Undo step.
+#include "dialogs/RevealPanel.h"
+#include "app/DocWindowFixture.h"
+#include "commands/ui/HyperBox.h"
+#include "dialogs/ControlBoard.h"
+#include "editing/reveal/RevealFormatting.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionFormats.h"
+#include "editing/undo/Operation.h"
+#include "editing/undo/UndoStack.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "support/CorpusCopy.h"
+
+#include <QDockWidget>
+#include <QToolButton>
+
+namespace vel::test {
+namespace {
+
+// Bold words in two paragraphs; the bold run at the end of the first goes on into the second.
+const char* const kBoldRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 {\\b Bold} plain {\\b again}"
+      "\\b\\par more\\b0  tail\\par\\pard\\i Italic line\\i0\\par}";
+
+class RevealPanelTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        GetConfigMan().View() = TViewOptions();
+        GetConfigMan().General().cbCats = { 0xFF, 0xFF };
+        // The whole document in the direct-formatting mode, as a fresh program has it.
+        GetConfigMan().General().flags |= 0x60;
+    }
+    TRevealPanel* ShowReveal()
+    {
+        if (!ControlBoardDock(0)->isVisible())
+            RunCommand(cmControlBoard);
+        Settle();
+        QToolButton* button = nullptr;
+        for (QToolButton* b : GetControlBoard()->findChildren<QToolButton*>())
+            if (b->property("command").toInt() == cmRevealFormatting)
+                button = b;
+        // A click lays the board out again: its buttons are made anew.
+        if (button)
+            button->click();
+        Settle();
+        TRevealPanel* panel = RevealPanel();
+        EXPECT_NE(panel, nullptr);
+        if (panel)
+            panel->Refresh();
+        return panel;
+    }
+    void Select(std::initializer_list<TTextRange> ranges)
+    {
+        bool first = true;
+        for (const TTextRange& r : ranges) {
+            SelectRange(*doc, r, first ? uint32_t(ssReplace) : uint32_t(ssAddRange));
+            SaveSelectionAsBase(*doc);
+            first = false;
+        }
+    }
+    std::string Selected(int i) const
+    {
+        const TTextRange& r = (*doc->Selection)[i];
+        return std::to_string(r.Start.Par) + ":" + std::to_string(r.Start.Offset) + "-"
+            + std::to_string(r.End.Par) + ":" + std::to_string(r.End.Offset);
+    }
+    static std::string Plain(const std::u16string& markup)
+    {
+        std::u16string text;
+        for (const char16_t c : markup)
+            text += c == 13 ? u'\n' : c < 32 ? u'\0' : c;
+        std::erase(text, u'\0');
+        return Utf16ToUtf8(text);
+    }
+};
+
+TEST_F(RevealPanelTest, FindSimilarSelectsEveryBoldFragmentAndSaysHowMany)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    Select({ { { 0, 0, 0, 0 }, { 0, 4, 0, 0 } } });
+    RunCommand(cmFindSimilarFontFormatting);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "2 similarly formatted fragment(s) found.");
+    // "Bold", and "again" running on over the paragraph mark into "more" of the next paragraph.
+    ASSERT_EQ(doc->Selection->Count(), 2);
+    EXPECT_EQ(Selected(0), "0:0-0:4");
+    EXPECT_EQ(Selected(1), "0:11-1:4");
+    // The only italic words ("Italic line"): nothing but the selection itself is formatted so, and the
+    // box says so.
+    messages.shown.clear();
+    Select({ { { 2, 0, 0, 0 }, { 2, 11, 0, 0 } } });
+    RunCommand(cmFindSimilarFontFormatting);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+        "The document contains no fragments formatted similarly to the current selection.");
+}
+
+TEST_F(RevealPanelTest, CollectingTheSameFragmentTwiceDoesNoWork)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    const TRangeList whole = RevealScopeFragment(*doc, 0);
+    CollectRevealedFormatting(*doc, whole, rvWholeScope);
+    const int count = RevealState(*doc).CollectCount;
+    CollectRevealedFormatting(*doc, whole, rvWholeScope);
+    EXPECT_EQ(RevealState(*doc).CollectCount, count);
+    CollectRevealedFormatting(*doc, whole, rvWholeScope | rvDirectOnly);
+    EXPECT_EQ(RevealState(*doc).CollectCount, count + 1);
+}
+
+TEST_F(RevealPanelTest, ComparingTwoFragmentsAndApplyingOnesFormattingIsOneUndoStep)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    // A two-range selection is compared at once.
+    Select({ { { 0, 0, 0, 0 }, { 0, 4, 0, 0 } }, { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } } });
+    RunCommand(cmCompareFormatting);
+    panel->Refresh();
+    EXPECT_EQ(RevealState(*doc).CompareState, 3);
+    const std::string report = Plain(panel->Text());
+    EXPECT_NE(report.find("Formatting differences:"), std::string::npos) << report;
+    EXPECT_NE(report.find("Apply the above formatting to the fragment #2."), std::string::npos) << report;
+    const int32_t history = doc->UndoPos;
+    const auto [id, param] = panel->FindLink(u"Apply the above formatting to the fragment #2.");
+    ASSERT_EQ(id, 20005);
+    panel->ActivateLink(id, param);
+    TCharFormat format {};
+    GetCharFormat(*doc, 2, 1, format);
+    EXPECT_EQ(format[2], 1) << "the italic line took the bold";
+    EXPECT_NE(format[3], 1) << "and lost its italic";
+    ASSERT_GT(doc->UndoPos, history);
+    EXPECT_EQ(OperationAtUndoIndex(*doc)->Kind, 14);
+    RunCommand(cmUndo);
+    EXPECT_EQ(doc->UndoPos, history);
+    GetCharFormat(*doc, 2, 1, format);
+    EXPECT_EQ(format[3], 1);
+    // Close; then a comparison step by step: the same fragment twice is refused.
+    panel->ActivateLink(20001, 0);
+    EXPECT_EQ(RevealState(*doc).CompareState, 0);
+    Select({ { { 0, 0, 0, 0 }, { 0, 4, 0, 0 } } });
+    RunCommand(cmCompareFormatting);
+    EXPECT_EQ(RevealState(*doc).CompareState, 2);
+    panel->ActivateLink(20000, 0);
+    EXPECT_EQ(RevealState(*doc).CompareState, 2);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(
+        messages.shown.back().text, "Please make a selection different from the first recorded selection.");
+    Select({ { { 0, 5, 0, 0 }, { 0, 10, 0, 0 } } });
+    panel->ActivateLink(20000, 0);
+    EXPECT_EQ(RevealState(*doc).CompareState, 3);
+}
+
+TEST_F(RevealPanelTest, ReportOfACorpusDocumentSelectsAndFolds)
+{
+    Open(PrivateCopy(CorpusDir() / "pandoc/rtf/bookmark.rtf"));
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    std::string report = Plain(panel->Text());
+    for (const char* part : { "Report only direct formatting", "Font formatting:", "Paragraph formatting:",
+             "Styles:", "Language:", "Objects and special characters:", "hyperlinks: 1" })
+        EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+    // The hyperlinks' line selects the link.
+    const auto [id, param] = panel->FindLink(u"hyperlinks:");
+    ASSERT_EQ(id, 3088);
+    panel->ActivateLink(id, param);
+    ASSERT_TRUE(doc->Selection);
+    EXPECT_EQ((*doc->Selection)[0].Start.Par, 1);
+    // Collapse All leaves the check box line and the section headers.
+    GetControlBoard()->ShowPanel(bpReveal);
+    RunCommand(cmHyperBoxCollapseAll);
+    panel->Refresh();
+    report = Plain(panel->Text());
+    EXPECT_EQ(report.find("Font formatting:"), std::string::npos) << report;
+    EXPECT_NE(report.find("Font formatting"), std::string::npos) << report;
+    EXPECT_EQ(report.find("hyperlinks"), std::string::npos) << report;
+    // The mode's check box switches the direct-formatting mode.
+    const int32_t flags = GetConfigMan().General().flags;
+    panel->ActivateLink(50, 0);
+    EXPECT_EQ((GetConfigMan().General().flags ^ flags) & 0x40, 0x40);
+}
+
+} // namespace
+} // namespace vel::test
