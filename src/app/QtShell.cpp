@@ -26,7 +26,9 @@
 #include "editing/formatting/ui/FormatDialogsUi.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "editing/notes/ui/NoteForms.h"
 #include "editing/sections/ui/SectionForms.h"
+#include "editing/shapes/ui/PictureForm.h"
 #include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
@@ -138,6 +140,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallSectionCommandUi(*form);
     InstallSpellingUi(*form);
     InstallProofingCommandUi(*form);
+    InstallPictureCommandUi(*form);
+    InstallNoteCommandUi(*form);
     return form;
 }
 

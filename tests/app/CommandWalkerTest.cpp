@@ -14,7 +14,6 @@ const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
         { 123, "backup options dialog" },
-        { 265, "page settings" },
         { 620, "options: quick personalization" },
         { 640, "options dialog" },
         { 641, "options: sounds" },

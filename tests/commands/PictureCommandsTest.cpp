@@ -2,9 +2,13 @@
 // selected inline picture becomes a floating one with the chosen wrap, takes a place on the page, and
 // each command is one step that Undo takes back.
 #include "commands/CommandTestSupport.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
@@ -80,6 +84,48 @@ TEST_F(PictureCommandsTest, WrapKindsAndPositions)
     EXPECT_EQ(Picture().Props.GetProp(spPosV), 2);
     RunCommand(cmUndo);
     EXPECT_EQ(Picture().Props.WrapKind, wkInline);
+}
+
+// Select, Delete, and Move with Text / Fix Position on Page of the PIC menu.
+TEST_F(PictureCommandsTest, SelectDeleteAndMoveWithText)
+{
+    SelectAll();
+    RunCommand(cmSelectPicture);
+    // The inline picture alone is selected: its own character.
+    ASSERT_TRUE(HasSelection(*loaded));
+    const TTextRange selected = (*loaded->Selection)[0];
+    EXPECT_EQ(selected.End.Par, selected.Start.Par);
+    EXPECT_EQ(selected.End.Offset - selected.Start.Offset, 1);
+    EXPECT_EQ(loaded->ParAt(selected.Start.Par)->GetChar(selected.Start.Offset), scObject);
+
+    const size_t shapes = loaded->Shapes.size();
+    const int32_t chars = loaded->ParAt(selected.Start.Par)->CharCount;
+    RunCommand(cmDeletePicture);
+    EXPECT_LT(loaded->ParAt(selected.Start.Par)->CharCount, chars);
+    RunCommand(cmUndo);
+    EXPECT_EQ(loaded->Shapes.size(), shapes);
+    EXPECT_EQ(loaded->ParAt(selected.Start.Par)->CharCount, chars);
+
+    // A floating picture fixed on the page keeps its place, then moves with its paragraph again.
+    SelectAll();
+    RunCommand(cmPictureSquare);
+    ASSERT_EQ(Picture().Props.WrapKind, wkSquare);
+    PaginateToEnd(*loaded);
+    const TRect placed = Picture().Rect;
+    EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 2);
+    SelectAll();
+    ASSERT_TRUE(commands->IsCommandEnabled(cmPictureFixPositionOnPage)) << commands->GetReasonText();
+    RunCommand(cmPictureFixPositionOnPage);
+    EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 0);
+    PaginateToEnd(*loaded);
+    EXPECT_EQ(Picture().Rect.top, placed.top);
+    SelectAll();
+    RunCommand(cmPictureMoveWithText);
+    EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 2);
+    PaginateToEnd(*loaded);
+    EXPECT_EQ(Picture().Rect.top, placed.top);
+    RunCommand(cmUndo);
+    EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 0);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 13> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
     { cmPasteSpecial, cmPasteSpecial, "Paste Special dialog" },
     { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
@@ -27,8 +27,6 @@ inline constexpr std::array<TForeignCommandRange, 13> kForeignEditCommands { {
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
-    { cmFootnoteEndnote, cmFootnoteEndnote, "footnote and endnote dialog" },
-    { cmNoteOptions, cmNoteOptions, "footnote and endnote dialog" },
     { cmInsertAddresses, cmAddressBooks, "address books" },
     { cmInsertClip, cmEditQuickTables, "Clip Library" },
 } };
