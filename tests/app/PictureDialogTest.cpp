@@ -39,11 +39,17 @@ protected:
         SelectPicture();
     }
     TShape& Picture() { return *doc->Shapes.front(); }
-    // The whole text: the one picture with it, inline or floating.
+    // An inline picture with the whole text (it is the text's one picture); a floating one by itself,
+    // as a click selects it.
     void SelectPicture()
     {
-        const int32_t last = doc->StoryCounts[stMain] - 1;
-        SetSelection(*doc, 0, 0, last, doc->ParAt(last)->CharCount - 1, ssReplace);
+        if (Picture().Props.WrapKind == wkInline) {
+            const int32_t last = doc->StoryCounts[stMain] - 1;
+            SetSelection(*doc, 0, 0, last, doc->ParAt(last)->CharCount - 1, ssReplace);
+        } else {
+            Deselect(*doc, 0);
+            doc->SelectedShapes.assign(1, Picture().Handle());
+        }
     }
     static void OnModal(std::function<void(TShpFormatForm2&)> action)
     {
@@ -76,6 +82,12 @@ protected:
         RunCommand(cmPictureFormat);
         Settle();
         EXPECT_TRUE(shown);
+    }
+    static void LockAspect(TShpFormatForm2& form)
+    {
+        if (form.lockCheck->checkState() != Qt::Checked)
+            form.lockCheck->click();
+        EXPECT_EQ(form.lockCheck->checkState(), Qt::Checked);
     }
     std::string Rtf()
     {
@@ -132,8 +144,7 @@ TEST_F(PictureDialogTest, LockedWidthHalvesBothScalesAndNoScaleDropsBelowFive)
     const int32_t natural = Picture().Props.NaturalWidth;
     ASSERT_GT(natural, 0);
     Run([&](TShpFormatForm2& form) {
-        form.lockCheck->click();
-        ASSERT_EQ(form.lockCheck->checkState(), Qt::Checked);
+        LockAspect(form);
         Edit(form.widthEdt, QString::number(TwipsToUnits(natural / 2) / 100.0).toUtf8().constData());
         EXPECT_EQ(*form.scaleXEdt->Value(), 50);
         EXPECT_EQ(*form.scaleYEdt->Value(), 50);
@@ -211,7 +222,7 @@ TEST_F(PictureDialogTest, FloatingSizeFollowsTheLockedAspect)
         EXPECT_FALSE(form.sideBtns[0]->isEnabled());
         EXPECT_TRUE(form.distEdts[1]->isEnabled());
         EXPECT_FALSE(form.distEdts[0]->isEnabled());
-        form.lockCheck->click();
+        LockAspect(form);
         Edit(form.scaleXEdt, "200");
         EXPECT_EQ(*form.scaleYEdt->Value(), 200);
     });

@@ -13,6 +13,7 @@
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace vel::test {
@@ -26,7 +27,12 @@ protected:
         loaded = NewDocWithForm();
         TDocOpeningOptions options;
         options.Format = 7;
-        options.FileName = PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "image.rtf");
+        // A copy of each test's own: a document keeps its file locked while it is open.
+        options.FileName = temp / "image.rtf";
+        std::filesystem::copy_file(
+            PrivateCopy(CorpusDir() / "pandoc" / "rtf" / "image.rtf"), options.FileName);
+        std::filesystem::permissions(
+            options.FileName, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
         ASSERT_TRUE(LoadDocument(*loaded, options, DefaultLoadFlags(*loaded)));
         services->openDocs.insert(loaded.get());
         host.docs = { loaded.get() };
@@ -44,6 +50,12 @@ protected:
     {
         const int32_t last = loaded->StoryCounts[stMain] - 1;
         SetSelection(*loaded, 0, 0, last, loaded->ParAt(last)->CharCount - 1, ssReplace);
+    }
+
+    void SelectFloating()
+    {
+        Deselect(*loaded, 0);
+        loaded->SelectedShapes.assign(1, Picture().Handle());
     }
 
     std::unique_ptr<TDoc> loaded;
@@ -113,13 +125,14 @@ TEST_F(PictureCommandsTest, SelectDeleteAndMoveWithText)
     PaginateToEnd(*loaded);
     const TRect placed = Picture().Rect;
     EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 2);
-    SelectAll();
+    // A floating picture is selected by itself, as a click selects it.
+    SelectFloating();
     ASSERT_TRUE(commands->IsCommandEnabled(cmPictureFixPositionOnPage)) << commands->GetReasonText();
     RunCommand(cmPictureFixPositionOnPage);
     EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 0);
     PaginateToEnd(*loaded);
     EXPECT_EQ(Picture().Rect.top, placed.top);
-    SelectAll();
+    SelectFloating();
     RunCommand(cmPictureMoveWithText);
     EXPECT_EQ(Picture().Props.GetProp(spPosRelV), 2);
     PaginateToEnd(*loaded);
