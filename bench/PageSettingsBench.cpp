@@ -11,6 +11,7 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PaintState.h"
 #include "document/paint/view/ViewPainter.h"
+#include "editing/formatting/PageParamsStep.h"
 #include "editing/sections/ApplySectionFormat.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/graphics/ServiceBitmap.h"
