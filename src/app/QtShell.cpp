@@ -33,7 +33,9 @@
 #include "editing/formatting/ui/FormatDialogsUi.h"
 #include "editing/insert/ui/InsertFileUi.h"
 #include "editing/language/ui/DefaultLanguageForm.h"
+#include "editing/notes/ui/NoteForms.h"
 #include "editing/sections/ui/SectionForms.h"
+#include "editing/shapes/ui/PictureForm.h"
 #include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
 #include "formats/export/html/ui/SaveAsWebForm.h"
@@ -152,6 +154,8 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallBackupCommands(*form);
     InstallShowBookmarksCommand(*form);
     InstallInstallCommandUi(*form);
+    InstallPictureCommandUi(*form);
+    InstallNoteCommandUi(*form);
     return form;
 }
 

@@ -13,7 +13,6 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 265, "page settings" },
         { 641, "options: sounds" },
         { 643, "options: formats and templates" },
         { 706, "mouse tools: pick format" },

@@ -131,10 +131,13 @@ bool TPrivateCups::Start(std::string& error)
     bool added = false;
     for (int i = 0; i < 50 && !added; ++i) {
         std::string ignored;
-        added = Run(kLpadmin,
-            { "-h", server, "-p", kQueue, "-E", "-v",
-                QString::fromStdString("keep:" + JobFolder().string()) },
-            ignored);
+        QStringList arguments { "-h", server, "-p", kQueue, "-E", "-v",
+            QString::fromStdString("keep:" + JobFolder().string()) };
+        if (!ppd.empty()) {
+            WriteText(folder_ / "etc/queue.ppd", ppd);
+            arguments << "-P" << QString::fromStdString((folder_ / "etc/queue.ppd").string());
+        }
+        added = Run(kLpadmin, arguments, ignored);
         if (!added) {
             if (cupsd_.state() == QProcess::NotRunning) {
                 error

@@ -18,6 +18,10 @@ public:
     explicit TPrivateCups(std::filesystem::path folder);
     ~TPrivateCups();
 
+    // A printer description (PPD text) the queue gets, for tests that need the printer's papers and
+    // their unprintable borders; set before Start. Without one the queue is raw.
+    std::string ppd;
+
     // Whether cupsd and lpadmin are installed (packages cups-daemon, cups-client).
     static bool Installed();
     // Starts the server, adds the queue (the default destination) and points this process (and the

@@ -3,6 +3,7 @@
 // dialog's "Format..."), Document Properties and the section break kinds. OK changes the document in
 // one step that Undo takes back to the file's RTF; Cancel changes no byte.
 #include "app/DocWindowFixture.h"
+#include "app/PrivateCups.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/FieldForms.h"
 #include "document/layout/sections/SectionLookup.h"
@@ -185,6 +186,107 @@ TEST_F(SectionDialogsTest, DocumentPropertiesTitle)
         cmDocumentProperties,
         [](TDocPropertiesForm& form) { form.edits[0]->setText(QStringLiteral("Report")); },
         [&] { EXPECT_EQ(doc->Properties.Title, u"Report"); });
+}
+
+// A printer of the test's own CUPS server that cannot print the outer 18 points left and right and
+// 15 points top and bottom of its Letter and A4 papers.
+constexpr const char* kMarginPrinterPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "VELMARG.PPD"
+*Manufacturer: "Test"
+*Product: "(Margin Printer)"
+*ModelName: "Test Margin Printer"
+*ShortNickName: "Test Margin Printer"
+*NickName: "Test Margin Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 15 594 777"
+*ImageableArea A4/A4: "18 15 577 827"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
+class PrintableAreaTest : public SectionDialogsTest {
+protected:
+    void SetUp() override
+    {
+        if (!TPrivateCups::Installed())
+            GTEST_SKIP() << "cupsd is not installed (packages cups-daemon, cups-client)";
+        SectionDialogsTest::SetUp();
+        cups = std::make_unique<TPrivateCups>(temp / "cups");
+        cups->ppd = kMarginPrinterPpd;
+        std::string error;
+        ASSERT_TRUE(cups->Start(error)) << error;
+    }
+    void TearDown() override
+    {
+        cups.reset();
+        if (TPrivateCups::Installed())
+            SectionDialogsTest::TearDown();
+    }
+    std::unique_ptr<TPrivateCups> cups;
+};
+
+TEST_F(PrintableAreaTest, MarginsOutsideThePrintableAreaAskFirst)
+{
+    // Yes: the bottom margin rises to the printer's 15 points and the dialog stays open; No then
+    // keeps a left margin of 0 and closes.
+    messages.script = { { mrYes, false }, { mrNo, false } };
+    int okClicks = 0;
+    OnModal<TPageSetupForm>([&okClicks](TPageSetupForm& form) {
+        Edit(form.marginEdts[3], "0");
+        form.DlgButtons().Button(dbkOK)->click();
+        ++okClicks;
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_GE(UnitsToTwips(*form.marginEdts[3]->Value()), 300);
+        EXPECT_LE(UnitsToTwips(*form.marginEdts[3]->Value()), 310);
+        Edit(form.marginEdts[0], "0");
+        form.DlgButtons().Button(dbkOK)->click();
+        ++okClicks;
+    });
+    RunCommand(cmPageSettings);
+    Settle();
+    EXPECT_EQ(okClicks, 2);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[0].text.find("outside the printable area"), std::string::npos);
+    EXPECT_EQ(First().PageSetup.LeftMargin, 0);
+    EXPECT_GE(First().PageSetup.BottomMargin, 300);
+    EXPECT_LE(First().PageSetup.BottomMargin, 310);
+
+    // Margins the printer can print ask nothing.
+    messages.shown.clear();
+    OnModal<TPageSetupForm>([](TPageSetupForm& form) {
+        Edit(form.marginEdts[0], "1");
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    RunCommand(cmPageSettings);
+    Settle();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(First().PageSetup.LeftMargin, 1440);
 }
 
 } // namespace

@@ -295,6 +295,17 @@ std::vector<TShape*> SelectedPictures(const TDoc& doc)
     return out;
 }
 
+std::vector<TTextPos> SelectedInlinePictures(const TDoc& doc)
+{
+    std::vector<TTextPos> out;
+    ForEachSelectedChar(doc, [&](int32_t p, int32_t k, char16_t c) {
+        if (c == scObject && InlineShapeAt(doc, p, k))
+            out.push_back({ p, k, 0, 0 });
+        return false;
+    });
+    return out;
+}
+
 int SectionBreakAtCaret(const TDoc& doc)
 {
     const TPar* par = doc.ParAt(doc.Caret.Par);

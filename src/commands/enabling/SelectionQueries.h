@@ -5,6 +5,7 @@
 
 #include "document/model/CharFormat.h"
 #include "document/model/ParFormat.h"
+#include "document/model/TextPos.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +51,8 @@ int SelectedNoteCount(const TDoc& doc, int story);
 bool DocHasMarks(const TDoc& doc, int kind, int fieldType = 0);
 // Pictures: the selected shapes and the inline pictures inside the selection.
 std::vector<TShape*> SelectedPictures(const TDoc& doc);
+// Where the inline pictures inside the selection stand (their own characters).
+std::vector<TTextPos> SelectedInlinePictures(const TDoc& doc);
 // A section break ends the caret's paragraph: its kind 0-3, or -1.
 int SectionBreakAtCaret(const TDoc& doc);
 int CaretStory(const TDoc& doc);

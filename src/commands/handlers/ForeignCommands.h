@@ -26,8 +26,6 @@ inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
-    { cmFootnoteEndnote, cmFootnoteEndnote, "footnote and endnote dialog" },
-    { cmNoteOptions, cmNoteOptions, "footnote and endnote dialog" },
     { cmInsertAddresses, cmAddressBooks, "address books" },
 } };
 

@@ -3,11 +3,16 @@
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/paint/caret/Caret.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionRepaint.h"
+#include "editing/shapes/PictureFormat.h"
 #include "editing/shapes/ShapeCommands.h"
+#include "editing/typing/DeleteText.h"
 #include "services/CommandIds.h"
 
 namespace vel {
@@ -91,6 +96,57 @@ bool ApplyPictureLayout(TDoc& doc, int id)
     return true;
 }
 
+bool SelectPictures(TDoc& doc)
+{
+    const std::vector<TShape*> pictures = cmdq::SelectedPictures(doc);
+    if (pictures.empty())
+        return false;
+    std::vector<THandle> floating;
+    for (const TShape* shape : pictures)
+        if (shape->Props.WrapKind != wkInline)
+            floating.push_back(shape->Handle());
+    // An inline picture is its own character.
+    const std::vector<TTextPos> inlines = cmdq::SelectedInlinePictures(doc);
+    doc.PushFlagSet(TModeFlag::NoRepaint);
+    for (size_t i = 0; i < inlines.size(); ++i)
+        SetSelection(doc, inlines[i].Par, inlines[i].Offset, inlines[i].Par, inlines[i].Offset + 1,
+            i == 0 ? ssReplace : ssAddRange);
+    if (inlines.empty() && !floating.empty()) {
+        // Only floating pictures: the caret goes to the paragraph of the last one.
+        Deselect(doc, 0);
+        const TShape* last = ShapeOfHandle(TShapeHandle(floating.back()));
+        if (last && last->AnchorPar)
+            SetCaret(doc, last->AnchorPar->GetIndex(), 0, mcDropSelection, 0);
+    }
+    doc.PopFlag();
+    doc.SelectedShapes = std::move(floating);
+    RepaintView(doc);
+    return true;
+}
+
+bool MovePicturesWithText(TDoc& doc, bool withText)
+{
+    std::vector<TShape*> floating;
+    for (TShape* shape : cmdq::SelectedPictures(doc))
+        if (shape->Props.WrapKind != wkInline)
+            floating.push_back(shape);
+    if (floating.empty())
+        return false;
+    // Paragraph (moves with the text) or margin (a fixed place on the page); the picture stays
+    // where it stands.
+    const int32_t relation = withText ? 2 : 0;
+    std::erase_if(floating, [&](const TShape* shape) {
+        const int32_t old = shape->Props.GetProp(spPosRelV);
+        const bool moves = old == 2 || old == 3;
+        return moves == withText;
+    });
+    if (floating.empty())
+        return false;
+    TPictureFormat format(doc, std::move(floating));
+    format.MoveVerticalReference(relation);
+    return format.Apply();
+}
+
 void RegisterPictureHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
@@ -100,6 +156,38 @@ void RegisterPictureHandlers(TCommandManager& commands)
     };
     commands.RegisterHandler(cmPictureInLineWithText, cmPictureThrough, run);
     commands.RegisterHandler(kFirstPosition, kLastPosition, run);
+    commands.RegisterHandler(cmSelectPicture, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            SelectPictures(*doc);
+    });
+    commands.RegisterHandler(cmCopyPicture, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (!doc)
+            return;
+        // The pictures alone go to the clipboard; the user's selection comes back afterwards.
+        const TCompoundFragment saved = *doc->Selection;
+        const TTextPos caret = doc->Caret;
+        const std::vector<THandle> shapes = doc->SelectedShapes;
+        if (!SelectPictures(*doc))
+            return;
+        manager->Execute(cmCopy);
+        doc->PushFlagSet(TModeFlag::NoRepaint);
+        for (int32_t i = 0; i < saved.Count(); ++i)
+            SelectRange(*doc, saved[i], i == 0 ? ssReplace : ssAddRange);
+        doc->Caret = caret;
+        doc->PopFlag();
+        doc->SelectedShapes = shapes;
+        RepaintView(*doc);
+    });
+    commands.RegisterHandler(cmDeletePicture, [manager](int) {
+        TDoc* doc = manager->GetTargetDoc();
+        if (doc && SelectPictures(*doc))
+            doc->ExecuteCommand(dcDeleteText, 0, 0, 0, uint32_t(dfWithShapes));
+    });
+    commands.RegisterHandler(cmPictureMoveWithText, cmPictureFixPositionOnPage, [manager](int id) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            MovePicturesWithText(*doc, id == cmPictureMoveWithText);
+    });
 }
 
 } // namespace vel

@@ -11,6 +11,13 @@ class TDoc;
 // The new wrap kind or position of command `id` for the selected pictures; false when nothing changed.
 bool ApplyPictureLayout(TDoc& doc, int id);
 
+// Select picture: the floating pictures of the selection become the selected shapes, the inline ones
+// the selected text. False when the selection holds no picture.
+bool SelectPictures(TDoc& doc);
+// Move with Text (the picture's place counts from its paragraph) or Fix Position on Page (from the
+// margin) for the selected floating pictures, keeping each where it stands; one step.
+bool MovePicturesWithText(TDoc& doc, bool withText);
+
 void RegisterPictureHandlers(TCommandManager& commands);
 
 } // namespace vel

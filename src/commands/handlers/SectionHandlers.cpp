@@ -44,7 +44,12 @@ void PageSettingsCommand(TDoc& doc, ISectionDialogs& dialogs)
     TPageParams setup = section->PageSetup;
     TApplyToChoices applyTo
         = ApplyToChoices(doc, (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections));
-    if (!dialogs.PageSettings(setup, applyTo))
+    bool hasHeaders = false;
+    for (const TSection* s : doc.SectionsByIndex)
+        for (const TField* slot :
+            { s->EvenHeader, s->Header, s->EvenFooter, s->Footer, s->FirstHeader, s->FirstFooter })
+            hasHeaders = hasHeaders || slot != nullptr;
+    if (!dialogs.PageSettings(setup, applyTo, hasHeaders))
         return;
     // Only what the dialog edits is a change; the derived pixel fields are left to the sections.
     TPageParams change = UnsetPageParams();
@@ -110,9 +115,28 @@ void DocPropertiesCommand(TDoc& doc, ISectionDialogs& dialogs)
 
 } // namespace
 
+bool ChangePageOrientation(TDoc& doc)
+{
+    const TSection* section = PageSectionOfPar(doc, SectionPar(doc));
+    if (!section)
+        return false;
+    // A page wider than high counts as landscape even when the file did not say so.
+    const TPageParams& page = section->PageSetup;
+    const bool landscape = (page.PageFlag & 1) != 0 || page.PageWidth > page.PageHeight;
+    TPageParams change = UnsetPageParams();
+    change.PageFlag = uint8_t(landscape ? page.PageFlag & ~1 : page.PageFlag | 1);
+    const int applyTo = FillApplyToChoices(
+        doc, nullptr, (1u << atWholeDocument) | (1u << atThisSection) | (1u << atSelectedSections));
+    return ApplySectionFormat(doc, applyTo < 0 ? atWholeDocument : applyTo, nullptr, sfkPageSetup, &change);
+}
+
 void RegisterSectionHandlers(TCommandManager& commands)
 {
     TCommandManager* manager = &commands;
+    commands.RegisterHandler(cmChangePageOrientation, [manager](int) {
+        if (TDoc* doc = manager->GetTargetDoc())
+            ChangePageOrientation(*doc);
+    });
     commands.RegisterHandler(cmSectionBreakContinuous, cmSectionBreakContinuous + 3, [manager](int id) {
         if (TDoc* doc = manager->GetTargetDoc())
             doc->ExecuteCommand(dcChangeSectionBreak, doc->Caret.Par, id - cmSectionBreakContinuous);

@@ -26,14 +26,20 @@ struct TApplyToChoices {
 class ISectionDialogs {
 public:
     virtual ~ISectionDialogs() = default;
-    virtual bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo) = 0;
+    // `hasHeaders`: some section of the document has a header or a footer.
+    virtual bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) = 0;
     // The columns of a section on a page whose text width is `textWidth`.
     virtual bool Columns(TSectionFormat& format, int32_t textWidth, TApplyToChoices& applyTo) = 0;
     virtual bool PageNumberFormat(TPageNumbers& numbers) = 0;
     virtual bool DocProperties(TDocProperties& props) = 0;
 };
 
-// The section break kinds (Continuous, Next Page, Even Page, Odd Page of the break at the caret).
+// Change page orientation: the pages of the part the selection suits (the whole document, the
+// caret's section or the selected sections) turn from portrait to landscape or back, one step.
+bool ChangePageOrientation(TDoc& doc);
+
+// Change page orientation and the section break kinds (Continuous, Next Page, Even Page, Odd Page of the
+// break at the caret).
 void RegisterSectionHandlers(TCommandManager& commands);
 // Page settings, Columns, Page numbering format and Document properties. The dialogs must outlive
 // the manager's handlers.

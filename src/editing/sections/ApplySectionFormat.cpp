@@ -7,10 +7,13 @@
 #include "document/sections/Section.h"
 #include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
+#include "editing/executor/PostEditUpdate.h"
+#include "editing/sections/SectionFormatting.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/undo/Operation.h"
+#include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/Memory.h"
 
@@ -104,7 +107,22 @@ bool ApplySectionFormat(TDoc& doc, int applyTo, const TTextRange* range, int kin
             break;
         }
     }
-    if (kind == sfkPageSetup)
+    if (kind == sfkNotes) {
+        const auto* notes = static_cast<const TNoteFormatChange*>(record);
+        TGuardedWork guard(doc);
+        std::unique_ptr<TOperation> op;
+        {
+            TOperationScope scope(doc, okNotes);
+            FormatNotes(
+                doc, target, notes->Footnotes, notes->FootnoteRef, notes->EndnoteRef, notes->Endnotes);
+            op = scope.Pop();
+        }
+        if (op && !op->IsEmpty()) {
+            if (doc.Form)
+                UpdateAfterEdit(doc);
+            CommitOperation(doc, std::move(op));
+        }
+    } else if (kind == sfkPageSetup)
         doc.ExecuteCommand(
             dcChangePageSettings, PtrArg(static_cast<const TPageParams*>(record)), PtrArg(&target));
     else

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "document/layout/sections/SectionLookup.h"
+#include "document/model/CharFormat.h"
 #include "document/model/TextPos.h"
+#include "document/sections/Section.h"
 
 #include <cstdint>
 
@@ -15,9 +17,17 @@ class TDoc;
 struct TPageParams;
 struct TSectionFormat;
 
-// What a record is: a page setup change (fields left unset keep each section's value) or a section
-// format change (UnsetSectionFormatChange's fields keep theirs).
-enum TSectionFormatKind : int { sfkPageSetup = 0, sfkSectionFormat = 1 };
+// What a record is: a page setup change (fields left unset keep each section's value), a section
+// format change (UnsetSectionFormatChange's fields keep theirs), or the note settings of the sections
+// with the document's two note reference formats (TNoteFormatChange).
+enum TSectionFormatKind : int { sfkPageSetup = 0, sfkSectionFormat = 1, sfkNotes = 2 };
+
+struct TNoteFormatChange {
+    TNoteOptions Footnotes {};
+    TNoteOptions Endnotes {};
+    TCharFormat FootnoteRef {};
+    TCharFormat EndnoteRef {};
+};
 
 // Applies the record; `range` (or null) overrides the choice's range. True when anything changed.
 bool ApplySectionFormat(TDoc& doc, int applyTo, const TTextRange* range, int kind, const void* record);

@@ -66,8 +66,15 @@ void PlaceAsFloating(TDoc& doc, const TShape& shape, TShapeProps& props)
     props.SetProp(spShapeType, kShapeTypePictureFrame);
     int32_t sx = 100, sy = 100;
     shape.GetScale(sx, sy);
-    const int32_t width = int32_t(int64_t(props.NaturalWidth) * sx / 100);
-    const int32_t height = int32_t(int64_t(props.NaturalHeight) * sy / 100);
+    int32_t width = int32_t(int64_t(props.NaturalWidth) * sx / 100);
+    int32_t height = int32_t(int64_t(props.NaturalHeight) * sy / 100);
+    // A size the caller chose for the floating picture (the Picture dialog) is kept.
+    const TRect& chosen = props.PositionRect;
+    if (!(chosen == shape.Props.PositionRect) && chosen.left != kPropAbsent && chosen.right > chosen.left
+        && chosen.top != kPropAbsent && chosen.bottom > chosen.top) {
+        width = chosen.Width();
+        height = chosen.Height();
+    }
     int32_t left = 0, top = 0;
     if (const TLine* line = GetAnchorLine(doc, shape)) {
         const int32_t k = shape.AnchorOffset - line->FirstChar;

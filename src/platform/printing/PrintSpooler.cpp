@@ -125,6 +125,29 @@ IPrintSpooler& SystemSpooler()
     return spooler;
 }
 
+std::optional<TPrinterMargins> DefaultPrinterMinMargins(
+    IPrintSpooler& spooler, int32_t widthTwips, int32_t heightTwips)
+{
+    std::string printer;
+    for (const TPrinterInfo& info : spooler.Printers())
+        if (info.IsDefault)
+            printer = info.Name;
+    if (printer.empty() || widthTwips <= 0 || heightTwips <= 0)
+        return std::nullopt;
+    const std::optional<TPrinterMedia> media
+        = spooler.MediaForSize(printer, TwipsToHundredthsMm(widthTwips), TwipsToHundredthsMm(heightTwips));
+    if (!media)
+        return std::nullopt;
+    const auto twips
+        = [](int32_t hundredthsMm) { return int32_t((int64_t(hundredthsMm) * 1440 + 1270) / 2540); };
+    TPrinterMargins margins { twips(media->Left), twips(media->Top), twips(media->Right),
+        twips(media->Bottom) };
+    // The printer describes the paper upright; a landscape page turns its border a quarter round.
+    if (widthTwips > heightTwips)
+        margins = { margins.Top, margins.Right, margins.Bottom, margins.Left };
+    return margins;
+}
+
 std::string MediaNameForSize(int32_t widthTwips, int32_t heightTwips)
 {
     const int32_t w = TwipsToHundredthsMm(std::min(widthTwips, heightTwips));

@@ -64,6 +64,18 @@ public:
 // The spooler of the system (CUPS).
 IPrintSpooler& SystemSpooler();
 
+// The border a printer cannot print on, in twips.
+struct TPrinterMargins {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+};
+// The smallest margins the spooler's default printer leaves on a paper of the size (twips, either way
+// round); nullopt without a default printer or when it names no paper of that size.
+std::optional<TPrinterMargins> DefaultPrinterMinMargins(
+    IPrintSpooler& spooler, int32_t widthTwips, int32_t heightTwips);
+
 // The PWG media name of a paper in twips: a standard name when one lies within a millimetre, else a
 // custom size by its dimensions ("custom_200x300mm_200x300mm"), so the printer gets the paper by name
 // and nothing is registered on it.

@@ -3,6 +3,8 @@
 #include "commands/manager/CommandManager.h"
 #include "document/measurement/MeasureUnits.h"
 #include "editing/formatting/ui/FormatControls.h"
+#include "platform/printing/PrintSpooler.h"
+#include "services/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,8 @@ struct TPaper {
 constexpr std::array<TPaper, 5> kPapers { { { "Letter", 12240, 15840 }, { "A4", 11906, 16838 },
     { "Legal", 12240, 20160 }, { "A5", 8391, 11906 }, { "Executive", 10440, 15120 } } };
 constexpr int32_t kMaxMeasure = 31680;
+// The optional message that asks about margins outside the printable area.
+constexpr int kPrintableAreaMessage = 18;
 
 TDecimalEdit* MeasureEdit(QWidget* parent, int32_t minTwips, int32_t maxTwips, int32_t value)
 {
@@ -214,6 +218,56 @@ int TPageSetupForm::ApplyTo() const
     return applyToBox->currentData().toInt();
 }
 
+void TPageSetupForm::DlgButtonClick(QObject* sender)
+{
+    TStdDlgForm::DlgButtonClick(sender);
+    if (ModalResult() != 1)
+        return;
+    const std::optional<TPrinterMargins> least = DefaultPrinterMinMargins(SystemSpooler(), width_, height_);
+    if (!least)
+        return;
+    const TPageParams setup = Setup();
+    // Left, right, top, bottom as the edits stand, and the header and footer distances when a header
+    // or footer shows them.
+    const int32_t mins[4] = { least->Left, least->Right, least->Top, least->Bottom };
+    const int32_t set[4] = { setup.LeftMargin, setup.RightMargin, setup.TopMargin, setup.BottomMargin };
+    bool outside = false;
+    for (int i = 0; i < 4; ++i)
+        outside = outside || set[i] < mins[i];
+    if (hasHeaders)
+        outside = outside || setup.HeaderDistance < least->Top || setup.FooterDistance < least->Bottom;
+    if (!outside)
+        return;
+    const int answer = MessageBoxes().ShowOptional(
+        "One or more margins are set outside the printable area of the default printer.\r\rIf you click "
+        "\"Yes\", Velmoria will set minimal values for these margins, and return you to the \"Page "
+        "Settings\" dialog.\r\rIf you click \"No\", the current margin values will be kept, and the \"Page "
+        "Settings\" dialog will be closed.\r\rIf you click \"Cancel\", no change will be made to the current "
+        "margin values and you will be returned to the \"Page Settings\" dialog.",
+        TMessageKind::Confirm, kPrintableAreaMessage);
+    if (answer == mrNo)
+        return;
+    SetModalResult(0);
+    if (answer != mrYes)
+        return;
+    // The edit shows the user's unit: rounded up, so that it reads back no smaller than the minimum.
+    const auto raise = [](TDecimalEdit* edit, int32_t twips) {
+        int units = TwipsToUnits(twips);
+        while (UnitsToTwips(units) < twips)
+            ++units;
+        edit->SetValue(units);
+    };
+    for (int i = 0; i < 4; ++i)
+        if (set[i] < mins[i])
+            raise(marginEdts[size_t(i)], mins[i]);
+    if (hasHeaders) {
+        if (setup.HeaderDistance < least->Top)
+            raise(headerEdt, least->Top);
+        if (setup.FooterDistance < least->Bottom)
+            raise(footerEdt, least->Bottom);
+    }
+}
+
 // --- Columns ---
 
 TColumnEditForm::TColumnEditForm(
@@ -326,9 +380,10 @@ TDocProperties TDocPropertiesForm::Props() const
 
 // --- The dialogs as the commands open them ---
 
-bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyTo)
+bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders)
 {
     TPageSetupForm form(setup, applyTo);
+    form.hasHeaders = hasHeaders;
     if (form.exec() != 1)
         return false;
     setup = form.Setup();

@@ -28,7 +28,11 @@ public:
     TPageParams Setup() const;
     int ApplyTo() const;
     void ControlChange(QObject* sender);
+    // OK with margins the default printer cannot print asks whether to widen them.
+    void DlgButtonClick(QObject* sender) override;
 
+    // Some section of the document has a header or a footer: their distances must be printable too.
+    bool hasHeaders = false;
     QComboBox* paperBox = nullptr;
     TDecimalEdit* widthEdt = nullptr;
     TDecimalEdit* heightEdt = nullptr;
@@ -96,7 +100,7 @@ private:
 
 class TQtSectionDialogs final : public ISectionDialogs {
 public:
-    bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo) override;
+    bool PageSettings(TPageParams& setup, TApplyToChoices& applyTo, bool hasHeaders) override;
     bool Columns(TSectionFormat& format, int32_t textWidth, TApplyToChoices& applyTo) override;
     bool PageNumberFormat(TPageNumbers& numbers) override;
     bool DocProperties(TDocProperties& props) override;
