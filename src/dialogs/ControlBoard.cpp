@@ -3,8 +3,8 @@
 #include "commands/manager/CommandHost.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/QtMenus.h"
-#include "dialogs/ClipLibPanel.h"
 #include "dialogs/BookmarkPanel.h"
+#include "dialogs/ClipLibPanel.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/RevealPanel.h"
@@ -490,10 +490,8 @@ void SyncControlBoard()
 
 bool IsBoardPanelBuilt(int panel)
 {
-    return panel == bpHeadings || panel == bpStyles || panel == bpLists || panel == bpSelection
-        || panel == bpFind || panel == bpClipLibrary;
     return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
-        || panel == bpReveal || panel == bpSelection || panel == bpFind;
+        || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary;
 }
 
 int ControlBoardMinWidth()

@@ -10,12 +10,12 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QVariant>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 namespace vel {

@@ -1,6 +1,7 @@
 #include "dialogs/options/OptionsForm.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/toolbars/ui/GuiColorPicker.h"
 #include "commands/ui/ValEdit.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/StringListForm.h"
@@ -79,6 +80,12 @@ constexpr const char* kDisableRazedArid
       "Spellcheck-As-You-Type?";
 
 int gLastPage = 0;
+
+// Settings keep colours with red in the low byte; the picker works with red in the high byte.
+uint32_t SwapRedBlue(uint32_t c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
 
 QColor ToQColor(int32_t c)
 {
@@ -476,9 +483,16 @@ void TOptionsForm6::BuildColors(QWidget* page)
     followDesktop_->setVisible(DesktopReportsColorScheme());
     Connect(followDesktop_);
     layout->addWidget(followDesktop_);
-    uiColor_ = new QPushButton(QStringLiteral("Color..."));
+    // The interface colour is picked with the program's own picker, previewed as it changes.
+    uiColor_ = new TGuiColorComboBox();
     uiColor_->setObjectName(QStringLiteral("GUIColorCmbBx"));
-    connect(uiColor_, &QPushButton::clicked, this, [this] { ChooseColor(-1); });
+    uiColor_->onApply = [this](uint32_t rgb) {
+        TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+        TColorMode mode = GetColorMode(colors, colors.currentMode);
+        mode.ui = int32_t(SwapRedBlue(rgb));
+        SetColorMode(colors, colors.currentMode, mode);
+        PreviewColors();
+    };
     layout->addWidget(Row(page, { new QLabel(QStringLiteral("Main &GUI color:")), uiColor_ }));
     presetBox_ = NewCombo("ColSchemeCmbBx", {});
     for (const TColorPreset& preset : ColorPresets())
@@ -653,7 +667,7 @@ void TOptionsForm6::UpdateControls(QObject* sender)
     colorModeBox_->setCurrentIndex(colors.currentMode);
     colorModeBox_->setEnabled(!follow || !DesktopReportsColorScheme());
     const TColorMode mode = GetColorMode(colors, colors.currentMode);
-    PaintSwatch(uiColor_, mode.ui);
+    uiColor_->SetColor(SwapRedBlue(uint32_t(mode.ui)));
     presetBox_->setCurrentIndex(FindColorPreset(mode.scheme));
     for (int i = 0; i < colorItems_->count(); ++i) {
         QPixmap swatch(14, 10);

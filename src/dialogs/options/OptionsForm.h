@@ -21,6 +21,8 @@ class QStackedWidget;
 
 namespace vel {
 
+class TGuiColorComboBox;
+
 class TSpellOptionsPage;
 class TValEdit;
 
@@ -114,7 +116,7 @@ private:
     // Colors
     QComboBox* colorModeBox_ = nullptr;
     QCheckBox* followDesktop_ = nullptr;
-    QPushButton* uiColor_ = nullptr;
+    TGuiColorComboBox* uiColor_ = nullptr;
     QComboBox* presetBox_ = nullptr;
     QListWidget* colorItems_ = nullptr;
     QPushButton* itemColor_ = nullptr;
