@@ -15,7 +15,7 @@ namespace vel {
 
 namespace {
 
-constexpr int kBackupOptionsCommand = 123;
+constexpr int kBackupOptionsCommand = cmBackupOptions;
 constexpr uint32_t kInstallingFontsTopic = 225500;
 constexpr int32_t kAutoCheckFlag = 1 << 4;
 constexpr const char* kOptionalDisabledText

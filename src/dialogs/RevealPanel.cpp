@@ -58,7 +58,9 @@ enum : int {
     lkChooseStyleRange = 71,
     lkSelect = 200,
     lkObject = 1000,
+    lkObjectEnd = 2000,
     lkField = 3000,
+    lkFieldEnd = 4000,
     lkHyperlinks = 3088,
     lkScopeFont = 4900,
     lkFragmentFont = 5000,
@@ -332,7 +334,7 @@ TRevealPanel::TRevealPanel(QWidget* parent)
             return many() ? QStringLiteral("Click to change language of the fragments")
                           : QStringLiteral("Click to change language of the fragment");
         default:
-            if ((id >= lkObject && id < 2000) || (id >= lkField && id < 4000))
+            if ((id >= lkObject && id < lkObjectEnd) || (id >= lkField && id < lkFieldEnd))
                 return many() ? QStringLiteral("Click to select objects in the document")
                               : QStringLiteral("Click to select object in the document");
             return {};
@@ -783,7 +785,7 @@ void TRevealPanel::Hover()
     const int id = link ? link->id : -1;
     const int param = link ? link->param : 0;
     const bool previewed = id == lkSelect || id == lkStyleParagraphs || id == lkRange
-        || (id >= lkObject && id < 2000) || (id >= lkField && id < 4000);
+        || (id >= lkObject && id < lkObjectEnd) || (id >= lkField && id < lkFieldEnd);
     if (previewed && param > 0 && size_t(param) <= fragments_.size()
         && !fragments_[size_t(param - 1)].empty()) {
         BeginSelectionPreview(*doc, ToFragment(fragments_[size_t(param - 1)]));
@@ -823,8 +825,8 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
         ExpandedSections() ^= uint8_t(1u << id);
     } else if (id == lkDirectMode) {
         GeneralFlags() ^= kDirectOnlyFlag;
-    } else if (id == lkSelect || id == lkRange || id == lkStyleParagraphs || (id >= lkObject && id < 2000)
-        || (id >= lkField && id < 4000)) {
+    } else if (id == lkSelect || id == lkRange || id == lkStyleParagraphs
+        || (id >= lkObject && id < lkObjectEnd) || (id >= lkField && id < lkFieldEnd)) {
         if (ctrl) {
             // Ctrl adds the fragment to the locked fragments and leaves the selection alone.
             TCompoundFragment saved;

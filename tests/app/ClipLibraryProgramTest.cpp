@@ -34,10 +34,10 @@ protected:
         }
         return std::nullopt;
     }
-    std::optional<QString> Window(const char* name)
+    std::optional<QString> Window(const char* name, int timeoutMs = 30000)
     {
         const std::optional<std::string> found
-            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, 30000);
+            = Xdo({ "search", "--sync", "--onlyvisible", "--name", name }, timeoutMs);
         if (!found)
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
@@ -68,12 +68,23 @@ TEST_F(ClipLibraryProgramTest, AddASelectionThenInsertItByNameWhileTyping)
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *first }));
     // The first paragraph selected, then the context menu's "Add to Clip Library...".
     ASSERT_TRUE(Xdo({ "key", "--window", *first, "ctrl+Home", "shift+End" }));
-    ASSERT_TRUE(Xdo({ "key", "Menu" }));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Xdo({ "key", "a" }));
-    const std::optional<QString> dialog = Window("Add To Clip Library");
+    // A loaded machine may show the menu after the key meant for it: the menu is asked for again.
+    std::optional<QString> dialog;
+    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+        if (attempt > 0) {
+            ASSERT_TRUE(Xdo({ "key", "Escape" }));
+            ASSERT_TRUE(Xdo({ "key", "--window", *first, "ctrl+Home", "shift+End" }));
+        }
+        ASSERT_TRUE(Xdo({ "key", "--window", *first, "Menu" }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800 * (attempt + 1)));
+        ASSERT_TRUE(Xdo({ "key", "a" }));
+        dialog = Window("Add To Clip Library", 10000);
+    }
     ASSERT_TRUE(dialog) << "the save dialog did not show";
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1000ms);
+    // A bare display has no window manager to give the dialog the focus.
+    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
+    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Xdo({ "key", "Return" }));
     const std::optional<fs::path> clip = WaitForFile(temp / "data", "Best wishes to all.rtf");
     ASSERT_TRUE(clip) << "no clip was written into the library";

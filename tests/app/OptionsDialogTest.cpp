@@ -4,6 +4,7 @@
 // were; the bits of the flag words the dialog does not show survive it; bad numbers keep it open;
 // settings save to a file of the user's and load from one.
 #include "app/DocWindowFixture.h"
+#include "commands/toolbars/ui/GuiColorPicker.h"
 #include "commands/ui/ValEdit.h"
 #include "dialogs/options/OptionsForm.h"
 #include "document/colors/ColorModes.h"
@@ -106,6 +107,36 @@ TEST_F(OptionsDialogTest, OkAppliesAndSavesCancelChangesNothing)
     EXPECT_EQ(cm.colorScheme.currentMode, cmiLight);
     EXPECT_EQ(ColorManager()->ScreenPalette()[3], GetSchemeColor(TColorScheme {}, 3));
     EXPECT_EQ(SettingsBytes(), saved);
+}
+
+TEST_F(OptionsDialogTest, InterfaceColourComesFromThePickerAndCancelPutsItBack)
+{
+    TConfigMan& cm = GetConfigMan();
+    const int32_t before = GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui;
+    // The pink swatch is 0xFFD0D0 to the picker; the settings keep red in the low byte.
+    constexpr int kPink = 4;
+    ASSERT_EQ(kGuiColorSwatches[kPink], 0xFFD0D0u);
+    auto pickPink = [](TOptionsForm6& form) {
+        form.SetPage(opColors);
+        auto* combo = form.findChild<TGuiColorComboBox*>(QStringLiteral("GUIColorCmbBx"));
+        ASSERT_NE(combo, nullptr);
+        combo->showPopup();
+        combo->Picker().Change(&combo->Picker().Swatch(kPink));
+        combo->Picker().ApplyPending();
+        combo->hidePopup();
+        const TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+        EXPECT_EQ(GetColorMode(colors, colors.currentMode).ui, 0xD0D0FF) << "previewed at once";
+    };
+    Run(cmChangeSettings, [&](TOptionsForm6& form) {
+        pickPink(form);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    EXPECT_EQ(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui, before);
+    Run(cmChangeSettings, [&](TOptionsForm6& form) {
+        pickPink(form);
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    EXPECT_EQ(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui, 0xD0D0FF);
 }
 
 TEST_F(OptionsDialogTest, HistoriesBadNumbersAndClipboardFormats)
