@@ -82,7 +82,12 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(WaitForTraced("file preview: showing " + source.string())) << "the file was not previewed";
     ASSERT_TRUE(Keys({ "alt+v", "Down" }));
     ASSERT_TRUE(WaitForTraced("file preview: mode 2")) << "the preview mode did not change";
-    ASSERT_TRUE(Keys({ "alt+r", "alt+o" }));
+    // Each key waits for the dialog to take the one before: a loaded machine repaints the preview
+    // slowly.
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(Keys({ "alt+r" }));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Keys({ "alt+o" }));
     ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)"));
     ASSERT_TRUE(WaitForTraced("opened " + source.string())) << "the document did not open";
 
