@@ -51,7 +51,15 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
 {
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
-    const fs::path folder = fs::canonical(test::NewDocumentFolder("file-dialog-road"));
+    // The folder is typed into the dialog: a path through a hidden folder (the test folders of a
+    // clone under /tmp live in ~/.cache) is not one the dialog's list opens the same way.
+    fs::path base = test::NewDocumentFolder("file-dialog-road");
+    if (base.string().find("/.") != std::string::npos) {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : "/root") / "velmoria-road-tests" / base.filename();
+        fs::create_directories(base);
+    }
+    const fs::path folder = fs::canonical(base);
     const fs::path source = folder / "Letter.rtf";
     // A letter in Russian: the Cyrillic code page holds all of it.
     std::ofstream(source, std::ios::binary)
@@ -88,7 +96,13 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
     ASSERT_TRUE(Keys({ "alt+r" }));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(Keys({ "alt+o" }));
-    ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)"));
+    ASSERT_TRUE(WaitForTraced("file dialog: chose " + source.string() + " (ticked)")) << [&] {
+        std::string lines;
+        for (const std::string& line : TraceLines())
+            if (line.find("file ") != std::string::npos || line.find("open") != std::string::npos)
+                lines += line + "\n";
+        return lines;
+    }();
     ASSERT_TRUE(WaitForTraced("opened " + source.string())) << "the document did not open";
 
     // The next Open dialog offers the folder first; it is closed again.
