@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -128,6 +129,10 @@ bool TExOpenDialog::Execute()
     Trace("file dialog \"" + windowTitle().toStdString() + "\": " + std::to_string(history.entries.size())
         + " folders"
         + (history.entries.empty() ? std::string() : ", first " + history.entries.front().string()));
+    // A folder inside a hidden one (the user data folder, ~/.cache) must list its entries, or the
+    // dialog cannot accept a file there.
+    if (directory().absolutePath().contains(QStringLiteral("/.")))
+        setFilter(filter() | QDir::Hidden);
     const bool accepted = exec() == QDialog::Accepted;
     showCheckBox = showCheckBox && checkBox_->isChecked();
     if (accepted)
