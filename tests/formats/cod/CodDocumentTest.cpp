@@ -51,8 +51,9 @@ TEST_F(CodDocumentTest, ADocumentSavedWithAPasswordOpensWithItAndHoldsNothingRea
     const std::string bytes = test::ReadBytes(file);
     ASSERT_GT(bytes.size(), 100000u);
     EXPECT_EQ(bytes.substr(0, kCodTagSize), kCodFileTag);
-    EXPECT_EQ(bytes.find("secret"), std::string::npos);
-    EXPECT_EQ(bytes.find("rtf"), std::string::npos);
+    // Needles long enough that ciphertext cannot hold them by chance.
+    EXPECT_EQ(bytes.find("secret minutes"), std::string::npos);
+    EXPECT_EQ(bytes.find("{\\rtf1"), std::string::npos);
     EXPECT_EQ(bytes.find("open sesame"), std::string::npos);
 
     prompts.typed = { { u"open sesame" } };
