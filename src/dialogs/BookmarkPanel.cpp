@@ -2,6 +2,7 @@
 
 #include "commands/handlers/NavigationHandlers.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/ReferenceForms.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "document/doc/Doc.h"
@@ -329,42 +330,7 @@ bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// --- The rename prompt ---
-
-TBookmarkRenameForm::TBookmarkRenameForm(
-    const std::u16string& name, std::function<bool(const std::u16string&)> validator, QWidget* parent)
-    : TStdDlgForm(parent)
-    , validator_(std::move(validator))
-{
-    setWindowTitle(QStringLiteral("Rename bookmark"));
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Bookmark &name:"), this);
-    nameEdit = new QLineEdit(Q16(name), this);
-    nameEdit->setMaxLength(kMaxBookmarkName);
-    nameEdit->selectAll();
-    label->setBuddy(nameEdit);
-    layout->addWidget(label);
-    layout->addWidget(nameEdit);
-    layout->addStretch();
-    FitFormAboveButtons(*this, layout, 320, 110);
-    nameEdit->setFocus();
-}
-
-std::u16string TBookmarkRenameForm::Name() const
-{
-    return U16(nameEdit->text().trimmed());
-}
-
-void TBookmarkRenameForm::DlgButtonClick(QObject* sender)
-{
-    TStdDlgForm::DlgButtonClick(sender);
-    if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
-        return;
-    if (validator_ && !validator_(Name())) {
-        SetModalResult(0);
-        nameEdit->setFocus();
-    }
-}
+// --- The rename prompt's check ---
 
 bool ValidateBookmarkName(TDoc& doc, const TField* bookmark, const std::u16string& name)
 {
@@ -425,8 +391,9 @@ void RenamePanelBookmark()
     if (!doc || !mark || doc->CheckReadOnly())
         return;
     const std::u16string oldName = mark->Text;
-    TBookmarkRenameForm form(
-        oldName, [doc, mark](const std::u16string& name) { return ValidateBookmarkName(*doc, mark, name); },
+    TBookmarkNameForm form(
+        oldName, QStringLiteral("Rename bookmark"),
+        [doc, mark](const std::u16string& name) { return ValidateBookmarkName(*doc, mark, name); },
         panel->window());
     if (form.exec() != 1 || ActiveDoc() != doc)
         return;

@@ -53,20 +53,6 @@ private:
     int hoverRow_ = -1;
 };
 
-// The Rename Bookmark prompt: the name, at most 40 characters, checked by the validator on OK.
-class TBookmarkRenameForm final : public TStdDlgForm {
-    Q_OBJECT
-public:
-    TBookmarkRenameForm(const std::u16string& name, std::function<bool(const std::u16string&)> validator,
-        QWidget* parent = nullptr);
-    void DlgButtonClick(QObject* sender) override;
-    std::u16string Name() const;
-    QLineEdit* nameEdit = nullptr;
-
-private:
-    std::function<bool(const std::u16string&)> validator_;
-};
-
 // The rename prompt's check of a new name for `bookmark`: blank, reserved, badly formed names are
 // refused with their messages; another bookmark's name is taken only when the user agrees that the
 // other goes.

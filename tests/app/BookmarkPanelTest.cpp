@@ -5,6 +5,7 @@
 // status bar's cell sets and shows.
 #include "dialogs/BookmarkPanel.h"
 #include "app/DocWindowFixture.h"
+#include "commands/ui/ReferenceForms.h"
 #include "commands/ui/ValEdit.h"
 #include "core/statusbar/StatusCells.h"
 #include "dialogs/ControlBoard.h"
@@ -103,7 +104,7 @@ protected:
     }
     void RenameTo(const char* name)
     {
-        OnModal<TBookmarkRenameForm>([name](TBookmarkRenameForm& form) {
+        OnModal<TBookmarkNameForm>([name](TBookmarkNameForm& form) {
             form.nameEdit->setText(QString::fromUtf8(name));
             form.DlgButtons().Button(dbkOK)->click();
         });

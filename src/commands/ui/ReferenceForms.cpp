@@ -455,9 +455,16 @@ bool ShowBookmarkDialog(TDoc& doc, std::u16string& name)
 // --- New bookmark ---
 
 TBookmarkNameForm::TBookmarkNameForm(const std::u16string& suggested, QWidget* parent)
-    : TStdDlgForm(parent)
+    : TBookmarkNameForm(suggested, QStringLiteral("New bookmark"), nullptr, parent)
 {
-    setWindowTitle(QStringLiteral("New bookmark"));
+}
+
+TBookmarkNameForm::TBookmarkNameForm(const std::u16string& suggested, const QString& title,
+    std::function<bool(const std::u16string&)> validator, QWidget* parent)
+    : TStdDlgForm(parent)
+    , validator_(std::move(validator))
+{
+    setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Bookmark &name:"), this);
     nameEdit = new QLineEdit(Q(suggested), this);
@@ -483,6 +490,13 @@ void TBookmarkNameForm::DlgButtonClick(QObject* sender)
     if (ModalResult() != 1 || DlgButtons().LastClicked() == dbkCancel)
         return;
     const std::u16string name = Name();
+    if (validator_) {
+        if (!validator_(name)) {
+            SetModalResult(0);
+            nameEdit->setFocus();
+        }
+        return;
+    }
     if (!IsValidBookmarkName(name)) {
         ShowInfoBox(
             "A bookmark name can contain only letters, digits, and underscores, and cannot begin with a "

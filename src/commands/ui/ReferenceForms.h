@@ -8,6 +8,7 @@
 #include "commands/ui/StdDlgForm.h"
 #include "document/fields/FieldInstructions.h"
 
+#include <functional>
 #include <string>
 
 class QButtonGroup;
@@ -66,12 +67,19 @@ class TBookmarkNameForm final : public TStdDlgForm {
     Q_OBJECT
 public:
     explicit TBookmarkNameForm(const std::u16string& suggested, QWidget* parent = nullptr);
+    // The same prompt under another title, its name checked on OK by `validator` instead (renaming
+    // a bookmark, where the bookmark itself may keep its name).
+    TBookmarkNameForm(const std::u16string& name, const QString& title,
+        std::function<bool(const std::u16string&)> validator, QWidget* parent = nullptr);
     void DlgButtonClick(QObject* sender) override;
     std::u16string Name() const;
     QLineEdit* nameEdit = nullptr;
     // The answer to "already exists": the old bookmark goes first.
     bool replaceExisting = false;
     TDoc* doc = nullptr;
+
+private:
+    std::function<bool(const std::u16string&)> validator_;
 };
 
 // Picks one of a document's bookmarks by name (the hyperlink dialog's bookmark targets).
