@@ -142,8 +142,16 @@ TEST_F(OptionsDialogTest, InterfaceColourComesFromThePickerAndCancelPutsItBack)
 TEST_F(OptionsDialogTest, HistoriesBadNumbersAndClipboardFormats)
 {
     TConfigMan& cm = GetConfigMan();
+    cm.General().histories = 10;
+    cm.LoadSave().autoSave = 7;
     Run(cmChangeSettings, [](TOptionsForm6& form) {
         form.SetPage(opGeneral);
+        // Counts read as whole numbers, not hundredths.
+        EXPECT_EQ(form.HistEdt().text(), QStringLiteral("10"));
+        EXPECT_EQ(form.findChild<TValEdit*>(QStringLiteral("SafeguardEdt"))->text(), QStringLiteral("7"));
+        form.HistEdt().setText(QStringLiteral("12"));
+        EXPECT_TRUE(form.HistEdt().ErrorMessage().isEmpty()) << form.HistEdt().ErrorMessage().toStdString();
+        EXPECT_EQ(form.HistEdt().CurrentValue(), 12);
         // No histories: nothing to clean up or clear.
         form.HistEdt().setText(QStringLiteral("0"));
         EXPECT_FALSE(form.Box("HistAutoCleanChkBx")->isEnabled());

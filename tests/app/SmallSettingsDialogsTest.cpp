@@ -116,6 +116,7 @@ TEST_F(SmallSettingsDialogsTest, DefaultZoomAndPlainTextStoreTheirChoice)
     EXPECT_FALSE(zoom.PercentEdit().isEnabled());
     zoom.AlwaysBox().setChecked(true);
     EXPECT_EQ(zoom.Zoom(), 100);
+    EXPECT_EQ(zoom.PercentEdit().text(), QStringLiteral("100%"));
     EXPECT_TRUE(zoom.Choice(1).isChecked());
     zoom.Choice(3).setChecked(true);
     EXPECT_EQ(zoom.Zoom(), -1);
@@ -250,6 +251,8 @@ TEST_F(SmallSettingsDialogsTest, BackupFilesRemoveOnlyCopies)
     options.backupMaxFiles = 5; // 10 copies
     messages.defaultAnswer = { mrYes, false };
     TBackupFilesForm form(options);
+    form.DaysEdit().SetValue(30);
+    EXPECT_EQ(form.DaysEdit().text(), QStringLiteral("30"));
     form.CountBox().setCurrentIndex(2); // 3 copies
     EXPECT_EQ(form.Options().backupMaxFiles, 2);
     EXPECT_FALSE(fs::exists(live.backupFolder / "essay 24-03-02 1000.rtf"));

@@ -121,6 +121,7 @@ TBackupFilesForm::TBackupFilesForm(const TLoadSaveOptions& options, QWidget* par
     layout->addLayout(row3);
     removeOld_ = new QCheckBox(QStringLiteral("Automatically &remove backup files older than"), this);
     days_ = new TValEdit(this);
+    days_->SetSepDigits(0);
     days_->SetRange(1, 3650);
     days_->setMaximumWidth(60);
     auto* row4 = new QHBoxLayout;

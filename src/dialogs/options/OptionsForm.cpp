@@ -272,6 +272,7 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     AddBoxesOf(page, opGeneral, { "NewDocAtStartUpChkBx", "ShowTemplChkBx", "ContNumChkBx" });
     histories_ = new TValEdit;
     histories_->setObjectName(QStringLiteral("HistEdt"));
+    histories_->SetSepDigits(0);
     histories_->SetRange(0, kHistoriesMax);
     histories_->setMaximumWidth(60);
     connect(histories_, &TValEdit::ValChanged, this, [this] { ControlChange(histories_); });
@@ -459,6 +460,7 @@ void TOptionsForm6::BuildLoadSave(QWidget* page)
     Connect(safeguard_);
     safeguardMinutes_ = new TValEdit;
     safeguardMinutes_->setObjectName(QStringLiteral("SafeguardEdt"));
+    safeguardMinutes_->SetSepDigits(0);
     safeguardMinutes_->SetRange(1, 120);
     safeguardMinutes_->setMaximumWidth(50);
     connect(safeguardMinutes_, &TValEdit::ValChanged, this, [this] { ControlChange(safeguardMinutes_); });

@@ -149,6 +149,7 @@ TDefZoomForm::TDefZoomForm(int32_t zoom, QWidget* parent)
     layout->addWidget(always_);
     percent_ = new TValEdit(this);
     percent_->setObjectName(QStringLiteral("PercentEdt"));
+    percent_->SetSepDigits(0);
     percent_->SetRange(10, 500);
     percent_->SetTailString(QStringLiteral("%"));
     percent_->setMaximumWidth(80);
