@@ -7,6 +7,7 @@
 #include "app/docwindow/DocContextMenu.h"
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
+#include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/menus/ContextMenus.h"
 #include "commands/ui/FormBases.h"
@@ -36,6 +37,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/selection/SelectionRepaint.h"
+#include "editing/selection/SelectionShapes.h"
 #include "editing/tables/TableCommands.h"
 #include "editing/typing/Composition.h"
 #include "editing/typing/OvertypeSelection.h"
@@ -762,6 +764,29 @@ bool MousePress(TDocForm& form, QMouseEvent& event)
     return true;
 }
 
+// A double click that selected a picture in the text or a horizontal line (its one character)
+// opens that object's dialog. True when a dialog ran.
+bool OpenDialogOfClickedObject(TDoc& doc)
+{
+    if (!HasSelection(doc) || doc.Selection->Count() != 1)
+        return false;
+    const TTextRange& range = (*doc.Selection)[0];
+    if (range.Start.Par != range.End.Par || range.End.Offset != range.Start.Offset + 1)
+        return false;
+    TCommandManager* commands = GetCommandManager();
+    if (!commands)
+        return false;
+    int command = 0;
+    if (CollectSelectedShapes(doc, nullptr, nullptr, csHorizontalRules) > 0)
+        command = cmHorizontalLineFormat;
+    else if (!cmdq::SelectedPictures(doc).empty())
+        command = cmPictureFormat;
+    if (command == 0 || !commands->IsCommandEnabled(command))
+        return false;
+    commands->Execute(command);
+    return true;
+}
+
 bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
 {
     TDoc& doc = *form.Doc();
@@ -798,6 +823,12 @@ bool MouseDoubleClickEvent(TDocForm& form, QMouseEvent& event)
     }
     const TMousePlacing placing(doc);
     MouseDoubleClick(doc, HitAt(form, p), ShiftOf(event.modifiers()), st.mouse);
+    if (OpenDialogOfClickedObject(doc)) {
+        st.mouse = TMouseSelection {};
+        st.leftDown = false;
+        form.state &= ~dfsMouseSelecting;
+        return true;
+    }
     st.leftDown = true;
     st.pressPending = true;
     st.pressPos = p;

@@ -35,6 +35,7 @@
 #include "editing/language/ui/DefaultLanguageForm.h"
 #include "editing/notes/ui/NoteForms.h"
 #include "editing/sections/ui/SectionForms.h"
+#include "editing/shapes/ui/HorizontalLineForm.h"
 #include "editing/shapes/ui/PictureForm.h"
 #include "editing/tables/ui/TableDialogsUi.h"
 #include "find/ui/FindReplaceForm.h"
@@ -155,6 +156,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallShowBookmarksCommand(*form);
     InstallInstallCommandUi(*form);
     InstallPictureCommandUi(*form);
+    InstallHorizontalLineCommandUi(*form);
     InstallNoteCommandUi(*form);
     return form;
 }

@@ -8,6 +8,7 @@
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
 #include "document/tables/TableRow.h"
+#include "editing/selection/SelectionShapes.h"
 #include "editing/typing/WritingTime.h"
 #include "services/CommandIds.h"
 #include "services/formatrecords/CopiedFormats.h"
@@ -1160,6 +1161,11 @@ bool TEnabling::ObjectRules(int id)
         return Fact(THostFact::FormatPaletteHasFormats) ? true : Refuse(rPaletteEmpty);
     if (!NeedDoc())
         return false;
+    if (In(id, cmHorizontalLineFormat, cmDeleteHorizontalLine)) {
+        if (CollectSelectedShapes(*doc_, nullptr, nullptr, csHorizontalRules) == 0)
+            return Refuse(rNoPicture);
+        return true;
+    }
     if (id == cmPictureFormat || In(id, cmSelectPicture, cmDeletePicture) || id == cmReducePictureQuality
         || In(id, cmPictureInLineWithText, cmSendToBack) || In(id, cmPictureMoveWithText, cmPictureItem15105)
         || In(id, cmPicture2Colors, cmPicture256Colors)) {

@@ -19,7 +19,6 @@ struct TForeignCommandRange {
 
 inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
-    { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
     { cmSavePictureAs, cmSavePictureAs, "picture saving" },

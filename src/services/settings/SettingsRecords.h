@@ -22,6 +22,7 @@ inline constexpr int32_t kGeneralFlagsDefault = 0x250139F0;
 inline constexpr int32_t kFlagsDOnDefault = 0x7FFFFFFF;
 
 // General flag bits that this code acts on.
+inline constexpr int32_t kGfHorizontalLineNoDialog = 1 << 3;
 inline constexpr int32_t kGfListGalleryInSettings = 1 << 9;
 inline constexpr int32_t kGfContinueNewDocNumbering = 1 << 26;
 inline constexpr int32_t kDOnAdjustTextColors = 1 << 20;
