@@ -189,8 +189,8 @@ void InsertEnvelope(TDoc& doc, const TEnvelopeRequest& request)
 
     TMemory block;
     int32_t parEnds = 0;
-    auto addLine = [&](const std::u16string& text, const TEnvelopeStyle& style, int32_t left,
-                       int32_t before, bool end) {
+    auto addLine = [&](const std::u16string& text, const TEnvelopeStyle& style, int32_t left, int32_t before,
+                       bool end) {
         AppendCharFormatCodes(block, style.Font, nullptr);
         if (!text.empty())
             block.Append(text.data(), text.size() * sizeof(char16_t));

@@ -75,8 +75,8 @@ std::string EnvelopeFontsRtf(TDoc& fonts)
     return text;
 }
 
-void InsertEnvelopes(TDoc& doc, const std::vector<std::u16string>& deliveries, const std::u16string& ret,
-    bool fresh)
+void InsertEnvelopes(
+    TDoc& doc, const std::vector<std::u16string>& deliveries, const std::u16string& ret, bool fresh)
 {
     auto fonts = OpenEnvelopeFontsDoc(GetConfigMan().envelopes.addrFont);
     const int32_t before = LastOperationId(doc);
@@ -98,7 +98,8 @@ void InsertEnvelopes(TDoc& doc, const std::vector<std::u16string>& deliveries, c
             op->Flags |= ofChained;
 }
 
-std::unique_ptr<TDoc> NewEnvelopeDocument(const std::vector<std::u16string>& deliveries, const std::u16string& ret)
+std::unique_ptr<TDoc> NewEnvelopeDocument(
+    const std::vector<std::u16string>& deliveries, const std::u16string& ret)
 {
     auto doc = NewDocWithoutForm();
     doc->InitNewDocument();

@@ -22,11 +22,12 @@ std::string EnvelopeFontsRtf(TDoc& fonts);
 // Adds one envelope per delivery address at the caret with the envelope settings and fonts: one
 // dcCreateEnvelope each, every one after the first undone together with the one before. `fresh`
 // says the document was just made for the envelopes: its empty first paragraph takes the first one.
-void InsertEnvelopes(TDoc& doc, const std::vector<std::u16string>& deliveries, const std::u16string& ret,
-    bool fresh);
+void InsertEnvelopes(
+    TDoc& doc, const std::vector<std::u16string>& deliveries, const std::u16string& ret, bool fresh);
 
 // A new document that nobody sees holding only the envelopes, laid out to its end, for printing or
 // previewing them.
-std::unique_ptr<TDoc> NewEnvelopeDocument(const std::vector<std::u16string>& deliveries, const std::u16string& ret);
+std::unique_ptr<TDoc> NewEnvelopeDocument(
+    const std::vector<std::u16string>& deliveries, const std::u16string& ret);
 
 } // namespace vel

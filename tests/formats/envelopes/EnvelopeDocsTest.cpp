@@ -153,15 +153,17 @@ TEST_P(EnvelopeFontsTest, StoredFontsAreUsedWhenTheyHoldBothStylesElseTheBuiltIn
     EXPECT_EQ(font[csSize], GetParam().addressSize);
 }
 
-const std::string kOwnFonts = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}{\\stylesheet{\\s0\\f0\\fs20 "
-                              "Normal;}{\\s1\\f0\\fs32 envelope address;}{\\s2\\f0\\fs18 envelope return;}}\\pard\\par}";
+const std::string kOwnFonts
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}{\\stylesheet{\\s0\\f0\\fs20 "
+      "Normal;}{\\s1\\f0\\fs32 envelope address;}{\\s2\\f0\\fs18 envelope return;}}\\pard\\par}";
 
 INSTANTIATE_TEST_SUITE_P(Settings, EnvelopeFontsTest,
     ::testing::Values(TFontsCase { "empty", "", false, 24 }, TFontsCase { "own", kOwnFonts, true, 32 },
         TFontsCase { "cut_short", kOwnFonts.substr(0, 40), false, 24 },
         TFontsCase { "not_rtf", "envelope address", false, 24 },
         TFontsCase { "one_style_only",
-            "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\fs40 envelope address;}}\\pard\\par}", false, 24 }),
+            "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s1\\fs40 envelope address;}}\\pard\\par}", false,
+            24 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnvelopeDocsTest, TheFontsDocumentRoundTripsThroughItsSetting)
