@@ -29,8 +29,9 @@
 namespace vel {
 namespace {
 
-const char* const kLetter = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840 "
-                            "\\pard Dear reader,\\par\\pard A letter of a few words.\\par}";
+const char* const kLetter
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw12240\\paperh15840 "
+      "\\pard Dear reader,\\par\\pard A letter of a few words.\\par}";
 
 template <typename TForm> void OnModal(std::function<void(TForm&)> action)
 {
@@ -199,7 +200,8 @@ TEST_F(EnvelopePrintRoadTest, ThePrintedEnvelopeCarriesTheAddressAtFortyPercentO
             collate = true;
             return true;
         };
-        Fill(form, QStringLiteral("Annabella Smithson\n1 High Street"), QStringLiteral("Returnaddress Sender"));
+        Fill(form, QStringLiteral("Annabella Smithson\n1 High Street"),
+            QStringLiteral("Returnaddress Sender"));
         form.PrintBtn->click();
         form.CloseBtn->click();
     });

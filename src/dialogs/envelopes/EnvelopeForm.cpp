@@ -289,7 +289,8 @@ TEnvelopeForm::TEnvelopeForm(TDoc* doc, TCommandManager* commands, QWidget* pare
     for (int i = 0; i < 4; ++i) {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setIcon(style()->standardIcon(i == 3 ? QStyle::SP_FileDialogContentsView : QStyle::SP_DirHomeIcon));
+        button->setIcon(
+            style()->standardIcon(i == 3 ? QStyle::SP_FileDialogContentsView : QStyle::SP_DirHomeIcon));
         button->setToolTip(QString::fromUtf8(UiText(hints[i])));
         button->setObjectName(QStringLiteral("PictureBtn%1").arg(i + 1));
         PictureBtns[size_t(i)] = button;
@@ -307,6 +308,8 @@ TEnvelopeForm::TEnvelopeForm(TDoc* doc, TCommandManager* commands, QWidget* pare
     auto makeEdit = [this](const char* name, int min, int max, bool measure) {
         auto* edit = new TUpDownEdit(OptGrpBx);
         edit->setObjectName(name);
+        // Both keep hundredths: of the measurement unit, and of a percent.
+        edit->SetSepDigits(2);
         if (measure) {
             edit->SetRange(TwipsToUnits(min), TwipsToUnits(max));
             edit->ShowUnitSuffix();
@@ -405,7 +408,8 @@ TEnvelopeForm::TEnvelopeForm(TDoc* doc, TCommandManager* commands, QWidget* pare
     right->addWidget(OptGrpBx);
     auto* previewHead = new QHBoxLayout();
     previewHead->addWidget(PictureBtns[3]);
-    previewHead->addWidget(new QLabel(tr("Preview:"), this));
+    previewLbl_ = new QLabel(tr("Preview:"), this);
+    previewHead->addWidget(previewLbl_);
     previewHead->addStretch();
     right->addLayout(previewHead);
     right->addWidget(PreviewPaintBx, 1);
@@ -508,17 +512,19 @@ void TEnvelopeForm::UpdateControls()
     OmitChkBx->setChecked(o.flags[0] != 0);
     RetAddrMemo->setReadOnly(o.flags[0] != 0);
     QPalette palette = RetAddrMemo->palette();
-    palette.setColor(QPalette::Base, o.flags[0] ? this->palette().color(QPalette::Button)
-                                                : this->palette().color(QPalette::Base));
+    palette.setColor(QPalette::Base,
+        o.flags[0] ? this->palette().color(QPalette::Button) : this->palette().color(QPalette::Base));
     RetAddrMemo->setPalette(palette);
 
     // Printing the document's envelopes needs only the feed: the rest goes out of sight.
     OptGrpBx->setVisible(!ofDocument);
     PreviewPaintBx->setVisible(!ofDocument);
+    previewLbl_->setVisible(!ofDocument);
     PictureBtns[3]->setVisible(!ofDocument);
     AddToDocBtn->setVisible(!ofDocument);
     if (!ofDocument) {
-        MailListEdt->setText(QString::fromStdString(FormatTextInt(UiText(kTextAddressesSelected), int(chosen_.size()))));
+        MailListEdt->setText(
+            QString::fromStdString(FormatTextInt(UiText(kTextAddressesSelected), int(chosen_.size()))));
         const int size = FindEnvelopeSize(o.width, o.height);
         QSignalBlocker block(SizeCmbBx);
         if (size >= 0) {
@@ -677,8 +683,8 @@ void TEnvelopeForm::ChooseAddress(int button)
         return;
     std::vector<TEnvAddress> result;
     const bool multiple = button == 1;
-    const bool ok = chooseAddresses ? chooseAddresses(result, multiple)
-                                    : ChooseAddresses({}, result, multiple, this);
+    const bool ok
+        = chooseAddresses ? chooseAddresses(result, multiple) : ChooseAddresses({}, result, multiple, this);
     if (!ok)
         return;
     if (multiple)
@@ -805,7 +811,8 @@ void OfferAttachedEnvelopes(TDoc& doc, TCommandManager& manager)
     const int32_t envelopes = CountEnvelopePages(doc);
     if (envelopes <= 0)
         return;
-    if (ShowOptionalMessageBox(UiText(kTextAttachedEnvelopes), TMessageKind::Confirm, kOptionalAttachedEnvelopes)
+    if (ShowOptionalMessageBox(
+            UiText(kTextAttachedEnvelopes), TMessageKind::Confirm, kOptionalAttachedEnvelopes)
         != mrYes)
         return;
     // The envelope pages are selected, so the dialog prints them.

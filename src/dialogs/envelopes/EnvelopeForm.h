@@ -103,6 +103,7 @@ private:
 
     TDoc* doc_;
     TCommandManager* commands_;
+    QLabel* previewLbl_ = nullptr;
     std::vector<TEnvAddress> chosen_;
     bool envelopeFound_ = false;
     bool ready_ = false;

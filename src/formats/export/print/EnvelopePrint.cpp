@@ -81,8 +81,8 @@ bool PrintEnvelopePages(TDoc& doc, const TEnvelopePrintRequest& request, IPrintS
                 sheet.Height = landscape ? std::min(a, b) : std::max(a, b);
             }
         }
-        const TFeedOffset offset = EnvelopeFeedOffset(request.FeedMethod, request.FaceUp,
-            std::max(0, sheet.Width - w), std::max(0, sheet.Height - h));
+        const TFeedOffset offset = EnvelopeFeedOffset(
+            request.FeedMethod, request.FaceUp, std::max(0, sheet.Width - w), std::max(0, sheet.Height - h));
         sheet.X = offset.X;
         sheet.Y = offset.Y;
         sheet.Width = std::max(sheet.Width, w);
@@ -105,8 +105,8 @@ bool PrintEnvelopePages(TDoc& doc, const TEnvelopePrintRequest& request, IPrintS
         doc.PdfOutput = &canvas.Sink();
         for (size_t i = 0; i < pages.size(); ++i) {
             const TSheet& sheet = sheets[i];
-            canvas.BeginPage(int32_t(i), int32_t(std::lround(sheet.Width * k)),
-                int32_t(std::lround(sheet.Height * k)));
+            canvas.BeginPage(
+                int32_t(i), int32_t(std::lround(sheet.Width * k)), int32_t(std::lround(sheet.Height * k)));
             const TRect r = PagePixelRect(doc, pages[i]);
             const double s = sheet.PageWidth * k / std::max(1, r.Width());
             canvas.BeginCell({ s, 0, 0, s, sheet.X * k, sheet.Y * k }, r.Width(), r.Height());
