@@ -6,10 +6,13 @@
 #include "app/DocWindowFixture.h"
 #include "app/PrivateCups.h"
 #include "dialogs/envelopes/EnvelopeForm.h"
+#include "dialogs/print/PrintForm.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/sections/Section.h"
 #include "editing/envelopes/Envelope.h"
+#include "editing/selection/DocRanges.h"
 #include "editing/undo/UndoStack.h"
+#include "formats/envelopes/EnvelopeDocs.h"
 #include "formats/import/ImportTestSupport.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -230,6 +233,31 @@ TEST_F(EnvelopePrintRoadTest, ThePrintedEnvelopeCarriesTheAddressAtFortyPercentO
     EXPECT_NEAR(sender.first / width, 0.10, 0.01);
     EXPECT_NE(jobs[0].Options.find("media="), std::string::npos) << jobs[0].Options;
     EXPECT_EQ(CountEnvelopePages(*doc), 0) << "printing leaves the letter as it was";
+}
+
+TEST_F(EnvelopePrintRoadTest, PrintingALetterLeavesItsEnvelopeOutAndOffersIt)
+{
+    OpenText("letter.rtf", kLetter);
+    doc->Selection->SetCount(0);
+    SetPosBeforeParMark(*doc, doc->Caret, doc->LastParOfStory(stMain));
+    InsertEnvelopes(*doc, { u"Annabella Smithson" }, u"", false);
+    Settle();
+    ASSERT_EQ(CountEnvelopePages(*doc), 1);
+    OnModal<TPrintForm>([](TPrintForm& form) {
+        EXPECT_TRUE(form.AllRadBtn->text().contains(QStringLiteral("(1)")))
+            << form.AllRadBtn->text().toStdString();
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    GetCommandManager()->Execute(cmPrintDocument);
+    const auto jobs = cups->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string text = RunText("pdftotext -q '" + jobs[0].Document.string() + "' -");
+    EXPECT_NE(text.find("Dear reader"), std::string::npos);
+    EXPECT_EQ(text.find("Annabella"), std::string::npos) << "the envelope is not a page of the letter";
+    bool offered = false;
+    for (const auto& shown : messages.shown)
+        offered = offered || shown.text.find("envelope(s) attached") != std::string::npos;
+    EXPECT_TRUE(offered);
 }
 
 } // namespace
