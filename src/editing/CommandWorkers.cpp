@@ -1,6 +1,7 @@
 #include "editing/CommandWorkers.h"
 
 #include "editing/autocorrect/AutocorrectEngine.h"
+#include "editing/envelopes/Envelope.h"
 
 #include "editing/fields/FieldUpdate.h"
 #include "editing/formatting/FormatBrush.h"
@@ -68,6 +69,7 @@ void InstallCommandWorkers()
     RegisterTocCommands();
     RegisterIndexCommands();
     RegisterAutocorrectCommands();
+    RegisterEnvelopeCommands();
 }
 
 } // namespace vel

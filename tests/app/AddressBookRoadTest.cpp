@@ -6,6 +6,7 @@
 #include "services/CommandIds.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace vel {
@@ -43,7 +44,24 @@ TEST_F(AddressBookRoadTest, NewBookImportedFromCsvIsSavedOnOk)
            "\"Lee, Ann\",1 Main St,Springfield,12345,IL,USA\r\n"
            "Bob Stone,2 Side St,Shelbyville,,,\r\n";
     TEditAddrBookForm editor(book);
+    int shown = 0;
+    editor.confirmCsv = [&](TImportCSVForm& form) {
+        ++shown;
+        // The usual export's columns are checked and laid out on their lines.
+        EXPECT_EQ(form.Choice().Template, "011223");
+        EXPECT_EQ(form.ValNameLstBx->item(0)->checkState(), Qt::Checked);
+        EXPECT_EQ(
+            form.SampleMemo->toPlainText(), QStringLiteral("Lee, Ann\n1 Main St Springfield\n12345 IL\nUSA"));
+        // Street and city dragged onto the name's line, then back.
+        form.MoveColumn(1, 0, 1);
+        EXPECT_EQ(form.Choice().Template, "001223");
+        EXPECT_EQ(
+            form.SampleMemo->toPlainText(), QStringLiteral("Lee, Ann 1 Main St\nSpringfield\n12345 IL\nUSA"));
+        form.MoveColumn(1, 1, 0);
+        return true;
+    };
     EXPECT_EQ(editor.ImportCsv(csv), 2);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(editor.AddrLstBx->count(), 2);
     editor.DlgButtons().Button(dbkOK)->click();
     std::vector<TEnvAddress> saved;

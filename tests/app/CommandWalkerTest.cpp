@@ -19,7 +19,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 863, "proofing" },
         { 864, "proofing" },
         { 890, "proofing: overused words" },
-        { 1200, "printing: envelopes" },
         { 6400, "clip bank" },
         { 7300, "header and footer editing" },
         { 7340, "header and footer editing" },

@@ -10,5 +10,7 @@ namespace vel::res {
 extern const std::string_view kNormalTemplateRtf;
 extern const std::string_view kPlainTemplateRtf;
 extern const std::string_view kListGalleryTemplateRtf;
+// The envelope fonts: the styles "envelope address" and "envelope return" of new envelopes.
+extern const std::string_view kEnvAddrFontTemplateRtf;
 
 } // namespace vel::res

@@ -17,7 +17,7 @@ struct TForeignCommandRange {
     std::string_view Owner;
 };
 
-inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
+inline constexpr std::array<TForeignCommandRange, 10> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
@@ -25,7 +25,6 @@ inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
-    { cmInsertAddresses, cmAddressBooks, "address books" },
 } };
 
 // The feature a command waits for, or empty when the command is this family's own.

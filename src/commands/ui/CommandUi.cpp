@@ -6,6 +6,7 @@
 #include "commands/ui/HotKeyForms.h"
 #include "commands/ui/QtMenus.h"
 #include "dialogs/addressbook/AddressBookForms.h"
+#include "dialogs/envelopes/EnvelopeForm.h"
 #include "dialogs/print/PrintForm.h"
 #include "formats/export/batch/ui/BatchConvForm.h"
 #include "formats/export/epub/ui/EbookForm.h"
@@ -25,6 +26,7 @@ TCommandUi InstallCommandUi(QMainWindow& window)
         RegisterBatchConversionCommand(*commands, &window);
         RegisterPrintCommands(*commands, &window);
         RegisterAddressBookCommands(*commands, &window);
+        RegisterEnvelopeCommands(*commands, &window);
         RegisterHotKeyCommands(*commands, &window);
     }
     if (THotKeyManager* hotKeys = GetHotKeyManager()) {

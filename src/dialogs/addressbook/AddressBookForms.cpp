@@ -1,6 +1,9 @@
 #include "dialogs/addressbook/AddressBookForms.h"
 
 #include "commands/manager/CommandManager.h"
+#include "document/doc/Doc.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
@@ -11,16 +14,22 @@
 #include "services/shell/Links.h"
 #include "services/texts/UiTexts.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <fstream>
+#include <qdrawutil.h>
 #include <sstream>
 
 namespace vel {
@@ -40,6 +49,12 @@ constexpr int kTextModifyAddress = 996;
 constexpr int kTextDeleteAddresses = 997;
 constexpr int kTextNotCsv = 999;
 constexpr int kTextImported = 1001;
+constexpr int kTextNoBooksYet = 988;
+constexpr int kTextNoOtherBook = 998;
+constexpr int kTextChooseAddress = 991;
+constexpr int kTextChooseAddresses = 992;
+constexpr int kTextAddAddress = 1002;
+constexpr int kOptionalAddAddress = 9;
 constexpr int kOptionalDeleteAddresses = 16;
 constexpr const char* kFolderName = "Address Books";
 
@@ -99,7 +114,7 @@ std::vector<fs::path> ListAddressBooks()
 
 // ---- one address
 
-bool EditAddress(std::u16string& title, std::u16string& address, QWidget* parent)
+bool EditAddress(std::u16string& title, std::u16string& address, QWidget* parent, fs::path* book)
 {
     TStdDlgForm form(parent);
     form.setWindowTitle(UiQ(title.empty() ? kTextNewAddress : kTextModifyAddress));
@@ -113,6 +128,27 @@ bool EditAddress(std::u16string& title, std::u16string& address, QWidget* parent
     auto* memo = new QPlainTextEdit(MemoOfAddress(address), &form);
     memo->setObjectName("AddrMemo");
     memoLbl->setBuddy(memo);
+    // With the book choice the address goes into the book the user picks.
+    QComboBox* bookCmb = nullptr;
+    std::vector<fs::path> books;
+    if (book) {
+        books = ListAddressBooks();
+        auto* bookLbl = new QLabel(QObject::tr("Address &Book:"), &form);
+        bookCmb = new QComboBox(&form);
+        bookCmb->setObjectName("BookCmbBx");
+        bookLbl->setBuddy(bookCmb);
+        for (const fs::path& b : books)
+            bookCmb->addItem(Q(b.stem().u16string()));
+        for (size_t i = 0; i < books.size(); ++i)
+            if (books[i] == *book)
+                bookCmb->setCurrentIndex(int(i));
+        if (books.empty()) {
+            bookCmb->addItem(UiQ(kTextNoBooks));
+            bookCmb->setEnabled(false);
+        }
+        layout->addWidget(bookLbl);
+        layout->addWidget(bookCmb);
+    }
     layout->addWidget(titleLbl);
     layout->addWidget(titleEdt);
     layout->addWidget(new QLabel(QObject::tr("(e.g., \"Milky Way Co.\" or \"My Home Address\"):"), &form));
@@ -134,10 +170,219 @@ bool EditAddress(std::u16string& title, std::u16string& address, QWidget* parent
             ReportBlankValue([memo] { memo->setFocus(); });
             continue;
         }
+        if (book) {
+            const int index = bookCmb->currentIndex();
+            if (index < 0 || index >= int(books.size()))
+                continue;
+            *book = books[size_t(index)];
+        }
         title = newTitle;
         address = KeepEmptyAddressLines(newAddress);
         return true;
     }
+}
+
+// ---- CSV import
+
+// The template editor: one box per chosen column on the address line its digit says; a box dragged
+// to another place moves its column there.
+class TCsvTemplateBox final : public QWidget {
+public:
+    TCsvTemplateBox(TImportCSVForm& form, const TCsvFile& file, QWidget* parent)
+        : QWidget(parent)
+        , form_(form)
+        , file_(file)
+    {
+        setObjectName("PaintBx");
+        setMinimumHeight(6 * (RowHeight() + 4) + 20);
+        setMouseTracking(true);
+    }
+    int RowHeight() const { return fontMetrics().height() + 2; }
+    // The boxes of the chosen columns (before scrolling).
+    std::vector<QRect> Boxes() const
+    {
+        std::vector<QRect> boxes;
+        const TCsvChoice& choice = form_.Choice();
+        const int h = RowHeight();
+        for (size_t i = 0; i < choice.Columns.size(); ++i) {
+            const int row = choice.Template[i] - '0';
+            const int top = row * (h + 4) + 10;
+            const bool first = i == 0 || choice.Template[i - 1] != choice.Template[i];
+            const int left = first ? 10 : boxes.back().right() + 1 + 4;
+            const int width
+                = fontMetrics().horizontalAdvance(Q(file_.Columns[size_t(choice.Columns[i])])) + 4;
+            boxes.emplace_back(left, top, width, h);
+        }
+        return boxes;
+    }
+    int Widest() const
+    {
+        int right = 0;
+        for (const QRect& box : Boxes())
+            right = std::max(right, box.right() + 1);
+        return right + 10;
+    }
+    int offset = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        qDrawShadePanel(&p, rect(), palette(), true, 1);
+        const int h = RowHeight();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(QRect(6 - offset, 6, std::max(width(), Widest()) - 12, 6 * (h + 4) + 4));
+        const auto boxes = Boxes();
+        const TCsvChoice& choice = form_.Choice();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const QRect box = boxes[i].translated(-offset, 0);
+            const bool dragged = int(i) == dragged_;
+            p.fillRect(box, dragged ? palette().highlight() : palette().button());
+            p.setPen(
+                dragged ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
+            p.drawText(box, Qt::AlignCenter, Q(file_.Columns[size_t(choice.Columns[i])]));
+            p.setPen(palette().color(QPalette::Dark));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+        if (dragged_ >= 0 && barX_ >= 0) {
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            p.fillRect(QRect(barX_ - offset, barRow_ * (h + 4) + 7, 2, h + 6), Qt::white);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const auto boxes = Boxes();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].contains(event->position().toPoint() + QPoint(offset, 0)))
+                dragged_ = int(i);
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (dragged_ < 0)
+            return;
+        Target(event->position().toPoint() + QPoint(offset, 0));
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (dragged_ < 0)
+            return;
+        Target(event->position().toPoint() + QPoint(offset, 0));
+        const int from = dragged_;
+        dragged_ = -1;
+        barX_ = -1;
+        form_.MoveColumn(from, barRow_, position_);
+    }
+
+private:
+    // The line under the point and how many of its boxes lie left of it.
+    void Target(QPoint at)
+    {
+        const int h = RowHeight();
+        barRow_ = std::clamp((at.y() - 10) / (h + 4), 0, 5);
+        const auto boxes = Boxes();
+        const TCsvChoice& choice = form_.Choice();
+        position_ = 0;
+        barX_ = 8;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (choice.Template[i] - '0' == barRow_ && boxes[i].center().x() <= at.x()) {
+                ++position_;
+                barX_ = boxes[i].right() + 2;
+            }
+    }
+    TImportCSVForm& form_;
+    const TCsvFile& file_;
+    int dragged_ = -1;
+    int barX_ = -1;
+    int barRow_ = 0;
+    int position_ = 0;
+};
+
+TImportCSVForm::TImportCSVForm(const TCsvFile& file, const TCsvChoice& choice, QWidget* parent)
+    : TStdDlgForm(parent)
+    , file_(file)
+    , choice_(choice)
+{
+    setWindowTitle(tr("Import Addresses from CSV File"));
+    auto* layout = new QGridLayout(this);
+    auto* namesLbl = new QLabel(tr("&Select items to import:"), this);
+    ValNameLstBx = new QListWidget(this);
+    ValNameLstBx->setObjectName("ValNameLstBx");
+    namesLbl->setBuddy(ValNameLstBx);
+    for (size_t i = 0; i < file.Columns.size(); ++i) {
+        auto* item = new QListWidgetItem(Q(file.Columns[i]), ValNameLstBx);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool chosen
+            = std::find(choice_.Columns.begin(), choice_.Columns.end(), int32_t(i)) != choice_.Columns.end();
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+    }
+    PaintBx = new TCsvTemplateBox(*this, file, this);
+    ScrollBar = new QScrollBar(Qt::Horizontal, this);
+    SampleMemo = new QPlainTextEdit(this);
+    SampleMemo->setObjectName("SampleMemo");
+    SampleMemo->setReadOnly(true);
+    auto* sampleLbl = new QLabel(tr("Sa&mple imported address:"), this);
+    sampleLbl->setBuddy(SampleMemo);
+    layout->addWidget(namesLbl, 0, 0);
+    layout->addWidget(ValNameLstBx, 1, 0, 5, 1);
+    layout->addWidget(new QLabel(tr("Specify import order:"), this), 0, 1);
+    layout->addWidget(PaintBx, 1, 1);
+    layout->addWidget(ScrollBar, 2, 1);
+    layout->addWidget(new QLabel(tr("Note: use Drag && Drop to reorder items above."), this), 3, 1);
+    layout->addWidget(sampleLbl, 4, 1);
+    layout->addWidget(SampleMemo, 5, 1);
+    layout->setColumnStretch(1, 2);
+    layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+    connect(ValNameLstBx, &QListWidget::itemChanged, this, [this] { ChecksChanged(); });
+    connect(ScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        PaintBx->offset = value;
+        PaintBx->update();
+    });
+    resize(620, 400);
+    DlgButtons().PlaceButtons();
+    UpdateLayout();
+}
+
+std::vector<std::u16string> TImportCSVForm::ChosenNames() const
+{
+    std::vector<std::u16string> names;
+    for (int32_t column : choice_.Columns)
+        names.push_back(file_.Columns[size_t(column)]);
+    return names;
+}
+
+void TImportCSVForm::ChecksChanged()
+{
+    // The chosen columns become the checked ones in the list's order, with a fresh template.
+    choice_.Columns.clear();
+    for (int i = 0; i < ValNameLstBx->count(); ++i)
+        if (ValNameLstBx->item(i)->checkState() == Qt::Checked)
+            choice_.Columns.push_back(i);
+    choice_.Template = DefaultCsvTemplate(choice_.Columns.size());
+    UpdateLayout();
+}
+
+void TImportCSVForm::MoveColumn(int32_t from, int32_t row, int32_t position)
+{
+    MoveCsvColumn(choice_, from, row, position);
+    UpdateLayout();
+}
+
+void TImportCSVForm::UpdateLayout()
+{
+    const int widest = PaintBx->Widest();
+    const int page = std::max(1, PaintBx->width());
+    ScrollBar->setVisible(widest > page);
+    ScrollBar->setRange(0, std::max(0, widest - page));
+    ScrollBar->setPageStep(page);
+    PaintBx->update();
+    const std::vector<TEnvAddress> sample
+        = choice_.Columns.empty() ? std::vector<TEnvAddress> {} : ImportCsvRecords(file_, choice_);
+    SampleMemo->setPlainText(sample.empty() ? QString() : MemoOfAddress(sample.front().Address));
+    if (QPushButton* ok = DlgButtons().Button(dbkOK))
+        ok->setEnabled(!choice_.Columns.empty());
 }
 
 // ---- one book
@@ -161,8 +406,9 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     EditBtn = new QPushButton(tr("&Modify..."), this);
     DelBtn = new QPushButton(tr("&Delete"), this);
     ImportCsvBtn = new QPushButton(tr("From a CSV file..."), this);
+    ImportBookBtn = new QPushButton(tr("From another &Velmoria Address Book..."), this);
     auto* buttons = new QVBoxLayout();
-    for (QPushButton* b : { NewBtn, EditBtn, DelBtn, ImportCsvBtn })
+    for (QPushButton* b : { NewBtn, EditBtn, DelBtn, ImportBookBtn, ImportCsvBtn })
         buttons->addWidget(b);
     buttons->addStretch();
     layout->addWidget(listLbl, 0, 0);
@@ -180,6 +426,19 @@ TEditAddrBookForm::TEditAddrBookForm(const fs::path& book, QWidget* parent)
     connect(EditBtn, &QPushButton::clicked, this, [this] { ModifyAddress(); });
     connect(AddrLstBx, &QListWidget::itemDoubleClicked, this, [this] { ModifyAddress(); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteAddresses(); });
+    connect(ImportBookBtn, &QPushButton::clicked, this, [this] {
+        if (ListAddressBooks().size() < 2) {
+            ShowInfoBox(UiText(kTextNoOtherBook));
+            return;
+        }
+        std::vector<TEnvAddress> chosen;
+        if (!ChooseAddresses(book_, chosen, true, this))
+            return;
+        for (TEnvAddress& address : chosen)
+            list_.push_back(std::move(address));
+        NormalizeAddressList(list_);
+        Fill(0);
+    });
     connect(ImportCsvBtn, &QPushButton::clicked, this, [this] {
         const fs::path file = askCsvFile ? askCsvFile()
                                          : fs::path(QFileDialog::getOpenFileName(this, tr("Open CSV File"),
@@ -277,17 +536,14 @@ int TEditAddrBookForm::ImportCsv(const fs::path& file)
         return -1;
     }
     TEnvelopeOptions& options = GetConfigMan().envelopes;
-    TCsvChoice choice = ChooseCsvColumns(*csv, options.csvNames, options.csvTemplate);
-    if (choice.Columns.empty()) {
-        // Nothing known: the first columns, one line each after the name.
-        for (int32_t i = 0; i < int32_t(std::min<size_t>(csv->Columns.size(), 6)); ++i)
-            choice.Columns.push_back(i);
-        choice.Template = DefaultCsvTemplate(choice.Columns.size());
-    }
+    TImportCSVForm form(*csv, ChooseCsvColumns(*csv, options.csvNames, options.csvTemplate), this);
+    if (!(confirmCsv ? confirmCsv(form) : form.exec() == 1))
+        return -1;
+    const TCsvChoice& choice = form.Choice();
+    if (choice.Columns.empty())
+        return -1;
     std::vector<TEnvAddress> imported = ImportCsvRecords(*csv, choice);
-    options.csvNames.clear();
-    for (int32_t column : choice.Columns)
-        options.csvNames.push_back(csv->Columns[size_t(column)]);
+    options.csvNames = form.ChosenNames();
     options.csvTemplate = choice.Template;
     const int count = int(imported.size());
     for (TEnvAddress& address : imported)
@@ -435,8 +691,207 @@ void TManageAddrBookForm::DeleteBook()
         AvailLstBx->setCurrentRow(std::min(row, int(books_.size()) - 1));
 }
 
+// ---- choosing addresses
+
+TChooseAddrForm::TChooseAddrForm(const fs::path& leaveOut, bool multiple, QWidget* parent)
+    : TStdDlgForm(parent)
+    , leaveOut_(leaveOut)
+{
+    setWindowTitle(UiQ(multiple ? kTextChooseAddresses : kTextChooseAddress));
+    auto* layout = new QGridLayout(this);
+    auto* bookLbl = new QLabel(tr("Address &Book:"), this);
+    BookCmbBx = new QComboBox(this);
+    BookCmbBx->setObjectName("BookCmbBx");
+    bookLbl->setBuddy(BookCmbBx);
+    auto* listLbl = new QLabel(tr("&Addresses:"), this);
+    AddrLstBx = new QListWidget(this);
+    AddrLstBx->setObjectName("AddrLstBx");
+    AddrLstBx->setSelectionMode(
+        multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    listLbl->setBuddy(AddrLstBx);
+    AddrMemo = new QPlainTextEdit(this);
+    AddrMemo->setReadOnly(true);
+    auto* manage = new QPushButton(tr("&Manage Address Books..."), this);
+    layout->addWidget(bookLbl, 0, 0);
+    layout->addWidget(BookCmbBx, 0, 1);
+    layout->addWidget(listLbl, 1, 0);
+    layout->addWidget(new QLabel(tr("&Selected Address:"), this), 1, 1);
+    layout->addWidget(AddrLstBx, 2, 0);
+    layout->addWidget(AddrMemo, 2, 1);
+    if (multiple)
+        layout->addWidget(
+            new QLabel(tr("Hold Ctrl then click addresses to make multiple selections. Press Ctrl+A to "
+                          "select all addresses."),
+                this),
+            3, 0, 1, 2);
+    layout->addWidget(manage, 4, 0);
+    layout->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight() + 11);
+    connect(BookCmbBx, &QComboBox::currentIndexChanged, this, [this] { LoadBook(); });
+    connect(AddrLstBx, &QListWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
+    connect(AddrLstBx, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!AddrLstBx->selectedItems().empty())
+            DlgButtons().Button(dbkOK)->click();
+    });
+    connect(manage, &QPushButton::clicked, this, [this] {
+        TManageAddrBookForm books(this);
+        books.exec();
+        FillBooks();
+    });
+    resize(560, 320);
+    DlgButtons().PlaceButtons();
+    FillBooks(GetConfigMan().envelopes.lastAddrBook);
+    const std::u16string& last = GetConfigMan().envelopes.lastAddr;
+    for (size_t i = 0; i < list_.size(); ++i)
+        if (!last.empty() && list_[i].Title == last) {
+            AddrLstBx->clearSelection();
+            AddrLstBx->setCurrentRow(int(i));
+        }
+}
+
+void TChooseAddrForm::FillBooks(const fs::path& preferred)
+{
+    const fs::path shown = preferred.empty() ? Book() : preferred;
+    QSignalBlocker block(BookCmbBx);
+    BookCmbBx->clear();
+    books_.clear();
+    for (const fs::path& book : ListAddressBooks())
+        if (leaveOut_.empty() || book != leaveOut_)
+            books_.push_back(book);
+    int current = 0;
+    for (size_t i = 0; i < books_.size(); ++i) {
+        BookCmbBx->addItem(Q(books_[i].stem().u16string()));
+        if (books_[i] == shown)
+            current = int(i);
+    }
+    if (books_.empty())
+        BookCmbBx->addItem(UiQ(kTextNoBooks));
+    BookCmbBx->setEnabled(!books_.empty());
+    BookCmbBx->setCurrentIndex(current);
+    LoadBook();
+}
+
+fs::path TChooseAddrForm::Book() const
+{
+    const int index = BookCmbBx ? BookCmbBx->currentIndex() : -1;
+    return index >= 0 && index < int(books_.size()) ? books_[size_t(index)] : fs::path();
+}
+
+void TChooseAddrForm::LoadBook()
+{
+    list_.clear();
+    if (const fs::path book = Book(); !book.empty())
+        LoadAddressBook(book, list_);
+    AddrLstBx->clear();
+    for (const TEnvAddress& address : list_)
+        AddrLstBx->addItem(Q(address.Title));
+    const bool any = !list_.empty();
+    if (!any)
+        AddrLstBx->addItem(UiQ(books_.empty() ? kTextNoBooks : kTextNoAddresses));
+    AddrLstBx->setEnabled(any);
+    AddrMemo->setEnabled(any);
+    if (any)
+        AddrLstBx->setCurrentRow(0);
+    ShowSelected();
+}
+
+void TChooseAddrForm::ShowSelected()
+{
+    const auto selected = AddrLstBx->selectedItems();
+    const int row = selected.size() == 1 ? AddrLstBx->row(selected.front()) : -1;
+    AddrMemo->setPlainText(
+        row >= 0 && row < int(list_.size()) ? MemoOfAddress(list_[size_t(row)].Address) : QString());
+    if (QPushButton* ok = DlgButtons().Button(dbkOK))
+        ok->setEnabled(!list_.empty() && !selected.empty());
+}
+
+std::vector<TEnvAddress> TChooseAddrForm::Chosen() const
+{
+    std::vector<TEnvAddress> out;
+    for (int row = 0; row < AddrLstBx->count() && row < int(list_.size()); ++row)
+        if (AddrLstBx->item(row)->isSelected())
+            out.push_back(list_[size_t(row)]);
+    return out;
+}
+
+bool ChooseAddresses(
+    const fs::path& leaveOut, std::vector<TEnvAddress>& result, bool multiple, QWidget* parent)
+{
+    TChooseAddrForm form(leaveOut, multiple, parent);
+    if (form.exec() != 1)
+        return false;
+    result = form.Chosen();
+    TEnvelopeOptions& options = GetConfigMan().envelopes;
+    options.lastAddrBook = form.Book();
+    if (result.size() == 1)
+        options.lastAddr = result.front().Title;
+    return true;
+}
+
+bool AddressBooksAvailable(QWidget* parent)
+{
+    if (!ListAddressBooks().empty())
+        return true;
+    if (AskYesNo(UiText(kTextNoBooksYet))) {
+        TManageAddrBookForm form(parent);
+        form.exec();
+    }
+    return false;
+}
+
+bool AddressInAnyBook(std::u16string_view address)
+{
+    for (const fs::path& book : ListAddressBooks()) {
+        std::vector<TEnvAddress> list;
+        LoadAddressBook(book, list);
+        for (const TEnvAddress& a : list)
+            if (a.Address == address)
+                return true;
+    }
+    return false;
+}
+
+void OfferToAddAddress(const std::u16string& address, QWidget* parent)
+{
+    if (address.find_first_not_of(u"\r\n ") == std::u16string::npos || AddressInAnyBook(address))
+        return;
+    const int answer = ShowOptionalMessageBox(FormatText(UiText(kTextAddAddress), Utf16ToUtf8(address)),
+        TMessageKind::Confirm, kOptionalAddAddress);
+    if (answer != mrYes || !AddressBooksAvailable(parent))
+        return;
+    std::u16string title = address.substr(0, address.find_first_of(u"\r\n"));
+    std::u16string text = address;
+    fs::path book = GetConfigMan().envelopes.lastAddrBook;
+    if (!EditAddress(title, text, parent, &book))
+        return;
+    std::vector<TEnvAddress> list;
+    LoadAddressBook(book, list);
+    list.push_back({ title, text });
+    NormalizeAddressList(list);
+    std::error_code error;
+    if (!SaveAddressBook(book, list, error))
+        ShowErrorBox(FormatText(UiText(kTextCannotCreateFile), Utf16ToUtf8(book.u16string())) + "\r\r"
+            + FileErrorReason(error));
+}
+
 void RegisterAddressBookCommands(TCommandManager& manager, QWidget* parent)
 {
+    // Insert addresses: the chosen addresses typed at the caret, each ended by a line end and
+    // separated by one more.
+    TCommandManager* commands = &manager;
+    manager.RegisterHandler(cmInsertAddresses, [commands, parent](int) {
+        TDoc* doc = commands->GetTargetDoc();
+        if (!doc || !AddressBooksAvailable(parent))
+            return;
+        std::vector<TEnvAddress> chosen;
+        if (!ChooseAddresses({}, chosen, true, parent) || chosen.empty())
+            return;
+        std::u16string text;
+        for (size_t i = 0; i < chosen.size(); ++i)
+            text += (i > 0 ? u"\r\n" : u"") + chosen[i].Address + u"\r\n";
+        TMemory block;
+        block.Append(text.data(), text.size() * sizeof(char16_t));
+        doc->ExecuteCommand(dcTypeText, PtrArg(&block));
+    });
     manager.RegisterHandler(cmAddressBooks, [parent](int) {
         TManageAddrBookForm form(parent);
         form.exec();

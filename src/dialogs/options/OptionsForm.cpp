@@ -1,4 +1,5 @@
 #include "dialogs/options/OptionsForm.h"
+#include "dialogs/addressbook/AddressBookForms.h"
 
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/GuiColorPicker.h"
@@ -295,6 +296,13 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
         }
     clearRow->addStretch(1);
     AddBoxesOf(page, opGeneral, { "FullPathsChkBx", "RecBinChkBx", "UpdateFldsChkBx" });
+    auto* books = new QPushButton(QStringLiteral("Address &Books..."));
+    books->setObjectName(QStringLiteral("AdrBkBtn"));
+    connect(books, &QPushButton::clicked, this, [this] {
+        TManageAddrBookForm form(this);
+        form.exec();
+    });
+    layout->addWidget(Row(page, { books }));
     measSys_ = NewCombo("MeasSysCmbBx", {});
     for (const char* unit : kUnitNames)
         measSys_->addItem(QString::fromUtf8(unit));

@@ -1,4 +1,6 @@
 #include "dialogs/print/PrintForm.h"
+#include "dialogs/envelopes/EnvelopeForm.h"
+#include "editing/envelopes/Envelope.h"
 
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
@@ -660,6 +662,8 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
     const int32_t pages = PageCount(doc);
     if (pages <= 0)
         return;
+    // Envelopes at the document's end are printed through the Envelopes dialog, on their own paper.
+    const int32_t envelopes = printer.empty() ? CountEnvelopePages(doc) : 0;
     const int32_t current = std::clamp(PageOfPar(doc, doc.Caret.Par), 0, pages - 1);
     TPrintRequest request;
     if (!printer.empty()) {
@@ -667,7 +671,8 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
         request.Printer = printer;
         request.Ranges = { { 0, pages - 1 } };
     } else {
-        TPrintForm form(spooler, pages, current, HasSelection(doc), parent);
+        TPrintForm form(
+            spooler, pages - envelopes, std::min(current, pages - envelopes - 1), HasSelection(doc), parent);
         if (const TPage* first = PageAt(doc, 0); first && first->Section)
             form.firstPageSize
                 = { first->Section->PageSetup.PageWidth, first->Section->PageSetup.PageHeight };
@@ -679,6 +684,9 @@ void PrintDocument(TDoc& doc, QWidget* parent, const std::string& printer, bool 
     TPrintJobHost host(parent);
     const TPrintJobResult result = RunPrintJob(doc, request, spooler, host);
     Trace("print job on \"" + request.Printer + "\": " + std::to_string(int(result)));
+    if (result == TPrintJobResult::Printed && envelopes > 0 && !request.SelectionOnly)
+        if (TCommandManager* commands = GetCommandManager())
+            OfferAttachedEnvelopes(doc, *commands);
 }
 
 void RegisterPrintCommands(TCommandManager& manager, QWidget* parent)

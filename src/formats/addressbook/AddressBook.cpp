@@ -241,6 +241,39 @@ std::optional<TCsvFile> ParseCsv(std::u16string_view text, char16_t listSeparato
     return file;
 }
 
+void MoveCsvColumn(TCsvChoice& choice, int32_t from, int32_t row, int32_t position)
+{
+    const int32_t count = int32_t(choice.Columns.size());
+    if (from < 0 || from >= count || int32_t(choice.Template.size()) != count)
+        return;
+    row = std::clamp(row, 0, 5);
+    position = std::max(0, position);
+    const char digit = char('0' + row);
+    // Within its own line the column's old place no longer counts.
+    if (choice.Template[size_t(from)] == digit) {
+        int32_t before = 0;
+        for (int32_t i = 0; i < from; ++i)
+            before += choice.Template[size_t(i)] == digit ? 1 : 0;
+        if (before < position)
+            --position;
+    }
+    const int32_t column = choice.Columns[size_t(from)];
+    choice.Columns.erase(choice.Columns.begin() + from);
+    choice.Template.erase(size_t(from), 1);
+    int32_t at = int32_t(choice.Columns.size());
+    if (!choice.Template.empty() && choice.Template.back() >= digit) {
+        at = 0;
+        while (at < int32_t(choice.Template.size()) && choice.Template[size_t(at)] < digit)
+            ++at;
+        at = std::min(at + position, int32_t(choice.Template.size()));
+    }
+    choice.Columns.insert(choice.Columns.begin() + at, column);
+    choice.Template.insert(size_t(at), 1, digit);
+    while (!choice.Template.empty() && choice.Template.front() != '0')
+        for (char& d : choice.Template)
+            --d;
+}
+
 std::string DefaultCsvTemplate(size_t count)
 {
     std::string digits;

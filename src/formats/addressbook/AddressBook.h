@@ -73,6 +73,9 @@ TCsvChoice ChooseCsvColumns(
     const TCsvFile& file, const std::vector<std::u16string>& storedNames, std::string_view storedTemplate);
 // The template rebuilt for `count` columns after the user checked or unchecked one.
 std::string DefaultCsvTemplate(size_t count);
+// Moves chosen column `from` (an index into the choice) to address line `row` (0..5), `position`
+// columns into that line; the template stays a non-decreasing run of digits starting at "0".
+void MoveCsvColumn(TCsvChoice& choice, int32_t from, int32_t row, int32_t position);
 // The address text of a record under a choice: lines by the template's digits, values on one line
 // separated by blanks, empty lines dropped, CR LF between lines.
 std::u16string BuildAddressText(const std::vector<std::u16string>& record, const TCsvChoice& choice);

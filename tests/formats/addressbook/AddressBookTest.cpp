@@ -86,6 +86,35 @@ TEST(CsvImportTest, TemplatesForCheckedColumns)
     EXPECT_EQ(DefaultCsvTemplate(1), "0");
 }
 
+TEST(CsvImportTest, DraggedColumnsMoveBetweenAddressLines)
+{
+    struct TCase {
+        const char* from;
+        int32_t column, row, position;
+        const char* to;
+        std::vector<int32_t> columns;
+    };
+    const TCase cases[] = {
+        // The second column to line 0 after the first.
+        { "011223", 1, 0, 1, "001223", { 0, 1, 2, 3, 4, 5 } },
+        // The first column after the second of its new line: the line numbers close up.
+        { "011223", 0, 1, 2, "000112", { 1, 2, 0, 3, 4, 5 } },
+        // Within its own line, dropped after itself: it stays.
+        { "011223", 2, 1, 2, "011223", { 0, 1, 2, 3, 4, 5 } },
+        // Below the last line: appended.
+        { "012", 0, 5, 0, "014", { 1, 2, 0 } },
+    };
+    for (const TCase& c : cases) {
+        TCsvChoice choice;
+        choice.Template = c.from;
+        for (int32_t i = 0; i < int32_t(choice.Template.size()); ++i)
+            choice.Columns.push_back(i);
+        MoveCsvColumn(choice, c.column, c.row, c.position);
+        EXPECT_EQ(choice.Template, c.to) << c.from << " " << c.column;
+        EXPECT_EQ(choice.Columns, c.columns) << c.from << " " << c.column;
+    }
+}
+
 TEST(CsvImportTest, KnownExportsAreChosenAndRecordsBecomeAddresses)
 {
     const auto file

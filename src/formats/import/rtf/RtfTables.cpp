@@ -299,6 +299,9 @@ private:
         RtfStorePendingParProps(props_, entry.Style->ParFormat);
         while (!entry.Name.empty() && entry.Name.back() == u';')
             entry.Name.pop_back();
+        // A name written after a group (our writer puts the style's overrides last) follows a blank
+        // that only separates it: "envelope address" must stay the built-in style it names.
+        entry.Name.erase(0, std::min(entry.Name.find_first_not_of(u' '), entry.Name.size()));
         if (entry.Name.size() > kMaxNameLength)
             entry.Name.resize(kMaxNameLength);
         entries.push_back(std::move(entry));
