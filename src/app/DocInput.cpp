@@ -44,6 +44,7 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/sound/SoundManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -280,6 +281,12 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         = (mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier);
     if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return false;
+    // The keystroke sound goes first, so the key is heard as it is pressed.
+    if (TSoundManager* sounds = SoundManager(); sounds && sounds->IsTypingSoundEnabled()) {
+        const uint32_t ch = text.at(0).unicode();
+        sounds->SetLastCharacter(ch);
+        PlayEventSound(KeystrokeEvent(key > 0 ? uint32_t(key) : ch));
+    }
     TypeCharacters(doc, text.toStdU16String());
     ClipNamePopupAfterTyping(doc);
     return true;
@@ -292,6 +299,8 @@ bool KeyRelease(TDocForm& form, QKeyEvent& event)
     TDocInputState& st = State(form);
     if (event.isAutoRepeat())
         return false;
+    st.keyDowns = 0;
+    ProgramEvents().SetKeyDownCount(0);
     if (event.key() != Qt::Key_Control) {
         st.ctrlTaps.Reset();
         return false;
@@ -1102,6 +1111,14 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     switch (event.type()) {
     case QEvent::Wheel:
         return Wheel(form, static_cast<QWheelEvent&>(event));
+    case QEvent::ShortcutOverride: {
+        // Every key press comes here first, also the ones a hot key takes: the count of key-downs
+        // tells the sounds of a held key (Delete, Enter) not to pile up.
+        TDocInputState& st = State(form);
+        st.keyDowns = static_cast<QKeyEvent&>(event).isAutoRepeat() ? st.keyDowns + 1 : 1;
+        ProgramEvents().SetKeyDownCount(st.keyDowns);
+        return false;
+    }
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent&>(event).key() == Qt::Key_Menu
             && !static_cast<QKeyEvent&>(event).modifiers())
