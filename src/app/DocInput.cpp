@@ -95,6 +95,9 @@ uint8_t ShiftOf(Qt::KeyboardModifiers m)
     return shift;
 }
 
+// Key-down messages since the last key release (a held key repeats); keys go to one window at a time.
+int g_keyDowns = 0;
+
 TDocInputState& State(TDocForm& form)
 {
     return form.InputState();
@@ -299,7 +302,7 @@ bool KeyRelease(TDocForm& form, QKeyEvent& event)
     TDocInputState& st = State(form);
     if (event.isAutoRepeat())
         return false;
-    st.keyDowns = 0;
+    g_keyDowns = 0;
     ProgramEvents().SetKeyDownCount(0);
     if (event.key() != Qt::Key_Control) {
         st.ctrlTaps.Reset();
@@ -1114,9 +1117,8 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     case QEvent::ShortcutOverride: {
         // Every key press comes here first, also the ones a hot key takes: the count of key-downs
         // tells the sounds of a held key (Delete, Enter) not to pile up.
-        TDocInputState& st = State(form);
-        st.keyDowns = static_cast<QKeyEvent&>(event).isAutoRepeat() ? st.keyDowns + 1 : 1;
-        ProgramEvents().SetKeyDownCount(st.keyDowns);
+        g_keyDowns = static_cast<QKeyEvent&>(event).isAutoRepeat() ? g_keyDowns + 1 : 1;
+        ProgramEvents().SetKeyDownCount(g_keyDowns);
         return false;
     }
     case QEvent::KeyPress:

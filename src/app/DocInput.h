@@ -33,8 +33,6 @@ public:
 
     TKeyNavState keys;
     TCtrlTapGesture ctrlTaps;
-    // Key-down messages since the last key release (a held key repeats).
-    int keyDowns = 0;
     TMouseSelection mouse;
     // The press position (view pixels) for the drag threshold; dropped once it is passed.
     QPoint pressPos;

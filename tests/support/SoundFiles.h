@@ -12,8 +12,8 @@
 namespace vel::test {
 
 // A WAVE image of `frames` frames of a tone (PCM, or float for tag 3).
-std::string MakeWave(uint32_t frames, uint16_t channels = 1, uint32_t rate = 8000, uint16_t bits = 16,
-    uint16_t tag = 1);
+std::string MakeWave(
+    uint32_t frames, uint16_t channels = 1, uint32_t rate = 8000, uint16_t bits = 16, uint16_t tag = 1);
 // A RIFF chunk.
 std::string Chunk(std::string_view id, std::string_view data);
 // One data-plugin element: size, kind, name length, name, data.

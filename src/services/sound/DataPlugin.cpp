@@ -21,8 +21,8 @@ bool TDPElementList::Read(TDataPlugin& plugin, uint64_t start, uint64_t end)
             elements_.clear();
             return false;
         }
-        const uint64_t size = uint64_t(head[0]) | uint64_t(head[1]) << 8 | uint64_t(head[2]) << 16
-            | uint64_t(head[3]) << 24;
+        const uint64_t size
+            = uint64_t(head[0]) | uint64_t(head[1]) << 8 | uint64_t(head[2]) << 16 | uint64_t(head[3]) << 24;
         TDPElement e;
         e.kind = head[4];
         const uint8_t nameLength = head[5];

@@ -275,7 +275,8 @@ bool TSoundManager::PlayWave(
     CollectFinished();
     // A held key does not pile up copies of its sound.
     if (repeatedEvent_ != 0 && eventId == repeatedEvent_
-        && std::any_of(streams_.begin(), streams_.end(), [&](const TActive& a) { return a.eventId == eventId; }))
+        && std::any_of(
+            streams_.begin(), streams_.end(), [&](const TActive& a) { return a.eventId == eventId; }))
         return true;
     if (!IsPriorityEvent(eventId)) {
         const auto ordinary = std::count_if(

@@ -29,8 +29,8 @@ bool TWaveInfo::Playable() const
         return false;
     const uint16_t tag = format.formatTag == 0xFFFE ? format.subFormatTag : format.formatTag;
     const uint16_t bits = format.bitsPerSample;
-    const bool known = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
-        || (tag == 3 && bits == 32);
+    const bool known
+        = (tag == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (tag == 3 && bits == 32);
     return known && format.blockAlign == format.channels * (bits / 8) && dataSize >= format.blockAlign;
 }
 

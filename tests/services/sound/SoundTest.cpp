@@ -83,7 +83,8 @@ TEST_F(SoundFilesTest, PackageFindsTheFirstOfTwoNamesExactlyAndReadsNestedData)
 {
     const fs::path file = temp / "n.vsn";
     test::WriteFile(file,
-        Magic() + Element("SOUND", Element("EVENT", "first") + Element("event", "lower")) + Element("SOUND", "2"));
+        Magic() + Element("SOUND", Element("EVENT", "first") + Element("event", "lower"))
+            + Element("SOUND", "2"));
     TDataPlugin plugin;
     ASSERT_TRUE(plugin.Open(file, kSoundSchemeMagic));
     const TDPElement* sound = plugin.Elements().Find("SOUND");
@@ -176,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Waves, WaveTest,
         WaveCase { "FmtTooShort", WithFmt("abcd"), 8, false },
         WaveCase { "DataClaimsMoreThanThere", DataBeyondEnd(), 8, true },
         WaveCase { "Compressed", WithFmt([] {
-            std::string f = PcmFmt(2);
-            f[0] = 2; // ADPCM
-            return f;
-        }()),
+                      std::string f = PcmFmt(2);
+                      f[0] = 2; // ADPCM
+                      return f;
+                  }()),
             8, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -282,10 +283,7 @@ protected:
         manager->Reload();
     }
     // The sample index of the last sound played, -1 for none.
-    int LastSample() const
-    {
-        return log->plays.empty() ? -1 : int(log->plays.back().dataSize / 2) - 100;
-    }
+    int LastSample() const { return log->plays.empty() ? -1 : int(log->plays.back().dataSize / 2) - 100; }
     int Typed(uint32_t ch, int eventId = kKeystrokeEventId)
     {
         log->Finish();
@@ -423,8 +421,8 @@ TEST_F(SoundManagerTest, ABrokenSchemeIsReportedAndForgotten)
     EXPECT_EQ(manager->Scheme()->Samples().size(), 0u);
 
     // A sample whose WAVE does not inflate plays nothing.
-    test::WriteFile(file,
-        Magic() + Element("SOUND", Element("EVENT", "NEWDOC") + Element("WAVE", "garbage")));
+    test::WriteFile(
+        file, Magic() + Element("SOUND", Element("EVENT", "NEWDOC") + Element("WAVE", "garbage")));
     manager->Settings().schemeFile = file;
     manager->Reload();
     EXPECT_FALSE(manager->PlayEvent(2000));

@@ -31,8 +31,8 @@ private:
 
 // The sound file of a freedesktop sound name ("dialog-warning") in the theme folders under the data
 // folders, WAVE files preferred; empty when there is none.
-std::filesystem::path FindThemeSound(const std::vector<std::filesystem::path>& dataFolders,
-    std::string_view theme, std::string_view name);
+std::filesystem::path FindThemeSound(
+    const std::vector<std::filesystem::path>& dataFolders, std::string_view theme, std::string_view name);
 // The data folders of the XDG rules: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
 std::vector<std::filesystem::path> XdgDataFolders();
 

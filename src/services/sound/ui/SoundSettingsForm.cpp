@@ -68,7 +68,8 @@ TSoundSettingsForm2::TSoundSettingsForm2(TSoundManager& manager, QWidget* parent
     eventLst_->setIconSize(QSize(16, 16));
     std::vector<std::pair<uint32_t, std::string>> rows = FillListFromResourceTable(EventsTable(), roEvents);
     // Keystroke heads the list: it carries the typewriter choice.
-    std::stable_partition(rows.begin(), rows.end(), [](const auto& r) { return r.first == kKeystrokeEventId; });
+    std::stable_partition(
+        rows.begin(), rows.end(), [](const auto& r) { return r.first == kKeystrokeEventId; });
     for (const auto& [id, name] : rows) {
         auto* item = new QListWidgetItem(QString::fromStdString(name), eventLst_);
         item->setData(Qt::UserRole, int(id));
@@ -243,7 +244,8 @@ void TSoundSettingsForm2::RepaintRows()
 
 void TSoundSettingsForm2::FillTypewriterList()
 {
-    const int count = std::max(1, manager_.Loaded() && manager_.Scheme() ? manager_.Scheme()->TypewriterCount() : 0);
+    const int count
+        = std::max(1, manager_.Loaded() && manager_.Scheme() ? manager_.Scheme()->TypewriterCount() : 0);
     if (twBox_->count() != count) {
         twBox_->clear();
         for (int i = 1; i <= count; ++i)

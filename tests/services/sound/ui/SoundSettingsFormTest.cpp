@@ -1,10 +1,10 @@
 // The Sounds dialog from the program's Options menu command, and the typing sounds of a document
 // window: a test-made scheme with a typewriter, a recording audio sink in place of the sound device.
+#include "services/sound/ui/SoundSettingsForm.h"
 #include "app/DocWindowFixture.h"
 #include "core/SoundManagerShell.h"
 #include "services/CommandIds.h"
 #include "services/sound/ui/QtAudioSink.h"
-#include "services/sound/ui/SoundSettingsForm.h"
 #include "support/SoundFiles.h"
 
 #include <QCheckBox>
