@@ -227,6 +227,7 @@ TEST_F(HelpAndNotificationsTest, BackupsOffIsNoticedAndItsLinkOpensTheBackupDial
     TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
     const int32_t flags = loadSave.flags;
     loadSave.flags &= ~kLsfMakeBackups;
+    main->Idle();
     clock.now += 3001;
     main->Idle();
     ASSERT_EQ(Notifications().Shown().size(), 1u);

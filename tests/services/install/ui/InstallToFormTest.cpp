@@ -1,9 +1,9 @@
 // Install as Portable from its command: the dialog's two pages, then the copy, which runs beside the
 // user interface (the dialog keeps answering while the files are copied) and ends with the settings
 // file that makes the copy portable.
+#include "services/install/ui/InstallToForm.h"
 #include "app/DocWindowFixture.h"
 #include "services/CommandIds.h"
-#include "services/install/ui/InstallToForm.h"
 #include "services/settings/SettingsLocation.h"
 
 #include <QLineEdit>
@@ -42,7 +42,8 @@ TEST_F(InstallToFormTest, PortableCopyIsMadeByAWorkerWhileTheDialogAnswers)
     RunCommand(cmInstallCopy);
     Settle();
     EXPECT_TRUE(fs::exists(dest / kSettingsFileName));
-    EXPECT_TRUE(fs::exists(dest / fs::path(QCoreApplication::applicationFilePath().toStdString()).filename()));
+    EXPECT_TRUE(
+        fs::exists(dest / fs::path(QCoreApplication::applicationFilePath().toStdString()).filename()));
     ASSERT_GE(messages.shown.size(), 2u);
     EXPECT_NE(messages.shown.back().text.find("successfully installed"), std::string::npos)
         << messages.shown.back().text;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -110,7 +111,7 @@ TEST_F(SoundSettingsFormTest, ChangesAreHeardAtOnceAndOkKeepsThem)
     Settle();
     ASSERT_EQ(log->plays.size(), before + 2);
     EXPECT_EQ(LastSample(), 3);
-    EXPECT_EQ(Text(0), "a Text");
+    EXPECT_EQ(Text(0), "A Text"); // AutoCorrect capitalises the sentence start
 }
 
 TEST_F(SoundSettingsFormTest, CancelRestoresSchemeVolumeCustomSoundsAndWhatIsHeard)
