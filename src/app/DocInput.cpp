@@ -46,6 +46,7 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/sound/SoundManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,6 +96,9 @@ uint8_t ShiftOf(Qt::KeyboardModifiers m)
         shift |= ksCtrl;
     return shift;
 }
+
+// Key-down messages since the last key release (a held key repeats); keys go to one window at a time.
+int g_keyDowns = 0;
 
 TDocInputState& State(TDocForm& form)
 {
@@ -282,6 +286,12 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
         = (mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier);
     if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
         return false;
+    // The keystroke sound goes first, so the key is heard as it is pressed.
+    if (TSoundManager* sounds = SoundManager(); sounds && sounds->IsTypingSoundEnabled()) {
+        const uint32_t ch = text.at(0).unicode();
+        sounds->SetLastCharacter(ch);
+        PlayEventSound(KeystrokeEvent(key > 0 ? uint32_t(key) : ch));
+    }
     TypeCharacters(doc, text.toStdU16String());
     ClipNamePopupAfterTyping(doc);
     return true;
@@ -294,6 +304,8 @@ bool KeyRelease(TDocForm& form, QKeyEvent& event)
     TDocInputState& st = State(form);
     if (event.isAutoRepeat())
         return false;
+    g_keyDowns = 0;
+    ProgramEvents().SetKeyDownCount(0);
     if (event.key() != Qt::Key_Control) {
         st.ctrlTaps.Reset();
         return false;
@@ -1133,6 +1145,13 @@ bool TranslateDocInput(TDocForm& form, QEvent& event)
     switch (event.type()) {
     case QEvent::Wheel:
         return Wheel(form, static_cast<QWheelEvent&>(event));
+    case QEvent::ShortcutOverride: {
+        // Every key press comes here first, also the ones a hot key takes: the count of key-downs
+        // tells the sounds of a held key (Delete, Enter) not to pile up.
+        g_keyDowns = static_cast<QKeyEvent&>(event).isAutoRepeat() ? g_keyDowns + 1 : 1;
+        ProgramEvents().SetKeyDownCount(g_keyDowns);
+        return false;
+    }
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent&>(event).key() == Qt::Key_Menu
             && !static_cast<QKeyEvent&>(event).modifiers())

@@ -15,6 +15,7 @@
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
+#include "core/SoundManagerShell.h"
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
@@ -42,6 +43,8 @@
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "proofing/ui/AutocorrectForms.h"
 #include "services/CommandIds.h"
+#include "services/sound/ui/QtAudioSink.h"
+#include "services/sound/ui/SoundSettingsForm.h"
 #include "services/units/ScreenUnits.h"
 
 #include "services/startup/ProgramTrace.h"
@@ -105,7 +108,7 @@ void TQtShell::SetApplicationTitle(std::string_view title)
 
 std::unique_ptr<ISoundManager> TQtShell::CreateSoundManager()
 {
-    return std::make_unique<TPendingSoundManager>();
+    return std::make_unique<TShellSoundManager>(std::make_unique<TQtAudioSink>());
 }
 
 std::unique_ptr<IClipboardManager> TQtShell::CreateClipboardManager()
@@ -158,6 +161,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallPictureCommandUi(*form);
     InstallHorizontalLineCommandUi(*form);
     InstallNoteCommandUi(*form);
+    RegisterSoundCommands(*form);
     return form;
 }
 

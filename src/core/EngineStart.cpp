@@ -23,6 +23,7 @@
 #include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/SystemInfo.h"
+#include "services/sound/SoundManager.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/texts/LanguagePack.h"
 
@@ -91,8 +92,8 @@ private:
 };
 
 // The program's own sections that save-all writes at their places: the AutoCorrect records after the
-// global AutoCorrect keys, the hyphenation exceptions after the date and time keys; the other places
-// write nothing of their own yet.
+// global AutoCorrect keys, the hyphenation exceptions after the date and time keys, the sound
+// settings at their own place; the other places write nothing of their own yet.
 class TProgramSettingsParticipants final : public ISettingsParticipants {
 public:
     void ExchangeSettings(TSettingsPoint point, TSettingsStorage& store, int flags) override
@@ -101,6 +102,8 @@ public:
             AutocorrectManager().SaveAll(store);
         else if (point == TSettingsPoint::AfterDateTime)
             HyphManager().SaveExceptions(store);
+        else if (point == TSettingsPoint::Sounds)
+            SaveSoundSettings(store);
         else
             base_.ExchangeSettings(point, store, flags);
     }

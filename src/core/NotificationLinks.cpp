@@ -2,12 +2,16 @@
 
 #include "commands/manager/CommandManager.h"
 #include "core/ShellManagers.h"
+#include "core/dispatcher/UpdateCommands.h"
 #include "document/fonts/FontManager.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/sound/SoundManager.h"
+#include "services/startup/CommandLine.h"
+#include "services/startup/ProcessEnvironment.h"
 
 #include <algorithm>
 
@@ -88,6 +92,18 @@ bool RunNotificationLink(
         center.Delete(n);
         RunCommand(kBackupOptionsCommand);
         return false;
+    case nlSoundScheme:
+        // The scheme file is replaced: another running copy of the program may hold it open.
+        if (ProcessState().anotherInstanceRuns) {
+            ShowInfoBox("Please close other running instances of Velmoria.");
+            return false;
+        }
+        center.Delete(n);
+        if (TSoundManager* sounds = SoundManager())
+            sounds->StopAll();
+        if (DownloadStandardScheme(true))
+            RunCommand(cmSoundSettings);
+        return false;
     default:
         return false;
     }
@@ -114,6 +130,17 @@ TNotificationIdle NotificationIdleWork(
     TNotificationCenter& center, bool showQueued, IDesktopLauncher* launcher)
 {
     TNotificationIdle result;
+    StartupUpdateCheck().IdleStep(center);
+    if (!CmdLine().Has(csDontLoadSettings)) {
+        constexpr int kBackupsOffMessage = 8;
+        constexpr int kSoundSchemeMessage = 46;
+        center.SetCondition(
+            nkBackupsOff, kBackupsOffMessage, (GetConfigMan().LoadSave().flags & kLsfMakeBackups) != 0);
+        // The standard scheme is offered only where there is a server to fetch it from.
+        if (TSoundManager* sounds = SoundManager(); sounds && !GetConfigMan().webServer.baseUrl.empty())
+            center.SetCondition(nkSoundScheme, kSoundSchemeMessage,
+                sounds->Settings().schemeFile.filename() == "Standard.vsn");
+    }
     if (showQueued) {
         constexpr int kMissingFontsMessage = 48;
         if (center.CanPost(nkMissingFonts, kMissingFontsMessage)) {

@@ -12,13 +12,6 @@
 
 namespace vel {
 
-class TPendingSoundManager final : public ISoundManager {
-public:
-    std::string_view ClassName() const override { return "TPendingSoundManager"; }
-    // Plays nothing: no sound is built yet. The event is traced.
-    void OnProgramEvent(int eventId, bool repeated) override;
-};
-
 class TPendingClipboardManager final : public IClipboardManager {
 public:
     std::string_view ClassName() const override { return "TPendingClipboardManager"; }

@@ -5,6 +5,7 @@
 #include "core/cliplib/ClipCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
+#include "document/colors/TrimBitmap.h"
 #include "document/doc/Doc.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ImportServices.h"
@@ -86,7 +87,7 @@ QString Q(const std::string& text)
     return QString::fromUtf8(text.c_str(), qsizetype(text.size()));
 }
 
-// The first page of a document clip painted as printed, narrowed to its ink.
+// The first page of a document clip painted as printed, narrowed to its ink (with a small margin).
 QImage DocumentPreview(const std::filesystem::path& clip)
 {
     std::unique_ptr<TDoc> doc = NewDocWithoutForm();
@@ -104,20 +105,8 @@ QImage DocumentPreview(const std::filesystem::path& clip)
     std::unique_ptr<TBitmap> page;
     if (!loaded || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
         return {};
-    int32_t left = page->Width(), right = -1, top = page->Height(), bottom = -1;
-    for (int32_t y = 0; y < page->Height(); ++y) {
-        const uint32_t* row = page->Row(y);
-        for (int32_t x = 0; x < page->Width(); ++x)
-            if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
-    }
-    if (right < 0)
-        return {};
-    return ImageOf(*page).copy(left, top, right - left + 1, bottom - top + 1);
+    const TRect ink = TrimBitmapMargins(*page);
+    return ImageOf(*page).copy(ink.left, ink.top, ink.Width(), ink.Height());
 }
 
 QPointer<TClipLibPanel>& PanelInstance()

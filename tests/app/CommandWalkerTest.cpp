@@ -13,7 +13,6 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 641, "options: sounds" },
         { 643, "options: formats and templates" },
         { 706, "mouse tools: pick format" },
         { 863, "proofing" },

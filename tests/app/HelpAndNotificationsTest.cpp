@@ -7,6 +7,8 @@
 #include "app/NotificationForm.h"
 #include "app/StatusBar.h"
 #include "core/HelpManager.h"
+#include "core/dispatcher/UpdateCommands.h"
+#include "dialogs/options/BackupFilesForm.h"
 #include "formats/export/pdf/ui/PdfForm.h"
 #include "platform/Clock.h"
 #include "services/CommandIds.h"
@@ -165,6 +167,91 @@ TEST_F(HelpAndNotificationsTest, WebPageCommandsOpenConfiguredAddressesOrSayWhyN
     EXPECT_EQ(desktop.urls, std::vector<std::string> { "https://velmoria.example/home.html" });
     EXPECT_NE(messages.shown.back().text.find("no address for this page"), std::string::npos);
     web = TWebServerOptions {};
+}
+
+// The automatic check at start-up: the update file is fetched beside the user's work and what it
+// holds shows as notices after the start-up pause; a server the program cannot reach gives the
+// "check failed" notice instead.
+TEST_F(HelpAndNotificationsTest, StartupCheckPostsTheNewVersionAndNewsOrThatItFailed)
+{
+    using namespace std::chrono;
+    const year_month_day date { floor<days>(system_clock::now()) };
+    const int today
+        = int(date.year()) * 10000 + int(unsigned(date.month())) * 100 + int(unsigned(date.day()));
+    fs::create_directories(temp / "https" / "www");
+    std::ofstream(temp / "https" / "www" / "update_velmoria_en.txt")
+        << "[General]\nUpdate_Count=2\n[Update_1]\nRelease_Date=" << today
+        << "\nID=spring\nURL=https://example.org/spring\nDetails=Spring news||more\n[Update_2]\n"
+           "Version=5.1.0.0\nRelease_Date=20261201\nDetails=New ruler\n";
+    test::THttpsFolderServer server(temp / "https");
+    ASSERT_GT(server.Port(), 0);
+    TWebServerOptions& web = GetConfigMan().webServer;
+    const int32_t flags = GetConfigMan().General().flags;
+    GetConfigMan().General().flags |= 1 << 4;
+    web.baseUrl = server.Base();
+    for (const bool trusted : { false, true }) {
+        Notifications().Reset();
+        Notifications().Cancel(nkMissingFonts);
+        web.caFile = trusted ? server.Cert().string() : std::string();
+        StartupUpdateCheck().Reset();
+        for (int i = 0; i < 400 && !StartupUpdateCheck().Done(); ++i) {
+            main->Idle();
+            QTest::qWait(50);
+        }
+        ASSERT_TRUE(StartupUpdateCheck().Done());
+        clock.now += 3001;
+        main->Idle();
+        std::vector<int> kinds;
+        for (const auto& n : Notifications().Shown())
+            kinds.push_back(n->kind);
+        if (!trusted) {
+            EXPECT_EQ(kinds, std::vector<int> { nkUpdateCheckFailed });
+            continue;
+        }
+        EXPECT_EQ(kinds, (std::vector<int> { nkNews, nkNewVersion }));
+        const std::string text = Notifications().WindowText(true);
+        EXPECT_NE(text.find("Spring news"), std::string::npos) << text;
+        EXPECT_NE(text.find("5.1.0.0"), std::string::npos) << text;
+    }
+    // Switched off, the check does not even start.
+    GetConfigMan().General().flags = flags & ~(1 << 4);
+    StartupUpdateCheck().Reset();
+    main->Idle();
+    EXPECT_TRUE(StartupUpdateCheck().Done());
+    GetConfigMan().General().flags = flags;
+    web = TWebServerOptions {};
+}
+
+TEST_F(HelpAndNotificationsTest, BackupsOffIsNoticedAndItsLinkOpensTheBackupDialog)
+{
+    TLoadSaveOptions& loadSave = GetConfigMan().LoadSave();
+    const int32_t flags = loadSave.flags;
+    loadSave.flags &= ~kLsfMakeBackups;
+    main->Idle();
+    clock.now += 3001;
+    main->Idle();
+    ASSERT_EQ(Notifications().Shown().size(), 1u);
+    EXPECT_EQ(Notifications().Shown()[0]->kind, nkBackupsOff);
+    const std::string text = Notifications().WindowText(false);
+    EXPECT_NE(text.find("The Backup Files tool of Velmoria has been turned off."), std::string::npos);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TBackupFilesForm*>(QApplication::activeModalWidget());
+        opened = form != nullptr;
+        if (form)
+            form->DlgButtons().Button(dbkCancel)->click();
+    });
+    Notifications().SetPendingLink(0, nlBackupOptions);
+    main->Idle();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(Notifications().HasShown());
+    // Posted once a run: switching backups on and off again brings no second notice.
+    loadSave.flags |= kLsfMakeBackups;
+    main->Idle();
+    loadSave.flags &= ~kLsfMakeBackups;
+    main->Idle();
+    EXPECT_FALSE(Notifications().HasShown());
+    loadSave.flags = flags;
 }
 
 } // namespace

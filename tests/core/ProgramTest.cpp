@@ -1,12 +1,14 @@
 #include "core/Program.h"
 
 #include "core/PendingManagers.h"
+#include "core/SoundManagerShell.h"
 #include "platform/Files.h"
 #include "services/Engine.h"
 #include "services/folders/AppFolders.h"
 #include "services/startup/ProcessEnvironment.h"
 #include "services/startup/ProgramTrace.h"
 #include "support/EngineFixture.h"
+#include "support/SoundFiles.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -137,7 +139,7 @@ public:
     void ScaleInterface(int percent) override { scale = percent; }
     std::unique_ptr<ISoundManager> CreateSoundManager() override
     {
-        return std::make_unique<TPendingSoundManager>();
+        return std::make_unique<TShellSoundManager>(std::make_unique<test::TFakeAudioSink>(sounds));
     }
     std::unique_ptr<IClipboardManager> CreateClipboardManager() override
     {
@@ -176,6 +178,7 @@ public:
     void ShowErrorBox(std::string_view text) override { errors.emplace_back(text); }
 
     TFakeRegistry registry;
+    std::shared_ptr<test::TSinkLog> sounds = std::make_shared<test::TSinkLog>();
     TNoMoveDialog noMove;
     std::string title;
     int scale = 0;
@@ -236,25 +239,25 @@ TEST_F(ProgramTest, AFirstStartRunsEveryStepInOrder)
 {
     const fs::path file = temp.Path() / "Letter.rtf";
     EXPECT_EQ(Run({ file.string() }), 0);
-    const TLog expected = { "instance test: no other instance", "interface scaled to 100%",
-        "data-folder check", "settings storage and early settings", "hot-key overrides: 0 bytes",
-        "language pack", "create sound manager: TPendingSoundManager",
-        "create clipboard manager: TPendingClipboardManager",
-        "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: THelpManager",
-        "post-update clean-up: nothing left by an update", "application title",
-        "event 200: no sound, TPendingSoundManager", "program start event", "shared managers ready",
-        "create toolbar manager: TFakeToolbarManager", "create main window: TFakeMainWindow",
-        "answering other starts", "create find and replace window: TPendingFindReplaceWindow",
-        "create document dispatcher: TRecordingDispatcher", "load settings",
-        "toolbar layout applied: TFakeToolbarManager", "Safe Copies not looked for: TRecordingDispatcher",
-        "main window shown early", "open start-up documents",
-        "cannot open " + file.string() + ": TRecordingDispatcher", "start-up phase ended",
-        "main window shown", "register global hot keys", "global hot keys registered: 0", "main loop",
-        "main loop ended", "unregister global hot keys", "global hot keys unregistered: 0", "save settings",
-        "free document dispatcher", "free clipboard manager", "free find and replace window",
-        "free main window", "free toolbar manager", "free sound manager",
-        "clean up temp files: 0 folders removed", "old backup copies purged", "free managers and caches",
-        "instance released" };
+    const TLog expected
+        = { "instance test: no other instance", "interface scaled to 100%", "data-folder check",
+              "settings storage and early settings", "hot-key overrides: 0 bytes", "language pack",
+              "create sound manager: TSoundManager", "create clipboard manager: TPendingClipboardManager",
+              "create AutoCorrect manager: TPendingAutocorrectManager", "create help manager: THelpManager",
+              "post-update clean-up: nothing left by an update", "application title", "program start event",
+              "shared managers ready", "create toolbar manager: TFakeToolbarManager",
+              "create main window: TFakeMainWindow", "answering other starts",
+              "create find and replace window: TPendingFindReplaceWindow",
+              "create document dispatcher: TRecordingDispatcher", "load settings",
+              "toolbar layout applied: TFakeToolbarManager",
+              "Safe Copies not looked for: TRecordingDispatcher", "main window shown early",
+              "open start-up documents", "cannot open " + file.string() + ": TRecordingDispatcher",
+              "start-up phase ended", "main window shown", "register global hot keys",
+              "global hot keys registered: 0", "main loop", "main loop ended", "unregister global hot keys",
+              "global hot keys unregistered: 0", "save settings", "free document dispatcher",
+              "free clipboard manager", "free find and replace window", "free main window",
+              "free toolbar manager", "free sound manager", "clean up temp files: 0 folders removed",
+              "old backup copies purged", "free managers and caches", "instance released" };
     const TLog steps = ShellSteps();
     EXPECT_EQ(steps, expected);
     // The engine's lists run between the instance test and the first step of the program.

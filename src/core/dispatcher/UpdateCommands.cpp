@@ -9,9 +9,13 @@
 #include "services/notify/Notifications.h"
 #include "services/settings/ConfigMan.h"
 #include "services/shell/Links.h"
+#include "services/sound/SoundManager.h"
+#include "services/startup/CommandLine.h"
 #include "services/update/UpdateInfo.h"
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 
 namespace vel {
 
@@ -55,7 +59,118 @@ void OpenWebAddress(const std::string& url)
         desktop->OpenUrl(url);
 }
 
+constexpr int32_t kAutoCheckFlag = 1 << 4;
+constexpr int kSoundSchemeUpdateMessage = 47;
+
 } // namespace
+
+struct TStartupUpdateCheck::TWorker {
+    fs::path file;
+    std::future<bool> fetched;
+};
+
+TStartupUpdateCheck::~TStartupUpdateCheck()
+{
+    Wait();
+    if (worker_) {
+        std::error_code ec;
+        fs::remove(worker_->file, ec);
+    }
+}
+
+void TStartupUpdateCheck::Wait()
+{
+    if (worker_ && worker_->fetched.valid())
+        worker_->fetched.wait();
+}
+
+void TStartupUpdateCheck::Reset()
+{
+    Wait();
+    if (worker_) {
+        std::error_code ec;
+        fs::remove(worker_->file, ec);
+    }
+    worker_.reset();
+    mode_ = 0;
+}
+
+void TStartupUpdateCheck::IdleStep(TNotificationCenter& center)
+{
+    using namespace std::chrono_literals;
+    if (mode_ == 2)
+        return;
+    if (mode_ == 0) {
+        const TWebServerOptions& web = GetConfigMan().webServer;
+        std::string why;
+        const std::string address = (GetConfigMan().General().flags & kAutoCheckFlag)
+            ? UpdateFileAddress(web.baseUrl, web.updateInfoPath, why)
+            : std::string();
+        if (address.empty()) {
+            mode_ = 2;
+            return;
+        }
+        worker_ = std::make_unique<TWorker>();
+        worker_->file = NewTempFileNameExt(".txt");
+        TDownloadLimits limits;
+        limits.CaFile = web.caFile;
+        limits.MaxBytes = int64_t(1) << 20;
+        limits.TotalTimeout = 60s;
+        // The download runs beside the user's work; it never asks anything (silent).
+        worker_->fetched = std::async(std::launch::async, [address, file = worker_->file, limits] {
+            return DownloadAddress(address, dlSilent, file, limits);
+        });
+        mode_ = 1;
+        return;
+    }
+    if (!worker_ || worker_->fetched.wait_for(0s) != std::future_status::ready)
+        return;
+    mode_ = 2;
+    const bool fetched = worker_->fetched.get();
+    std::string bytes;
+    std::error_code ec;
+    const bool read = fetched && ReadFileBytes(worker_->file, bytes, ec);
+    fs::remove(worker_->file, ec);
+    worker_.reset();
+    if (!read) {
+        center.Post(nkUpdateCheckFailed, {});
+        return;
+    }
+    PostUpdateNotifications(center, bytes);
+}
+
+TStartupUpdateCheck& StartupUpdateCheck()
+{
+    static TStartupUpdateCheck check;
+    return check;
+}
+
+void PostUpdateNotifications(TNotificationCenter& center, std::string_view bytes)
+{
+    TGeneralOptions& general = GetConfigMan().General();
+    const TUpdateInfo info = ParseUpdateInfo(bytes, Today(), general.notif1, general.notif2);
+    // The standard scheme in use differs from the one the server offers now.
+    TSoundManager* sounds = SoundManager();
+    if (sounds && !CmdLine().Has(csDontLoadSettings) && info.soundSchemeSize > 0
+        && sounds->Settings().schemeFile.filename() == "Standard.vsn"
+        && center.CanPost(nkSoundSchemeUpdate, kSoundSchemeUpdateMessage)) {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(ResolvePluginFileName(sounds->Settings().schemeFile), ec);
+        if (ec || size != uintmax_t(info.soundSchemeSize))
+            center.Post(nkSoundSchemeUpdate, {});
+    }
+    for (auto it = info.news.rbegin(); it != info.news.rend(); ++it) {
+        TNotification n;
+        n.kind = nkNews;
+        n.id = it->id;
+        n.url = it->url;
+        n.text = it->details;
+        n.read = std::find(general.notif1.begin(), general.notif1.end(), it->id) != general.notif1.end();
+        center.Queue(std::move(n));
+    }
+    if (info.newerVersion)
+        center.Post(nkNewVersion, info.newestVersion);
+}
 
 std::string WebPageAddress(int command, std::string& why)
 {

@@ -70,6 +70,13 @@ std::string NewsDetails(const std::string& text)
     return out;
 }
 
+constexpr const char* kSoundSchemeText
+    = "The \"Standard\" sound scheme available for download from the Velmoria site includes sounds for "
+      "various events plus the sounds of multiple typewriters.";
+constexpr const char* kSoundSchemeUpdateText
+    = "The updated version of the \"Standard\" sound scheme is available for download from the Velmoria "
+      "site.";
+
 // The text of one notification in the window.
 std::string KindText(const TNotification& n, size_t index)
 {
@@ -84,6 +91,10 @@ std::string KindText(const TNotification& n, size_t index)
     case nkBackupsOff:
         return std::string(kBackupsOffText) + "<br><br>"
             + Link(index, nlBackupOptions, "Click here to enable and customize the Backup Files tool.");
+    case nkSoundScheme:
+    case nkSoundSchemeUpdate:
+        return std::string(n.kind == nkSoundScheme ? kSoundSchemeText : kSoundSchemeUpdateText) + "<br><br>"
+            + Link(index, nlSoundScheme, "Click here to download and install it now.");
     case nkMissingFonts: {
         std::string out = kMissingFontsText;
         out += "<div style=\"margin-left:12px\">";
@@ -120,6 +131,10 @@ std::string NotificationPlainText(const TNotification& n)
         return kUpdateFailedText;
     case nkBackupsOff:
         return kBackupsOffText;
+    case nkSoundScheme:
+        return kSoundSchemeText;
+    case nkSoundSchemeUpdate:
+        return kSoundSchemeUpdateText;
     case nkMissingFonts: {
         std::string out = kMissingFontsText;
         for (const std::string& font : n.fonts)

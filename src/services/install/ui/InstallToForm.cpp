@@ -13,6 +13,7 @@
 #include "services/startup/ProcessEnvironment.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -20,7 +21,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <thread>
 
 namespace vel {
 
@@ -165,6 +168,23 @@ bool TInstallToForm2::RegisterWithDesktop()
     return true;
 }
 
+namespace {
+
+TCopyAnswer AskCopyError(const fs::path& file)
+{
+    switch (ShowMessageBox(FormatText("Error writing file \"%s\".", file.string()), TMessageKind::Error,
+        mbAbort | mbRetry | mbIgnore)) {
+    case mrRetry:
+        return TCopyAnswer::Retry;
+    case mrIgnore:
+        return TCopyAnswer::Ignore;
+    default:
+        return TCopyAnswer::Abort;
+    }
+}
+
+} // namespace
+
 bool TInstallToForm2::InstallPortableCopy()
 {
     const fs::path dest = NormalizeInstallDestination(destDirEdt_->text().toStdString(), fs::current_path(),
@@ -194,24 +214,34 @@ bool TInstallToForm2::InstallPortableCopy()
     progressBar_->setRange(0, int(list.size() * 110 / 100));
     copying_ = true;
     aborted_ = false;
-    const bool copied = RunCopyList(
-        list,
-        [](const fs::path& file) {
-            switch (ShowMessageBox(FormatText("Error writing file \"%s\".", file.string()),
-                TMessageKind::Error, mbAbort | mbRetry | mbIgnore)) {
-            case mrRetry:
-                return TCopyAnswer::Retry;
-            case mrIgnore:
-                return TCopyAnswer::Ignore;
-            default:
-                return TCopyAnswer::Abort;
-            }
-        },
-        [this](size_t done) {
-            progressBar_->setValue(int(done));
-            QApplication::processEvents();
-            return !aborted_;
-        });
+    // The files are copied by a worker thread while the dialog stays responsive (its progress bar and
+    // its Cancel); a copy error is asked on the UI thread while the worker waits for the answer.
+    std::atomic<size_t> done = 0;
+    bool copied = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        copied = RunCopyList(
+            list,
+            [this](const fs::path& file) {
+                TCopyAnswer answer = TCopyAnswer::Abort;
+                QMetaObject::invokeMethod(
+                    this, [&] { answer = AskCopyError(file); }, Qt::BlockingQueuedConnection);
+                return answer;
+            },
+            [&](size_t n) {
+                done = n;
+                return !aborted_;
+            });
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer progress;
+    progress.setInterval(50);
+    connect(&progress, &QTimer::timeout, this, [&] { progressBar_->setValue(int(done)); });
+    progress.start();
+    loop.exec();
+    worker.join();
+    progress.stop();
+    progressBar_->setValue(int(done));
     copying_ = false;
     // The settings file beside the program is what makes the copy portable.
     const bool settings = copied && GetConfigMan().SaveAll(GetConfigMan().Live(), dest / kSettingsFileName);

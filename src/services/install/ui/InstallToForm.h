@@ -3,6 +3,8 @@
 // types), which "-ui" undoes.
 #pragma once
 
+#include <atomic>
+
 #include "commands/ui/StdDlgForm.h"
 
 class QLabel;
@@ -33,7 +35,8 @@ private:
     bool portable_;
     int page_ = 0;
     bool copying_ = false;
-    bool aborted_ = false;
+    // Set on the UI thread, read by the copying thread.
+    std::atomic<bool> aborted_ = false;
     QLabel* introLbl_;
     QLabel* destLbl_;
     QLineEdit* destDirEdt_;

@@ -1,0 +1,39 @@
+// The audio sink of the program: WAVE sounds through Qt Multimedia's QAudioSink on the default output
+// device, each sound its own sink so that several play at once; message-box sounds from the desktop's
+// sound theme (freedesktop naming), else the X beep. Without a device nothing plays and nothing is
+// reported.
+#pragma once
+
+#include "services/sound/SoundManager.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QMediaPlayer;
+class QAudioOutput;
+
+namespace vel {
+
+class TQtAudioSink final : public IAudioSink {
+public:
+    TQtAudioSink();
+    ~TQtAudioSink() override;
+    std::unique_ptr<IAudioStream> Play(
+        std::shared_ptr<const std::string> image, const TWaveInfo& info, int32_t volume) override;
+    bool PlaySystemSound(int beepType) override;
+    void Beep() override;
+
+private:
+    std::unique_ptr<QMediaPlayer> player_;
+    std::unique_ptr<QAudioOutput> playerOutput_;
+};
+
+// The sound file of a freedesktop sound name ("dialog-warning") in the theme folders under the data
+// folders, WAVE files preferred; empty when there is none.
+std::filesystem::path FindThemeSound(
+    const std::vector<std::filesystem::path>& dataFolders, std::string_view theme, std::string_view name);
+// The data folders of the XDG rules: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
+std::vector<std::filesystem::path> XdgDataFolders();
+
+} // namespace vel
