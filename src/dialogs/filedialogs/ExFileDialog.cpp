@@ -46,6 +46,27 @@ QString WithoutTrailingSlash(QString folder)
     return folder;
 }
 
+// Whether the path, as the name box holds it (absolute, "~/..." or relative to the folder shown),
+// passes through a hidden folder: the list leaves such folders out, and the dialog refuses a file
+// it cannot find in its list.
+bool GoesThroughHiddenFolder(const QString& typed, const QString& folder)
+{
+    QString path = typed.trimmed();
+    if (path.isEmpty() || path.contains(QLatin1Char('"')))
+        return false;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    else if (!QDir::isAbsolutePath(path))
+        path = folder + QLatin1Char('/') + path;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The last part is the file itself: a hidden file in a plain folder is listed when typed.
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i].startsWith(QLatin1Char('.')) && parts[i] != QLatin1String(".")
+            && parts[i] != QLatin1String(".."))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool pictureDialog)
@@ -83,6 +104,8 @@ TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool picture
         preview_->ShowFile(file);
     });
     connect(this, &QFileDialog::directoryEntered, this, &TExOpenDialog::FolderEntered);
+    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(nameEdit, &QLineEdit::textChanged, this, &TExOpenDialog::AdmitHiddenFolders);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
         preview_->ForgetLastName();
         preview_->SetLoadFormat(PreviewFormat());
@@ -130,9 +153,12 @@ bool TExOpenDialog::Execute()
         + " folders"
         + (history.entries.empty() ? std::string() : ", first " + history.entries.front().string()));
     // A folder inside a hidden one (the user data folder, ~/.cache) must list its entries, or the
-    // dialog cannot accept a file there.
+    // dialog cannot accept a file there; elsewhere hidden entries stay out of the list until a typed
+    // path goes through a hidden folder.
     if (directory().absolutePath().contains(QStringLiteral("/.")))
         setFilter(filter() | QDir::Hidden);
+    else
+        setFilter(filter() & ~QDir::Hidden);
     const bool accepted = exec() == QDialog::Accepted;
     showCheckBox = showCheckBox && checkBox_->isChecked();
     if (accepted)
@@ -221,6 +247,19 @@ void TExOpenDialog::FolderItemChosen(int index)
     const QString folder = folders_->itemData(index).toString();
     setDirectory(folder);
     FolderEntered(directory().absolutePath());
+}
+
+void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
+{
+    if ((filter() & QDir::Hidden) || !GoesThroughHiddenFolder(typed, directory().absolutePath()))
+        return;
+    // The dialog judges a typed name by finding it in its folder model, which leaves hidden folders
+    // out: it would keep its OK button disabled for a path such as ~/.cache/x/file.rtf.
+    setFilter(filter() | QDir::Hidden);
+    Trace("file dialog: a typed path goes through a hidden folder, hidden entries are listed");
+    // The button was judged before the model took the hidden entries in: judge it again. A typed
+    // name judged afterwards (the next key) needs nothing more.
+    QMetaObject::invokeMethod(this, "_q_updateOkButton", Qt::QueuedConnection);
 }
 
 void TExOpenDialog::FolderEntered(const QString&)

@@ -52,6 +52,8 @@ protected:
 
 private:
     void FolderEntered(const QString& folder);
+    // Lets the dialog accept a typed path that goes through a hidden folder.
+    void AdmitHiddenFolders(const QString& typed);
     void SelectCurrentFolderItem();
 
     bool pictureDialog_;

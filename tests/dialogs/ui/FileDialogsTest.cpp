@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -140,6 +142,75 @@ TEST_F(FileDialogsTest, ChoosingAFolderMovesThereKeepsTheTypedNameAndOkPutsItOnT
     EXPECT_EQ(FileLists().docPaths.entries.front(), second);
     EXPECT_EQ(dialog.PreviewPanel()->PreviewDoc(), nullptr) << "the preview is freed after the run";
 }
+
+// A path typed into the name box that goes through a hidden folder (a clone's test folders under
+// ~/.cache) is accepted with Enter, by Open and by Save As, whether it arrives at once (pasted) or
+// key by key; the list outside hidden folders keeps its hidden entries out.
+struct THiddenPathCase {
+    const char* name;
+    bool save;
+    bool keyByKey;
+};
+
+class HiddenFolderPathTest : public FileDialogsTest,
+                             public ::testing::WithParamInterface<THiddenPathCase> { };
+
+TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
+{
+    const THiddenPathCase& c = GetParam();
+    const fs::path root = fs::canonical(temp.Path());
+    const fs::path hidden = root / ".cache" / "x";
+    fs::create_directories(hidden);
+    const fs::path existing = hidden / "file.rtf";
+    std::ofstream(existing) << "{\\rtf1\\ansi Hidden text\\par}";
+    const fs::path target = c.save ? hidden / "saved.rtf" : existing;
+
+    std::unique_ptr<TExOpenDialog> dialog;
+    if (c.save)
+        dialog = std::make_unique<TExSaveDialog>(nullptr, QStringLiteral("Save As"), false);
+    else {
+        dialog = std::make_unique<TExOpenDialog>(nullptr, QStringLiteral("Open Document"), false);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog->setDirectory(QString::fromStdString(root.string()));
+    bool buttonReady = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 2000));
+        EXPECT_FALSE(dialog->filter() & QDir::Hidden) << "a plain folder lists no hidden entries";
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        const QString typed = QString::fromStdString(target.string());
+        if (c.keyByKey)
+            QTest::keyClicks(name, typed);
+        else
+            name->setText(typed);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* ok = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+        ASSERT_NE(ok, nullptr);
+        // The dialog's folder model takes its time: the button may be judged more than once.
+        buttonReady = QTest::qWaitFor(
+            [&] {
+                QTest::qWait(50);
+                return ok->isEnabled();
+            },
+            3000);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ASSERT_TRUE(dialog->Execute()) << "Enter did not accept " << target;
+    EXPECT_TRUE(buttonReady);
+    ASSERT_EQ(dialog->ChosenFiles().size(), 1U);
+    EXPECT_EQ(dialog->ChosenFiles().front(), target);
+    EXPECT_EQ(FileLists().docPaths.entries.front(), hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, HiddenFolderPathTest,
+    ::testing::Values(THiddenPathCase { "OpenPasted", false, false },
+        THiddenPathCase { "OpenTyped", false, true }, THiddenPathCase { "SavePasted", true, false },
+        THiddenPathCase { "SaveTyped", true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialogsTest, HistoryEditorAddsRemovesAndLocksOnlyOnOk)
 {
