@@ -31,8 +31,8 @@ constexpr int kBottomReserve = 8;
 // The buttons of each kind, in rows (kind 0: what Previous and Next browse by).
 std::vector<int> ButtonsOfKind(int)
 {
-    return { cmFindPanel, cmHeading, cmHyperlink, cmFootnote, cmRepetition, cmTable, cmPage, cmToolbarRowBreak,
-        cmGraphic, cmField, cmBookmark, cmEndnote, cmOverlongSentence, cmSection };
+    return { cmFindPanel, cmHeading, cmHyperlink, cmFootnote, cmRepetition, cmTable, cmPage,
+        cmToolbarRowBreak, cmGraphic, cmField, cmBookmark, cmEndnote, cmOverlongSentence, cmSection };
 }
 
 const char* CaptionOfKind(int)
@@ -89,19 +89,24 @@ void TFloatingToolbar::ShowBeside(int rightEdge, int top, TScrollBarEx* opener)
     const QScreen* screen = QGuiApplication::screenAt(QPoint(rightEdge, top));
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    // The frame the window manager adds is known only once the window has been shown.
-    const QSize frame = isVisible() ? frameGeometry().size() : size();
-    int y = top;
-    if (screen)
-        y = std::min(y, screen->geometry().bottom() + 1 - frame.height() - kBottomReserve);
-    stored_ = QPoint(rightEdge - frame.width(), y);
     if (opener_ && opener_ != opener)
         opener_->SetHeldPart(spNone);
     opener_ = opener;
     if (opener_)
         opener_->SetHeldPart(spExtraMiddle);
-    move(stored_);
-    show();
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        keyboardWindow_ = active;
+    // The frame the window manager adds is known only once the window is shown: the place is
+    // worked out again with it.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize frame = isVisible() ? frameGeometry().size() : size();
+        int y = top;
+        if (screen)
+            y = std::min(y, screen->geometry().bottom() + 1 - frame.height() - kBottomReserve);
+        stored_ = QPoint(rightEdge - frame.width(), y);
+        move(stored_);
+        show();
+    }
     raise();
     qApp->installEventFilter(this);
     Trace("floating toolbar " + std::to_string(kind_) + " at " + std::to_string(stored_.x()) + ","
@@ -140,6 +145,18 @@ bool TFloatingToolbar::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+bool TFloatingToolbar::event(QEvent* event)
+{
+    // A platform that activates every window it shows or clicks gets the activation handed back: the
+    // keyboard stays with the document.
+    if (event->type() == QEvent::WindowActivate && keyboardWindow_)
+        QTimer::singleShot(0, keyboardWindow_, [window = keyboardWindow_] {
+            if (window)
+                window->activateWindow();
+        });
+    return QWidget::event(event);
 }
 
 void TFloatingToolbar::moveEvent(QMoveEvent* event)

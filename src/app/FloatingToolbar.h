@@ -25,6 +25,7 @@ public:
     QPoint StoredPosition() const { return stored_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -36,6 +37,7 @@ private:
     TCommandBar* bar_ = nullptr;
     QPoint stored_;
     QPointer<TScrollBarEx> opener_;
+    QPointer<QWidget> keyboardWindow_;
 };
 
 // The browse toolbar (4227), created on first use and kept; null until then.

@@ -194,7 +194,8 @@ QWidget* OpenFullPreviewWindow()
 
 QRect FullPreviewGeometry(const QPoint& origin, const TListPreviewInfo& info, const QRect& workArea)
 {
-    QRect place(origin - QPoint(0, info.FirstRowOffset), QSize(info.FullRect.width() + 2, info.FullRect.height() + 2));
+    QRect place(origin - QPoint(0, info.FirstRowOffset),
+        QSize(info.FullRect.width() + 2, info.FullRect.height() + 2));
     if (workArea.isEmpty())
         return place;
     if (place.right() > workArea.right())
@@ -221,7 +222,8 @@ void OpenFullPreview()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     gPreview = new TFullListPreviewForm(entry->Source.Control->window(), entry->Source, hit.Info);
-    gPreview->setGeometry(FullPreviewGeometry(hit.AreaOrigin, hit.Info, screen ? screen->availableGeometry() : QRect()));
+    gPreview->setGeometry(
+        FullPreviewGeometry(hit.AreaOrigin, hit.Info, screen ? screen->availableGeometry() : QRect()));
     gPreview->show();
     gPreview->activateWindow();
     Trace("full preview of item " + std::to_string(hit.Info.ItemIndex));

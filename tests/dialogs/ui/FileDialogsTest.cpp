@@ -144,12 +144,11 @@ TEST_F(FileDialogsTest, ChoosingAFolderMovesThereKeepsTheTypedNameAndOkPutsItOnT
 }
 
 // A path typed into the name box that goes through a hidden folder (a clone's test folders under
-// ~/.cache) is accepted with Enter, by Open and by Save As, whether it arrives at once (pasted) or
-// key by key; the list outside hidden folders keeps its hidden entries out.
+// ~/.cache) is accepted with Enter, by Open and by Save As; the list outside hidden folders keeps its
+// hidden entries out.
 struct THiddenPathCase {
     const char* name;
     bool save;
-    bool keyByKey;
 };
 
 class HiddenFolderPathTest : public FileDialogsTest,
@@ -180,10 +179,16 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         const QString typed = QString::fromStdString(target.string());
-        if (c.keyByKey)
-            QTest::keyClicks(name, typed);
-        else
-            name->setText(typed);
+        dialog->activateWindow();
+        name->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 2000));
+        // As a user types, the dialog's folder model learns about the folders on the way (the
+        // completer lists them) before the whole name stands in the box.
+        name->setText(QString::fromStdString(hidden.parent_path().string()) + QLatin1Char('/'));
+        QTest::qWait(300);
+        name->setText(QString::fromStdString(hidden.string()) + QLatin1Char('/'));
+        QTest::qWait(300);
+        name->setText(typed);
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         ASSERT_NE(buttons, nullptr);
         QPushButton* ok = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
@@ -196,8 +201,11 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
             },
             3000);
         QTest::keyClick(name, Qt::Key_Return);
-        if (dialog->isVisible())
+        QTest::qWait(50);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter left the dialog open with " << name->text().toStdString();
             dialog->reject();
+        }
     });
     ASSERT_TRUE(dialog->Execute()) << "Enter did not accept " << target;
     EXPECT_TRUE(buttonReady);
@@ -207,9 +215,7 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, HiddenFolderPathTest,
-    ::testing::Values(THiddenPathCase { "OpenPasted", false, false },
-        THiddenPathCase { "OpenTyped", false, true }, THiddenPathCase { "SavePasted", true, false },
-        THiddenPathCase { "SaveTyped", true, true }),
+    ::testing::Values(THiddenPathCase { "Open", false }, THiddenPathCase { "Save", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialogsTest, HistoryEditorAddsRemovesAndLocksOnlyOnOk)
