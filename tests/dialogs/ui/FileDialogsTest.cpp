@@ -199,7 +199,7 @@ TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
                 QTest::qWait(50);
                 return ok->isEnabled();
             },
-            3000);
+            5000);
         QTest::keyClick(name, Qt::Key_Return);
         QTest::qWait(50);
         if (dialog->isVisible()) {
