@@ -5,6 +5,7 @@
 #include "services/settings/FileLists.h"
 #include "services/startup/ProgramTrace.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -262,8 +264,30 @@ void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
     QMetaObject::invokeMethod(this, "_q_updateOkButton", Qt::QueuedConnection);
 }
 
+void TExOpenDialog::DropSelectionOutsideFolder()
+{
+    // A folder typed on the way (the completer selects each one it recognises) can stay selected
+    // after the dialog has moved into it; Open would then take that folder instead of the file the
+    // user picks in the new list.
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    const QModelIndexList chosen = selection->selectedIndexes();
+    for (const QModelIndex& index : chosen)
+        if (index.parent() != list->rootIndex())
+            selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void TExOpenDialog::accept()
+{
+    DropSelectionOutsideFolder();
+    QFileDialog::accept();
+}
+
 void TExOpenDialog::FolderEntered(const QString&)
 {
+    DropSelectionOutsideFolder();
     if (nameSaved_) {
         if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             nameEdit->setText(savedName_);
