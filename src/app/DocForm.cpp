@@ -1,4 +1,5 @@
 #include "app/DocForm.h"
+#include "app/FloatingToolbar.h"
 #include "document/doc/ModeFlags.h"
 
 #include "app/DocInput.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
-#include <QMenu>
 #include <QPainter>
 #include <QToolTip>
 
@@ -56,9 +56,6 @@ constexpr int kEventClosingDocument = 2040;
 // last active document.
 constexpr int32_t kDOnViewModeOfLastDoc = 1 << 4;
 constexpr int32_t kDOnViewModeOfLastTextDoc = 1 << 5;
-// The commands that choose what Previous and Next browse by (find, graphic, heading ... table).
-constexpr int kFirstBrowseObjectCommand = cmFindPanel; // browse by Find
-constexpr int kLastBrowseObjectCommand = cmTable; // browse by table
 // The navigation tool in the vertical scroll bar: its three browse buttons.
 constexpr int32_t kDOnScrollBarBrowseButtons = 1 << 9;
 
@@ -1043,23 +1040,14 @@ void InstallBrowseObjectCommand()
     commands->RegisterHandler(cmSelectBrowseObject, [commands](int) {
         TDoc* doc = commands->GetTargetDoc();
         TDocForm* form = doc ? DocFormOf(*doc) : nullptr;
-        if (!form)
+        TFloatingToolbar* toolbar = form ? BrowseToolbar(true) : nullptr;
+        if (!toolbar)
             return;
+        // Its right edge at the browse button's left edge, its top at the button's top.
         TScrollBarEx& bar = form->VerticalBar();
-        auto* menu = new QMenu(&bar);
-        menu->setObjectName(QStringLiteral("BrowseObjectMenu"));
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const int current = CurrentBrowseObject();
-        for (int id = kFirstBrowseObjectCommand; id <= kLastBrowseObjectCommand; ++id) {
-            QAction* action = menu->addAction(QString::fromStdString(commands->GetCommandName(id)));
-            action->setCheckable(true);
-            action->setChecked(id - kFirstBrowseObjectCommand == current);
-            QObject::connect(action, &QAction::triggered, menu, [id] { RunCommand(id); });
-        }
-        // Its right edge at the button's left edge, its top at the button's top.
         const QRect button = bar.PartRect(spExtraMiddle);
         const QPoint at = bar.mapToGlobal(button.isEmpty() ? QPoint(0, 0) : button.topLeft());
-        menu->popup(QPoint(at.x() - menu->sizeHint().width(), at.y()));
+        toolbar->ShowBeside(at.x(), at.y(), &bar);
     });
 }
 

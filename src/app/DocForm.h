@@ -249,8 +249,8 @@ private:
 // The window of a document (null for a document without a Qt window).
 TDocForm* DocFormOf(const TDoc& doc);
 
-// "Select browse object" (4227): the kinds of object that Previous and Next browse by, offered beside
-// the vertical bar's middle browse button of the target document's window.
+// "Select browse object" (4227): the floating browse toolbar, whose buttons choose what Previous and
+// Next browse by, shown beside the vertical bar's middle browse button of the target document's window.
 void InstallBrowseObjectCommand();
 
 } // namespace vel

@@ -2,6 +2,7 @@
 
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/ControlBoard.h"
+#include "dialogs/FullListPreview.h"
 #include "dialogs/filedialogs/ExFileDialog.h"
 #include "document/doc/ModeFlags.h"
 
@@ -328,6 +329,8 @@ bool TMainForm2::Idle()
     }
     if (notices.reopenWindow)
         ShowNotificationWindow();
+    // The "Full preview" button follows the list item under the mouse.
+    FullPreviewIdle();
     UpdateBarsIfRequested();
     return false;
 }

@@ -16,12 +16,14 @@
 #include "document/services/ViewServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "formats/FileFormatServices.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "proofing/autocorrect/LangOptions.h"
 #include "proofing/hyphenation/HyphManager.h"
 #include "services/Engine.h"
 #include "services/EngineServices.h"
 #include "services/Progress.h"
 #include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
 #include "services/settings/SystemInfo.h"
 #include "services/sound/SoundManager.h"
 #include "services/startup/ProgramTrace.h"
@@ -117,6 +119,9 @@ public:
             Trace("measurement unit " + std::to_string(int(unit)));
         SetCurrentMeasureUnit(unit);
         ApplyColorMode();
+        // Opening a text file asks its encoding every time when the user wants to confirm it.
+        LoadEnvironment().Settings.ConfirmEveryTextEncoding
+            = (cm.General().flagsDOff & kDOffConfirmEveryTextEncoding) != 0;
         base_.ApplySettings();
     }
     bool BackupSettingsFile(const fs::path& file, const fs::path& backupFolder) override

@@ -1,4 +1,5 @@
 #include "dialogs/ListForm.h"
+#include "dialogs/FullListPreview.h"
 
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/handlers/ReferenceHandlers.h"
@@ -166,6 +167,37 @@ std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, in
     return label;
 }
 
+namespace {
+// The thumbnail's margin and its smallest row pitch.
+constexpr int kThumbMargin = 4;
+constexpr int kThumbMinPitch = 14;
+// A full preview's row pitch and least width.
+constexpr int kFullPitch = 20;
+constexpr int kFullMinWidth = 280;
+
+int ThumbnailRows(const TAutoList& list, int height)
+{
+    return list.IsSingleLevel() ? 3 : std::clamp((height - 2 * kThumbMargin) / kThumbMinPitch, 2, 9);
+}
+
+int ThumbnailFirstRow(const TAutoList& list, int highlight, int rows)
+{
+    return list.IsSingleLevel() || highlight < 0 ? 0 : std::clamp(highlight - rows / 2, 0, 9 - rows);
+}
+} // namespace
+
+TListPreviewInfo ListThumbnailInfo(const TAutoList* list, int highlight, QSize size)
+{
+    TListPreviewInfo info;
+    if (!list || list->IsSingleLevel())
+        return info;
+    const int rows = ThumbnailRows(*list, size.height());
+    info.Truncated = rows < 9;
+    info.FullRect = QRect(0, 0, std::max(size.width(), kFullMinWidth), 2 * kThumbMargin + 9 * kFullPitch);
+    info.FirstRowOffset = ThumbnailFirstRow(*list, highlight, rows) * kFullPitch;
+    return info;
+}
+
 // Draws a list as a thumbnail: each level a label and a bar for its text, the highlighted level's bar
 // black; "(No list)" for none.
 QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSize size, bool isDefault)
@@ -179,11 +211,10 @@ QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSi
         painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("(No list)"));
         return pixmap;
     }
-    const int margin = 4;
-    const int rows = list->IsSingleLevel() ? 3 : std::clamp((size.height() - 2 * margin) / 14, 2, 9);
+    const int margin = kThumbMargin;
+    const int rows = ThumbnailRows(*list, size.height());
     const int pitch = (size.height() - 2 * margin) / rows;
-    const int first
-        = list->IsSingleLevel() || highlight < 0 ? 0 : std::clamp(highlight - rows / 2, 0, 9 - rows);
+    const int first = ThumbnailFirstRow(*list, highlight, rows);
     for (int row = 0; row < rows; ++row) {
         const int level = list->IsSingleLevel() ? 0 : first + row;
         const TListLevel& own = list->LevelFor(level);
@@ -442,9 +473,61 @@ TListForm::TListForm(TListFormRequest& request, TDoc& doc, uint32_t flags, QWidg
         if (TListLevel* level = CurrentLevel(); level && ChooseBulletSymbol(*level, this))
             Refresh();
     });
+    RegisterFullPreviews();
 }
 
-TListForm::~TListForm() = default;
+TListForm::~TListForm()
+{
+    RemoveFullPreviewSource(galleryPreviewKey_);
+    RemoveFullPreviewSource(boxPreviewKey_);
+}
+
+void TListForm::RegisterFullPreviews()
+{
+    // The button sits at the item's bottom-right corner; the preview opens over the item.
+    auto place = [](QWidget& surface, const QRect& item, TFullPreviewHit& hit) {
+        hit.ButtonPos = surface.mapToGlobal(item.bottomRight() - QPoint(26, 26));
+        hit.AreaOrigin = surface.mapToGlobal(item.topLeft());
+    };
+    if (gallery) {
+        TFullPreviewSource source;
+        source.Control = gallery;
+        source.HitTest = [this, place](QPoint screen, TFullPreviewHit& hit) {
+            QWidget* surface = gallery->viewport();
+            const QPoint at = surface->mapFromGlobal(screen);
+            QListWidgetItem* item = gallery->itemAt(at);
+            if (!item)
+                return false;
+            const int row = gallery->row(item);
+            hit.Info = ListThumbnailInfo(GalleryItemList(row), current_ ? level_ : -1, gallery->iconSize());
+            hit.Info.ItemIndex = row;
+            if (!hit.Info.Truncated)
+                return false;
+            place(*surface, gallery->visualItemRect(item), hit);
+            return true;
+        };
+        source.Paint = [this](QPainter& painter, const QRect& area, const TListPreviewInfo& info) {
+            const TAutoList* list = GalleryItemList(info.ItemIndex);
+            painter.drawPixmap(
+                area.topLeft(), ListThumbnail(doc_, list, current_ ? level_ : -1, area.size(), false));
+        };
+        galleryPreviewKey_ = AddFullPreviewSource(std::move(source));
+    }
+    TFullPreviewSource box;
+    box.Control = preview;
+    box.HitTest = [this, place](QPoint, TFullPreviewHit& hit) {
+        hit.Info = ListThumbnailInfo(current_, current_ ? level_ : -1, preview->size());
+        if (!hit.Info.Truncated)
+            return false;
+        place(*preview, preview->rect(), hit);
+        return true;
+    };
+    box.Paint = [this](QPainter& painter, const QRect& area, const TListPreviewInfo&) {
+        painter.drawPixmap(
+            area.topLeft(), ListThumbnail(doc_, current_, current_ ? level_ : -1, area.size(), false));
+    };
+    boxPreviewKey_ = AddFullPreviewSource(std::move(box));
+}
 
 TListLevel* TListForm::CurrentLevel()
 {

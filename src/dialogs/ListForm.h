@@ -107,6 +107,10 @@ private:
     void UpdateCommandStates();
     void RepaintPreviews();
     TAutoList* GalleryItemList(int row) const;
+    // The gallery and the preview box offer full previews of lists their thumbnails cut short.
+    void RegisterFullPreviews();
+    int galleryPreviewKey_ = 0;
+    int boxPreviewKey_ = 0;
     TListFormRequest& request_;
     TDoc& doc_;
     uint32_t flags_;
@@ -130,6 +134,11 @@ bool ChooseBulletSymbol(TListLevel& level, QWidget* parent);
 // A list drawn as a thumbnail: each level its label and a bar for its text, the highlighted level's
 // bar black, "D" on a kind's default gallery list; "(No list)" for none.
 QPixmap ListThumbnail(const TDoc& doc, const TAutoList* list, int highlight, QSize size, bool isDefault);
+
+// Whether a thumbnail of the size shows the whole list, and the size of a preview that does (all
+// levels of an outline list; the rows the thumbnail shows start at FirstRowOffset).
+struct TListPreviewInfo;
+TListPreviewInfo ListThumbnailInfo(const TAutoList* list, int highlight, QSize size);
 
 // The label of a level for its sample number, with placeholders filled.
 std::u16string SampleLabel(const TDoc& doc, const TAutoList& list, int level, int row);

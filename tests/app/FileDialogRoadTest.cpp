@@ -51,14 +51,10 @@ TEST_F(FileDialogRoadTest, OpenWithPreviewReadOnlyThenSaveAsCyrillicText)
 {
     ASSERT_TRUE(StartDisplay()) << "Xvfb could not be started (package xvfb)";
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
-    // The folder is typed into the dialog: a path through a hidden folder (the test folders of a
-    // clone under /tmp live in ~/.cache) is not one the dialog's list opens the same way.
-    fs::path base = test::NewDocumentFolder("file-dialog-road");
-    if (base.string().find("/.") != std::string::npos) {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/root") / "velmoria-road-tests" / base.filename();
-        fs::create_directories(base);
-    }
+    // The folder is typed into the dialog and lies inside a hidden one, as the test folders of a
+    // clone under /tmp do (~/.cache): the dialog must open it and accept the file picked there.
+    const fs::path base = test::NewDocumentFolder("file-dialog-road") / ".hidden";
+    fs::create_directories(base);
     const fs::path folder = fs::canonical(base);
     const fs::path source = folder / "Letter.rtf";
     // A letter in Russian: the Cyrillic code page holds all of it.

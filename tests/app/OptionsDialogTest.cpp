@@ -6,9 +6,11 @@
 #include "app/DocWindowFixture.h"
 #include "commands/toolbars/ui/GuiColorPicker.h"
 #include "commands/ui/ValEdit.h"
+#include "dialogs/filedialogs/TextConvForm.h"
 #include "dialogs/options/OptionsForm.h"
 #include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
+#include "formats/import/load/LoadEnvironment.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
 #include "services/files/Restart.h"
@@ -107,6 +109,41 @@ TEST_F(OptionsDialogTest, OkAppliesAndSavesCancelChangesNothing)
     EXPECT_EQ(cm.colorScheme.currentMode, cmiLight);
     EXPECT_EQ(ColorManager()->ScreenPalette()[3], GetSchemeColor(TColorScheme {}, 3));
     EXPECT_EQ(SettingsBytes(), saved);
+}
+
+// "Always show the File conversion dialog": ticked in Options, opening a plain UTF-8 text file in the
+// program asks its encoding; unticked, it opens without a question.
+TEST_F(OptionsDialogTest, FileConversionBoxDecidesWhetherPlainUtf8TextAsks)
+{
+    InstallTextConversionDialog();
+    const fs::path file = temp / "plain.txt";
+    std::ofstream(file, std::ios::binary) << "Plain words\r\nSecond line";
+    int asked = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        if (auto* conversion = qobject_cast<TTextConvForm*>(QApplication::activeModalWidget())) {
+            ++asked;
+            conversion->DlgButtons().Button(dbkOK)->click();
+        }
+    });
+    answer.start();
+    for (const bool tick : { true, false }) {
+        Run(cmChangeSettings, [tick](TOptionsForm6& form) {
+            form.SetPage(opLoadSave);
+            form.Box("FileConvChkBx")->setChecked(tick);
+            form.DlgButtons().Button(dbkOK)->click();
+        });
+        EXPECT_EQ(LoadEnvironment().Settings.ConfirmEveryTextEncoding, tick);
+        asked = 0;
+        ASSERT_TRUE(dispatcher->OpenFile(file));
+        Settle();
+        EXPECT_EQ(asked, tick ? 1 : 0) << (tick ? "ticked" : "unticked");
+        ASSERT_NE(dispatcher->GetActiveDoc(), nullptr);
+        GetCommandManager()->Execute(cmCloseActiveDocument);
+        Settle();
+    }
+    LoadEnvironment().EncodingDialog = nullptr;
 }
 
 TEST_F(OptionsDialogTest, InterfaceColourComesFromThePickerAndCancelPutsItBack)

@@ -6,6 +6,7 @@
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/FullListPreview.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SidePanels.h"
 #include "dialogs/StyleForms.h"
@@ -30,11 +31,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -706,6 +709,93 @@ TEST_F(StyleListDialogsTest, StylesPanelFollowsTheCaretAndAppliesTheHighlightedS
     EXPECT_EQ(SaveRtf(*doc), before);
     EXPECT_GT(panel->SelectStyleParagraphs(false), 0);
 }
+
+// The list gallery's outline thumbnails show only some levels: resting the mouse on one shows the
+// "Full preview" button at the item's corner (the main window's idle step), moving onto the button
+// keeps it, and its click opens a borderless window with every level, closed by a click.
+TEST_F(StyleListDialogsTest, GalleryOffersTheFullPreviewOfAnOutlineList)
+{
+    OpenCorpus("heading.rtf");
+    doc->Caret = { 0, 0, 0, 0 };
+    OnModal<TListForm>([this](TListForm& form) {
+        form.SelectKind(2);
+        QListWidget* gallery = form.gallery;
+        ASSERT_NE(gallery, nullptr);
+        QTest::qWait(50);
+        int row = -1;
+        for (int i = 0; i < gallery->count() && row < 0; ++i)
+            if (const QListWidgetItem* item = gallery->item(i); item && !item->isHidden()) {
+                // "(No list)" offers nothing.
+                const QPoint centre
+                    = gallery->viewport()->mapToGlobal(gallery->visualItemRect(item).center());
+                QCursor::setPos(centre);
+                main->Idle();
+                if (FullPreviewButtonWindow() && FullPreviewButtonWindow()->isVisible())
+                    row = i;
+            }
+        ASSERT_GE(row, 0) << "no outline item offered a full preview";
+        QWidget* button = FullPreviewButtonWindow();
+        const QRect item = gallery->visualItemRect(gallery->item(row));
+        const QPoint corner = gallery->viewport()->mapToGlobal(item.bottomRight());
+        EXPECT_LE(button->geometry().right(), corner.x());
+        EXPECT_GE(button->geometry().right(), corner.x() - 30);
+        EXPECT_EQ(button->findChild<QToolButton*>()->toolTip(), QStringLiteral("Full preview"));
+
+        // On its way to the button the mouse leaves the item: the button stays.
+        QCursor::setPos(button->geometry().center());
+        main->Idle();
+        ASSERT_TRUE(button->isVisible());
+        button->findChild<QToolButton*>()->click();
+        QWidget* preview = OpenFullPreviewWindow();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_GT(preview->height(), gallery->iconSize().height()) << "every level shows";
+        const QImage shown = preview->grab().toImage();
+        int dark = 0;
+        for (int y = 2; y < shown.height() - 2; ++y)
+            for (int x = 2; x < shown.width() - 2; ++x)
+                dark += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 50) << "the labels and bars are painted";
+        // The idle step leaves the button alone while the preview is open.
+        main->Idle();
+        EXPECT_FALSE(button->isVisible());
+        QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(20);
+        EXPECT_EQ(OpenFullPreviewWindow(), nullptr);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    RunCommand(cmList);
+}
+
+// A full preview opened near the screen's right or bottom edge moves onto the work area.
+struct TPlaceCase {
+    const char* name;
+    QPoint origin;
+    int firstRowOffset;
+    QPoint expected;
+};
+
+class FullPreviewPlaceTest : public ::testing::TestWithParam<TPlaceCase> { };
+
+TEST_P(FullPreviewPlaceTest, StaysInsideTheWorkArea)
+{
+    const TPlaceCase& c = GetParam();
+    TListPreviewInfo info;
+    info.FullRect = QRect(0, 0, 298, 198);
+    info.FirstRowOffset = c.firstRowOffset;
+    const QRect work(0, 0, 1024, 740);
+    const QRect placed = FullPreviewGeometry(c.origin, info, work);
+    EXPECT_EQ(placed.size(), QSize(300, 200));
+    EXPECT_EQ(placed.topLeft(), c.expected);
+    EXPECT_TRUE(work.contains(placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FullPreviewPlaceTest,
+    ::testing::Values(TPlaceCase { "Inside", { 100, 100 }, 40, { 100, 60 } },
+        TPlaceCase { "RightEdge", { 900, 100 }, 0, { 724, 100 } },
+        TPlaceCase { "BottomEdge", { 100, 700 }, 0, { 100, 540 } },
+        TPlaceCase { "AboveTheTop", { 10, 10 }, 60, { 10, 0 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vel::test

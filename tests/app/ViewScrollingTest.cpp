@@ -14,8 +14,6 @@
 #include "commands/ui/ScrollBarEx.h"
 #include "services/CommandIds.h"
 
-#include <QMenu>
-
 namespace vel {
 namespace {
 
@@ -107,28 +105,6 @@ TEST_F(ViewScrollingTest, TheThumbDragsTheViewAndTheBrowseButtonsFollowTheirOpti
     flags = saved;
     form->Relayout();
     EXPECT_TRUE(bar->Layout().Shows(spExtraFirst));
-}
-
-// The middle browse button offers what Previous and Next browse by; a choice sets it.
-TEST_F(ViewScrollingTest, TheMiddleBrowseButtonChoosesTheBrowseObject)
-{
-    OpenText("pages.rtf", kPages);
-    Settle();
-    TScrollBarEx* bar = Bar(Qt::Vertical);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->Layout().Shows(spExtraMiddle));
-    const int before = CurrentBrowseObject();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->PartRect(spExtraMiddle).center());
-    auto* menu = bar->findChild<QMenu*>(QStringLiteral("BrowseObjectMenu"));
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 13);
-    EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Heading"));
-    menu->actions()[2]->trigger();
-    EXPECT_EQ(CurrentBrowseObject(), 2);
-    menu->close();
-    // Back to what the other tests expect.
-    RunCommand(cmFindPanel + before);
-    EXPECT_EQ(CurrentBrowseObject(), before);
 }
 
 TEST_F(ViewScrollingTest, TheStatusBarsPageFollowsPageDownAndScrolling)

@@ -1,6 +1,7 @@
 #include "commands/enabling/Enabling.h"
 
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/handlers/NavigationHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/lists/AutoList.h"
@@ -454,9 +455,10 @@ bool TEnabling::EditRules(int id)
     if (OneOf(id,
             { cmPasteOptions, cmClipBankCollectsClipboardData, cmClipBankCollectPlainText,
                 cmFindPanelEditBatchFindAndReplace, cmSelectBrowseObject, cmCloseHyperlinkHistory,
-                cmAddressBooks, cmClipLibraryOptions })
-        || In(id, cmFindPanel, cmTable))
+                cmAddressBooks, cmClipLibraryOptions }))
         return true;
+    if (In(id, cmFindPanel, cmTable))
+        return !IsUnbuiltBrowseObject(id - cmFindPanel) || Refuse(kReasonNotAvailable);
     if (const std::optional<bool> rule = ClipBankAndTextRules(id))
         return *rule;
     if (const std::optional<bool> rule = FindAndHyperlinkRules(id))
@@ -628,6 +630,8 @@ std::optional<bool> TEnabling::FindAndHyperlinkRules(int id)
     }
     case cmBrowsePrevious:
     case cmBrowseNext:
+        if (IsUnbuiltBrowseObject(Fact(THostFact::BrowseObject)))
+            return Refuse(kReasonNotAvailable);
         return doc_ && !(doc_->ViewMode != TViewMode::PrintLayout && Fact(THostFact::BrowseObject) == 4);
     case cmPreviousBookmark:
     case cmNextBookmark:

@@ -11,8 +11,10 @@
 #include "document/layout/pageview/PageView.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/Par.h"
+#include "document/model/ParContent.h"
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/CollapsedHeadings.h"
+#include "document/pictures/Shape.h"
 #include "document/sections/Section.h"
 #include "document/styles/BuiltInStyleNames.h"
 #include "document/styles/Style.h"
@@ -22,6 +24,7 @@
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/fields/FieldUpdate.h"
+#include "editing/input/ShapeMouse.h"
 #include "editing/language/GoBack.h"
 #include "editing/marks/Bookmarks.h"
 #include "editing/marks/Hyperlinks.h"
@@ -132,7 +135,6 @@ constexpr int kBrowsePrevious = cmBrowsePrevious;
 constexpr int kBrowseNext = cmBrowseNext;
 constexpr int kFirstBrowseObject = 4230;
 constexpr int kLastBrowseObject = 4242;
-constexpr int kFind = cmFindDialog;
 constexpr int kDuplicateSelection = cmDuplicateSelection;
 constexpr int kClipBankPlainText = cmClipBankCollectPlainText;
 // Edit option bit: the clip bank collects plain text only.
@@ -742,10 +744,10 @@ int32_t FirstParOfTableAt(TDoc& doc, int32_t par)
     return par;
 }
 
-int& BrowseObjectSetting()
+// The choice lives in the settings, so that it outlasts the session.
+int32_t& BrowseObjectSetting()
 {
-    static int object = kBrowseHeading;
-    return object;
+    return GetConfigMan().General().navObjType;
 }
 
 bool IsHeadingPar(TDoc& doc, int32_t index)
@@ -800,20 +802,116 @@ bool BrowseFields(TDoc& doc, bool next, bool links)
     return true;
 }
 
+// A graphic of a paragraph: an inline picture or shape (a character of its own) or a floating shape
+// anchored there. Horizontal lines are not graphics to browse by.
+struct TParGraphic {
+    int32_t Offset;
+    TShape* Shape;
+    bool Floating;
+};
+
+std::vector<TParGraphic> GraphicsOfPar(TDoc& doc, int32_t index)
+{
+    std::vector<TParGraphic> graphics;
+    TPar* par = doc.ParAt(index);
+    if (!par)
+        return graphics;
+    par->Analyze();
+    const uint8_t* data = par->Content.Data();
+    for (int32_t n = 0; n < par->CharCount; ++n) {
+        if (par->GetChar(n) != scObject)
+            continue;
+        const size_t at = par->CharByteOffset(n);
+        if (!IsCodeEntryAt(data, par->Content.Size(), at))
+            continue;
+        const TCodeEntry entry = ReadCodeEntry(data + at);
+        TShape* shape = entry.Code == pcShape ? ShapeOfHandle(entry.Value) : nullptr;
+        if (shape && !shape->IsHorizontalRule())
+            graphics.push_back({ n, shape, false });
+    }
+    for (const THandle handle : par->ShapeAnchors)
+        if (TShape* shape = ShapeOfHandle(handle); shape && !shape->IsHorizontalRule())
+            graphics.push_back({ shape->AnchorOffset, shape, true });
+    std::stable_sort(graphics.begin(), graphics.end(),
+        [](const TParGraphic& a, const TParGraphic& b) { return a.Offset < b.Offset; });
+    return graphics;
+}
+
+void BrowseToGraphic(TDoc& doc, int32_t par, const TParGraphic& graphic, bool next)
+{
+    if (graphic.Floating) {
+        SelectShape(doc, *graphic.Shape);
+        ScrollToCaret(doc, next ? 6 : 5);
+        return;
+    }
+    doc.SelectedShapes.clear();
+    SelectRange(doc, { { par, graphic.Offset, 0, 0 }, { par, graphic.Offset + 1, 0, 0 } }, ssReplace);
+    CaretToSelectionStart(doc);
+    ScrollToCaret(doc, next ? 6 : 5);
+}
+
+// The next (previous) graphic in paragraph order. In the caret's paragraph the list of its graphics
+// decides: the one after (before) the selected floating shape, else the first beyond the caret (for
+// previous, before it); an inline picture that is the selection is passed over.
+bool BrowseGraphics(TDoc& doc, bool next)
+{
+    TTextRange editable;
+    GetEditableTextRange(doc, editable);
+    const TShape* selected
+        = doc.SelectedShapes.size() == 1 ? ShapeOfHandle(doc.SelectedShapes.front()) : nullptr;
+    const TTextPos at = SelStartOrCaret(doc);
+    const int32_t from = selected && selected->AnchorPar ? selected->AnchorPar->GetIndex() : at.Par;
+    const std::vector<TParGraphic> own = GraphicsOfPar(doc, from);
+    const int32_t count = int32_t(own.size());
+    int32_t pick = -1;
+    const auto selectedAt = std::find_if(own.begin(), own.end(),
+        [selected](const TParGraphic& g) { return g.Floating && g.Shape == selected; });
+    if (selected && selectedAt != own.end()) {
+        const int32_t index = int32_t(selectedAt - own.begin()) + (next ? 1 : -1);
+        pick = index >= 0 && index < count ? index : -1;
+    } else {
+        const bool inlineSelected = HasSelection(doc);
+        for (int32_t i = next ? 0 : count - 1; i >= 0 && i < count; i += next ? 1 : -1) {
+            const TParGraphic& g = own[size_t(i)];
+            const bool isSelection = inlineSelected && !g.Floating && g.Offset == at.Offset;
+            if (isSelection)
+                continue;
+            if (next ? g.Offset >= at.Offset : g.Offset < at.Offset) {
+                pick = i;
+                break;
+            }
+        }
+    }
+    if (pick >= 0) {
+        BrowseToGraphic(doc, from, own[size_t(pick)], next);
+        return true;
+    }
+    for (int32_t p = from + (next ? 1 : -1); p >= editable.Start.Par && p <= editable.End.Par;
+         p += next ? 1 : -1) {
+        const std::vector<TParGraphic> graphics = GraphicsOfPar(doc, p);
+        if (!graphics.empty()) {
+            BrowseToGraphic(doc, p, next ? graphics.front() : graphics.back(), next);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Browse(TDoc& doc, int id)
 {
     const bool next = id == kBrowseNext;
     const int object = BrowseObjectSetting();
+    if (IsUnbuiltBrowseObject(object))
+        return;
     if (object != kBrowseFind && object != kBrowseRepetition && object != kBrowseLongSentence
         && doc.EditedHeaderFooter)
         if (TCommandManager* commands = GetCommandManager())
             commands->LeaveHeaderFooterEditing();
     bool moved = false;
     switch (object) {
-    case kBrowseFind:
-        if (TCommandManager* commands = GetCommandManager())
-            commands->Execute(kFind);
-        return;
+    case kBrowseGraphic:
+        moved = BrowseGraphics(doc, next);
+        break;
     case kBrowseHeading:
         moved = BrowsePars(doc, next, [&doc](int32_t p) { return IsHeadingPar(doc, p); });
         break;
@@ -987,6 +1085,11 @@ void RegisterMoreCommands(TCommandManager& commands)
 int CurrentBrowseObject()
 {
     return BrowseObjectSetting();
+}
+
+bool IsUnbuiltBrowseObject(int object)
+{
+    return object == kBrowseFind || object == kBrowseRepetition || object == kBrowseLongSentence;
 }
 
 bool IsValidBookmarkName(const std::u16string& name)

@@ -20,9 +20,13 @@ class TField;
 
 void RegisterNavigationHandlers(TCommandManager& commands);
 
-// What Previous and Next (4225, 4226) browse by: 0 find, 2 heading, 3 section, 4 page, 5 field,
-// 6 hyperlink, 7 bookmark, 8 footnote, 9 endnote, 12 table (4230-4242 choose it).
+// What Previous and Next (4225, 4226) browse by: 0 find, 1 graphic, 2 heading, 3 section, 4 page,
+// 5 field, 6 hyperlink, 7 bookmark, 8 footnote, 9 endnote, 10 repetition, 11 overlong sentence,
+// 12 table (4230-4242 choose it; the choice is the setting NavObjType).
 int CurrentBrowseObject();
+// Browsing by find, repetition or overlong sentence (0, 10, 11) waits for the Find window's repeat
+// and the overused-words window: those objects cannot be chosen and do not browse.
+bool IsUnbuiltBrowseObject(int object);
 
 // A bookmark name the program accepts: letters, digits and underscores, not starting with a digit,
 // at most 40 characters.

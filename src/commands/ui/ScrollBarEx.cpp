@@ -191,11 +191,19 @@ void TScrollBarEx::PaintTo(QPainter& painter, QPoint offset)
     painter.restore();
 }
 
+void TScrollBarEx::SetHeldPart(uint8_t part)
+{
+    if (part == held_)
+        return;
+    held_ = part;
+    update();
+}
+
 void TScrollBarEx::PaintPart(QPainter& painter, uint8_t part, const QRect& rect, const TControlColors& colors)
 {
     if (rect.isEmpty())
         return;
-    const bool pressed = part == pressed_;
+    const bool pressed = part == pressed_ || part == held_;
     if (part == spTrack || part == spFiller) {
         painter.fillRect(rect, ToQColor(colors.track));
         return;

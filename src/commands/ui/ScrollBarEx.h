@@ -54,6 +54,9 @@ public:
     QRect PartRect(uint8_t part) const;
     uint8_t HotPart() const { return hot_; }
     uint8_t PressedPart() const { return pressed_; }
+    // A part drawn pressed while something it opened is shown (spNone: none).
+    void SetHeldPart(uint8_t part);
+    uint8_t HeldPart() const { return held_; }
 
     // The length of one button: the desktop's scroll bar extent.
     int ButtonSize() const;
@@ -104,6 +107,7 @@ private:
     int savedLength_ = -1;
     uint8_t hot_ = spNone;
     uint8_t pressed_ = spNone;
+    uint8_t held_ = spNone;
     int pressAlong_ = 0;
     int grabOffset_ = 0;
     int mouseAlong_ = 0;

@@ -5,6 +5,7 @@
 #include "services/settings/FileLists.h"
 #include "services/startup/ProgramTrace.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +46,27 @@ QString WithoutTrailingSlash(QString folder)
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     return folder;
+}
+
+// Whether the path, as the name box holds it (absolute, "~/..." or relative to the folder shown),
+// passes through a hidden folder: the list leaves such folders out, and the dialog refuses a file
+// it cannot find in its list.
+bool GoesThroughHiddenFolder(const QString& typed, const QString& folder)
+{
+    QString path = typed.trimmed();
+    if (path.isEmpty() || path.contains(QLatin1Char('"')))
+        return false;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    else if (!QDir::isAbsolutePath(path))
+        path = folder + QLatin1Char('/') + path;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // The last part is the file itself: a hidden file in a plain folder is listed when typed.
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i].startsWith(QLatin1Char('.')) && parts[i] != QLatin1String(".")
+            && parts[i] != QLatin1String(".."))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -83,6 +106,8 @@ TExOpenDialog::TExOpenDialog(QWidget* parent, const QString& title, bool picture
         preview_->ShowFile(file);
     });
     connect(this, &QFileDialog::directoryEntered, this, &TExOpenDialog::FolderEntered);
+    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(nameEdit, &QLineEdit::textChanged, this, &TExOpenDialog::AdmitHiddenFolders);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString&) {
         preview_->ForgetLastName();
         preview_->SetLoadFormat(PreviewFormat());
@@ -130,9 +155,12 @@ bool TExOpenDialog::Execute()
         + " folders"
         + (history.entries.empty() ? std::string() : ", first " + history.entries.front().string()));
     // A folder inside a hidden one (the user data folder, ~/.cache) must list its entries, or the
-    // dialog cannot accept a file there.
+    // dialog cannot accept a file there; elsewhere hidden entries stay out of the list until a typed
+    // path goes through a hidden folder.
     if (directory().absolutePath().contains(QStringLiteral("/.")))
         setFilter(filter() | QDir::Hidden);
+    else
+        setFilter(filter() & ~QDir::Hidden);
     const bool accepted = exec() == QDialog::Accepted;
     showCheckBox = showCheckBox && checkBox_->isChecked();
     if (accepted)
@@ -223,8 +251,43 @@ void TExOpenDialog::FolderItemChosen(int index)
     FolderEntered(directory().absolutePath());
 }
 
+void TExOpenDialog::AdmitHiddenFolders(const QString& typed)
+{
+    if ((filter() & QDir::Hidden) || !GoesThroughHiddenFolder(typed, directory().absolutePath()))
+        return;
+    // The dialog judges a typed name by finding it in its folder model, which leaves hidden folders
+    // out: it would keep its OK button disabled for a path such as ~/.cache/x/file.rtf.
+    setFilter(filter() | QDir::Hidden);
+    Trace("file dialog: a typed path goes through a hidden folder, hidden entries are listed");
+    // The button was judged before the model took the hidden entries in: judge it again. A typed
+    // name judged afterwards (the next key) needs nothing more.
+    QMetaObject::invokeMethod(this, "_q_updateOkButton", Qt::QueuedConnection);
+}
+
+void TExOpenDialog::DropSelectionOutsideFolder()
+{
+    // A folder typed on the way (the completer selects each one it recognises) can stay selected
+    // after the dialog has moved into it; Open would then take that folder instead of the file the
+    // user picks in the new list.
+    auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!selection)
+        return;
+    const QModelIndexList chosen = selection->selectedIndexes();
+    for (const QModelIndex& index : chosen)
+        if (index.parent() != list->rootIndex())
+            selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void TExOpenDialog::accept()
+{
+    DropSelectionOutsideFolder();
+    QFileDialog::accept();
+}
+
 void TExOpenDialog::FolderEntered(const QString&)
 {
+    DropSelectionOutsideFolder();
     if (nameSaved_) {
         if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             nameEdit->setText(savedName_);

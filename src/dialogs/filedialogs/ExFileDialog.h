@@ -49,9 +49,14 @@ protected:
     // The format previews load with: detection for open dialogs; save dialogs give their type's.
     virtual int32_t PreviewFormat() const { return 7; }
     void showEvent(QShowEvent* event) override;
+    void accept() override;
 
 private:
     void FolderEntered(const QString& folder);
+    // Lets the dialog accept a typed path that goes through a hidden folder.
+    void AdmitHiddenFolders(const QString& typed);
+    // Forgets selected entries that are not in the folder shown.
+    void DropSelectionOutsideFolder();
     void SelectCurrentFolderItem();
 
     bool pictureDialog_;

@@ -71,6 +71,8 @@ inline constexpr int32_t kDOffCalcReplaces = 1 << 4;
 // FlagsDOn bits 4 and 5: new documents take the view mode of the last active document.
 inline constexpr int32_t kDOnLastViewModeFormatted = 1 << 4;
 inline constexpr int32_t kDOnLastViewModeText = 1 << 5;
+// FlagsDOff bit 5: the File Conversion dialog asks the encoding of every plain-text file opened.
+inline constexpr int32_t kDOffConfirmEveryTextEncoding = 1 << 5;
 // FlagsDOff bit 15: files are deleted rather than moved to the Trash.
 inline constexpr int32_t kDOffNoTrash = 1 << 15;
 

@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -140,6 +142,81 @@ TEST_F(FileDialogsTest, ChoosingAFolderMovesThereKeepsTheTypedNameAndOkPutsItOnT
     EXPECT_EQ(FileLists().docPaths.entries.front(), second);
     EXPECT_EQ(dialog.PreviewPanel()->PreviewDoc(), nullptr) << "the preview is freed after the run";
 }
+
+// A path typed into the name box that goes through a hidden folder (a clone's test folders under
+// ~/.cache) is accepted with Enter, by Open and by Save As; the list outside hidden folders keeps its
+// hidden entries out.
+struct THiddenPathCase {
+    const char* name;
+    bool save;
+};
+
+class HiddenFolderPathTest : public FileDialogsTest,
+                             public ::testing::WithParamInterface<THiddenPathCase> { };
+
+TEST_P(HiddenFolderPathTest, TypedPathIsAcceptedWithEnter)
+{
+    const THiddenPathCase& c = GetParam();
+    const fs::path root = fs::canonical(temp.Path());
+    const fs::path hidden = root / ".cache" / "x";
+    fs::create_directories(hidden);
+    const fs::path existing = hidden / "file.rtf";
+    std::ofstream(existing) << "{\\rtf1\\ansi Hidden text\\par}";
+    const fs::path target = c.save ? hidden / "saved.rtf" : existing;
+
+    std::unique_ptr<TExOpenDialog> dialog;
+    if (c.save)
+        dialog = std::make_unique<TExSaveDialog>(nullptr, QStringLiteral("Save As"), false);
+    else {
+        dialog = std::make_unique<TExOpenDialog>(nullptr, QStringLiteral("Open Document"), false);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog->setDirectory(QString::fromStdString(root.string()));
+    bool buttonReady = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 2000));
+        EXPECT_FALSE(dialog->filter() & QDir::Hidden) << "a plain folder lists no hidden entries";
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        const QString typed = QString::fromStdString(target.string());
+        dialog->activateWindow();
+        name->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 2000));
+        // As a user types, the dialog's folder model learns about the folders on the way (the
+        // completer lists them) before the whole name stands in the box.
+        name->setText(QString::fromStdString(hidden.parent_path().string()) + QLatin1Char('/'));
+        QTest::qWait(300);
+        name->setText(QString::fromStdString(hidden.string()) + QLatin1Char('/'));
+        QTest::qWait(300);
+        name->setText(typed);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* ok = buttons->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+        ASSERT_NE(ok, nullptr);
+        // The dialog's folder model takes its time: the button may be judged more than once.
+        buttonReady = QTest::qWaitFor(
+            [&] {
+                QTest::qWait(50);
+                return ok->isEnabled();
+            },
+            5000);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::qWait(50);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter left the dialog open with " << name->text().toStdString();
+            dialog->reject();
+        }
+    });
+    ASSERT_TRUE(dialog->Execute()) << "Enter did not accept " << target;
+    EXPECT_TRUE(buttonReady);
+    ASSERT_EQ(dialog->ChosenFiles().size(), 1U);
+    EXPECT_EQ(dialog->ChosenFiles().front(), target);
+    EXPECT_EQ(FileLists().docPaths.entries.front(), hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, HiddenFolderPathTest,
+    ::testing::Values(THiddenPathCase { "Open", false }, THiddenPathCase { "Save", true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialogsTest, HistoryEditorAddsRemovesAndLocksOnlyOnOk)
 {
