@@ -96,9 +96,10 @@ inline constexpr TAgreementFloor kDocxRoundTripFloor { 231, 4078 }; // of 239 fi
 // their lines no longer match word for word, while german_styled_lists.rtf gained four. Since
 // documents that ask for it are hyphenated, deep_normalize.rtf, nested_anchors_in_header.rtf and
 // nested_smart_tags.rtf break some lines elsewhere, and formatting.rtf and zotero_citations.docx
-// agree whole.
-inline constexpr TAgreementFloor kPdfTextFloor { 196,
-    1844 }; // of 234 files (DOCX ones among them), 1934 lines
+// agree whole. A word the PDF breaks after a hyphen at a line end is read whole, so that hyphenated
+// documents compare at all.
+inline constexpr TAgreementFloor kPdfTextFloor { 202,
+    1857 }; // of 234 files (DOCX ones among them), 1934 lines
 
 // Our page pictures of every corpus RTF and DOCX file vs LibreOffice's PDF of it rendered by
 // pdftoppm, at 48 and at 96 dots to the inch: files with the same page count, and the median over the
