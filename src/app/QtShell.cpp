@@ -1,6 +1,7 @@
 #include "app/QtShell.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/FavoritesForms.h"
+#include "dialogs/SpotlightForms.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
 #include "services/install/ui/InstallToForm.h"
@@ -156,6 +157,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallInstallCommandUi(*form);
     InstallPictureCommandUi(*form);
     InstallNoteCommandUi(*form);
+    InstallSpotlightCommands(*form);
     return form;
 }
 
