@@ -13,8 +13,9 @@
 #include "document/paint/caret/Caret.h"
 #include "document/paint/view/PixelEffects.h"
 #include "document/paint/view/ViewPainter.h"
-#include "editing/executor/CommandTable.h"
 #include "editing/EditServices.h"
+#include "editing/EditState.h"
+#include "editing/executor/CommandTable.h"
 #include "editing/executor/DocCommands.h"
 #include "editing/executor/TypedCommands.h"
 #include "editing/language/KeyboardLayouts.h"
@@ -189,20 +190,6 @@ int32_t TSpotlightForm::ScaledDefaultHeight() const
     return std::max(16, 72 * fontMetrics().height() / 13);
 }
 
-void TSpotlightForm::showEvent(QShowEvent* event)
-{
-    TStdDlgForm::showEvent(event);
-    if ((flags_ & sbNeverChosen) && !firstUseShown_) {
-        firstUseShown_ = true;
-        flags_ &= ~uint32_t(sbNeverChosen);
-        QTimer::singleShot(0, this, [] {
-            ShowMessageBox("Before using it for the first time, please choose your desired settings for the "
-                           "Spotlight mode.",
-                TMessageKind::Information, mbOK);
-        });
-    }
-}
-
 void TSpotlightForm::FillControls()
 {
     filling_ = true;
@@ -211,7 +198,10 @@ void TSpotlightForm::FillControls()
     BlurBox->setChecked((flags_ & sbBlur) != 0);
     DimBox->setChecked((flags_ & sbDimMask) != 0);
     if (flags_ & sbDimMask)
-        DimBox2->setCurrentIndex(flags_ & sbDimHeavy ? 3 : flags_ & sbDimStrong ? 2 : flags_ & sbDimModerate ? 1 : 0);
+        DimBox2->setCurrentIndex(flags_ & sbDimHeavy ? 3
+                : flags_ & sbDimStrong               ? 2
+                : flags_ & sbDimModerate             ? 1
+                                                     : 0);
     DimBox2->setEnabled(DimBox->isChecked());
     CenterBox->setChecked((flags_ & sbCentre) != 0);
     HBox->setChecked(height_ > 0);
@@ -257,7 +247,8 @@ void TSpotlightForm::ControlChanged(QObject* sender)
 void TSpotlightForm::DlgButtonClick(QObject* sender)
 {
     TStdDlgForm::DlgButtonClick(sender);
-    if (ModalResult() == 1 && DlgButtons().LastClicked() != dbkCancel && HBox->isChecked() && !HEdit->Validate())
+    if (ModalResult() == 1 && DlgButtons().LastClicked() != dbkCancel && HBox->isChecked()
+        && !HEdit->Validate())
         SetModalResult(0);
 }
 
@@ -280,8 +271,8 @@ void TSpotlightForm::DrawPreview()
     const std::u16string line = u"This is the current paragraph line.";
     const std::u16string next = u"This is the next paragraph. ";
     const std::u16string caret = caretText_.toStdU16String();
-    const std::u16string text = previous + previous + previous + u"\r\r" + current + u"\v" + line + caret + u"\v"
-        + current + u"\r\r" + next + next + next;
+    const std::u16string text = previous + previous + previous + u"\r\r" + current + u"\v" + line + caret
+        + u"\v" + current + u"\r\r" + next + next + next;
     TMemory block;
     block.Append(text.data(), text.size() * sizeof(char16_t));
     doc->ExecuteCommand(dcTypeText, PtrArg(&block));
@@ -299,7 +290,8 @@ void TSpotlightForm::DrawPreview()
         const TPar* first = doc->ParAt(range.Start.Par);
         const TPar* last = doc->ParAt(range.End.Par);
         if (first && last && !first->Lines.empty() && !last->Lines.empty()) {
-            const TLine& top = *first->Lines[size_t(LineOfOffset(*first, range.Start.Offset, kLineStartHint, false))];
+            const TLine& top
+                = *first->Lines[size_t(LineOfOffset(*first, range.Start.Offset, kLineStartHint, false))];
             const TLine& bottom = *last->Lines[size_t(LineOfOffset(*last, range.End.Offset, 0, false))];
             const double scale = double(picture->Height()) / double(page.PageHeight);
             TRect band { 0, int32_t(top.Top * scale), picture->Width(),
@@ -314,8 +306,8 @@ void TSpotlightForm::DrawPreview()
                 SpotlightLevel(flags_), (flags_ & sbBlur) != 0);
         }
         QPainter painter(&image);
-        const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(), picture->Height(),
-            picture->Stride(), QImage::Format_RGB32);
+        const QImage source(reinterpret_cast<const uchar*>(picture->Row(0)), picture->Width(),
+            picture->Height(), picture->Stride(), QImage::Format_RGB32);
         painter.drawImage(QPoint(7, 7), source);
     }
     QPainter frame(&image);
@@ -331,7 +323,11 @@ bool ShowSpotlightSettings(uint32_t& flags, int32_t& minHeight, QWidget* parent)
     bool ok = false;
     {
         TSpotlightSuspension suspended;
-        TSpotlightForm form(flags, minHeight, parent);
+        TSpotlightForm form(flags & ~uint32_t(sbNeverChosen), minHeight, parent);
+        if (flags & sbNeverChosen)
+            ShowMessageBox("Before using it for the first time, please choose your desired settings for the "
+                           "Spotlight mode.",
+                TMessageKind::Information, mbOK);
         ok = form.exec() == 1;
         if (ok) {
             flags = form.Flags();
@@ -493,8 +489,11 @@ void ConvertBetweenLayouts(QWidget* parent)
     const int32_t count = int32_t(layouts.Layouts().size());
     TLayoutRequest request;
     if (count >= 2) {
-        const int32_t typing = doc->Caret.Par >= 0 ? layouts.ActiveIndex() : 0;
-        request.From = std::clamp(typing, 0, count - 1);
+        // From the layout of the language last typed in (else the active one) to the one before it.
+        const int32_t typing = EditState(*doc).TypingFormat[csLanguage];
+        const int32_t from
+            = typing > 0 && typing != kUnset32 ? layouts.IndexOfLanguage(typing) : layouts.ActiveIndex();
+        request.From = std::clamp(from, 0, count - 1);
         request.To = request.From > 0 ? request.From - 1 : count - 1;
         if (!ShowChooseKeyLayouts(request.From, request.To, parent) || ActiveDoc() != doc)
             return;
@@ -502,7 +501,8 @@ void ConvertBetweenLayouts(QWidget* parent)
     }
     // Fewer than two layouts: the conversion itself tells the user so.
     ExecuteTyped<dcConvertText>(*doc,
-        TConvertTextArgs { .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
+        TConvertTextArgs {
+            .Mode = TCaseMode::KeyboardLayout, .Flags = kConvertKeepsSelection, .Layout = &request });
     if (request.Kind == 2)
         ActivateKeyboardLayout(request.To);
 }
@@ -533,7 +533,8 @@ void InstallSpotlightCommands(QWidget& mainWindow)
             RelayoutWindows();
         }
     });
-    commands->RegisterHandler(cmConvertTextBetweenKeyboardLayouts, [owner](int) { ConvertBetweenLayouts(owner.data()); });
+    commands->RegisterHandler(
+        cmConvertTextBetweenKeyboardLayouts, [owner](int) { ConvertBetweenLayouts(owner.data()); });
 }
 
 } // namespace vel

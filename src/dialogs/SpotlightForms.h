@@ -57,9 +57,6 @@ public:
     QCheckBox* CursorBox = nullptr;
     QLabel* PreviewImg = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FillControls();
     void ControlChanged(QObject* sender);
@@ -69,7 +66,6 @@ private:
     uint32_t flags_;
     int32_t height_;
     bool filling_ = false;
-    bool firstUseShown_ = false;
     QString caretText_ = QStringLiteral("|");
     QTimer* blink_ = nullptr;
     QImage preview_;
