@@ -1,6 +1,7 @@
 #include "app/QtShell.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/FavoritesForms.h"
+#include "dialogs/SpotlightForms.h"
 #include "proofing/ui/ProofingCommandUi.h"
 #include "proofing/ui/SpellcheckForm.h"
 #include "services/install/ui/InstallToForm.h"
@@ -162,6 +163,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallHorizontalLineCommandUi(*form);
     InstallNoteCommandUi(*form);
     RegisterSoundCommands(*form);
+    InstallSpotlightCommands(*form);
     return form;
 }
 

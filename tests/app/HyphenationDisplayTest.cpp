@@ -1,6 +1,6 @@
 // Hyphenation as a user meets it, on a virtual display: a corpus document opened in the real program,
-// Tools > Hyphenation..., Automatic off and on again, OK, saved; its PDF breaks words at the line ends
-// only where the English patterns allow. Then Manual... (automatic hyphenation switched off when asked),
+// Tools > Hyphenation..., Automatic off and on again, OK, saved; its PDF breaks words at the line ends,
+// and only where the English patterns allow. Then Manual... (automatic hyphenation switched off when asked),
 // Hyphenate on the first word offered, Cancel on the next, Ctrl+S: the RTF holds "\-" in that word, and
 // LibreOffice reads a soft hyphen there.
 #include "app/ProgramOnDisplayTest.h"
@@ -63,7 +63,9 @@ protected:
             EXPECT_TRUE(ExportToPdf(*doc, pdf, TPDFDoc_Options {}));
         }
         QProcess pdftotext;
-        pdftotext.start("pdftotext", { QString::fromStdString(pdf.string()), "-" });
+        // The layout mode keeps each line as drawn: the reading-order mode joins a word broken at a
+        // line end and drops its hyphen, which would hide every hyphen this looks for.
+        pdftotext.start("pdftotext", { "-layout", QString::fromStdString(pdf.string()), "-" });
         EXPECT_TRUE(pdftotext.waitForFinished(30000));
         std::istringstream lines(pdftotext.readAllStandardOutput().toStdString());
         std::vector<std::string> text;
@@ -140,8 +142,10 @@ TEST_F(HyphenationDisplayTest, AutomaticThenManualHyphenation)
     const std::string automatic = WaitForSave(file, off);
     ASSERT_NE(automatic.find("\\hyphauto1"), std::string::npos) << "automatic hyphenation was not saved";
 
-    // Our PDF of what was saved: any word broken at a line end breaks at one of its points.
-    HyphenatedLineEnds(automatic);
+    // OK alone kept the zone as it was read.
+    EXPECT_EQ(automatic.find("\\hyphhotz"), std::string::npos) << "the zone changed";
+    // Our PDF of what was saved breaks words at line ends, each at one of its points.
+    EXPECT_GE(HyphenatedLineEnds(automatic), 3);
 
     // Manual...: automatic hyphenation goes off when asked; Hyphenate on the first word, then Cancel.
     ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *window }));

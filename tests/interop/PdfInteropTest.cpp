@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -197,9 +198,16 @@ std::vector<std::string> Words(const std::string& line)
     return out;
 }
 
+// Where the PDF's text broke a word after a hyphen at a line end.
+constexpr char kLineEndBreak = '\x1F';
+
 // A word of ours with a note's number in it (kNoteNumber) matches theirs with a short label there.
 bool WordsAgree(const std::string& ours, const std::string& theirs)
 {
+    if (const size_t cut = theirs.find(kLineEndBreak); cut != std::string::npos) {
+        const std::string head = theirs.substr(0, cut - 1), tail = theirs.substr(cut + 1);
+        return ours == head + tail || ours == head + "-" + tail;
+    }
     const size_t note = ours.find(kNoteNumber);
     if (note == std::string::npos)
         return ours == theirs;
@@ -223,9 +231,21 @@ TAgreement CompareWords(const std::vector<std::string>& ourLines, const std::str
         }
     }
     std::vector<std::string> theirs;
-    for (const std::string& line : LibreOfficeLines(text))
-        for (std::string& word : Words(line))
+    bool brokenAtEnd = false;
+    for (const std::string& line : LibreOfficeLines(text)) {
+        std::vector<std::string> words = Words(line);
+        // A word broken at the line end ("hyphen-" then "ation") is read as one, with a mark where it
+        // broke: that hyphen is ours (hyphenation) or the word's own (a compound), WordsAgree takes both.
+        if (brokenAtEnd && !words.empty() && std::islower(static_cast<unsigned char>(words.front()[0]))) {
+            theirs.back() += kLineEndBreak + words.front();
+            words.erase(words.begin());
+        }
+        for (std::string& word : words)
             theirs.push_back(std::move(word));
+        const std::string& last = theirs.empty() ? std::string() : theirs.back();
+        brokenAtEnd = !words.empty() && last.size() >= 2 && last.back() == '-'
+            && std::isalpha(static_cast<unsigned char>(last[last.size() - 2]));
+    }
     TAgreement a;
     a.theirs = ourLines.size();
     a.ours = ourLines.size();

@@ -16,6 +16,7 @@ const std::array<std::string_view, kWmlElementCount> WmlElementNames = {
     "col",
     "color",
     "cols",
+    "consecutiveHyphenLimit",
     "contextualSpacing",
     "defaultTabStop",
     "doNotHyphenateCaps",

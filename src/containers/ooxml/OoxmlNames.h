@@ -19,7 +19,7 @@ std::string FormatWmlContentType(std::string_view name);
 // The officeDocument relationship type of that name ("styles", "image", "footnotes" ...).
 std::string FormatOfficeRelationshipType(std::string_view name);
 
-inline constexpr int kWmlElementCount = 105;
+inline constexpr int kWmlElementCount = 106;
 inline constexpr int kWmlValueCount = 51;
 // Sorted by byte value; an entry is known by its 1-based position, 0 meaning "not in the table".
 extern const std::array<std::string_view, kWmlElementCount> WmlElementNames;
@@ -28,16 +28,16 @@ extern const std::array<std::string_view, kWmlValueCount> WmlValueNames;
 // Positions of a few elements the readers and writers name in code.
 enum TWmlElement : int {
     wmlB = 2,
-    wmlI = 32,
-    wmlP = 61,
-    wmlPPr = 63,
-    wmlR = 74,
-    wmlRPr = 76,
-    wmlSectPr = 78,
-    wmlT = 92,
-    wmlTbl = 95,
-    wmlTc = 96,
-    wmlTr = 98,
+    wmlI = 33,
+    wmlP = 62,
+    wmlPPr = 64,
+    wmlR = 75,
+    wmlRPr = 77,
+    wmlSectPr = 79,
+    wmlT = 93,
+    wmlTbl = 96,
+    wmlTc = 97,
+    wmlTr = 99,
 };
 
 // First and last position of the names beginning with each letter a-z; 255 where there is none.

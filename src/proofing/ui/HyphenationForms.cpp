@@ -137,7 +137,10 @@ THyphenationOptions THyphOptForm::Options() const
     THyphenationOptions out = options_;
     out.Automatic = AutoBx->isChecked() ? 1 : 0;
     out.Capitals = CapsBx->isChecked() ? 1 : 0;
-    if (const std::optional<int> zone = HyphZoneEdt->Value())
+    // The edit shows the zone rounded to the user's unit: a zone left as shown keeps its exact twips,
+    // so that OK alone does not turn 360 into 363.
+    const std::optional<int> zone = HyphZoneEdt->Value();
+    if (zone && *zone != TwipsToUnits(std::clamp(options_.Zone, kMinZone, kMaxZone)))
         out.Zone = std::clamp(UnitsToTwips(*zone), kMinZone, kMaxZone);
     if (const std::optional<int> limit = HyphLimitEdt->Value())
         out.ConsecutiveLimit = *limit;

@@ -30,9 +30,9 @@ TEST_F(OoxmlNames, EveryTableNameIsFoundAtItsPosition)
 
 TEST_F(OoxmlNames, LookupMisses)
 {
-    EXPECT_EQ(LookupWmlElement("w:p"), 61);
+    EXPECT_EQ(LookupWmlElement("w:p"), 62);
     EXPECT_EQ(LookupWmlElement("w:pPr"), wmlPPr);
-    EXPECT_EQ(LookupWmlElement("w:pageBreakBefore"), 65); // capitals sort first: pBdr, pPr, pStyle, page...
+    EXPECT_EQ(LookupWmlElement("w:pageBreakBefore"), 66); // capitals sort first: pBdr, pPr, pStyle, page...
     for (const char* miss : { "w:tblPr", "w:body", "wp:inline", "a:blip", "vlm:hotKey", "p", "w:", "w:P",
              "w:g", "w:quux", "w:x", "w:yy", "w:pp", "w:zoomz", "w:1" })
         EXPECT_EQ(LookupWmlElement(miss), 0) << miss;
@@ -40,8 +40,8 @@ TEST_F(OoxmlNames, LookupMisses)
         EXPECT_EQ(LookupWmlValue(miss), 0) << miss;
     const TOoxmlNameIndex& index = WmlElementIndex();
     EXPECT_EQ(index.first['g' - 'a'], 255);
-    EXPECT_EQ(index.first['p' - 'a'], 61);
-    EXPECT_EQ(index.last['p' - 'a'], 73);
+    EXPECT_EQ(index.first['p' - 'a'], 62);
+    EXPECT_EQ(index.last['p' - 'a'], 74);
 }
 
 TEST_F(OoxmlNames, UriContentTypeAndRelationshipBuilders)

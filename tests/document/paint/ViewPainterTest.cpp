@@ -57,7 +57,7 @@ TEST_F(ViewPainterTest, SpotlightGreysEverythingOutsideTheBandOfItsRange)
     Layout();
     ArrangePages(*doc);
     doc->Spotlight = 1;
-    DocPaintState(*doc).SpotlightRange = { { 1, 0, 0, 0 }, { 1, 3, 0, 0 } };
+    doc->Caret = { 1, 1, 0, 0 }; // the range is the caret's line
     const int32_t saved = GetConfigMan().View().spotlight;
     GetConfigMan().View().spotlight = 0x10; // strongest dimming, no blur
     Repaint(*doc);

@@ -343,5 +343,47 @@ TEST_F(RtfRoundTrip, CompactTextReadsTheSame)
     EXPECT_EQ(test::ParTexts(*loaded.doc), test::ParTexts(*doc)) << rtf;
 }
 
+// The document's hyphenation settings, read from an RTF file, written in each format and read back.
+struct THyphSettingsCase {
+    const char* name;
+    const char* words; // the RTF document words
+    int32_t automatic, capitals, zone, consecutive;
+};
+
+std::string HyphSettingsCaseName(const ::testing::TestParamInfo<std::tuple<int32_t, THyphSettingsCase>>& info)
+{
+    const int32_t format = std::get<0>(info.param);
+    return std::string(format == 0 ? "Rtf" : format == 1 ? "Doc" : "Docx") + std::get<1>(info.param).name;
+}
+
+class HyphenationSettingsRoundTrip
+    : public test::EngineTest,
+      public ::testing::WithParamInterface<std::tuple<int32_t, THyphSettingsCase>> { };
+
+TEST_P(HyphenationSettingsRoundTrip, ComeBackAsRead)
+{
+    const auto& [format, c] = GetParam();
+    const std::string rtf = std::string("{\\rtf1\\ansi") + c.words + "\\pard Hyphenated text.\\par}";
+    test::TLoaded read = test::LoadMemory(rtf, 0, true);
+    ASSERT_TRUE(read.ok);
+    const std::vector<int32_t> expected { c.automatic, c.capitals, c.zone, c.consecutive };
+    const auto settings = [](const TDoc& doc) {
+        return std::vector<int32_t> { doc.AutoHyphenation, doc.HyphenateCapitals, doc.HyphenationZone,
+            doc.ConsecutiveHyphenLimit };
+    };
+    ASSERT_EQ(settings(*read.doc), expected);
+    const std::string saved = test::SaveToMemory(*read.doc, format);
+    test::TLoaded back = test::LoadMemory(saved, format, true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(settings(*back.doc), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HyphenationSettingsRoundTrip,
+    ::testing::Combine(::testing::Values(0, 1, 2),
+        ::testing::Values(THyphSettingsCase { "Defaults", "", 0, 1, 360, 0 },
+            THyphSettingsCase { "AllSet", "\\hyphauto1\\hyphcaps0\\hyphhotz425\\hyphconsec2", 1, 0, 425, 2 },
+            THyphSettingsCase { "NoZone", "\\hyphauto1\\hyphhotz0", 1, 1, 0, 0 })),
+    HyphSettingsCaseName);
+
 } // namespace
 } // namespace vel

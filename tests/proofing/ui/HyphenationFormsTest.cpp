@@ -87,6 +87,18 @@ TEST_F(HyphenationFormsTest, OptionsFromTheCommandReachTheDocument)
     EXPECT_EQ(doc->AutoHyphenation, 0);
 }
 
+TEST_F(HyphenationFormsTest, OkAloneKeepsTheZoneToTheTwip)
+{
+    // 360 twips show as a rounded length in the user's unit; reading that back must not move them.
+    OpenText("Hyph.rtf", kRtf);
+    const TMeasureUnit unit = CurrentMeasureUnit();
+    SetCurrentMeasureUnit(TMeasureUnit::Centimeter); // 0.64 cm would read back as 363 twips
+    WhenShown<THyphOptForm>([](THyphOptForm& form) { form.DlgButtons().Button(dbkOK)->click(); });
+    GetCommandManager()->Execute(cmHyphenation);
+    SetCurrentMeasureUnit(unit);
+    EXPECT_EQ(doc->HyphenationZone, 360);
+}
+
 TEST_F(HyphenationFormsTest, InvalidZoneKeepsTheDialogOpen)
 {
     OpenText("Hyph.rtf", kRtf);

@@ -106,6 +106,17 @@ private:
     TPendingTab tab_;
     std::vector<int32_t> hyphPoints_;
     int32_t hyphWordStart_ = 0;
+    // The hyphenation zone: a word is hyphenated only when moving it whole to the next line would
+    // leave more than the zone empty at the end of this one. A line that would end close to the
+    // margin anyway is left ragged rather than broken inside a word.
+    bool GapExceedsZone() const
+    {
+        const int32_t zone = doc_.HyphenationZone;
+        if (zone <= 0)
+            return true;
+        const int32_t endX = line_.Positions[size_t(haveOpp_ ? opp_.chars : 0)];
+        return zone < line_.RightLimit - measure_.ToTwips(endX);
+    }
     size_t itemStart_ = 0, itemEnd_ = 0;
     int32_t formatFont_ = 0;
     int32_t fontBeforeSymbol_ = 0;
@@ -553,12 +564,8 @@ TGlyphResult TBreaker::AddGlyph(
             if (CharAt(i) == scOptionalHyphen)
                 --k;
         if (std::find(hyphPoints_.begin(), hyphPoints_.end(), k) != hyphPoints_.end()) {
-            const int32_t zone = doc_.HyphenationZone;
-            const int32_t left = line_.RightLimit - measure_.ToTwips(x + width);
-            if (zone <= 0 || zone < left) {
-                hyphenPoint = true;
-                reserve = HyphenWidth();
-            }
+            hyphenPoint = true;
+            reserve = HyphenWidth();
         }
     }
     const bool whitespace = IsWhitespaceChar(ch);
@@ -786,6 +793,8 @@ bool TBreaker::TryHyphenation(int32_t pos)
             return false;
         return c == scOptionalHyphen || !IsDelimiterChar(c) || c == u'\'' || c == 0x2019;
     };
+    if (!GapExceedsZone())
+        return false;
     int32_t start = pos;
     while (start > lineStart && isWordChar(CharAt(start - 1)))
         --start;

@@ -232,9 +232,23 @@ bool IsTemporaryViewModeActive(const TDoc& doc)
     return TemporaryViews().count(&doc) != 0;
 }
 
+namespace {
+bool spotlightSuspended = false;
+}
+
+void SuspendSpotlight(bool suspended)
+{
+    spotlightSuspended = suspended;
+}
+
+bool IsSpotlightSuspended()
+{
+    return spotlightSuspended;
+}
+
 bool IsSpotlightActive(const TDoc& doc)
 {
-    return doc.Spotlight && !doc.PrintPreview;
+    return doc.Spotlight && !doc.PrintPreview && !spotlightSuspended;
 }
 
 bool IsSpotlightCentring(const TDoc& doc)

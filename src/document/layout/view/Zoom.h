@@ -66,7 +66,10 @@ void BeginTemporaryViewMode(TDoc& doc, TViewMode mode);
 void EndTemporaryViewMode(TDoc& doc, bool restore);
 bool IsTemporaryViewModeActive(const TDoc& doc);
 
-// Spotlight: on for the document and not in print preview.
+// While the Spotlight settings are being chosen, no document window shows its Spotlight.
+void SuspendSpotlight(bool suspended);
+bool IsSpotlightSuspended();
+// Spotlight: on for the document, not in print preview and not suspended.
 bool IsSpotlightActive(const TDoc& doc);
 // Spotlight keeps the current line in the middle of the window.
 bool IsSpotlightCentring(const TDoc& doc);

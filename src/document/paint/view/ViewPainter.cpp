@@ -138,6 +138,39 @@ void PaintSpotlight(TDoc& doc, TCanvas& canvas, const TRect& clip, int32_t scrol
 
 } // namespace
 
+TTextRange GetSpotlightRange(const TDoc& doc)
+{
+    const bool wholeParagraphs = (GetConfigMan().View().spotlight & 0x20) != 0;
+    const TCompoundFragment* selection = doc.Selection.get();
+    if (selection && selection->Count() > 0) {
+        TTextRange range { selection->GetRange(0).Start, selection->Last().End };
+        if (range.Start.Par != range.End.Par || range.Start.Offset != range.End.Offset) {
+            if (wholeParagraphs) {
+                range.Start.Offset = 0;
+                if (const TPar* last = doc.ParAt(range.End.Par))
+                    range.End.Offset = last->CharCount;
+            }
+            return range;
+        }
+    }
+    TTextRange range { doc.Caret, doc.Caret };
+    const TPar* par = doc.ParAt(doc.Caret.Par);
+    if (!par)
+        return range;
+    range.Start.Offset = 0;
+    range.End.Offset = par->CharCount;
+    if (!wholeParagraphs && !par->Lines.empty()) {
+        const TLine& last = *par->Lines.back();
+        if (doc.Caret.Offset <= last.FirstChar + last.CharCount) {
+            const TLine& line
+                = *par->Lines[size_t(LineOfOffset(*par, doc.Caret.Offset, doc.Caret.Line, true))];
+            range.Start.Offset = line.FirstChar;
+            range.End.Offset = line.FirstChar + std::max(line.CharCount - 1, 0);
+        }
+    }
+    return range;
+}
+
 bool IsPainting()
 {
     return gPainting;
@@ -258,6 +291,8 @@ void PaintDoc(TDoc& doc, TCanvas* device, const TCompoundFragment* fragment)
         }
     } marksScope(state);
     const int32_t scrollX = doc.ScrollPos[0], scrollY = doc.ScrollPos[1];
+    if (!device && IsSpotlightActive(doc))
+        state.SpotlightRange = GetSpotlightRange(doc);
     TRect clip = sb && !device ? sb->Clip : TRect { 0, 0, canvas->Width(), canvas->Height() };
     if (doc.Form)
         clip = clip.Intersect({ 0, 0, doc.Form->ClientWidth(), doc.Form->ClientHeight() });

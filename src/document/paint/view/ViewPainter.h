@@ -3,6 +3,8 @@
 // the highlight layers), or one page onto any canvas for printing, export and page images.
 #pragma once
 
+#include "document/model/TextPos.h"
+
 #include "platform/graphics/Canvas.h"
 
 #include <cstdint>
@@ -16,6 +18,10 @@ class TDoc;
 
 // TDoc.Paint: the visible pages into the service bitmap (the window copies it to the screen), or,
 // with a device canvas, onto that canvas. Does nothing while another paint runs.
+// What Spotlight keeps undimmed: the selection (widened to whole paragraphs in the paragraph mode),
+// else the caret's line (its paragraph in the paragraph mode, or when the line is not laid out).
+TTextRange GetSpotlightRange(const TDoc& doc);
+
 void PaintDoc(TDoc& doc, TCanvas* device = nullptr, const TCompoundFragment* fragment = nullptr);
 
 // One page at the canvas's origin: the page colour, the page's boxes and, on a raster canvas that is

@@ -341,6 +341,8 @@ void TDocxWriter::WriteSettings()
     AddValInt(root, "w:defaultTabStop", doc_.DefaultTabWidth);
     if (doc_.AutoHyphenation)
         root->AddChild("w:autoHyphenation");
+    if (doc_.ConsecutiveHyphenLimit > 0)
+        AddValInt(root, "w:consecutiveHyphenLimit", doc_.ConsecutiveHyphenLimit);
     AddValInt(root, "w:hyphenationZone", doc_.HyphenationZone);
     if (!doc_.HyphenateCapitals)
         root->AddChild("w:doNotHyphenateCaps");

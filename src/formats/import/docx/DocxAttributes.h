@@ -23,6 +23,7 @@ enum TWml : int {
     wCol,
     wColor,
     wCols,
+    wConsecutiveHyphenLimit,
     wContextualSpacing,
     wDefaultTabStop,
     wDoNotHyphenateCaps,

@@ -70,6 +70,9 @@ void TDocxReader::ReadSettingsAndTheme()
         case wAutoHyphenation:
             doc_.AutoHyphenation = ReadBoolVal(child) ? 1 : 0;
             break;
+        case wConsecutiveHyphenLimit:
+            doc_.ConsecutiveHyphenLimit = std::clamp(DocxAttrInt(child, "w:val", 0), 0, 32767);
+            break;
         case wDefaultTabStop:
             doc_.DefaultTabWidth
                 = std::clamp(DocxAttrInt(child, "w:val", 720), kMinDefaultTab, kMaxDefaultTab);

@@ -290,6 +290,19 @@ TEST_F(LayoutTest, HyphenationRetryBreaksAtAPoint)
     // Without automatic hyphenation the word moves to the next line whole.
     doc->AutoHyphenation = 0;
     EXPECT_EQ(Breaks(par, 960), (std::vector<int32_t> { 3, 9 }));
+
+    // The zone weighs the gap the line would end with if the word moved whole (960 - 300 = 660),
+    // not the room left after the point: the point right at the margin is taken while that gap is
+    // wider than the zone.
+    doc->AutoHyphenation = 1;
+    const struct {
+        int32_t zone;
+        std::vector<int32_t> counts;
+    } zones[] = { { 360, { 8, 4 } }, { 659, { 8, 4 } }, { 660, { 3, 9 } }, { 1440, { 3, 9 } } };
+    for (const auto& z : zones) {
+        doc->HyphenationZone = z.zone;
+        EXPECT_EQ(Breaks(par, 960), z.counts) << "zone " << z.zone;
+    }
 }
 
 TEST_F(LayoutTest, LineOfOffsetPrefersTheEndOfThePreviousLine)
