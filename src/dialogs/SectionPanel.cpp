@@ -606,10 +606,12 @@ void TSectionPanel::Refresh()
     filling_ = false;
     const std::u16string text = highlighted ? BuildSectionText(*doc, *highlighted)
                                             : kGrayText + U("<No section selected>") + kGrayText;
-    if (text != box->Text || doc != doc_) {
+    // The text is laid out again when it changes and when the board's width changed.
+    if (text != box->Text || doc != doc_ || box->width() != formattedWidth_) {
         box->Text = text;
         box->FormatText();
         box->update();
+        formattedWidth_ = box->width();
     }
     doc_ = doc;
 }

@@ -45,6 +45,7 @@ private:
     void HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action);
     bool filling_ = false;
     TDoc* doc_ = nullptr;
+    int formattedWidth_ = -1; // the box's width when its text was last laid out
 };
 
 // The text of a section as the panel shows it (link ids as the panel's links).

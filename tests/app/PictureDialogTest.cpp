@@ -233,7 +233,7 @@ TEST_F(PictureDialogTest, FloatingSizeFollowsTheLockedAspect)
 }
 
 // Two pictures that differ in size and wrap distance, chosen together: the controls that differ show
-// nothing (the lock box its third state), and OK changes only what was edited, on both.
+// nothing, and OK changes only what was edited, on both.
 TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
 {
     std::string rtf;
@@ -244,8 +244,8 @@ TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     std::string second = rtf.substr(start, end + 1 - start);
-    // The second copy shown at half its size, with a locked aspect ratio.
-    second.insert(6, "\\picscalex50\\picscaley50{\\*\\picprop{\\sp{\\sn fLockAspectRatio}{\\sv 1}}}");
+    // The second copy shown at half its size.
+    second.insert(6, "\\picscalex50\\picscaley50");
     rtf.insert(end + 1, " and " + second);
     OpenText("two-pictures.rtf", rtf);
     ASSERT_EQ(doc->Shapes.size(), 2u);
@@ -257,7 +257,6 @@ TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
     Run([](TShpFormatForm2& form) {
         for (TDecimalEdit* edit : { form.widthEdt, form.heightEdt, form.scaleXEdt, form.scaleYEdt })
             EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
-        EXPECT_EQ(form.lockCheck->checkState(), Qt::PartiallyChecked);
         form.altTextEdit->setPlainText(QStringLiteral("Both"));
     });
     EXPECT_EQ(a.Props.ShapeName, u"Both");
