@@ -8,6 +8,7 @@
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/RevealPanel.h"
+#include "dialogs/SectionPanel.h"
 #include "dialogs/SelPanel.h"
 #include "dialogs/SidePanels.h"
 #include "document/doc/Doc.h"
@@ -59,7 +60,7 @@ constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
     { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
         cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
     {},
-    {},
+    { cmGoToHighlightedSectionStart, cmSelectSectionInDocumentWindow, 0 },
     {},
     {},
     { cmFindSimilarFontFormatting, cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting,
@@ -138,6 +139,10 @@ const char* BottomLabel(int id)
         return "\u2261FP";
     case cmCompareFormatting:
         return "Cmp";
+    case cmGoToHighlightedSectionStart:
+        return "Go";
+    case cmSelectSectionInDocumentWindow:
+        return "Sel";
     default:
         return "?";
     }
@@ -230,6 +235,8 @@ QWidget* CreatePanel(int n, QWidget* parent)
         return new TBookmarkPanel(parent);
     case bpReveal:
         return new TRevealPanel(parent);
+    case bpSections:
+        return new TSectionPanel(parent);
     case bpStyles:
         return new TStylePanel(parent);
     case bpLists:
@@ -266,6 +273,8 @@ void RefreshPanel(int n)
         bookmarks->Refresh();
     else if (auto* reveal = qobject_cast<TRevealPanel*>(panel))
         reveal->Refresh();
+    else if (auto* sections = qobject_cast<TSectionPanel*>(panel))
+        sections->Refresh();
 }
 
 // The boards show while they are switched on and a document is active, but not in print preview.
@@ -492,7 +501,8 @@ void SyncControlBoard()
 bool IsBoardPanelBuilt(int panel)
 {
     return panel == bpHeadings || panel == bpBookmarks || panel == bpStyles || panel == bpLists
-        || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary;
+        || panel == bpReveal || panel == bpSelection || panel == bpFind || panel == bpClipLibrary
+        || panel == bpSections;
 }
 
 namespace {
@@ -844,6 +854,8 @@ int ControlBoardFact(int fact, int arg)
         auto* bookmarks = qobject_cast<TBookmarkPanel*>(BoardPanel(bpBookmarks));
         return bookmarks && IsControlBoardPanelShown(bpBookmarks) ? int(bookmarks->Chosen().size()) : 0;
     }
+    case THostFact::SectionsPanelChosen:
+        return SectionPanelChosen();
     case THostFact::SelectionPanelChosen:
         return IsControlBoardPanelShown(bpSelection) ? 1 : 0;
     case THostFact::ToggleSetting:
@@ -916,11 +928,12 @@ void InstallControlBoard(QMainWindow& window)
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
     }
     // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
-    for (const int n : { bpBookmarks, bpReveal })
+    for (const int n : { bpBookmarks, bpReveal, bpSections })
         commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
     InstallBookmarkPanelCommands();
     InstallRevealPanelCommands();
+    InstallSectionPanelCommands();
 }
 
 } // namespace vel

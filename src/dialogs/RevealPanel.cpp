@@ -5,6 +5,7 @@
 #include "commands/ui/QtMenus.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
+#include "dialogs/SectionPanel.h"
 #include "document/descriptions/FormatDescription.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
@@ -927,6 +928,8 @@ void InstallRevealPanelCommands()
             GetConfigMan().General().cbCats[0] = id == cmHyperBoxExpandAll ? 127 : 0;
         if (TRevealPanel* panel = RevealPanel())
             panel->Refresh();
+        if (TSectionPanel* sections = SectionPanel())
+            sections->Refresh();
         RequestBarRefresh();
     });
 }

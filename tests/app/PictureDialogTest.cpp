@@ -11,6 +11,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/shapes/ui/PictureForm.h"
 #include "formats/export/save/DocSave.h"
+#include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
 #include "support/CorpusCopy.h"
@@ -229,6 +230,42 @@ TEST_F(PictureDialogTest, FloatingSizeFollowsTheLockedAspect)
     const TShapeProps& p = Picture().Props;
     EXPECT_EQ(p.PositionRect.Width(), p.NaturalWidth * 2);
     EXPECT_EQ(p.PositionRect.Height(), p.NaturalHeight * 2);
+}
+
+// Two pictures that differ in size and wrap distance, chosen together: the controls that differ show
+// nothing, and OK changes only what was edited, on both.
+TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
+{
+    std::string rtf;
+    std::error_code ec;
+    ReadFileBytes(CorpusDir() / "pandoc" / "rtf" / "image.rtf", rtf, ec);
+    const size_t start = rtf.find("{\\pict");
+    const size_t end = rtf.find('}', start);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string second = rtf.substr(start, end + 1 - start);
+    // The second copy shown at half its size.
+    second.insert(6, "\\picscalex50\\picscaley50");
+    rtf.insert(end + 1, " and " + second);
+    OpenText("two-pictures.rtf", rtf);
+    ASSERT_EQ(doc->Shapes.size(), 2u);
+    TShape& a = *doc->Shapes[0];
+    TShape& b = *doc->Shapes[1];
+    ASSERT_NE(a.Props.ScaleX, b.Props.ScaleX);
+    SelectPicture();
+    const std::string before = Rtf();
+    Run([](TShpFormatForm2& form) {
+        for (TDecimalEdit* edit : { form.widthEdt, form.heightEdt, form.scaleXEdt, form.scaleYEdt })
+            EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+        form.altTextEdit->setPlainText(QStringLiteral("Both"));
+    });
+    EXPECT_EQ(a.Props.ShapeName, u"Both");
+    EXPECT_EQ(b.Props.ShapeName, u"Both");
+    EXPECT_EQ(a.Props.ScaleX, 100);
+    EXPECT_EQ(b.Props.ScaleX, 50);
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Rtf(), before);
 }
 
 } // namespace

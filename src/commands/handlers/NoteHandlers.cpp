@@ -94,6 +94,32 @@ void RunNoteDialog(TDoc& doc, INoteDialogs& dialogs, bool optionsMode)
     }
 }
 
+bool RunSectionNoteDialog(TDoc& doc, INoteDialogs& dialogs, TSection& section, bool endnotes)
+{
+    UpdateSectionRanges(doc);
+    TNoteDialogRequest request;
+    request.Footnotes = section.FootnoteOptions;
+    request.Endnotes = section.EndnoteOptions;
+    request.Note.Story = endnotes ? 2 : 1;
+    request.Note.FootnoteRefFormat = doc.FootnoteRefFormat;
+    request.Note.EndnoteRefFormat = doc.EndnoteRefFormat;
+    request.OptionsMode = true;
+    request.ReducedMode = true;
+    request.CanInsert = false;
+    request.ApplyTo.Items = { { "This section", atThisSection } };
+    request.ApplyTo.Chosen = atThisSection;
+    if (dialogs.NoteDialog(doc, request) == ndrCancel)
+        return false;
+    TNoteFormatChange change;
+    change.Footnotes = request.Footnotes;
+    change.Endnotes = request.Endnotes;
+    change.FootnoteRef = request.Note.FootnoteRefFormat;
+    change.EndnoteRef = request.Note.EndnoteRefFormat;
+    const TTextRange range { { section.FirstPar, 0 }, { section.LastPar, 0 } };
+    ApplySectionFormat(doc, atThisSection, &range, sfkNotes, &change);
+    return true;
+}
+
 void RegisterNoteDialogHandlers(TCommandManager& commands, INoteDialogs& dialogs)
 {
     TCommandManager* manager = &commands;

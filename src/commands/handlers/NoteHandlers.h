@@ -21,6 +21,9 @@ struct TNoteDialogRequest {
     TInsertNote_Options Note;
     bool OptionsMode = false; // Note options: no Insert, no custom mark
     bool CanInsert = true; // the caret is in the main text
+    // One section's settings (the sections panel): no Insert, Convert, custom mark or "Apply to";
+    // only Apply, labelled OK, changes anything.
+    bool ReducedMode = false;
 };
 
 // The answers of the note dialog.
@@ -41,6 +44,9 @@ int ConvertAllNotes(TDoc& doc, int mode);
 // then inserts the note. `optionsMode` opens it as Note options.
 void RunNoteDialog(TDoc& doc, INoteDialogs& dialogs, bool optionsMode);
 
+// The note dialog in its reduced mode on one section's settings, opened on its footnote or endnote
+// side; Apply sets them for that section alone, one step. True when the dialog was not cancelled.
+bool RunSectionNoteDialog(TDoc& doc, INoteDialogs& dialogs, TSection& section, bool endnotes);
 // The dialogs must outlive the manager's handlers.
 void RegisterNoteDialogHandlers(TCommandManager& commands, INoteDialogs& dialogs);
 

@@ -27,9 +27,16 @@ int32_t SectionPar(TDoc& doc)
     return HasSelection(doc) ? (*doc.Selection)[0].Start.Par : doc.Caret.Par;
 }
 
+bool gThisSectionOnly = false;
+
 TApplyToChoices ApplyToChoices(TDoc& doc, uint32_t preferred)
 {
     TApplyToChoices choices;
+    if (gThisSectionOnly) {
+        choices.Items = { { "This section", atThisSection } };
+        choices.Chosen = atThisSection;
+        return choices;
+    }
     choices.Chosen = FillApplyToChoices(doc, &choices.Items, preferred);
     if (choices.Chosen < 0)
         choices.Chosen = atWholeDocument;
@@ -114,6 +121,16 @@ void DocPropertiesCommand(TDoc& doc, ISectionDialogs& dialogs)
 }
 
 } // namespace
+
+void SetThisSectionOnly(bool on)
+{
+    gThisSectionOnly = on;
+}
+
+bool ThisSectionOnly()
+{
+    return gThisSectionOnly;
+}
 
 bool ChangePageOrientation(TDoc& doc)
 {

@@ -34,6 +34,11 @@ public:
     virtual bool DocProperties(TDocProperties& props) = 0;
 };
 
+// While set, the page, column and line-number dialogs apply to the caret's section alone: their
+// "Apply to" box offers only "This section" (the sections panel sets it around its calls).
+void SetThisSectionOnly(bool on);
+bool ThisSectionOnly();
+
 // Change page orientation: the pages of the part the selection suits (the whole document, the
 // caret's section or the selected sections) turn from portrait to landscape or back, one step.
 bool ChangePageOrientation(TDoc& doc);

@@ -6,8 +6,12 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/sections/SectionLookup.h"
 #include "document/model/ParContent.h"
+#include "document/model/ParFormat.h"
+#include "document/styles/Style.h"
+#include "document/styles/StyleList.h"
 #include "editing/EditServices.h"
 #include "editing/executor/CommandTable.h"
+#include "editing/executor/PostEditUpdate.h"
 #include "editing/insertion/InsertContent.h"
 #include "editing/insertion/TextPrimitives.h"
 #include "editing/marks/MarkList.h"
@@ -15,6 +19,7 @@
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/notes/InsertNote.h"
 #include "editing/sections/SectionState.h"
+#include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
 #include "services/formatrecords/ContentCodes.h"
@@ -116,6 +121,36 @@ TField* CopyHeaderFooter(TDoc& doc, const TField& source)
         doc, NewMark(mkHeaderFooter), { at, { at.Par + count - 1, lastPar ? lastPar->CharCount : 0 } });
 }
 
+// An empty header or footer in the built-in Header or Footer style, in front of the header and footer
+// story.
+TField* EmptyHeaderFooter(TDoc& doc, int slot)
+{
+    constexpr int32_t kHeaderStyle = 31;
+    constexpr int32_t kFooterStyle = 32;
+    const bool footer = slot == 2 || slot == 3 || slot == 5;
+    TParFormat format = DefaultParFormat();
+    TMemory block;
+    const int32_t style = EnsureBuiltInStyle(doc, footer ? kFooterStyle : kHeaderStyle);
+    if (style >= 0) {
+        if (const TStyle* s = doc.Styles->At(style)) {
+            // The paragraph's end mark carries the style's font, which typing there takes.
+            TCharFormat font;
+            s->GetEffectiveFormat(&font, &format);
+            AppendCharFormatCodes(block, font, nullptr);
+        }
+        format.Set(ppStyle, style);
+    }
+    AppendContentCode(block, pcSpecialChar, scParEnd);
+    AppendParagraphEnd(block, format);
+    const TTextPos at { doc.FirstParOfStory(stHeadersFooters), 0 };
+    const bool storyHadPars = doc.StoryCounts[stHeadersFooters] > 0;
+    InsertContent(doc, std::move(block), at, ifNoMerge, stHeadersFooters, 1);
+    if (storyHadPars && doc.StoryOfPar(at.Par + 1) == stHeadersFooters)
+        HandBackMarkStarts(doc, at.Par, 1);
+    const TPar* par = doc.ParAt(at.Par);
+    return InsertMark(doc, NewMark(mkHeaderFooter), { at, { at.Par, par ? par->CharCount : 0 } });
+}
+
 // Removes whole paragraphs of the header and footer story. The starts of the marks that begin right
 // after them go with the deleted text; they are put back where that text begins.
 void RemoveHeaderFooterPars(TDoc& doc, int32_t first, int32_t count)
@@ -208,6 +243,47 @@ void ToggleSameAsPrevious(TDoc& doc)
 }
 
 } // namespace
+
+bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int action, const TField* source)
+{
+    if (slot < 0 || slot > 5 || doc.IsReadOnly())
+        return false;
+    TField* own = *HeaderFooterSlots(section)[size_t(slot)];
+    if ((action == hfaDelete) != (own != nullptr) || (action == hfaCreateOwn && !source))
+        return false;
+    std::unique_ptr<TOperation> op;
+    {
+        TOperationScope scope(doc, okFormatSections);
+        try {
+            BringMarksUpToDate(doc);
+            if (action == hfaDelete) {
+                const TTextRange range = own->Range;
+                SetSlot(doc, section, slot, nullptr);
+                BringMarksUpToDate(doc);
+                RemoveHeaderFooterPars(doc, range.Start.Par, range.End.Par - range.Start.Par + 1);
+            } else {
+                TField* made
+                    = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source) : EmptyHeaderFooter(doc, slot);
+                SetSlot(doc, section, slot, made);
+            }
+            BringMarksUpToDate(doc);
+            MarkRelayoutFrom(doc, 0);
+            KeepSelectionAfterEdit(doc);
+        } catch (...) {
+            // Whatever was done before the failure is taken back; the document is as it was.
+            op = scope.Pop();
+            RollBackOperation(doc, *op);
+            return false;
+        }
+        op = scope.Pop();
+    }
+    if (!op || op->IsEmpty())
+        return false;
+    if (doc.Form)
+        UpdateAfterEdit(doc);
+    CommitOperation(doc, std::move(op));
+    return true;
+}
 
 void TFormatSectOperation::Undo()
 {

@@ -83,6 +83,16 @@ public:
     std::array<TField*, 6> Marks;
 };
 
+// What the sections panel does with one header or footer slot of a section.
+enum THeaderFooterAction : int { hfaCreate = 0, hfaCreateOwn = 2, hfaDelete = 3 };
+
+// Creates or deletes a section's own header or footer in slot `slot` (0 even-page header, 1 header,
+// 2 even-page footer, 3 footer, 4 first-page header, 5 first-page footer) as one undo step of kind
+// "format sections": an empty one in the Header or Footer style, a copy of `source` (the one the
+// section inherits), or none (its text goes too). A failure midway takes back what was done. Caret
+// and selection stay. True when the document changed.
+bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int action, const TField* source);
+
 // dcSetNoteSeparator.
 void RegisterSectionCommands();
 

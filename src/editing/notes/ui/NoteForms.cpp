@@ -123,7 +123,8 @@ TFootnoteForm::TFootnoteForm(TDoc& doc, const TNoteDialogRequest& request, QWidg
     if (applyToBox->count() == 0)
         applyToBox->addItem(QStringLiteral("Whole document"), 0);
     applyToBox->setCurrentIndex(std::max(0, applyToBox->findData(request.ApplyTo.Chosen)));
-    grid->addWidget(new QLabel(QStringLiteral("Appl&y changes to:"), this), 2, 0);
+    auto* applyToLabel = new QLabel(QStringLiteral("Appl&y changes to:"), this);
+    grid->addWidget(applyToLabel, 2, 0);
     grid->addWidget(applyToBox, 2, 1, 1, 2);
     grid->setRowMinimumHeight(3, DlgButtons().ReservedHeight());
 
@@ -133,7 +134,15 @@ TFootnoteForm::TFootnoteForm(TDoc& doc, const TNoteDialogRequest& request, QWidg
     for (QWidget* w : std::initializer_list<QWidget*> { markLabel, customMarkEdt, symbolBtn })
         w->setEnabled(request.CanInsert);
     DlgButtons().Button(dbkOK)->setEnabled(request.CanInsert);
-    if (request.OptionsMode) {
+    if (request.ReducedMode) {
+        // One section's settings: Apply, as OK, is the only way to change anything.
+        DlgButtons().Button(dbkOK)->hide();
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 markLabel, customMarkEdt, symbolBtn, convertBtn, applyToLabel, applyToBox })
+            w->hide();
+        DlgButtons().Button(dbkApply)->setText(QStringLiteral("OK"));
+        DlgButtons().Button(dbkApply)->setDefault(true);
+    } else if (request.OptionsMode) {
         DlgButtons().Button(dbkOK)->hide();
         for (QWidget* w : std::initializer_list<QWidget*> { markLabel, customMarkEdt, symbolBtn })
             w->hide();

@@ -12,6 +12,7 @@
 #include "formats/export/doc/DocSprmCodes.h"
 #include "formats/export/doc/DocWriterCore.h"
 #include "formats/export/save/DocSaveState.h"
+#include "formats/export/save/SavedWritingTarget.h"
 
 #include <algorithm>
 
@@ -188,7 +189,7 @@ void TDocWriter::BookmarkAt(const TField& mark, bool starts)
     if (inSubStory_ || (mark.MarkFlags & mfHiddenBookmark) || mark.Text.empty())
         return;
     if (starts) {
-        bookmarks_.push_back({ &mark, CpCount(), -1 });
+        bookmarks_.push_back({ &mark, CpCount(), -1, {} });
         return;
     }
     for (TBookmark& bookmark : bookmarks_)
@@ -289,6 +290,16 @@ void TDocWriter::WriteFieldTables()
 
 void TDocWriter::WriteBookmarkTables()
 {
+    // The format has no place for the writing target: an empty bookmark at the start carries it,
+    // and the loader turns it back into the target.
+    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+        for (TBookmark& bookmark : bookmarks_)
+            ++bookmark.EndIndex;
+        const std::string name = "_WritingTarget_" + std::to_string(target->Unit) + "_"
+            + std::to_string(target->Amount) + "_" + std::to_string(target->Base);
+        bookmarks_.insert(bookmarks_.begin(), { nullptr, 0, 0, std::u16string(name.begin(), name.end()) });
+        bookmarkEnds_.insert(bookmarkEnds_.begin(), 0);
+    }
     if (bookmarks_.empty())
         return;
     const uint32_t last = ccpText_ + subDocumentCps_;
@@ -297,7 +308,7 @@ void TDocWriter::WriteBookmarkTables()
     names.Put16(uint32_t(bookmarks_.size()));
     names.Put16(0);
     for (const TBookmark& bookmark : bookmarks_) {
-        const std::u16string name = bookmark.Mark->Text.substr(0, 255);
+        const std::u16string name = (bookmark.Mark ? bookmark.Mark->Text : bookmark.Name).substr(0, 255);
         names.Put16(uint32_t(name.size()));
         for (const char16_t c : name)
             names.Put16(c);

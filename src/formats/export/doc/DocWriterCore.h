@@ -274,9 +274,10 @@ private:
     uint32_t ccpHdd_ = 0;
     // Bookmarks of the main text in start order, with the index of their end among the ends.
     struct TBookmark {
-        const TField* Mark;
+        const TField* Mark; // null for a reserved bookmark that carries state, named by Name
         uint32_t StartCp;
         int32_t EndIndex;
+        std::u16string Name;
     };
     std::vector<TBookmark> bookmarks_;
     std::vector<uint32_t> bookmarkEnds_; // in text order

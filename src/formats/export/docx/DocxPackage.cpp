@@ -8,6 +8,7 @@
 // temporary file whose bytes then pass through the save method's output, so a failed save leaves
 // the old file as it was.
 #include "formats/export/docx/DocxWriter.h"
+#include "formats/export/save/SavedWritingTarget.h"
 
 #include "containers/ooxml/OoxmlNames.h"
 #include "containers/ooxml/OoxmlNamespaces.h"
@@ -320,6 +321,11 @@ void TDocxWriter::WriteAppProperties()
             AddDataComment(root, "vlm:caretPosPar", std::to_string(caret.Par));
         if (caret.Offset > 0)
             AddDataComment(root, "vlm:caretPosChar", std::to_string(caret.Offset));
+    }
+    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+        AddDataComment(root, "vlm:wrtTargType", std::to_string(target->Unit));
+        AddDataComment(root, "vlm:wrtTarg", std::to_string(target->Amount));
+        AddDataComment(root, "vlm:wrtTargRelTo", std::to_string(target->Base));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "formats/export/rtf/RtfWriter.h"
+#include "formats/export/save/SavedWritingTarget.h"
 
 #include "document/descriptions/HighlightColors.h"
 #include "document/doc/Doc.h"
@@ -823,6 +824,11 @@ void TRtfWriter::WriteInfo()
             KwN(rk_dskparnr, pos.Par);
         if (pos.Offset > 0)
             KwN(rk_dskcharnr, pos.Offset);
+    }
+    if (const auto target = WritingTargetToSave(doc_, out_.HasFlag(sfCopy), out_.Settings.SafeguardCopy)) {
+        KwN(rk_wrttargtype, target->Unit);
+        KwN(rk_wrttarg, target->Amount);
+        KwN(rk_wrttargrelto, target->Base);
     }
     Close();
 }

@@ -10,6 +10,7 @@
 #include "document/services/ShellServices.h"
 #include "document/styles/StyleList.h"
 #include "document/tables/TableRow.h"
+#include "editing/EditState.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/cod/CodCipher.h"
 #include "formats/cod/CodWriter.h"
@@ -18,6 +19,7 @@
 #include "formats/export/html/HtmlWriter.h"
 #include "formats/export/rtf/RtfWriter.h"
 #include "formats/export/save/DocSaveState.h"
+#include "formats/export/save/SavedWritingTarget.h"
 #include "formats/export/text/PlainTextWriter.h"
 #include "formats/import/load/DocLoadInfo.h"
 #include "platform/Files.h"
@@ -296,6 +298,15 @@ void CollectSaveTables(TDocSaveState& state)
 
 // ---------------------------------------------------------------------------------------------------
 // The save method
+
+std::optional<TSavedWritingTarget> WritingTargetToSave(const TDoc& doc, bool copy, bool safeguard)
+{
+    const TEditState* edit = FindEditState(doc);
+    if (!edit || edit->WritingTarget.Amount <= 0 || edit->WritingTarget.Reached || (copy && !safeguard))
+        return std::nullopt;
+    return TSavedWritingTarget { edit->WritingTarget.Amount, edit->WritingTarget.Unit,
+        edit->WritingTarget.Base };
+}
 
 TTextRange MainTextRange(const TDoc& doc)
 {

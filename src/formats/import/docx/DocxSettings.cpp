@@ -126,8 +126,7 @@ void TDocxReader::ReadDocumentProperties()
         "application/vnd.openxmlformats-officedocument.extended-properties+xml", false));
 }
 
-// Each child of the root by its qualified name. Values the document has no place for (the writing
-// target) are not kept.
+// Each child of the root by its qualified name.
 void TDocxReader::ReadPropertyPart(const TDocxPart& part)
 {
     TDocProperties& props = doc_.Properties;
@@ -137,6 +136,12 @@ void TDocxReader::ReadPropertyPart(const TDocxPart& part)
             state_.CaretOffset = std::max(child->TextAsInt(0), 0);
         else if (name == "vlm:caretPosPar")
             state_.CaretPar = std::max(child->TextAsInt(0), 0);
+        else if (name == "vlm:wrtTarg")
+            state_.TargetAmount = std::max(child->TextAsInt(0), 0);
+        else if (name == "vlm:wrtTargRelTo")
+            state_.TargetBase = std::max(child->TextAsInt(0), 0);
+        else if (name == "vlm:wrtTargType")
+            state_.TargetUnit = child->TextAsInt(0);
         else if (name == "cp:keywords")
             props.Keywords = TextOf(child);
         else if (name == "cp:lastModifiedBy")

@@ -279,6 +279,12 @@ void RunAfterLoadPasses(TDocLoadState& state, TAfterLoadContext& ctx)
     ctx.CompleteDocument = state.Flags.CompleteDocument;
     ctx.CaretPar = state.CaretPar;
     ctx.CaretOffset = state.CaretOffset;
+    if (state.TargetAmount > 0) {
+        ctx.WritingTarget.Present = true;
+        ctx.WritingTarget.Amount = state.TargetAmount;
+        ctx.WritingTarget.Unit = state.TargetUnit;
+        ctx.WritingTarget.Baseline = state.TargetBase;
+    }
     ctx.PasteSourceAddress = state.PasteSourceAddress;
     ConnectLinkedPictures(state, ctx.Pictures);
     ApplyPictureBullets(ctx);

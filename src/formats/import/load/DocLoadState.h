@@ -83,6 +83,11 @@ struct TDocLoadState {
     TPar* CurPar = nullptr;
     int32_t CaretPar = 0;
     int32_t CaretOffset = 0;
+    // The writing target a reader found in the file: amount (0 none), unit (0 characters without
+    // spaces, 1 with spaces, 2 words) and the count it was set against.
+    int32_t TargetAmount = 0;
+    int32_t TargetUnit = 0;
+    int32_t TargetBase = 0;
     // Paragraphs of stories 1 (footnotes), 2 (endnotes) and 3 (headers and footers), appended after
     // the main text when reading is done.
     std::array<std::vector<std::unique_ptr<TPar>>, 4> StoryPars;

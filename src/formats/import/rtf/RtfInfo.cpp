@@ -109,6 +109,17 @@ void RtfReadInfo(TRtfProps& props, TLoadInput& in)
         const auto event = walker.Next();
         if (event == TRtfGroupWalker::End || (event == TRtfGroupWalker::Close && walker.Depth() < 0))
             return;
+        if (event == TRtfGroupWalker::Word && walker.Depth() == 0 && props.Load) {
+            // The writing target stands as plain words in the group.
+            const int32_t n = ParseControlWordParam(walker.token);
+            if (walker.keyword == rk_wrttarg)
+                props.Load->TargetAmount = n;
+            else if (walker.keyword == rk_wrttargrelto)
+                props.Load->TargetBase = n;
+            else if (walker.keyword == rk_wrttargtype)
+                props.Load->TargetUnit = n;
+            continue;
+        }
         if (event != TRtfGroupWalker::Open)
             continue;
         const int depth = walker.Depth();

@@ -355,12 +355,18 @@ bool RtfApplyDocumentWord(TRtfProps& props, TRtfPropTarget& target, int keyword,
         return true;
     case rk_wrttarg:
         props.WritingTarget[0] = n;
+        if (props.Load)
+            props.Load->TargetAmount = n;
         return true;
     case rk_wrttargrelto:
         props.WritingTarget[1] = n;
+        if (props.Load)
+            props.Load->TargetBase = n;
         return true;
     case rk_wrttargtype:
         props.WritingTarget[2] = n;
+        if (props.Load)
+            props.Load->TargetUnit = n;
         return true;
     case rk_tblseltype:
         props.TableSelectionKind = n;

@@ -1,0 +1,284 @@
+// The Sections panel of the control board in the program's main window (offscreen), on documents read
+// through the load method: the list and the text of the highlighted section, the header and footer
+// slots created, copied, shown and deleted as one Undo step each, the check boxes, and the section
+// dialogs that open for the highlighted section alone.
+#include "dialogs/SectionPanel.h"
+#include "app/DocWindowFixture.h"
+#include "commands/ui/HyperBox.h"
+#include "dialogs/ControlBoard.h"
+#include "document/fields/Field.h"
+#include "document/layout/sections/SectionLookup.h"
+#include "document/model/Par.h"
+#include "document/sections/Section.h"
+#include "editing/formatting/ui/FormatControls.h"
+#include "editing/notes/ui/NoteForms.h"
+#include "editing/sections/HeaderFooterEditing.h"
+#include "editing/sections/SectionState.h"
+#include "editing/sections/ui/SectionForms.h"
+#include "formats/export/save/DocSave.h"
+#include "platform/Memory.h"
+#include "platform/TextConv.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "support/CorpusCopy.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vel::test {
+namespace {
+
+// Two sections; the first has an odd-page header that the second inherits.
+const char* const kTwoSections
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\sectd{\\header\\pard\\f0 head "
+      "one\\par}"
+      "\\pard\\f0 first section\\par\\sect\\sectd\\sbkpage\\pard\\f0 second section\\par}";
+
+class SectionPanelTest : public DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        GetConfigMan().View() = TViewOptions();
+        GetConfigMan().General().cbCats = { 0xFF, 0xFF };
+    }
+    TSectionPanel* ShowSections()
+    {
+        if (!ControlBoardDock(0)->isVisible())
+            RunCommand(cmControlBoard);
+        Settle();
+        // The board's "Sections" button, as a user picks the panel.
+        for (QToolButton* b : GetControlBoard()->findChildren<QToolButton*>())
+            if (b->property("command").toInt() == cmSections) {
+                b->click();
+                break;
+            }
+        Settle();
+        TSectionPanel* panel = SectionPanel();
+        EXPECT_NE(panel, nullptr);
+        EXPECT_TRUE(IsControlBoardPanelShown(bpSections));
+        if (panel)
+            panel->Refresh();
+        return panel;
+    }
+    static std::string Plain(const std::u16string& markup)
+    {
+        std::u16string text;
+        for (const char16_t c : markup)
+            text += c == 13 ? u'\n' : c < 32 ? u'\0' : c;
+        std::erase(text, u'\0');
+        return Utf16ToUtf8(text);
+    }
+    std::string Rtf()
+    {
+        TMemory out;
+        TDocSavingOptions options;
+        options.Destination = 1;
+        options.Output = &out;
+        options.Format = 0;
+        options.Flags = sfCopy;
+        options.Range = MainTextRange(*doc);
+        EXPECT_EQ(SaveDocument(*doc, options), srOk);
+        return std::string(reinterpret_cast<const char*>(out.Data()), out.Size());
+    }
+    TSection& Section(int i) { return *doc->SectionsByIndex[size_t(i)]; }
+    std::u16string TextOf(const TField* mark)
+    {
+        if (!mark)
+            return {};
+        const TPar* par = doc->ParAt(mark->Range.Start.Par);
+        std::u16string text;
+        for (int32_t i = 0; par && i + 1 < par->CharCount; ++i)
+            text += par->GetChar(i);
+        return text;
+    }
+    // Clicks the link showing the text; fails when there is none.
+    void Click(TSectionPanel& panel, const std::u16string& text)
+    {
+        const int id = panel.FindLink(text);
+        ASSERT_GE(id, 0) << Utf16ToUtf8(text) << "\n" << Plain(panel.Text());
+        panel.ActivateLink(id);
+        Settle();
+    }
+    template <typename TForm> static void OnModal(std::function<void(TForm&)> action)
+    {
+        QTimer::singleShot(0, [action] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+};
+
+TEST_F(SectionPanelTest, ListsTheSectionsOfACorpusDocumentAndDescribesTheHighlightedOne)
+{
+    Open(PrivateCopy(CorpusDir() / "libreoffice" / "rtf" / "0_level_headers.rtf"));
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    UpdateSectionRanges(*doc);
+    const int count = int(doc->SectionsByIndex.size());
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(panel->list->count(), count);
+    panel->list->setCurrentRow(1);
+    Settle();
+    EXPECT_EQ(panel->Highlighted(), &Section(1));
+    const std::string text = Plain(panel->Text());
+    for (const char* part : { "Breaks:", "before.", "Page Settings:", "Paper format:", "Margins: left",
+             "Column Settings:", "Page Numbering:", "Line Numbers:", "Headers/Footers:",
+             "Footnotes/Endnotes:", "Footnote location:", "Different headers/footers on odd and even pages" })
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    // A category header collapses its category, and the panel's "Section n" links highlight.
+    const int before = int(panel->Text().size());
+    panel->ActivateLink(1);
+    EXPECT_LT(int(panel->Text().size()), before);
+    EXPECT_EQ(Plain(panel->Text()).find("Paper format:"), std::string::npos);
+    panel->ActivateLink(46);
+    EXPECT_EQ(panel->Highlighted(), &Section(0));
+    EXPECT_EQ(panel->list->currentRow(), 0);
+    // The panel's bottom-bar command moves the caret to the highlighted section's start.
+    panel->list->setCurrentRow(count - 1);
+    Settle();
+    RunCommand(cmGoToHighlightedSectionStart);
+    EXPECT_EQ(doc->Caret.Par, Section(count - 1).FirstPar);
+}
+
+TEST_F(SectionPanelTest, OneSectionShowsNoBreaks)
+{
+    OpenText("one.rtf", "{\\rtf1\\ansi only text\\par}");
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->list->count(), 1);
+    EXPECT_EQ(Plain(panel->Text()).find("Breaks"), std::string::npos);
+    EXPECT_NE(Plain(panel->Text()).find("No own Odd Page header"), std::string::npos);
+}
+
+// Create own (a copy of the inherited header), view and delete, each one Undo step that gives back
+// the document's RTF.
+TEST_F(SectionPanelTest, HeaderSlotsCreatedAsCopiesAndDeletedAsOneStepEach)
+{
+    OpenText("two.rtf", kTwoSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(doc->SectionsByIndex.size(), 2u);
+    panel->list->setCurrentRow(1);
+    Settle();
+    const std::string original = Rtf();
+    EXPECT_NE(Plain(panel->Text()).find("are currently using the Odd Page header of"), std::string::npos)
+        << Plain(panel->Text());
+
+    Click(*panel, u"Create own Odd Page header for Section 2");
+    TField* own = Section(1).Header;
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, Section(0).Header);
+    EXPECT_EQ(TextOf(own), u"head one");
+    EXPECT_EQ(doc->EditedHeaderFooter, own) << "the new header is open for editing";
+    LeaveHeaderFooter(*doc);
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Section(1).Header, nullptr);
+    EXPECT_EQ(Rtf(), original);
+
+    panel->list->setCurrentRow(0);
+    Settle();
+    panel->Refresh();
+    Click(*panel, u"View / Edit");
+    EXPECT_EQ(doc->EditedHeaderFooter, Section(0).Header);
+    LeaveHeaderFooter(*doc);
+    panel->Refresh();
+    Click(*panel, u"Delete");
+    EXPECT_EQ(Section(0).Header, nullptr);
+    EXPECT_EQ(Rtf().find("head one"), std::string::npos);
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(TextOf(Section(0).Header), u"head one");
+    EXPECT_EQ(Rtf(), original);
+}
+
+// The boxes "in all the document sections" change every section; the first-page box the highlighted
+// section alone. Each is one Undo step.
+TEST_F(SectionPanelTest, CheckBoxesChangeTheDocumentOrTheSection)
+{
+    OpenText("two.rtf", kTwoSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    panel->list->setCurrentRow(1);
+    Settle();
+    const std::string original = Rtf();
+    struct TCase {
+        const char16_t* box;
+        std::function<int(TSection&)> value;
+        bool everySection;
+    };
+    const TCase cases[] = {
+        { u"Mirror margins in all the document sections",
+            [](TSection& s) { return int(s.PageSetup.MirrorMargins); }, true },
+        { u"Different headers/footers on odd and even pages",
+            [](TSection& s) { return int(s.PageSetup.FacingPages); }, true },
+        { u"Different header and footer on the first page of Section 2",
+            [](TSection& s) { return int(s.PageSetup.PageFlag2); }, false },
+    };
+    for (const TCase& c : cases) {
+        // The check box is the link just before its label.
+        const std::u16string& text = panel->Text();
+        const size_t label = text.find(c.box);
+        ASSERT_NE(label, std::u16string::npos) << Utf16ToUtf8(c.box);
+        const THyperBoxHLink* link = panel->box->LinkAt(int32_t(label) - 3);
+        ASSERT_NE(link, nullptr) << Utf16ToUtf8(c.box);
+        panel->ActivateLink(link->id);
+        Settle();
+        EXPECT_EQ(c.value(Section(1)), 1) << Utf16ToUtf8(c.box);
+        EXPECT_EQ(c.value(Section(0)), c.everySection ? 1 : 0) << Utf16ToUtf8(c.box);
+        RunCommand(cmUndo);
+        Settle();
+        EXPECT_EQ(Rtf(), original) << Utf16ToUtf8(c.box);
+        panel->Refresh();
+    }
+}
+
+// "Change..." opens the section dialogs for the highlighted section alone.
+TEST_F(SectionPanelTest, ColumnsAndNotesChangeOnlyTheHighlightedSection)
+{
+    OpenText("two.rtf", kTwoSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    panel->list->setCurrentRow(1);
+    Settle();
+    int offered = -1;
+    OnModal<TColumnEditForm>([&offered](TColumnEditForm& form) {
+        offered = form.applyToBox->count();
+        form.countEdt->setText(QStringLiteral("2"));
+        Q_EMIT form.countEdt->textEdited(form.countEdt->text());
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    const int columns = panel->FindLink(u"Change...");
+    panel->ActivateLink(9);
+    Settle();
+    EXPECT_GE(columns, 0);
+    EXPECT_EQ(offered, 1) << "only \"This section\"";
+    EXPECT_EQ(Section(1).SectionFormat.ColumnCount, 2);
+    EXPECT_LE(UsableColumnCount(Section(0).SectionFormat), 1);
+
+    // The note dialog in its reduced mode: no Insert, Convert or "Apply to"; OK applies.
+    bool reduced = false;
+    OnModal<TFootnoteForm>([&reduced](TFootnoteForm& form) {
+        reduced = form.applyToBox->isHidden() && form.convertBtn->isHidden()
+            && form.DlgButtons().Button(dbkOK)->isHidden()
+            && form.DlgButtons().Button(dbkApply)->text() == QStringLiteral("OK");
+        form.footLocatBox->setCurrentIndex(1);
+        Q_EMIT form.footLocatBox->activated(1);
+        form.DlgButtons().Button(dbkApply)->click();
+    });
+    panel->ActivateLink(44);
+    Settle();
+    EXPECT_TRUE(reduced);
+    EXPECT_EQ(Section(1).FootnoteOptions.Position, 2);
+    EXPECT_NE(Section(0).FootnoteOptions.Position, 2);
+}
+
+} // namespace
+} // namespace vel::test
