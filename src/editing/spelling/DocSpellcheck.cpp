@@ -277,6 +277,19 @@ void MarkWordForSpellcheck(TDoc& doc)
     TDocSpelling& s = DocSpelling(doc);
     // The span only: the word is checked once it is complete.
     const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
+    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced.
+    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced
+    // (edits restart the background check, which forgets the pending mark).
+    if (s.TypedLength > 0 && (w.Length == 0 || w.Par != s.TypedPar || w.Start != s.TypedStart)) {
+        s.Pending = true;
+        s.PendingPar = s.TypedPar;
+        s.PendingStart = s.TypedStart;
+        s.PendingLength = s.TypedLength;
+        EngineService<IProofingService>().SpellcheckPendingWord(doc, false);
+    }
+    s.TypedPar = w.Par;
+    s.TypedStart = w.Start;
+    s.TypedLength = w.Length;
     s.Pending = w.Length > 0;
     s.PendingPar = w.Par;
     s.PendingStart = w.Start;

@@ -363,14 +363,19 @@ void CountTypedWord(TDoc& doc, TSpellchecker& checker, const TTextRange& word)
     if (!MayCountWordsIn(doc, checker) || word.Start.Par != word.End.Par)
         return;
     const std::u16string text = ParText(doc, word.Start.Par);
-    const int32_t len = word.End.Offset - word.Start.Offset;
-    if (len < 3 || word.Start.Offset < 0 || size_t(word.End.Offset) > text.size())
+    int32_t len = word.End.Offset - word.Start.Offset;
+    if (word.Start.Offset < 0 || size_t(word.End.Offset) > text.size())
+        return;
+    // A full stop the checker took with the word (it ends the sentence) is not the word's.
+    while (len > 0 && text[size_t(word.Start.Offset + len - 1)] == u'.')
+        --len;
+    if (len < 3)
         return;
     TWordUsage& usage = checker.WordUsage();
     usage.WaitForWordCache();
     usage.Words.Count(NormalizeQuotes(text.substr(size_t(word.Start.Offset), size_t(len))));
     usage.Modified = true;
-    CollectPhrases(doc, word, checker);
+    CollectPhrases(doc, { word.Start, { word.Start.Par, word.Start.Offset + len, 0, 0 } }, checker);
 }
 
 void CollectPhrases(TDoc& doc, const TTextRange& range, TSpellchecker& checker)

@@ -101,10 +101,12 @@ TEST_F(WordCompletionFileTest, TypedWordIsProposedAcceptedInOneUndoStepAndKeptIn
     Type(*doc, u"mpl");
     EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"completion" });
     ASSERT_TRUE(AcceptCompletion(*doc, 0));
-    EXPECT_EQ(ParText(*doc, 0).substr(0, 28), u"Start completion completion\r");
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 27), u"Start completion completion");
+    EXPECT_EQ(ParText(*doc, 0).size(), 28u);
     EXPECT_EQ(doc->Caret.Offset, 27);
     Undo(*doc);
-    EXPECT_EQ(ParText(*doc, 0).substr(0, 23), u"Start completion compl\r");
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 22), u"Start completion compl");
+    EXPECT_EQ(ParText(*doc, 0).size(), 23u);
     // The typed capital carries over.
     Type(*doc, u" Comp");
     EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"Completion" });
