@@ -251,7 +251,8 @@ void ShowRazedAridList(TDoc& doc)
         += 2 * kLeftMargin + 2 + (rows > shownRows ? form.LstBx->verticalScrollBar()->sizeHint().width() : 0);
     const int height = shownRows * fm.height() + 2;
     form.LstBx->setVerticalScrollBarPolicy(rows > shownRows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    form.resize(width + 2, height + 2);
+    form.LstBx->setFixedSize(width, height);
+    form.setFixedSize(width + 2, height + 2);
     // Below the caret line; near the bottom of the screen above it, the best proposal nearest.
     const QPoint lineBottom = view.mapToGlobal(caret.bottomLeft());
     const QPoint lineTop = view.mapToGlobal(caret.topLeft());
