@@ -10,6 +10,8 @@
 namespace vel {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* kCorpusFile = "heading.rtf";
 
 class WordCompletionProgramTest : public test::ProgramOnDisplayTest { };

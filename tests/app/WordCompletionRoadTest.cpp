@@ -15,11 +15,13 @@
 #include "services/settings/OptionBits.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 namespace vel {
 namespace {
@@ -130,7 +132,7 @@ TEST_F(WordCompletionRoadTest, OptionsDialogEditsTheListAndCancelRestoresTheSwit
         enable->setChecked(false);
         EXPECT_FALSE(longer->isEnabled());
         EXPECT_FALSE(GetConfigMan().Edit().flags & kEfRazedAridOn);
-        editor->reject();
+        static_cast<QDialog*>(editor)->reject();
     });
     RunCommand(cmRazedArid);
     EXPECT_TRUE(sawOptions);
@@ -141,7 +143,7 @@ TEST_F(WordCompletionRoadTest, OptionsDialogEditsTheListAndCancelRestoresTheSwit
         ASSERT_NE(editor, nullptr);
         messages.defaultAnswer = { mrYes, false };
         editor->DeleteAllButton().click();
-        editor->accept();
+        static_cast<QDialog*>(editor)->accept();
     });
     RunCommand(cmRazedArid);
     EXPECT_TRUE(English().WordUsage().Words.Empty());
