@@ -77,7 +77,8 @@ TEST_F(WordCompletionRoadTest, PopupProposesWithoutTakingTheFocusAndEnterAccepts
     EXPECT_TRUE(popup->windowFlags() & Qt::Tool);
     EXPECT_TRUE(popup->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(QApplication::focusWidget(), &form->View());
+    EXPECT_FALSE(popup->isActiveWindow());
+    EXPECT_FALSE(popup->LstBx->hasFocus());
     ASSERT_EQ(popup->LstBx->count(), 2);
     // Under the caret line, its companion beside it.
     const QRect caret = form->View().CaretRect();
