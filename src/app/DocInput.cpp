@@ -4,6 +4,7 @@
 #include "app/ClipNamePopup.h"
 #include "app/DocForm.h"
 #include "app/MainForm.h"
+#include "app/WordCompletionPopup.h"
 #include "app/docwindow/DocContextMenu.h"
 #include "app/docwindow/FastNavForm.h"
 #include "app/dragdrop/DocDragDrop.h"
@@ -217,6 +218,9 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     // The clip-name list's keys, when no hot-key filter offered them to it first.
     if (shift == 0 && key > 0 && key < 256 && ClipNamePopupKey(doc, uint8_t(key)))
         return true;
+    // The completion list's keys (Enter accepts; the arrows and pages move in the list).
+    if (shift == 0 && RazedAridListKey(doc, event.key()))
+        return true;
     if (event.key() != Qt::Key_Control)
         st.ctrlTaps.Reset();
     if (key == 27 /* Escape */) {
@@ -270,6 +274,7 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     }
     if (IsNavigationKey(key)) {
         HideClipNamePopup();
+        HideRazedAridList();
         if (CompositionRunning(doc))
             CancelImeComposition(doc);
         DeactivateOvertypeMulSelection(doc);
@@ -284,8 +289,10 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool commandKey
         = (mods & (Qt::ControlModifier | Qt::AltModifier)) && !(mods & Qt::GroupSwitchModifier);
-    if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
+    if (text.isEmpty() || commandKey || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) {
+        HideRazedAridList();
         return false;
+    }
     // The keystroke sound goes first, so the key is heard as it is pressed.
     if (TSoundManager* sounds = SoundManager(); sounds && sounds->IsTypingSoundEnabled()) {
         const uint32_t ch = text.at(0).unicode();
@@ -294,6 +301,11 @@ bool KeyPress(TDocForm& form, QKeyEvent& event)
     }
     TypeCharacters(doc, text.toStdU16String());
     ClipNamePopupAfterTyping(doc);
+    // The clip-name list has the place under the caret when it shows.
+    if (IsClipNamePopupShown())
+        HideRazedAridList();
+    else
+        WordCompletionAfterTyping(doc);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionQueries.h"
 #include "editing/spelling/InteractiveCheck.h"
+#include "editing/spelling/WordCompletion.h"
 #include "editing/typing/TypingState.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
@@ -134,6 +135,10 @@ int32_t CheckParRange(TDoc& doc, int32_t index, int32_t from, int32_t to)
             continue;
         const bool typed = DocSpelling(doc).CheckingTypedWord;
         TSpellResult r = checker->CheckWord(word, !typed, nullptr, w.Language);
+        if (r == srCorrect && typed && index == DocSpelling(doc).PendingPar
+            && w.Start >= DocSpelling(doc).PendingStart
+            && end <= DocSpelling(doc).PendingStart + DocSpelling(doc).PendingLength)
+            CountTypedWord(doc, *checker, { { index, w.Start, 0, 0 }, { index, end, 0, 0 } });
         if (r != srCorrect) {
             AddMisspelling(par, w.Start, w.Length, false);
             DocSpelling(doc).MisspellingsFound = true;
@@ -272,6 +277,19 @@ void MarkWordForSpellcheck(TDoc& doc)
     TDocSpelling& s = DocSpelling(doc);
     // The span only: the word is checked once it is complete.
     const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
+    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced.
+    // A delimiter typed after a word ends it: the word is checked now, before its mark is replaced
+    // (edits restart the background check, which forgets the pending mark).
+    if (s.TypedLength > 0 && (w.Length == 0 || w.Par != s.TypedPar || w.Start != s.TypedStart)) {
+        s.Pending = true;
+        s.PendingPar = s.TypedPar;
+        s.PendingStart = s.TypedStart;
+        s.PendingLength = s.TypedLength;
+        EngineService<IProofingService>().SpellcheckPendingWord(doc, false);
+    }
+    s.TypedPar = w.Par;
+    s.TypedStart = w.Start;
+    s.TypedLength = w.Length;
     s.Pending = w.Length > 0;
     s.PendingPar = w.Par;
     s.PendingStart = w.Start;

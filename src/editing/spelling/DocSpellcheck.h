@@ -34,6 +34,10 @@ struct TDocSpelling final : public TDocOwned {
     int32_t PendingStart = 0;
     int32_t PendingLength = 0;
     int64_t PendingTime = 0;
+    // The span of the word typed last, kept until the next typed character ends or replaces it.
+    int32_t TypedPar = 0;
+    int32_t TypedStart = 0;
+    int32_t TypedLength = 0;
 };
 TDocSpelling& DocSpelling(TDoc& doc);
 

@@ -1,5 +1,7 @@
 #include "proofing/spelling/Spellchecker.h"
 
+#include "services/languages/LanguageNames.h"
+
 #include "platform/Files.h"
 #include "proofing/spelling/SpellSuggest.h"
 #include "services/languages/LanguageIds.h"
@@ -183,11 +185,42 @@ std::string SpellcheckerSettingsBytes(const TSpellcheckerSettings& s)
 TSpellchecker::TSpellchecker(std::filesystem::path settingsFile, std::vector<std::filesystem::path> folders)
     : settingsFile_(std::move(settingsFile))
     , folders_(std::move(folders))
+    , usage_(std::make_unique<TWordUsage>())
 {
+}
+
+bool TSpellchecker::SetCollectsWords(bool on, std::string& error)
+{
+    if (settings_.CollectsWords == on)
+        return true;
+    settings_.CollectsWords = on;
+    return SaveSettings(error);
+}
+
+std::u16string TSpellchecker::CanonicalCase(std::u16string_view word) const
+{
+    // The lexicon's own spelling: a word it knows in lower case compares in lower case, one it
+    // knows capitalised (a name) capitalised.
+    std::u16string lower(word);
+    for (char16_t& c : lower)
+        c = char16_t(u_tolower(c));
+    if (lower == word || LookupWord(lower))
+        return lower;
+    std::u16string capital = lower;
+    if (!capital.empty())
+        capital[0] = char16_t(u_toupper(capital[0]));
+    if (LookupWord(capital))
+        return capital;
+    return std::u16string(word);
 }
 
 TSpellchecker::~TSpellchecker()
 {
+    // What was typed since the cache was read is kept for the next run.
+    if (usage_ && usage_->Modified) {
+        std::string error;
+        usage_->Save(error);
+    }
     UnloadLexicons();
 }
 
@@ -196,6 +229,12 @@ bool TSpellchecker::LoadSettings()
     std::string bytes, error;
     std::error_code ec;
     ready_ = ReadFileBytes(settingsFile_, bytes, ec) && ParseSpellcheckerSettings(bytes, settings_, error);
+    if (ready_) {
+        std::filesystem::path cache = settingsFile_;
+        cache.replace_extension(".cache");
+        const std::string codePage = "windows-" + std::to_string(GetLanguageCodePage(settings_.Language));
+        usage_->StartLoading(cache, codePage.c_str());
+    }
     return ready_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "proofing/spelling/SpellEngine.h"
 #include "proofing/spelling/SpellLexicon.h"
+#include "proofing/writingaids/WordUsage.h"
 
 #include <filesystem>
 #include <memory>
@@ -129,6 +130,14 @@ public:
         const std::vector<std::pair<std::u16string, std::u16string>>& replacements);
     // Whether the word is in a lexicon (with the case rule and the language's spelling variants).
     bool LookupWithVariants(std::u16string_view word, int32_t language) const;
+    // The word and phrase counts word completion draws on (read from the ".cache" file beside the
+    // settings file).
+    TWordUsage& WordUsage() { return *usage_; }
+    bool CollectsWords() const { return settings_.CollectsWords; }
+    // Switches the counting of typed words for this language; the settings file is written.
+    bool SetCollectsWords(bool on, std::string& error);
+    // The word in the case the lexicon keeps it.
+    std::u16string CanonicalCase(std::u16string_view word) const;
     // User lexicons by their files (for tests and the dictionary list).
     const std::vector<std::shared_ptr<TSpellcheckLexicon>>& UserLexicons() const { return userLexicons_; }
     // Appends a lexicon (loaded by the caller) to the main list: for fixtures and tools.
@@ -162,6 +171,7 @@ private:
     TSpellcheckLexicon changeAll_ = TSpellcheckLexicon::Memory(true);
     std::unordered_set<std::u16string> correct_;
     int currentUserLexicon_ = 0;
+    std::unique_ptr<TWordUsage> usage_;
 
     bool SaveSettings(std::string& error);
 };

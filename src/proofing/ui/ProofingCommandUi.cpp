@@ -10,8 +10,10 @@
 #include "editing/spelling/InteractiveCheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/ui/HyphenationForms.h"
+#include "proofing/ui/OverusedWordsForm.h"
 #include "proofing/ui/SpellcheckEditForm.h"
 #include "proofing/ui/ThesForm.h"
+#include "proofing/ui/WordCompletionForms.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/settings/ConfigMan.h"
@@ -132,6 +134,8 @@ void InstallProofingCommandUi(QWidget& mainWindow)
     QPointer<QWidget> owner(&mainWindow);
     commands->RegisterHandler(cmThesaurus, [owner](int) { ThesaurusCommand(owner.data()); });
     InstallHyphenationCommandUi(mainWindow);
+    InstallWordCompletionCommandUi(mainWindow);
+    InstallOverusedWordsCommandUi(mainWindow);
 }
 
 } // namespace vel

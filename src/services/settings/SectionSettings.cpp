@@ -405,6 +405,7 @@ void LoadEdit(TSettingsStorage& s, TEditOptions& e)
     s.OpenSection("Edit");
     e.flags = s.ReadIntDef("Flags", 0x2095BF);
     e.suggAddedLength = s.ReadInt("RazedArid_SuggAddedLength", 1, 20, 2);
+    e.razedAridExcludeProtected = s.ReadBool("RazedArid_ExclProtected", true);
     e.colH = s.ReadInt("ColH", 0, 2, 0);
     e.clipFmts = s.ReadIntOrZero("ClipFmts") & 0xFF;
     // Refusing every format would leave nothing to copy.
@@ -427,6 +428,8 @@ void SaveEdit(TSettingsStorage& s, const TEditOptions& e)
     s.OpenSection("Edit");
     s.WriteInt("Flags", e.flags);
     s.WriteIntIfNotDefault("RazedArid_SuggAddedLength", e.suggAddedLength, 2);
+    if (!e.razedAridExcludeProtected)
+        s.WriteBool("RazedArid_ExclProtected", false);
     s.WriteIntIfNonZero("ColH", e.colH);
     s.WriteIntIfNonZero("ClipFmts", e.clipFmts);
     s.WriteIntIfNotDefault("MargBellArea", e.margBellArea, 720);

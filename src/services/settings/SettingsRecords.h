@@ -204,6 +204,8 @@ bool IsControlBoardPanelShown(const TViewOptions& view, int panelIndex);
 struct TEditOptions {
     int32_t flags = 0x2095BF;
     int32_t suggAddedLength = 2;
+    // Word completion neither counts nor keeps what is typed in password-protected documents.
+    bool razedAridExcludeProtected = true;
     int32_t colH = 0;
     int32_t clipFmts = 0;
     int32_t margBellArea = 720;

@@ -1,0 +1,400 @@
+#include "editing/spelling/OverusedWords.h"
+
+#include "document/doc/Doc.h"
+#include "document/model/CharClasses.h"
+#include "document/model/CharFormat.h"
+#include "document/model/Par.h"
+#include "document/text/TextExtraction.h"
+#include "editing/undo/UndoStack.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/writingaids/WordForms.h"
+#include "proofing/writingaids/WordUsage.h"
+#include "services/languages/LanguageIds.h"
+
+#include <algorithm>
+#include <map>
+#include <unicode/uchar.h>
+
+namespace vel {
+
+namespace {
+
+struct TFrequenciesSlot {
+    TWordFrequencies Index;
+};
+
+struct TDocWord {
+    int32_t Par = 0, Start = 0, End = 0;
+    std::u16string Text;
+};
+
+bool IsApostrophe(char16_t c)
+{
+    return c == u'\'' || c == 0x2019 || c == 0x2018 || c == u'`';
+}
+
+std::u16string ParText(const TDoc& doc, int32_t par)
+{
+    const TPar* p = doc.ParAt(par);
+    if (!p)
+        return {};
+    TParText chars(*p);
+    return std::u16string(chars.Data(), size_t(std::max(p->CharCount, 0)));
+}
+
+// The words of a paragraph, apostrophes at their ends trimmed.
+void AppendWords(const TDoc& doc, int32_t par, std::vector<TDocWord>& out)
+{
+    const std::u16string text = ParText(doc, par);
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsDelimiterChar(text[i]) && !IsApostrophe(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && (!IsDelimiterChar(text[i]) || IsApostrophe(text[i])))
+            ++i;
+        size_t end = i;
+        while (start < end && IsApostrophe(text[start]))
+            ++start;
+        while (end > start && IsApostrophe(text[end - 1]))
+            --end;
+        if (end > start)
+            out.push_back({ par, int32_t(start), int32_t(end), text.substr(start, end - start) });
+    }
+}
+
+bool AllDigits(std::u16string_view w)
+{
+    return std::all_of(w.begin(), w.end(), [](char16_t c) { return u_isdigit(c); });
+}
+
+bool Includes(const TDoc& doc, int32_t par)
+{
+    return doc.StoryOfPar(par) == 0 || doc.IsNotePar(par);
+}
+
+// English phrases that start or end with a small word say nothing.
+bool IsWeakPhrase(const std::u16string& phrase)
+{
+    static const std::u16string_view kSmall[] = { u"a", u"and", u"or", u"that", u"the", u"to" };
+    auto small = [](std::u16string_view w) {
+        const std::u16string l = LowerText(w);
+        return std::find(std::begin(kSmall), std::end(kSmall), l) != std::end(kSmall);
+    };
+    const size_t firstEnd = phrase.find_first_of(u" -");
+    const size_t lastStart = phrase.find_last_of(u" -");
+    if (firstEnd == std::u16string::npos)
+        return false;
+    const std::u16string_view first(phrase.data(), firstEnd);
+    const std::u16string_view last(phrase.data() + lastStart + 1, phrase.size() - lastStart - 1);
+    if (small(last))
+        return true;
+    if (!small(first))
+        return false;
+    // "to do something" stays: "to" with two more words.
+    return !(LowerText(first) == u"to" && phrase[firstEnd] == u' '
+        && phrase.find(u' ', firstEnd + 1) != std::u16string::npos);
+}
+
+} // namespace
+
+TWordFrequencies& DocWordFrequencies(TDoc& doc)
+{
+    static std::map<const TDoc*, std::unique_ptr<TFrequenciesSlot>> slots;
+    auto& slot = slots[&doc];
+    if (!slot)
+        slot = std::make_unique<TFrequenciesSlot>();
+    return slot->Index;
+}
+
+int32_t MostUsedLanguage(TDoc& doc)
+{
+    // Counted from the last paragraph backwards; on equal counts the language met later wins,
+    // that is the one whose last paragraph comes first.
+    std::vector<std::pair<int32_t, int32_t>> counts;
+    for (int32_t p = int32_t(doc.Pars.size()) - 1; p >= 0; --p) {
+        if (!Includes(doc, p))
+            continue;
+        const int32_t language = doc.Pars[size_t(p)]->CharFormatAt(0)[csLanguage];
+        auto it
+            = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == language; });
+        if (it == counts.end())
+            counts.emplace_back(language, 1);
+        else
+            ++it->second;
+    }
+    int32_t best = 0, bestCount = 0;
+    for (const auto& [language, count] : counts)
+        if (count >= bestCount) {
+            best = language;
+            bestCount = count;
+        }
+    return best;
+}
+
+bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
+{
+    TWordFrequencies& index = DocWordFrequencies(doc);
+    const int32_t last = LastOperationId(doc), next = NextOperationId(doc);
+    const void* identity = doc.Pars.empty() ? nullptr : doc.Pars.front().get();
+    if (index.Built && index.LastOperation == last && index.NextOperation == next
+        && index.Identity == identity && index.ParCount == doc.Pars.size())
+        return true;
+    index = TWordFrequencies {};
+    std::vector<std::pair<std::u16string, TWordEntry>> all;
+    for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
+        if (!Includes(doc, p))
+            continue;
+        if (p % 50 == 49 && cancelled && cancelled()) {
+            index = TWordFrequencies {};
+            return false;
+        }
+        const TWordList* list = BuildWordList(doc, p);
+        if (!list)
+            continue;
+        for (size_t i = 0; i < list->Words.size(); ++i)
+            all.emplace_back(list->Words[i].first, list->WordEntries[i]);
+    }
+    std::stable_sort(all.begin(), all.end(),
+        [](const auto& a, const auto& b) { return CompareIgnoringCase(a.first, b.first) < 0; });
+    for (size_t i = 0; i < all.size();) {
+        TFrequencyGroup g;
+        g.Text = all[i].first;
+        size_t j = i;
+        while (j < all.size() && CompareIgnoringCase(all[j].first, g.Text) == 0)
+            g.Occurrences.push_back(all[j++].second);
+        std::sort(g.Occurrences.begin(), g.Occurrences.end(), [](const TWordEntry& a, const TWordEntry& b) {
+            return a.Par != b.Par ? a.Par < b.Par : a.Start < b.Start;
+        });
+        index.Groups.push_back(std::move(g));
+        i = j;
+    }
+    index.Language = MostUsedLanguage(doc);
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    const bool english = PrimaryLanguage(index.Language) == plEnglish;
+    std::vector<bool> dropped(index.Groups.size(), false);
+    for (size_t k = index.Groups.size(); k-- > 0;) {
+        TFrequencyGroup& g = index.Groups[k];
+        if (data.IsUnwanted(g.Text)) {
+            g.Unwanted = true;
+            continue;
+        }
+        if (!g.Occurrences.front().Phrase)
+            continue;
+        if (g.Occurrences.size() < 2 || (english && IsWeakPhrase(g.Text))) {
+            dropped[k] = true;
+            continue;
+        }
+        // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
+        const TWordEntry& first = g.Occurrences.front();
+        for (size_t m = 0; m < index.Groups.size(); ++m) {
+            if (m == k || dropped[m] || index.Groups[m].Text.size() <= g.Text.size()
+                || index.Groups[m].Occurrences.size() < g.Occurrences.size())
+                continue;
+            const auto& occ = index.Groups[m].Occurrences;
+            if (std::any_of(occ.begin(), occ.end(), [&](const TWordEntry& e) {
+                    return e.Par == first.Par && e.Start <= first.Start && e.End >= first.End;
+                })) {
+                dropped[k] = true;
+                break;
+            }
+        }
+    }
+    std::vector<TFrequencyGroup> kept;
+    for (size_t k = 0; k < index.Groups.size(); ++k)
+        if (!dropped[k])
+            kept.push_back(std::move(index.Groups[k]));
+    index.Groups = std::move(kept);
+    index.LastOperation = last;
+    index.NextOperation = next;
+    index.Identity = identity;
+    index.ParCount = doc.Pars.size();
+    index.Built = true;
+    return true;
+}
+
+std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
+{
+    std::vector<TFrequencyEntry> out;
+    const TWordFrequencies& index = DocWordFrequencies(doc);
+    if (!index.Built)
+        return out;
+    std::vector<const TFrequencyGroup*> listed;
+    for (const TFrequencyGroup& g : index.Groups) {
+        const TWordEntry& e = g.Occurrences.front();
+        if ((e.Number && !(flags & owNumerals)) || (e.Phrase && !(flags & owPhrases)))
+            continue;
+        listed.push_back(&g);
+    }
+    std::vector<bool> merged(listed.size(), false);
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (merged[i])
+            continue;
+        merged[i] = true;
+        TFrequencyEntry entry { listed[i]->Text, listed[i]->Occurrences, listed[i]->Unwanted };
+        if ((flags & owGroupForms) && !listed[i]->Occurrences.front().Phrase) {
+            std::vector<std::u16string> forms;
+            CollectAllForms(LowerText(listed[i]->Text), data, forms);
+            std::vector<std::u16string> texts { listed[i]->Text };
+            for (size_t j = 0; j < listed.size(); ++j) {
+                if (merged[j] || listed[j]->Occurrences.front().Phrase)
+                    continue;
+                const std::u16string lower = LowerText(listed[j]->Text);
+                if (std::find(forms.begin(), forms.end(), lower) == forms.end()
+                    || WordCaseClass(listed[j]->Text) != WordCaseClass(listed[i]->Text))
+                    continue;
+                merged[j] = true;
+                texts.push_back(listed[j]->Text);
+                entry.Occurrences.insert(
+                    entry.Occurrences.end(), listed[j]->Occurrences.begin(), listed[j]->Occurrences.end());
+                entry.Unwanted = entry.Unwanted || listed[j]->Unwanted;
+            }
+            if (texts.size() > 1) {
+                // The shortest form first, then by length and alphabet.
+                std::sort(texts.begin(), texts.end(), [](const std::u16string& a, const std::u16string& b) {
+                    return a.size() != b.size() ? a.size() < b.size() : a < b;
+                });
+                if (texts.size() > 256)
+                    texts.resize(256);
+                entry.Text.clear();
+                for (const std::u16string& t : texts)
+                    entry.Text += (entry.Text.empty() ? u"" : u" / ") + t;
+                std::sort(entry.Occurrences.begin(), entry.Occurrences.end(),
+                    [](const TWordEntry& a, const TWordEntry& b) {
+                        return a.Par != b.Par ? a.Par < b.Par : a.Start < b.Start;
+                    });
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    if (flags & owAlphabetical)
+        std::stable_sort(out.begin(), out.end(), [](const TFrequencyEntry& a, const TFrequencyEntry& b) {
+            return CompareIgnoringCase(a.Text, b.Text) < 0;
+        });
+    else
+        std::stable_sort(out.begin(), out.end(), [](const TFrequencyEntry& a, const TFrequencyEntry& b) {
+            if (a.Occurrences.size() != b.Occurrences.size())
+                return a.Occurrences.size() > b.Occurrences.size();
+            return CompareIgnoringCase(a.Text, b.Text) < 0;
+        });
+    if (flags & owUnwantedFirst)
+        std::stable_partition(out.begin(), out.end(), [](const TFrequencyEntry& e) { return e.Unwanted; });
+    return out;
+}
+
+bool AreRelatedWords(
+    std::u16string_view a, std::u16string_view b, int32_t flags, TOverusedWordsLangData& data)
+{
+    if (CompareIgnoringCase(a, b) == 0)
+        return true;
+    if ((flags & owInflected) && AreInflectedForms(a, b, data))
+        return true;
+    return (flags & owHomophones) && data.AreHomophones(a, b);
+}
+
+std::optional<TRepetition> FindRepetition(TDoc& doc, const TTextPos& from, bool forward, int32_t minDistance,
+    int32_t flags, TOverusedWordsLangData& data)
+{
+    const int story = doc.StoryOfPar(from.Par);
+    const int32_t first = doc.FirstParOfStory(story), last = doc.LastParOfStory(story);
+    std::vector<TDocWord> words;
+    for (int32_t p = first; p <= last; ++p)
+        AppendWords(doc, p, words);
+    TSpellcheckManager& manager = SpellcheckManager();
+    auto skip = [&](const TDocWord& w) {
+        return w.Text.empty() || AllDigits(w.Text)
+            || manager.LanguageAt(doc, { w.Par, w.Start, 0, 0 }) == 1024;
+    };
+    auto before = [](const TDocWord& w, const TTextPos& pos) {
+        return w.Par < pos.Par || (w.Par == pos.Par && w.Start < pos.Offset);
+    };
+    const int32_t n = int32_t(words.size());
+    // The first word to look at: from the caret on (Next) or the last word before it (Previous).
+    int32_t start = 0;
+    while (start < n && before(words[size_t(start)], from))
+        ++start;
+    auto tryAt = [&](int32_t i) -> std::optional<TRepetition> {
+        const TDocWord& w = words[size_t(i)];
+        if (skip(w))
+            return std::nullopt;
+        for (int32_t j = i + 1; j < n && j <= i + minDistance; ++j) {
+            const TDocWord& v = words[size_t(j)];
+            if (skip(v) || !AreRelatedWords(w.Text, v.Text, flags, data)
+                || data.IsIgnoredPair(w.Text, v.Text))
+                continue;
+            return TRepetition { { { w.Par, w.Start, 0, 0 }, { w.Par, w.End, 0, 0 } },
+                { { v.Par, v.Start, 0, 0 }, { v.Par, v.End, 0, 0 } } };
+        }
+        return std::nullopt;
+    };
+    if (forward) {
+        for (int32_t i = start; i < n; ++i)
+            if (auto r = tryAt(i))
+                return r;
+    } else {
+        for (int32_t i = start - 1; i >= 0; --i)
+            if (auto r = tryAt(i))
+                return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<TTextRange, int32_t>> FindOverlongSentence(
+    TDoc& doc, const TTextPos& from, bool forward, int32_t sentSize)
+{
+    const int story = doc.StoryOfPar(from.Par);
+    const int32_t first = doc.FirstParOfStory(story), last = doc.LastParOfStory(story);
+    TTextPos pos = from;
+    TTextRange current;
+    GetSentenceAt(doc, pos, current);
+    // A sentence the caret stands in is passed.
+    pos = forward ? current.End : current.Start;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        if (!forward) {
+            if (pos.Offset > 0)
+                pos.Offset -= 1;
+            else if (pos.Par > first)
+                pos = { pos.Par - 1, std::max(0, doc.Pars[size_t(pos.Par - 1)]->CharCount - 1), 0, 0 };
+            else
+                return std::nullopt;
+        } else if (pos.Par > last
+            || (pos.Par == last && pos.Offset >= doc.Pars[size_t(last)]->CharCount - 1)) {
+            return std::nullopt;
+        } else if (pos.Offset >= doc.Pars[size_t(pos.Par)]->CharCount - 1) {
+            pos = { pos.Par + 1, 0, 0, 0 };
+            if (pos.Par > last)
+                return std::nullopt;
+        }
+        TTextRange s;
+        GetSentenceAt(doc, pos, s);
+        const std::u16string text = GetRangeTextInPar(doc, s, 0);
+        std::vector<TDocWord> words;
+        {
+            size_t i = 0;
+            int32_t count = 0;
+            while (i < text.size()) {
+                while (i < text.size() && IsDelimiterChar(text[i]) && !IsApostrophe(text[i]))
+                    ++i;
+                const size_t a = i;
+                while (i < text.size() && (!IsDelimiterChar(text[i]) || IsApostrophe(text[i])))
+                    ++i;
+                if (i > a)
+                    ++count;
+            }
+            if (count >= sentSize)
+                return std::make_pair(s, count);
+        }
+        if (forward) {
+            if (s.End.Par == pos.Par && s.End.Offset <= pos.Offset)
+                pos.Offset += 1;
+            else
+                pos = s.End;
+        } else {
+            pos = s.Start;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace vel

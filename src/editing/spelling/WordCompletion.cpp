@@ -1,0 +1,599 @@
+#include "editing/spelling/WordCompletion.h"
+
+#include "document/doc/Doc.h"
+#include "document/model/CharClasses.h"
+#include "document/model/CompoundFragment.h"
+#include "document/model/Par.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
+#include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/typing/TypeText.h"
+#include "editing/typing/WritingTime.h"
+#include "platform/Clock.h"
+#include "platform/Memory.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "proofing/writingaids/WordForms.h"
+#include "services/events/ProgramEvents.h"
+#include "services/languages/LanguageIds.h"
+#include "services/languages/LanguageNames.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
+
+#include <algorithm>
+#include <unicode/uchar.h>
+
+namespace vel {
+
+namespace {
+
+constexpr int kMaxPartial = 63;
+constexpr int kMaxAddedText = 63;
+constexpr int64_t kScanBudgetMs = 50;
+constexpr int kPasswordFormat = 4;
+constexpr int kEventAccepted = 2200;
+
+bool IsQuote(char16_t c)
+{
+    return c == u'\'' || c == u'"' || c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x201E
+        || c == 0xAB || c == 0xBB || c == u'`';
+}
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == 0xA0 || c == u'\t';
+}
+// Word characters: letters, digits, marks, inner hyphens and apostrophes.
+bool IsWordChar(char16_t c)
+{
+    return c == u'-' || c == u'\'' || c == 0x2019 || !IsDelimiterChar(c);
+}
+std::u16string NormalizeQuotes(std::u16string text)
+{
+    for (char16_t& c : text) {
+        if (c == 0x2018 || c == 0x2019 || c == u'`' || c == 0xB4)
+            c = u'\'';
+        else if (c == 0x201C || c == 0x201D || c == 0x201E || c == 0xAB || c == 0xBB)
+            c = u'"';
+    }
+    return text;
+}
+bool IsAllUpper(std::u16string_view s)
+{
+    return s != LowerText(s) && s == UpperText(s);
+}
+bool IsAllLower(std::u16string_view s)
+{
+    return s == LowerText(s);
+}
+
+std::u16string ParText(const TDoc& doc, int32_t par)
+{
+    if (par < 0 || size_t(par) >= doc.Pars.size())
+        return {};
+    const TPar& p = *doc.Pars[size_t(par)];
+    TParText chars(p);
+    return std::u16string(chars.Data(), size_t(std::max(p.CharCount, 0)));
+}
+
+// The words of a text as (start, end) pairs.
+std::vector<std::pair<size_t, size_t>> WordSpans(std::u16string_view text)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !IsWordChar(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < text.size() && IsWordChar(text[i]))
+            ++i;
+        if (i > start)
+            out.emplace_back(start, i);
+    }
+    return out;
+}
+
+// Determiners that ask for a singular or plural noun after them.
+bool IsDeterminer(std::u16string_view word, int32_t language, bool plural)
+{
+    static const std::u16string_view kEnSingular[]
+        = { u"a", u"an", u"this", u"that", u"each", u"every", u"another", u"one", u"either", u"neither" };
+    static const std::u16string_view kEnPlural[]
+        = { u"these", u"those", u"many", u"several", u"few", u"both", u"two", u"three", u"various" };
+    static const std::u16string_view kFrSingular[] = { u"le", u"la", u"un", u"une", u"ce", u"cet", u"cette",
+        u"mon", u"ma", u"ton", u"ta", u"son", u"sa" };
+    static const std::u16string_view kFrPlural[]
+        = { u"les", u"des", u"ces", u"mes", u"tes", u"ses", u"nos", u"vos", u"leurs", u"plusieurs" };
+    const int primary = PrimaryLanguage(language);
+    std::span<const std::u16string_view> list;
+    if (primary == plEnglish)
+        list = plural ? std::span<const std::u16string_view>(kEnPlural)
+                      : std::span<const std::u16string_view>(kEnSingular);
+    else if (primary == plFrench)
+        list = plural ? std::span<const std::u16string_view>(kFrPlural)
+                      : std::span<const std::u16string_view>(kFrSingular);
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool IsCorrect(TSpellchecker& checker, std::u16string_view word, int32_t language)
+{
+    return checker.CheckWord(word, true, nullptr, language) == srCorrect;
+}
+
+// The case of the typed text carried over to an entry.
+std::u16string WithTypedCase(const std::u16string& entry, std::u16string_view typed)
+{
+    if (IsAllUpper(typed) && typed.size() > 1)
+        return UpperText(entry);
+    if (!typed.empty() && u_isupper(typed[0]) && IsAllLower(entry)) {
+        std::u16string out = entry;
+        out[0] = char16_t(u_toupper(out[0]));
+        return out;
+    }
+    return entry;
+}
+
+struct TProposeContext {
+    TDoc* doc = nullptr;
+    TSpellchecker* checker = nullptr;
+    int32_t language = 0;
+    int32_t par = 0;
+    int32_t caret = 0;
+    std::u16string parText;
+};
+
+// Steps of one source: look up the partial text (dropping leading words until something is found),
+// fix number agreement, weigh, sort, group forms, trim.
+std::vector<TCompletionProposal> ProposeFrom(
+    TProposeContext& ctx, std::u16string partial, bool apostrophesSeparate, int32_t& partialStart)
+{
+    std::vector<TCompletionProposal> out;
+    TWordUsage& usage = ctx.checker->WordUsage();
+    const int32_t base = ctx.caret - int32_t(partial.size());
+    size_t skip = 0;
+    std::u16string typed;
+    while (skip < partial.size()) {
+        typed = partial.substr(skip);
+        if (apostrophesSeparate) {
+            const size_t apo = typed.find_last_of(u"'");
+            if (apo != std::u16string::npos)
+                typed = typed.substr(apo + 1), skip += apo + 1;
+        }
+        if (typed.size() > 2) {
+            const auto [first, last] = usage.Words.PrefixRange(typed);
+            for (size_t i = first; i < last; ++i) {
+                const TWordCounts::TEntry& e = usage.Words[i];
+                if (e.Count > 0 || e.Text.size() > typed.size())
+                    out.push_back({ WithTypedCase(e.Text, typed), 0, e.Count });
+            }
+        }
+        if (!out.empty())
+            break;
+        // Drop the first word and the separators after it.
+        size_t i = skip;
+        while (i < partial.size() && IsWordChar(partial[i]))
+            ++i;
+        while (i < partial.size() && !IsWordChar(partial[i]))
+            ++i;
+        if (i == skip)
+            break;
+        skip = i;
+    }
+    partialStart = base + int32_t(skip);
+    if (out.empty())
+        return out;
+    // Number agreement with a determiner among the words before the typed text.
+    const std::u16string before = ctx.parText.substr(0, size_t(std::max(partialStart, 0)));
+    const auto spans = WordSpans(before);
+    std::vector<std::u16string> previous;
+    for (size_t k = spans.size(); k-- > 0 && previous.size() < 2;)
+        previous.push_back(LowerText(before.substr(spans[k].first, spans[k].second - spans[k].first)));
+    const bool english = PrimaryLanguage(ctx.language) == plEnglish;
+    auto anyDeterminer = [&](bool plural) {
+        return std::any_of(previous.begin(), previous.end(),
+            [&](const std::u16string& w) { return IsDeterminer(w, ctx.language, plural); });
+    };
+    auto has = [&](const std::u16string& t) {
+        return std::any_of(out.begin(), out.end(), [&](const TCompletionProposal& p) { return p.Text == t; });
+    };
+    if (anyDeterminer(false)) {
+        for (size_t i = out.size(); i-- > 0;) {
+            std::u16string& t = out[i].Text;
+            if (t.size() < 2 || (t.back() != u's' && t.back() != u'S'))
+                continue;
+            const std::u16string singular = t.substr(0, t.size() - 1);
+            if (has(singular))
+                out.erase(out.begin() + std::ptrdiff_t(i));
+            else if (IsCorrect(*ctx.checker, singular, ctx.language))
+                t = singular;
+        }
+    } else if (anyDeterminer(true)) {
+        const size_t n = out.size();
+        for (size_t i = 0; i < n; ++i) {
+            const std::u16string t = out[i].Text;
+            if (t.empty() || t.back() == u's' || t.back() == u'S')
+                continue;
+            const std::u16string plural = t + (IsAllUpper(t) ? u"S" : u"s");
+            if (has(plural) || !IsCorrect(*ctx.checker, plural, ctx.language))
+                continue;
+            if (english)
+                out.push_back({ plural, 0, out[i].Count });
+            else
+                out[i].Text = plural;
+        }
+    }
+    // Weights: the counted sequences with the two words before, else the word counts.
+    bool anySequence = false;
+    if (!spans.empty()) {
+        const auto& last = spans.back();
+        const std::u16string w1 = before.substr(last.first);
+        std::u16string w2;
+        if (spans.size() > 1)
+            w2 = before.substr(spans[spans.size() - 2].first);
+        for (TCompletionProposal& p : out) {
+            const int i2 = usage.Phrases.Find(w1 + p.Text);
+            const int i3 = w2.empty() ? -1 : usage.Phrases.Find(w2 + p.Text);
+            const int64_t two = i2 >= 0 ? usage.Phrases[size_t(i2)].Count : 0;
+            const int64_t three = i3 >= 0 ? usage.Phrases[size_t(i3)].Count : 0;
+            p.Weight = 60 * three + 20 * two;
+            anySequence = anySequence || p.Weight > 0;
+        }
+    }
+    if (!anySequence)
+        for (TCompletionProposal& p : out)
+            p.Weight = int64_t(p.Count) + 1;
+    // The document near the caret: proposals it already uses weigh more.
+    {
+        const uint64_t start = GetTickMs();
+        const int32_t parCount = int32_t(ctx.doc->Pars.size());
+        for (int32_t step = 0; step < 2 * parCount; ++step) {
+            const int32_t p = ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2);
+            if (p < 0 || p >= parCount)
+                continue;
+            if (GetTickMs() - start > uint64_t(kScanBudgetMs))
+                break;
+            const std::u16string text = p == ctx.par ? ctx.parText : ParText(*ctx.doc, p);
+            for (const auto& [a, b] : WordSpans(text)) {
+                if (p == ctx.par && int32_t(a) <= ctx.caret && int32_t(b) >= partialStart)
+                    continue;
+                const std::u16string_view w(text.data() + a, b - a);
+                TCompletionProposal* matched = nullptr;
+                for (TCompletionProposal& prop : out)
+                    if (CompareIgnoringCase(prop.Text, w) == 0) {
+                        prop.Weight += 3;
+                        matched = &prop;
+                    }
+                // A longer proposal that the words here spell out takes the credit.
+                for (TCompletionProposal& prop : out)
+                    if (prop.Text.size() > w.size() && a + prop.Text.size() <= text.size()
+                        && CompareIgnoringCase(
+                               std::u16string_view(text).substr(a, prop.Text.size()), prop.Text)
+                            == 0
+                        && prop.Text.find(u' ') != std::u16string::npos) {
+                        prop.Weight += 1;
+                        if (matched)
+                            matched->Weight -= 3;
+                    }
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TCompletionProposal& a, const TCompletionProposal& b) {
+        if (a.Weight != b.Weight)
+            return a.Weight > b.Weight;
+        if (a.Count != b.Count)
+            return a.Count > b.Count;
+        return a.Text.size() < b.Text.size();
+    });
+    // Forms of one word stand together.
+    if (out.size() >= 3) {
+        TOverusedWordsLangData& data = GetOverusedWordsLangData(ctx.language);
+        SetWordFormPrefixesOff(true);
+        TCanonicalCase canonical = [&](std::u16string_view w) { return ctx.checker->CanonicalCase(w); };
+        for (size_t i = 0; i + 1 < out.size(); ++i) {
+            size_t insertAt = i + 1;
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                if (WordCaseClass(ctx.checker->CanonicalCase(out[j].Text))
+                        == WordCaseClass(ctx.checker->CanonicalCase(out[i].Text))
+                    && AreInflectedForms(LowerText(out[i].Text), LowerText(out[j].Text), data, canonical)) {
+                    if (j != insertAt) {
+                        TCompletionProposal moved = out[j];
+                        out.erase(out.begin() + std::ptrdiff_t(j));
+                        out.insert(out.begin() + std::ptrdiff_t(insertAt), std::move(moved));
+                    }
+                    ++insertAt;
+                }
+            }
+            i = insertAt - 1;
+        }
+        SetWordFormPrefixesOff(false);
+    }
+    // Proposals must add at least N characters; ones far behind a removed one go with it.
+    const size_t minLength = typed.size() + size_t(std::clamp(GetConfigMan().Edit().suggAddedLength, 1, 20));
+    for (size_t i = 0; i < out.size();) {
+        if (out[i].Text.size() >= minLength) {
+            ++i;
+            continue;
+        }
+        const int64_t removed = out[i].Weight;
+        out.erase(out.begin() + std::ptrdiff_t(i));
+        while (i < out.size() && out[i].Weight * 2 < removed)
+            out.erase(out.begin() + std::ptrdiff_t(i));
+    }
+    // A phrase starting with an earlier proposal's word repeats it.
+    const bool sentenceStart
+        = std::all_of(before.begin(), before.end(), [](char16_t c) { return IsBlank(c); });
+    for (size_t i = out.size(); i-- > 0;) {
+        const size_t space = out[i].Text.find(u' ');
+        if (space == std::u16string::npos)
+            continue;
+        const std::u16string head = out[i].Text.substr(0, space);
+        for (size_t j = 0; j < i; ++j)
+            if (CompareIgnoringCase(out[j].Text, head) == 0 && (sentenceStart || IsAllLower(out[j].Text))) {
+                out.erase(out.begin() + std::ptrdiff_t(i));
+                break;
+            }
+    }
+    const size_t keep = PrimaryLanguage(ctx.language) == plFrench ? 10 : 6;
+    if (out.size() > keep)
+        out.resize(keep);
+    return out;
+}
+
+} // namespace
+
+TCompletionState& CompletionState()
+{
+    static TCompletionState state;
+    return state;
+}
+
+bool WordCompletionOn()
+{
+    return GetConfigMan().Edit().flags & kEfRazedAridOn;
+}
+
+bool MayCountWordsIn(const TDoc& doc, const TSpellchecker& checker)
+{
+    if (!WordCompletionOn() || !checker.CollectsWords())
+        return false;
+    return !(doc.FormatCode == kPasswordFormat && GetConfigMan().Edit().razedAridExcludeProtected);
+}
+
+void CountTypedWord(TDoc& doc, TSpellchecker& checker, const TTextRange& word)
+{
+    if (!MayCountWordsIn(doc, checker) || word.Start.Par != word.End.Par)
+        return;
+    const std::u16string text = ParText(doc, word.Start.Par);
+    int32_t len = word.End.Offset - word.Start.Offset;
+    if (word.Start.Offset < 0 || size_t(word.End.Offset) > text.size())
+        return;
+    // A full stop the checker took with the word (it ends the sentence) is not the word's.
+    while (len > 0 && text[size_t(word.Start.Offset + len - 1)] == u'.')
+        --len;
+    if (len < 3)
+        return;
+    TWordUsage& usage = checker.WordUsage();
+    usage.WaitForWordCache();
+    usage.Words.Count(NormalizeQuotes(text.substr(size_t(word.Start.Offset), size_t(len))));
+    usage.Modified = true;
+    CollectPhrases(doc, { word.Start, { word.Start.Par, word.Start.Offset + len, 0, 0 } }, checker);
+}
+
+void CollectPhrases(TDoc& doc, const TTextRange& range, TSpellchecker& checker)
+{
+    if (!MayCountWordsIn(doc, checker) || range.Start.Par != range.End.Par
+        || range.End.Offset - range.Start.Offset <= 2)
+        return;
+    TWordUsage& usage = checker.WordUsage();
+    usage.WaitForWordCache();
+    const std::u16string text = NormalizeQuotes(ParText(doc, range.Start.Par));
+    if (range.Start.Offset < 0 || size_t(range.End.Offset) > text.size())
+        return;
+    std::u16string phrase
+        = text.substr(size_t(range.Start.Offset), size_t(range.End.Offset - range.Start.Offset));
+    const std::u16string before = text.substr(0, size_t(range.Start.Offset));
+    const auto spans = WordSpans(before);
+    // The separators between the words must be blanks: a comma or a full stop ends the sequence.
+    auto joinable = [&](size_t end, size_t next) {
+        return std::all_of(before.begin() + std::ptrdiff_t(end), before.begin() + std::ptrdiff_t(next),
+            [](char16_t c) { return IsBlank(c) || c == u'-'; });
+    };
+    if (spans.empty() || !joinable(spans.back().second, before.size()))
+        return;
+    phrase = before.substr(spans.back().first) + phrase;
+    usage.Phrases.Count(phrase);
+    usage.Modified = true;
+    if (spans.size() > 1 && joinable(spans[spans.size() - 2].second, spans.back().first)) {
+        phrase
+            = before.substr(spans[spans.size() - 2].first, spans.back().first - spans[spans.size() - 2].first)
+            + phrase;
+        usage.Phrases.Count(phrase);
+    }
+}
+
+std::u16string CompletionTypedText(const TDoc& doc)
+{
+    const TCompletionState& s = CompletionState();
+    if (s.Range.Start.Par != doc.Caret.Par)
+        return {};
+    const std::u16string text = ParText(doc, doc.Caret.Par);
+    const int32_t a = std::clamp(s.Range.Start.Offset, 0, int32_t(text.size()));
+    const int32_t b = std::clamp(s.Range.End.Offset, a, int32_t(text.size()));
+    return text.substr(size_t(a), size_t(b - a));
+}
+
+bool ProposeCompletions(TDoc& doc)
+{
+    TCompletionState& state = CompletionState();
+    state.Proposals.clear();
+    state.Checker = nullptr;
+    state.Doc = &doc;
+    if (!WordCompletionOn() || HasSelection(doc) || doc.Caret.Offset < 2 || doc.IsReadOnly())
+        return false;
+    TSpellcheckManager& manager = SpellcheckManager();
+    TProposeContext ctx;
+    ctx.doc = &doc;
+    ctx.par = doc.Caret.Par;
+    ctx.caret = doc.Caret.Offset;
+    ctx.language = manager.LanguageAt(doc, { doc.Caret.Par, std::max(0, doc.Caret.Offset - 1), 0, 0 });
+    ctx.checker = manager.FindSpellchecker(ctx.language);
+    if (!ctx.checker || ctx.checker->WordUsage().Loading() || ctx.checker->WordUsage().Words.Empty())
+        return false;
+    ctx.parText = ParText(doc, ctx.par);
+    if (ctx.caret > int32_t(ctx.parText.size()))
+        return false;
+    const char16_t last = ctx.parText[size_t(ctx.caret - 1)];
+    if (!IsWordChar(last) || IsQuote(last))
+        return false;
+    // Inside a word: only when the whole word is unknown (a word being retyped).
+    if (size_t(ctx.caret) < ctx.parText.size() && IsWordChar(ctx.parText[size_t(ctx.caret)])) {
+        const TSpellWord w = manager.TypedWordAt(doc, doc.Caret);
+        const std::u16string word = ctx.parText.substr(size_t(w.Start), size_t(w.Length));
+        const uint32_t saved = ctx.checker->Options();
+        ctx.checker->SetOptions(saved & ~0x0Fu);
+        const bool known = IsCorrect(*ctx.checker, word, ctx.language);
+        ctx.checker->SetOptions(saved);
+        if (known)
+            return false;
+    }
+    // The partial text: back to the last delimiter that is not a blank or a quote.
+    int32_t from = ctx.caret;
+    while (from > 0 && ctx.caret - from < kMaxPartial) {
+        const char16_t c = ctx.parText[size_t(from - 1)];
+        if (!IsWordChar(c) && !IsBlank(c) && !IsQuote(c))
+            break;
+        --from;
+    }
+    if (from > 0 && ctx.parText[size_t(from - 1)] == u'.') {
+        // Right after a full stop (an abbreviation, a file name) nothing is proposed.
+        bool directly = true;
+        for (int32_t i = from; i < ctx.caret; ++i)
+            directly = directly && IsWordChar(ctx.parText[size_t(i)]);
+        if (directly)
+            return false;
+    }
+    while (from < ctx.caret && !IsWordChar(ctx.parText[size_t(from)]))
+        ++from;
+    const std::u16string partial
+        = NormalizeQuotes(ctx.parText.substr(size_t(from), size_t(ctx.caret - from)));
+    int32_t partialStart = from;
+    std::vector<TCompletionProposal> out = ProposeFrom(ctx, partial, false, partialStart);
+    if (out.empty()
+        && (PrimaryLanguage(ctx.language) == plFrench || PrimaryLanguage(ctx.language) == plItalian))
+        out = ProposeFrom(ctx, partial, true, partialStart);
+    if (out.empty())
+        return false;
+    state.Proposals = std::move(out);
+    state.Checker = ctx.checker;
+    state.Range = { { ctx.par, partialStart, 0, 0 }, { ctx.par, ctx.caret, 0, 0 } };
+    return true;
+}
+
+bool AcceptCompletion(TDoc& doc, size_t index)
+{
+    TCompletionState& state = CompletionState();
+    if (state.Doc != &doc || index >= state.Proposals.size() || !state.Checker
+        || state.Range.Start.Par != doc.Caret.Par || doc.IsReadOnly())
+        return false;
+    const std::u16string proposal = state.Proposals[index].Text;
+    TSpellchecker& checker = *state.Checker;
+    TWordUsage& usage = checker.WordUsage();
+    usage.WaitForWordCache();
+    // The accepted words are counted again below; this keeps one acceptance from counting twice.
+    const auto spans = WordSpans(proposal);
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const std::u16string word = proposal.substr(spans[k].first, spans[k].second - spans[k].first);
+        usage.Words.Decrement(word);
+        usage.Phrases.Decrement(word);
+        const std::u16string prefix = proposal.substr(0, spans[k].second);
+        usage.Words.Decrement(prefix);
+        usage.Phrases.Decrement(prefix);
+    }
+    const std::u16string typed = CompletionTypedText(doc);
+    TTextPos start = state.Range.Start;
+    TTextPos end = state.Range.End;
+    SetSelection(doc, start.Par, start.Offset, end.Par, end.Offset, 0);
+    TMemory text;
+    text.Append(proposal.data(), proposal.size() * sizeof(char16_t));
+    doc.ExecuteCommand(dcReplaceRangeWithText, PtrArg(&start), PtrArg(&end), PtrArg(&text));
+    const TTextRange placed { start, { start.Par, start.Offset + int32_t(proposal.size()), 0, 0 } };
+    if (doc.Caret.Par != placed.End.Par || doc.Caret.Offset != placed.End.Offset)
+        SetSelection(doc, placed.End.Par, placed.End.Offset, placed.End.Par, placed.End.Offset, 0);
+    usage.Words.Count(proposal);
+    usage.Modified = true;
+    CollectPhrases(doc, placed, checker);
+    CountTypedCharacters(doc, int32_t(proposal.size()) - int32_t(typed.size()));
+    PlayEventSound(kEventAccepted);
+    state.Proposals.clear();
+    return true;
+}
+
+std::string AddSelectionToCompletion(TDoc& doc)
+{
+    TSpellcheckManager& manager = SpellcheckManager();
+    const int32_t language
+        = HasSelection(doc) ? manager.LanguageAt(doc, SelStartOrCaret(doc)) : CurrentLanguage(doc);
+    TSpellchecker* checker = manager.FindSpellchecker(language);
+    if (!checker) {
+        if (language == kLanguageNone || language == 1024)
+            return "Razed Arid is not available for text fragments marked with the \"<none>\" language.";
+        const std::string name = GetLanguageName(language);
+        return "Razed Arid is not available for the \"" + name
+            + "\" language because you do not have a spellchecker for this language. Please install a "
+              "spellchecker for \""
+            + name + "\" first.";
+    }
+    std::vector<TTextRange> ranges;
+    if (HasSelection(doc) && doc.Selection) {
+        for (int32_t i = 0; i < doc.Selection->Count(); ++i)
+            ranges.push_back(doc.Selection->GetRange(i));
+    } else {
+        const TSpellWord w = manager.WordAt(doc, doc.Caret);
+        if (w.Length > 0)
+            ranges.push_back({ { w.Par, w.Start, 0, 0 }, { w.Par, w.Start + w.Length, 0, 0 } });
+    }
+    TWordUsage& usage = checker->WordUsage();
+    usage.WaitForWordCache();
+    for (size_t k = ranges.size(); k-- > 0;) {
+        const TTextRange& r = ranges[k];
+        const std::u16string parText = ParText(doc, r.Start.Par);
+        const int32_t a = std::clamp(r.Start.Offset, 0, int32_t(parText.size()));
+        const int32_t b = r.End.Par == r.Start.Par ? std::clamp(r.End.Offset, a, int32_t(parText.size()))
+                                                   : int32_t(parText.size());
+        std::u16string text = parText.substr(size_t(a), size_t(b - a));
+        while (!text.empty() && (text.back() == u'\r' || text.back() == 0x0B))
+            text.pop_back();
+        size_t lead = 0;
+        while (lead < text.size() && IsBlank(text[lead]))
+            ++lead;
+        text.erase(0, lead);
+        if (int32_t(text.size()) > kMaxAddedText)
+            return "The string that you want to add to Razed Arid is overlong. The maximum allowed is "
+                + std::to_string(kMaxAddedText) + " characters.";
+        if (text.empty())
+            continue;
+        auto capitals = [](std::u16string_view s) {
+            return std::count_if(s.begin(), s.end(), [](char16_t c) { return u_isupper(c); });
+        };
+        if (const int i = usage.Words.Find(text); i >= 0) {
+            TWordCounts::TEntry& e = usage.Words[size_t(i)];
+            ++e.Count;
+            if (capitals(text) < capitals(e.Text))
+                e.Text = text;
+        } else if (IsAllLower(text)) {
+            usage.Words.Count(text);
+        } else {
+            const std::u16string lower = LowerText(text);
+            std::vector<std::u16string> suggestions;
+            if (checker->CheckWord(lower, false, &suggestions, language) == srCorrect)
+                usage.Words.Count(lower);
+            else if (!suggestions.empty() && suggestions.front() != lower)
+                usage.Words.Count(suggestions.front());
+            else
+                usage.Words.Count(text);
+        }
+        usage.Modified = true;
+    }
+    return {};
+}
+
+} // namespace vel

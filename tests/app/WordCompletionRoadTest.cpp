@@ -1,0 +1,154 @@
+// Word completion in the document window: words typed into a file opened the program's way are
+// counted by the spellchecker as you type, the pop-up opens under the caret without taking the
+// focus, the arrows move in it and Enter accepts; Tools > Razed Arid edits the list and its options
+// (Cancel puts them back), Add to Razed Arid counts the selection.
+#include "app/DocWindowFixture.h"
+#include "app/WordCompletionPopup.h"
+#include "commands/manager/CommandManager.h"
+#include "dialogs/StringListForm.h"
+#include "editing/selection/Selection.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "editing/spelling/WordCompletion.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vel {
+namespace {
+
+class WordCompletionRoadTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        SetSpellcheckManager(nullptr);
+        ApplySpellingOptions(0x1F0);
+        GetConfigMan().autocorrect.flags &= ~1;
+        GetConfigMan().Edit().flags |= kEfRazedAridOn;
+    }
+    void TearDown() override
+    {
+        HideRazedAridList();
+        SetSpellcheckManager(nullptr);
+        DocWindowTest::TearDown();
+    }
+    TSpellchecker& English()
+    {
+        TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
+        EXPECT_NE(checker, nullptr);
+        return *checker;
+    }
+    // Waits for the window's background check to count the word the caret left.
+    bool WaitForCount(std::u16string_view word)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (English().WordUsage().Words.Find(word) >= 0)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(WordCompletionRoadTest, PopupProposesWithoutTakingTheFocusAndEnterAccepts)
+{
+    OpenText("typing.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs24 Text\\par}");
+    Key(Qt::Key_End);
+    Type(" completion complete ");
+    ASSERT_TRUE(WaitForCount(u"completion"));
+    ASSERT_TRUE(WaitForCount(u"complete"));
+    Type("co");
+    EXPECT_FALSE(IsRazedAridListShown());
+    Type("mpl");
+    ASSERT_TRUE(IsRazedAridListShown());
+    TRazedAridForm* popup = RazedAridList();
+    EXPECT_TRUE(popup->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(popup->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(popup->isActiveWindow());
+    EXPECT_FALSE(popup->LstBx->hasFocus());
+    ASSERT_EQ(popup->LstBx->count(), 2);
+    // Under the caret line, its companion beside it.
+    const QRect caret = form->View().CaretRect();
+    EXPECT_GE(popup->y(), form->View().mapToGlobal(caret.bottomLeft()).y());
+    ASSERT_NE(RazedAridCompanion(), nullptr);
+    EXPECT_TRUE(RazedAridCompanion()->isVisible());
+    EXPECT_EQ(RazedAridCompanion()->OptionsBtn->toolTip().toStdString(), "Razed Arid options");
+    // The arrows move in the list; the document's caret stays.
+    const int32_t offset = doc->Caret.Offset;
+    const QString first = popup->LstBx->currentItem()->text();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(popup->LstBx->currentRow(), 1);
+    EXPECT_EQ(doc->Caret.Offset, offset);
+    const QString chosen = popup->LstBx->currentItem()->text();
+    EXPECT_NE(chosen, first);
+    // Typing on keeps the chosen proposal highlighted.
+    Type("e");
+    ASSERT_TRUE(IsRazedAridListShown());
+    EXPECT_EQ(popup->LstBx->currentItem()->text(), chosen);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(IsRazedAridListShown());
+    EXPECT_EQ(Text(0), "Text completion complete " + chosen.toStdString());
+    // Escape closes the list and leaves the text.
+    Type(" comp");
+    ASSERT_TRUE(IsRazedAridListShown());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(IsRazedAridListShown());
+    EXPECT_EQ(Text(0), "Text completion complete " + chosen.toStdString() + " comp");
+}
+
+TEST_F(WordCompletionRoadTest, OptionsDialogEditsTheListAndCancelRestoresTheSwitches)
+{
+    OpenText("typing.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Zanzibar Text\\par}");
+    // Add to Razed Arid counts the selected word, stored in the dictionary's case.
+    SetSelection(*doc, 0, 0, 0, 8, 0);
+    RunCommand(cmAddToRazedArid);
+    ASSERT_GE(English().WordUsage().Words.Find(u"Zanzibar"), 0);
+    const int32_t flags = GetConfigMan().Edit().flags;
+    bool sawOptions = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TStrLstEditForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        auto* enable = editor->findChild<QCheckBox*>("EnableChkBx");
+        auto* exclude = editor->findChild<QCheckBox*>("ExcludeChkBx");
+        auto* longer = editor->findChild<QSpinBox*>("LongerEdt");
+        ASSERT_TRUE(enable && exclude && longer);
+        sawOptions = true;
+        EXPECT_TRUE(enable->isChecked());
+        EXPECT_TRUE(exclude->isChecked());
+        EXPECT_TRUE(editor->windowTitle().startsWith("Razed Arid - English"));
+        EXPECT_TRUE(editor->Items().contains("Zanzibar"));
+        enable->setChecked(false);
+        EXPECT_FALSE(longer->isEnabled());
+        EXPECT_FALSE(GetConfigMan().Edit().flags & kEfRazedAridOn);
+        static_cast<QDialog*>(editor)->reject();
+    });
+    RunCommand(cmRazedArid);
+    EXPECT_TRUE(sawOptions);
+    EXPECT_EQ(GetConfigMan().Edit().flags, flags);
+    // OK takes the edited list: deleting every word empties the cache.
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TStrLstEditForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        messages.defaultAnswer = { mrYes, false };
+        editor->DeleteAllButton().click();
+        static_cast<QDialog*>(editor)->accept();
+    });
+    RunCommand(cmRazedArid);
+    EXPECT_TRUE(English().WordUsage().Words.Empty());
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,119 @@
+// Overused words on a document read by the load method: repetitions within the distance (and not
+// beyond it), ignored pairs in either order, the frequency index with its phrase rules and merged
+// forms, and overlong sentences.
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "editing/spelling/OverusedWords.h"
+#include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "proofing/writingaids/WordForms.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace vel {
+namespace {
+
+class OverusedWordsFileTest : public test::EngineTest {
+protected:
+    void TearDown() override
+    {
+        ResetOverusedWordsLangData();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<TDoc> Load(const std::string& body)
+    {
+        const std::filesystem::path file = temp.Path() / "words.rtf";
+        std::ofstream(file, std::ios::binary)
+            << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\lang1033 " << body << "\\par}";
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        PaginateToEnd(*doc);
+        return doc;
+    }
+    static std::string Words(int from, int count)
+    {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += "w" + std::string(1, char('a' + (from + i) / 26))
+                + std::string(1, char('a' + (from + i) % 26)) + " ";
+        return out;
+    }
+};
+
+TEST_F(OverusedWordsFileTest, RepetitionWithinTheDistanceOnlyAndIgnoredPairs)
+{
+    // "garden" again 15 words later, "window" 16 words later.
+    auto doc = Load("garden " + Words(0, 14) + "garden. window " + Words(20, 15) + "window.");
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(1033);
+    auto found = FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, data);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->First.Start.Offset, 0);
+    EXPECT_EQ(found->First.End.Offset, 6);
+    const auto next = FindRepetition(*doc, found->Second.End, true, 15, 0, data);
+    EXPECT_FALSE(next);
+    EXPECT_TRUE(FindRepetition(*doc, found->Second.End, true, 16, 0, data));
+    // Backwards from the end finds the same pair.
+    const auto back = FindRepetition(*doc, { 0, 60, 0, 0 }, false, 15, 0, data);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->First.Start.Offset, 0);
+    data.IgnoredPairs.push_back(u"garden,garden");
+    data.RebuildIndexes();
+    EXPECT_FALSE(FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, data));
+}
+
+TEST_F(OverusedWordsFileTest, InflectedFormsAndHomophonesAreRelatedWhenAsked)
+{
+    auto doc = Load("They walked home and then walking on.");
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(1033);
+    EXPECT_FALSE(FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, data));
+    const auto found = FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, owInflected, data);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->First.Start.Offset, 5);
+    EXPECT_TRUE(AreRelatedWords(u"their", u"there", owHomophones, data));
+    EXPECT_FALSE(AreRelatedWords(u"their", u"there", owInflected, data));
+}
+
+TEST_F(OverusedWordsFileTest, FrequenciesDropSinglePhrasesAndSmallWordPhrasesAndMergeForms)
+{
+    auto doc = Load("The house stood. The house fell. Green tea cools. Green tea warms. Closing doors. "
+                    "Close doors.");
+    GetOverusedWordsLangData(1033).CustomInflected = { u"close,closing" };
+    GetOverusedWordsLangData(1033).RebuildIndexes();
+    ASSERT_TRUE(BuildWordFrequencies(*doc));
+    std::map<std::string, size_t> counts;
+    for (const TFrequencyEntry& e : FrequencyEntries(*doc, owPhrases))
+        counts[Utf16ToUtf8(e.Text)] = e.Occurrences.size();
+    EXPECT_EQ(counts["house"], 2u);
+    EXPECT_EQ(counts["green tea"], 2u);
+    EXPECT_EQ(counts.count("the house"), 0u); // begins with "the"
+    EXPECT_EQ(counts.count("tea cools"), 0u); // once
+    std::map<std::string, size_t> merged;
+    for (const TFrequencyEntry& e : FrequencyEntries(*doc, owGroupForms))
+        merged[Utf16ToUtf8(e.Text)] = e.Occurrences.size();
+    EXPECT_EQ(merged["close / closing"], 2u);
+    // Unchanged documents reuse the index.
+    const TWordFrequencies* before = &DocWordFrequencies(*doc);
+    const size_t groups = before->Groups.size();
+    ASSERT_TRUE(BuildWordFrequencies(*doc));
+    EXPECT_EQ(DocWordFrequencies(*doc).Groups.size(), groups);
+}
+
+TEST_F(OverusedWordsFileTest, OverlongSentenceIsFoundWithItsWordCount)
+{
+    auto doc = Load("Short one here. " + Words(0, 30) + "end. Another short one.");
+    const auto found = FindOverlongSentence(*doc, { 0, 0, 0, 0 }, true, 25);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->second, 31);
+    EXPECT_EQ(found->first.Start.Offset, 16);
+    EXPECT_FALSE(FindOverlongSentence(*doc, { 0, 0, 0, 0 }, true, 40));
+}
+
+} // namespace
+} // namespace vel

@@ -1,0 +1,156 @@
+// Word completion on a real document: the words are typed through the typing road into a file read
+// by the load method, counted once the spellchecker as you type finds them correct, proposed for a
+// typed prefix and put in place through the executor as one undoable step; the counts survive in
+// the checker's cache file.
+#include "document/doc/Doc.h"
+#include "document/layout/pages/Paginate.h"
+#include "document/paint/caret/Caret.h"
+#include "editing/input/TypedInput.h"
+#include "editing/spelling/DocSpellcheck.h"
+#include "editing/spelling/WordCompletion.h"
+#include "editing/undo/UndoStack.h"
+#include "formats/import/load/DocLoad.h"
+#include "proofing/spelling/SpellcheckManager.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/OptionBits.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace vel {
+namespace {
+
+class WordCompletionFileTest : public test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        MakeManager();
+        ApplySpellingOptions(0x1F0);
+        GetConfigMan().autocorrect.flags &= ~1;
+        GetConfigMan().Edit().flags |= kEfRazedAridOn;
+    }
+    void TearDown() override
+    {
+        SetSpellcheckManager(nullptr);
+        EngineTest::TearDown();
+    }
+    void MakeManager()
+    {
+        auto manager = std::make_unique<TSpellcheckManager>(
+            std::vector<std::filesystem::path> { temp.Path() / "Spellcheck", SystemDictionaryFolder() });
+        manager->ScanSpellcheckers();
+        SetSpellcheckManager(std::move(manager));
+    }
+
+    std::unique_ptr<TDoc> Load(const char* rtf)
+    {
+        const std::filesystem::path file = temp.Path() / "typed.rtf";
+        std::ofstream(file, std::ios::binary) << rtf;
+        auto doc = NewDocWithForm();
+        TDocOpeningOptions options;
+        options.Format = 7;
+        options.FileName = file;
+        EXPECT_TRUE(LoadDocument(*doc, options, DefaultLoadFlags(*doc)));
+        PaginateToEnd(*doc);
+        MoveCaret(*doc, GetParEndPos(*doc, 0), 0);
+        return doc;
+    }
+
+    static void Type(TDoc& doc, std::u16string_view text)
+    {
+        for (char16_t c : text)
+            TypeCharacter(doc, c);
+        // The word the caret left is checked (and counted) as the background check does.
+        SpellcheckWholeDocument(doc);
+    }
+
+    static std::vector<std::u16string> Proposals(TDoc& doc)
+    {
+        std::vector<std::u16string> out;
+        if (ProposeCompletions(doc))
+            for (const TCompletionProposal& p : CompletionState().Proposals)
+                out.push_back(p.Text);
+        return out;
+    }
+
+    static std::u16string ParText(const TDoc& doc, size_t p)
+    {
+        std::u16string text;
+        for (int32_t i = 0; i < doc.Pars[p]->CharCount; ++i)
+            text += doc.Pars[p]->GetChar(i);
+        return text;
+    }
+
+    static constexpr const char* kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Start\\par}";
+};
+
+TEST_F(WordCompletionFileTest, TypedWordIsProposedAcceptedInOneUndoStepAndKeptInTheCache)
+{
+    auto doc = Load(kRtf);
+    Type(*doc, u" completion ");
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
+    ASSERT_NE(checker, nullptr);
+    ASSERT_GE(checker->WordUsage().Words.Find(u"completion"), 0);
+    // Two typed letters propose nothing; three propose words at least two characters longer.
+    Type(*doc, u"co");
+    EXPECT_TRUE(Proposals(*doc).empty());
+    Type(*doc, u"mpl");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"completion" });
+    ASSERT_TRUE(AcceptCompletion(*doc, 0));
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 27), u"Start completion completion");
+    EXPECT_EQ(ParText(*doc, 0).size(), 28u);
+    EXPECT_EQ(doc->Caret.Offset, 27);
+    Undo(*doc);
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 22), u"Start completion compl");
+    EXPECT_EQ(ParText(*doc, 0).size(), 23u);
+    // The typed capital carries over.
+    Type(*doc, u" Comp");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"Completion" });
+
+    // The counts outlive the checker: its cache file is written and read back by the next one.
+    const std::filesystem::path cache = checker->WordUsage().File();
+    doc.reset();
+    SetSpellcheckManager(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    MakeManager();
+    TSpellchecker* next = SpellcheckManager().FindSpellchecker(1033);
+    ASSERT_NE(next, nullptr);
+    next->WordUsage().WaitForWordCache();
+    EXPECT_GE(next->WordUsage().Words.Find(u"completion"), 0);
+    EXPECT_GE(next->WordUsage().Phrases.Find(u"completion completion"), 0);
+}
+
+TEST_F(WordCompletionFileTest, DeterminersAskForTheSingularOrThePlural)
+{
+    auto doc = Load(kRtf);
+    Type(*doc, u" bottle. ");
+    Type(*doc, u"These bot");
+    EXPECT_EQ(Proposals(*doc), (std::vector<std::u16string> { u"bottle", u"bottles" }));
+    Type(*doc, u"tles. ");
+    Type(*doc, u"This bot");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"bottle" });
+    // Directly after a full stop nothing is proposed.
+    Type(*doc, u" file.bot");
+    EXPECT_TRUE(Proposals(*doc).empty());
+}
+
+TEST_F(WordCompletionFileTest, PasswordProtectedDocumentsAreNotCountedWhileTheOptionSaysSo)
+{
+    auto doc = Load(kRtf);
+    doc->FormatCode = 4;
+    Type(*doc, u" confidential ");
+    TSpellchecker* checker = SpellcheckManager().FindSpellchecker(1033);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_LT(checker->WordUsage().Words.Find(u"confidential"), 0);
+    GetConfigMan().Edit().razedAridExcludeProtected = false;
+    Type(*doc, u"confidential ");
+    EXPECT_GE(checker->WordUsage().Words.Find(u"confidential"), 0);
+    GetConfigMan().Edit().razedAridExcludeProtected = true;
+}
+
+} // namespace
+} // namespace vel
