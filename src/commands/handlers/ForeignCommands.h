@@ -22,7 +22,6 @@ inline constexpr std::array<TForeignCommandRange, 11> kForeignEditCommands { {
     { cmInsertHorizontalLine, cmInsertHorizontalLine, "horizontal line dialog" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
-    { cmSavePictureAs, cmSavePictureAs, "picture saving" },
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },
