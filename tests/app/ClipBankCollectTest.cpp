@@ -4,6 +4,7 @@
 // one undo step per collected copy, and nothing collected (the history keeps it instead) once the
 // switch is off again.
 #include "app/DocWindowFixture.h"
+#include "core/ShellManagers.h"
 #include "editing/selection/Selection.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/clips/ClipBank.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override
     {
         DocWindowTest::SetUp();
+        // The program's clipboard manager, as its start-up makes it.
+        clipboardOwner = shell->CreateClipboardManager();
         GetConfigMan().General().histories = 10;
         GetConfigMan().Edit().flags |= kEditFlagKeepClipHistory;
         OpenText("source.rtf",
@@ -30,6 +33,7 @@ protected:
     {
         if (GetClipboardManager())
             GetClipboardManager()->SetBankCollects(false);
+        clipboardOwner.reset();
         DocWindowTest::TearDown();
     }
     void Run(int id) { GetCommandManager()->Execute(id); }
@@ -55,6 +59,7 @@ protected:
         }
         return text;
     }
+    std::unique_ptr<IClipboardManager> clipboardOwner;
     TClipboardManager* manager = nullptr;
 };
 

@@ -148,10 +148,16 @@ bool TClipBank::Collect(IClipOffer& offer, bool plainText)
                 op->Flags |= ofChained;
     };
     if (!IsEmpty() && !selected) {
+        // At the start of a paragraph with text the new paragraph goes before it, so that the copy
+        // stands on its own paragraph there too.
+        const TTextPos at = doc.Caret;
+        const bool before = at.Offset == 0 && doc.ParAt(at.Par) && doc.ParAt(at.Par)->CharCount > 1;
         const std::u16string parEnd(1, u'\r');
         TMemory block;
         block.Append(parEnd.data(), parEnd.size() * sizeof(char16_t));
         doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+        if (before)
+            doc.Caret = at;
     }
     TPasteData paste;
     paste.Source = psClipboard;
