@@ -310,10 +310,14 @@ void TMainForm2::Minimize()
 
 bool TMainForm2::Idle()
 {
-    if (ShellRequests().clipboardChanged) {
+    // While a dialog is up the clipboard waits: the clip bank collects only into an enabled window.
+    if (ShellRequests().clipboardChanged && !QApplication::activeModalWidget()) {
         ShellRequests().clipboardChanged = false;
-        if (TClipboardManager* clipboard = GetClipboardManager())
-            clipboard->CheckClipboard();
+        if (TClipboardManager* clipboard = GetClipboardManager()) {
+            TDocDispatcher* dispatcher = GetDocDispatcher();
+            if (clipboard->CheckClipboard(dispatcher ? dispatcher->GetActiveDoc() : nullptr))
+                RequestUpdateBars();
+        }
     }
     // Notifications wait 3 seconds after the first idle pass, so that the start-up is not
     // interrupted; a clicked link's action runs here, after its window has closed.

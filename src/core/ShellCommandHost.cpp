@@ -13,6 +13,7 @@
 #include "document/services/ImportServices.h"
 #include "document/services/ShellServices.h"
 #include "document/services/UiPresenters.h"
+#include "formats/clips/ClipboardManager.h"
 #include "services/CommandIds.h"
 #include "services/EngineServices.h"
 #include "services/clipboard/ClipFormats.h"
@@ -62,6 +63,13 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
             : arg == cmHideShowWhiteSpace            ? 0x8
             : arg == cmGridlines                     ? 0x4
                                                      : 0;
+        // The clip bank's collecting switch and its plain-text option.
+        if (arg == cmClipBankCollectsClipboardData) {
+            const TClipboardManager* clipboard = GetClipboardManager();
+            return clipboard && clipboard->BankCollects() ? 1 : 0;
+        }
+        if (arg == cmClipBankCollectPlainText)
+            return (cm.Edit().flags & kEditFlagBankCollectsPlainText) != 0 ? 1 : 0;
         if (const uint32_t docBar = DocBarOptionFlag(arg)) {
             const bool set = (uint32_t(cm.View().flags) & docBar) != 0;
             // Vertical tabs are on while their bit is clear.

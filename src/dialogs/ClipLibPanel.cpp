@@ -5,8 +5,10 @@
 #include "core/cliplib/ClipCommands.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/ControlBoard.h"
+#include "dialogs/SavePictureDialog.h"
 #include "document/colors/TrimBitmap.h"
 #include "document/doc/Doc.h"
+#include "document/paint/lines/LinePainter.h"
 #include "document/paint/view/ViewPainter.h"
 #include "document/services/ImportServices.h"
 #include "editing/executor/CommandTable.h"
@@ -44,6 +46,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,6 +66,7 @@ constexpr int kPreviewHeight = 117;
 constexpr int kFolderRole = Qt::UserRole + 1;
 constexpr const char* kNone = "(None)";
 constexpr int kPreviewZoomPercent = 100;
+constexpr uint32_t kClipLibraryOptionsHelp = 37200;
 
 int32_t& ClipFlags()
 {
@@ -87,8 +91,32 @@ QString Q(const std::string& text)
     return QString::fromUtf8(text.c_str(), qsizetype(text.size()));
 }
 
-// The first page of a document clip painted as printed, narrowed to its ink (with a small margin).
-QImage DocumentPreview(const std::filesystem::path& clip)
+// The first page of a document clip painted as printed, narrowed to its ink (with a small margin),
+// with the margins the ink leaves on the page's left and right. A table clip is painted with its gridlines, so that its
+// ink is the whole table.
+struct TDocPreview {
+    QImage content;
+    int left = 0;
+    int right = 0;
+};
+
+// Shows table gridlines in a page painted for the preview, for the time of the painting.
+class TPreviewGridlines {
+public:
+    explicit TPreviewGridlines(bool on)
+        : saved_(PaintOptions().PreviewGridlines)
+    {
+        PaintOptions().PreviewGridlines = on;
+    }
+    ~TPreviewGridlines() { PaintOptions().PreviewGridlines = saved_; }
+    TPreviewGridlines(const TPreviewGridlines&) = delete;
+    TPreviewGridlines& operator=(const TPreviewGridlines&) = delete;
+
+private:
+    bool saved_;
+};
+
+TDocPreview DocumentPreview(const std::filesystem::path& clip, bool table)
 {
     std::unique_ptr<TDoc> doc = NewDocWithoutForm();
     TDocOpeningOptions options;
@@ -103,10 +131,18 @@ QImage DocumentPreview(const std::filesystem::path& clip)
     }
     --LoadEnvironment().QuietWorkCounter;
     std::unique_ptr<TBitmap> page;
-    if (!loaded || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
-        return {};
+    {
+        TPreviewGridlines gridlines(table);
+        if (!loaded || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
+            return {};
+    }
+    // The ink, with the small margin the trimming keeps, against the page colour of the palette in use.
     const TRect ink = TrimBitmapMargins(*page);
-    return ImageOf(*page).copy(ink.left, ink.top, ink.Width(), ink.Height());
+    TDocPreview preview;
+    preview.content = ImageOf(*page).copy(ink.left, ink.top, ink.Width(), ink.Height());
+    preview.left = ink.left;
+    preview.right = page->Width() - ink.right;
+    return preview;
 }
 
 QPointer<TClipLibPanel>& PanelInstance()
@@ -507,28 +543,88 @@ void TClipLibPanel::RenderPreview()
         return;
     }
     TClipLibFolder* folder = FindClipFolder(ClipLibrary().Root(), clip.parent_path());
+    const QSize pane = previewPane->viewport()->size();
     QImage image;
-    if (IsPictureClip(clip)) {
-        image.load(Q(clip.string()));
-    } else if (IsInImagesFolder(folder) || IsInSymbolsFolder(folder)) {
-        image = ImageOf(InlinePreviewCache().GetPreview(clip, folder));
+    QPixmap shown;
+    if (IsPictureClip(clip) || IsInImagesFolder(folder) || IsInSymbolsFolder(folder)) {
+        if (IsPictureClip(clip))
+            image.load(Q(clip.string()));
+        else
+            image = ImageOf(InlinePreviewCache().GetPreview(clip, folder));
+        if (image.isNull()) {
+            ShowNoPreview();
+            return;
+        }
+        // The picture fills the pane on the window colour, by the preview's own size rules.
+        const QSize size
+            = IsPictureClip(clip) ? PreviewPictureSize(image.size(), pane, logicalDpiX()) : image.size();
+        QPixmap canvas(pane.expandedTo(QSize(1, 1)));
+        canvas.fill(palette().color(QPalette::Base));
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage scaled = size == image.size()
+            ? image
+            : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(
+            (canvas.width() - scaled.width()) / 2, (canvas.height() - scaled.height()) / 2, scaled);
+        painter.end();
+        previewPicture->setProperty("full", QPixmap::fromImage(image));
+        shown = canvas;
     } else {
-        image = DocumentPreview(clip);
+        const bool table = IsInTopFolder(folder, kClipTablesFolder);
+        TDocPreview preview = DocumentPreview(clip, table);
+        if (preview.content.isNull()) {
+            ShowNoPreview();
+            return;
+        }
+        const int sx = previewPane->verticalScrollBar()->sizeHint().width();
+        const int sy = previewPane->horizontalScrollBar()->sizeHint().height();
+        const int w = pane.width() - 4, h = pane.height() - 4;
+        // A table clip is shown at the pane's width, whatever its width on the page.
+        if (table && preview.content.width() != w - sx && w - sx > 2)
+            preview.content = preview.content.scaledToWidth(w - sx, Qt::SmoothTransformation);
+        const int cw = preview.content.width(), ch = preview.content.height();
+        const bool horizontalBar = cw > w || (ch > h && cw > w - sx);
+        const bool verticalBar = ch > h || (cw > w && ch > h - sy);
+        const int width = std::max(verticalBar ? w - sx : w, cw);
+        const int height = std::max(horizontalBar ? h - sy : h, ch);
+        QPixmap canvas(std::max(width, 1), std::max(height, 1));
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.drawImage(
+            table ? 0 : PreviewContentX(width, cw, preview.left, preview.right), 0, preview.content);
+        painter.end();
+        previewPicture->setProperty("full", QPixmap::fromImage(preview.content));
+        shown = canvas;
     }
-    if (image.isNull()) {
-        ShowNoPreview();
-        return;
-    }
-    const QPixmap full = QPixmap::fromImage(image);
-    previewPicture->setProperty("full", full);
-    const QSize area = previewPane->viewport()->size() - QSize(2, 2);
-    QPixmap shown = full;
-    // A picture larger than the pane is fitted to it; a document keeps its size and scrolls.
-    if (IsPictureClip(clip) && (full.width() > area.width() || full.height() > area.height()))
-        shown = full.scaled(area.expandedTo(QSize(2, 2)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     previewPicture->setText(QString());
     previewPicture->setPixmap(shown);
     previewShown_ = true;
+}
+
+QSize PreviewPictureSize(QSize picture, QSize area, int dpi)
+{
+    int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0)
+        return picture;
+    if (w <= area.width() - 2 && h <= area.height() - 2 && dpi == 96)
+        return picture;
+    if (dpi > 0 && dpi != 96) {
+        w = std::max(1, w * dpi / 96);
+        h = std::max(1, h * dpi / 96);
+    }
+    const int p = std::min((area.height() - 2) * 100 / h, (area.width() - 2) * 100 / w);
+    auto mulDiv = [](int a, int b, int c) { return int((int64_t(a) * b + c / 2) / c); };
+    return QSize(std::max(2, mulDiv(w, p, 100)), std::max(2, mulDiv(h, p, 100)));
+}
+
+int PreviewContentX(int width, int cw, int l, int r)
+{
+    if (width <= cw)
+        return 0;
+    if (std::abs(l - r) <= 3)
+        return (width - cw) / 2;
+    return r < l ? width - cw : 0;
 }
 
 TClipLibPanel* ClipLibPanel()
@@ -566,9 +662,10 @@ void InsertRecentClip(TDoc& doc)
 // ---- dialogs ----
 
 TOrganizeClipLibForm::TOrganizeClipLibForm(QWidget* parent)
-    : QDialog(parent)
+    : TFormEx(parent)
 {
     setWindowTitle(QStringLiteral("Clip Library Options"));
+    SetHelpTopic(kClipLibraryOptionsHelp);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Clip Library &Folder:"), this);
@@ -791,6 +888,11 @@ void InstallClipLibrary(QMainWindow& window)
             "Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be "
             "inserted directly from the Clip Library panel. Quick Tables can be also edited as any other "
             "clip of the Clip Library.");
+    });
+    commands->RegisterHandler(cmSavePictureAs, [owner](int) {
+        if (TDoc* doc = TargetDoc())
+            SaveSelectedPictures(*doc,
+                [owner](TSavePictureRequest& request) { return ChooseSavedPicture(request, owner.data()); });
     });
     commands->RegisterHandler(cmPasteSpecial, [owner](int) {
         TDoc* doc = TargetDoc();

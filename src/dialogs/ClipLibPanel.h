@@ -5,6 +5,8 @@
 // and Paste Special, and the commands of the panel's bar.
 #pragma once
 
+#include "commands/ui/FormEx.h"
+
 #include <QDialog>
 #include <QListWidget>
 #include <QWidget>
@@ -33,6 +35,15 @@ class TDoc;
 inline constexpr const char* kClipLibMimeType = "application/x-velmoria-cliplib";
 // The clip a drag of this program carries, or empty (another program's, or no clip at all).
 std::filesystem::path DraggedClip(const QMimeData& data);
+
+// The size a picture of w x h pixels is shown at in a preview area of areaW x areaH at `dpi` dots per
+// inch: a picture that fits, at 96 dpi, keeps its size; otherwise it is first scaled to the screen's
+// resolution, then scaled (up or down) to fill the area less a pixel each side, keeping its aspect.
+QSize PreviewPictureSize(QSize picture, QSize area, int dpi);
+// Where a document clip's content of width cw is placed in a preview bitmap of width `width`: left,
+// centred when its left and right margins on the page (l, r) are within 3 pixels of each other, or
+// right-aligned when its right margin is the smaller.
+int PreviewContentX(int width, int cw, int l, int r);
 QMimeData* MakeClipDragData(const std::filesystem::path& clip);
 
 // The clip list: starts drags of the highlighted clip and takes Delete.
@@ -89,7 +100,7 @@ private:
 };
 
 // Clip Library Options: where the library is, a button that opens it, and the names-as-you-type box.
-class TOrganizeClipLibForm final : public QDialog {
+class TOrganizeClipLibForm final : public TFormEx {
     Q_OBJECT
 public:
     explicit TOrganizeClipLibForm(QWidget* parent = nullptr);

@@ -8,11 +8,15 @@
 #include "core/cliplib/ClipCommands.h"
 #include "dialogs/ClipLibPanel.h"
 #include "dialogs/ControlBoard.h"
+#include "dialogs/SavePictureDialog.h"
 #include "document/services/UiPresenters.h"
+#include "editing/executor/CommandTable.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/selection/Selection.h"
 #include "formats/cliplib/ClipLibrary.h"
 #include "formats/filecommands/ui/QtFileCommandUi.h"
 #include "formats/import/load/DocLoad.h"
+#include "platform/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
@@ -27,6 +31,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -119,6 +124,21 @@ protected:
         QTimer::singleShot(0, [action] {
             auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
+            action(*form);
+        });
+    }
+    // Runs `action` on the next shown modal dialog of the type, looking at each turn of the event
+    // loop until one is up: nothing depends on how long the dialog takes to come (a dialog closed
+    // before is hidden and no longer counts).
+    template <typename TForm> static void WhenModal(std::function<void(TForm&)> action, int turnsLeft = 4000)
+    {
+        QTimer::singleShot(turnsLeft == 4000 ? 0 : 5, [action, turnsLeft] {
+            auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible()) {
+                ASSERT_GT(turnsLeft, 0) << "the dialog did not come";
+                WhenModal<TForm>(action, turnsLeft - 1);
+                return;
+            }
             action(*form);
         });
     }
@@ -250,9 +270,10 @@ TEST_F(ClipLibraryRoadTest, RenameDeleteAndOptionsDialogs)
     // The options show where the library is and switch clip names as you type.
     OnModal<TOrganizeClipLibForm>([&](TOrganizeClipLibForm& options) {
         EXPECT_EQ(options.locatEdt->text().toStdString(), library.string());
+        EXPECT_EQ(options.HelpTopic(), 37200u);
         EXPECT_FALSE(options.rplcChkBx->isChecked());
         options.rplcChkBx->setChecked(true);
-        options.reject();
+        static_cast<QDialog&>(options).reject();
     });
     RunCommand(cmClipLibraryOptions);
     EXPECT_NE(GetConfigMan().clipLib.flags & kNamesAsYouType, 0);
@@ -292,7 +313,7 @@ TEST_F(ClipLibraryRoadTest, PasteSpecialListsTheClipboardAsItChanges)
 // Off until its timer stops racing the file dialog's own folder change: with the extended file
 // dialog the first accept may only enter the chosen folder, and the run then fails one time in two.
 // The same road runs in the real program in ClipLibraryProgramTest.
-TEST_F(ClipLibraryRoadTest, DISABLED_SelectionAddedToTheLibraryIsInsertedFromThePopupAndSaved)
+TEST_F(ClipLibraryRoadTest, SelectionAddedToTheLibraryIsInsertedFromThePopupAndSaved)
 {
     OpenSaved("source.rtf",
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Opening line\\par Best wishes to all. More text\\par}");
@@ -300,20 +321,18 @@ TEST_F(ClipLibraryRoadTest, DISABLED_SelectionAddedToTheLibraryIsInsertedFromThe
     // The save dialog proposes the selection's first sentence in the library; a place outside the
     // library is refused with a word why, and the dialog comes again.
     std::vector<std::string> proposed;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* save = dynamic_cast<TSaveDocDialog*>(QApplication::activeModalWidget());
-        if (!save)
-            return;
-        proposed.push_back(save->selectedFiles().value(0).toStdString());
+    auto answer = [&](TSaveDocDialog& save) {
+        proposed.push_back(save.selectedFiles().value(0).toStdString());
         const fs::path chosen
             = proposed.size() == 1 ? folder / "outside.rtf" : library / "Best wishes to all.rtf";
-        save->selectFile(QString::fromStdString(chosen.string()));
-        static_cast<QDialog*>(save)->accept();
+        save.selectFile(QString::fromStdString(chosen.string()));
+        static_cast<QDialog&>(save).accept();
+    };
+    WhenModal<TSaveDocDialog>([&](TSaveDocDialog& first) {
+        answer(first);
+        WhenModal<TSaveDocDialog>(answer);
     });
-    answer.start(20);
     RunCommand(cmAddDocumentSelectionToClipLibrary);
-    answer.stop();
     ASSERT_EQ(proposed.size(), 2u);
     EXPECT_EQ(fs::path(proposed[0]), library / "Best wishes to all.rtf");
     // Refused, the dialog comes again in the library with the name given.
@@ -389,6 +408,193 @@ TEST_F(ClipLibraryRoadTest, PopupOpensOnlyForItsPatternsAndEscapeClosesIt)
     Type(" *Gre");
     EXPECT_FALSE(IsClipNamePopupShown());
 }
+
+// A clip open in a window: renaming closes it and opens it again under its new name; deleting closes
+// it first, and when the user keeps the window (Cancel to the question about its changes), the clip
+// stays where it is.
+TEST_F(ClipLibraryRoadTest, AnOpenClipWindowFollowsRenameAndDelete)
+{
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    Choose(*panel, "Letters");
+    ASSERT_TRUE(panel->ChooseClip("Greeting.rtf"));
+    RunCommand(cmEditClip);
+    Settle();
+    TDoc* open = dispatcher->FindOpenDoc(library / "Letters/Greeting.rtf", true);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(panel->ChooseClip("Greeting.rtf"));
+
+    OnModal<TRenameClipForm>([](TRenameClipForm& rename) {
+        rename.nameEdit->setText("Regards");
+        rename.accept();
+    });
+    RunCommand(cmRenameClip);
+    Settle();
+    EXPECT_TRUE(fs::exists(library / "Letters/Regards.rtf"));
+    EXPECT_EQ(dispatcher->FindOpenDoc(library / "Letters/Greeting.rtf", true), nullptr);
+    TDoc* reopened = dispatcher->FindOpenDoc(library / "Letters/Regards.rtf", true);
+    ASSERT_NE(reopened, nullptr) << "the window comes back on the renamed file";
+    EXPECT_EQ(dispatcher->GetActiveDoc(), reopened);
+
+    // Changed and kept open by Cancel: nothing is deleted.
+    const std::u16string typed = u"Changed ";
+    TMemory block;
+    block.Append(typed.data(), typed.size() * sizeof(char16_t));
+    reopened->ExecuteCommand(dcTypeText, PtrArg(&block));
+    ASSERT_TRUE(reopened->Modified);
+    ASSERT_TRUE(panel->ChooseClip("Regards.rtf"));
+    messages.shown.clear();
+    messages.script = { { mrYes, false }, { mrCancel, false } };
+    RunCommand(cmDeleteClip);
+    Settle();
+    EXPECT_EQ(messages.shown.size(), 2u) << "the delete question, then the one about the changes";
+    EXPECT_TRUE(fs::exists(library / "Letters/Regards.rtf"));
+    ASSERT_EQ(dispatcher->FindOpenDoc(library / "Letters/Regards.rtf", true), reopened);
+
+    // Not kept (the changes dropped): the window closes and the clip goes.
+    messages.script = { { mrYes, false }, { mrNo, false } };
+    ASSERT_TRUE(panel->ChooseClip("Regards.rtf"));
+    RunCommand(cmDeleteClip);
+    Settle();
+    EXPECT_EQ(dispatcher->FindOpenDoc(library / "Letters/Regards.rtf", true), nullptr);
+    EXPECT_FALSE(fs::exists(library / "Letters/Regards.rtf"));
+}
+
+// Save Picture As from a document with two pictures: the first through the dialog under the name the
+// user gives, the second numbered on from it; the next time the dialog proposes the number after.
+TEST_F(ClipLibraryRoadTest, SavePicturesNumbersOnFromTheChosenName)
+{
+    std::string png;
+    {
+        std::ifstream in(library / "Images/square.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string hex;
+    for (const unsigned char c : png) {
+        static const char* digits = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    const std::string pict = "{\\pict\\pngblip\\picw64\\pich48\\picwgoal960\\pichgoal720 " + hex + "}";
+    OpenSaved(
+        "pictures.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Two " + pict + " and " + pict + "\\par}");
+    ASSERT_FALSE(IsCommandEnabled(cmSavePictureAs)) << "nothing selected";
+    SetSelection(*doc, 0, 0, 0, doc->ParAt(0)->CharCount - 1, ssReplace);
+    ASSERT_TRUE(IsCommandEnabled(cmSavePictureAs));
+
+    std::string first;
+    OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Save Picture As");
+        first = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+        dialog.selectNameFilter(dialog.nameFilters().filter("*.png").front());
+        dialog.selectFile(QString::fromStdString((folder / "Photo07.png").string()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    RunCommand(cmSavePictureAs);
+    Settle();
+    EXPECT_EQ(first, "Img001.bmp") << "the default pattern, number and type";
+    for (const char* name : { "Photo07.png", "Photo08.png" }) {
+        const QImage saved(QString::fromStdString((folder / name).string()), "PNG");
+        EXPECT_EQ(saved.size(), QSize(64, 48)) << name;
+    }
+
+    std::string next;
+    OnModal<TSavePictureDialog>([&](TSavePictureDialog& dialog) {
+        next = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+        dialog.reject();
+    });
+    RunCommand(cmSavePictureAs);
+    Settle();
+    EXPECT_EQ(next, "Photo09.png");
+    EXPECT_FALSE(fs::exists(folder / "Photo09.png")) << "Cancel writes nothing";
+}
+
+// A table clip of the Tables folder is previewed at the pane's width with its gridlines; the same
+// document elsewhere shows only its ink.
+TEST_F(ClipLibraryRoadTest, TableClipsArePreviewedAtThePaneWidthWithGridlines)
+{
+    const std::string table = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\trowd\\cellx4500\\cellx9000"
+                              "\\pard\\intbl A\\cell B\\cell\\row\\pard\\par}";
+    fs::create_directories(library / "Tables");
+    std::ofstream(library / "Tables/Grid.rtf", std::ios::binary) << table;
+    std::ofstream(library / "Letters/Grid.rtf", std::ios::binary) << table;
+    OpenSaved("target.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Target\\par}");
+    GetConfigMan().clipLib.flags |= 0x2;
+    TClipLibPanel* panel = ShowPanel();
+    ASSERT_NE(panel, nullptr);
+    // The longest run of rows' ink: a gridline crosses most of the preview.
+    auto widestInkRow = [&] {
+        const QImage image = panel->previewPicture->pixmap().toImage();
+        int widest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int ink = 0;
+            for (int x = 0; x < image.width(); ++x)
+                ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+            widest = std::max(widest, ink * 100 / std::max(1, image.width()));
+        }
+        return widest;
+    };
+    Choose(*panel, "Tables");
+    ASSERT_TRUE(panel->ChooseClip("Grid.rtf"));
+    Settle();
+    panel->RenderPreview();
+    ASSERT_TRUE(panel->PreviewShown());
+    EXPECT_LE(panel->previewPicture->pixmap().width(), panel->previewPane->viewport()->width());
+    EXPECT_GT(panel->previewPicture->pixmap().width(), panel->previewPane->viewport()->width() / 2);
+    EXPECT_GT(widestInkRow(), 30) << "gridlines across the table";
+
+    Choose(*panel, "Letters");
+    ASSERT_TRUE(panel->ChooseClip("Grid.rtf"));
+    Settle();
+    panel->RenderPreview();
+    ASSERT_TRUE(panel->PreviewShown());
+    EXPECT_LT(widestInkRow(), 30) << "only the two letters";
+}
+
+// The preview's size rules for pictures, and where a document's content sits.
+struct TPictureSizeCase {
+    QSize picture;
+    QSize area;
+    int dpi;
+    QSize shown;
+};
+
+class PreviewPictureSizeTest : public ::testing::TestWithParam<TPictureSizeCase> { };
+
+TEST_P(PreviewPictureSizeTest, FitsAsTheRulesSay)
+{
+    EXPECT_EQ(PreviewPictureSize(GetParam().picture, GetParam().area, GetParam().dpi), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewPictureSizeTest,
+    ::testing::Values(
+        // Fits at 96 dpi: its own size.
+        TPictureSizeCase { { 50, 50 }, { 200, 100 }, 96, { 50, 50 } },
+        // At 120 dpi the 50 x 50 picture becomes 62 x 62 first, then fills the area's height.
+        TPictureSizeCase { { 50, 50 }, { 200, 100 }, 120, { 98, 98 } },
+        // Too wide: scaled down to the width less two pixels, keeping the aspect.
+        TPictureSizeCase { { 400, 100 }, { 202, 100 }, 96, { 200, 50 } },
+        // Tiny results stay at least 2 pixels.
+        TPictureSizeCase { { 1000, 1 }, { 12, 100 }, 96, { 10, 2 } }));
+
+struct TContentPlaceCase {
+    int width, cw, left, right, x;
+};
+
+class PreviewContentXTest : public ::testing::TestWithParam<TContentPlaceCase> { };
+
+TEST_P(PreviewContentXTest, PlacesAsOnThePage)
+{
+    const TContentPlaceCase& c = GetParam();
+    EXPECT_EQ(PreviewContentX(c.width, c.cw, c.left, c.right), c.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewContentXTest,
+    ::testing::Values(TContentPlaceCase { 200, 100, 50, 53, 50 }, // centred within 3 pixels
+        TContentPlaceCase { 200, 100, 90, 20, 100 }, // at the right edge of its page
+        TContentPlaceCase { 200, 100, 20, 90, 0 }, // at the left
+        TContentPlaceCase { 100, 150, 90, 20, 0 })); // wider than the bitmap
 
 } // namespace
 } // namespace vel::test

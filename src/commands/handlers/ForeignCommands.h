@@ -21,7 +21,6 @@ inline constexpr std::array<TForeignCommandRange, 10> kForeignEditCommands { {
     { cmPasteOptions, cmPasteOptions, "paste options menu of the clipboard" },
     { cmInsertPicture, cmInsertFile, "picture and file insertion (main window)" },
     { cmFindDialog, cmFindPanelEditBatchFindAndReplace, "find and replace window" },
-    { cmSavePictureAs, cmSavePictureAs, "picture saving" },
     { cmSaveSelectionAs, cmSaveSelectionAs, "selection saving" },
     { cmChangeCase, cmChangeCase, "case drop-down of the toolbars" },
     { cmSelectBrowseObject, cmSelectBrowseObject, "floating browse toolbar" },

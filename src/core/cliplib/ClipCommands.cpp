@@ -1,6 +1,7 @@
 #include "core/cliplib/ClipCommands.h"
 
 #include "commands/enabling/SelectionQueries.h"
+#include "commands/manager/CommandManager.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "document/doc/Doc.h"
 #include "document/pictures/Shape.h"
@@ -228,6 +229,26 @@ bool AddSelectionToClipLibrary(TDoc& doc)
     return AddTextClip(doc);
 }
 
+namespace {
+
+// A clip open as a document is closed the way the user closes a window (a modified one is asked
+// about). False when its window is still open afterwards; `wasOpen` tells whether there was one.
+bool CloseOpenClip(const fs::path& clip, bool& wasOpen)
+{
+    wasOpen = false;
+    TDocDispatcher* docs = GetDocDispatcher();
+    TDoc* doc = docs ? docs->FindOpenDoc(clip, true) : nullptr;
+    if (!doc)
+        return true;
+    wasOpen = true;
+    docs->ActivateDoc(*doc);
+    if (TCommandManager* commands = GetCommandManager())
+        commands->Execute(cmCloseActiveDocument);
+    return docs->FindOpenDoc(clip, true) == nullptr;
+}
+
+} // namespace
+
 std::string CheckClipName(const fs::path& clip, const std::u16string& name)
 {
     if (name.empty())
@@ -254,8 +275,14 @@ fs::path RenameClip(const fs::path& clip, const std::u16string& name)
     const fs::path target = clip.parent_path() / fs::path(Utf16ToUtf8(name) + clip.extension().string());
     if (target == clip)
         return clip;
-    TDocDispatcher* docs = GetDocDispatcher();
-    const bool wasOpen = docs && docs->FindOpenDoc(clip, true);
+    bool wasOpen = false;
+    if (!CloseOpenClip(clip, wasOpen))
+        return {};
+    // The window comes back on the file as it is now, renamed or not.
+    auto reopen = [wasOpen](const fs::path& file) {
+        if (TDocDispatcher* docs = GetDocDispatcher(); docs && wasOpen)
+            docs->OpenFile(file);
+    };
     std::error_code error;
     // Never over another file: the check above may be stale by now.
     if (fs::exists(target, error))
@@ -264,12 +291,13 @@ fs::path RenameClip(const fs::path& clip, const std::u16string& name)
         fs::rename(clip, target, error);
     if (error) {
         ShowInfoBoxFmt("Unable to rename clip \"%s\".", clip.filename().string());
+        reopen(clip);
         return {};
     }
     if (RecentClip() == clip)
         SetRecentClip(target);
     RequestClipLibraryUpdate();
-    (void)wasOpen;
+    reopen(target);
     return target;
 }
 
@@ -278,6 +306,9 @@ bool DeleteClip(const fs::path& clip)
     const std::string question
         = FormatText("Are you sure that you want to delete the \"%s\" clip?", clip.stem().string());
     if (!AskYesNo(question))
+        return false;
+    bool wasOpen = false;
+    if (!CloseOpenClip(clip, wasOpen))
         return false;
     RecycleFile(clip);
     std::error_code error;

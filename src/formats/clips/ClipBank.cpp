@@ -6,10 +6,14 @@
 #include "editing/paste/Paste.h"
 #include "editing/selection/DocRanges.h"
 #include "editing/selection/Selection.h"
+#include "editing/selection/SelectionQueries.h"
+#include "editing/undo/UndoStack.h"
 #include "formats/clips/SelectionCopy.h"
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "formats/import/load/DocLoadInfo.h"
+#include "services/MessageBox.h"
+#include "services/events/ProgramEvents.h"
 #include "services/folders/AppFolders.h"
 
 namespace vel {
@@ -18,6 +22,13 @@ namespace {
 
 constexpr std::string_view kBankFileName = "Doziza Vode.rtf";
 constexpr std::u16string_view kBankName = u"Doziza Vode";
+constexpr int kCollectWhereOptionalMessage = 27;
+constexpr std::string_view kCollectWhereText
+    = "Velmoria is about to paste clipboard data into the Doziza Vode.\r\rPress \"Yes\" if you want the "
+      "clipboard data to be appended to the current Doziza Vode contents.\r\rPress \"No\" if you want the "
+      "clipboard data to be inserted into the Doziza Vode at its current insertion point.";
+// Program event: the clip bank collected the clipboard.
+constexpr int kCollectedEvent = 2380;
 
 bool SaveRtf(TDoc& doc, const TTextRange& range, TMemory& out)
 {
@@ -112,6 +123,51 @@ bool TClipBank::PasteInto(TDoc& target)
     if (!SaveRtf(*doc_, range, rtf))
         return false;
     PasteRtf(target, rtf);
+    return true;
+}
+
+bool TClipBank::Collect(IClipOffer& offer, bool plainText)
+{
+    TDoc& doc = *doc_;
+    const TTextRange all = MainTextRange(doc);
+    const TTextPos end { all.End.Par, std::max(all.End.Offset - 1, 0) };
+    const bool selected = HasSelection(doc);
+    if (!selected && ComparePositions(doc.Caret, end) != 0) {
+        const int answer
+            = ShowOptionalMessageBox(kCollectWhereText, TMessageKind::Confirm, kCollectWhereOptionalMessage);
+        if (answer == mrCancel)
+            return false;
+        if (answer == mrYes)
+            doc.Caret = end;
+    }
+    const int32_t before = LastOperationId(doc);
+    // Each step after the first undoes together with the one before it.
+    auto chain = [&doc, before] {
+        if (OperationsSince(doc, before) > 1)
+            if (TOperation* op = OperationAtUndoIndex(doc))
+                op->Flags |= ofChained;
+    };
+    if (!IsEmpty() && !selected) {
+        // At the start of a paragraph with text the new paragraph goes before it, so that the copy
+        // stands on its own paragraph there too.
+        const TTextPos at = doc.Caret;
+        const bool before = at.Offset == 0 && doc.ParAt(at.Par) && doc.ParAt(at.Par)->CharCount > 1;
+        const std::u16string parEnd(1, u'\r');
+        TMemory block;
+        block.Append(parEnd.data(), parEnd.size() * sizeof(char16_t));
+        doc.ExecuteCommand(dcTypeText, PtrArg(&block));
+        if (before)
+            doc.Caret = at;
+    }
+    TPasteData paste;
+    paste.Source = psClipboard;
+    paste.CommandId = plainText ? pmPasteAsText : pmPaste;
+    paste.Offer = &offer;
+    doc.ExecuteCommand(dcPaste, PtrArg(&paste));
+    chain();
+    if (OperationsSince(doc, before) == 0)
+        return false;
+    PlayEventSound(kCollectedEvent);
     return true;
 }
 

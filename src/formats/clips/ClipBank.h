@@ -8,6 +8,7 @@
 
 namespace vel {
 
+class IClipOffer;
 class TDoc;
 
 class TClipBank {
@@ -31,6 +32,11 @@ public:
     // Pastes the bank's whole content into the document as one undoable paste. False when the bank is
     // empty or its content could not be written.
     bool PasteInto(TDoc& target);
+    // Collecting: pastes what was put on the clipboard at the bank's caret, on a paragraph of its own
+    // unless the bank is empty or something in it is selected; as plain text when `plainText`. When
+    // the caret is not at the end the user chooses: append at the end, insert at the caret, or
+    // collect nothing. Paragraph and paste undo together. False when nothing was collected.
+    bool Collect(IClipOffer& offer, bool plainText);
     // Deletes the bank's content as one undoable edit.
     void Clear();
     // Writes the bank to its file when it changed (at exit). False when the save failed.

@@ -13,8 +13,9 @@ namespace vel {
 namespace {
 
 constexpr int kDeleteCommand = cmDelete;
-constexpr std::array<int, 8> kClipCommands { cmClearClipHistory, cmCopy, cmCut, cmSaveSelectionAs,
-    cmAppendToClipBank, cmCutToClipBank, cmEmptyClipBank, cmPasteFromClipBank };
+constexpr std::array<int, 9> kClipCommands { cmClearClipHistory, cmCopy, cmCut, cmSaveSelectionAs,
+    cmAppendToClipBank, cmCutToClipBank, cmEmptyClipBank, cmPasteFromClipBank,
+    cmClipBankCollectsClipboardData };
 
 } // namespace
 
@@ -53,6 +54,11 @@ bool RunClipCommand(int id, TDoc* doc, const std::function<void(int id)>& runCom
         return true;
     case cmPasteFromClipBank:
         return doc && manager && !doc->CheckReadOnly() && manager->ClipBank().PasteInto(*doc);
+    case cmClipBankCollectsClipboardData:
+        if (!manager)
+            return false;
+        manager->SetBankCollects(!manager->BankCollects());
+        return true;
     default:
         return false;
     }

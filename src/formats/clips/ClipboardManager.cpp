@@ -71,14 +71,16 @@ bool TClipboardManager::CopySelection(TDoc& doc)
     return true;
 }
 
-bool TClipboardManager::CheckClipboard()
+bool TClipboardManager::CheckClipboard(const TDoc* active)
 {
     IClipboard* clipboard = Clipboard();
     if (!clipboard || clipboard->ChangeCount() == seenChange_)
         return false;
-    // Without a history nothing is read: reading makes the owner render its data, a copy of ours too.
+    // Without a history or collection nothing is read: reading makes the owner render its data, a
+    // copy of ours too.
     const int32_t limit = GetConfigMan().General().histories;
-    if (limit <= 0 || !(GetConfigMan().Edit().flags & kEditFlagKeepClipHistory)) {
+    const bool keepHistory = limit > 0 && (GetConfigMan().Edit().flags & kEditFlagKeepClipHistory);
+    if (!keepHistory && !bankCollects_) {
         seenChange_ = clipboard->ChangeCount();
         return false;
     }
@@ -88,7 +90,27 @@ bool TClipboardManager::CheckClipboard()
     seenChange_ = clipboard->ChangeCount();
     if (!history_.SnapshotChanged(*offer))
         return false;
+    if (bankCollects_) {
+        TClipBank& bank = ClipBank();
+        if (active == &bank.Doc())
+            return false;
+        return bank.Collect(*offer, (GetConfigMan().Edit().flags & kEditFlagBankCollectsPlainText) != 0);
+    }
     return history_.Add(*offer, limit);
+}
+
+void TClipboardManager::SetBankCollects(bool on)
+{
+    if (on == bankCollects_)
+        return;
+    bankCollects_ = on;
+    // What is on the clipboard when collecting starts is not collected; only what comes after.
+    if (on)
+        if (IClipboard* clipboard = Clipboard())
+            if (std::unique_ptr<IClipOffer> offer = clipboard->Open(std::chrono::milliseconds(0))) {
+                seenChange_ = clipboard->ChangeCount();
+                history_.SnapshotChanged(*offer);
+            }
 }
 
 TClipBank& TClipboardManager::ClipBank()

@@ -37,15 +37,20 @@ public:
     static std::shared_ptr<TSelectionCopy> MakeCopy(TDoc& doc);
 
     TClipHistory& History() { return history_; }
-    // The idle work after the clipboard changed: a new content joins the history when the user keeps
-    // one ("Histories" above 0 and Edit "Flags" bit 11). True when an item was added.
-    bool CheckClipboard();
+    // The idle work after the clipboard changed: while the clip bank collects, a new content is
+    // pasted into the bank (and the history takes nothing); otherwise it joins the history when the
+    // user keeps one ("Histories" above 0 and Edit "Flags" bit 11). `active` is the document the user
+    // works in: a copy made in the bank itself is not collected again. True when something was added.
+    bool CheckClipboard(const TDoc* active = nullptr);
     // The history item's offer for the paste; it moves to the front of the list.
     std::unique_ptr<IClipOffer> TakeHistoryItem(size_t index);
 
     // The user's clip bank, made (from its file) on first use.
     TClipBank& ClipBank();
     bool HasClipBank() const { return bank_ != nullptr; }
+    // The switch of this run: the clip bank collects what is put on the clipboard.
+    bool BankCollects() const { return bankCollects_; }
+    void SetBankCollects(bool on);
     // At exit: the bank is written to its file when it changed.
     void ShutDown();
 
@@ -53,6 +58,7 @@ private:
     TClipHistory history_;
     std::unique_ptr<TClipBank> bank_;
     uint64_t seenChange_ = ~uint64_t(0);
+    bool bankCollects_ = false;
 };
 
 // The manager the program made; null before start-up made it and after shut-down.
@@ -63,5 +69,7 @@ std::filesystem::path ClipHistoryFolder();
 
 // Edit "Flags" bit 11: the user keeps a clipboard history.
 inline constexpr int32_t kEditFlagKeepClipHistory = 1 << 11;
+// Edit "Flags" bit 9: the clip bank collects the clipboard as plain text.
+inline constexpr int32_t kEditFlagBankCollectsPlainText = 1 << 9;
 
 } // namespace vel

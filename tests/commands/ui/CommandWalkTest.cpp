@@ -24,9 +24,6 @@ constexpr int kLastEditCommand = 5999;
 constexpr const char* kMenusWalked[] = { "MAIN", "FIELD", "HEADING", "SELINSTANCES", "INDEX", "TOC", "HLINK",
     "FOOTNOTE", "ENDNOTE", "SELECT" };
 
-// Left out for now: the clip bank's collecting switch has no setting yet.
-constexpr int kNotYetBuilt[] = { cmClipBankCollectsClipboardData };
-
 class CommandWalkTest : public DocWindowTest { };
 
 TEST_F(CommandWalkTest, EveryEditCommandOfTheMenusAndKeysHasAHandler)
@@ -54,8 +51,7 @@ TEST_F(CommandWalkTest, EveryEditCommandOfTheMenusAndKeysHasAHandler)
     ASSERT_NE(commands, nullptr);
     std::vector<std::string> leftOut;
     for (const int id : ids) {
-        if (!ForeignCommandOwner(id).empty() || std::ranges::find(kNotYetBuilt, id) != std::end(kNotYetBuilt)
-            || commands->IsCommandEnabled(id))
+        if (!ForeignCommandOwner(id).empty() || commands->IsCommandEnabled(id))
             continue;
         // A command refused for another reason first (nothing selected) must still have its handler.
         if (commands->LastReason() == kReasonNotAvailable || !commands->HasHandler(id))

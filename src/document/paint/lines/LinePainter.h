@@ -49,6 +49,8 @@ struct TPaintOptions {
     // Headers and footers are drawn pale while the body is edited, and the body while a header or
     // footer is.
     bool Dimming = true;
+    // Table gridlines are drawn even in a page painted as printed (the clip library's table previews).
+    bool PreviewGridlines = false;
 };
 TPaintOptions& PaintOptions();
 

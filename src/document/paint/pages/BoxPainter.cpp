@@ -52,6 +52,8 @@ TPaintOutput OutputOf(TDoc& doc, TCanvas& canvas)
 
 bool ShowsGridlines(const TDoc& doc)
 {
+    if (PaintOptions().PreviewGridlines)
+        return true;
     return !IsDevicePainting(doc) && !doc.PrintPreview && (GetConfigMan().View().flags & kViewTableGridlines);
 }
 
