@@ -11,6 +11,7 @@
 #include "app/ZoomForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/ColorModeRepaint.h"
 #include "commands/ui/CommandUi.h"
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
@@ -156,6 +157,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallInstallCommandUi(*form);
     InstallPictureCommandUi(*form);
     InstallNoteCommandUi(*form);
+    InstallColorModeRepaint();
     return form;
 }
 
