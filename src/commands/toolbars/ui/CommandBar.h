@@ -136,6 +136,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+public:
     // The resize frames of the toolbar being customised: its right edge (its width at the top), the
     // side column's inner edge (the column's width) and each combo box's right edge.
     enum class TFrameKind : uint8_t { None, BarWidth, SideColumn, Combo };

@@ -283,7 +283,8 @@ TEST_F(CustomizeToolbarsTest, DraggingTheRedBorderStoresTheWidth)
     QApplication::sendEvent(&bar, &move);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(width + 40, edge.y()));
     Settle();
-    EXPECT_EQ(manager->ActiveSettings().Widths[kFontToolbar], width + 40);
+    // The edge moves as far as the mouse did (from the last pixel to 40 beyond the old width).
+    EXPECT_EQ(manager->ActiveSettings().Widths[kFontToolbar], width + 41);
     EXPECT_TRUE(manager->ActiveSettings().Modified);
 }
 
