@@ -17,6 +17,7 @@
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QToolButton>
 
@@ -214,6 +215,33 @@ TEST_F(RevealPanelTest, ItsBoxTakesTheColourModeChosenInTheViewMenu)
     Settle();
     EXPECT_EQ(box.BackgroundColor, ui(cmiLight));
     EXPECT_EQ(corner(box), ui(cmiLight));
+}
+
+TEST_F(RevealPanelTest, TheAutomaticModeFollowsTheDesktopTurningDarkAndBack)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    TColorSchemeOptions& options = GetConfigMan().colorScheme;
+    ChooseColorMode(options, cmiLight, true, false);
+    ApplyColorMode();
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiDark);
+    EXPECT_EQ(panel->box->BackgroundColor, TColor(GetColorMode(options, cmiDark).ui) & 0xFFFFFF);
+    QApplication::setPalette(desktop);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiLight);
+    // A mode the user chose stays when the desktop changes.
+    ChooseColorMode(options, cmiLight, false, false);
+    QApplication::setPalette(dark);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiLight);
+    QApplication::setPalette(desktop);
 }
 
 } // namespace

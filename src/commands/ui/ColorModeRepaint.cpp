@@ -2,6 +2,8 @@
 
 #include "commands/ui/SharedGlyphs.h"
 #include "document/colors/ColorModes.h"
+#include "services/settings/ConfigMan.h"
+#include "services/settings/SystemInfo.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,9 +38,41 @@ void RepaintAfterColorModeChange()
             widget->update();
 }
 
+namespace {
+
+// In the automatic mode the program follows the desktop's light or dark scheme also when the desktop
+// switches while the program runs (the application palette changes then).
+class TDesktopSchemeWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+            TColorSchemeOptions& options = GetConfigMan().colorScheme;
+            if (FollowsDesktopScheme(options)) {
+                const int before = options.currentMode;
+                ChooseColorMode(
+                    options, ChosenColorMode(options), true, SystemInfoRelay().IsSystemDarkTheme());
+                if (options.currentMode != before)
+                    ApplyColorMode();
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void InstallColorModeRepaint()
 {
     SetColorModeListener([] { RepaintAfterColorModeChange(); });
+    static QPointer<TDesktopSchemeWatch> watch;
+    if (!watch && qApp) {
+        watch = new TDesktopSchemeWatch(qApp);
+        qApp->installEventFilter(watch);
+    }
 }
 
 } // namespace vel

@@ -14,7 +14,8 @@ QEvent::Type ColorModeChangeEventType();
 // Frees the previews, tells every widget of every window and repaints them.
 void RepaintAfterColorModeChange();
 
-// Makes RepaintAfterColorModeChange run after every change of the colour mode.
+// Makes RepaintAfterColorModeChange run after every change of the colour mode, and the automatic
+// mode follow the desktop's scheme while the program runs.
 void InstallColorModeRepaint();
 
 } // namespace vel
