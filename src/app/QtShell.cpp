@@ -12,6 +12,7 @@
 #include "app/ZoomForm.h"
 #include "app/clipboard/QtClipboard.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/ColorModeRepaint.h"
 #include "commands/ui/CommandUi.h"
 #include "commands/ui/FieldForms.h"
 #include "commands/ui/ReferenceForms.h"
@@ -164,6 +165,7 @@ std::unique_ptr<IMainWindow> TQtShell::CreateMainWindow()
     InstallNoteCommandUi(*form);
     RegisterSoundCommands(*form);
     InstallSpotlightCommands(*form);
+    InstallColorModeRepaint();
     return form;
 }
 

@@ -88,6 +88,8 @@ int TShellCommandHost::ViewFact(THostFact fact, int arg)
         return cm.View().toolbars[1];
     case THostFact::ToolbarPosition:
         return cm.View().toolbars[2];
+    case THostFact::ToolbarOption:
+        return ToolbarManagerInUse() ? ToolbarManagerInUse()->ToolbarOption(arg) : -1;
     case THostFact::DocBarShown:
         return cm.View().docBar[0];
     case THostFact::DocBarPlacement:

@@ -2,6 +2,12 @@
 
 namespace vel {
 
+IToolbarManager*& ToolbarManagerInUse()
+{
+    static IToolbarManager* manager = nullptr;
+    return manager;
+}
+
 TShellManagers& ShellManagers()
 {
     static TShellManagers managers;

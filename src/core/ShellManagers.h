@@ -45,6 +45,9 @@ class IAutocorrectManager : public IShellManager { };
 class IToolbarManager : public IShellManager {
 public:
     virtual void ApplyLayout() = 0;
+    // The value of a toolbar option (1500-1506) in the settings of the toolbar style in use: 0 or 1,
+    // the tooltip mode for 1502-1504; -1 for another id.
+    virtual int ToolbarOption(int id) { return (void)id, -1; }
 };
 
 // The find and replace window, owned by the main window.
@@ -91,5 +94,8 @@ struct TShellManagers {
 };
 
 TShellManagers& ShellManagers();
+// The toolbar manager that exists now (the window layer's, also when a window of its own made it),
+// or null.
+IToolbarManager*& ToolbarManagerInUse();
 
 } // namespace vel

@@ -5,6 +5,7 @@
 // Cancel changes no byte.
 #include "app/DocWindowFixture.h"
 #include "commands/manager/CommandManager.h"
+#include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/pictures/Shape.h"
 #include "editing/formatting/ui/FormatControls.h"
@@ -14,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "services/CommandIds.h"
+#include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
 
 #include <QCheckBox>
@@ -266,6 +268,27 @@ TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
     RunCommand(cmUndo);
     Settle();
     EXPECT_EQ(Rtf(), before);
+}
+
+TEST_F(PictureDialogTest, TilesAreDrawnInTheColourModeChosenInTheViewMenu)
+{
+    const auto corner
+        = [](QToolButton* tile) { return tile->icon().pixmap(36, 36).toImage().pixelColor(0, 0); };
+    const auto uiColour = [](int mode) {
+        const TColor c = TColor(GetColorMode(GetConfigMan().colorScheme, mode).ui);
+        return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+    };
+    for (const auto& [command, mode] : { std::pair { cmLightColorMode, int(cmiLight) },
+             { cmDarkColorMode, int(cmiDark) }, { cmLightColorMode, int(cmiLight) } }) {
+        SCOPED_TRACE(command);
+        RunCommand(command);
+        Run(
+            [&](TShpFormatForm2& form) {
+                for (const int tile : { int(wtInline), int(wtTopBottom), int(wtInFront) })
+                    EXPECT_EQ(corner(form.tiles[size_t(tile)]), uiColour(mode)) << tile;
+            },
+            false);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // and comparing two fragments, applying one's formatting to the other as one Undo step.
 #include "dialogs/RevealPanel.h"
 #include "app/DocWindowFixture.h"
+#include "commands/controls/ControlColors.h"
 #include "commands/ui/HyperBox.h"
 #include "dialogs/ControlBoard.h"
+#include "document/colors/ColorModes.h"
 #include "editing/reveal/RevealFormatting.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
@@ -15,6 +17,7 @@
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QToolButton>
 
@@ -183,6 +186,62 @@ TEST_F(RevealPanelTest, ReportOfACorpusDocumentSelectsAndFolds)
     const int32_t flags = GetConfigMan().General().flags;
     panel->ActivateLink(50, 0);
     EXPECT_EQ((GetConfigMan().General().flags ^ flags) & 0x40, 0x40);
+}
+
+TEST_F(RevealPanelTest, ItsBoxTakesTheColourModeChosenInTheViewMenu)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    THyperBox& box = *panel->box;
+    const auto ui
+        = [](int mode) { return TColor(GetColorMode(GetConfigMan().colorScheme, mode).ui) & 0xFFFFFF; };
+    const auto corner = [](QWidget& w) {
+        const QColor c = w.grab().toImage().pixelColor(w.width() - 4, w.height() - 4);
+        return RGBColor(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+    };
+    RunCommand(cmLightColorMode);
+    Settle();
+    EXPECT_EQ(box.BackgroundColor, ui(cmiLight));
+
+    RunCommand(cmDarkColorMode);
+    Settle();
+    EXPECT_EQ(box.BackgroundColor, ui(cmiDark));
+    EXPECT_EQ(box.TextColor, ControlColorsFor(ui(cmiDark)).text);
+    EXPECT_EQ(corner(box), ui(cmiDark)) << "the box paints in the new background";
+    ASSERT_FALSE(box.Lines().empty());
+
+    RunCommand(cmLightColorMode);
+    Settle();
+    EXPECT_EQ(box.BackgroundColor, ui(cmiLight));
+    EXPECT_EQ(corner(box), ui(cmiLight));
+}
+
+TEST_F(RevealPanelTest, TheAutomaticModeFollowsTheDesktopTurningDarkAndBack)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    TColorSchemeOptions& options = GetConfigMan().colorScheme;
+    ChooseColorMode(options, cmiLight, true, false);
+    ApplyColorMode();
+    const QPalette desktop = QApplication::palette();
+    QPalette dark = desktop;
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiDark);
+    EXPECT_EQ(panel->box->BackgroundColor, TColor(GetColorMode(options, cmiDark).ui) & 0xFFFFFF);
+    QApplication::setPalette(desktop);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiLight);
+    // A mode the user chose stays when the desktop changes.
+    ChooseColorMode(options, cmiLight, false, false);
+    QApplication::setPalette(dark);
+    Settle();
+    EXPECT_EQ(options.currentMode, cmiLight);
+    QApplication::setPalette(desktop);
 }
 
 } // namespace

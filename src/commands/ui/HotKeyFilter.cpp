@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 
@@ -90,6 +91,9 @@ bool THotKeyFilter::OfferKey(const QKeyEvent& event)
         if (target->HandleKeyBeforeHotKeys(stroke->shift, stroke->key))
             return true;
     }
+    // A command bar's hint that has timed out or was hidden no longer owns F1.
+    if (manager_.hintHelpTopic != 0 && !QToolTip::isVisible())
+        manager_.hintHelpTopic = 0;
     bool taken = false;
     if (stroke->shift & ssAlt)
         taken = manager_.SysKeyDown(stroke->shift, stroke->key, stroke->numLock, stroke->rightAlt);

@@ -1,4 +1,5 @@
 #include "commands/ui/HyperBox.h"
+#include "commands/ui/ColorModeRepaint.h"
 
 #include "commands/ui/ScrollBarEx.h"
 #include "commands/ui/SharedGlyphs.h"
@@ -80,15 +81,24 @@ THyperBox::THyperBox(QWidget* parent)
     connect(bar_, &TScrollBarEx::Changed, this, &THyperBox::OnBarChanged);
     dragTimer_.setInterval(200);
     connect(&dragTimer_, &QTimer::timeout, this, &THyperBox::OnDragTimer);
-    ApplyColors(TControlColors {});
+    // A box starts in the colour mode's colours and follows its changes until its owner gives it
+    // colours of its own.
+    SetColors(CurrentControlColors());
 }
 
 void THyperBox::ApplyColorScheme()
 {
-    ApplyColors(CurrentControlColors());
+    followsColorMode_ = true;
+    SetColors(CurrentControlColors());
 }
 
 void THyperBox::ApplyColors(const TControlColors& colors)
+{
+    followsColorMode_ = false;
+    SetColors(colors);
+}
+
+void THyperBox::SetColors(const TControlColors& colors)
 {
     BackgroundColor = colors.background;
     TextColor = colors.text;
@@ -109,6 +119,7 @@ void THyperBox::FormatText(int width, int* scrollPosition)
 {
     CancelMode();
     scroll_ = scrollPosition ? scrollPosition : &ownScroll_;
+    formatWidth_ = width;
     metrics_ = MetricsFor(*this);
     metrics_.grayColor = GrayColor;
     const int full = (width > 0 ? width : LayoutWidth()) - 2 * metrics_.textMargin;
@@ -590,6 +601,13 @@ bool THyperBox::event(QEvent* event)
     }
     if (event->type() == QEvent::Hide || event->type() == QEvent::UngrabMouse)
         CancelMode();
+    if (event->type() == ColorModeChangeEventType() && followsColorMode_) {
+        // The laid-out lines carry the colours they were laid out with: lay them out again.
+        SetColors(CurrentControlColors());
+        if (formatted_)
+            FormatText(formatWidth_, scroll_);
+        return true;
+    }
     return QWidget::event(event);
 }
 

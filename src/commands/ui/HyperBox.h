@@ -44,9 +44,11 @@ public:
     // Lays the text out for a width (0 = the box's own) and collects the links; an owner may keep
     // the scroll position in a variable of its own.
     void FormatText(int width = 0, int* scrollPosition = nullptr);
-    // The five colours from the colour mode in force (or the given colours).
+    // The five colours from the colour mode in force, following its later changes (a new box does),
+    // or colours of the owner's, which a change of the colour mode leaves alone.
     void ApplyColorScheme();
     void ApplyColors(const TControlColors& colors);
+    bool FollowsColorMode() const { return followsColorMode_; }
 
     const std::vector<THBLine>& Lines() const { return lines_; }
     const std::vector<THyperBoxHLink>& Links() const { return links_; }
@@ -98,6 +100,7 @@ private:
     void OnBarChanged(int position);
     void PaintLine(QPainter& painter, const THBLine& line, int y, int activeLink);
     int ActiveLink() const;
+    void SetColors(const TControlColors& colors);
 
     std::vector<THBLine> lines_;
     std::vector<THyperBoxHLink> links_;
@@ -111,6 +114,8 @@ private:
     bool dragging_ = false;
     bool formatting_ = false;
     bool formatted_ = false;
+    bool followsColorMode_ = true;
+    int formatWidth_ = 0;
     QTimer dragTimer_;
     TScrollBarEx* bar_;
 };

@@ -1,5 +1,6 @@
 #include "commands/ui/TreeView.h"
 
+#include "commands/ui/ColorModeRepaint.h"
 #include "commands/ui/HyperBox.h"
 #include "commands/ui/ScrollBarEx.h"
 
@@ -39,6 +40,16 @@ void TTreeView::SetSelectedData(int32_t data)
 {
     selected_ = data;
     Rebuild();
+}
+
+bool TTreeView::event(QEvent* event)
+{
+    // The rows' markup carries the colours: a new colour mode builds them again.
+    if (event->type() == ColorModeChangeEventType()) {
+        Rebuild();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TTreeView::Rebuild()

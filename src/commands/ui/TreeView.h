@@ -42,6 +42,7 @@ Q_SIGNALS:
     void Toggled();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

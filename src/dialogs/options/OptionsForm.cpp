@@ -978,13 +978,11 @@ void InstallOptionsCommands(QWidget& mainWindow)
     commands->RegisterHandler(
         cmSpellingMoreOptions, [owner](int) { RunOptionsDialog(opSpellcheck, owner.data()); });
     // View > Color Mode: the modes switch at once; Customize... opens the Colors page.
-    auto choose = [owner](int mode, bool follow) {
+    // Applying the mode repaints every window (the program's colour-mode listener).
+    auto choose = [](int mode, bool follow) {
         TColorSchemeOptions& colors = GetConfigMan().colorScheme;
         ChooseColorMode(colors, mode, follow, SystemInfoRelay().IsSystemDarkTheme());
         ApplyColorMode();
-        if (owner)
-            for (QWidget* child : owner->findChildren<QWidget*>())
-                child->update();
     };
     commands->RegisterHandler(cmAutoColorMode, [choose](int) {
         const TColorSchemeOptions& colors = GetConfigMan().colorScheme;

@@ -155,11 +155,28 @@ bool DesktopReportsColorScheme()
     return desktop && *desktop;
 }
 
+namespace {
+
+std::function<void()>& ColorModeListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+} // namespace
+
+void SetColorModeListener(std::function<void()> listener)
+{
+    ColorModeListener() = std::move(listener);
+}
+
 void ApplyColorMode()
 {
     const TColorSchemeOptions& options = GetConfigMan().colorScheme;
     if (TColorManager* colors = ColorManager())
         colors->ApplyColorMode(GetColorMode(options, options.currentMode).scheme);
+    if (ColorModeListener())
+        ColorModeListener()();
 }
 
 void BackupColorModes()

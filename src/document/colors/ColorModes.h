@@ -7,6 +7,7 @@
 #include "document/colors/ColorManager.h"
 #include "services/settings/SettingsRecords.h"
 
+#include <functional>
 #include <span>
 
 namespace vel {
@@ -50,6 +51,9 @@ bool DesktopReportsColorScheme();
 // Makes the mode in force of the settings the screen palette's scheme; the document windows are
 // laid out and painted again.
 void ApplyColorMode();
+// Runs after every ApplyColorMode, so that the windows (which this layer does not know) draw their
+// controls and previews again in the new colours. One listener: the program's window layer.
+void SetColorModeListener(std::function<void()> listener);
 // Copies the three modes and the choice aside, and back (then applied).
 void BackupColorModes();
 void RestoreColorModes();

@@ -1,6 +1,9 @@
 #include "commands/ui/HyperBox.h"
+#include "commands/ui/ColorModeRepaint.h"
 #include "commands/ui/ScrollBarEx.h"
 #include "commands/ui/SharedGlyphs.h"
+#include "commands/ui/TreeView.h"
+#include "document/colors/ColorModes.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QApplication>
@@ -201,6 +204,41 @@ TEST_F(HyperBoxTest, PicturesLightenWhenActiveAndInvertInTheDarkMode)
     scheme.currentMode = 1;
     EXPECT_EQ(firstInk(box.GlyphPicture(0, false)).red(), 255 - plain.red());
     scheme.currentMode = mode;
+}
+
+TEST(ColorModeRepaintTest, TreesAndFollowingBoxesTakeTheNewModeBoxesWithOwnColoursKeepThem)
+{
+    TColorSchemeOptions& scheme = GetConfigMan().colorScheme;
+    const int32_t mode = scheme.currentMode;
+    scheme.currentMode = cmiLight;
+    TTreeView tree;
+    tree.resize(200, 100);
+    tree.Root().Add(u"Parent", 1).Add(u"Child", 2);
+    tree.SetSelectedData(2);
+    THyperBox following;
+    following.Text = u"Some text";
+    following.FormatText(200);
+    THyperBox owned;
+    TControlColors own;
+    own.background = RGBColor(10, 200, 10);
+    owned.ApplyColors(own);
+    const TColor light = tree.Box().BackgroundColor;
+
+    scheme.currentMode = cmiDark;
+    RepaintAfterColorModeChange();
+    const TControlColors dark = CurrentControlColors();
+    ASSERT_NE(dark.background, light);
+    EXPECT_EQ(tree.Box().BackgroundColor, dark.background);
+    // The rows are written again: after the selected row the colours go back to the new mode's.
+    const std::string back = std::to_string(dark.background);
+    EXPECT_NE(tree.Box().Text.find(std::u16string(back.begin(), back.end())), std::u16string::npos);
+    EXPECT_EQ(following.BackgroundColor, dark.background);
+    EXPECT_EQ(following.TextColor, dark.text);
+    EXPECT_EQ(following.Lines().size(), 1u) << "laid out again";
+    EXPECT_EQ(owned.BackgroundColor, own.background);
+
+    scheme.currentMode = mode;
+    RepaintAfterColorModeChange();
 }
 
 } // namespace

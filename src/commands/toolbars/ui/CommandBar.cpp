@@ -205,6 +205,8 @@ void TCommandBarButton::leaveEvent(QEvent*)
 {
     hot_ = false;
     update();
+    // The hint goes with the mouse: F1 is the program's help again.
+    TToolbarManager::NoteHintShown(0);
 }
 
 void TCommandBarButton::mousePressEvent(QMouseEvent* event)
@@ -259,18 +261,18 @@ bool TCommandBarButton::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString text;
-        if (IsSeparator())
-            text.clear();
-        else if (!disabledReason_.isEmpty())
+        const bool isScroll
+            = id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown;
+        if (!IsSeparator() && !disabledReason_.isEmpty())
             text = disabledReason_;
-        else if (id_ == kScrollBack || id_ == kScrollForward || id_ == tgScrollUp || id_ == tgScrollDown)
-            text.clear();
-        else
-            text = bar_.Manager().ButtonHint(id_, bar_.TooltipMode());
+        uint32_t topic = 0;
+        if (text.isEmpty() && !IsSeparator() && disabledReason_.isEmpty() && !isScroll)
+            text = bar_.Manager().ButtonHint(id_, bar_.TooltipMode(), &topic);
         if (text.isEmpty())
             QToolTip::hideText();
         else
             QToolTip::showText(help->globalPos(), text, this);
+        TToolbarManager::NoteHintShown(text.isEmpty() ? 0 : topic);
         return true;
     }
     return QWidget::event(event);
@@ -450,6 +452,7 @@ void TCommandBar::BuildButtons(
     layoutLeft_.clear();
     listIndex_.clear();
     listOffset_ = listOffset;
+    commands_ = commands;
     width_ = width;
     sideBand_ = sideBand;
     const TToolbarMetrics& m = manager_.Metrics();
@@ -460,23 +463,7 @@ void TCommandBar::BuildButtons(
     input.hasExtension = !isExtension_ && index_ != kHelpToolbar;
     input.isExtension = isExtension_;
     input.sideBand = sideBand;
-    const int32_t scrollBar = QApplication::style() ? 16 : 16;
-    const int32_t monitor = screen() ? screen()->size().width() : 1920;
-    for (int id : commands) {
-        TBarItem item;
-        if (id == cmToolbarSeparator)
-            item.kind = TBarItemKind::Separator;
-        else if (id == cmToolbarRowBreak)
-            item.kind = TBarItemKind::RowBreak;
-        else if (id == kHiddenRowBreak)
-            item.kind = TBarItemKind::HiddenRowBreak;
-        else if (IsComboCommand(id)) {
-            item.kind = TBarItemKind::Combo;
-            item.comboWidth = settings.GetComboWidth(index_, id, scrollBar, monitor);
-        } else if (IsSplitButton(id))
-            item.kind = TBarItemKind::SplitButton;
-        input.items.push_back(item);
-    }
+    input.items = manager_.BarItems(index_, commands);
     const TBarLayoutResult result = LayoutBar(input, m);
     rowsUsed_ = result.rowsUsed;
     for (const TPlacedItem& placed : result.placed) {
@@ -545,9 +532,15 @@ void TCommandBar::BuildButtons(
 
 void TCommandBar::SetCustomizing(bool on)
 {
-    // The bar itself takes the mouse: a press on a button starts a drag instead of a click.
-    for (QWidget* control : controls_)
+    // The bar itself takes the mouse: a press on a button starts a drag instead of a click. A combo
+    // box's own parts (the edit line of the font box) let the mouse through as well, so a combo box
+    // is dragged like a button.
+    for (QWidget* control : controls_) {
         control->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+        for (QWidget* part : control->findChildren<QWidget*>())
+            if (!part->isWindow())
+                part->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    }
     setAcceptDrops(on);
     if (extensionBar_)
         extensionBar_->SetCustomizing(on);
@@ -602,12 +595,59 @@ int TCommandBar::DropPosition(QPoint point) const
     return best >= 0 ? best : lastInRow + 1;
 }
 
-bool TCommandBar::OnResizeEdge(QPoint point) const
+TCommandBar::TResizeFrame TCommandBar::ResizeFrameAt(QPoint point) const
 {
     const TToolbarManager& m = manager_;
-    if (palette_ || isExtension_ || sideBand_ || m.CustomizedToolbar() != index_)
-        return false;
-    return point.x() >= width() - std::max(4, m.Metrics().frame * 2);
+    if (!Customizing() || palette_ || isExtension_ || m.CustomizedToolbar() != index_)
+        return {};
+    // A combo box's frame is the margin at its right edge.
+    const int32_t grip = std::max(4, m.Metrics().margin * 2);
+    for (QWidget* control : controls_)
+        if (auto* box = qobject_cast<TCommandBarComboBox*>(control); box && box->isVisible()) {
+            const QRect r = box->geometry();
+            if (point.y() >= r.top() && point.y() <= r.bottom() && point.x() > r.right() - grip
+                && point.x() <= r.right() + grip / 2)
+                return { TFrameKind::Combo, box->Id() };
+        }
+    const int32_t edge = std::max(4, m.Metrics().frame * 2);
+    if (sideBand_) {
+        // The column's inner edge: right of a band on the left, left of one on the right.
+        const bool right = GetConfigMan().View().toolbars[2] == 2;
+        const bool onEdge = right ? point.x() < edge : point.x() >= width() - edge;
+        return onEdge ? TResizeFrame { TFrameKind::SideColumn, 0 } : TResizeFrame {};
+    }
+    // The Help toolbar keeps its width at the top.
+    if (index_ == kHelpToolbar)
+        return {};
+    return point.x() >= width() - edge ? TResizeFrame { TFrameKind::BarWidth, 0 } : TResizeFrame {};
+}
+
+int32_t TCommandBar::MinimumWidth() const
+{
+    return manager_.ToolbarMinimumWidth(index_, commands_);
+}
+
+int32_t TCommandBar::DraggedWidth(QPoint global) const
+{
+    const int32_t monitor = screen() ? screen()->size().width() : 1920;
+    const int32_t delta = global.x() - pressGlobal_.x();
+    switch (frame_.kind) {
+    case TFrameKind::BarWidth:
+        return std::clamp(pressWidth_ + delta, std::min(MinimumWidth(), monitor), monitor);
+    case TFrameKind::SideColumn: {
+        const bool right = GetConfigMan().View().toolbars[2] == 2;
+        const QWidget* main = window();
+        const int32_t widest = std::max<int32_t>(main ? main->width() / 3 : monitor / 3, 1);
+        const int32_t narrowest = std::min(manager_.SideBandMinimumWidth(), widest);
+        return std::clamp(pressWidth_ + (right ? -delta : delta), narrowest, widest);
+    }
+    case TFrameKind::Combo: {
+        const int32_t narrowest = 2 * ScrollBarExtent();
+        return std::clamp(pressWidth_ + delta, narrowest, std::max(narrowest, monitor / 4));
+    }
+    default:
+        return pressWidth_;
+    }
 }
 
 void TCommandBar::mousePressEvent(QMouseEvent* event)
@@ -617,9 +657,17 @@ void TCommandBar::mousePressEvent(QMouseEvent* event)
         return;
     }
     pressAt_ = event->position().toPoint();
+    pressGlobal_ = event->globalPosition().toPoint();
     pressed_ = true;
-    resizing_ = OnResizeEdge(pressAt_);
-    resizeWidth_ = width();
+    frame_ = ResizeFrameAt(pressAt_);
+    resizing_ = frame_.kind != TFrameKind::None;
+    pressWidth_ = width();
+    if (frame_.kind == TFrameKind::Combo)
+        if (QWidget* box = FindControl(frame_.comboId))
+            pressWidth_ = box->width();
+    if (frame_.kind == TFrameKind::SideColumn && parentWidget())
+        pressWidth_ = parentWidget()->width();
+    resizeWidth_ = pressWidth_;
 }
 
 void TCommandBar::mouseMoveEvent(QMouseEvent* event)
@@ -630,10 +678,15 @@ void TCommandBar::mouseMoveEvent(QMouseEvent* event)
     if (!pressed_)
         return;
     if (resizing_) {
-        const int32_t smallest = ScaleToolbar(kSmallestStorableWidth96);
-        const int32_t monitor = screen() ? screen()->size().width() : 1920;
-        resizeWidth_ = std::clamp(int32_t(at.x()), smallest, monitor);
-        resize(resizeWidth_, height());
+        resizeWidth_ = DraggedWidth(event->globalPosition().toPoint());
+        // The frame follows the mouse; the settings change when it is let go.
+        if (frame_.kind == TFrameKind::BarWidth)
+            resize(resizeWidth_, height());
+        else if (frame_.kind == TFrameKind::Combo) {
+            if (QWidget* box = FindControl(frame_.comboId))
+                box->resize(resizeWidth_, box->height());
+        } else if (frame_.kind == TFrameKind::SideColumn && parentWidget())
+            parentWidget()->setFixedWidth(resizeWidth_);
         QToolTip::showText(
             event->globalPosition().toPoint(), QStringLiteral("%1 pixels").arg(resizeWidth_), this);
         return;
@@ -670,7 +723,19 @@ void TCommandBar::mouseReleaseEvent(QMouseEvent* event)
     if (resizing_) {
         resizing_ = false;
         QToolTip::hideText();
-        manager_.ResizeToolbar(index_, resizeWidth_);
+        switch (frame_.kind) {
+        case TFrameKind::BarWidth:
+            manager_.ResizeToolbar(index_, resizeWidth_);
+            break;
+        case TFrameKind::SideColumn:
+            manager_.ResizeSideBand(resizeWidth_);
+            break;
+        case TFrameKind::Combo:
+            manager_.ResizeCombo(index_, frame_.comboId, resizeWidth_);
+            break;
+        default:
+            break;
+        }
         return;
     }
     // A click on a toolbar chooses it in the dialog.
@@ -680,10 +745,17 @@ void TCommandBar::mouseReleaseEvent(QMouseEvent* event)
 
 void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (Customizing() && OnResizeEdge(event->position().toPoint())) {
+    // A double click on a frame gives the default size back.
+    const TResizeFrame frame = ResizeFrameAt(event->position().toPoint());
+    if (frame.kind != TFrameKind::None) {
         pressed_ = false;
         resizing_ = false;
-        manager_.ResizeToolbar(index_, 0);
+        if (frame.kind == TFrameKind::BarWidth)
+            manager_.ResizeToolbar(index_, 0);
+        else if (frame.kind == TFrameKind::SideColumn)
+            manager_.ResizeSideBand(0);
+        else
+            manager_.ResizeCombo(index_, frame.comboId, 0);
         return;
     }
     QWidget::mouseDoubleClickEvent(event);

@@ -136,16 +136,34 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+public:
+    // The resize frames of the toolbar being customised: its right edge (its width at the top), the
+    // side column's inner edge (the column's width) and each combo box's right edge.
+    enum class TFrameKind : uint8_t { None, BarWidth, SideColumn, Combo };
+    struct TResizeFrame {
+        TFrameKind kind = TFrameKind::None;
+        int comboId = 0; // the combo box's command
+    };
+    TResizeFrame ResizeFrameAt(QPoint point) const;
+    // The narrowest the bar's items allow.
+    int32_t MinimumWidth() const;
+
 private:
     void CheckExtension();
-    bool OnResizeEdge(QPoint point) const;
+    bool OnResizeEdge(QPoint point) const { return ResizeFrameAt(point).kind != TFrameKind::None; }
+    // The width a drag of the frame to the global point gives, within the frame's limits.
+    int32_t DraggedWidth(QPoint global) const;
     std::vector<int> listIndex_; // the place in the toolbar's list of each control
     int listOffset_ = 0; // an extension's first place in the list
     bool palette_ = false;
     QPoint pressAt_;
     bool pressed_ = false;
     bool resizing_ = false;
+    TResizeFrame frame_;
+    QPoint pressGlobal_;
+    int32_t pressWidth_ = 0;
     int32_t resizeWidth_ = 0;
+    std::vector<int> commands_; // the list the bar was built from
     TToolbarManager& manager_;
     int index_;
     bool isExtension_;

@@ -1,9 +1,12 @@
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 
+#include "commands/hotkeys/HotKeyManager.h"
+#include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ToolbarEditing.h"
 #include "commands/toolbars/ToolbarMetrics.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "core/ShellManagers.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
@@ -15,6 +18,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -24,6 +28,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -287,26 +292,11 @@ void TCustomizeToolbarsForm::Refresh()
     }
     rowLabel_->setEnabled(!side);
     rowEdit_->setEnabled(!side);
-    for (QAction* action : optionsMenu_->actions()) {
-        switch (action->data().toInt()) {
-        case cmCustomizeFirst:
-            action->setChecked(settings.CompactSpacing);
-            break;
-        case cmToolbarsToolbarNames:
-            action->setChecked(settings.ShowNames);
-            break;
-        case cmCustomizeLast:
-            action->setChecked(settings.ShowPreviews);
-            break;
-        case cmToolbarsBriefTooltips:
-        case cmToolbarsAdvancedTooltips:
-        case cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay:
-            action->setChecked(settings.TooltipMode == action->data().toInt() - cmToolbarsBriefTooltips);
-            break;
-        default:
-            break;
-        }
-    }
+    // The check marks are the option commands' states.
+    TCommandManager* commands = GetCommandManager();
+    for (QAction* action : optionsMenu_->actions())
+        if (const int id = action->data().toInt(); id != 0)
+            action->setChecked(commands && commands->GetCommandState(id) == 1);
     defBtn_->setEnabled(settings.Modified);
     refreshing_ = false;
 }
@@ -359,27 +349,27 @@ bool TCustomizeToolbarsForm::CheckToolbar(int index, bool checked)
 
 void TCustomizeToolbarsForm::OptionChange(int id)
 {
-    TToolbarSettings& settings = manager_.ActiveSettings();
-    switch (id) {
-    case cmCustomizeFirst:
-        settings.CompactSpacing = !settings.CompactSpacing;
-        break;
-    case cmToolbarsToolbarNames:
-        settings.ShowNames = !settings.ShowNames;
-        break;
-    case cmToolbarsBriefTooltips:
-    case cmToolbarsAdvancedTooltips:
-    case cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay:
-        settings.TooltipMode = uint8_t(id - cmToolbarsBriefTooltips);
-        break;
-    case cmCustomizeLast:
-        settings.ShowPreviews = !settings.ShowPreviews;
-        break;
-    default:
-        return;
-    }
-    settings.Modified = true;
+    // The items are the toolbar option commands, the only commands that run while customising.
+    if (TCommandManager* commands = GetCommandManager(); commands && commands->IsCommandEnabled(id))
+        commands->Execute(id);
+    else
+        manager_.ChangeToolbarOption(id);
     ControlChange(optionsMenu_);
+}
+
+void TCustomizeToolbarsForm::keyPressEvent(QKeyEvent* event)
+{
+    // F1 over an advanced tooltip of a command opens that command's help rather than the dialog's.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && QToolTip::isVisible()) {
+        const THotKeyManager* keys = GetHotKeyManager();
+        if (keys && keys->hintHelpTopic != 0) {
+            if (IHelpManager* help = ShellManagers().help.get())
+                help->ShowTopic(keys->hintHelpTopic);
+            event->accept();
+            return;
+        }
+    }
+    TStdDlgForm::keyPressEvent(event);
 }
 
 void TCustomizeToolbarsForm::ControlChange(QObject* sender)

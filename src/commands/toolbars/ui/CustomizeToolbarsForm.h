@@ -55,6 +55,9 @@ public:
     const std::vector<int>& Offered() const { return offered_; }
     QMenu& OptionsMenu() const { return *optionsMenu_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ControlChange(QObject* sender);
     void OptionChange(int id);

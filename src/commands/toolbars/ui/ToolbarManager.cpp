@@ -1,5 +1,6 @@
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "app/MainForm.h"
+#include "commands/hotkeys/HotKeyManager.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -184,6 +186,7 @@ TToolbarManager* GetToolbarManager()
 TToolbarManager::TToolbarManager()
 {
     gManager = this;
+    ToolbarManagerInUse() = this;
     RegisterCommands();
 }
 
@@ -192,6 +195,8 @@ TToolbarManager::~TToolbarManager()
     UnregisterCommands();
     if (gManager == this)
         gManager = nullptr;
+    if (ToolbarManagerInUse() == this)
+        ToolbarManagerInUse() = nullptr;
 }
 
 void TToolbarManager::RegisterCommands()
@@ -233,6 +238,8 @@ void TToolbarManager::RegisterCommands()
         view().flags = int32_t(uint32_t(view().flags) ^ DocBarOptionFlag(id));
         barsChanged();
     });
+    // The toolbar options (the Customize Toolbars dialog's options menu).
+    add(cmCustomizeFirst, cmCustomizeLast, [this](int id) { ChangeToolbarOption(id); });
     // Tools > Customize > Toolbars and the Document Bar's own menu item open the same dialog.
     add(cmCustomizeToolbars, cmDocBarCustomizeToolbars, [](int) { ShowCustomizeToolbars(GetMainForm()); });
     // The keys of the toolbar boxes give the box the focus with its list dropped.
@@ -254,6 +261,11 @@ void TToolbarManager::UnregisterCommands()
 }
 
 TToolbarSettings& TToolbarManager::ActiveSettings()
+{
+    return settings_[GetConfigMan().View().toolbars[1] == 1 ? tkClassic : tkToolBands];
+}
+
+const TToolbarSettings& TToolbarManager::ActiveSettings() const
 {
     return settings_[GetConfigMan().View().toolbars[1] == 1 ? tkClassic : tkToolBands];
 }
@@ -377,8 +389,16 @@ QPixmap TToolbarManager::Image(int id, int32_t size)
     return pixmap;
 }
 
-QString TToolbarManager::ButtonHint(int id, int tooltipMode)
+void TToolbarManager::NoteHintShown(uint32_t helpTopic)
 {
+    if (THotKeyManager* keys = GetHotKeyManager())
+        keys->hintHelpTopic = helpTopic;
+}
+
+QString TToolbarManager::ButtonHint(int id, int tooltipMode, uint32_t* helpTopic)
+{
+    if (helpTopic)
+        *helpTopic = 0;
     TCommandManager* commands = GetCommandManager();
     if (!commands)
         return {};
@@ -391,6 +411,8 @@ QString TToolbarManager::ButtonHint(int id, int tooltipMode)
     }
     uint32_t topic = 0;
     std::string hint = commands->GetCommandHint(id, topic);
+    if (helpTopic)
+        *helpTopic = topic;
     if (hint.empty())
         hint = "^b" + name + "^d";
     const std::string key = commands->GetHotKeyText(id);
@@ -451,6 +473,57 @@ void TToolbarManager::ComboCommand(QComboBox& box, int id)
 
 namespace vel {
 
+int TToolbarManager::ToolbarOption(int id)
+{
+    const TToolbarSettings& settings = ActiveSettings();
+    switch (id) {
+    case cmCustomizeFirst:
+        return settings.CompactSpacing ? 1 : 0;
+    case cmToolbarsToolbarNames:
+        return settings.ShowNames ? 1 : 0;
+    case cmToolbarsBriefTooltips:
+    case cmToolbarsAdvancedTooltips:
+    case cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay:
+        return settings.TooltipMode;
+    case cmCustomizeLast:
+    case cmCustomizeLast - 1:
+        return settings.ShowPreviews ? 1 : 0;
+    default:
+        return -1;
+    }
+}
+
+void TToolbarManager::ChangeToolbarOption(int id)
+{
+    TToolbarSettings& settings = ActiveSettings();
+    switch (id) {
+    case cmCustomizeFirst:
+        settings.CompactSpacing = !settings.CompactSpacing;
+        // A side column the user sized stays wide enough for every shown toolbar.
+        if (settings.SideWidth > 0)
+            settings.SideWidth = std::max(settings.SideWidth, SideBandMinimumWidth());
+        break;
+    case cmToolbarsToolbarNames:
+        settings.ShowNames = !settings.ShowNames;
+        break;
+    case cmToolbarsBriefTooltips:
+    case cmToolbarsAdvancedTooltips:
+    case cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay:
+        settings.TooltipMode = uint8_t(id - cmToolbarsBriefTooltips);
+        break;
+    case cmCustomizeLast - 1:
+    case cmCustomizeLast:
+        settings.ShowPreviews = !settings.ShowPreviews;
+        break;
+    default:
+        return;
+    }
+    settings.Modified = true;
+    ApplyToolbarSettings();
+    if (onCustomized)
+        onCustomized();
+}
+
 void TToolbarManager::SetCustomizing(bool on)
 {
     customizing_ = on;
@@ -496,6 +569,85 @@ void TToolbarManager::CommandDraggedOff(const TToolbarDragSource& source)
 {
     if (RemoveToolbarCommand(ActiveSettings(), source))
         ApplyLater();
+}
+
+int32_t ScrollBarExtent()
+{
+    const QStyle* style = QApplication::style();
+    return style ? std::max(1, style->pixelMetric(QStyle::PM_ScrollBarExtent)) : 16;
+}
+
+std::vector<TBarItem> TToolbarManager::BarItems(int index, const std::vector<int>& commands) const
+{
+    const TToolbarSettings& settings = ActiveSettings();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int32_t monitor = screen ? screen->size().width() : 1920;
+    std::vector<TBarItem> items;
+    items.reserve(commands.size());
+    for (int id : commands) {
+        TBarItem item;
+        if (id == cmToolbarSeparator)
+            item.kind = TBarItemKind::Separator;
+        else if (id == cmToolbarRowBreak)
+            item.kind = TBarItemKind::RowBreak;
+        else if (id == kHiddenRowBreak)
+            item.kind = TBarItemKind::HiddenRowBreak;
+        else if (IsComboCommand(id)) {
+            item.kind = TBarItemKind::Combo;
+            item.comboWidth = settings.GetComboWidth(index, id, ScrollBarExtent(), monitor);
+        } else if (IsSplitButton(id))
+            item.kind = TBarItemKind::SplitButton;
+        items.push_back(item);
+    }
+    return items;
+}
+
+int32_t TToolbarManager::ToolbarMinimumWidth(int index, const std::vector<int>& commands) const
+{
+    return MinimumToolbarWidth(BarItems(index, commands), metrics_);
+}
+
+int32_t TToolbarManager::SideBandMinimumWidth() const
+{
+    const TToolbarSettings& settings = ActiveSettings();
+    int32_t widest = ScaleToolbar(kSmallestStorableWidth96);
+    for (int i = 0; i < kToolbarCount; ++i) {
+        if (i == kDocBarToolbar || settings.IsDisabled(i))
+            continue;
+        if (band_ && !(band_->VisibleSet() >> i & 1u))
+            continue;
+        widest = std::max(widest, ToolbarMinimumWidth(i, settings.CommandList(i)));
+    }
+    return widest;
+}
+
+void TToolbarManager::ResizeSideBand(int32_t width)
+{
+    TToolbarSettings& settings = ActiveSettings();
+    settings.SideWidth = width > 0 ? std::max(width, SideBandMinimumWidth()) : 0;
+    settings.Modified = true;
+    ApplyLater();
+}
+
+void TToolbarManager::ResizeCombo(int index, int commandId, int32_t width)
+{
+    if (index < 0 || index >= kToolbarCount)
+        return;
+    TToolbarSettings& settings = ActiveSettings();
+    settings.SetComboWidth(index, commandId, width);
+    // At the top a toolbar grows to what its wider combo box needs.
+    const bool side = GetConfigMan().View().toolbars[2] != 0 && GetConfigMan().View().toolbars[1] == 0;
+    if (!side) {
+        const int32_t standard
+            = ScaleToolbar(DefaultToolbarWidth96(index, settings.ButtonSize, settings.CompactSpacing));
+        const int32_t current
+            = settings.Widths[size_t(index)] > 0 ? settings.Widths[size_t(index)] : standard;
+        const int32_t needed = ToolbarMinimumWidth(index, settings.CommandList(index));
+        if (current < needed)
+            settings.Widths[size_t(index)] = needed == standard ? 0 : needed;
+    }
+    settings.Modified = true;
+    ApplyLater();
 }
 
 void TToolbarManager::ResizeToolbar(int index, int32_t width)

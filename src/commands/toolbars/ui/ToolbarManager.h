@@ -57,11 +57,13 @@ public:
 
     // Reads both records from the settings and (once the main window exists) builds the bars.
     void ApplyLayout() override;
+    int ToolbarOption(int id) override;
 
     TToolbarSettings& BandSettings() { return settings_[tkToolBands]; }
     TToolbarSettings& ClassicSettings() { return settings_[tkClassic]; }
     // The settings of the style in use.
     TToolbarSettings& ActiveSettings();
+    const TToolbarSettings& ActiveSettings() const;
     // Writes the records of both styles into the settings that are saved at exit.
     void StoreSettings();
     // Re-applies changed settings to every bar.
@@ -74,8 +76,12 @@ public:
 
     // The combo boxes' handlers.
     void ComboCommand(QComboBox& box, int id);
-    // The hint of a button: its name (and hot key in brief mode), or its advanced hint.
-    QString ButtonHint(int id, int tooltipMode);
+    // The hint of a button: its name (and hot key in brief mode), or its advanced hint with the help
+    // topic F1 opens while it shows (0 none).
+    QString ButtonHint(int id, int tooltipMode, uint32_t* helpTopic = nullptr);
+    // A command bar's hint is shown with that help topic (0 when it has none or was hidden): F1 opens
+    // the topic while the hint stays on screen.
+    static void NoteHintShown(uint32_t helpTopic);
 
     TCommandBarBand* Band() const { return band_; }
     TDocBar* DocBar() const { return docBar_; }
@@ -99,6 +105,17 @@ public:
     void CommandDropped(const TToolbarDragSource& source, int toolbar, int position);
     void CommandDraggedOff(const TToolbarDragSource& source);
     void ResizeToolbar(int index, int32_t width);
+    // The side column's new width (0 the default), and a combo box's (0 its default width).
+    void ResizeSideBand(int32_t width);
+    void ResizeCombo(int index, int commandId, int32_t width);
+    // The narrowest the side column may be: the widest minimum of the shown toolbars.
+    int32_t SideBandMinimumWidth() const;
+    // The layout items of a toolbar's command list (combo boxes with their widths), and the
+    // narrowest width they allow.
+    std::vector<TBarItem> BarItems(int index, const std::vector<int>& commands) const;
+    int32_t ToolbarMinimumWidth(int index, const std::vector<int>& commands) const;
+    // Toggles or sets a toolbar option (1500-1506) in the settings in use.
+    void ChangeToolbarOption(int id);
 
 private:
     void BuildInto(TMainForm2& form);
@@ -121,6 +138,9 @@ private:
     // Applies changed settings once the mouse event that changed them has finished.
     void ApplyLater();
 };
+
+// The width of the desktop style's vertical scroll bar (a combo box is at least two of them wide).
+int32_t ScrollBarExtent();
 
 // The toolbar manager while it exists (nullptr in programs without one).
 TToolbarManager* GetToolbarManager();

@@ -8,14 +8,20 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/CustomizeToolbarsForm.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "core/ShellManagers.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QToolTip>
 
 namespace vel {
 namespace {
@@ -277,8 +283,250 @@ TEST_F(CustomizeToolbarsTest, DraggingTheRedBorderStoresTheWidth)
     QApplication::sendEvent(&bar, &move);
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(width + 40, edge.y()));
     Settle();
-    EXPECT_EQ(manager->ActiveSettings().Widths[kFontToolbar], width + 40);
+    // The edge moves as far as the mouse did (from the last pixel to 40 beyond the old width).
+    EXPECT_EQ(manager->ActiveSettings().Widths[kFontToolbar], width + 41);
     EXPECT_TRUE(manager->ActiveSettings().Modified);
+}
+
+// Drags a bar's frame from the point by dx (the mouse as the bar sees it while customising).
+void DragFrame(TCommandBar& bar, QPoint from, int dx)
+{
+    QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+    const QPointF to(from.x() + dx, from.y());
+    QMouseEvent move(
+        QEvent::MouseMove, to, bar.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, to.toPoint());
+}
+
+QWidget* ComboOf(TCommandBar& bar, int id)
+{
+    for (QWidget* control : bar.Controls())
+        if (auto* box = qobject_cast<TCommandBarComboBox*>(control); box && box->Id() == id)
+            return box;
+    return nullptr;
+}
+
+TEST_F(CustomizeToolbarsTest, TheOptionsMenuRunsTheOptionCommandsAndTicksTheirStates)
+{
+    TCommandManager* commands = GetCommandManager();
+    const auto item = [this](int id) -> QAction* {
+        for (QAction* action : form->OptionsMenu().actions())
+            if (action->data().toInt() == id)
+                return action;
+        return nullptr;
+    };
+    const TToolbarSettings& settings = manager->ActiveSettings();
+    struct TToggle {
+        int id;
+        std::function<bool()> value;
+    };
+    const TToggle toggles[] = { { cmCustomizeFirst, [&] { return settings.CompactSpacing; } },
+        { cmToolbarsToolbarNames, [&] { return settings.ShowNames; } },
+        { cmCustomizeLast, [&] { return settings.ShowPreviews; } } };
+    for (const TToggle& toggle : toggles) {
+        SCOPED_TRACE(toggle.id);
+        ASSERT_NE(item(toggle.id), nullptr);
+        const bool before = toggle.value();
+        EXPECT_EQ(commands->GetCommandState(toggle.id), before ? 1 : 0);
+        EXPECT_EQ(item(toggle.id)->isChecked(), before);
+        item(toggle.id)->trigger();
+        Settle();
+        EXPECT_EQ(toggle.value(), !before);
+        EXPECT_EQ(commands->GetCommandState(toggle.id), before ? 0 : 1);
+        EXPECT_EQ(item(toggle.id)->isChecked(), !before);
+    }
+    // The three tooltip modes are one choice.
+    for (const int id : { cmToolbarsBriefTooltips, cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay }) {
+        item(id)->trigger();
+        Settle();
+        EXPECT_EQ(settings.TooltipMode, id - cmToolbarsBriefTooltips);
+        for (const int other : { cmToolbarsBriefTooltips, cmToolbarsAdvancedTooltips,
+                 cmToolbarsBriefTooltipsThenAdvancedTooltipsAfterDelay }) {
+            EXPECT_EQ(commands->GetCommandState(other), other == id ? 1 : 0) << id << " " << other;
+            EXPECT_EQ(item(other)->isChecked(), other == id);
+        }
+    }
+    EXPECT_TRUE(form->DefaultButton().isEnabled());
+    form->DlgButtons().Button(dbkCancel)->click();
+    Settle();
+    EXPECT_EQ(manager->ActiveSettings().TooltipMode, ttAdvanced) << "Cancel puts the options back";
+    EXPECT_EQ(commands->GetCommandState(cmToolbarsAdvancedTooltips), 1);
+}
+
+// A combo box of the customised toolbar is resized by its right edge, between two scroll-bar widths
+// and a quarter of the screen; the toolbar grows to fit it; a double click gives the default back.
+TEST_F(CustomizeToolbarsTest, AComboBoxFrameStoresItsWidthWithinItsLimits)
+{
+    ASSERT_TRUE(form->SelectToolbar(kFontToolbar));
+    Settle();
+    const int32_t monitor = QGuiApplication::primaryScreen()->size().width();
+    const auto stored = [&] {
+        return manager->ActiveSettings().GetComboWidth(kFontToolbar, cmFont, ScrollBarExtent(), monitor);
+    };
+    const int32_t standard = stored();
+    struct TCase {
+        int dx;
+        int32_t expected;
+    };
+    const TCase cases[] = { { 30, standard + 30 }, { -5000, 2 * ScrollBarExtent() }, { 5000, monitor / 4 } };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.dx);
+        QWidget* box = ComboOf(Bar(kFontToolbar), cmFont);
+        ASSERT_NE(box, nullptr);
+        const QPoint edge(box->geometry().right(), box->geometry().center().y());
+        ASSERT_EQ(Bar(kFontToolbar).ResizeFrameAt(edge).kind, TCommandBar::TFrameKind::Combo);
+        const int32_t start = box->width();
+        DragFrame(Bar(kFontToolbar), edge, c.dx);
+        Settle();
+        EXPECT_EQ(stored(), c.dx == 30 ? start + 30 : c.expected);
+        EXPECT_EQ(ComboOf(Bar(kFontToolbar), cmFont)->width(), stored());
+        // The toolbar is at least as wide as its items now need.
+        EXPECT_GE(Bar(kFontToolbar).LayoutWidth(), Bar(kFontToolbar).MinimumWidth());
+    }
+    EXPECT_TRUE(manager->ActiveSettings().Modified);
+    QWidget* box = ComboOf(Bar(kFontToolbar), cmFont);
+    QTest::mouseDClick(&Bar(kFontToolbar), Qt::LeftButton, {},
+        QPoint(box->geometry().right(), box->geometry().center().y()));
+    Settle();
+    EXPECT_EQ(stored(), standard);
+    EXPECT_TRUE(std::none_of(manager->ActiveSettings().ComboWidths.begin(),
+        manager->ActiveSettings().ComboWidths.end(),
+        [](const TComboWidthEntry& e) { return e.commandId == uint32_t(cmFont); }));
+}
+
+// With the tool bands at a side the customised toolbar's inner edge resizes the whole column, between
+// the widest toolbar's minimum and a third of the main window; a double click gives the default back.
+TEST_F(CustomizeToolbarsTest, AtASideTheWholeColumnResizesWithinItsLimits)
+{
+    for (const int side : { 1, 2 }) {
+        SCOPED_TRACE(side);
+        GetConfigMan().View().toolbars[2] = uint8_t(side);
+        manager->ApplyToolbarSettings();
+        form->Refresh();
+        ASSERT_TRUE(form->SelectToolbar(kFontToolbar));
+        Settle();
+        const int32_t start = manager->ActiveSettings().GetSideBandWidth();
+        // The column's inner edge: right of a band on the left, left of one on the right.
+        const auto edge = [&] {
+            TCommandBar& bar = Bar(kFontToolbar);
+            return side == 1 ? QPoint(bar.width() - 1, bar.height() / 2) : QPoint(0, bar.height() / 2);
+        };
+        const int outward = side == 1 ? 1 : -1;
+        ASSERT_EQ(Bar(kFontToolbar).ResizeFrameAt(edge()).kind, TCommandBar::TFrameKind::SideColumn);
+        DragFrame(Bar(kFontToolbar), edge(), 40 * outward);
+        Settle();
+        EXPECT_EQ(manager->ActiveSettings().SideWidth, start + 40);
+        EXPECT_EQ(manager->Band()->width(), start + 40);
+        DragFrame(Bar(kFontToolbar), edge(), 5000 * outward);
+        Settle();
+        EXPECT_EQ(manager->ActiveSettings().SideWidth,
+            std::max(main->width() / 3, manager->SideBandMinimumWidth()));
+        DragFrame(Bar(kFontToolbar), edge(), -5000 * outward);
+        Settle();
+        EXPECT_EQ(manager->ActiveSettings().SideWidth, manager->SideBandMinimumWidth());
+        QTest::mouseDClick(&Bar(kFontToolbar), Qt::LeftButton, {}, edge());
+        Settle();
+        EXPECT_EQ(manager->ActiveSettings().SideWidth, 0);
+        EXPECT_EQ(manager->Band()->width(), start);
+    }
+    form->DlgButtons().Button(dbkCancel)->click();
+    Settle();
+    EXPECT_EQ(manager->ActiveSettings().SideWidth, 0);
+}
+
+TEST_F(CustomizeToolbarsTest, AComboBoxIsPickedUpAndDraggedOffLikeAButton)
+{
+    ASSERT_TRUE(form->SelectToolbar(kFontToolbar));
+    Settle();
+    TCommandBar& bar = Bar(kFontToolbar);
+    QWidget* box = ComboOf(bar, cmFont);
+    ASSERT_NE(box, nullptr);
+    const QPoint middle = box->geometry().center();
+    // The mouse over the font box (its edit line too) reaches the bar, which starts drags.
+    EXPECT_EQ(bar.childAt(middle), nullptr);
+    const std::optional<TToolbarDragSource> source = bar.SourceAt(middle);
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(source->command, cmFont);
+    ASSERT_NE(form->Palette(), nullptr);
+    Drop(*form->Palette(), *source, QPoint(5, 5));
+    EXPECT_EQ(PlaceOf(kFontToolbar, cmFont), -1);
+    EXPECT_EQ(ComboOf(Bar(kFontToolbar), cmFont), nullptr);
+    // Dropped back in front of Bold.
+    const std::optional<TToolbarDragSource> fromPalette
+        = form->Palette()->SourceAt(ComboOf(*form->Palette(), cmFont)->geometry().center());
+    ASSERT_TRUE(fromPalette.has_value());
+    Drop(Bar(kFontToolbar), *fromPalette,
+        ControlOf(Bar(kFontToolbar), cmBold)->geometry().topLeft() + QPoint(1, 1));
+    EXPECT_EQ(PlaceOf(kFontToolbar, cmFont), PlaceOf(kFontToolbar, cmBold) - 1);
+}
+
+class TRecordingHelp final : public IHelpManager {
+public:
+    std::string_view ClassName() const override { return "TRecordingHelp"; }
+    void ShowTopic(uint32_t topic) override { topics.push_back(topic); }
+    void ShowContents() override { topics.push_back(0); }
+    std::vector<uint32_t> topics;
+};
+
+// F1 while a button's advanced tooltip shows opens that command's help: in the dialog's palette and
+// on the main window's toolbars; once the tooltip is gone F1 is the dialog's own help again.
+TEST_F(CustomizeToolbarsTest, F1OverAnAdvancedTooltipOpensTheCommandsHelp)
+{
+    // The program's help manager is put back however the test ends.
+    struct THelpSwap {
+        std::unique_ptr<IHelpManager> previous = std::move(ShellManagers().help);
+        ~THelpSwap() { ShellManagers().help = std::move(previous); }
+    } swap;
+    auto owned = std::make_unique<TRecordingHelp>();
+    TRecordingHelp& help = *owned;
+    ShellManagers().help = std::move(owned);
+    TCommandManager* commands = GetCommandManager();
+    const auto topicOf = [commands](int id) {
+        uint32_t topic = 0;
+        commands->GetCommandHint(id, topic);
+        return topic;
+    };
+    const auto showTip = [](TCommandBarButton& button) {
+        const QPoint at(2, 2);
+        QHelpEvent tip(QEvent::ToolTip, at, button.mapToGlobal(at));
+        QApplication::sendEvent(&button, &tip);
+    };
+    // A palette button whose command has a help topic.
+    TCommandBarButton* offered = nullptr;
+    for (int toolbar = 0; toolbar < 7 && !offered; ++toolbar) {
+        if (!form->SelectToolbar(toolbar))
+            continue;
+        Settle();
+        for (QWidget* control : form->Palette()->Controls())
+            if (auto* button = qobject_cast<TCommandBarButton*>(control);
+                button && !button->IsArrow() && topicOf(button->Id()) != 0)
+                offered = button;
+    }
+    ASSERT_NE(offered, nullptr);
+    const uint32_t topic = topicOf(offered->Id());
+    showTip(*offered);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("F1"))) << QToolTip::text().toStdString();
+    QTest::keyClick(form, Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<uint32_t> { topic }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(offered, &leave);
+    QToolTip::hideText();
+    QTest::keyClick(form, Qt::Key_F1);
+    EXPECT_EQ(help.topics.back(), 38000u) << "the dialog's own topic";
+    form->DlgButtons().Button(dbkCancel)->click();
+    Settle();
+
+    // The File toolbar's Page settings button in the main window, through the program's hot keys.
+    help.topics.clear();
+    auto* pageSettings = qobject_cast<TCommandBarButton*>(Bar(kFileToolbar).FindControl(cmPageSettings));
+    ASSERT_NE(pageSettings, nullptr);
+    ASSERT_NE(topicOf(cmPageSettings), 0u);
+    showTip(*pageSettings);
+    QTest::keyClick(main, Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<uint32_t> { topicOf(cmPageSettings) }));
+    QToolTip::hideText();
 }
 
 TEST(ToolbarEditing, NoCommandWithoutAnImageIsOfferedExceptTheComboBoxes)
