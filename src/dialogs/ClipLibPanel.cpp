@@ -92,8 +92,8 @@ QString Q(const std::string& text)
 }
 
 // The first page of a document clip painted as printed, narrowed to its ink (with a small margin),
-// with the margins the ink leaves on the page's left and right. A table clip is painted with its gridlines, so that its
-// ink is the whole table.
+// with the margins the ink leaves on the page's left and right. A table clip is painted with its gridlines,
+// so that its ink is the whole table.
 struct TDocPreview {
     QImage content;
     int left = 0;

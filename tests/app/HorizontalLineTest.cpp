@@ -38,7 +38,7 @@ protected:
         // Saved in place: outside the temporary folder, where saving asks for another name.
         const fs::path file = NewDocumentFolder("hr-lines") / "Lines.rtf";
         std::ofstream(file) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\margl1440\\margr1440"
-            "\\pard\\f0 First paragraph\\par\\pard\\f0 Second paragraph\\par}";
+                               "\\pard\\f0 First paragraph\\par\\pard\\f0 Second paragraph\\par}";
         Open(file);
     }
     std::vector<TShape*> Lines()

@@ -108,8 +108,9 @@ THRForm::THRForm(const TShapeProps& props, int32_t available, QWidget* parent)
     }
     layout->addWidget(alignment);
     noDialogCheck = new QCheckBox(
-        QStringLiteral("Do&n't display this dialog to create horizontal lines.\nAutomatically use the default "
-                       "formatting."),
+        QStringLiteral(
+            "Do&n't display this dialog to create horizontal lines.\nAutomatically use the default "
+            "formatting."),
         this);
     noDialogCheck->setObjectName(QStringLiteral("HRNoDialog"));
     layout->addWidget(noDialogCheck);
