@@ -19,7 +19,6 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
-#include <QApplication>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -505,61 +504,9 @@ bool IsBoardPanelBuilt(int panel)
         || panel == bpSections;
 }
 
-namespace {
-
-// The width a board button needs to show `text` whole in the application's font.
-int ButtonWidthFor(const QString& text)
-{
-    QToolButton probe;
-    probe.setText(text);
-    return probe.sizeHint().width();
-}
-
-QString PanelButtonName(int panel)
-{
-    TCommandManager* commands = GetCommandManager();
-    const int id = kPanelButtonCommand + panel;
-    return commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
-}
-
-// The widest panel button of the panels this program has.
-int WidestPanelButton()
-{
-    int widest = kButtonSize * 3;
-    for (int n = 0; n < kBoardPanelCount; ++n)
-        if (IsBoardPanelBuilt(n))
-            widest = std::max(widest, ButtonWidthFor(PanelButtonName(n)));
-    return widest;
-}
-
-} // namespace
-
 int ControlBoardMinWidth()
 {
-    // Seven icon-sized buttons at least; the buttons carry words, so also two panel buttons side by
-    // side and every bottom row whole, so that no label is cut off.
-    const int seven = 7 * (kButtonSize + kGap) + kGap;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !GetCommandManager())
-        return seven;
-    static QString measuredFor;
-    static int measured = 0;
-    const QString font = QApplication::font().toString();
-    if (font != measuredFor) {
-        // The board's contents margins are 2 on each side.
-        int width = 2 * WidestPanelButton() + kGap + 4;
-        for (const auto& row : kBottomRows) {
-            int rowWidth = 4;
-            for (const int id : row) {
-                if (id == 0)
-                    break;
-                rowWidth += ButtonWidthFor(QString::fromUtf8(BottomLabel(id))) + kGap;
-            }
-            width = std::max(width, rowWidth);
-        }
-        measured = width;
-        measuredFor = font;
-    }
-    return std::max(seven, measured);
+    return 7 * (kButtonSize + kGap) + kGap;
 }
 
 TControlBoard::TControlBoard(int number, QWidget* parent)
@@ -666,13 +613,15 @@ void TControlBoard::Relayout()
     }
     const std::vector<int> ids = PanelButtons();
     const int perRow
-        = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (WidestPanelButton() + kGap));
+        = std::max(1, (std::max(width(), ControlBoardMinWidth()) - kGap) / (kButtonSize * 3 + kGap));
     const int rows = std::max(1, (int(ids.size()) + perRow - 1) / perRow);
     const int columns = std::max(1, (int(ids.size()) + rows - 1) / rows);
+    TCommandManager* commands = GetCommandManager();
     for (size_t i = 0; i < ids.size(); ++i) {
         auto* button = new QToolButton(panelBar_);
         const int id = ids[i];
-        const QString name = PanelButtonName(id - kPanelButtonCommand);
+        const QString name
+            = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
         button->setText(name);
         button->setToolTip(name);
         button->setCheckable(true);

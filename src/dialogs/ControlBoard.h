@@ -83,7 +83,7 @@ void ShowControlBoardPanel(int panel);
 bool IsControlBoardPanelShown(int panel);
 // The facts of the board and its panels that the command rules ask; -1 for others.
 int ControlBoardFact(int fact, int arg);
-// The board's minimum width: seven icon-sized buttons, or more where the labels need it.
+// The board's minimum width: seven panel buttons.
 int ControlBoardMinWidth();
 
 } // namespace vel

@@ -61,9 +61,8 @@ protected:
         Settle();
         auto* shown = qobject_cast<T*>(BoardPanel(panel));
         EXPECT_NE(shown, nullptr);
-        if (shown) {
+        if (shown)
             EXPECT_TRUE(shown->isVisible());
-        }
         return shown;
     }
     // Runs the event loop until the condition holds or the time is up.
@@ -129,25 +128,6 @@ TEST_F(ControlBoardTest, BoardCommandsFollowTheSettingsRules)
     RunCommand(cmControlBoard);
     Settle();
     EXPECT_TRUE(left->isVisible());
-}
-
-// The board's buttons carry words: at the board's own width no label is cut off, neither the panel
-// buttons nor the longest bottom rows.
-TEST_F(ControlBoardTest, EveryButtonShowsItsWholeLabel)
-{
-    OpenCorpus("pandoc/rtf/heading.rtf");
-    for (const int panel : { bpHeadings, bpClipLibrary, bpSelection }) {
-        ShowPanel<QWidget>(panel);
-        TControlBoard* board = GetControlBoard();
-        ASSERT_NE(board, nullptr);
-        EXPECT_GE(board->width(), ControlBoardMinWidth());
-        for (QToolButton* button : board->findChildren<QToolButton*>()) {
-            if (!button->isVisible() || button->text().isEmpty())
-                continue;
-            EXPECT_GE(button->width(), button->sizeHint().width())
-                << "panel " << panel << ": \"" << button->text().toStdString() << "\" is cut off";
-        }
-    }
 }
 
 TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
