@@ -22,9 +22,10 @@ using namespace std::chrono_literals;
 class ClipLibraryProgramTest : public test::ProgramOnDisplayTest {
 protected:
     // The file of the name below the folder, waiting for it to appear.
-    std::optional<fs::path> WaitForFile(const fs::path& below, const std::string& name)
+    std::optional<fs::path> WaitForFile(
+        const fs::path& below, const std::string& name, std::chrono::milliseconds wait = 30s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < deadline) {
             std::error_code ec;
             for (const auto& entry : fs::recursive_directory_iterator(below, ec))
@@ -82,11 +83,20 @@ TEST_F(ClipLibraryProgramTest, AddASelectionThenInsertItByNameWhileTyping)
     }
     ASSERT_TRUE(dialog) << "the save dialog did not show";
     std::this_thread::sleep_for(1000ms);
-    // A bare display has no window manager to give the dialog the focus.
-    ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdo({ "key", "Return" }));
-    const std::optional<fs::path> clip = WaitForFile(temp / "data", "Best wishes to all.rtf");
+    // A bare display has no window manager to give the dialog the focus, and a loaded machine may
+    // still be filling the dialog when the key comes: while the dialog stays, it is focused and
+    // Return is pressed again.
+    std::optional<fs::path> clip;
+    for (int attempt = 0; attempt < 3 && !clip; ++attempt) {
+        if (attempt > 0 && !Window("Add To Clip Library", 1000))
+            break;
+        ASSERT_TRUE(Xdo({ "windowfocus", "--sync", *dialog }));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(Xdo({ "key", "Return" }));
+        clip = WaitForFile(temp / "data", "Best wishes to all.rtf", 10s);
+    }
+    if (!clip)
+        clip = WaitForFile(temp / "data", "Best wishes to all.rtf", 10s);
     ASSERT_TRUE(clip) << "no clip was written into the library";
     EXPECT_EQ(clip->parent_path().filename(), "Clip Library");
 
