@@ -118,22 +118,11 @@ private:
 
 TDocPreview DocumentPreview(const std::filesystem::path& clip, bool table)
 {
-    std::unique_ptr<TDoc> doc = NewDocWithoutForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = clip;
-    ++LoadEnvironment().QuietWorkCounter;
-    bool loaded = false;
-    try {
-        loaded = EngineService<IDocLoader>().Load(*doc, options);
-    } catch (...) {
-        loaded = false;
-    }
-    --LoadEnvironment().QuietWorkCounter;
+    const std::unique_ptr<TDoc> doc = LoadClipDocument(clip);
     std::unique_ptr<TBitmap> page;
     {
         TPreviewGridlines gridlines(table);
-        if (!loaded || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
+        if (!doc || !PaintPagePicture(*doc, 0, kPreviewZoomPercent, page) || !page)
             return {};
     }
     // The ink, with the small margin the trimming keeps, against the page colour of the palette in use.

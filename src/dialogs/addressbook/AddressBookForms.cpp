@@ -68,7 +68,13 @@ std::u16string U(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// Memo text (line feeds) to an address (CR LF) and back.
+QString UiQ(int id)
+{
+    return QString::fromUtf8(UiText(id)).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+}
+
+} // namespace
+
 std::u16string AddressOfMemo(const QString& text)
 {
     std::u16string out;
@@ -87,13 +93,6 @@ QString MemoOfAddress(std::u16string_view address)
 {
     return Q(address).remove(QChar('\r'));
 }
-
-QString UiQ(int id)
-{
-    return QString::fromUtf8(UiText(id)).replace(QStringLiteral("\\r"), QStringLiteral("\n"));
-}
-
-} // namespace
 
 fs::path AddressBookFolder()
 {

@@ -6,6 +6,10 @@
 #include "commands/ui/StdDlgForm.h"
 #include "formats/addressbook/AddressBook.h"
 
+#include <QString>
+#include <string>
+#include <string_view>
+
 class QComboBox;
 class QListWidget;
 class QLineEdit;
@@ -21,6 +25,9 @@ class TCommandManager;
 std::filesystem::path AddressBookFolder();
 // The books of the folder tree, by file name.
 std::vector<std::filesystem::path> ListAddressBooks();
+// An address as a multi-line edit shows it (line feeds) and as books keep it (CR LF).
+std::u16string AddressOfMemo(const QString& text);
+QString MemoOfAddress(std::u16string_view address);
 
 class TManageAddrBookForm : public TFormEx {
 public:

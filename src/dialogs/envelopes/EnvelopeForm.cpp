@@ -79,26 +79,6 @@ std::u16string U(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// Memo text (line feeds) to an address (CR LF).
-std::u16string AddressOfMemo(const QString& text)
-{
-    std::u16string out;
-    for (char16_t c : U(text)) {
-        if (c == u'\r')
-            continue;
-        if (c == u'\n')
-            out += u"\r\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-QString MemoOfAddress(std::u16string_view address)
-{
-    return Q(address).remove(QChar('\r'));
-}
-
 // The stored return address keeps its lines joined by "||".
 QString MemoOfStored(const std::u16string& stored)
 {

@@ -65,16 +65,10 @@ TPage* LaidOutPage(TDoc& doc, int32_t index)
     return PageAt(doc, index);
 }
 
-// The worker of dcMakeHeaderFooter (Data: the slot): an empty header or footer of the built-in
-// style for the slot, in front of the header and footer story, held by the first section so that
-// every later section without one of its own shows it.
-void MakeHeaderFooter(TDoc& doc, int slot)
+} // namespace
+
+TField* InsertEmptyHeaderFooter(TDoc& doc, int slot)
 {
-    if (doc.Sections.empty() || slot < 0 || slot > 5)
-        return;
-    TSection& first = *doc.Sections.front();
-    if (*HeaderFooterSlots(first)[size_t(slot)])
-        return;
     TParFormat format = DefaultParFormat();
     TMemory block;
     const int32_t style = EnsureBuiltInStyle(doc, IsFooterSlot(slot) ? kFooterStyle : kHeaderStyle);
@@ -95,7 +89,22 @@ void MakeHeaderFooter(TDoc& doc, int slot)
     if (storyHadPars && doc.StoryOfPar(at.Par + 1) == stHeadersFooters)
         HandBackMarkStarts(doc, at.Par, 1);
     const TPar* par = doc.ParAt(at.Par);
-    TField* mark = InsertMark(doc, NewMark(mkHeaderFooter), { at, { at.Par, par ? par->CharCount : 0 } });
+    return InsertMark(doc, NewMark(mkHeaderFooter), { at, { at.Par, par ? par->CharCount : 0 } });
+}
+
+namespace {
+
+// The worker of dcMakeHeaderFooter (Data: the slot): an empty header or footer of the built-in
+// style for the slot, in front of the header and footer story, held by the first section so that
+// every later section without one of its own shows it.
+void MakeHeaderFooter(TDoc& doc, int slot)
+{
+    if (doc.Sections.empty() || slot < 0 || slot > 5)
+        return;
+    TSection& first = *doc.Sections.front();
+    if (*HeaderFooterSlots(first)[size_t(slot)])
+        return;
+    TField* mark = InsertEmptyHeaderFooter(doc, slot);
     std::array<TField*, 6> marks {};
     const auto slots = HeaderFooterSlots(first);
     for (size_t i = 0; i < slots.size(); ++i)

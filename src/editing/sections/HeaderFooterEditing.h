@@ -19,6 +19,10 @@ struct THeaderFooterSlots {
 };
 THeaderFooterSlots SlotsOfPage(TDoc& doc, const TPage& page);
 
+// Inserts an empty header or footer paragraph for the slot, in the built-in Header or Footer style,
+// in front of the header and footer story, and returns its mark. Within an open undo step; no
+// section holds it yet.
+TField* InsertEmptyHeaderFooter(TDoc& doc, int slot);
 // Enters the header (or footer) of a page, making it when the page has none; false when the page
 // does not exist. Leaves the edited one first when another is being edited.
 bool EnterHeaderFooter(TDoc& doc, int32_t page, bool footer);

@@ -18,6 +18,7 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/notes/InsertNote.h"
+#include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionState.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
@@ -119,36 +120,6 @@ TField* CopyHeaderFooter(TDoc& doc, const TField& source)
     const TPar* lastPar = doc.ParAt(at.Par + count - 1);
     return InsertMark(
         doc, NewMark(mkHeaderFooter), { at, { at.Par + count - 1, lastPar ? lastPar->CharCount : 0 } });
-}
-
-// An empty header or footer in the built-in Header or Footer style, in front of the header and footer
-// story.
-TField* EmptyHeaderFooter(TDoc& doc, int slot)
-{
-    constexpr int32_t kHeaderStyle = 31;
-    constexpr int32_t kFooterStyle = 32;
-    const bool footer = slot == 2 || slot == 3 || slot == 5;
-    TParFormat format = DefaultParFormat();
-    TMemory block;
-    const int32_t style = EnsureBuiltInStyle(doc, footer ? kFooterStyle : kHeaderStyle);
-    if (style >= 0) {
-        if (const TStyle* s = doc.Styles->At(style)) {
-            // The paragraph's end mark carries the style's font, which typing there takes.
-            TCharFormat font;
-            s->GetEffectiveFormat(&font, &format);
-            AppendCharFormatCodes(block, font, nullptr);
-        }
-        format.Set(ppStyle, style);
-    }
-    AppendContentCode(block, pcSpecialChar, scParEnd);
-    AppendParagraphEnd(block, format);
-    const TTextPos at { doc.FirstParOfStory(stHeadersFooters), 0 };
-    const bool storyHadPars = doc.StoryCounts[stHeadersFooters] > 0;
-    InsertContent(doc, std::move(block), at, ifNoMerge, stHeadersFooters, 1);
-    if (storyHadPars && doc.StoryOfPar(at.Par + 1) == stHeadersFooters)
-        HandBackMarkStarts(doc, at.Par, 1);
-    const TPar* par = doc.ParAt(at.Par);
-    return InsertMark(doc, NewMark(mkHeaderFooter), { at, { at.Par, par ? par->CharCount : 0 } });
 }
 
 // Removes whole paragraphs of the header and footer story. The starts of the marks that begin right
@@ -262,8 +233,8 @@ bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int actio
                 BringMarksUpToDate(doc);
                 RemoveHeaderFooterPars(doc, range.Start.Par, range.End.Par - range.Start.Par + 1);
             } else {
-                TField* made
-                    = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source) : EmptyHeaderFooter(doc, slot);
+                TField* made = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source)
+                                                      : InsertEmptyHeaderFooter(doc, slot);
                 SetSlot(doc, section, slot, made);
             }
             BringMarksUpToDate(doc);

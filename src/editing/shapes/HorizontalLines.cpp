@@ -19,6 +19,9 @@ namespace vel {
 
 namespace {
 
+// What makes one horizontal line look unlike another: colour, width, alignment and height.
+constexpr int32_t kLineLookProps[] = { spFillColor, spPctHR, spAlignHR, spHeightHR, spWidthHR };
+
 // Letter paper less one-inch margins: the width when no section says otherwise.
 constexpr int32_t kFallbackTextWidth = 9360;
 
@@ -103,7 +106,7 @@ bool FormatHorizontalLines(TDoc& doc, const std::vector<TShape*>& lines, TShapeP
     for (const TShape* line : lines) {
         // Each line keeps its own placement; only the drawing properties change.
         TShapeProps own = line->Props;
-        for (const int32_t id : { spFillColor, spPctHR, spAlignHR, spHeightHR, spWidthHR })
+        for (const int32_t id : kLineLookProps)
             own.SetProp(id, props.HasProp(id) ? props.GetProp(id) : kPropAbsent);
         SetHorizontalLineProps(own);
         request.Shapes.push_back(line->Handle());
@@ -117,7 +120,7 @@ bool FormatHorizontalLines(TDoc& doc, const std::vector<TShape*>& lines, TShapeP
 std::string HorizontalLineDefaultText(const TShapeProps& props)
 {
     TShapeProps kept;
-    for (const int32_t id : { spFillColor, spPctHR, spAlignHR, spHeightHR, spWidthHR })
+    for (const int32_t id : kLineLookProps)
         if (props.HasProp(id))
             kept.SetProp(id, props.GetProp(id));
     return kept.SaveToRtfText();

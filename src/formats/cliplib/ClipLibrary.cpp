@@ -109,19 +109,8 @@ bool MakePictureThumbnail(
 // A document clip's thumbnail: its first character in its own font at 18 points on the page colour.
 bool MakeDocumentThumbnail(const fs::path& clip, TBitmap& thumb)
 {
-    std::unique_ptr<TDoc> scratch = NewDocWithoutForm();
-    TDocOpeningOptions options;
-    options.Format = 7;
-    options.FileName = clip;
-    ++LoadEnvironment().QuietWorkCounter;
-    bool loaded = false;
-    try {
-        loaded = EngineService<IDocLoader>().Load(*scratch, options);
-    } catch (...) {
-        loaded = false;
-    }
-    --LoadEnvironment().QuietWorkCounter;
-    const TPar* par = loaded ? scratch->ParAt(0) : nullptr;
+    const std::unique_ptr<TDoc> scratch = LoadClipDocument(clip);
+    const TPar* par = scratch ? scratch->ParAt(0) : nullptr;
     if (!par || par->CharCount < 2)
         return false;
     char16_t shown = u' ';
@@ -175,6 +164,23 @@ void TakeFileLists(TClipLibFolder& kept, TClipLibFolder& fresh)
 }
 
 } // namespace
+
+std::unique_ptr<TDoc> LoadClipDocument(const fs::path& clip)
+{
+    std::unique_ptr<TDoc> doc = NewDocWithoutForm();
+    TDocOpeningOptions options;
+    options.Format = 7;
+    options.FileName = clip;
+    ++LoadEnvironment().QuietWorkCounter;
+    bool loaded = false;
+    try {
+        loaded = EngineService<IDocLoader>().Load(*doc, options);
+    } catch (...) {
+        loaded = false;
+    }
+    --LoadEnvironment().QuietWorkCounter;
+    return loaded ? std::move(doc) : nullptr;
+}
 
 int64_t ClipStamp(const fs::path& file)
 {

@@ -16,6 +16,8 @@
 
 namespace vel {
 
+class TDoc;
+
 class TBitmap;
 
 namespace fs = std::filesystem;
@@ -110,6 +112,9 @@ inline bool IsInTablesFolder(const TClipLibFolder* f)
 TClipLibFolder* FindClipFolder(TClipLibFolder* folder, const fs::path& path);
 // Whether a clip is a picture (by its extension); other clips are documents.
 bool IsPictureClip(const fs::path& clip);
+// A document clip loaded quietly (no questions, no messages) into a document without a window;
+// null when it cannot be read.
+std::unique_ptr<TDoc> LoadClipDocument(const fs::path& clip);
 
 // One match of CollectClipMatches: a clip's path, or a folder's path, with its folder.
 struct TClipMatch {
