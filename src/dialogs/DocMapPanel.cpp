@@ -296,7 +296,10 @@ void TDocMapPanel::paintEvent(QPaintEvent*)
         }
         painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Q16(item.Text));
         if (index == current_) {
+            // A frame only: the fold box of an earlier row leaves the painter's brush set to the
+            // background, which would wipe out this row's fill and text.
             painter.setPen(QPen(pal.text().color(), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
             painter.drawRect(textRect.adjusted(0, 0, -1, -1));
         }
         if (DocMapItemHasChildren(items_, size_t(index))) {

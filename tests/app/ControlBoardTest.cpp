@@ -188,6 +188,35 @@ TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
         map->AsText().substr(0, Utf16ToUtf8(map->Items()[0].Text).size()), Utf16ToUtf8(map->Items()[0].Text));
 }
 
+TEST_F(ControlBoardTest, DocumentMapShowsTheCaretHeadingFilledWithItsText)
+{
+    // Every row in turn becomes the caret's heading, among rows with fold boxes above and below.
+    OpenCorpus("libreoffice/doc/headers.doc");
+    TDocMapPanel* map = ShowPanel<TDocMapPanel>(bpHeadings);
+    ASSERT_NE(map, nullptr);
+    map->Refresh();
+    ASSERT_GE(map->Rows().size(), 4u);
+    const QPalette& pal = map->palette();
+    const QRgb fill = pal.color(QPalette::Active, QPalette::Highlight).rgb();
+    for (int row = int(map->Rows().size()) - 1; row >= 0; --row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        QTest::mouseClick(map->viewport(), Qt::LeftButton, {}, map->RowRect(row).center());
+        Settle();
+        map->Refresh();
+        ASSERT_EQ(map->Current(), map->Rows()[size_t(row)]);
+        const QImage shot = map->viewport()->grab().toImage();
+        // Inside the dotted frame: the highlight, and the heading's text on it.
+        const QRect inside = map->RowRect(row).adjusted(1, 1, -1, -1);
+        int filled = 0;
+        int text = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= std::min(inside.right(), shot.width() - 1); ++x)
+                shot.pixel(x, y) == fill ? ++filled : ++text;
+        EXPECT_GT(filled, (filled + text) / 2);
+        EXPECT_GT(text, 0) << "no text drawn";
+    }
+}
+
 TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
 {
     OpenCorpus("pandoc/rtf/heading.rtf");
