@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,6 +148,131 @@ const char* BottomLabel(int id)
         return "?";
     }
 }
+
+// A board button whose words are cut short with an ellipsis when the board is narrow (the tooltip
+// keeps the whole name); it asks for the room its words need but gets by with much less.
+class TBoardButton final : public QToolButton {
+public:
+    // A button of `width` asks for that width whatever its words, so that a row of them shares the
+    // room evenly; 0: the width its words need.
+    TBoardButton(const QString& text, int width, QWidget* parent)
+        : QToolButton(parent)
+        , width_(width)
+    {
+        setText(text);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize whole = QToolButton::sizeHint();
+        return width_ > 0 ? QSize(width_, whole.height()) : whole;
+    }
+    QSize minimumSizeHint() const override
+    {
+        return { kButtonSize, QToolButton::minimumSizeHint().height() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const QRect label
+            = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+        // The style's own padding around the words, as in the size the button asks for.
+        const QSize whole = QToolButton::sizeHint();
+        const int padding = whole.width() - fontMetrics().horizontalAdvance(text());
+        if (label.width() < whole.width())
+            option.text
+                = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, label.width() - padding));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+
+private:
+    int width_ = 0;
+};
+
+// Lays its buttons out left to right and starts another row when the next one does not fit, so that
+// a narrow board shows every command of its bottom bar whole.
+class TFlowLayout final : public QLayout {
+public:
+    explicit TFlowLayout(QWidget* parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(kGap);
+    }
+    ~TFlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? items_[size_t(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = items_[size_t(index)];
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        Arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        // One row when there is room for it.
+        QSize size;
+        for (const QLayoutItem* item : items_) {
+            size.rwidth() += item->sizeHint().width() + (size.width() > 0 ? spacing() : 0);
+            size.setHeight(std::max(size.height(), item->sizeHint().height()));
+        }
+        return size;
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : items_)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    // The height the rows take in `rect`; places the items when `place` is set.
+    int Arrange(const QRect& rect, bool place) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int rowHeight = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            QSize size = item->sizeHint();
+            size.setWidth(std::min(size.width(), rect.width()));
+            if (x > rect.x() && x + size.width() > rect.x() + rect.width()) {
+                x = rect.x();
+                y += rowHeight + spacing();
+                rowHeight = 0;
+            }
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + spacing();
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return y + rowHeight - rect.y();
+    }
+    std::vector<QLayoutItem*> items_;
+};
 
 struct TBoards {
     QPointer<QMainWindow> window;
@@ -544,9 +671,7 @@ TControlBoard::TControlBoard(int number, QWidget* parent)
     }
     layout->addWidget(stack_, 1);
     bottomBar_ = new QWidget(this);
-    bottomLayout_ = new QHBoxLayout(bottomBar_);
-    bottomLayout_->setContentsMargins(0, 0, 0, 0);
-    bottomLayout_->setSpacing(kGap);
+    bottomLayout_ = new TFlowLayout(bottomBar_);
     layout->addWidget(bottomBar_);
     setMinimumWidth(ControlBoardMinWidth());
     setMaximumWidth(MaxBoardWidth());
@@ -618,11 +743,10 @@ void TControlBoard::Relayout()
     const int columns = std::max(1, (int(ids.size()) + rows - 1) / rows);
     TCommandManager* commands = GetCommandManager();
     for (size_t i = 0; i < ids.size(); ++i) {
-        auto* button = new QToolButton(panelBar_);
         const int id = ids[i];
         const QString name
             = commands ? QString::fromStdString(commands->GetCommandName(id)) : QString::number(id);
-        button->setText(name);
+        auto* button = new TBoardButton(name, kButtonSize * 3, panelBar_);
         button->setToolTip(name);
         button->setCheckable(true);
         button->setChecked(id - kPanelButtonCommand == CurrentPanel());
@@ -635,6 +759,9 @@ void TControlBoard::Relayout()
         });
         panelBarLayout_->addWidget(button, int(i) / columns, int(i) % columns);
     }
+    // Columns of one width: a long name is cut short rather than widening its column.
+    for (int c = 0; c < panelBarLayout_->columnCount(); ++c)
+        panelBarLayout_->setColumnStretch(c, c < columns ? 1 : 0);
     shown_ = -1;
     ShowPanel(CurrentPanel());
 }
@@ -694,14 +821,12 @@ void TControlBoard::UpdateBottomBar()
     const std::vector<int> ids = BottomBarCommands();
     TCommandManager* commands = GetCommandManager();
     for (const int id : ids) {
-        auto* button = new QToolButton(bottomBar_);
-        button->setText(QString::fromUtf8(BottomLabel(id)));
+        auto* button = new TBoardButton(QString::fromUtf8(BottomLabel(id)), 0, bottomBar_);
         button->setToolTip(commands ? QString::fromStdString(commands->GetCommandName(id)) : QString());
         button->setProperty("command", id);
         connect(button, &QToolButton::clicked, this, [id] { RunCommand(id); });
         bottomLayout_->addWidget(button);
     }
-    bottomLayout_->addStretch();
     bottomBar_->setVisible(!ids.empty());
 }
 

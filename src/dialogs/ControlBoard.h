@@ -10,6 +10,7 @@
 class QDockWidget;
 class QGridLayout;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QMainWindow;
 class QStackedWidget;
@@ -63,7 +64,7 @@ private:
     QGridLayout* panelBarLayout_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* bottomBar_ = nullptr;
-    QHBoxLayout* bottomLayout_ = nullptr;
+    QLayout* bottomLayout_ = nullptr;
     std::vector<QWidget*> containers_;
     int shown_ = -1;
 };

@@ -130,6 +130,33 @@ TEST_F(ControlBoardTest, BoardCommandsFollowTheSettingsRules)
     EXPECT_TRUE(left->isVisible());
 }
 
+TEST_F(ControlBoardTest, NarrowBoardShowsEveryBottomCommandWholeAndNamesEveryPanel)
+{
+    OpenCorpus("libreoffice/doc/headers.doc");
+    TCommandManager& commands = *GetCommandManager();
+    for (const int panel : { bpHeadings, bpClipLibrary, bpSelection }) {
+        SCOPED_TRACE("panel " + std::to_string(panel));
+        ShowPanel<QWidget>(panel);
+        TControlBoard* board = GetControlBoard();
+        ASSERT_LE(board->width(), ControlBoardMinWidth() + 8);
+        int bottomButtons = 0;
+        for (QToolButton* button : board->findChildren<QToolButton*>()) {
+            const int id = button->property("command").toInt();
+            if (id == 0 || !button->isVisible())
+                continue;
+            const QRect inBoard(button->mapTo(board, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(board->rect().contains(inBoard)) << id;
+            EXPECT_EQ(button->toolTip().toStdString(), commands.GetCommandName(id)) << id;
+            if (id >= cmHeadings && id < cmHeadings + kBoardPanelCount)
+                continue;
+            // A bottom-bar command's words are never cut: the bar takes a second row instead.
+            ++bottomButtons;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << id;
+        }
+        EXPECT_EQ(size_t(bottomButtons), board->BottomBarCommands().size());
+    }
+}
+
 TEST_F(ControlBoardTest, DocumentMapClicksFoldsAndDragsASectionAsOneUndoStep)
 {
     OpenCorpus("libreoffice/rtf/enumerated_headings.rtf");
