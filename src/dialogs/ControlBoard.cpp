@@ -1002,8 +1002,9 @@ void InstallControlBoard(QMainWindow& window)
         commands->RegisterHandler(kSecondBoardPanelItem + n, [n](int) { PanelItem(1, n); });
     }
     // The panels' own buttons, run as commands (a toolbar button or a key may carry them too).
-    for (const int n : { bpBookmarks, bpReveal, bpSections })
-        commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
+    for (int n = 0; n < kBoardPanelCount; ++n)
+        if (IsBoardPanelBuilt(n))
+            commands->RegisterHandler(kPanelButtonCommand + n, [n](int) { ShowControlBoardPanel(n); });
     InstallDocMapCommands();
     InstallBookmarkPanelCommands();
     InstallRevealPanelCommands();

@@ -29,7 +29,6 @@ const std::map<int, const char*>& LeftToOthers()
         { 150101, "toolbar layout item" },
         { 150232, "Control Board panel" },
         { 150239, "Control Board panel" },
-        { 150240, "Control Board panel" },
     };
     return table;
 }

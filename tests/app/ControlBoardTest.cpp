@@ -128,6 +128,14 @@ TEST_F(ControlBoardTest, BoardCommandsFollowTheSettingsRules)
     RunCommand(cmControlBoard);
     Settle();
     EXPECT_TRUE(left->isVisible());
+    // A panel's button command, on a toolbar button or a key, brings its panel forward.
+    for (const int panel : { bpClipLibrary, bpSelection, bpHeadings }) {
+        EXPECT_TRUE(GetCommandManager()->IsCommandEnabled(cmHeadings + panel)) << panel;
+        RunCommand(cmHeadings + panel);
+        Settle();
+        EXPECT_EQ(GetControlBoard()->CurrentPanel(), panel);
+        EXPECT_TRUE(BoardPanel(panel) && BoardPanel(panel)->isVisible()) << panel;
+    }
 }
 
 TEST_F(ControlBoardTest, NarrowBoardShowsEveryBottomCommandWholeAndNamesEveryPanel)

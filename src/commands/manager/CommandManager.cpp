@@ -183,8 +183,13 @@ void TCommandManager::CommandClick(int id, bool fromPopupMenu)
 
 void TCommandManager::Dispatch(int id)
 {
-    if (CommandFamily(id) == TCommandFamily::None)
+    if (CommandFamily(id) == TCommandFamily::None) {
+        // Outside the families only a handler made for that very id runs: the control board's panel
+        // buttons, which a toolbar button or a key may carry too.
+        if (const auto it = handlers_.find(id); it != handlers_.end())
+            it->second(id);
         return;
+    }
     if (const TCommandHandler* handler = FindHandler(id)) {
         // Every editing command counts towards the target document's writing time.
         if (CommandFamily(id) == TCommandFamily::Edit)
