@@ -202,10 +202,35 @@ std::vector<TDoc*> TFindPanel::ScopeDocs() const
     if (scopeBox->currentData().toInt() == 2) {
         for (const auto& doc : dispatcher->OpenDocs())
             docs.push_back(doc.get());
+    } else if (scopeBox->currentData().toInt() == 1 && ProjectScopeOffered()) {
+        // The open project's documents are the open documents.
+        for (const auto& doc : dispatcher->OpenDocs())
+            docs.push_back(doc.get());
     } else if (TDoc* doc = dispatcher->GetActiveDoc()) {
+        // The current document, also for the project's scope when the project no longer has two
+        // documents: searching something beats searching nothing.
         docs.push_back(doc);
     }
     return docs;
+}
+
+bool TFindPanel::ProjectScopeOffered()
+{
+    const TDocDispatcher* dispatcher = GetDocDispatcher();
+    return dispatcher && dispatcher->Project() && dispatcher->OpenDocs().size() > 1;
+}
+
+void TFindPanel::SyncScopeChoices()
+{
+    const int at = scopeBox->findData(1);
+    if (ProjectScopeOffered() && at < 0)
+        scopeBox->insertItem(1, QStringLiteral("Search selected documents"), 1);
+    else if (!ProjectScopeOffered() && at >= 0) {
+        // The chosen project scope falls back to the current document (the search restarts).
+        if (scopeBox->currentIndex() == at)
+            scopeBox->setCurrentIndex(scopeBox->findData(0));
+        scopeBox->removeItem(at);
+    }
 }
 
 TDoc* TFindPanel::DocOfIndex(int index) const
@@ -355,6 +380,7 @@ void TFindPanel::UpdateState()
         UpdateButtons();
         return;
     }
+    SyncScopeChoices();
     // The window's text is the shared one: what was typed there is searched here too.
     const QString shared = Q16(FindSession().FindText);
     QString boxText = findBox->currentText();

@@ -32,6 +32,9 @@ public:
     bool SearchSlice();
     // The documents the scope covers.
     std::vector<TDoc*> ScopeDocs() const;
+    // "Search selected documents" is offered while an open project has more than one document.
+    static bool ProjectScopeOffered();
+    void SyncScopeChoices();
     bool SearchComplete() const;
     int64_t HitCount() const;
     void SetFindText(const QString& text);

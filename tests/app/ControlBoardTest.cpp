@@ -299,6 +299,39 @@ TEST_F(ControlBoardTest, QuickFindHighlightsListsAndSelectsAsTheUserTypes)
     EXPECT_EQ(QuickFindState(*doc).Hits.size(), headings);
 }
 
+TEST_F(ControlBoardTest, QuickFindSearchesTheProjectsDocumentsWhileItHasTwo)
+{
+    OpenCorpus("pandoc/rtf/heading.rtf");
+    TDoc* first = doc;
+    OpenText("second.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Heading one, heading two.\\par}");
+    TDoc* second = doc;
+    TFindPanel* panel = ShowPanel<TFindPanel>(bpFind);
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateState();
+    EXPECT_LT(panel->scopeBox->findData(1), 0) << "offered without a project";
+    dispatcher->SetProjectPath(temp / "Both.vdpr");
+    panel->UpdateState();
+    const int project = panel->scopeBox->findData(1);
+    ASSERT_GE(project, 0);
+    EXPECT_EQ(panel->scopeBox->itemText(project), QStringLiteral("Search selected documents"));
+    panel->scopeBox->setCurrentIndex(project);
+    panel->SetFindText(QStringLiteral("heading"));
+    ASSERT_TRUE(WaitFor([&] { return panel->SearchComplete(); }));
+    EXPECT_GT(QuickFindState(*first).Hits.size(), 0u);
+    EXPECT_EQ(QuickFindState(*second).Hits.size(), 2u);
+    EXPECT_EQ(panel->HitCount(), int(QuickFindState(*first).Hits.size() + 2));
+    // Without the project the choice goes back to the current document.
+    dispatcher->DropProject(false);
+    panel->UpdateState();
+    EXPECT_LT(panel->scopeBox->findData(1), 0);
+    EXPECT_EQ(panel->scopeBox->currentData().toInt(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        panel->UpdateState();
+        return panel->SearchComplete();
+    }));
+    EXPECT_EQ(panel->HitCount(), 2);
+}
+
 TEST_F(ControlBoardTest, QuickFindSaysTooManyMatches)
 {
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
