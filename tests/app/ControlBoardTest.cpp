@@ -5,16 +5,19 @@
 // the selection panel's hover preview that gives back caret, selection and scroll position.
 #include "dialogs/ControlBoard.h"
 #include "app/DocWindowFixture.h"
+#include "app/StatusBar.h"
 #include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/DocMapPanel.h"
 #include "dialogs/FindPanel.h"
 #include "dialogs/SelPanel.h"
 #include "document/paint/view/CollapsedHeadings.h"
+#include "document/paint/view/PaintState.h"
 #include "editing/navigation/DocMap.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "editing/undo/UndoStack.h"
 #include "find/QuickFind.h"
+#include "find/SameWordHighlight.h"
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "services/CommandIds.h"
@@ -355,6 +358,24 @@ TEST_F(ControlBoardTest, QuickFindSaysTooManyMatches)
     }));
     EXPECT_FALSE(panel->selectAllButton->isEnabled());
     FindSession().Options = 0;
+}
+
+TEST_F(ControlBoardTest, SelectedWordIsHighlightedEverywhereWhileTheProgramIdles)
+{
+    OpenText("cats.rtf",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard A cat and a catalogue.\\par\\pard The cat, the "
+        "Cat.\\par}");
+    // "cat" in the first paragraph, selected as a double click selects it.
+    SelectRange(*doc, { { 0, 2, 0, 0 }, { 0, 5, 0, 0 } }, ssReplace);
+    ASSERT_TRUE(WaitFor([&] { return SameWordHighlightCurrent(*doc) && SameWordState(*doc).Pos < 0; }));
+    EXPECT_EQ(SameWordState(*doc).Hits.size(), 3u);
+    EXPECT_EQ(DocPaintState(*doc).SecondaryRanges.Count(), 3);
+    EXPECT_EQ(main->StatusBar().MessageText(),
+        QStringLiteral("The document contains 3 instances of the selected text."));
+    // A selection of part of a word starts nothing.
+    SelectRange(*doc, { { 0, 2, 0, 0 }, { 0, 4, 0, 0 } }, ssReplace);
+    ASSERT_TRUE(WaitFor([&] { return SameWordHighlightCurrent(*doc); }));
+    EXPECT_TRUE(SameWordState(*doc).Hits.empty());
 }
 
 TEST_F(ControlBoardTest, SelectionPanelPreviewGivesBackCaretSelectionAndScroll)
