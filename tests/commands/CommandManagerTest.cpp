@@ -29,6 +29,12 @@ TEST_F(CommandManagerTest, RunsTheHandlerOfTheIdAndNothingOutsideTheFamilies)
     RunCommand(18000); // enabled (no family), but never dispatched
     RunCommand(95000);
     EXPECT_EQ(runs, std::vector<int>({ 3960 }));
+    // The control board's panel buttons are the exception: their own handlers run.
+    RecordRuns(cmClipLibrary);
+    RecordRuns(cmHeadings - 1);
+    RunCommand(cmClipLibrary);
+    RunCommand(cmHeadings - 1);
+    EXPECT_EQ(runs, std::vector<int>({ 3960, cmClipLibrary }));
 }
 
 TEST_F(CommandManagerTest, LayoutItemsAreRefusedWithoutAReason)

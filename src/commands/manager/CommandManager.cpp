@@ -184,10 +184,11 @@ void TCommandManager::CommandClick(int id, bool fromPopupMenu)
 void TCommandManager::Dispatch(int id)
 {
     if (CommandFamily(id) == TCommandFamily::None) {
-        // Outside the families only a handler made for that very id runs: the control board's panel
-        // buttons, which a toolbar button or a key may carry too.
-        if (const auto it = handlers_.find(id); it != handlers_.end())
-            it->second(id);
+        // Outside the families only the control board's panel buttons run (a toolbar button or a key
+        // may carry them too), and only through a handler made for that very id.
+        if (id >= cmHeadings && id <= cmClipLibrary)
+            if (const auto it = handlers_.find(id); it != handlers_.end())
+                it->second(id);
         return;
     }
     if (const TCommandHandler* handler = FindHandler(id)) {
