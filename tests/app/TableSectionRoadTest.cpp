@@ -92,8 +92,8 @@ std::optional<QRect> FirstCellInView(const fs::path& file, int width, int height
             return std::nullopt;
         const TRect pageRect = GetPageViewRect(*doc, 0);
         const TPoint origin = PointToPagePixels(*cell, { 0, 0 });
-        return QRect(pageRect.left + origin.x - doc->ScrollPos[0], pageRect.top + origin.y - doc->ScrollPos[1],
-            cell->PixelRect.Width(), cell->PixelRect.Height());
+        return QRect(pageRect.left + origin.x - doc->ScrollPos[0],
+            pageRect.top + origin.y - doc->ScrollPos[1], cell->PixelRect.Width(), cell->PixelRect.Height());
     }
     return std::nullopt;
 }
@@ -137,7 +137,10 @@ protected:
             return std::nullopt;
         return QString::fromStdString(found->substr(0, found->find('\n')));
     }
-    bool Keys(const QStringList& keys) { return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value(); }
+    bool Keys(const QStringList& keys)
+    {
+        return Xdo(QStringList { "key", "--delay", "150" } + keys).has_value();
+    }
     bool Type(const std::string& text)
     {
         return Xdo({ "type", "--delay", "30", QString::fromStdString(text) }).has_value();
@@ -194,8 +197,8 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     ASSERT_TRUE(Xdo({ "version" })) << "xdotool is missing (package xdotool)";
     const fs::path folder = test::NewDocumentFolder("table-section-road");
     const fs::path file = folder / "Tables.rtf";
-    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / "table_simple.rtf"), file,
-        fs::copy_options::overwrite_existing);
+    fs::copy_file(test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / "table_simple.rtf"),
+        file, fs::copy_options::overwrite_existing);
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     const fs::path layoutCopy = temp / "layout.rtf";
     fs::copy_file(file, layoutCopy);
@@ -230,7 +233,8 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
     ASSERT_TRUE(Xdo({ "mousemove", "--sync", QString::number(inCell.x()), QString::number(inCell.y()) }));
     ASSERT_TRUE(Xdo({ "click", "3" }));
     const auto item = WaitTraced(
-        QStringLiteral(R"(menu item %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(cmTableProperties), traced);
+        QStringLiteral(R"(menu item %1 at (-?\d+),(-?\d+) size (\d+)x(\d+)$)").arg(cmTableProperties),
+        traced);
     ASSERT_TRUE(item) << "no Table Properties in the context menu";
     const QPoint at(item->captured(1).toInt() + item->captured(3).toInt() / 2,
         item->captured(2).toInt() + item->captured(4).toInt() / 2);
@@ -339,7 +343,8 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
             SCOPED_TRACE(saved.filename().string() + " to " + extension);
             const fs::path into = out / saved.extension().string().substr(1);
             fs::create_directories(into);
-            const test::TConversion conversion = test::ConvertWithLibreOffice({ saved }, target, into, profile, 240s);
+            const test::TConversion conversion
+                = test::ConvertWithLibreOffice({ saved }, target, into, profile, 240s);
             ASSERT_TRUE(conversion.error.empty()) << conversion.error << conversion.log;
             const fs::path result = into / ("Saved" + std::string(extension));
             std::string bytes;
@@ -351,14 +356,15 @@ TEST_F(TableSectionRoadTest, TableAndPageDialogsReachTheSavedFilesForUsAndLibreO
             } else if (std::string(extension) == ".pdf") {
                 const std::string info = RunOutput("pdfinfo", { QString::fromStdString(result.string()) });
                 std::smatch size;
-                ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")))
+                ASSERT_TRUE(
+                    std::regex_search(info, size, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")))
                     << info;
                 EXPECT_NEAR(std::stod(size[1]), 841.9, 1.5) << "A4 landscape is 297 mm wide";
                 EXPECT_NEAR(std::stod(size[2]), 595.3, 1.5);
                 EXPECT_NE(info.find(kTitle), std::string::npos) << info;
             } else {
-                const std::string xml = RunOutput("unzip", { "-p", QString::fromStdString(result.string()),
-                                                         "styles.xml", "content.xml" });
+                const std::string xml = RunOutput(
+                    "unzip", { "-p", QString::fromStdString(result.string()), "styles.xml", "content.xml" });
                 ASSERT_FALSE(xml.empty()) << "no ODT";
                 EXPECT_NE(xml.find("fo:column-count=\"2\""), std::string::npos);
             }
