@@ -2,12 +2,15 @@
 // pattern at every place (the index must keep the same results at a fraction of the cost), and the
 // layout of about 1,000 pages with automatic hyphenation against the same layout without it.
 #include "BenchDocuments.h"
+#include "core/EngineStart.h"
 #include "document/doc/Doc.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/lines/Line.h"
 #include "document/layout/pages/Paginate.h"
 #include "platform/TextConv.h"
 #include "proofing/hyphenation/HyphManager.h"
 #include "proofing/hyphenation/HyphPatterns.h"
+#include "services/Engine.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -79,10 +82,14 @@ void BM_HyphenateWordIndexed(benchmark::State& state)
 }
 BENCHMARK(BM_HyphenateWordIndexed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Argument 0: without hyphenation; 1: hyphenated automatically in English.
+// Argument 0: without hyphenation; 1: hyphenated automatically in English. The document of real
+// words (the fixed-face one repeats a seven-letter word that has no point and fits every line, so
+// it would never hyphenate); the counter says how many lines ended at a hyphen.
 void BM_LayoutThousandPagesHyphenated(benchmark::State& state)
 {
-    std::unique_ptr<TDoc> doc = bench::MakeFixedFaceDocument(false);
+    if (!EngineIsUp())
+        StartEngine();
+    std::unique_ptr<TDoc> doc = bench::MakeThousandPageDocument();
     doc->DefaultLanguage = 1033;
     doc->AutoHyphenation = uint8_t(state.range(0));
     int32_t pages = 0;
@@ -91,8 +98,13 @@ void BM_LayoutThousandPagesHyphenated(benchmark::State& state)
         Paginate(*doc, 0, 0x7FFFFFFF);
         pages = PageCount(*doc);
     }
+    int64_t hyphenated = 0;
+    for (int32_t p = 0; p < doc->ParCount(); ++p)
+        for (const TLine* line : doc->ParAt(p)->Lines)
+            hyphenated += line && (line->Flags & lfHyphenated) != 0;
     FreeLayout(*doc);
     state.counters["pages"] = pages;
+    state.counters["hyphens"] = double(hyphenated);
 }
 BENCHMARK(BM_LayoutThousandPagesHyphenated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

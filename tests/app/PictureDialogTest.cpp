@@ -270,6 +270,60 @@ TEST_F(PictureDialogTest, MixedValuesShowBlankAndOnlyTheEditedOnesChange)
     EXPECT_EQ(Rtf(), before);
 }
 
+// Two pictures, the first with its aspect ratio locked: the box shows the mix, and OK changes the
+// locks only as far as the box was clicked away from it.
+class PictureLockTest : public PictureDialogTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(PictureLockTest, MixedLockBoxChangesTheLocksOnlyWhenClicked)
+{
+    std::string rtf;
+    std::error_code ec;
+    ReadFileBytes(CorpusDir() / "pandoc" / "rtf" / "image.rtf", rtf, ec);
+    const size_t start = rtf.find("{\\pict");
+    const size_t end = rtf.find('}', start);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    // The reader locks a picture that says nothing: the second one says it is unlocked.
+    std::string second = rtf.substr(start, end + 1 - start);
+    second.insert(6, "{\\*\\picprop{\\sp{\\sn fLockAspectRatio}{\\sv 0}}}");
+    rtf.insert(end + 1, " and " + second);
+    rtf.insert(start + 6, "{\\*\\picprop{\\sp{\\sn fLockAspectRatio}{\\sv 1}}}");
+    OpenText("two-locks.rtf", rtf);
+    ASSERT_EQ(doc->Shapes.size(), 2u);
+    const auto locks = [&] {
+        return std::pair { doc->Shapes[0]->Props.GetProp(spLockAspectRatio) != 0,
+            doc->Shapes[1]->Props.GetProp(spLockAspectRatio) != 0 };
+    };
+    ASSERT_EQ(locks(), std::pair(true, false)) << "the fixture's lock was not read";
+    SelectPicture();
+    const std::string before = Rtf();
+    const int clicks = GetParam();
+    Qt::CheckState shown = Qt::PartiallyChecked;
+    Run([&](TShpFormatForm2& form) {
+        EXPECT_EQ(form.lockCheck->checkState(), Qt::PartiallyChecked);
+        for (int i = 0; i < clicks; ++i)
+            form.lockCheck->click();
+        shown = form.lockCheck->checkState();
+    });
+    switch (shown) {
+    case Qt::PartiallyChecked:
+        EXPECT_EQ(locks(), std::pair(true, false));
+        EXPECT_EQ(Rtf(), before) << "OK without a change changed the document";
+        return;
+    case Qt::Checked:
+        EXPECT_EQ(locks(), std::pair(true, true));
+        break;
+    case Qt::Unchecked:
+        EXPECT_EQ(locks(), std::pair(false, false));
+        break;
+    }
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Rtf(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PictureLockTest, ::testing::Values(0, 1, 2, 3));
+
 TEST_F(PictureDialogTest, TilesAreDrawnInTheColourModeChosenInTheViewMenu)
 {
     const auto corner

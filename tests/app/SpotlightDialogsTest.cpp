@@ -12,6 +12,7 @@
 #include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
+#include "support/CorpusCopy.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <array>
 #include <functional>
+#include <map>
 
 namespace vel {
 namespace {
@@ -122,6 +125,64 @@ TEST_F(SpotlightDialogsTest, ViewDimsAllButTheCaretLine)
     EXPECT_GT(whiteRows, 5) << "no undimmed band";
     EXPECT_LT(whiteRows, dimmed.height() / 4);
 }
+
+// A selection that leaves its cell lights the whole rows it touches, and nothing of the rows it
+// does not; one within a cell lights only that cell. Corpus table of two rows: A B C D / E F G H.
+struct TTableSpotlightCase {
+    const char* name;
+    const char* from; // the cell text the selection starts in ("" for the paragraph above the table)
+    const char* to;
+    std::array<bool, 4> lit; // cells A, B, D, E
+};
+
+void PrintTo(const TTableSpotlightCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SpotlightTableTest : public SpotlightDialogsTest,
+                           public ::testing::WithParamInterface<TTableSpotlightCase> { };
+
+TEST_P(SpotlightTableTest, SelectionLeavingACellLightsWholeRows)
+{
+    const TTableSpotlightCase& c = GetParam();
+    const fs::path file = temp / "table_simple.rtf";
+    fs::copy_file(
+        test::PrivateCopy(test::SharedDir() / "corpus" / "pandoc" / "rtf" / "table_simple.rtf"), file);
+    Open(file);
+    GetConfigMan().View().spotlight = 0x08; // strong dimming, chosen
+    std::map<std::string, int32_t> pars;
+    for (int32_t p = 0; p < doc->ParCount(); ++p) {
+        std::string text = Text(p);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        pars.emplace(text, p);
+    }
+    for (const char* cell : { "A", "B", "D", "E", "H" })
+        ASSERT_TRUE(pars.count(cell)) << cell;
+    const int32_t from = *c.from ? pars[c.from] : 0;
+    const int32_t to = pars[c.to];
+    SelectRange(*doc, { { from, 0, 0, 0 }, { to, 1, 0, 0 } }, ssReplace);
+    GetCommandManager()->Execute(cmSpotlight);
+    ASSERT_EQ(doc->Spotlight, 1);
+    Settle();
+    const QImage view = form->View().grab().toImage();
+    const char* cells[] = { "A", "B", "D", "E" };
+    for (size_t i = 0; i < 4; ++i) {
+        // Blank paper inside the cell, right of its one letter: white when lit, grey when dimmed.
+        const QPoint letter = ViewPointOf(pars[cells[i]], 0);
+        const QRgb paper = view.pixel(letter + QPoint(40, 0));
+        EXPECT_EQ(paper == qRgb(255, 255, 255), c.lit[i]) << cells[i] << " " << std::hex << paper;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, SpotlightTableTest,
+    ::testing::Values(TTableSpotlightCase { "TwoCellsOfARow", "A", "B", { true, true, true, false } },
+        TTableSpotlightCase { "WithinOneCell", "A", "A", { true, false, false, false } },
+        TTableSpotlightCase { "FromAboveIntoTheTable", "", "B", { true, true, true, false } },
+        TTableSpotlightCase { "AcrossBothRows", "D", "E", { true, true, true, true } },
+        TTableSpotlightCase { "SecondRowOnly", "H", "H", { false, false, false, false } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpotlightDialogsTest, SettingsDialogFillsReadsAndPreviews)
 {

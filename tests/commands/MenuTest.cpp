@@ -116,7 +116,7 @@ class MenuResourceTest : public CommandTest { };
 TEST_F(MenuResourceTest, EveryBuiltInMenuLoadsWithItems)
 {
     const std::vector<std::string> names = BuiltInMenuNames();
-    EXPECT_EQ(names.size(), 66u);
+    EXPECT_EQ(names.size(), 67u);
     for (const std::string& name : names) {
         TMenu menu;
         ASSERT_TRUE(LoadMenu(menu, name)) << name;

@@ -132,6 +132,7 @@ TDropDownInfo DropDownOf(int id)
         { cmCellAlignment, "CELLALIGN", nullptr },
         { cmHelp, "HELP", nullptr },
         { cmHomeSite, "WEB", nullptr },
+        { cmConvertTextBetweenKeyboardLayouts, "KEYLAYOUTS", nullptr },
         { cmHighlight, "", "The colour palette is not part of this version yet." },
         { cmFontColor, "", "The colour palette is not part of this version yet." },
         { cmUnderlineColor, "", "The colour palette is not part of this version yet." },
@@ -146,8 +147,6 @@ TDropDownInfo DropDownOf(int id)
         { cmInsertTable, "", "Quick Tables are not part of this version yet." },
         { cmInsertCurrentDate, "", "The date formats menu is not part of this version yet." },
         { cmInsertCurrentTime, "", "The time formats menu is not part of this version yet." },
-        { cmConvertTextBetweenKeyboardLayouts, "",
-            "The keyboard layouts menu is not part of this version yet." },
     };
     for (const TEntry& entry : kEntries)
         if (entry.id == id)

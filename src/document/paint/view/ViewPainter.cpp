@@ -86,9 +86,27 @@ void ClearRegions(TDocPaintState& state)
     state.ActiveLayer = 0;
 }
 
+// The top and bottom, in page pixels, of the table row a cell box belongs to: the row's cells
+// beside it may be taller than the cell itself.
+std::pair<int32_t, int32_t> RowPixelSpan(const TCellBox& cell)
+{
+    int32_t top = PointToPagePixels(cell, { 0, 0 }).y;
+    int32_t bottom = top + cell.PixelRect.Height();
+    if (cell.Parent)
+        for (const TBox* sibling : cell.Parent->Children)
+            if (sibling->Kind == bkCell && static_cast<const TCellBox*>(sibling)->Row == cell.Row
+                && static_cast<const TCellBox*>(sibling)->CellIndex >= 0) {
+                const int32_t y = PointToPagePixels(*sibling, { 0, 0 }).y;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + sibling->PixelRect.Height());
+            }
+    return { top, bottom };
+}
+
 // The band of the Spotlight range in window pixels: from the top of its first line to the bottom of
-// its last, across the column (or table cell) of the first line; empty when the range's lines are
-// not laid out, lie in different stories, or in different columns.
+// its last, across the table cell when the range stays in one, else across the column of its lines
+// (a range that leaves a cell was widened to whole rows: the band then covers those rows whole);
+// empty when the range's lines are not laid out, lie in different stories, or in different columns.
 TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
 {
     const TTextRange& range = DocPaintState(doc).SpotlightRange;
@@ -101,11 +119,11 @@ TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
     TLine* last = b->Lines[size_t(LineOfOffset(*b, range.End.Offset, 0, false))];
     if (!first->Box || !last->Box || !first->Box->Page() || !last->Box->Page())
         return {};
-    TBox* column
-        = GetCellBox(first->Box) ? static_cast<TBox*>(GetCellBox(first->Box)) : GetColumnBox(first->Box);
-    TBox* lastColumn
-        = GetCellBox(last->Box) ? static_cast<TBox*>(GetCellBox(last->Box)) : GetColumnBox(last->Box);
-    if (!column || column != lastColumn)
+    TCellBox* firstCell = GetCellBox(first->Box);
+    TCellBox* lastCell = GetCellBox(last->Box);
+    const bool oneCell = firstCell && firstCell == lastCell;
+    TBox* column = oneCell ? firstCell : GetColumnBox(first->Box);
+    if (!column || (!oneCell && column != GetColumnBox(last->Box)))
         return {};
     auto lineTop = [&](const TLine& line) {
         const TRect page = GetPageViewRect(doc, line.Box->Page()->PageIndex);
@@ -116,7 +134,14 @@ TRect SpotlightBand(TDoc& doc, int32_t scrollX, int32_t scrollY)
     const TPoint origin = PointToPagePixels(*column, { 0, 0 });
     TRect band { page.left + origin.x, lineTop(*first), page.left + origin.x + column->PixelRect.Width(),
         lineTop(*last) + LinePixelHeight(*last) };
-    if (doc.ViewMode != TViewMode::PrintLayout && !GetCellBox(first->Box))
+    if (!oneCell) {
+        if (firstCell)
+            band.top = std::min(band.top, page.top + RowPixelSpan(*firstCell).first);
+        if (lastCell)
+            band.bottom = std::max(band.bottom,
+                GetPageViewRect(doc, last->Box->Page()->PageIndex).top + RowPixelSpan(*lastCell).second);
+    }
+    if (doc.ViewMode != TViewMode::PrintLayout && !oneCell)
         band = { scrollX, band.top, scrollX + (doc.Form ? doc.Form->ClientWidth() : band.Width()),
             band.bottom };
     return band.Offset(-scrollX, -scrollY);
@@ -138,7 +163,7 @@ void PaintSpotlight(TDoc& doc, TCanvas& canvas, const TRect& clip, int32_t scrol
 
 } // namespace
 
-TTextRange GetSpotlightRange(const TDoc& doc)
+TTextRange GetSpotlightRange(TDoc& doc)
 {
     const bool wholeParagraphs = (GetConfigMan().View().spotlight & 0x20) != 0;
     const TCompoundFragment* selection = doc.Selection.get();
@@ -149,6 +174,22 @@ TTextRange GetSpotlightRange(const TDoc& doc)
                 range.Start.Offset = 0;
                 if (const TPar* last = doc.ParAt(range.End.Par))
                     range.End.Offset = last->CharCount;
+            }
+            // A selection that leaves its cell lights whole rows: half a row lit would cut the
+            // table's cells apart.
+            const bool startInTable = doc.IsParInTable(range.Start.Par);
+            const bool endInTable = doc.IsParInTable(range.End.Par);
+            if ((startInTable || endInTable)
+                && !(startInTable && endInTable && doc.InSameCell(range.Start.Par, range.End.Par))) {
+                TTextRange row;
+                if (startInTable) {
+                    doc.GetRowRange(range.Start.Par, row);
+                    range.Start = row.Start;
+                }
+                if (endInTable) {
+                    doc.GetRowRange(range.End.Par, row);
+                    range.End = row.End;
+                }
             }
             return range;
         }

@@ -18,9 +18,10 @@ class TDoc;
 
 // TDoc.Paint: the visible pages into the service bitmap (the window copies it to the screen), or,
 // with a device canvas, onto that canvas. Does nothing while another paint runs.
-// What Spotlight keeps undimmed: the selection (widened to whole paragraphs in the paragraph mode),
-// else the caret's line (its paragraph in the paragraph mode, or when the line is not laid out).
-TTextRange GetSpotlightRange(const TDoc& doc);
+// What Spotlight keeps undimmed: the selection (widened to whole paragraphs in the paragraph mode,
+// and to whole table rows at each end in a table when it does not stay within one cell), else the
+// caret's line (its paragraph in the paragraph mode, or when the line is not laid out).
+TTextRange GetSpotlightRange(TDoc& doc);
 
 void PaintDoc(TDoc& doc, TCanvas* device = nullptr, const TCompoundFragment* fragment = nullptr);
 

@@ -1,6 +1,7 @@
 #include "editing/notes/ui/NoteForms.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/LabelBuddies.h"
 #include "dialogs/SymbolForm.h"
 #include "document/doc/Doc.h"
 #include "document/fields/NumberFormats.h"
@@ -185,6 +186,7 @@ TFootnoteForm::TFootnoteForm(TDoc& doc, const TNoteDialogRequest& request, QWidg
         convertBtn->setEnabled(doc_.StoryCounts[stFootnotes] > 0 || doc_.StoryCounts[stEndnotes] > 0);
     });
     UpdateControls(nullptr);
+    BuddyLabels(*this);
 }
 
 TNoteOptions& TFootnoteForm::Current()
@@ -287,6 +289,7 @@ TConvertNotesForm::TConvertNotesForm(bool footnotes, bool endnotes, QWidget* par
     for (QRadioButton* button : { f2eBtn, e2fBtn, swapBtn })
         layout->addWidget(button);
     layout->addSpacing(DlgButtons().ReservedHeight());
+    BuddyLabels(*this);
 }
 
 int TConvertNotesForm::Mode() const

@@ -1,6 +1,7 @@
 #include "editing/sections/ui/SectionForms.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/LabelBuddies.h"
 #include "document/measurement/MeasureUnits.h"
 #include "editing/formatting/ui/FormatControls.h"
 #include "platform/printing/PrintSpooler.h"
@@ -155,6 +156,7 @@ TPageSetupForm::TPageSetupForm(const TPageParams& setup, const TApplyToChoices& 
     connect(lineNumbersCheck, &QCheckBox::clicked, this, [this] { ControlChange(lineNumbersCheck); });
     ready_ = true;
     ControlChange(nullptr);
+    BuddyLabels(*this);
 }
 
 void TPageSetupForm::ControlChange(QObject* sender)
@@ -292,6 +294,7 @@ TColumnEditForm::TColumnEditForm(
     grid->addWidget(new QLabel(QStringLiteral("&Apply to:"), this), 3, 0);
     grid->addWidget(applyToBox, 3, 1);
     grid->setRowMinimumHeight(4, DlgButtons().ReservedHeight());
+    BuddyLabels(*this);
 }
 
 TSectionFormat TColumnEditForm::Format() const
@@ -338,6 +341,7 @@ TPgnFmtForm::TPgnFmtForm(const TPageNumbers& numbers, QWidget* parent)
     grid->addWidget(startAtBtn, 2, 0);
     grid->addWidget(startEdt, 2, 1);
     grid->setRowMinimumHeight(3, DlgButtons().ReservedHeight());
+    BuddyLabels(*this);
 }
 
 TPageNumbers TPgnFmtForm::Numbers() const
@@ -366,6 +370,7 @@ TDocPropertiesForm::TDocPropertiesForm(const TDocProperties& props, QWidget* par
         form->addRow(QString::fromUtf8(names[i]), edits[i]);
     }
     form->addItem(new QSpacerItem(0, DlgButtons().ReservedHeight()));
+    BuddyLabels(*this);
 }
 
 TDocProperties TDocPropertiesForm::Props() const

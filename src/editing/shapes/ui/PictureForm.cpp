@@ -2,6 +2,7 @@
 
 #include "commands/enabling/SelectionQueries.h"
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/LabelBuddies.h"
 #include "commands/ui/SharedGlyphs.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
@@ -255,6 +256,7 @@ TShpFormatForm2::TShpFormatForm2(TPictureFormat& format, QWidget* parent)
 
     UpdateControls(nullptr);
     pages->setCurrentIndex(std::clamp(gLastPage, 0, pages->count() - 1));
+    BuddyLabels(*this);
 }
 
 TShpFormatForm2::~TShpFormatForm2() = default;

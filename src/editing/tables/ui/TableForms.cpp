@@ -1,6 +1,7 @@
 #include "editing/tables/ui/TableForms.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/ui/LabelBuddies.h"
 #include "document/doc/Doc.h"
 #include "document/tables/TableRow.h"
 #include "editing/formatting/ui/FormatControls.h"
@@ -159,6 +160,7 @@ TInsTableForm::TInsTableForm(TDoc& doc, const TInsertTableArgs& args, QWidget* p
     layout->addWidget(defaultsBtn, 0, Qt::AlignLeft);
     layout->addSpacing(DlgButtons().ReservedHeight());
     ready_ = true;
+    BuddyLabels(*this);
 }
 
 void TInsTableForm::RestoreDefaults()
@@ -252,6 +254,7 @@ TShiftCellsForm::TShiftCellsForm(bool deleting, bool second, QWidget* parent)
     layout->addWidget(secondBtn);
     layout->addSpacing(DlgButtons().ReservedHeight());
     (second ? secondBtn : firstBtn)->setChecked(true);
+    BuddyLabels(*this);
 }
 
 bool TShiftCellsForm::Second() const
@@ -272,6 +275,7 @@ TSplitCellsForm::TSplitCellsForm(TDoc& doc, int32_t columns, int32_t rows, QWidg
     AddRow(grid, 0, "Number of &columns:", columnsEdit);
     AddRow(grid, 1, "Number of &rows:", rowsEdit);
     grid->setRowMinimumHeight(2, DlgButtons().ReservedHeight());
+    BuddyLabels(*this);
 }
 
 void TSplitCellsForm::DlgButtonClick(QObject* sender)
@@ -318,6 +322,7 @@ TSortRowsForm::TSortRowsForm(int32_t columns, bool caseSensitive, QWidget* paren
     keyBoxes[1]->setEnabled(columns_ > 1);
     keyBoxes[2]->setEnabled(columns_ > 2);
     Refresh();
+    BuddyLabels(*this);
 }
 
 void TSortRowsForm::Refresh()
@@ -365,6 +370,7 @@ TTableToTextForm::TTableToTextForm(char16_t separator, QWidget* parent)
     for (QRadioButton* button : { parasBtn, tabsBtn, commasBtn, otherBtn })
         connect(button, &QRadioButton::clicked, this, [this] { RadBtnClick(); });
     RadBtnClick();
+    BuddyLabels(*this);
 }
 
 void TTableToTextForm::RadBtnClick()

@@ -1,5 +1,6 @@
 #include "editing/tables/ui/TablePropsForm.h"
 
+#include "commands/ui/LabelBuddies.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
 #include "document/model/CharFormat.h"
@@ -146,6 +147,7 @@ TTablePropsForm::TTablePropsForm(TDoc& doc, TTablePropsModel& model, QWidget* pa
         memory.BorderTarget = memory.ShadingTarget = 0;
     pages->setCurrentIndex(page);
     UpdateControls(nullptr);
+    BuddyLabels(*this);
 }
 
 void TTablePropsForm::BuildTablePage()

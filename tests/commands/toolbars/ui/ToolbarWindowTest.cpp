@@ -7,12 +7,17 @@
 #include "commands/toolbars/ui/CommandBar.h"
 #include "commands/toolbars/ui/DocBar.h"
 #include "commands/toolbars/ui/ToolbarManager.h"
+#include "editing/selection/Selection.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
+
+#include <fstream>
 
 namespace vel {
 namespace {
@@ -143,6 +148,45 @@ TEST_F(ToolbarWindowTest, ArrowsOfDropDownsNotInTheProgramAreDisabledWithTheirRe
     auto* open = main->findChild<TCommandBarButton*>(QStringLiteral("cmd%1arrow").arg(cmOpenDocument));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
+}
+
+TEST_F(ToolbarWindowTest, TheKeyboardLayoutArrowOffersBothConversions)
+{
+    const QByteArray before = qgetenv("XKB_DEFAULT_LAYOUT");
+    qputenv("XKB_DEFAULT_LAYOUT", "us,ru");
+    const fs::path file = temp / "Keys.rtf";
+    std::ofstream(file, std::ios::binary) << "{\\rtf1\\ansi\\pard ghbdtn\\par}";
+    Open(file);
+    SelectRange(*doc, { { 0, 0, 0, 0 }, { 0, 6, 0, 0 } }, ssReplace);
+    UpdateBars();
+    // The split button's arrow, as a bar shows it once the command is placed on it.
+    TCommandBar& bar = *Band().Bar(0);
+    auto* arrow = new TCommandBarButton(bar, cmConvertTextBetweenKeyboardLayouts, true, &bar);
+    arrow->setGeometry(0, 0, 12, 24);
+    arrow->show();
+    std::vector<int> offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no drop-down";
+        QAction* next = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered.push_back(action->data().toInt());
+            if (action->data().toInt() == cmConvertToNextKeyboardLayout)
+                next = action;
+        }
+        ASSERT_NE(next, nullptr);
+        menu->close();
+        next->trigger();
+    });
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(6, 12));
+    Settle();
+    if (before.isNull())
+        qunsetenv("XKB_DEFAULT_LAYOUT");
+    else
+        qputenv("XKB_DEFAULT_LAYOUT", before);
+    EXPECT_EQ(
+        offered, (std::vector<int> { cmConvertToNextKeyboardLayout, cmConvertTextBetweenKeyboardLayouts }));
+    EXPECT_EQ(Text(0), "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"); // привет
 }
 
 TEST_F(ToolbarWindowTest, ADarkPaletteGivesTheBandLightIcons)
