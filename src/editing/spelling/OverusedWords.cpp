@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <unicode/uchar.h>
+#include <unordered_map>
 
 namespace vel {
 
@@ -190,7 +191,10 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         && index.Identity == identity && index.ParCount == doc.Pars.size())
         return true;
     index = TWordFrequencies {};
-    std::vector<std::pair<std::u16string, TWordEntry>> all;
+    // The entries point into the paragraphs' word lists, which stay as they are during the build.
+    std::vector<std::pair<const std::u16string*, TWordEntry>> all;
+    // Sentences are found paragraph by paragraph: each paragraph's text is read once.
+    TParTextReuse reuse;
     for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
         if (!Includes(doc, p))
             continue;
@@ -202,33 +206,87 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         if (!list)
             continue;
         for (size_t i = 0; i < list->Words.size(); ++i)
-            all.emplace_back(list->Words[i].first, list->WordEntries[i]);
-    }
-    std::stable_sort(all.begin(), all.end(),
-        [](const auto& a, const auto& b) { return CompareIgnoringCase(a.first, b.first) < 0; });
-    for (size_t i = 0; i < all.size();) {
-        TFrequencyGroup g;
-        g.Text = all[i].first;
-        size_t j = i;
-        while (j < all.size() && CompareIgnoringCase(all[j].first, g.Text) == 0)
-            g.Occurrences.push_back(all[j++].second);
-        std::sort(g.Occurrences.begin(), g.Occurrences.end(), [](const TWordEntry& a, const TWordEntry& b) {
-            return a.Par != b.Par ? a.Par < b.Par : a.Start < b.Start;
-        });
-        index.Groups.push_back(std::move(g));
-        i = j;
+            all.emplace_back(&list->Words[i].first, list->WordEntries[i]);
     }
     index.Language = MostUsedLanguage(doc);
     TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    // Equal texts (ignoring case) are brought together by a 64-bit hash of their case-folded text
+    // and their length: long documents hold millions of phrases, most of them once, and sorting or
+    // comparing their texts would cost seconds. (Two different texts of one length sharing a hash
+    // are about as likely as a cosmic-ray bit flip.)
+    struct TKeyed {
+        uint64_t Hash;
+        uint32_t Length;
+        uint32_t Index;
+    };
+    std::vector<TKeyed> keyed(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        uint64_t h = 1469598103934665603ull;
+        for (char16_t c : *all[i].first)
+            h = (h ^ uint64_t(FoldCase(c))) * 1099511628211ull;
+        keyed[i] = { h, uint32_t(all[i].first->size()), uint32_t(i) };
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        if (a.Hash != b.Hash)
+            return a.Hash < b.Hash;
+        return a.Length != b.Length ? a.Length < b.Length : a.Index < b.Index;
+    });
+    const bool anyUnwanted = !data.Unwanted.empty();
+    for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].Hash == keyed[i].Hash && keyed[j].Length == keyed[i].Length)
+            ++j;
+        const auto& [text, entry] = all[keyed[i].Index];
+        // A phrase written once is no repetition (unless it is unwanted).
+        if (j - i > 1 || !entry.Phrase || (anyUnwanted && data.IsUnwanted(*text))) {
+            TFrequencyGroup g;
+            g.Text = *text;
+            g.Occurrences.reserve(j - i);
+            for (size_t k = i; k < j; ++k)
+                g.Occurrences.push_back(all[keyed[k].Index].second);
+            // Entries were collected in document order.
+            index.Groups.push_back(std::move(g));
+        }
+        i = j;
+    }
+    // In alphabetical order, as the list shows them when asked.
+    std::sort(
+        index.Groups.begin(), index.Groups.end(), [](const TFrequencyGroup& a, const TFrequencyGroup& b) {
+            return CompareIgnoringCase(a.Text, b.Text) < 0;
+        });
     const bool english = PrimaryLanguage(index.Language) == plEnglish;
     std::vector<bool> dropped(index.Groups.size(), false);
+    // Phrases that may be part of a longer one are looked up among the repeated phrases of their
+    // first occurrence's paragraph (comparing with every group would be quadratic in long documents).
+    auto isPhrase = [](const TFrequencyGroup& g) { return g.Occurrences.front().Phrase != 0; };
+    std::vector<uint8_t> asked(doc.Pars.size(), 0);
+    for (const TFrequencyGroup& g : index.Groups)
+        if (isPhrase(g) && g.Occurrences.size() >= 2)
+            asked[size_t(g.Occurrences.front().Par)] = 1;
+    struct TSpan {
+        size_t Group;
+        int32_t Start, End;
+    };
+    std::unordered_map<int32_t, std::vector<TSpan>> phrasesIn;
+    for (size_t m = 0; m < index.Groups.size(); ++m) {
+        const TFrequencyGroup& g = index.Groups[m];
+        if (!isPhrase(g) || g.Occurrences.size() < 2)
+            continue;
+        for (const TWordEntry& e : g.Occurrences)
+            if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
+                phrasesIn[e.Par].push_back({ m, e.Start, e.End });
+    }
     for (size_t k = index.Groups.size(); k-- > 0;) {
+        if (cancelled && k % 5000 == 0 && cancelled()) {
+            index = TWordFrequencies {};
+            return false;
+        }
         TFrequencyGroup& g = index.Groups[k];
         if (data.IsUnwanted(g.Text)) {
             g.Unwanted = true;
             continue;
         }
-        if (!g.Occurrences.front().Phrase)
+        if (!isPhrase(g))
             continue;
         if (g.Occurrences.size() < 2 || (english && IsWeakPhrase(g.Text))) {
             dropped[k] = true;
@@ -236,14 +294,14 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
         // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
         const TWordEntry& first = g.Occurrences.front();
-        for (size_t m = 0; m < index.Groups.size(); ++m) {
-            if (m == k || dropped[m] || index.Groups[m].Text.size() <= g.Text.size()
-                || index.Groups[m].Occurrences.size() < g.Occurrences.size())
-                continue;
-            const auto& occ = index.Groups[m].Occurrences;
-            if (std::any_of(occ.begin(), occ.end(), [&](const TWordEntry& e) {
-                    return e.Par == first.Par && e.Start <= first.Start && e.End >= first.End;
-                })) {
+        const auto in = phrasesIn.find(first.Par);
+        if (in == phrasesIn.end())
+            continue;
+        for (const TSpan& span : in->second) {
+            const TFrequencyGroup& longer = index.Groups[span.Group];
+            if (span.Group != k && !dropped[span.Group] && longer.Text.size() > g.Text.size()
+                && longer.Occurrences.size() >= g.Occurrences.size() && span.Start <= first.Start
+                && span.End >= first.End) {
                 dropped[k] = true;
                 break;
             }

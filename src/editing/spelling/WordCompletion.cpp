@@ -183,6 +183,16 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
     return text.size() >= prefix.size() && CompareIgnoringCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
+bool StartsWithFolded(std::u16string_view text, std::u16string_view foldedPrefix)
+{
+    if (text.size() < foldedPrefix.size())
+        return false;
+    for (size_t i = 0; i < foldedPrefix.size(); ++i)
+        if (FoldCase(text[i]) != foldedPrefix[i])
+            return false;
+    return true;
+}
+
 size_t KeptProposals(int32_t language)
 {
     return PrimaryLanguage(language) == plFrench ? 10 : 6;
@@ -358,6 +368,9 @@ std::vector<TCompletionProposal> ProposeFrom(
     {
         const uint64_t start = GetTickMs();
         const int32_t parCount = int32_t(ctx.doc->Pars.size());
+        std::u16string foldedTyped = typed;
+        for (char16_t& c : foldedTyped)
+            c = FoldCase(c);
         const char16_t lowerFirst = char16_t(u_tolower(typed[0]));
         const char16_t upperFirst = char16_t(u_toupper(typed[0]));
         for (int32_t step = 0; step < 2 * parCount; ++step) {
@@ -375,7 +388,8 @@ std::vector<TCompletionProposal> ProposeFrom(
                 size_t b = a;
                 while (b < text.size() && IsWordChar(text[b]))
                     ++b;
-                if (p == ctx.par && int32_t(a) <= ctx.caret && int32_t(b) >= partialStart) {
+                if ((p == ctx.par && int32_t(a) <= ctx.caret && int32_t(b) >= partialStart)
+                    || !StartsWithFolded(text.substr(a), foldedTyped)) {
                     a = b;
                     continue;
                 }
