@@ -3,6 +3,10 @@
 #include "app/DocForm.h"
 #include "commands/manager/CommandManager.h"
 #include "document/doc/Doc.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
+#include "document/model/CharFormat.h"
+#include "editing/selection/SelectionFormats.h"
 #include "editing/spelling/WordCompletion.h"
 #include "services/CommandIds.h"
 #include "services/events/ProgramEvents.h"
@@ -127,6 +131,30 @@ protected:
     }
 };
 
+} // namespace
+
+// The document's font at the caret: its face, its size as the zoom shows it (at least 8 points), bold
+// and italic as there.
+QFont ProposalFont(const TDoc& doc, const QFont& base)
+{
+    QFont font = base;
+    const TTextPos at { doc.Caret.Par, std::max(0, doc.Caret.Offset - 1), 0, 0 };
+    if (TFontManager* fonts = FontManager()) {
+        const int32_t handle = GetCharAttrAt(doc, at, csFont);
+        if (TRegFont* regFont = handle > 0 ? fonts->Font(TFontHandle(handle)) : nullptr)
+            font.setFamily(QString::fromStdU16String(regFont->Name));
+    }
+    const int32_t halfPoints = GetCharAttrAt(doc, at, csSize);
+    const double zoom = std::max(doc.AppliedZoom, 1) / 100.0;
+    const double points = halfPoints > 0 ? halfPoints / 2.0 * zoom : 12.0 * zoom;
+    font.setPointSizeF(std::max(8.0, points));
+    font.setBold(GetCharAttrAt(doc, at, csBold) == 1);
+    font.setItalic(GetCharAttrAt(doc, at, csItalic) == 1);
+    return font;
+}
+
+namespace {
+
 void PlaceCompanion(const QRect& list)
 {
     TCustomizeRazedAridForm& c = *Companion();
@@ -232,9 +260,7 @@ void ShowRazedAridList(TDoc& doc)
     const bool wasShown = form.isVisible();
     TDocView& view = docForm->View();
     const QRect caret = view.CaretRect();
-    // The document's text size at the caret, as the zoom shows it.
-    QFont font = view.font();
-    font.setPixelSize(std::max(11, caret.height() * 3 / 4));
+    const QFont font = ProposalFont(doc, view.font());
     form.LstBx->setFont(font);
     const QFontMetrics fm(font);
     int width = 0;

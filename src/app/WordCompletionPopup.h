@@ -5,6 +5,7 @@
 // word-completion options.
 #pragma once
 
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <cstdint>
@@ -43,5 +44,7 @@ TCustomizeRazedAridForm* RazedAridCompanion();
 bool RazedAridListKey(TDoc& doc, int qtKey);
 // Accepts the highlighted proposal.
 bool AcceptRazedAridSelection(TDoc& doc);
+// The list's font: the document's at the caret, scaled by the zoom.
+QFont ProposalFont(const TDoc& doc, const QFont& base);
 
 } // namespace vel

@@ -8,10 +8,14 @@
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 
 namespace vel {
 namespace {
@@ -42,17 +46,22 @@ TEST_F(OverusedWordsRoadTest, WindowFindsRepetitionsFrequenciesAndOverlongSenten
     EXPECT_TRUE(form->windowFlags() & Qt::Tool);
     EXPECT_EQ(form->windowTitle().toStdString(), "Overused Words");
 
-    // Repetitions: "The" ... "the" comes first, then "garden" ... "garden".
+    // Repetitions: "The garden was" ... "the garden was" comes first, as one repeated phrase; once
+    // that pair is ignored, "the" ... "the old man".
     form->MinDistUpDnEdt->setValue(15);
     form->NextWordBtn->click();
     ASSERT_TRUE(doc->Selection);
     ASSERT_EQ(doc->Selection->Count(), 2);
     EXPECT_EQ(doc->Selection->GetRange(0).Start.Offset, 0);
+    EXPECT_EQ(doc->Selection->GetRange(0).End.Offset, 14);
+    EXPECT_EQ(Text(0).substr(size_t(doc->Selection->GetRange(1).Start.Offset), 14), "the garden was");
     EXPECT_TRUE(form->IgnoreBtn->isEnabled());
     form->IgnoreBtn->click();
+    Click(0, 0);
     form->NextWordBtn->click();
     ASSERT_EQ(doc->Selection->Count(), 2);
-    EXPECT_EQ(Text(0).substr(size_t(doc->Selection->GetRange(0).Start.Offset), 6), "garden");
+    EXPECT_EQ(Text(0).substr(size_t(doc->Selection->GetRange(0).Start.Offset), 10), "the garden");
+    EXPECT_EQ(Text(0).substr(size_t(doc->Selection->GetRange(1).Start.Offset), 7), "the old");
 
     // Frequencies: the most used word first; Select All selects each occurrence.
     form->Pages->setCurrentIndex(1);
@@ -74,6 +83,67 @@ TEST_F(OverusedWordsRoadTest, WindowFindsRepetitionsFrequenciesAndOverlongSenten
     form->NextSentBtn->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "No overlong sentences.");
+}
+
+TEST_F(OverusedWordsRoadTest, EscapeStopsTheIndexAndResumeBuildsIt)
+{
+    std::string body = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\lang1033 ";
+    for (int i = 0; i < 120; ++i)
+        body += "Paragraph " + std::to_string(i)
+            + " with a remarkably long comparatively unusual headword.\\par ";
+    OpenText("long.rtf", body + "}");
+    RunCommand(cmOverusedWords);
+    TOverusedWordsForm* words = OverusedWordsForm();
+    ASSERT_NE(words, nullptr);
+    // Esc pressed while the index is built stops it.
+    QCoreApplication::postEvent(words, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    words->Pages->setCurrentIndex(1);
+    EXPECT_TRUE(words->AbortedPnl->isVisibleTo(words));
+    EXPECT_FALSE(words->LstBx->isVisibleTo(words));
+    EXPECT_FALSE(words->SelectAllBtn->isEnabled());
+    EXPECT_FALSE(DocWordFrequencies(*doc).Built);
+    // Activating the window again leaves the panel; Resume builds the list.
+    words->RefreshFrequencies();
+    EXPECT_TRUE(words->AbortedPnl->isVisibleTo(words));
+    words->ResumeBtn->click();
+    EXPECT_FALSE(words->AbortedPnl->isVisibleTo(words));
+    ASSERT_GT(words->LstBx->count(), 3);
+    EXPECT_TRUE(words->SelectAllBtn->isEnabled());
+
+    // A row cut off at the right shows whole in a hint over it; a row that fits has none.
+    words->LstBx->setFixedWidth(90);
+    QApplication::processEvents();
+    words->LstBx->doItemsLayout();
+    int longRow = -1, shortRow = -1;
+    for (int i = 0; i < words->LstBx->count(); ++i) {
+        if (words->LstBx->item(i)->text() == "comparatively")
+            longRow = i;
+        if (words->LstBx->item(i)->text() == "with")
+            shortRow = i;
+    }
+    ASSERT_GE(longRow, 0);
+    ASSERT_GE(shortRow, 0);
+    // A hint goes a moment after it is told to.
+    auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (QToolTip::isVisible() && clock.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    auto hintAt = [&](int row) {
+        QToolTip::hideText();
+        settle();
+        words->LstBx->scrollToItem(words->LstBx->item(row));
+        const QRect shown = words->LstBx->visualItemRect(words->LstBx->item(row));
+        QHelpEvent help(
+            QEvent::ToolTip, shown.center(), words->LstBx->viewport()->mapToGlobal(shown.center()));
+        QApplication::sendEvent(words->LstBx->viewport(), &help);
+        if (!QToolTip::isVisible() || QToolTip::text().isEmpty())
+            return QString();
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hintAt(longRow).toStdString(), "comparatively  120");
+    EXPECT_EQ(hintAt(shortRow).toStdString(), "");
 }
 
 } // namespace

@@ -63,8 +63,9 @@ TEST_F(WordCompletionProgramTest, TypedPrefixIsCompletedWithReturnAndSaved)
     const int32_t last = int32_t(doc->Pars.size()) - 1;
     const std::string text = Utf16ToUtf8(GetRangeTextInPar(
         *doc, { { last, 0, 0, 0 }, { last, doc->Pars[size_t(last)]->CharCount - 1, 0, 0 } }, 0));
-    // AutoCorrect capitalised the sentence's first word as it was typed; the proposal is that word.
-    EXPECT_EQ(text, "Completion Completion");
+    // AutoCorrect capitalised the sentence's first word as it was typed; the word was remembered in
+    // its common case, and so proposed inside the sentence.
+    EXPECT_EQ(text, "Completion completion");
 }
 
 } // namespace

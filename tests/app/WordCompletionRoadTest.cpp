@@ -64,7 +64,7 @@ protected:
 
 TEST_F(WordCompletionRoadTest, PopupProposesWithoutTakingTheFocusAndEnterAccepts)
 {
-    OpenText("typing.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs24 Text\\par}");
+    OpenText("typing.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs24\\b Text\\par}");
     Key(Qt::Key_End);
     Type(" completion complete ");
     ASSERT_TRUE(WaitForCount(u"completion"));
@@ -80,6 +80,10 @@ TEST_F(WordCompletionRoadTest, PopupProposesWithoutTakingTheFocusAndEnterAccepts
     EXPECT_FALSE(popup->isActiveWindow());
     EXPECT_FALSE(popup->LstBx->hasFocus());
     ASSERT_EQ(popup->LstBx->count(), 2);
+    // The list speaks in the document's font at the caret, at the size the zoom shows it.
+    EXPECT_EQ(popup->LstBx->font().family().toStdString(), "Arial");
+    EXPECT_DOUBLE_EQ(popup->LstBx->font().pointSizeF(), std::max(8.0, 12.0 * doc->AppliedZoom / 100.0));
+    EXPECT_TRUE(popup->LstBx->font().bold());
     // Under the caret line, its companion beside it.
     const QRect caret = form->View().CaretRect();
     EXPECT_GE(popup->y(), form->View().mapToGlobal(caret.bottomLeft()).y());

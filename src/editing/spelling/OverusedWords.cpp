@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <unicode/uchar.h>
+#include <unordered_map>
 
 namespace vel {
 
@@ -96,6 +97,55 @@ bool IsWeakPhrase(const std::u16string& phrase)
         && phrase.find(u' ', firstEnd + 1) != std::u16string::npos);
 }
 
+// The forms of a merged entry in the order a reader expects: the built-in group holding the word in
+// its own order, then the user's group; the rest grouped by their first letter (that of the
+// shortest one first), shorter before longer.
+std::vector<std::u16string> OrderMergedForms(
+    const std::u16string& word, const std::vector<std::u16string>& texts, const TOverusedWordsLangData& data)
+{
+    std::vector<std::u16string> out;
+    std::vector<bool> used(texts.size(), false);
+    auto take = [&](const std::u16string& form) {
+        for (size_t k = 0; k < texts.size(); ++k)
+            if (!used[k] && CompareIgnoringCase(texts[k], form) == 0) {
+                used[k] = true;
+                out.push_back(texts[k]);
+            }
+    };
+    std::vector<TWordForm> related;
+    int lastUser = -1;
+    data.GetRelatedForms(word, related, lastUser);
+    if (data.BuiltInGroupOf(LowerText(word)) >= 0)
+        for (size_t k = size_t(lastUser + 1); k < related.size(); ++k)
+            take(related[k].Text);
+    for (int k = 0; k <= lastUser; ++k)
+        take(related[size_t(k)].Text);
+    std::vector<std::u16string> rest;
+    for (size_t k = 0; k < texts.size(); ++k)
+        if (!used[k])
+            rest.push_back(texts[k]);
+    if (!rest.empty()) {
+        const std::u16string& shortest = *std::min_element(rest.begin(), rest.end(),
+            [](const std::u16string& a, const std::u16string& b) { return a.size() < b.size(); });
+        const char16_t lead = char16_t(u_tolower(shortest[0]));
+        auto before = [&](const std::u16string& a, const std::u16string& b) {
+            const bool aLead = char16_t(u_tolower(a[0])) == lead, bLead = char16_t(u_tolower(b[0])) == lead;
+            if (aLead != bLead)
+                return aLead;
+            if (u_tolower(a[0]) == u_tolower(b[0]) && a.size() != b.size())
+                return a.size() < b.size();
+            return CompareIgnoringCase(a, b) < 0;
+        };
+        // Adjacent exchanges: the comparison is not a strict order over all forms.
+        for (size_t pass = 0; pass < rest.size(); ++pass)
+            for (size_t k = 0; k + 1 < rest.size(); ++k)
+                if (before(rest[k + 1], rest[k]))
+                    std::swap(rest[k], rest[k + 1]);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
+    return out;
+}
+
 } // namespace
 
 TWordFrequencies& DocWordFrequencies(TDoc& doc)
@@ -141,7 +191,10 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         && index.Identity == identity && index.ParCount == doc.Pars.size())
         return true;
     index = TWordFrequencies {};
-    std::vector<std::pair<std::u16string, TWordEntry>> all;
+    // The entries point into the paragraphs' word lists, which stay as they are during the build.
+    std::vector<std::pair<const std::u16string*, TWordEntry>> all;
+    // Sentences are found paragraph by paragraph: each paragraph's text is read once.
+    TParTextReuse reuse;
     for (int32_t p = 0; p < int32_t(doc.Pars.size()); ++p) {
         if (!Includes(doc, p))
             continue;
@@ -153,33 +206,87 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         if (!list)
             continue;
         for (size_t i = 0; i < list->Words.size(); ++i)
-            all.emplace_back(list->Words[i].first, list->WordEntries[i]);
-    }
-    std::stable_sort(all.begin(), all.end(),
-        [](const auto& a, const auto& b) { return CompareIgnoringCase(a.first, b.first) < 0; });
-    for (size_t i = 0; i < all.size();) {
-        TFrequencyGroup g;
-        g.Text = all[i].first;
-        size_t j = i;
-        while (j < all.size() && CompareIgnoringCase(all[j].first, g.Text) == 0)
-            g.Occurrences.push_back(all[j++].second);
-        std::sort(g.Occurrences.begin(), g.Occurrences.end(), [](const TWordEntry& a, const TWordEntry& b) {
-            return a.Par != b.Par ? a.Par < b.Par : a.Start < b.Start;
-        });
-        index.Groups.push_back(std::move(g));
-        i = j;
+            all.emplace_back(&list->Words[i].first, list->WordEntries[i]);
     }
     index.Language = MostUsedLanguage(doc);
     TOverusedWordsLangData& data = GetOverusedWordsLangData(index.Language);
+    // Equal texts (ignoring case) are brought together by a 64-bit hash of their case-folded text
+    // and their length: long documents hold millions of phrases, most of them once, and sorting or
+    // comparing their texts would cost seconds. (Two different texts of one length sharing a hash
+    // are about as likely as a cosmic-ray bit flip.)
+    struct TKeyed {
+        uint64_t Hash;
+        uint32_t Length;
+        uint32_t Index;
+    };
+    std::vector<TKeyed> keyed(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        uint64_t h = 1469598103934665603ull;
+        for (char16_t c : *all[i].first)
+            h = (h ^ uint64_t(FoldCase(c))) * 1099511628211ull;
+        keyed[i] = { h, uint32_t(all[i].first->size()), uint32_t(i) };
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        if (a.Hash != b.Hash)
+            return a.Hash < b.Hash;
+        return a.Length != b.Length ? a.Length < b.Length : a.Index < b.Index;
+    });
+    const bool anyUnwanted = !data.Unwanted.empty();
+    for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].Hash == keyed[i].Hash && keyed[j].Length == keyed[i].Length)
+            ++j;
+        const auto& [text, entry] = all[keyed[i].Index];
+        // A phrase written once is no repetition (unless it is unwanted).
+        if (j - i > 1 || !entry.Phrase || (anyUnwanted && data.IsUnwanted(*text))) {
+            TFrequencyGroup g;
+            g.Text = *text;
+            g.Occurrences.reserve(j - i);
+            for (size_t k = i; k < j; ++k)
+                g.Occurrences.push_back(all[keyed[k].Index].second);
+            // Entries were collected in document order.
+            index.Groups.push_back(std::move(g));
+        }
+        i = j;
+    }
+    // In alphabetical order, as the list shows them when asked.
+    std::sort(
+        index.Groups.begin(), index.Groups.end(), [](const TFrequencyGroup& a, const TFrequencyGroup& b) {
+            return CompareIgnoringCase(a.Text, b.Text) < 0;
+        });
     const bool english = PrimaryLanguage(index.Language) == plEnglish;
     std::vector<bool> dropped(index.Groups.size(), false);
+    // Phrases that may be part of a longer one are looked up among the repeated phrases of their
+    // first occurrence's paragraph (comparing with every group would be quadratic in long documents).
+    auto isPhrase = [](const TFrequencyGroup& g) { return g.Occurrences.front().Phrase != 0; };
+    std::vector<uint8_t> asked(doc.Pars.size(), 0);
+    for (const TFrequencyGroup& g : index.Groups)
+        if (isPhrase(g) && g.Occurrences.size() >= 2)
+            asked[size_t(g.Occurrences.front().Par)] = 1;
+    struct TSpan {
+        size_t Group;
+        int32_t Start, End;
+    };
+    std::unordered_map<int32_t, std::vector<TSpan>> phrasesIn;
+    for (size_t m = 0; m < index.Groups.size(); ++m) {
+        const TFrequencyGroup& g = index.Groups[m];
+        if (!isPhrase(g) || g.Occurrences.size() < 2)
+            continue;
+        for (const TWordEntry& e : g.Occurrences)
+            if (e.Par >= 0 && size_t(e.Par) < asked.size() && asked[size_t(e.Par)])
+                phrasesIn[e.Par].push_back({ m, e.Start, e.End });
+    }
     for (size_t k = index.Groups.size(); k-- > 0;) {
+        if (cancelled && k % 5000 == 0 && cancelled()) {
+            index = TWordFrequencies {};
+            return false;
+        }
         TFrequencyGroup& g = index.Groups[k];
         if (data.IsUnwanted(g.Text)) {
             g.Unwanted = true;
             continue;
         }
-        if (!g.Occurrences.front().Phrase)
+        if (!isPhrase(g))
             continue;
         if (g.Occurrences.size() < 2 || (english && IsWeakPhrase(g.Text))) {
             dropped[k] = true;
@@ -187,14 +294,14 @@ bool BuildWordFrequencies(TDoc& doc, const std::function<bool()>& cancelled)
         }
         // A phrase inside a longer repeated phrase that occurs as often is that phrase's part.
         const TWordEntry& first = g.Occurrences.front();
-        for (size_t m = 0; m < index.Groups.size(); ++m) {
-            if (m == k || dropped[m] || index.Groups[m].Text.size() <= g.Text.size()
-                || index.Groups[m].Occurrences.size() < g.Occurrences.size())
-                continue;
-            const auto& occ = index.Groups[m].Occurrences;
-            if (std::any_of(occ.begin(), occ.end(), [&](const TWordEntry& e) {
-                    return e.Par == first.Par && e.Start <= first.Start && e.End >= first.End;
-                })) {
+        const auto in = phrasesIn.find(first.Par);
+        if (in == phrasesIn.end())
+            continue;
+        for (const TSpan& span : in->second) {
+            const TFrequencyGroup& longer = index.Groups[span.Group];
+            if (span.Group != k && !dropped[span.Group] && longer.Text.size() > g.Text.size()
+                && longer.Occurrences.size() >= g.Occurrences.size() && span.Start <= first.Start
+                && span.End >= first.End) {
                 dropped[k] = true;
                 break;
             }
@@ -251,10 +358,7 @@ std::vector<TFrequencyEntry> FrequencyEntries(TDoc& doc, int32_t flags)
                 entry.Unwanted = entry.Unwanted || listed[j]->Unwanted;
             }
             if (texts.size() > 1) {
-                // The shortest form first, then by length and alphabet.
-                std::sort(texts.begin(), texts.end(), [](const std::u16string& a, const std::u16string& b) {
-                    return a.size() != b.size() ? a.size() < b.size() : a < b;
-                });
+                texts = OrderMergedForms(listed[i]->Text, texts, data);
                 if (texts.size() > 256)
                     texts.resize(256);
                 entry.Text.clear();
@@ -314,6 +418,35 @@ std::optional<TRepetition> FindRepetition(TDoc& doc, const TTextPos& from, bool 
     int32_t start = 0;
     while (start < n && before(words[size_t(start)], from))
         ++start;
+    std::map<int32_t, std::u16string> texts;
+    auto textOf = [&](int32_t par) -> const std::u16string& {
+        auto it = texts.find(par);
+        if (it == texts.end())
+            it = texts.emplace(par, ParText(doc, par)).first;
+        return it->second;
+    };
+    // Two neighbouring words of one phrase: one paragraph, only blanks, hyphens and quotes between.
+    auto joined = [&](const TDocWord& left, const TDocWord& right) {
+        if (left.Par != right.Par || left.End > right.Start)
+            return false;
+        const std::u16string& text = textOf(left.Par);
+        for (int32_t k = left.End; k < right.Start; ++k) {
+            const char16_t c = text[size_t(k)];
+            if (!(c == u' ' || c == 0xA0 || c == u'-' || c == u'"' || IsApostrophe(c) || c == 0x201C
+                    || c == 0x201D || c == 0x201E || c == 0xAB || c == 0xBB))
+                return false;
+        }
+        return true;
+    };
+    // A step that adds only numbers or an ignored pair says nothing about the writing.
+    auto weakStep = [&](const TDocWord& a, const TDocWord& b) {
+        return (AllDigits(a.Text) && AllDigits(b.Text)) || data.IsIgnoredPair(a.Text, b.Text);
+    };
+    auto rangeOf = [&](int32_t from, int32_t to) {
+        const TDocWord& a = words[size_t(from)];
+        const TDocWord& b = words[size_t(to)];
+        return TTextRange { { a.Par, a.Start, 0, 0 }, { b.Par, b.End, 0, 0 } };
+    };
     auto tryAt = [&](int32_t i) -> std::optional<TRepetition> {
         const TDocWord& w = words[size_t(i)];
         if (skip(w))
@@ -323,8 +456,38 @@ std::optional<TRepetition> FindRepetition(TDoc& doc, const TTextPos& from, bool 
             if (skip(v) || !AreRelatedWords(w.Text, v.Text, flags, data)
                 || data.IsIgnoredPair(w.Text, v.Text))
                 continue;
-            return TRepetition { { { w.Par, w.Start, 0, 0 }, { w.Par, w.End, 0, 0 } },
-                { { v.Par, v.Start, 0, 0 }, { v.Par, v.End, 0, 0 } } };
+            // The pair grows into the repeated phrase around it: backwards, then forwards.
+            int32_t a0 = i, a1 = i, b0 = j, b1 = j;
+            int32_t keptA0 = i, keptB0 = j;
+            while (a0 > 0 && b0 - 1 > a1 && joined(words[size_t(a0 - 1)], words[size_t(a0)])
+                && joined(words[size_t(b0 - 1)], words[size_t(b0)])
+                && AreRelatedWords(words[size_t(a0 - 1)].Text, words[size_t(b0 - 1)].Text, flags, data)) {
+                --a0, --b0;
+                if (!weakStep(words[size_t(a0)], words[size_t(b0)]))
+                    keptA0 = a0, keptB0 = b0;
+            }
+            a0 = keptA0, b0 = keptB0;
+            int32_t keptA1 = i, keptB1 = j;
+            while (b1 + 1 < n && a1 + 1 < b0 && joined(words[size_t(a1)], words[size_t(a1 + 1)])
+                && joined(words[size_t(b1)], words[size_t(b1 + 1)])
+                && AreRelatedWords(words[size_t(a1 + 1)].Text, words[size_t(b1 + 1)].Text, flags, data)) {
+                ++a1, ++b1;
+                if (!weakStep(words[size_t(a1)], words[size_t(b1)]))
+                    keptA1 = a1, keptB1 = b1;
+            }
+            a1 = keptA1, b1 = keptB1;
+            const TTextRange first = rangeOf(a0, a1);
+            const TTextRange second = rangeOf(b0, b1);
+            if (a0 != a1) {
+                const std::u16string& t1 = textOf(first.Start.Par);
+                const std::u16string& t2 = textOf(second.Start.Par);
+                if (data.IsIgnoredPair(
+                        t1.substr(size_t(first.Start.Offset), size_t(first.End.Offset - first.Start.Offset)),
+                        t2.substr(
+                            size_t(second.Start.Offset), size_t(second.End.Offset - second.Start.Offset))))
+                    continue;
+            }
+            return TRepetition { first, second };
         }
         return std::nullopt;
     };

@@ -12,6 +12,7 @@
 #include "editing/typing/WritingTime.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
+#include "proofing/autocorrect/LangOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/writingaids/WordForms.h"
 #include "services/events/ProgramEvents.h"
@@ -61,7 +62,7 @@ bool IsAllUpper(std::u16string_view s)
 {
     return s != LowerText(s) && s == UpperText(s);
 }
-bool IsAllLower(std::u16string_view s)
+bool IsLowerCaseText(std::u16string_view s)
 {
     return s == LowerText(s);
 }
@@ -124,12 +125,77 @@ std::u16string WithTypedCase(const std::u16string& entry, std::u16string_view ty
 {
     if (IsAllUpper(typed) && typed.size() > 1)
         return UpperText(entry);
-    if (!typed.empty() && u_isupper(typed[0]) && IsAllLower(entry)) {
+    if (!typed.empty() && u_isupper(typed[0]) && IsLowerCaseText(entry)) {
         std::u16string out = entry;
         out[0] = char16_t(u_toupper(out[0]));
         return out;
     }
     return entry;
+}
+
+// A word is counted in the case a user would expect it proposed: as typed when it is all lower case
+// or has a mixed-case part ("iPhone", "McDonald"), else in lower case when that is a correct word (a
+// capital at a sentence start is not the word's), else capitalised when that is correct ("Paris"
+// typed as "PARIS"), else as typed ("NASA").
+std::u16string CountedCase(TSpellchecker& checker, const std::u16string& word, int32_t language)
+{
+    if (IsLowerCaseText(word))
+        return word;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= word.size(); ++i) {
+        if (i < word.size() && word[i] != u' ' && word[i] != u'\'' && word[i] != u'-')
+            continue;
+        const std::u16string_view part(word.data() + partStart, i - partStart);
+        const auto uppers = std::count_if(part.begin(), part.end(), [](char16_t c) { return u_isupper(c); });
+        const bool anyLower = std::any_of(part.begin(), part.end(), [](char16_t c) { return u_islower(c); });
+        if (uppers > 0 && anyLower && (u_islower(part.front()) || uppers > 1))
+            return word;
+        partStart = i + 1;
+    }
+    const std::u16string lower = LowerText(word);
+    if (IsCorrect(checker, lower, language))
+        return lower;
+    if (word.size() >= 2) {
+        std::u16string capitalised = lower;
+        capitalised[0] = char16_t(u_toupper(capitalised[0]));
+        if (IsCorrect(checker, capitalised, language))
+            return capitalised;
+    }
+    return word;
+}
+
+int32_t LanguageOfWord(TDoc& doc, const TTextPos& pos)
+{
+    return SpellcheckManager().LanguageAt(doc, pos);
+}
+
+// Nothing but blanks before the typed text in its paragraph, or a sentence end before them.
+bool StartsSentence(std::u16string_view before)
+{
+    size_t i = before.size();
+    while (i > 0 && (IsBlank(before[i - 1]) || IsQuote(before[i - 1]) || before[i - 1] == u'('))
+        --i;
+    return i == 0 || before[i - 1] == u'.' || before[i - 1] == u'!' || before[i - 1] == u'?';
+}
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && CompareIgnoringCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+bool StartsWithFolded(std::u16string_view text, std::u16string_view foldedPrefix)
+{
+    if (text.size() < foldedPrefix.size())
+        return false;
+    for (size_t i = 0; i < foldedPrefix.size(); ++i)
+        if (FoldCase(text[i]) != foldedPrefix[i])
+            return false;
+    return true;
+}
+
+size_t KeptProposals(int32_t language)
+{
+    return PrimaryLanguage(language) == plFrench ? 10 : 6;
 }
 
 struct TProposeContext {
@@ -140,6 +206,34 @@ struct TProposeContext {
     int32_t caret = 0;
     std::u16string parText;
 };
+
+// Forms of one word stand together: a proposal sharing a form with an earlier one, in the same case
+// class, moves right behind it.
+void GroupForms(TProposeContext& ctx, std::vector<TCompletionProposal>& out)
+{
+    if (out.size() >= 3) {
+        TOverusedWordsLangData& data = GetOverusedWordsLangData(ctx.language);
+        SetWordFormPrefixesOff(true);
+        TCanonicalCase canonical = [&](std::u16string_view w) { return ctx.checker->CanonicalCase(w); };
+        for (size_t i = 0; i + 1 < out.size(); ++i) {
+            size_t insertAt = i + 1;
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                if (WordCaseClass(ctx.checker->CanonicalCase(out[j].Text))
+                        == WordCaseClass(ctx.checker->CanonicalCase(out[i].Text))
+                    && AreInflectedForms(LowerText(out[i].Text), LowerText(out[j].Text), data, canonical)) {
+                    if (j != insertAt) {
+                        TCompletionProposal moved = out[j];
+                        out.erase(out.begin() + std::ptrdiff_t(j));
+                        out.insert(out.begin() + std::ptrdiff_t(insertAt), std::move(moved));
+                    }
+                    ++insertAt;
+                }
+            }
+            i = insertAt - 1;
+        }
+        SetWordFormPrefixesOff(false);
+    }
+}
 
 // Steps of one source: look up the partial text (dropping leading words until something is found),
 // fix number agreement, weigh, sort, group forms, trim.
@@ -166,6 +260,33 @@ std::vector<TCompletionProposal> ProposeFrom(
                     out.push_back({ WithTypedCase(e.Text, typed), 0, e.Count });
             }
         }
+        // A phrase proposal gives way to another continuation of the typed text the user writes more
+        // often (a mere capital is another continuation only at a sentence start); when every one
+        // gives way, the shorter partial text is tried.
+        if (!out.empty() && !usage.Phrases.Empty()) {
+            const bool atSentenceStart
+                = StartsSentence(ctx.parText.substr(0, size_t(std::max(base + int32_t(skip), 0))));
+            const auto [pf, pl] = usage.Phrases.PrefixRange(typed);
+            for (size_t i = out.size(); i-- > 0;) {
+                const std::u16string& t = out[i].Text;
+                if (t.find(u' ') == std::u16string::npos || t.size() <= typed.size())
+                    continue;
+                const int own = usage.Phrases.Find(t);
+                const int32_t used = std::max(out[i].Count, own >= 0 ? usage.Phrases[size_t(own)].Count : 0);
+                for (size_t k = pf; k < pl; ++k) {
+                    const TWordCounts::TEntry& q = usage.Phrases[k];
+                    if (q.Count <= used || q.Text == t)
+                        continue;
+                    const bool sameIgnoringCase = CompareIgnoringCase(q.Text, t) == 0;
+                    const bool partOf = !sameIgnoringCase
+                        && (StartsWithIgnoringCase(t, q.Text) || StartsWithIgnoringCase(q.Text, t));
+                    if (partOf || (sameIgnoringCase && !atSentenceStart))
+                        continue;
+                    out.erase(out.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+            }
+        }
         if (!out.empty())
             break;
         // Drop the first word and the separators after it.
@@ -181,8 +302,9 @@ std::vector<TCompletionProposal> ProposeFrom(
     partialStart = base + int32_t(skip);
     if (out.empty())
         return out;
-    // Number agreement with a determiner among the words before the typed text.
     const std::u16string before = ctx.parText.substr(0, size_t(std::max(partialStart, 0)));
+    const bool sentenceStart = StartsSentence(before);
+    // Number agreement with a determiner among the words before the typed text.
     const auto spans = WordSpans(before);
     std::vector<std::u16string> previous;
     for (size_t k = spans.size(); k-- > 0 && previous.size() < 2;)
@@ -241,21 +363,37 @@ std::vector<TCompletionProposal> ProposeFrom(
     if (!anySequence)
         for (TCompletionProposal& p : out)
             p.Weight = int64_t(p.Count) + 1;
-    // The document near the caret: proposals it already uses weigh more.
+    // The document near the caret: proposals it already uses weigh more. Every proposal starts with
+    // the typed text, so only words starting with its first letter are looked at.
     {
         const uint64_t start = GetTickMs();
         const int32_t parCount = int32_t(ctx.doc->Pars.size());
+        std::u16string foldedTyped = typed;
+        for (char16_t& c : foldedTyped)
+            c = FoldCase(c);
+        const char16_t lowerFirst = char16_t(u_tolower(typed[0]));
+        const char16_t upperFirst = char16_t(u_toupper(typed[0]));
         for (int32_t step = 0; step < 2 * parCount; ++step) {
             const int32_t p = ctx.par + ((step % 2) ? -(step + 1) / 2 : step / 2);
             if (p < 0 || p >= parCount)
                 continue;
             if (GetTickMs() - start > uint64_t(kScanBudgetMs))
                 break;
-            const std::u16string text = p == ctx.par ? ctx.parText : ParText(*ctx.doc, p);
-            for (const auto& [a, b] : WordSpans(text)) {
-                if (p == ctx.par && int32_t(a) <= ctx.caret && int32_t(b) >= partialStart)
+            const TPar& par = *ctx.doc->Pars[size_t(p)];
+            TParText chars(par);
+            const std::u16string_view text(chars.Data(), size_t(std::max(par.CharCount, 0)));
+            for (size_t a = 0; a < text.size(); ++a) {
+                if ((text[a] != lowerFirst && text[a] != upperFirst) || (a > 0 && IsWordChar(text[a - 1])))
                     continue;
-                const std::u16string_view w(text.data() + a, b - a);
+                size_t b = a;
+                while (b < text.size() && IsWordChar(text[b]))
+                    ++b;
+                if ((p == ctx.par && int32_t(a) <= ctx.caret && int32_t(b) >= partialStart)
+                    || !StartsWithFolded(text.substr(a), foldedTyped)) {
+                    a = b;
+                    continue;
+                }
+                const std::u16string_view w = text.substr(a, b - a);
                 TCompletionProposal* matched = nullptr;
                 for (TCompletionProposal& prop : out)
                     if (CompareIgnoringCase(prop.Text, w) == 0) {
@@ -265,14 +403,13 @@ std::vector<TCompletionProposal> ProposeFrom(
                 // A longer proposal that the words here spell out takes the credit.
                 for (TCompletionProposal& prop : out)
                     if (prop.Text.size() > w.size() && a + prop.Text.size() <= text.size()
-                        && CompareIgnoringCase(
-                               std::u16string_view(text).substr(a, prop.Text.size()), prop.Text)
-                            == 0
-                        && prop.Text.find(u' ') != std::u16string::npos) {
+                        && prop.Text.find(u' ') != std::u16string::npos
+                        && CompareIgnoringCase(text.substr(a, prop.Text.size()), prop.Text) == 0) {
                         prop.Weight += 1;
                         if (matched)
                             matched->Weight -= 3;
                     }
+                a = b;
             }
         }
     }
@@ -283,29 +420,7 @@ std::vector<TCompletionProposal> ProposeFrom(
             return a.Count > b.Count;
         return a.Text.size() < b.Text.size();
     });
-    // Forms of one word stand together.
-    if (out.size() >= 3) {
-        TOverusedWordsLangData& data = GetOverusedWordsLangData(ctx.language);
-        SetWordFormPrefixesOff(true);
-        TCanonicalCase canonical = [&](std::u16string_view w) { return ctx.checker->CanonicalCase(w); };
-        for (size_t i = 0; i + 1 < out.size(); ++i) {
-            size_t insertAt = i + 1;
-            for (size_t j = i + 1; j < out.size(); ++j) {
-                if (WordCaseClass(ctx.checker->CanonicalCase(out[j].Text))
-                        == WordCaseClass(ctx.checker->CanonicalCase(out[i].Text))
-                    && AreInflectedForms(LowerText(out[i].Text), LowerText(out[j].Text), data, canonical)) {
-                    if (j != insertAt) {
-                        TCompletionProposal moved = out[j];
-                        out.erase(out.begin() + std::ptrdiff_t(j));
-                        out.insert(out.begin() + std::ptrdiff_t(insertAt), std::move(moved));
-                    }
-                    ++insertAt;
-                }
-            }
-            i = insertAt - 1;
-        }
-        SetWordFormPrefixesOff(false);
-    }
+    GroupForms(ctx, out);
     // Proposals must add at least N characters; ones far behind a removed one go with it.
     const size_t minLength = typed.size() + size_t(std::clamp(GetConfigMan().Edit().suggAddedLength, 1, 20));
     for (size_t i = 0; i < out.size();) {
@@ -319,23 +434,50 @@ std::vector<TCompletionProposal> ProposeFrom(
             out.erase(out.begin() + std::ptrdiff_t(i));
     }
     // A phrase starting with an earlier proposal's word repeats it.
-    const bool sentenceStart
-        = std::all_of(before.begin(), before.end(), [](char16_t c) { return IsBlank(c); });
     for (size_t i = out.size(); i-- > 0;) {
         const size_t space = out[i].Text.find(u' ');
         if (space == std::u16string::npos)
             continue;
         const std::u16string head = out[i].Text.substr(0, space);
         for (size_t j = 0; j < i; ++j)
-            if (CompareIgnoringCase(out[j].Text, head) == 0 && (sentenceStart || IsAllLower(out[j].Text))) {
+            if (CompareIgnoringCase(out[j].Text, head) == 0
+                && (sentenceStart || IsLowerCaseText(out[j].Text))) {
                 out.erase(out.begin() + std::ptrdiff_t(i));
                 break;
             }
     }
-    const size_t keep = PrimaryLanguage(ctx.language) == plFrench ? 10 : 6;
+    const size_t keep = KeptProposals(ctx.language);
     if (out.size() > keep)
         out.resize(keep);
     return out;
+}
+
+// The other English variant's proposals join the list where they weigh more, unless the main
+// checker does not know one of their words (British and American spellings do not mix).
+void MergeSecondSource(
+    TProposeContext& ctx, std::vector<TCompletionProposal>& out, std::vector<TCompletionProposal> second)
+{
+    for (TCompletionProposal& p : second) {
+        const auto same = std::find_if(out.begin(), out.end(),
+            [&](const TCompletionProposal& m) { return CompareIgnoringCase(m.Text, p.Text) == 0; });
+        if (same != out.end() && same->Weight >= p.Weight)
+            continue;
+        bool known = true;
+        for (const auto& [a, b] : WordSpans(p.Text))
+            known = known
+                && IsCorrect(*ctx.checker, std::u16string_view(p.Text).substr(a, b - a), ctx.language);
+        if (!known)
+            continue;
+        if (same != out.end())
+            out.erase(same);
+        const auto at = std::find_if(
+            out.begin(), out.end(), [&](const TCompletionProposal& m) { return m.Weight < p.Weight; });
+        out.insert(at, std::move(p));
+    }
+    GroupForms(ctx, out);
+    const size_t keep = KeptProposals(ctx.language);
+    if (out.size() > keep)
+        out.resize(keep);
 }
 
 } // namespace
@@ -373,7 +515,13 @@ void CountTypedWord(TDoc& doc, TSpellchecker& checker, const TTextRange& word)
         return;
     TWordUsage& usage = checker.WordUsage();
     usage.WaitForWordCache();
-    usage.Words.Count(NormalizeQuotes(text.substr(size_t(word.Start.Offset), size_t(len))));
+    const std::u16string counted
+        = CountedCase(checker, NormalizeQuotes(text.substr(size_t(word.Start.Offset), size_t(len))),
+            LanguageOfWord(doc, word.Start));
+    const int entry = usage.Words.Count(counted);
+    // An entry first counted with a capital (a sentence start) takes the common case once it is seen.
+    if (entry >= 0 && counted != usage.Words[size_t(entry)].Text && IsLowerCaseText(counted))
+        usage.Words[size_t(entry)].Text = counted;
     usage.Modified = true;
     CollectPhrases(doc, { word.Start, { word.Start.Par, word.Start.Offset + len, 0, 0 } }, checker);
 }
@@ -480,6 +628,25 @@ bool ProposeCompletions(TDoc& doc)
     if (out.empty()
         && (PrimaryLanguage(ctx.language) == plFrench || PrimaryLanguage(ctx.language) == plItalian))
         out = ProposeFrom(ctx, partial, true, partialStart);
+    // English: the other variant's counts are a second source.
+    if (PrimaryLanguage(ctx.language) == plEnglish) {
+        constexpr int32_t kEnglishUk = 2057;
+        TProposeContext other = ctx;
+        other.checker = manager.FindSpellchecker(
+            ctx.checker->Language() == kLanguageEnglishUs ? kEnglishUk : kLanguageEnglishUs);
+        if (other.checker && other.checker != ctx.checker && !other.checker->WordUsage().Loading()
+            && !other.checker->WordUsage().Words.Empty()) {
+            other.language = other.checker->Language();
+            int32_t otherStart = out.empty() ? from : partialStart;
+            const std::u16string otherPartial
+                = NormalizeQuotes(ctx.parText.substr(size_t(otherStart), size_t(ctx.caret - otherStart)));
+            std::vector<TCompletionProposal> second = ProposeFrom(other, otherPartial, false, otherStart);
+            if (!second.empty() && (out.empty() || otherStart == partialStart)) {
+                partialStart = otherStart;
+                MergeSecondSource(ctx, out, std::move(second));
+            }
+        }
+    }
     if (out.empty())
         return false;
     state.Proposals = std::move(out);
@@ -523,6 +690,12 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     CollectPhrases(doc, placed, checker);
     CountTypedCharacters(doc, int32_t(proposal.size()) - int32_t(typed.size()));
     PlayEventSound(kEventAccepted);
+    // The completed word gets the corrections a typed one gets (a capital at a sentence start, a
+    // replacement), as its own undo step.
+    if ((AutocorrectFlags() & afAsYouType) && !proposal.empty() && !doc.IsReadOnly()) {
+        TTextPos pos = doc.Caret;
+        doc.ExecuteCommand(dcAutoCorrectTyped, proposal.back(), PtrArg(&pos));
+    }
     state.Proposals.clear();
     return true;
 }
@@ -579,7 +752,7 @@ std::string AddSelectionToCompletion(TDoc& doc)
             ++e.Count;
             if (capitals(text) < capitals(e.Text))
                 e.Text = text;
-        } else if (IsAllLower(text)) {
+        } else if (IsLowerCaseText(text)) {
             usage.Words.Count(text);
         } else {
             const std::u16string lower = LowerText(text);

@@ -23,6 +23,8 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace vel {
@@ -47,6 +50,19 @@ QPointer<TOverusedWordsForm>& Instance()
 
 constexpr int kCountRole = Qt::UserRole + 1;
 constexpr int kUnwantedRole = Qt::UserRole + 2;
+
+QFont BoldOf(const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return bold;
+}
+
+bool RowIsCutOff(const QStyleOptionViewItem& option, const QString& text, const QString& count)
+{
+    const int countWidth = QFontMetrics(BoldOf(option.font)).horizontalAdvance(count) + 6;
+    return QFontMetrics(option.font).horizontalAdvance(text) > option.rect.width() - 6 - countWidth;
+}
 
 // The entry at the left (cut with an ellipsis), its count in bold at the right; unwanted in red.
 class TFrequencyDelegate final : public QStyledItemDelegate {
@@ -71,6 +87,43 @@ public:
                 .elidedText(index.data().toString(), Qt::ElideRight, r.width() - countWidth));
         painter->setFont(bold);
         painter->drawText(r, Qt::AlignVCenter | Qt::AlignRight, count);
+    }
+    // A row cut off at the right shows whole, with its count, in a hint laid over it.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (!event || event->type() != QEvent::ToolTip || !view)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data().toString();
+        QStyleOptionViewItem visible = option;
+        visible.rect.setRight(std::min(option.rect.right(), view->viewport()->width() - 1));
+        if (!RowIsCutOff(visible, text, index.data(kCountRole).toString())) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(view->viewport()->mapToGlobal(visible.rect.topLeft()),
+            text + QStringLiteral("  ") + index.data(kCountRole).toString(), view->viewport(), visible.rect);
+        return true;
+    }
+};
+
+// Watches the Escape key in every window of the program while it lives.
+class TEscapeWatch final : public QObject {
+public:
+    TEscapeWatch() { qApp->installEventFilter(this); }
+    ~TEscapeWatch() override { qApp->removeEventFilter(this); }
+    bool Pressed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            Pressed = true;
+            event->accept();
+            return true;
+        }
+        return false;
     }
 };
 
@@ -163,6 +216,17 @@ TOverusedWordsForm::TOverusedWordsForm(QWidget* parent)
     LstBx->setItemDelegate(new TFrequencyDelegate(LstBx));
     LstBx->setContextMenuPolicy(Qt::CustomContextMenu);
     fv->addWidget(LstBx, 1);
+    AbortedPnl = new QWidget(freq);
+    auto* ab = new QVBoxLayout(AbortedPnl);
+    auto* abortedLbl = new QLabel(QStringLiteral("Operation aborted by user."), AbortedPnl);
+    abortedLbl->setAlignment(Qt::AlignCenter);
+    ResumeBtn = new QPushButton(QStringLiteral("Resume"), AbortedPnl);
+    ab->addStretch(1);
+    ab->addWidget(abortedLbl);
+    ab->addWidget(ResumeBtn, 0, Qt::AlignHCenter);
+    ab->addStretch(1);
+    AbortedPnl->hide();
+    fv->addWidget(AbortedPnl, 1);
     auto* occ = new QGridLayout;
     PrevOccBtn = new QPushButton(QStringLiteral("&Previous Occurence"), freq);
     NextOccBtn = new QPushButton(QStringLiteral("&Next Occurence"), freq);
@@ -267,6 +331,10 @@ TOverusedWordsForm::TOverusedWordsForm(QWidget* parent)
             RefreshFrequencies();
         });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { RefreshFrequencies(); });
+    connect(ResumeBtn, &QPushButton::clicked, this, [this] {
+        aborted_ = false;
+        RefreshFrequencies(true);
+    });
     resize(360, 420);
     RefreshControls();
 }
@@ -281,6 +349,10 @@ bool TOverusedWordsForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         RefreshFrequencies();
+    // What the window said in the status bar ("Words in sentence: ...") goes with it.
+    if (e->type() == QEvent::WindowDeactivate && !building_)
+        if (TDoc* doc = Doc(); doc && doc->Form)
+            doc->Form->ShowStatusMessage("");
     return QWidget::event(e);
 }
 
@@ -300,7 +372,9 @@ void TOverusedWordsForm::RefreshControls()
     SortButtons[3]->setChecked(f & owGroupForms);
     SortButtons[4]->setChecked(f & owNumerals);
     SortButtons[5]->setChecked(f & owPhrases);
-    const bool any = LstBx->count() > 0;
+    LstBx->setVisible(!aborted_);
+    AbortedPnl->setVisible(aborted_);
+    const bool any = LstBx->count() > 0 && !aborted_;
     PrevOccBtn->setEnabled(any);
     NextOccBtn->setEnabled(any);
     SelectAllBtn->setEnabled(any);
@@ -311,17 +385,21 @@ void TOverusedWordsForm::RefreshControls()
         for (const QString& form : Q(entries_[size_t(row)].Text).split(QStringLiteral(" / ")))
             unwanted = unwanted || data.IsUnwanted(form.toStdU16String());
     }
-    AddUnwantedBtn->setEnabled(row >= 0 && !unwanted);
-    RemoveUnwantedBtn->setEnabled(row >= 0 && unwanted);
+    AddUnwantedBtn->setEnabled(any && row >= 0 && !unwanted);
+    RemoveUnwantedBtn->setEnabled(any && row >= 0 && unwanted);
+    UnwantedBtn->setEnabled(!aborted_);
+    for (QToolButton* b : SortButtons)
+        b->setEnabled(!aborted_);
 }
 
 void TOverusedWordsForm::RefreshFrequencies(bool force)
 {
     TDoc* doc = Doc();
-    if (!doc || Pages->currentIndex() != 1) {
+    if (!doc || Pages->currentIndex() != 1 || building_ || (aborted_ && !force)) {
         RefreshControls();
         return;
     }
+    aborted_ = false;
     const int32_t flags = Options().flags & 0x78;
     if (!force && doc == builtFor_ && LastOperationId(*doc) == builtLast_
         && NextOperationId(*doc) == builtNext_ && flags == builtFlags_ && DocWordFrequencies(*doc).Built) {
@@ -331,9 +409,28 @@ void TOverusedWordsForm::RefreshFrequencies(bool force)
     const QString remembered = LstBx->currentItem()
         ? LstBx->currentItem()->text().section(QStringLiteral(" / "), 0, 0)
         : QString();
+    // A long build lets the window breathe now and then and stops on Esc, pressed in any window.
+    TEscapeWatch escape;
+    building_ = true;
+    if (doc->Form)
+        doc->Form->ShowStatusMessage("Retrieving word frequencies... Press Esc to cancel.");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    BuildWordFrequencies(*doc);
+    const bool built = BuildWordFrequencies(*doc, [&escape] {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return escape.Pressed;
+    });
     QApplication::restoreOverrideCursor();
+    building_ = false;
+    if (doc->Form)
+        doc->Form->ShowStatusMessage("");
+    if (!built) {
+        aborted_ = true;
+        entries_.clear();
+        LstBx->clear();
+        builtFor_ = nullptr;
+        RefreshControls();
+        return;
+    }
     entries_ = FrequencyEntries(*doc, Options().flags);
     LstBx->clear();
     int select = -1;
@@ -341,8 +438,6 @@ void TOverusedWordsForm::RefreshFrequencies(bool force)
         auto* item = new QListWidgetItem(Q(entries_[i].Text), LstBx);
         item->setData(kCountRole, QString::number(entries_[i].Occurrences.size()));
         item->setData(kUnwantedRole, entries_[i].Unwanted);
-        item->setToolTip(
-            Q(entries_[i].Text) + QStringLiteral("  ") + QString::number(entries_[i].Occurrences.size()));
         if (!remembered.isEmpty()
             && item->text().split(QStringLiteral(" / ")).contains(remembered, Qt::CaseInsensitive))
             select = int(i);

@@ -44,6 +44,9 @@ public:
     QPushButton* UnwantedBtn = nullptr;
     QPushButton* AddUnwantedBtn = nullptr;
     QPushButton* RemoveUnwantedBtn = nullptr;
+    // Shown in the list's place when Esc stopped the index build.
+    QWidget* AbortedPnl = nullptr;
+    QPushButton* ResumeBtn = nullptr;
     // Overlong sentences
     QSpinBox* SentSizeEdt = nullptr;
     QPushButton* NextSentBtn = nullptr;
@@ -70,6 +73,8 @@ private:
     TDoc* builtFor_ = nullptr;
     int32_t builtLast_ = -2, builtNext_ = -2, builtFlags_ = -1;
     bool repetitionSelected_ = false;
+    bool aborted_ = false;
+    bool building_ = false;
     bool filling_ = false;
 };
 

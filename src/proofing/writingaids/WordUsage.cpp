@@ -81,11 +81,16 @@ std::string JoinBlock(const TWordCounts& list)
 
 } // namespace
 
+char16_t FoldCaseSlow(char16_t c)
+{
+    return char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+}
+
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const UChar32 x = u_foldCase(a[i], U_FOLD_CASE_DEFAULT), y = u_foldCase(b[i], U_FOLD_CASE_DEFAULT);
+        const UChar32 x = FoldCase(a[i]), y = FoldCase(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -46,6 +46,16 @@ private:
     std::vector<TEntry> entries_;
 };
 
+// A character case-folded; plain ASCII without asking the Unicode tables (the common case, and
+// these comparisons run over whole documents).
+char16_t FoldCaseSlow(char16_t c);
+inline char16_t FoldCase(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return FoldCaseSlow(c);
+}
+
 // Case-insensitive order of the counts.
 int CompareIgnoringCase(std::u16string_view a, std::u16string_view b);
 

@@ -3,6 +3,7 @@
 // forms, and overlong sentences.
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
+#include "document/text/TextExtraction.h"
 #include "editing/spelling/OverusedWords.h"
 #include "formats/import/load/DocLoad.h"
 #include "platform/TextConv.h"
@@ -113,6 +114,45 @@ TEST_F(OverusedWordsFileTest, OverlongSentenceIsFoundWithItsWordCount)
     EXPECT_EQ(found->second, 31);
     EXPECT_EQ(found->first.Start.Offset, 16);
     EXPECT_FALSE(FindOverlongSentence(*doc, { 0, 0, 0, 0 }, true, 40));
+}
+
+// A repeated word grows into the repeated phrase around it; numbers alone at its ends are left out,
+// punctuation ends it.
+struct TPhraseCase {
+    const char* body;
+    const char* first;
+    const char* second;
+};
+
+class OverusedWordsPhraseTest : public OverusedWordsFileTest,
+                                public ::testing::WithParamInterface<TPhraseCase> { };
+
+TEST_P(OverusedWordsPhraseTest, RepetitionExtendsIntoTheRepeatedPhrase)
+{
+    auto doc = Load(GetParam().body);
+    const auto found = FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, GetOverusedWordsLangData(1033));
+    ASSERT_TRUE(found);
+    const std::string text = Utf16ToUtf8(GetRangeTextInPar(*doc, found->First, 0));
+    EXPECT_EQ(text, GetParam().first);
+    EXPECT_EQ(Utf16ToUtf8(GetRangeTextInPar(*doc, found->Second, 0)), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverusedWordsPhraseTest,
+    ::testing::Values(
+        TPhraseCase { "The garden was green and the garden was wide.", "The garden was", "the garden was" },
+        TPhraseCase { "Page 12 shows a map; page 12 shows a plan.", "Page 12 shows a", "page 12 shows a" },
+        TPhraseCase { "See 42 now, then see 42 later.", "See", "see" },
+        TPhraseCase { "Red, green and red, blue.", "Red", "red" },
+        TPhraseCase { "We said \\ldblquote well-known\\rdblquote  and well-known again.", "well-known",
+            "well-known" }));
+
+TEST_F(OverusedWordsFileTest, IgnoredPhrasePairIsNotReportedThroughItsWords)
+{
+    auto doc = Load("The garden was green and the garden was wide.");
+    TOverusedWordsLangData& data = GetOverusedWordsLangData(1033);
+    data.IgnoredPairs.push_back(u"the garden was,The garden was");
+    data.RebuildIndexes();
+    EXPECT_FALSE(FindRepetition(*doc, { 0, 0, 0, 0 }, true, 15, 0, data));
 }
 
 } // namespace

@@ -5,11 +5,15 @@
 #include "document/doc/Doc.h"
 #include "document/layout/pages/Paginate.h"
 #include "document/paint/caret/Caret.h"
+#include "editing/executor/DocCommands.h"
 #include "editing/input/TypedInput.h"
+#include "editing/selection/Selection.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "editing/spelling/WordCompletion.h"
 #include "editing/undo/UndoStack.h"
 #include "formats/import/load/DocLoad.h"
+#include "platform/TextConv.h"
+#include "proofing/autocorrect/LangOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/settings/ConfigMan.h"
 #include "services/settings/OptionBits.h"
@@ -150,6 +154,94 @@ TEST_F(WordCompletionFileTest, PasswordProtectedDocumentsAreNotCountedWhileTheOp
     Type(*doc, u"confidential ");
     EXPECT_GE(checker->WordUsage().Words.Find(u"confidential"), 0);
     GetConfigMan().Edit().razedAridExcludeProtected = true;
+}
+
+// A typed word is counted in the case it should be proposed in: a capital that only starts a sentence
+// is not the word's, a name keeps its capital, an acronym stays in capitals.
+struct TCountedCaseCase {
+    const char16_t* typed;
+    const char16_t* counted;
+};
+
+class WordCompletionCountedCaseTest : public WordCompletionFileTest,
+                                      public ::testing::WithParamInterface<TCountedCaseCase> { };
+
+TEST_P(WordCompletionCountedCaseTest, TypedWordIsCountedInItsCommonCase)
+{
+    auto doc = Load(kRtf);
+    Type(*doc, std::u16string(u". ") + GetParam().typed + u" ");
+    TWordUsage& usage = SpellcheckManager().FindSpellchecker(1033)->WordUsage();
+    const int i = usage.Words.Find(GetParam().counted);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(usage.Words[size_t(i)].Text, GetParam().counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordCompletionCountedCaseTest,
+    ::testing::Values(TCountedCaseCase { u"Completion", u"completion" },
+        TCountedCaseCase { u"Paris", u"Paris" }, TCountedCaseCase { u"PARIS", u"Paris" },
+        TCountedCaseCase { u"NASA", u"NASA" }, TCountedCaseCase { u"completion", u"completion" }));
+
+TEST_F(WordCompletionFileTest, SentenceStartCapitalIsNotProposedInsideASentence)
+{
+    auto doc = Load(kRtf);
+    // AutoCorrect capitalises the sentence's first word before the checker counts it.
+    AutocorrectFlags() |= afAsYouType | 0x0004;
+    for (const char16_t* word : { u". completion ", u"is ", u"near. ", u"Then ", u"the " })
+        Type(*doc, word);
+    Type(*doc, u"compl");
+    EXPECT_EQ(ParText(*doc, 0).substr(0, 19), u"Start. Completion i");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"completion" });
+    // Accepting runs AutoCorrect at the completed word: at a sentence start it gets its capital, as
+    // its own undo step.
+    ASSERT_TRUE(AcceptCompletion(*doc, 0));
+    Type(*doc, u" words. compl");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"completion" });
+    ASSERT_TRUE(AcceptCompletion(*doc, 0));
+    const std::u16string text = ParText(*doc, 0);
+    EXPECT_NE(text.find(u"Then the completion words. Completion"), std::u16string::npos) << Utf16ToUtf8(text);
+    Undo(*doc);
+    EXPECT_NE(ParText(*doc, 0).find(u"words. completion"), std::u16string::npos);
+    AutocorrectFlags() &= ~afAsYouType;
+}
+
+TEST_F(WordCompletionFileTest, OtherEnglishVariantProposesWordsTheMainCheckerKnows)
+{
+    auto doc = Load(kRtf);
+    // Typed in British English (the document's language for new text, as its dialog sets it).
+    doc->ExecuteCommand(dcChangeDefaultLanguage, 2057);
+    Type(*doc, u" colourful ");
+    Type(*doc, u"completion ");
+    TSpellchecker* british = SpellcheckManager().FindSpellchecker(2057);
+    ASSERT_NE(british, nullptr);
+    ASSERT_GE(british->WordUsage().Words.Find(u"colourful"), 0);
+    EXPECT_LT(SpellcheckManager().FindSpellchecker(1033)->WordUsage().Words.Find(u"completion"), 0);
+    // American English from here: its checker has counts of its own, the British ones join them.
+    doc->ExecuteCommand(dcChangeDefaultLanguage, 1033);
+    Type(*doc, u"compulsory ");
+    Type(*doc, u"comp");
+    EXPECT_EQ(Proposals(*doc), (std::vector<std::u16string> { u"compulsory", u"completion" }));
+    // A British spelling is not proposed in American text.
+    Type(*doc, u" colo");
+    EXPECT_TRUE(Proposals(*doc).empty());
+}
+
+TEST_F(WordCompletionFileTest, PhraseGivesWayToAMoreUsedContinuation)
+{
+    auto doc = Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0 the horse race\\par"
+                    "\\pard\\f0 Start\\par}");
+    // Add to Razed Arid puts the whole phrase among the words.
+    SetSelection(*doc, 0, 0, 0, 14, 0);
+    ASSERT_EQ(AddSelectionToCompletion(*doc), "");
+    MoveCaret(*doc, GetParEndPos(*doc, 1), 0);
+    Type(*doc, u" horse. ");
+    Type(*doc, u"So the hor");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"the horse race" });
+    // Written more often, "the horse show" takes the place of the phrase; the word is proposed.
+    for (const char16_t* word :
+        { u"se ", u"show, ", u"the ", u"horse ", u"show, ", u"the ", u"horse ", u"show. " })
+        Type(*doc, word);
+    Type(*doc, u"So the hor");
+    EXPECT_EQ(Proposals(*doc), std::vector<std::u16string> { u"horse" });
 }
 
 } // namespace
