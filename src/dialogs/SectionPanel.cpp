@@ -37,9 +37,11 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -51,6 +53,9 @@ namespace vel {
 using namespace hb;
 
 namespace {
+
+// The View option "Mouse Hover Previews".
+constexpr int32_t kHoverPreviewFlag = 0x200;
 
 // Link ids of the text.
 enum : int {
@@ -496,6 +501,8 @@ TSectionPanel::TSectionPanel(QWidget* parent)
         Refresh();
     });
     connect(list, &QListWidget::itemDoubleClicked, this, [] { RunCommand(cmGoToHighlightedSectionStart); });
+    list->viewport()->setMouseTracking(true);
+    list->viewport()->installEventFilter(this);
     connect(box, &THyperBox::LinkClicked, this,
         [this](const THyperBoxHLink& link, QPoint, int) { ActivateLink(link.id); });
     connect(box, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -614,6 +621,46 @@ void TSectionPanel::Refresh()
         formattedWidth_ = box->width();
     }
     doc_ = doc;
+}
+
+void TSectionPanel::PreviewRow(int row)
+{
+    TDoc* doc = ActiveDoc();
+    if (!doc)
+        return;
+    UpdateSectionRanges(*doc);
+    if (row < 0 || size_t(row) >= doc->SectionsByIndex.size() || doc->EditedHeaderFooter) {
+        if (SelectionPreviewRuns(*doc))
+            EndSelectionPreview(*doc);
+        return;
+    }
+    // The whole section, from its first paragraph to the end of its last.
+    const TSection& section = *doc->SectionsByIndex[size_t(row)];
+    const TPar* last = doc->ParAt(section.LastPar);
+    BeginSelectionPreview(
+        *doc, TTextRange { { section.FirstPar, 0 }, { section.LastPar, last ? last->CharCount : 0 } });
+}
+
+bool TSectionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
+            if (previews && QApplication::mouseButtons() == Qt::NoButton && QApplication::activeWindow()) {
+                const auto* move = static_cast<QMouseEvent*>(event);
+                QListWidgetItem* item = list->itemAt(move->position().toPoint());
+                const int row = item ? list->row(item) : -1;
+                if (row != hoverRow_) {
+                    hoverRow_ = row;
+                    PreviewRow(row);
+                }
+            }
+        } else if (event->type() == QEvent::Leave) {
+            hoverRow_ = -1;
+            PreviewRow(-1);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int TSectionPanel::FindLink(const std::u16string& text) const
@@ -735,7 +782,9 @@ void TSectionPanel::ActivateLink(int id)
     } else if (id == lkColumns) {
         RunForSection(*doc, *section, cmColumns);
     } else if (id == lkPaper || id == lkMargins || id == lkLineNumbers) {
+        SetPageSettingsPart(id == lkPaper ? pspPaper : id == lkMargins ? pspMargins : pspLineNumbers);
         RunForSection(*doc, *section, cmPageSettings);
+        SetPageSettingsPart(pspPaper);
     } else if (id == lkPageNumbering) {
         RunForSection(*doc, *section, cmPageNumberingFormat);
     } else if (id == lkMirror || id == lkOddEven || id == lkFirstPage || id == lkSuppressEndnotes) {
@@ -759,6 +808,16 @@ void TSectionPanel::ActivateLink(int id)
 TSectionPanel* SectionPanel()
 {
     return qobject_cast<TSectionPanel*>(BoardPanel(bpSections));
+}
+
+// The break kinds menu of "Insert section break": the break goes in at the caret.
+static void PopInsertBreakMenu()
+{
+    QWidget* parent = SectionPanel();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    auto* menu = new TQtMenu("INSSECTBREAK", parent);
+    menu->Popup(QCursor::pos(), true);
 }
 
 void InstallSectionPanelCommands()
@@ -795,6 +854,55 @@ void InstallSectionPanelCommands()
         if (doc->Form)
             doc->Form->Activate();
     });
+    commands->RegisterHandler(cmInsertSectionBreak, [](int) { PopInsertBreakMenu(); });
+    commands->RegisterHandler(cmDeleteSection, [](int) {
+        TDoc* doc = ActiveDoc();
+        TSectionPanel* panel = SectionPanel();
+        TSection* section = panel ? panel->Highlighted() : nullptr;
+        if (!doc || !section || doc->CheckReadOnly())
+            return;
+        if (doc->EditedHeaderFooter)
+            LeaveHeaderFooter(*doc);
+        const int index = section->Index;
+        if (DeleteSection(*doc, *section)) {
+            // The section now in its place (or the new last one) takes the highlight.
+            UpdateSectionRanges(*doc);
+            const int count = int(doc->SectionsByIndex.size());
+            if (count > 0)
+                HighlightedSections()[doc]
+                    = doc->SectionsByIndex[size_t(std::min(index, count - 1))]->Handle();
+        }
+        panel->Refresh();
+        RequestBarRefresh();
+        if (doc->Form)
+            doc->Form->Activate();
+    });
+    commands->RegisterHandler(
+        cmMergeHighlightedAndPreviousSection, cmMergeHighlightedAndNextSection, [](int id) {
+            TDoc* doc = ActiveDoc();
+            TSectionPanel* panel = SectionPanel();
+            TSection* section = panel ? panel->Highlighted() : nullptr;
+            if (!doc || !section || doc->CheckReadOnly())
+                return;
+            if (doc->EditedHeaderFooter)
+                LeaveHeaderFooter(*doc);
+            UpdateSectionRanges(*doc);
+            const int neighbourIndex = section->Index + (id == cmMergeHighlightedAndPreviousSection ? -1 : 1);
+            if (neighbourIndex < 0 || size_t(neighbourIndex) >= doc->SectionsByIndex.size())
+                return;
+            TSection* neighbour = doc->SectionsByIndex[size_t(neighbourIndex)];
+            // The later of the two carries on as the merged section.
+            TSection* later = neighbourIndex > section->Index ? neighbour : section;
+            const TSectionHandle kept = later->Handle();
+            doc->ExecuteCommand(dcMergeSections, PtrArg(section), PtrArg(neighbour));
+            UpdateSectionRanges(*doc);
+            if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
+                HighlightedSections()[doc] = kept;
+            panel->Refresh();
+            RequestBarRefresh();
+            if (doc->Form)
+                doc->Form->Activate();
+        });
     commands->RegisterHandler(cmSelectSectionInDocumentWindow, [](int) {
         TDoc* doc = ActiveDoc();
         TSectionPanel* panel = SectionPanel();

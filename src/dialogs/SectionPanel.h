@@ -38,10 +38,16 @@ public:
     QLabel* propsLabel = nullptr;
     THyperBox* box = nullptr;
 
+    // Shows a row's whole section in the document for a moment (-1 ends the preview), as resting the
+    // mouse on the row does.
+    void PreviewRow(int row);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int hoverRow_ = -1;
     void HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action);
     bool filling_ = false;
     TDoc* doc_ = nullptr;
