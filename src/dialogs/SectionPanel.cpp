@@ -39,9 +39,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -676,6 +679,38 @@ int TSectionPanel::FindLink(const std::u16string& text) const
     return -1;
 }
 
+void TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title)
+{
+    // The header's paragraphs as text, read-only.
+    QString text;
+    const int32_t last = std::min(mark.Range.End.Par, doc.LastParOfStory(stHeadersFooters));
+    for (int32_t p = mark.Range.Start.Par; p <= last; ++p) {
+        const TPar* par = doc.ParAt(p);
+        if (!par)
+            continue;
+        if (p > mark.Range.Start.Par)
+            text += QLatin1Char('\n');
+        for (int32_t i = 0; i + 1 < par->CharCount; ++i) {
+            const char16_t c = par->GetChar(i);
+            text += c == u'\t' ? QChar(u' ') : c < 32 ? QChar() : QChar(c);
+        }
+    }
+    text.remove(QChar());
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("HeaderFooterPreview"));
+    dialog.setWindowTitle(QString::fromStdU16String(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new QPlainTextEdit(&dialog);
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(420, 200);
+    dialog.exec();
+}
+
 void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action)
 {
     const std::u16string kind = Kind(slot);
@@ -737,13 +772,22 @@ void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int
         LeaveHeaderFooter(doc);
     const int32_t page = PageShowing(doc, own);
     if (page < 0) {
-        ShowInfoBox(Utf16ToUtf8(U("Currently, none of the document pages use this ") + kind
+        const std::u16string why = U("Currently, none of the document pages use this ") + kind
             + U(". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or edit "
                 "this ")
             + kind + U(" in the document window, please create the appropriate pages for Section ")
             + Num(number)
             + U(", and try again. You might also need to adjust the settings at the bottom of the \"Section "
-                "properties\" box.")));
+                "properties\" box.");
+        if (own && !IsBlank(doc, *own)) {
+            // What it holds can still be read in a window of its own.
+            if (AskYesNo(Utf16ToUtf8(why + U("\r\rWould you like to preview the contents of this ") + kind
+                    + U(" in a separate window?"))))
+                ShowHeaderFooterPreview(
+                    doc, *own, U("Section ") + Num(number) + U(": ") + U(kSlotNames[slot]));
+            return;
+        }
+        ShowInfoBox(Utf16ToUtf8(why));
         return;
     }
     EditHeaderFooter(doc, own, page);

@@ -24,11 +24,13 @@
 #include "support/CorpusCopy.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -419,6 +421,32 @@ TEST_F(SectionPanelTest, HoveringARowPreviewsItsSection)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(SelectionPreviewRuns(*doc));
+}
+
+// A first-page header while the section has no different first page shows on no page: View offers to
+// show its text in a window of its own.
+TEST_F(SectionPanelTest, HeaderNoPageUsesIsPreviewedInAWindow)
+{
+    OpenText("first.rtf", "{\\rtf1\\ansi\\sectd{\\headerf\\pard hidden head\\par}\\pard only text\\par}");
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Section(0).FirstHeader, nullptr);
+    ASSERT_NE(Plain(panel->Text()).find("First Page header. "), std::string::npos) << Plain(panel->Text());
+    messages.defaultAnswer = { mrYes, false };
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("HeaderFooterPreview"));
+        if (auto* view = dialog->findChild<QPlainTextEdit*>())
+            shown = view->toPlainText();
+        dialog->reject();
+    });
+    Click(*panel, u"View");
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("preview the contents of this header"), std::string::npos);
+    EXPECT_EQ(shown, QStringLiteral("hidden head"));
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
 }
 
 // The margins' "Change..." opens Page settings at its margins, the paper's at its paper size.
