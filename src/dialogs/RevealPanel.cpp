@@ -12,6 +12,8 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
@@ -616,6 +618,22 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         return text;
     };
     const std::u16string includes = U("\r") + subject + U(" includes:\r");
+    // After a format that names a font this system lacks: a note in the note colour.
+    auto fontNote = [](const TCharFormat& format) {
+        TFontManager* fonts = FontManager();
+        const int32_t font = format[csFont];
+        if (!fonts || font == kUnset32 || font == 0 || fonts->IsInstalledFont(TFontHandle(font)))
+            return std::u16string();
+        int items = 0;
+        for (int slot = 0; slot < kCharSlotCount; ++slot)
+            items += format[slot] != kUnset32 ? 1 : 0;
+        const TRegFont* entry = fonts->Font(TFontHandle(font));
+        const std::u16string note = items == 1 || !entry
+            ? U("(unavailable on this system)")
+            : U("(the \"") + Plain(entry->Name) + U("\" font is unavailable on this system)");
+        return U(" ") + kTextColor + U(std::to_string(NoteColor())) + kTextColor + note + kTextColor
+            + kTextColor;
+    };
     // The paragraphs of each style within the scope.
     const std::map<int32_t, TRangeList> styleFragments = StyleFragments(doc, key);
 
@@ -643,6 +661,12 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         std::ranges::stable_sort(groups, [](const TRevealGroup* a, const TRevealGroup* b) {
             return std::tie(a->Style, a->Kind, a->Value) < std::tie(b->Style, b->Kind, b->Value);
         });
+        auto charsOf = [](const std::vector<const TRevealGroup*>& set) {
+            TCharFormat format = UnsetCharFormat();
+            for (const TRevealGroup* g : set)
+                format[g->Kind] = g->Value;
+            return format;
+        };
         // What a set of groups with the same ranges is formatted with.
         auto describe = [&](const std::vector<const TRevealGroup*>& set) {
             if (pass == 0) {
@@ -682,6 +706,8 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             if (direct && scope == 4)
                 return line + describe(set) + U(".");
             line += Link(lkSelect, f, count) + U(" formatted with ") + Link(formatLink, f, describe(set));
+            if (pass == 0)
+                line += fontNote(charsOf(set));
             if (direct)
                 line += U(" ") + icon(removeLink, f, kGlyphRemoveFormat) + U(" ")
                     + icon(includeLink, f, kGlyphInclude);
@@ -691,6 +717,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         };
         if (!direct) {
             std::u16string whole;
+            std::u16string wholeNote;
             if (pass == 0) {
                 TCharFormat common = state.Common;
                 common[22] = kUnset32;
@@ -698,6 +725,8 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                     if (common[slot] == DefaultCharFormat()[slot])
                         common[slot] = kUnset32;
                 whole = Plain(U(DescribeFormat(&common, nullptr, ", ", 0)));
+                if (!whole.empty())
+                    wholeNote = fontNote(common);
             } else {
                 TParFormat common = state.CommonPar;
                 common.Set(ppStyle, kUnset32);
@@ -708,7 +737,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             }
             if (!whole.empty())
                 out += U("\r") + subject + U(" is formatted with ")
-                    + Link(pass == 0 ? lkScopeFont : lkScopeParagraph, 0, whole) + U(".");
+                    + Link(pass == 0 ? lkScopeFont : lkScopeParagraph, 0, whole) + wholeNote + U(".");
             if (!groups.empty())
                 out += U("\r") + includes;
             int lastKind = -1;
@@ -759,7 +788,8 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                     out += intro + U(" are ") + kTextColor + U(std::to_string(NoteColor())) + kTextColor
                         + U("entirely formatted") + kTextColor + kTextColor
                         + U(" with the following direct formatting:\r") + kIndent + U("\r")
-                        + Link(pass == 0 ? lkStyleFont : lkStyleParagraph, sf, describe(*entire)) + U(" ")
+                        + Link(pass == 0 ? lkStyleFont : lkStyleParagraph, sf, describe(*entire))
+                        + (pass == 0 ? fontNote(charsOf(*entire)) : std::u16string()) + U(" ")
                         + icon(removeLink, sf, kGlyphRemoveFormat) + U(" ")
                         + icon(includeLink, sf, kGlyphInclude) + kIndent;
                     sets.erase(entire);

@@ -291,6 +291,19 @@ TEST_F(RevealPanelTest, TablesAndFloatingPicturesOfACorpusDocument)
     EXPECT_EQ(doc->SelectedShapes.size(), 1u);
 }
 
+// A font the system lacks is noted where the report names it.
+TEST_F(RevealPanelTest, AFontThisSystemLacksIsNoted)
+{
+    OpenText(
+        "missing.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Zzyqx Nowhere Sans;}}\\pard\\f0\\fs20 Some text\\par}");
+    GetConfigMan().General().flags &= ~0x40;
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    const std::string report = Plain(panel->Text());
+    EXPECT_NE(report.find("Zzyqx Nowhere Sans"), std::string::npos) << report;
+    EXPECT_NE(report.find("unavailable on this system"), std::string::npos) << report;
+}
+
 // Typing after the report was made shows in the next report: the collection does not outlive an edit.
 TEST_F(RevealPanelTest, AReportAfterAnEditShowsTheEdit)
 {
