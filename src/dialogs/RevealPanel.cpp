@@ -29,6 +29,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
@@ -871,9 +872,16 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             std::ranges::replace(text, char16_t(0xA0), u' ');
             return text;
         };
+        // A language the spelling checker can check carries its mark.
+        auto spellMark = [](int32_t language) {
+            return SpellcheckManager().HasSpellchecker(language)
+                ? kImage + U(std::to_string(kGlyphSpellMark)) + kImage + kNoBreakSpace
+                : std::u16string();
+        };
         if (languages.size() == 1) {
             out += U("\r") + subject + U(" is marked as belonging to the ")
-                + Link(lkScopeLanguage, 0, name(languages[0]->Value)) + U(" language.");
+                + Link(lkScopeLanguage, 0, spellMark(languages[0]->Value) + name(languages[0]->Value))
+                + U(" language.");
         } else if (!languages.empty()) {
             std::ranges::sort(languages, [&](const TRevealGroup* a, const TRevealGroup* b) {
                 return name(a->Value) < name(b->Value);
@@ -885,8 +893,8 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                     + Link(lkSelect, f,
                         Bold(U(std::to_string(g->Ranges.size())))
                             + (g->Ranges.size() == 1 ? U(" fragment") : U(" fragments")))
-                    + U(" associated with the ") + Link(lkFragmentLanguage, f, name(g->Value))
-                    + U(" language")
+                    + U(" associated with the ")
+                    + Link(lkFragmentLanguage, f, spellMark(g->Value) + name(g->Value)) + U(" language")
                     + expander(g->Ranges, "lang/" + Utf16ToUtf8(name(g->Value)), lkRangeLanguage);
             }
         }

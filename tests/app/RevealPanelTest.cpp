@@ -14,6 +14,7 @@
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
@@ -302,6 +303,23 @@ TEST_F(RevealPanelTest, AFontThisSystemLacksIsNoted)
     const std::string report = Plain(panel->Text());
     EXPECT_NE(report.find("Zzyqx Nowhere Sans"), std::string::npos) << report;
     EXPECT_NE(report.find("unavailable on this system"), std::string::npos) << report;
+}
+
+// A language the spelling checker knows is marked as such in the language section.
+TEST_F(RevealPanelTest, ALanguageWithASpellingCheckerCarriesItsMark)
+{
+    OpenText("english.rtf", "{\\rtf1\\ansi\\pard\\lang1033 Some English text\\par}");
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    const std::u16string& text = panel->Text();
+    const size_t line = text.find(u"is marked as belonging to the");
+    ASSERT_NE(line, std::u16string::npos) << Plain(text);
+    const bool marked = text.find(u"\x12"
+                                  u"100"
+                                  u"\x12",
+                            line)
+        != std::u16string::npos;
+    EXPECT_EQ(marked, SpellcheckManager().HasSpellchecker(1033));
 }
 
 // Typing after the report was made shows in the next report: the collection does not outlive an edit.

@@ -177,7 +177,8 @@ private:
         for (int slot = 0; slot < kCharSlotCount; ++slot) {
             if (slot == kCharStyleSlot || format[slot] == kUnset32)
                 continue;
-            if ((flags_ & rvDirectOnly) && format[slot] == styleChar_[slot])
+            // The language section reports every language, direct or not.
+            if ((flags_ & rvDirectOnly) && slot != kLanguageSlot && format[slot] == styleChar_[slot])
                 continue;
             Add(rlChar, slot, format[slot], kUnset32, range);
         }
