@@ -61,7 +61,8 @@ constexpr std::array<std::array<int, 7>, kBoardPanelCount> kBottomRows { {
     { cmNewBookmarkAlias, cmRenameBookmark, cmDeleteBookmark, cmLinkSelectionToBookmark,
         cmSortBookmarksByName, cmSortBookmarksByLocation, cmGoToBookmark },
     {},
-    { cmGoToHighlightedSectionStart, cmSelectSectionInDocumentWindow, 0 },
+    { cmInsertSectionBreak, cmDeleteSection, cmMergeHighlightedAndPreviousSection,
+        cmMergeHighlightedAndNextSection, cmSelectSectionInDocumentWindow, 0 },
     {},
     {},
     { cmFindSimilarFontFormatting, cmFindSimilarParagraphFormatting, cmFindSimilarFontAndParagraphFormatting,
@@ -144,6 +145,14 @@ const char* BottomLabel(int id)
         return "Go";
     case cmSelectSectionInDocumentWindow:
         return "Sel";
+    case cmInsertSectionBreak:
+        return "Brk";
+    case cmDeleteSection:
+        return "Del";
+    case cmMergeHighlightedAndPreviousSection:
+        return "\u2191Mrg";
+    case cmMergeHighlightedAndNextSection:
+        return "\u2193Mrg";
     default:
         return "?";
     }

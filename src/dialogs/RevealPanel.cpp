@@ -1,8 +1,10 @@
 #include "dialogs/RevealPanel.h"
 
+#include "commands/controls/ControlColors.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/HyperBox.h"
 #include "commands/ui/QtMenus.h"
+#include "commands/ui/SharedGlyphs.h"
 #include "dialogs/ControlBoard.h"
 #include "dialogs/DialogSupport.h"
 #include "dialogs/SectionPanel.h"
@@ -10,9 +12,12 @@
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
 #include "document/fields/FieldKeywords.h"
+#include "document/fonts/FontManager.h"
+#include "document/fonts/RegFont.h"
 #include "document/model/CompoundFragment.h"
 #include "document/model/Par.h"
 #include "document/paint/caret/Caret.h"
+#include "document/pictures/Shape.h"
 #include "document/styles/Style.h"
 #include "document/styles/StyleList.h"
 #include "editing/EditServices.h"
@@ -24,6 +29,7 @@
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionPreview.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/languages/LanguageNames.h"
 #include "services/settings/ConfigMan.h"
@@ -73,6 +79,19 @@ enum : int {
     lkStyleParagraphs = 10500,
     lkScopeLanguage = 11000,
     lkFragmentLanguage = 12000,
+    lkStyleFont = 5100,
+    lkRemoveFont = 6000,
+    lkRemoveParagraph = 6100,
+    lkIncludeFont = 6200,
+    lkIncludeParagraph = 6220,
+    lkStyleParagraph = 6400,
+    lkFloating = 4100,
+    lkFloatingShape = 4101,
+    lkRangeFont = 9000,
+    lkRemoveRangeFont = 10000,
+    lkRangeParagraph = 10100,
+    lkRemoveRangeParagraph = 10200,
+    lkRangeLanguage = 13000,
     lkCompareOk = 20000,
     lkCompareCancel = 20001,
     lkCompareApply = 20005,
@@ -93,6 +112,12 @@ constexpr TObjectKind kObjectKinds[] = { { 3, "section breaks" }, { 6, "column b
     { 12, "nonbreaking hyphens" }, { 0x2014, "long dashes" }, { 0x2013, "short dashes" },
     { 0x2003, "Em spaces" }, { 0x2002, "En spaces" }, { 0x2005, "thin spaces" }, { 15, "optional hyphens" },
     { 10, "inline pictures" }, { kRevealHorizontalLine, "horizontal lines" } };
+
+// The colour of the report's notes ("entirely formatted", broken links).
+TColor NoteColor()
+{
+    return CurrentControlColors().dark ? RGBColor(0xFF, 0xA0, 0x50) : RGBColor(0xC0, 0x40, 0x00);
+}
 
 TDoc* ActiveDoc()
 {
@@ -299,6 +324,15 @@ TRevealPanel::TRevealPanel(QWidget* parent)
         menu->Popup(box->mapToGlobal(at));
     });
     box->OnGetHint = [this](int id, int param) -> QString {
+        // The paragraph style of a fragment's start.
+        auto styleOf = [this](int param) {
+            TDoc* doc = ActiveDoc();
+            if (!doc || param <= 0 || size_t(param) > fragments_.size()
+                || fragments_[size_t(param - 1)].empty())
+                return QString();
+            const TPar* par = doc->ParAt(fragments_[size_t(param - 1)].front().Start.Par);
+            return par ? QString::fromStdU16String(StyleName(*doc, par->StyleIndex())) : QString();
+        };
         auto many = [this, param] {
             return param > 0 && size_t(param) <= fragments_.size()
                 && fragments_[size_t(param - 1)].size() > 1;
@@ -331,6 +365,33 @@ TRevealPanel::TRevealPanel(QWidget* parent)
             return QStringLiteral("Click to collapse fragments");
         case lkScopeLanguage:
             return QStringLiteral("Click to change language");
+        case lkRemoveFont:
+        case lkRemoveParagraph:
+        case lkRemoveRangeFont:
+        case lkRemoveRangeParagraph:
+            return QStringLiteral("Click to remove direct formatting");
+        case lkIncludeFont:
+        case lkIncludeParagraph:
+            return QStringLiteral(
+                "Click to include this direct formatting into the default formatting of the \"%1\" style")
+                .arg(styleOf(param));
+        case lkStyleFont:
+            return QStringLiteral("Click to change the font format of the \"%1\" paragraphs")
+                .arg(styleOf(param));
+        case lkStyleParagraph:
+            return QStringLiteral("Click to change the paragraph format of the \"%1\" paragraphs")
+                .arg(styleOf(param));
+        case lkRangeFont:
+            return QStringLiteral("Click to change the font format of the fragment");
+        case lkRangeParagraph:
+            return QStringLiteral("Click to change the paragraph format of the fragment");
+        case lkRangeLanguage:
+            return QStringLiteral("Click to change language of the fragment");
+        case lkFloating:
+            return shapes_.size() > 1 ? QStringLiteral("Click to select objects in the document")
+                                      : QStringLiteral("Click to select object in the document");
+        case lkFloatingShape:
+            return QStringLiteral("Click to select object in the document");
         case lkFragmentLanguage:
             return many() ? QStringLiteral("Click to change language of the fragments")
                           : QStringLiteral("Click to change language of the fragment");
@@ -393,8 +454,12 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
     fragments_.clear();
     keys_.clear();
     TRevealState& state = RevealState(doc);
-    auto fragment = [this](const TRangeList& ranges) {
+    shapes_.clear();
+    sources_.clear();
+    // Link parameters index this table; `source` is the group a range or fragment stands for.
+    auto fragment = [this](const TRangeList& ranges, const TRangeList& source = {}) {
         fragments_.push_back(ranges);
+        sources_.push_back(source);
         return int(fragments_.size());
     };
     std::u16string out;
@@ -524,32 +589,54 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             + Id(section, 0) + U(kSectionTitles[section]) + (open ? U(":") : U("")) + kBold + kDoubleLink;
     };
     auto rule = [] { return U("\r") + kBackColor + kBackColor + kRule + U("\r"); };
-    // A group's line: the count of its fragments (selects them) and what it is formatted with.
-    auto expander = [&](const TRangeList& ranges, const std::string& groupKey, int rangeLink) {
+    auto icon = [](int id, int param, int glyph) {
+        return Link(id, param, kImage + U(std::to_string(glyph)) + kImage);
+    };
+    // The opener of a list of ranges (groups of two ranges or more) and, when open, the ranges as
+    // "#n" links, each followed by its icons: `formatLink` changes the range's format, `removeLink`
+    // takes its direct formatting away (0 for none); `source` is the group the ranges belong to.
+    auto expander = [&](const TRangeList& ranges, const std::string& groupKey, int formatLink = 0,
+                        int removeLink = 0, const TRangeList& source = {}) {
         std::u16string text;
         if (ranges.size() < 2)
             return text;
         keys_.push_back(groupKey);
         const int k = int(keys_.size());
         const bool open = std::ranges::find(state.ExpandedKeys, groupKey) != state.ExpandedKeys.end();
-        text += kNoBreakSpace + Link(open ? lkCollapse : lkExpand, k, U(open ? "[-]" : "[+]"));
+        text += kNoBreakSpace
+            + icon(open ? lkCollapse : lkExpand, k, open ? kGlyphCollapseList : kGlyphExpandList);
         if (open) {
             text += U(":\r");
-            for (size_t n = 0; n < ranges.size(); ++n)
-                text += U("\r      ")
-                    + Link(rangeLink, fragment({ ranges[n] }), U("#") + Bold(U(std::to_string(n + 1))));
+            for (size_t n = 0; n < ranges.size(); ++n) {
+                const int r = fragment({ ranges[n] }, source);
+                text += U("\r      ") + Link(lkRange, r, U("#") + Bold(U(std::to_string(n + 1))));
+                if (formatLink)
+                    text += U(" ") + icon(formatLink, r, kGlyphFormat);
+                if (removeLink)
+                    text += U(" ") + icon(removeLink, r, kGlyphRemoveFormat);
+            }
         }
         return text;
     };
-    auto groupLine = [&](const TRangeList& ranges, const std::string& groupKey, int formatLink,
-                         const std::u16string& description) {
-        const int f = fragment(ranges);
-        const std::u16string count = Bold(U(std::to_string(ranges.size())))
-            + (ranges.size() == 1 ? U(" fragment") : U(" fragments"));
-        return U("\r") + Link(lkSelect, f, count) + U(" formatted with ") + Link(formatLink, f, description)
-            + expander(ranges, groupKey, lkRange);
+    const std::u16string includes = U("\r") + subject + U(" includes:\r");
+    // After a format that names a font this system lacks: a note in the note colour.
+    auto fontNote = [](const TCharFormat& format) {
+        TFontManager* fonts = FontManager();
+        const int32_t font = format[csFont];
+        if (!fonts || font == kUnset32 || font == 0 || fonts->IsInstalledFont(TFontHandle(font)))
+            return std::u16string();
+        int items = 0;
+        for (int slot = 0; slot < kCharSlotCount; ++slot)
+            items += format[slot] != kUnset32 ? 1 : 0;
+        const TRegFont* entry = fonts->Font(TFontHandle(font));
+        const std::u16string note = items == 1 || !entry
+            ? U("(unavailable on this system)")
+            : U("(the \"") + Plain(entry->Name) + U("\" font is unavailable on this system)");
+        return U(" ") + kTextColor + U(std::to_string(NoteColor())) + kTextColor + note + kTextColor
+            + kTextColor;
     };
-    const std::u16string includes = U("\r") + (scope == 4 ? subject : subject) + U(" includes:\r");
+    // The paragraphs of each style within the scope.
+    const std::map<int32_t, TRangeList> styleFragments = StyleFragments(doc, key);
 
     // Passes 0 and 1: font and paragraph formatting.
     for (int pass = 0; pass < 2; ++pass) {
@@ -557,6 +644,11 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         if (!((expanded >> pass) & 1))
             continue;
         const int list = pass == 0 ? rlChar : rlPar;
+        const int formatLink = pass == 0 ? lkFragmentFont : lkFragmentParagraph;
+        const int rangeFormatLink = pass == 0 ? lkRangeFont : lkRangeParagraph;
+        const int removeLink = pass == 0 ? lkRemoveFont : lkRemoveParagraph;
+        const int rangeRemoveLink = pass == 0 ? lkRemoveRangeFont : lkRemoveRangeParagraph;
+        const int includeLink = pass == 0 ? lkIncludeFont : lkIncludeParagraph;
         std::vector<const TRevealGroup*> groups;
         for (const TRevealGroup& g : state.Lists[size_t(list)]) {
             if (pass == 0 && g.Kind == 22)
@@ -570,8 +662,63 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
         std::ranges::stable_sort(groups, [](const TRevealGroup* a, const TRevealGroup* b) {
             return std::tie(a->Style, a->Kind, a->Value) < std::tie(b->Style, b->Kind, b->Value);
         });
+        auto charsOf = [](const std::vector<const TRevealGroup*>& set) {
+            TCharFormat format = UnsetCharFormat();
+            for (const TRevealGroup* g : set)
+                format[g->Kind] = g->Value;
+            return format;
+        };
+        // What a set of groups with the same ranges is formatted with.
+        auto describe = [&](const std::vector<const TRevealGroup*>& set) {
+            if (pass == 0) {
+                TCharFormat format = UnsetCharFormat();
+                for (const TRevealGroup* g : set)
+                    format[g->Kind] = g->Value;
+                return Plain(U(DescribeFormat(&format, nullptr, ", ", 0)));
+            }
+            TParFormat format = DefaultParFormat();
+            for (int prop = 0; prop < kParPropCount; ++prop)
+                format.Set(prop, kUnset32);
+            for (const TRevealGroup* g : set) {
+                format.Set(g->Kind, g->Value);
+                if (g->Kind == 1)
+                    format.Set(0, g->Companion);
+                if (g->Kind == 2)
+                    format.Set(3, g->Companion);
+            }
+            return Plain(U(DescribeFormat(nullptr, &format, ", ", 0)));
+        };
+        auto groupKey = [&](const TRevealGroup& g) {
+            std::string k
+                = (pass == 0 ? "font/" : "par/") + std::to_string(g.Kind) + "/" + std::to_string(g.Value);
+            if (direct)
+                k += "/" + std::to_string(g.Style);
+            return k;
+        };
+        // A group's line: the count of its fragments (selects them) and what it is formatted with,
+        // then in the direct-formatting mode the icons that remove the formatting or make it the
+        // style's, then the opener of its list of ranges.
+        auto groupLine = [&](const std::vector<const TRevealGroup*>& set) {
+            const TRangeList& ranges = set.front()->Ranges;
+            const int f = fragment(ranges, ranges);
+            const std::u16string count = Bold(U(std::to_string(ranges.size())))
+                + (ranges.size() == 1 ? U(" fragment") : U(" fragments"));
+            std::u16string line = U("\r");
+            if (direct && scope == 4)
+                return line + describe(set) + U(".");
+            line += Link(lkSelect, f, count) + U(" formatted with ") + Link(formatLink, f, describe(set));
+            if (pass == 0)
+                line += fontNote(charsOf(set));
+            if (direct)
+                line += U(" ") + icon(removeLink, f, kGlyphRemoveFormat) + U(" ")
+                    + icon(includeLink, f, kGlyphInclude);
+            return line
+                + expander(
+                    ranges, groupKey(*set.front()), rangeFormatLink, direct ? rangeRemoveLink : 0, ranges);
+        };
         if (!direct) {
             std::u16string whole;
+            std::u16string wholeNote;
             if (pass == 0) {
                 TCharFormat common = state.Common;
                 common[22] = kUnset32;
@@ -579,6 +726,8 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                     if (common[slot] == DefaultCharFormat()[slot])
                         common[slot] = kUnset32;
                 whole = Plain(U(DescribeFormat(&common, nullptr, ", ", 0)));
+                if (!whole.empty())
+                    wholeNote = fontNote(common);
             } else {
                 TParFormat common = state.CommonPar;
                 common.Set(ppStyle, kUnset32);
@@ -589,7 +738,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             }
             if (!whole.empty())
                 out += U("\r") + subject + U(" is formatted with ")
-                    + Link(pass == 0 ? lkScopeFont : lkScopeParagraph, 0, whole) + U(".");
+                    + Link(pass == 0 ? lkScopeFont : lkScopeParagraph, 0, whole) + wholeNote + U(".");
             if (!groups.empty())
                 out += U("\r") + includes;
             int lastKind = -1;
@@ -597,27 +746,67 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                 if (g->Kind != lastKind && lastKind >= 0)
                     out += U("\r");
                 lastKind = g->Kind;
-                const std::string groupKey = (pass == 0 ? "font/" : "par/") + std::to_string(g->Kind) + "/"
-                    + std::to_string(g->Value);
-                out += groupLine(g->Ranges, groupKey, pass == 0 ? lkFragmentFont : lkFragmentParagraph,
-                    pass == 0 ? DescribeChar(g->Kind, g->Value) : DescribePar(*g));
+                out += groupLine({ g });
             }
         } else {
-            int lastStyle = -2;
-            for (const TRevealGroup* g : groups) {
-                if (g->Style != lastStyle) {
-                    lastStyle = g->Style;
-                    const std::map<int32_t, TRangeList> styles = StyleFragments(doc, key);
-                    const auto it = styles.find(g->Style);
-                    const int f = fragment(it != styles.end() ? it->second : TRangeList {});
-                    out += U("\r\rThe ") + Bold(Link(lkStyleHeader, g->Style + 1, StyleName(doc, g->Style)))
-                        + U(" ") + Link(lkStyleParagraphs, f, U("paragraphs"))
-                        + U(" include fragments with direct formatting:\r");
+            // Per style (by name), the groups of its paragraphs; groups over the same ranges make one
+            // line.
+            std::map<std::u16string, int32_t> styles;
+            for (const TRevealGroup* g : groups)
+                styles.emplace(StyleName(doc, g->Style), g->Style);
+            if (scope == 4 && !groups.empty())
+                out += U("\rThere is the following direct formatting at current cursor position:\r");
+            for (const auto& [name, style] : styles) {
+                std::vector<std::vector<const TRevealGroup*>> sets;
+                for (const TRevealGroup* g : groups) {
+                    if (g->Style != style)
+                        continue;
+                    auto same = std::ranges::find_if(sets, [&](const auto& set) {
+                        return NormalizeRanges(set.front()->Ranges) == NormalizeRanges(g->Ranges);
+                    });
+                    if (same != sets.end())
+                        same->push_back(g);
+                    else
+                        sets.push_back({ g });
                 }
-                const std::string groupKey = (pass == 0 ? "font/" : "par/") + std::to_string(g->Kind) + "/"
-                    + std::to_string(g->Value) + "/" + std::to_string(g->Style);
-                out += groupLine(g->Ranges, groupKey, pass == 0 ? lkFragmentFont : lkFragmentParagraph,
-                    pass == 0 ? DescribeChar(g->Kind, g->Value) : DescribePar(*g));
+                if (scope == 4) {
+                    for (const auto& set : sets)
+                        out += groupLine(set);
+                    continue;
+                }
+                const auto it = styleFragments.find(style);
+                const TRangeList styleRanges
+                    = it != styleFragments.end() ? NormalizeRanges(it->second) : TRangeList {};
+                const int sf = fragment(styleRanges, styleRanges);
+                const std::u16string intro = U("\r\rThe ") + Bold(Link(lkStyleHeader, style + 1, name))
+                    + U(" ") + Link(lkStyleParagraphs, sf, U("paragraphs"));
+                auto entire = std::ranges::find_if(sets, [&](const auto& set) {
+                    return !styleRanges.empty() && NormalizeRanges(set.front()->Ranges) == styleRanges;
+                });
+                if (entire != sets.end()) {
+                    // Direct formatting over every paragraph of the style: it could as well be the
+                    // style's own.
+                    out += intro + U(" are ") + kTextColor + U(std::to_string(NoteColor())) + kTextColor
+                        + U("entirely formatted") + kTextColor + kTextColor
+                        + U(" with the following direct formatting:\r") + kIndent + U("\r")
+                        + Link(pass == 0 ? lkStyleFont : lkStyleParagraph, sf, describe(*entire))
+                        + (pass == 0 ? fontNote(charsOf(*entire)) : std::u16string()) + U(" ")
+                        + icon(removeLink, sf, kGlyphRemoveFormat) + U(" ")
+                        + icon(includeLink, sf, kGlyphInclude) + kIndent;
+                    sets.erase(entire);
+                    if (!sets.empty())
+                        out += U("\r\rThe ") + Bold(name)
+                            + U(" paragraphs are also partially formatted with the following direct "
+                                "formatting:\r");
+                } else {
+                    out += intro + U(" include fragments with direct formatting:\r");
+                }
+                if (sets.empty())
+                    continue;
+                out += kIndent;
+                for (const auto& set : sets)
+                    out += groupLine(set);
+                out += kIndent;
             }
             if (groups.empty())
                 out += kGrayText
@@ -651,7 +840,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                         Bold(U(std::to_string(entry.second.size())))
                             + (entry.second.size() == 1 ? U(" fragment") : U(" fragments")))
                     + U(" formatted with the ") + Link(lkChooseStyle, f, Bold(name)) + U(" style")
-                    + expander(entry.second, "style/" + std::to_string(entry.first), lkRange);
+                    + expander(entry.second, "style/" + std::to_string(entry.first), lkChooseStyleRange);
             }
         }
     }
@@ -663,7 +852,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             for (const int32_t style : unusedStyles_) {
                 out += U("\r") + Bold(Link(lkUnusedStyle, style + 1, StyleName(doc, style)));
                 if (style != 0)
-                    out += U(" ") + Link(lkDeleteStyle, style + 1, U("[x]"));
+                    out += U(" ") + icon(lkDeleteStyle, style + 1, kGlyphDelete);
             }
             if (!(unusedStyles_.size() == 1 && unusedStyles_[0] == 0))
                 out += U("\r\r") + Link(lkDeleteUnused, 0, U("Delete all unused styles"));
@@ -683,9 +872,16 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             std::ranges::replace(text, char16_t(0xA0), u' ');
             return text;
         };
+        // A language the spelling checker can check carries its mark.
+        auto spellMark = [](int32_t language) {
+            return SpellcheckManager().HasSpellchecker(language)
+                ? kImage + U(std::to_string(kGlyphSpellMark)) + kImage + kNoBreakSpace
+                : std::u16string();
+        };
         if (languages.size() == 1) {
             out += U("\r") + subject + U(" is marked as belonging to the ")
-                + Link(lkScopeLanguage, 0, name(languages[0]->Value)) + U(" language.");
+                + Link(lkScopeLanguage, 0, spellMark(languages[0]->Value) + name(languages[0]->Value))
+                + U(" language.");
         } else if (!languages.empty()) {
             std::ranges::sort(languages, [&](const TRevealGroup* a, const TRevealGroup* b) {
                 return name(a->Value) < name(b->Value);
@@ -697,8 +893,9 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                     + Link(lkSelect, f,
                         Bold(U(std::to_string(g->Ranges.size())))
                             + (g->Ranges.size() == 1 ? U(" fragment") : U(" fragments")))
-                    + U(" associated with the ") + Link(lkFragmentLanguage, f, name(g->Value))
-                    + U(" language") + expander(g->Ranges, "lang/" + Utf16ToUtf8(name(g->Value)), lkRange);
+                    + U(" associated with the ")
+                    + Link(lkFragmentLanguage, f, spellMark(g->Value) + name(g->Value)) + U(" language")
+                    + expander(g->Ranges, "lang/" + Utf16ToUtf8(name(g->Value)), lkRangeLanguage);
             }
         }
     }
@@ -707,21 +904,66 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
     out += rule() + header(4);
     const bool objectsOpen = (expanded >> 4) & 1;
     bool anyObject = false;
+    // The floating shapes anchored in the scope, in the order of their anchors.
+    {
+        std::vector<std::pair<TTextPos, uint32_t>> anchored;
+        for (const auto& shape : doc.Shapes) {
+            if (!shape || !shape->AnchorPar || shape->Props.WrapKind == wkInline
+                || (shape->WorkFlags & kShapeDeletedFlag))
+                continue;
+            const TTextPos at { shape->AnchorPar->GetIndex(), shape->AnchorOffset, 0, 0 };
+            for (const TTextRange& r : key)
+                if (ComparePositions(r.Start, at) <= 0 && ComparePositions(at, r.End) <= 0) {
+                    anchored.emplace_back(at, shape->Handle());
+                    break;
+                }
+        }
+        std::ranges::stable_sort(
+            anchored, [](const auto& a, const auto& b) { return ComparePositions(a.first, b.first) < 0; });
+        for (const auto& [at, handle] : anchored)
+            shapes_.push_back(handle);
+    }
     if (objectsOpen) {
+        auto objectLine = [&](int kind, const char* name, const TRangeList& ranges) {
+            anyObject = true;
+            const int f = fragment(ranges);
+            out += U("\r   ")
+                + Link(lkObject + kind, f, U(name) + U(": ") + Bold(U(std::to_string(ranges.size()))))
+                + expander(ranges, "obj/" + std::to_string(kind));
+        };
         for (size_t k = 0; k < std::size(kObjectKinds); ++k) {
             const TRevealGroup* g = nullptr;
             for (const TRevealGroup& group : state.Lists[rlObject])
                 if (group.Kind == kObjectKinds[k].Code)
                     g = &group;
-            if (!g)
-                continue;
-            anyObject = true;
-            const int f = fragment(g->Ranges);
-            out += U("\r   ")
-                + Link(lkObject + int(k), f,
-                    U(kObjectKinds[k].Name) + U(": ") + Bold(U(std::to_string(g->Ranges.size()))))
-                + expander(g->Ranges, "obj/" + std::to_string(k), lkRange);
+            // Horizontal lines are kind 15: the floating pictures (14) come before them.
+            const int kind = kObjectKinds[k].Code == kRevealHorizontalLine ? 15 : int(k);
+            if (kind == 15 && !shapes_.empty()) {
+                anyObject = true;
+                std::u16string line = U("\r   ")
+                    + Link(lkFloating, 0, U("floating pictures: ") + Bold(U(std::to_string(shapes_.size()))));
+                if (shapes_.size() > 1) {
+                    keys_.push_back("shapes");
+                    const int key = int(keys_.size());
+                    const bool open
+                        = std::ranges::find(state.ExpandedKeys, "shapes") != state.ExpandedKeys.end();
+                    line += kNoBreakSpace
+                        + icon(
+                            open ? lkCollapse : lkExpand, key, open ? kGlyphCollapseList : kGlyphExpandList);
+                    if (open) {
+                        line += U(":\r");
+                        for (size_t n = 0; n < shapes_.size(); ++n)
+                            line += U("\r      ")
+                                + Link(lkFloatingShape, int(n + 1), U("#") + Bold(U(std::to_string(n + 1))));
+                    }
+                }
+                out += line;
+            }
+            if (g)
+                objectLine(kind, kObjectKinds[k].Name, g->Ranges);
         }
+        if (!state.Tables.empty())
+            objectLine(16, "tables", state.Tables);
     }
     std::map<int, TRangeList> fields;
     TRangeList links;
@@ -736,7 +978,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
             const int f = fragment(links);
             out += U("\r   ")
                 + Link(lkHyperlinks, f, U("hyperlinks: ") + Bold(U(std::to_string(links.size()))))
-                + expander(links, "hlinks", lkRange);
+                + expander(links, "hlinks");
         }
         if (!anyObject)
             out += kGrayText + U("\r") + subject + U(" contains no objects or special characters.")
@@ -750,7 +992,7 @@ std::u16string TRevealPanel::BuildText(TDoc& doc)
                 out += U("\r   ")
                     + Link(lkField + type, f,
                         U(std::string(FieldKeyword(type))) + U(": ") + Bold(U(std::to_string(ranges.size()))))
-                    + expander(ranges, "fld/" + std::to_string(type), lkRange);
+                    + expander(ranges, "fld/" + std::to_string(type));
             }
     }
     if (!state.BrokenLinks.empty()) {
@@ -800,6 +1042,7 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
     TDoc* doc = ActiveDoc();
     if (!doc)
         return;
+    const int32_t history = doc->UndoPos;
     const TRangeList ranges
         = param > 0 && size_t(param) <= fragments_.size() ? fragments_[size_t(param - 1)] : TRangeList {};
     auto select = [&](const TRangeList& what) {
@@ -857,6 +1100,36 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
         withFragment(RevealScopeFragment(*doc, ScopeOf(*doc)), cmParagraphFormat);
     } else if (id == lkFragmentParagraph) {
         withFragment(ranges, cmParagraphFormat);
+    } else if (id == lkStyleFont || id == lkRangeFont) {
+        withFragment(ranges, cmFontFormat);
+    } else if (id == lkStyleParagraph || id == lkRangeParagraph) {
+        withFragment(ranges, cmParagraphFormat);
+    } else if (id == lkRangeLanguage) {
+        withFragment(ranges, cmLanguage);
+    } else if (id == lkRemoveFont || id == lkRemoveRangeFont || id == lkRemoveParagraph
+        || id == lkRemoveRangeParagraph) {
+        if (!doc->IsReadOnly() && !ranges.empty()) {
+            const TRangeList source
+                = param > 0 && size_t(param) <= sources_.size() ? sources_[size_t(param - 1)] : TRangeList {};
+            RemoveDirectFormatting(*doc, ranges, source.empty() ? ranges : source,
+                id == lkRemoveParagraph || id == lkRemoveRangeParagraph);
+            doc->Caret = ranges.front().Start;
+            if (doc->Form)
+                ScrollToCaret(*doc, 1);
+        }
+    } else if (id == lkIncludeFont || id == lkIncludeParagraph) {
+        if (!doc->IsReadOnly() && !ranges.empty())
+            IncludeIntoStyle(*doc, ranges, id == lkIncludeParagraph);
+    } else if (id == lkFloating || id == lkFloatingShape) {
+        std::vector<THandle> picked;
+        if (id == lkFloating)
+            picked.assign(shapes_.begin(), shapes_.end());
+        else if (param > 0 && size_t(param) <= shapes_.size())
+            picked.push_back(shapes_[size_t(param - 1)]);
+        if (!picked.empty()) {
+            doc->SelectedShapes = picked;
+            RunCommand(cmSelectPicture);
+        }
     } else if (id == lkChooseStyle || id == lkChooseStyleRange) {
         withFragment(ranges, cmStyleDialog);
     } else if (id == lkCursorStyle || id == lkStyleHeader || id == lkUnusedStyle) {
@@ -887,10 +1160,100 @@ void TRevealPanel::ActivateLink(int id, int param, bool ctrl)
     } else if (id == lkCompareApply) {
         ApplyComparedFormatting(*doc, param - 1);
     }
+    // A change the link made (formats, styles) is not in the collection the report was made from.
+    if (doc->UndoPos != history)
+        DropRevealCache(*doc);
     RequestBarRefresh();
     Refresh();
     if (doc->Form)
         doc->Form->Activate();
+}
+
+void TRevealPanel::RemoveDirectFormatting(
+    TDoc& doc, const TRangeList& ranges, const TRangeList& source, bool paragraph)
+{
+    TRevealState& state = RevealState(doc);
+    const TRangeList group = NormalizeRanges(source);
+    const TPar* first = doc.ParAt(ranges.front().Start.Par);
+    if (!first)
+        return;
+    // The style's own values take the place of the direct ones.
+    TCharFormat styleChars = DefaultCharFormat();
+    TParFormat stylePars = DefaultParFormat();
+    if (const TStyle* style = doc.StyleAt(first->StyleIndex()))
+        style->GetEffectiveFormat(&styleChars, &stylePars, efKeepLanguage);
+    const TCompoundFragment target = ToFragment(ranges);
+    if (!paragraph) {
+        TCharFormat change = UnsetCharFormat();
+        bool any = false;
+        for (const TRevealGroup& g : state.Lists[rlChar])
+            if (g.Kind != 22 && NormalizeRanges(g.Ranges) == group) {
+                change[g.Kind] = styleChars[g.Kind];
+                any = true;
+            }
+        if (any)
+            doc.ExecuteCommand(dcFormatCharacters, PtrArg(&target), 0, PtrArg(&change));
+        return;
+    }
+    TParFormat change = DefaultParFormat();
+    for (int prop = 0; prop < kParPropCount; ++prop)
+        change.Set(prop, kUnset32);
+    bool any = false;
+    for (const TRevealGroup& g : state.Lists[rlPar])
+        if (g.Kind != ppStyle && NormalizeRanges(g.Ranges) == group) {
+            change.Set(g.Kind, stylePars.Get(g.Kind));
+            // Indents and spacing go back as pairs.
+            if (g.Kind == 1)
+                change.Set(0, stylePars.Get(0));
+            if (g.Kind == 2)
+                change.Set(3, stylePars.Get(3));
+            any = true;
+        }
+    if (any)
+        doc.ExecuteCommand(dcFormatParagraphs, PtrArg(&target), 0, PtrArg(&change));
+}
+
+void TRevealPanel::IncludeIntoStyle(TDoc& doc, const TRangeList& source, bool paragraph)
+{
+    if (!doc.Styles)
+        return;
+    TRevealState& state = RevealState(doc);
+    const TRangeList group = NormalizeRanges(source);
+    const TPar* first = doc.ParAt(source.front().Start.Par);
+    if (!first)
+        return;
+    const int32_t index = first->StyleIndex();
+    auto info = std::make_unique<TFormatStyleListInfo>(&doc);
+    TStyle* style = info->Styles->At(index);
+    if (!style)
+        return;
+    bool any = false;
+    if (!paragraph) {
+        for (const TRevealGroup& g : state.Lists[rlChar])
+            if (g.Kind != 22 && NormalizeRanges(g.Ranges) == group) {
+                style->CharFormat[g.Kind] = g.Value;
+                any = true;
+            }
+    } else {
+        for (const TRevealGroup& g : state.Lists[rlPar])
+            if (g.Kind != ppStyle && NormalizeRanges(g.Ranges) == group) {
+                style->ParFormat.Set(g.Kind, g.Value);
+                // The indent and spacing pairs come from the paragraph as they stand together.
+                if (g.Kind == 1 || g.Kind == 0) {
+                    style->ParFormat.Set(0, first->Format.Get(0));
+                    style->ParFormat.Set(1, first->Format.Get(1));
+                }
+                if (g.Kind == 2 || g.Kind == 3) {
+                    style->ParFormat.Set(2, first->Format.Get(2));
+                    style->ParFormat.Set(3, first->Format.Get(3));
+                }
+                any = true;
+            }
+    }
+    if (!any)
+        return;
+    info->MarkStyleChanged(index);
+    doc.ExecuteCommand(dcApplyStyleList, PtrArg(info.release()));
 }
 
 TRevealPanel* RevealPanel()

@@ -39,7 +39,14 @@ public:
 private:
     std::u16string BuildText(TDoc& doc);
     void Hover();
+    // Removes the direct formatting of the groups that cover exactly `source` (font or paragraph),
+    // on `ranges`; or makes it part of their paragraph style.
+    void RemoveDirectFormatting(TDoc& doc, const std::vector<TTextRange>& ranges,
+        const std::vector<TTextRange>& source, bool paragraph);
+    void IncludeIntoStyle(TDoc& doc, const std::vector<TTextRange>& source, bool paragraph);
     std::vector<std::vector<TTextRange>> fragments_; // link parameters index this table
+    std::vector<std::vector<TTextRange>> sources_; // the group each fragment stands for (may be empty)
+    std::vector<uint32_t> shapes_; // the floating shapes of the scope (handles)
     std::vector<std::string> keys_;
     std::vector<int32_t> unusedStyles_;
     bool filling_ = false;

@@ -37,9 +37,14 @@
 #include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
@@ -51,6 +56,9 @@ namespace vel {
 using namespace hb;
 
 namespace {
+
+// The View option "Mouse Hover Previews".
+constexpr int32_t kHoverPreviewFlag = 0x200;
 
 // Link ids of the text.
 enum : int {
@@ -496,6 +504,8 @@ TSectionPanel::TSectionPanel(QWidget* parent)
         Refresh();
     });
     connect(list, &QListWidget::itemDoubleClicked, this, [] { RunCommand(cmGoToHighlightedSectionStart); });
+    list->viewport()->setMouseTracking(true);
+    list->viewport()->installEventFilter(this);
     connect(box, &THyperBox::LinkClicked, this,
         [this](const THyperBoxHLink& link, QPoint, int) { ActivateLink(link.id); });
     connect(box, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -616,6 +626,46 @@ void TSectionPanel::Refresh()
     doc_ = doc;
 }
 
+void TSectionPanel::PreviewRow(int row)
+{
+    TDoc* doc = ActiveDoc();
+    if (!doc)
+        return;
+    UpdateSectionRanges(*doc);
+    if (row < 0 || size_t(row) >= doc->SectionsByIndex.size() || doc->EditedHeaderFooter) {
+        if (SelectionPreviewRuns(*doc))
+            EndSelectionPreview(*doc);
+        return;
+    }
+    // The whole section, from its first paragraph to the end of its last.
+    const TSection& section = *doc->SectionsByIndex[size_t(row)];
+    const TPar* last = doc->ParAt(section.LastPar);
+    BeginSelectionPreview(
+        *doc, TTextRange { { section.FirstPar, 0 }, { section.LastPar, last ? last->CharCount : 0 } });
+}
+
+bool TSectionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const bool previews = (GetConfigMan().View().flags & kHoverPreviewFlag) != 0;
+            if (previews && QApplication::mouseButtons() == Qt::NoButton && QApplication::activeWindow()) {
+                const auto* move = static_cast<QMouseEvent*>(event);
+                QListWidgetItem* item = list->itemAt(move->position().toPoint());
+                const int row = item ? list->row(item) : -1;
+                if (row != hoverRow_) {
+                    hoverRow_ = row;
+                    PreviewRow(row);
+                }
+            }
+        } else if (event->type() == QEvent::Leave) {
+            hoverRow_ = -1;
+            PreviewRow(-1);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 int TSectionPanel::FindLink(const std::u16string& text) const
 {
     for (const THyperBoxHLink& link : box->Links()) {
@@ -627,6 +677,38 @@ int TSectionPanel::FindLink(const std::u16string& text) const
             return link.id;
     }
     return -1;
+}
+
+void TSectionPanel::ShowHeaderFooterPreview(TDoc& doc, const TField& mark, const std::u16string& title)
+{
+    // The header's paragraphs as text, read-only.
+    QString text;
+    const int32_t last = std::min(mark.Range.End.Par, doc.LastParOfStory(stHeadersFooters));
+    for (int32_t p = mark.Range.Start.Par; p <= last; ++p) {
+        const TPar* par = doc.ParAt(p);
+        if (!par)
+            continue;
+        if (p > mark.Range.Start.Par)
+            text += QLatin1Char('\n');
+        for (int32_t i = 0; i + 1 < par->CharCount; ++i) {
+            const char16_t c = par->GetChar(i);
+            text += c == u'\t' ? QChar(u' ') : c < 32 ? QChar() : QChar(c);
+        }
+    }
+    text.remove(QChar());
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("HeaderFooterPreview"));
+    dialog.setWindowTitle(QString::fromStdU16String(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new QPlainTextEdit(&dialog);
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(420, 200);
+    dialog.exec();
 }
 
 void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int action)
@@ -690,13 +772,22 @@ void TSectionPanel::HeaderFooterLink(TDoc& doc, TSection& section, int slot, int
         LeaveHeaderFooter(doc);
     const int32_t page = PageShowing(doc, own);
     if (page < 0) {
-        ShowInfoBox(Utf16ToUtf8(U("Currently, none of the document pages use this ") + kind
+        const std::u16string why = U("Currently, none of the document pages use this ") + kind
             + U(". Accordingly, it cannot be viewed or edited in the document window.\r\rTo view or edit "
                 "this ")
             + kind + U(" in the document window, please create the appropriate pages for Section ")
             + Num(number)
             + U(", and try again. You might also need to adjust the settings at the bottom of the \"Section "
-                "properties\" box.")));
+                "properties\" box.");
+        if (own && !IsBlank(doc, *own)) {
+            // What it holds can still be read in a window of its own.
+            if (AskYesNo(Utf16ToUtf8(why + U("\r\rWould you like to preview the contents of this ") + kind
+                    + U(" in a separate window?"))))
+                ShowHeaderFooterPreview(
+                    doc, *own, U("Section ") + Num(number) + U(": ") + U(kSlotNames[slot]));
+            return;
+        }
+        ShowInfoBox(Utf16ToUtf8(why));
         return;
     }
     EditHeaderFooter(doc, own, page);
@@ -735,7 +826,9 @@ void TSectionPanel::ActivateLink(int id)
     } else if (id == lkColumns) {
         RunForSection(*doc, *section, cmColumns);
     } else if (id == lkPaper || id == lkMargins || id == lkLineNumbers) {
+        SetPageSettingsPart(id == lkPaper ? pspPaper : id == lkMargins ? pspMargins : pspLineNumbers);
         RunForSection(*doc, *section, cmPageSettings);
+        SetPageSettingsPart(pspPaper);
     } else if (id == lkPageNumbering) {
         RunForSection(*doc, *section, cmPageNumberingFormat);
     } else if (id == lkMirror || id == lkOddEven || id == lkFirstPage || id == lkSuppressEndnotes) {
@@ -759,6 +852,16 @@ void TSectionPanel::ActivateLink(int id)
 TSectionPanel* SectionPanel()
 {
     return qobject_cast<TSectionPanel*>(BoardPanel(bpSections));
+}
+
+// The break kinds menu of "Insert section break": the break goes in at the caret.
+static void PopInsertBreakMenu()
+{
+    QWidget* parent = SectionPanel();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    auto* menu = new TQtMenu("INSSECTBREAK", parent);
+    menu->Popup(QCursor::pos(), true);
 }
 
 void InstallSectionPanelCommands()
@@ -795,6 +898,55 @@ void InstallSectionPanelCommands()
         if (doc->Form)
             doc->Form->Activate();
     });
+    commands->RegisterHandler(cmInsertSectionBreak, [](int) { PopInsertBreakMenu(); });
+    commands->RegisterHandler(cmDeleteSection, [](int) {
+        TDoc* doc = ActiveDoc();
+        TSectionPanel* panel = SectionPanel();
+        TSection* section = panel ? panel->Highlighted() : nullptr;
+        if (!doc || !section || doc->CheckReadOnly())
+            return;
+        if (doc->EditedHeaderFooter)
+            LeaveHeaderFooter(*doc);
+        const int index = section->Index;
+        if (DeleteSection(*doc, *section)) {
+            // The section now in its place (or the new last one) takes the highlight.
+            UpdateSectionRanges(*doc);
+            const int count = int(doc->SectionsByIndex.size());
+            if (count > 0)
+                HighlightedSections()[doc]
+                    = doc->SectionsByIndex[size_t(std::min(index, count - 1))]->Handle();
+        }
+        panel->Refresh();
+        RequestBarRefresh();
+        if (doc->Form)
+            doc->Form->Activate();
+    });
+    commands->RegisterHandler(
+        cmMergeHighlightedAndPreviousSection, cmMergeHighlightedAndNextSection, [](int id) {
+            TDoc* doc = ActiveDoc();
+            TSectionPanel* panel = SectionPanel();
+            TSection* section = panel ? panel->Highlighted() : nullptr;
+            if (!doc || !section || doc->CheckReadOnly())
+                return;
+            if (doc->EditedHeaderFooter)
+                LeaveHeaderFooter(*doc);
+            UpdateSectionRanges(*doc);
+            const int neighbourIndex = section->Index + (id == cmMergeHighlightedAndPreviousSection ? -1 : 1);
+            if (neighbourIndex < 0 || size_t(neighbourIndex) >= doc->SectionsByIndex.size())
+                return;
+            TSection* neighbour = doc->SectionsByIndex[size_t(neighbourIndex)];
+            // The later of the two carries on as the merged section.
+            TSection* later = neighbourIndex > section->Index ? neighbour : section;
+            const TSectionHandle kept = later->Handle();
+            doc->ExecuteCommand(dcMergeSections, PtrArg(section), PtrArg(neighbour));
+            UpdateSectionRanges(*doc);
+            if (TSection* merged = SectionOfHandle(kept); merged && merged->Doc == doc)
+                HighlightedSections()[doc] = kept;
+            panel->Refresh();
+            RequestBarRefresh();
+            if (doc->Form)
+                doc->Form->Activate();
+        });
     commands->RegisterHandler(cmSelectSectionInDocumentWindow, [](int) {
         TDoc* doc = ActiveDoc();
         TSectionPanel* panel = SectionPanel();

@@ -7,12 +7,14 @@
 #include "commands/ui/HyperBox.h"
 #include "dialogs/ControlBoard.h"
 #include "document/colors/ColorModes.h"
+#include "document/pictures/Shape.h"
 #include "editing/reveal/RevealFormatting.h"
 #include "editing/selection/Selection.h"
 #include "editing/selection/SelectionFormats.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/UndoStack.h"
 #include "platform/TextConv.h"
+#include "proofing/spelling/SpellcheckManager.h"
 #include "services/CommandIds.h"
 #include "services/settings/ConfigMan.h"
 #include "support/CorpusCopy.h"
@@ -28,6 +30,12 @@ namespace {
 const char* const kBoldRtf
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 {\\b Bold} plain {\\b again}"
       "\\b\\par more\\b0  tail\\par\\pard\\i Italic line\\i0\\par}";
+
+// Two Normal paragraphs bold throughout, and a heading with two italic words.
+const char* const kStyledRtf
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\f0\\fs28 heading 1;}}"
+      "\\pard\\plain\\s0\\f0\\fs20\\b Bold one\\par Bold two\\par"
+      "\\pard\\plain\\s1\\f0\\fs28 Head {\\i slanted} text {\\i again}\\par}";
 
 class RevealPanelTest : public DocWindowTest {
 protected:
@@ -72,6 +80,15 @@ protected:
         const TTextRange& r = (*doc->Selection)[i];
         return std::to_string(r.Start.Par) + ":" + std::to_string(r.Start.Offset) + "-"
             + std::to_string(r.End.Par) + ":" + std::to_string(r.End.Offset);
+    }
+    // The parameter of the first link with the id after the text (-1 when there is none).
+    static int ParamOf(const TRevealPanel& panel, int id, const std::u16string& after = {})
+    {
+        const size_t from = panel.Text().find(after);
+        for (const THyperBoxHLink& link : panel.box->Links())
+            if (link.id == id && from != std::u16string::npos && size_t(link.start) >= from)
+                return link.param;
+        return -1;
     }
     static std::string Plain(const std::u16string& markup)
     {
@@ -186,6 +203,139 @@ TEST_F(RevealPanelTest, ReportOfACorpusDocumentSelectsAndFolds)
     const int32_t flags = GetConfigMan().General().flags;
     panel->ActivateLink(50, 0);
     EXPECT_EQ((GetConfigMan().General().flags ^ flags) & 0x40, 0x40);
+}
+
+// Direct formatting over every paragraph of a style is reported as such, with icons that take it away
+// or make it the style's own; a group's ranges open under a drawn opener, each with its own icons.
+TEST_F(RevealPanelTest, EntirelyFormattedStyleAndRangeIconsActAsOneUndoStepEach)
+{
+    OpenText("styled.rtf", kStyledRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    std::string report = Plain(panel->Text());
+    EXPECT_NE(report.find("entirely formatted with the following direct formatting:"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("include fragments with direct formatting:"), std::string::npos) << report;
+    EXPECT_EQ(panel->Text().find(u"[+]"), std::u16string::npos) << "openers are drawn, not written";
+    TCharFormat format {};
+    auto boldAt = [&](int32_t par) {
+        GetCharFormat(*doc, par, 1, format);
+        return format[2] == 1;
+    };
+    auto italicAt = [&](int32_t par, int32_t offset) {
+        GetCharFormat(*doc, par, offset, format);
+        return format[3] == 1;
+    };
+
+    // Remove: both Normal paragraphs lose the bold in one step.
+    const int32_t history = doc->UndoPos;
+    const int remove = ParamOf(*panel, 6000, u"entirely formatted");
+    ASSERT_GT(remove, 0) << report;
+    panel->ActivateLink(6000, remove);
+    EXPECT_FALSE(boldAt(0));
+    EXPECT_FALSE(boldAt(1));
+    EXPECT_EQ(doc->UndoPos, history + 1);
+    RunCommand(cmUndo);
+    EXPECT_TRUE(boldAt(0));
+    EXPECT_TRUE(boldAt(1));
+
+    // Include: the Normal style becomes bold and the report has no such direct formatting left.
+    panel->Refresh();
+    const int include = ParamOf(*panel, 6200, u"entirely formatted");
+    ASSERT_GT(include, 0);
+    panel->ActivateLink(6200, include);
+    TCharFormat style = DefaultCharFormat();
+    doc->StyleAt(0)->GetEffectiveFormat(&style, nullptr);
+    EXPECT_EQ(style[2], 1);
+    panel->Refresh();
+    EXPECT_EQ(Plain(panel->Text()).find("entirely formatted"), std::string::npos) << Plain(panel->Text());
+    RunCommand(cmUndo);
+    panel->Refresh();
+
+    // The italic words: open their list, then take the italic from the first alone.
+    const int opener = ParamOf(*panel, 7000);
+    ASSERT_GT(opener, 0);
+    panel->ActivateLink(7000, opener);
+    report = Plain(panel->Text());
+    EXPECT_NE(report.find("#1"), std::string::npos) << report;
+    EXPECT_GT(ParamOf(*panel, 7001), 0) << "the opener turned into a closer";
+    EXPECT_GT(ParamOf(*panel, 9000), 0) << "each range has its font icon";
+    const int first = ParamOf(*panel, 10000);
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(italicAt(2, 6));
+    panel->ActivateLink(10000, first);
+    EXPECT_FALSE(italicAt(2, 6));
+    EXPECT_TRUE(italicAt(2, 20)) << "the other italic word keeps it";
+}
+
+// The objects section lists the tables the document has and its floating pictures (after the inline
+// ones); their lines select them.
+TEST_F(RevealPanelTest, TablesAndFloatingPicturesOfACorpusDocument)
+{
+    Open(PrivateCopy(CorpusDir() / "libreoffice" / "rtf" / "0_level_headers.rtf"));
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    const std::string report = Plain(panel->Text());
+    EXPECT_NE(report.find("tables: "), std::string::npos) << report;
+    const int tables = ParamOf(*panel, 1016);
+    ASSERT_GT(tables, 0) << report;
+    panel->ActivateLink(1016, tables);
+    ASSERT_TRUE(doc->Selection && doc->Selection->Count() > 0);
+    EXPECT_TRUE(doc->IsParInTable((*doc->Selection)[0].Start.Par));
+    // A picture with square wrapping.
+    Open(PrivateCopy(CorpusDir() / "libreoffice" / "rtf" / "image_with_textbox_caption.rtf"));
+    panel->Refresh();
+    const std::string pictures = Plain(panel->Text());
+    ASSERT_NE(pictures.find("floating pictures: 1"), std::string::npos) << pictures;
+    ASSERT_GE(ParamOf(*panel, 4100), 0);
+    panel->ActivateLink(4100, 0);
+    EXPECT_EQ(doc->SelectedShapes.size(), 1u);
+}
+
+// A font the system lacks is noted where the report names it.
+TEST_F(RevealPanelTest, AFontThisSystemLacksIsNoted)
+{
+    OpenText(
+        "missing.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Zzyqx Nowhere Sans;}}\\pard\\f0\\fs20 Some text\\par}");
+    GetConfigMan().General().flags &= ~0x40;
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    const std::string report = Plain(panel->Text());
+    EXPECT_NE(report.find("Zzyqx Nowhere Sans"), std::string::npos) << report;
+    EXPECT_NE(report.find("unavailable on this system"), std::string::npos) << report;
+}
+
+// A language the spelling checker knows is marked as such in the language section.
+TEST_F(RevealPanelTest, ALanguageWithASpellingCheckerCarriesItsMark)
+{
+    OpenText("english.rtf", "{\\rtf1\\ansi\\pard\\lang1033 Some English text\\par}");
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    const std::u16string& text = panel->Text();
+    const size_t line = text.find(u"is marked as belonging to the");
+    ASSERT_NE(line, std::u16string::npos) << Plain(text);
+    const bool marked = text.find(u"\x12"
+                                  u"100"
+                                  u"\x12",
+                            line)
+        != std::u16string::npos;
+    EXPECT_EQ(marked, SpellcheckManager().HasSpellchecker(1033));
+}
+
+// Typing after the report was made shows in the next report: the collection does not outlive an edit.
+TEST_F(RevealPanelTest, AReportAfterAnEditShowsTheEdit)
+{
+    OpenText("bold.rtf", kBoldRtf);
+    TRevealPanel* panel = ShowReveal();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Plain(panel->Text()).find("underline"), std::string::npos);
+    Select({ { { 2, 0, 0, 0 }, { 2, 6, 0, 0 } } });
+    RunCommand(cmUnderline);
+    panel->Refresh();
+    EXPECT_NE(Plain(panel->Text()).find("underline"), std::string::npos) << Plain(panel->Text());
+    RunCommand(cmUndo);
+    panel->Refresh();
+    EXPECT_EQ(Plain(panel->Text()).find("underline"), std::string::npos) << Plain(panel->Text());
 }
 
 TEST_F(RevealPanelTest, ItsBoxTakesTheColourModeChosenInTheViewMenu)

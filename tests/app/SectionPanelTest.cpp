@@ -15,6 +15,7 @@
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionState.h"
 #include "editing/sections/ui/SectionForms.h"
+#include "editing/selection/SelectionPreview.h"
 #include "formats/export/save/DocSave.h"
 #include "platform/Memory.h"
 #include "platform/TextConv.h"
@@ -23,9 +24,13 @@
 #include "support/CorpusCopy.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +43,12 @@ const char* const kTwoSections
     = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\sectd{\\header\\pard\\f0 head "
       "one\\par}"
       "\\pard\\f0 first section\\par\\sect\\sectd\\sbkpage\\pard\\f0 second section\\par}";
+
+// Three sections, each with its own paper width, so that the section a record ended up in shows.
+const char* const kThreeSections
+    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd\\pgwsxn11000\\pard\\f0 alpha one\\par alpha two\\par"
+      "\\sect\\sectd\\sbkpage\\pgwsxn12000\\pard\\f0 beta text\\par"
+      "\\sect\\sectd\\sbkpage\\pgwsxn13000\\pard\\f0 gamma text\\par}";
 
 class SectionPanelTest : public DocWindowTest {
 protected:
@@ -278,6 +289,187 @@ TEST_F(SectionPanelTest, ColumnsAndNotesChangeOnlyTheHighlightedSection)
     EXPECT_TRUE(reduced);
     EXPECT_EQ(Section(1).FootnoteOptions.Position, 2);
     EXPECT_NE(Section(0).FootnoteOptions.Position, 2);
+}
+
+// Delete section and the two merges act on the highlighted section as one Undo step each: the text
+// that goes, the sections left and the page width each of them keeps.
+struct TSectionEditCase {
+    int command;
+    int row; // highlighted before
+    std::vector<int> widths; // the sections' paper widths afterwards
+    const char* gone; // text no longer in the document ("" for none)
+};
+
+class SectionEditTest : public SectionPanelTest, public ::testing::WithParamInterface<TSectionEditCase> { };
+
+TEST_P(SectionEditTest, ActsOnTheHighlightedSectionAsOneUndoStep)
+{
+    const TSectionEditCase& c = GetParam();
+    OpenText("three.rtf", kThreeSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(doc->SectionsByIndex.size(), 3u);
+    panel->list->setCurrentRow(c.row);
+    Settle();
+    const std::string original = Rtf();
+    const int32_t history = doc->UndoPos;
+    RunCommand(c.command);
+    Settle();
+    UpdateSectionRanges(*doc);
+    std::vector<int> widths;
+    for (TSection* s : doc->SectionsByIndex)
+        widths.push_back(s->PageSetup.PageWidth);
+    EXPECT_EQ(widths, c.widths);
+    const std::string after = Rtf();
+    if (*c.gone)
+        EXPECT_EQ(after.find(c.gone), std::string::npos) << after;
+    for (const char* kept : { "alpha two", "beta text", "gamma text" })
+        if (std::string(kept) != c.gone)
+            EXPECT_NE(after.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(panel->list->count(), int(c.widths.size()));
+    EXPECT_EQ(doc->UndoPos, history + 1) << "one Undo step";
+    RunCommand(cmUndo);
+    Settle();
+    EXPECT_EQ(Rtf(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SectionEditTest,
+    ::testing::Values(TSectionEditCase { cmDeleteSection, 1, { 11000, 13000 }, "beta text" },
+        TSectionEditCase { cmDeleteSection, 0, { 12000, 13000 }, "alpha two" },
+        // The last section goes with the break before it; what remains keeps the look of section 2.
+        TSectionEditCase { cmDeleteSection, 2, { 11000, 12000 }, "gamma text" },
+        TSectionEditCase { cmMergeHighlightedAndPreviousSection, 1, { 11000, 13000 }, "" },
+        TSectionEditCase { cmMergeHighlightedAndNextSection, 1, { 11000, 13000 }, "" }));
+
+// "Insert section break" on the panel's bar drops the break kinds; the kind chosen goes in at the
+// caret.
+TEST_F(SectionPanelTest, InsertBreakButtonDropsTheBreakKinds)
+{
+    OpenText("one.rtf", "{\\rtf1\\ansi first half second half\\par}");
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    doc->Caret = { 0, 11, 0, 0 };
+    QToolButton* button = nullptr;
+    for (QToolButton* b : GetControlBoard()->findChildren<QToolButton*>())
+        if (b->property("command").toInt() == cmInsertSectionBreak)
+            button = b;
+    ASSERT_NE(button, nullptr) << "the panel's bar has the button";
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Next Page")) {
+                action->trigger();
+                chosen = true;
+            }
+        menu->close();
+    });
+    button->click();
+    Settle();
+    Settle();
+    EXPECT_TRUE(chosen);
+    UpdateSectionRanges(*doc);
+    EXPECT_EQ(doc->SectionsByIndex.size(), 2u);
+}
+
+// Creating a header for a document without any gives its first section every other slot too, blank,
+// in the same Undo step.
+TEST_F(SectionPanelTest, FirstHeaderFillsTheFirstSectionsOtherSlots)
+{
+    OpenText("one.rtf", "{\\rtf1\\ansi only text\\par}");
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    const std::string original = Rtf();
+    const int id = panel->FindLink(u"Create");
+    ASSERT_EQ(id, 18 + 4 * 1) << "the odd-page header's Create comes first";
+    panel->ActivateLink(id);
+    Settle();
+    if (doc->EditedHeaderFooter)
+        LeaveHeaderFooter(*doc);
+    const auto slots = HeaderFooterSlots(Section(0));
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_NE(*slots[i], nullptr) << "slot " << i;
+    RunCommand(cmUndo);
+    Settle();
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(*slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(Rtf(), original);
+}
+
+// Resting the mouse on a row previews that section; leaving the list ends it.
+TEST_F(SectionPanelTest, HoveringARowPreviewsItsSection)
+{
+    OpenText("three.rtf", kThreeSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    GetConfigMan().View().flags |= 0x200;
+    QWidget* viewport = panel->list->viewport();
+    viewport->window()->activateWindow();
+    Settle();
+    if (!QApplication::activeWindow())
+        GTEST_SKIP() << "no active window on this platform";
+    const QPoint row = panel->list->visualItemRect(panel->list->item(1)).center();
+    QMouseEvent move(
+        QEvent::MouseMove, row, viewport->mapToGlobal(row), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(SelectionPreviewRuns(*doc));
+    const TSelectionPreview& preview = SelectionPreviewOf(*doc);
+    ASSERT_GT(preview.Fragment.Count(), 0);
+    EXPECT_EQ(preview.Fragment[0].Start.Par, Section(1).FirstPar);
+    EXPECT_EQ(preview.Fragment[0].End.Par, Section(1).LastPar);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(SelectionPreviewRuns(*doc));
+}
+
+// A first-page header while the section has no different first page shows on no page: View offers to
+// show its text in a window of its own.
+TEST_F(SectionPanelTest, HeaderNoPageUsesIsPreviewedInAWindow)
+{
+    OpenText("first.rtf", "{\\rtf1\\ansi\\sectd{\\headerf\\pard hidden head\\par}\\pard only text\\par}");
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Section(0).FirstHeader, nullptr);
+    ASSERT_NE(Plain(panel->Text()).find("First Page header. "), std::string::npos) << Plain(panel->Text());
+    messages.defaultAnswer = { mrYes, false };
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("HeaderFooterPreview"));
+        if (auto* view = dialog->findChild<QPlainTextEdit*>())
+            shown = view->toPlainText();
+        dialog->reject();
+    });
+    Click(*panel, u"View");
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().text.find("preview the contents of this header"), std::string::npos);
+    EXPECT_EQ(shown, QStringLiteral("hidden head"));
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
+}
+
+// The margins' "Change..." opens Page settings at its margins, the paper's at its paper size.
+TEST_F(SectionPanelTest, PageSettingsOpensAtThePartOfTheLink)
+{
+    OpenText("two.rtf", kTwoSections);
+    TSectionPanel* panel = ShowSections();
+    ASSERT_NE(panel, nullptr);
+    panel->list->setCurrentRow(1);
+    Settle();
+    for (const int link : { 11, 10 }) {
+        QWidget* focused = nullptr;
+        QWidget* expected = nullptr;
+        OnModal<TPageSetupForm>([&](TPageSetupForm& form) {
+            focused = form.focusWidget();
+            expected = link == 11 ? static_cast<QWidget*>(form.marginEdts[0]) : form.paperBox;
+            form.DlgButtons().Button(dbkCancel)->click();
+        });
+        panel->ActivateLink(link);
+        Settle();
+        EXPECT_NE(expected, nullptr);
+        EXPECT_EQ(focused, expected) << "link " << link;
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@ int32_t SectionPar(TDoc& doc)
 }
 
 bool gThisSectionOnly = false;
+int gPageSettingsPart = pspPaper;
 
 TApplyToChoices ApplyToChoices(TDoc& doc, uint32_t preferred)
 {
@@ -130,6 +131,16 @@ void SetThisSectionOnly(bool on)
 bool ThisSectionOnly()
 {
     return gThisSectionOnly;
+}
+
+void SetPageSettingsPart(int part)
+{
+    gPageSettingsPart = part;
+}
+
+int PageSettingsPart()
+{
+    return gPageSettingsPart;
 }
 
 bool ChangePageOrientation(TDoc& doc)

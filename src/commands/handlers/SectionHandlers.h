@@ -38,6 +38,11 @@ public:
 // "Apply to" box offers only "This section" (the sections panel sets it around its calls).
 void SetThisSectionOnly(bool on);
 bool ThisSectionOnly();
+// The part of Page settings the dialog opens at (the sections panel's links name one): paper, margins
+// or line numbers; the paper part unless set.
+enum TPageSettingsPart : int { pspPaper = 0, pspMargins = 1, pspLineNumbers = 2 };
+void SetPageSettingsPart(int part);
+int PageSettingsPart();
 
 // Change page orientation: the pages of the part the selection suits (the whole document, the
 // caret's section or the selected sections) turn from portrait to landscape or back, one step.

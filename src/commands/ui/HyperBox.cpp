@@ -431,6 +431,12 @@ void THyperBox::PaintLine(QPainter& painter, const THBLine& line, int y, int act
                 if (!picture.isNull())
                     painter.drawImage(QPoint(x, y + (lh - picture.height()) / 2), picture);
             }
+            // The glyph's number is not text: go on after its closing code.
+            if (close != std::u16string_view::npos && int(close) < end) {
+                x += w;
+                i = int(close) + 1;
+                continue;
+            }
             break;
         }
         case hb::kColorBox: {
@@ -443,6 +449,12 @@ void THyperBox::PaintLine(QPainter& painter, const THBLine& line, int y, int act
             if (ReadHyperNumber(text.substr(size_t(i) + 1, stop - size_t(i) - 1), color) && color >= 0)
                 painter.fillRect(
                     box.adjusted(lineWidth, lineWidth, -lineWidth, -lineWidth), ToQColor(TColor(color)));
+            // The colour's number is not text either.
+            if (close != std::u16string_view::npos && int(close) < end) {
+                x += w;
+                i = int(close) + 1;
+                continue;
+            }
             break;
         }
         case hb::kRule: {

@@ -4,7 +4,9 @@
 #include "services/startup/SystemData.h"
 #include "services/units/ScreenUnits.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QPolygonF>
 #include <array>
 #include <optional>
 
@@ -41,8 +43,94 @@ QRect SharedGlyphRect(int glyph)
     return QRect(21 * glyph - 115, 0, 21, kGlyphHeight);
 }
 
+namespace {
+
+// A drawn glyph of 16 by 16 pixels on a transparent ground (the hyper box keys its top-left pixel out).
+QImage DrawGlyph(int glyph)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x30, 0x30, 0x30);
+    const QColor red(0xC8, 0x20, 0x20);
+    const QColor green(0x20, 0x90, 0x30);
+    const QColor blue(0x20, 0x50, 0xC0);
+    auto letterA = [&](const QColor& color, int left) {
+        p.setPen(QPen(color, 1.6));
+        p.drawLine(QPointF(left, 13), QPointF(left + 3.5, 3));
+        p.drawLine(QPointF(left + 3.5, 3), QPointF(left + 7, 13));
+        p.drawLine(QPointF(left + 1.5, 9.5), QPointF(left + 5.5, 9.5));
+    };
+    switch (glyph) {
+    case kGlyphSpellMark:
+        // A tick under "abc": the language has a spelling dictionary.
+        p.setPen(QPen(blue, 1.2));
+        p.setFont(QFont(QStringLiteral("Sans"), 5));
+        p.drawText(QRect(0, 0, 16, 8), Qt::AlignCenter, QStringLiteral("abc"));
+        p.setPen(QPen(green, 2));
+        p.drawLine(QPointF(3, 11), QPointF(6.5, 14));
+        p.drawLine(QPointF(6.5, 14), QPointF(13, 8));
+        break;
+    case kGlyphRemoveFormat:
+        // An "A" crossed out in red: back to the style's formatting.
+        letterA(ink, 1);
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(8, 8), QPointF(15, 15));
+        p.drawLine(QPointF(15, 8), QPointF(8, 15));
+        break;
+    case kGlyphFormat:
+        // An "A" with a pencil: change the format.
+        letterA(ink, 1);
+        p.setPen(QPen(blue, 2.2));
+        p.drawLine(QPointF(9, 14), QPointF(15, 6));
+        p.setPen(QPen(red, 2.2));
+        p.drawLine(QPointF(14, 7.3), QPointF(15, 6));
+        break;
+    case kGlyphDelete:
+        p.setPen(QPen(red, 2.2));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        break;
+    case kGlyphInclude:
+        // An arrow into a box: make it part of the style.
+        p.setPen(QPen(ink, 1.2));
+        p.drawRect(QRectF(2.5, 7.5, 11, 7));
+        p.setPen(QPen(green, 2));
+        p.drawLine(QPointF(8, 1), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(8, 11));
+        p.drawLine(QPointF(11, 8), QPointF(8, 11));
+        break;
+    case kGlyphExpandList:
+    case kGlyphCollapseList: {
+        // A triangle pointing right (closed list) or down (open list).
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        const QPolygonF shape = glyph == kGlyphExpandList
+            ? QPolygonF({ QPointF(5, 3), QPointF(12, 8), QPointF(5, 13) })
+            : QPolygonF({ QPointF(3, 5), QPointF(13, 5), QPointF(8, 12) });
+        p.drawPolygon(shape);
+        break;
+    }
+    default:
+        return {};
+    }
+    p.end();
+    return image;
+}
+
+} // namespace
+
 QImage MakeSharedGlyphImage(int glyph)
 {
+    if (glyph >= kGlyphSpellMark && glyph <= kGlyphLastDrawn) {
+        const QImage picture = DrawGlyph(glyph);
+        const int percent = UiScalePercent();
+        if (percent == 100 || percent <= 0)
+            return picture;
+        return picture.scaled(ScalePercent(16, percent), ScalePercent(kGlyphHeight, percent),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     const QRect cell = SharedGlyphRect(glyph);
     if (cell.isEmpty() || !Strip().rect().contains(cell))
         return {};

@@ -8,10 +8,24 @@
 
 namespace vel {
 
+// Glyphs drawn in code rather than cut from the strip, for the reports of the side panels: the
+// spelling mark of a language, remove direct formatting, change the format, delete, include into the
+// style, and the opener and closer of a list of fragments.
+enum TDrawnGlyph : int {
+    kGlyphSpellMark = 100,
+    kGlyphRemoveFormat = 101,
+    kGlyphFormat = 102,
+    kGlyphDelete = 103,
+    kGlyphInclude = 104,
+    kGlyphExpandList = 105,
+    kGlyphCollapseList = 106,
+    kGlyphLastDrawn = 106,
+};
+
 // Where glyph n lies in the strip.
 QRect SharedGlyphRect(int glyph);
-// Glyph n of the strip (scaled with the interface scale), or a null image when the strip has no such
-// glyph.
+// Glyph n of the strip or a drawn one (scaled with the interface scale), or a null image when there
+// is no such glyph.
 QImage MakeSharedGlyphImage(int glyph);
 
 // The previews of how a picture sits in text, drawn from the sample picture in the colour mode's

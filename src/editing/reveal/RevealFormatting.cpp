@@ -177,7 +177,8 @@ private:
         for (int slot = 0; slot < kCharSlotCount; ++slot) {
             if (slot == kCharStyleSlot || format[slot] == kUnset32)
                 continue;
-            if ((flags_ & rvDirectOnly) && format[slot] == styleChar_[slot])
+            // The language section reports every language, direct or not.
+            if ((flags_ & rvDirectOnly) && slot != kLanguageSlot && format[slot] == styleChar_[slot])
                 continue;
             Add(rlChar, slot, format[slot], kUnset32, range);
         }
@@ -379,8 +380,15 @@ void CollectRevealedFormatting(TDoc& doc, const TRangeList& fragment, uint32_t f
 {
     TRevealState& state = RevealState(doc);
     const TRangeList key = CleanRanges(doc, fragment);
-    if (state.Valid && state.KeyFlags == flags && SameRanges(state.Key, key))
+    const TOperation* newest = OperationAtUndoIndex(doc);
+    const size_t newestSize = newest ? newest->MemoryUse() : 0;
+    if (state.Valid && state.KeyFlags == flags && SameRanges(state.Key, key)
+        && state.KeyUndoPos == doc.UndoPos && state.KeyOperation == newest
+        && state.KeyOperationSize == newestSize)
         return;
+    state.KeyUndoPos = doc.UndoPos;
+    state.KeyOperation = newest;
+    state.KeyOperationSize = newestSize;
     for (auto& list : state.Lists)
         list.clear();
     state.Styles.clear();
@@ -393,6 +401,17 @@ void CollectRevealedFormatting(TDoc& doc, const TRangeList& fragment, uint32_t f
         for (int32_t p = r.Start.Par; p <= r.End.Par; ++p)
             collector.VisitParagraph(
                 p, p == r.Start.Par ? r.Start.Offset : 0, p == r.End.Par ? r.End.Offset : -1);
+    // The tables the fragment touches, each as its whole range, in document order.
+    for (const TTextRange& r : key)
+        for (int32_t p = r.Start.Par; p <= r.End.Par; ++p) {
+            if (!doc.IsParInTable(p))
+                continue;
+            TTextRange table;
+            doc.GetTableRange(p, table);
+            if (state.Tables.empty() || ComparePositions(state.Tables.back().Start, table.Start) != 0)
+                state.Tables.push_back(table);
+            p = std::max(p, table.End.Par);
+        }
     // Marks and the links among them that point at bookmarks the document does not have.
     UpdateMarks(doc);
     for (const TTextRange& r : key)

@@ -49,6 +49,11 @@ public:
     TRangeList Key; // the fragment collected last
     uint32_t KeyFlags = 0;
     bool Valid = false;
+    // What the history looked like when the collection was made: an edit, undo or redo since then
+    // makes it stale even when the fragment's places are the same.
+    int32_t KeyUndoPos = 0;
+    const void* KeyOperation = nullptr;
+    size_t KeyOperationSize = 0;
     TRangeList Tables;
     std::vector<TField*> Marks;
     std::vector<TField*> BrokenLinks;

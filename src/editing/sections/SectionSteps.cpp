@@ -18,8 +18,10 @@
 #include "editing/marks/MarkSteps.h"
 #include "editing/marks/MarkUpkeep.h"
 #include "editing/notes/InsertNote.h"
+#include "editing/properties/PropertySteps.h"
 #include "editing/sections/HeaderFooterEditing.h"
 #include "editing/sections/SectionState.h"
+#include "editing/typing/DeleteText.h"
 #include "editing/undo/Operation.h"
 #include "editing/undo/PostEdit.h"
 #include "editing/undo/UndoStack.h"
@@ -236,12 +238,67 @@ bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int actio
                 TField* made = action == hfaCreateOwn ? CopyHeaderFooter(doc, *source)
                                                       : InsertEmptyHeaderFooter(doc, slot);
                 SetSlot(doc, section, slot, made);
+                // The first section holds every slot, blank where it has nothing: later sections
+                // then never inherit a header from a section that has none of that kind.
+                UpdateSectionRanges(doc);
+                if (!doc.SectionsByIndex.empty()) {
+                    TSection& first = *doc.SectionsByIndex.front();
+                    for (int other = 0; other < 6; ++other)
+                        if (!*HeaderFooterSlots(first)[size_t(other)]) {
+                            TField* blank = InsertEmptyHeaderFooter(doc, other);
+                            SetSlot(doc, first, other, blank);
+                        }
+                }
             }
             BringMarksUpToDate(doc);
             MarkRelayoutFrom(doc, 0);
             KeepSelectionAfterEdit(doc);
         } catch (...) {
             // Whatever was done before the failure is taken back; the document is as it was.
+            op = scope.Pop();
+            RollBackOperation(doc, *op);
+            return false;
+        }
+        op = scope.Pop();
+    }
+    if (!op || op->IsEmpty())
+        return false;
+    if (doc.Form)
+        UpdateAfterEdit(doc);
+    CommitOperation(doc, std::move(op));
+    return true;
+}
+
+bool DeleteSection(TDoc& doc, TSection& section)
+{
+    if (doc.IsReadOnly())
+        return false;
+    UpdateSectionRanges(doc);
+    const int count = int(doc.SectionsByIndex.size());
+    if (count < 2 || section.Index < 0 || section.Index >= count)
+        return false;
+    const bool last = section.Index == count - 1;
+    TSection* before = section.Index > 0 ? doc.SectionsByIndex[size_t(section.Index - 1)] : nullptr;
+    std::unique_ptr<TOperation> op;
+    {
+        TOperationScope scope(doc, okDeleteText);
+        try {
+            TTextPos start { section.FirstPar, 0 };
+            TTextPos end { section.LastPar + 1, 0 };
+            if (last) {
+                // The break that ends the section before goes with the text; the section that carries
+                // on is this one's record, so it first becomes what the section before was.
+                ExecuteStep(std::make_unique<TAssignSectOperation>(doc, &section, before));
+                const TPar* beforeEnd = doc.ParAt(before->LastPar);
+                const TPar* lastPar = doc.ParAt(section.LastPar);
+                start = { before->LastPar, beforeEnd ? beforeEnd->CharCount - 1 : 0 };
+                end = { section.LastPar, lastPar ? lastPar->CharCount : 0 };
+            }
+            DeleteText(doc, nullptr, start, end, dfByUser | dfLeaveSections);
+            BringMarksUpToDate(doc);
+            MarkRelayoutFrom(doc, std::max(0, start.Par));
+            SetStateMarker(kMarkerSectionsChanged);
+        } catch (...) {
             op = scope.Pop();
             RollBackOperation(doc, *op);
             return false;

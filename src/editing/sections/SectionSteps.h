@@ -93,6 +93,13 @@ enum THeaderFooterAction : int { hfaCreate = 0, hfaCreateOwn = 2, hfaDelete = 3 
 // and selection stay. True when the document changed.
 bool ChangeSectionHeaderFooter(TDoc& doc, TSection& section, int slot, int action, const TField* source);
 
+// Deletes a section's text, its break included, as one undo step of kind "delete text". The last
+// section takes the break before it along, and first takes over the whole formatting of the section
+// before it (page setup, columns, headers and footers, notes), so that what remains looks as that
+// section did. A failure midway takes back what was done. False when nothing changed (one section,
+// a read-only document).
+bool DeleteSection(TDoc& doc, TSection& section);
+
 // dcSetNoteSeparator.
 void RegisterSectionCommands();
 

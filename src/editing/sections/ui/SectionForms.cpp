@@ -1,5 +1,6 @@
 #include "editing/sections/ui/SectionForms.h"
 
+#include "commands/handlers/SectionHandlers.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/LabelBuddies.h"
 #include "document/measurement/MeasureUnits.h"
@@ -389,6 +390,11 @@ bool TQtSectionDialogs::PageSettings(TPageParams& setup, TApplyToChoices& applyT
 {
     TPageSetupForm form(setup, applyTo);
     form.hasHeaders = hasHeaders;
+    // The part the caller asked for takes the focus: its first field is the one to change.
+    QWidget* first = PageSettingsPart() == pspMargins ? static_cast<QWidget*>(form.marginEdts[0])
+        : PageSettingsPart() == pspLineNumbers        ? static_cast<QWidget*>(form.lineNumbersCheck)
+                                                      : static_cast<QWidget*>(form.paperBox);
+    first->setFocus();
     if (form.exec() != 1)
         return false;
     setup = form.Setup();
