@@ -18,6 +18,7 @@
 #include "commands/ui/ReferenceForms.h"
 #include "core/PendingManagers.h"
 #include "core/SoundManagerShell.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "core/dispatcher/HelpCommands.h"
 #include "core/dispatcher/RecentFiles.h"
 #include "core/dispatcher/ViewCommands.h"
@@ -45,6 +46,7 @@
 #include "formats/export/html/ui/SaveAsWebForm.h"
 #include "proofing/ui/AutocorrectForms.h"
 #include "services/CommandIds.h"
+#include "services/MessageBox.h"
 #include "services/sound/ui/QtAudioSink.h"
 #include "services/sound/ui/SoundSettingsForm.h"
 #include "services/units/ScreenUnits.h"
@@ -57,7 +59,10 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +79,49 @@ void OnTerminationSignal(int)
     const char byte = 1;
     const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
     (void)written; // nothing can be done about a full pipe inside a signal handler
+}
+
+// While the main loop runs, windows, dialogs and documents live on the stack of that loop.
+std::atomic<bool> gMainLoopRunning { false };
+QtMessageHandler gPreviousMessageHandler = nullptr;
+
+// When the display connection breaks (the X server died, the session went), the platform plugin
+// ends the process with exit() from inside the event loop, from any nested dialog. The program's
+// static teardown would then free documents that the stack still uses. Instead the work is kept:
+// every modified document writes its Safe Copy, which the next start offers, and the process ends
+// at once.
+[[noreturn]] void EndWithoutDisplay()
+{
+    static std::atomic<bool> ending { false };
+    if (!ending.exchange(true)) {
+        // Nobody can answer a question any more.
+        MessageBoxes().SetPresenter(nullptr);
+        if (TDocDispatcher* dispatcher = GetDocDispatcher())
+            dispatcher->WriteSafeCopiesNow();
+        Trace("display lost: the program ends");
+        std::fputs("velmoria: the display is gone; changed documents are kept as Safe Copies for the next "
+                   "start\n",
+            stderr);
+    }
+    std::_Exit(1);
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (gPreviousMessageHandler)
+        gPreviousMessageHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (gMainLoopRunning && type == QtWarningMsg
+        && text.startsWith(QLatin1String("The X11 connection broke")))
+        EndWithoutDisplay();
+}
+
+// Whatever else calls exit() while the loop runs must not run the static teardown under it either.
+void OnExitWhileLoopRuns()
+{
+    if (gMainLoopRunning)
+        EndWithoutDisplay();
 }
 
 } // namespace
@@ -218,11 +266,18 @@ void TQtShell::WatchTerminationSignals()
 void TQtShell::RunMainLoop(const std::function<bool()>& idle)
 {
     WatchTerminationSignals();
+    static const bool exitWatched = [] {
+        gPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
+        return std::atexit(OnExitWhileLoopRuns) == 0;
+    }();
+    (void)exitWatched;
     idle_ = idle;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     const auto connection
         = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TQtShell::OnAboutToBlock);
+    gMainLoopRunning = true;
     QApplication::exec();
+    gMainLoopRunning = false;
     disconnect(connection);
     idle_ = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "formats/export/save/DocSave.h"
 #include "formats/import/load/DocLoad.h"
 #include "services/CommandIds.h"
+#include "services/MessageBox.h"
 #include "services/settings/ConfigMan.h"
 
 namespace vel {
@@ -168,6 +169,133 @@ INSTANTIATE_TEST_SUITE_P(Pages, HeaderFooterBandTest,
         TBandCase { "EvenPageHeader", 1, false, kEvenHeader },
         TBandCase { "OddPageFooter", 2, true, kOddFooter }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two sections: the first with a title page and left and right headers over four pages, the second
+// (from page 5) with a right header of its own.
+constexpr const char* kTwoSections = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}\facingp
+\sectd\titlepg
+{\headerf\pard\plain\f0\fs24 First head\par}
+{\headerl\pard\plain\f0\fs24 Left head\par}
+{\headerr\pard\plain\f0\fs24 Right head\par}
+{\footerr\pard\plain\f0\fs24 Right foot\par}
+\pard\plain\f0\fs24 Page one.\par
+\pard\pagebb\plain\f0\fs24 Page two.\par
+\pard\pagebb\plain\f0\fs24 Page three.\par
+\pard\pagebb\plain\f0\fs24 Page four.\sect\sectd\sbkpage
+{\headerr\pard\plain\f0\fs24 Second head\par}
+\pard\plain\f0\fs24 Page five.\par
+})";
+
+class HeaderFooterToolbarTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocWindowTest::SetUp();
+        OpenText("sections.rtf", kTwoSections);
+        PaginateToEnd(*doc);
+        ASSERT_EQ(PageCount(*doc), 5);
+        Click(0, 2);
+        RunCommand(cmHeaderFooter);
+        ASSERT_NE(doc->EditedHeaderFooter, nullptr);
+    }
+    std::string Edited() const { return MarkText(*doc, doc->EditedHeaderFooter); }
+    // Inked pixels of the document view as the user sees it (the dimmed body text too).
+    int DarkPixels()
+    {
+        Settle();
+        const QImage image = form->View().grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+        return dark;
+    }
+};
+
+// Show Next and Show Previous walk the pages that bring a different header: the title page, the
+// even and odd pages after it, then the next section's first page, and stop at the ends.
+TEST_F(HeaderFooterToolbarTest, NextAndPreviousWalkThePagesThatShowAnotherHeader)
+{
+    EXPECT_EQ(Edited(), "First head");
+    RunCommand(cmShowPrevious);
+    EXPECT_EQ(doc->EditedHeaderFooterPage, 0) << "the walk stops at the first page";
+    const std::pair<int32_t, const char*> forward[]
+        = { { 1, "Left head" }, { 2, "Right head" }, { 4, "Second head" }, { 4, "Second head" } };
+    for (const auto& [page, text] : forward) {
+        RunCommand(cmShowNext);
+        EXPECT_EQ(doc->EditedHeaderFooterPage, page);
+        EXPECT_EQ(Edited(), text);
+    }
+    RunCommand(cmShowPrevious);
+    EXPECT_EQ(doc->EditedHeaderFooterPage, 2) << "the fourth page only repeats the second page's header";
+    EXPECT_EQ(Edited(), "Right head");
+    // The typed text goes into the header now edited.
+    GetConfigMan().autocorrect.flags &= ~1;
+    Key(Qt::Key_End);
+    Type(" x");
+    EXPECT_EQ(MarkText(*doc, doc->Sections.front()->Header), "Right head x");
+}
+
+// Switch goes from the page's header to its footer and back; Show/Hide document text hides the
+// body on the screen while the header stays, and leaving the header shows the body again.
+TEST_F(HeaderFooterToolbarTest, SwitchAndHideDocumentText)
+{
+    RunCommand(cmShowNext);
+    RunCommand(cmShowNext);
+    ASSERT_EQ(Edited(), "Right head");
+    RunCommand(cmSwitchBetweenHeaderAndFooter);
+    EXPECT_EQ(doc->EditedHeaderFooterPage, 2);
+    EXPECT_EQ(Edited(), "Right foot");
+    RunCommand(cmSwitchBetweenHeaderAndFooter);
+    EXPECT_EQ(Edited(), "Right head");
+
+    const int shown = DarkPixels();
+    EXPECT_EQ(GetCommandManager()->GetCommandState(cmShowHideDocumentText), 0);
+    RunCommand(cmShowHideDocumentText);
+    EXPECT_EQ(GetCommandManager()->GetCommandState(cmShowHideDocumentText), 1);
+    const int hidden = DarkPixels();
+    EXPECT_LT(hidden, shown);
+    EXPECT_GT(hidden, 0) << "the header stays";
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(doc->EditedHeaderFooter, nullptr);
+    EXPECT_FALSE(doc->Flag(TModeFlag::HideDocumentText));
+}
+
+// Same as Previous: refused in the first section; in the second, the own header gives way to the
+// first section's after the user agrees (No keeps it), and unchecking gives it a copy of its own.
+TEST_F(HeaderFooterToolbarTest, SameAsPreviousAsksThenLinksAndUnlinks)
+{
+    TCommandManager& commands = *GetCommandManager();
+    EXPECT_FALSE(commands.IsCommandEnabled(cmSameAsPrevious));
+    for (int i = 0; i < 3; ++i)
+        RunCommand(cmShowNext);
+    ASSERT_EQ(Edited(), "Second head");
+    TSection& second = *doc->SectionsByIndex.at(1);
+    ASSERT_TRUE(commands.IsCommandEnabled(cmSameAsPrevious));
+    EXPECT_EQ(commands.GetCommandState(cmSameAsPrevious), 0);
+
+    messages.defaultAnswer = { mrNo, false };
+    RunCommand(cmSameAsPrevious);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("use that of the previous section"), std::string::npos);
+    EXPECT_NE(second.Header, nullptr) << "No keeps the section's own header";
+
+    messages.defaultAnswer = { mrYes, false };
+    RunCommand(cmSameAsPrevious);
+    EXPECT_EQ(second.Header, nullptr);
+    EXPECT_EQ(commands.GetCommandState(cmSameAsPrevious), 1);
+    EXPECT_EQ(MarkText(*doc, PageAt(*doc, 4)->HeaderMark), "Right head");
+
+    messages.shown.clear();
+    RunCommand(cmSameAsPrevious);
+    EXPECT_TRUE(messages.shown.empty()) << "unlinking asks nothing";
+    ASSERT_NE(second.Header, nullptr);
+    EXPECT_NE(second.Header, doc->Sections.front()->Header);
+    EXPECT_EQ(MarkText(*doc, second.Header), "Right head");
+    RunCommand(cmUndo);
+    RunCommand(cmUndo);
+    EXPECT_EQ(MarkText(*doc, second.Header), "Second head");
+}
 
 } // namespace
 } // namespace vel

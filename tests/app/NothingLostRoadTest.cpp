@@ -256,5 +256,39 @@ TEST_F(NothingLostRoadTest, AKilledRunsWorkComesBackFromItsSafeCopy)
     run->Kill();
 }
 
+// The display goes away under a modified document with a dialog open (the X server dies, the
+// session ends): the program ends by itself without crashing, its work is in a Safe Copy, and the
+// next start offers it back.
+TEST_F(NothingLostRoadTest, LosingTheDisplayKeepsTheWorkAsASafeCopy)
+{
+    const fs::path file = CorpusCopy("pandoc/rtf/accent.rtf", "accent.rtf");
+    ASSERT_TRUE(run->Start({ QString::fromStdString(file.string()) }));
+    const std::optional<QString> window = run->WaitForWindow("accent.rtf");
+    ASSERT_TRUE(window) << "the document window did not show";
+    ASSERT_TRUE(run->Focus(*window));
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+End" }));
+    ASSERT_TRUE(run->Xdo({ "type", "--delay", "25", "kept when the display went" }));
+    // A modal dialog open, as when the display goes during a question.
+    ASSERT_TRUE(run->Xdo({ "key", "ctrl+d" }));
+    ASSERT_TRUE(run->WaitForWindow("^Font Format$"));
+    run->KillDisplay();
+    QProcess& program = run->Program();
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program kept running without its display";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    EXPECT_EQ(program.exitCode(), 1);
+    const std::vector<fs::path> copies = test::FilesBelow(run->TempHome(), ".vad");
+    ASSERT_EQ(copies.size(), 1u);
+    std::string copy;
+    std::error_code ec;
+    ReadFileBytes(copies[0], copy, ec);
+    EXPECT_NE(copy.find("kept when the display went"), std::string::npos);
+
+    ASSERT_TRUE(run->StartDisplay());
+    ASSERT_TRUE(run->Start({}));
+    Answer("Velmoria has found Safe Copies (1). Restore documents?", "Return");
+    EXPECT_TRUE(run->WaitForWindow(R"(accent\.rtf \(restored\))")) << "the restored document did not show";
+    run->Kill();
+}
+
 } // namespace
 } // namespace vel

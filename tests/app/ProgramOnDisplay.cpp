@@ -46,6 +46,12 @@ bool TProgramOnDisplay::StartDisplay()
     return true;
 }
 
+void TProgramOnDisplay::KillDisplay()
+{
+    display_.kill();
+    display_.waitForFinished(10000);
+}
+
 QProcessEnvironment TProgramOnDisplay::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

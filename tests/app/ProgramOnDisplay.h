@@ -20,6 +20,8 @@ public:
 
     // Starts Xvfb; false when it could not be started.
     bool StartDisplay();
+    // Kills the X server under the running program, as a crashed or ended session does.
+    void KillDisplay();
     // Starts the program with these arguments (the previous run must have ended).
     bool Start(const QStringList& arguments);
     QProcess& Program() { return program_; }

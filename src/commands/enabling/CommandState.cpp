@@ -4,6 +4,7 @@
 #include "commands/enabling/Enabling.h"
 #include "commands/enabling/SelectionQueries.h"
 #include "document/doc/Doc.h"
+#include "document/layout/boxes/Box.h"
 #include "document/lists/AutoList.h"
 #include "document/pictures/Shape.h"
 #include "document/pictures/ShapeProps.h"
@@ -162,17 +163,20 @@ std::optional<int> TEnabling::ToggleState(int id)
     case cmPictureEditWrapPoints: // Edit Wrap Points: the selected picture's points are being edited
         return OnOff(doc_ && PointEditedShape(*doc_));
     case cmShowHideDocumentText:
-        return Fact(THostFact::ToggleSetting, id);
+        return OnOff(doc_ && doc_->EditedHeaderFooter && doc_->Flag(TModeFlag::HideDocumentText));
     case cmSameAsPrevious: {
         if (!doc_ || !doc_->EditedHeaderFooter)
             return 0;
+        // Checked when the edited one is inherited: none of the edited page's section's own six.
         const TField* edited = doc_->EditedHeaderFooter;
-        for (const TSection* s : doc_->SectionsByIndex) {
-            for (const TField* f :
-                { s->Header, s->Footer, s->EvenHeader, s->EvenFooter, s->FirstHeader, s->FirstFooter })
-                if (f == edited)
-                    return 0;
-        }
+        const TPage* page = PageAt(*doc_, doc_->EditedHeaderFooterPage);
+        const TSection* s = page ? page->Section : nullptr;
+        if (!s)
+            return 0;
+        for (const TField* f :
+            { s->Header, s->Footer, s->EvenHeader, s->EvenFooter, s->FirstHeader, s->FirstFooter })
+            if (f == edited)
+                return 0;
         return 1;
     }
     default:

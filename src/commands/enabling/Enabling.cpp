@@ -4,6 +4,7 @@
 #include "commands/handlers/NavigationHandlers.h"
 #include "document/doc/Doc.h"
 #include "document/fields/Field.h"
+#include "document/layout/boxes/Box.h"
 #include "document/lists/AutoList.h"
 #include "document/paint/view/CollapsedHeadings.h"
 #include "document/pictures/Shape.h"
@@ -949,11 +950,11 @@ bool TEnabling::ViewRules(int id)
             return false;
         if (!doc_->EditedHeaderFooter)
             return Refuse(rNoHeaderFooter);
+        // The first section has no previous one to take its header or footer from.
         if (id == cmSameAsPrevious) {
-            const int32_t par = doc_->EditedHeaderFooter->Range.Start.Par;
-            const bool first = doc_->SectionsByIndex.empty() || doc_->SectionsByIndex.front()->LastPar >= par
-                || doc_->EditedHeaderFooterPage <= 0;
-            if (first && doc_->SectionsByIndex.size() <= 1)
+            const TPage* page = PageAt(*doc_, doc_->EditedHeaderFooterPage);
+            if (!page || !page->Section || doc_->SectionsByIndex.empty()
+                || page->Section == doc_->SectionsByIndex.front())
                 return Refuse(rFirstHeaderFooter);
         }
         return true;

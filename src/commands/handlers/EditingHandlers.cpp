@@ -46,6 +46,8 @@ namespace {
 constexpr int kFirstSpecialChar = cmInsertParagraphEndMark;
 constexpr int kLastSpecialChar = cmInsert14EmSpace;
 constexpr int kFormatBrushEvent = 10080;
+// The optional question before a section's own header or footer gives way to the previous one's.
+constexpr int kMsgRemoveOwnHeaderFooter = 15;
 // Uppercase, Lowercase, Invert case, Sentence case, Heading case.
 constexpr std::array<std::pair<int, TCaseMode>, 5> kCaseCommands = { { { cmUppercase, TCaseMode::Upper },
     { cmLowercase, TCaseMode::Lower }, { cmInvertCapitals, TCaseMode::Invert },
@@ -483,12 +485,36 @@ void HeaderFooterCommand(TCommandManager& commands, int id)
     TDoc* doc = Target(commands);
     if (!doc)
         return;
-    if (id == cmCloseHeaderFooter)
+    switch (id) {
+    case cmCloseHeaderFooter:
         LeaveHeaderFooter(*doc);
-    else if (id == cmInsertPageNumber)
+        break;
+    case cmInsertPageNumber:
         InsertPageNumberField(*doc);
-    else
+        break;
+    case cmShowHideDocumentText:
+        ToggleDocumentTextHidden(*doc);
+        break;
+    case cmSwitchBetweenHeaderAndFooter:
+        SwitchHeaderFooter(*doc);
+        break;
+    case cmShowPrevious:
+    case cmShowNext:
+        ShowAdjacentHeaderFooter(*doc, id == cmShowNext);
+        break;
+    case cmSameAsPrevious:
+        // Linking throws away the section's own header or footer: the user agrees first.
+        if (commands.GetCommandState(cmSameAsPrevious) != 1
+            && ShowOptionalMessageBox("Do you want to remove this header/footer and use that of the previous "
+                                      "section instead?",
+                   TMessageKind::Confirm, kMsgRemoveOwnHeaderFooter)
+                != mrYes)
+            break;
+        doc->ExecuteCommand(dcToggleSameAsPrevious);
+        break;
+    default:
         ToggleHeaderFooterEditing(*doc);
+    }
 }
 
 void ApplyFormatBrushCommand(TCommandManager& commands, int)
@@ -567,7 +593,9 @@ void RegisterEditingHandlers(TCommandManager& commands)
     commands.RegisterHandler(cmFormatBrush, [manager](int id) { FormatBrushCommand(*manager, id); });
     for (const int id : { int(cmNormalTool), int(cmEasyHand), int(cmMagnifyingGlass) })
         commands.RegisterHandler(id, [manager](int id) { MouseToolCommand(*manager, id); });
-    for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), int(cmInsertPageNumber) })
+    for (const int id : { int(cmHeaderFooter), int(cmCloseHeaderFooter), int(cmInsertPageNumber),
+             int(cmShowHideDocumentText), int(cmSameAsPrevious), int(cmSwitchBetweenHeaderAndFooter),
+             int(cmShowPrevious), int(cmShowNext) })
         commands.RegisterHandler(id, [manager](int id) { HeaderFooterCommand(*manager, id); });
     for (const int id : { int(cmPictureEditWrapPoints), int(cmPictureResetWrapPoints) })
         commands.RegisterHandler(id, [manager](int id) { WrapPointsCommand(*manager, id); });

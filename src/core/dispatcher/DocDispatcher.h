@@ -225,6 +225,9 @@ public:
     // whose last copy is older than the backup interval and that changed since then is written to a
     // temporary file that becomes its backup copy. False when a write failed and the pass stopped.
     bool BackupPass(uint64_t now);
+    // Writes the Safe Copy of every modified document at once, whatever the interval: the program is
+    // about to end without asking (its display went away).
+    void WriteSafeCopiesNow();
     // A Safe Copy pass is writing (the timer must not start another from a message box inside it).
     bool SafeCopyPassRunning() const { return safeCopyPassRunning_; }
     // A Safe Copy pass asked for the settings to be saved; cleared by the reading.

@@ -131,6 +131,17 @@ void TDocDispatcher::SafeCopyTimer(uint64_t now)
     backupIdleStart_ = 0;
 }
 
+void TDocDispatcher::WriteSafeCopiesNow()
+{
+    for (const auto& doc : docs_) {
+        if (!doc->Modified)
+            continue;
+        DocFileState(*doc).AutosaveDue = true;
+        Autosave(*doc);
+    }
+    Trace("Safe Copies written at once");
+}
+
 bool TDocDispatcher::BackupPass(uint64_t now)
 {
     backupPassRunning_ = true;

@@ -8,7 +8,7 @@
 
 namespace vel {
 
-inline constexpr int kModeFlagCount = 172;
+inline constexpr int kModeFlagCount = 173;
 
 enum class TModeFlag : uint8_t {
     OpenedFromCopy = 0, // the file was in use and a private copy of it was read
@@ -123,6 +123,7 @@ enum class TModeFlag : uint8_t {
     CollapsedRangesStale = 163, // the blocks collapsed headings hide are out of date
     FloatingShapesCached = 167,
     LayoutAtZoom = 171, // fonts are made at the zoomed size (measuring at the zoom)
+    HideDocumentText = 172, // while a header or footer is edited, the body is not painted on the screen
 };
 
 } // namespace vel

@@ -209,6 +209,7 @@ void LeaveHeaderFooter(TDoc& doc)
     TField* mark = doc.EditedHeaderFooter;
     doc.EditedHeaderFooter = nullptr;
     doc.EditedHeaderFooterPage = -1;
+    doc.SetFlag(TModeFlag::HideDocumentText, false);
     // The page keeps only its areas' rectangles again; their text is laid out when painted.
     if (page) {
         TBox* area = mark == page->HeaderMark ? page->HeaderArea
@@ -226,6 +227,61 @@ void LeaveHeaderFooter(TDoc& doc)
     MoveCaret(doc, caret, mcDropSelection);
     DocCaretState(doc).Anchor = doc.Caret;
     CaretFormatsChanged(doc);
+    RepaintView(doc);
+}
+
+bool SwitchHeaderFooter(TDoc& doc)
+{
+    TField* edited = doc.EditedHeaderFooter;
+    const int32_t pageIndex = doc.EditedHeaderFooterPage;
+    const TPage* page = PageAt(doc, pageIndex);
+    if (!edited || !page)
+        return false;
+    const bool footer = edited == page->HeaderMark;
+    // Entering leaves the edited one first (the body caret comes back and is kept again); the
+    // hidden body stays hidden.
+    const bool hidden = doc.Flag(TModeFlag::HideDocumentText);
+    const bool entered = EnterHeaderFooter(doc, pageIndex, footer);
+    doc.SetFlag(TModeFlag::HideDocumentText, hidden && entered);
+    if (hidden && entered)
+        RepaintView(doc);
+    return entered;
+}
+
+bool ShowAdjacentHeaderFooter(TDoc& doc, bool forward)
+{
+    TField* edited = doc.EditedHeaderFooter;
+    const TPage* from = PageAt(doc, doc.EditedHeaderFooterPage);
+    if (!edited || !from)
+        return false;
+    const bool header = edited == from->HeaderMark;
+    const TSection* editedSection = from->Section;
+    const int32_t step = forward ? 1 : -1;
+    for (int32_t index = from->PageIndex + step; index >= 0; index += step) {
+        // Forward, pagination is brought up to the page first.
+        TPage* page = forward ? LaidOutPage(doc, index) : PageAt(doc, index);
+        if (!page)
+            break;
+        TField* mark = header ? page->HeaderMark : page->FooterMark;
+        if (!mark || !page->Section || (page->Section == editedSection && mark == edited))
+            continue;
+        // Only the first pages of a section bring its variants: the first page, and the one or
+        // two after it when the first page or odd and even pages have their own.
+        const TPageParams& p = page->Section->PageSetup;
+        const int32_t bound = (p.PageFlag2 ? 1 : 0) + (p.FacingPages ? 1 : 0);
+        if (index - PageOfPar(doc, page->Section->FirstPar) > bound)
+            continue;
+        EditHeaderFooter(doc, mark, index);
+        return doc.EditedHeaderFooter == mark;
+    }
+    return false;
+}
+
+void ToggleDocumentTextHidden(TDoc& doc)
+{
+    if (!doc.EditedHeaderFooter)
+        return;
+    doc.SetFlag(TModeFlag::HideDocumentText, !doc.Flag(TModeFlag::HideDocumentText));
     RepaintView(doc);
 }
 

@@ -33,6 +33,14 @@ void EditHeaderFooter(TDoc& doc, TField* mark, int32_t page);
 void LeaveHeaderFooter(TDoc& doc);
 // View > Header & Footer: leaves when editing, else enters the header of the caret's page.
 void ToggleHeaderFooterEditing(TDoc& doc);
+// Switches from the edited header to the footer of the same page, or back; false when not editing.
+bool SwitchHeaderFooter(TDoc& doc);
+// Edits the header (or footer) shown on the nearest page before or after the edited one that
+// shows a different one, or the same one as the first pages of another section; the walk stops
+// at either end of the document and then nothing changes (false).
+bool ShowAdjacentHeaderFooter(TDoc& doc, bool forward);
+// Hides (or shows again) the body while a header or footer is edited.
+void ToggleDocumentTextHidden(TDoc& doc);
 // After an edit: the edited mark is laid out again for its page (or the editing ends when the page
 // no longer shows it); the caret stays in it.
 void RefreshHeaderFooterEditing(TDoc& doc);

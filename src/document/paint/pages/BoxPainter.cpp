@@ -604,7 +604,12 @@ void PaintBoxes(TBox& box, TCanvas& canvas, int32_t x, const TCompoundFragment* 
             canvas.FillRect(whole.Intersect(state.SurfaceClip), PaletteColor(3));
             fragment = nullptr;
         }
+        // A user editing a header or footer may hide the body to see the header alone.
+        const bool bodyHidden = doc.EditedHeaderFooter && doc.Flag(TModeFlag::HideDocumentText)
+            && !IsDevicePainting(doc) && !doc.PrintPreview;
         for (const bool headerStory : { true, false }) {
+            if (!headerStory && bodyHidden)
+                continue;
             PaintShapes(page, shapes, canvas, x, y, 0, headerStory, fragment);
             for (TBox* child : page.Children.Pointers()) {
                 const bool area = child == page.HeaderArea || child == page.FooterArea;
