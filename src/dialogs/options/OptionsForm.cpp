@@ -8,6 +8,7 @@
 #include "dialogs/StringListForm.h"
 #include "dialogs/options/BackupFilesForm.h"
 #include "dialogs/options/CaretOptForm.h"
+#include "dialogs/options/OptionalMsgForm.h"
 #include "dialogs/options/SmallSettingsForms.h"
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
@@ -154,6 +155,7 @@ TOptionsForm6::TOptionsForm6(int page, QWidget* parent)
     startScul_ = cm.General().scul;
     for (const std::string& font : cm.General().favFonts)
         favoriteFonts_ << QString::fromStdString(font);
+    optionalAnswers_ = CurrentOptionalAnswers();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight());
@@ -271,6 +273,11 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
 {
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     AddBoxesOf(page, opGeneral, { "NewDocAtStartUpChkBx", "ShowTemplChkBx", "ContNumChkBx" });
+    auto* formats = new QPushButton(QStringLiteral("Document F&ormats && Templates..."));
+    formats->setObjectName(QStringLiteral("FmtNTmplBtn"));
+    connect(formats, &QPushButton::clicked, this,
+        [this] { ShowDocFmtAssocDialog(Working().defDocTemplates, this); });
+    layout->addWidget(Row(page, { formats }));
     histories_ = new TValEdit;
     histories_->setObjectName(QStringLiteral("HistEdt"));
     histories_->SetSepDigits(0);
@@ -310,6 +317,12 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     auto* measLabel = new QLabel(QStringLiteral("&Measurement system:"));
     measLabel->setBuddy(measSys_);
     layout->addWidget(Row(page, { measLabel, measSys_ }));
+    auto* messages = new QPushButton(QStringLiteral("Option&al Messages..."));
+    messages->setObjectName(QStringLiteral("OptMsgBtn"));
+    // The answers change with the other settings on OK, and stay as they were on Cancel.
+    connect(messages, &QPushButton::clicked, this,
+        [this] { ShowOptionalMessagesDialog(optionalAnswers_, this); });
+    layout->addWidget(Row(page, { messages }));
     userName_ = new QLineEdit;
     userName_->setObjectName(QStringLiteral("UserNameEdt"));
     userName_->setMinimumWidth(220);
@@ -863,6 +876,7 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
     const TEditOptions before = cm.Edit();
     const int32_t flagsDOnBefore = cm.General().flagsDOn;
     CopyGlobalDynamicOptions(o, cm.Live());
+    SetOptionalAnswers(optionalAnswers_);
     cm.textContrastMode = !(cm.General().flagsDOn & kDOnAdjustTextColors)
         ? 0
         : ((cm.General().flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "commands/ui/StdDlgForm.h"
+#include "services/MessageBox.h"
 #include "services/settings/OptionBits.h"
 
 #include <QStringList>
+#include <array>
 #include <map>
 
 class QCheckBox;
@@ -89,6 +91,8 @@ private:
     bool settingsLoaded_ = false;
     QStringList favoriteFonts_;
     bool fontsChanged_ = false;
+    // The optional messages' answers as the Optional Messages dialog left them.
+    std::array<uint8_t, kOptionalMessageCount> optionalAnswers_ {};
     int32_t startRender_ = 0;
     int32_t startScul_ = 0;
     int32_t startClipFmts_ = 0;
