@@ -9,7 +9,9 @@
 
 #include <QStringList>
 #include <array>
+#include <filesystem>
 #include <map>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +59,16 @@ public:
     bool SaveToFile(const QString& file);
     bool LoadFromFile(const QString& file);
     bool SettingsLoaded() const { return settingsLoaded_; }
+    // The changes that take effect at the next start: the user files folder (empty: the default
+    // one), the interface size in percent and the interface language ("" English).
+    const fs::path& PendingFolder() const { return pendingFolder_; }
+    int PendingZoom() const { return pendingZoom_; }
+    const std::string& PendingLanguage() const { return pendingLanguage_; }
+    bool NeedsRestart() const;
+    // A folder picked for the user files: refused (with a message) when it may not hold them.
+    bool ChooseUserFolder(const fs::path& chosen);
+    QComboBox& UILangBox() const { return *uiLanguage_; }
+    QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
     bool ColorsChanged() const { return colorsChanged_; }
 
 protected:
@@ -96,6 +108,12 @@ private:
     int32_t startRender_ = 0;
     int32_t startScul_ = 0;
     int32_t startClipFmts_ = 0;
+    fs::path runningFolder_;
+    fs::path pendingFolder_;
+    int runningZoom_ = 100;
+    int pendingZoom_ = 100;
+    std::string runningLanguage_;
+    std::string pendingLanguage_;
 
     // General
     TValEdit* histories_ = nullptr;
@@ -131,6 +149,8 @@ private:
     QPushButton* underlineColor_ = nullptr;
     // Accessibility
     QComboBox* render_ = nullptr;
+    QComboBox* uiLanguage_ = nullptr;
+    QComboBox* uiZoom_ = nullptr;
     QComboBox* accels_ = nullptr;
     std::array<QRadioButton*, 4> cursorPlace_ {};
 };
