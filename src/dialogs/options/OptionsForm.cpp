@@ -13,6 +13,7 @@
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
+#include "document/paint/lines/LinePainter.h"
 #include "document/services/ProofingServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "platform/Files.h"
@@ -143,6 +144,14 @@ QComboBox* NewCombo(const char* name, std::initializer_list<const char*> items)
 TMeasureUnit WorkingUnit(const TGlobalDynamicOptions& o)
 {
     return TMeasureUnit(MeasurementUnit(*o.general, GetConfigMan().context.metric));
+}
+
+// Repaints the main window and the documents in it (previews of the underline and colours).
+void RepaintProgram(QWidget* form)
+{
+    if (QWidget* main = form->parentWidget() ? form->parentWidget()->window() : nullptr)
+        for (QWidget* child : main->findChildren<QWidget*>())
+            child->update();
 }
 
 std::string FormatPath(const char* templ, const QString& file)
@@ -590,6 +599,9 @@ void TOptionsForm6::BuildSpellcheck(QWidget* page)
         const QColor c = QColorDialog::getColor(ToQColor(scul & 0xFFFFFF), this);
         if (c.isValid()) {
             scul = (scul & int32_t(0xFF000000)) | FromQColor(c);
+            // Shown on the documents at once; Cancel puts the old underline back.
+            ApplySpellingUnderline(scul);
+            RepaintProgram(this);
             UpdateControls();
         }
     });
@@ -843,8 +855,11 @@ void TOptionsForm6::ControlChange(QObject* sender)
         if (on != wasOn)
             SpellcheckToggled(on);
     }
-    if (sender == underlineBoldness_)
+    if (sender == underlineBoldness_) {
         g.scul = (g.scul & 0xFFFFFF) | (underlineBoldness_->value() << 24);
+        ApplySpellingUnderline(g.scul);
+        RepaintProgram(this);
+    }
     g.txtRender = render_->currentIndex();
     g.kAccels = accels_->currentIndex();
     for (int i = 0; i < 4; ++i)
@@ -935,6 +950,7 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
         : ((cm.General().flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1);
     cm.ApplySettings();
     ApplySpellingOptions(uint32_t(cm.General().scFlags));
+    ApplySpellingUnderline(cm.General().scul);
     SpellcheckManager().InvalidateResults();
     if (TDocDispatcher* docs = GetDocDispatcher()) {
         for (const auto& doc : docs->OpenDocs())
@@ -965,6 +981,8 @@ void TOptionsForm6::Cancelled()
     TConfigMan& cm = GetConfigMan();
     cm.General().txtRender = startRender_;
     cm.General().scul = startScul_;
+    ApplySpellingUnderline(startScul_);
+    RepaintProgram(this);
     if (colorsChanged_)
         RestoreColorModes();
     colorsChanged_ = false;
@@ -1075,6 +1093,13 @@ bool RunOptionsDialog(int page, QWidget* parent)
         if (parent)
             QMetaObject::invokeMethod(parent->window(), "close", Qt::QueuedConnection);
     return ok;
+}
+
+void ApplySpellingUnderline(int32_t scul)
+{
+    TSpellingMarkOptions& marks = SpellingMarkOptions();
+    marks.Colour = TColor(scul & 0xFFFFFF);
+    marks.AntiAlias = std::clamp((scul >> 24) & 0xFF, 0, 4);
 }
 
 int LastOptionsPage()

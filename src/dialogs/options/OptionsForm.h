@@ -160,6 +160,10 @@ bool RunOptionsDialog(int page, QWidget* parent);
 // The page the dialog opens on next (the last one shown).
 int LastOptionsPage();
 
+// Gives the spelling marks the underline of a stored SCUL value: colour in the low three bytes,
+// boldness 0-4 in the high byte.
+void ApplySpellingUnderline(int32_t scul);
+
 // Registers the Options command (and the spelling options' shortcut to its Spellcheck page).
 void InstallOptionsCommands(QWidget& mainWindow);
 
