@@ -97,7 +97,7 @@ TEST_F(OptionalMessagesTest, UntickingHidesWithAnAnswerAndTickingShowsAgain)
     ASSERT_EQ(form.AnswerBox().count(), 2);
     EXPECT_EQ(form.AnswerBox().itemText(1), QStringLiteral("No"));
     form.AnswerBox().setCurrentIndex(1);
-    emit form.AnswerBox().activated(1);
+    Q_EMIT form.AnswerBox().activated(1);
     EXPECT_EQ(form.Answers()[14], 0x81);
 
     // A notice with only OK has nothing to choose.
@@ -134,7 +134,7 @@ TEST_F(OptionalMessagesTest, OptionsOkHidesTheQuestionCancelKeepsIt)
             form.Messages().setCurrentRow(kSearchWrap);
             Toggle(*form.Messages().item(kSearchWrap));
             form.AnswerBox().setCurrentIndex(1);
-            emit form.AnswerBox().activated(1);
+            Q_EMIT form.AnswerBox().activated(1);
             form.DlgButtons().Button(dbkOK)->click();
         });
         options.findChild<QPushButton*>(QStringLiteral("OptMsgBtn"))->click();

@@ -51,7 +51,7 @@ protected:
         const int index = byData ? box.findData(percentOrIndex) : percentOrIndex;
         ASSERT_GE(index, 0);
         box.setCurrentIndex(index);
-        emit box.activated(index);
+        Q_EMIT box.activated(index);
     }
 };
 
