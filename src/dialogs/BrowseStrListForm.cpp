@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <climits>
+#include <cstdlib>
 
 namespace vel {
 

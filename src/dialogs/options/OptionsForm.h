@@ -61,12 +61,12 @@ public:
     bool SettingsLoaded() const { return settingsLoaded_; }
     // The changes that take effect at the next start: the user files folder (empty: the default
     // one), the interface size in percent and the interface language ("" English).
-    const fs::path& PendingFolder() const { return pendingFolder_; }
+    const std::filesystem::path& PendingFolder() const { return pendingFolder_; }
     int PendingZoom() const { return pendingZoom_; }
     const std::string& PendingLanguage() const { return pendingLanguage_; }
     bool NeedsRestart() const;
     // A folder picked for the user files: refused (with a message) when it may not hold them.
-    bool ChooseUserFolder(const fs::path& chosen);
+    bool ChooseUserFolder(const std::filesystem::path& chosen);
     QComboBox& UILangBox() const { return *uiLanguage_; }
     QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
     bool ColorsChanged() const { return colorsChanged_; }
@@ -108,8 +108,8 @@ private:
     int32_t startRender_ = 0;
     int32_t startScul_ = 0;
     int32_t startClipFmts_ = 0;
-    fs::path runningFolder_;
-    fs::path pendingFolder_;
+    std::filesystem::path runningFolder_;
+    std::filesystem::path pendingFolder_;
     int runningZoom_ = 100;
     int pendingZoom_ = 100;
     std::string runningLanguage_;
