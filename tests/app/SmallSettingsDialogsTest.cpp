@@ -113,7 +113,8 @@ TEST_F(SmallSettingsDialogsTest, FormatsAndTemplatesChooseWhatNewDocumentsStartF
         EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Normal.rtf"));
         WhenShown<QFileDialog>([&](QFileDialog& dialog) {
             dialog.selectFile(QString::fromStdString(letter.string()));
-            dialog.accept();
+            // The dialog's own accept: it checks the typed name as a click on Open does.
+            static_cast<QDialog&>(dialog).accept();
         });
         form.ChangeBtn().click();
         EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Letters/Letter.rtf"));
