@@ -96,6 +96,9 @@ void TBrowseStrListForm::ShowAt(QPoint point)
     for (const QString& entry : entries_)
         widest = std::max(widest, list_->fontMetrics().horizontalAdvance(entry));
     const int rowHeight = list_->fontMetrics().height() + 6;
+    // Every row as tall as counted, so the rows shown are the rows paged.
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setSizeHint(QSize(0, rowHeight));
     const int width = std::min(widest, area.width() * 2 / 3) + 40;
     int height = int(entries_.size()) * rowHeight + 6;
     paged_ = height > area.height() * 3 / 4;
@@ -103,8 +106,10 @@ void TBrowseStrListForm::ShowAt(QPoint point)
     if (paged_) {
         const int buttonHeight = nav_[0]->sizeHint().height();
         rows_ = std::max(1, (area.height() * 3 / 4 - 2 * buttonHeight - 6) / rowHeight);
-        height = rows_ * rowHeight + 6 + 2 * buttonHeight;
         list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int listHeight = rows_ * rowHeight + 2 * list_->frameWidth();
+        list_->setFixedHeight(listHeight);
+        height = listHeight + 2 * buttonHeight + 2 * layout()->spacing() + 2;
     }
     for (QToolButton* button : nav_)
         button->setVisible(paged_);

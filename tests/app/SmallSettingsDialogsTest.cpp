@@ -311,6 +311,7 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
         form.BackBtn().click();
         form.BackBtn().click();
         EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psDocumentBar);
+        EXPECT_GE(dispatcher->OpenDocs().size(), 10u) << "the Document Bar has buttons to show";
         form.CommandButton(cmDocumentBar)->click();
         EXPECT_NE(commands.GetCommandState(cmDocumentBar), docBarBefore);
         while (form.CurrentStep() != TPersonalizeForm2::psColors)
@@ -331,6 +332,7 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     EXPECT_EQ(commands.GetCommandState(cmControlBoard), boardBefore);
     EXPECT_EQ(commands.GetCommandState(cmDocumentBar), docBarBefore);
     EXPECT_EQ(commands.GetCommandState(cmMainClassicToolbars), classicBefore);
+    EXPECT_EQ(dispatcher->OpenDocs().size(), 1u) << "the documents opened for the Document Bar are closed";
 
     WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
         form.AnimationBox().setChecked(!form.AnimationBox().isChecked());

@@ -2,6 +2,7 @@
 
 #include "commands/manager/CommandManager.h"
 #include "commands/toolbars/ui/GuiColorPicker.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/options/CaretOptForm.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
@@ -52,6 +53,8 @@ constexpr int kSwitchCommands[] = { cmDocumentBar, cmAutohideToolbars, cmControl
 constexpr int kChoiceCommands[]
     = { cmMainToolBands, cmMainClassicToolbars, cmDocBarTop, cmDocBarLeft, cmDocBarRight, cmDocBarBottom,
           cmDocBarEmbeddedInToolbars, cmPanelsLeft, cmPanelsRight, cmPanelsLeftAndRight };
+// The documents open while the Document Bar step shows.
+constexpr size_t kDemoDocuments = 10;
 // The sound schemes the typing sounds take when none is chosen, in order of preference.
 constexpr std::string_view kSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
 
@@ -350,6 +353,15 @@ void TPersonalizeForm2::GoTo(int index)
     progress_->setValue(index_ + 1);
     back_->setVisible(index_ > 0);
     next_->setText(index_ + 1 < int(steps_.size()) ? QStringLiteral("&Next >") : QStringLiteral("&Finish"));
+    // The Document Bar shows its buttons only with several documents open: enough are opened to see
+    // what the choices do.
+    if (CurrentStep() == psDocumentBar)
+        if (TDocDispatcher* docs = GetDocDispatcher())
+            while (docs->OpenDocs().size() < kDemoDocuments)
+                if (TDoc* doc = docs->NewDefaultDoc())
+                    demoDocs_.push_back(doc);
+                else
+                    break;
     Refresh();
 }
 
@@ -414,10 +426,21 @@ void TPersonalizeForm2::Restore()
     cm.ApplySettings();
 }
 
+void TPersonalizeForm2::CloseDemoDocuments()
+{
+    TDocDispatcher* docs = GetDocDispatcher();
+    for (TDoc* doc : demoDocs_)
+        if (docs
+            && std::ranges::any_of(docs->OpenDocs(), [doc](const auto& open) { return open.get() == doc; }))
+            docs->CloseDoc(doc, true);
+    demoDocs_.clear();
+}
+
 void RunQuickPersonalization(bool firstRun, QWidget* parent)
 {
     TPersonalizeForm2 form(firstRun, parent);
     const bool finished = form.exec() == 1;
+    form.CloseDemoDocuments();
     if (finished)
         AutoSaveSettings();
     if (firstRun)

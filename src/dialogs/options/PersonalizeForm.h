@@ -22,6 +22,7 @@ class QStackedWidget;
 
 namespace vel {
 
+class TDoc;
 class TGuiColorComboBox;
 
 class TPersonalizeForm2 final : public TFormEx {
@@ -55,6 +56,10 @@ public:
     QCheckBox& SoundsBox() const { return *sounds_; }
     // The box or radio button that runs a command, by the command's id (null when the step has none).
     QAbstractButton* CommandButton(int id) const;
+    // The documents the wizard opened so that the Document Bar has buttons to show; closed without
+    // questions when it ends.
+    const std::vector<TDoc*>& DemoDocuments() const { return demoDocs_; }
+    void CloseDemoDocuments();
 
 protected:
     bool CloseQuery() override;
@@ -92,6 +97,7 @@ private:
     // The state of each command of the steps when the wizard opened (0 off, 1 on).
     std::map<int, int> commandsBefore_;
     std::optional<TSoundSettings> soundsBefore_;
+    std::vector<TDoc*> demoDocs_;
 };
 
 // Runs the wizard; on the first run an information box follows it.
