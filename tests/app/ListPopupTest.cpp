@@ -6,8 +6,8 @@
 #include "services/CommandIds.h"
 
 #include <QListWidget>
-#include <QTest>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cstdio>
