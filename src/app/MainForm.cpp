@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "dialogs/options/OptionsForm.h"
 
 #include "commands/toolbars/ui/ToolbarManager.h"
 #include "dialogs/ControlBoard.h"
@@ -221,6 +222,7 @@ TMainForm2::TMainForm2()
     slowTimer_->start();
 
     ApplySpellingOptions(uint32_t(GetConfigMan().General().scFlags));
+    ApplySpellingUnderline(GetConfigMan().General().scul);
     SetSpellingMenuAtCaret([](TDoc& doc) { ShowSpellingPopupAtCaret(doc); });
     spellingTimer_ = new QTimer(this);
     spellingTimer_->setInterval(kSpellingTimerMs);

@@ -11,8 +11,12 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <climits>
+#include <cstdlib>
 
 namespace vel {
 
@@ -45,7 +49,26 @@ TBrowseStrListForm::TBrowseStrListForm(
     list_ = new QListWidget(this);
     list_->addItems(entries_);
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The paged mode's buttons: three above the list, three below; hidden until needed.
+    const char* glyphs[nbCount] = { "\u2912", "\u21DE", "\u25B2", "\u25BC", "\u21DF", "\u2913" };
+    auto* top = new QHBoxLayout;
+    auto* bottom = new QHBoxLayout;
+    for (int i = 0; i < nbCount; ++i) {
+        auto* button = new QToolButton(this);
+        button->setText(QString::fromUtf8(glyphs[i]));
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, i] { Navigate(i); });
+        (i < nbLineDown ? top : bottom)->addWidget(button);
+        nav_[size_t(i)] = button;
+    }
+    layout->addLayout(top);
     layout->addWidget(list_);
+    layout->addLayout(bottom);
     connect(list_, &QListWidget::itemClicked, this, [this] { Choose(); });
     const TLastPlace& last = LastPlace();
     if (last.entries == entries_ && last.current < list_->count()) {
@@ -73,8 +96,23 @@ void TBrowseStrListForm::ShowAt(QPoint point)
     for (const QString& entry : entries_)
         widest = std::max(widest, list_->fontMetrics().horizontalAdvance(entry));
     const int rowHeight = list_->fontMetrics().height() + 6;
+    // Every row as tall as counted, so the rows shown are the rows paged.
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setSizeHint(QSize(0, rowHeight));
     const int width = std::min(widest, area.width() * 2 / 3) + 40;
-    const int height = std::min(int(entries_.size()) * rowHeight + 6, area.height() * 3 / 4);
+    int height = int(entries_.size()) * rowHeight + 6;
+    paged_ = height > area.height() * 3 / 4;
+    rows_ = int(entries_.size());
+    if (paged_) {
+        const int buttonHeight = nav_[0]->sizeHint().height();
+        rows_ = std::max(1, (area.height() * 3 / 4 - 2 * buttonHeight - 6) / rowHeight);
+        list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int listHeight = rows_ * rowHeight + 2 * list_->frameWidth();
+        list_->setFixedHeight(listHeight);
+        height = listHeight + 2 * buttonHeight + 2 * layout()->spacing() + 2;
+    }
+    for (QToolButton* button : nav_)
+        button->setVisible(paged_);
     resize(width, height);
     if (point.x() == INT_MIN) {
         const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
@@ -85,6 +123,19 @@ void TBrowseStrListForm::ShowAt(QPoint point)
     move(point);
     show();
     list_->setFocus();
+}
+
+int TBrowseStrListForm::TopRow() const
+{
+    return list_->verticalScrollBar()->value();
+}
+
+void TBrowseStrListForm::Navigate(int which)
+{
+    QScrollBar& bar = *list_->verticalScrollBar();
+    const int page = std::max(1, rows_ - 1);
+    const int steps[nbCount] = { -bar.maximum() - 1, -page, -1, 1, page, bar.maximum() + 1 };
+    bar.setValue(std::clamp(bar.value() + steps[which], 0, bar.maximum()));
 }
 
 void TBrowseStrListForm::TypeChar(QChar c)
@@ -118,6 +169,13 @@ void TBrowseStrListForm::Choose()
 
 bool TBrowseStrListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // In paged mode the wheel turns pages: one page for each notch.
+    if (paged_ && watched == list_->viewport() && event->type() == QEvent::Wheel) {
+        const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        for (int i = 0; i < std::abs(notches); ++i)
+            Navigate(notches > 0 ? nbPageUp : nbPageDown);
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

@@ -6,9 +6,11 @@
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class QListWidget;
+class QToolButton;
 
 namespace vel {
 
@@ -26,6 +28,14 @@ public:
     // A printable character typed while the pop-up is open.
     void TypeChar(QChar c);
     void Choose();
+    // Paged mode: a list taller than three quarters of the screen shows as many rows as fit, with
+    // buttons for first page, page up and line up above it and line down, page down and last page
+    // below it (they repeat while held); the wheel then scrolls by pages.
+    enum TNavButton : int { nbFirst, nbPageUp, nbLineUp, nbLineDown, nbPageDown, nbLast, nbCount };
+    bool Paged() const { return paged_; }
+    int Rows() const { return rows_; }
+    int TopRow() const;
+    QToolButton* NavButton(int which) const { return nav_[size_t(which)]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +46,10 @@ private:
     QListWidget* list_;
     QString typed_;
     bool chosen_ = false;
+    bool paged_ = false;
+    int rows_ = 0;
+    std::array<QToolButton*, nbCount> nav_ {};
+    void Navigate(int which);
 };
 
 // Shows the pop-up when the list is not empty; the callback gets the chosen entry's index.

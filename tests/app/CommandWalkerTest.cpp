@@ -13,7 +13,6 @@ namespace {
 const std::map<int, const char*>& LeftToOthers()
 {
     static const std::map<int, const char*> table {
-        { 643, "options: formats and templates" },
         { 706, "mouse tools: pick format" },
         { 6400, "clip bank" },
         { 8050, "selection scrolling" },

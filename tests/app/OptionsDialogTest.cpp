@@ -8,8 +8,10 @@
 #include "commands/ui/ValEdit.h"
 #include "dialogs/filedialogs/TextConvForm.h"
 #include "dialogs/options/OptionsForm.h"
+#include "dialogs/options/PersonalizeForm.h"
 #include "document/colors/ColorModes.h"
 #include "document/measurement/MeasureUnits.h"
+#include "document/paint/lines/LinePainter.h"
 #include "formats/import/load/LoadEnvironment.h"
 #include "platform/Files.h"
 #include "services/CommandIds.h"
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <deque>
 #include <fstream>
@@ -174,6 +177,64 @@ TEST_F(OptionsDialogTest, InterfaceColourComesFromThePickerAndCancelPutsItBack)
         form.DlgButtons().Button(dbkOK)->click();
     });
     EXPECT_EQ(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui, 0xD0D0FF);
+}
+
+// The spelling underline's boldness shows on the documents while the dialog is open; Cancel puts
+// the old one back, OK keeps the new one.
+TEST_F(OptionsDialogTest, UnderlineBoldnessIsPreviewedAndCancelPutsItBack)
+{
+    TConfigMan& cm = GetConfigMan();
+    const int32_t before = cm.General().scul;
+    const int level = (before >> 24) & 0xFF;
+    const int other = level == 4 ? 1 : 4;
+    EXPECT_EQ(SpellingMarkOptions().AntiAlias, level) << "the start-up applies the stored underline";
+    for (const bool confirm : { false, true }) {
+        Run(cmChangeSettings, [&](TOptionsForm6& form) {
+            form.SetPage(opSpellcheck);
+            auto* slider = form.findChild<QSlider*>(QStringLiteral("SCULBTrackBar"));
+            ASSERT_NE(slider, nullptr);
+            slider->setEnabled(true);
+            slider->setValue(other);
+            EXPECT_EQ(SpellingMarkOptions().AntiAlias, other) << "previewed at once";
+            form.DlgButtons().Button(confirm ? dbkOK : dbkCancel)->click();
+        });
+        EXPECT_EQ(SpellingMarkOptions().AntiAlias, confirm ? other : level);
+        EXPECT_EQ((cm.General().scul >> 24) & 0xFF, confirm ? other : level);
+    }
+    EXPECT_EQ(cm.General().scul & 0xFFFFFF, before & 0xFFFFFF);
+}
+
+// Quick Personalization picks the interface colour with the program's picker, shown at once and
+// put back by Cancel.
+TEST_F(OptionsDialogTest, QuickPersonalizationColourComesFromThePicker)
+{
+    TConfigMan& cm = GetConfigMan();
+    const int32_t before = GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui;
+    constexpr int kPink = 4;
+    messages.defaultAnswer = { mrYes, false };
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* form = qobject_cast<TPersonalizeForm2*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        while (form->CurrentStep() != TPersonalizeForm2::psColors)
+            form->NextBtn().click();
+        TGuiColorComboBox& combo = form->UiColorBox();
+        combo.showPopup();
+        combo.Picker().Change(&combo.Picker().Swatch(kPink));
+        combo.Picker().ApplyPending();
+        combo.hidePopup();
+        const TColorSchemeOptions& colors = GetConfigMan().colorScheme;
+        EXPECT_EQ(GetColorMode(colors, colors.currentMode).ui, 0xD0D0FF) << "shown at once";
+        form->CancelBtn().click();
+    });
+    timer->start();
+    GetCommandManager()->Execute(cmQuickPersonalization);
+    Settle();
+    EXPECT_EQ(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui, before);
 }
 
 TEST_F(OptionsDialogTest, HistoriesBadNumbersAndClipboardFormats)

@@ -14,8 +14,12 @@
 #include "services/files/Restart.h"
 #include "services/settings/ConfigMan.h"
 
+#include "core/dispatcher/DocDispatcher.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +82,65 @@ TEST_F(SmallSettingsDialogsTest, StatusBarIsLiveAndCancelPutsItBack)
     });
     Run(cmCustomizeStatusBar);
     EXPECT_EQ(panels, before ^ (1 << 1));
+}
+
+// Document Formats & Templates from its command: a template picked in the templates folder becomes the
+// one new documents of that format start from; a file elsewhere is refused; a missing template is
+// named; Cancel keeps the settings.
+TEST_F(SmallSettingsDialogsTest, FormatsAndTemplatesChooseWhatNewDocumentsStartFrom)
+{
+    OpenText("Formats.rtf", "{\\rtf1\\ansi Text\\par}");
+    ASSERT_TRUE(TDocDispatcher::EnsureTemplatesFolder());
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    fs::create_directories(folder / "Letters");
+    const fs::path letter = folder / "Letters" / "Letter.rtf";
+    std::ofstream(letter, std::ios::binary) << "{\\rtf1\\ansi Letterhead of the firm\\par}";
+    const fs::path outside = temp / "Outside.rtf";
+    std::ofstream(outside, std::ios::binary) << "{\\rtf1\\ansi Elsewhere\\par}";
+    TDefDocTemplates& live = GetConfigMan().Live().defDocTemplates;
+    live.templateDoc = u"Gone.rtf";
+
+    WhenShown<TDocFmtAssocForm>([&](TDocFmtAssocForm& form) {
+        EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Normal.rtf"));
+        form.Formats().setCurrentRow(1);
+        ASSERT_FALSE(messages.shown.empty()) << "a missing template is named";
+        EXPECT_NE(messages.shown.back().text.find("Gone.rtf"), std::string::npos);
+        EXPECT_EQ(messages.shown.back().kind, TMessageKind::Error);
+        form.Formats().setCurrentRow(0);
+        const size_t shown = messages.shown.size();
+        EXPECT_FALSE(form.TakeTemplate(outside));
+        EXPECT_EQ(messages.shown.size(), shown + 1) << "a file outside the folder is refused";
+        EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Normal.rtf"));
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(letter.string()));
+            // The dialog's own accept: it checks the typed name as a click on Open does.
+            static_cast<QDialog&>(dialog).accept();
+        });
+        form.ChangeBtn().click();
+        EXPECT_EQ(form.TemplateEdit().text(), QStringLiteral("Letters/Letter.rtf"));
+        form.DlgButtons().Button(dbkOK)->click();
+    });
+    Run(cmDocumentFormatsTemplates);
+    EXPECT_EQ(live.templateRtf, u"Letters/Letter.rtf");
+    EXPECT_EQ(live.templateDoc, u"Gone.rtf");
+
+    // The program's own New command starts from the chosen template.
+    const size_t open = dispatcher->OpenDocs().size();
+    Run(cmCreateNewDocument);
+    ASSERT_EQ(dispatcher->OpenDocs().size(), open + 1);
+    doc = dispatcher->GetActiveDoc();
+    EXPECT_EQ(Text(0), "Letterhead of the firm");
+    EXPECT_EQ(doc->FormatCode, 0);
+
+    const TDefDocTemplates chosen = live;
+    WhenShown<TDocFmtAssocForm>([](TDocFmtAssocForm& form) {
+        form.DefaultFormat().setCurrentIndex(4);
+        EXPECT_EQ(form.Templates().defDocFmt, 6);
+        form.DlgButtons().Button(dbkCancel)->click();
+    });
+    Run(cmDocumentFormatsTemplates);
+    EXPECT_EQ(live.defDocFmt, chosen.defDocFmt);
+    EXPECT_EQ(live.templateRtf, chosen.templateRtf);
 }
 
 TEST_F(SmallSettingsDialogsTest, FontSizesStayInOrder)
@@ -153,6 +216,27 @@ TEST_F(SmallSettingsDialogsTest, OptionsDefaultZoomWritesTheWorkingCopy)
     EXPECT_EQ(GetConfigMan().View().defZoom, -3);
 }
 
+// From the Options dialog the formats and templates wait for its OK; its Cancel drops them.
+TEST_F(SmallSettingsDialogsTest, OptionsFormatsAndTemplatesWaitForOk)
+{
+    OpenText("Formats.rtf", "{\\rtf1\\ansi Text\\par}");
+    const int32_t before = GetConfigMan().Live().defDocTemplates.defDocFmt;
+    ASSERT_NE(before, 6);
+    for (const bool confirm : { false, true }) {
+        WhenShown<TOptionsForm6>([confirm](TOptionsForm6& form) {
+            form.SetPage(0);
+            WhenShown<TDocFmtAssocForm>([](TDocFmtAssocForm& formats) {
+                formats.DefaultFormat().setCurrentIndex(4);
+                formats.DlgButtons().Button(dbkOK)->click();
+            });
+            form.findChild<QPushButton*>(QStringLiteral("FmtNTmplBtn"))->click();
+            form.DlgButtons().Button(confirm ? dbkOK : dbkCancel)->click();
+        });
+        Run(cmChangeSettings);
+        EXPECT_EQ(GetConfigMan().Live().defDocTemplates.defDocFmt, confirm ? 6 : before);
+    }
+}
+
 TEST_F(SmallSettingsDialogsTest, FactorySettingsTestCopyAndRefusal)
 {
     TFactSettingsForm form;
@@ -194,21 +278,44 @@ TEST_F(SmallSettingsDialogsTest, TextCursorOptions)
     EXPECT_EQ(form.Options(), TCaretRecord {});
 }
 
-// The wizard acts on the running program at once; Cancel puts the colours, the rulers and the options
-// back, Finish keeps them.
+// The wizard acts on the running program at once; Cancel puts the colours, the rulers, the bars and
+// the options back, Finish keeps them.
 TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
 {
+    const std::unique_ptr<IToolbarManager> toolbars = shell->CreateToolbarManager();
+    toolbars->ApplyLayout();
     OpenText("Personal.rtf", "{\\rtf1\\ansi Text\\par}");
     TConfigMan& cm = GetConfigMan();
+    TCommandManager& commands = *GetCommandManager();
     const int32_t flagsDOff = cm.General().flagsDOff;
     const auto rulers = cm.toolStateNormal;
+    const int boardBefore = commands.GetCommandState(cmControlBoard);
+    const int docBarBefore = commands.GetCommandState(cmDocumentBar);
+    const int classicBefore = commands.GetCommandState(cmMainClassicToolbars);
     messages.defaultAnswer = { mrYes, false };
-    WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
+    WhenShown<TPersonalizeForm2>([&](TPersonalizeForm2& form) {
         EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psDocumentText);
         EXPECT_FALSE(form.BackBtn().isVisible());
         form.AnimationBox().setChecked(!form.AnimationBox().isChecked());
         form.NextBtn().click();
-        EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psColors);
+        EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psToolbars);
+        const int style = classicBefore == 1 ? cmMainToolBands : cmMainClassicToolbars;
+        ASSERT_NE(form.CommandButton(style), nullptr);
+        form.CommandButton(style)->click();
+        EXPECT_EQ(commands.GetCommandState(style), 1) << "the bars change at once";
+        EXPECT_TRUE(form.CommandButton(style)->isChecked());
+        while (form.CurrentStep() != TPersonalizeForm2::psControlBoard)
+            form.NextBtn().click();
+        form.CommandButton(cmControlBoard)->click();
+        EXPECT_NE(commands.GetCommandState(cmControlBoard), boardBefore);
+        form.BackBtn().click();
+        form.BackBtn().click();
+        EXPECT_EQ(form.CurrentStep(), TPersonalizeForm2::psDocumentBar);
+        EXPECT_GE(dispatcher->OpenDocs().size(), 10u) << "the Document Bar has buttons to show";
+        form.CommandButton(cmDocumentBar)->click();
+        EXPECT_NE(commands.GetCommandState(cmDocumentBar), docBarBefore);
+        while (form.CurrentStep() != TPersonalizeForm2::psColors)
+            form.NextBtn().click();
         form.ColorModeBox().setCurrentIndex(cmiDark);
         EXPECT_EQ(GetConfigMan().colorScheme.currentMode, cmiDark);
         form.NextBtn().click();
@@ -222,6 +329,10 @@ TEST_F(SmallSettingsDialogsTest, QuickPersonalizationCancelRestoresFinishKeeps)
     EXPECT_EQ(cm.colorScheme.currentMode, cmiLight);
     EXPECT_EQ(cm.toolStateNormal[0], rulers[0]);
     EXPECT_EQ(cm.toolStateNormal[1], rulers[1]);
+    EXPECT_EQ(commands.GetCommandState(cmControlBoard), boardBefore);
+    EXPECT_EQ(commands.GetCommandState(cmDocumentBar), docBarBefore);
+    EXPECT_EQ(commands.GetCommandState(cmMainClassicToolbars), classicBefore);
+    EXPECT_EQ(dispatcher->OpenDocs().size(), 1u) << "the documents opened for the Document Bar are closed";
 
     WhenShown<TPersonalizeForm2>([](TPersonalizeForm2& form) {
         form.AnimationBox().setChecked(!form.AnimationBox().isChecked());

@@ -460,7 +460,8 @@ bool TDocDispatcher::LoadBuiltInTemplate(TDoc& doc, const fs::path& path)
 TWorkDoc TDocDispatcher::LoadTemplateDoc(const fs::path& given)
 {
     fs::path path = given.empty() ? fs::path(std::string(kNormalTemplate)) : given;
-    if (!path.has_parent_path())
+    // Stored template names are relative to the templates folder, sub-folders included.
+    if (path.is_relative())
         path = GetTemplatesFolder() / path;
     if (TDoc* open = FindOpenDoc(path, true))
         return TWorkDoc::Borrow(open);

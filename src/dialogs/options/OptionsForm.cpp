@@ -8,10 +8,12 @@
 #include "dialogs/StringListForm.h"
 #include "dialogs/options/BackupFilesForm.h"
 #include "dialogs/options/CaretOptForm.h"
+#include "dialogs/options/OptionalMsgForm.h"
 #include "dialogs/options/SmallSettingsForms.h"
 #include "document/colors/ColorModes.h"
 #include "document/doc/Doc.h"
 #include "document/measurement/MeasureUnits.h"
+#include "document/paint/lines/LinePainter.h"
 #include "document/services/ProofingServices.h"
 #include "editing/spelling/DocSpellcheck.h"
 #include "platform/Files.h"
@@ -24,10 +26,13 @@
 #include "services/files/BackupNames.h"
 #include "services/files/Restart.h"
 #include "services/folders/AppFolders.h"
+#include "services/instance/InstanceHandOver.h"
 #include "services/settings/IniFile.h"
+#include "services/settings/SettingsLocation.h"
 #include "services/settings/SystemInfo.h"
 #include "services/startup/ProgramTrace.h"
 #include "services/startup/SystemData.h"
+#include "services/ui/QtInstances.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -63,6 +68,14 @@ constexpr const char* kColorEntryNames[kSchemeEntryCount] = { "Auto text", "Sele
     "Ruler left/right margins", "Ruler core", "Ruler text", "Ruler tab position", "Ruler grayed tab position",
     "Ruler new tab position", "Page margins" };
 // The text rendering choices this platform has: FreeType's antialiasing and hinting.
+// The interface languages: the name shown and the pack's name ("" for the built-in English).
+constexpr std::pair<const char*, const char*> kUiLanguages[] = { { "English", "" }, { "Deutsch", "de" },
+    { "Español", "es" }, { "Français", "fr" }, { "日本語 (Japanese)", "ja" }, { "Polski", "pl" },
+    { "简体中文 (Simplified Chinese)", "zh" }, { "繁體中文 (Traditional Chinese)", "zht" } };
+constexpr const char* kDownloadPackQuestion = "Would you like to download the \"%s\" user interface pack?";
+constexpr const char* kUserFolderTitle = "Choose a folder for your user files:";
+constexpr const char* kFolderNotAllowed = "This file location is not allowed.";
+
 constexpr const char* kRenderItems[] = { "FreeType with grayscale antialiasing",
     "FreeType without antialiasing", "FreeType with subpixel (LCD) antialiasing" };
 constexpr int kRenderChoices = 3;
@@ -133,6 +146,14 @@ TMeasureUnit WorkingUnit(const TGlobalDynamicOptions& o)
     return TMeasureUnit(MeasurementUnit(*o.general, GetConfigMan().context.metric));
 }
 
+// Repaints the main window and the documents in it (previews of the underline and colours).
+void RepaintProgram(QWidget* form)
+{
+    if (QWidget* main = form->parentWidget() ? form->parentWidget()->window() : nullptr)
+        for (QWidget* child : main->findChildren<QWidget*>())
+            child->update();
+}
+
 std::string FormatPath(const char* templ, const QString& file)
 {
     std::string text = templ;
@@ -154,6 +175,13 @@ TOptionsForm6::TOptionsForm6(int page, QWidget* parent)
     startScul_ = cm.General().scul;
     for (const std::string& font : cm.General().favFonts)
         favoriteFonts_ << QString::fromStdString(font);
+    optionalAnswers_ = CurrentOptionalAnswers();
+    // What takes effect only at the next start.
+    if (const TSysData* data = SystemData())
+        runningFolder_ = fs::path(data->Read(sdkDataFolder));
+    pendingFolder_ = runningFolder_;
+    runningZoom_ = pendingZoom_ = UiScalePercent();
+    runningLanguage_ = pendingLanguage_ = cm.General().uiLang;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(11, 11, 11, DlgButtons().ReservedHeight());
@@ -271,6 +299,11 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
 {
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     AddBoxesOf(page, opGeneral, { "NewDocAtStartUpChkBx", "ShowTemplChkBx", "ContNumChkBx" });
+    auto* formats = new QPushButton(QStringLiteral("Document F&ormats && Templates..."));
+    formats->setObjectName(QStringLiteral("FmtNTmplBtn"));
+    connect(formats, &QPushButton::clicked, this,
+        [this] { ShowDocFmtAssocDialog(Working().defDocTemplates, this); });
+    layout->addWidget(Row(page, { formats }));
     histories_ = new TValEdit;
     histories_->setObjectName(QStringLiteral("HistEdt"));
     histories_->SetSepDigits(0);
@@ -310,6 +343,12 @@ void TOptionsForm6::BuildGeneral(QWidget* page)
     auto* measLabel = new QLabel(QStringLiteral("&Measurement system:"));
     measLabel->setBuddy(measSys_);
     layout->addWidget(Row(page, { measLabel, measSys_ }));
+    auto* messages = new QPushButton(QStringLiteral("Option&al Messages..."));
+    messages->setObjectName(QStringLiteral("OptMsgBtn"));
+    // The answers change with the other settings on OK, and stay as they were on Cancel.
+    connect(messages, &QPushButton::clicked, this,
+        [this] { ShowOptionalMessagesDialog(optionalAnswers_, this); });
+    layout->addWidget(Row(page, { messages }));
     userName_ = new QLineEdit;
     userName_->setObjectName(QStringLiteral("UserNameEdt"));
     userName_->setMinimumWidth(220);
@@ -448,7 +487,19 @@ void TOptionsForm6::BuildLoadSave(QWidget* page)
     userFolder_->setReadOnly(true);
     userFolder_->setMinimumWidth(320);
     userFolder_->setText(QString::fromStdString(UserDataFolder().string()));
-    layout->addWidget(Row(page, { new QLabel(QStringLiteral("User &files location:")), userFolder_ }));
+    auto* browse = new QPushButton(QStringLiteral("Bro&wse..."));
+    browse->setObjectName(QStringLiteral("BrowseBtn"));
+    // A portable copy keeps its user files beside the program.
+    browse->setEnabled(!SettingsPlaces().portable);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const fs::path start = GetDefaultDataFolder(pendingFolder_);
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, QString::fromUtf8(kUserFolderTitle), QString::fromStdString(start.string()));
+        if (!chosen.isEmpty())
+            ChooseUserFolder(fs::path(chosen.toStdString()));
+    });
+    layout->addWidget(
+        Row(page, { new QLabel(QStringLiteral("User &files location:")), userFolder_, browse }));
     AddBoxesOf(page, opLoadSave,
         { "ReloadDocsChkBx", "HLinkChkBx", "LoadImgChkBx", "FileConvChkBx", "FileNameFromDocChkBx",
             "OfferDocPropChkBx", "SaveAsToCurChkBx", "SaveCaretPosChkBx", "CompactRTFChkBx", "BinImgChkBx",
@@ -548,6 +599,9 @@ void TOptionsForm6::BuildSpellcheck(QWidget* page)
         const QColor c = QColorDialog::getColor(ToQColor(scul & 0xFFFFFF), this);
         if (c.isValid()) {
             scul = (scul & int32_t(0xFF000000)) | FromQColor(c);
+            // Shown on the documents at once; Cancel puts the old underline back.
+            ApplySpellingUnderline(scul);
+            RepaintProgram(this);
             UpdateControls();
         }
     });
@@ -571,7 +625,31 @@ void TOptionsForm6::BuildAccessibility(QWidget* page)
     accels_ = NewCombo("AccelCmbBx", { "System", "Always", "Never" });
     Connect(render_);
     Connect(accels_);
+    uiLanguage_ = NewCombo("UILangBox", {});
+    for (const auto& [name, pack] : kUiLanguages)
+        uiLanguage_->addItem(QString::fromUtf8(name), QString::fromUtf8(pack));
+    const int language = uiLanguage_->findData(QString::fromStdString(pendingLanguage_));
+    uiLanguage_->setCurrentIndex(std::max(language, 0));
+    connect(uiLanguage_, &QComboBox::activated, this, [this](int index) {
+        const std::string pack = uiLanguage_->itemData(index).toString().toStdString();
+        std::error_code ec;
+        // A pack not on this machine is fetched at the next start, when the user wants it.
+        if (pack.empty() || fs::exists(UserDataFolder() / "Lang" / (pack + ".zip"), ec)
+            || AskYesNo(FormatPath(kDownloadPackQuestion, uiLanguage_->itemText(index))))
+            pendingLanguage_ = pack;
+        const QSignalBlocker quiet(uiLanguage_);
+        uiLanguage_->setCurrentIndex(
+            std::max(uiLanguage_->findData(QString::fromStdString(pendingLanguage_)), 0));
+    });
+    uiZoom_ = NewCombo("GUIZoomCmbBx", {});
+    for (int percent = 100; percent <= 150; percent += 5)
+        uiZoom_->addItem(QStringLiteral("%1%").arg(percent), percent);
+    uiZoom_->setCurrentIndex(std::max(uiZoom_->findData(pendingZoom_), 0));
+    connect(uiZoom_, &QComboBox::activated, this,
+        [this](int index) { pendingZoom_ = uiZoom_->itemData(index).toInt(); });
     auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("User interface &language:"), uiLanguage_);
+    form->addRow(QStringLiteral("Size of &text and controls:"), uiZoom_);
     form->addRow(QStringLiteral("&Render document text using"), render_);
     form->addRow(QStringLiteral("Show &keyboard accelerators:"), accels_);
     layout->addLayout(form);
@@ -777,8 +855,11 @@ void TOptionsForm6::ControlChange(QObject* sender)
         if (on != wasOn)
             SpellcheckToggled(on);
     }
-    if (sender == underlineBoldness_)
+    if (sender == underlineBoldness_) {
         g.scul = (g.scul & 0xFFFFFF) | (underlineBoldness_->value() << 24);
+        ApplySpellingUnderline(g.scul);
+        RepaintProgram(this);
+    }
     g.txtRender = render_->currentIndex();
     g.kAccels = accels_->currentIndex();
     for (int i = 0; i < 4; ++i)
@@ -863,11 +944,13 @@ void TOptionsForm6::DlgButtonClick(QObject* sender)
     const TEditOptions before = cm.Edit();
     const int32_t flagsDOnBefore = cm.General().flagsDOn;
     CopyGlobalDynamicOptions(o, cm.Live());
+    SetOptionalAnswers(optionalAnswers_);
     cm.textContrastMode = !(cm.General().flagsDOn & kDOnAdjustTextColors)
         ? 0
         : ((cm.General().flagsDOff & kDOffBlackOrWhiteText) ? 2 : 1);
     cm.ApplySettings();
     ApplySpellingOptions(uint32_t(cm.General().scFlags));
+    ApplySpellingUnderline(cm.General().scul);
     SpellcheckManager().InvalidateResults();
     if (TDocDispatcher* docs = GetDocDispatcher()) {
         for (const auto& doc : docs->OpenDocs())
@@ -898,6 +981,8 @@ void TOptionsForm6::Cancelled()
     TConfigMan& cm = GetConfigMan();
     cm.General().txtRender = startRender_;
     cm.General().scul = startScul_;
+    ApplySpellingUnderline(startScul_);
+    RepaintProgram(this);
     if (colorsChanged_)
         RestoreColorModes();
     colorsChanged_ = false;
@@ -951,16 +1036,70 @@ bool TOptionsForm6::LoadFromFile(const QString& file)
     return true;
 }
 
+bool TOptionsForm6::ChooseUserFolder(const fs::path& chosen)
+{
+    const fs::path folder = chosen.lexically_normal();
+    // The root of a file system is no place for the user's files; a relative path is no place at all.
+    if (folder.empty() || folder == folder.root_path() || !folder.is_absolute()) {
+        ShowInfoBox(kFolderNotAllowed);
+        return false;
+    }
+    // The default place is kept as no choice, so it follows the default if that moves.
+    const bool isDefault = folder == GetDefaultDataFolder().lexically_normal();
+    pendingFolder_ = isDefault ? fs::path() : folder;
+    userFolder_->setText(QString::fromStdString(folder.string()));
+    return true;
+}
+
+bool TOptionsForm6::NeedsRestart() const
+{
+    return GetDefaultDataFolder(pendingFolder_).lexically_normal()
+        != GetDefaultDataFolder(runningFolder_).lexically_normal()
+        || pendingZoom_ != runningZoom_ || pendingLanguage_ != runningLanguage_;
+}
+
+namespace {
+
+// The folder, size and language that wait for the next start: after the user agrees to restart, they
+// are recorded and the restart is scheduled; otherwise they are dropped.
+bool RestartForPendingChanges(const TOptionsForm6& form, QWidget* parent)
+{
+    TSysData* data = SystemData();
+    if (!data || !form.NeedsRestart())
+        return false;
+    const auto others
+        = [] { return !TQtInstanceDirectory(InstanceRuntimeFolder()).OtherInstances().empty(); };
+    if (!ConfirmRestart(parent != nullptr, others, {}))
+        return false;
+    data->Write(sdkRequestedDataFolder, form.PendingFolder().string());
+    data->Write(sdkUiScale, std::to_string(form.PendingZoom()));
+    data->Save();
+    GetConfigMan().General().uiLang = form.PendingLanguage();
+    AutoSaveSettings();
+    return true;
+}
+
+} // namespace
+
 bool RunOptionsDialog(int page, QWidget* parent)
 {
     TOptionsForm6 form(page, parent);
     const bool ok = form.exec() == 1;
     gLastPage = form.Page();
+    if (ok && RestartForPendingChanges(form, parent) && parent)
+        QMetaObject::invokeMethod(parent->window(), "close", Qt::QueuedConnection);
     Trace(ok ? "options dialog closed with OK" : "options dialog cancelled");
     if (form.SettingsLoaded())
         if (parent)
             QMetaObject::invokeMethod(parent->window(), "close", Qt::QueuedConnection);
     return ok;
+}
+
+void ApplySpellingUnderline(int32_t scul)
+{
+    TSpellingMarkOptions& marks = SpellingMarkOptions();
+    marks.Colour = TColor(scul & 0xFFFFFF);
+    marks.AntiAlias = std::clamp((scul >> 24) & 0xFF, 0, 4);
 }
 
 int LastOptionsPage()

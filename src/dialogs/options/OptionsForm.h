@@ -4,10 +4,14 @@
 #pragma once
 
 #include "commands/ui/StdDlgForm.h"
+#include "services/MessageBox.h"
 #include "services/settings/OptionBits.h"
 
 #include <QStringList>
+#include <array>
+#include <filesystem>
 #include <map>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -55,6 +59,16 @@ public:
     bool SaveToFile(const QString& file);
     bool LoadFromFile(const QString& file);
     bool SettingsLoaded() const { return settingsLoaded_; }
+    // The changes that take effect at the next start: the user files folder (empty: the default
+    // one), the interface size in percent and the interface language ("" English).
+    const std::filesystem::path& PendingFolder() const { return pendingFolder_; }
+    int PendingZoom() const { return pendingZoom_; }
+    const std::string& PendingLanguage() const { return pendingLanguage_; }
+    bool NeedsRestart() const;
+    // A folder picked for the user files: refused (with a message) when it may not hold them.
+    bool ChooseUserFolder(const std::filesystem::path& chosen);
+    QComboBox& UILangBox() const { return *uiLanguage_; }
+    QComboBox& GUIZoomCmbBx() const { return *uiZoom_; }
     bool ColorsChanged() const { return colorsChanged_; }
 
 protected:
@@ -89,9 +103,17 @@ private:
     bool settingsLoaded_ = false;
     QStringList favoriteFonts_;
     bool fontsChanged_ = false;
+    // The optional messages' answers as the Optional Messages dialog left them.
+    std::array<uint8_t, kOptionalMessageCount> optionalAnswers_ {};
     int32_t startRender_ = 0;
     int32_t startScul_ = 0;
     int32_t startClipFmts_ = 0;
+    std::filesystem::path runningFolder_;
+    std::filesystem::path pendingFolder_;
+    int runningZoom_ = 100;
+    int pendingZoom_ = 100;
+    std::string runningLanguage_;
+    std::string pendingLanguage_;
 
     // General
     TValEdit* histories_ = nullptr;
@@ -127,6 +149,8 @@ private:
     QPushButton* underlineColor_ = nullptr;
     // Accessibility
     QComboBox* render_ = nullptr;
+    QComboBox* uiLanguage_ = nullptr;
+    QComboBox* uiZoom_ = nullptr;
     QComboBox* accels_ = nullptr;
     std::array<QRadioButton*, 4> cursorPlace_ {};
 };
@@ -135,6 +159,10 @@ private:
 bool RunOptionsDialog(int page, QWidget* parent);
 // The page the dialog opens on next (the last one shown).
 int LastOptionsPage();
+
+// Gives the spelling marks the underline of a stored SCUL value: colour in the low three bytes,
+// boldness 0-4 in the high byte.
+void ApplySpellingUnderline(int32_t scul);
 
 // Registers the Options command (and the spelling options' shortcut to its Spellcheck page).
 void InstallOptionsCommands(QWidget& mainWindow);

@@ -1,20 +1,23 @@
 #include "dialogs/options/PersonalizeForm.h"
 
 #include "commands/manager/CommandManager.h"
+#include "commands/toolbars/ui/GuiColorPicker.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "dialogs/options/CaretOptForm.h"
 #include "document/colors/ColorModes.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
+#include "services/folders/AppFolders.h"
 #include "services/settings/SystemInfo.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -33,15 +36,47 @@ constexpr const char* kHint
       "also "
       "right-click various GUI elements for additional settings.";
 constexpr int32_t kDOffTypingAnimation = 1 << 13;
+// Settings keep colours with red in the low byte; the picker works with red in the high byte.
+uint32_t SwapRedBlue(uint32_t c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
 // The steps whose features this program has, in the order they are shown.
-constexpr int kStepOrder[] = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psColors,
-    TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
+constexpr int kStepOrder[] = { TPersonalizeForm2::psDocumentText, TPersonalizeForm2::psToolbars,
+    TPersonalizeForm2::psDocumentBar, TPersonalizeForm2::psAutohide, TPersonalizeForm2::psControlBoard,
+    TPersonalizeForm2::psColors, TPersonalizeForm2::psRulers, TPersonalizeForm2::psBackups };
+
+// The commands the steps run: those that switch something on and off, and the groups of which
+// exactly one choice holds. Cancel puts the choices back first, then the switches.
+constexpr int kSwitchCommands[] = { cmDocumentBar, cmAutohideToolbars, cmControlBoard };
+constexpr int kChoiceCommands[]
+    = { cmMainToolBands, cmMainClassicToolbars, cmDocBarTop, cmDocBarLeft, cmDocBarRight, cmDocBarBottom,
+          cmDocBarEmbeddedInToolbars, cmPanelsLeft, cmPanelsRight, cmPanelsLeftAndRight };
+// The documents open while the Document Bar step shows.
+constexpr size_t kDemoDocuments = 10;
+// The sound schemes the typing sounds take when none is chosen, in order of preference.
+constexpr std::string_view kSchemeFiles[] = { "Standard.vsn", "Basic.vsn" };
+
+int CommandState(int id)
+{
+    TCommandManager* commands = GetCommandManager();
+    return commands ? commands->GetCommandState(id) : 0;
+}
 
 const char* StepTitle(int id)
 {
     switch (id) {
     case TPersonalizeForm2::psDocumentText:
         return "Document text";
+    case TPersonalizeForm2::psToolbars:
+        return "Toolbars style";
+    case TPersonalizeForm2::psDocumentBar:
+        return "Document Bar";
+    case TPersonalizeForm2::psAutohide:
+        return "Toolbars autohide";
+    case TPersonalizeForm2::psControlBoard:
+        return "The Control Board";
     case TPersonalizeForm2::psColors:
         return "Colors";
     case TPersonalizeForm2::psRulers:
@@ -76,6 +111,12 @@ TPersonalizeForm2::TPersonalizeForm2(bool firstRun, QWidget* parent)
     CopyGlobalDynamicOptions(cm.Live(), cm.Working());
     BackupColorModes();
     rulersBefore_ = { cm.toolStateNormal[0], cm.toolStateNormal[1] };
+    for (const int id : kSwitchCommands)
+        commandsBefore_[id] = CommandState(id);
+    for (const int id : kChoiceCommands)
+        commandsBefore_[id] = CommandState(id);
+    if (TSoundManager* sounds = SoundManager())
+        soundsBefore_ = sounds->Settings();
 
     auto* outer = new QHBoxLayout(this);
     auto* side = new QVBoxLayout;
@@ -148,10 +189,38 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
             if (ShowCaretOptionsDialog(options, this))
                 SetCaretOptions(edit, options);
         });
+        sounds_ = new QCheckBox(QStringLiteral("&Typewriter sounds"), page);
+        sounds_->setObjectName(QStringLiteral("SoundsChkBx"));
+        connect(sounds_, &QCheckBox::toggled, this, [this](bool on) {
+            if (!refreshing_)
+                SetTypingSounds(on);
+        });
+        layout->addWidget(sounds_);
         layout->addWidget(animation_);
         layout->addWidget(caret, 0, Qt::AlignLeft);
         break;
     }
+    case psToolbars:
+        AddCommandButton(page, "Tool ban&ds", cmMainToolBands, true);
+        AddCommandButton(page, "&Classic toolbars", cmMainClassicToolbars, true);
+        break;
+    case psDocumentBar:
+        AddCommandButton(page, "&Show Document Bar", cmDocumentBar, false);
+        AddCommandButton(page, "&Top", cmDocBarTop, true);
+        AddCommandButton(page, "&Left", cmDocBarLeft, true);
+        AddCommandButton(page, "&Right", cmDocBarRight, true);
+        AddCommandButton(page, "B&ottom", cmDocBarBottom, true);
+        AddCommandButton(page, "&Embedded in toolbars", cmDocBarEmbeddedInToolbars, true);
+        break;
+    case psAutohide:
+        AddCommandButton(page, "Enable toolbar auto&hide", cmAutohideToolbars, false);
+        break;
+    case psControlBoard:
+        AddCommandButton(page, "&Show Control Board", cmControlBoard, false);
+        AddCommandButton(page, "&Left", cmPanelsLeft, true);
+        AddCommandButton(page, "&Right", cmPanelsRight, true);
+        AddCommandButton(page, "L&eft && Right", cmPanelsLeftAndRight, true);
+        break;
     case psColors: {
         colorMode_ = new QComboBox(page);
         colorMode_->addItems({ QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("Custom") });
@@ -162,18 +231,16 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
             ApplyColorMode();
             Refresh();
         });
-        uiColor_ = new QPushButton(QStringLiteral("Main &GUI color..."), page);
-        connect(uiColor_, &QPushButton::clicked, this, [this] {
+        // The interface colour comes from the program's own picker, shown on the window as it changes.
+        uiColor_ = new TGuiColorComboBox(page);
+        uiColor_->setObjectName(QStringLiteral("GUIColorCmbBx"));
+        uiColor_->onApply = [this](uint32_t rgb) {
             TColorSchemeOptions& colors = GetConfigMan().colorScheme;
             TColorMode mode = GetColorMode(colors, colors.currentMode);
-            const QColor c = QColorDialog::getColor(
-                QColor(mode.ui & 0xFF, (mode.ui >> 8) & 0xFF, (mode.ui >> 16) & 0xFF), this);
-            if (!c.isValid())
-                return;
-            mode.ui = c.red() | (c.green() << 8) | (c.blue() << 16);
+            mode.ui = int32_t(SwapRedBlue(rgb));
             SetColorMode(colors, colors.currentMode, mode);
             ApplyColorMode();
-        });
+        };
         preset_ = new QComboBox(page);
         for (const TColorPreset& p : ColorPresets())
             preset_->addItem(QString::fromUtf8(p.name));
@@ -186,6 +253,9 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
         });
         layout->addWidget(new QLabel(QStringLiteral("Color &mode:"), page));
         layout->addWidget(colorMode_);
+        auto* uiLabel = new QLabel(QStringLiteral("Main &GUI color:"), page);
+        uiLabel->setBuddy(uiColor_);
+        layout->addWidget(uiLabel);
         layout->addWidget(uiColor_, 0, Qt::AlignLeft);
         layout->addWidget(new QLabel(QStringLiteral("Document color &preset:"), page));
         layout->addWidget(preset_);
@@ -228,6 +298,52 @@ QWidget* TPersonalizeForm2::BuildStep(int id)
     return page;
 }
 
+QAbstractButton* TPersonalizeForm2::AddCommandButton(QWidget* page, const char* caption, int id, bool radio)
+{
+    QAbstractButton* button = radio
+        ? static_cast<QAbstractButton*>(new QRadioButton(QString::fromUtf8(caption), page))
+        : static_cast<QAbstractButton*>(new QCheckBox(QString::fromUtf8(caption), page));
+    button->setCheckable(true);
+    // Which choice holds is read back from the program after each click.
+    button->setAutoExclusive(false);
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        if (refreshing_)
+            return;
+        RunCommand(id);
+        Refresh();
+    });
+    page->layout()->addWidget(button);
+    commandButtons_[id] = button;
+    return button;
+}
+
+QAbstractButton* TPersonalizeForm2::CommandButton(int id) const
+{
+    const auto it = commandButtons_.find(id);
+    return it == commandButtons_.end() ? nullptr : it->second;
+}
+
+void TPersonalizeForm2::SetTypingSounds(bool on)
+{
+    TSoundManager* sounds = SoundManager();
+    if (!sounds)
+        return;
+    TSoundSettings& settings = sounds->Settings();
+    settings.SetDisabled(kKeystrokeEventId, !on);
+    if (on && settings.schemeFile.empty()) {
+        // Without a scheme the keys have nothing to play: the program's own schemes, if present.
+        for (const std::string_view name : kSchemeFiles) {
+            const fs::path file = GetDataFilePath(name);
+            std::error_code ec;
+            if (fs::is_regular_file(file, ec)) {
+                settings.schemeFile = file;
+                break;
+            }
+        }
+    }
+    sounds->Reload();
+}
+
 void TPersonalizeForm2::GoTo(int index)
 {
     index_ = std::clamp(index, 0, int(steps_.size()) - 1);
@@ -237,6 +353,15 @@ void TPersonalizeForm2::GoTo(int index)
     progress_->setValue(index_ + 1);
     back_->setVisible(index_ > 0);
     next_->setText(index_ + 1 < int(steps_.size()) ? QStringLiteral("&Next >") : QStringLiteral("&Finish"));
+    // The Document Bar shows its buttons only with several documents open: enough are opened to see
+    // what the choices do.
+    if (CurrentStep() == psDocumentBar)
+        if (TDocDispatcher* docs = GetDocDispatcher())
+            while (docs->OpenDocs().size() < kDemoDocuments)
+                if (TDoc* doc = docs->NewDefaultDoc())
+                    demoDocs_.push_back(doc);
+                else
+                    break;
     Refresh();
 }
 
@@ -246,12 +371,21 @@ void TPersonalizeForm2::Refresh()
     TConfigMan& cm = GetConfigMan();
     animation_->setChecked(cm.General().flagsDOff & kDOffTypingAnimation);
     colorMode_->setCurrentIndex(cm.colorScheme.currentMode);
+    uiColor_->SetColor(SwapRedBlue(uint32_t(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).ui)));
     preset_->setCurrentIndex(
         FindColorPreset(GetColorMode(cm.colorScheme, cm.colorScheme.currentMode).scheme));
     const bool h = RulerShown(0);
     const bool v = RulerShown(1);
     rulers_->setCheckState(h && v ? Qt::Checked : (h || v) ? Qt::PartiallyChecked : Qt::Unchecked);
     backups_->setChecked(cm.LoadSave().flags & kLsfMakeBackups);
+    TSoundManager* sounds = SoundManager();
+    sounds_->setEnabled(sounds != nullptr);
+    sounds_->setChecked(sounds && sounds->IsTypingSoundEnabled() && !sounds->Settings().schemeFile.empty());
+    if (TCommandManager* commands = GetCommandManager())
+        for (const auto& [id, button] : commandButtons_) {
+            button->setChecked(commands->GetCommandState(id) == 1);
+            button->setEnabled(commands->IsCommandEnabled(id));
+        }
     refreshing_ = false;
 }
 
@@ -276,15 +410,37 @@ void TPersonalizeForm2::Restore()
     TConfigMan& cm = GetConfigMan();
     SetRuler(0, rulersBefore_[0] != 0);
     SetRuler(1, rulersBefore_[1] != 0);
+    for (const int id : kChoiceCommands)
+        if (commandsBefore_[id] == 1 && CommandState(id) != 1)
+            RunCommand(id);
+    for (const int id : kSwitchCommands)
+        if ((commandsBefore_[id] == 1) != (CommandState(id) == 1))
+            RunCommand(id);
+    if (TSoundManager* sounds = SoundManager();
+        sounds && soundsBefore_ && sounds->Settings() != *soundsBefore_) {
+        sounds->Settings() = *soundsBefore_;
+        sounds->Reload();
+    }
     CopyGlobalDynamicOptions(cm.Working(), cm.Live());
     RestoreColorModes();
     cm.ApplySettings();
+}
+
+void TPersonalizeForm2::CloseDemoDocuments()
+{
+    TDocDispatcher* docs = GetDocDispatcher();
+    for (TDoc* doc : demoDocs_)
+        if (docs
+            && std::ranges::any_of(docs->OpenDocs(), [doc](const auto& open) { return open.get() == doc; }))
+            docs->CloseDoc(doc, true);
+    demoDocs_.clear();
 }
 
 void RunQuickPersonalization(bool firstRun, QWidget* parent)
 {
     TPersonalizeForm2 form(firstRun, parent);
     const bool finished = form.exec() == 1;
+    form.CloseDemoDocuments();
     if (finished)
         AutoSaveSettings();
     if (firstRun)

@@ -3,7 +3,10 @@
 #include "app/MainForm.h"
 #include "commands/manager/CommandManager.h"
 #include "commands/ui/ValEdit.h"
+#include "core/dispatcher/DocDispatcher.h"
 #include "core/statusbar/StatusCells.h"
+#include "formats/filecommands/FileCommandSupport.h"
+#include "formats/filecommands/FileCommandTexts.h"
 #include "services/CommandIds.h"
 #include "services/MessageBox.h"
 #include "services/files/Restart.h"
@@ -13,9 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
@@ -58,6 +63,11 @@ constexpr const char* kFactoryText2
 constexpr const char* kCloseOthers = "Please close other running instances of Velmoria.";
 constexpr const char* kSwitchQuestion
     = "Are you sure that you want to switch to factory settings of Velmoria?";
+
+// Document Formats & Templates: the formats that have a template, by format code.
+constexpr const char* kTemplateFormatNames[]
+    = { "Rich Text Format", "MS Word DOC", "MS Word DOCX", "Encrypted Document", "Plain Text" };
+constexpr const char* kCannotOpenTemplate = "Cannot open file \"%s\".";
 
 QString HalfPointsText(int32_t halfPoints)
 {
@@ -400,6 +410,136 @@ TFactSettingsForm::TFactSettingsForm(QWidget* parent)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Document Formats & Templates
+
+const std::vector<int32_t>& TDocFmtAssocForm::FormatCodes()
+{
+    static const std::vector<int32_t> codes { 0, 1, 2, 4, 6 };
+    return codes;
+}
+
+TDocFmtAssocForm::TDocFmtAssocForm(const TDefDocTemplates& templates, QWidget* parent)
+    : TStdDlgForm(parent)
+    , templates_(templates)
+{
+    setObjectName(QStringLiteral("DocFmtAssocForm"));
+    setWindowTitle(QStringLiteral("Document Formats & Templates"));
+    QVBoxLayout* layout = DialogLayout(*this);
+    auto* formatsLabel = new QLabel(QStringLiteral("Document &formats:"), this);
+    layout->addWidget(formatsLabel);
+    formats_ = new QListWidget(this);
+    formats_->setObjectName(QStringLiteral("FormatLstBx"));
+    for (const char* name : kTemplateFormatNames)
+        formats_->addItem(QString::fromUtf8(name));
+    formatsLabel->setBuddy(formats_);
+    layout->addWidget(formats_);
+    auto* templateLabel = new QLabel(QStringLiteral("&Template:"), this);
+    layout->addWidget(templateLabel);
+    auto* row = new QHBoxLayout;
+    template_ = new QLineEdit(this);
+    template_->setObjectName(QStringLiteral("TemplateEdt"));
+    template_->setReadOnly(true);
+    templateLabel->setBuddy(template_);
+    change_ = new QPushButton(QStringLiteral("&Change Template..."), this);
+    change_->setObjectName(QStringLiteral("ChangeTemplateBtn"));
+    row->addWidget(template_, 1);
+    row->addWidget(change_);
+    layout->addLayout(row);
+    auto* defaultLabel = new QLabel(QStringLiteral("&Default format for new documents:"), this);
+    layout->addWidget(defaultLabel);
+    default_ = new QComboBox(this);
+    default_->setObjectName(QStringLiteral("DefFormatCmbBx"));
+    for (const char* name : kTemplateFormatNames)
+        default_->addItem(QString::fromUtf8(name));
+    defaultLabel->setBuddy(default_);
+    layout->addWidget(default_);
+    const auto& codes = FormatCodes();
+    const auto known = std::ranges::find(codes, templates_.defDocFmt);
+    default_->setCurrentIndex(known == codes.end() ? 0 : int(known - codes.begin()));
+    connect(default_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row >= 0)
+            templates_.defDocFmt = FormatCodes()[size_t(row)];
+    });
+    connect(formats_, &QListWidget::currentRowChanged, this, [this] { ShowTemplate(true); });
+    connect(change_, &QPushButton::clicked, this, [this] {
+        const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+        TDocDispatcher::EnsureTemplatesFolder();
+        QFileDialog dialog(this, QStringLiteral("Change Template"));
+        dialog.setObjectName(QStringLiteral("ChangeTemplateDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilters(TMainForm2::DialogFilters(TFileDialogKind::OpenDoc));
+        dialog.setDirectory(QString::fromStdString(folder.string()));
+        const fs::path current = folder / fs::path(NameOf(FormatCodes()[size_t(formats_->currentRow())]));
+        dialog.selectFile(QString::fromStdString(current.string()));
+        // Until a file outside the folder gives way to one inside it, or the user gives up.
+        while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            if (TakeTemplate(fs::path(dialog.selectedFiles().front().toStdString())))
+                break;
+    });
+    formats_->setCurrentRow(0);
+    resize(400, sizeHint().height());
+}
+
+std::u16string& TDocFmtAssocForm::NameOf(int32_t format)
+{
+    switch (format) {
+    case 1:
+        return templates_.templateDoc;
+    case 2:
+        return templates_.templateDocx;
+    case 4:
+        return templates_.templateCod;
+    case 6:
+        return templates_.templateTxt;
+    default:
+        return templates_.templateRtf;
+    }
+}
+
+void TDocFmtAssocForm::ShowTemplate(bool complain)
+{
+    const int row = formats_->currentRow();
+    if (row < 0)
+        return;
+    const std::u16string& name = NameOf(FormatCodes()[size_t(row)]);
+    template_->setText(QString::fromStdU16String(name));
+    if (!complain)
+        return;
+    // The two built-in templates stand in for their files when these are missing.
+    const fs::path file = TDocDispatcher::GetTemplatesFolder() / fs::path(name);
+    std::error_code ec;
+    if (!TDocDispatcher::IsDefaultTemplatePath(file) && !fs::is_regular_file(file, ec))
+        ShowMessageBoxFmtW(kCannotOpenTemplate, file.u16string(), TMessageKind::Error, mbOK);
+}
+
+bool TDocFmtAssocForm::TakeTemplate(const fs::path& file)
+{
+    const fs::path folder = TDocDispatcher::GetTemplatesFolder();
+    std::error_code ec;
+    if (!IsInsideFolder(file, folder) || !fs::is_regular_file(file, ec)) {
+        ShowMessageBox(FileCommandText(ftTemplatesFolderOnly) + "\r\r" + folder.string(),
+            TMessageKind::Information, mbOK);
+        return false;
+    }
+    const int row = formats_->currentRow();
+    if (row < 0)
+        return false;
+    NameOf(FormatCodes()[size_t(row)]) = file.lexically_relative(folder).u16string();
+    ShowTemplate(false);
+    return true;
+}
+
+bool ShowDocFmtAssocDialog(TDefDocTemplates& templates, QWidget* parent)
+{
+    TDocFmtAssocForm form(templates, parent);
+    if (form.exec() != 1)
+        return false;
+    templates = form.Templates();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
 
 void InstallSmallSettingsCommands(QWidget& mainWindow)
 {
@@ -415,6 +555,10 @@ void InstallSmallSettingsCommands(QWidget& mainWindow)
             },
             owner.data());
         if (form.exec() == 1)
+            AutoSaveSettings();
+    });
+    commands->RegisterHandler(cmDocumentFormatsTemplates, [owner](int) {
+        if (ShowDocFmtAssocDialog(GetConfigMan().Live().defDocTemplates, owner.data()))
             AutoSaveSettings();
     });
     commands->RegisterHandler(cmFactorySettings, [owner](int) {

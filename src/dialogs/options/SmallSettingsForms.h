@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/ui/StdDlgForm.h"
+#include "services/settings/SettingsRecords.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QListWidget;
 class QPushButton;
@@ -123,7 +125,35 @@ private:
     QPushButton* switch_;
 };
 
-// Registers Status Bar (644) and Factory Settings (647).
+// "Document Formats & Templates": the template file of each kind of new document and the format a
+// new document gets. Template names are kept relative to the templates folder.
+class TDocFmtAssocForm final : public TStdDlgForm {
+    Q_OBJECT
+public:
+    TDocFmtAssocForm(const TDefDocTemplates& templates, QWidget* parent = nullptr);
+    const TDefDocTemplates& Templates() const { return templates_; }
+    QListWidget& Formats() const { return *formats_; }
+    QLineEdit& TemplateEdit() const { return *template_; }
+    QPushButton& ChangeBtn() const { return *change_; }
+    QComboBox& DefaultFormat() const { return *default_; }
+    // The format codes of the list's rows, in order.
+    static const std::vector<int32_t>& FormatCodes();
+    // Stores a chosen file as the selected format's template; a file outside the templates folder
+    // is refused with a message. True when taken.
+    bool TakeTemplate(const std::filesystem::path& file);
+
+private:
+    std::u16string& NameOf(int32_t format);
+    void ShowTemplate(bool complain);
+    TDefDocTemplates templates_;
+    QListWidget* formats_;
+    QLineEdit* template_;
+    QPushButton* change_;
+    QComboBox* default_;
+};
+bool ShowDocFmtAssocDialog(TDefDocTemplates& templates, QWidget* parent);
+
+// Registers Document Formats & Templates (643), Status Bar (644) and Factory Settings (647).
 void InstallSmallSettingsCommands(QWidget& mainWindow);
 
 } // namespace vel

@@ -16,6 +16,7 @@
 #include "services/settings/ConfigMan.h"
 #include "services/startup/CommandLine.h"
 #include "services/startup/ProgramTrace.h"
+#include "services/texts/DialogTemplates.h"
 #include "services/texts/UiTexts.h"
 
 #include <QApplication>
@@ -35,10 +36,23 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <map>
+#include <optional>
 
 namespace vel {
 
 namespace {
+
+// The caption of a button, label or group box.
+void SetControlText(QWidget& widget, const QString& text)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(&widget))
+        label->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(&widget))
+        group->setTitle(text);
+}
 
 constexpr int kTextAllPages = 521;
 constexpr int kTextCurrentPage = 522;
@@ -220,13 +234,17 @@ TPrintForm::TPrintForm(
     printer->addWidget(nameLbl, 0, 0);
     printer->addWidget(PrinterCmbBx, 0, 1);
     printer->addWidget(PropertiesBtn, 0, 2);
-    printer->addWidget(new QLabel(tr("Status:"), printerGroup), 1, 0);
+    auto* statusLbl = new QLabel(tr("Status:"), printerGroup);
+    printer->addWidget(statusLbl, 1, 0);
     printer->addWidget(StatusTxt, 1, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Type:"), printerGroup), 2, 0);
+    auto* typeLbl = new QLabel(tr("Type:"), printerGroup);
+    printer->addWidget(typeLbl, 2, 0);
     printer->addWidget(TypeTxt, 2, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Where:"), printerGroup), 3, 0);
+    auto* whereLbl = new QLabel(tr("Where:"), printerGroup);
+    printer->addWidget(whereLbl, 3, 0);
     printer->addWidget(WhereTxt, 3, 1, 1, 2);
-    printer->addWidget(new QLabel(tr("Comment:"), printerGroup), 4, 0);
+    auto* commentLbl = new QLabel(tr("Comment:"), printerGroup);
+    printer->addWidget(commentLbl, 4, 0);
     printer->addWidget(CommentTxt, 4, 1);
     printer->addWidget(PrintToFileChkBx, 4, 2);
     layout->addWidget(printerGroup, 0, 0, 1, 2);
@@ -348,6 +366,32 @@ TPrintForm::TPrintForm(
     connect(PagesRadBtn, &QRadioButton::clicked, this, [this] { PagesEdt->setFocus(); });
     connect(PagesEdt, &QLineEdit::textEdited, this, [this] { PagesRadBtn->setChecked(true); });
     connect(PagesPerSheetCmbBx, &QComboBox::activated, this, [this] { ApplyCollateRule(); });
+    // A language pack's layout of this dialog gives its caption and control texts by control id (the
+    // texts the program writes itself, such as the page counts, stay its own).
+    if (const std::optional<TDialogTemplateText> pack = LanguagePackDialogTemplate("PRINTDLG")) {
+        if (!pack->caption.empty())
+            setWindowTitle(QString::fromStdU16String(pack->caption));
+        // Two group boxes share an id: the first control of it is the printer's, the second the zoom's.
+        const std::vector<std::pair<int32_t, QWidget*>> controls { { 1075, printerGroup }, { 1093, nameLbl },
+            { 1025, PropertiesBtn }, { 1095, statusLbl }, { 1094, typeLbl }, { 1097, whereLbl },
+            { 1096, commentLbl }, { 1040, PrintToFileChkBx }, { 1072, rangeGroup }, { 1057, SelectionRadBtn },
+            { 1066, PagesRadBtn }, { 1107, hint }, { 1049, ReverseChkBx }, { 1102, subsetLbl },
+            { 1051, TwoSidedChkBx }, { 1036, OptionsBtn }, { 1050, BookletsChkBx }, { 1104, bookletLbl },
+            { 1053, CutLinesChkBx }, { 1073, copiesGroup }, { 1092, copiesLbl }, { 1041, CollateChkBx },
+            { 1075, zoomGroup }, { 1105, paperLbl } };
+        std::map<int32_t, int> seen;
+        for (const auto& [id, widget] : controls) {
+            const int nth = seen[id]++;
+            int found = 0;
+            for (const TDialogTemplateControl& control : pack->controls) {
+                if (control.id != id || found++ != nth)
+                    continue;
+                if (!control.text.empty())
+                    SetControlText(*widget, QString::fromStdU16String(control.text));
+                break;
+            }
+        }
+    }
     adjustSize();
     DlgButtons().PlaceButtons();
 }

@@ -255,8 +255,32 @@ void TDocBar::resizeEvent(QResizeEvent*)
     Relayout();
 }
 
+void TDocBar::DropClosedDocs()
+{
+    TDocDispatcher* dispatcher = GetDocDispatcher();
+    if (!dispatcher)
+        return;
+    const auto& open = dispatcher->OpenDocs();
+    const auto isOpen = [&open](const TDoc* doc) {
+        return std::any_of(open.begin(), open.end(), [doc](const auto& o) { return o.get() == doc; });
+    };
+    if (std::all_of(docs_.begin(), docs_.end(), isOpen))
+        return;
+    TDoc* active = active_ >= 0 && active_ < int(docs_.size()) && isOpen(docs_[size_t(active_)])
+        ? docs_[size_t(active_)]
+        : nullptr;
+    std::erase_if(docs_, [&isOpen](const TDoc* doc) { return !isOpen(doc); });
+    const auto at = std::find(docs_.begin(), docs_.end(), active);
+    active_ = active && at != docs_.end() ? int(at - docs_.begin()) : -1;
+    hovered_ = -1;
+    pressed_ = -1;
+    Relayout();
+}
+
 bool TDocBar::event(QEvent* event)
 {
+    // A closed document's tab must not be painted or clicked before the bars catch up.
+    DropClosedDocs();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int tab = TabAt(help->pos());

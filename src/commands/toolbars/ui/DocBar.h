@@ -45,6 +45,8 @@ protected:
 
 private:
     void Relayout();
+    // Forgets the tabs of documents closed since the last update (the bars update comes later).
+    void DropClosedDocs();
     void TracePlaces();
     std::string tracedPlaces_;
     QRect CloseBoxRect(int tab) const;

@@ -1,0 +1,110 @@
+// The Options choices that take effect at the next start (user files folder, interface size,
+// interface language): the program asks to restart; agreeing records them for the start-up and
+// schedules the restart, declining drops them. A folder at the root of the file system is refused.
+#include "app/DocWindowFixture.h"
+#include "dialogs/options/OptionsForm.h"
+#include "services/files/Restart.h"
+#include "services/settings/ConfigMan.h"
+#include "services/startup/SystemData.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <functional>
+
+namespace vel {
+namespace {
+
+class OptionsRestartTest : public test::DocWindowTest {
+protected:
+    void SetUp() override
+    {
+        test::DocWindowTest::SetUp();
+        LoadSystemData();
+    }
+    void TearDown() override
+    {
+        CancelScheduledRestart();
+        FreeSystemData();
+        test::DocWindowTest::TearDown();
+    }
+    // Runs the dialog as the Options command does, with `work` done on it before OK.
+    bool Run(std::function<void(TOptionsForm6&)> work)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, work] {
+            auto* form = qobject_cast<TOptionsForm6*>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            work(*form);
+            form->DlgButtons().Button(dbkOK)->click();
+        });
+        timer->start();
+        // A window of its own stands for the main window, which closes for the restart.
+        QWidget owner;
+        return RunOptionsDialog(opAccessibility, &owner);
+    }
+    static void Choose(QComboBox& box, int percentOrIndex, bool byData)
+    {
+        const int index = byData ? box.findData(percentOrIndex) : percentOrIndex;
+        ASSERT_GE(index, 0);
+        box.setCurrentIndex(index);
+        Q_EMIT box.activated(index);
+    }
+};
+
+TEST_F(OptionsRestartTest, DecliningTheRestartDropsTheChoices)
+{
+    const std::string scale = SystemData()->Read(sdkUiScale);
+    messages.defaultAnswer = { mrCancel, false };
+    EXPECT_TRUE(Run([](TOptionsForm6& form) { Choose(form.GUIZoomCmbBx(), 125, true); }));
+    EXPECT_FALSE(IsRestartScheduled());
+    EXPECT_EQ(SystemData()->Read(sdkUiScale), scale);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text,
+        "Velmoria needs to be restarted in order for the configuration changes to take effect.");
+}
+
+TEST_F(OptionsRestartTest, AgreeingRecordsFolderSizeAndLanguage)
+{
+    const fs::path mine = temp / "My files";
+    messages.defaultAnswer = { mrOk, false };
+    EXPECT_TRUE(Run([&](TOptionsForm6& form) {
+        Choose(form.GUIZoomCmbBx(), 120, true);
+        EXPECT_FALSE(form.ChooseUserFolder("/"));
+        EXPECT_EQ(messages.shown.back().text, "This file location is not allowed.");
+        EXPECT_TRUE(form.ChooseUserFolder(mine));
+        // English needs no pack.
+        Choose(form.UILangBox(), 0, false);
+        EXPECT_EQ(form.PendingLanguage(), "");
+    }));
+    EXPECT_TRUE(IsRestartScheduled());
+    EXPECT_EQ(SystemData()->Read(sdkUiScale), "120");
+    EXPECT_EQ(fs::path(SystemData()->Read(sdkRequestedDataFolder)), mine.lexically_normal());
+}
+
+TEST_F(OptionsRestartTest, AMissingLanguagePackIsTakenOnlyWhenWanted)
+{
+    messages.defaultAnswer = { mrNo, false };
+    Run([](TOptionsForm6& form) {
+        Choose(form.UILangBox(), form.UILangBox().findData(QStringLiteral("pl")), false);
+        EXPECT_EQ(form.PendingLanguage(), GetConfigMan().General().uiLang);
+        EXPECT_EQ(form.UILangBox().currentData().toString().toStdString(), form.PendingLanguage());
+    });
+    EXPECT_FALSE(IsRestartScheduled());
+    // Yes to the download; the restart question that follows is not answered with OK, so the
+    // language stays as it was.
+    const std::string before = GetConfigMan().General().uiLang;
+    messages.defaultAnswer = { mrYes, false };
+    Run([](TOptionsForm6& form) {
+        Choose(form.UILangBox(), form.UILangBox().findData(QStringLiteral("pl")), false);
+        EXPECT_EQ(form.PendingLanguage(), "pl");
+    });
+    EXPECT_FALSE(IsRestartScheduled());
+    EXPECT_EQ(GetConfigMan().General().uiLang, before);
+}
+
+} // namespace
+} // namespace vel
