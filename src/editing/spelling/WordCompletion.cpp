@@ -522,7 +522,7 @@ bool AcceptCompletion(TDoc& doc, size_t index)
     usage.Modified = true;
     CollectPhrases(doc, placed, checker);
     CountTypedCharacters(doc, int32_t(proposal.size()) - int32_t(typed.size()));
-    PlayEventSound(kEventAccepted);
+    PlayEventSoundUncut(kEventAccepted);
     state.Proposals.clear();
     return true;
 }
