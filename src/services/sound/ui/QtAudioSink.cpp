@@ -81,6 +81,11 @@ std::string_view ThemeSoundName(int beepType)
 
 } // namespace
 
+void ChooseMediaBackend()
+{
+    ::setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
+}
+
 std::vector<std::filesystem::path> XdgDataFolders()
 {
     std::vector<std::filesystem::path> folders;

@@ -43,6 +43,12 @@ private:
     std::unique_ptr<TThemeSoundPlayer> theme_; // made at the first theme sound
 };
 
+// Chooses Qt Multimedia's FFmpeg backend unless the environment names one (QT_MEDIA_BACKEND): the
+// Qt package always brings FFmpeg's decoders, while the GStreamer backend needs plug-ins a desktop
+// may lack, and without them it crashes on the first compressed sound. Call before the application
+// object is made.
+void ChooseMediaBackend();
+
 // The sound file of a freedesktop sound name ("dialog-warning") in the theme folders under the data
 // folders, WAVE files preferred; empty when there is none.
 std::filesystem::path FindThemeSound(

@@ -204,11 +204,12 @@ TEST_F(SoundSettingsFormTest, TheThemesOggSoundsAreFoundAndDecoded)
         QElapsedTimer wait;
         wait.start();
         QMediaPlayer& p = player.Player();
-        while (wait.elapsed() < 10000 && p.error() == QMediaPlayer::NoError
+        while (wait.elapsed() < 5000 && p.error() == QMediaPlayer::NoError
             && (p.mediaStatus() == QMediaPlayer::LoadingMedia || p.mediaStatus() == QMediaPlayer::NoMedia
                 || p.duration() <= 0))
             QTest::qWait(20);
         return p.error() == QMediaPlayer::NoError && p.mediaStatus() != QMediaPlayer::InvalidMedia
+                && p.duration() > 0
             ? p.duration()
             : -1;
     };
